@@ -1,0 +1,4 @@
+// Public records of the editing engine.
+#pragma once
+
+#include "core.h"

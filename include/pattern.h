@@ -1,0 +1,4 @@
+// Public records of patterns and search.
+#pragma once
+
+#include "core.h"

@@ -1,0 +1,4 @@
+// Public records of the script language.
+#pragma once
+
+#include "core.h"

@@ -1,0 +1,4 @@
+// Public records of syntax highlighting and spelling.
+#pragma once
+
+#include "core.h"

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Runs one case directory through the real binary on the headless back end.
+#
+#   run_case.sh JUB CASE_DIR
+#
+# The case directory holds:
+#   in        the file edited (copied to the scratch directory as "in")
+#   script    the headless steps (keys, dump, resize, ...)
+#   args      optional: the command-line arguments (default: "in"), split by
+#             the shell's word rules; a line per argument when the file has
+#             more than one line
+#   rc        optional: commands run first ("-u rc")
+#   stdin     optional: fed to standard input (default: nothing)
+# and the expected results:
+#   out       the file "in" afterwards
+#   screen*   a dump of that name: a file starting with "size " is compared
+#             with the whole dump, any other with its text rows only
+#   status    the exit status (default: 0)
+#   stdout, stderr   what the editor printed to the standard streams
+# Other files in the case directory named files/* are copied beside "in".
+set -u
+jub=$1
+case_dir=$(cd "$2" && pwd)
+name=${case_dir#*/tests/}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubcase.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps" "$scratch/work"
+work="$scratch/work"
+[ -f "$case_dir/in" ] && cp "$case_dir/in" "$work/in"
+[ -d "$case_dir/files" ] && cp -r "$case_dir/files/." "$work/"
+[ -f "$case_dir/rc" ] && cp "$case_dir/rc" "$work/rc"
+
+args=()
+if [ -f "$case_dir/args" ]; then
+  if [ "$(wc -l < "$case_dir/args")" -gt 1 ]; then
+    while IFS= read -r line; do args+=("$line"); done < "$case_dir/args"
+  else
+    eval "args=($(cat "$case_dir/args"))"
+  fi
+elif [ -f "$case_dir/in" ]; then
+  args=(in)
+fi
+[ -f "$case_dir/rc" ] && args=(-u rc "${args[@]}")
+
+stdin_file=/dev/null
+[ -f "$case_dir/stdin" ] && stdin_file="$case_dir/stdin"
+
+cd "$work"
+env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
+  LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+  JUB_BACKEND=headless JUB_SCRIPT="$case_dir/script" JUB_DUMP_DIR="$scratch/dumps" \
+  timeout 60 "$jub" "${args[@]}" <"$stdin_file" >"$scratch/stdout" 2>"$scratch/stderr"
+status=$?
+
+fail=0
+report() { echo "FAIL $name: $*"; fail=1; }
+expect_status=0
+[ -f "$case_dir/status" ] && expect_status=$(tr -d ' \n' < "$case_dir/status")
+if [ "$status" != "$expect_status" ]; then
+  report "exit status $status, expected $expect_status"
+  sed 's/^/  stderr: /' "$scratch/stderr" | head -20
+fi
+if [ -f "$case_dir/out" ]; then
+  if [ ! -f "$work/in" ]; then report "the file 'in' is gone"
+  elif ! diff -u "$case_dir/out" "$work/in" > "$scratch/diff"; then
+    report "file differs (expected, actual):"; cat "$scratch/diff"; fi
+fi
+for s in stdout stderr; do
+  if [ -f "$case_dir/$s" ] && ! diff -u "$case_dir/$s" "$scratch/$s" > "$scratch/diff"; then
+    report "$s differs (expected, actual):"; cat "$scratch/diff"
+  fi
+done
+for exp in "$case_dir"/screen*; do
+  [ -f "$exp" ] || continue
+  dname=$(basename "$exp")
+  actual="$scratch/dumps/$dname"
+  if head -1 "$exp" | grep -q '^size '; then :; else actual="$actual.text"; fi
+  if [ ! -f "$actual" ]; then report "no dump '$dname' was made"; continue; fi
+  if ! diff -u "$exp" "$actual" > "$scratch/diff"; then
+    report "dump $dname differs (expected, actual):"; cat "$scratch/diff"
+  fi
+done
+[ $fail = 0 ] && echo "ok $name"
+exit $fail

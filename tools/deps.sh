@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what a fresh Debian machine lacks for building and testing Jub.
+# Quiet when everything is already there.
+set -e
+need=()
+command -v cmake >/dev/null 2>&1 || need+=(cmake)
+command -v g++ >/dev/null 2>&1 || need+=(g++)
+command -v make >/dev/null 2>&1 || need+=(make)
+command -v tmux >/dev/null 2>&1 || need+=(tmux)
+command -v diff >/dev/null 2>&1 || need+=(diffutils)
+[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+{ [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || \
+  ls /usr/lib/*/libgtest.a >/dev/null 2>&1; } || need+=(libgtest-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null
+  apt-get install -y -qq "${need[@]}" >/dev/null
+fi
