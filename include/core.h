@@ -59,3 +59,34 @@ struct hash_table_rec {
 // The shared work buffers, allocated at start-up and never freed.
 extern char_u *io_buffer;
 extern char_u *name_buffer;
+
+// Everything the command-line walk decides and the later start-up steps
+// use; it lives on the main routine's stack for the whole start-up.
+constexpr int STARTUP_MAX_COMMANDS = 10;
+
+struct startup_params_rec {
+    int16_t argc;                // argument count as received
+    char **argv;                 // argument vector; element 0 is the program name
+    int16_t easy_mode;           // easy mode was asked for (name or "-y")
+    char_u *rc_file;             // the file of "-u", or NULL
+    int16_t command_count;       // entries used in commands
+    char_u *commands[STARTUP_MAX_COMMANDS];   // "+", "-c" and "-S" commands
+    char command_allocated[STARTUP_MAX_COMMANDS]; // 1: commands[i] must be freed
+    int16_t pre_command_count;   // entries used in pre_commands
+    char_u *pre_commands[STARTUP_MAX_COMMANDS];   // "--cmd" commands
+    int16_t edit_type;           // 0 nothing, 1 files, 2 stdin, 3 tag, 4 error file
+    char_u *tag_name;            // the tag of "-t"
+    char_u *error_file;          // the file of "-q" (NULL: 'errorfile')
+    char_u *terminal_name;       // "-T" when not the GUI's (unused further)
+    int16_t ask_for_key;         // "-x"
+    int16_t no_swap_file;        // "-n"
+    int16_t debug_break_level;   // -1, or 9999 after "-D"
+    int16_t window_count;        // -1 none asked, 0 one per file, N windows
+    int16_t window_layout;       // 0 none, 1 "-o", 2 "-O", 3 "-p"
+    int16_t literal;             // "--literal": no wildcard expansion
+    int16_t full_path_arg;       // a file argument named a drive (never on Linux)
+    int16_t diff_mode;           // "-d" or the name "jubdiff"
+};
+
+// Edit kinds of startup_params_rec.edit_type.
+enum { EDIT_NONE = 0, EDIT_FILE = 1, EDIT_STDIN = 2, EDIT_TAG = 3, EDIT_QF = 4 };

@@ -2,3 +2,53 @@
 #pragma once
 
 #include "core.h"
+
+struct window_rec;
+
+// One GUI scroll bar: two in every window, and the bottom bar.
+struct scrollbar_rec {
+    int32_t ident;
+    window_rec *window;     // owner; NULL for the bottom bar
+    int16_t kind;           // 0 left, 1 right, 2 bottom
+    int32_t value;
+    int32_t size;
+    int32_t max;
+    int16_t top_row;
+    int16_t height;
+    int16_t width;
+    int16_t status_height;
+    int16_t handle;
+    int16_t range_shift;
+};
+
+// The one GUI state record.
+struct gui_state_rec {
+    int16_t has_focus;
+    int16_t in_use;          // the GUI is running
+    int16_t starting;        // the GUI is being started
+    int16_t shell_created;
+    int16_t shutting_down;   // fatal exit: nothing more reaches the GUI
+    int16_t drag_bar_kind;
+    window_rec *drag_window;
+    int16_t pointer_hidden;
+    int16_t out_col, out_row;
+    int16_t cursor_col, cursor_row;
+    int8_t cursor_drawn;
+    int16_t text_columns, text_rows;
+    int16_t scroll_top, scroll_bottom;
+    int16_t scroll_left, scroll_right;
+    int16_t highlight;
+    int16_t vbar_width, hbar_height;
+    int16_t left_bar_x, right_bar_x;
+    int16_t menu_height, menu_width;
+    int8_t menu_shown;
+    scrollbar_rec bottom_bar;
+    int16_t left_bars_on, right_bars_on, bottom_bar_on;
+    int16_t hbar_last_wrap;
+    int16_t char_width, char_height;
+    int32_t norm_font;
+    int32_t back_pixel, norm_pixel;
+    int32_t def_back_pixel, def_norm_pixel;
+    int32_t dc_font, dc_text_color, dc_bk_color;
+    int16_t scrollbars_applied[3];
+};

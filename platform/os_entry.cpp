@@ -1,9 +1,6 @@
 // Program entry: hands the arguments to the editor's main routine.
 #include "platform/os_entry.h"
 
-int os_main(int argc, char **argv)
-{
-    (void)argc;
-    (void)argv;
-    return 0;
-}
+#include "core/main.h"
+
+int os_main(int argc, char **argv) { return editor_main(argc, argv); }

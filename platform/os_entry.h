@@ -2,3 +2,11 @@
 #pragma once
 
 int os_main(int argc, char **argv);
+
+#include "core.h"
+
+// Flushes output, closes every line store deleting the swap files, ends
+// the GUI and ends the program.
+[[noreturn]] void os_exit(int status);
+// 1 when name is an existing directory.
+int os_is_directory(const char_u *name);

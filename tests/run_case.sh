@@ -16,7 +16,8 @@
 #   screen*   a dump of that name: a file starting with "size " is compared
 #             with the whole dump, any other with its text rows only
 #   status    the exit status (default: 0)
-#   stdout, stderr   what the editor printed to the standard streams
+#   stdout, stderr   what the editor printed to the standard streams; the
+#             build's compile date and time are written "compiled DATE)"
 # Other files in the case directory named files/* are copied beside "in".
 set -u
 jub=$1
@@ -67,6 +68,7 @@ if [ -f "$case_dir/out" ]; then
     report "file differs (expected, actual):"; cat "$scratch/diff"; fi
 fi
 for s in stdout stderr; do
+  sed -i -E 's/compiled [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\)/compiled DATE)/' "$scratch/$s"
   if [ -f "$case_dir/$s" ] && ! diff -u "$case_dir/$s" "$scratch/$s" > "$scratch/diff"; then
     report "$s differs (expected, actual):"; cat "$scratch/diff"
   fi

@@ -1,0 +1,14 @@
+// Typeahead, key input and the script-input and script-output files.
+#pragma once
+
+#include <cstdio>
+
+#include "core.h"
+
+constexpr int SCRIPT_IN_LEVELS = 15;
+extern FILE *script_in_files[SCRIPT_IN_LEVELS];
+extern FILE *script_out_file;
+
+// Saves the typeahead for a newly opened script-input file; 0 when out of
+// memory.
+int typeahead_push_for_script(void);

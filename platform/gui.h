@@ -1,0 +1,9 @@
+// The GUI state and the GUI start-up.
+#pragma once
+
+#include "platform.h"
+
+extern gui_state_rec gui_state;
+
+void gui_preinit(int *argc, char **argv);
+void gui_launch(void);

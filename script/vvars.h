@@ -1,0 +1,12 @@
+// Predefined v: variables.
+#pragma once
+
+#include "core.h"
+
+enum { VV_PROGNAME = 26 };
+
+// Replaces the String of a v: variable by a copy of len bytes of text
+// (-1: all); NULL stores NULL.
+void vvar_set_string(int idx, const char_u *text, int len);
+// Sets up the g: and v: dictionaries and the v: variables.
+void script_startup_init(void);
