@@ -9,3 +9,6 @@ char_u *path_tail(const char_u *name);
 void home_dir_setup(void);
 // 1 same file, 2 different, 4 neither name full, 6 one only, 7 equal names.
 int path_compare_full(int check_names, const char_u *a, const char_u *b);
+// A newly allocated copy of the text with environment variables expanded;
+// null when that fails.
+char_u *env_expand_copy(const char_u *text);

@@ -25,3 +25,9 @@ void msg_put_char(int c);
 void msg_put_number(int32_t n);
 // Error with one string argument; 1 when it was suppressed.
 int emsg_show_str(const char_u *fmt, const char_u *arg);
+// Shows an error; see the error function for the result.
+int emsg_show(const char_u *s);
+// Formats an error with two pointer arguments into io_buffer and shows it.
+int emsg_show_fmt_ptr(const char *fmt, const void *a, const void *b);
+void msg_show_warning(const char_u *s, int hl);
+void msg_show_source_context(int attr);

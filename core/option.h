@@ -21,3 +21,17 @@ void opt_set_compatible_from_arg(int value);
 void opt_set_default_number(int32_t value, const char_u *name);
 extern int32_t p_ls;      // 'laststatus'
 extern int16_t p_im;      // 'insertmode'
+extern int32_t p_ut;        // 'updatetime'
+extern char_u *p_bg;        // 'background'
+extern char_u *p_cpo;       // 'cpoptions'
+extern char_u *p_hl;        // 'highlight'
+extern char_u *p_gfn;       // 'guifont'
+extern char_u *p_term;      // 'term'
+extern char_u *p_tty;       // 'ttytype'
+extern char_u *p_sh;        // 'shell'
+extern int16_t p_ek;        // 'esckeys'
+
+// Copies the next part of an option value, up to one of sep_chars, into buf
+// (at most maxlen bytes with the NUL); moves *option past it, the separator
+// and following blanks; returns the length copied.
+int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars);

@@ -1,9 +1,39 @@
-// Typed-input buffer and input waits.
+// The 256-byte typed-input buffer that the GUI fills and the typeahead
+// empties, and the waits for input, interrupt polls and sleeps around it.
 #pragma once
 
 #include "core.h"
 
+constexpr int UI_INPUT_SIZE = 256;
+constexpr int UI_INPUT_NEARLY_FULL = 250;
+constexpr int UI_INPUT_MAX_FAILURES = 1000;
+
+extern char_u ui_input_buf[UI_INPUT_SIZE];
+extern int16_t ui_input_len;
+extern int16_t ui_input_failures;
+extern int16_t ctrl_c_interrupts;
+extern int16_t ctrl_c_mapped;
 extern int16_t interrupt_flag;   // CTRL-C was typed
 
-// Polls the user interface for a typed CTRL-C.
-void ui_poll_interrupt(void);
+// Input held aside while a nested command reads input of its own.
+struct ui_saved_input_rec {
+    int16_t len;
+    char_u *bytes;
+};
+
+void ui_input_append(int n, const char_u *bytes);
+void ui_input_append_escaped(int n, const char_u *bytes);
+int ui_input_take(int maximum, char_u *dest);
+void ui_input_clear();
+int ui_input_is_empty();
+int ui_input_nearly_full();
+void ui_input_fill();
+ui_saved_input_rec *ui_input_save();
+void ui_input_restore(ui_saved_input_rec *rec);
+int ui_wait_for_input(int maximum, char_u *dest, int32_t wtime, int tb_change_cnt);
+int ui_char_available();
+void ui_sleep_ms(int32_t msec, int ignore_input);
+void ui_poll_interrupt();
+void ui_suspend_editor();
+void shell_start_new();
+void ui_input_read_error_exit();

@@ -7,3 +7,11 @@
 void screen_write_text_len(int max, int row, int col, const char_u *text, int attr);
 // Clears the display and the screen image.
 void screen_erase_all(void);
+// TRUE when the screen image exists and matches the screen size.
+int screen_valid();
+// Copies the attribute and character of a cell (followed by NUL); nothing
+// when the cell lies outside the image.
+void screen_char_at(int row, int col, int *attr, char_u *text);
+// A row or column limited to the screen.
+int ui_clamp_row(int row);
+int ui_clamp_col(int col);

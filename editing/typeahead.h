@@ -12,3 +12,7 @@ extern FILE *script_out_file;
 // Saves the typeahead for a newly opened script-input file; 0 when out of
 // memory.
 int typeahead_push_for_script(void);
+// FALSE for 0; otherwise TRUE when the typeahead changed since the count.
+int typeahead_changed_since(int change_count);
+// TRUE when the input buffer holds bytes or typeahead was just filled from it.
+int typeahead_ui_input_pending();

@@ -52,3 +52,42 @@ struct gui_state_rec {
     int32_t dc_font, dc_text_color, dc_bk_color;
     int16_t scrollbars_applied[3];
 };
+
+// The GUI colour value that means "no colour".
+constexpr int32_t INVALID_COLOR = -11111;
+
+// The platform's logical-font record (50 bytes).
+struct logfont_rec {
+    int16_t height;         // negative: character height in pixels
+    int16_t width;
+    int16_t escapement;
+    int16_t orientation;
+    int16_t weight;         // 400 normal
+    uint8_t italic;
+    uint8_t underline;
+    uint8_t strike_out;
+    uint8_t char_set;
+    uint8_t out_precision;
+    uint8_t clip_precision;
+    uint8_t quality;
+    uint8_t pitch_and_family;   // 1 fixed pitch
+    char face_name[32];
+};
+
+// One row of the cursor and pointer shape table.
+struct shape_entry_rec {
+    int16_t shape;          // 0 block, 1 horizontal bar, 2 vertical bar
+    int16_t pointer_shape;
+    int16_t percentage;
+    int32_t blink_wait;
+    int32_t blink_on;
+    int32_t blink_off;
+    int16_t hl_id;
+    int16_t hl_id_langmap;
+    const char *mode_name;
+    int8_t used_for;        // 1 pointer, 2 text cursor, 3 both
+};
+constexpr int SHAPE_COUNT = 17;
+constexpr int SHAPE_BLOCK = 0;
+constexpr int SHAPE_HOR = 1;
+constexpr int SHAPE_VER = 2;

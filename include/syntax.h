@@ -2,3 +2,63 @@
 #pragma once
 
 #include "core.h"
+
+// Attribute bits; a set of them is always below 64.
+constexpr int HL_INVERSE = 0x01;
+constexpr int HL_BOLD = 0x02;
+constexpr int HL_ITALIC = 0x04;
+constexpr int HL_UNDERLINE = 0x08;
+constexpr int HL_UNDERCURL = 0x10;
+constexpr int HL_STANDOUT = 0x20;
+constexpr int HL_ALL = 0x3f;
+
+// Attribute numbers of 64 and up index the attribute table of the display.
+constexpr int ATTR_OFF = 64;
+
+// Group ids stay below this: syntax id lists use it and up.
+constexpr int HL_GROUP_ID_LIMIT = 10000;
+
+// One highlight group; its id is its index + 1.
+struct hl_group_rec {
+    char_u *name;
+    char_u *name_upper;
+    int16_t term_bits;
+    char_u *term_start;
+    char_u *term_stop;
+    int16_t term_attr;
+    int16_t cterm_bits;
+    int16_t cterm_bold;
+    int16_t cterm_fg;       // colour number + 1, 0 none
+    int16_t cterm_bg;
+    int16_t cterm_attr;
+    int16_t gui_bits;
+    int32_t gui_fg;         // INVALID_COLOR: none
+    char_u *gui_fg_name;
+    int32_t gui_bg;
+    char_u *gui_bg_name;
+    int32_t gui_sp;
+    char_u *gui_sp_name;
+    int32_t gui_font;
+    char_u *font_name;
+    int16_t gui_attr;
+    int16_t link;
+    int16_t set_flags;      // 1 term, 2 cterm, 4 gui, 8 link
+    int16_t script_id;
+};
+
+// One combined attribute of an attribute table. The plain-terminal table
+// uses start/stop, the colour-terminal table the 16-bit colours, the GUI
+// table the 32-bit colours and the font; unused fields are zero.
+struct attr_entry_rec {
+    int16_t bits;
+    char_u *start;
+    char_u *stop;
+    int16_t cterm_fg;
+    int16_t cterm_bg;
+    int32_t fg_color;
+    int32_t bg_color;
+    int32_t sp_color;
+    int32_t font;
+};
+
+constexpr int HL_OCCASION_COUNT = 40;

@@ -7,3 +7,5 @@ extern gui_state_rec gui_state;
 
 void gui_preinit(int *argc, char **argv);
 void gui_launch(void);
+// 1 when the GUI is not in use or is still starting.
+int gui_not_active();

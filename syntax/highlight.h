@@ -1,11 +1,77 @@
-// Highlight groups and attribute tables.
+// Highlight groups, the attribute tables behind attribute numbers of 64 and
+// up, and the 'highlight' option's occasions.
 #pragma once
 
-#include "core.h"
+#include "syntax.h"
+#include "platform.h"
 
-constexpr int HLO_COUNT = 40;
-enum { HLO_SPECIAL_KEY = 0 };
-// The attribute numbers of the 'highlight' occasions.
-extern int16_t hl_occasion_attrs[HLO_COUNT];
-// The default highlighting.
-void hl_init_defaults(void);
+// The occasions of 'highlight', by their index.
+constexpr int HLO_COUNT = HL_OCCASION_COUNT;
+enum {
+    HLO_SPECIAL_KEY = 0, HLO_NON_TEXT, HLO_DIRECTORY, HLO_ERROR_MSG, HLO_H, HLO_INC_SEARCH,
+    HLO_SEARCH, HLO_MORE_MSG, HLO_MODE_MSG, HLO_LINE_NR, HLO_QUESTION, HLO_STATUS_LINE,
+    HLO_STATUS_LINE_NC, HLO_VERT_SPLIT, HLO_TITLE, HLO_VISUAL, HLO_VISUAL_NOS,
+    HLO_WARNING_MSG, HLO_WILD_MENU, HLO_FOLDED, HLO_FOLD_COLUMN, HLO_DIFF_ADD,
+    HLO_DIFF_CHANGE, HLO_DIFF_DELETE, HLO_DIFF_TEXT, HLO_CONCEAL, HLO_SIGN_COLUMN,
+    HLO_SPELL_BAD, HLO_SPELL_CAP, HLO_SPELL_RARE, HLO_SPELL_LOCAL, HLO_PMENU,
+    HLO_PMENU_SEL, HLO_PMENU_SBAR, HLO_PMENU_THUMB, HLO_TAB_LINE, HLO_TAB_LINE_SEL,
+    HLO_TAB_LINE_FILL, HLO_CURSOR_COLUMN, HLO_CURSOR_LINE
+};
+
+extern grow_array_rec hl_groups;
+extern int16_t hl_defaults_done;
+extern int16_t syncolor_depth;
+
+// Groups.
+int hl_group_id_by_name(const char_u *name);
+int hl_group_id_by_name_len(const char_u *name, int len);
+int hl_group_find_or_add(const char_u *name, int len);
+int hl_group_exists(const char_u *name);
+const char_u *hl_group_name_by_id(int id);
+int hl_resolve_link(int id);
+int hl_group_attr(int id);
+int hl_group_gui_cursor_colors(int id, int32_t *fg, int32_t *bg);
+int32_t hl_group_gui_color(int id, int want_fg);
+int hl_group_has_settings(int idx, int check_link);
+void hl_group_clear(int idx);
+void hl_group_compute_attrs(int idx);
+void hl_init_defaults(int both, int reset);
+hl_group_rec *hl_group_at(int idx);
+
+// The ":highlight" engine: one argument line, as a default setting when init
+// is set. Used here for the default groups.
+void hl_do_command(const char_u *line, int forceit, int init);
+
+// Attribute tables.
+enum attr_table_kind { ATTR_TABLE_TERM, ATTR_TABLE_CTERM, ATTR_TABLE_GUI };
+extern grow_array_rec attr_table_term;
+extern grow_array_rec attr_table_cterm;
+extern grow_array_rec attr_table_gui;
+extern int16_t attr_reset_active;
+
+int attr_entry_find_or_add(int table, const attr_entry_rec *entry);
+attr_entry_rec *attr_entry_gui(int attr);
+attr_entry_rec *attr_entry_term(int attr);
+attr_entry_rec *attr_entry_cterm(int attr);
+int attr_entry_for_attr(int attr);
+int hl_attr_combine(int char_attr, int prim_attr);
+void attr_tables_clear();
+
+// The 'highlight' option.
+extern const char hl_occasion_letters[];
+extern const char hl_option_default[];
+extern int16_t hl_occasion_attrs[HL_OCCASION_COUNT];
+extern int16_t hl_user_attrs[9];
+extern int16_t hl_user_nc_attrs[9];
+extern int16_t hl_need_update;
+int hl_apply_highlight_option();
+int hl_occasion_index(int letter);
+
+// Loads the colour scheme of that name; TRUE when it was found.
+int colorscheme_load(const char_u *name);
+
+// The Normal group's GUI font and colour names.
+const char_u *hl_normal_font_name();
+void hl_set_normal_font_name(const char_u *name);
+void hl_set_normal_fg_name(char_u *name);
+void hl_set_normal_bg_name(char_u *name);

@@ -1,0 +1,185 @@
+// The typed-input buffer: window procedures append bytes to it, the
+// typeahead takes them out; waits, interrupt polls and sleeps pump the GUI's
+// messages, which is when bytes arrive.
+#include "display/input.h"
+
+#include <cstring>
+
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "editing/typeahead.h"
+#include "excmd/shell.h"
+#include "platform/gui.h"
+#include "platform/gui_loop.h"
+#include "platform/gui_window.h"
+#include "platform/os_services.h"
+
+char_u ui_input_buf[UI_INPUT_SIZE];
+int16_t ui_input_len = 0;
+int16_t ui_input_failures = 0;
+int16_t ctrl_c_interrupts = 1;
+int16_t ctrl_c_mapped = 0;
+
+// Appends n bytes, or nothing at all when they would not fit.
+void ui_input_append(int n, const char_u *bytes)
+{
+    if (n <= 0 || ui_input_len + n > UI_INPUT_SIZE)
+        return;
+    memmove(ui_input_buf + ui_input_len, bytes, (size_t)n);
+    ui_input_len = (int16_t)(ui_input_len + n);
+}
+
+// Appends bytes one at a time; a byte 155 is stored with its escape 253 79
+// or, when the three bytes do not fit, not at all: a lone 155 would make the
+// following keys be misread.
+void ui_input_append_escaped(int n, const char_u *bytes)
+{
+    static const char_u csi_escaped[3] = {155, 253, 79};
+    for (int i = 0; i < n; ++i) {
+        if (bytes[i] == 155)
+            ui_input_append(3, csi_escaped);
+        else
+            ui_input_append(1, bytes + i);
+    }
+}
+
+// Pumps pending window messages (stopping while the buffer is nearly full).
+void ui_input_fill()
+{
+    wingui_pump_messages();
+}
+
+// Moves up to maximum bytes from the front into dest; returns the count.
+int ui_input_take(int maximum, char_u *dest)
+{
+    if (ui_input_len == 0 && gui_state.in_use && !gui_state.starting)
+        ui_input_fill();
+    int n = ui_input_len < maximum ? ui_input_len : maximum;
+    if (n <= 0)
+        return 0;
+    memmove(dest, ui_input_buf, (size_t)n);
+    ui_input_len = (int16_t)(ui_input_len - n);
+    memmove(ui_input_buf, ui_input_buf + n, (size_t)ui_input_len);
+    return n;
+}
+
+void ui_input_clear()
+{
+    ui_input_len = 0;
+}
+
+int ui_input_is_empty()
+{
+    return ui_input_len == 0;
+}
+
+int ui_input_nearly_full()
+{
+    return ui_input_len >= UI_INPUT_NEARLY_FULL;
+}
+
+// Takes the held input aside and empties the buffer. Returns the record
+// (owned by the caller, given back to ui_input_restore), or null when out of
+// memory; the buffer is emptied in every case.
+ui_saved_input_rec *ui_input_save()
+{
+    ui_saved_input_rec *rec = (ui_saved_input_rec *)mem_alloc(sizeof *rec);
+    if (rec != nullptr) {
+        rec->len = 0;
+        rec->bytes = (char_u *)mem_alloc((uint32_t)ui_input_len + 1);
+        if (rec->bytes != nullptr) {
+            memmove(rec->bytes, ui_input_buf, (size_t)ui_input_len);
+            rec->len = ui_input_len;
+        }
+    }
+    ui_input_len = 0;
+    return rec;
+}
+
+// Puts saved input back in place of what the buffer holds; frees the record.
+void ui_input_restore(ui_saved_input_rec *rec)
+{
+    if (rec == nullptr)
+        return;
+    if (rec->bytes != nullptr) {
+        memmove(ui_input_buf, rec->bytes, (size_t)rec->len);
+        ui_input_len = rec->len;
+        mem_free(rec->bytes);
+    }
+    mem_free(rec);
+}
+
+// Waits up to wtime milliseconds (-1: no limit, with CursorHold after
+// 'updatetime') for input and moves up to maximum bytes into dest. Returns
+// the count, 0 when nothing came.
+int ui_wait_for_input(int maximum, char_u *dest, int32_t wtime, int tb_change_cnt)
+{
+    if (gui_not_active()) {
+        if (wtime == -1 && ++ui_input_failures >= UI_INPUT_MAX_FAILURES)
+            ui_input_read_error_exit();
+        dest[0] = 13;
+        return 1;
+    }
+    if (ctrl_c_mapped && (wtime == -1 || wtime > 100))
+        ctrl_c_interrupts = 0;
+    int len = 0;
+    if (gui_wait_input(wtime)) {
+        if (!typeahead_changed_since(tb_change_cnt))
+            len = ui_input_take(maximum, dest);
+    }
+    ctrl_c_interrupts = 1;
+    return len;
+}
+
+int ui_char_available()
+{
+    if (!gui_state.in_use)
+        return 0;
+    ui_input_fill();
+    return typeahead_ui_input_pending();
+}
+
+// Waits msec milliseconds; with the GUI and unless input is to be ignored
+// the wait ends early when input arrives.
+void ui_sleep_ms(int32_t msec, int ignore_input)
+{
+    if (gui_state.in_use && !ignore_input)
+        gui_wait_input(msec);
+    else
+        os_sleep_ms(msec);
+}
+
+void ui_poll_interrupt()
+{
+    if (gui_state.in_use)
+        wingui_pump_messages();
+    else
+        os_poll_interrupt();
+}
+
+void ui_suspend_editor()
+{
+    if (gui_state.in_use)
+        wingui_minimize();
+}
+
+void shell_start_new()
+{
+    if (p_sh == nullptr || *p_sh == 0) {
+        emsg_show((const char_u *)"E91: 'shell' option is empty");
+        return;
+    }
+    msg_show((const char_u *)"new shell started\n");
+    shell_run_for_ex(nullptr, 0);
+}
+
+// Reading input failed for good: leave (normally in silent Ex mode).
+void ui_input_read_error_exit()
+{
+    if (silent_mode)
+        main_exit(0);
+    strcpy((char *)io_buffer, "Jub: Error reading input, exiting...\n");
+    main_exit_fatal();
+}

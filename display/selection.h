@@ -1,0 +1,6 @@
+// The modeless selection and the clipboard selection.
+#pragma once
+
+void clip_clear_in_rows(int row1, int row2);
+void clip_redraw_in_cells(int row, int col, int count);
+void clip_modeless_rows_scrolled(int rows);

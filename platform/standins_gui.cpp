@@ -1,0 +1,217 @@
+// Weak stand-ins for services of other areas that the GUI drawing, fonts,
+// input buffer and key code depend on; each does the least and is replaced
+// by the owner's real definition at link time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "core/filename.h"
+#include "core/garray.h"
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/selection.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/typeahead.h"
+#include "excmd/shell.h"
+#include "excmd/source.h"
+#include "host/host.h"
+#include "platform/gui.h"
+#include "platform/gui_cursor.h"
+#include "platform/gui_loop.h"
+#include "platform/gui_scrollbar.h"
+#include "platform/gui_window.h"
+#include "platform/os_services.h"
+#include "script/eval.h"
+
+// ---- host layer --------------------------------------------------------
+JUB_STANDIN void host_text_out(int, int, int, const host_rect_rec *, const char_u *, int) {}
+JUB_STANDIN void host_set_text_color(int32_t) {}
+JUB_STANDIN void host_set_bk_color(int32_t) {}
+JUB_STANDIN void host_set_cell_attr(int, int) {}
+JUB_STANDIN void host_fill_rect(const host_rect_rec *, int32_t) {}
+JUB_STANDIN void host_frame_rect(const host_rect_rec *, int32_t) {}
+JUB_STANDIN void host_invert_rect(const host_rect_rec *) {}
+JUB_STANDIN void host_scroll_rect(const host_rect_rec *, int) {}
+JUB_STANDIN void host_update_now() {}
+JUB_STANDIN void host_flush() {}
+JUB_STANDIN void host_beep() {}
+JUB_STANDIN void host_cursor_drawn(int, int, int, int) {}
+
+// Offers a few fixed-pitch faces and one variable-pitch face.
+JUB_STANDIN int host_enum_fonts(const char *face, int (*found)(const logfont_rec *, void *),
+                                void *data)
+{
+    static const struct { const char *face; uint8_t cs; uint8_t pitch; } fonts[] = {
+        {"Fixedsys", 0, 1}, {"Courier", 0, 1}, {"Courier New", 0, 1},
+        {"Terminal", 255, 1}, {"Arial", 0, 2},
+    };
+    int r = 1;
+    for (const auto &f : fonts) {
+        if (face[0] != 0 && strcmp(face, f.face) != 0)
+            continue;
+        logfont_rec lf;
+        memset(&lf, 0, sizeof lf);
+        lf.height = -12;
+        lf.weight = 400;
+        lf.char_set = f.cs;
+        lf.quality = 2;
+        lf.pitch_and_family = f.pitch;
+        strcpy(lf.face_name, f.face);
+        r = found(&lf, data);
+        if (r == 0)
+            break;
+    }
+    return r;
+}
+JUB_STANDIN int32_t host_create_font(const logfont_rec *) { return 1; }
+JUB_STANDIN void host_delete_font(int32_t) {}
+JUB_STANDIN void host_font_metrics(int32_t, int *w, int *h, int *overhang)
+{
+    *w = 8;
+    *h = 27;
+    *overhang = 0;
+}
+JUB_STANDIN int host_pixels_per_inch(int) { return 96; }
+JUB_STANDIN int32_t host_system_color(int index)
+{
+    // Window text black, window white, everything else grey.
+    if (index == 8 || index == 18)
+        return 0;
+    if (index == 5)
+        return 0xffffff;
+    return 0xc0c0c0;
+}
+JUB_STANDIN char_u *host_choose_font(const char_u *) { return nullptr; }
+
+// ---- GUI state and loop --------------------------------------------------
+JUB_STANDIN int gui_not_active() { return !gui_state.in_use || gui_state.starting; }
+JUB_STANDIN int gui_wait_input(int32_t) { return 0; }
+JUB_STANDIN void gui_set_blinking(int32_t, int32_t, int32_t) {}
+JUB_STANDIN int wingui_pump_messages() { return 0; }
+JUB_STANDIN int wingui_find_special_key(const char_u *) { return 0; }
+JUB_STANDIN void wingui_minimize() {}
+JUB_STANDIN void gui_refresh_scrollbars(int) {}
+JUB_STANDIN void gui_refresh_bottom_scrollbar(int) {}
+JUB_STANDIN shape_entry_rec shape_table[SHAPE_COUNT] = {};
+JUB_STANDIN int shape_index_for_mode(int) { return 0; }
+JUB_STANDIN void os_sleep_ms(int32_t msec)
+{
+    struct timespec ts = {msec / 1000, (long)(msec % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+JUB_STANDIN void os_poll_interrupt() {}
+
+// ---- screen ------------------------------------------------------------
+JUB_STANDIN int screen_valid() { return 0; }
+JUB_STANDIN void screen_char_at(int, int, int *attr, char_u *text)
+{
+    *attr = 0;
+    text[0] = ' ';
+    text[1] = 0;
+}
+JUB_STANDIN int ui_clamp_row(int row)
+{
+    return row < 0 ? 0 : row >= p_lines ? (int)p_lines - 1 : row;
+}
+JUB_STANDIN int ui_clamp_col(int col)
+{
+    return col < 0 ? 0 : col >= p_co ? (int)p_co - 1 : col;
+}
+JUB_STANDIN void clip_clear_in_rows(int, int) {}
+JUB_STANDIN void clip_redraw_in_cells(int, int, int) {}
+JUB_STANDIN void clip_modeless_rows_scrolled(int) {}
+JUB_STANDIN void term_put_string(const char_u *) {}
+JUB_STANDIN void term_flush_output() {}
+JUB_STANDIN int16_t term_color_count = 256;
+JUB_STANDIN void screen_request_clear() {}
+
+// ---- options -------------------------------------------------------------
+JUB_STANDIN int32_t p_ut = 4000;
+JUB_STANDIN char_u *p_bg = (char_u *)"light";
+JUB_STANDIN char_u *p_cpo = (char_u *)"aABceFs";
+JUB_STANDIN char_u *p_hl = nullptr;
+JUB_STANDIN char_u *p_gfn = (char_u *)"";
+JUB_STANDIN char_u *p_term = (char_u *)"";
+JUB_STANDIN char_u *p_tty = (char_u *)"";
+JUB_STANDIN char_u *p_sh = (char_u *)"/bin/sh";
+JUB_STANDIN int16_t p_ek = 1;
+
+JUB_STANDIN int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars)
+{
+    char_u *p = *option;
+    int len = 0;
+    while (*p && strchr(sep_chars, *p) == nullptr) {
+        if (*p == '\\' && p[1] != 0 && strchr(sep_chars, p[1]) != nullptr)
+            ++p;
+        if (len < maxlen - 1)
+            buf[len++] = *p;
+        ++p;
+    }
+    buf[len] = 0;
+    if (*p && strchr(sep_chars, *p) != nullptr)
+        ++p;
+    while (*p == ' ')
+        ++p;
+    *option = p;
+    return len;
+}
+
+// ---- core services ---------------------------------------------------------
+JUB_STANDIN int emsg_show(const char_u *) { return 1; }
+JUB_STANDIN int emsg_show_fmt_ptr(const char *fmt, const void *a, const void *b)
+{
+    char buf[1100];
+    snprintf(buf, sizeof buf, fmt, a, b);
+    return emsg_show((const char_u *)buf);
+}
+JUB_STANDIN void msg_show_warning(const char_u *, int) {}
+JUB_STANDIN void msg_show_source_context(int) {}
+JUB_STANDIN int char_is_printable(int c) { return c >= 32 && c != 127; }
+JUB_STANDIN int char_is_ident(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+           || c == '_' || c >= 192;
+}
+
+// ---- typeahead, shell, scripts -----------------------------------------------
+JUB_STANDIN int typeahead_changed_since(int) { return 0; }
+JUB_STANDIN int typeahead_ui_input_pending() { return 0; }
+JUB_STANDIN int shell_run_for_ex(const char_u *, int) { return 0; }
+JUB_STANDIN int source_runtime(const char_u *, int) { return 0; }
+JUB_STANDIN char_u *eval_global_var_string(const char_u *) { return nullptr; }
+JUB_STANDIN int eval_global_var_exists(const char_u *) { return 0; }
+JUB_STANDIN void gui_fit_window_to_text(int, int, int) {}
+JUB_STANDIN char_u *env_expand_copy(const char_u *text)
+{
+    // Expands $NAME at the start only.
+    if (text[0] != '$')
+        return str_dup(text);
+    const char_u *p = text + 1;
+    char name[100];
+    int n = 0;
+    while ((*p == '_' || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) && n < 99)
+        name[n++] = (char)*p++;
+    name[n] = 0;
+    const char *v = getenv(name);
+    if (v == nullptr)
+        return nullptr;
+    char_u *res = (char_u *)mem_alloc((uint32_t)(strlen(v) + strlen((const char *)p) + 1));
+    if (res != nullptr) {
+        strcpy((char *)res, v);
+        strcat((char *)res, (const char *)p);
+    }
+    return res;
+}
+JUB_STANDIN void main_exit(int16_t status) { exit(status); }
+JUB_STANDIN void main_exit_fatal(void)
+{
+    fputs((const char *)io_buffer, stderr);
+    exit(1);
+}
