@@ -31,3 +31,7 @@ int emsg_show(const char_u *s);
 int emsg_show_fmt_ptr(const char *fmt, const void *a, const void *b);
 void msg_show_warning(const char_u *s, int hl);
 void msg_show_source_context(int attr);
+extern int16_t msg_quiet_level;
+extern int16_t msg_scrolled_ignore;
+// Keeps a copy of text to be shown again after the next redraw.
+void msg_keep_set(int attr, const char_u *text);

@@ -35,3 +35,36 @@ extern int16_t p_ek;        // 'esckeys'
 // (at most maxlen bytes with the NUL); moves *option past it, the separator
 // and following blanks; returns the length copied.
 int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars);
+
+// Options of buffers and files.
+extern char_u *p_ffs;     // 'fileformats'
+extern char_u *p_ff;      // 'fileformat' (global value)
+extern int16_t p_bin;     // 'binary'
+extern int16_t p_eol;     // 'endofline'
+extern int16_t p_bk;      // 'backup'
+extern int16_t p_wb;      // 'writebackup'
+extern char_u *p_bkc;     // 'backupcopy'
+extern char_u *p_bdir;    // 'backupdir'
+extern char_u *p_bex;     // 'backupext'
+extern char_u *p_bsk;     // 'backupskip'
+extern char_u *p_pm;      // 'patchmode'
+extern int16_t p_ar;      // 'autoread'
+extern int16_t p_aw;      // 'autowrite'
+extern int16_t p_awa;     // 'autowriteall'
+extern int16_t p_write;   // 'write'
+extern int16_t p_confirm; // 'confirm'
+extern int16_t p_hid;     // 'hidden'
+extern int16_t p_sol;     // 'startofline'
+extern int32_t p_verbose; // 'verbose'
+
+// The one shared empty string value.
+extern char_u opt_empty_value[];
+
+struct buffer_rec;
+// Gives a buffer the global values of the buffer-local options.
+void opt_copy_buf_values(buffer_rec *buf, int flags);
+// Whether the letter is in 'shortmess' (or implied by its "a").
+int opt_shortmess_has(int letter);
+// Frees a string value unless it is opt_empty_value.
+void opt_free_str(char_u *value);
+void opt_check_buf_strings(buffer_rec *buf);

@@ -16,6 +16,7 @@ struct window_rec {
     frame_rec *frame;
     pos_rec cursor;
     linenr_t topline;
+    int16_t alternate_buffer;  // number of the alternate buffer ("#")
 };
 
 // A node of a tab page's layout tree: a leaf holds one window; a row or a

@@ -4,12 +4,174 @@
 #include "core.h"
 
 struct window_rec;
+struct bf_file_rec;
+struct bf_block_rec;
+struct ml_path_entry_rec;
+struct ml_chunk_rec;
+struct u_header_rec;
+struct dict_rec;
+
+// The line store of one buffer, embedded at the start of `buffer_rec`.
+struct linestore_rec {
+    linenr_t line_count;          // lines; at least 1 while a block file exists
+    bf_file_rec *block_file;      // NULL while the buffer's text is not loaded
+    uint16_t flags;               // 1 empty, 2 cached copy owned, 4 locked block dirty, 8 must get a place
+    ml_path_entry_rec *path_stack;
+    int16_t stack_top;
+    int16_t stack_size;
+    linenr_t cached_lnum;
+    char_u *cached_line;
+    bf_block_rec *locked_block;
+    linenr_t locked_low;
+    linenr_t locked_high;
+    int16_t locked_lineadd;
+    ml_chunk_rec *chunks;
+    int32_t chunks_alloc;
+    int32_t chunks_used;
+};
+
+// Line-store flag: the store holds only the initial empty line.
+constexpr uint16_t ML_EMPTY = 1;
+
+// What a buffer remembers about one window (most recently used first).
+struct buf_wininfo_rec {
+    buf_wininfo_rec *next;
+    buf_wininfo_rec *prev;
+    window_rec *window;
+    pos_rec position;         // remembered cursor (line and column)
+    int16_t options_valid;    // the window-option copy below is valid
+    void *win_options;        // copy of the window-local options (owned by the option code)
+    int16_t folds_touched;
+    grow_array_rec folds;
+};
+
+// Buffer flags.
+constexpr uint16_t BF_RECOVERED = 0x001;  // restored from a swap file
+constexpr uint16_t BF_CHECK_RO = 0x002;   // check 'readonly' when the file is read
+constexpr uint16_t BF_NEVERLOADED = 0x004;
+constexpr uint16_t BF_NOTEDITED = 0x008;  // the name changed since the file was read
+constexpr uint16_t BF_NEW = 0x010;        // the file did not exist when loaded
+constexpr uint16_t BF_NEW_W = 0x020;      // W13 was given for the new file
+constexpr uint16_t BF_READERR = 0x040;
+constexpr uint16_t BF_DUMMY = 0x080;
+constexpr uint16_t BF_PRESERVED = 0x100;
+
+constexpr int BUF_CHANGE_LIST_SIZE = 100;
+constexpr int BUF_LOCAL_OPTION_COUNT = 68;
+
+// The last Visual area of a buffer.
+struct visual_info_rec {
+    pos_rec start;
+    pos_rec end;
+    int16_t mode;
+    colnr_t curswant;
+};
 
 // One buffer: its text (line store), names, flags, marks, undo state,
 // buffer-local options, syntax block and variables.
 struct buffer_rec {
+    linestore_rec line_store;
     buffer_rec *next;
     buffer_rec *prev;
-    int fnum;              // buffer number
-    linenr_t line_count;   // lines in the buffer
+    int16_t window_count;          // windows showing this buffer
+    uint16_t flags;                // BF_ flags
+    char_u *full_name;             // full path, NULL without a file
+    char_u *short_name;            // as given or relative to the current directory
+    char_u *display_name;          // for messages and lists
+    int16_t number;                // buffer number
+    int16_t modified;              // 'modified'
+    int16_t changedtick;
+    int16_t writing;               // set while being written
+    int16_t changed_valid;
+    linenr_t changed_first;
+    linenr_t changed_below;
+    linenr_t changed_added;
+    buf_wininfo_rec *window_memory;
+    int32_t file_mtime;            // file time when last checked
+    int32_t read_mtime;            // file time when read or written
+    uint16_t file_size_low;        // file size modulo 65,536
+    uint16_t file_mode;            // attribute word of the file
+    pos_rec named_marks[26];
+    visual_info_rec last_visual;
+    pos_rec last_cursor;
+    pos_rec last_insert;
+    pos_rec last_change;
+    pos_rec change_list[BUF_CHANGE_LIST_SIZE];
+    int16_t change_list_len;
+    int16_t new_change;
+    uint8_t keyword_chars[32];
+    void *local_mappings[256];
+    void *local_abbreviations;
+    grow_array_rec local_user_cmds;
+    pos_rec changed_start_mark;
+    pos_rec changed_end_mark;
+    int16_t marks_read;
+    u_header_rec *undo_oldest;
+    u_header_rec *undo_newest;
+    u_header_rec *undo_current;
+    int16_t undo_count;
+    int16_t undo_synced;
+    int32_t undo_seq_last;
+    int32_t undo_seq_current;
+    int32_t undo_time_current;
+    char_u *uline_text;
+    linenr_t uline_lnum;
+    colnr_t uline_col;
+    int16_t completion_scanned;
+
+    // Buffer-local options.
+    int32_t p_iminsert;
+    int32_t p_imsearch;
+    int16_t keymap_state;
+    grow_array_rec keymap_entries;
+    int16_t options_initialised;
+    uint16_t option_script_ids[BUF_LOCAL_OPTION_COUNT];
+    int16_t p_autoindent, autoindent_paste_save;
+    int16_t p_copyindent, p_binary;
+    char_u *p_bufhidden, *p_buftype;
+    int16_t p_buflisted, p_cindent;
+    char_u *p_cinoptions, *p_cinkeys, *p_cinwords, *p_comments, *p_commentstring,
+        *p_complete, *p_completefunc, *p_omnifunc;
+    int16_t p_endofline, p_expandtab, expandtab_binary_save;
+    char_u *p_fileformat, *p_filetype, *p_formatoptions, *p_formatlistpat;
+    int16_t p_infercase;
+    char_u *p_iskeyword, *p_define, *p_include, *p_includeexpr;
+    uint32_t includeexpr_set_flags;
+    char_u *p_indentexpr;
+    uint32_t indentexpr_set_flags;
+    char_u *p_indentkeys, *p_formatexpr;
+    uint32_t formatexpr_set_flags;
+    char_u *p_key, *p_keywordprg;
+    int16_t p_lisp;
+    char_u *p_matchpairs;
+    int16_t p_modeline, modeline_binary_save, p_modifiable;
+    char_u *p_nrformats;
+    int16_t p_preserveindent;
+    char_u *p_quoteescape;
+    int16_t p_readonly;
+    int32_t p_shiftwidth;
+    int16_t p_smartindent;
+    int32_t p_softtabstop, softtabstop_paste_save;
+    char_u *p_suffixesadd;
+    int16_t p_swapfile;
+    int32_t p_synmaxcol;
+    char_u *p_syntax;
+    int32_t p_tabstop;
+    int16_t p_textmode;
+    int32_t p_textwidth, textwidth_binary_save, textwidth_paste_save, p_wrapmargin,
+        wrapmargin_binary_save, wrapmargin_paste_save;
+    char_u *p_keymap, *p_grepprg, *p_makeprg, *p_errorformat, *p_equalprg, *p_path;
+    int16_t p_autoread;            // -1: the global value applies
+    char_u *p_tags, *p_dictionary, *p_thesaurus;
+    int16_t start_eol;             // 'endofline' when read or written
+    int16_t start_fileformat;      // first letter of 'fileformat' then
+
+    void *scope_item;
+    dict_rec *scope_vars;          // b: variables
+    int16_t swap_allowed;          // the store was created while a swap file was allowed
+    int16_t ro_warned;             // W10 given
+    int16_t is_help;
+    int16_t spell_scratch;
+    void *syntax_block;            // the buffer's syntax definitions (owned by the syntax code)
+    void *first_sign;
 };

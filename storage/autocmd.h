@@ -1,0 +1,31 @@
+// Autocommand events and firing them.
+#pragma once
+
+#include "storage.h"
+
+struct excmd_arg_rec;
+
+// Event numbers used by the buffer and file code.
+enum {
+    EVENT_BUFADD = 0, EVENT_BUFNEW = 1, EVENT_BUFDELETE = 2, EVENT_BUFWIPEOUT = 3,
+    EVENT_BUFENTER = 4, EVENT_BUFLEAVE = 7, EVENT_BUFNEWFILE = 8,
+    EVENT_BUFREADPOST = 9, EVENT_BUFREADPRE = 10, EVENT_BUFREADCMD = 11,
+    EVENT_BUFUNLOAD = 12, EVENT_BUFHIDDEN = 13, EVENT_BUFWINENTER = 14,
+    EVENT_BUFWINLEAVE = 15, EVENT_BUFWRITEPOST = 16, EVENT_BUFWRITEPRE = 17,
+    EVENT_BUFWRITECMD = 18, EVENT_FILEAPPENDPOST = 22, EVENT_FILEAPPENDPRE = 23,
+    EVENT_FILEAPPENDCMD = 24, EVENT_FILECHANGEDSHELL = 25,
+    EVENT_FILECHANGEDSHELLPOST = 26, EVENT_FILEREADPOST = 28,
+    EVENT_FILEREADPRE = 29, EVENT_FILEREADCMD = 30, EVENT_FILEWRITEPOST = 32,
+    EVENT_FILEWRITEPRE = 33, EVENT_FILEWRITECMD = 34, EVENT_FILTERREADPOST = 35,
+    EVENT_FILTERREADPRE = 36, EVENT_FILTERWRITEPOST = 37,
+    EVENT_FILTERWRITEPRE = 38, EVENT_STDINREADPOST = 49, EVENT_STDINREADPRE = 50,
+};
+
+// While above 0 no autocommand runs.
+extern int16_t au_blocked_count;
+
+int au_fire_event(int event, int force, const char_u *fname, const char_u *fname_io,
+                  buffer_rec *buf);
+int au_fire_event_cmdarg(int event, int force, const char_u *fname,
+                         const char_u *fname_io, buffer_rec *buf, excmd_arg_rec *eap);
+int script_must_abort(void);

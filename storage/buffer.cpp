@@ -1,0 +1,683 @@
+// The buffer list: every buffer record, its number and names, and the
+// steps that find, create, enter, load, unload and wipe out buffers.
+#include "storage/buffer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "excmd.h"
+#include "storage/autocmd.h"
+#include "storage/fileread.h"
+#include "storage/filestatus.h"
+#include "storage/linestore.h"
+
+buffer_rec *buffer_list_head = nullptr;
+buffer_rec *buffer_list_tail = nullptr;
+buffer_rec *current_buffer = nullptr;
+int16_t next_buffer_number = 1;
+int16_t readonly_mode = 0;
+int16_t modified_set_by_option = 0;
+int16_t fileinfo_pending = 0;
+int16_t filetype_already_set = 0;
+
+static const pos_rec default_pos = {1, 0, 0};
+
+static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
+
+// TRUE while `buf` is still in the buffer list.
+int buf_exists(const buffer_rec *buf)
+{
+    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        if (b == buf)
+            return 1;
+    return 0;
+}
+
+// The buffer numbered n (0: the current window's alternate), or NULL.
+buffer_rec *buf_find_by_number(int n)
+{
+    if (n == 0 && current_window != nullptr)
+        n = current_window->alternate_buffer;
+    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        if (b->number == n)
+            return b;
+    return nullptr;
+}
+
+// The first non-dummy buffer whose full name equals `full`, or NULL.
+buffer_rec *buf_find_by_full_name(const char_u *full)
+{
+    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        if ((b->flags & BF_DUMMY) == 0 && !buf_name_differs(b, full))
+            return b;
+    return nullptr;
+}
+
+// The buffer of `name` after expanding it to a full path, or NULL.
+buffer_rec *buf_find_by_raw_name(const char_u *name)
+{
+    char_u *full = buf_full_path_of(name);
+    if (full == nullptr)
+        return nullptr;
+    buffer_rec *b = buf_find_by_full_name(full);
+    mem_free(full);
+    return b;
+}
+
+// FALSE only when `full` is non-empty and equals the buffer's full name.
+int buf_name_differs(const buffer_rec *buf, const char_u *full)
+{
+    return full == nullptr || *full == 0 || buf->full_name == nullptr
+           || path_name_compare(full, buf->full_name) != 0;
+}
+
+int buf_name_differs_current(const char_u *full)
+{
+    return buf_name_differs(current_buffer, full);
+}
+
+// A copy when the name is absolute without ".." or "~", else its expanded
+// full path; NULL when out of memory. The caller frees it.
+char_u *buf_full_path_of(const char_u *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    if (name[0] == '/' && strstr((const char *)name, "..") == nullptr
+        && strchr((const char *)name, '~') == nullptr)
+        return str_dup(name);
+    return path_full_copy(0, name);
+}
+
+// *full becomes a new full path (or NULL); *short_name defaults to the name.
+void buf_expand_names(char_u **full, const char_u **short_name)
+{
+    if (*full == nullptr)
+        return;
+    if (*short_name == nullptr)
+        *short_name = *full;
+    *full = buf_full_path_of(*full);
+}
+
+// Gives `buf` copies of the names (display name = short name). OK or FAIL.
+int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name)
+{
+    char_u *f = nullptr;
+    char_u *s = nullptr;
+    if (full != nullptr) {
+        f = buf_full_path_of(full);
+        s = str_dup(short_name != nullptr ? short_name : full);
+        if (f == nullptr || s == nullptr) {
+            mem_free(f);
+            mem_free(s);
+            return FAIL;
+        }
+    }
+    mem_free(buf->full_name);
+    mem_free(buf->short_name);
+    buf->full_name = f;
+    buf->short_name = s;
+    buf->display_name = s;
+    return OK;
+}
+
+// Finds or creates the buffer for `full` (see BLN_ flags). NULL when out of
+// memory or autocommands aborted; the list is then unchanged.
+buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
+                               linenr_t lnum, int flags)
+{
+    char_u *full = (char_u *)full_arg;
+    buf_expand_names(&full, &short_name);
+
+    if (full != nullptr && (flags & BLN_DUMMY) == 0) {
+        buffer_rec *found = buf_find_by_full_name(full);
+        if (found != nullptr) {
+            mem_free(full);
+            if (lnum != 0)
+                buf_wininfo_store(found, current_window, lnum, 0, 0);
+            opt_copy_buf_values(found, 0);
+            if ((flags & BLN_LISTED) && !found->p_buflisted) {
+                found->p_buflisted = 1;
+                au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, found);
+            }
+            return found;
+        }
+    }
+
+    buffer_rec *buf = nullptr;
+    int reused = 0;
+    if ((flags & BLN_CURBUF) && current_buffer != nullptr
+        && current_buffer->full_name == nullptr && current_buffer->window_count <= 1
+        && (current_buffer->line_store.block_file == nullptr
+            || (current_buffer->line_store.flags & ML_EMPTY))) {
+        buf = current_buffer;
+        if (buf->p_buflisted)
+            au_fire_event(EVENT_BUFDELETE, 0, nullptr, nullptr, buf);
+        if (buf == current_buffer)
+            au_fire_event(EVENT_BUFWIPEOUT, 0, nullptr, nullptr, buf);
+        if (script_must_abort()) {
+            mem_free(full);
+            return nullptr;
+        }
+        if (buf == current_buffer) {
+            opt_free_str(buf->p_bufhidden);
+            buf->p_bufhidden = opt_empty_value;
+            opt_free_str(buf->p_buftype);
+            buf->p_buftype = opt_empty_value;
+        }
+        reused = buf == current_buffer;
+        if (!reused)
+            buf = nullptr;
+    }
+    if (buf == nullptr) {
+        buf = (buffer_rec *)mem_alloc_zeroed(sizeof(buffer_rec));
+        if (buf == nullptr) {
+            mem_free(full);
+            return nullptr;
+        }
+    }
+
+    char_u *short_copy = nullptr;
+    if (full != nullptr)
+        short_copy = str_dup(short_name);
+    if (!reused || full != nullptr) {
+        mem_free(buf->full_name);
+        mem_free(buf->short_name);
+        buf->full_name = full;
+        buf->short_name = short_copy;
+    }
+    buf_clear_wininfo(buf);
+    buf->window_memory = (buf_wininfo_rec *)mem_alloc_zeroed(sizeof(buf_wininfo_rec));
+    if ((full != nullptr && short_copy == nullptr) || buf->window_memory == nullptr) {
+        mem_free(buf->full_name);
+        mem_free(buf->short_name);
+        buf->full_name = nullptr;
+        buf->short_name = nullptr;
+        buf->display_name = nullptr;
+        if (!reused) {
+            mem_free(buf->window_memory);
+            mem_free(buf);
+        }
+        return nullptr;
+    }
+
+    if (reused) {
+        buf_free_contents(buf, 0, 0);
+        if (buf != current_buffer || script_must_abort())
+            return nullptr;
+        buf_free_locals(buf, 0);
+        buf->keymap_state |= 1;
+    } else {
+        buf->prev = buffer_list_tail;
+        if (buffer_list_tail == nullptr)
+            buffer_list_head = buf;
+        else
+            buffer_list_tail->next = buf;
+        buffer_list_tail = buf;
+        // A number names one buffer: after the counter wrapped, numbers that
+        // older buffers still hold are skipped.
+        for (;;) {
+            buf->number = next_buffer_number++;
+            if (next_buffer_number < 0) {
+                emsg_show((const char_u *)"W14: Warning: List of file names overflow");
+                next_buffer_number = 1;
+            }
+            buffer_rec *other = buffer_list_head;
+            while (other != nullptr && (other == buf || other->number != buf->number))
+                other = other->next;
+            if (other == nullptr)
+                break;
+        }
+        opt_copy_buf_values(buf, 2);
+    }
+
+    buf->window_memory->window = current_window;
+    buf->window_memory->position.lnum = lnum;
+    buf->display_name = buf->short_name;
+    buf->undo_synced = 1;
+    buf->flags = BF_CHECK_RO | BF_NEVERLOADED;
+    if (flags & BLN_DUMMY)
+        buf->flags |= BF_DUMMY;
+    buf_clear_text(buf);
+    memset(buf->named_marks, 0, sizeof buf->named_marks);
+    buf->p_buflisted = (flags & BLN_LISTED) != 0;
+
+    if (flags & BLN_DUMMY)
+        return buf;
+    au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
+    if (buf->p_buflisted)
+        au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
+    if (script_must_abort())
+        return nullptr;
+    return buf;
+}
+
+// The buffer becomes one empty unchanged line without a line store.
+void buf_clear_text(buffer_rec *buf)
+{
+    buf->line_store.line_count = 1;
+    buf->modified = 0;
+    buf->line_store.flags = ML_EMPTY;
+}
+
+// Frees the window memory entries of `buf`.
+void buf_clear_wininfo(buffer_rec *buf)
+{
+    while (buf->window_memory != nullptr) {
+        buf_wininfo_rec *wi = buf->window_memory;
+        buf->window_memory = wi->next;
+        mem_free(wi->folds.data);
+        mem_free(wi);
+    }
+}
+
+// Frees the string option values of `buf`; `all` adds 'fileformat',
+// 'bufhidden' and 'buftype'.
+void buf_free_option_values(buffer_rec *buf, int all)
+{
+    char_u **strs[] = {
+        &buf->p_cinoptions, &buf->p_cinkeys, &buf->p_cinwords, &buf->p_comments,
+        &buf->p_commentstring, &buf->p_complete, &buf->p_completefunc, &buf->p_omnifunc,
+        &buf->p_filetype, &buf->p_formatoptions, &buf->p_formatlistpat, &buf->p_iskeyword,
+        &buf->p_define, &buf->p_include, &buf->p_includeexpr, &buf->p_indentexpr,
+        &buf->p_indentkeys, &buf->p_formatexpr, &buf->p_key, &buf->p_keywordprg,
+        &buf->p_matchpairs, &buf->p_nrformats, &buf->p_quoteescape, &buf->p_suffixesadd,
+        &buf->p_syntax, &buf->p_keymap, &buf->p_grepprg, &buf->p_makeprg,
+        &buf->p_errorformat, &buf->p_equalprg, &buf->p_path, &buf->p_tags,
+        &buf->p_dictionary, &buf->p_thesaurus,
+    };
+    for (char_u **p : strs) {
+        opt_free_str(*p);
+        *p = opt_empty_value;
+    }
+    if (all) {
+        char_u **more[] = {&buf->p_fileformat, &buf->p_bufhidden, &buf->p_buftype};
+        for (char_u **p : more) {
+            opt_free_str(*p);
+            *p = opt_empty_value;
+        }
+    }
+    mem_free(buf->keymap_entries.data);
+    buf->keymap_entries.data = nullptr;
+    buf->keymap_entries.count = 0;
+    buf->keymap_entries.capacity = 0;
+    buf->p_autoread = -1;
+}
+
+// Frees what belongs to the buffer but not to its text: with options the
+// window memory and option values.
+void buf_free_locals(buffer_rec *buf, int with_options)
+{
+    if (with_options) {
+        buf_clear_wininfo(buf);
+        buf_free_option_values(buf, 1);
+    }
+    mem_free(buf->local_user_cmds.data);
+    memset(&buf->local_user_cmds, 0, sizeof buf->local_user_cmds);
+}
+
+// Frees the record itself with what it still owns.
+void buf_free_record(buffer_rec *buf)
+{
+    buf_free_locals(buf, 1);
+    mem_free(buf->uline_text);
+    mem_free(buf);
+}
+
+// Fires the unload events and frees the text, undo and line store.
+void buf_free_contents(buffer_rec *buf, int del, int wipe)
+{
+    buffer_rec *was_current = current_buffer;
+    au_fire_event(EVENT_BUFUNLOAD, 0, buf->display_name, buf->display_name, buf);
+    if (!buf_exists(buf))
+        return;
+    if (del && buf->p_buflisted) {
+        au_fire_event(EVENT_BUFDELETE, 0, buf->display_name, buf->display_name, buf);
+        if (!buf_exists(buf))
+            return;
+    }
+    if (wipe) {
+        au_fire_event(EVENT_BUFWIPEOUT, 0, buf->display_name, buf->display_name, buf);
+        if (!buf_exists(buf))
+            return;
+    }
+    if (script_must_abort() || (buf == current_buffer && was_current != buf))
+        return;
+    mem_free(buf->uline_text);
+    buf->uline_text = nullptr;
+    ml_close_buffer(buf, 1);
+    buf->line_store.line_count = 0;
+    buf->undo_oldest = buf->undo_newest = buf->undo_current = nullptr;
+    buf->undo_count = 0;
+    buf->undo_synced = 1;
+    buf->flags &= (uint16_t)~BF_READERR;
+}
+
+// A window stops showing `buf`: hide (0), unload (2), delete (3) or wipe
+// out (4) it; 'bufhidden' may ask for more.
+void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
+{
+    if (buf == nullptr)
+        return;
+    int unload = action != 0;
+    int del = action == DOBUF_DEL || action == DOBUF_WIPE;
+    int wipe = action == DOBUF_WIPE;
+    const char *bh = (const char *)buf->p_bufhidden;
+    if (bh != nullptr && strcmp(bh, "delete") == 0)
+        del = unload = 1;
+    else if (bh != nullptr && strcmp(bh, "wipe") == 0)
+        del = unload = wipe = 1;
+    else if (bh != nullptr && strcmp(bh, "unload") == 0)
+        unload = 1;
+
+    if (win != nullptr) {
+        if (buf->window_count == 1)
+            buf->last_cursor = win->cursor;
+        buf_wininfo_store(buf, win, win->cursor.lnum == 1 ? 0 : win->cursor.lnum,
+                          win->cursor.col, 1);
+    }
+    if (buf->window_count == 1) {
+        au_fire_event(EVENT_BUFWINLEAVE, 0, buf->display_name, buf->display_name, buf);
+        if (!buf_exists(buf) || script_must_abort())
+            return;
+        if (!unload) {
+            au_fire_event(EVENT_BUFHIDDEN, 0, buf->display_name, buf->display_name, buf);
+            if (!buf_exists(buf) || script_must_abort())
+                return;
+        }
+    }
+    if (buf->window_count > 0)
+        buf->window_count--;
+    if (buf->window_count > 0 || !unload)
+        return;
+    if (buf->full_name == nullptr)
+        del = 1;
+
+    buffer_rec *was_current = current_buffer;
+    buf->window_count++;
+    buf_free_contents(buf, del, wipe);
+    if (!buf_exists(buf) || script_must_abort())
+        return;
+    buf->window_count--;
+    if (buf == current_buffer && was_current != buf)
+        return;
+
+    if (wipe) {
+        mem_free(buf->full_name);
+        mem_free(buf->short_name);
+        buf->full_name = buf->short_name = buf->display_name = nullptr;
+        if (buf->prev == nullptr)
+            buffer_list_head = buf->next;
+        else
+            buf->prev->next = buf->next;
+        if (buf->next == nullptr)
+            buffer_list_tail = buf->prev;
+        else
+            buf->next->prev = buf->prev;
+        if (current_buffer == buf)
+            current_buffer = nullptr;
+        buf_free_record(buf);
+        return;
+    }
+    if (del) {
+        buf_free_locals(buf, 1);
+        buf->flags = BF_CHECK_RO | BF_NEVERLOADED;
+        buf->options_initialised = 0;
+    }
+    buf_clear_text(buf);
+    if (del)
+        buf->p_buflisted = 0;
+}
+
+// Wipes `buf` out; the last number handed out is handed out again.
+void buf_wipe_out(buffer_rec *buf, int keep_autocmds)
+{
+    if (buf->number == next_buffer_number - 1)
+        next_buffer_number--;
+    if (!keep_autocmds)
+        au_blocked_count++;
+    buf_close_in_window(DOBUF_WIPE, buf, nullptr);
+    if (!keep_autocmds)
+        au_blocked_count--;
+}
+
+// Stores `win`'s cursor (and with copy_options its options) in the
+// buffer's memory, most recent first.
+void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t col,
+                       int copy_options)
+{
+    buf_wininfo_rec *wi = buf->window_memory;
+    while (wi != nullptr && wi->window != win)
+        wi = wi->next;
+    if (wi != nullptr) {
+        if (wi->prev != nullptr)
+            wi->prev->next = wi->next;
+        else
+            buf->window_memory = wi->next;
+        if (wi->next != nullptr)
+            wi->next->prev = wi->prev;
+    } else {
+        wi = (buf_wininfo_rec *)mem_alloc_zeroed(sizeof(buf_wininfo_rec));
+        if (wi == nullptr)
+            return;
+        wi->window = win;
+        if (lnum == 0)
+            lnum = 1;
+    }
+    if (lnum != 0) {
+        wi->position.lnum = lnum;
+        wi->position.col = col;
+    }
+    (void)copy_options;  // the window-option copy belongs to the option code
+    wi->next = buf->window_memory;
+    wi->prev = nullptr;
+    if (buf->window_memory != nullptr)
+        buf->window_memory->prev = wi;
+    buf->window_memory = wi;
+}
+
+// The entry of the current window, else the most recent one, else NULL.
+buf_wininfo_rec *buf_wininfo_find(buffer_rec *buf)
+{
+    for (buf_wininfo_rec *wi = buf->window_memory; wi != nullptr; wi = wi->next)
+        if (wi->window == current_window)
+            return wi;
+    return buf->window_memory;
+}
+
+// The remembered position for the current window; never NULL.
+pos_rec *buf_remembered_pos(buffer_rec *buf)
+{
+    buf_wininfo_rec *wi = buf_wininfo_find(buf);
+    if (wi != nullptr)
+        return &wi->position;
+    return (pos_rec *)&default_pos;
+}
+
+linenr_t buf_remembered_line(buffer_rec *buf)
+{
+    linenr_t l = buf_remembered_pos(buf)->lnum;
+    return l > 0 ? l : 1;
+}
+
+// Remembers the current window's cursor for the current buffer.
+void buf_remember_cursor(void)
+{
+    if (current_buffer != nullptr && current_window != nullptr)
+        buf_wininfo_store(current_buffer, current_window, current_window->cursor.lnum,
+                          current_window->cursor.col, 1);
+}
+
+// Puts the cursor at the remembered position, clamped to the buffer.
+void buf_restore_cursor(void)
+{
+    if (current_window == nullptr || current_buffer == nullptr)
+        return;
+    pos_rec *p = buf_remembered_pos(current_buffer);
+    linenr_t l = p->lnum < 1 ? 1 : p->lnum;
+    if (l > current_buffer->line_store.line_count)
+        l = current_buffer->line_store.line_count;
+    current_window->cursor.lnum = l < 1 ? 1 : l;
+    current_window->cursor.col = 0;
+    if (!p_sol && current_buffer->line_store.block_file != nullptr) {
+        size_t len = ustrlen(ml_get(current_buffer, current_window->cursor.lnum, 0));
+        colnr_t c = p->col;
+        if ((size_t)c > len)
+            c = (colnr_t)len;
+        current_window->cursor.col = c;
+    }
+    current_window->cursor.coladd = 0;
+}
+
+void buf_restore_win_options(buffer_rec *buf)
+{
+    (void)buf;  // window options are copied by the option code
+}
+
+// Enters `buf` in the current window after leaving the current buffer.
+void buf_set_current(buffer_rec *buf, int action)
+{
+    buffer_rec *prev = current_buffer;
+    if (current_window != nullptr && prev != nullptr)
+        current_window->alternate_buffer = prev->number;
+    buf_remember_cursor();
+    if (prev != nullptr) {
+        au_fire_event(EVENT_BUFLEAVE, 0, nullptr, nullptr, prev);
+        if (buf_exists(prev) && !script_must_abort()) {
+            int hide = action == DOBUF_SPLIT || p_hid
+                       || (prev->p_bufhidden && strcmp((char *)prev->p_bufhidden, "hide") == 0);
+            int how;
+            if (action >= DOBUF_UNLOAD)
+                how = action;
+            else if (hide)
+                how = 0;
+            else
+                how = prev->modified ? 0 : DOBUF_UNLOAD;
+            buf_close_in_window(how, prev, current_window);
+        }
+    }
+    if (buf_exists(buf) && !script_must_abort())
+        buf_enter(buf);
+}
+
+// Makes `buf` the current window's buffer, loading it when needed.
+void buf_enter(buffer_rec *buf)
+{
+    opt_copy_buf_values(buf, 1 | 4);
+    buf_restore_win_options(buf);
+    if (current_window != nullptr)
+        current_window->buffer = buf;
+    current_buffer = buf;
+    buf->window_count++;
+    if (current_window != nullptr) {
+        current_window->cursor = default_pos;
+        current_window->cursor.lnum = 1;
+    }
+    if (buf->line_store.block_file != nullptr) {
+        fileinfo_pending = 1;
+        buf_check_file_changed(0, buf);
+        if (current_window != nullptr)
+            current_window->topline = 1;
+        au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
+        au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+    } else {
+        if (buf->p_filetype == nullptr || *buf->p_filetype == 0)
+            filetype_already_set = 0;
+        buf_load_current(0, nullptr);
+    }
+    if (current_window != nullptr && current_window->cursor.lnum == 1)
+        buf_restore_cursor();
+}
+
+// Loads the current buffer from its file, or from standard input; OK or FAIL.
+int buf_load_current(int read_stdin, excmd_arg_rec *eap)
+{
+    buffer_rec *buf = current_buffer;
+    if (readonly_mode && buf->full_name != nullptr && (buf->flags & BF_NEVERLOADED))
+        buf->p_readonly = 1;
+    if (!ml_create(buf)) {
+        buf_close_in_window(0, buf, nullptr);
+        buffer_rec *other = buffer_list_head;
+        while (other != nullptr && other->line_store.block_file == nullptr)
+            other = other->next;
+        if (other == nullptr) {
+            emsg_show((const char_u *)"E82: Cannot allocate any buffer, exiting...");
+            fflush(nullptr);
+            _exit(2);
+        }
+        emsg_show((const char_u *)"E83: Cannot allocate buffer, using other one...");
+        buf_enter(other);
+        return FAIL;
+    }
+    modified_set_by_option = 0;
+
+    int retval = OK;
+    if (buf->full_name != nullptr) {
+        retval = file_read_into_buffer(0, 0, MAXLNUM, eap, READ_NEW, buf->short_name,
+                                       buf->full_name);
+    } else if (read_stdin) {
+        int16_t save_bin = buf->p_binary;
+        buf->p_binary = 1;
+        retval = file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW | READ_STDIN,
+                                       nullptr, nullptr);
+        buf->p_binary = save_bin;
+        if (retval == OK && buf_exists(buf)) {
+            linenr_t n = buf->line_store.line_count;
+            if (file_read_into_buffer(n, 0, MAXLNUM, eap, READ_BUFFER, nullptr, nullptr)
+                == OK) {
+                for (linenr_t i = 0; i < n; i++)
+                    ml_remove_line(1, 0);
+            } else {
+                while (buf->line_store.line_count > n)
+                    ml_remove_line(n + 1, 0);
+            }
+            if (current_window != nullptr) {
+                current_window->cursor.lnum = 1;
+                current_window->cursor.col = 0;
+            }
+            au_fire_event(EVENT_STDINREADPOST, 0, nullptr, nullptr, buf);
+        }
+    }
+    if (!buf_exists(buf))
+        return retval;
+
+    if (read_stdin && !readonly_mode && !(buf->line_store.flags & ML_EMPTY))
+        buf->modified = 1;
+    else if (modified_set_by_option || retval == FAIL)
+        buf->modified = 1;
+    else
+        buf->modified = 0;
+    buf->start_eol = buf->p_endofline;
+    buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
+    if (script_must_abort())
+        buf->flags |= BF_READERR;
+
+    if (current_window != nullptr)
+        current_window->topline = 1;
+    au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
+    if (retval == OK && buf_exists(buf) && buf->line_store.block_file != nullptr) {
+        buf->flags &= (uint16_t)~(BF_CHECK_RO | BF_NEVERLOADED);
+        au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+    }
+    return retval;
+}
+
+// An allocated copy of buffer n's name with the home directory as "~",
+// or NULL when there is no such buffer or name.
+char_u *buf_name_by_number(int n, int full, int help_tail)
+{
+    buffer_rec *buf = buf_find_by_number(n);
+    if (buf == nullptr)
+        return nullptr;
+    const char_u *name = full ? buf->full_name : buf->display_name;
+    if (name == nullptr)
+        return nullptr;
+    char_u tmp[NAME_BUFFER_SIZE + 1];
+    path_home_to_tilde(sizeof tmp, 1, tmp, name, help_tail ? buf : nullptr);
+    return str_dup(tmp);
+}

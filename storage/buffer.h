@@ -1,0 +1,82 @@
+// The buffer list: finding, creating, numbering, entering, loading,
+// unloading and wiping out buffers, and what a buffer remembers per window.
+#pragma once
+
+#include "storage.h"
+
+struct excmd_arg_rec;
+
+constexpr int OK = 1;
+constexpr int FAIL = 0;
+constexpr linenr_t MAXLNUM = 0x7FFFFFFF;
+
+// Flags of buf_find_or_create.
+constexpr int BLN_CURBUF = 1;  // may reuse an empty unnamed current buffer
+constexpr int BLN_LISTED = 2;
+constexpr int BLN_DUMMY = 4;
+
+// Actions of buf_close_in_window and buf_set_current.
+constexpr int DOBUF_GOTO = 0;
+constexpr int DOBUF_SPLIT = 1;
+constexpr int DOBUF_UNLOAD = 2;
+constexpr int DOBUF_DEL = 3;
+constexpr int DOBUF_WIPE = 4;
+
+extern buffer_rec *buffer_list_head;
+extern buffer_rec *buffer_list_tail;
+extern buffer_rec *current_buffer;
+extern int16_t next_buffer_number;
+extern int16_t readonly_mode;
+extern int16_t modified_set_by_option;
+extern int16_t fileinfo_pending;
+extern int16_t filetype_already_set;
+
+// The buffer named `full` (found or created; see the flags), or NULL when
+// out of memory or autocommands aborted. The names are copied.
+buffer_rec *buf_find_or_create(const char_u *full, const char_u *short_name,
+                               linenr_t lnum, int flags);
+// TRUE while `buf` is still in the buffer list.
+int buf_exists(const buffer_rec *buf);
+// The buffer numbered n (0: the current window's alternate buffer) or NULL.
+buffer_rec *buf_find_by_number(int n);
+// The first non-dummy buffer whose full name is `full`, or NULL.
+buffer_rec *buf_find_by_full_name(const char_u *full);
+buffer_rec *buf_find_by_raw_name(const char_u *name);
+// FALSE only when `full` is non-empty and names the buffer's file.
+int buf_name_differs(const buffer_rec *buf, const char_u *full);
+int buf_name_differs_current(const char_u *full);
+// A new full path for `name` (NULL when out of memory); the caller frees it.
+char_u *buf_full_path_of(const char_u *name);
+// Makes *full a new full path and *short_name default to the given name.
+void buf_expand_names(char_u **full, const char_u **short_name);
+
+void buf_close_in_window(int action, buffer_rec *buf, window_rec *win);
+void buf_free_contents(buffer_rec *buf, int del, int wipe);
+void buf_clear_text(buffer_rec *buf);
+void buf_free_locals(buffer_rec *buf, int with_options);
+void buf_free_option_values(buffer_rec *buf, int all);
+void buf_clear_wininfo(buffer_rec *buf);
+void buf_free_record(buffer_rec *buf);
+void buf_wipe_out(buffer_rec *buf, int keep_autocmds);
+
+void buf_set_current(buffer_rec *buf, int action);
+void buf_enter(buffer_rec *buf);
+// Loads the current buffer from its file (or standard input); OK or FAIL.
+int buf_load_current(int read_stdin, excmd_arg_rec *eap);
+// Sets the buffer's name to a copy of `full` (with its short name).
+int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name);
+
+void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t col,
+                       int copy_options);
+buf_wininfo_rec *buf_wininfo_find(buffer_rec *buf);
+pos_rec *buf_remembered_pos(buffer_rec *buf);
+linenr_t buf_remembered_line(buffer_rec *buf);
+void buf_remember_cursor(void);
+void buf_restore_cursor(void);
+void buf_restore_win_options(buffer_rec *buf);
+// An allocated copy of buffer n's name with the home directory as "~".
+char_u *buf_name_by_number(int n, int full, int help_tail);
+
+// Part of the buffer commands, used at start-up.
+void buf_set_listed(int listed);
+int buf_apply_swap_choice(buffer_rec *previous);

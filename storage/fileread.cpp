@@ -1,0 +1,687 @@
+// Reading a file into the current buffer: line-end detection, splitting
+// into lines, long lines, a missing final line end, and the file message.
+#include "storage/fileread.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "excmd.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/fileformat.h"
+#include "storage/filestatus.h"
+#include "storage/linestore.h"
+#include "storage/swapname.h"
+
+linenr_t read_no_eol_lnum = 0;
+
+// The longest quoted name in a file message.
+constexpr int FILE_MSG_NAME_MAX = 1021;
+constexpr int CTRL_Z = 0x1A;
+
+static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
+
+static void str_append(char_u *dst, int size, const char *text)
+{
+    size_t len = ustrlen(dst);
+    if (len + 1 >= (size_t)size)
+        return;
+    snprintf((char *)dst + len, (size_t)size - len, "%s", text);
+}
+
+void file_message_name(char_u *dst, int size, const char_u *name, buffer_rec *buf)
+{
+    char_u home[FILE_MSG_NAME_MAX + 1];
+    if (name == nullptr)
+        snprintf((char *)home, sizeof home, "-stdin-");
+    else
+        path_home_to_tilde((int)sizeof home, 1, home, name, buf);
+    snprintf((char *)dst, (size_t)size, "\"%s\" ", (const char *)home);
+}
+
+void file_message_counts(char_u *dst, int size, int add_blank, long lines, long chars)
+{
+    char tmp[80];
+    if (add_blank)
+        str_append(dst, size, " ");
+    if (opt_shortmess_has('l')) {
+        snprintf(tmp, sizeof tmp, "%ldL, %ldC", lines, chars);
+    } else {
+        char l[40];
+        if (lines == 1)
+            snprintf(l, sizeof l, "1 line, ");
+        else
+            snprintf(l, sizeof l, "%ld lines, ", lines);
+        if (chars == 1)
+            snprintf(tmp, sizeof tmp, "%s1 character", l);
+        else
+            snprintf(tmp, sizeof tmp, "%s%ld characters", l, chars);
+    }
+    str_append(dst, size, tmp);
+}
+
+// Shows "name" and `text` as one message, overwriting the previous one.
+void file_message(buffer_rec *buf, const char_u *name, const char *text, int attr)
+{
+    if (msg_quiet_level > 0)
+        return;
+    char_u msg[IO_BUFFER_SIZE];
+    file_message_name(msg, 946 + 3, name, buf);
+    str_append(msg, (int)sizeof msg, text);
+    msg_scrolled_ignore++;
+    msg_show_attr(attr, msg);
+    msg_scrolled_ignore--;
+}
+
+void file_read_message_build(char_u *msg, int size, const char_u *name, buffer_rec *buf,
+                             const read_info_rec *ri)
+{
+    file_message_name(msg, size < FILE_MSG_NAME_MAX + 4 ? size : FILE_MSG_NAME_MAX + 4, name,
+                      buf);
+    size_t base = ustrlen(msg);
+    if (ri->readonly)
+        str_append(msg, size, opt_shortmess_has('r') ? "[RO]" : "[readonly]");
+    if (ri->noeol)
+        str_append(msg, size, opt_shortmess_has('i') ? "[noeol]" : "[Incomplete last line]");
+    if (ri->cr_missing)
+        str_append(msg, size, "[CR missing]");
+    if (ri->split)
+        str_append(msg, size, "[long lines split]");
+    if (ri->error)
+        str_append(msg, size, "[READ ERRORS]");
+    // The format tag names the formats that are not this system's own.
+    if (ri->format == EOL_DOS)
+        str_append(msg, size, opt_shortmess_has('x') ? "[dos]" : "[dos format]");
+    else if (ri->format == EOL_MAC)
+        str_append(msg, size, opt_shortmess_has('x') ? "[mac]" : "[mac format]");
+    file_message_counts(msg, size, ustrlen(msg) > base, ri->lines, ri->chars);
+}
+
+void file_read_mark_info(void)
+{
+    if (current_buffer != nullptr)
+        current_buffer->marks_read = 1;
+}
+
+// Gives the unnamed current buffer the name of the file read or written.
+int buf_name_from_file(const char_u *full, const char_u *short_name)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf->p_buflisted)
+        au_fire_event(EVENT_BUFDELETE, 0, nullptr, nullptr, buf);
+    au_fire_event(EVENT_BUFWIPEOUT, 0, nullptr, nullptr, buf);
+    if (script_must_abort())
+        return FAIL;
+    if (buf_set_names(buf, full, short_name) == OK)
+        buf->flags |= BF_NOTEDITED;
+    au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
+    if (buf->p_buflisted)
+        au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
+    if (script_must_abort())
+        return FAIL;
+    return OK;
+}
+
+// Fills `eap` for re-reading `buf` in its own format; the command text is
+// allocated ("e ++ff=unix") and freed by the caller. OK or FAIL.
+int file_read_arg_for_reload(excmd_arg_rec *eap, buffer_rec *buf)
+{
+    memset(eap, 0, sizeof *eap);
+    const char *ff = buf->p_fileformat != nullptr ? (const char *)buf->p_fileformat : "";
+    size_t len = strlen(ff) + 8;
+    char_u *cmd = (char_u *)mem_alloc((uint32_t)len);
+    if (cmd == nullptr)
+        return FAIL;
+    snprintf((char *)cmd, len, "e ++ff=%s", ff);
+    eap->command_text = cmd;
+    eap->force_fileformat = 7;
+    eap->force_binary = buf->p_binary ? 1 : 2;
+    return OK;
+}
+
+void read_no_eol_shift(linenr_t count)
+{
+    if (read_no_eol_lnum != 0)
+        read_no_eol_lnum += count;
+}
+
+// The reader's state while it splits blocks into lines.
+struct read_state {
+    int fd;
+    int flags;
+    buffer_rec *buf;
+    const char_u *full_name;
+    int format;              // EOL_ value in use, or EOL_UNKNOWN
+    int try_mac, try_dos, try_unix;
+    linenr_t lnum;           // last line appended
+    linenr_t skip_count, read_count;
+    long filesize;
+    int error;
+    int cr_missing;          // "[CR missing]" found
+    int split;               // long lines split
+    int restart;             // dos lines without CR: read again as unix
+    int stop;                // enough lines were read
+    linenr_t buf_lnum;       // buffer read: next line of the buffer itself
+    linenr_t buf_last;       // buffer read: its last line
+    size_t buf_col;          // buffer read: next byte of that line
+};
+
+// Appends one finished line (NUL-terminated at line[len]).
+static void read_add_line(read_state *rs, char_u *line, size_t len)
+{
+    line[len] = 0;
+    if (rs->skip_count > 0) {
+        rs->skip_count--;
+        return;
+    }
+    if (!ml_insert_line(rs->lnum, line, (int32_t)len + 1, (rs->flags & READ_NEW) != 0)) {
+        rs->error = 1;
+        return;
+    }
+    rs->lnum++;
+    if (--rs->read_count == 0)
+        rs->stop = 1;
+}
+
+// Copies the buffer's own lines into dst for a buffer read: a LF in a line
+// becomes NUL, each line ends with LF except a last one without
+// 'endofline'. Returns the bytes copied.
+static long read_from_buffer(read_state *rs, char_u *dst, long room)
+{
+    long n = 0;
+    while (n < room && rs->buf_lnum <= rs->buf_last) {
+        const char_u *line = ml_get(rs->buf, rs->buf_lnum, 0);
+        size_t len = ustrlen(line);
+        while (rs->buf_col < len && n < room) {
+            char_u c = line[rs->buf_col++];
+            dst[n++] = c == '\n' ? 0 : c;
+        }
+        if (rs->buf_col < len)
+            break;
+        if (rs->buf_lnum < rs->buf_last || rs->buf->p_endofline) {
+            if (n >= room)
+                break;
+            dst[n++] = '\n';
+        }
+        rs->buf_lnum++;
+        rs->buf_col = 0;
+    }
+    return n;
+}
+
+// Chooses the format of the data from the first block.
+static int detect_format(read_state *rs, const char_u *data, long size)
+{
+    int format = EOL_UNKNOWN;
+    const char_u *lf = (const char_u *)memchr(data, '\n', (size_t)size);
+    if (lf != nullptr && (rs->try_dos || rs->try_unix)) {
+        if (!rs->try_unix || (rs->try_dos && lf > data && lf[-1] == '\r'))
+            format = EOL_DOS;
+        else
+            format = EOL_UNIX;
+        if (format == EOL_UNIX && rs->try_mac) {
+            const char_u *p = lf;
+            while (p > data && p[-1] != '\r')
+                p--;
+            if (p > data) {
+                long lfs = 1, crs = 1;
+                for (long i = 0; i < size; i++) {
+                    if (data[i] == '\n')
+                        lfs++;
+                    else if (data[i] == '\r')
+                        crs++;
+                }
+                if (crs > lfs)
+                    format = EOL_MAC;
+            }
+        }
+    } else if (lf == nullptr && rs->try_mac) {
+        format = EOL_MAC;
+    }
+    if (format == EOL_UNKNOWN)
+        format = ff_default_from_list();
+    return format;
+}
+
+// Splits the bytes from data[start] to data[end] into lines; the line in
+// progress starts at *line_start. Sets rs->restart for a dos line without
+// CR that makes the read start again as unix.
+static void split_lines(read_state *rs, char_u *data, long start, long end, long *line_start)
+{
+    for (long i = start; i < end && !rs->error && !rs->stop; i++) {
+        char_u c = data[i];
+        if (rs->format == EOL_MAC) {
+            if (c == 0)
+                data[i] = '\n';
+            else if (c == '\n')
+                data[i] = '\r';
+            else if (c == '\r') {
+                read_add_line(rs, data + *line_start, (size_t)(i - *line_start));
+                *line_start = i + 1;
+            }
+            continue;
+        }
+        if (c == 0) {
+            data[i] = '\n';
+            continue;
+        }
+        if (c != '\n')
+            continue;
+        long len = i - *line_start;
+        if (rs->format == EOL_DOS) {
+            if (len > 0 && data[i - 1] == '\r') {
+                len--;
+            } else if (!rs->cr_missing) {
+                if (rs->try_unix && !(rs->flags & READ_STDIN)
+                    && ((rs->flags & READ_BUFFER) || lseek(rs->fd, 0, SEEK_SET) == 0)) {
+                    rs->restart = 1;
+                    return;
+                }
+                rs->cr_missing = 1;
+            }
+        }
+        read_add_line(rs, data + *line_start, (size_t)len);
+        *line_start = i + 1;
+    }
+}
+
+// Deletes the lines appended by a pass that must start again.
+static void read_undo_pass(read_state *rs, linenr_t after)
+{
+    while (rs->lnum > after) {
+        ml_remove_line(rs->lnum, 0);
+        rs->lnum--;
+    }
+}
+
+// Reads all blocks of the input. Returns with rs->error set on an error.
+static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr_t skip,
+                      linenr_t count, int set_options)
+{
+    buffer_rec *buf = rs->buf;
+    char_u *block = nullptr;
+    int restarted = 0;
+    for (;;) {
+        if (!restarted) {
+            if (eap != nullptr && eap->force_fileformat != 0)
+                rs->format = buf_fileformat_forced(buf, eap);
+            else if (buf->p_binary)
+                rs->format = EOL_UNIX;
+            else if (p_ffs != nullptr && *p_ffs != 0)
+                rs->format = EOL_UNKNOWN;
+            else
+                rs->format = buf_fileformat(buf);
+        }
+        restarted = 0;
+        rs->filesize = 0;
+        rs->skip_count = skip;
+        rs->read_count = count;
+        rs->lnum = after;
+        rs->restart = 0;
+        rs->stop = 0;
+        rs->buf_lnum = 1;
+        rs->buf_col = 0;
+        long linerest = 0;   // unfinished line at the start of the block
+        long filled = 0;     // bytes in the block
+        long line_start = 0;
+        long size = 0;       // room for new bytes
+        while (!rs->error && !rs->stop) {
+            if (linerest < READ_BUF_SIZE) {
+                long want = READ_BUF_SIZE - linerest;
+                char_u *nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                while (nb == nullptr && want / 2 >= 10) {
+                    want /= 2;
+                    nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                }
+                if (nb == nullptr) {
+                    char msg[80];
+                    snprintf(msg, sizeof msg, "E342: Out of memory!  (allocating %ld bytes)",
+                             want * 2 + linerest + 1);
+                    emsg_show((const char_u *)msg);
+                    rs->error = 1;
+                    break;
+                }
+                if (linerest > 0)
+                    memmove(nb, block + line_start, (size_t)linerest);
+                mem_free(block);
+                block = nb;
+                size = want;
+                line_start = 0;
+                filled = linerest;
+                long n;
+                if (rs->flags & READ_BUFFER) {
+                    n = read_from_buffer(rs, block + linerest, size);
+                } else {
+                    do
+                        n = read(rs->fd, block + linerest, (size_t)size);
+                    while (n < 0 && errno == EINTR);
+                }
+                if (n < 0) {
+                    rs->error = 1;
+                    break;
+                }
+                if (n == 0)
+                    break;
+                rs->filesize += n;
+                filled = linerest + n;
+                if (rs->format == EOL_UNKNOWN) {
+                    rs->format = detect_format(rs, block + linerest, n);
+                    if (set_options)
+                        buf_set_fileformat(rs->format);
+                }
+                split_lines(rs, block, linerest, filled, &line_start);
+            } else {
+                // A line as long as the block: end it here.
+                rs->split = 1;
+                if (rs->format == EOL_DOS && !rs->cr_missing && rs->try_unix
+                    && !(rs->flags & READ_STDIN)
+                    && ((rs->flags & READ_BUFFER) || lseek(rs->fd, 0, SEEK_SET) == 0)) {
+                    rs->restart = 1;
+                } else {
+                    if (rs->format == EOL_DOS)
+                        rs->cr_missing = 1;
+                    read_add_line(rs, block + line_start, (size_t)linerest);
+                    line_start += linerest;
+                    filled = line_start;
+                }
+            }
+            if (rs->restart)
+                break;
+            linerest = filled - line_start;
+        }
+        if (rs->restart) {
+            read_undo_pass(rs, after);
+            rs->format = EOL_UNIX;
+            rs->split = 0;
+            if (set_options)
+                buf_set_fileformat(EOL_UNIX);
+            restarted = 1;
+            continue;
+        }
+        // The last line without a line end.
+        if (!rs->error && !rs->stop && linerest > 0) {
+            if (rs->format == EOL_DOS && !buf->p_binary && linerest == 1
+                && block[line_start] == CTRL_Z) {
+                // a CTRL-Z at the end of a dos file is dropped
+            } else {
+                if (set_options)
+                    buf->p_endofline = 0;
+                read_add_line(rs, block + line_start, (size_t)linerest);
+                read_no_eol_lnum = rs->lnum;
+            }
+        }
+        break;
+    }
+    mem_free(block);
+}
+
+static int is_directory(const char_u *name)
+{
+    struct stat st;
+    return name != nullptr && stat((const char *)name, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// TRUE when the directory part of `name` exists (or there is none).
+static int dir_part_exists(const char_u *name)
+{
+    const char *slash = strrchr((const char *)name, '/');
+    if (slash == nullptr || slash == (const char *)name)
+        return 1;
+    char dir[NAME_BUFFER_SIZE + 1];
+    size_t len = (size_t)(slash - (const char *)name);
+    if (len >= sizeof dir)
+        return 0;
+    memcpy(dir, name, len);
+    dir[len] = 0;
+    return is_directory((const char_u *)dir);
+}
+
+static void remember_format_state(buffer_rec *buf)
+{
+    buf->start_eol = buf->p_endofline;
+    buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
+}
+
+int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
+                          excmd_arg_rec *eap, int flags, const char_u *short_name,
+                          const char_u *full_name)
+{
+    buffer_rec *buf = current_buffer;
+    int newfile = (flags & READ_NEW) != 0;
+    int filtering = (flags & READ_FILTER) != 0;
+    int read_stdin = (flags & READ_STDIN) != 0;
+    int read_buffer = (flags & READ_BUFFER) != 0;
+    int dummy = (flags & READ_DUMMY) != 0;
+    int set_options = newfile || (eap != nullptr && eap->read_edit);
+
+    read_state rs;
+    memset(&rs, 0, sizeof rs);
+    rs.fd = -1;
+    rs.flags = flags;
+    rs.buf = buf;
+    rs.full_name = full_name;
+    const char *ffs = p_ffs != nullptr ? (const char *)p_ffs : "";
+    rs.try_mac = strchr(ffs, 'm') != nullptr;
+    rs.try_dos = strchr(ffs, 'd') != nullptr;
+    rs.try_unix = strchr(ffs, 'x') != nullptr;
+    read_no_eol_lnum = 0;
+
+    if (buf->full_name == nullptr && !filtering && full_name != nullptr
+        && p_cpo != nullptr && strchr((const char *)p_cpo, 'f') != nullptr && !dummy) {
+        if (buf_name_from_file(full_name, short_name) == FAIL)
+            return FAIL;
+    }
+    if (short_name == nullptr)
+        short_name = full_name;
+
+    if (!filtering && !read_stdin && !read_buffer) {
+        pos_rec save = buf->changed_start_mark;
+        buf->changed_start_mark.lnum = after == 0 ? 1 : after;
+        buf->changed_start_mark.col = 0;
+        int ran = au_fire_event_cmdarg(newfile ? EVENT_BUFREADCMD : EVENT_FILEREADCMD, 0,
+                                       short_name, short_name, buf, eap);
+        if (ran)
+            return script_must_abort() ? FAIL : OK;
+        buf->changed_start_mark = save;
+    }
+    int16_t save_keep_scroll = msg_keep_scroll;
+    msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_verbose != 0;
+
+    if (full_name != nullptr && *full_name != 0) {
+        size_t len = ustrlen(full_name);
+        if (full_name[len - 1] == '/' || len >= NAME_BUFFER_SIZE) {
+            file_message(buf, short_name, "Illegal file name", 0);
+            msg_keep_scroll = save_keep_scroll;
+            return FAIL;
+        }
+    }
+
+    if (set_options) {
+        if (eap != nullptr && eap->force_fileformat != 0)
+            buf_set_fileformat(buf_fileformat_forced(buf, eap));
+        else if (p_ffs != nullptr && *p_ffs != 0)
+            buf_set_fileformat(ff_default_from_list());
+    }
+    if (eap != nullptr && eap->force_binary != 0)
+        buf->p_binary = eap->force_binary == 1;
+    int check_readonly = newfile && (buf->flags & BF_CHECK_RO);
+    if (check_readonly && !readonly_mode)
+        buf->p_readonly = 0;
+
+    if (newfile && !read_stdin && !read_buffer) {
+        struct stat st;
+        if (full_name != nullptr && stat((const char *)full_name, &st) == 0) {
+            buf_store_file_status(buf, &st);
+            buf->read_mtime = buf->file_mtime;
+        } else {
+            buf->file_mtime = buf->read_mtime = 0;
+            buf->file_size_low = 0;
+            buf->file_mode = 0;
+        }
+        buf->flags &= (uint16_t)~(BF_NEW | BF_NEW_W);
+    }
+
+    int file_writable = 0;
+    if (read_stdin) {
+        rs.fd = 0;
+    } else if (!read_buffer) {
+        if (is_directory(full_name)) {
+            file_message(buf, short_name, "is a directory", 0);
+            msg_keep_scroll = save_keep_scroll;
+            buf->p_readonly = 1;
+            return FAIL;
+        }
+        file_writable = full_name != nullptr && access((const char *)full_name, W_OK) == 0;
+        rs.fd = full_name != nullptr ? open((const char *)full_name, O_RDONLY | O_CLOEXEC) : -1;
+    }
+
+    if (rs.fd < 0 && !read_buffer) {
+        int err = errno;
+        if (!newfile) {
+            msg_keep_scroll = save_keep_scroll;
+            return FAIL;
+        }
+        if (full_name == nullptr || err == ENOENT || err == ENOTDIR) {
+            buf->flags |= BF_NEW;
+            if (buf->p_buftype == nullptr || buf->p_buftype[0] != 'n')
+                swap_open_for_read(newfile);
+            if (!dummy)
+                file_message(buf, short_name,
+                             full_name != nullptr && !dir_part_exists(full_name)
+                                 ? "[New DIRECTORY]"
+                                 : "[New File]",
+                             0);
+            file_read_mark_info();
+            au_fire_event_cmdarg(EVENT_BUFNEWFILE, 0, short_name, short_name, buf, eap);
+            remember_format_state(buf);
+            msg_keep_scroll = save_keep_scroll;
+            return script_must_abort() ? FAIL : OK;
+        }
+        file_message(buf, short_name, "[Permission Denied]", 0);
+        msg_keep_scroll = save_keep_scroll;
+        buf->p_readonly = 1;
+        return FAIL;
+    }
+
+    if ((check_readonly && !file_writable && !read_stdin && !read_buffer) || buf->is_help)
+        buf->p_readonly = 1;
+    if (set_options) {
+        buf->p_endofline = 1;
+        buf->start_eol = 1;
+    }
+    if (buf->p_buftype == nullptr || buf->p_buftype[0] != 'n')
+        swap_open_for_read(newfile);
+    if (swap_exists_choice == 2) {
+        if (!read_stdin && !read_buffer)
+            close(rs.fd);
+        msg_keep_scroll = save_keep_scroll;
+        return FAIL;
+    }
+
+    msg_no_enter_count++;
+    if (!read_buffer) {
+        int event = filtering ? EVENT_FILTERREADPRE
+                    : read_stdin ? EVENT_STDINREADPRE
+                    : newfile    ? EVENT_BUFREADPRE
+                                 : EVENT_FILEREADPRE;
+        if (au_fire_event_cmdarg(event, 0, short_name, short_name, buf, eap)) {
+            if (script_must_abort()) {
+                buf->p_readonly = 1;
+                msg_no_enter_count--;
+                if (!read_stdin)
+                    close(rs.fd);
+                return FAIL;
+            }
+            if (buf != current_buffer) {
+                emsg_show((const char_u *)"E201: *ReadPre autocommands must not change current buffer");
+                buf->p_readonly = 1;
+                msg_no_enter_count--;
+                if (!read_stdin)
+                    close(rs.fd);
+                return FAIL;
+            }
+        }
+    }
+
+    int was_empty = (buf->line_store.flags & ML_EMPTY) != 0;
+    if (!recovering_swap && !filtering && !dummy && !read_stdin)
+        file_message(buf, short_name, "", 0);
+
+    rs.buf_last = after;
+    read_loop(&rs, eap, after, skip, count, set_options);
+    if (set_options)
+        remember_format_state(buf);
+    if (!read_stdin && !read_buffer)
+        close(rs.fd);
+    if (read_stdin) {
+        close(0);
+        if (dup(2) < 0) {
+            // nothing to read from; later input still comes from the user interface
+        }
+    }
+    msg_no_enter_count--;
+
+    if (!recovering_swap) {
+        if (newfile && was_empty && rs.lnum > after)
+            ml_remove_line(buf->line_store.line_count, 0);
+        linenr_t added = rs.lnum - after;
+        if (!filtering && !dummy) {
+            char_u msg[IO_BUFFER_SIZE];
+            read_info_rec ri = {buf->p_readonly, read_no_eol_lnum != 0, rs.cr_missing,
+                                rs.split, rs.error, rs.format, (long)added, rs.filesize};
+            file_read_message_build(msg, (int)sizeof msg, short_name, buf, &ri);
+            msg_scrolled_ignore++;
+            if (read_stdin || read_buffer)
+                msg_keep_set(0, msg);
+            else
+                msg_show(msg);
+            msg_scrolled_ignore--;
+        }
+        if (newfile && rs.error)
+            buf->p_readonly = 1;
+        if (rs.error)
+            buf->flags |= BF_READERR;
+        mem_free(buf->uline_text);
+        buf->uline_text = nullptr;
+        buf->uline_lnum = 0;
+        if (current_window != nullptr && current_window->buffer == buf) {
+            linenr_t l = after + 1;
+            if (l > buf->line_store.line_count)
+                l = buf->line_store.line_count;
+            current_window->cursor.lnum = l < 1 ? 1 : l;
+            const char_u *line = ml_get(buf, current_window->cursor.lnum, 0);
+            colnr_t col = 0;
+            while (line[col] == ' ' || line[col] == '\t')
+                col++;
+            current_window->cursor.col = col;
+            current_window->cursor.coladd = 0;
+        }
+        buf->changed_start_mark.lnum = after + 1;
+        buf->changed_start_mark.col = 0;
+        buf->changed_end_mark.lnum = after + added;
+        buf->changed_end_mark.col = 0;
+    }
+    msg_keep_scroll = save_keep_scroll;
+    file_read_mark_info();
+
+    if (!read_stdin && !read_buffer) {
+        int event = filtering ? EVENT_FILTERREADPOST
+                    : newfile ? EVENT_BUFREADPOST
+                              : EVENT_FILEREADPOST;
+        au_fire_event_cmdarg(event, 0, short_name, short_name, buf, eap);
+        if (script_must_abort())
+            return FAIL;
+    }
+    if (recovering_swap && rs.error)
+        return FAIL;
+    return OK;
+}

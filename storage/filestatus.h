@@ -1,0 +1,45 @@
+// File names for backups and temporary files, moving files, file status,
+// the check for files changed outside the editor, and reloading.
+#pragma once
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "storage.h"
+
+extern int16_t timestamps_check_pending;
+extern int16_t timestamps_checked;
+extern int16_t timestamp_check_blocked;
+extern int16_t timestamp_warned;
+extern int16_t file_changed_shell_busy;
+extern int16_t buf_reloading;
+
+// `name` (NULL: the current directory) with `ext` added under the 8.3 name
+// rules; a new allocation, NULL when out of memory.
+char_u *name_with_extension(const char_u *name, const char_u *ext);
+char_u *name_with_extension_swapped(const char_u *unused, const char_u *ext,
+                                    const char_u *name);
+// Pointer into `full` after `dir` and its separator, or NULL.
+const char_u *path_after_directory(const char_u *full, const char_u *dir);
+void buf_names_relative_to_cwd(int force);
+// Reads one line (with its LF) of at most size - 1 bytes; the rest of a
+// longer line is dropped. TRUE at end of file or on an error.
+int file_read_line_bounded(int size, FILE *fd, char_u *buf);
+// Moves `from` to `to`: 0 on success, -1 on failure. The target is never
+// removed before the new file is in place.
+int file_rename_or_copy(const char_u *from, const char_u *to);
+void buf_store_file_status(buffer_rec *buf, const struct stat *st);
+// TRUE when two file times are more than one second apart.
+int time_differs(int32_t t1, int32_t t2);
+// The path of a new empty temporary file created for this process only
+// (mode 0600, inside a private directory removed at exit); NULL on failure.
+char_u *os_temp_file_name(void);
+// The process's private temporary directory, made on first use; NULL on failure.
+const char *os_temp_dir(void);
+void os_temp_dir_remove(void);
+
+int buf_check_file_times_all(int focus);
+int buf_check_file_changed(int focus, buffer_rec *buf);
+void buf_reload_from_file(int old_mode, buffer_rec *buf);
+int buf_differs_from_file(buffer_rec *buf);
+int buf_move_lines(buffer_rec *from, buffer_rec *to);
