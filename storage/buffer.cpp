@@ -8,6 +8,7 @@
 
 #include "core/filename.h"
 #include "core/memory.h"
+#include "core/main.h"
 #include "core/message.h"
 #include "core/option.h"
 #include "display/window.h"
@@ -21,7 +22,6 @@ buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
 buffer_rec *current_buffer = nullptr;
 int16_t next_buffer_number = 1;
-int16_t readonly_mode = 0;
 int16_t modified_set_by_option = 0;
 int16_t fileinfo_pending = 0;
 int16_t filetype_already_set = 0;

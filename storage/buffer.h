@@ -26,7 +26,6 @@ extern buffer_rec *buffer_list_head;
 extern buffer_rec *buffer_list_tail;
 extern buffer_rec *current_buffer;
 extern int16_t next_buffer_number;
-extern int16_t readonly_mode;
 extern int16_t modified_set_by_option;
 extern int16_t fileinfo_pending;
 extern int16_t filetype_already_set;

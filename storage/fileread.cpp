@@ -11,6 +11,7 @@
 
 #include "core/filename.h"
 #include "core/memory.h"
+#include "core/main.h"
 #include "core/message.h"
 #include "core/option.h"
 #include "display/window.h"

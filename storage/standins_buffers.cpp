@@ -156,7 +156,6 @@ JUB_STANDIN int ml_preserve_buffer(buffer_rec *buf, int message)
 // ---- Swap files and recovery.
 
 JUB_STANDIN int16_t swap_exists_choice = 0;
-JUB_STANDIN int16_t recovering_swap = 0;
 JUB_STANDIN int swap_list_files(char_u *name, int list, int number)
 {
     (void)name;
@@ -180,7 +179,6 @@ JUB_STANDIN char_u *p_bdir = (char_u *)".,/tmp";
 JUB_STANDIN char_u *p_bex = (char_u *)"~";
 JUB_STANDIN char_u *p_bsk = (char_u *)"";
 JUB_STANDIN char_u *p_pm = (char_u *)"";
-JUB_STANDIN char_u *p_cpo = (char_u *)"aABceFs";
 JUB_STANDIN int16_t p_ar = 0;
 JUB_STANDIN int16_t p_aw = 0;
 JUB_STANDIN int16_t p_awa = 0;
@@ -227,40 +225,11 @@ JUB_STANDIN int opt_shortmess_has(int letter)
 // ---- Messages.
 
 JUB_STANDIN int16_t msg_quiet_level = 0;
-JUB_STANDIN int16_t msg_no_enter_count = 0;
-JUB_STANDIN int16_t msg_keep_scroll = 0;
 JUB_STANDIN int16_t msg_scrolled_ignore = 0;
-JUB_STANDIN int msg_show(const char_u *text)
-{
-    (void)text;
-    return 1;
-}
-JUB_STANDIN int msg_show_attr(int attr, const char_u *text)
-{
-    (void)attr;
-    (void)text;
-    return 1;
-}
 JUB_STANDIN void msg_keep_set(int attr, const char_u *text)
 {
     (void)attr;
     (void)text;
-}
-JUB_STANDIN int emsg_show(const char_u *text)
-{
-    (void)text;
-    return 1;
-}
-JUB_STANDIN int emsg_show_str(const char_u *fmt, const char_u *arg)
-{
-    (void)fmt;
-    (void)arg;
-    return 1;
-}
-JUB_STANDIN void msg_show_warning(const char_u *text, int hl)
-{
-    (void)text;
-    (void)hl;
 }
 
 // ---- File names.
@@ -293,13 +262,6 @@ JUB_STANDIN char_u *path_full_copy(int force, const char_u *name)
     return res;
 }
 
-JUB_STANDIN char_u *path_tail(const char_u *name)
-{
-    if (name == nullptr)
-        return (char_u *)"";
-    const char *slash = strrchr((const char *)name, '/');
-    return (char_u *)(slash != nullptr ? slash + 1 : (const char *)name);
-}
 
 JUB_STANDIN int path_name_compare(const char_u *a, const char_u *b)
 {
@@ -308,9 +270,6 @@ JUB_STANDIN int path_name_compare(const char_u *a, const char_u *b)
 
 // ---- Windows.
 
-JUB_STANDIN window_rec *current_window = nullptr;
-JUB_STANDIN window_rec *first_window = nullptr;
-JUB_STANDIN window_rec *last_window = nullptr;
 
 // ---- Autocommands: none exist yet.
 

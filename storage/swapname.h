@@ -2,12 +2,11 @@
 #pragma once
 
 #include "storage.h"
+#include "core/main.h"
 
 // 0 none, 1 ask, 2 quit (also abort), 3 open read-only, 4 edit anyway,
 // 5 recover, 6 delete: the answer to the existing-swap-file question.
 extern int16_t swap_exists_choice;
-// "-r"/"-L": start-up recovers from swap files.
-extern int16_t recovering_swap;
 
 int swap_list_files(char_u *name, int list, int number);
 void swap_recover_buffer(void);
