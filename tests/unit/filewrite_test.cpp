@@ -1,0 +1,237 @@
+// Writing buffers to files: the bytes written for each line-end format,
+// NUL bytes and missing final line ends, backups, 'patchmode', appending,
+// and that a failed write leaves the old file in place.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/option.h"
+#include "storage/buffer.h"
+#include "storage/fileread.h"
+#include "storage/filewrite.h"
+#include "storage/linestore.h"
+
+namespace {
+
+struct WriteFixture : ::testing::Test {
+    std::string dir;
+    buffer_rec *buf = nullptr;
+    char_u *saved_ffs = p_ffs, *saved_bkc = p_bkc, *saved_pm = p_pm, *saved_bdir = p_bdir;
+    int16_t saved_bk = p_bk, saved_wb = p_wb;
+
+    void SetUp() override
+    {
+        char templ[] = "/tmp/jubwrite.XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+        p_bdir = (char_u *)".";
+    }
+    void TearDown() override
+    {
+        if (buf != nullptr && buf_exists(buf))
+            buf_wipe_out(buf, 0);
+        current_buffer = nullptr;
+        p_ffs = saved_ffs;
+        p_bkc = saved_bkc;
+        p_pm = saved_pm;
+        p_bdir = saved_bdir;
+        p_bk = saved_bk;
+        p_wb = saved_wb;
+        std::string cmd = "chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+    std::string put(const std::string &name, const std::string &bytes)
+    {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static std::string get(const std::string &path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+    static bool exists(const std::string &path)
+    {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0;
+    }
+    void load(const std::string &path)
+    {
+        if (buf != nullptr && buf_exists(buf))
+            buf_wipe_out(buf, 0);
+        buf = buf_find_or_create((const char_u *)path.c_str(), (const char_u *)path.c_str(), 0,
+                                 BLN_LISTED);
+        ASSERT_NE(buf, nullptr);
+        current_buffer = buf;
+        ASSERT_TRUE(ml_create(buf));
+        ASSERT_EQ(file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name,
+                                        buf->full_name),
+                  OK);
+    }
+    int write_to(const std::string &path, int append = 0, int force = 0)
+    {
+        return file_write_lines(1, buf->line_store.line_count, append, 0, 1, force, nullptr,
+                                (const char_u *)path.c_str(), (const char_u *)path.c_str(), buf);
+    }
+};
+
+TEST_F(WriteFixture, WrittenBytesEqualTheFileRead)
+{
+    const char *ffs_list[] = {"unix,dos", "unix,dos,mac"};
+    const std::string files[] = {
+        "one\ntwo\n", "one\r\ntwo\r\n", "one\rtwo\r", std::string("a\0b\n\0\n", 6),
+        "x\n" + std::string(20000, 'y') + "\n", "",
+    };
+    for (const char *ffs : ffs_list) {
+        p_ffs = (char_u *)ffs;
+        for (const std::string &bytes : files) {
+            if (bytes == "one\rtwo\r" && std::string(ffs) == "unix,dos")
+                continue;  // without mac a CR is text: one line without a line end
+            SCOPED_TRACE(std::string(ffs) + ": " + bytes.substr(0, 20));
+            load(put("in", bytes));
+            ASSERT_EQ(write_to(dir + "/out"), OK);
+            EXPECT_EQ(get(dir + "/out"), bytes.empty() ? "" : bytes);
+            unlink((dir + "/out").c_str());
+        }
+    }
+}
+
+TEST_F(WriteFixture, MissingFinalLineEnd)
+{
+    // Without 'binary' the last line gets its line end; with it the file
+    // is written back as it was.
+    load(put("in", "a\nb"));
+    EXPECT_EQ(buf->p_endofline, 0);
+    ASSERT_EQ(write_to(dir + "/out"), OK);
+    EXPECT_EQ(get(dir + "/out"), "a\nb\n");
+    buf->p_binary = 1;
+    ASSERT_EQ(write_to(dir + "/out2"), OK);
+    EXPECT_EQ(get(dir + "/out2"), "a\nb");
+}
+
+TEST_F(WriteFixture, FormatOfTheBufferDecidesTheLineEnds)
+{
+    load(put("in", std::string("a\rb\nc\0\n", 7)));
+    buffer_rec *b = buf;
+    char_u *old = b->p_fileformat;
+    b->p_fileformat = (char_u *)"dos";
+    ASSERT_EQ(write_to(dir + "/dos"), OK);
+    EXPECT_EQ(get(dir + "/dos"), std::string("a\rb\r\nc\0\r\n", 9));
+    b->p_fileformat = (char_u *)"mac";
+    ASSERT_EQ(write_to(dir + "/mac"), OK);
+    EXPECT_EQ(get(dir + "/mac"), std::string("a\nb\rc\0\r", 7));
+    b->p_fileformat = old;
+}
+
+TEST_F(WriteFixture, AppendAndPartialWrite)
+{
+    load(put("in", "1\n2\n3\n"));
+    std::string target = dir + "/t";
+    EXPECT_EQ(write_to(target, 1), FAIL);  // E212: no file to append to
+    EXPECT_FALSE(exists(target));
+    EXPECT_EQ(write_to(target, 1, 1), OK);
+    EXPECT_EQ(write_to(target, 1), OK);
+    EXPECT_EQ(get(target), "1\n2\n3\n1\n2\n3\n");
+    EXPECT_EQ(file_write_lines(2, 3, 0, 0, 0, 0, nullptr, (const char_u *)target.c_str(),
+                               nullptr, buf),
+              OK);
+    EXPECT_EQ(get(target), "2\n3\n");
+}
+
+TEST_F(WriteFixture, BackupsAndPatchmode)
+{
+    std::string path = put("f.txt", "old\n");
+    load(path);
+    ASSERT_TRUE(ml_set_line(1, (char_u *)"new", 1));
+    buf->modified = 1;
+
+    // 'writebackup' only: the backup is made and deleted again.
+    p_bk = 0;
+    p_wb = 1;
+    ASSERT_EQ(write_to(path), OK);
+    EXPECT_EQ(get(path), "new\n");
+    EXPECT_FALSE(exists(path + "~"));
+    EXPECT_EQ(buf->modified, 0);
+
+    // 'backup' keeps the previous version, by copy or by rename.
+    const char *modes[] = {"yes", "no"};
+    for (const char *bkc : modes) {
+        SCOPED_TRACE(bkc);
+        p_bk = 1;
+        p_bkc = (char_u *)bkc;
+        put("f.txt", "before\n");
+        ASSERT_EQ(write_to(path), OK);
+        EXPECT_EQ(get(path + "~"), "before\n");
+        EXPECT_EQ(get(path), "new\n");
+    }
+
+    // An existing backup is left alone when 'backup' is off.
+    p_bk = 0;
+    p_bkc = (char_u *)"yes";
+    put("f.txt~", "keep\n");
+    ASSERT_EQ(write_to(path), OK);
+    EXPECT_EQ(get(path + "~"), "keep\n");
+
+    // 'patchmode' keeps the first version only.
+    p_pm = (char_u *)".orig";
+    put("f.txt", "first\n");
+    ASSERT_EQ(write_to(path), OK);
+    put("f.txt", "second\n");
+    ASSERT_EQ(write_to(path), OK);
+    EXPECT_EQ(get(path + ".orig"), "first\n");
+}
+
+TEST_F(WriteFixture, ReadOnlyAndDirectoryTargets)
+{
+    load(put("in", "x\n"));
+    EXPECT_EQ(write_to(dir), FAIL);
+    std::string ro = put("ro", "keep\n");
+    chmod(ro.c_str(), 0444);
+    if (geteuid() != 0) {
+        EXPECT_EQ(write_to(ro), FAIL);
+        EXPECT_EQ(get(ro), "keep\n");
+    }
+}
+
+TEST_F(WriteFixture, FailedWriteLeavesTheOldFile)
+{
+    // A size limit makes the write fail halfway.
+    std::string big(100000, 'z');
+    load(put("in", big + "\n"));
+    const char *modes[] = {"yes", "no"};
+    for (const char *bkc : modes) {
+        SCOPED_TRACE(bkc);
+        p_bkc = (char_u *)bkc;
+        p_wb = 1;
+        std::string target = put("target", "original\n");
+        struct rlimit old_lim, lim;
+        getrlimit(RLIMIT_FSIZE, &old_lim);
+        lim = old_lim;
+        lim.rlim_cur = 50000;
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &lim);
+        int r = write_to(target);
+        setrlimit(RLIMIT_FSIZE, &old_lim);
+        signal(SIGXFSZ, SIG_DFL);
+        EXPECT_EQ(r, FAIL);
+        EXPECT_EQ(get(target), "original\n");
+        // a copied backup stays as a second copy; a moved one went back
+        if (std::string(bkc) == "yes")
+            EXPECT_EQ(get(target + "~"), "original\n");
+        else
+            EXPECT_FALSE(exists(target + "~"));
+        unlink((target + "~").c_str());
+    }
+}
+
+}  // namespace
