@@ -1,36 +1,167 @@
-// Memory allocation: the one allocator of the editor and its wrappers.
+// Memory allocation: the one allocator of the editor, its release-and-retry
+// when memory runs short, the shared work buffers and the string functions.
 #include "core/memory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "editing/lineedit.h"
+#include "script/eval.h"
+#include "storage/blockfile.h"
 
 char_u *io_buffer;
 char_u *name_buffer;
 
-// Returns a block of at least size bytes, or NULL when size is 0, reaches
-// MEM_MAX_ALLOC or memory runs out. The caller owns the block.
-void *lalloc(uint32_t size, int report)
+uint32_t alloc_bytes_since_check;
+int16_t alloc_releasing;
+int16_t oom_reported;
+
+// The largest free-memory figure reported; keeps derived option values
+// (free memory / 2048) and the 32-bit arithmetic of callers in range.
+static constexpr uint64_t MEM_FREE_CAP = 0x7FFFFFFFu;
+
+// Free memory of the machine in bytes: the kernel's estimate of memory
+// available without swapping, capped at MEM_FREE_CAP. When it cannot be
+// read the reserve is assumed to be there.
+static uint32_t mem_system_free(void)
 {
-    (void)report;
-    if (size == 0 || size >= MEM_MAX_ALLOC)
-        return nullptr;
-    return std::malloc(size);
+    FILE *f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr)
+        return static_cast<uint32_t>(MEM_FREE_CAP);
+    char line[128];
+    uint64_t kb = 0;
+    int found = 0;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned long long v;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) {
+            kb = v;
+            found = 1;
+            break;
+        }
+    }
+    std::fclose(f);
+    if (!found)
+        return static_cast<uint32_t>(MEM_FREE_CAP);
+    uint64_t bytes = kb * 1024u;
+    return static_cast<uint32_t>(bytes > MEM_FREE_CAP ? MEM_FREE_CAP : bytes);
 }
 
-void *mem_alloc(uint32_t size) { return lalloc(size, 1); }
+// Asks the system how much memory is free; tests may replace the answer.
+uint32_t (*mem_free_memory_query)(void) = mem_system_free;
 
-void *mem_alloc_zeroed(uint32_t size)
+// Gives back what the editor holds only as a cache. Returns 1 when the
+// block files or the script collector released anything (the saved
+// message lines do not count: they are always dropped).
+static int mem_release_caches(void)
 {
-    void *p = mem_alloc(size);
+    msg_scrollback_free();
+    int released = bf_release_all_blocks() ? 1 : 0;
+    if (script_gc_collect())
+        released = 1;
+    return released;
+}
+
+int (*mem_release_caches_fn)(void) = mem_release_caches;
+
+// Returns a block of size bytes owned by the caller, or NULL. Zero bytes
+// and requests of MEM_MAX_ALLOC or more are errors; when the heap or the
+// free-memory reserve fails, caches are released and the request retried
+// while that frees anything. With report set, a final failure shows E342
+// (once until the next wait for keys).
+void *lalloc(uint32_t size, int report) { return lalloc_scaled(size, size, report); }
+
+// lalloc for a block of records that hold pointers: the size limit and its
+// message apply to nominal_size, the block's size with the 4-byte pointers
+// the limit was made for; size bytes are allocated.
+void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
+{
+    void *p = nullptr;
+    if (size == 0) {
+        emsg_quiet_level = 0;
+        emsg_show_long("E341: Internal error: lalloc(%ld, )", static_cast<long>(size));
+        return nullptr;
+    }
+    for (;;) {
+        if (nominal_size >= MEM_MAX_ALLOC) {
+            emsg_quiet_level = 0;
+            emsg_show_long("Exxx: farmalloc failed: lalloc(%ld)", static_cast<long>(nominal_size));
+            return nullptr;
+        }
+        p = std::malloc(size);
+        if (p != nullptr) {
+            alloc_bytes_since_check += size;
+            if (alloc_bytes_since_check < MEM_CHECK_INTERVAL)
+                return p;
+            alloc_bytes_since_check = 0;
+            if (mem_free_memory_query() >= MEM_RESERVE || alloc_releasing)
+                return p;
+            std::free(p);
+            p = nullptr;
+        }
+        if (alloc_releasing)
+            break;
+        alloc_releasing = 1;
+        int released = mem_release_caches_fn();
+        alloc_releasing = 0;
+        if (!released)
+            break;
+    }
+    if (report)
+        mem_report_out_of_memory(size);
+    return nullptr;
+}
+
+// lalloc, then the block is filled with zero bytes.
+void *lalloc_zeroed(uint32_t size, int report)
+{
+    void *p = lalloc(size, report);
     if (p != nullptr)
         std::memset(p, 0, size);
     return p;
 }
 
-// Frees a block from lalloc; NULL is allowed.
-void mem_free(void *p) { std::free(p); }
+// lalloc with reporting.
+void *mem_alloc(uint32_t size) { return lalloc(size, 1); }
 
-// Returns a new copy of s owned by the caller, or NULL.
+// mem_alloc, zero-filled.
+void *mem_alloc_zeroed(uint32_t size) { return lalloc_zeroed(size, 1); }
+
+// Room for a line of text: MEM_MAX_LINE bytes or more give E340 and NULL.
+void *mem_alloc_line(uint32_t size)
+{
+    if (size >= MEM_MAX_LINE) {
+        emsg_quiet_level = 0;
+        emsg_show("E340: Line is becoming too long");
+        return nullptr;
+    }
+    return lalloc(size, 1);
+}
+
+// Frees a block from lalloc; NULL is allowed; nothing once the fatal exit
+// has begun.
+void mem_free(void *p)
+{
+    if (p != nullptr && !exiting_now)
+        std::free(p);
+}
+
+// Shows E342 with the size unless it was shown since the last wait for keys.
+void mem_report_out_of_memory(uint32_t size)
+{
+    if (oom_reported)
+        return;
+    emsg_quiet_level = 0;
+    emsg_show_long("E342: Out of memory!  (allocating %lu bytes)", static_cast<long>(size));
+    oom_reported = 1;
+}
+
+// A new copy of s (NULL when memory ran out).
 char_u *str_dup(const char_u *s)
 {
     size_t n = std::strlen(reinterpret_cast<const char *>(s)) + 1;
@@ -39,3 +170,183 @@ char_u *str_dup(const char_u *s)
         std::memcpy(p, s, n);
     return p;
 }
+
+// A new block of n + 1 bytes holding at most n bytes of s, NUL-padded.
+char_u *str_dup_len(uint32_t n, const char_u *s)
+{
+    char_u *p = static_cast<char_u *>(lalloc(n + 1, 1));
+    if (p != nullptr) {
+        str_copy_max(n, s, p);
+    }
+    return p;
+}
+
+// str_dup_escaped_ext with a backslash and no file-name rule.
+char_u *str_dup_escaped(const char_u *s, const char_u *set)
+{
+    return str_dup_escaped_ext('\\', 0, set, s);
+}
+
+// A new copy of s with esc before every byte in set and, with fname set,
+// before every backslash that escapes in a file name.
+char_u *str_dup_escaped_ext(int esc, int fname, const char_u *set, const char_u *s)
+{
+    uint32_t len = 1;
+    for (const char_u *p = s; *p != 0; ++p) {
+        if (str_find_char(*p, set) != nullptr || (fname && *p == '\\' && backslash_is_escape(p)))
+            ++len;
+        ++len;
+    }
+    char_u *r = static_cast<char_u *>(lalloc(len, 1));
+    if (r == nullptr)
+        return nullptr;
+    char_u *d = r;
+    for (const char_u *p = s; *p != 0; ++p) {
+        if (str_find_char(*p, set) != nullptr || (fname && *p == '\\' && backslash_is_escape(p)))
+            *d++ = static_cast<char_u>(esc);
+        *d++ = *p;
+    }
+    *d = 0;
+    return r;
+}
+
+// A new copy with a..z in upper case.
+char_u *str_dup_upper(const char_u *s)
+{
+    char_u *p = str_dup(s);
+    str_upper_inplace(p);
+    return p;
+}
+
+// str_dup_len, then a..z in upper case.
+char_u *str_dup_len_upper(uint32_t n, const char_u *s)
+{
+    char_u *p = str_dup_len(n, s);
+    str_upper_inplace(p);
+    return p;
+}
+
+// Makes a..z upper case in place; NULL is allowed.
+void str_upper_inplace(char_u *s)
+{
+    if (s == nullptr)
+        return;
+    for (; *s != 0; ++s)
+        if (*s >= 'a' && *s <= 'z')
+            *s = static_cast<char_u>(*s - 'a' + 'A');
+}
+
+// A new copy with every byte mapped through the code page's upper-case table.
+char_u *str_dup_upper_ansi(const char_u *s)
+{
+    char_u *p = str_dup(s);
+    if (p != nullptr)
+        for (char_u *q = p; *q != 0; ++q)
+            *q = case_upper_table[*q];
+    return p;
+}
+
+// Writes n spaces at buf, no NUL.
+void str_fill_spaces(int n, char_u *buf) { str_fill_byte(n, ' ', buf); }
+
+// Writes n copies of byte at buf, no NUL.
+void str_fill_byte(int n, int byte, char_u *buf)
+{
+    for (int i = 0; i < n; ++i)
+        buf[i] = static_cast<char_u>(byte);
+}
+
+// Removes trailing spaces and tabs in place; a blank after a backslash or
+// CTRL-V stays, and so does the first byte of the string.
+void str_trim_trailing_blanks(char_u *s)
+{
+    size_t n = std::strlen(reinterpret_cast<char *>(s));
+    while (n > 1 && (s[n - 1] == ' ' || s[n - 1] == '\t') && s[n - 2] != '\\' && s[n - 2] != 22)
+        --n;
+    s[n] = 0;
+}
+
+// Copies at most n bytes of src, pads dst with NUL up to n and stores a NUL
+// at index n (dst holds n + 1 bytes).
+void str_copy_max(uint32_t n, const char_u *src, char_u *dst)
+{
+    uint32_t i = 0;
+    for (; i < n && src[i] != 0; ++i)
+        dst[i] = src[i];
+    for (; i <= n; ++i)
+        dst[i] = 0;
+}
+
+// Copies one part of a separated option value from *cursor into buf (at
+// most maxlen - 1 bytes and a NUL) and moves the cursor past the part and
+// one following comma with its blanks. Returns the bytes copied.
+int opt_copy_part(int maxlen, const char *sep, char_u *buf, char_u **cursor)
+{
+    char_u *p = *cursor;
+    int len = 0;
+    if (*p == '.')
+        buf[len++] = *p++;
+    while (*p != 0 && std::strchr(sep, *p) == nullptr) {
+        if (p[0] == '\\' && p[1] != 0 && std::strchr(sep, p[1]) != nullptr)
+            ++p;
+        if (len < maxlen - 1)
+            buf[len++] = *p;
+        ++p;
+    }
+    buf[len] = 0;
+    if (*p != 0 && *p != ',')
+        ++p;
+    p = skip_comma_and_blanks(p);
+    *cursor = p;
+    return len;
+}
+
+// The same with the arguments in the order some callers use.
+int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars)
+{
+    return opt_copy_part(maxlen, sep_chars, buf, option);
+}
+
+// 1 when the first n bytes of a and b differ (NULs included), else 0.
+int str_differs_len(uint32_t n, const char_u *a, const char_u *b)
+{
+    return std::memcmp(a, b, n) != 0 ? 1 : 0;
+}
+
+// The first occurrence of byte c in s, or NULL; NUL never matches.
+char_u *str_find_char(int c, const char_u *s)
+{
+    if (c == 0)
+        return nullptr;
+    for (; *s != 0; ++s)
+        if (*s == static_cast<char_u>(c))
+            return const_cast<char_u *>(s);
+    return nullptr;
+}
+
+// The same function under its second name.
+char_u *str_find_byte(int c, const char_u *s) { return str_find_char(c, s); }
+
+// The last occurrence of byte c in s, or NULL.
+char_u *str_find_last_char(int c, const char_u *s)
+{
+    const char_u *r = nullptr;
+    if (c == 0)
+        return nullptr;
+    for (; *s != 0; ++s)
+        if (*s == static_cast<char_u>(c))
+            r = s;
+    return const_cast<char_u *>(r);
+}
+
+// The first byte of s that is in set, or NULL.
+char_u *str_find_any_of(const char_u *s, const char_u *set)
+{
+    for (; *s != 0; ++s)
+        if (str_find_char(*s, set) != nullptr)
+            return const_cast<char_u *>(s);
+    return nullptr;
+}
+
+// 1 for codes 9 to 13 and 32.
+int char_is_whitespace(int c) { return (c >= 9 && c <= 13) || c == ' '; }

@@ -1,10 +1,54 @@
 // Memory allocation, the shared work buffers and string functions.
+// Every block comes from lalloc and goes back through mem_free; a string or
+// block returned by these functions belongs to the caller.
 #pragma once
 
 #include "core.h"
 
+// Bytes handed out between two questions to the system for its free memory.
+constexpr uint32_t MEM_CHECK_INTERVAL = 8192;
+// Free bytes the system must keep after a block was handed out.
+constexpr uint32_t MEM_RESERVE = 16384;
+// A line of text must stay below this many bytes.
+constexpr uint32_t MEM_MAX_LINE = 32768;
+
+extern uint32_t alloc_bytes_since_check;
+extern int16_t alloc_releasing;
+extern int16_t oom_reported;
+// The system's free-memory question and the release of cached memory; the
+// allocator calls them through these pointers so that tests can stand in
+// for a machine that runs short.
+extern uint32_t (*mem_free_memory_query)(void);
+extern int (*mem_release_caches_fn)(void);
+
+// Allocation.
 void *lalloc(uint32_t size, int report);
+void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report);
+void *lalloc_zeroed(uint32_t size, int report);
 void *mem_alloc(uint32_t size);
 void *mem_alloc_zeroed(uint32_t size);
+void *mem_alloc_line(uint32_t size);
 void mem_free(void *p);
+void mem_report_out_of_memory(uint32_t size);
+
+// String functions (NUL-terminated 8-bit strings).
 char_u *str_dup(const char_u *s);
+char_u *str_dup_len(uint32_t n, const char_u *s);
+char_u *str_dup_escaped(const char_u *s, const char_u *set);
+char_u *str_dup_escaped_ext(int esc, int fname, const char_u *set, const char_u *s);
+char_u *str_dup_upper(const char_u *s);
+char_u *str_dup_len_upper(uint32_t n, const char_u *s);
+void str_upper_inplace(char_u *s);
+char_u *str_dup_upper_ansi(const char_u *s);
+void str_fill_spaces(int n, char_u *buf);
+void str_fill_byte(int n, int byte, char_u *buf);
+void str_trim_trailing_blanks(char_u *s);
+void str_copy_max(uint32_t n, const char_u *src, char_u *dst);
+int opt_copy_part(int maxlen, const char *sep, char_u *buf, char_u **cursor);
+int str_differs_len(uint32_t n, const char_u *a, const char_u *b);
+char_u *str_find_char(int c, const char_u *s);
+char_u *str_find_byte(int c, const char_u *s);
+char_u *str_find_last_char(int c, const char_u *s);
+char_u *str_find_any_of(const char_u *s, const char_u *set);
+int char_is_whitespace(int c);
+

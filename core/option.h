@@ -68,3 +68,14 @@ int opt_shortmess_has(int letter);
 // Frees a string value unless it is opt_empty_value.
 void opt_free_str(char_u *value);
 void opt_check_buf_strings(buffer_rec *buf);
+
+// Option values the messages, the allocator and the file names read.
+extern int16_t p_eb;      // 'errorbells'
+extern int16_t p_ic;      // 'ignorecase'
+extern int16_t p_more;    // 'more'
+extern int16_t p_ssl;     // 'shellslash'
+extern int32_t p_ts;      // 'tabstop' (global value)
+extern char_u *p_debug;   // 'debug'
+extern char_u *p_hf;      // 'helpfile'
+extern char_u *p_lcs;     // 'listchars'
+extern char_u *p_shm;     // 'shortmess'

@@ -15,3 +15,7 @@ void screen_char_at(int row, int col, int *attr, char_u *text);
 // A row or column limited to the screen.
 int ui_clamp_row(int row);
 int ui_clamp_col(int col);
+
+// Fills the rectangle (ends exclusive): the first column of each row gets
+// c1, the others c2, in attr.
+void screen_paint_rect(int row1, int row2, int col1, int col2, int c1, int c2, int attr);

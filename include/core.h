@@ -90,3 +90,10 @@ struct startup_params_rec {
 
 // Edit kinds of startup_params_rec.edit_type.
 enum { EDIT_NONE = 0, EDIT_FILE = 1, EDIT_STDIN = 2, EDIT_TAG = 3, EDIT_QF = 4 };
+
+// One entry of the message history (":messages"), oldest first.
+struct msg_history_rec {
+    msg_history_rec *next;  // the next newer entry
+    char_u *text;           // allocated copy of the message
+    int16_t attr;           // highlight attribute
+};

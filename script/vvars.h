@@ -3,7 +3,7 @@
 
 #include "core.h"
 
-enum { VV_PROGNAME = 26 };
+enum { VV_ERRMSG = 3, VV_WARNINGMSG = 4, VV_STATUSMSG = 5, VV_PROGNAME = 26 };
 
 // Replaces the String of a v: variable by a copy of len bytes of text
 // (-1: all); NULL stores NULL.

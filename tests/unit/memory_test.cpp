@@ -1,13 +1,196 @@
-// Unit tests of the allocator's limits.
+// Unit tests of the allocator (limits, the free-memory reserve, release
+// and retry, the out-of-memory report) and the string functions.
 #include <gtest/gtest.h>
 
-#include "core/memory.h"
+#include <cstdlib>
 
-TEST(Memory, RefusesZeroAndOversizedRequests)
+#include "core/main.h"
+#include "core_test_support.h"
+
+namespace {
+
+int release_calls;
+int release_result;
+uint32_t free_memory;
+
+uint32_t fake_free_memory(void) { return free_memory; }
+int fake_release(void)
 {
-    EXPECT_EQ(lalloc(0, 0), nullptr);
-    EXPECT_EQ(lalloc(MEM_MAX_ALLOC, 0), nullptr);
-    void *p = lalloc(MEM_MAX_ALLOC - 1, 0);
+    ++release_calls;
+    return release_calls <= release_result ? 1 : 0;
+}
+
+class Memory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core_test_reset();
+        saved_query = mem_free_memory_query;
+        saved_release = mem_release_caches_fn;
+        mem_free_memory_query = fake_free_memory;
+        mem_release_caches_fn = fake_release;
+        release_calls = 0;
+        release_result = 0;
+        free_memory = 1u << 30;
+    }
+    void TearDown() override
+    {
+        mem_free_memory_query = saved_query;
+        mem_release_caches_fn = saved_release;
+        oom_reported = 0;
+    }
+    uint32_t (*saved_query)(void);
+    int (*saved_release)(void);
+};
+
+TEST_F(Memory, ZeroBytesIsAnInternalError)
+{
+    EXPECT_EQ(lalloc(0, 1), nullptr);
+    EXPECT_EQ(core_test_last_message(), "E341: Internal error: lalloc(0, )");
+    EXPECT_TRUE(emsg_was_called);
+}
+
+TEST_F(Memory, LimitIsExclusiveAndRefusalIgnoresSilent)
+{
+    void *p = lalloc(MEM_MAX_ALLOC - 1, 1);
+    ASSERT_NE(p, nullptr);
+    mem_free(p);
+    EXPECT_EQ(msg_history_count, 0);
+
+    emsg_quiet_level = 1;  // ":silent!" does not hide the allocator's errors
+    EXPECT_EQ(lalloc(MEM_MAX_ALLOC, 1), nullptr);
+    EXPECT_EQ(emsg_quiet_level, 0);
+    EXPECT_EQ(core_test_last_message(), "Exxx: farmalloc failed: lalloc(65520)");
+    EXPECT_EQ(release_calls, 0);  // refused before anything is tried
+}
+
+TEST_F(Memory, LineOfMaxLengthIsTooLong)
+{
+    EXPECT_EQ(mem_alloc_line(MEM_MAX_LINE), nullptr);
+    EXPECT_EQ(core_test_last_message(), "E340: Line is becoming too long");
+    void *p = mem_alloc_line(MEM_MAX_LINE - 1);
     EXPECT_NE(p, nullptr);
     mem_free(p);
 }
+
+TEST_F(Memory, ReserveIsCheckedOncePer8192Bytes)
+{
+    free_memory = 0;
+    alloc_bytes_since_check = 0;
+    void *a = lalloc(MEM_CHECK_INTERVAL - 1, 1);  // below the interval: no check
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(release_calls, 0);
+    void *b = lalloc(1, 1);  // reaches the interval: reserve missing
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(release_calls, 1);
+    mem_free(a);
+}
+
+TEST_F(Memory, ReleaseThenRetrySucceeds)
+{
+    free_memory = 0;
+    release_result = 1;  // the first release frees something
+    alloc_bytes_since_check = MEM_CHECK_INTERVAL - 1;
+    void *p = lalloc(100, 1);
+    // The block failed the reserve test, caches were released, and the
+    // retry counts from 0 again so it is handed out without a new check.
+    EXPECT_NE(p, nullptr);
+    EXPECT_EQ(release_calls, 1);
+    EXPECT_EQ(msg_history_count, 0);
+    EXPECT_EQ(alloc_releasing, 0);
+    mem_free(p);
+}
+
+TEST_F(Memory, OutOfMemoryIsReportedOnceUntilNextWait)
+{
+    free_memory = 0;
+    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    EXPECT_EQ(lalloc(10, 1), nullptr);
+    EXPECT_EQ(core_test_last_message(), "E342: Out of memory!  (allocating 10 bytes)");
+    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    EXPECT_EQ(lalloc(20, 1), nullptr);
+    EXPECT_EQ(msg_history_count, 1);
+    oom_reported = 0;  // what the typeahead reader does before waiting
+    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    EXPECT_EQ(lalloc(30, 1), nullptr);
+    EXPECT_EQ(msg_history_count, 2);
+
+    // Without the report flag nothing is shown.
+    oom_reported = 0;
+    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    EXPECT_EQ(lalloc(40, 0), nullptr);
+    EXPECT_EQ(msg_history_count, 2);
+}
+
+TEST_F(Memory, FreeDoesNothingDuringFatalExit)
+{
+    void *p = mem_alloc(16);
+    exiting_now = 1;
+    mem_free(p);  // kept: a second free below must be valid
+    exiting_now = 0;
+    mem_free(p);
+    mem_free(nullptr);
+}
+
+TEST(Strings, TrimTrailingBlanks)
+{
+    struct { const char *in, *out; } cases[] = {
+        {"ab  ", "ab"}, {"ab\\ ", "ab\\ "}, {"ab\x16\t", "ab\x16\t"}, {"   ", " "}, {"", ""}, {"a\t \t", "a"},
+    };
+    for (auto &c : cases) {
+        char_u buf[16];
+        std::strcpy(reinterpret_cast<char *>(buf), c.in);
+        str_trim_trailing_blanks(buf);
+        EXPECT_STREQ(reinterpret_cast<char *>(buf), c.out) << "input '" << c.in << "'";
+    }
+}
+
+TEST(Strings, CopyMaxAndDupLenPad)
+{
+    char_u dst[8];
+    std::memset(dst, 'x', sizeof dst);
+    str_copy_max(3, U("abcdef"), dst);
+    EXPECT_STREQ(reinterpret_cast<char *>(dst), "abc");
+    str_copy_max(5, U("ab"), dst);
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_EQ(dst[i], 0);
+    char_u *p = str_dup_len(4, U("abcdef"));
+    EXPECT_STREQ(reinterpret_cast<char *>(p), "abcd");
+    mem_free(p);
+}
+
+TEST(Strings, CopyPartOfOptionValue)
+{
+    char_u value[] = "a\\,b,  c";
+    char_u *cursor = value;
+    char_u buf[16];
+    EXPECT_EQ(opt_copy_part(sizeof buf, ",", buf, &cursor), 3);
+    EXPECT_STREQ(reinterpret_cast<char *>(buf), "a,b");
+    EXPECT_STREQ(reinterpret_cast<char *>(cursor), "c");
+
+    char_u value2[] = ".x,yz";  // a leading "." is taken whatever the set
+    cursor = value2;
+    EXPECT_EQ(opt_copy_part(3, ".,", buf, &cursor), 2);  // room for 2 bytes
+    EXPECT_STREQ(reinterpret_cast<char *>(buf), ".x");
+    EXPECT_STREQ(reinterpret_cast<char *>(cursor), "yz");
+}
+
+TEST(Strings, FindAndEscape)
+{
+    EXPECT_EQ(str_find_char(0, U("abc")), nullptr);
+    const char_u *s = U("a.b.c");
+    EXPECT_EQ(str_find_last_char('.', s), s + 3);
+    EXPECT_EQ(str_find_any_of(s, U("cb")), s + 2);
+    EXPECT_EQ(str_differs_len(3, U("ab\0x"), U("ab\0y")), 0);
+    EXPECT_EQ(str_differs_len(4, U("ab\0x"), U("ab\0y")), 1);
+    char_u *e = str_dup_escaped(U("a b|c"), U(" |"));
+    EXPECT_STREQ(reinterpret_cast<char *>(e), "a\\ b\\|c");
+    mem_free(e);
+    char_u *up = str_dup_upper(U("abZ9"));
+    EXPECT_STREQ(reinterpret_cast<char *>(up), "ABZ9");
+    mem_free(up);
+    EXPECT_TRUE(char_is_whitespace('\v'));
+    EXPECT_FALSE(char_is_whitespace(0xA0));
+}
+
+}  // namespace

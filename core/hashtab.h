@@ -1,0 +1,32 @@
+// Hash tables: open addressing over NUL-terminated string keys that live
+// inside their owners' records; small tables use the embedded 16 slots.
+#pragma once
+
+#include "core.h"
+
+// One byte whose address marks a removed slot; it is never a key.
+extern char_u hash_removed_marker;
+
+// Bytes a slot took in the layout the allocation limit was set for (a
+// 32-bit hash and a 4-byte pointer): the limit on a slot array is taken on
+// this size, so tables hold at most 4,096 slots although our slots are wider.
+constexpr uint32_t HASH_NOMINAL_SLOT_SIZE = 8;
+
+// A slot is empty for lookups when it never held a key or the key was removed.
+inline int hash_item_is_empty(const hash_item_rec *hi)
+{
+    return hi->key == nullptr || hi->key == &hash_removed_marker;
+}
+
+void hash_setup(hash_table_rec *ht);
+uint32_t hash_string_value(const char_u *key);
+hash_item_rec *hash_probe(hash_table_rec *ht, const char_u *key, uint32_t hash);
+hash_item_rec *hash_find_key(hash_table_rec *ht, const char_u *key);
+int hash_add(hash_table_rec *ht, char_u *key);
+int hash_store_item(hash_table_rec *ht, hash_item_rec *hi, char_u *key, uint32_t hash);
+void hash_delete_item(hash_table_rec *ht, hash_item_rec *hi);
+void hash_freeze(hash_table_rec *ht);
+void hash_unfreeze(hash_table_rec *ht);
+int hash_regrow(int minitems, hash_table_rec *ht);
+void hash_free_array(hash_table_rec *ht);
+void hash_free_array_keys(int offset, hash_table_rec *ht);

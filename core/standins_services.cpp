@@ -1,0 +1,278 @@
+// Stand-ins for the services the core services call in subsystems that
+// are not built yet. Each does the least its caller needs and is a weak
+// definition: the owner's real one replaces it at link time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "core/redir.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "editing/keynames.h"
+#include "editing/lineedit.h"
+#include "editing/typeahead.h"
+#include "pattern/regexp.h"
+#include "platform/os_entry.h"
+#include "script/eval.h"
+#include "storage/blockfile.h"
+#include "core/message.h"
+#include "display/input.h"
+
+// ---- Main loop and exit ----
+JUB_STANDIN int16_t exiting_now;
+JUB_STANDIN int16_t exit_in_progress;
+
+// ---- Program entry ----
+JUB_STANDIN char_u *exe_full_path;
+
+// ---- Options (their defaults) ----
+JUB_STANDIN int16_t p_eb;
+JUB_STANDIN int16_t p_ic;
+JUB_STANDIN int16_t p_more = 1;
+JUB_STANDIN int16_t p_ssl;
+JUB_STANDIN int32_t p_ts = 8;
+JUB_STANDIN char_u *p_debug = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+JUB_STANDIN char_u *p_hf = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+JUB_STANDIN char_u *p_lcs = const_cast<char_u *>(reinterpret_cast<const char_u *>("eol:$"));
+JUB_STANDIN char_u *p_shm = const_cast<char_u *>(reinterpret_cast<const char_u *>("filnxtToO"));
+
+
+// ---- Character classes (the table not built yet: 32..126 print) ----
+JUB_STANDIN char_u case_upper_table[256] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255};
+JUB_STANDIN char_u case_lower_table[256] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255};
+
+JUB_STANDIN char_u *char_to_printable(int c)
+{
+    static char_u buf[7];
+    int i = 0;
+    if (c < 0) {
+        buf[i++] = '~';
+        buf[i++] = '@';
+        c = (-c) & 0xFF;
+    }
+    c &= 0xFF;
+    if (c >= 32 && c <= 126) {
+        buf[i++] = static_cast<char_u>(c);
+    } else if (c == 10) {
+        buf[i++] = '^';
+        buf[i++] = '@';
+    } else if (c < 128) {
+        buf[i++] = '^';
+        buf[i++] = static_cast<char_u>(c ^ 0x40);
+    } else if (c < 160 || c == 255) {
+        buf[i++] = '~';
+        buf[i++] = static_cast<char_u>((c - 128) ^ 0x40);
+    } else {
+        buf[i++] = '|';
+        buf[i++] = static_cast<char_u>(c - 128);
+    }
+    buf[i] = 0;
+    return buf;
+}
+
+JUB_STANDIN int char_is_ident(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+JUB_STANDIN int backslash_is_escape(const char_u *p)
+{
+    if (p[0] != '\\')
+        return 0;
+    int c = p[1];
+    if (c == ' ' || c == '\t')
+        return 1;
+    if (c == 0 || c == '*' || c == '?')
+        return 0;
+    int fname = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                std::strchr("/.-_+,#$%{}[]:@!~=", c) != nullptr;
+    return !fname;
+}
+
+// ---- Display cells ----
+JUB_STANDIN int byte_cells(int b)
+{
+    b &= 0xFF;
+    return b >= 32 && b <= 126 ? 1 : 2;
+}
+
+JUB_STANDIN int char_cells(int c) { return c < 0 ? byte_cells((-c) & 0xFF) + 2 : byte_cells(c); }
+
+JUB_STANDIN int str_cells(const char_u *s)
+{
+    int n = 0;
+    for (int i = 0; s[i] != 0 && i < 32767; ++i)
+        n += byte_cells(s[i]);
+    return n;
+}
+
+// ---- Message scrolling and plain output ----
+JUB_STANDIN int16_t msg_lines_scrolled;
+JUB_STANDIN int16_t msg_lines_left = -1;
+JUB_STANDIN int16_t msg_more_quit;
+
+// Without a screen the text only moves the message position.
+JUB_STANDIN void msg_screen_write(int len, int attr, int redraw, const char_u *s)
+{
+    (void)attr;
+    (void)redraw;
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
+        if (s[i] == '\n') {
+            msg_cursor_col = 0;
+            if (msg_cursor_row < p_lines - 1)
+                ++msg_cursor_row;
+        } else {
+            ++msg_cursor_col;
+        }
+    }
+}
+
+JUB_STANDIN int msg_use_plain_output(void) { return 1; }
+
+// Writes to standard error with CR before LF (standard output with LF
+// alone in info mode), following the message column.
+JUB_STANDIN void msg_plain_write(int len, const char_u *s)
+{
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
+        if (!silent_mode) {
+            if (msg_info_mode) {
+                std::fputc(s[i], stdout);
+            } else {
+                if (s[i] == '\n')
+                    std::fputc('\r', stderr);
+                std::fputc(s[i], stderr);
+            }
+        }
+        if (s[i] == '\n' || s[i] == '\r')
+            msg_cursor_col = 0;
+        else
+            ++msg_cursor_col;
+    }
+    msg_line_has_text = 1;
+}
+
+
+JUB_STANDIN void msg_scrollback_free(void) {}
+
+// ---- Redirection, dialogs ----
+JUB_STANDIN void redir_copy_text(int len, const char_u *s)
+{
+    (void)len;
+    (void)s;
+}
+JUB_STANDIN void verbose_begin(void) {}
+JUB_STANDIN void verbose_end(void) {}
+JUB_STANDIN void bell_flush_typeahead(void) { typeahead_flush_all(0); }
+
+// ---- Screen and terminal ----
+JUB_STANDIN int16_t full_screen_active;
+JUB_STANDIN int16_t showcmd_column = 69;
+JUB_STANDIN int16_t mode_msg_redraw;
+JUB_STANDIN void term_hide_cursor(void) {}
+JUB_STANDIN void screen_paint_rect(int row1, int row2, int col1, int col2, int c1, int c2, int attr)
+{
+    (void)row1, (void)row2, (void)col1, (void)col2, (void)c1, (void)c2, (void)attr;
+}
+
+// ---- Storage ----
+JUB_STANDIN int bf_release_all_blocks(void) { return 0; }
+
+// ---- Editing engine ----
+JUB_STANDIN int16_t editor_mode;
+JUB_STANDIN void typeahead_flush_all(int also_input) { (void)also_input; }
+
+JUB_STANDIN char_u *key_name_string(int key, int modifiers)
+{
+    static char_u buf[32];
+    (void)modifiers;
+    if (key == ' ')
+        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<Space>");
+    else if (key == 0)
+        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<Nul>");
+    else if (key > 0 && key < 32)
+        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<C-%c>", key + '@');
+    else
+        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<%d>", key);
+    return buf;
+}
+
+JUB_STANDIN char_u *skip_comma_and_blanks(char_u *p)
+{
+    if (*p == ',')
+        ++p;
+    while (*p == ' ')
+        ++p;
+    return p;
+}
+
+// ---- Script language ----
+JUB_STANDIN int32_t get_tv_number(tv_rec *tv, int *error)
+{
+    if (tv->type == TV_NUMBER)
+        return tv->vval.number;
+    if (tv->type == TV_STRING)
+        return tv->vval.string != nullptr
+            ? static_cast<int32_t>(std::strtol(reinterpret_cast<char *>(tv->vval.string), nullptr, 10))
+            : 0;
+    if (error != nullptr)
+        *error = 1;
+    return 0;
+}
+
+JUB_STANDIN char_u *get_tv_string_or_null(tv_rec *tv)
+{
+    static char_u numbuf[24];
+    if (tv->type == TV_NUMBER) {
+        std::snprintf(reinterpret_cast<char *>(numbuf), sizeof numbuf, "%ld", static_cast<long>(tv->vval.number));
+        return numbuf;
+    }
+    if (tv->type == TV_STRING)
+        return tv->vval.string != nullptr ? tv->vval.string : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+    return nullptr;
+}
+
+
+JUB_STANDIN int exc_from_error_message(int severe, int *ignore, const char_u *msg)
+{
+    (void)severe, (void)ignore, (void)msg;
+    return 0;
+}
+
+JUB_STANDIN int script_gc_collect(void) { return 0; }
+
+// ---- Patterns: literal text only ----
+JUB_STANDIN regprog_rec *regex_compile(const char_u *pattern, int flags)
+{
+    (void)flags;
+    return reinterpret_cast<regprog_rec *>(str_dup(pattern));
+}
+
+JUB_STANDIN int regex_match_in_string(regmatch_rec *rm, const char_u *text, colnr_t col)
+{
+    const char *pat = reinterpret_cast<const char *>(rm->regprog);
+    const char *t = reinterpret_cast<const char *>(text) + col;
+    const char *m = std::strstr(t, pat);
+    if (m == nullptr)
+        return 0;
+    rm->startp[0] = reinterpret_cast<const char_u *>(m);
+    rm->endp[0] = reinterpret_cast<const char_u *>(m + std::strlen(pat));
+    return 1;
+}
+
+JUB_STANDIN int regsub_for_match(int copy, int magic, int backslash, char_u *dest, const char_u *source,
+                                 regmatch_rec *rm)
+{
+    (void)magic, (void)backslash, (void)rm;
+    int n = static_cast<int>(std::strlen(reinterpret_cast<const char *>(source))) + 1;
+    if (copy)
+        std::memcpy(dest, source, static_cast<size_t>(n));
+    return n;
+}
