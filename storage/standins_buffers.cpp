@@ -305,6 +305,23 @@ JUB_STANDIN int dialog_ask(int type, int def, const char_u *textfield, const cha
     (void)title;
     return def;
 }
+JUB_STANDIN int dialog_yes_no_cancel(int type, int def, const char_u *message,
+                                     const char_u *title)
+{
+    (void)type;
+    (void)def;
+    (void)message;
+    (void)title;
+    return 4;
+}
+JUB_STANDIN int dialog_yes_no_all(int type, int def, const char_u *message, const char_u *title)
+{
+    (void)type;
+    (void)def;
+    (void)message;
+    (void)title;
+    return 4;
+}
 JUB_STANDIN int prompt_yes_no(int direct, const char_u *question)
 {
     (void)direct;
@@ -324,3 +341,7 @@ JUB_STANDIN int buf_apply_swap_choice(buffer_rec *previous)
     (void)previous;
     return 0;
 }
+
+// ---- Main loop state.
+
+JUB_STANDIN int16_t exiting_now = 0;

@@ -1,0 +1,481 @@
+// Editing a file in the current window ("edit", the start-up's argument
+// files and every jump to another file), and the abandon checks that
+// write, ask about or refuse to leave a changed buffer.
+#include "storage/bufedit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "excmd.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/filestatus.h"
+#include "storage/filewrite.h"
+#include "storage/linestore.h"
+#include "storage/swapname.h"
+
+buffer_rec *au_entering_buffer = nullptr;
+int16_t keep_help_flag = 0;
+int16_t redraw_block_count = 0;
+
+// TRUE when leaving `buf` hides it ('bufhidden' "hide", or 'hidden').
+static int buf_will_hide(const buffer_rec *buf)
+{
+    const char *bh = buf->p_bufhidden != nullptr ? (const char *)buf->p_bufhidden : "";
+    if (strcmp(bh, "hide") == 0)
+        return 1;
+    if (*bh != 0)
+        return 0;
+    return p_hid;
+}
+
+// Cursor to the first non-blank of its line.
+static void cursor_to_first_nonblank(void)
+{
+    if (current_window == nullptr || current_buffer == nullptr)
+        return;
+    const char_u *line = ml_get(current_buffer, current_window->cursor.lnum, 0);
+    colnr_t col = 0;
+    while (line[col] == ' ' || line[col] == '\t')
+        col++;
+    current_window->cursor.col = col;
+    current_window->cursor.coladd = 0;
+}
+
+static void cursor_clamp(window_rec *win)
+{
+    linenr_t count = win->buffer != nullptr ? win->buffer->line_store.line_count : 1;
+    if (win->cursor.lnum > count)
+        win->cursor.lnum = count;
+    if (win->cursor.lnum < 1)
+        win->cursor.lnum = 1;
+}
+
+int buf_require_file_name(void)
+{
+    if (current_buffer->full_name == nullptr) {
+        emsg_show((const char_u *)"E32: No file name");
+        return 0;
+    }
+    return 1;
+}
+
+int buf_write_whole(int force, buffer_rec *buf)
+{
+    buffer_rec *save = current_buffer;
+    int r = file_write_lines(1, buf->line_store.line_count, 0, 0, 1, force, nullptr,
+                             buf->full_name, buf->display_name, buf);
+    if (current_buffer != save) {
+        msg_show_source_context(0);
+        msg_show_attr(0, (const char_u *)"Warning: Entered other buffer unexpectedly (check autocommands)");
+    }
+    return r;
+}
+
+int buf_write_if_autowrite(int force, buffer_rec *buf)
+{
+    if (!(p_aw || p_awa) || !p_write
+        || (buf->p_buftype != nullptr && buf->p_buftype[0] == 'n'))
+        return 0;
+    if ((force || !buf->p_readonly) && buf->full_name != nullptr)
+        return buf_write_whole(force, buf) == OK;
+    return 0;
+}
+
+void buf_write_all_if_autowrite(void)
+{
+    if (!(p_aw || p_awa) || !p_write)
+        return;
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
+        if (buf->modified && !buf->p_readonly && buf->full_name != nullptr) {
+            buf_write_whole(0, buf);
+            if (!buf_exists(buf)) {
+                buf = buffer_list_head;
+                continue;
+            }
+        }
+        buf = buf->next;
+    }
+}
+
+void buf_browse_save_name(buffer_rec *buf)
+{
+    (void)buf;  // the file browser belongs to the dialog code
+}
+
+void buf_ask_save_changes(int several, buffer_rec *buf)
+{
+    char msg[IO_BUFFER_SIZE];
+    snprintf(msg, sizeof msg, "Save changes to \"%s\"?",
+             buf->display_name != nullptr ? (const char *)buf->display_name : "Untitled");
+    int answer = several ? dialog_yes_no_all(4, 1, (const char_u *)msg, nullptr)
+                         : dialog_yes_no_cancel(4, 1, (const char_u *)msg, nullptr);
+    switch (answer) {
+    case 2:  // Yes
+        if (buf->display_name == nullptr)
+            buf_browse_save_name(buf);
+        if (buf->full_name != nullptr)
+            buf_write_whole(0, buf);
+        break;
+    case 3:  // No
+        buf->modified = 0;
+        break;
+    case 5:  // Save All
+        for (buffer_rec *b = buffer_list_head; b != nullptr;) {
+            if (b->modified && b->full_name != nullptr && !b->p_readonly) {
+                buf_write_whole(0, b);
+                if (!buf_exists(b)) {
+                    b = buffer_list_head;
+                    continue;
+                }
+            }
+            b = b->next;
+        }
+        break;
+    case 6:  // Discard All
+        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+            b->modified = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, int all,
+                               buffer_rec *buf)
+{
+    if (force || !buf->modified || (!multi_win && buf->window_count > 1)
+        || (check_autowrite && buf_write_if_autowrite(force, buf)))
+        return 0;
+    if (!p_confirm || !p_write) {
+        emsg_show((const char_u *)"E37: No write since last change (add ! to override)");
+        return 1;
+    }
+    int count = 0;
+    if (all)
+        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+            if (b->modified && b->full_name != nullptr)
+                count++;
+    if (!buf_exists(buf))
+        return 0;
+    buf_ask_save_changes(count > 1, buf);
+    return buf_exists(buf) ? buf->modified != 0 : 0;
+}
+
+int buf_may_abandon(int force, buffer_rec *buf)
+{
+    return buf_will_hide(buf) || !buf->modified || buf->window_count > 1
+           || buf_write_if_autowrite(force, buf) || force;
+}
+
+int buf_find_unsaved_any(int hidden_only)
+{
+    buffer_rec *buf;
+    for (;;) {
+        buf = nullptr;
+        if (hidden_only || !current_buffer->modified) {
+            for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+                if (b->modified && (!hidden_only || b->window_count == 0)) {
+                    buf = b;
+                    break;
+                }
+        } else {
+            buf = current_buffer;
+        }
+        if (buf == nullptr)
+            return 0;
+        if (buf_refuse_abandon_changed(p_awa, 1, 0, 1, buf) && buf_exists(buf))
+            break;
+        if (!buf->modified || !buf_exists(buf))
+            continue;
+        break;
+    }
+    exiting_now = 0;
+    if (!p_confirm) {
+        emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
+                      buf->display_name != nullptr ? buf->display_name
+                                                   : (const char_u *)"[No Name]");
+    }
+    if (buf != current_buffer) {
+        window_rec *win = first_window;
+        while (win != nullptr && win->buffer != buf)
+            win = win->next;
+        if (win != nullptr) {
+            current_window = win;
+            current_buffer = buf;
+        } else if (buf_exists(buf)) {
+            buf_set_current(buf, DOBUF_GOTO);
+        }
+    }
+    return 1;
+}
+
+int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
+                        excmd_arg_rec *eap, linenr_t lnum, int flags)
+{
+    window_rec *win = current_window;
+    int other_file;
+    int oldbuf = 0;
+    int retval = FAIL;
+    int auto_buf = 0;
+    char_u *free_full = nullptr;
+    buffer_rec *buf = nullptr;
+
+    if (fnum != 0) {
+        if (current_buffer != nullptr && fnum == current_buffer->number)
+            return OK;
+        other_file = 1;
+    } else {
+        if ((flags & ECMD_ADDBUF) && (full == nullptr || *full == 0))
+            return FAIL;
+        if (short_name == nullptr)
+            short_name = full;
+        if ((full != nullptr && *full != 0)
+            || (full != nullptr && current_buffer->full_name != nullptr)) {
+            if (*full == 0) {
+                full = current_buffer->full_name;
+                short_name = current_buffer->short_name;
+            }
+            free_full = buf_full_path_of(full);
+            if (free_full != nullptr)
+                full = free_full;
+            other_file = buf_name_differs_current(full);
+        } else {
+            other_file = full == nullptr;
+        }
+    }
+
+    // May the current buffer be left?
+    if (!((other_file || (flags & ECMD_OLDBUF))
+          && (current_buffer->window_count != 1 || (flags & (ECMD_HIDE | ECMD_ADDBUF))))
+        && buf_refuse_abandon_changed(p_awa, !other_file, (flags & ECMD_FORCEIT) != 0, 0,
+                                      current_buffer)) {
+        mem_free(free_full);
+        return FAIL;
+    }
+
+    if (other_file) {
+        if (!(flags & ECMD_ADDBUF)) {
+            if (win != nullptr)
+                win->alternate_buffer = current_buffer->number;
+            buf_remember_cursor();
+        }
+        if (fnum != 0) {
+            buf = buf_find_by_number(fnum);
+        } else if (flags & ECMD_ADDBUF) {
+            linenr_t l = 1;
+            if (eap != nullptr && eap->plus_command != nullptr) {
+                l = (linenr_t)atol((const char *)eap->plus_command);
+                if (l < 1)
+                    l = 1;
+            }
+            buf_find_or_create(full, short_name, l, BLN_LISTED);
+            mem_free(free_full);
+            return OK;
+        } else {
+            buf = buf_find_or_create(full, short_name, lnum,
+                                     BLN_CURBUF | ((flags & ECMD_HELP) ? 0 : BLN_LISTED));
+        }
+        if (buf == nullptr) {
+            mem_free(free_full);
+            return FAIL;
+        }
+        if (buf->line_store.block_file != nullptr) {
+            oldbuf = 1;
+            buffer_rec *was = current_buffer;
+            buf_check_file_changed(0, buf);
+            if (!buf_exists(buf) || current_buffer != was || script_must_abort()) {
+                mem_free(free_full);
+                return FAIL;
+            }
+        } else {
+            buf->window_count = 0;
+        }
+        if ((oldbuf && lnum == 0) || lnum == ECMD_LAST) {
+            pos_rec *p = buf_remembered_pos(buf);
+            lnum = p->lnum;
+        }
+        if (buf == current_buffer) {
+            buf->window_count++;
+        } else {
+            char_u *new_name = buf->display_name != nullptr ? str_dup(buf->display_name)
+                                                            : nullptr;
+            au_entering_buffer = buf;
+            buffer_rec *old = current_buffer;
+            au_fire_event(EVENT_BUFLEAVE, 0, nullptr, nullptr, old);
+            if (buf_exists(buf)) {
+                if (script_must_abort()) {
+                    mem_free(new_name);
+                    au_entering_buffer = nullptr;
+                    mem_free(free_full);
+                    return FAIL;
+                }
+                if (buf == current_buffer) {
+                    auto_buf = 1;
+                } else {
+                    if (current_buffer == old)
+                        opt_copy_buf_values(buf, 1);
+                    buf_close_in_window((flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, old, win);
+                    if (script_must_abort()) {
+                        mem_free(new_name);
+                        au_entering_buffer = nullptr;
+                        mem_free(free_full);
+                        return FAIL;
+                    }
+                    if (buf_exists(buf)) {
+                        if (buf == current_buffer) {
+                            auto_buf = 1;
+                        } else {
+                            if (win != nullptr)
+                                win->buffer = buf;
+                            current_buffer = buf;
+                            buf->window_count++;
+                            if (!oldbuf && p_ffs != nullptr && *p_ffs != 0) {
+                                // the format is detected when the file is read
+                            }
+                            buf_restore_win_options(buf);
+                        }
+                    }
+                }
+            }
+            if (!buf_exists(buf)) {
+                char msg[IO_BUFFER_SIZE];
+                snprintf(msg, sizeof msg, "E143: Autocommands unexpectedly deleted new buffer %s",
+                         new_name != nullptr ? (const char *)new_name : "");
+                emsg_show((const char_u *)msg);
+                mem_free(new_name);
+                au_entering_buffer = nullptr;
+                mem_free(free_full);
+                return FAIL;
+            }
+            mem_free(new_name);
+            au_entering_buffer = nullptr;
+        }
+    } else {
+        if (!(flags & ECMD_ADDBUF) && !buf_require_file_name()) {
+            mem_free(free_full);
+            return FAIL;
+        }
+        if (flags & ECMD_OLDBUF)
+            oldbuf = 1;
+        buf = current_buffer;
+    }
+
+    if (flags & ECMD_HELP || keep_help_flag) {
+        buf->is_help = 1;
+        buf->p_modifiable = 0;
+        buf->p_binary = 0;
+        buf->p_buflisted = 0;
+    } else if (!buf->is_help && !buf->p_buflisted) {
+        buf->p_buflisted = 1;
+        au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
+    }
+
+    if (current_buffer == buf && !script_must_abort()) {
+        if (!other_file && !oldbuf) {
+            // Re-editing: the text is read again.
+            if (win != nullptr) {
+                buf->last_cursor = win->cursor;
+                if (lnum == 0) {
+                    lnum = win->cursor.lnum;
+                }
+            }
+            buf_free_contents(buf, 0, 0);
+            if (!buf_exists(buf) || current_buffer != buf || script_must_abort()) {
+                mem_free(free_full);
+                return FAIL;
+            }
+            buf_clear_text(buf);
+            buf->changed_start_mark = pos_rec{0, 0, 0};
+            buf->changed_end_mark = pos_rec{0, 0, 0};
+        }
+        redraw_block_count++;
+        retval = OK;
+        if (!auto_buf) {
+            if (win != nullptr) {
+                win->cursor = pos_rec{1, 0, 0};
+                win->topline = 1;
+            }
+            if (oldbuf) {
+                au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
+                au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+            } else {
+                swap_exists_choice = 1;
+                buf->flags |= BF_CHECK_RO;
+                if (buf_load_current(0, eap) == FAIL && script_must_abort())
+                    retval = FAIL;
+                if (swap_exists_choice == 2)
+                    retval = FAIL;
+                buf_apply_swap_choice(nullptr);
+                swap_exists_choice = 0;
+            }
+        }
+        if (win != nullptr && buf_exists(buf) && current_buffer == buf) {
+            if (lnum < 1) {
+                cursor_to_first_nonblank();
+            } else {
+                win->cursor.lnum = lnum;
+                cursor_clamp(win);
+                if (oldbuf && !p_sol) {
+                    pos_rec *p = buf_remembered_pos(buf);
+                    size_t len = strlen((const char *)ml_get(buf, win->cursor.lnum, 0));
+                    win->cursor.col = (size_t)p->col > len ? (colnr_t)len : p->col;
+                    win->cursor.coladd = 0;
+                } else {
+                    cursor_to_first_nonblank();
+                }
+            }
+        }
+        for (window_rec *w = first_window; w != nullptr; w = w->next)
+            if (w->buffer != nullptr)
+                cursor_clamp(w);
+        if (oldbuf && !auto_buf)
+            fileinfo_pending = 1;
+        redraw_block_count--;
+    }
+    mem_free(free_full);
+    return retval;
+}
+
+int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_name,
+                             int setpm, linenr_t lnum, int force)
+{
+    int other;
+    if (fnum != 0) {
+        other = fnum != current_buffer->number;
+    } else {
+        char_u *f = buf_full_path_of(full);
+        other = buf_name_differs_current(f != nullptr ? f : full);
+        mem_free(f);
+    }
+    if (other && !force && current_buffer->window_count == 1 && !buf_will_hide(current_buffer)
+        && current_buffer->modified && !buf_write_if_autowrite(0, current_buffer)) {
+        if (p_confirm && p_write)
+            buf_ask_save_changes(0, current_buffer);
+        if (current_buffer->modified) {
+            emsg_show((const char_u *)"E37: No write since last change (add ! to override)");
+            return 2;
+        }
+    }
+    (void)setpm;
+    if (!other) {
+        if (lnum != 0 && current_window != nullptr) {
+            current_window->cursor.lnum = lnum;
+            cursor_clamp(current_window);
+            if (p_sol)
+                cursor_to_first_nonblank();
+        }
+        return 0;
+    }
+    int flags = (buf_will_hide(current_buffer) ? ECMD_HIDE : 0) | (force ? ECMD_FORCEIT : 0);
+    if (edit_file_in_window(fnum, short_name, full, nullptr, lnum, flags) == OK)
+        return -1;
+    return 1;
+}
