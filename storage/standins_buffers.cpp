@@ -222,55 +222,6 @@ JUB_STANDIN int opt_shortmess_has(int letter)
            || (strchr(shm, 'a') != nullptr && strchr("rmfixlnw", letter) != nullptr);
 }
 
-// ---- Messages.
-
-JUB_STANDIN int16_t msg_quiet_level = 0;
-JUB_STANDIN int16_t msg_scrolled_ignore = 0;
-JUB_STANDIN void msg_keep_set(int attr, const char_u *text)
-{
-    (void)attr;
-    (void)text;
-}
-
-// ---- File names.
-
-JUB_STANDIN void path_home_to_tilde(int size, int one, char_u *dst, const char_u *src,
-                                    buffer_rec *buf)
-{
-    (void)one;
-    (void)buf;
-    snprintf((char *)dst, (size_t)size, "%s", src != nullptr ? (const char *)src : "");
-}
-
-JUB_STANDIN char_u *path_full_copy(int force, const char_u *name)
-{
-    (void)force;
-    if (name == nullptr)
-        return nullptr;
-    if (name[0] == '/')
-        return str_dup(name);
-    char cwd[NAME_BUFFER_SIZE * 2];
-    if (getcwd(cwd, NAME_BUFFER_SIZE) == nullptr)
-        return str_dup(name);
-    const char *n = (const char *)name;
-    while (n[0] == '.' && n[1] == '/')
-        n += 2;
-    size_t len = strlen(cwd) + strlen(n) + 2;
-    char_u *res = (char_u *)mem_alloc((uint32_t)len);
-    if (res != nullptr)
-        snprintf((char *)res, len, "%s/%s", cwd, n);
-    return res;
-}
-
-
-JUB_STANDIN int path_name_compare(const char_u *a, const char_u *b)
-{
-    return strcmp((const char *)a, (const char *)b);
-}
-
-// ---- Windows.
-
-
 // ---- Autocommands: none exist yet.
 
 JUB_STANDIN int16_t au_blocked_count = 0;
