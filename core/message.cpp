@@ -63,6 +63,13 @@ static long msg_room(void)
     return static_cast<long>(p_lines - cmdline_first_row - 1) * p_co + showcmd_column;
 }
 
+// 1 when 'shortmess' holds the flag c ("T" and "t" are not among those
+// its "a" stands for).
+static int msg_shortmess_has(int c)
+{
+    return p_shm != nullptr && std::strchr(reinterpret_cast<const char *>(p_shm), c) != nullptr;
+}
+
 // ---- Whole messages ----
 
 // Shows s in attribute 0, not kept.
@@ -607,7 +614,7 @@ void msg_put_stored_reply(const char_u *arg)
 // pending, outside Ex mode and with messages shown.
 char_u *msg_truncate_copy(int force, const char_u *s)
 {
-    if (!force && (msg_keep_scroll || msg_enter_pending || !opt_shortmess_has('T') ||
+    if (!force && (msg_keep_scroll || msg_enter_pending || !msg_shortmess_has('T') ||
                    ex_mode_flag != 0 || msg_quiet_level > 0))
         return nullptr;
     long room;
@@ -659,7 +666,7 @@ char_u *msg_truncate_front(int force, char_u *s)
 {
     long room = msg_room() - 1;
     long len = static_cast<long>(msg_strlen(s));
-    if ((force || (opt_shortmess_has('t') && ex_mode_flag == 0)) && len > room && room > 0) {
+    if ((force || (msg_shortmess_has('t') && ex_mode_flag == 0)) && len > room && room > 0) {
         s += len - room;
         *s = '<';
     }

@@ -1,0 +1,215 @@
+// Unit tests of messages and errors: the history, shortening to fit,
+// printable transcription, suppression levels and source context.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/option.h"
+#include "core_test_support.h"
+#include "display/statusline.h"
+
+namespace {
+
+std::vector<std::string> history(void)
+{
+    std::vector<std::string> v;
+    for (msg_history_rec *p = msg_history_first; p != nullptr; p = p->next)
+        v.push_back(reinterpret_cast<char *>(p->text));
+    return v;
+}
+
+class Messages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core_test_reset();
+        saved_shm = p_shm;
+        saved_debug = p_debug;
+        p_lines = 24;
+        p_co = 80;
+        showcmd_column = 69;
+        cmdline_first_row = 23;
+        msg_cursor_row = 23;
+        msg_cursor_col = 0;
+    }
+    void TearDown() override
+    {
+        p_shm = saved_shm;
+        p_debug = saved_debug;
+        mem_free(msg_kept_text);
+        msg_kept_text = nullptr;
+        core_test_reset();
+    }
+    char_u *saved_shm;
+    char_u *saved_debug;
+};
+
+TEST_F(Messages, HistoryKeepsAtMost101)
+{
+    for (int i = 1; i <= 102; ++i)
+        msg_history_add(-1, 0, U(("\nmessage " + std::to_string(i) + "\n\n").c_str()));
+    auto h = history();
+    ASSERT_EQ(h.size(), 101u);
+    EXPECT_EQ(h.front(), "message 2");  // line breaks at both ends dropped
+    EXPECT_EQ(h.back(), "message 102");
+
+    msg_history_blocked = 1;
+    msg_history_add(-1, 0, U("blocked"));
+    msg_history_blocked = 0;
+    msg_quiet_level = 1;
+    msg_show(U("quiet"));
+    msg_quiet_level = 0;
+    EXPECT_EQ(history().back(), "message 102");
+}
+
+TEST_F(Messages, KeptMessageNotAddedTwice)
+{
+    msg_show(U("written"));
+    msg_keep_set(0, U("written"));
+    char_u *kept = msg_kept_text;
+    msg_show(kept);  // shown again after a redraw
+    EXPECT_EQ(msg_kept_text, nullptr);
+    mem_free(kept);
+    EXPECT_EQ(history().size(), 1u);
+}
+
+TEST_F(Messages, TruncateMiddle)
+{
+    struct { int width; const char *in, *out; } cases[] = {
+        {10, "abcdefghijklmnopqrstuvwxyz", "ab...vwxyz"},
+        {10, "abcdefghij", "abcdefghij"},  // fits
+        {11, "abcdefghijklmnopqrstuvwxyz", "abc...vwxyz"},
+        {9, "ab\x01" "defghijklm", "ab...jklm"},  // ^A takes two cells
+    };
+    for (auto &c : cases) {
+        char_u out[64];
+        str_truncate_middle(c.width, out, U(c.in));
+        EXPECT_STREQ(reinterpret_cast<char *>(out), c.out) << c.in << " in " << c.width;
+    }
+}
+
+TEST_F(Messages, ShortmessTruncation)
+{
+    std::string longtext(100, 'x');
+    longtext[0] = 'A';
+    longtext[99] = 'Z';
+    char_u shm_t[] = "T";
+    p_shm = shm_t;
+    char_u *t = msg_truncate_copy(0, U(longtext.c_str()));
+    ASSERT_NE(t, nullptr);  // room 69 on the last row: 68 cells used
+    std::string s = reinterpret_cast<char *>(t);
+    EXPECT_EQ(s.size(), 68u);
+    EXPECT_EQ(s.front(), 'A');
+    EXPECT_EQ(s.back(), 'Z');
+    EXPECT_NE(s.find("..."), std::string::npos);
+    mem_free(t);
+
+    msg_keep_scroll = 1;  // messages scroll: left whole
+    EXPECT_EQ(msg_truncate_copy(0, U(longtext.c_str())), nullptr);
+    msg_keep_scroll = 0;
+    char_u shm_none[] = "";
+    p_shm = shm_none;
+    EXPECT_EQ(msg_truncate_copy(0, U(longtext.c_str())), nullptr);
+
+    // Cutting the front for "t": the start moves, its first byte is "<".
+    char_u buf[128];
+    std::strcpy(reinterpret_cast<char *>(buf), longtext.c_str());
+    EXPECT_EQ(msg_truncate_front(0, buf), buf);  // no "t"
+    char_u shm_small_t[] = "t";
+    p_shm = shm_small_t;
+    char_u *front = msg_truncate_front(0, buf);
+    EXPECT_EQ(front, buf + 100 - 68);
+    EXPECT_EQ(front[0], '<');
+    EXPECT_EQ(front[67], 'Z');
+}
+
+TEST_F(Messages, PrintableCellsAndSpecialKeys)
+{
+    EXPECT_EQ(msg_put_printable_len_attr(-1, 0, U("a\tb\x01")), 6);  // ^I and ^A
+    EXPECT_EQ(msg_put_printable_len_attr(2, 0, U("a\tb")), 3);
+    EXPECT_EQ(msg_put_special_keys(0, U(" ")), 7);  // "<Space>"
+    EXPECT_EQ(msg_put_special_keys(0, U("a b")), 3);
+    EXPECT_EQ(msg_put_special_keys(0, U("a ")), 8);
+
+    // A piece that does not fit is left out, the scan goes on.
+    char_u out[4];
+    str_keys_to_printable(sizeof out, out, U("ab\x01" "c"));
+    EXPECT_STREQ(reinterpret_cast<char *>(out), "abc");
+}
+
+TEST_F(Messages, SilentErrorIsNotShown)
+{
+    emsg_quiet_level = 1;
+    EXPECT_EQ(emsg_show(U("E1: quiet")), 1);
+    EXPECT_TRUE(emsg_was_called);
+    EXPECT_FALSE(emsg_was_shown);
+    EXPECT_TRUE(history().empty());
+}
+
+TEST_F(Messages, SuppressedErrorsAndDebug)
+{
+    emsg_suppress_count = 1;
+    emsg_show(U("E2: hidden"));
+    EXPECT_TRUE(history().empty());
+    EXPECT_TRUE(emsg_was_called);
+
+    // Formatted variants do not even format (or count as called).
+    emsg_was_called = 0;
+    EXPECT_EQ(emsg_show_long("E3: %ld", 5L), 1);
+    EXPECT_FALSE(emsg_was_called);
+
+    char_u debug_m[] = "m";
+    p_debug = debug_m;
+    emsg_show(U("E4: given for debug"));
+    EXPECT_EQ(core_test_last_message(), "E4: given for debug");
+    EXPECT_FALSE(emsg_was_shown);  // shown, but not an error that stops anything
+}
+
+TEST_F(Messages, ErrorStopsGlobalAndFormats)
+{
+    global_cmd_busy = 1;
+    emsg_show_long("E5: number %ld", 42L);
+    EXPECT_EQ(global_cmd_busy, 2);
+    global_cmd_busy = 0;
+    EXPECT_EQ(core_test_last_message(), "E5: number 42");
+    EXPECT_TRUE(emsg_was_shown);
+    EXPECT_TRUE(emsg_on_screen);
+    EXPECT_EQ(exmode_exit_value, 1);
+
+    emsg_bad_register(1);
+    EXPECT_EQ(core_test_last_message(), "E354: Invalid register name: '^A'");
+    emsg_show_str("E6: %s here", "name");
+    EXPECT_EQ(core_test_last_message(), "E6: name here");
+}
+
+TEST_F(Messages, SourceContextShownOncePerNameAndLine)
+{
+    char_u script[] = "/tmp/setup.jub";
+    source_context_name = script;
+    source_context_line = 12;
+    emsg_show(U("E7: first"));
+    emsg_show(U("E7: second"));
+    source_context_line = 15;
+    emsg_show(U("E7: third"));
+    std::vector<std::string> want = {
+        "Error detected while processing /tmp/setup.jub:", "line   12:", "E7: first", "E7: second",
+        "line   15:", "E7: third",
+    };
+    EXPECT_EQ(history(), want);
+
+    source_context_forget();  // the Enter prompt: the context is shown again
+    emsg_show(U("E7: fourth"));
+    EXPECT_EQ(history().size(), want.size() + 3);
+}
+
+TEST_F(Messages, WarningIsKept)
+{
+    msg_show_warning(U("W10: careful"), 1);
+    ASSERT_NE(msg_kept_text, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(msg_kept_text), "W10: careful");
+    EXPECT_EQ(msg_kept_attr, hl_attr_warning);
+    EXPECT_FALSE(emsg_was_called);
+}
+
+}  // namespace
