@@ -52,10 +52,10 @@ extern int16_t p_ar;      // 'autoread'
 extern int16_t p_aw;      // 'autowrite'
 extern int16_t p_awa;     // 'autowriteall'
 extern int16_t p_write;   // 'write'
-extern int16_t p_confirm; // 'confirm'
+extern int16_t p_cf; // 'confirm'
 extern int16_t p_hid;     // 'hidden'
 extern int16_t p_sol;     // 'startofline'
-extern int32_t p_verbose; // 'verbose'
+extern int32_t p_vbs; // 'verbose'
 
 // The one shared empty string value.
 extern char_u opt_empty_value[];

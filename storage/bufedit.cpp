@@ -154,7 +154,7 @@ int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, in
     if (force || !buf->modified || (!multi_win && buf->window_count > 1)
         || (check_autowrite && buf_write_if_autowrite(force, buf)))
         return 0;
-    if (!p_confirm || !p_write) {
+    if (!p_cf || !p_write) {
         emsg_show((const char_u *)"E37: No write since last change (add ! to override)");
         return 1;
     }
@@ -198,7 +198,7 @@ int buf_find_unsaved_any(int hidden_only)
         break;
     }
     exiting_now = 0;
-    if (!p_confirm) {
+    if (!p_cf) {
         emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
                       buf->display_name != nullptr ? buf->display_name
                                                    : (const char_u *)"[No Name]");
@@ -457,7 +457,7 @@ int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_n
     }
     if (other && !force && current_buffer->window_count == 1 && !buf_will_hide(current_buffer)
         && current_buffer->modified && !buf_write_if_autowrite(0, current_buffer)) {
-        if (p_confirm && p_write)
+        if (p_cf && p_write)
             buf_ask_save_changes(0, current_buffer);
         if (current_buffer->modified) {
             emsg_show((const char_u *)"E37: No write since last change (add ! to override)");

@@ -495,7 +495,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         buf->changed_start_mark = save;
     }
     int16_t save_keep_scroll = msg_keep_scroll;
-    msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_verbose != 0;
+    msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_vbs != 0;
 
     if (full_name != nullptr && *full_name != 0) {
         size_t len = ustrlen(full_name);

@@ -183,10 +183,10 @@ JUB_STANDIN int16_t p_ar = 0;
 JUB_STANDIN int16_t p_aw = 0;
 JUB_STANDIN int16_t p_awa = 0;
 JUB_STANDIN int16_t p_write = 1;
-JUB_STANDIN int16_t p_confirm = 0;
+JUB_STANDIN int16_t p_cf = 0;
 JUB_STANDIN int16_t p_hid = 0;
 JUB_STANDIN int16_t p_sol = 1;
-JUB_STANDIN int32_t p_verbose = 0;
+JUB_STANDIN int32_t p_vbs = 0;
 
 JUB_STANDIN void opt_free_str(char_u *value)
 {
