@@ -16,7 +16,7 @@ namespace {
 std::string S(const char_u *s) { return s != nullptr ? reinterpret_cast<const char *>(s) : "(null)"; }
 
 // A private directory as the current directory and $HOME below it.
-class FileNames : public ::testing::Test {
+class PathNames : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -79,7 +79,7 @@ protected:
     std::string dir, old_cwd, old_home, home;
 };
 
-TEST_F(FileNames, ExpandVariablesAndHome)
+TEST_F(PathNames, ExpandVariablesAndHome)
 {
     struct { const char *in; std::string out; } cases[] = {
         {"~", home},
@@ -116,7 +116,7 @@ TEST_F(FileNames, ExpandVariablesAndHome)
     EXPECT_EQ(expand("x=~/f", 256, 0, "="), "x=" + home + "/f");
 }
 
-TEST_F(FileNames, HomeToTilde)
+TEST_F(PathNames, HomeToTilde)
 {
     struct { std::string in; int one; std::string out; } cases[] = {
         {home, 1, "~/"},
@@ -138,7 +138,7 @@ TEST_F(FileNames, HomeToTilde)
     mem_free(copy);
 }
 
-TEST_F(FileNames, NameOperations)
+TEST_F(PathNames, NameOperations)
 {
     EXPECT_EQ(S(path_tail(U("a/b/c.txt"))), "c.txt");
     EXPECT_EQ(S(path_tail(nullptr)), "");
@@ -176,7 +176,7 @@ TEST_F(FileNames, NameOperations)
     EXPECT_EQ(path_writable_kind(U("src")), 2);
 }
 
-TEST_F(FileNames, Modifiers)
+TEST_F(PathNames, Modifiers)
 {
     struct { std::string name; const char *mods; std::string out; } cases[] = {
         {"a/b/c.tar.gz", ":t", "c.tar.gz"},
