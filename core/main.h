@@ -68,3 +68,5 @@ void break_check_every200(void);
 void break_check_every2000(void);
 // 1 when the file or directory exists, else 0.
 int path_exists(const char_u *name);
+// TRUE while a script is sourced or a user function runs.
+int script_or_function_running();

@@ -79,3 +79,7 @@ extern char_u *p_debug;   // 'debug'
 extern char_u *p_hf;      // 'helpfile'
 extern char_u *p_lcs;     // 'listchars'
 extern char_u *p_shm;     // 'shortmess'
+// Replaces the first default of a string option by a copy of the text.
+void opt_set_default_by_name(const char_u *name, const char_u *text);
+// After a terminal was set: each terminal code's value becomes its default.
+void opt_term_values_to_defaults();

@@ -24,3 +24,19 @@ void typeahead_flush_all(int also_input);
 // What the editor is doing (mode bits: 0x08 command-line editing; 0x201
 // wait-for-Enter prompt, 0x300 more prompt).
 extern int16_t editor_mode;
+
+// The typeahead: the recogniser of key codes reads its unread part.
+struct typeahead_rec {
+    char_u *text;   // the buffer
+    int16_t off;    // offset of the unread part
+    int16_t len;    // length of the unread part
+};
+extern typeahead_rec typeahead;
+// Removes count bytes at offset of the unread typeahead.
+void typeahead_delete(int count, int offset);
+// Inserts a string into the unread typeahead at offset; 0 on failure.
+int typeahead_insert(const char_u *str, int noremap, int offset, int nottyped, int silent);
+
+// Bits of the mode word.
+constexpr int MODE_CMDLINE = 0x08;
+constexpr int MODE_INSERT = 0x10;

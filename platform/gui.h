@@ -9,3 +9,5 @@ void gui_preinit(int *argc, char **argv);
 void gui_launch(void);
 // 1 when the GUI is not in use or is still starting.
 int gui_not_active();
+// Reads the GUI initialisation files and opens the GUI.
+void gui_setup_shell();

@@ -1,0 +1,37 @@
+// Weak stand-ins for the services the key codes, the terminal selection and
+// the input buffer use from the typeahead, mappings, terminal output,
+// options and scripts; each does the least until its owner lands.
+#include <cstring>
+
+#include "core/main.h"
+#include "core/option.h"
+#include "display/termout.h"
+#include "editing/mapping.h"
+#include "editing/typeahead.h"
+#include "platform/gui.h"
+#include "script/scriptid.h"
+
+JUB_STANDIN typeahead_rec typeahead = {nullptr, 0, 0};
+JUB_STANDIN void typeahead_delete(int, int) {}
+JUB_STANDIN int typeahead_insert(const char_u *, int, int, int, int) { return 0; }
+JUB_STANDIN int16_t current_script_id = 0;
+JUB_STANDIN void map_recheck_key_codes() {}
+JUB_STANDIN int script_or_function_running() { return 0; }
+
+JUB_STANDIN char_u *term_codes[TC_COUNT] = {};
+JUB_STANDIN int16_t term_mouse_kinds = 0;
+JUB_STANDIN int16_t term_has_scroll_region = 0;
+JUB_STANDIN int term_check_required_codes(int)
+{
+    for (char_u *&c : term_codes)
+        if (c == nullptr)
+            c = (char_u *)"";
+    term_has_scroll_region = *term_codes[TC_CS] != 0;
+    return 0;
+}
+JUB_STANDIN void term_set_shell_size(int, int, int) {}
+JUB_STANDIN void term_scroll_region_reset() {}
+JUB_STANDIN void term_stop_before_switch() {}
+JUB_STANDIN void gui_setup_shell() {}
+JUB_STANDIN void opt_set_default_by_name(const char_u *, const char_u *) {}
+JUB_STANDIN void opt_term_values_to_defaults() {}

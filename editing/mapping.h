@@ -1,0 +1,5 @@
+// Mappings and abbreviations.
+#pragma once
+
+// After a terminal change: re-translates mappings that start with key codes.
+void map_recheck_key_codes();
