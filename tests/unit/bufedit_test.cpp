@@ -184,7 +184,7 @@ TEST_F(EditFixture, ReloadKeepsTheTextWhenTheFileCannotBeRead)
     EXPECT_EQ(line(2), "me");
 }
 
-TEST(FileNames, BackupNamesTempFilesAndMoving)
+TEST(BackupAndTempNames, NamesTempFilesAndMoving)
 {
     char_u *n = name_with_extension((const char_u *)"/d/readme.txt", (const char_u *)"~");
     EXPECT_STREQ((const char *)n, "/d/readme.txt~");

@@ -150,7 +150,7 @@ TEST_F(ReadFixture, ReadOnlyFileSetsReadonly)
     EXPECT_EQ(buf->file_size_low, 2);
 }
 
-TEST(FileMessage, TagsAndCounts)
+TEST(ReadMessage, TagsAndCounts)
 {
     struct {
         read_info_rec ri;
