@@ -2,7 +2,6 @@
 // when memory runs short, the shared work buffers and the string functions.
 #include "core/memory.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "editing/lineedit.h"
+#include "platform/os_services.h"
 #include "script/eval.h"
 #include "storage/blockfile.h"
 
@@ -22,38 +22,8 @@ uint32_t alloc_bytes_since_check;
 int16_t alloc_releasing;
 int16_t oom_reported;
 
-// The largest free-memory figure reported; keeps derived option values
-// (free memory / 2048) and the 32-bit arithmetic of callers in range.
-static constexpr uint64_t MEM_FREE_CAP = 0x7FFFFFFFu;
-
-// Free memory of the machine in bytes: the kernel's estimate of memory
-// available without swapping, capped at MEM_FREE_CAP. When it cannot be
-// read the reserve is assumed to be there.
-static uint32_t mem_system_free(void)
-{
-    FILE *f = std::fopen("/proc/meminfo", "r");
-    if (f == nullptr)
-        return static_cast<uint32_t>(MEM_FREE_CAP);
-    char line[128];
-    uint64_t kb = 0;
-    int found = 0;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        unsigned long long v;
-        if (std::sscanf(line, "MemAvailable: %llu kB", &v) == 1) {
-            kb = v;
-            found = 1;
-            break;
-        }
-    }
-    std::fclose(f);
-    if (!found)
-        return static_cast<uint32_t>(MEM_FREE_CAP);
-    uint64_t bytes = kb * 1024u;
-    return static_cast<uint32_t>(bytes > MEM_FREE_CAP ? MEM_FREE_CAP : bytes);
-}
-
 // Asks the system how much memory is free; tests may replace the answer.
-uint32_t (*mem_free_memory_query)(void) = mem_system_free;
+uint32_t (*mem_free_memory_query)(void) = os_free_memory;
 
 // Gives back what the editor holds only as a cache. Returns 1 when the
 // block files or the script collector released anything (the saved

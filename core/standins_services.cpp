@@ -21,6 +21,7 @@
 #include "editing/typeahead.h"
 #include "pattern/regexp.h"
 #include "platform/os_entry.h"
+#include "platform/os_services.h"
 #include "script/eval.h"
 #include "storage/blockfile.h"
 #include "core/message.h"
@@ -29,6 +30,31 @@
 // ---- Main loop and exit ----
 JUB_STANDIN int16_t exiting_now;
 JUB_STANDIN int16_t exit_in_progress;
+
+// ---- Operating-system layer ----
+// The largest free-memory figure reported: keeps the figures derived from
+// it (free memory / 2048) and the callers' 32-bit arithmetic in range.
+static constexpr uint64_t FREE_MEMORY_CAP = 0x7FFFFFFFu;
+
+// The memory the machine has available without swapping (MemAvailable of
+// /proc/meminfo), capped at FREE_MEMORY_CAP; the cap when it cannot be read.
+JUB_STANDIN uint32_t os_free_memory(void)
+{
+    FILE *f = std::fopen("/proc/meminfo", "r");
+    if (f == nullptr)
+        return static_cast<uint32_t>(FREE_MEMORY_CAP);
+    char line[128];
+    uint64_t bytes = FREE_MEMORY_CAP;
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+        unsigned long long kb;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+            bytes = static_cast<uint64_t>(kb) * 1024u;
+            break;
+        }
+    }
+    std::fclose(f);
+    return static_cast<uint32_t>(bytes > FREE_MEMORY_CAP ? FREE_MEMORY_CAP : bytes);
+}
 
 // ---- Program entry ----
 JUB_STANDIN char_u *exe_full_path;

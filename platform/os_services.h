@@ -5,3 +5,6 @@
 
 void os_sleep_ms(int32_t msec);
 void os_poll_interrupt();
+// Free bytes of memory (32-bit); 'maxmem' and 'maxmemtot' default to this
+// divided by 2048.
+uint32_t os_free_memory(void);

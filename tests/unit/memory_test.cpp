@@ -194,3 +194,12 @@ TEST(Strings, FindAndEscape)
 }
 
 }  // namespace
+
+#include "platform/os_services.h"
+
+TEST(SystemMemory, FreeMemoryFigureInRange)
+{
+    uint32_t free_bytes = os_free_memory();
+    EXPECT_GT(free_bytes, MEM_RESERVE);  // a test machine has the reserve
+    EXPECT_LE(free_bytes, 0x7FFFFFFFu);  // free / 2048 and sums stay in range
+}
