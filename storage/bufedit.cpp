@@ -233,6 +233,9 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
             return OK;
         other_file = 1;
     } else {
+        // A name given only once serves as both.
+        if (full == nullptr)
+            full = short_name;
         if ((flags & ECMD_ADDBUF) && (full == nullptr || *full == 0))
             return FAIL;
         if (short_name == nullptr)
