@@ -24,6 +24,7 @@
 #include "editing/typeahead.h"
 #include "script/eval.h"
 #include "script/vvars.h"
+#include "storage/buffer.h"
 
 int16_t msg_cursor_row, msg_cursor_col;
 int16_t cmdline_first_row;
@@ -513,7 +514,9 @@ void msg_put_line_listed(int list, const char_u *line)
     int trail = list ? msg_listchars("trail", nullptr) : 0;
     const char_u *trail_start = nullptr;
     int col = 0;
-    long ts = p_ts > 0 ? p_ts : 8;
+    long ts = current_buffer != nullptr ? current_buffer->p_tabstop : p_ts;
+    if (ts <= 0)
+        ts = 8;
 
     if (list && trail != 0) {
         const char_u *e = line + msg_strlen(line);

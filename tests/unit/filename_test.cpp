@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/filename.h"
+#include "core/option.h"
 #include "core_test_support.h"
 
 namespace {
@@ -114,6 +115,39 @@ TEST_F(PathNames, ExpandVariablesAndHome)
     EXPECT_EQ(expand("$JUBTEST_VAR/a", 7), "/v/a");
     EXPECT_EQ(expand("$JUBTEST_BLANK", 256, 1), "/a\\ b");
     EXPECT_EQ(expand("x=~/f", 256, 0, "="), "x=" + home + "/f");
+}
+
+TEST_F(PathNames, RuntimeDirectoriesDerivedFromHelpfile)
+{
+    std::string editor = dir + "/Editor";
+    mkdir(editor.c_str(), 0700);
+    mkdir((editor + "/jub70").c_str(), 0700);
+    mkdir((editor + "/jub70/doc").c_str(), 0700);
+    std::string helpfile = editor + "/jub70/doc/help.txt";
+    char_u *saved_hf = p_hf;
+    p_hf = const_cast<char_u *>(U(helpfile.c_str()));
+    unsetenv("JUB");
+    unsetenv("JUBRUNTIME");
+
+    int must_free = 0;
+    char_u *jub = env_get_with_defaults(U("JUB"), &must_free);
+    EXPECT_EQ(S(jub), editor);
+    EXPECT_TRUE(env_jub_derived);
+    EXPECT_STREQ(std::getenv("JUB"), editor.c_str());  // put into the environment
+    if (must_free)
+        mem_free(jub);
+    char_u *rt = env_get_with_defaults(U("JUBRUNTIME"), &must_free);
+    EXPECT_EQ(S(rt), editor + "/jub70");  // found under $JUB
+    if (must_free)
+        mem_free(rt);
+    EXPECT_EQ(env_get_with_defaults(U("JUBTEST_UNSET"), &must_free), nullptr);
+
+    unsetenv("JUB");
+    unsetenv("JUBRUNTIME");
+    p_hf = saved_hf;
+    rmdir((editor + "/jub70/doc").c_str());
+    rmdir((editor + "/jub70").c_str());
+    rmdir(editor.c_str());
 }
 
 TEST_F(PathNames, HomeToTilde)
