@@ -126,9 +126,10 @@ void mem_report_out_of_memory(uint32_t size)
 {
     if (oom_reported)
         return;
+    // Marked first: showing the message allocates too.
+    oom_reported = 1;
     emsg_quiet_level = 0;
     emsg_show_long("E342: Out of memory!  (allocating %lu bytes)", static_cast<long>(size));
-    oom_reported = 1;
 }
 
 // A new copy of s (NULL when memory ran out).
