@@ -14,6 +14,7 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -171,6 +172,7 @@ struct read_state {
     int split;               // long lines split
     int restart;             // dos lines without CR: read again as unix
     int stop;                // enough lines were read
+    int interrupted;         // CTRL-C while reading
     linenr_t buf_lnum;       // buffer read: next line of the buffer itself
     linenr_t buf_last;       // buffer read: its last line
     size_t buf_col;          // buffer read: next byte of that line
@@ -398,6 +400,11 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
             if (rs->restart)
                 break;
             linerest = filled - line_start;
+            ui_poll_interrupt();
+            if (interrupt_flag) {
+                rs->interrupted = 1;
+                break;
+            }
         }
         if (rs->restart) {
             read_undo_pass(rs, after);
@@ -409,7 +416,7 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
             continue;
         }
         // The last line without a line end.
-        if (!rs->error && !rs->stop && linerest > 0) {
+        if (!rs->error && !rs->stop && !rs->interrupted && linerest > 0) {
             if (rs->format == EOL_DOS && !buf->p_binary && linerest == 1
                 && block[line_start] == CTRL_Z) {
                 // a CTRL-Z at the end of a dos file is dropped
@@ -635,6 +642,16 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (newfile && was_empty && rs.lnum > after)
             ml_remove_line(buf->line_store.line_count, 0);
         linenr_t added = rs.lnum - after;
+        if (rs.interrupted) {
+            if (!dummy) {
+                file_message(buf, short_name, "Interrupted", 0);
+                if (newfile)
+                    buf->p_readonly = 1;
+            }
+            msg_keep_scroll = save_keep_scroll;
+            file_read_mark_info();
+            return OK;
+        }
         if (!filtering && !dummy) {
             char_u msg[IO_BUFFER_SIZE];
             read_info_rec ri = {buf->p_readonly, read_no_eol_lnum != 0, rs.cr_missing,

@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/input.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
@@ -306,6 +307,7 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
     mode_t old_mode = 0;
     int have_mode = 0;
     int got_int = 0;
+    int16_t save_int = interrupt_flag;
     struct stat st;
     int backup_wanted = 0;
     int make_backup = 0;
@@ -347,7 +349,11 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         }
     }
 
-    backup_wanted = p_wb || p_bk || (p_pm != nullptr && *p_pm != 0);
+    backup_wanted = (p_wb || p_bk || (p_pm != nullptr && *p_pm != 0))
+                    && !(p_bsk != nullptr && *p_bsk != 0
+                         && fname_matches_pattern_list(p_bsk, short_name, full));
+    save_int = interrupt_flag;
+    interrupt_flag = 0;
     buf->writing = 1;
     make_backup = (!append || (p_pm != nullptr && *p_pm != 0)) && !filtering && file_existed
                   && backup_wanted;
@@ -498,6 +504,14 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
                     }
                     nchars += len;
                     len = 0;
+                    if (eol[1] == 0) {
+                        ui_poll_interrupt();
+                        if (interrupt_flag) {
+                            got_int = 1;
+                            write_failed = 1;
+                            break;
+                        }
+                    }
                 }
             }
         }
@@ -647,6 +661,7 @@ success:
                                                 : EVENT_FILEWRITEPOST;
         au_fire_event_cmdarg(event, 0, filtering ? nullptr : short_name, full, buf, eap);
     }
+    interrupt_flag = (int16_t)(interrupt_flag || save_int);
     return script_must_abort() ? FAIL : OK;
 
 fail:
@@ -668,5 +683,6 @@ fail:
     if (wbuf_alloc)
         mem_free(wbuf);
     msg_keep_scroll = save_keep_scroll;
+    interrupt_flag = (int16_t)(interrupt_flag || save_int);
     return FAIL;
 }

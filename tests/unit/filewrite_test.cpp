@@ -182,6 +182,16 @@ TEST_F(WriteFixture, BackupsAndPatchmode)
     ASSERT_EQ(write_to(path), OK);
     EXPECT_EQ(get(path + "~"), "keep\n");
 
+    // 'backupskip' names files that get no backup.
+    p_bk = 1;
+    unlink((path + "~").c_str());
+    char_u *saved_bsk = p_bsk;
+    p_bsk = (char_u *)"/nowhere/*,*.txt";
+    ASSERT_EQ(write_to(path), OK);
+    EXPECT_FALSE(exists(path + "~"));
+    p_bsk = saved_bsk;
+    p_bk = 0;
+
     // 'patchmode' keeps the first version only.
     p_pm = (char_u *)".orig";
     put("f.txt", "first\n");
