@@ -31,11 +31,6 @@ extern char_u *p_tty;       // 'ttytype'
 extern char_u *p_sh;        // 'shell'
 extern int16_t p_ek;        // 'esckeys'
 
-// Copies the next part of an option value, up to one of sep_chars, into buf
-// (at most maxlen bytes with the NUL); moves *option past it, the separator
-// and following blanks; returns the length copied.
-int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars);
-
 // Options of buffers and files.
 extern char_u *p_ffs;     // 'fileformats'
 extern char_u *p_ff;      // 'fileformat' (global value)

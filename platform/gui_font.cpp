@@ -10,6 +10,7 @@
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/memory.h"
 #include "core/option.h"
 #include "host/host.h"
 #include "platform/gui.h"
@@ -303,7 +304,7 @@ int gui_set_font_list(const char_u *list)
         char_u part[FONT_LIST_PART_MAX + 1];
         char_u *p = (char_u *)list;
         while (*p && !ok) {
-            opt_copy_part(&p, part, FONT_LIST_PART_MAX, ",");
+            opt_copy_part(FONT_LIST_PART_MAX + 1, ",", part, &p);
             ok = gui_set_text_font(part);
         }
     }

@@ -143,42 +143,9 @@ JUB_STANDIN char_u *p_tty = (char_u *)"";
 JUB_STANDIN char_u *p_sh = (char_u *)"/bin/sh";
 JUB_STANDIN int16_t p_ek = 1;
 
-JUB_STANDIN int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars)
-{
-    char_u *p = *option;
-    int len = 0;
-    while (*p && strchr(sep_chars, *p) == nullptr) {
-        if (*p == '\\' && p[1] != 0 && strchr(sep_chars, p[1]) != nullptr)
-            ++p;
-        if (len < maxlen - 1)
-            buf[len++] = *p;
-        ++p;
-    }
-    buf[len] = 0;
-    if (*p && strchr(sep_chars, *p) != nullptr)
-        ++p;
-    while (*p == ' ')
-        ++p;
-    *option = p;
-    return len;
-}
 
 // ---- core services ---------------------------------------------------------
-JUB_STANDIN int emsg_show(const char_u *) { return 1; }
-JUB_STANDIN int emsg_show_fmt_ptr(const char *fmt, const void *a, const void *b)
-{
-    char buf[1100];
-    snprintf(buf, sizeof buf, fmt, a, b);
-    return emsg_show((const char_u *)buf);
-}
-JUB_STANDIN void msg_show_warning(const char_u *, int) {}
-JUB_STANDIN void msg_show_source_context(int) {}
 JUB_STANDIN int char_is_printable(int c) { return c >= 32 && c != 127; }
-JUB_STANDIN int char_is_ident(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-           || c == '_' || c >= 192;
-}
 
 // ---- typeahead, shell, scripts -----------------------------------------------
 JUB_STANDIN int typeahead_changed_since(int) { return 0; }
@@ -188,27 +155,6 @@ JUB_STANDIN int source_runtime(const char_u *, int) { return 0; }
 JUB_STANDIN char_u *eval_global_var_string(const char_u *) { return nullptr; }
 JUB_STANDIN int eval_global_var_exists(const char_u *) { return 0; }
 JUB_STANDIN void gui_fit_window_to_text(int, int, int) {}
-JUB_STANDIN char_u *env_expand_copy(const char_u *text)
-{
-    // Expands $NAME at the start only.
-    if (text[0] != '$')
-        return str_dup(text);
-    const char_u *p = text + 1;
-    char name[100];
-    int n = 0;
-    while ((*p == '_' || (*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z')) && n < 99)
-        name[n++] = (char)*p++;
-    name[n] = 0;
-    const char *v = getenv(name);
-    if (v == nullptr)
-        return nullptr;
-    char_u *res = (char_u *)mem_alloc((uint32_t)(strlen(v) + strlen((const char *)p) + 1));
-    if (res != nullptr) {
-        strcpy((char *)res, v);
-        strcat((char *)res, (const char *)p);
-    }
-    return res;
-}
 JUB_STANDIN void main_exit(int16_t status) { exit(status); }
 JUB_STANDIN void main_exit_fatal(void)
 {

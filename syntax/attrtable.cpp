@@ -318,6 +318,14 @@ int hl_apply_highlight_option()
     if (p_hl != nullptr && !parse_highlight_value(p_hl, &status_id, &status_nc_id))
         return 0;
 
+    hl_attr_error = hl_occasion_attrs[HLO_ERROR_MSG];
+    hl_attr_line_nr = hl_occasion_attrs[HLO_LINE_NR];
+    hl_attr_warning = hl_occasion_attrs[HLO_WARNING_MSG];
+    hl_attr_special_key = hl_occasion_attrs[HLO_SPECIAL_KEY];
+    hl_attr_non_text = hl_occasion_attrs[HLO_NON_TEXT];
+    hl_attr_title = hl_occasion_attrs[HLO_TITLE];
+    hl_attr_directory = hl_occasion_attrs[HLO_DIRECTORY];
+
     // Scratch records just past the groups, never visible as groups.
     if (hl_groups.data == nullptr)
         grow_array_init_sized(sizeof(hl_group_rec), 10, &hl_groups);
