@@ -67,6 +67,12 @@ extern int16_t hl_need_update;
 int hl_apply_highlight_option();
 int hl_occasion_index(int letter);
 
+// Keeps the GUI's normal colours and every group's GUI colours in step
+// with their names (when the GUI opens and after Normal changed).
+void hl_update_all_attrs();
+void hl_set_normal_gui_colors();
+void hl_group_refresh_gui(int idx);
+
 // Loads the colour scheme of that name; TRUE when it was found.
 int colorscheme_load(const char_u *name);
 

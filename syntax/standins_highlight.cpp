@@ -77,16 +77,23 @@ static int cterm_color(const char_u *v, int *bold)
     return -2;
 }
 
+// The GUI colour of a value; "fg" and "bg" follow the normal colours, which
+// are known once the GUI runs (the names are looked up again then).
 static int32_t gui_color(const char_u *v)
 {
     if (strcmp((const char *)v, "NONE") == 0)
         return INVALID_COLOR;
-    if (strcasecmp((const char *)v, "fg") == 0 || strcasecmp((const char *)v, "foreground") == 0)
-        return gui_state.norm_pixel;
-    if (strcasecmp((const char *)v, "bg") == 0 || strcasecmp((const char *)v, "background") == 0)
-        return gui_state.back_pixel;
+    int fg = strcasecmp((const char *)v, "fg") == 0 || strcasecmp((const char *)v, "foreground") == 0;
+    int bg = strcasecmp((const char *)v, "bg") == 0 || strcasecmp((const char *)v, "background") == 0;
+    if (fg || bg) {
+        if (!gui_state.in_use)
+            return INVALID_COLOR;
+        return fg ? gui_state.norm_pixel : gui_state.back_pixel;
+    }
     return gui_color_by_name(v);
 }
+
+static hl_group_rec *normal_group();
 
 JUB_STANDIN void hl_do_command(const char_u *line, int forceit, int init)
 {
@@ -233,4 +240,46 @@ JUB_STANDIN void hl_set_normal_bg_name(char_u *name)
     }
     mem_free(g->gui_bg_name);
     g->gui_bg_name = name;
+}
+
+// Looks a group's GUI colour names up again; recomputes its attributes when
+// any was set.
+JUB_STANDIN void hl_group_refresh_gui(int idx)
+{
+    hl_group_rec *g = hl_group_at(idx);
+    int redone = 0;
+    if (g->gui_fg_name != nullptr) {
+        g->gui_fg = gui_color(g->gui_fg_name);
+        redone = 1;
+    }
+    if (g->gui_bg_name != nullptr) {
+        g->gui_bg = gui_color(g->gui_bg_name);
+        redone = 1;
+    }
+    if (g->gui_sp_name != nullptr) {
+        g->gui_sp = gui_color(g->gui_sp_name);
+        redone = 1;
+    }
+    if (redone)
+        hl_group_compute_attrs(idx);
+}
+
+// The GUI's normal colours from the Normal group (or the system's).
+JUB_STANDIN void hl_set_normal_gui_colors()
+{
+    hl_group_rec *g = normal_group();
+    if (g == nullptr)
+        return;
+    hl_group_refresh_gui((int)(g - hl_group_at(0)));
+    gui_state.norm_pixel = g->gui_fg != INVALID_COLOR ? g->gui_fg : gui_state.def_norm_pixel;
+    gui_state.back_pixel = g->gui_bg != INVALID_COLOR ? g->gui_bg : gui_state.def_back_pixel;
+    wingui_normal_colors_changed();
+}
+
+JUB_STANDIN void hl_update_all_attrs()
+{
+    hl_set_normal_gui_colors();
+    for (int i = 0; i < hl_groups.count; ++i)
+        hl_group_refresh_gui(i);
+    hl_apply_highlight_option();
 }
