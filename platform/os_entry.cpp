@@ -1,6 +1,74 @@
-// Program entry: hands the arguments to the editor's main routine.
+// Program entry on Linux: the arguments as the system gives them, the
+// program name and the executable's path, then the editor's main routine;
+// and the operating-system initialisation.
 #include "platform/os_entry.h"
 
-#include "core/main.h"
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
-int os_main(int argc, char **argv) { return editor_main(argc, argv); }
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/option.h"
+#include "display/selection.h"
+#include "host/host.h"
+
+char_u *exe_full_path;
+int16_t wingui_instance;
+
+// The last component of argv[0], cut at its last "." unless the name
+// starts with it.
+char *os_program_name(const char *argv0)
+{
+    const char *tail = argv0 ? argv0 : "";
+    for (const char *p = tail; *p; p++)
+        if (*p == '/') tail = p + 1;
+    size_t len = strlen(tail);
+    const char *dot = strrchr(tail, '.');
+    if (dot && dot > tail) len = (size_t)(dot - tail);
+    char *name = (char *)mem_alloc((uint32_t)len + 1);
+    if (name) {
+        memcpy(name, tail, len);
+        name[len] = 0;
+    }
+    return name;
+}
+
+int os_main(int argc, char **argv)
+{
+    const char *exe = host_module_file_name();
+    if (*exe) exe_full_path = str_dup((const char_u *)exe);
+    char **args = (char **)mem_alloc((uint32_t)(sizeof(char *) * ((size_t)argc + 1)));
+    char *name = args ? os_program_name(argc > 0 ? argv[0] : "") : nullptr;
+    if (!name) {
+        fputs("jub: out of memory at start-up\n", stderr);
+        return 1;
+    }
+    args[0] = name;
+    for (int i = 1; i < argc; i++) args[i] = argv[i];
+    args[argc > 0 ? argc : 1] = nullptr;
+    wingui_set_instance(1);
+    int status = editor_main(argc > 0 ? argc : 1, args);
+    host_shutdown();
+    mem_free(name);
+    mem_free(args);
+    return status;
+}
+
+void wingui_set_instance(int16_t instance) { wingui_instance = instance; }
+
+// Platform defaults: binary files and no error boxes are the Linux way
+// already; the screen size, 'grepprg' and the clipboard.
+void os_platform_init(void)
+{
+    p_lines = 25;
+    p_co = 80;
+    opt_set_value_by_name(0, 0, (const char_u *)"grep -n", (const char_u *)"grepprg");
+    clip_init_state(1);
+}
+
+int os_output_is_terminal(int, char **) { return 1; }
+
+void os_console_mouse(int) {}
+
+int32_t os_process_id(void) { return (int32_t)getpid(); }

@@ -1,9 +1,28 @@
-// The operating-system entry of the editor.
+// The operating-system entry of the editor and the platform start-up.
 #pragma once
 
-int os_main(int argc, char **argv);
-
 #include "core.h"
+
+// The process entry: builds the argument vector (argument 0 is the program
+// name), keeps the executable's full path and runs the editor's main
+// routine; returns the exit status.
+int os_main(int argc, char **argv);
+// The program name of argv[0]: its last path component with a final
+// extension cut off; a newly allocated string, null when out of memory.
+char *os_program_name(const char *argv0);
+// Full path of the executable (editor allocator), null when unknown.
+extern char_u *exe_full_path;
+// The instance handle given to the GUI.
+extern int16_t wingui_instance;
+void wingui_set_instance(int16_t instance);
+// The operating-system initialisation, called by the main routine.
+void os_platform_init(void);
+// 1 always: the editor's output goes to the GUI or the terminal.
+int os_output_is_terminal(int argc, char **argv);
+// Switches a console's mouse reporting: nothing to do here.
+void os_console_mouse(int on);
+// The full process id (swap files and temporary names use it).
+int32_t os_process_id(void);
 
 // Flushes output, closes every line store deleting the swap files, ends
 // the GUI and ends the program.

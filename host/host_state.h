@@ -1,0 +1,147 @@
+// Inner state of the host window system, shared by its source files only.
+#pragma once
+
+#include "host/host.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+struct host_win {
+    host_hwnd id = 0;
+    std::string cls;
+    std::string title;
+    uint32_t style = 0;
+    unsigned class_style = 0;
+    host_wndproc proc = nullptr;
+    host_hwnd parent = 0;
+    int ctrl_id = 0;
+    int x = 0, y = 0, w = 0, h = 0;     // outer rectangle, parent-client pixels
+    bool visible = false;
+    bool minimized = false;
+    host_hmenu menu = 0;                // menu bar of a top-level window
+    int menu_rows_shown = 0;            // rows of the menu bar last told
+    std::vector<host_hwnd> children;
+    // drawing context
+    host_color text_color = 0, bk_color = host_rgb(255, 255, 255);
+    int text_attr = 0;
+    host_hfont font = 0;
+    // invalid part, client pixels
+    bool has_invalid = false;
+    host_rect invalid{0, 0, 0, 0};
+    // scroll bar
+    bool vert = false;
+    int sb_min = 0, sb_max = 0, sb_pos = 0;
+    // toolbar
+    std::vector<host_tb_button> buttons;
+    std::map<int, std::string> labels;
+    bool accept_drop = false;
+    int pointer_shape = 0;
+};
+
+struct host_menu_item {
+    unsigned flags = 0;
+    uintptr_t id = 0;      // command id, or the popup menu
+    std::string text;
+};
+
+struct host_menu_rec {
+    bool bar = false;
+    std::vector<host_menu_item> items;
+};
+
+struct host_timer {
+    host_hwnd hwnd;
+    unsigned id;
+    unsigned ms;
+    host_timerproc proc;
+    uint64_t due;
+};
+
+struct host_state_rec {
+    int backend = 0;                    // 0 none, 1 headless, 2 terminal
+    std::map<std::string, std::pair<unsigned, host_wndproc>> classes;
+    std::map<host_hwnd, host_win> wins;
+    host_hwnd next_hwnd = 1;
+    host_hwnd main_window = 0;          // the first top-level window
+    host_hwnd text_window = 0;
+    host_hwnd focus = 0;
+    host_hwnd capture = 0;
+    std::map<host_hmenu, host_menu_rec> menus;
+    host_hmenu next_menu = 1;
+    std::deque<host_msg> queue;
+    bool quit_posted = false;
+    int quit_code = 0;
+    std::vector<host_timer> timers;
+    unsigned next_timer = 1;
+    uint64_t clock = 0;                 // virtual milliseconds (headless)
+    int cur_mods = 0;                   // modifiers of the message being handled
+    int buttons_down = 0;               // HOST_MK_ button bits
+    host_point pointer{0, 0};           // screen pixels
+    // the cell grid of the screen
+    int cols = 80, rows = 25;
+    std::vector<host_cell> grid;
+    // the text cursor in text-area cells (row -1: none), its shape and size
+    int caret_row = -1, caret_col = -1;
+    int caret_shape = 0, caret_percent = 100;
+    int beeps = 0;
+    host_stats stats{};
+    // clipboard
+    bool clip_open = false;
+    std::map<unsigned, std::string> clip;
+    std::map<std::string, unsigned> clip_formats;
+    // drops
+    std::map<uintptr_t, std::pair<host_point, std::vector<std::string>>> drops;
+    uintptr_t next_drop = 1;
+    // fonts
+    std::map<host_hfont, std::string> fonts;
+    host_hfont next_font = 1;
+    // processes: pid -> status (-2 while running)
+    std::map<long, int> procs;
+    // mouse: last press for double clicks, scroll-bar drag
+    host_hwnd last_click_win = 0;
+    unsigned last_click_msg = 0;
+    host_point last_click_pt{-1, -1};
+    uint64_t last_click_time = 0;
+    host_hwnd sb_drag = 0;              // the scroll bar whose thumb is held
+    std::deque<std::string> dialog_answers;   // headless "dialog" steps
+};
+
+extern host_state_rec host_s;
+
+// window.cpp
+host_win *host_win_get(host_hwnd hwnd);
+host_rect host_win_screen_client(const host_win *w); // client area in screen pixels
+host_hwnd host_hit_test(host_point screen_pt);
+void host_check_menu_rows(host_win *w);
+void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated);
+void host_post_key(const host_key_event &ev);
+void host_post_char(int ch);
+void host_mouse_event(int kind, int button, host_point screen_pt, int mods);
+void host_set_screen_cells(int cols, int rows);
+void host_close_request(void);
+void host_end_session(void);
+uint64_t host_now(void);
+void host_fire_due_timers_until(uint64_t t);
+int host_next_timer_due(uint64_t *due);
+// draw.cpp
+void host_grid_resize(int cols, int rows);
+void host_draw_chrome(void);
+void host_put_cell(int col, int row, unsigned char ch, host_color fg, host_color bg, int bits);
+host_cell *host_grid_cell(int col, int row);
+// script.cpp
+int host_script_step(void);   // takes one step; 0 when the script is used up
+void host_script_load(void);
+// terminal.cpp
+int host_term_start(void);
+void host_term_stop(void);
+void host_term_flush(void);
+void host_term_wait(int timeout_ms);
+void host_term_size(int *cols, int *rows);
+void host_term_set_title(const char *title);
+void host_term_suspend_self(void);
+// keys.cpp
+int host_char_to_key(int ch, host_key_event *ev);
+// mouse kinds for host_mouse_event
+enum { HOST_MOUSE_PRESS = 1, HOST_MOUSE_DRAG = 2, HOST_MOUSE_RELEASE = 3, HOST_MOUSE_WHEEL = 4 };

@@ -1,0 +1,397 @@
+// The headless back end: choosing the back end, the script of input steps
+// (one taken whenever the editor waits with nothing queued), the virtual
+// clock and the screen dumps.
+#include "host/host_state.h"
+#include "host/host_charset.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <unistd.h>
+
+static std::vector<std::string> steps;
+static size_t next_step;
+static int end_stage;
+static bool wait_active;
+static uint64_t wait_target;
+static bool release_pending;
+static int release_button;
+static host_point release_pt;
+
+void host_script_set_text(const char *text)
+{
+    steps.clear();
+    next_step = 0;
+    end_stage = 0;
+    wait_active = false;
+    release_pending = false;
+    std::istringstream in(text ? text : "");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        steps.push_back(line);
+    }
+}
+
+// Reads the script named by JUB_SCRIPT (none: an empty script).
+void host_script_load(void)
+{
+    const char *name = getenv("JUB_SCRIPT");
+    std::string text;
+    if (name && *name) {
+        FILE *f = fopen(name, "rb");
+        if (!f) {
+            fprintf(stderr, "jub: cannot read the script \"%s\": %s\n", name, strerror(errno));
+        } else {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+            fclose(f);
+        }
+    }
+    host_script_set_text(text.c_str());
+}
+
+int host_backend(void) { return host_s.backend; }
+
+void host_reset(void)
+{
+    int backend = host_s.backend;
+    host_s = host_state_rec{};
+    host_s.backend = backend;
+    host_grid_resize(host_s.cols, host_s.rows);
+    host_script_set_text("");
+}
+
+int host_init(void)
+{
+    if (host_s.backend) return 1;
+    const char *b = getenv("JUB_BACKEND");
+    int want;
+    if (b && strcmp(b, "headless") == 0) want = 1;
+    else if (b && strcmp(b, "terminal") == 0) want = 2;
+    else if (b && *b) {
+        fprintf(stderr, "jub: unknown JUB_BACKEND \"%s\" (headless or terminal)\n", b);
+        return 0;
+    } else want = isatty(0) && isatty(1) ? 2 : 1;
+    if (want == 2) {
+        host_s.backend = 2;
+        if (!host_term_start()) {
+            host_s.backend = 0;
+            return 0;
+        }
+        int c, r;
+        host_term_size(&c, &r);
+        host_grid_resize(c, r);
+        return 1;
+    }
+    host_s.backend = 1;
+    host_grid_resize(host_s.cols, host_s.rows);
+    host_script_load();
+    return 1;
+}
+
+void host_shutdown(void)
+{
+    if (host_s.backend == 2) host_term_stop();
+}
+
+// The screen point at the centre of a cell of the text window (rows and
+// columns may lie outside it, to reach the menu, toolbar and scroll bars).
+static host_point cell_point(int row, int col)
+{
+    host_win *w = host_win_get(host_s.text_window ? host_s.text_window : host_s.main_window);
+    host_rect r = w ? host_win_screen_client(w) : host_rect{0, 0, 0, 0};
+    return {r.left + col * HOST_CELL_W + HOST_CELL_W / 2, r.top + row * HOST_CELL_H + HOST_CELL_H / 2};
+}
+
+static void step_error(const std::string &line, const char *why)
+{
+    fprintf(stderr, "jub: script line %zu: %s: %s\n", next_step, why, line.c_str());
+}
+
+// Pasted text: "\n" is a line break (typed as CR), "\t" a tab, "\\" a
+// backslash; UTF-8 becomes the cell code page.
+static void paste(const std::string &t)
+{
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == '\\' && i + 1 < t.size() && strchr("nt\\", t[i + 1])) {
+            host_post_char(t[i + 1] == 'n' ? 13 : t[i + 1] == 't' ? 9 : '\\');
+            i += 2;
+            continue;
+        }
+        unsigned cp;
+        int n = host_utf8_decode((const unsigned char *)t.data() + i, (int)(t.size() - i), &cp);
+        if (n <= 0) break;
+        host_post_char(host_unicode_to_cp1252(cp));
+        i += (size_t)n;
+    }
+}
+
+static int button_of(const std::string &w)
+{
+    return w == "right" ? 1 : w == "middle" ? 2 : w == "left" ? 0 : -1;
+}
+
+// Takes one step of the script; 0 when it is used up (the end of the run
+// has then been asked for).
+int host_script_step(void)
+{
+    if (wait_active) {
+        uint64_t due;
+        if (host_next_timer_due(&due) && due <= wait_target) {
+            if (due > host_s.clock) host_s.clock = due;
+            host_fire_due_timers_until(host_s.clock);
+            return 1;
+        }
+        host_s.clock = wait_target;
+        wait_active = false;
+        return 1;
+    }
+    while (next_step < steps.size()) {
+        const std::string &line = steps[next_step];
+        size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos || line[b] == '#') {
+            next_step++;
+            continue;
+        }
+        break;
+    }
+    std::string line = next_step < steps.size() ? steps[next_step] : "";
+    std::istringstream in(line);
+    std::string cmd;
+    in >> cmd;
+    if (release_pending && cmd != "drag" && cmd != "release") {
+        release_pending = false;
+        host_mouse_event(HOST_MOUSE_RELEASE, release_button, release_pt, 0);
+        return 1;
+    }
+    if (next_step >= steps.size()) {
+        switch (end_stage++) {
+        case 0: host_close_request(); break;
+        case 1: host_end_session(); break;
+        case 2: host_post_quit_message(0); break;
+        default:
+            host_shutdown();
+            fprintf(stderr, "jub: the script is used up and the editor goes on waiting\n");
+            exit(1);
+        }
+        return 0;
+    }
+    next_step++;
+    size_t at = line.find(cmd) + cmd.size();
+    std::string rest = at < line.size() ? line.substr(at + 1) : "";
+    if (cmd == "keys") {
+        const char *p = rest.c_str();
+        host_key_event ev;
+        while (host_parse_key(&p, &ev)) host_post_key(ev);
+    } else if (cmd == "paste") {
+        paste(rest);
+    } else if (cmd == "click" || cmd == "drag" || cmd == "release") {
+        int row, col;
+        if (!(in >> row >> col)) {
+            step_error(line, "expected ROW COL");
+            return 1;
+        }
+        int button = 0, mods = 0;
+        std::string w;
+        while (in >> w) {
+            if (button_of(w) >= 0) button = button_of(w);
+            else if (w == "shift") mods |= 1;
+            else if (w == "ctrl") mods |= 2;
+            else step_error(line, "unknown word");
+        }
+        host_point pt = cell_point(row, col);
+        if (cmd == "click") {
+            host_mouse_event(HOST_MOUSE_PRESS, button, pt, mods);
+            release_pending = true;
+            release_button = button;
+            release_pt = pt;
+        } else if (cmd == "drag") {
+            host_mouse_event(HOST_MOUSE_DRAG, release_button, pt, mods);
+            release_pt = pt;
+        } else {
+            release_pending = false;
+            host_mouse_event(HOST_MOUSE_RELEASE, release_button, pt, mods);
+        }
+    } else if (cmd == "wheel") {
+        std::string dir;
+        int row, col;
+        if (!(in >> dir >> row >> col) || (dir != "up" && dir != "down")) {
+            step_error(line, "expected up|down ROW COL");
+            return 1;
+        }
+        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", cell_point(row, col), 0);
+    } else if (cmd == "resize") {
+        int c, r;
+        if (!(in >> c >> r) || c < 1 || r < 1) {
+            step_error(line, "expected COLS ROWS");
+            return 1;
+        }
+        host_set_screen_cells(c, r);
+    } else if (cmd == "wait") {
+        long ms;
+        if (!(in >> ms) || ms < 0) {
+            step_error(line, "expected MS");
+            return 1;
+        }
+        wait_active = true;
+        wait_target = host_s.clock + (uint64_t)ms;
+    } else if (cmd == "focus") {
+        std::string w;
+        in >> w;
+        if (host_s.main_window && (w == "on" || w == "off"))
+            host_post_message(host_s.main_window, w == "on" ? HOST_WM_SETFOCUS : HOST_WM_KILLFOCUS, 0, 0);
+        else step_error(line, "expected on|off");
+    } else if (cmd == "dialog") {
+        host_s.dialog_answers.push_back(rest);
+    } else if (cmd == "dump") {
+        const char *dir = getenv("JUB_DUMP_DIR");
+        std::string name;
+        in >> name;
+        if (name.empty() || name.find('/') != std::string::npos) step_error(line, "expected a plain NAME");
+        else if (!host_dump(dir && *dir ? dir : ".", name.c_str())) step_error(line, "cannot write the dump");
+    } else {
+        step_error(line, "unknown step");
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------- dumps
+
+std::string host_menu_text(const std::string &t);
+std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
+
+static std::string hex(host_color c)
+{
+    char b[8];
+    snprintf(b, sizeof b, "%02x%02x%02x", c & 255, (c >> 8) & 255, (c >> 16) & 255);
+    return b;
+}
+
+// A cell's look: colours, then the attribute number when not 0, then the
+// bits as letters (r inverse, b bold, i italic, u underline, c undercurl,
+// s standout).
+static std::string attr_text(const host_cell &c)
+{
+    std::string s = hex(c.fg) + "/" + hex(c.bg);
+    if (c.attr) s += " a" + std::to_string(c.attr);
+    static const char letters[] = "rbiucs";
+    std::string f;
+    for (int i = 0; i < 6; i++)
+        if (c.bits & (1 << i)) f += letters[i];
+    return f.empty() ? s : s + " " + f;
+}
+
+static std::string dump_string(bool full)
+{
+    host_win *w = host_win_get(host_s.text_window ? host_s.text_window : host_s.main_window);
+    host_rect sc = w ? host_win_screen_client(w) : host_rect{0, 0, host_s.cols * HOST_CELL_W, host_s.rows * HOST_CELL_H};
+    int c0 = sc.left / HOST_CELL_W, r0 = sc.top / HOST_CELL_H;
+    int cols = (sc.right - sc.left) / HOST_CELL_W, rows = (sc.bottom - sc.top) / HOST_CELL_H;
+    std::string out;
+    auto cell = [&](int r, int c) {
+        host_cell *p = host_grid_cell(c0 + c, r0 + r);
+        return p ? *p : host_cell{' ', 0, 0, 0, host_rgb(255, 255, 255)};
+    };
+    std::vector<std::string> text;
+    for (int r = 0; r < rows; r++) {
+        std::string line;
+        for (int c = 0; c < cols; c++) {
+            char u[4];
+            int n = host_cp1252_to_utf8(cell(r, c).ch, u);
+            line.append(u, (size_t)n);
+        }
+        text.push_back(line);
+    }
+    if (!full) {
+        for (auto &l : text) {
+            size_t e = l.find_last_not_of(' ');
+            out += (e == std::string::npos ? "" : l.substr(0, e + 1)) + "\n";
+        }
+        return out;
+    }
+    out += "size " + std::to_string(cols) + "x" + std::to_string(rows) + "\n";
+    if (host_s.caret_row < 0) {
+        out += "cursor none\n";
+    } else {
+        static const char *const shapes[] = {"block", "hbar", "vbar", "hollow"};
+        int sh = host_s.caret_shape >= 0 && host_s.caret_shape <= 3 ? host_s.caret_shape : 0;
+        out += "cursor " + std::to_string(host_s.caret_row) + " " + std::to_string(host_s.caret_col) + " " +
+               shapes[sh] + (sh == 1 || sh == 2 ? " " + std::to_string(host_s.caret_percent) : "") + "\n";
+    }
+    out += "text:\n";
+    for (auto &l : text) out += l + "\n";
+    out += "attributes:\n";
+    for (int r = 0; r < rows; r++) {
+        int start = 0;
+        for (int c = 1; c <= cols; c++) {
+            if (c < cols && attr_text(cell(r, c)) == attr_text(cell(r, start))) continue;
+            out += std::to_string(r) + " " + std::to_string(start) + "-" + std::to_string(c - 1) + " " +
+                   attr_text(cell(r, start)) + "\n";
+            start = c;
+        }
+    }
+    host_win *m = host_win_get(host_s.main_window);
+    out += "title " + std::string(m ? m->title : "") + "\n";
+    std::string menu;
+    if (m && m->menu && host_s.menus.count(m->menu))
+        for (auto &it : host_s.menus[m->menu].items) {
+            menu += " " + host_menu_text(it.text);
+            if (it.flags & HOST_MF_GRAYED) menu += "(grey)";
+        }
+    out += "menu" + menu + "\n";
+    std::string bars, tools;
+    if (m)
+        for (host_hwnd k : m->children) {
+            host_win *c = host_win_get(k);
+            if (!c || !c->visible) continue;
+            host_rect r = host_win_screen_client(c);
+            int bc = r.left / HOST_CELL_W - c0, br = r.top / HOST_CELL_H - r0;
+            if (c->cls == "SCROLLBAR") {
+                int len = c->vert ? (r.bottom - r.top) / HOST_CELL_H : (r.right - r.left) / HOST_CELL_W;
+                bars += c->vert ? "scrollbar vertical col " + std::to_string(bc) + " rows " +
+                                      std::to_string(br) + "-" + std::to_string(br + len - 1)
+                                : "scrollbar horizontal row " + std::to_string(br) + " cols " +
+                                      std::to_string(bc) + "-" + std::to_string(bc + len - 1);
+                bars += " range " + std::to_string(c->sb_min) + "-" + std::to_string(c->sb_max) + " pos " +
+                        std::to_string(c->sb_pos) + "\n";
+            } else if (c->cls == "TOOLBAR") {
+                for (auto &b : c->buttons)
+                    tools += b.style == 1 ? " |" : " " + host_toolbar_label(c, b) + ((b.state & 4) ? "" : "(grey)");
+            }
+        }
+    out += "toolbar" + tools + "\n";
+    out += bars;
+    out += "beeps " + std::to_string(host_s.beeps) + "\n";
+    return out;
+}
+
+char *host_dump_text(int full)
+{
+    std::string s = dump_string(full != 0);
+    char *p = (char *)malloc(s.size() + 1);
+    if (p) memcpy(p, s.c_str(), s.size() + 1);
+    return p;
+}
+
+static bool write_file(const std::string &path, const std::string &data)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
+    return fclose(f) == 0 && ok;
+}
+
+int host_dump(const char *dir, const char *name)
+{
+    std::string base = std::string(dir) + "/" + name;
+    host_stats st = host_s.stats;
+    std::string stats = "cells_drawn " + std::to_string(st.cells_drawn) + "\ncells_changed " +
+                        std::to_string(st.cells_changed) + "\ndraw_calls " + std::to_string(st.draw_calls) +
+                        "\nterminal_bytes " + std::to_string(st.terminal_bytes) + "\n";
+    return write_file(base, dump_string(true)) && write_file(base + ".text", dump_string(false)) &&
+           write_file(base + ".stats", stats);
+}

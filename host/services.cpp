@@ -1,0 +1,379 @@
+// Host services besides windows and drawing: menus, clipboard, dialogs,
+// dropped files, processes and facts about the running program.
+#include "host/host_state.h"
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+int host_term_dialog(const host_dialog *dlg, int default_id);
+int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner);
+int host_term_text_input(const char *title, char *buf, size_t size);
+
+// --------------------------------------------------------------------- menus
+
+host_hmenu host_create_menu(void)
+{
+    host_hmenu m = host_s.next_menu++;
+    host_s.menus[m].bar = true;
+    return m;
+}
+
+host_hmenu host_create_popup_menu(void)
+{
+    host_hmenu m = host_s.next_menu++;
+    host_s.menus[m].bar = false;
+    return m;
+}
+
+void host_destroy_menu(host_hmenu menu)
+{
+    auto it = host_s.menus.find(menu);
+    if (it == host_s.menus.end()) return;
+    std::vector<host_hmenu> subs;
+    for (auto &i : it->second.items)
+        if (i.flags & HOST_MF_POPUP) subs.push_back((host_hmenu)i.id);
+    host_s.menus.erase(it);
+    for (host_hmenu s : subs) host_destroy_menu(s);
+    for (auto &kv : host_s.wins)
+        if (kv.second.menu == menu) kv.second.menu = 0;
+}
+
+// Index of an item by position or by command (searching sub-menus for a
+// command): the menu holding it and its index; false when absent.
+static bool find_item(host_hmenu menu, int where, unsigned flags, host_hmenu *in, size_t *idx)
+{
+    auto it = host_s.menus.find(menu);
+    if (it == host_s.menus.end()) return false;
+    auto &items = it->second.items;
+    if (flags & HOST_MF_BYPOSITION) {
+        if (where < 0 || (size_t)where >= items.size()) return false;
+        *in = menu;
+        *idx = (size_t)where;
+        return true;
+    }
+    for (size_t i = 0; i < items.size(); i++) {
+        if (!(items[i].flags & HOST_MF_POPUP) && items[i].id == (uintptr_t)where) {
+            *in = menu;
+            *idx = i;
+            return true;
+        }
+        if ((items[i].flags & HOST_MF_POPUP) && find_item((host_hmenu)items[i].id, where, flags, in, idx))
+            return true;
+    }
+    return false;
+}
+
+int host_insert_menu(host_hmenu menu, int where, unsigned flags, uintptr_t id, const char *text)
+{
+    auto it = host_s.menus.find(menu);
+    if (it == host_s.menus.end()) return 0;
+    host_menu_item item;
+    item.flags = flags & ~HOST_MF_BYPOSITION;
+    item.id = id;
+    item.text = text ? text : "";
+    auto &items = it->second.items;
+    size_t pos = items.size();
+    if (where >= 0) {
+        host_hmenu in;
+        size_t idx;
+        if (find_item(menu, where, flags, &in, &idx) && in == menu) pos = idx;
+        else if ((flags & HOST_MF_BYPOSITION) && (size_t)where <= items.size()) pos = (size_t)where;
+    }
+    items.insert(items.begin() + pos, item);
+    if (it->second.bar) host_draw_chrome();
+    return 1;
+}
+
+int host_append_menu(host_hmenu menu, unsigned flags, uintptr_t id, const char *text)
+{
+    return host_insert_menu(menu, -1, flags, id, text);
+}
+
+int host_delete_menu(host_hmenu menu, int where, unsigned flags)
+{
+    host_hmenu in;
+    size_t idx;
+    if (!find_item(menu, where, flags, &in, &idx)) return 0;
+    auto &items = host_s.menus[in].items;
+    host_menu_item item = items[idx];
+    items.erase(items.begin() + idx);
+    if (item.flags & HOST_MF_POPUP) host_destroy_menu((host_hmenu)item.id);
+    host_draw_chrome();
+    return 1;
+}
+
+int host_enable_menu_item(host_hmenu menu, int where, unsigned flags)
+{
+    host_hmenu in;
+    size_t idx;
+    if (!find_item(menu, where, flags, &in, &idx)) return -1;
+    auto &item = host_s.menus[in].items[idx];
+    int old = (int)(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED));
+    item.flags = (item.flags & ~(HOST_MF_GRAYED | HOST_MF_DISABLED)) | (flags & (HOST_MF_GRAYED | HOST_MF_DISABLED));
+    host_draw_chrome();
+    return old;
+}
+
+int host_menu_item_count(host_hmenu menu)
+{
+    auto it = host_s.menus.find(menu);
+    return it == host_s.menus.end() ? -1 : (int)it->second.items.size();
+}
+
+void host_set_menu(host_hwnd hwnd, host_hmenu menu)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return;
+    w->menu = menu;
+    host_draw_chrome();
+}
+
+host_hmenu host_get_menu(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    return w ? w->menu : 0;
+}
+
+void host_draw_menu_bar(host_hwnd) { host_draw_chrome(); }
+
+// The items of a popup menu that can be chosen, in order.
+static std::vector<uintptr_t> choosable(host_hmenu menu)
+{
+    std::vector<uintptr_t> ids;
+    auto it = host_s.menus.find(menu);
+    if (it == host_s.menus.end()) return ids;
+    for (auto &i : it->second.items)
+        if (!(i.flags & (HOST_MF_POPUP | HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED))) ids.push_back(i.id);
+    return ids;
+}
+
+int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
+{
+    if (!host_s.menus.count(menu)) return 0;
+    if (host_s.backend == 2) return host_term_popup(menu, x, y, owner);
+    // headless: the next "dialog N" picks the N-th item that can be chosen
+    if (host_s.dialog_answers.empty()) return 1;
+    int n = atoi(host_s.dialog_answers.front().c_str());
+    host_s.dialog_answers.pop_front();
+    std::vector<uintptr_t> ids = choosable(menu);
+    if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
+    return 1;
+}
+
+// A click on the menu bar row opens that menu (the terminal only).
+int host_menu_bar_click(host_point pt)
+{
+    host_win *m = host_win_get(host_s.main_window);
+    if (!m || !m->menu || pt.y >= HOST_MENU_H || pt.y < 0 || host_s.backend != 2) return 0;
+    auto it = host_s.menus.find(m->menu);
+    if (it == host_s.menus.end()) return 0;
+    std::string host_menu_text(const std::string &t);
+    int col = 0, at = pt.x / HOST_CELL_W;
+    for (auto &item : it->second.items) {
+        int w = (int)host_menu_text(item.text).size() + 2;
+        if (at >= col && at < col + w) {
+            if (item.flags & HOST_MF_POPUP) host_term_popup((host_hmenu)item.id, col * HOST_CELL_W, HOST_MENU_H, m->id);
+            else if (!(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED)))
+                host_post_message(m->id, HOST_WM_COMMAND, item.id, 0);
+            return 1;
+        }
+        col += w;
+    }
+    return 0;
+}
+
+// ----------------------------------------------------------------- clipboard
+
+unsigned host_register_clipboard_format(const char *name)
+{
+    if (!name || !*name) return 0;
+    auto it = host_s.clip_formats.find(name);
+    if (it != host_s.clip_formats.end()) return it->second;
+    unsigned id = 0xC000 + (unsigned)host_s.clip_formats.size();
+    host_s.clip_formats[name] = id;
+    return id;
+}
+
+int host_open_clipboard(host_hwnd)
+{
+    if (host_s.clip_open) return 0;
+    host_s.clip_open = true;
+    return 1;
+}
+
+int host_close_clipboard(void)
+{
+    if (!host_s.clip_open) return 0;
+    host_s.clip_open = false;
+    return 1;
+}
+
+int host_empty_clipboard(void)
+{
+    if (!host_s.clip_open) return 0;
+    host_s.clip.clear();
+    return 1;
+}
+
+int host_set_clipboard_data(unsigned format, const void *data, size_t len)
+{
+    if (!host_s.clip_open || !data) return 0;
+    host_s.clip[format] = std::string((const char *)data, len);
+    return 1;
+}
+
+const void *host_get_clipboard_data(unsigned format, size_t *len)
+{
+    if (!host_s.clip_open) return nullptr;
+    auto it = host_s.clip.find(format);
+    if (it == host_s.clip.end()) return nullptr;
+    if (len) *len = it->second.size();
+    return it->second.data();
+}
+
+int host_clipboard_format_available(unsigned format) { return host_s.clip.count(format) ? 1 : 0; }
+
+// ------------------------------------------------------------------- dialogs
+
+static int default_button(const host_dialog *dlg)
+{
+    for (int i = 0; i < dlg->item_count; i++)
+        if (dlg->items[i].kind == HOST_DLG_BUTTON && dlg->items[i].is_default) return dlg->items[i].id;
+    return -2;
+}
+
+int host_dialog_run(host_hwnd, const host_dialog *dlg)
+{
+    for (int i = 0; i < dlg->item_count; i++)
+        if (dlg->items[i].kind == HOST_DLG_EDIT && dlg->edit_result && dlg->edit_size) {
+            strncpy(dlg->edit_result, dlg->items[i].text ? dlg->items[i].text : "", dlg->edit_size - 1);
+            dlg->edit_result[dlg->edit_size - 1] = 0;
+        }
+    if (host_s.backend == 2) return host_term_dialog(dlg, default_button(dlg));
+    if (host_s.dialog_answers.empty()) return default_button(dlg);
+    int n = atoi(host_s.dialog_answers.front().c_str());
+    host_s.dialog_answers.pop_front();
+    if (n <= 0) return -2;
+    for (int i = 0; i < dlg->item_count; i++)
+        if (dlg->items[i].kind == HOST_DLG_BUTTON && --n == 0) return dlg->items[i].id;
+    return default_button(dlg);
+}
+
+int host_file_dialog(host_hwnd, int, const char *title, const char *, const char *, char *buf, size_t size)
+{
+    if (!buf || size == 0) return 0;
+    if (host_s.backend == 2) return host_term_text_input(title ? title : "File name", buf, size);
+    if (host_s.dialog_answers.empty()) return 0;
+    std::string a = host_s.dialog_answers.front();
+    host_s.dialog_answers.pop_front();
+    if (a.empty() || a == "0" || a.size() >= size) return 0;
+    memcpy(buf, a.c_str(), a.size() + 1);
+    return 1;
+}
+
+void host_message_box(host_hwnd owner, const char *text, const char *title)
+{
+    host_dialog_item items[2] = {{HOST_DLG_STATIC, 1, 0, text}, {HOST_DLG_BUTTON, 2, 1, "OK"}};
+    host_dialog d{title, 2, items, nullptr, 0};
+    host_dialog_run(owner, &d);
+}
+
+// ------------------------------------------------------------ drag and drop
+
+void host_drag_accept_files(host_hwnd hwnd, int accept)
+{
+    host_win *w = host_win_get(hwnd);
+    if (w) w->accept_drop = accept != 0;
+}
+
+int host_drag_query_file(uintptr_t drop, int index, char *buf, size_t size)
+{
+    auto it = host_s.drops.find(drop);
+    if (it == host_s.drops.end()) return 0;
+    auto &names = it->second.second;
+    if (index < 0) return (int)names.size();
+    if ((size_t)index >= names.size()) return 0;
+    const std::string &n = names[(size_t)index];
+    if (buf && size) {
+        size_t k = n.size() < size - 1 ? n.size() : size - 1;
+        memcpy(buf, n.data(), k);
+        buf[k] = 0;
+    }
+    return (int)n.size();
+}
+
+host_point host_drag_query_point(uintptr_t drop)
+{
+    auto it = host_s.drops.find(drop);
+    return it == host_s.drops.end() ? host_point{0, 0} : it->second.first;
+}
+
+void host_drag_finish(uintptr_t drop) { host_s.drops.erase(drop); }
+
+void host_drop_files(host_hwnd hwnd, int x, int y, int count, const char *const *names)
+{
+    // The drop goes to the nearest window, from the one given upwards, that accepts files.
+    host_win *w = host_win_get(hwnd);
+    while (w && !w->accept_drop) w = w->parent ? host_win_get(w->parent) : nullptr;
+    if (!w) return;
+    uintptr_t h = host_s.next_drop++;
+    std::vector<std::string> v;
+    for (int i = 0; i < count; i++) v.push_back(names[i]);
+    host_s.drops[h] = {host_point{x, y}, v};
+    host_post_message(w->id, HOST_WM_DROPFILES, h, 0);
+}
+
+// ----------------------------------------------------------------- processes
+
+long host_process_start(const char *const *argv)
+{
+    if (!argv || !argv[0]) return -1;
+    pid_t pid;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, (char *const *)argv, environ) != 0) return -1;
+    host_s.procs[pid] = -2;
+    return pid;
+}
+
+int host_process_running(long pid)
+{
+    auto it = host_s.procs.find(pid);
+    if (it == host_s.procs.end() || it->second != -2) return 0;
+    int st;
+    pid_t r = waitpid((pid_t)pid, &st, WNOHANG);
+    if (r == 0) return 1;
+    if (r < 0 && errno == EINTR) return 1;
+    it->second = r == (pid_t)pid && WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return 0;
+}
+
+int host_process_status(long pid)
+{
+    auto it = host_s.procs.find(pid);
+    return it == host_s.procs.end() || it->second == -2 ? -1 : it->second;
+}
+
+long host_process_id(void) { return (long)getpid(); }
+
+const char *host_module_file_name(void)
+{
+    static char path[PATH_MAX + 1];
+    ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+    path[n > 0 ? n : 0] = 0;
+    return path;
+}
+
+uint32_t host_free_memory(void)
+{
+    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || size <= 0) return 0x7FFFFFFF;
+    uint64_t b = (uint64_t)pages * (uint64_t)size;
+    return b > 0x7FFFFFFF ? 0x7FFFFFFF : (uint32_t)b;
+}

@@ -1,0 +1,821 @@
+// The terminal back end: the whole terminal is the main window. Raw mode
+// and the alternate screen while the editor runs, SGR colours, cells shown
+// as Windows-1252 characters in UTF-8, SGR mouse reports, bracketed paste,
+// focus reports; signals become window events; the terminal is restored on
+// every way out, a crash included. Only changed cells are sent.
+#include "host/host_state.h"
+#include "host/host_charset.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+static const char ENTER_SEQ[] = "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?2004h\033[?1004h\033[?25l\033[H\033[2J";
+static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[?1004l\033[?2004l\033[?1006l\033[?1002l\033[?1000l\033[?25h\033[?1049l";
+
+static struct termios saved_tio, raw_tio;
+static volatile sig_atomic_t term_active;   // raw mode and alternate screen are on
+static bool started;
+static bool hung_up;                         // the terminal is gone: write nothing
+static int sig_pipe[2] = {-1, -1};
+static std::vector<host_cell> shown;         // what the terminal shows
+static int shown_cols, shown_rows;
+static bool shown_valid;
+static int color_mode;                       // 3 true colour, 2 256 colours, 1 16 colours
+static std::string pending_title;
+static bool title_pending;
+static int shown_caret_row = -1, shown_caret_col = -1, shown_caret_shape = -1;
+static std::string inbuf;
+
+static void raw_write(const char *s, size_t n)
+{
+    while (n > 0) {
+        ssize_t w = write(1, s, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        s += w;
+        n -= (size_t)w;
+    }
+}
+
+// Leaves raw mode and the alternate screen (async-signal-safe).
+static void term_leave(void)
+{
+    if (!term_active) return;
+    term_active = 0;
+    if (!hung_up) raw_write(LEAVE_SEQ, sizeof LEAVE_SEQ - 1);
+    tcsetattr(0, TCSAFLUSH, &saved_tio);
+}
+
+static void term_enter(void)
+{
+    if (term_active) return;
+    tcsetattr(0, TCSAFLUSH, &raw_tio);
+    raw_write(ENTER_SEQ, sizeof ENTER_SEQ - 1);
+    term_active = 1;
+}
+
+static void notify(char c)
+{
+    if (sig_pipe[1] >= 0) {
+        ssize_t r = write(sig_pipe[1], &c, 1);
+        (void)r;
+    }
+}
+
+static void on_signal(int sig)
+{
+    int e = errno;
+    notify(sig == SIGWINCH ? 'W' : sig == SIGHUP ? 'H' : sig == SIGTERM ? 'T' : 'C');
+    errno = e;
+}
+
+static void on_crash(int sig)
+{
+    term_leave();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Stops the program with the terminal restored; on continuing takes the
+// terminal back and asks for a full repaint.
+static void stop_now(void)
+{
+    bool was = term_active;
+    term_leave();
+    struct sigaction dfl{}, old{};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &dfl, &old);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    kill(getpid(), SIGTSTP);
+    sigaction(SIGTSTP, &old, nullptr);
+    if (was) term_enter();
+    notify('C');
+}
+
+static void on_tstp(int)
+{
+    int e = errno;
+    stop_now();
+    errno = e;
+}
+
+static void restore_at_exit(void) { term_leave(); }
+
+void host_term_size(int *cols, int *rows)
+{
+    struct winsize ws;
+    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        *cols = ws.ws_col;
+        *rows = ws.ws_row;
+    } else {
+        *cols = 80;
+        *rows = 24;
+    }
+}
+
+int host_term_start(void)
+{
+    if (started) return 1;
+    if (tcgetattr(0, &saved_tio) != 0) {
+        fprintf(stderr, "jub: standard input is not a terminal\n");
+        return 0;
+    }
+    raw_tio = saved_tio;
+    raw_tio.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_tio.c_oflag &= ~(tcflag_t)OPOST;
+    raw_tio.c_lflag &= ~(tcflag_t)(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    raw_tio.c_cflag &= ~(tcflag_t)(CSIZE | PARENB);
+    raw_tio.c_cflag |= CS8;
+    raw_tio.c_cc[VMIN] = 0;
+    raw_tio.c_cc[VTIME] = 0;
+    if (pipe(sig_pipe) != 0) {
+        fprintf(stderr, "jub: cannot make a pipe: %s\n", strerror(errno));
+        return 0;
+    }
+    for (int fd : sig_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    const char *ct = getenv("COLORTERM"), *t = getenv("TERM");
+    color_mode = ct && (strstr(ct, "truecolor") || strstr(ct, "24bit")) ? 3 : t && strstr(t, "256") ? 2 : 1;
+
+    struct sigaction sa{};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_signal;
+    for (int s : {SIGWINCH, SIGHUP, SIGTERM, SIGCONT}) sigaction(s, &sa, nullptr);
+    sa.sa_handler = on_tstp;
+    sigaction(SIGTSTP, &sa, nullptr);
+    sa.sa_handler = on_crash;
+    sa.sa_flags = SA_RESETHAND;
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    atexit(restore_at_exit);
+    started = true;
+    term_enter();
+    shown_valid = false;
+    return 1;
+}
+
+void host_term_stop(void)
+{
+    if (!started) return;
+    host_term_flush();
+    term_leave();
+}
+
+void host_console_release(void)
+{
+    if (host_s.backend != 2) return;
+    host_term_flush();
+    term_leave();
+}
+
+void host_console_reclaim(void)
+{
+    if (host_s.backend != 2 || !started) return;
+    term_enter();
+    shown_valid = false;
+    host_term_flush();
+}
+
+void host_term_suspend_self(void)
+{
+    host_term_flush();
+    stop_now();
+}
+
+void host_term_set_title(const char *title)
+{
+    pending_title.clear();
+    for (const char *p = title; *p; p++) {
+        char u[4];
+        int n = host_cp1252_to_utf8((unsigned char)*p, u);
+        pending_title.append(u, (size_t)n);
+    }
+    title_pending = true;
+}
+
+// ------------------------------------------------------------------ output
+
+static const unsigned char std16[16][3] = {
+    {0, 0, 0}, {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128}, {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+    {128, 128, 128}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0}, {0, 0, 255}, {255, 0, 255}, {0, 255, 255}, {255, 255, 255},
+};
+
+static int dist(int r1, int g1, int b1, int r2, int g2, int b2)
+{
+    return (r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2);
+}
+
+static int nearest_256(int r, int g, int b)
+{
+    static const int lv[6] = {0, 95, 135, 175, 215, 255};
+    auto idx = [](int v) {
+        int best = 0;
+        for (int i = 1; i < 6; i++)
+            if (abs(lv[i] - v) < abs(lv[best] - v)) best = i;
+        return best;
+    };
+    int ri = idx(r), gi = idx(g), bi = idx(b);
+    int cube = 16 + 36 * ri + 6 * gi + bi;
+    int cd = dist(r, g, b, lv[ri], lv[gi], lv[bi]);
+    int grey = (r + g + b) / 3;
+    int gidx = grey < 8 ? 0 : grey > 238 ? 23 : (grey - 8) / 10;
+    int gv = 8 + 10 * gidx;
+    return dist(r, g, b, gv, gv, gv) < cd ? 232 + gidx : cube;
+}
+
+static int nearest_16(int r, int g, int b)
+{
+    int best = 0;
+    for (int i = 1; i < 16; i++)
+        if (dist(r, g, b, std16[i][0], std16[i][1], std16[i][2]) <
+            dist(r, g, b, std16[best][0], std16[best][1], std16[best][2]))
+            best = i;
+    return best;
+}
+
+static void color_sgr(std::string &out, host_color c, bool bg)
+{
+    int r = c & 255, g = (c >> 8) & 255, b = (c >> 16) & 255;
+    char buf[32];
+    if (color_mode == 3) snprintf(buf, sizeof buf, ";%d;2;%d;%d;%d", bg ? 48 : 38, r, g, b);
+    else if (color_mode == 2) snprintf(buf, sizeof buf, ";%d;5;%d", bg ? 48 : 38, nearest_256(r, g, b));
+    else {
+        int i = nearest_16(r, g, b);
+        snprintf(buf, sizeof buf, ";%d", (i < 8 ? (bg ? 40 : 30) : (bg ? 100 : 90)) + (i & 7));
+    }
+    out += buf;
+}
+
+// The cell's colours are final (inverse is already in them); bold, italic
+// and underline come from its bits.
+static void cell_sgr(std::string &out, const host_cell &c)
+{
+    out += "\033[0";
+    if (c.bits & 0x02) out += ";1";
+    if (c.bits & 0x04) out += ";3";
+    if (c.bits & (0x08 | 0x10)) out += ";4";
+    color_sgr(out, c.fg, false);
+    color_sgr(out, c.bg, true);
+    out += "m";
+}
+
+static bool same_look(const host_cell &a, const host_cell &b)
+{
+    return a.bits == b.bits && a.fg == b.fg && a.bg == b.bg;
+}
+
+void host_term_flush(void)
+{
+    if (!term_active || hung_up) return;
+    std::string out;
+    if (title_pending) {
+        std::string t;
+        for (char ch : pending_title)
+            if ((unsigned char)ch >= 32 && ch != 127) t += ch;
+        out += "\033]2;" + t + "\007";
+        title_pending = false;
+    }
+    bool full = !shown_valid || shown_cols != host_s.cols || shown_rows != host_s.rows;
+    if (full) {
+        shown.assign((size_t)host_s.cols * host_s.rows, host_cell{0, 0xFF, 0, 0, 0});
+        shown_cols = host_s.cols;
+        shown_rows = host_s.rows;
+        shown_valid = true;
+        out += "\033[0m\033[H\033[2J";
+    }
+    int cur_row = -1, cur_col = -1;
+    bool have_look = false;
+    host_cell look{};
+    for (int r = 0; r < host_s.rows; r++)
+        for (int c = 0; c < host_s.cols; c++) {
+            host_cell &want = host_s.grid[(size_t)r * host_s.cols + c];
+            host_cell &has = shown[(size_t)r * host_s.cols + c];
+            if (want.ch == has.ch && same_look(want, has)) continue;
+            // the last column of the last row is written too: the cursor
+            // does not move on past it with automatic margins
+            if (r != cur_row || c != cur_col) {
+                char buf[32];
+                snprintf(buf, sizeof buf, "\033[%d;%dH", r + 1, c + 1);
+                out += buf;
+            }
+            if (!have_look || !same_look(look, want)) {
+                cell_sgr(out, want);
+                look = want;
+                have_look = true;
+            }
+            char u[4];
+            int n = host_cp1252_to_utf8(want.ch, u);
+            out.append(u, (size_t)n);
+            has = want;
+            cur_row = r;
+            cur_col = c + 1;
+        }
+    // the text cursor
+    host_win *cw = host_win_get(host_s.text_window);
+    int crow = -1, ccol = -1;
+    if (cw && host_s.caret_row >= 0) {
+        host_rect sc = host_win_screen_client(cw);
+        crow = sc.top / HOST_CELL_H + host_s.caret_row;
+        ccol = sc.left / HOST_CELL_W + host_s.caret_col;
+        if (crow < 0 || ccol < 0 || crow >= host_s.rows || ccol >= host_s.cols) crow = ccol = -1;
+    }
+    int cshape = host_s.caret_shape;
+    if (!out.empty() || crow != shown_caret_row || ccol != shown_caret_col || cshape != shown_caret_shape) {
+        if (crow >= 0) {
+            // block, underline or bar, steady
+            static const char *const styles[] = {"2", "4", "6", "2"};
+            char buf[48];
+            snprintf(buf, sizeof buf, "\033[%d;%dH\033[%s q\033[?25h", crow + 1, ccol + 1,
+                     styles[cshape >= 0 && cshape <= 3 ? cshape : 0]);
+            out += buf;
+        } else {
+            out += "\033[?25l";
+        }
+        shown_caret_row = crow;
+        shown_caret_col = ccol;
+        shown_caret_shape = cshape;
+    }
+    if (out.empty()) return;
+    host_s.stats.terminal_bytes += out.size();
+    raw_write(out.data(), out.size());
+}
+
+// ------------------------------------------------------------------- input
+
+static void post_special(unsigned vk, int mods)
+{
+    host_key_event ev{vk, mods, -1};
+    host_post_key(ev);
+}
+
+// Modifiers of an xterm parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl).
+static int xterm_mods(int p)
+{
+    int b = p > 1 ? p - 1 : 0;
+    return ((b & 1) ? 1 : 0) | ((b & 4) ? 2 : 0) | ((b & 2) ? 4 : 0);
+}
+
+static void post_char_key(unsigned char c, int extra_mods)
+{
+    host_key_event ev;
+    host_char_to_key(c, &ev);
+    ev.mods |= extra_mods;
+    host_post_key(ev);
+}
+
+// A key of a CSI "~" sequence.
+static unsigned tilde_key(int n)
+{
+    switch (n) {
+    case 1: case 7: return HOST_VK_HOME;
+    case 2: return HOST_VK_INSERT;
+    case 3: return HOST_VK_DELETE;
+    case 4: case 8: return HOST_VK_END;
+    case 5: return HOST_VK_PRIOR;
+    case 6: return HOST_VK_NEXT;
+    default: break;
+    }
+    static const int fnum[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
+    for (int i = 0; i < 20; i++)
+        if (fnum[i] == n) return HOST_VK_F1 + (unsigned)i;
+    return 0;
+}
+
+static unsigned letter_key(char f)
+{
+    switch (f) {
+    case 'A': return HOST_VK_UP;
+    case 'B': return HOST_VK_DOWN;
+    case 'C': return HOST_VK_RIGHT;
+    case 'D': return HOST_VK_LEFT;
+    case 'H': return HOST_VK_HOME;
+    case 'F': return HOST_VK_END;
+    case 'P': return HOST_VK_F1;
+    case 'Q': return HOST_VK_F1 + 1;
+    case 'R': return HOST_VK_F1 + 2;
+    case 'S': return HOST_VK_F1 + 3;
+    default: return 0;
+    }
+}
+
+static void mouse_report(int b, int x, int y, bool release)
+{
+    host_point pt{(x - 1) * HOST_CELL_W + HOST_CELL_W / 2, (y - 1) * HOST_CELL_H + HOST_CELL_H / 2};
+    int mods = ((b & 4) ? 1 : 0) | ((b & 16) ? 2 : 0) | ((b & 8) ? 4 : 0);
+    if (b & 64) {
+        if ((b & 3) <= 1) host_mouse_event(HOST_MOUSE_WHEEL, (b & 3) == 0, pt, mods);
+        return;
+    }
+    int low = b & 3;
+    int button = low == 1 ? 2 : low == 2 ? 1 : 0;
+    if (release) host_mouse_event(HOST_MOUSE_RELEASE, button, pt, mods);
+    else if (b & 32) {
+        if (low != 3) host_mouse_event(HOST_MOUSE_DRAG, button, pt, mods);
+    } else host_mouse_event(HOST_MOUSE_PRESS, button, pt, mods);
+}
+
+static void paste_text(const std::string &t)
+{
+    for (size_t i = 0; i < t.size();) {
+        if (t[i] == '\r' || t[i] == '\n') {
+            host_post_char(13);
+            i += t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1;
+            continue;
+        }
+        unsigned cp;
+        int n = host_utf8_decode((const unsigned char *)t.data() + i, (int)(t.size() - i), &cp);
+        if (n <= 0) break;
+        host_post_char(host_unicode_to_cp1252(cp));
+        i += (size_t)n;
+    }
+}
+
+// Turns the complete input at the start of inbuf into events; returns the
+// bytes used, 0 when what is there is the start of an unfinished sequence.
+static size_t parse_one(bool flush_esc)
+{
+    const std::string &s = inbuf;
+    unsigned char c = (unsigned char)s[0];
+    if (c != 27) {
+        unsigned cp;
+        int n = host_utf8_decode((const unsigned char *)s.data(), (int)s.size(), &cp);
+        if (n == 0) return flush_esc ? 1 : 0;
+        if (n == 1) post_char_key(c, 0);
+        else {
+            host_key_event ev;
+            host_char_to_key((unsigned char)host_unicode_to_cp1252(cp), &ev);
+            host_post_key(ev);
+        }
+        return (size_t)n;
+    }
+    if (s.size() == 1) {
+        if (!flush_esc) return 0;
+        post_char_key(27, 0);
+        return 1;
+    }
+    if (s.compare(0, 6, "\033[200~") == 0 || (s.size() < 6 && std::string("\033[200~").compare(0, s.size(), s) == 0)) {
+        if (s.size() < 6) return 0;
+        size_t e = s.find("\033[201~", 6);
+        if (e == std::string::npos) return 0;
+        paste_text(s.substr(6, e - 6));
+        return e + 6;
+    }
+    if (s[1] == '[') {
+        size_t i = 2;
+        bool sgr_mouse = i < s.size() && s[i] == '<';
+        if (sgr_mouse) i++;
+        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) i++;
+        if (i >= s.size()) return flush_esc ? s.size() : 0;
+        char fin = s[i];
+        std::string params = s.substr(sgr_mouse ? 3 : 2, i - (sgr_mouse ? 3 : 2));
+        int p[4] = {0, 0, 0, 0}, np = 0;
+        for (size_t k = 0, start = 0; k <= params.size(); k++)
+            if (k == params.size() || params[k] == ';') {
+                if (np < 4) p[np++] = atoi(params.substr(start, k - start).c_str());
+                start = k + 1;
+            }
+        if (sgr_mouse) {
+            if (fin == 'M' || fin == 'm') mouse_report(p[0], p[1], p[2], fin == 'm');
+        } else if (fin == '~') {
+            unsigned vk = tilde_key(p[0]);
+            if (vk) post_special(vk, xterm_mods(p[1]));
+        } else if (fin == 'Z') {
+            post_special(HOST_VK_TAB, 1);
+        } else if (fin == 'I' || fin == 'O') {
+            if (host_s.main_window)
+                host_post_message(host_s.main_window, fin == 'I' ? HOST_WM_SETFOCUS : HOST_WM_KILLFOCUS, 0, 0);
+        } else if (letter_key(fin)) {
+            post_special(letter_key(fin), np >= 2 ? xterm_mods(p[1]) : 0);
+        }
+        return i + 1;
+    }
+    if (s[1] == 'O') {
+        if (s.size() < 3) return flush_esc ? 2 : 0;
+        char f = s[2];
+        static const char kp[] = "pqrstuvwxy";
+        if (letter_key(f)) post_special(letter_key(f), 0);
+        else if (strchr(kp, f)) {
+            host_key_event ev{HOST_VK_NUMPAD0 + (unsigned)(strchr(kp, f) - kp), 0, '0' + (int)(strchr(kp, f) - kp)};
+            host_post_key(ev);
+        } else if (f == 'M') host_post_key(host_key_event{HOST_VK_SEPARATOR, 0, 13});
+        else if (f == 'k') host_post_key(host_key_event{HOST_VK_ADD, 0, '+'});
+        else if (f == 'm') host_post_key(host_key_event{HOST_VK_SUBTRACT, 0, '-'});
+        else if (f == 'j') host_post_key(host_key_event{HOST_VK_MULTIPLY, 0, '*'});
+        else if (f == 'o') host_post_key(host_key_event{HOST_VK_DIVIDE, 0, '/'});
+        else if (f == 'n') host_post_key(host_key_event{HOST_VK_DECIMAL, 0, '.'});
+        return 3;
+    }
+    if (s[1] == 27) {
+        post_char_key(27, 0);
+        return 1;
+    }
+    // ESC and a character: that character with Alt
+    unsigned cp;
+    int n = host_utf8_decode((const unsigned char *)s.data() + 1, (int)s.size() - 1, &cp);
+    if (n == 0) return flush_esc ? 1 : 0;
+    post_char_key((unsigned char)host_unicode_to_cp1252(cp), 4);
+    return 1 + (size_t)n;
+}
+
+static void parse_input(bool flush_esc)
+{
+    while (!inbuf.empty()) {
+        size_t used = parse_one(flush_esc);
+        if (used == 0) break;
+        inbuf.erase(0, used);
+    }
+}
+
+static void handle_notes(void)
+{
+    char c;
+    while (read(sig_pipe[0], &c, 1) == 1) {
+        if (c == 'W') {
+            int cols, rows;
+            host_term_size(&cols, &rows);
+            host_set_screen_cells(cols, rows);
+            shown_valid = false;
+        } else if (c == 'C') {
+            if (started && !term_active) term_enter();
+            shown_valid = false;
+        } else if (c == 'H' || c == 'T') {
+            if (c == 'H') hung_up = true;
+            host_end_session();
+        }
+    }
+}
+
+// Waits at most timeout milliseconds (-1: no limit; 0: only looks) for
+// input or a signal and posts what came.
+void host_term_wait(int timeout)
+{
+    struct pollfd fds[2] = {{0, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
+    int nf = hung_up ? 0 : 1;
+    struct pollfd *use = hung_up ? &fds[1] : &fds[0];
+    int r = poll(use, (nfds_t)(nf + 1), timeout);
+    if (r < 0) return;
+    if (!hung_up && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buf[4096];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n > 0) inbuf.append(buf, (size_t)n);
+        else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+            if (fds[0].revents & (POLLHUP | POLLERR) || n < 0) {
+                hung_up = true;
+                host_end_session();
+            }
+        }
+    }
+    handle_notes();
+    if (!inbuf.empty()) {
+        parse_input(false);
+        if (!inbuf.empty()) {
+            // an unfinished sequence: wait a moment for the rest of it
+            struct pollfd p{0, POLLIN, 0};
+            if (poll(&p, 1, 30) > 0) {
+                char buf[256];
+                ssize_t n = read(0, buf, sizeof buf);
+                if (n > 0) inbuf.append(buf, (size_t)n);
+                parse_input(false);
+            }
+            if (!inbuf.empty() && inbuf.compare(0, 6, "\033[200~") != 0) parse_input(true);
+        }
+    }
+}
+
+// ------------------------------------------------------ modal overlays
+
+std::string host_menu_text(const std::string &t);
+
+static void overlay_text(int col, int row, const std::string &s, host_color fg, host_color bg)
+{
+    for (size_t i = 0; i < s.size(); i++) host_put_cell(col + (int)i, row, (unsigned char)s[i], fg, bg, 0);
+}
+
+// Takes the next input event for an overlay: a key (vk, character) or a
+// press at a screen cell. False when the session ends meanwhile.
+struct overlay_event {
+    unsigned vk;
+    int ch;
+    int click_col, click_row;   // -1 when it is not a press
+};
+
+static bool next_overlay_event(overlay_event *ev)
+{
+    for (;;) {
+        for (auto it = host_s.queue.begin(); it != host_s.queue.end(); ++it) {
+            unsigned m = it->message;
+            if (m == HOST_WM_KEYDOWN || m == HOST_WM_SYSKEYDOWN) {
+                ev->vk = (unsigned)it->wparam;
+                ev->ch = it->translated;
+                ev->click_col = ev->click_row = -1;
+                host_s.queue.erase(it);
+                return true;
+            }
+            if (m == HOST_WM_CHAR) {
+                ev->vk = 0;
+                ev->ch = (int)it->wparam;
+                ev->click_col = ev->click_row = -1;
+                host_s.queue.erase(it);
+                return true;
+            }
+            if (m == HOST_WM_LBUTTONDOWN || m == HOST_WM_RBUTTONDOWN) {
+                ev->vk = 0;
+                ev->ch = -1;
+                ev->click_col = it->pt.x / HOST_CELL_W;
+                ev->click_row = it->pt.y / HOST_CELL_H;
+                host_s.queue.erase(it);
+                return true;
+            }
+            if (m == HOST_WM_ENDSESSION) return false;
+        }
+        // other events wait until the overlay is gone
+        if (hung_up) return false;
+        host_term_flush();
+        host_term_wait(-1);
+    }
+}
+
+// Draws a box of text lines centred (or at a cell), returns its corner.
+static void draw_box(int col, int row, int w, const std::vector<std::string> &lines, int highlight)
+{
+    const host_color fg = host_rgb(0, 0, 0), bg = host_rgb(192, 192, 192), hi = host_rgb(0, 0, 128);
+    for (size_t i = 0; i < lines.size(); i++) {
+        std::string l = lines[i];
+        l.resize((size_t)w, ' ');
+        bool h = (int)i == highlight;
+        overlay_text(col, row + (int)i, l, h ? host_rgb(255, 255, 255) : fg, h ? hi : bg);
+    }
+}
+
+int host_term_dialog(const host_dialog *dlg, int default_id)
+{
+    std::vector<std::string> lines;
+    std::vector<int> buttons;
+    std::vector<std::string> labels;
+    int edit = -1;
+    std::string text;
+    lines.push_back(std::string(" ") + (dlg->title ? dlg->title : ""));
+    for (int i = 0; i < dlg->item_count; i++) {
+        const host_dialog_item &it = dlg->items[i];
+        if (it.kind == HOST_DLG_STATIC) {
+            std::string t = it.text ? it.text : "";
+            size_t a = 0, b;
+            while ((b = t.find('\n', a)) != std::string::npos) {
+                lines.push_back(" " + t.substr(a, b - a));
+                a = b + 1;
+            }
+            lines.push_back(" " + t.substr(a));
+        } else if (it.kind == HOST_DLG_EDIT) {
+            edit = i;
+            text = it.text ? it.text : "";
+        } else if (it.kind == HOST_DLG_BUTTON) {
+            buttons.push_back(i);
+            labels.push_back(host_menu_text(it.text ? it.text : ""));
+        }
+    }
+    int sel = 0;
+    for (size_t k = 0; k < buttons.size(); k++)
+        if (dlg->items[buttons[k]].id == default_id) sel = (int)k;
+    std::vector<host_cell> saved = host_s.grid;
+    int result = -2;
+    for (;;) {
+        std::vector<std::string> l = lines;
+        if (edit >= 0) l.push_back(" > " + text + "_");
+        std::string row;
+        for (size_t k = 0; k < buttons.size(); k++)
+            row += ((int)k == sel ? " [" : "  ") + labels[k] + ((int)k == sel ? "]" : " ");
+        l.push_back(row);
+        size_t w = 0;
+        for (auto &x : l) w = std::max(w, x.size() + 1);
+        if ((int)w > host_s.cols) w = (size_t)host_s.cols;
+        int col = (host_s.cols - (int)w) / 2, top = (host_s.rows - (int)l.size()) / 2;
+        host_s.grid = saved;
+        draw_box(col, top, (int)w, l, -1);
+        overlay_event ev;
+        if (!next_overlay_event(&ev)) break;
+        if (ev.click_row >= 0) {
+            if (ev.click_row != top + (int)l.size() - 1) continue;
+            int x = col;
+            for (size_t k = 0; k < buttons.size(); k++) {
+                int bw = (int)labels[k].size() + 3;
+                if (ev.click_col >= x && ev.click_col < x + bw) result = dlg->items[buttons[k]].id;
+                x += bw;
+            }
+            if (result != -2) break;
+            continue;
+        }
+        if (ev.vk == HOST_VK_RETURN) {
+            if (!buttons.empty()) result = dlg->items[buttons[(size_t)sel]].id;
+            break;
+        }
+        if (ev.vk == HOST_VK_ESCAPE) break;
+        if (ev.vk == HOST_VK_LEFT || ev.vk == HOST_VK_UP) sel = sel > 0 ? sel - 1 : sel;
+        else if (ev.vk == HOST_VK_RIGHT || ev.vk == HOST_VK_DOWN || ev.vk == HOST_VK_TAB)
+            sel = sel + 1 < (int)buttons.size() ? sel + 1 : sel;
+        else if (edit >= 0 && ev.vk == HOST_VK_BACK) {
+            if (!text.empty()) text.pop_back();
+        } else if (ev.ch >= 32) {
+            if (edit >= 0) text += (char)ev.ch;
+            else
+                for (size_t k = 0; k < buttons.size(); k++) {
+                    const char *t = dlg->items[buttons[k]].text;
+                    const char *amp = t ? strchr(t, '&') : nullptr;
+                    if (amp && tolower((unsigned char)amp[1]) == tolower(ev.ch)) {
+                        result = dlg->items[buttons[k]].id;
+                        goto done;
+                    }
+                }
+        }
+    }
+done:
+    host_s.grid = saved;
+    if (edit >= 0 && dlg->edit_result && dlg->edit_size && result != -2) {
+        strncpy(dlg->edit_result, text.c_str(), dlg->edit_size - 1);
+        dlg->edit_result[dlg->edit_size - 1] = 0;
+    }
+    host_term_flush();
+    return result;
+}
+
+int host_term_text_input(const char *title, char *buf, size_t size)
+{
+    host_dialog_item items[3] = {{HOST_DLG_EDIT, 1, 0, ""}, {HOST_DLG_BUTTON, 2, 1, "&OK"},
+                                 {HOST_DLG_BUTTON, 3, 0, "&Cancel"}};
+    host_dialog d{title, 3, items, buf, size};
+    return host_term_dialog(&d, 2) == 2 && buf[0] ? 1 : 0;
+}
+
+int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
+{
+    auto mit = host_s.menus.find(menu);
+    if (mit == host_s.menus.end()) return 0;
+    std::vector<host_menu_item> items = mit->second.items;
+    if (items.empty()) return 1;
+    std::vector<std::string> lines;
+    size_t w = 0;
+    for (auto &i : items) {
+        std::string t = (i.flags & HOST_MF_SEPARATOR) ? std::string("") : " " + host_menu_text(i.text) +
+                                                                            ((i.flags & HOST_MF_POPUP) ? " >" : "");
+        lines.push_back(t);
+        w = std::max(w, t.size() + 1);
+    }
+    for (auto &l : lines)
+        if (l.empty()) l = std::string(w, '-');
+    int col = x / HOST_CELL_W, row = y / HOST_CELL_H;
+    if (col + (int)w > host_s.cols) col = std::max(0, host_s.cols - (int)w);
+    if (row + (int)lines.size() > host_s.rows) row = std::max(0, host_s.rows - (int)lines.size());
+    std::vector<host_cell> saved = host_s.grid;
+    auto usable = [&](int k) {
+        return !(items[(size_t)k].flags & (HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED));
+    };
+    int sel = 0;
+    while (sel < (int)items.size() && !usable(sel)) sel++;
+    int chosen = -1;
+    for (;;) {
+        host_s.grid = saved;
+        draw_box(col, row, (int)w, lines, sel);
+        overlay_event ev;
+        if (!next_overlay_event(&ev)) break;
+        if (ev.click_row >= 0) {
+            int k = ev.click_row - row;
+            if (ev.click_col >= col && ev.click_col < col + (int)w && k >= 0 && k < (int)items.size() && usable(k))
+                chosen = k;
+            break;
+        }
+        if (ev.vk == HOST_VK_ESCAPE || ev.vk == HOST_VK_LEFT) break;
+        if (ev.vk == HOST_VK_UP) {
+            for (int k = sel - 1; k >= 0; k--)
+                if (usable(k)) { sel = k; break; }
+        } else if (ev.vk == HOST_VK_DOWN) {
+            for (int k = sel + 1; k < (int)items.size(); k++)
+                if (usable(k)) { sel = k; break; }
+        } else if ((ev.vk == HOST_VK_RETURN || ev.vk == HOST_VK_RIGHT) && sel < (int)items.size() && usable(sel)) {
+            chosen = sel;
+            break;
+        }
+    }
+    host_s.grid = saved;
+    host_term_flush();
+    if (chosen >= 0) {
+        const host_menu_item &it = items[(size_t)chosen];
+        if (it.flags & HOST_MF_POPUP) return host_term_popup((host_hmenu)it.id, (col + (int)w) * HOST_CELL_W,
+                                                              (row + chosen) * HOST_CELL_H, owner);
+        host_post_message(owner, HOST_WM_COMMAND, it.id, 0);
+    }
+    return 1;
+}

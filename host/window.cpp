@@ -1,0 +1,943 @@
+// Host windows, the message queue, timers, focus, keyboard state and the
+// routing of mouse events to windows, scroll bars and the toolbar.
+#include "host/host_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+host_state_rec host_s;
+
+static host_lresult scrollbar_proc(host_hwnd, unsigned, uintptr_t, intptr_t);
+static host_lresult toolbar_proc(host_hwnd, unsigned, uintptr_t, intptr_t);
+
+// The window record of a handle, null when there is none.
+host_win *host_win_get(host_hwnd hwnd)
+{
+    auto it = host_s.wins.find(hwnd);
+    return it == host_s.wins.end() ? nullptr : &it->second;
+}
+
+// Rows that the menu bar takes above a top-level window's client area.
+static int menu_rows(const host_win *w)
+{
+    if (w->parent != 0 || w->menu == 0) return 0;
+    auto it = host_s.menus.find(w->menu);
+    return it != host_s.menus.end() && !it->second.items.empty() ? 1 : 0;
+}
+
+// The client area of a window in screen pixels.
+host_rect host_win_screen_client(const host_win *w)
+{
+    host_rect r;
+    if (w->parent == 0) {
+        r.left = 0;
+        r.top = menu_rows(w) * HOST_MENU_H;
+    } else {
+        const host_win *p = host_win_get(w->parent);
+        host_rect pr = p ? host_win_screen_client(p) : host_rect{0, 0, 0, 0};
+        r.left = pr.left + w->x;
+        r.top = pr.top + w->y;
+    }
+    r.right = r.left + w->w;
+    r.bottom = r.top + w->h - menu_rows(w) * HOST_MENU_H;
+    if (w->parent != 0) {
+        // a child shows no more than its parent's client area
+        const host_win *p = host_win_get(w->parent);
+        if (p) {
+            host_rect pr = host_win_screen_client(p);
+            if (r.right > pr.right) r.right = pr.right;
+            if (r.bottom > pr.bottom) r.bottom = pr.bottom;
+            if (r.right < r.left) r.right = r.left;
+            if (r.bottom < r.top) r.bottom = r.top;
+        }
+    }
+    return r;
+}
+
+// A menu bar that appeared or went away changes the client size: the
+// window is told and repainted.
+void host_check_menu_rows(host_win *w)
+{
+    int rows = menu_rows(w);
+    if (rows == w->menu_rows_shown) return;
+    w->menu_rows_shown = rows;
+    host_rect cr = host_win_screen_client(w);
+    int cw = cr.right - cr.left, ch = cr.bottom - cr.top;
+    host_post(w->id, HOST_WM_SIZE, HOST_SIZE_RESTORED, (intptr_t)((cw & 0xFFFF) | ((uint32_t)(ch & 0xFFFF) << 16)),
+              host_s.cur_mods, -1);
+    host_invalidate(w->id, nullptr);
+    for (host_hwnd k : w->children) host_invalidate(k, nullptr);
+}
+
+static bool contains(const host_rect &r, host_point p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+static bool shown(const host_win *w)
+{
+    while (w) {
+        if (!w->visible || w->minimized) return false;
+        w = w->parent ? host_win_get(w->parent) : nullptr;
+    }
+    return true;
+}
+
+// The deepest visible window under a screen point, 0 when none.
+host_hwnd host_hit_test(host_point pt)
+{
+    host_win *m = host_win_get(host_s.main_window);
+    if (!m || !shown(m)) return 0;
+    host_hwnd found = 0;
+    host_win *cur = m;
+    if (contains(host_win_screen_client(cur), pt)) found = cur->id;
+    for (bool deeper = true; deeper && found;) {
+        deeper = false;
+        host_win *f = host_win_get(found);
+        for (auto it = f->children.rbegin(); it != f->children.rend(); ++it) {
+            host_win *c = host_win_get(*it);
+            if (c && shown(c) && contains(host_win_screen_client(c), pt)) {
+                found = c->id;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+uint64_t host_now(void)
+{
+    if (host_s.backend == 2) {
+        static struct timespec start;
+        static bool started;
+        struct timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        if (!started) { start = ts; started = true; }
+        return (uint64_t)(ts.tv_sec - start.tv_sec) * 1000 + (ts.tv_nsec - start.tv_nsec) / 1000000;
+    }
+    return host_s.clock;
+}
+
+uint32_t host_tick_count(void) { return (uint32_t)host_now(); }
+
+// ------------------------------------------------------------------ classes
+
+int host_register_class(const char *name, unsigned style, host_wndproc proc)
+{
+    if (!name || !*name) return 0;
+    if (!host_s.classes.count(name)) host_s.classes[name] = {style, proc};
+    return 1;
+}
+
+int host_class_registered(const char *name)
+{
+    return name && host_s.classes.count(name) ? 1 : 0;
+}
+
+host_hwnd host_create_window(const char *class_name, const char *title, uint32_t style,
+                             int x, int y, int width, int height, host_hwnd parent, int id)
+{
+    host_wndproc proc;
+    unsigned cstyle = 0;
+    std::string cls = class_name ? class_name : "";
+    if (cls == "SCROLLBAR") proc = scrollbar_proc;
+    else if (cls == "TOOLBAR") proc = toolbar_proc;
+    else {
+        auto it = host_s.classes.find(cls);
+        if (it == host_s.classes.end()) return 0;
+        cstyle = it->second.first;
+        proc = it->second.second;
+    }
+    if (parent && !host_win_get(parent)) return 0;
+    host_win w;
+    w.id = host_s.next_hwnd++;
+    w.cls = cls;
+    w.title = title ? title : "";
+    w.style = style;
+    w.class_style = cstyle;
+    w.proc = proc;
+    w.parent = parent;
+    w.ctrl_id = id;
+    w.x = x < 0 ? 0 : x;
+    w.y = y < 0 ? 0 : y;
+    w.w = width < 0 ? 0 : width;
+    w.h = height < 0 ? 0 : height;
+    w.visible = (style & HOST_WS_VISIBLE) != 0;
+    w.vert = cls == "SCROLLBAR" && (style & HOST_SBS_VERT);
+    host_hwnd h = w.id;
+    host_s.wins[h] = w;
+    if (parent) host_win_get(parent)->children.push_back(h);
+    else if (!host_s.main_window) {
+        host_s.main_window = h;
+        host_s.focus = h;
+        if (host_s.backend == 2) {
+            int c, r;
+            host_term_size(&c, &r);
+            host_win *m = host_win_get(h);
+            m->w = c * HOST_CELL_W;
+            m->h = r * HOST_CELL_H;
+        }
+    }
+    host_send_message(h, HOST_WM_CREATE, 0, 0);
+    host_draw_chrome();
+    return h;
+}
+
+void host_destroy_window(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return;
+    std::vector<host_hwnd> kids = w->children;
+    for (host_hwnd k : kids) host_destroy_window(k);
+    host_send_message(hwnd, HOST_WM_DESTROY, 0, 0);
+    w = host_win_get(hwnd);
+    if (!w) return;
+    if (w->parent) {
+        host_win *p = host_win_get(w->parent);
+        if (p) {
+            auto &c = p->children;
+            for (size_t i = 0; i < c.size(); i++)
+                if (c[i] == hwnd) { c.erase(c.begin() + i); break; }
+        }
+    }
+    for (size_t i = 0; i < host_s.timers.size();)
+        if (host_s.timers[i].hwnd == hwnd) host_s.timers.erase(host_s.timers.begin() + i);
+        else i++;
+    for (auto it = host_s.queue.begin(); it != host_s.queue.end();)
+        if (it->hwnd == hwnd) it = host_s.queue.erase(it);
+        else ++it;
+    host_s.wins.erase(hwnd);
+    if (host_s.main_window == hwnd) host_s.main_window = 0;
+    if (host_s.text_window == hwnd) host_s.text_window = 0;
+    if (host_s.focus == hwnd) host_s.focus = host_s.main_window;
+    if (host_s.capture == hwnd) host_s.capture = 0;
+    if (host_s.sb_drag == hwnd) host_s.sb_drag = 0;
+    host_draw_chrome();
+}
+
+int host_is_window(host_hwnd hwnd) { return host_win_get(hwnd) ? 1 : 0; }
+
+host_hwnd host_get_parent(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    return w ? w->parent : 0;
+}
+
+// Makes the screen grid as large as the main window (headless) and tells
+// the main window its client size.
+static void layout_main(host_win *m, bool send_size)
+{
+    int c = (m->w + HOST_CELL_W - 1) / HOST_CELL_W, r = (m->h + HOST_CELL_H - 1) / HOST_CELL_H;
+    if (c < 1) c = 1;
+    if (r < 1) r = 1;
+    if (c != host_s.cols || r != host_s.rows) host_grid_resize(c, r);
+    if (send_size) {
+        host_rect cr = host_win_screen_client(m);
+        int cw = cr.right - cr.left, ch = cr.bottom - cr.top;
+        host_send_message(m->id, HOST_WM_SIZE, m->minimized ? HOST_SIZE_MINIMIZED : HOST_SIZE_RESTORED,
+                          (intptr_t)((cw & 0xFFFF) | ((uint32_t)(ch & 0xFFFF) << 16)));
+    }
+}
+
+void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return;
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    bool refused = false;   // the terminal keeps its own size
+    if (w->parent == 0 && hwnd == host_s.main_window && host_s.backend == 2) {
+        int c, r;
+        host_term_size(&c, &r);
+        refused = width != c * HOST_CELL_W || height != r * HOST_CELL_H;
+        width = c * HOST_CELL_W;
+        height = r * HOST_CELL_H;
+    }
+    bool moved = w->x != x || w->y != y;
+    bool sized = w->w != width || w->h != height;
+    w->x = x;
+    w->y = y;
+    w->w = width;
+    w->h = height;
+    if (w->parent == 0) {
+        if (hwnd == host_s.main_window) {
+            layout_main(w, sized || refused);
+            w = host_win_get(hwnd);
+            if (w && sized) host_invalidate(hwnd, nullptr);
+        }
+    } else {
+        if (sized)
+            host_send_message(hwnd, HOST_WM_SIZE, HOST_SIZE_RESTORED,
+                              (intptr_t)((width & 0xFFFF) | ((uint32_t)(height & 0xFFFF) << 16)));
+        if (moved || sized) host_invalidate(hwnd, nullptr);
+    }
+    host_draw_chrome();
+}
+
+void host_show_window(host_hwnd hwnd, int show)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return;
+    bool was = w->visible;
+    w->visible = show != 0;
+    if (show && w->minimized) w->minimized = false;
+    if (!was && show) host_invalidate(hwnd, nullptr);
+    host_draw_chrome();
+}
+
+int host_is_visible(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    return w && shown(w) ? 1 : 0;
+}
+
+host_rect host_get_window_rect(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return {0, 0, 0, 0};
+    return {w->x, w->y, w->x + w->w, w->y + w->h};
+}
+
+host_rect host_get_client_rect(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return {0, 0, 0, 0};
+    host_rect r = host_win_screen_client(w);
+    return {0, 0, r.right - r.left, r.bottom - r.top};
+}
+
+void host_set_window_text(host_hwnd hwnd, const char *text)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return;
+    w->title = text ? text : "";
+    if (hwnd == host_s.main_window && host_s.backend == 2) host_term_set_title(w->title.c_str());
+}
+
+const char *host_get_window_text(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    return w ? w->title.c_str() : "";
+}
+
+// The largest screen: the terminal's size, or a generous headless screen.
+int host_screen_width(void)
+{
+    if (host_s.backend == 2) {
+        int c, r;
+        host_term_size(&c, &r);
+        return c * HOST_CELL_W;
+    }
+    return 400 * HOST_CELL_W;
+}
+
+int host_screen_height(void)
+{
+    if (host_s.backend == 2) {
+        int c, r;
+        host_term_size(&c, &r);
+        return r * HOST_CELL_H;
+    }
+    return 200 * HOST_CELL_H;
+}
+
+int host_is_minimized(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    return w && w->minimized ? 1 : 0;
+}
+
+void host_minimize(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w) return;
+    if (host_s.backend == 2 && hwnd == host_s.main_window) {
+        host_term_suspend_self();
+        return;
+    }
+    w->minimized = true;
+    host_send_message(hwnd, HOST_WM_SIZE, HOST_SIZE_MINIMIZED, 0);
+}
+
+void host_set_foreground(host_hwnd hwnd)
+{
+    host_win *w = host_win_get(hwnd);
+    if (w && w->minimized) {
+        w->minimized = false;
+        layout_main(w, true);
+        host_invalidate(hwnd, nullptr);
+    }
+}
+
+host_hwnd host_set_focus(host_hwnd hwnd)
+{
+    host_hwnd old = host_s.focus;
+    if (hwnd == old) return old;
+    host_s.focus = hwnd;
+    if (old && host_win_get(old)) host_send_message(old, HOST_WM_KILLFOCUS, (uintptr_t)hwnd, 0);
+    if (hwnd) host_send_message(hwnd, HOST_WM_SETFOCUS, (uintptr_t)old, 0);
+    return old;
+}
+
+host_hwnd host_get_focus(void) { return host_s.focus; }
+void host_set_capture(host_hwnd hwnd) { host_s.capture = hwnd; }
+void host_release_capture(void) { host_s.capture = 0; }
+
+host_point host_cursor_pos(void)
+{
+    host_win *m = host_win_get(host_s.main_window);
+    if (!m) return host_s.pointer;
+    host_rect r = host_win_screen_client(m);
+    return {host_s.pointer.x - r.left, host_s.pointer.y - r.top};
+}
+
+void host_set_pointer_shape(host_hwnd hwnd, int shape)
+{
+    host_win *w = host_win_get(hwnd);
+    if (w) w->pointer_shape = shape;
+}
+
+void host_show_pointer(int) {}
+
+// ------------------------------------------------------------------ messages
+
+void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated)
+{
+    host_msg m;
+    m.hwnd = hwnd;
+    m.message = msg;
+    m.wparam = wparam;
+    m.lparam = lparam;
+    m.time = (uint32_t)host_now();
+    m.pt = host_s.pointer;
+    m.mods = mods;
+    m.translated = translated;
+    host_s.queue.push_back(m);
+}
+
+int host_post_message(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    if (hwnd && !host_win_get(hwnd)) return 0;
+    host_post(hwnd, msg, wparam, lparam, host_s.cur_mods, -1);
+    return 1;
+}
+
+host_lresult host_send_message(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    host_win *w = host_win_get(hwnd);
+    if (!w || !w->proc) return 0;
+    return w->proc(hwnd, msg, wparam, lparam);
+}
+
+void host_post_quit_message(int code)
+{
+    host_s.quit_posted = true;
+    host_s.quit_code = code;
+}
+
+// The window that keyboard input goes to.
+static host_hwnd key_target(void)
+{
+    if (host_s.focus && host_win_get(host_s.focus)) return host_s.focus;
+    return host_s.main_window;
+}
+
+void host_post_key(const host_key_event &ev)
+{
+    host_hwnd t = key_target();
+    if (!t) return;
+    unsigned msg = (ev.mods & 4) || ev.vk == HOST_VK_F10 ? HOST_WM_SYSKEYDOWN : HOST_WM_KEYDOWN;
+    host_post(t, msg, ev.vk, 1, ev.mods, ev.ch);
+}
+
+void host_post_char(int ch)
+{
+    host_hwnd t = key_target();
+    if (t) host_post(t, HOST_WM_CHAR, (uintptr_t)(ch & 255), 1, 0, -1);
+}
+
+// The first window with an invalid part, in creation order, 0 when none.
+static host_hwnd invalid_window(void)
+{
+    for (auto &kv : host_s.wins)
+        if (kv.second.has_invalid && shown(&kv.second)) return kv.first;
+    return 0;
+}
+
+int host_next_timer_due(uint64_t *due)
+{
+    bool any = false;
+    for (auto &t : host_s.timers)
+        if (!any || t.due < *due) { *due = t.due; any = true; }
+    return any;
+}
+
+static bool timer_msg_pending(host_hwnd hwnd, unsigned id)
+{
+    for (auto &m : host_s.queue)
+        if (m.message == HOST_WM_TIMER && m.hwnd == hwnd && m.wparam == id) return true;
+    return false;
+}
+
+// Posts WM_TIMER for every timer due at time t (one message per timer at most).
+void host_fire_due_timers_until(uint64_t t)
+{
+    for (size_t i = 0; i < host_s.timers.size(); i++) {
+        host_timer &tm = host_s.timers[i];
+        if (tm.due > t) continue;
+        if (!timer_msg_pending(tm.hwnd, tm.id))
+            host_post(tm.hwnd, HOST_WM_TIMER, tm.id, (intptr_t)tm.proc, host_s.cur_mods, -1);
+        tm.due += tm.ms ? tm.ms : 1;
+        if (tm.due <= t) tm.due = t + (tm.ms ? tm.ms : 1);
+    }
+}
+
+static bool take_queued(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned last, int remove)
+{
+    for (auto it = host_s.queue.begin(); it != host_s.queue.end(); ++it) {
+        if (hwnd && it->hwnd != hwnd) continue;
+        if ((first || last) && (it->message < first || it->message > last)) continue;
+        *msg = *it;
+        if (remove) {
+            host_s.queue.erase(it);
+            host_s.cur_mods = msg->mods;
+        }
+        return true;
+    }
+    return false;
+}
+
+static bool take_paint(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned last)
+{
+    if ((first || last) && (HOST_WM_PAINT < first || HOST_WM_PAINT > last)) return false;
+    host_hwnd w = invalid_window();
+    if (!w || (hwnd && w != hwnd)) return false;
+    *msg = host_msg{w, HOST_WM_PAINT, 0, 0, (uint32_t)host_now(), host_s.pointer, host_s.cur_mods, -1};
+    return true;
+}
+
+// Reads what the terminal has for us and posts due timers, without waiting.
+static void gather_input(void)
+{
+    if (host_s.backend == 2) host_term_wait(0);
+    host_fire_due_timers_until(host_now());
+}
+
+int host_get_message(host_msg *msg)
+{
+    for (;;) {
+        if (take_queued(msg, 0, 0, 0, 1)) return msg->message != HOST_WM_QUIT;
+        if (host_s.quit_posted) {
+            host_s.quit_posted = false;
+            *msg = host_msg{0, HOST_WM_QUIT, (uintptr_t)host_s.quit_code, 0, (uint32_t)host_now(),
+                            host_s.pointer, 0, -1};
+            return 0;
+        }
+        gather_input();
+        if (!host_s.queue.empty()) continue;
+        if (take_paint(msg, 0, 0, 0)) return 1;
+        if (host_s.backend == 2) {
+            host_term_flush();
+            uint64_t due = 0;
+            int timeout = -1;
+            if (host_next_timer_due(&due)) {
+                uint64_t now = host_now();
+                timeout = due > now ? (int)(due - now) : 0;
+            }
+            host_term_wait(timeout);
+        } else {
+            host_script_step();
+        }
+    }
+}
+
+int host_peek_message(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned last, int remove)
+{
+    if (take_queued(msg, hwnd, first, last, remove)) return 1;
+    gather_input();
+    if (take_queued(msg, hwnd, first, last, remove)) return 1;
+    if (host_s.queue.empty() && take_paint(msg, hwnd, first, last)) return 1;
+    return 0;
+}
+
+int host_translate_message(const host_msg *msg)
+{
+    if ((msg->message != HOST_WM_KEYDOWN && msg->message != HOST_WM_SYSKEYDOWN) || msg->translated < 0)
+        return 0;
+    unsigned cm = (msg->mods & 4) ? HOST_WM_SYSCHAR : HOST_WM_CHAR;
+    host_msg m = *msg;
+    m.message = cm;
+    m.wparam = (uintptr_t)(msg->translated & 255);
+    m.translated = -1;
+    host_s.queue.push_front(m);
+    return 1;
+}
+
+host_lresult host_dispatch_message(const host_msg *msg)
+{
+    if (msg->message == HOST_WM_TIMER && msg->lparam) {
+        host_timerproc p = (host_timerproc)msg->lparam;
+        p(msg->hwnd, HOST_WM_TIMER, (unsigned)msg->wparam, msg->time);
+        return 0;
+    }
+    if (msg->message == HOST_WM_PAINT) {
+        host_win *w = host_win_get(msg->hwnd);
+        if (!w) return 0;
+        host_lresult r = host_send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);
+        w = host_win_get(msg->hwnd);
+        if (w) w->has_invalid = false;   // a window that does not paint is valid anyway
+        return r;
+    }
+    return host_send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);
+}
+
+host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    (void)wparam;
+    (void)lparam;
+    switch (msg) {
+    case HOST_WM_CLOSE:
+        host_destroy_window(hwnd);
+        return 0;
+    case HOST_WM_PAINT: {
+        host_paint ps;
+        host_begin_paint(hwnd, &ps);
+        host_end_paint(hwnd, &ps);
+        return 0;
+    }
+    case HOST_WM_NCHITTEST:
+        return HOST_HT_CLIENT;
+    case HOST_WM_QUERYENDSESSION:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// -------------------------------------------------------------------- timers
+
+unsigned host_set_timer(host_hwnd hwnd, unsigned id, unsigned ms, host_timerproc proc)
+{
+    if (hwnd && !host_win_get(hwnd)) return 0;
+    if (hwnd == 0 || id == 0) id = host_s.next_timer++;
+    for (auto &t : host_s.timers)
+        if (t.hwnd == hwnd && t.id == id) {
+            t.ms = ms;
+            t.proc = proc;
+            t.due = host_now() + ms;
+            return id;
+        }
+    host_s.timers.push_back(host_timer{hwnd, id, ms, proc, host_now() + ms});
+    return id;
+}
+
+int host_kill_timer(host_hwnd hwnd, unsigned id)
+{
+    int found = 0;
+    for (size_t i = 0; i < host_s.timers.size(); i++)
+        if (host_s.timers[i].hwnd == hwnd && host_s.timers[i].id == id) {
+            host_s.timers.erase(host_s.timers.begin() + i);
+            found = 1;
+            break;
+        }
+    for (auto it = host_s.queue.begin(); it != host_s.queue.end();)
+        if (it->message == HOST_WM_TIMER && it->hwnd == hwnd && it->wparam == id) it = host_s.queue.erase(it);
+        else ++it;
+    return found;
+}
+
+// ----------------------------------------------------------------- keyboard
+
+int host_get_key_state(unsigned vk)
+{
+    int bit = vk == HOST_VK_SHIFT ? 1 : vk == HOST_VK_CONTROL ? 2 : vk == HOST_VK_MENU ? 4 : 0;
+    if (bit) return (host_s.cur_mods & bit) ? 0x8000 : 0;
+    if (vk == 1) return (host_s.buttons_down & HOST_MK_LBUTTON) ? 0x8000 : 0;
+    if (vk == 2) return (host_s.buttons_down & HOST_MK_RBUTTON) ? 0x8000 : 0;
+    if (vk == 4) return (host_s.buttons_down & HOST_MK_MBUTTON) ? 0x8000 : 0;
+    return 0;
+}
+
+void host_beep(void) { host_s.beeps++; }
+
+// --------------------------------------------------------------- scroll bars
+
+void host_set_scroll_range(host_hwnd bar, int min, int max, int redraw)
+{
+    host_win *w = host_win_get(bar);
+    if (!w) return;
+    w->sb_min = min;
+    w->sb_max = max < min ? min : max;
+    if (w->sb_pos < w->sb_min) w->sb_pos = w->sb_min;
+    if (w->sb_pos > w->sb_max) w->sb_pos = w->sb_max;
+    if (redraw) host_draw_chrome();
+}
+
+int host_set_scroll_pos(host_hwnd bar, int pos, int redraw)
+{
+    host_win *w = host_win_get(bar);
+    if (!w) return 0;
+    int old = w->sb_pos;
+    if (pos < w->sb_min) pos = w->sb_min;
+    if (pos > w->sb_max) pos = w->sb_max;
+    w->sb_pos = pos;
+    if (redraw) host_draw_chrome();
+    return old;
+}
+
+int host_get_scroll_pos(host_hwnd bar)
+{
+    host_win *w = host_win_get(bar);
+    return w ? w->sb_pos : 0;
+}
+
+static host_lresult scrollbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    return host_def_window_proc(hwnd, msg, wparam, lparam);
+}
+
+// Length of a bar in cells and the cell of its thumb (from the bar's start).
+static void bar_geometry(const host_win *w, int *len, int *thumb)
+{
+    host_rect r = host_win_screen_client(w);
+    *len = w->vert ? (r.bottom - r.top) / HOST_CELL_H : (r.right - r.left) / HOST_CELL_W;
+    int track = *len - 2;
+    if (track < 1) { *thumb = 0; return; }
+    int span = w->sb_max - w->sb_min;
+    *thumb = 1 + (span > 0 ? (int)((int64_t)(w->sb_pos - w->sb_min) * (track - 1) / span) : 0);
+}
+
+static void post_scroll(host_win *bar, int code, int pos)
+{
+    unsigned msg = bar->vert ? HOST_WM_VSCROLL : HOST_WM_HSCROLL;
+    host_post(bar->parent, msg, (uintptr_t)code,
+              (intptr_t)((pos & 0xFFFF) | ((uint32_t)(bar->id & 0xFFFF) << 16)), host_s.cur_mods, -1);
+}
+
+// The thumb value for a cell along the bar.
+static int bar_value_at(const host_win *w, int cell)
+{
+    int len, thumb;
+    bar_geometry(w, &len, &thumb);
+    int track = len - 2;
+    if (track <= 1) return w->sb_min;
+    if (cell < 1) cell = 1;
+    if (cell > track) cell = track;
+    return w->sb_min + (int)((int64_t)(cell - 1) * (w->sb_max - w->sb_min) / (track - 1));
+}
+
+static void scrollbar_mouse(host_win *w, int kind, host_point pt)
+{
+    host_rect r = host_win_screen_client(w);
+    int cell = w->vert ? (pt.y - r.top) / HOST_CELL_H : (pt.x - r.left) / HOST_CELL_W;
+    if (kind == HOST_MOUSE_PRESS) {
+        int len, thumb;
+        bar_geometry(w, &len, &thumb);
+        if (cell <= 0) post_scroll(w, HOST_SB_LINEUP, 0);
+        else if (cell >= len - 1) post_scroll(w, HOST_SB_LINEDOWN, 0);
+        else if (cell < thumb) post_scroll(w, HOST_SB_PAGEUP, 0);
+        else if (cell > thumb) post_scroll(w, HOST_SB_PAGEDOWN, 0);
+        else {
+            host_s.sb_drag = w->id;
+            return;
+        }
+        post_scroll(w, HOST_SB_ENDSCROLL, 0);
+    } else if (kind == HOST_MOUSE_DRAG && host_s.sb_drag == w->id) {
+        post_scroll(w, HOST_SB_THUMBTRACK, bar_value_at(w, cell));
+    } else if (kind == HOST_MOUSE_RELEASE && host_s.sb_drag == w->id) {
+        int v = bar_value_at(w, cell);
+        post_scroll(w, HOST_SB_THUMBPOSITION, v);
+        post_scroll(w, HOST_SB_ENDSCROLL, 0);
+        host_s.sb_drag = 0;
+    }
+}
+
+// ------------------------------------------------------------------- toolbar
+
+void host_toolbar_set_label(host_hwnd toolbar, int image, const char *label)
+{
+    host_win *w = host_win_get(toolbar);
+    if (!w) return;
+    w->labels[image] = label ? label : "";
+    host_draw_chrome();
+}
+
+static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
+{
+    host_win *w = host_win_get(hwnd);
+    switch (msg) {
+    case HOST_TB_INSERTBUTTON: {
+        const host_tb_button *b = (const host_tb_button *)lparam;
+        if (!b) return 0;
+        size_t pos = wparam > w->buttons.size() ? w->buttons.size() : wparam;
+        w->buttons.insert(w->buttons.begin() + pos, *b);
+        host_draw_chrome();
+        return 1;
+    }
+    case HOST_TB_DELETEBUTTON:
+        if (wparam >= w->buttons.size()) return 0;
+        w->buttons.erase(w->buttons.begin() + wparam);
+        host_draw_chrome();
+        return 1;
+    case HOST_TB_COMMANDTOINDEX:
+        for (size_t i = 0; i < w->buttons.size(); i++)
+            if (w->buttons[i].command == (int16_t)wparam) return (host_lresult)i;
+        return -1;
+    case HOST_TB_ENABLEBUTTON:
+        for (auto &b : w->buttons)
+            if (b.command == (int16_t)wparam) b.state = lparam ? (b.state | 4) : (b.state & ~4);
+        host_draw_chrome();
+        return 1;
+    default:
+        return host_def_window_proc(hwnd, msg, wparam, lparam);
+    }
+}
+
+// The label a toolbar button shows.
+std::string host_toolbar_label(const host_win *w, const host_tb_button &b)
+{
+    auto it = w->labels.find(b.image);
+    if (it != w->labels.end()) return it->second;
+    return std::to_string(b.image);
+}
+
+static void toolbar_mouse(host_win *w, host_point pt)
+{
+    host_rect r = host_win_screen_client(w);
+    int col = (pt.x - r.left) / HOST_CELL_W, x = 0;
+    for (auto &b : w->buttons) {
+        int width = b.style == 1 ? 1 : (int)host_toolbar_label(w, b).size() + 2;
+        if (col >= x && col < x + width) {
+            if (b.style != 1 && (b.state & 4))
+                host_post(w->parent, HOST_WM_COMMAND, (uintptr_t)(uint16_t)b.command, 0, host_s.cur_mods, -1);
+            return;
+        }
+        x += width + 1;
+    }
+}
+
+// --------------------------------------------------------------------- mouse
+
+static int button_bit(int button)
+{
+    return button == 1 ? HOST_MK_RBUTTON : button == 2 ? HOST_MK_MBUTTON : HOST_MK_LBUTTON;
+}
+
+static void wheel(host_point pt, int up)
+{
+    // The wheel scrolls the vertical scroll bar beside the pointer's row.
+    host_hwnd best = 0;
+    int best_dist = 0;
+    for (auto &kv : host_s.wins) {
+        host_win &w = kv.second;
+        if (w.cls != "SCROLLBAR" || !w.vert || !shown(&w)) continue;
+        host_rect r = host_win_screen_client(&w);
+        if (pt.y < r.top || pt.y >= r.bottom) continue;
+        int d = pt.x < r.left ? r.left - pt.x : pt.x >= r.right ? pt.x - r.right + 1 : 0;
+        if (!best || d < best_dist) { best = w.id; best_dist = d; }
+    }
+    host_win *bar = host_win_get(best);
+    if (!bar) return;
+    for (int i = 0; i < 3; i++) post_scroll(bar, up ? HOST_SB_LINEUP : HOST_SB_LINEDOWN, 0);
+    post_scroll(bar, HOST_SB_ENDSCROLL, 0);
+}
+
+int host_menu_bar_click(host_point pt);
+
+// A mouse event at a screen point: button 0 left, 1 right, 2 middle (for a
+// wheel: 1 up, 0 down); mods 1 Shift, 2 Ctrl, 4 Alt.
+void host_mouse_event(int kind, int button, host_point pt, int mods)
+{
+    host_s.pointer = pt;
+    host_s.cur_mods = mods;
+    if (kind == HOST_MOUSE_WHEEL) {
+        wheel(pt, button);
+        return;
+    }
+    if (host_s.sb_drag) {
+        host_win *bar = host_win_get(host_s.sb_drag);
+        if (bar) {
+            scrollbar_mouse(bar, kind, pt);
+            if (kind == HOST_MOUSE_RELEASE) host_s.buttons_down &= ~button_bit(button);
+            return;
+        }
+        host_s.sb_drag = 0;
+    }
+    if (kind == HOST_MOUSE_PRESS) host_s.buttons_down |= button_bit(button);
+    host_hwnd target = host_s.capture ? host_s.capture : host_hit_test(pt);
+    host_win *w = host_win_get(target);
+    if (!w) {
+        if (kind == HOST_MOUSE_PRESS) host_menu_bar_click(pt);
+        if (kind == HOST_MOUSE_RELEASE) host_s.buttons_down &= ~button_bit(button);
+        return;
+    }
+    if (w->cls == "SCROLLBAR") {
+        if (button == 0) scrollbar_mouse(w, kind, pt);
+        if (kind == HOST_MOUSE_RELEASE) host_s.buttons_down &= ~button_bit(button);
+        return;
+    }
+    if (w->cls == "TOOLBAR") {
+        if (kind == HOST_MOUSE_PRESS && button == 0) toolbar_mouse(w, pt);
+        if (kind == HOST_MOUSE_RELEASE) host_s.buttons_down &= ~button_bit(button);
+        return;
+    }
+    unsigned base = button == 1 ? HOST_WM_RBUTTONDOWN : button == 2 ? HOST_WM_MBUTTONDOWN : HOST_WM_LBUTTONDOWN;
+    unsigned msg;
+    if (kind == HOST_MOUSE_PRESS) {
+        msg = base;
+        uint64_t now = host_now();
+        host_point cell{pt.x / HOST_CELL_W, pt.y / HOST_CELL_H};
+        if ((w->class_style & HOST_CS_DBLCLKS) && host_s.last_click_win == target &&
+            host_s.last_click_msg == base && host_s.last_click_pt.x == cell.x &&
+            host_s.last_click_pt.y == cell.y && now - host_s.last_click_time <= 500) {
+            msg = base + 2;
+            host_s.last_click_win = 0;
+        } else {
+            host_s.last_click_win = target;
+            host_s.last_click_msg = base;
+            host_s.last_click_pt = cell;
+            host_s.last_click_time = now;
+        }
+    } else if (kind == HOST_MOUSE_RELEASE) {
+        msg = base + 1;
+        host_s.buttons_down &= ~button_bit(button);
+    } else {
+        msg = HOST_WM_MOUSEMOVE;
+    }
+    host_rect r = host_win_screen_client(w);
+    int x = pt.x - r.left, y = pt.y - r.top;
+    uintptr_t keys = (uintptr_t)host_s.buttons_down | ((mods & 1) ? HOST_MK_SHIFT : 0) | ((mods & 2) ? HOST_MK_CONTROL : 0);
+    host_post(target, msg, keys, (intptr_t)((x & 0xFFFF) | ((uint32_t)(y & 0xFFFF) << 16)), mods, -1);
+}
+
+// ------------------------------------------------------------ session ends
+
+// The user closes the main window.
+void host_close_request(void)
+{
+    if (host_s.main_window) host_post_message(host_s.main_window, HOST_WM_CLOSE, 0, 0);
+}
+
+// The session ends: the main window is told so.
+void host_end_session(void)
+{
+    if (host_s.main_window) host_post_message(host_s.main_window, HOST_WM_ENDSESSION, 1, 0);
+    else host_post_quit_message(0);
+}
+
+// The screen has a new size in cells (terminal resize, script "resize").
+void host_set_screen_cells(int cols, int rows)
+{
+    if (cols < 1) cols = 1;
+    if (rows < 1) rows = 1;
+    host_win *m = host_win_get(host_s.main_window);
+    if (!m) {
+        host_grid_resize(cols, rows);
+        return;
+    }
+    if (host_s.backend == 2) host_move_window(m->id, m->x, m->y, 0, 0);
+    else host_move_window(m->id, m->x, m->y, cols * HOST_CELL_W, rows * HOST_CELL_H);
+}
