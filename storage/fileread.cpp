@@ -176,6 +176,7 @@ struct read_state {
     linenr_t buf_lnum;       // buffer read: next line of the buffer itself
     linenr_t buf_last;       // buffer read: its last line
     size_t buf_col;          // buffer read: next byte of that line
+    int buf_eol;             // buffer read: 'endofline' before the read
 };
 
 // Appends one finished line (NUL-terminated at line[len]).
@@ -210,7 +211,7 @@ static long read_from_buffer(read_state *rs, char_u *dst, long room)
         }
         if (rs->buf_col < len)
             break;
-        if (rs->buf_lnum < rs->buf_last || rs->buf->p_endofline) {
+        if (rs->buf_lnum < rs->buf_last || rs->buf_eol) {
             if (n >= room)
                 break;
             dst[n++] = '\n';
@@ -469,7 +470,9 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     int read_stdin = (flags & READ_STDIN) != 0;
     int read_buffer = (flags & READ_BUFFER) != 0;
     int dummy = (flags & READ_DUMMY) != 0;
-    int set_options = newfile || (eap != nullptr && eap->read_edit);
+    // Re-reading the buffer's own lines is done to apply a format, so it
+    // sets the format options too.
+    int set_options = newfile || read_buffer || (eap != nullptr && eap->read_edit);
 
     read_state rs;
     memset(&rs, 0, sizeof rs);
@@ -477,6 +480,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     rs.flags = flags;
     rs.buf = buf;
     rs.full_name = full_name;
+    rs.buf_eol = buf->p_endofline;
     const char *ffs = p_ffs != nullptr ? (const char *)p_ffs : "";
     rs.try_mac = strchr(ffs, 'm') != nullptr;
     rs.try_dos = strchr(ffs, 'd') != nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,6 +106,38 @@ TEST_F(EditFixture, ChangedBufferIsNotAbandonedWithoutForce)
     ASSERT_EQ(edit(b, ECMD_FORCEIT), OK);
     EXPECT_EQ(abuf->line_store.block_file, nullptr);
     EXPECT_TRUE(buf_exists(abuf));
+}
+
+TEST_F(EditFixture, StandardInputIsReadAndItsFormatApplied)
+{
+    const struct {
+        std::string bytes;
+        const char *lines[3];
+        const char *ff;
+        int eol;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b", nullptr}, "dos", 1},
+        {"x\ny", {"x", "y", nullptr}, "unix", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string path = put("stdin", c.bytes);
+        int fd = open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(dup2(fd, 0), 0);
+        close(fd);
+        buffer_rec *buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
+        current_buffer = buf;
+        win.buffer = buf;
+        ASSERT_EQ(buf_load_current(1, nullptr), OK);
+        int n = 0;
+        for (; c.lines[n] != nullptr; n++)
+            EXPECT_EQ(line(n + 1), c.lines[n]);
+        EXPECT_EQ(buf->line_store.line_count, n);
+        EXPECT_STREQ((const char *)buf->p_fileformat, c.ff);
+        EXPECT_EQ(buf->p_endofline, c.eol);
+        EXPECT_EQ(buf->modified, 1);
+    }
 }
 
 TEST_F(EditFixture, BufferNumbers)
