@@ -12,3 +12,5 @@ int dialog_yes_no_all(int type, int def, const char_u *message, const char_u *ti
 int prompt_yes_no(int direct, const char_u *question);
 
 void bell_flush_typeahead(void);
+// Reads a number typed at the message position.
+int prompt_read_number(int colon, int *mouse_used);

@@ -78,3 +78,7 @@ extern char_u *p_shm;     // 'shortmess'
 void opt_set_default_by_name(const char_u *name, const char_u *text);
 // After a terminal was set: each terminal code's value becomes its default.
 void opt_term_values_to_defaults();
+// The value of the named option: -3 unknown name, -2 hidden string, -1
+// hidden number or boolean, 0 string (*string receives a new copy when
+// string is not NULL), 1 number or boolean (*number receives it).
+int opt_get_value_by_name(const char_u *name, int32_t *number, char_u **string, int opt_flags);

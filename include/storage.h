@@ -4,11 +4,67 @@
 #include "core.h"
 
 struct window_rec;
-struct bf_file_rec;
-struct bf_block_rec;
-struct ml_path_entry_rec;
-struct ml_chunk_rec;
 struct u_header_rec;
+
+// ---- Block file: numbered blocks of whole pages backed by the swap file ----
+
+// Header of one block held in memory (or of a free range of the file).
+struct bf_block_rec {
+    bf_block_rec *next;       // towards the least recently used end; next free header
+    bf_block_rec *prev;       // towards the most recently used end
+    bf_block_rec *hash_next;  // bucket chain
+    bf_block_rec *hash_prev;
+    int32_t number;           // block number; negative: no place in the file yet
+    char_u *data;             // page_count * page_size bytes; NULL on the free list
+    uint16_t page_count;
+    uint8_t flags;            // BF_DIRTY, BF_LOCKED
+};
+
+// One translation of a negative block number to its place in the file.
+struct bf_trans_rec {
+    bf_trans_rec *next;
+    bf_trans_rec *prev;
+    int32_t old_number;       // negative
+    int32_t new_number;       // positive
+};
+
+constexpr int BF_HASH_SIZE = 64;
+
+// One block file, owned by a buffer's line store.
+struct bf_file_rec {
+    char_u *name;             // swap file name, NULL when there is no file
+    char_u *full_name;        // full path of name, NULL once moved into name
+    int16_t handle;           // open file handle, -1 for none
+    bf_block_rec *free_list;  // unused ranges of the file
+    bf_block_rec *mru;        // head of the blocks held in memory
+    bf_block_rec *lru;        // tail of that list
+    uint16_t pages_cached;
+    uint16_t cache_limit;
+    bf_block_rec *block_hash[BF_HASH_SIZE];
+    bf_trans_rec *trans_hash[BF_HASH_SIZE];
+    int32_t next_number;      // one past the highest page handed out
+    int32_t last_negative;    // the next negative number
+    int32_t negative_count;   // negative blocks alive plus unconsumed translations
+    int32_t pages_in_file;
+    uint16_t page_size;
+    int16_t dirty;
+};
+
+// ---- Line store: the tree of pointer and data blocks of one buffer ----
+
+// One level of the path from the root to the locked data block.
+struct ml_path_entry_rec {
+    int32_t block_number;
+    linenr_t low;             // first line covered by this pointer block
+    linenr_t high;            // last line covered
+    int16_t index;            // entry taken on the way down, -1 before one is chosen
+};
+
+// One run of lines of the byte-offset table.
+struct ml_chunk_rec {
+    int16_t lines;
+    int32_t bytes;            // each line counts its length plus 1
+};
 struct dict_rec;
 
 // The line store of one buffer, embedded at the start of `buffer_rec`.
@@ -27,11 +83,14 @@ struct linestore_rec {
     int16_t locked_lineadd;
     ml_chunk_rec *chunks;
     int32_t chunks_alloc;
-    int32_t chunks_used;
+    int32_t chunks_used;          // -1: the table was given up
 };
 
-// Line-store flag: the store holds only the initial empty line.
-constexpr uint16_t ML_EMPTY = 1;
+// Line-store flags.
+constexpr uint16_t ML_EMPTY = 1;        // only the single empty line
+constexpr uint16_t ML_LINE_DIRTY = 2;   // cached line is an owned, changed copy
+constexpr uint16_t ML_LOCKED_DIRTY = 4; // locked block was changed
+constexpr uint16_t ML_LOCKED_POS = 8;   // locked block must get a place in the file
 
 // What a buffer remembers about one window (most recently used first).
 struct buf_wininfo_rec {

@@ -4,9 +4,13 @@
 #include "core.h"
 
 enum { VV_ERRMSG = 3, VV_WARNINGMSG = 4, VV_STATUSMSG = 5, VV_PROGNAME = 26 };
+// v:swapname and v:swapchoice, set and read around the SwapExists event.
+enum { VV_SWAPNAME = 45, VV_SWAPCHOICE = 46 };
 
 // Replaces the String of a v: variable by a copy of len bytes of text
 // (-1: all); NULL stores NULL.
 void vvar_set_string(int idx, const char_u *text, int len);
 // Sets up the g: and v: dictionaries and the v: variables.
 void script_startup_init(void);
+// The String value of a v: variable (NULL when empty).
+char_u *vvar_get_string(int idx);

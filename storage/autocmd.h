@@ -24,6 +24,11 @@ enum {
 // While above 0 no autocommand runs.
 extern int16_t au_blocked_count;
 
+// SwapExists: an existing swap file was found while opening a buffer's swap file.
+constexpr int EVENT_SWAPEXISTS = 66;
+// TRUE when the event has an autocommand whose pattern matches the file.
+int fname_matches_pattern(int event, const char_u *short_fname, buffer_rec *buf);
+
 int au_fire_event(int event, int force, const char_u *fname, const char_u *fname_io,
                   buffer_rec *buf);
 int au_fire_event_cmdarg(int event, int force, const char_u *fname,

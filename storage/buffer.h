@@ -79,3 +79,6 @@ char_u *buf_name_by_number(int n, int full, int help_tail);
 // Part of the buffer commands, used at start-up.
 void buf_set_listed(int listed);
 int buf_apply_swap_choice(buffer_rec *previous);
+// "[No Name]" and the other names of special buffers; NULL for a named
+// normal buffer.
+char_u *buf_special_name(buffer_rec *buf);

@@ -1,12 +1,20 @@
-// Swap-file names, the existing-swap-file check and recovery.
+// Swap-file names, the existing-swap-file check, the listing of swap files
+// and recovery of a buffer from its swap file.
 #pragma once
 
 #include "storage.h"
 #include "core/main.h"
 
-// 0 none, 1 ask, 2 quit (also abort), 3 open read-only, 4 edit anyway,
-// 5 recover, 6 delete: the answer to the existing-swap-file question.
+// The answer to the existing-swap-file question: 0 no question may be
+// asked, 1 ask, 2 quit or abort, 3 recover.
 extern int16_t swap_exists_choice;
 
-int swap_list_files(char_u *name, int list, int number);
+char_u *swap_find_name(buffer_rec *buf, char_u **dirp, const char_u *old_fname);
+char_u *swap_make_name(const char_u *display_name, const char_u *full_name, buffer_rec *buf,
+                       const char_u *dir_name);
+char_u *swap_file_in_dir(const char_u *fname, const char_u *dir_name);
+void swap_attention_message(buffer_rec *buf, const char_u *fname);
+int swap_exists_event(buffer_rec *buf, const char_u *fname);
+int swap_list_files(char_u **fname, int list, int nr);
+int32_t swap_file_info(const char_u *fname);
 void swap_recover_buffer(void);

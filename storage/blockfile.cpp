@@ -1,0 +1,684 @@
+// The block file: hands out numbered blocks of whole pages, keeps a
+// least-recently-used cache of them and writes them to the swap file
+// without holes, reusing the space of freed blocks.
+#include "storage/blockfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/main.h"
+#include "display/input.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+#define T(s) reinterpret_cast<const char_u *>(s)
+
+uint32_t bf_total_cached_bytes = 0;
+int16_t bf_no_release = 0;
+int16_t bf_write_error_shown = 0;
+
+// The value of a number option, or dflt when the option table does not know it.
+static int32_t bf_option_number(const char *name, int32_t dflt)
+{
+    int32_t n = 0;
+    if (opt_get_value_by_name(T(name), &n, nullptr, 0) == 1)
+        return n;
+    return dflt;
+}
+
+// ---- lists and hashes ----
+
+static void bf_hash_insert(bf_file_rec *bf, bf_block_rec *hp)
+{
+    bf_block_rec **bucket = &bf->block_hash[hp->number & (BF_HASH_SIZE - 1)];
+    hp->hash_prev = nullptr;
+    hp->hash_next = *bucket;
+    if (*bucket != nullptr)
+        (*bucket)->hash_prev = hp;
+    *bucket = hp;
+}
+
+static void bf_hash_remove(bf_file_rec *bf, bf_block_rec *hp)
+{
+    if (hp->hash_prev != nullptr)
+        hp->hash_prev->hash_next = hp->hash_next;
+    else
+        bf->block_hash[hp->number & (BF_HASH_SIZE - 1)] = hp->hash_next;
+    if (hp->hash_next != nullptr)
+        hp->hash_next->hash_prev = hp->hash_prev;
+    hp->hash_next = hp->hash_prev = nullptr;
+}
+
+// The block in memory with that number, or NULL.
+bf_block_rec *bf_find_in_memory(bf_file_rec *bf, int32_t nr)
+{
+    for (bf_block_rec *hp = bf->block_hash[nr & (BF_HASH_SIZE - 1)]; hp != nullptr; hp = hp->hash_next)
+        if (hp->number == nr)
+            return hp;
+    return nullptr;
+}
+
+static uint32_t bf_block_bytes(const bf_file_rec *bf, const bf_block_rec *hp)
+{
+    return static_cast<uint32_t>(hp->page_count) * bf->page_size;
+}
+
+// Inserts at the most recently used end.
+static void bf_used_insert(bf_file_rec *bf, bf_block_rec *hp)
+{
+    hp->prev = nullptr;
+    hp->next = bf->mru;
+    if (bf->mru != nullptr)
+        bf->mru->prev = hp;
+    else
+        bf->lru = hp;
+    bf->mru = hp;
+    bf->pages_cached = static_cast<uint16_t>(bf->pages_cached + hp->page_count);
+    bf_total_cached_bytes += bf_block_bytes(bf, hp);
+}
+
+static void bf_used_remove(bf_file_rec *bf, bf_block_rec *hp)
+{
+    if (hp->prev != nullptr)
+        hp->prev->next = hp->next;
+    else
+        bf->mru = hp->next;
+    if (hp->next != nullptr)
+        hp->next->prev = hp->prev;
+    else
+        bf->lru = hp->prev;
+    hp->next = hp->prev = nullptr;
+    bf->pages_cached = static_cast<uint16_t>(bf->pages_cached - hp->page_count);
+    bf_total_cached_bytes -= bf_block_bytes(bf, hp);
+}
+
+static void bf_free_push(bf_file_rec *bf, bf_block_rec *hp)
+{
+    hp->next = bf->free_list;
+    bf->free_list = hp;
+}
+
+static bf_block_rec *bf_free_pop(bf_file_rec *bf)
+{
+    bf_block_rec *hp = bf->free_list;
+    if (hp != nullptr)
+        bf->free_list = hp->next;
+    return hp;
+}
+
+// A header with page_count pages of data; NULL (nothing kept) when memory runs out.
+static bf_block_rec *bf_alloc_block(bf_file_rec *bf, int page_count)
+{
+    bf_block_rec *hp = static_cast<bf_block_rec *>(mem_alloc_zeroed(sizeof(bf_block_rec)));
+    if (hp == nullptr)
+        return nullptr;
+    hp->data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
+    if (hp->data == nullptr) {
+        mem_free(hp);
+        return nullptr;
+    }
+    hp->page_count = static_cast<uint16_t>(page_count);
+    return hp;
+}
+
+static void bf_free_header(bf_block_rec *hp)
+{
+    mem_free(hp->data);
+    mem_free(hp);
+}
+
+// ---- opening and closing ----
+
+// A new copy of name made absolute against the current directory, or NULL.
+char_u *bf_full_path(const char_u *name)
+{
+    if (name[0] == '/')
+        return str_dup(name);
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return nullptr;
+    size_t lc = strlen(cwd), ln = strlen(reinterpret_cast<const char *>(name));
+    char_u *p = static_cast<char_u *>(lalloc(static_cast<uint32_t>(lc + ln + 2), 1));
+    if (p == nullptr)
+        return nullptr;
+    memcpy(p, cwd, lc);
+    p[lc] = '/';
+    memcpy(p + lc + 1, name, ln + 1);
+    return p;
+}
+
+// Creates a block file; with fname (which it takes over) opens that file and
+// returns NULL when that fails. Without a name the record has no file.
+bf_file_rec *bf_open(const char_u *fname, int oflags)
+{
+    bf_file_rec *bf = static_cast<bf_file_rec *>(mem_alloc_zeroed(sizeof(bf_file_rec)));
+    if (bf == nullptr)
+        return nullptr;
+    bf->handle = -1;
+    bf->page_size = BF_PAGE_SIZE;
+    bf->last_negative = -1;
+    if (fname != nullptr) {
+        char_u *copy = str_dup(fname);
+        if (copy == nullptr || !bf_open_file(bf, copy, oflags)) {
+            mem_free(bf);
+            return nullptr;
+        }
+        struct stat st;
+        if ((oflags & (O_TRUNC | O_EXCL)) == 0 && fstat(bf->handle, &st) == 0 && st.st_size > 0) {
+            off_t pages = (st.st_size + bf->page_size - 1) / bf->page_size;
+            if (pages > 0x7fffffff)
+                pages = 0x7fffffff;
+            bf->next_number = bf->pages_in_file = static_cast<int32_t>(pages);
+        }
+    }
+    int32_t limit = bf_option_number("maxmem", 256);
+    int64_t pages = static_cast<int64_t>(limit) * 1024 / bf->page_size;
+    bf->cache_limit = static_cast<uint16_t>(pages < 1 ? 1 : pages > 0xffff ? 0xffff : pages);
+    return bf;
+}
+
+// Creates fname exclusively, readable and writable by the owner only.
+// 1 on success (the block file becomes dirty); 0 on failure, fname freed.
+int bf_open_new_file(bf_file_rec *bf, char_u *fname)
+{
+    if (!bf_open_file(bf, fname, O_CREAT | O_EXCL | O_RDWR))
+        return 0;
+    bf->dirty = 1;
+    return 1;
+}
+
+// Stores fname (taken over) as the block file's name in its full form and
+// opens it; on failure both names are freed and 0 returned.
+int bf_open_file(bf_file_rec *bf, char_u *fname, int oflags)
+{
+    bf->name = fname;
+    bf->full_name = bf_full_path(fname);
+    bf_use_full_name(bf);
+    int fd = open(reinterpret_cast<const char *>(bf->name), oflags | O_CLOEXEC, 0600);
+    if (fd < 0 || fd > 0x7fff) {
+        if (fd >= 0)
+            close(fd);
+        mem_free(bf->name);
+        mem_free(bf->full_name);
+        bf->name = bf->full_name = nullptr;
+        return 0;
+    }
+    bf->handle = static_cast<int16_t>(fd);
+    return 1;
+}
+
+// Closes and frees the block file, deleting its file when del_file is set.
+void bf_close(bf_file_rec *bf, int del_file)
+{
+    if (bf == nullptr)
+        return;
+    if (bf->handle >= 0) {
+        if (close(bf->handle) != 0)
+            emsg_show(T("E72: Close error on swap file"));
+        bf->handle = -1;
+    }
+    if (del_file && bf->name != nullptr)
+        unlink(reinterpret_cast<const char *>(bf->name));
+    while (bf->mru != nullptr) {
+        bf_block_rec *hp = bf->mru;
+        bf_used_remove(bf, hp);
+        bf_free_header(hp);
+    }
+    while (bf->free_list != nullptr)
+        bf_free_header(bf_free_pop(bf));
+    for (int i = 0; i < BF_HASH_SIZE; i++)
+        while (bf->trans_hash[i] != nullptr) {
+            bf_trans_rec *t = bf->trans_hash[i];
+            bf->trans_hash[i] = t->next;
+            mem_free(t);
+        }
+    mem_free(bf->name);
+    mem_free(bf->full_name);
+    mem_free(bf);
+}
+
+// Takes the buffer's swap file away: with getlines every line is first
+// brought into memory; the file is closed and deleted.
+void bf_close_swap_file(buffer_rec *buf, int getlines)
+{
+    bf_file_rec *bf = buf->line_store.block_file;
+    if (bf == nullptr || bf->handle < 0)
+        return;
+    if (getlines) {
+        bf_no_release = 1;
+        for (linenr_t l = 1; l <= buf->line_store.line_count; l++)
+            ml_get(buf, l, 0);
+        bf_no_release = 0;
+    }
+    if (close(bf->handle) != 0)
+        emsg_show(T("E72: Close error on swap file"));
+    bf->handle = -1;
+    if (bf->name != nullptr) {
+        unlink(reinterpret_cast<const char *>(bf->name));
+        mem_free(bf->name);
+        mem_free(bf->full_name);
+        bf->name = bf->full_name = nullptr;
+    }
+}
+
+// Changes the page size (recovery of a file written with another size).
+void bf_set_page_size(bf_file_rec *bf, uint16_t new_size)
+{
+    int64_t diff = static_cast<int64_t>(new_size) - bf->page_size;
+    bf_total_cached_bytes = static_cast<uint32_t>(bf_total_cached_bytes + diff);
+    bf->page_size = new_size;
+}
+
+// ---- blocks ----
+
+// A new locked, dirty block of page_count pages with its first page zeroed;
+// NULL when memory runs out.
+bf_block_rec *bf_new_block(bf_file_rec *bf, int negative, int page_count)
+{
+    if (page_count < 1 || page_count > BF_MAX_PAGES)
+        return nullptr;
+    bf_block_rec *hp = nullptr;
+    bf_block_rec *freep = bf_release_block(bf, page_count);
+    bf_block_rec *fl = bf->free_list;
+    if (!negative && fl != nullptr && fl->page_count >= page_count) {
+        if (fl->page_count > page_count) {
+            if (freep == nullptr && (freep = bf_alloc_block(bf, page_count)) == nullptr)
+                return nullptr;
+            hp = freep;
+            hp->number = fl->number;
+            fl->number += page_count;
+            fl->page_count = static_cast<uint16_t>(fl->page_count - page_count);
+        } else if (freep == nullptr) {
+            char_u *data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
+            if (data == nullptr)
+                return nullptr;
+            hp = bf_free_pop(bf);
+            hp->data = data;
+        } else {
+            hp = freep;
+            bf_block_rec *f = bf_free_pop(bf);
+            hp->number = f->number;
+            mem_free(f);
+        }
+    } else {
+        if (freep == nullptr && (freep = bf_alloc_block(bf, page_count)) == nullptr)
+            return nullptr;
+        hp = freep;
+        if (negative) {
+            hp->number = bf->last_negative--;
+            bf->negative_count++;
+        } else {
+            hp->number = bf->next_number;
+            bf->next_number += page_count;
+        }
+    }
+    hp->flags = BF_LOCKED | BF_DIRTY;
+    bf->dirty = 1;
+    hp->page_count = static_cast<uint16_t>(page_count);
+    bf_used_insert(bf, hp);
+    bf_hash_insert(bf, hp);
+    memset(hp->data, 0, bf->page_size);
+    return hp;
+}
+
+// The block with that number, locked and most recently used, read from the
+// file when needed; NULL for an invalid number or a failed read.
+bf_block_rec *bf_get(bf_file_rec *bf, int32_t nr, int page_count)
+{
+    if (nr <= bf->last_negative || nr >= bf->next_number)
+        return nullptr;
+    bf_block_rec *hp = bf_find_in_memory(bf, nr);
+    if (hp != nullptr) {
+        bf_used_remove(bf, hp);
+        bf_hash_remove(bf, hp);
+    } else {
+        if (nr < 0 || nr >= bf->pages_in_file || page_count < 1 || page_count > BF_MAX_PAGES)
+            return nullptr;
+        hp = bf_release_block(bf, page_count);
+        if (hp == nullptr && (hp = bf_alloc_block(bf, page_count)) == nullptr)
+            return nullptr;
+        hp->number = nr;
+        hp->flags = 0;
+        hp->page_count = static_cast<uint16_t>(page_count);
+        if (!bf_read_block(bf, hp)) {
+            bf_free_header(hp);
+            return nullptr;
+        }
+    }
+    hp->flags |= BF_LOCKED;
+    bf_used_insert(bf, hp);
+    bf_hash_insert(bf, hp);
+    return hp;
+}
+
+// Unlocks a block; dirty marks it to be written, infile gives a negative
+// block its place in the file now.
+void bf_put(bf_file_rec *bf, bf_block_rec *hp, int dirty, int infile)
+{
+    if (!(hp->flags & BF_LOCKED))
+        emsg_show(T("E293: block was not locked"));
+    hp->flags &= static_cast<uint8_t>(~BF_LOCKED);
+    if (dirty) {
+        hp->flags |= BF_DIRTY;
+        bf->dirty = 1;
+    }
+    if (infile)
+        bf_trans_add(bf, hp);
+}
+
+// Frees a block: a positive block's file range becomes reusable.
+void bf_free_block(bf_file_rec *bf, bf_block_rec *hp)
+{
+    bf_used_remove(bf, hp);
+    bf_hash_remove(bf, hp);
+    mem_free(hp->data);
+    hp->data = nullptr;
+    if (hp->number < 0) {
+        mem_free(hp);
+        bf->negative_count--;
+    } else {
+        bf_free_push(bf, hp);
+    }
+}
+
+// Writes dirty blocks as the flags ask; 1 when every write succeeded, 0
+// when one failed or the block file has no file.
+int bf_sync(bf_file_rec *bf, int flags)
+{
+    int saved_interrupt = interrupt_flag;
+    interrupt_flag = 0;
+    if (bf->handle < 0) {
+        bf->dirty = 0;
+        interrupt_flag |= saved_interrupt;
+        return 0;
+    }
+    int status = 1;
+    int failed = 0;
+    bf_block_rec *hp;
+    for (hp = bf->lru; hp != nullptr; hp = hp->prev) {
+        if (!(hp->flags & BF_DIRTY))
+            continue;
+        if (!(hp->number >= 0 || (flags & bf_sync_all)))
+            continue;
+        if ((flags & bf_sync_block0) && hp->number != 0)
+            continue;
+        if (failed && !(hp->number >= 0 && hp->number < bf->pages_in_file))
+            continue;
+        if (!bf_write_block(bf, hp)) {
+            status = 0;
+            if (failed)
+                break;
+            failed = 1;
+            continue;
+        }
+        if (flags & bf_sync_stop_on_key) {
+            if (ui_char_available())
+                break;
+        } else {
+            ui_poll_interrupt();
+        }
+        if (interrupt_flag)
+            break;
+    }
+    if (hp == nullptr || !status)
+        bf->dirty = 0;
+    if ((flags & bf_sync_flush) && bf->handle >= 0) {
+        char_u *ss = nullptr;
+        int kind = opt_get_value_by_name(T("swapsync"), nullptr, &ss, 0);
+        int want = (kind == 0) ? (ss != nullptr && ss[0] != 0) : 1;
+        if (kind == 0)
+            mem_free(ss);
+        if (want && fsync(bf->handle) != 0)
+            status = 0;
+    }
+    interrupt_flag |= saved_interrupt;
+    return status;
+}
+
+// Marks every block in memory after block 0 dirty.
+void bf_set_all_dirty(bf_file_rec *bf)
+{
+    for (bf_block_rec *hp = bf->mru; hp != nullptr; hp = hp->next)
+        if (hp->number > 0)
+            hp->flags |= BF_DIRTY;
+    bf->dirty = 1;
+}
+
+// The buffer whose line store owns bf, or NULL.
+static buffer_rec *bf_owner(bf_file_rec *bf)
+{
+    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        if (b->line_store.block_file == bf)
+            return b;
+    return nullptr;
+}
+
+// A header with data of page_count pages taken from the coldest unlocked
+// block when the cache must shrink; NULL otherwise.
+bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
+{
+    if (bf_no_release)
+        return nullptr;
+    uint32_t maxmemtot = static_cast<uint32_t>(bf_option_number("maxmemtot", 5120));
+    int must_shrink = bf->pages_cached >= bf->cache_limit || bf_total_cached_bytes / 1024 >= maxmemtot;
+    if (bf->handle < 0 && must_shrink && bf_option_number("updatecount", 200) != 0) {
+        buffer_rec *buf = bf_owner(bf);
+        if (buf != nullptr && ml_swap_permitted(buf))
+            ml_start_swap_file(buf);
+    }
+    if (bf->handle < 0 || !must_shrink)
+        return nullptr;
+    bf_block_rec *hp;
+    for (hp = bf->lru; hp != nullptr; hp = hp->prev)
+        if (!(hp->flags & BF_LOCKED))
+            break;
+    if (hp == nullptr)
+        return nullptr;
+    if ((hp->flags & BF_DIRTY) && !bf_write_block(bf, hp))
+        return nullptr;
+    bf_used_remove(bf, hp);
+    bf_hash_remove(bf, hp);
+    if (hp->page_count != page_count) {
+        mem_free(hp->data);
+        hp->data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
+        if (hp->data == nullptr) {
+            mem_free(hp);
+            return nullptr;
+        }
+        hp->page_count = static_cast<uint16_t>(page_count);
+    }
+    return hp;
+}
+
+// Drops every unlocked block of every buffer, writing dirty ones first;
+// 1 when anything was freed.
+int bf_release_all_blocks(void)
+{
+    int freed = 0;
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+        bf_file_rec *bf = buf->line_store.block_file;
+        if (bf == nullptr)
+            continue;
+        if (bf->handle < 0 && ml_swap_permitted(buf))
+            ml_start_swap_file(buf);
+        if (bf->handle < 0)
+            continue;
+        bf_block_rec *hp = bf->lru;
+        while (hp != nullptr) {
+            if ((hp->flags & BF_LOCKED) || ((hp->flags & BF_DIRTY) && !bf_write_block(bf, hp))) {
+                hp = hp->prev;
+                continue;
+            }
+            bf_used_remove(bf, hp);
+            bf_hash_remove(bf, hp);
+            bf_free_header(hp);
+            freed = 1;
+            hp = bf->lru;
+        }
+    }
+    return freed;
+}
+
+// Reads a block from its place in the file; 0 after E294 or E295.
+int bf_read_block(bf_file_rec *bf, bf_block_rec *hp)
+{
+    off_t off = static_cast<off_t>(hp->number) * bf->page_size;
+    size_t size = bf_block_bytes(bf, hp);
+    if (lseek(bf->handle, off, SEEK_SET) != off) {
+        emsg_show(T("E294: Seek error in swap file read"));
+        return 0;
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = read(bf->handle, hp->data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            emsg_show(T("E295: Read error in swap file"));
+            return 0;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return 1;
+}
+
+// Writes size bytes at off; 1 when all of them were written.
+static int bf_write_at(bf_file_rec *bf, off_t off, const char_u *data, size_t size)
+{
+    if (lseek(bf->handle, off, SEEK_SET) != off) {
+        emsg_show(T("E296: Seek error in swap file write"));
+        return 0;
+    }
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = write(bf->handle, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (!bf_write_error_shown)
+                emsg_show(T("E297: Write error in swap file"));
+            bf_write_error_shown = 1;
+            return 0;
+        }
+        done += static_cast<size_t>(n);
+    }
+    bf_write_error_shown = 0;
+    return 1;
+}
+
+// Writes a block at its place, writing the pages before it first so that
+// the file has no holes; 1 on success.
+int bf_write_block(bf_file_rec *bf, bf_block_rec *hp)
+{
+    if (bf->handle < 0)
+        return 0;
+    if (hp->number < 0 && !bf_trans_add(bf, hp))
+        return 0;
+    for (;;) {
+        bf_block_rec *wp = hp;
+        int32_t nr = hp->number;
+        int pages = hp->page_count;
+        const char_u *data = hp->data;
+        if (nr > bf->pages_in_file) {
+            nr = bf->pages_in_file;
+            wp = bf_find_in_memory(bf, nr);
+            if (wp != nullptr) {
+                pages = wp->page_count;
+                data = wp->data;
+            } else {
+                pages = 1;
+                data = hp->data;
+            }
+        }
+        if (!bf_write_at(bf, static_cast<off_t>(nr) * bf->page_size, data,
+                         static_cast<size_t>(pages) * bf->page_size))
+            return 0;
+        if (wp != nullptr)
+            wp->flags &= static_cast<uint8_t>(~BF_DIRTY);
+        if (nr + pages > bf->pages_in_file)
+            bf->pages_in_file = nr + pages;
+        if (wp == hp)
+            return 1;
+    }
+}
+
+// Gives a negative block a place in the file; 1 on success (at once for
+// a block that already has one), 0 when memory runs out.
+int bf_trans_add(bf_file_rec *bf, bf_block_rec *hp)
+{
+    if (hp->number >= 0)
+        return 1;
+    bf_trans_rec *t = static_cast<bf_trans_rec *>(mem_alloc_zeroed(sizeof(bf_trans_rec)));
+    if (t == nullptr)
+        return 0;
+    int32_t new_nr;
+    bf_block_rec *fl = bf->free_list;
+    if (fl != nullptr && fl->page_count >= hp->page_count) {
+        new_nr = fl->number;
+        if (fl->page_count > hp->page_count) {
+            fl->number += hp->page_count;
+            fl->page_count = static_cast<uint16_t>(fl->page_count - hp->page_count);
+        } else {
+            mem_free(bf_free_pop(bf));
+        }
+    } else {
+        new_nr = bf->next_number;
+        bf->next_number += hp->page_count;
+    }
+    t->old_number = hp->number;
+    t->new_number = new_nr;
+    bf_hash_remove(bf, hp);
+    hp->number = new_nr;
+    bf_hash_insert(bf, hp);
+    bf_trans_rec **bucket = &bf->trans_hash[t->old_number & (BF_HASH_SIZE - 1)];
+    t->prev = nullptr;
+    t->next = *bucket;
+    if (*bucket != nullptr)
+        (*bucket)->prev = t;
+    *bucket = t;
+    return 1;
+}
+
+// The number a negative block was translated to, consuming the
+// translation; nr itself when there is none.
+int32_t bf_trans_lookup(bf_file_rec *bf, int32_t nr)
+{
+    bf_trans_rec **bucket = &bf->trans_hash[nr & (BF_HASH_SIZE - 1)];
+    for (bf_trans_rec *t = *bucket; t != nullptr; t = t->next) {
+        if (t->old_number != nr)
+            continue;
+        bf->negative_count--;
+        if (t->prev != nullptr)
+            t->prev->next = t->next;
+        else
+            *bucket = t->next;
+        if (t->next != nullptr)
+            t->next->prev = t->prev;
+        int32_t new_nr = t->new_number;
+        mem_free(t);
+        return new_nr;
+    }
+    return nr;
+}
+
+// 1 when translated numbers still have to reach the pointer blocks.
+int bf_need_trans(bf_file_rec *bf)
+{
+    return bf->name != nullptr && bf->negative_count > 0;
+}
+
+// Makes the full path the block file's name.
+void bf_use_full_name(bf_file_rec *bf)
+{
+    if (bf == nullptr || bf->name == nullptr || bf->full_name == nullptr)
+        return;
+    mem_free(bf->name);
+    bf->name = bf->full_name;
+    bf->full_name = nullptr;
+}

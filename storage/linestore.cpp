@@ -1,0 +1,946 @@
+// The line store: reading, inserting, replacing and deleting lines in the
+// tree of pointer and data blocks of a buffer's block file.
+//
+// A data block's 16-bit line index holds the text's offset; in blocks of up
+// to 32,768 bytes its high bit marks the line for the global command. In
+// larger blocks (only made for lines over about 28,000 bytes) every offset
+// needs all 16 bits, so the index is the plain offset and such lines carry
+// no mark.
+#include "storage/linestore.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/message.h"
+#include "storage/blockfile.h"
+#include "storage/buffer.h"
+#include "storage/swapfmt.h"
+
+#define T(s) reinterpret_cast<const char_u *>(s)
+
+linenr_t ml_lowest_marked = 0;
+
+static char_u ml_bad_line_fallback[4];
+
+// ---- data block fields ----
+
+static inline uint32_t db_get(const char_u *d, int off) { return swap_get16(d + off); }
+static inline uint32_t db_count(const char_u *d) { return swap_get32(d + DB_LINE_COUNT); }
+static inline int db_big(const char_u *d) { return db_get(d, DB_TXT_END) > 0x8000; }
+static inline uint32_t db_raw(const char_u *d, int i) { return swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i); }
+// Offset of line i's text.
+static inline uint32_t db_off(const char_u *d, int i)
+{
+    uint32_t r = db_raw(d, i);
+    return db_big(d) ? r : (r & DB_INDEX_MASK);
+}
+static inline int db_marked(const char_u *d, int i) { return !db_big(d) && (db_raw(d, i) & DB_MARKED) != 0; }
+// Stores line i's offset, with the mark when the block can carry one.
+static inline void db_set(char_u *d, int i, uint32_t off, int mark)
+{
+    if (mark && !db_big(d))
+        off |= DB_MARKED;
+    swap_put16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i, off);
+}
+// Offset where line i's text ends (its NUL included).
+static inline uint32_t db_end(const char_u *d, int i) { return i == 0 ? db_get(d, DB_TXT_END) : db_off(d, i - 1); }
+
+// ---- pointer block fields ----
+
+static inline char_u *pb_entry(char_u *p, int i) { return p + PB_HEADER_SIZE + PB_ENTRY_SIZE * i; }
+static inline int32_t pe_block(char_u *e) { return static_cast<int32_t>(swap_get32(e + PE_BLOCK)); }
+static inline int32_t pe_lines(char_u *e) { return static_cast<int32_t>(swap_get32(e + PE_LINES)); }
+static inline void pe_set(char_u *e, int32_t nr, int32_t lines, int32_t old_lnum, int pages)
+{
+    swap_put32(e + PE_BLOCK, static_cast<uint32_t>(nr));
+    swap_put32(e + PE_LINES, static_cast<uint32_t>(lines));
+    if (old_lnum != 0)
+        swap_put32(e + PE_OLD_LNUM, static_cast<uint32_t>(old_lnum));
+    swap_put16(e + PE_PAGES, static_cast<uint32_t>(pages));
+}
+
+// 1 when hp holds a pointer block whose entry count fits its page.
+static int ml_is_ptr_block(bf_file_rec *bf, bf_block_rec *hp)
+{
+    return swap_get16(hp->data) == SWAP_PTR_ID &&
+           swap_get16(hp->data + PB_COUNT) <= swap_ptr_max(bf->page_size);
+}
+
+int ml_swap_permitted(buffer_rec *buf)
+{
+    return buf->swap_allowed && buf->p_swapfile && (buf->p_key == nullptr || buf->p_key[0] == 0);
+}
+
+// Forgets a cached line that points into a block (not an owned copy).
+static void ml_forget_block_line(linestore_rec *ls)
+{
+    if (!(ls->flags & ML_LINE_DIRTY)) {
+        ls->cached_line = nullptr;
+        ls->cached_lnum = 0;
+    }
+}
+
+// ---- new blocks ----
+
+// A new data block, empty, locked and dirty; NULL when out of memory.
+bf_block_rec *ml_new_data_block(bf_file_rec *bf, int negative, int page_count)
+{
+    bf_block_rec *hp = bf_new_block(bf, negative, page_count);
+    if (hp == nullptr)
+        return nullptr;
+    uint32_t size = static_cast<uint32_t>(page_count) * bf->page_size;
+    char_u *d = hp->data;
+    swap_put16(d, SWAP_DATA_ID);
+    swap_put16(d + DB_TXT_START, size);
+    swap_put16(d + DB_TXT_END, size);
+    swap_put16(d + DB_FREE, size - DB_HEADER_SIZE);
+    swap_put32(d + DB_LINE_COUNT, 0);
+    return hp;
+}
+
+// A new one-page pointer block with a positive number; NULL when out of memory.
+bf_block_rec *ml_new_ptr_block(bf_file_rec *bf)
+{
+    bf_block_rec *hp = bf_new_block(bf, 0, 1);
+    if (hp == nullptr)
+        return nullptr;
+    swap_put16(hp->data, SWAP_PTR_ID);
+    swap_put16(hp->data + PB_COUNT, 0);
+    swap_put16(hp->data + PB_COUNT_MAX, static_cast<uint32_t>(swap_ptr_max(bf->page_size)));
+    return hp;
+}
+
+// ---- the path ----
+
+// Adds a level to the path; its index, or -1 when out of memory.
+int ml_path_push(buffer_rec *buf)
+{
+    linestore_rec *ls = &buf->line_store;
+    if (ls->stack_top >= ls->stack_size) {
+        int n = ls->stack_size + 5;
+        ml_path_entry_rec *p = static_cast<ml_path_entry_rec *>(mem_alloc_zeroed(static_cast<uint32_t>(sizeof(ml_path_entry_rec) * n)));
+        if (p == nullptr)
+            return -1;
+        if (ls->path_stack != nullptr)
+            memcpy(p, ls->path_stack, sizeof(ml_path_entry_rec) * ls->stack_top);
+        mem_free(ls->path_stack);
+        ls->path_stack = p;
+        ls->stack_size = static_cast<int16_t>(n);
+    }
+    return ls->stack_top++;
+}
+
+// Adds count to the chosen entry of every pointer block on the path and to
+// each level's last line.
+void ml_path_add_lines(buffer_rec *buf, int count)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    for (int i = ls->stack_top - 1; i >= 0; i--) {
+        ml_path_entry_rec *ip = &ls->path_stack[i];
+        bf_block_rec *hp = bf_get(bf, ip->block_number, 1);
+        if (hp == nullptr)
+            break;
+        if (!ml_is_ptr_block(bf, hp) || ip->index < 0 || ip->index >= swap_get16(hp->data + PB_COUNT)) {
+            emsg_show(T("E317: pointer block id wrong 2"));
+            bf_put(bf, hp, 0, 0);
+            break;
+        }
+        char_u *e = pb_entry(hp->data, ip->index);
+        swap_put32(e + PE_LINES, static_cast<uint32_t>(pe_lines(e) + count));
+        ip->high += count;
+        bf_put(bf, hp, 1, 0);
+    }
+}
+
+// Undoes the count changes a failed insert or delete walk made on the path.
+static void ml_path_undo(buffer_rec *buf, int action)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    if (action == ML_INSERT || action == ML_DELETE) {
+        for (int i = ls->stack_top - 1; i >= 0; i--) {
+            ml_path_entry_rec *ip = &ls->path_stack[i];
+            if (ip->index < 0)
+                continue;
+            bf_block_rec *hp = bf_get(bf, ip->block_number, 1);
+            if (hp == nullptr)
+                continue;
+            if (ml_is_ptr_block(bf, hp) && ip->index < swap_get16(hp->data + PB_COUNT)) {
+                char_u *e = pb_entry(hp->data, ip->index);
+                swap_put32(e + PE_LINES, static_cast<uint32_t>(pe_lines(e) + (action == ML_DELETE ? 1 : -1)));
+                bf_put(bf, hp, 1, 0);
+            } else {
+                bf_put(bf, hp, 0, 0);
+            }
+        }
+    }
+    ls->stack_top = 0;
+}
+
+// A changed block that got its place in the file is entered in its parent
+// at once, so that a swap file synced now leads to the changed text and
+// not to the file it was read from.
+static void ml_path_note_translation(buffer_rec *buf, int32_t old_nr, int32_t new_nr)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    if (ls->stack_top <= 0)
+        return;
+    ml_path_entry_rec *ip = &ls->path_stack[ls->stack_top - 1];
+    bf_block_rec *hp = bf_get(bf, ip->block_number, 1);
+    if (hp == nullptr)
+        return;
+    if (ml_is_ptr_block(bf, hp) && ip->index >= 0 && ip->index < swap_get16(hp->data + PB_COUNT) &&
+        pe_block(pb_entry(hp->data, ip->index)) == old_nr) {
+        swap_put32(pb_entry(hp->data, ip->index) + PE_BLOCK, static_cast<uint32_t>(new_nr));
+        bf_trans_lookup(bf, old_nr);
+        bf_put(bf, hp, 1, 0);
+    } else {
+        bf_put(bf, hp, 0, 0);
+    }
+}
+
+// Finds the data block holding lnum and locks it (see the actions); insert
+// and delete adjust the line counts on the way. NULL on failure (the
+// adjustments are undone) and for the release action.
+bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+
+    if (ls->locked_block != nullptr) {
+        if (action != ML_RELEASE && lnum >= ls->locked_low && lnum <= ls->locked_high) {
+            if (action == ML_INSERT) {
+                ls->locked_lineadd++;
+                ls->locked_high++;
+            } else if (action == ML_DELETE) {
+                ls->locked_lineadd--;
+                ls->locked_high--;
+            }
+            return ls->locked_block;
+        }
+        ml_forget_block_line(ls);
+        bf_block_rec *locked = ls->locked_block;
+        int32_t old_nr = locked->number;
+        bf_put(bf, locked, (ls->flags & ML_LOCKED_DIRTY) != 0, (ls->flags & ML_LOCKED_POS) != 0);
+        ls->locked_block = nullptr;
+        if (old_nr < 0 && locked->number >= 0)
+            ml_path_note_translation(buf, old_nr, locked->number);
+        if (ls->locked_lineadd != 0) {
+            ml_path_add_lines(buf, ls->locked_lineadd);
+            ls->locked_lineadd = 0;
+        }
+    }
+    if (action == ML_RELEASE)
+        return nullptr;
+
+    int32_t bnum = 1;
+    int page_count = 1;
+    linenr_t low = 1, high = ls->line_count;
+    if (action == ML_FIND) {
+        int top;
+        for (top = ls->stack_top - 1; top >= 0; top--) {
+            ml_path_entry_rec *ip = &ls->path_stack[top];
+            if (ip->low <= lnum && lnum <= ip->high) {
+                bnum = ip->block_number;
+                low = ip->low;
+                high = ip->high;
+                break;
+            }
+        }
+        ls->stack_top = static_cast<int16_t>(top < 0 ? 0 : top);
+    } else {
+        ls->stack_top = 0;
+    }
+
+    for (;;) {
+        bf_block_rec *hp = bf_get(bf, bnum, page_count);
+        if (hp == nullptr)
+            break;
+        if (action == ML_INSERT)
+            high++;
+        else if (action == ML_DELETE)
+            high--;
+        char_u *d = hp->data;
+        if (swap_get16(d) == SWAP_DATA_ID) {
+            ls->locked_block = hp;
+            ls->locked_low = low;
+            ls->locked_high = high;
+            ls->locked_lineadd = 0;
+            ls->flags &= static_cast<uint16_t>(~(ML_LOCKED_DIRTY | ML_LOCKED_POS));
+            return hp;
+        }
+        if (!ml_is_ptr_block(bf, hp)) {
+            emsg_show(T("E317: pointer block id wrong"));
+            bf_put(bf, hp, 0, 0);
+            break;
+        }
+        int top = ml_path_push(buf);
+        if (top < 0) {
+            bf_put(bf, hp, 0, 0);
+            break;
+        }
+        ml_path_entry_rec *ip = &ls->path_stack[top];
+        ip->block_number = bnum;
+        ip->low = low;
+        ip->high = high;
+        ip->index = -1;
+
+        int count = swap_get16(d + PB_COUNT);
+        int dirty = 0;
+        linenr_t t = low;
+        int idx;
+        for (idx = 0; idx < count; idx++) {
+            char_u *e = pb_entry(d, idx);
+            int32_t n = pe_lines(e);
+            if (lnum < t + n) {
+                ip->index = static_cast<int16_t>(idx);
+                bnum = pe_block(e);
+                page_count = swap_get16(e + PE_PAGES);
+                low = t;
+                high = t + n - 1;
+                if (bnum < 0) {
+                    int32_t nn = bf_trans_lookup(bf, bnum);
+                    if (nn != bnum) {
+                        bnum = nn;
+                        swap_put32(e + PE_BLOCK, static_cast<uint32_t>(nn));
+                        dirty = 1;
+                    }
+                }
+                if (action == ML_INSERT) {
+                    swap_put32(e + PE_LINES, static_cast<uint32_t>(n + 1));
+                    dirty = 1;
+                } else if (action == ML_DELETE) {
+                    swap_put32(e + PE_LINES, static_cast<uint32_t>(n - 1));
+                    dirty = 1;
+                }
+                break;
+            }
+            t += n;
+        }
+        if (idx >= count) {
+            if (lnum > ls->line_count)
+                emsg_show_long(("E322: line number out of range: %ld past the end"), lnum - ls->line_count);
+            else
+                emsg_show_long(("E323: line count wrong in block %ld"), bnum);
+            bf_put(bf, hp, 0, 0);
+            break;
+        }
+        bf_put(bf, hp, dirty, 0);
+    }
+    ml_path_undo(buf, action);
+    return nullptr;
+}
+
+// ---- reading ----
+
+static char_u *ml_bad_line(void)
+{
+    char_u *p = io_buffer != nullptr ? io_buffer : ml_bad_line_fallback;
+    memcpy(p, "???", 4);
+    return p;
+}
+
+// The text of line lnum, valid until the next line-store call for buf;
+// never freed by the caller. With will_change the caller may change the
+// text in place without changing its length.
+char_u *ml_get(buffer_rec *buf, linenr_t lnum, int will_change)
+{
+    linestore_rec *ls = &buf->line_store;
+    if (lnum > ls->line_count) {
+        emsg_show_long(("E315: ml_get: invalid lnum: %ld"), lnum);
+        return ml_bad_line();
+    }
+    if (lnum <= 0)
+        lnum = 1;
+    if (ls->block_file == nullptr)
+        return const_cast<char_u *>(T(""));
+    if (lnum != ls->cached_lnum || ls->cached_line == nullptr) {
+        ml_flush_cached_line(buf);
+        bf_block_rec *hp = ml_find_block(buf, lnum, ML_FIND);
+        if (hp == nullptr) {
+            emsg_show_long(("E316: ml_get: cannot find line %ld"), lnum);
+            return ml_bad_line();
+        }
+        ls->cached_line = hp->data + db_off(hp->data, lnum - ls->locked_low);
+        ls->cached_lnum = lnum;
+        ls->flags &= static_cast<uint16_t>(~ML_LINE_DIRTY);
+    }
+    if (will_change)
+        ls->flags |= ML_LOCKED_DIRTY | ML_LOCKED_POS;
+    return ls->cached_line;
+}
+
+char_u *ml_get_in_curbuf(linenr_t lnum) { return ml_get(current_buffer, lnum, 0); }
+
+char_u *ml_get_at_pos(pos_rec *pos) { return ml_get(current_buffer, pos->lnum, 0) + pos->col; }
+
+int ml_cached_line_is_changed(void)
+{
+    return current_buffer != nullptr && (current_buffer->line_store.flags & ML_LINE_DIRTY) != 0;
+}
+
+// ---- inserting ----
+
+// Moves the lines after position db_idx of the locked block (and, as asked,
+// the new line) into a new block and hooks it into the tree. in_left: the
+// new line stays in the locked block; line NULL: no new line (a plain split).
+// 1 when done, 2 when done including the chunk table, 0 on failure.
+static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int line_count_old,
+                           linenr_t lnum, const char_u *line, int len, int newfile, int mark)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    char_u *d = hp->data;
+    int space_needed = line != nullptr ? len + DB_INDEX_SIZE : 0;
+    int lines_moved = 0;
+    uint32_t data_moved = 0, total_moved = 0;
+    int in_left;
+    if (db_idx < 0) {
+        in_left = 1;  // the new line goes alone into a new block on the left
+    } else if ((lines_moved = line_count_old - db_idx - 1) == 0) {
+        in_left = 0;  // alone into a new block on the right
+    } else {
+        data_moved = db_off(d, db_idx) - db_get(d, DB_TXT_START);
+        total_moved = data_moved + static_cast<uint32_t>(lines_moved) * DB_INDEX_SIZE;
+        in_left = line == nullptr || db_get(d, DB_FREE) + total_moved >= static_cast<uint32_t>(space_needed);
+    }
+    if (line == nullptr && lines_moved == 0)
+        return 0;
+
+    uint32_t bytes;
+    if (db_idx < 0 || lines_moved == 0)
+        bytes = static_cast<uint32_t>(space_needed);
+    else if (in_left)
+        bytes = total_moved;
+    else
+        bytes = total_moved + static_cast<uint32_t>(space_needed);
+    int page_count = static_cast<int>((bytes + DB_HEADER_SIZE + bf->page_size - 1) / bf->page_size);
+
+    if (!in_left && lines_moved > 0 && page_count > 8) {
+        // A block over 32,768 bytes must hold the long new line first; move
+        // the following lines out on their own, then insert again.
+        ls->locked_lineadd--;
+        ls->locked_high--;
+        ls->line_count--;
+        if (!ml_split_insert(buf, hp, db_idx, line_count_old, lnum, nullptr, 0, newfile, 0))
+            return 0;
+        return ml_insert_int(buf, lnum, const_cast<char_u *>(line), len, newfile, mark) ? 2 : 0;
+    }
+
+    bf_block_rec *hp_new = ml_new_data_block(bf, newfile, page_count);
+    if (hp_new == nullptr) {
+        if (line != nullptr) {
+            ls->locked_lineadd--;
+            ls->locked_high--;
+            ls->line_count--;
+        }
+        return 0;
+    }
+    char_u *dn = hp_new->data;
+    int new_count = 0;
+    if (line != nullptr && (db_idx < 0 || !in_left)) {
+        uint32_t ts = db_get(dn, DB_TXT_START) - static_cast<uint32_t>(len);
+        memcpy(dn + ts, line, static_cast<size_t>(len) - 1);
+        dn[ts + len - 1] = 0;
+        db_set(dn, 0, ts, mark);
+        swap_put16(dn + DB_TXT_START, ts);
+        swap_put16(dn + DB_FREE, db_get(dn, DB_FREE) - static_cast<uint32_t>(space_needed));
+        new_count = 1;
+    }
+    if (lines_moved > 0) {
+        uint32_t from = db_get(d, DB_TXT_START);
+        uint32_t dest = db_get(dn, DB_TXT_START) - data_moved;
+        memcpy(dn + dest, d + from, data_moved);
+        int64_t diff = static_cast<int64_t>(db_get(dn, DB_TXT_START)) - db_off(d, db_idx);
+        for (int i = 0; i < lines_moved; i++) {
+            int src = db_idx + 1 + i;
+            db_set(dn, new_count + i, static_cast<uint32_t>(db_off(d, src) + diff), db_marked(d, src));
+        }
+        swap_put16(dn + DB_TXT_START, dest);
+        swap_put16(dn + DB_FREE, db_get(dn, DB_FREE) - total_moved);
+        new_count += lines_moved;
+        swap_put16(d + DB_FREE, db_get(d, DB_FREE) + total_moved);
+        swap_put16(d + DB_TXT_START, from + data_moved);
+        swap_put32(d + DB_LINE_COUNT, db_count(d) - static_cast<uint32_t>(lines_moved));
+    }
+    swap_put32(dn + DB_LINE_COUNT, static_cast<uint32_t>(new_count));
+    if (line != nullptr && in_left && db_idx >= 0) {
+        uint32_t ts = db_get(d, DB_TXT_START) - static_cast<uint32_t>(len);
+        memcpy(d + ts, line, static_cast<size_t>(len) - 1);
+        d[ts + len - 1] = 0;
+        db_set(d, db_idx + 1, ts, mark);
+        swap_put16(d + DB_TXT_START, ts);
+        swap_put16(d + DB_FREE, db_get(d, DB_FREE) - static_cast<uint32_t>(space_needed));
+        swap_put32(d + DB_LINE_COUNT, db_count(d) + 1);
+    }
+
+    linenr_t lnum_left = 0, lnum_right = 0;
+    if (db_idx < 0)
+        lnum_left = lnum + 1;
+    else if (line == nullptr)
+        lnum_right = lnum + 1;
+    else
+        lnum_right = lnum + (in_left ? 2 : 1);
+    if (lines_moved > 0 || (in_left && db_idx >= 0)) {
+        ls->flags |= ML_LOCKED_DIRTY;
+        if (!newfile && db_idx >= 0)
+            ls->flags |= ML_LOCKED_POS;
+    }
+
+    bf_put(bf, hp_new, 1, 0);
+    int lineadd = ls->locked_lineadd;
+    ls->locked_lineadd = 0;
+    ml_find_block(buf, 0, ML_RELEASE);
+
+    // Left and right blocks for the level above.
+    bf_block_rec *left = db_idx < 0 ? hp_new : hp;
+    bf_block_rec *right = db_idx < 0 ? hp : hp_new;
+    int32_t lnr = left->number, rnr = right->number;
+    int32_t lcnt = static_cast<int32_t>(db_count(left->data)), rcnt = static_cast<int32_t>(db_count(right->data));
+    int lpages = left->page_count, rpages = right->page_count;
+
+    for (int stack_idx = ls->stack_top - 1; stack_idx >= 0; stack_idx--) {
+        ml_path_entry_rec *ip = &ls->path_stack[stack_idx];
+        int pb_idx = ip->index;
+        bf_block_rec *pbh = bf_get(bf, ip->block_number, 1);
+        if (pbh == nullptr)
+            return 0;
+        if (!ml_is_ptr_block(bf, pbh) || pb_idx < 0 || pb_idx >= swap_get16(pbh->data + PB_COUNT)) {
+            emsg_show(T("E317: pointer block id wrong 3"));
+            bf_put(bf, pbh, 0, 0);
+            return 0;
+        }
+        char_u *pp = pbh->data;
+        int count = swap_get16(pp + PB_COUNT);
+        int maxc = swap_ptr_max(bf->page_size);
+        if (count < maxc) {
+            memmove(pb_entry(pp, pb_idx + 2), pb_entry(pp, pb_idx + 1),
+                    static_cast<size_t>(count - pb_idx - 1) * PB_ENTRY_SIZE);
+            swap_put16(pp + PB_COUNT, static_cast<uint32_t>(count + 1));
+            pe_set(pb_entry(pp, pb_idx), lnr, lcnt, lnum_left, lpages);
+            memset(pb_entry(pp, pb_idx + 1), 0, PB_ENTRY_SIZE);
+            pe_set(pb_entry(pp, pb_idx + 1), rnr, rcnt, lnum_right, rpages);
+            bf_put(bf, pbh, 1, 0);
+            ls->stack_top = static_cast<int16_t>(stack_idx);
+            if (lineadd != 0)
+                ml_path_add_lines(buf, lineadd);
+            ls->stack_top = static_cast<int16_t>(stack_idx + 1);
+            ip->high += lineadd;
+            return 1;
+        }
+        // A full pointer block is split; the root first moves its content
+        // into a new block so that it stays block 1.
+        if (stack_idx == 0) {
+            bf_block_rec *copy = ml_new_ptr_block(bf);
+            if (copy == nullptr) {
+                bf_put(bf, pbh, 0, 0);
+                return 0;
+            }
+            memcpy(copy->data, pp, bf->page_size);
+            swap_put16(pp + PB_COUNT, 1);
+            memset(pb_entry(pp, 0), 0, PB_ENTRY_SIZE);
+            pe_set(pb_entry(pp, 0), copy->number, ls->line_count, 1, 1);
+            bf_put(bf, pbh, 1, 0);
+            if (ml_path_push(buf) < 0) {
+                bf_put(bf, copy, 1, 0);
+                return 0;
+            }
+            ip = &ls->path_stack[0];
+            memmove(ls->path_stack + 1, ls->path_stack, sizeof(ml_path_entry_rec) * (ls->stack_top - 1));
+            ip->block_number = 1;
+            ip->index = 0;
+            ls->path_stack[1].block_number = copy->number;
+            stack_idx = 1;
+            pbh = copy;
+            pp = copy->data;
+        }
+        bf_block_rec *pnew = ml_new_ptr_block(bf);
+        if (pnew == nullptr) {
+            bf_put(bf, pbh, 0, 0);
+            return 0;
+        }
+        char_u *pn = pnew->data;
+        int moved = count - pb_idx - 1;
+        pe_set(pb_entry(pp, pb_idx), lnr, lcnt, lnum_left, lpages);
+        if (moved > 0) {
+            memcpy(pb_entry(pn, 0), pb_entry(pp, pb_idx + 1), static_cast<size_t>(moved) * PB_ENTRY_SIZE);
+            swap_put16(pn + PB_COUNT, static_cast<uint32_t>(moved));
+            memset(pb_entry(pp, pb_idx + 1), 0, PB_ENTRY_SIZE);
+            pe_set(pb_entry(pp, pb_idx + 1), rnr, rcnt, lnum_right, rpages);
+            swap_put16(pp + PB_COUNT, static_cast<uint32_t>(pb_idx + 2));
+        } else {
+            pe_set(pb_entry(pn, 0), rnr, rcnt, lnum_right, rpages);
+            swap_put16(pn + PB_COUNT, 1);
+        }
+        lcnt = rcnt = 0;
+        for (int i = 0; i < swap_get16(pp + PB_COUNT); i++)
+            lcnt += pe_lines(pb_entry(pp, i));
+        for (int i = 0; i < swap_get16(pn + PB_COUNT); i++)
+            rcnt += pe_lines(pb_entry(pn, i));
+        lnr = pbh->number;
+        rnr = pnew->number;
+        lpages = rpages = 1;
+        lnum_left = lnum_right = 0;
+        bf_put(bf, pbh, 1, 0);
+        bf_put(bf, pnew, 1, 0);
+        // The path below this level is gone; keep the level's range right.
+        ip = &ls->path_stack[stack_idx];
+        (void)ip;
+    }
+    emsg_show(T("E318: Updated too many blocks?"));
+    ls->stack_top = 0;
+    return 0;
+}
+
+// Inserts line (len bytes with its NUL; 0: its length plus 1) after line
+// lnum of buf; 1 when done, 0 when it failed (nothing changed).
+int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    if (lnum < 0 || lnum > ls->line_count || bf == nullptr || line == nullptr)
+        return 0;
+    if (len <= 0)
+        len = static_cast<int>(strlen(reinterpret_cast<const char *>(line))) + 1;
+    if (len > ML_MAX_LINE_LEN + 1)
+        return 0;
+    if (ml_lowest_marked != 0 && ml_lowest_marked > lnum)
+        ml_lowest_marked = lnum + 1;
+    ml_forget_block_line(ls);
+
+    int space_needed = len + DB_INDEX_SIZE;
+    bf_block_rec *hp = ml_find_block(buf, lnum == 0 ? 1 : lnum, ML_INSERT);
+    if (hp == nullptr)
+        return 0;
+    ls->flags &= static_cast<uint16_t>(~ML_EMPTY);
+    int db_idx = lnum == 0 ? -1 : lnum - ls->locked_low;
+    int line_count_old = ls->locked_high - ls->locked_low;
+    char_u *d = hp->data;
+    // A block over 32,768 bytes keeps its long first line first.
+    auto fits = [&](const char_u *dd, int idx) {
+        return db_get(dd, DB_FREE) >= static_cast<uint32_t>(space_needed) && !(idx < 0 && db_big(dd));
+    };
+    if (!fits(d, db_idx) && db_idx == line_count_old - 1 && lnum < ls->line_count) {
+        ls->locked_lineadd--;
+        ls->locked_high--;
+        hp = ml_find_block(buf, lnum + 1, ML_INSERT);
+        if (hp == nullptr)
+            return 0;
+        db_idx = -1;
+        line_count_old = ls->locked_high - ls->locked_low;
+        d = hp->data;
+    }
+    ls->line_count++;
+
+    if (fits(d, db_idx)) {
+        uint32_t txt_start = db_get(d, DB_TXT_START);
+        uint32_t off;
+        if (db_idx < line_count_old - 1) {
+            uint32_t before = db_end(d, db_idx + 1);
+            memmove(d + txt_start - len, d + txt_start, before - txt_start);
+            for (int i = line_count_old - 1; i > db_idx; i--)
+                db_set(d, i + 1, db_off(d, i) - static_cast<uint32_t>(len), db_marked(d, i));
+            off = before - static_cast<uint32_t>(len);
+        } else {
+            off = txt_start - static_cast<uint32_t>(len);
+        }
+        memcpy(d + off, line, static_cast<size_t>(len) - 1);
+        d[off + len - 1] = 0;
+        db_set(d, db_idx + 1, off, mark);
+        swap_put16(d + DB_TXT_START, txt_start - static_cast<uint32_t>(len));
+        swap_put16(d + DB_FREE, db_get(d, DB_FREE) - static_cast<uint32_t>(space_needed));
+        swap_put32(d + DB_LINE_COUNT, static_cast<uint32_t>(line_count_old + 1));
+        ls->flags |= ML_LOCKED_DIRTY;
+        if (!newfile)
+            ls->flags |= ML_LOCKED_POS;
+    } else {
+        int r = ml_split_insert(buf, hp, db_idx, line_count_old, lnum, line, len, newfile, mark);
+        if (r != 1)
+            return r == 2;
+    }
+    ml_update_chunks(buf, lnum + 1, len, ML_CHNK_ADDLINE);
+    return 1;
+}
+
+// Inserts a line after lnum of buf, which must have a block file.
+int ml_insert_line_in(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile)
+{
+    if (buf->line_store.block_file == nullptr)
+        return 0;
+    if (buf->line_store.flags & ML_LINE_DIRTY)
+        ml_flush_cached_line(buf);
+    return ml_insert_int(buf, lnum, line, len, newfile, 0);
+}
+
+// Inserts a line after lnum of the current buffer (0: before line 1),
+// loading the buffer first when needed.
+int ml_insert_line(linenr_t lnum, char_u *line, int len, int newfile)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr)
+        return 0;
+    if (buf->line_store.block_file == nullptr && !(buf_load_current(0, nullptr) == OK))
+        return 0;
+    return ml_insert_line_in(buf, lnum, line, len, newfile);
+}
+
+// ---- replacing ----
+
+static int ml_replace_in(buffer_rec *buf, linenr_t lnum, char_u *line, int copy)
+{
+    linestore_rec *ls = &buf->line_store;
+    if (line == nullptr)
+        return 0;
+    if (copy && (line = str_dup(line)) == nullptr)
+        return 0;
+    if (ls->block_file == nullptr || lnum < 1 || lnum > ls->line_count ||
+        strlen(reinterpret_cast<const char *>(line)) > static_cast<size_t>(ML_MAX_LINE_LEN)) {
+        mem_free(line);
+        return 0;
+    }
+    if (ls->cached_lnum != lnum)
+        ml_flush_cached_line(buf);
+    else if (ls->flags & ML_LINE_DIRTY)
+        mem_free(ls->cached_line);
+    ls->cached_line = line;
+    ls->cached_lnum = lnum;
+    ls->flags = static_cast<uint16_t>((ls->flags & ~(ML_EMPTY | ML_LINE_DIRTY)) | ML_LINE_DIRTY);
+    return 1;
+}
+
+// Replaces line lnum of the current buffer; without copy the line store
+// takes over line (it must be allocated). 1 when done.
+int ml_set_line(linenr_t lnum, char_u *line, int copy)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr || line == nullptr) {
+        if (!copy)
+            mem_free(line);
+        return 0;
+    }
+    if (buf->line_store.block_file == nullptr && !(buf_load_current(0, nullptr) == OK)) {
+        if (!copy)
+            mem_free(line);
+        return 0;
+    }
+    return ml_replace_in(buf, lnum, line, copy);
+}
+
+// Writes a changed cached line into its block; the cached line is
+// forgotten in any case.
+void ml_flush_cached_line(buffer_rec *buf)
+{
+    linestore_rec *ls = &buf->line_store;
+    if (ls->cached_line == nullptr || ls->block_file == nullptr) {
+        ls->cached_line = nullptr;
+        ls->cached_lnum = 0;
+        ls->flags &= static_cast<uint16_t>(~ML_LINE_DIRTY);
+        return;
+    }
+    if (!(ls->flags & ML_LINE_DIRTY)) {
+        ls->cached_line = nullptr;
+        ls->cached_lnum = 0;
+        return;
+    }
+    char_u *new_line = ls->cached_line;
+    linenr_t lnum = ls->cached_lnum;
+    ls->cached_line = nullptr;
+    ls->cached_lnum = 0;
+    ls->flags &= static_cast<uint16_t>(~ML_LINE_DIRTY);
+
+    bf_block_rec *hp = ml_find_block(buf, lnum, ML_FIND);
+    if (hp == nullptr) {
+        emsg_show_long(("E320: Cannot find line %ld"), lnum);
+        mem_free(new_line);
+        return;
+    }
+    char_u *d = hp->data;
+    int idx = lnum - ls->locked_low;
+    int count = static_cast<int>(db_count(d));
+    uint32_t start = db_off(d, idx);
+    int32_t old_len = static_cast<int32_t>(db_end(d, idx) - start);
+    int32_t new_len = static_cast<int32_t>(strlen(reinterpret_cast<const char *>(new_line))) + 1;
+    // The size change needs the full range: a line may grow by 60,000 bytes.
+    int32_t extra = new_len - old_len;
+
+    if (static_cast<int32_t>(db_get(d, DB_FREE)) < extra) {
+        int mark = db_marked(d, idx);
+        if (new_len <= ML_MAX_LINE_LEN + 1 && ml_insert_int(buf, lnum, new_line, new_len, 0, mark))
+            ml_remove_int(buf, lnum, 0);
+    } else {
+        uint32_t txt_start = db_get(d, DB_TXT_START);
+        if (extra != 0 && idx < count - 1) {
+            memmove(d + txt_start - extra, d + txt_start, start - txt_start);
+            for (int i = idx + 1; i < count; i++)
+                db_set(d, i, static_cast<uint32_t>(db_off(d, i) - extra), db_marked(d, i));
+        }
+        db_set(d, idx, static_cast<uint32_t>(start - extra), db_marked(d, idx));
+        swap_put16(d + DB_FREE, static_cast<uint32_t>(db_get(d, DB_FREE) - extra));
+        swap_put16(d + DB_TXT_START, static_cast<uint32_t>(txt_start - extra));
+        memcpy(d + start - extra, new_line, static_cast<size_t>(new_len));
+        ls->flags |= ML_LOCKED_DIRTY | ML_LOCKED_POS;
+        ls->cached_line = new_line;  // for the one-line chunk update
+        ml_update_chunks(buf, lnum, extra, ML_CHNK_UPDLINE);
+        ls->cached_line = nullptr;
+    }
+    mem_free(new_line);
+}
+
+// ---- deleting ----
+
+// Deletes line lnum of buf; the only line becomes an empty line. 1 when done.
+int ml_remove_int(buffer_rec *buf, linenr_t lnum, int message)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    if (lnum < 1 || lnum > ls->line_count || bf == nullptr)
+        return 0;
+    if (ml_lowest_marked != 0 && ml_lowest_marked > lnum)
+        ml_lowest_marked--;
+    if (ls->line_count == 1) {
+        if (message)
+            msg_keep_set(0, T("--No lines in buffer--"));
+        int r = ml_replace_in(buf, 1, const_cast<char_u *>(T("")), 1);
+        ls->flags |= ML_EMPTY;
+        return r;
+    }
+    ml_forget_block_line(ls);
+    bf_block_rec *hp = ml_find_block(buf, lnum, ML_DELETE);
+    if (hp == nullptr)
+        return 0;
+    char_u *d = hp->data;
+    int count = static_cast<int>(db_count(d));
+    int idx = lnum - ls->locked_low;
+    ls->line_count--;
+    uint32_t line_start = db_off(d, idx);
+    uint32_t line_size = db_end(d, idx) - line_start;
+
+    if (count == 1) {
+        bf_free_block(bf, hp);
+        ls->locked_block = nullptr;
+        int lineadd = ls->locked_lineadd;
+        ls->locked_lineadd = 0;
+        for (int stack_idx = ls->stack_top - 1; stack_idx >= 0; stack_idx--) {
+            ml_path_entry_rec *ip = &ls->path_stack[stack_idx];
+            int pb_idx = ip->index;
+            bf_block_rec *pbh = bf_get(bf, ip->block_number, 1);
+            if (pbh == nullptr)
+                return 0;
+            char_u *pp = pbh->data;
+            int pcount = swap_get16(pp + PB_COUNT);
+            if (!ml_is_ptr_block(bf, pbh) || pb_idx < 0 || pb_idx >= pcount) {
+                emsg_show(T("E317: pointer block id wrong 4"));
+                bf_put(bf, pbh, 0, 0);
+                return 0;
+            }
+            pcount--;
+            swap_put16(pp + PB_COUNT, static_cast<uint32_t>(pcount));
+            if (pcount == 0 && pbh->number != 1) {
+                bf_free_block(bf, pbh);
+                continue;
+            }
+            memmove(pb_entry(pp, pb_idx), pb_entry(pp, pb_idx + 1),
+                    static_cast<size_t>(pcount - pb_idx) * PB_ENTRY_SIZE);
+            bf_put(bf, pbh, 1, 0);
+            ls->stack_top = static_cast<int16_t>(stack_idx);
+            if (lineadd != 0)
+                ml_path_add_lines(buf, lineadd);
+            ls->stack_top = static_cast<int16_t>(stack_idx + 1);
+            ip->high += lineadd;
+            break;
+        }
+    } else {
+        uint32_t txt_start = db_get(d, DB_TXT_START);
+        memmove(d + txt_start + line_size, d + txt_start, line_start - txt_start);
+        for (int i = idx + 1; i < count; i++)
+            db_set(d, i - 1, db_off(d, i) + line_size, db_marked(d, i));
+        swap_put16(d + DB_FREE, db_get(d, DB_FREE) + line_size + DB_INDEX_SIZE);
+        swap_put16(d + DB_TXT_START, txt_start + line_size);
+        swap_put32(d + DB_LINE_COUNT, static_cast<uint32_t>(count - 1));
+        ls->flags |= ML_LOCKED_DIRTY | ML_LOCKED_POS;
+    }
+    ml_update_chunks(buf, lnum, static_cast<int32_t>(line_size), ML_CHNK_DELLINE);
+    return 1;
+}
+
+// Deletes line lnum of the current buffer; with message, deleting the last
+// line keeps "--No lines in buffer--" to be shown.
+int ml_remove_line(linenr_t lnum, int message)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr)
+        return 0;
+    ml_flush_cached_line(buf);
+    return ml_remove_int(buf, lnum, message);
+}
+
+// ---- marks for the global command ----
+
+void ml_flag_line(linenr_t lnum)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr)
+        return;
+    linestore_rec *ls = &buf->line_store;
+    if (lnum < 1 || lnum > ls->line_count || ls->block_file == nullptr)
+        return;
+    if (ml_lowest_marked == 0 || ml_lowest_marked > lnum)
+        ml_lowest_marked = lnum;
+    bf_block_rec *hp = ml_find_block(buf, lnum, ML_FIND);
+    if (hp == nullptr)
+        return;
+    int idx = lnum - ls->locked_low;
+    db_set(hp->data, idx, db_off(hp->data, idx), 1);
+    ls->flags |= ML_LOCKED_DIRTY;
+}
+
+linenr_t ml_next_marked_line(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr || buf->line_store.block_file == nullptr)
+        return 0;
+    linestore_rec *ls = &buf->line_store;
+    linenr_t lnum = ml_lowest_marked != 0 ? ml_lowest_marked : 1;
+    while (lnum <= ls->line_count) {
+        bf_block_rec *hp = ml_find_block(buf, lnum, ML_FIND);
+        if (hp == nullptr)
+            return 0;
+        char_u *d = hp->data;
+        int count = ls->locked_high - ls->locked_low + 1;
+        for (int i = lnum - ls->locked_low; i < count; i++) {
+            if (db_marked(d, i)) {
+                db_set(d, i, db_off(d, i), 0);
+                ls->flags |= ML_LOCKED_DIRTY;
+                ml_lowest_marked = ls->locked_low + i + 1;
+                return ls->locked_low + i;
+            }
+        }
+        lnum = ls->locked_high + 1;
+    }
+    return 0;
+}
+
+void ml_unflag_all_lines(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf != nullptr && buf->line_store.block_file != nullptr && ml_lowest_marked != 0) {
+        linestore_rec *ls = &buf->line_store;
+        linenr_t lnum = ml_lowest_marked;
+        while (lnum <= ls->line_count) {
+            bf_block_rec *hp = ml_find_block(buf, lnum, ML_FIND);
+            if (hp == nullptr)
+                break;
+            char_u *d = hp->data;
+            int count = ls->locked_high - ls->locked_low + 1;
+            for (int i = lnum - ls->locked_low; i < count; i++)
+                if (db_marked(d, i)) {
+                    db_set(d, i, db_off(d, i), 0);
+                    ls->flags |= ML_LOCKED_DIRTY;
+                }
+            lnum = ls->locked_high + 1;
+        }
+    }
+    ml_lowest_marked = 0;
+}

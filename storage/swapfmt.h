@@ -1,0 +1,111 @@
+// The byte layout of swap files: block 0 (the header), pointer blocks and
+// data blocks, all little-endian with fixed-width fields.
+#pragma once
+
+#include "storage.h"
+
+// Block ids.
+constexpr uint16_t SWAP_BLOCK0_ID = 0x3062;  // the bytes 'b' '0'
+constexpr uint16_t SWAP_PTR_ID = 0x7074;     // the bytes 't' 'p'
+constexpr uint16_t SWAP_DATA_ID = 0x6461;    // the bytes 'a' 'd'
+
+// Block 0 offsets.
+constexpr int B0_ID = 0;
+constexpr int B0_VERSION = 2;        // "JUB " then the short version, 10 bytes
+constexpr int B0_PAGE_SIZE = 12;
+constexpr int B0_MTIME = 16;
+constexpr int B0_INODE = 20;
+constexpr int B0_PID = 24;
+constexpr int B0_UNAME = 28;
+constexpr int B0_HNAME = 68;
+constexpr int B0_FNAME = 108;
+constexpr int B0_FLAGS = 1006;
+constexpr int B0_DIRTY = 1007;
+constexpr int B0_MAGIC_LONG = 1008;
+constexpr int B0_MAGIC_INT = 1012;
+constexpr int B0_MAGIC_SHORT = 1014;
+constexpr int B0_MAGIC_CHAR = 1016;
+constexpr int B0_HEADER_SIZE = 1018;   // what the listing and the check read
+constexpr int B0_RECOVER_SIZE = 1048;  // what recovery reads first
+constexpr int B0_UNAME_SIZE = 40;
+constexpr int B0_HNAME_SIZE = 40;
+constexpr int B0_FNAME_SIZE = 898;     // at most 897 bytes of name, then NUL
+
+constexpr uint32_t B0_MAGIC_LONG_VALUE = 0x30313233;
+constexpr uint16_t B0_MAGIC_INT_VALUE = 0x2223;
+constexpr uint16_t B0_MAGIC_SHORT_VALUE = 0x1213;
+constexpr uint8_t B0_MAGIC_CHAR_VALUE = 0x55;
+constexpr uint8_t B0_DIRTY_VALUE = 0x55;
+constexpr uint8_t B0_FF_MASK = 3;
+constexpr uint8_t B0_SAME_DIR = 4;
+constexpr uint8_t B0_HAS_FENC = 8;
+
+constexpr const char *SWAP_VERSION_TEXT = "JUB ";
+constexpr const char *SWAP_SHORT_VERSION = "7.0";
+constexpr const char *SWAP_OLD_VERSION = "JUB 3.0";
+constexpr const char *SWAP_HOST_NAME = "PC (16 bits Jub)";
+
+// Pointer blocks: header, then 14-byte entries.
+constexpr int PB_COUNT = 2;
+constexpr int PB_COUNT_MAX = 4;
+constexpr int PB_HEADER_SIZE = 6;
+constexpr int PB_ENTRY_SIZE = 14;
+constexpr int PE_BLOCK = 0;
+constexpr int PE_LINES = 4;
+constexpr int PE_OLD_LNUM = 8;
+constexpr int PE_PAGES = 12;
+
+// Data blocks: header, then 16-bit indexes, free space, texts from the end.
+constexpr int DB_FREE = 2;
+constexpr int DB_TXT_START = 4;
+constexpr int DB_TXT_END = 6;
+constexpr int DB_LINE_COUNT = 8;
+constexpr int DB_HEADER_SIZE = 12;
+constexpr int DB_INDEX_SIZE = 2;
+constexpr uint16_t DB_MARKED = 0x8000;
+constexpr uint16_t DB_INDEX_MASK = 0x7fff;
+
+// Most entries of a pointer block of that page size.
+inline int swap_ptr_max(uint32_t page_size) { return static_cast<int>((page_size - 20) / 14 + 1); }
+
+inline uint16_t swap_get16(const char_u *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline void swap_put16(char_u *p, uint32_t v)
+{
+    p[0] = static_cast<char_u>(v);
+    p[1] = static_cast<char_u>(v >> 8);
+}
+inline uint32_t swap_get32(const char_u *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+inline void swap_put32(char_u *p, uint32_t v)
+{
+    p[0] = static_cast<char_u>(v);
+    p[1] = static_cast<char_u>(v >> 8);
+    p[2] = static_cast<char_u>(v >> 16);
+    p[3] = static_cast<char_u>(v >> 24);
+}
+
+// Block 0 access.
+void ml_pack_long(char_u *p, int32_t v);
+int32_t ml_unpack_long(const char_u *p);
+
+// Fills a fresh block 0 with the id, version, page size and magic values.
+void swap_block0_init(char_u *b0, uint32_t page_size);
+// Result of checking the header of a swap file read from disk.
+enum swap_b0_check {
+    SWAP_B0_OK,
+    SWAP_B0_OLD_VERSION,  // written by version 3.0
+    SWAP_B0_BAD_ID,       // not a swap file
+    SWAP_B0_BAD_MAGIC,    // other machine or damaged
+};
+swap_b0_check swap_block0_check(const char_u *b0);
+// 1 when the header's host name begins with "PC ".
+int swap_block0_from_pc(const char_u *b0);
+// The page size stored in block 0 (0 when it is not usable).
+uint32_t swap_block0_page_size(const char_u *b0);
+// The file format stored in block 0: 0 unknown, 1 unix, 2 dos, 3 mac.
+int swap_block0_fileformat(const char_u *b0);
+// The encoding name stored before the flags byte, or NULL (points into b0).
+const char_u *swap_block0_fenc(const char_u *b0, int *len);

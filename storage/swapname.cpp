@@ -1,0 +1,955 @@
+// Swap-file names, the check for an existing swap file (E325 and its
+// question), the listing of swap files and recovery from a swap file.
+#include "storage/swapname.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <glob.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "script/vvars.h"
+#include "storage/autocmd.h"
+#include "storage/blockfile.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/swapfmt.h"
+
+#define T(s) reinterpret_cast<const char_u *>(s)
+#define S(s) reinterpret_cast<const char *>(s)
+
+int16_t swap_exists_choice = 0;
+
+// ---- small string helpers (results owned by the caller) ----
+
+static char_u *str_cat3(const char *a, const char *b, const char *c)
+{
+    size_t la = strlen(a), lb = strlen(b), lc = strlen(c);
+    char_u *p = static_cast<char_u *>(lalloc(static_cast<uint32_t>(la + lb + lc + 1), 1));
+    if (p == nullptr)
+        return nullptr;
+    memcpy(p, a, la);
+    memcpy(p + la, b, lb);
+    memcpy(p + la + lb, c, lc + 1);
+    return p;
+}
+
+static const char *tail_of(const char *name)
+{
+    const char *t = strrchr(name, '/');
+    return t != nullptr ? t + 1 : name;
+}
+
+// dir joined with name, with one "/" between them.
+static char_u *path_join_alloc(const char *dir, const char *name)
+{
+    size_t n = strlen(dir);
+    return str_cat3(dir, (n > 0 && dir[n - 1] == '/') ? "" : "/", name);
+}
+
+static char_u *opt_string(const char *name, const char *dflt)
+{
+    char_u *s = nullptr;
+    if (opt_get_value_by_name(T(name), nullptr, &s, 0) == 0 && s != nullptr)
+        return s;
+    return str_dup(T(dflt));
+}
+
+// Copies the next comma-separated part of *dirp into buf (at most size - 1
+// bytes; a backslash escapes a comma) and advances *dirp past the comma.
+static void copy_dir_entry(char_u **dirp, char *buf, size_t size)
+{
+    char_u *p = *dirp;
+    size_t n = 0;
+    while (*p == ' ')
+        p++;
+    while (*p != 0 && *p != ',') {
+        if (*p == '\\' && p[1] == ',')
+            p++;
+        if (n + 1 < size)
+            buf[n++] = static_cast<char>(*p);
+        p++;
+    }
+    buf[n] = 0;
+    if (*p == ',')
+        p++;
+    *dirp = p;
+}
+
+static int file_exists(const char *name)
+{
+    struct stat st;
+    return lstat(name, &st) == 0;
+}
+
+// Reads the first B0_HEADER_SIZE bytes of a swap file with every string
+// field terminated inside its place; 1 on success.
+static int read_block0_header(const char *fname, char_u *b0)
+{
+    int fd = open(fname, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    ssize_t n = read(fd, b0, B0_HEADER_SIZE);
+    close(fd);
+    if (n != B0_HEADER_SIZE)
+        return 0;
+    b0[B0_UNAME + B0_UNAME_SIZE - 1] = 0;
+    b0[B0_HNAME + B0_HNAME_SIZE - 1] = 0;
+    b0[B0_FNAME + B0_FNAME_SIZE - 1] = 0;
+    return 1;
+}
+
+// ---- names ----
+
+// The swap file's place for fname in the 'directory' entry dir_name.
+char_u *swap_file_in_dir(const char_u *fname, const char_u *dir_name)
+{
+    const char *f = S(fname), *d = S(dir_name);
+    if (strcmp(d, ".") == 0)
+        return str_dup(fname);
+    if (d[0] == '.' && (d[1] == '/' || d[1] == '\\')) {
+        const char *tail = tail_of(f);
+        if (tail == f)
+            return path_join_alloc(d + 2, tail);
+        size_t dl = static_cast<size_t>(tail - f);
+        char_u *dir = static_cast<char_u *>(lalloc(static_cast<uint32_t>(dl + strlen(d + 2) + 2), 1));
+        if (dir == nullptr)
+            return nullptr;
+        memcpy(dir, f, dl);
+        strcpy(reinterpret_cast<char *>(dir) + dl, d + 2);
+        char_u *r = path_join_alloc(S(dir), tail);
+        mem_free(dir);
+        return r;
+    }
+    return path_join_alloc(d, tail_of(f));
+}
+
+// The first swap-file candidate: the file's name with ".swp" appended (for
+// a buffer without a name, "_.swp" in the current directory), placed in
+// the 'directory' entry.
+char_u *swap_make_name(const char_u *display_name, const char_u *full_name, buffer_rec *buf,
+                       const char_u *dir_name)
+{
+    (void)full_name;
+    (void)buf;
+    char_u *name;
+    if (display_name != nullptr && display_name[0] != 0) {
+        size_t n = strlen(S(display_name));
+        name = str_cat3(S(display_name), display_name[n - 1] == '/' ? "_" : "", ".swp");
+    } else {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            return nullptr;
+        size_t n = strlen(cwd);
+        name = str_cat3(cwd, (n > 0 && cwd[n - 1] == '/') ? "" : "/", "_.swp");
+    }
+    if (name == nullptr)
+        return nullptr;
+    char_u *r = swap_file_in_dir(name, dir_name);
+    mem_free(name);
+    return r;
+}
+
+// 1 when the swap file's header names another file than the buffer's.
+static int swap_belongs_elsewhere(buffer_rec *buf, const char *swap_name)
+{
+    char_u b0[B0_HEADER_SIZE];
+    if (!read_block0_header(swap_name, b0))
+        return 0;
+    const char *stored = S(b0 + B0_FNAME);
+    const char *full = buf->full_name != nullptr ? S(buf->full_name) : "";
+    if (b0[B0_FLAGS] & B0_SAME_DIR) {
+        if (strcmp(tail_of(full), tail_of(stored)) != 0)
+            return 1;
+        char_u *sfull = bf_full_path(T(swap_name));
+        int same = 0;
+        if (sfull != nullptr) {
+            const char *ts = tail_of(S(sfull)), *tf = tail_of(full);
+            same = ts - S(sfull) == tf - full && strncmp(S(sfull), full, static_cast<size_t>(tf - full)) == 0;
+            mem_free(sfull);
+        }
+        return !same;
+    }
+    char expanded[B0_FNAME_SIZE + 1024];
+    const char *home = getenv("HOME");
+    if (stored[0] == '~' && stored[1] == '/' && home != nullptr)
+        snprintf(expanded, sizeof expanded, "%s%s", home, stored + 1);
+    else
+        snprintf(expanded, sizeof expanded, "%s", stored);
+    return strcmp(expanded, full) != 0;
+}
+
+// Asks (or lets a SwapExists autocommand answer) what to do about an
+// existing swap file of this file; returns the answer 0-6.
+static int swap_ask_about(buffer_rec *buf, const char *fname)
+{
+    int choice = 0;
+    if (swap_exists_choice && fname_matches_pattern(EVENT_SWAPEXISTS, buf->display_name, buf))
+        choice = swap_exists_event(buf, T(fname));
+    if (choice == 0) {
+        swap_attention_message(buf, T(fname));
+        interrupt_flag = 0;
+    }
+    if (swap_exists_choice && choice == 0) {
+        char_u *msg = str_cat3("Swap file \"", fname, "\" already exists!");
+        choice = dialog_ask(2, 1, nullptr,
+                            T("&Open Read-Only\n&Edit anyway\n&Recover\n&Delete it\n&Quit\n&Abort"),
+                            msg != nullptr ? msg : T("Swap file already exists!"), T("JUB - ATTENTION"));
+        mem_free(msg);
+    }
+    switch (choice) {
+    case 0:
+        msg_put_str(T("\n"));
+        break;
+    case 1:
+        buf->p_readonly = 1;
+        break;
+    case 3:
+        swap_exists_choice = 3;
+        break;
+    case 4:
+        unlink(fname);
+        break;
+    case 5:
+        swap_exists_choice = 2;
+        break;
+    case 6:
+        swap_exists_choice = 2;
+        interrupt_flag = 1;
+        break;
+    default:
+        break;
+    }
+    return choice;
+}
+
+// An allocated swap-file name for the next 'directory' entry at *dirp that
+// is free (or equals old_fname), after the existing-file check; NULL when
+// none can be made. Advances *dirp.
+char_u *swap_find_name(buffer_rec *buf, char_u **dirp, const char_u *old_fname)
+{
+    char dir[1024];
+    copy_dir_entry(dirp, dir, sizeof dir);
+    if (dir[0] == 0)
+        return nullptr;
+    char_u *fname = swap_make_name(buf->display_name, buf->full_name, buf, T(dir));
+    if (fname == nullptr)
+        return nullptr;
+    for (;;) {
+        size_t n = strlen(S(fname));
+        if (n == 0) {
+            mem_free(fname);
+            return nullptr;
+        }
+        if (!file_exists(S(fname)))
+            break;
+        if (old_fname != nullptr) {
+            char_u *full = bf_full_path(fname);
+            int same = full != nullptr && strcmp(S(full), S(old_fname)) == 0;
+            mem_free(full);
+            if (same)
+                break;
+        }
+        if (n >= 2 && fname[n - 2] == 'w' && fname[n - 1] == 'p' && !recovering_swap &&
+            buf->display_name != nullptr && !buf->is_help && !(buf->flags & BF_DUMMY) &&
+            !swap_belongs_elsewhere(buf, S(fname)) && !(buf->flags & BF_RECOVERED)) {
+            if (!opt_shortmess_has('A')) {
+                swap_ask_about(buf, S(fname));
+                if (!file_exists(S(fname)))
+                    break;
+            }
+        }
+        // Next candidate: .swp, .swo, ... .swa, .svz, ... .saa.
+        if (fname[n - 1] == 'a') {
+            if (fname[n - 2] == 'a') {
+                emsg_show(T("E326: Too many swap files found"));
+                mem_free(fname);
+                return nullptr;
+            }
+            fname[n - 2]--;
+            fname[n - 1] = 'z';
+        } else {
+            fname[n - 1]--;
+        }
+    }
+    return fname;
+}
+
+// ---- the question and the facts of a swap file ----
+
+static void put_date(time_t t)
+{
+    char buf[64];
+    struct tm tm;
+    if (localtime_r(&t, &tm) != nullptr && strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y\n", &tm) > 0)
+        msg_put_str(T(buf));
+    else
+        msg_put_str(T("\n"));
+}
+
+int swap_exists_event(buffer_rec *buf, const char_u *fname)
+{
+    vvar_set_string(VV_SWAPNAME, fname, -1);
+    vvar_set_string(VV_SWAPCHOICE, nullptr, -1);
+    au_fire_event(EVENT_SWAPEXISTS, 1, buf->display_name, nullptr, buf);
+    vvar_set_string(VV_SWAPNAME, nullptr, -1);
+    char_u *c = vvar_get_string(VV_SWAPCHOICE);
+    switch (c != nullptr ? c[0] : 0) {
+    case 'o': return 1;
+    case 'e': return 2;
+    case 'r': return 3;
+    case 'd': return 4;
+    case 'q': return 5;
+    case 'a': return 6;
+    default: return 0;
+    }
+}
+
+void swap_attention_message(buffer_rec *buf, const char_u *fname)
+{
+    msg_no_enter_count++;
+    emsg_show(T("E325: ATTENTION"));
+    msg_put_str(T("\nFound a swap file by the name \""));
+    msg_put_path_home(fname);
+    msg_put_str(T("\"\n"));
+    int32_t swap_time = swap_file_info(fname);
+    const char_u *dname = buf->display_name != nullptr ? buf->display_name : T("");
+    msg_put_str(T("While opening file \""));
+    msg_put_str(dname);
+    msg_put_str(T("\"\n"));
+    struct stat st;
+    if (buf->full_name != nullptr && stat(S(buf->full_name), &st) == 0) {
+        msg_put_str(T("             dated: "));
+        put_date(st.st_mtime);
+        if (swap_time != 0 && swap_time < static_cast<int32_t>(st.st_mtime))
+            msg_put_str(T("      NEWER than swap file!\n"));
+    }
+    msg_put_str(T("\n(1) Another program may be editing the same file.\n"
+                  "    If this is the case, be careful not to end up with two\n"
+                  "    different instances of the same file when making changes.\n"));
+    msg_put_str(T("    Quit, or continue with caution.\n"));
+    msg_put_str(T("\n(2) An edit session for this file crashed.\n"));
+    msg_put_str(T("    If this is the case, use \":recover\" or \"jub -r "));
+    msg_put_str(dname);
+    msg_put_str(T("\"\n    to recover the changes (see \":help recovery\").\n"));
+    msg_put_str(T("    If you did this already, delete the swap file \""));
+    msg_put_str(fname);
+    msg_put_str(T("\"\n    to avoid this message.\n"));
+    msg_no_enter_count--;
+}
+
+// Prints the facts of one swap file; its modification time (0 when it
+// cannot be examined).
+int32_t swap_file_info(const char_u *fname)
+{
+    int32_t x = 0;
+    struct stat st;
+    if (stat(S(fname), &st) == 0) {
+        msg_put_str(T("             dated: "));
+        put_date(st.st_mtime);
+        x = static_cast<int32_t>(st.st_mtime);
+    }
+    char_u b0[B0_HEADER_SIZE];
+    int fd = open(S(fname), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        msg_put_str(T("         [cannot be opened]"));
+    } else {
+        close(fd);
+        if (!read_block0_header(S(fname), b0)) {
+            msg_put_str(T("         [cannot be read]"));
+        } else if (memcmp(b0 + B0_VERSION, SWAP_OLD_VERSION, 7) == 0) {
+            msg_put_str(T("         [from Jub version 3.0]"));
+        } else if (swap_get16(b0 + B0_ID) != SWAP_BLOCK0_ID) {
+            msg_put_str(T("         [does not look like a Jub swap file]"));
+        } else {
+            msg_put_str(T("         file name: "));
+            if (b0[B0_FNAME] == 0)
+                msg_put_str(T("[No Name]"));
+            else
+                msg_put_path_home(b0 + B0_FNAME);
+            msg_put_str(T("\n          modified: "));
+            msg_put_str(b0[B0_DIRTY] ? T("YES") : T("no"));
+            if (b0[B0_UNAME] != 0) {
+                msg_put_str(T("\n         user name: "));
+                msg_put_str(b0 + B0_UNAME);
+            }
+            if (b0[B0_HNAME] != 0) {
+                msg_put_str(b0[B0_UNAME] != 0 ? T("   host name: ") : T("\n         host name: "));
+                msg_put_str(b0 + B0_HNAME);
+            }
+            int32_t pid = ml_unpack_long(b0 + B0_PID);
+            if (pid != 0) {
+                msg_put_str(T("\n        process ID: "));
+                msg_put_number(pid);
+            }
+            if (swap_block0_check(b0) == SWAP_B0_BAD_MAGIC)
+                msg_put_str(swap_block0_from_pc(b0) ? T("\n         [not usable with this version of Jub]")
+                                                    : T("\n         [not usable on this computer]"));
+        }
+    }
+    msg_put_str(T("\n"));
+    return x;
+}
+
+// ---- listing ----
+
+// Counts, lists (list) or picks the nr-th (nr > 0, stored through *fname)
+// swap file for the name *fname (NULL: all) over the 'directory' entries.
+int swap_list_files(char_u **fname, int list, int nr)
+{
+    const char_u *name = fname != nullptr ? *fname : nullptr;
+    if (name != nullptr && name[0] == 0)
+        name = nullptr;
+    if (list) {
+        msg_put_str(T("Swap files found:"));
+        msg_put_str(T("\n"));
+    }
+    char_u *dirs = opt_string("directory", ".");
+    char_u *dirp = dirs;
+    const char *own = nullptr;
+    if (current_buffer != nullptr && current_buffer->line_store.block_file != nullptr)
+        own = S(current_buffer->line_store.block_file->name);
+    int num_files = 0;
+    while (dirp != nullptr && *dirp != 0) {
+        char dir[1024];
+        copy_dir_entry(&dirp, dir, sizeof dir);
+        if (dir[0] == 0)
+            continue;
+        char_u *pat;
+        if (strcmp(dir, ".") == 0) {
+            pat = name != nullptr ? str_cat3(S(name), ".sw?", "") : str_dup(T("*.sw?"));
+        } else if (name != nullptr) {
+            char_u *tp = str_cat3(tail_of(S(name)), ".sw?", "");
+            pat = tp != nullptr ? path_join_alloc(dir, S(tp)) : nullptr;
+            mem_free(tp);
+        } else {
+            pat = path_join_alloc(dir, "*.sw?");
+        }
+        if (pat == nullptr)
+            break;
+        glob_t g;
+        memset(&g, 0, sizeof g);
+        int found = glob(S(pat), 0, nullptr, &g) == 0 ? static_cast<int>(g.gl_pathc) : 0;
+        mem_free(pat);
+        char_u *single = nullptr;
+        if (found == 0 && num_files == 0 && *dirp == 0 && name != nullptr) {
+            single = str_cat3(S(name), ".swp", "");
+            if (single != nullptr && !file_exists(S(single))) {
+                mem_free(single);
+                single = nullptr;
+            }
+        }
+        const int total = single != nullptr ? 1 : found;
+        int shown = 0;
+        if (list && nr <= 0) {
+            if (strcmp(dir, ".") == 0)
+                msg_put_str(name != nullptr ? T("   Using specified name:\n") : T("   In current directory:\n"));
+            else {
+                msg_put_str(T("   In directory "));
+                msg_put_path_home(T(dir));
+                msg_put_str(T(":\n"));
+            }
+        }
+        for (int i = 0; i < total; i++) {
+            const char *f = single != nullptr ? S(single) : g.gl_pathv[i];
+            if (own != nullptr) {
+                char_u *full = bf_full_path(T(f));
+                int same = full != nullptr && strcmp(S(full), own) == 0;
+                mem_free(full);
+                if (same)
+                    continue;
+            }
+            num_files++;
+            shown++;
+            if (nr > 0 && num_files == nr) {
+                if (fname != nullptr)
+                    *fname = str_dup(T(f));
+                mem_free(single);
+                globfree(&g);
+                mem_free(dirs);
+                return num_files;
+            }
+            if (list && nr <= 0) {
+                msg_put_number(num_files);
+                msg_put_str(T(".    "));
+                msg_put_str(T(tail_of(f)));
+                msg_put_str(T("\n"));
+                swap_file_info(T(f));
+            }
+        }
+        if (list && nr <= 0 && shown == 0)
+            msg_put_str(T("      -- none --\n"));
+        mem_free(single);
+        globfree(&g);
+    }
+    mem_free(dirs);
+    return num_files;
+}
+
+// ---- recovery ----
+
+// Which blocks the walk has entered, so that a damaged tree that points
+// back into itself cannot make it loop.
+struct recover_seen_rec {
+    char_u **pages;  // one bitmap of 65,536 blocks per entry
+    int32_t count;
+};
+
+static int recover_seen_test_and_set(recover_seen_rec *seen, int32_t nr)
+{
+    if (nr < 0)
+        return 0;
+    int32_t top = nr >> 16;
+    if (top >= seen->count)
+        return 1;  // beyond any file we can walk: treat as seen
+    if (seen->pages[top] == nullptr) {
+        seen->pages[top] = static_cast<char_u *>(mem_alloc_zeroed(8192));
+        if (seen->pages[top] == nullptr)
+            return 1;
+    }
+    char_u *p = seen->pages[top] + ((nr & 0xffff) >> 3);
+    int bit = 1 << (nr & 7);
+    int was = (*p & bit) != 0;
+    *p = static_cast<char_u>(*p | bit);
+    return was;
+}
+
+// Appends lines skip+1 .. skip+count of the edited file after *lnum;
+// 0 when the file cannot be read or ends early.
+static int recover_lines_from_file(buffer_rec *buf, const char *fname, int32_t skip, int32_t count,
+                                   linenr_t *lnum, int dos)
+{
+    FILE *fp = fopen(fname, "rb");
+    if (fp == nullptr)
+        return 0;
+    char_u *line = static_cast<char_u *>(lalloc(ML_MAX_LINE_LEN + 1, 1));
+    if (line == nullptr) {
+        fclose(fp);
+        return 0;
+    }
+    int32_t n = 0, got = 0;
+    int len = 0, c, ok = 1;
+    while (got < count && (c = getc(fp)) != EOF) {
+        if (c != '\n') {
+            if (n >= skip && len < ML_MAX_LINE_LEN)
+                line[len++] = static_cast<char_u>(c == 0 ? '\n' : c);
+            continue;
+        }
+        if (n++ < skip)
+            continue;
+        if (dos && len > 0 && line[len - 1] == '\r')
+            len--;
+        line[len] = 0;
+        if (!ml_insert_int(buf, *lnum, line, len + 1, 1, 0)) {
+            ok = 0;
+            break;
+        }
+        ++*lnum;
+        got++;
+        len = 0;
+    }
+    if (ok && got < count && len > 0 && n >= skip) {
+        line[len] = 0;
+        if (ml_insert_int(buf, *lnum, line, len + 1, 1, 0)) {
+            ++*lnum;
+            got++;
+        }
+    }
+    mem_free(line);
+    fclose(fp);
+    return ok && got == count;
+}
+
+// One level of the recovery walk.
+struct recover_level_rec {
+    int32_t block;
+    int32_t index;
+};
+
+static int recover_insert(buffer_rec *buf, linenr_t *lnum, const char *text)
+{
+    if (ml_insert_int(buf, *lnum, const_cast<char_u *>(T(text)), 0, 1, 0)) {
+        ++*lnum;
+        return 1;
+    }
+    return 0;
+}
+
+// Walks the tree of the swap file bf and appends its lines to buf. Returns
+// the number of damaged places, or -1 when block 1 is unusable.
+static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_name, int32_t *interrupted)
+{
+    linenr_t lnum = 0;
+    int errors = 0;
+    int read_failed = 0;
+    int dos = buf->p_fileformat != nullptr && strcmp(S(buf->p_fileformat), "dos") == 0;
+    recover_seen_rec seen = {};
+    seen.count = (bf->pages_in_file >> 16) + 1;
+    if (seen.count > static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *)))
+        seen.count = static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *));
+    seen.pages = static_cast<char_u **>(mem_alloc_zeroed(static_cast<uint32_t>(seen.count * sizeof(char_u *))));
+    int stack_size = 0, stack_top = 0;
+    recover_level_rec *stack = nullptr;
+
+    int32_t bnum = 1;
+    int page_count = 1;
+    int32_t idx = 0;
+    int32_t expected = -1;
+    for (;;) {
+        ui_poll_interrupt();
+        if (interrupt_flag) {
+            *interrupted = 1;
+            break;
+        }
+        bf_block_rec *hp = nullptr;
+        int fresh = idx == 0;
+        if (seen.pages != nullptr && page_count >= 1 && page_count <= BF_MAX_PAGES &&
+            !(fresh && recover_seen_test_and_set(&seen, bnum)))
+            hp = bf_get(bf, bnum, page_count);
+        int descend = 0;
+        if (hp == nullptr) {
+            if (bnum == 1) {
+                emsg_show_str(T("E309: Unable to read block 1 from %s"), swap_name);
+                errors = -1;
+                break;
+            }
+            errors++;
+            recover_insert(buf, &lnum, "???MANY LINES MISSING");
+        } else {
+            char_u *d = hp->data;
+            uint32_t size = static_cast<uint32_t>(page_count) * bf->page_size;
+            uint16_t id = swap_get16(d);
+            if (id == SWAP_PTR_ID && swap_get16(d + PB_COUNT) <= swap_ptr_max(bf->page_size) && page_count == 1) {
+                int count = swap_get16(d + PB_COUNT);
+                if (fresh && expected >= 0) {
+                    int64_t sum = 0;
+                    for (int i = 0; i < count; i++)
+                        sum += static_cast<int32_t>(swap_get32(d + PB_HEADER_SIZE + PB_ENTRY_SIZE * i + PE_LINES));
+                    if (sum != expected) {
+                        errors++;
+                        recover_insert(buf, &lnum, "???LINE COUNT WRONG");
+                    }
+                }
+                if (count == 0) {
+                    errors++;
+                    recover_insert(buf, &lnum, "???EMPTY BLOCK");
+                } else if (idx < count) {
+                    char_u *e = d + PB_HEADER_SIZE + PB_ENTRY_SIZE * idx;
+                    int32_t cb = static_cast<int32_t>(swap_get32(e + PE_BLOCK));
+                    int32_t clines = static_cast<int32_t>(swap_get32(e + PE_LINES));
+                    int32_t cold = static_cast<int32_t>(swap_get32(e + PE_OLD_LNUM));
+                    int cpages = swap_get16(e + PE_PAGES);
+                    if (cb < 0) {
+                        if (read_failed || buf->full_name == nullptr || clines < 0 || cold < 1 ||
+                            !recover_lines_from_file(buf, S(buf->full_name), cold - 1, clines, &lnum, dos)) {
+                            read_failed = buf->full_name == nullptr || read_failed ||
+                                          access(S(buf->full_name), R_OK) != 0;
+                            errors++;
+                            recover_insert(buf, &lnum, "???LINES MISSING");
+                        }
+                        bf_put(bf, hp, 0, 0);
+                        idx++;
+                        continue;
+                    }
+                    if (stack_top >= stack_size) {
+                        int n = stack_size + 10;
+                        auto *ns = static_cast<recover_level_rec *>(mem_alloc(static_cast<uint32_t>(n * sizeof(recover_level_rec))));
+                        if (ns == nullptr) {
+                            bf_put(bf, hp, 0, 0);
+                            errors++;
+                            break;
+                        }
+                        if (stack != nullptr)
+                            memcpy(ns, stack, stack_top * sizeof(recover_level_rec));
+                        mem_free(stack);
+                        stack = ns;
+                        stack_size = n;
+                    }
+                    stack[stack_top].block = bnum;
+                    stack[stack_top].index = idx;
+                    stack_top++;
+                    bnum = cb;
+                    page_count = cpages;
+                    expected = clines;
+                    idx = 0;
+                    descend = 1;
+                }
+            } else if (id == SWAP_DATA_ID) {
+                int warn = 0;
+                if (swap_get16(d + DB_TXT_END) != size) {
+                    errors++;
+                    warn = 1;
+                    recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
+                    swap_put16(d + DB_TXT_END, size > 0xffff ? 0xffff : size);
+                }
+                d[size - 1] = 0;
+                uint32_t txt_end = swap_get16(d + DB_TXT_END);
+                uint32_t count = swap_get32(d + DB_LINE_COUNT);
+                if (expected >= 0 && count != static_cast<uint32_t>(expected)) {
+                    errors++;
+                    warn = 1;
+                    recover_insert(buf, &lnum, "??? from here until ???END lines may have been inserted/deleted");
+                }
+                uint32_t max_lines = (size - DB_HEADER_SIZE) / DB_INDEX_SIZE;
+                if (count > max_lines) {
+                    if (!warn) {
+                        errors++;
+                        warn = 1;
+                        recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
+                    }
+                    count = max_lines;
+                }
+                for (uint32_t i = 0; i < count; i++) {
+                    uint32_t raw = swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i);
+                    uint32_t off = txt_end > 0x8000 ? raw : (raw & DB_INDEX_MASK);
+                    if (off <= DB_HEADER_SIZE || off >= txt_end ||
+                        !ml_insert_int(buf, lnum, d + off, 0, 1, 0)) {
+                        errors++;
+                        recover_insert(buf, &lnum, "???");
+                    } else {
+                        lnum++;
+                    }
+                    if ((i & 1023) == 1023) {
+                        ui_poll_interrupt();
+                        if (interrupt_flag)
+                            break;
+                    }
+                }
+                if (warn)
+                    recover_insert(buf, &lnum, "???END");
+            } else {
+                if (bnum == 1) {
+                    bf_put(bf, hp, 0, 0);
+                    emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
+                    errors = -1;
+                    break;
+                }
+                errors++;
+                recover_insert(buf, &lnum, "???BLOCK MISSING");
+            }
+            bf_put(bf, hp, 0, 0);
+        }
+        if (descend)
+            continue;
+        if (stack_top == 0)
+            break;
+        stack_top--;
+        bnum = stack[stack_top].block;
+        idx = stack[stack_top].index + 1;
+        page_count = 1;
+        expected = -1;
+    }
+    mem_free(stack);
+    if (seen.pages != nullptr) {
+        for (int32_t i = 0; i < seen.count; i++)
+            mem_free(seen.pages[i]);
+        mem_free(seen.pages);
+    }
+    return errors;
+}
+
+// Rebuilds the current buffer from a swap file: the buffer's own name when
+// it ends in ".sw?", else the one found (or chosen) for its file name.
+void swap_recover_buffer(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr)
+        return;
+    recovering_swap = 1;
+    const char *dname = buf->display_name != nullptr ? S(buf->display_name) : "";
+    size_t dlen = strlen(dname);
+    int directly = dlen >= 4 && strncasecmp(dname + dlen - 4, ".sw", 3) == 0;
+    char_u *swap_name = nullptr;
+    int created = 0, walked = 0;
+    bf_file_rec *bf = nullptr;
+    bf_block_rec *hp;
+    char_u b0[B0_RECOVER_SIZE];
+    int errors = 0;
+    int32_t interrupted = 0;
+
+    if (directly) {
+        swap_name = str_dup(T(dname));
+    } else {
+        char_u *name = const_cast<char_u *>(T(dname));
+        int len = swap_list_files(&name, 0, 0);
+        if (len == 0) {
+            emsg_show_str(T("E305: No swap file found for %s"), T(dname));
+            goto theend;
+        }
+        int nr = 1;
+        if (len > 1) {
+            swap_list_files(&name, 1, 0);
+            msg_put_str(T("Enter number of swap file to use (0 to quit): "));
+            nr = prompt_read_number(0, nullptr);
+            if (nr < 1 || nr > len)
+                goto theend;
+        }
+        name = const_cast<char_u *>(T(dname));
+        swap_list_files(&name, 0, nr);
+        if (name == T(dname))
+            goto theend;
+        swap_name = name;
+    }
+    if (swap_name == nullptr)
+        goto theend;
+
+    if (buf->line_store.block_file == nullptr) {
+        if (!ml_create(buf))
+            main_exit(1);
+        created = 1;
+    }
+    bf = bf_open(swap_name, O_RDONLY);
+    if (bf == nullptr) {
+        emsg_show_str(T("E306: Cannot open %s"), swap_name);
+        goto theend;
+    }
+    // Block 0 is read with its own size, then dropped, so that no block of
+    // the old size stays cached when the page size changes.
+    bf_set_page_size(bf, B0_RECOVER_SIZE);
+    hp = bf_get(bf, 0, 1);
+    if (hp == nullptr) {
+        msg_no_enter_count++;
+        emsg_show_str(T("Unable to read block 0 from %s\nMaybe no changes were made or Jub did not update the swap file."),
+                      swap_name);
+        msg_no_enter_count--;
+        goto theend;
+    }
+    memcpy(b0, hp->data, B0_RECOVER_SIZE);
+    bf_put(bf, hp, 0, 0);
+    bf_free_block(bf, hp);
+    b0[B0_UNAME + B0_UNAME_SIZE - 1] = 0;
+    b0[B0_HNAME + B0_HNAME_SIZE - 1] = 0;
+    b0[B0_FNAME + B0_FNAME_SIZE - 1] = 0;
+    switch (swap_block0_check(b0)) {
+    case SWAP_B0_OLD_VERSION:
+        msg_put_path_home(swap_name);
+        msg_put_str(T(" cannot be used with this version of Jub.\n"));
+        msg_put_str(T("Use Jub version 3.0.\n"));
+        goto theend;
+    case SWAP_B0_BAD_ID:
+        emsg_show_str(T("E307: %s does not look like a Jub swap file"), swap_name);
+        goto theend;
+    case SWAP_B0_BAD_MAGIC:
+        msg_put_path_home(swap_name);
+        msg_put_str(swap_block0_from_pc(b0) ? T(" cannot be used with this version of Jub.\n")
+                                            : T(" cannot be used on this computer.\n"));
+        msg_put_str(T("The file was created on "));
+        msg_put_str(b0 + B0_HNAME);
+        msg_put_str(T(",\nor the file has been damaged."));
+        msg_put_str(T("\n"));
+        goto theend;
+    case SWAP_B0_OK:
+        break;
+    }
+    {
+        // Only pages of this editor's own size can be walked; a damaged
+        // size is reported and the walk goes on with the real one.
+        uint32_t ps = swap_block0_page_size(b0);
+        if (ps != BF_PAGE_SIZE) {
+            errors++;
+            emsg_show_str(T("E307: %s has a damaged page size; reading it as 4096"), swap_name);
+        }
+        bf_set_page_size(bf, BF_PAGE_SIZE);
+        struct stat st;
+        if (fstat(bf->handle, &st) == 0) {
+            off_t pages = st.st_size / BF_PAGE_SIZE;
+            bf->pages_in_file = bf->next_number = static_cast<int32_t>(pages > 0x7fffffff ? 0x7fffffff : pages);
+        }
+    }
+
+    if (directly) {
+        const char *stored = S(b0 + B0_FNAME);
+        char expanded[B0_FNAME_SIZE + 1024];
+        const char *home = getenv("HOME");
+        if (stored[0] == '~' && stored[1] == '/' && home != nullptr)
+            snprintf(expanded, sizeof expanded, "%s%s", home, stored + 1);
+        else
+            snprintf(expanded, sizeof expanded, "%s", stored);
+        if (expanded[0] != 0 && buf_set_names(buf, reinterpret_cast<char_u *>(expanded), reinterpret_cast<char_u *>(expanded)) != OK)
+            goto theend;
+    }
+    {
+        msg_put_str(T("Using swap file \""));
+        msg_put_path_home(swap_name);
+        msg_put_str(T("\"\n"));
+        char_u *special = buf_special_name(buf);
+        msg_put_str(T("Original file \""));
+        if (special != nullptr)
+            msg_put_str(special);
+        else if (buf->full_name != nullptr)
+            msg_put_path_home(buf->full_name);
+        msg_put_str(T("\"\n"));
+        msg_put_str(T("\n"));
+
+        struct stat fst, sst;
+        if (buf->full_name != nullptr && stat(S(buf->full_name), &fst) == 0) {
+            int32_t b0_time = ml_unpack_long(b0 + B0_MTIME);
+            if ((stat(S(swap_name), &sst) == 0 && sst.st_mtime < fst.st_mtime) ||
+                static_cast<int32_t>(fst.st_mtime) != b0_time)
+                emsg_show(T("E308: Warning: Original file may have been changed"));
+        }
+    }
+
+    switch (swap_block0_fileformat(b0)) {
+    case 1: opt_set_value_by_name(0, OPT_LOCAL, T("unix"), T("fileformat")); break;
+    case 2: opt_set_value_by_name(0, OPT_LOCAL, T("dos"), T("fileformat")); break;
+    case 3: opt_set_value_by_name(0, OPT_LOCAL, T("mac"), T("fileformat")); break;
+    default: break;
+    }
+    while (!(buf->line_store.flags & ML_EMPTY) || buf->line_store.line_count > 1)
+        if (!ml_remove_int(buf, 1, 0))
+            break;
+    ml_flush_cached_line(buf);
+    buf->modified = 0;
+
+    walked = 1;
+    {
+        int r = recover_walk(buf, bf, swap_name, &interrupted);
+        if (r < 0)
+            goto theend;
+        errors += r;
+    }
+    ml_flush_cached_line(buf);
+    ml_remove_int(buf, buf->line_store.line_count, 0);
+    ml_flush_cached_line(buf);
+    buf->flags |= BF_RECOVERED;
+    recovering_swap = 0;
+    if (interrupted) {
+        emsg_show(T("E311: Recovery Interrupted"));
+    } else if (errors > 0) {
+        msg_no_enter_count++;
+        msg_show(T(">>>>>>>>>>>>>"));
+        emsg_show(T("E312: Errors detected while recovering; look for lines starting with ???"));
+        msg_no_enter_count--;
+        msg_show(T("See \":help E312\" for more information."));
+        msg_show(T(">>>>>>>>>>>>>"));
+    } else {
+        msg_show(T("Recovery completed. You should check if everything is OK."));
+        msg_put_str(T("\n(You might want to write out this file under another name\n"));
+        msg_put_str(T("and run diff with the original file to check for changes)\n"));
+        msg_put_str(T("Delete the .swp file afterwards.\n\n"));
+    }
+
+theend:
+    recovering_swap = 0;
+    if (bf != nullptr)
+        bf_close(bf, 0);
+    if (!walked && created)
+        ml_close_buffer(buf, 1);
+    else if (walked) {
+        au_fire_event(EVENT_BUFREADPOST, 0, buf->full_name, buf->full_name, buf);
+        au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+    }
+    mem_free(swap_name);
+}

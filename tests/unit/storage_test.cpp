@@ -1,0 +1,486 @@
+// Unit tests of the block file, the line store, byte offsets, swap files
+// and recovery, against a plain vector-of-strings model of the text.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/message.h"
+#include "storage/blockfile.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/swapfmt.h"
+#include "storage/swapname.h"
+
+namespace {
+
+char_u *U(const char *s) { return reinterpret_cast<char_u *>(const_cast<char *>(s)); }
+const char *C(const char_u *s) { return reinterpret_cast<const char *>(s); }
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string &path, const std::string &data)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+}
+
+// A temporary directory with one buffer whose file lives in it.
+class StorageTest : public ::testing::Test {
+protected:
+    std::string dir;
+    buffer_rec buf{};
+    std::vector<std::string> model{""};
+
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/jubstoreXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::string file = dir + "/file.txt";
+        init_buffer(&buf, file);
+        buffer_list_head = buffer_list_tail = &buf;
+        current_buffer = &buf;
+        ASSERT_EQ(ml_create(&buf), 1);
+    }
+
+    void TearDown() override
+    {
+        ml_close_buffer(&buf, 1);
+        free_names(&buf);
+        current_buffer = nullptr;
+        buffer_list_head = buffer_list_tail = nullptr;
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+
+    static void init_buffer(buffer_rec *b, const std::string &name)
+    {
+        *b = buffer_rec{};
+        b->p_swapfile = 1;
+        b->p_endofline = 1;
+        b->p_fileformat = U("unix");
+        b->full_name = str_dup(U(name.c_str()));
+        b->display_name = str_dup(U(name.c_str()));
+    }
+
+    static void free_names(buffer_rec *b)
+    {
+        mem_free(b->full_name);
+        mem_free(b->display_name);
+        b->full_name = b->display_name = nullptr;
+    }
+
+    std::string swap_name() const
+    {
+        bf_file_rec *bf = buf.line_store.block_file;
+        return bf != nullptr && bf->name != nullptr ? C(bf->name) : "";
+    }
+
+    // Model operations, mirrored into the line store.
+    void insert_after(linenr_t lnum, const std::string &text)
+    {
+        ASSERT_EQ(ml_insert_line(lnum, U(text.c_str()), 0, 0), 1);
+        if (model.size() == 1 && model[0].empty() && (buf.line_store.flags & ML_EMPTY) == 0 && empty_model)
+            empty_model = false;
+        model.insert(model.begin() + lnum, text);
+    }
+    void replace(linenr_t lnum, const std::string &text)
+    {
+        ASSERT_EQ(ml_set_line(lnum, U(text.c_str()), 1), 1);
+        model[lnum - 1] = text;
+    }
+    void remove(linenr_t lnum)
+    {
+        ASSERT_EQ(ml_remove_line(lnum, 0), 1);
+        model.erase(model.begin() + (lnum - 1));
+        if (model.empty())
+            model.push_back("");
+    }
+    bool empty_model = true;
+
+    // Every line, the count and the byte offsets agree with the model.
+    void check_model(buffer_rec *b)
+    {
+        ASSERT_EQ(b->line_store.line_count, static_cast<linenr_t>(model.size()));
+        int32_t off = 0;
+        for (size_t i = 0; i < model.size(); i++) {
+            ASSERT_STREQ(C(ml_get(b, static_cast<linenr_t>(i + 1), 0)), model[i].c_str()) << "line " << i + 1;
+        }
+        for (size_t i = 0; i < model.size(); i += 1 + model.size() / 50) {
+            int32_t expect = 0;
+            for (size_t k = 0; k < i; k++)
+                expect += static_cast<int32_t>(model[k].size()) + 1;
+            ASSERT_EQ(ml_line_byte_offset(b, static_cast<linenr_t>(i + 1), nullptr), expect) << "line " << i + 1;
+            int32_t boff = expect + static_cast<int32_t>(model[i].size() / 2);
+            ASSERT_EQ(ml_line_byte_offset(b, 0, &boff), static_cast<linenr_t>(i + 1));
+            ASSERT_EQ(boff, static_cast<int32_t>(model[i].size() / 2));
+        }
+        for (auto &l : model)
+            off += static_cast<int32_t>(l.size()) + 1;
+        ASSERT_EQ(ml_line_byte_offset(b, b->line_store.line_count + 1, nullptr), off);
+    }
+
+    // Syncs the swap file as the editor does and recovers it into a second
+    // buffer through the recovery command; the text must equal the model.
+    void check_recovery()
+    {
+        ml_flush_all_swap(0, 0);
+        std::string sname = swap_name();
+        ASSERT_FALSE(sname.empty());
+        buffer_rec rb{};
+        init_buffer(&rb, sname);
+        rb.p_swapfile = 0;
+        buffer_rec *saved = current_buffer;
+        current_buffer = &rb;
+        testing::internal::CaptureStderr();
+        swap_recover_buffer();
+        std::string out = testing::internal::GetCapturedStderr();
+        current_buffer = saved;
+        EXPECT_NE(out.find("Recovery completed"), std::string::npos) << out;
+        EXPECT_STREQ(C(rb.full_name), (dir + "/file.txt").c_str());
+        ASSERT_EQ(rb.line_store.line_count, static_cast<linenr_t>(model.size()));
+        for (size_t i = 0; i < model.size(); i++)
+            ASSERT_STREQ(C(ml_get(&rb, static_cast<linenr_t>(i + 1), 0)), model[i].c_str()) << "line " << i + 1;
+        ml_close_buffer(&rb, 1);
+        free_names(&rb);
+    }
+};
+
+std::string make_line(std::mt19937 &rng, int maxlen)
+{
+    std::uniform_int_distribution<int> len(0, maxlen), ch('a', 'z');
+    std::string s(static_cast<size_t>(len(rng)), 'x');
+    for (auto &c : s)
+        c = static_cast<char>(ch(rng));
+    return s;
+}
+
+TEST_F(StorageTest, NewStoreHoldsOneEmptyLineAndRejectsBadNumbers)
+{
+    EXPECT_EQ(buf.line_store.line_count, 1);
+    EXPECT_TRUE(buf.line_store.flags & ML_EMPTY);
+    EXPECT_STREQ(C(ml_get(&buf, 1, 0)), "");
+    insert_after(1, "second");
+    EXPECT_STREQ(C(ml_get(&buf, 0, 0)), "");  // line 0 reads as line 1
+    testing::internal::CaptureStderr();
+    EXPECT_STREQ(C(ml_get(&buf, 3, 0)), "???");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("E315"), std::string::npos);
+    EXPECT_EQ(ml_insert_line(5, U("x"), 0, 0), 0);
+    EXPECT_EQ(ml_set_line(9, U("x"), 1), 0);
+    EXPECT_EQ(ml_remove_line(9, 0), 0);
+    check_model(&buf);
+}
+
+TEST_F(StorageTest, DeletingDownToTheEmptyBuffer)
+{
+    for (int i = 0; i < 500; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "line " + std::to_string(i) + std::string(50, 'q'));
+    while (model.size() > 1)
+        remove(static_cast<linenr_t>(model.size() / 2 + 1));
+    check_model(&buf);
+    ASSERT_EQ(ml_remove_line(1, 1), 1);  // the only line becomes empty
+    model.assign(1, "");
+    EXPECT_TRUE(buf.line_store.flags & ML_EMPTY);
+    EXPECT_STREQ(C(msg_kept_text), "--No lines in buffer--");
+    check_model(&buf);
+    insert_after(0, "again");
+    check_model(&buf);
+}
+
+TEST_F(StorageTest, LinesThatGrowAndShrinkAcrossBlockSizes)
+{
+    for (int i = 0; i < 200; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "l" + std::to_string(i));
+    // Grow one line by more than 32,768 bytes, then by more, then shrink it.
+    for (size_t size : {40000u, 61000u, 5u, 33000u, 0u}) {
+        replace(100, std::string(size, 'g'));
+        ml_get(&buf, 1, 0);  // flushes the changed line into its block
+        check_model(&buf);
+    }
+    // The longest line that fits is accepted, one byte more is not.
+    std::string longest(ML_MAX_LINE_LEN, 'L');
+    insert_after(static_cast<linenr_t>(model.size()), longest);
+    std::string too_long(ML_MAX_LINE_LEN + 1, 'L');
+    EXPECT_EQ(ml_insert_line(1, U(too_long.c_str()), 0, 0), 0);
+    EXPECT_EQ(ml_set_line(1, U(too_long.c_str()), 1), 0);
+    // Short lines around long ones, in every position.
+    insert_after(0, std::string(50000, 'a'));
+    insert_after(1, "after-long");
+    insert_after(0, "before-long");
+    insert_after(2, std::string(45000, 'b'));
+    check_model(&buf);
+    remove(2);
+    remove(1);
+    check_model(&buf);
+}
+
+TEST_F(StorageTest, GlobalMarksSurviveInsertsAndMoves)
+{
+    for (int i = 0; i < 300; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "m" + std::to_string(i));
+    for (linenr_t l : {5, 77, 150, 299})
+        ml_flag_line(l);
+    replace(77, std::string(3000, 'z'));  // moves into another block at the flush
+    ml_get(&buf, 1, 0);
+    insert_after(10, "new");  // shifts the marks below it by one
+    std::vector<linenr_t> got;
+    for (linenr_t l; (l = ml_next_marked_line()) != 0;)
+        got.push_back(l);
+    EXPECT_EQ(got, (std::vector<linenr_t>{5, 78, 151, 300}));
+    ml_flag_line(3);
+    ml_unflag_all_lines();
+    EXPECT_EQ(ml_next_marked_line(), 0);
+}
+
+TEST_F(StorageTest, PointerBlocksSplitAndRootStaysBlockOne)
+{
+    std::string line(58, 'p');
+    for (int i = 0; i < 25000; i++)
+        ASSERT_EQ(ml_insert_line(static_cast<linenr_t>(i), U(line.c_str()), 0, 0), 1);
+    ml_find_block(&buf, 0, ML_RELEASE);
+    bf_file_rec *bf = buf.line_store.block_file;
+    bf_block_rec *root = bf_get(bf, 1, 1);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(swap_get16(root->data), SWAP_PTR_ID);
+    int32_t child = static_cast<int32_t>(swap_get32(root->data + PB_HEADER_SIZE + PE_BLOCK));
+    bf_put(bf, root, 0, 0);
+    bf_block_rec *hp = bf_get(bf, child, 1);
+    ASSERT_NE(hp, nullptr);
+    EXPECT_EQ(swap_get16(hp->data), SWAP_PTR_ID);  // two levels now
+    bf_put(bf, hp, 0, 0);
+    EXPECT_EQ(buf.line_store.line_count, 25001);
+    EXPECT_EQ(ml_line_byte_offset(&buf, 25001, nullptr), 25000 * 59);
+    EXPECT_EQ(ml_line_byte_offset(&buf, 25002, nullptr), 25000 * 59 + 1);
+    // Inserting at the front of a full first block puts the line in a new block.
+    ASSERT_EQ(ml_insert_line(0, U("front"), 0, 0), 1);
+    EXPECT_STREQ(C(ml_get(&buf, 1, 0)), "front");
+    EXPECT_STREQ(C(ml_get(&buf, 2, 0)), line.c_str());
+    // Deleting everything frees data and pointer blocks alike.
+    for (int i = 0; i < 25001; i++)
+        ASSERT_EQ(ml_remove_line(1, 0), 1);
+    EXPECT_EQ(buf.line_store.line_count, 1);
+    EXPECT_STREQ(C(ml_get(&buf, 1, 0)), "");
+}
+
+TEST_F(StorageTest, RandomOperationsMatchTheModel)
+{
+    std::mt19937 rng(12345);
+    for (int step = 0; step < 6000; step++) {
+        linenr_t n = static_cast<linenr_t>(model.size());
+        int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (op < 5) {
+            insert_after(std::uniform_int_distribution<linenr_t>(0, n)(rng), make_line(rng, 120));
+        } else if (op < 8) {
+            replace(std::uniform_int_distribution<linenr_t>(1, n)(rng), make_line(rng, op == 7 ? 3000 : 100));
+        } else {
+            remove(std::uniform_int_distribution<linenr_t>(1, n)(rng));
+        }
+        if (step % 25 == 0)
+            ml_get(&buf, std::uniform_int_distribution<linenr_t>(1, static_cast<linenr_t>(model.size()))(rng), 0);
+        if (step % 1000 == 999)
+            check_model(&buf);
+    }
+    check_model(&buf);
+}
+
+TEST_F(StorageTest, SwapFileRecoversAfterEveryStep)
+{
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(swap_name(), dir + "/file.txt.swp");
+    struct stat st;
+    ASSERT_EQ(stat(swap_name().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::mt19937 rng(777);
+    for (int step = 0; step < 250; step++) {
+        linenr_t n = static_cast<linenr_t>(model.size());
+        int op = std::uniform_int_distribution<int>(0, 9)(rng);
+        if (op < 6)
+            insert_after(std::uniform_int_distribution<linenr_t>(0, n)(rng), make_line(rng, step % 50 == 0 ? 9000 : 200));
+        else if (op < 8)
+            replace(std::uniform_int_distribution<linenr_t>(1, n)(rng), make_line(rng, 400));
+        else
+            remove(std::uniform_int_distribution<linenr_t>(1, n)(rng));
+        check_recovery();
+    }
+}
+
+TEST_F(StorageTest, SwapFileLayoutOfBlockZero)
+{
+    write_file(dir + "/file.txt", "x\n");
+    ml_close_buffer(&buf, 1);
+    buf.modified = 1;
+    ASSERT_EQ(ml_create(&buf), 1);
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    std::string data = read_file(swap_name());
+    ASSERT_GE(data.size(), 4096u);
+    const char_u *b0 = reinterpret_cast<const char_u *>(data.data());
+    EXPECT_EQ(data.substr(0, 2), "b0");
+    EXPECT_EQ(data.substr(2, 7), std::string("JUB 7.0", 7));
+    EXPECT_EQ(swap_get32(b0 + 12), 4096u);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/file.txt").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<time_t>(ml_unpack_long(b0 + 16)), st.st_mtime);
+    EXPECT_EQ(ml_unpack_long(b0 + 24), static_cast<int32_t>(getpid()));
+    EXPECT_STREQ(C(b0 + 68), "PC (16 bits Jub)");
+    EXPECT_STREQ(C(b0 + 108), (dir + "/file.txt").c_str());
+    EXPECT_EQ(b0[1006], 1 | 4);  // unix, swap file beside the file
+    EXPECT_EQ(b0[1007], 0x55);
+    EXPECT_EQ(data.substr(1008, 9), std::string("\x33\x32\x31\x30\x23\x22\x13\x12\x55", 9));
+    EXPECT_EQ(swap_block0_check(b0), SWAP_B0_OK);
+    // The flags are rewritten on disk when the modified state changes.
+    buf.modified = 0;
+    ml_update_block0_flags(&buf);
+    EXPECT_EQ(read_file(swap_name())[1007], 0);
+}
+
+TEST_F(StorageTest, LongFileNameIsCutInBlockZero)
+{
+    ml_close_buffer(&buf, 1);
+    free_names(&buf);
+    std::string name = "/" + std::string(900, 'n');
+    buf.full_name = str_dup(U(name.c_str()));
+    ASSERT_EQ(ml_create(&buf), 1);
+    bf_block_rec *hp = bf_get(buf.line_store.block_file, 0, 1);
+    ASSERT_NE(hp, nullptr);
+    EXPECT_EQ(strlen(C(hp->data + 108)), 897u);
+    EXPECT_EQ(hp->data[1005], 0);
+    EXPECT_EQ(ml_unpack_long(hp->data + 16), 0);
+    bf_put(buf.line_store.block_file, hp, 0, 0);
+}
+
+TEST_F(StorageTest, SwapNamesStepDownAndCheckOwnership)
+{
+    write_file(dir + "/file.txt", "");
+    // A swap file of another file with the same tail in another directory.
+    buffer_rec other{};
+    init_buffer(&other, dir + "/sub/file.txt");
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    buffer_list_head = &other;
+    other.next = nullptr;
+    ASSERT_EQ(ml_create(&other), 1);
+    char_u dirs[256];
+    snprintf(reinterpret_cast<char *>(dirs), sizeof dirs, "%s", dir.c_str());
+    char_u *dirp = dirs;
+    // The name for other placed in dir itself: dir/file.txt.swp.
+    char_u *name = swap_find_name(&other, &dirp, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(C(name), (dir + "/file.txt.swp").c_str());
+    int fd = open(C(name), O_CREAT | O_EXCL | O_RDWR, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    mem_free(name);
+    // An unreadable (empty) swap file counts as this file's own: E325 and the next name.
+    dirp = dirs;
+    testing::internal::CaptureStderr();
+    name = swap_find_name(&other, &dirp, nullptr);
+    std::string out = testing::internal::GetCapturedStderr();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(C(name), (dir + "/file.txt.swo").c_str());
+    EXPECT_NE(out.find("E325: ATTENTION"), std::string::npos);
+    EXPECT_NE(out.find("[cannot be read]"), std::string::npos);
+    mem_free(name);
+    ml_close_buffer(&other, 1);
+    free_names(&other);
+    buffer_list_head = &buf;
+
+    // Entries relative to the file's directory and plain directories.
+    struct Case { const char *file, *entry, *want; } cases[] = {
+        {"/a/b/f.c.swp", ".", "/a/b/f.c.swp"},
+        {"/a/b/f.c.swp", "./sw", "/a/b/sw/f.c.swp"},
+        {"f.c.swp", "./sw", "sw/f.c.swp"},
+        {"/a/b/f.c.swp", "/tmp", "/tmp/f.c.swp"},
+        {"/a/b/f.c.swp", "/tmp/", "/tmp/f.c.swp"},
+    };
+    for (auto &c : cases) {
+        char_u *r = swap_file_in_dir(U(c.file), U(c.entry));
+        EXPECT_STREQ(C(r), c.want) << c.file << " in " << c.entry;
+        mem_free(r);
+    }
+}
+
+TEST_F(StorageTest, RecoveryReadsNeverWrittenBlocksFromTheFile)
+{
+    std::string text;
+    for (int i = 0; i < 3000; i++) {
+        std::string l = "orig " + std::to_string(i);
+        text += l + "\n";
+        ASSERT_EQ(ml_insert_line(static_cast<linenr_t>(i), U(l.c_str()), 0, 1), 1);
+        model.insert(model.end() - 1, l);
+    }
+    write_file(dir + "/file.txt", text);
+    ml_remove_line(3001, 0);
+    model.pop_back();
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    replace(1500, "changed");
+    ml_get(&buf, 1, 0);
+    check_recovery();  // the blocks read from the file are still negative
+
+    // Without the file, each such block becomes "???LINES MISSING" and E312.
+    unlink((dir + "/file.txt").c_str());
+    buffer_rec rb{};
+    init_buffer(&rb, swap_name());
+    current_buffer = &rb;
+    testing::internal::CaptureStderr();
+    swap_recover_buffer();
+    std::string out = testing::internal::GetCapturedStderr();
+    current_buffer = &buf;
+    EXPECT_NE(out.find("E312"), std::string::npos);
+    int missing = 0;
+    for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
+        missing += strcmp(C(ml_get(&rb, l, 0)), "???LINES MISSING") == 0;
+    EXPECT_GT(missing, 0);
+    ml_close_buffer(&rb, 1);
+    free_names(&rb);
+}
+
+TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
+{
+    insert_after(0, "ab");
+    remove(2);
+    insert_after(1, "c");
+    EXPECT_EQ(ml_line_byte_offset(&buf, 2, nullptr), 3);
+    buf.p_binary = 1;
+    buf.p_endofline = 0;
+    EXPECT_EQ(ml_line_byte_offset(&buf, 3, nullptr), 4);
+    buf.p_binary = 0;
+    buf.p_endofline = 1;
+    buf.p_fileformat = U("dos");
+    EXPECT_EQ(ml_line_byte_offset(&buf, 2, nullptr), 4);
+    int32_t off = 4;
+    EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), 2);
+    EXPECT_EQ(off, 0);
+    off = 0;
+    EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), 1);
+    off = 100;
+    EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), -1);
+    buf.p_fileformat = U("unix");
+    // Appending 1000 lines keeps chunks of about 400 lines.
+    for (int i = 0; i < 1000; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "chunk line");
+    for (int i = 0; i < buf.line_store.chunks_used; i++)
+        EXPECT_LE(buf.line_store.chunks[i].lines, 800);
+    EXPECT_GE(buf.line_store.chunks_used, 2);
+    check_model(&buf);
+}
+
+}  // namespace
