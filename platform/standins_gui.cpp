@@ -30,66 +30,6 @@
 #include "platform/os_services.h"
 #include "script/eval.h"
 
-// ---- host layer --------------------------------------------------------
-JUB_STANDIN void host_text_out(int, int, int, const host_rect_rec *, const char_u *, int) {}
-JUB_STANDIN void host_set_text_color(int32_t) {}
-JUB_STANDIN void host_set_bk_color(int32_t) {}
-JUB_STANDIN void host_set_cell_attr(int, int) {}
-JUB_STANDIN void host_fill_rect(const host_rect_rec *, int32_t) {}
-JUB_STANDIN void host_frame_rect(const host_rect_rec *, int32_t) {}
-JUB_STANDIN void host_invert_rect(const host_rect_rec *) {}
-JUB_STANDIN void host_scroll_rect(const host_rect_rec *, int) {}
-JUB_STANDIN void host_update_now() {}
-JUB_STANDIN void host_flush() {}
-JUB_STANDIN void host_beep() {}
-JUB_STANDIN void host_cursor_drawn(int, int, int, int) {}
-
-// Offers a few fixed-pitch faces and one variable-pitch face.
-JUB_STANDIN int host_enum_fonts(const char *face, int (*found)(const logfont_rec *, void *),
-                                void *data)
-{
-    static const struct { const char *face; uint8_t cs; uint8_t pitch; } fonts[] = {
-        {"Fixedsys", 0, 1}, {"Courier", 0, 1}, {"Courier New", 0, 1},
-        {"Terminal", 255, 1}, {"Arial", 0, 2},
-    };
-    int r = 1;
-    for (const auto &f : fonts) {
-        if (face[0] != 0 && strcmp(face, f.face) != 0)
-            continue;
-        logfont_rec lf;
-        memset(&lf, 0, sizeof lf);
-        lf.height = -12;
-        lf.weight = 400;
-        lf.char_set = f.cs;
-        lf.quality = 2;
-        lf.pitch_and_family = f.pitch;
-        strcpy(lf.face_name, f.face);
-        r = found(&lf, data);
-        if (r == 0)
-            break;
-    }
-    return r;
-}
-JUB_STANDIN int32_t host_create_font(const logfont_rec *) { return 1; }
-JUB_STANDIN void host_delete_font(int32_t) {}
-JUB_STANDIN void host_font_metrics(int32_t, int *w, int *h, int *overhang)
-{
-    *w = 8;
-    *h = 27;
-    *overhang = 0;
-}
-JUB_STANDIN int host_pixels_per_inch(int) { return 96; }
-JUB_STANDIN int32_t host_system_color(int index)
-{
-    // Window text black, window white, everything else grey.
-    if (index == 8 || index == 18)
-        return 0;
-    if (index == 5)
-        return 0xffffff;
-    return 0xc0c0c0;
-}
-JUB_STANDIN char_u *host_choose_font(const char_u *) { return nullptr; }
-
 // ---- GUI state and loop --------------------------------------------------
 JUB_STANDIN int gui_not_active() { return !gui_state.in_use || gui_state.starting; }
 JUB_STANDIN int gui_wait_input(int32_t) { return 0; }
