@@ -82,3 +82,12 @@ void opt_term_values_to_defaults();
 // hidden number or boolean, 0 string (*string receives a new copy when
 // string is not NULL), 1 number or boolean (*number receives it).
 int opt_get_value_by_name(const char_u *name, int32_t *number, char_u **string, int opt_flags);
+// Sets a string option's value directly (name, or row when name is NULL).
+void set_string_option_direct(const char_u *name, int row, const char_u *value, int opt_flags,
+                              int script_id);
+// Start-up defaults: after the first window, with the screen size, late.
+void opt_init_defaults(void);
+void opt_init_screen_defaults(void);
+void opt_init_late(void);
+// Resets 'compatible' for a user initialisation file.
+void opt_nocompatible_for_init_file(const char_u *fname, const char_u *varname);

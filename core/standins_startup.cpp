@@ -1,9 +1,15 @@
 // Least stand-ins for the core services that start-up calls before their
 // own modules exist; every real definition replaces these at link time.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/filename.h"
+#include "core/format.h"
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
 
@@ -20,3 +26,13 @@ JUB_STANDIN void opt_set_default_number(int32_t, const char_u *) {}
 JUB_STANDIN int16_t msg_enter_pending;
 
 JUB_STANDIN void msg_wait_enter(int) { msg_enter_pending = 0; }
+
+JUB_STANDIN void msg_scrollback_mark_reset(void) {}
+
+JUB_STANDIN int opt_get_value_by_name(const char_u *, int32_t *, char_u **, int) { return -3; }
+JUB_STANDIN void set_string_option_direct(const char_u *, int, const char_u *, int, int) {}
+JUB_STANDIN void opt_init_defaults(void) {}
+JUB_STANDIN void opt_init_screen_defaults(void) {}
+JUB_STANDIN void opt_init_late(void) {}
+JUB_STANDIN void opt_nocompatible_for_init_file(const char_u *, const char_u *) {}
+

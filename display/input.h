@@ -37,3 +37,5 @@ void ui_poll_interrupt();
 void ui_suspend_editor();
 void shell_start_new();
 void ui_input_read_error_exit();
+
+constexpr int K_NOP = -(253 + 256 * 95);   // a key the Normal mode ignores

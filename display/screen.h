@@ -19,3 +19,9 @@ int ui_clamp_col(int col);
 // Fills the rectangle (ends exclusive): the first column of each row gets
 // c1, the others c2, in attr.
 void screen_paint_rect(int row1, int row2, int col1, int col2, int c1, int c2, int attr);
+// (Re)allocates the screen image for the current size.
+void screen_arrays_resize(int clear);
+// Moves the display cursor.
+void screen_place_cursor(int row, int col);
+void screen_forget_cursor_pos(void);
+void screen_cursor_to_curwin(void);

@@ -7,3 +7,13 @@
 extern int16_t showcmd_column;
 // The mode message must be redrawn.
 extern int16_t mode_msg_redraw;
+extern int16_t mode_msg_dirty;          // the mode message must be drawn again
+extern int16_t cmdline_clear_pending;   // the command-line area must be cleared
+extern int16_t title_needs_update;
+
+int screen_draw_mode_msg(void);
+void screen_draw_pending_status(void);
+void screen_draw_ruler(int always);
+void title_refresh(void);
+// Shows the file-information message.
+void buf_file_info_message(int level, int home_help, int no_truncate);

@@ -21,3 +21,5 @@ int term_is_gui_name(const char_u *name);
 int term_code_known(int fetch, const char_u *name);
 int term_wants_8bit(const char_u *name);
 int term_has_builtin_prefix(const char_u *name);
+// Asks the user interface for the screen size ('lines', 'columns').
+void ui_query_screen_size(void);

@@ -40,3 +40,11 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int nottyped, i
 // Bits of the mode word.
 constexpr int MODE_CMDLINE = 0x08;
 constexpr int MODE_INSERT = 0x10;
+// The next key, waiting when none is there.
+int typeahead_get_key(void);
+// 1 when a key can be read without waiting.
+int typeahead_key_available(void);
+// The stuff buffer: read before typed keys.
+int stuffbuf_is_empty(void);
+void stuffbuf_add_string(const char_u *s);
+void stuffbuf_add_key(int key);

@@ -19,3 +19,19 @@ JUB_STANDIN void arglist_add_name(arglist_rec *list, char_u *name, int)
 }
 JUB_STANDIN void arglist_expand_wildcards(int16_t *, int) {}
 JUB_STANDIN char_u *arglist_entry_name(arglist_entry_rec *entry) { return entry->name; }
+
+#include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "excmd/quickfix.h"
+#include "excmd/source.h"
+
+JUB_STANDIN int excmd_run_string(const char_u *) { return 0; }
+JUB_STANDIN void ex_mode_loop(int) { typeahead_get_key(); }
+
+JUB_STANDIN int16_t secure_level;
+JUB_STANDIN int source_file_run(int, int, const char_u *) { return 0; }
+JUB_STANDIN int runtime_find_and_source(int, const char_u *) { return 0; }
+JUB_STANDIN void locale_set_lang_vars(void) {}
+
+JUB_STANDIN int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
+JUB_STANDIN void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core.h"
+#include "excmd.h"
 #include "storage.h"
 
 struct frame_rec;
@@ -17,6 +18,9 @@ struct window_rec {
     pos_rec cursor;
     linenr_t topline;
     int16_t alternate_buffer;  // number of the alternate buffer ("#")
+    arglist_rec *arg_list;      // the global argument list or the window's own
+    int16_t arg_index;          // the window's current argument, from 0
+    int16_t arg_index_invalid;  // the window does not show that argument
 };
 
 // A node of a tab page's layout tree: a leaf holds one window; a row or a

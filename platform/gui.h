@@ -11,3 +11,5 @@ void gui_launch(void);
 int gui_not_active();
 // Reads the GUI initialisation files and opens the GUI.
 void gui_setup_shell();
+void gui_apply_guioptions(const char_u *old_value);
+void gui_pointer_follow_window(void);

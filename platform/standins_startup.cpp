@@ -1,4 +1,5 @@
 // Least stand-ins for the platform services used at start-up.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -24,4 +25,19 @@ JUB_STANDIN int os_is_directory(const char_u *name)
 {
     struct stat st;
     return stat(reinterpret_cast<const char *>(name), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+JUB_STANDIN void gui_apply_guioptions(const char_u *) {}
+JUB_STANDIN void gui_pointer_follow_window(void) {}
+
+JUB_STANDIN void os_init_case_tables(void) {}
+JUB_STANDIN void os_platform_init(void) {}
+JUB_STANDIN char_u *os_getenv_upper(const char_u *name)
+{
+    char upper[NAME_BUFFER_SIZE];
+    size_t i = 0;
+    for (; name[i] != '\0' && i + 1 < sizeof upper; ++i)
+        upper[i] = static_cast<char>(std::toupper(name[i]));
+    upper[i] = '\0';
+    return reinterpret_cast<char_u *>(std::getenv(upper));
 }

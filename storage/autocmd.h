@@ -38,3 +38,16 @@ int script_must_abort(void);
 // list of file patterns.
 int fname_matches_pattern_list(const char_u *list, const char_u *short_name,
                                const char_u *full);
+
+// Events fired by start-up, the main loop and exit.
+enum {
+    EVENT_CURSORMOVED = 69,
+    EVENT_JUBENTER = 55,
+    EVENT_JUBLEAVE = 56,
+    EVENT_JUBLEAVEPRE = 57,
+};
+
+extern int16_t au_no_enter_count;   // no BufEnter/WinEnter while above 0
+extern int16_t au_no_leave_count;   // no BufLeave/WinLeave while above 0
+
+int au_has_cursormoved(void);

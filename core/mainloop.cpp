@@ -1,0 +1,303 @@
+// The main loop, which brings the screen up to date and runs one command
+// per pass, and the ways out of the program.
+#include <cstring>
+#include <sys/stat.h>
+
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/fold.h"
+#include "display/input.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "platform/gui.h"
+#include "platform/os_entry.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/bufedit.h"
+#include "storage/filestatus.h"
+#include "storage/infofile.h"
+#include "storage/linestore.h"
+
+int16_t insertmode_start_pending;
+int16_t redraw_skip_once;
+int16_t redraw_forced;
+int16_t diff_scrollbind_pending;
+int16_t cmdwin_result;
+pos_rec cursormoved_last_pos;
+int16_t exit_in_progress;
+int16_t exiting_now;
+int16_t interrupt_poll_count;
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+static int32_t opt_number(const char *name)
+{
+    int32_t n = 0;
+    if (opt_get_value_by_name(U(name), &n, nullptr, 0) != 1)
+        return 0;
+    return n;
+}
+
+// 1 when 'foldopen' holds the item "all".
+static int foldopen_has_all(void)
+{
+    int32_t n = 0;
+    char_u *s = nullptr;
+    if (opt_get_value_by_name(U("foldopen"), &n, &s, 0) != 0 || s == nullptr)
+        return 0;
+    int found = 0;
+    for (char *item = std::strtok(reinterpret_cast<char *>(s), ","); item != nullptr; item = std::strtok(nullptr, ","))
+        if (std::strcmp(item, "all") == 0)
+            found = 1;
+    mem_free(s);
+    return found;
+}
+
+static int cursor_differs(const pos_rec &a, const pos_rec &b)
+{
+    return a.lnum != b.lnum || a.col != b.col || a.coladd != b.coladd;
+}
+
+// Brings the screen up to date with what the last command changed.
+static void update_screen_for_pass(void)
+{
+    if (!op_pending && au_has_cursormoved() && cursor_differs(current_window->cursor, cursormoved_last_pos)) {
+        au_fire_event(EVENT_CURSORMOVED, 0, nullptr, nullptr, current_buffer);
+        cursormoved_last_pos = current_window->cursor;
+    }
+    if (diff_scrollbind_pending) {
+        scrollbind_sync_others(0, 0);
+        diff_scrollbind_pending = 0;
+    }
+    fold_widen_visual_area();
+    if (fold_active_in_win(current_window) && !typeahead_key_available()) {
+        fold_apply_foldclose();
+        if (foldopen_has_all())
+            fold_reveal_cursor_line();
+    }
+    view_scroll_to_cursor();
+    view_ensure_cursor_pos();
+
+    if (visual_active)
+        screen_redraw_curbuf_now(20);
+    else if (pending_redraw_level != 0)
+        screen_draw_pending(0);
+    else if (mode_msg_dirty || cmdline_clear_pending)
+        screen_draw_mode_msg();
+
+    screen_draw_pending_status();
+    if (title_needs_update)
+        title_refresh();
+
+    if (msg_kept_text != nullptr) {
+        char_u *text = msg_kept_text;
+        msg_kept_text = nullptr;
+        msg_show_attr(msg_kept_attr, text);
+        mem_free(text);
+    }
+    if (fileinfo_pending) {
+        buf_file_info_message(0, 1, 0);
+        fileinfo_pending = 0;
+    }
+
+    emsg_on_screen = 0;
+    emsg_was_shown = 0;
+    msg_any_written = 0;
+    msg_scrollback_mark_reset();
+
+    screen_draw_ruler(0);
+    screen_cursor_to_curwin();
+    term_show_cursor();
+    redraw_forced = 0;
+}
+
+// The main loop. With cmdwin set it returns after the pass in which
+// cmdwin_result became non-zero (the command-line window); with no_ex_mode
+// set it returns when it finds Ex mode active (":visual" from Ex mode).
+void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
+{
+    oparg_rec oa;
+    oparg_clear(&oa);
+
+    while (!cmdwin || cmdwin_result == 0) {
+        if (stuffbuf_is_empty()) {
+            timestamps_checked = 0;
+            if (timestamps_check_pending)
+                buf_check_file_times_all(0);
+            if (msg_enter_pending)
+                msg_wait_enter(0);
+            if (insertmode_start_pending && insertmode_may_restart() && !visual_active) {
+                insertmode_start_pending = 0;
+                stuffbuf_add_string(U("i"));
+                fileinfo_pending = 0;
+            }
+        }
+
+        if (interrupt_flag && !global_cmd_busy) {
+            if (!msg_more_quit)
+                typeahead_get_key();
+            interrupt_flag = 0;
+        }
+
+        if (!ex_mode_flag)
+            msg_keep_scroll = 0;
+        msg_more_quit = 0;
+
+        if (redraw_skip_once || ex_mode_flag)
+            redraw_skip_once = 0;
+        else if (redraw_forced || stuffbuf_is_empty())
+            update_screen_for_pass();
+
+        if (mouse_follow_pending)
+            gui_pointer_follow_window();
+        view_sync_wanted_col();
+
+        if (ex_mode_flag) {
+            if (no_ex_mode)
+                return;
+            ex_mode_loop(ex_mode_flag == 2);
+        } else {
+            normal_execute_command(1, &oa);
+        }
+    }
+}
+
+// Puts the screen cursor on the last line when no GUI draws the screen.
+static void cursor_to_last_line(void)
+{
+    if (!gui_state.in_use)
+        screen_place_cursor(static_cast<int>(p_lines - 1), 0);
+}
+
+// Fires BufWinLeave once for every buffer shown in a window; starts again
+// after every event, since autocommands may change windows and tab pages.
+static void fire_bufwinleave_all(void)
+{
+    for (;;) {
+        window_rec *found = nullptr;
+        for (tabpage_rec *tp = first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
+            window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+            for (; wp != nullptr; wp = wp->next)
+                if (wp->buffer != nullptr && wp->buffer->changedtick != -1) {
+                    found = wp;
+                    break;
+                }
+        }
+        if (found == nullptr)
+            return;
+        buffer_rec *buf = found->buffer;
+        au_fire_event(EVENT_BUFWINLEAVE, 0, buf->display_name, buf->display_name, buf);
+        // A buffer wiped out by the autocommands is shown nowhere any more.
+        if (buf_exists(buf))
+            buf->changedtick = -1;
+    }
+}
+
+void main_exit(int16_t status)
+{
+    exit_in_progress = 1;
+    if (ex_mode_flag)
+        status = static_cast<int16_t>(status + exmode_exit_value);
+
+    cursor_to_last_line();
+    msg_any_written = 0;
+
+    fire_bufwinleave_all();
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+        if (buf->line_store.block_file != nullptr) {
+            au_fire_event(EVENT_BUFUNLOAD, 0, buf->display_name, buf->display_name, buf);
+            if (!buf_exists(buf))
+                break;
+        }
+    }
+    au_fire_event(EVENT_JUBLEAVEPRE, 0, nullptr, nullptr, current_buffer);
+
+    int32_t n = 0;
+    char_u *info = nullptr;
+    if (opt_get_value_by_name(U("jubinfo"), &n, &info, 0) == 0 && info != nullptr) {
+        if (*info != '\0')
+            infofile_write(0, nullptr);
+        mem_free(info);
+    }
+
+    au_fire_event(EVENT_JUBLEAVE, 0, nullptr, nullptr, current_buffer);
+
+    if (emsg_was_shown || (gui_state.in_use && msg_any_written && opt_number("verbose") > 0)) {
+        msg_no_enter_count = 0;
+        msg_wait_enter(0);
+    }
+    cursor_to_last_line();
+    os_exit(status);
+}
+
+void main_exit_preserving(int16_t status)
+{
+    ml_close_unchanged_buffers();
+    ml_flush_all_swap(0, 0);
+    ml_close_every_buffer(0);
+    main_exit(status);
+}
+
+void main_exit_screen_prepare(void)
+{
+    if (gui_state.in_use) {
+        gui_state.shutting_down = 1;
+        term_out_discard();
+    } else {
+        cursor_to_last_line();
+        term_set_input_mode(0);
+        term_leave_full_screen();
+        term_flush_output();
+    }
+}
+
+void main_exit_fatal(void)
+{
+    main_exit_screen_prepare();
+    exiting_now = 1;
+    term_put_string(io_buffer);
+    screen_forget_cursor_pos();
+    term_flush_output();
+
+    ml_close_unchanged_buffers();
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+        if (buf->line_store.block_file != nullptr) {
+            term_put_string(U("Jub: preserving files...\n"));
+            screen_forget_cursor_pos();
+            term_flush_output();
+            ml_flush_all_swap(0, 0);
+            break;
+        }
+    }
+    ml_close_every_buffer(0);
+    term_put_string(U("Jub: Finished.\n"));
+    main_exit(1);
+}
+
+// Raises the shared poll counter; every limit-th call polls for CTRL-C.
+static void break_check(int limit)
+{
+    if (++interrupt_poll_count >= limit) {
+        interrupt_poll_count = 0;
+        ui_poll_interrupt();
+    }
+}
+
+void break_check_every200(void) { break_check(200); }
+void break_check_every2000(void) { break_check(2000); }
+
+int path_exists(const char_u *name)
+{
+    struct stat st;
+    return stat(reinterpret_cast<const char *>(name), &st) == 0;
+}
