@@ -89,7 +89,6 @@ JUB_STANDIN void win_even_out_sizes(int, int, window_rec *) {}
 JUB_STANDIN int tabpage_make_many(int) { return 1; }
 JUB_STANDIN void tabpage_go_to_number(int) {}
 
-JUB_STANDIN int16_t redraw_block_count;
 JUB_STANDIN int16_t pending_redraw_level;
 JUB_STANDIN void screen_request_redraw_all(int level)
 {
@@ -112,7 +111,6 @@ JUB_STANDIN void screen_draw_ruler(int) {}
 JUB_STANDIN void title_refresh(void) { title_needs_update = 0; }
 JUB_STANDIN void buf_file_info_message(int, int, int) {}
 
-JUB_STANDIN int16_t term_has_scroll_region;
 JUB_STANDIN void term_out_discard(void) {}
 JUB_STANDIN void term_show_cursor(void) {}
 JUB_STANDIN void term_cursor_very_visible(void) {}
@@ -120,7 +118,6 @@ JUB_STANDIN void term_enter_full_screen(void) {}
 JUB_STANDIN void term_leave_full_screen(void) {}
 JUB_STANDIN void term_set_input_mode(int) {}
 JUB_STANDIN void term_update_mouse(void) {}
-JUB_STANDIN void term_scroll_region_reset(void) {}
 
 JUB_STANDIN void view_scroll_to_cursor(void) {}
 JUB_STANDIN void view_ensure_cursor_pos(void) {}
@@ -136,8 +133,3 @@ JUB_STANDIN void diff_prepare_window(window_rec *, int) {}
 JUB_STANDIN void clip_init_state(int) {}
 JUB_STANDIN void ui_query_screen_size(void) {}
 
-JUB_STANDIN int term_is_gui_name(const char_u *name)
-{
-    const char *n = reinterpret_cast<const char *>(name);
-    return std::strcmp(n, "builtin_gui") == 0 || std::strcmp(n, "gui") == 0;
-}

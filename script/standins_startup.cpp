@@ -7,4 +7,3 @@ JUB_STANDIN void script_startup_init(void) {}
 #include "script/debugger.h"
 
 JUB_STANDIN int16_t debug_break_level = -1;
-JUB_STANDIN int16_t current_script_id;
