@@ -251,7 +251,6 @@ const ExitCase exit_cases[] = {
 
 TEST(ArgsDeathTest, ErrorsEndTheProgramWithTheirStatus)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const ExitCase &c : exit_cases) {
         Argv argv(c.line);
         startup_params_rec params;
