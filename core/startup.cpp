@@ -15,7 +15,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
-#include "display/clipboard.h"
+#include "display/selection.h"
 #include "display/cursor.h"
 #include "display/diff.h"
 #include "display/input.h"

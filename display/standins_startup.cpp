@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/option.h"
-#include "display/clipboard.h"
 #include "display/cursor.h"
 #include "display/diff.h"
 #include "display/fold.h"
@@ -130,6 +129,5 @@ JUB_STANDIN void fold_reveal_cursor_line(void) {}
 
 JUB_STANDIN int diff_prefers_horizontal(void) { return 0; }
 JUB_STANDIN void diff_prepare_window(window_rec *, int) {}
-JUB_STANDIN void clip_init_state(int) {}
 JUB_STANDIN void ui_query_screen_size(void) {}
 

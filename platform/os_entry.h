@@ -36,7 +36,5 @@ int os_is_directory(const char_u *name);
 extern char_u *exe_full_path;
 // Builds the upper-case and lower-case tables.
 void os_init_case_tables(void);
-// Switches error boxes off and sets the platform defaults.
-void os_platform_init(void);
 // The value of the environment variable with the upper-cased name, or NULL.
 char_u *os_getenv_upper(const char_u *name);

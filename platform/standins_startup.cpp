@@ -31,7 +31,6 @@ JUB_STANDIN void gui_apply_guioptions(const char_u *) {}
 JUB_STANDIN void gui_pointer_follow_window(void) {}
 
 JUB_STANDIN void os_init_case_tables(void) {}
-JUB_STANDIN void os_platform_init(void) {}
 JUB_STANDIN char_u *os_getenv_upper(const char_u *name)
 {
     char upper[NAME_BUFFER_SIZE];

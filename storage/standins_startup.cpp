@@ -4,14 +4,10 @@
 #include "storage/bufedit.h"
 #include "storage/crypt.h"
 #include "storage/infofile.h"
-#include "storage/linestore.h"
 #include "storage/mark.h"
 #include "storage/modeline.h"
 
 
-JUB_STANDIN void ml_close_unchanged_buffers(void) {}
-JUB_STANDIN void ml_flush_all_swap(int, int) {}
-JUB_STANDIN void ml_close_every_buffer(int) {}
 
 JUB_STANDIN int16_t au_no_enter_count;
 JUB_STANDIN int16_t au_no_leave_count;
@@ -19,6 +15,5 @@ JUB_STANDIN int au_has_cursormoved(void) { return 0; }
 
 JUB_STANDIN int infofile_read(int, int, int, const char_u *) { return 0; }
 JUB_STANDIN void infofile_write(int, const char_u *) {}
-JUB_STANDIN void mark_save_context(void) {}
 JUB_STANDIN char_u *crypt_ask_key(int, int) { return nullptr; }
 JUB_STANDIN void modeline_check_buffer(int) {}
