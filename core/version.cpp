@@ -196,9 +196,10 @@ void version_list(void)
     }
 }
 
-void ex_version(const char_u *arg)
+// ":version": the listing when no argument is given.
+void ex_version(excmd_arg_rec *eap)
 {
-    if (arg != nullptr && *arg != '\0')
+    if (eap->arg != nullptr && *eap->arg != '\0')
         return;
     msg_put_str(U("\n"));
     version_list();
@@ -276,7 +277,7 @@ void intro_draw(int colon)
         msg_cursor_row = static_cast<int16_t>(row);
 }
 
-void ex_intro(void)
+void ex_intro(excmd_arg_rec *)
 {
     screen_erase_all();
     intro_draw(1);

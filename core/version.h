@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core.h"
+#include "excmd.h"
 
 // The version line: name, description, version, release and build date.
 const char *version_line(void);
@@ -13,5 +14,6 @@ int version_has_patch(int n);
 int version_highest_patch(void);
 void intro_draw(int colon);
 void intro_put_line(int row, int with_version, int attr, const char_u *text);
-void ex_version(const char_u *arg);
-void ex_intro(void);
+// ":version" and ":intro".
+void ex_version(excmd_arg_rec *eap);
+void ex_intro(excmd_arg_rec *eap);

@@ -1,8 +1,8 @@
 // Least stand-ins for the screen services that start-up and the main loop
 // call before their own modules exist.
-#include <cstdlib>
 #include <cstring>
 
+#include "core/memory.h"
 #include "core/option.h"
 #include "display/cursor.h"
 #include "display/diff.h"
@@ -34,24 +34,25 @@ JUB_STANDIN tabpage_rec *first_tabpage;
 JUB_STANDIN tabpage_rec *current_tabpage;
 JUB_STANDIN int16_t mouse_follow_pending;
 
-// Makes one zero-filled window, buffer, frame and tab page that point at
-// each other, so that start-up has a current window and buffer.
+// Makes the first window, frame and tab page around a new listed buffer,
+// so that start-up has a current window and buffer.
 JUB_STANDIN int startup_first_window(void)
 {
-    auto *wp = static_cast<window_rec *>(std::calloc(1, sizeof(window_rec)));
-    auto *buf = static_cast<buffer_rec *>(std::calloc(1, sizeof(buffer_rec)));
-    auto *fr = static_cast<frame_rec *>(std::calloc(1, sizeof(frame_rec)));
-    auto *tp = static_cast<tabpage_rec *>(std::calloc(1, sizeof(tabpage_rec)));
-    if (wp == nullptr || buf == nullptr || fr == nullptr || tp == nullptr) {
-        std::free(wp);
-        std::free(buf);
-        std::free(fr);
-        std::free(tp);
+    auto *wp = static_cast<window_rec *>(mem_alloc_zeroed(sizeof(window_rec)));
+    auto *fr = static_cast<frame_rec *>(mem_alloc_zeroed(sizeof(frame_rec)));
+    auto *tp = static_cast<tabpage_rec *>(mem_alloc_zeroed(sizeof(tabpage_rec)));
+    if (wp == nullptr || fr == nullptr || tp == nullptr) {
+        mem_free(wp);
+        mem_free(fr);
+        mem_free(tp);
         return 0;
     }
-    buf->number = 1;
+    first_window = last_window = current_window = wp;
+    buffer_rec *buf = buf_find_or_create(nullptr, nullptr, 1, BLN_LISTED);
+    if (buf == nullptr)
+        return 0;
+    current_buffer = buf;
     buf->window_count = 1;
-    buf->line_store.line_count = 1;
     wp->buffer = buf;
     wp->frame = fr;
     wp->cursor.lnum = 1;
@@ -62,8 +63,6 @@ JUB_STANDIN int startup_first_window(void)
     fr->height = static_cast<int16_t>(p_lines - 1);
     tp->top_frame = fr;
     tp->first_window = tp->last_window = tp->current_window = wp;
-    buffer_list_head = buffer_list_tail = current_buffer = buf;
-    first_window = last_window = current_window = wp;
     top_frame = fr;
     first_tabpage = current_tabpage = tp;
     return 1;

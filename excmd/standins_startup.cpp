@@ -2,6 +2,8 @@
 #include "excmd/arglist.h"
 
 #include "core/garray.h"
+#include "core/memory.h"
+#include "storage/buffer.h"
 
 JUB_STANDIN arglist_rec arglist_global;
 
@@ -17,7 +19,20 @@ JUB_STANDIN void arglist_add_name(arglist_rec *list, char_u *name, int)
     entry->name = name;
     entry->buffer_number = 0;
 }
-JUB_STANDIN void arglist_expand_wildcards(int16_t *, int) {}
+// Without wildcard expansion: gives every name a listed buffer, the first
+// one reusing the empty current buffer.
+JUB_STANDIN void arglist_expand_wildcards(int16_t *, int)
+{
+    auto *entries = static_cast<arglist_entry_rec *>(arglist_global.entries.data);
+    for (int i = 0; i < arglist_global.entries.count; ++i) {
+        char_u *full = buf_full_path_of(entries[i].name);
+        buffer_rec *buf = buf_find_or_create(full != nullptr ? full : entries[i].name, entries[i].name, 0,
+                                             BLN_LISTED | (i == 0 ? BLN_CURBUF : 0));
+        mem_free(full);
+        if (buf != nullptr)
+            entries[i].buffer_number = buf->number;
+    }
+}
 JUB_STANDIN char_u *arglist_entry_name(arglist_entry_rec *entry) { return entry->name; }
 
 #include "editing/typeahead.h"
