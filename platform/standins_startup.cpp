@@ -6,6 +6,7 @@
 
 #include "platform/gui.h"
 #include "platform/os_entry.h"
+#include "storage/linestore.h"
 
 JUB_STANDIN gui_state_rec gui_state;
 JUB_STANDIN void gui_preinit(int *, char **)
@@ -15,8 +16,10 @@ JUB_STANDIN void gui_preinit(int *, char **)
 }
 JUB_STANDIN void gui_launch(void) {}
 
+// Closes every line store, deleting the swap files, then ends the program.
 JUB_STANDIN void os_exit(int status)
 {
+    ml_close_every_buffer(1);
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(status);
