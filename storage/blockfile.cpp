@@ -259,6 +259,7 @@ void bf_close_swap_file(buffer_rec *buf, int getlines)
     if (close(bf->handle) != 0)
         emsg_show(T("E72: Close error on swap file"));
     bf->handle = -1;
+    bf->pages_in_file = 0;  // a later swap file starts empty
     if (bf->name != nullptr) {
         unlink(reinterpret_cast<const char *>(bf->name));
         mem_free(bf->name);
@@ -268,9 +269,10 @@ void bf_close_swap_file(buffer_rec *buf, int getlines)
 }
 
 // Changes the page size (recovery of a file written with another size).
+// The total of cached bytes changes by the difference for every cached page.
 void bf_set_page_size(bf_file_rec *bf, uint16_t new_size)
 {
-    int64_t diff = static_cast<int64_t>(new_size) - bf->page_size;
+    int64_t diff = (static_cast<int64_t>(new_size) - bf->page_size) * bf->pages_cached;
     bf_total_cached_bytes = static_cast<uint32_t>(bf_total_cached_bytes + diff);
     bf->page_size = new_size;
 }
@@ -474,6 +476,11 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
     }
     if (bf->handle < 0 || !must_shrink)
         return nullptr;
+    // The text of a buffer with 'key' set never goes to its swap file; the
+    // file itself is removed at the next sync.
+    buffer_rec *owner = bf_owner(bf);
+    if (owner != nullptr && owner->p_key != nullptr && owner->p_key[0] != 0)
+        return nullptr;
     bf_block_rec *hp;
     for (hp = bf->lru; hp != nullptr; hp = hp->prev)
         if (!(hp->flags & BF_LOCKED))
@@ -507,7 +514,7 @@ int bf_release_all_blocks(void)
             continue;
         if (bf->handle < 0 && ml_swap_permitted(buf))
             ml_start_swap_file(buf);
-        if (bf->handle < 0)
+        if (bf->handle < 0 || (buf->p_key != nullptr && buf->p_key[0] != 0))
             continue;
         bf_block_rec *hp = bf->lru;
         while (hp != nullptr) {

@@ -15,6 +15,7 @@
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/swapfmt.h"
+#include "display/window.h"
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
@@ -374,7 +375,24 @@ char_u *ml_get(buffer_rec *buf, linenr_t lnum, int will_change)
 
 char_u *ml_get_in_curbuf(linenr_t lnum) { return ml_get(current_buffer, lnum, 0); }
 
+// The byte at the position's column of its line in the current buffer.
 char_u *ml_get_at_pos(pos_rec *pos) { return ml_get(current_buffer, pos->lnum, 0) + pos->col; }
+
+// The current window's cursor line.
+char_u *ml_get_cursor_line(void)
+{
+    if (current_window == nullptr)
+        return ml_get_in_curbuf(1);
+    return ml_get(current_buffer, current_window->cursor.lnum, 0);
+}
+
+// The byte under the current window's cursor.
+char_u *ml_get_at_cursor(void)
+{
+    if (current_window == nullptr)
+        return ml_get_in_curbuf(1);
+    return ml_get_at_pos(&current_window->cursor);
+}
 
 int ml_cached_line_is_changed(void)
 {

@@ -16,6 +16,7 @@
 #include "display/input.h"
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
+#include "storage/filestatus.h"
 #include "storage/linestore.h"
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
@@ -197,40 +198,17 @@ error:
     return 0;
 }
 
-// The private directory for temporary block files, made once per process
-// (mode 0700) and removed at exit; NULL when it cannot be made.
-static char *ml_private_dir = nullptr;
-
-static void ml_remove_private_dir(void)
-{
-    if (ml_private_dir != nullptr)
-        rmdir(ml_private_dir);
-}
-
+// A name for a temporary block file inside the process's private
+// temporary directory; the caller creates it exclusively. NULL on failure.
 static char_u *ml_temp_block_file_name(void)
 {
-    static int counter = 0;
-    if (ml_private_dir == nullptr) {
-        const char *tmp = getenv("TMPDIR");
-        if (tmp == nullptr || *tmp == 0)
-            tmp = "/tmp";
-        size_t n = strlen(tmp) + 16;
-        char *dir = static_cast<char *>(mem_alloc(static_cast<uint32_t>(n)));
-        if (dir == nullptr)
-            return nullptr;
-        snprintf(dir, n, "%s/jubXXXXXX", tmp);
-        if (mkdtemp(dir) == nullptr) {
-            mem_free(dir);
-            return nullptr;
-        }
-        ml_private_dir = dir;
-        atexit(ml_remove_private_dir);
-    }
-    size_t n = strlen(ml_private_dir) + 24;
-    char *name = static_cast<char *>(mem_alloc(static_cast<uint32_t>(n)));
-    if (name != nullptr)
-        snprintf(name, n, "%s/%d.blk", ml_private_dir, ++counter);
-    return reinterpret_cast<char_u *>(name);
+    static unsigned counter = 0;
+    const char *dir = os_temp_dir();
+    if (dir == nullptr)
+        return nullptr;
+    char name[NAME_BUFFER_SIZE];
+    snprintf(name, sizeof name, "%s/blk%u", dir, counter++);
+    return str_dup(reinterpret_cast<const char_u *>(name));
 }
 
 // Gives the buffer's block file a swap file when it has none and may have
@@ -243,11 +221,12 @@ void ml_start_swap_file(buffer_rec *buf)
     if (buf->p_key != nullptr && buf->p_key[0] != 0)
         return;  // an encrypted buffer's text stays in memory only
     if (buf->spell_scratch) {
-        char_u *name = ml_temp_block_file_name();
-        if (name != nullptr && bf_open_new_file(bf, name))
-            buf->swap_allowed = 0;
-        else
-            buf->swap_allowed = 0;
+        for (int tries = 0; tries < 100 && bf->handle < 0; tries++) {
+            char_u *name = ml_temp_block_file_name();
+            if (name == nullptr || !bf_open_new_file(bf, name))
+                continue;
+        }
+        buf->swap_allowed = 0;
         return;
     }
     char_u *dirs = opt_string("directory", ".,~/tmp,/var/tmp,/tmp");
@@ -331,7 +310,7 @@ void ml_rename_swap_file(buffer_rec *buf)
             bf->handle = -1;
             closed = 1;
         }
-        if (rename(reinterpret_cast<char *>(bf->name), reinterpret_cast<char *>(fname)) == 0) {
+        if (file_rename_or_copy(bf->name, fname) == 0) {
             mem_free(bf->name);
             bf->name = fname;
             mem_free(bf->full_name);
@@ -399,13 +378,27 @@ void ml_update_block0_flags(buffer_rec *buf)
     bf_sync(bf, bf_sync_block0);
 }
 
+// A buffer whose 'key' is set keeps its text in memory only: a swap file
+// it still has is removed (every line read into memory first). 1 when the
+// buffer has no swap file afterwards.
+static int ml_drop_swap_if_keyed(buffer_rec *buf)
+{
+    bf_file_rec *bf = buf->line_store.block_file;
+    if (buf->p_key == nullptr || buf->p_key[0] == 0 || bf == nullptr)
+        return 0;
+    ml_flush_cached_line(buf);
+    ml_find_block(buf, 0, ML_RELEASE);
+    bf_close_swap_file(buf, 1);
+    return 1;
+}
+
 // Syncs every buffer's swap file; check_file preserves a buffer whose file
 // changed on disk; stop_on_key ends early when a key is typed.
 void ml_flush_all_swap(int check_file, int stop_on_key)
 {
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
         bf_file_rec *bf = buf->line_store.block_file;
-        if (bf == nullptr || bf->name == nullptr)
+        if (bf == nullptr || bf->name == nullptr || ml_drop_swap_if_keyed(buf))
             continue;
         ml_flush_cached_line(buf);
         ml_find_block(buf, 0, ML_RELEASE);
@@ -432,6 +425,8 @@ int ml_preserve_buffer(buffer_rec *buf, int message)
 {
     linestore_rec *ls = &buf->line_store;
     bf_file_rec *bf = ls->block_file;
+    if (bf != nullptr && bf->name != nullptr)
+        ml_drop_swap_if_keyed(buf);
     if (bf == nullptr || bf->name == nullptr || bf->handle < 0) {
         if (message)
             emsg_show(T("E313: Cannot preserve, there is no swap file"));

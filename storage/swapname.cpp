@@ -530,6 +530,9 @@ static int recover_seen_test_and_set(recover_seen_rec *seen, int32_t nr)
 static int recover_lines_from_file(buffer_rec *buf, const char *fname, int32_t skip, int32_t count,
                                    linenr_t *lnum, int dos)
 {
+    struct stat st;
+    if (stat(fname, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
     FILE *fp = fopen(fname, "rb");
     if (fp == nullptr)
         return 0;

@@ -11,6 +11,7 @@ command -v diff >/dev/null 2>&1 || need+=(diffutils)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 { [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || \
   ls /usr/lib/*/libgtest.a >/dev/null 2>&1; } || need+=(libgtest-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 if [ ${#need[@]} -gt 0 ]; then
   echo "Installing: ${need[*]}" >&2
   export DEBIAN_FRONTEND=noninteractive

@@ -484,3 +484,123 @@ TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StorageTest, EncryptedBufferKeepsItsTextOutOfSwapFiles)
+{
+    buf.p_key = U("secret");
+    ml_start_swap_file(&buf);
+    EXPECT_EQ(swap_name(), "");
+    // Even under memory pressure the blocks stay in memory.
+    std::string line(100, 's');
+    for (int i = 0; i < 3000; i++)
+        insert_after(static_cast<linenr_t>(model.size()), line);
+    EXPECT_EQ(swap_name(), "");
+    EXPECT_EQ(bf_release_all_blocks(), 0);
+    check_model(&buf);
+
+    // Setting 'key' on a buffer with a swap file removes the file at the
+    // next sync, and its text stays.
+    buf.p_key = nullptr;
+    buf.swap_allowed = 1;
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    std::string sname = swap_name();
+    ASSERT_FALSE(sname.empty());
+    ml_flush_all_swap(0, 0);
+    ASSERT_EQ(access(sname.c_str(), F_OK), 0);
+    buf.p_key = U("secret");
+    replace(5, "changed while encrypted");
+    ml_flush_all_swap(0, 0);
+    EXPECT_NE(access(sname.c_str(), F_OK), 0);
+    EXPECT_EQ(swap_name(), "");
+    check_model(&buf);
+    buf.p_key = nullptr;
+}
+
+// Damaged copies of a real swap file: each is recovered without a crash or
+// a read outside a block (the test build runs under AddressSanitizer).
+TEST_F(StorageTest, DamagedSwapFilesRecoverWithoutCrashing)
+{
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    std::mt19937 rng(4242);
+    for (int i = 0; i < 1500; i++)
+        insert_after(static_cast<linenr_t>(model.size()), make_line(rng, i % 300 == 0 ? 5000 : 80));
+    ml_flush_all_swap(0, 0);
+    const std::string good = read_file(swap_name());
+    ASSERT_GT(good.size(), 5u * 4096);
+    const std::string damaged = dir + "/damaged.txt.swp";
+
+    auto put32 = [](std::string &s, size_t off, uint32_t v) {
+        if (off + 4 <= s.size())
+            for (int k = 0; k < 4; k++)
+                s[off + k] = static_cast<char>(v >> (8 * k));
+    };
+    auto put16 = [](std::string &s, size_t off, uint32_t v) {
+        if (off + 2 <= s.size()) {
+            s[off] = static_cast<char>(v);
+            s[off + 1] = static_cast<char>(v >> 8);
+        }
+    };
+    for (int round = 0; round < 120; round++) {
+        std::string s = good;
+        size_t pages = s.size() / 4096;
+        std::uniform_int_distribution<size_t> page(0, pages - 1), inpage(0, 4095);
+        switch (round % 8) {
+        case 0:  // truncated anywhere
+            s.resize(std::uniform_int_distribution<size_t>(0, s.size())(rng));
+            break;
+        case 1:  // random bytes in block 0
+            for (int k = 0; k < 20; k++)
+                s[inpage(rng) % 1100] = static_cast<char>(rng());
+            break;
+        case 2:  // random bytes in the headers of random blocks
+            for (int k = 0; k < 30; k++)
+                s[page(rng) * 4096 + inpage(rng) % 32] = static_cast<char>(rng());
+            break;
+        case 3:  // page size 0 or absurd
+            put32(s, 12, round % 16 == 3 ? 0 : 0xFFFFFFFFu);
+            break;
+        case 4:  // huge entry and line counts in the root
+            put16(s, 4096 + 2, 0xFFFF);
+            put32(s, 4096 + 6 + 4, 0x7FFFFFFF);
+            break;
+        case 5:  // children that point back at the root, at block 0, far away
+            for (int e = 0; e < 5; e++)
+                put32(s, 4096 + 6 + 14 * e, static_cast<uint32_t>(e % 3 == 0 ? 1 : e % 3 == 1 ? 0 : 0x7FFFFF00));
+            break;
+        case 6:  // data blocks with wild counts, text bounds and indexes
+            for (size_t p = 2; p < pages; p++)
+                if (s.compare(p * 4096, 2, "ad") == 0) {
+                    put32(s, p * 4096 + 8, static_cast<uint32_t>(rng()));
+                    put16(s, p * 4096 + 6, static_cast<uint32_t>(rng()));
+                    put16(s, p * 4096 + 12 + 2 * (rng() % 8), static_cast<uint32_t>(rng()));
+                }
+            break;
+        default:  // random bytes anywhere
+            for (int k = 0; k < 200; k++)
+                s[std::uniform_int_distribution<size_t>(0, s.size() - 1)(rng)] = static_cast<char>(rng());
+            break;
+        }
+        write_file(damaged, s);
+        buffer_rec rb{};
+        init_buffer(&rb, damaged);
+        rb.p_swapfile = 0;
+        current_buffer = &rb;
+        testing::internal::CaptureStderr();
+        swap_recover_buffer();
+        testing::internal::GetCapturedStderr();
+        current_buffer = &buf;
+        EXPECT_GE(rb.line_store.line_count, 1);
+        for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
+            ASSERT_NE(ml_get(&rb, l, 0), nullptr);
+        ml_close_buffer(&rb, 1);
+        free_names(&rb);
+    }
+}
+
+}  // namespace
