@@ -1,13 +1,60 @@
-// Character classes and printable forms.
+// Character classes, printable forms of bytes and text scanners.
 #pragma once
 
 #include "core.h"
 
-int char_is_printable(int c);
-int char_is_ident(int c);
+struct buffer_rec;
 
-extern char_u case_upper_table[256];
-extern char_u case_lower_table[256];
+// Bits of char_class_table.
+constexpr char_u CT_CELL_MASK = 0x07;  // screen cells of the byte
+constexpr char_u CT_PRINT = 0x10;      // shown as itself
+constexpr char_u CT_IDENT = 0x20;      // 'isident'
+constexpr char_u CT_FNAME = 0x40;      // 'isfname'
+
+extern char_u char_class_table[256];
+extern int16_t char_classes_ready;
+extern char_u transchar_buffer[7];
+
+int char_classes_init(int global, buffer_rec *buf);
+int char_classes_rebuild(void);
+
+int char_is_ident(int c);
+int char_is_keyword(int c);
+int ptr_is_keyword(const char_u *p);
+int ptr_is_keyword_buf(const char_u *p, const buffer_rec *buf);
+int char_is_fname(int c);
+int char_is_printable(int c);
+int char_prints_as_itself(int c);
 
 char_u *char_to_printable(int c);
+void char_nonprint_form(int c, char_u *out);
+void char_hex_form(int c, char_u *out);
+int hex_digit_char(int n);
+char_u *str_printable_copy(const char_u *s);
+void str_make_printable_inplace(int size, char_u *buf);
+char_u *str_fold_case_copy(int len, int bufsize, char_u *buf, const char_u *text);
+
+char_u *skip_blanks(const char_u *p);
+char_u *skip_to_blank(const char_u *p);
+char_u *skip_to_blank_esc(const char_u *p);
+char_u *skip_decimal_digits(const char_u *p);
+char_u *skip_hex_digits(const char_u *p);
+char_u *skip_to_decimal_digit(const char_u *p);
+char_u *skip_to_hex_digit(const char_u *p);
+int char_is_decimal_digit(int c);
+int char_is_hex_digit(int c);
+int hex_digit_value(int c);
+int str_is_blank_line(const char_u *p);
+
+int32_t parse_decimal_advance(char_u **text);
+void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
+                           int32_t *signed_out, int *length_out, int *prefix_out,
+                           const char_u *text);
+
 int backslash_is_escape(const char_u *p);
+void halve_backslashes(char_u *p);
+char_u *str_halve_backslashes_copy(char_u *s);
+
+// Case tables of the code page (built at start-up).
+extern char_u case_lower_table[256];
+extern char_u case_upper_table[256];

@@ -29,7 +29,6 @@ JUB_STANDIN void msg_wait_enter(int) { msg_enter_pending = 0; }
 
 JUB_STANDIN void msg_scrollback_mark_reset(void) {}
 
-JUB_STANDIN void set_string_option_direct(const char_u *, int, const char_u *, int, int) {}
 JUB_STANDIN void opt_init_defaults(void) {}
 JUB_STANDIN void opt_init_screen_defaults(void) {}
 JUB_STANDIN void opt_init_late(void) {}

@@ -209,7 +209,7 @@ int main_startup(int16_t argc, char **argv)
 
     if (params.edit_type == EDIT_QF) {
         if (params.error_file != nullptr)
-            set_string_option_direct(U("errorfile"), -1, params.error_file, OPT_FREE, -3);
+            set_string_option_direct(-1, OPT_FREE, -3, params.error_file, U("errorfile"));
         char_u *ef = nullptr;
         char_u *efm = nullptr;
         int32_t n;

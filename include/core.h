@@ -97,3 +97,22 @@ struct msg_history_rec {
     char_u *text;           // allocated copy of the message
     int16_t attr;           // highlight attribute
 };
+
+// A default value of an option row: the number itself for boolean and
+// number options, the text for string options.
+union opt_default_u {
+    int32_t number;
+    const char *text;
+};
+
+// One row of the option table.
+struct opt_entry_rec {
+    const char *name;          // full name; NULL ends the table
+    const char *short_name;    // short name, or NULL
+    uint32_t flags;            // type, behaviour and state bits (OPT_* in core/option.h)
+    void *value;               // global value; NULL: hidden; OPT_VALUE_WIN_ONLY: window-only
+    uint16_t scope;            // where the current value lives
+    opt_default_u default_first;
+    opt_default_u default_second;
+    int16_t script_id;         // script that last set the global value
+};

@@ -2,6 +2,10 @@
 #pragma once
 
 #include "core.h"
+#include "syntax.h"
+
+// Number of buffer-local option slots (two of them unused).
+constexpr int BUF_OPTION_COUNT = 68;
 
 struct window_rec;
 struct u_header_rec;
@@ -231,6 +235,6 @@ struct buffer_rec {
     int16_t ro_warned;             // W10 given
     int16_t is_help;
     int16_t spell_scratch;
-    void *syntax_block;            // the buffer's syntax definitions (owned by the syntax code)
+    syn_block_rec syntax_block;    // the buffer's syntax definitions
     void *first_sign;
 };

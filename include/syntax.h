@@ -62,3 +62,13 @@ struct attr_entry_rec {
 };
 
 constexpr int HL_OCCASION_COUNT = 40;
+struct regprog_rec;
+
+// The syntax definitions of a buffer (or of a window after ":ownsyntax").
+// Only the spell settings are declared so far.
+struct syn_block_rec {
+    char_u *p_spc;               // 'spellcapcheck'
+    regprog_rec *spell_cap_prog; // compiled 'spellcapcheck', NULL when empty
+    char_u *p_spf;               // 'spellfile'
+    char_u *p_spl;               // 'spelllang'
+};

@@ -78,8 +78,6 @@ JUB_STANDIN char_u *p_bg = (char_u *)"light";
 JUB_STANDIN char_u *p_cpo = (char_u *)"aABceFs";
 JUB_STANDIN char_u *p_hl = nullptr;
 JUB_STANDIN char_u *p_gfn = (char_u *)"";
-JUB_STANDIN char_u *p_term = (char_u *)"";
-JUB_STANDIN char_u *p_tty = (char_u *)"";
 JUB_STANDIN char_u *p_sh = (char_u *)"/bin/sh";
 JUB_STANDIN int16_t p_ek = 1;
 

@@ -289,7 +289,8 @@ void buf_free_option_values(buffer_rec *buf, int all)
         &buf->p_matchpairs, &buf->p_nrformats, &buf->p_quoteescape, &buf->p_suffixesadd,
         &buf->p_syntax, &buf->p_keymap, &buf->p_grepprg, &buf->p_makeprg,
         &buf->p_errorformat, &buf->p_equalprg, &buf->p_path, &buf->p_tags,
-        &buf->p_dictionary, &buf->p_thesaurus,
+        &buf->p_dictionary, &buf->p_thesaurus, &buf->syntax_block.p_spc,
+        &buf->syntax_block.p_spf, &buf->syntax_block.p_spl,
     };
     for (char_u **p : strs) {
         opt_free_str(*p);

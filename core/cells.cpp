@@ -1,0 +1,282 @@
+// Display cells of bytes, Tabs and lines in a window, and the virtual
+// columns of buffer positions, as the line renderer draws them.
+#include "core/cells.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/option.h"
+#include "core/option_intern.h"
+
+
+int byte_cells(int b)
+{
+    return char_class_table[b & 0xFF] & CT_CELL_MASK;
+}
+
+int ptr_cells(const char_u *p)
+{
+    return byte_cells(*p);
+}
+
+int char_cells(int c)
+{
+    if (c >= 0)
+        return byte_cells(c & 0xFF);
+    return byte_cells((-c) & 0xFF) + 2;
+}
+
+int str_cells(const char_u *s)
+{
+    return str_cells_len(32767, s);
+}
+
+int str_cells_len(int n, const char_u *s)
+{
+    int cells = 0;
+    for (; n > 0 && *s; --n, ++s)
+        cells += byte_cells(*s);
+    return cells;
+}
+
+int win_char_tab_cells(int col, const char_u *p, window_rec *win)
+{
+    if (*p == '\t' && (!win->options.p_list || listchar_tab1 != 0)) {
+        int ts = win->buffer->p_tabstop;
+        return ts - (col % ts);
+    }
+    return byte_cells(*p);
+}
+
+int char_tab_cells(int col, const char_u *p)
+{
+    return win_char_tab_cells(col, p, current_window);
+}
+
+int char_wrap_cells(int col, const char_u *p)
+{
+    if (current_window->options.p_linebreak || *p_sbr != 0)
+        return win_char_wrap_cells(col, nullptr, p, current_window);
+    return char_tab_cells(col, p);
+}
+
+int char_wrap_cells_adv(int col, char_u **pp)
+{
+    int n = char_wrap_cells(col, *pp);
+    ++*pp;
+    return n;
+}
+
+int line_cells(const char_u *text)
+{
+    int col = 0;
+    char_u *p = const_cast<char_u *>(text);
+    while (*p)
+        col += char_wrap_cells_adv(col, &p);
+    return col;
+}
+
+int win_line_cells(int len, const char_u *text, window_rec *win)
+{
+    int col = 0;
+    for (const char_u *p = text; *p && (len == 32767 || p < text + len); ++p)
+        col += win_char_wrap_cells(col, nullptr, p, win);
+    return col;
+}
+
+static int is_breakat(int c)
+{
+    return breakat_table[c & 0xFF] != 0;
+}
+
+// Cells of the byte at p starting at virtual column col in the window, with
+// 'linebreak' and 'showbreak' applied; *head gets the 'showbreak' cells put
+// before it.
+int win_char_wrap_cells(int col, int *head, const char_u *p, window_rec *win)
+{
+    int size = win_char_tab_cells(col, p, win);
+    if (!win->options.p_linebreak && *p_sbr == 0)
+        return size;
+    int tab_corr = *p == '\t';
+    int width = win_width_of(win);
+    int text_off = view_text_offset(win);
+    int numberextra = view_wrap_number_offset(win);
+    if (win->options.p_linebreak && is_breakat(*p) && !is_breakat(p[1])
+        && !win->options.p_list && win->options.p_wrap && width > 0) {
+        int colmax = width - text_off;
+        int added = 0;
+        if (col >= colmax) {
+            colmax += numberextra;
+            int step = colmax;  // whole screen lines past the first
+            colmax = width - text_off;
+            if (step > 0)
+                while (colmax <= col)
+                    colmax += step;
+        }
+        int vcol = col;
+        const char_u *s = p;
+        for (;;) {
+            const char_u *prev = s;
+            ++s;
+            int c = *s;
+            if (!(c != 0
+                  && (is_breakat(c) || (!is_breakat(c) && (prev == p || !is_breakat(*prev))))))
+                break;
+            vcol += win_char_tab_cells(vcol, prev, win);
+            if (vcol >= colmax) {
+                added = 1;
+                break;
+            }
+        }
+        if (added) {
+            size = colmax - col;
+            tab_corr = 0;
+        }
+    }
+    int added_head = 0;
+    if (*p_sbr != 0 && win->options.p_wrap && col != 0) {
+        int sbr = str_cells(p_sbr);
+        int c = col + text_off;
+        if (c >= width) {
+            c -= width;
+            int m = width - (text_off - numberextra);
+            if (m > 0)
+                c %= m;
+        }
+        if (c == 0 || c + size > width) {
+            if (tab_corr) {
+                int ts = win->buffer->p_tabstop;
+                size += (sbr / ts) * ts;
+            } else {
+                size += sbr;
+            }
+            if (c == 0)
+                added_head = sbr;
+        }
+    }
+    if (head != nullptr)
+        *head = added_head;
+    return size;
+}
+
+// Virtual columns of a position in the window: start, cursor and end.
+void pos_virtual_cols(window_rec *win, const pos_rec *pos, int *start, int *cursor, int *end)
+{
+    pos_virtual_cols_in_line(win, ml_get(win->buffer, pos->lnum, 0), pos, start, cursor, end);
+}
+
+// As pos_virtual_cols, for the given text of the position's line.
+void pos_virtual_cols_in_line(window_rec *win, const char_u *line, const pos_rec *pos,
+                              int *start, int *cursor, int *end)
+{
+    const char_u *target = line + pos->col;
+    int vcol = 0;
+    int head = 0;
+    int incr = 1;
+    const char_u *p = line;
+    if ((!win->options.p_list || listchar_tab1 != 0) && !win->options.p_linebreak
+        && *p_sbr == 0) {
+        int ts = win->buffer->p_tabstop;
+        for (;;) {
+            head = 0;
+            if (*p == 0) {
+                incr = 1;
+                break;
+            }
+            incr = *p == '\t' ? ts - (vcol % ts) : byte_cells(*p);
+            if (p >= target)
+                break;
+            vcol += incr;
+            ++p;
+        }
+    } else {
+        for (;;) {
+            head = 0;
+            if (*p == 0) {
+                incr = 1;
+                break;
+            }
+            incr = win_char_wrap_cells(vcol, &head, p, win);
+            if (p >= target)
+                break;
+            vcol += incr;
+            ++p;
+        }
+    }
+    if (start != nullptr)
+        *start = vcol + head;
+    if (end != nullptr)
+        *end = vcol + incr - 1;
+    if (cursor != nullptr) {
+        int on_tab_end = *p == '\t' && (editor_mode & 0x01) && !win->options.p_list
+                         && !virtedit_in_effect()
+                         && !(visual_active
+                              && (*p_sel == 'e'
+                                  || (pos->lnum < visual_start.lnum
+                                      || (pos->lnum == visual_start.lnum
+                                          && pos->col <= visual_start.col))));
+        *cursor = on_tab_end ? vcol + incr - 1 : vcol + head;
+    }
+}
+
+// As pos_virtual_cols, with the position's virtual offset when virtual
+// editing is in effect.
+void pos_virtual_cols_ve(window_rec *win, const pos_rec *pos, int *start, int *cursor,
+                         int *end)
+{
+    if (!virtedit_in_effect()) {
+        pos_virtual_cols(win, pos, start, cursor, end);
+        return;
+    }
+    int s;
+    pos_virtual_cols(win, pos, &s, nullptr, nullptr);
+    s += pos->coladd;
+    if (start != nullptr)
+        *start = s;
+    if (cursor != nullptr)
+        *cursor = s;
+    if (end != nullptr)
+        *end = s;
+}
+
+// The cursor column of a position in the current window with 'list' off.
+int pos_virtual_col_nolist(const pos_rec *pos)
+{
+    int16_t save = current_window->options.p_list;
+    current_window->options.p_list = 0;
+    int c;
+    pos_virtual_cols(current_window, pos, nullptr, &c, nullptr);
+    current_window->options.p_list = save;
+    return c;
+}
+
+static int pos_before(const pos_rec *a, const pos_rec *b)
+{
+    if (a->lnum != b->lnum)
+        return a->lnum < b->lnum;
+    if (a->col != b->col)
+        return a->col < b->col;
+    return a->coladd < b->coladd;
+}
+
+// Leftmost and rightmost virtual columns of the block between two positions.
+void pos_range_virtual_cols(window_rec *win, const pos_rec *pos1, const pos_rec *pos2,
+                            int *left, int *right)
+{
+    const pos_rec *first = pos1, *last = pos2;
+    if (pos_before(pos2, pos1)) {
+        first = pos2;
+        last = pos1;
+    }
+    int s1, e1, s2, e2;
+    pos_virtual_cols_ve(win, first, &s1, nullptr, &e1);
+    pos_virtual_cols_ve(win, last, &s2, nullptr, &e2);
+    *left = s1 < s2 ? s1 : s2;
+    if (e2 > e1) {
+        *right = e2;
+        if (*p_sel == 'e' && s2 - 1 >= e1)
+            *right = s2 - 1;
+    } else {
+        *right = e1;
+    }
+}

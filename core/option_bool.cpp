@@ -1,0 +1,738 @@
+// Setting boolean and number options: store, side effects, range repairs
+// and redraw requests; options by name; the ruler and show-command
+// columns; the 'paste' and 'binary' option groups.
+#include "core/option.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_intern.h"
+#include "display/termout.h"
+
+int16_t ruler_column, showcmd_column;
+int16_t ruler_width;
+int16_t paste_was_on;
+
+// Global copies kept by the 'binary' and 'paste' setters.
+int32_t textwidth_binary_save_g, textwidth_paste_save_g, wrapmargin_binary_save_g,
+    wrapmargin_paste_save_g, softtabstop_paste_save_g;
+int16_t autoindent_paste_save_g, expandtab_binary_save_g, modeline_binary_save_g;
+static int16_t showmatch_paste_save, ruler_paste_save, revins_paste_save, hkmap_paste_save;
+
+static const char e_invarg[] = "E474: Invalid argument";
+static const char e_positive[] = "E487: Argument must be positive";
+
+// Requests the redraw that a row's flags ask for.
+void opt_request_redraw(uint32_t flags)
+{
+    uint32_t r = flags & OPT_RCLR;
+    if ((r & OPT_RSTAT) || r == OPT_RALL)
+        screen_request_status_all();
+    if ((r & OPT_RBUF) || (r & OPT_RWIN) || r == OPT_RALL)
+        view_layout_changed_cur();
+    if (r == OPT_RBUF || r == (OPT_RBUF | OPT_RSTAT))
+        screen_request_redraw_curbuf(40);
+    if (r == OPT_RCLR)
+        screen_request_clear();
+    else if (r == OPT_RALL)
+        screen_request_redraw_all(40);
+}
+
+// Ruler and show-command columns from 'ruler', 'showcmd', 'laststatus'.
+void opt_compute_status_cols(void)
+{
+    int windows = 0;
+    for (window_rec *w = first_window; w != nullptr; w = w->next)
+        ++windows;
+    int last_has_status = p_ls == 2 || (p_ls == 1 && windows > 1);
+    int ru_off = 0, sc_off = 0;
+    if (p_ru) {
+        ru_off = (ruler_width != 0 ? ruler_width : 17) + 1;
+        if (!last_has_status)
+            sc_off = ru_off;
+    }
+    if (p_sc) {
+        sc_off += 10;
+        if (!p_ru || last_has_status)
+            ++sc_off;
+    }
+    showcmd_column = static_cast<int16_t>(p_co - sc_off);
+    if (showcmd_column < 1)
+        showcmd_column = 1;
+    ruler_column = static_cast<int16_t>(p_co - ru_off);
+    if (ruler_column < 1)
+        ruler_column = 1;
+}
+
+// Saves, clears and restores the options that 'binary' turns off.
+void opt_binary_changed(int old_value, int new_value, int opt_flags)
+{
+    buffer_rec *b = current_buffer;
+    if (new_value && !old_value) {
+        if (!(opt_flags & OPT_GLOBAL)) {
+            b->textwidth_binary_save = b->p_textwidth;
+            b->wrapmargin_binary_save = b->p_wrapmargin;
+            b->modeline_binary_save = b->p_modeline;
+            b->expandtab_binary_save = b->p_expandtab;
+        }
+        if (!(opt_flags & OPT_LOCAL)) {
+            textwidth_binary_save_g = p_tw;
+            wrapmargin_binary_save_g = p_wm;
+            modeline_binary_save_g = p_ml;
+            expandtab_binary_save_g = p_et;
+        }
+    }
+    if (new_value) {
+        if (!(opt_flags & OPT_GLOBAL)) {
+            b->p_textwidth = 0;
+            b->p_wrapmargin = 0;
+            b->p_modeline = 0;
+            b->p_expandtab = 0;
+        }
+        if (!(opt_flags & OPT_LOCAL)) {
+            p_tw = 0;
+            p_wm = 0;
+            p_ml = 0;
+            p_et = 0;
+            p_bin = 1;
+        }
+    } else if (old_value) {
+        if (!(opt_flags & OPT_GLOBAL)) {
+            b->p_textwidth = b->textwidth_binary_save;
+            b->p_wrapmargin = b->wrapmargin_binary_save;
+            b->p_modeline = b->modeline_binary_save;
+            b->p_expandtab = b->expandtab_binary_save;
+        }
+        if (!(opt_flags & OPT_LOCAL)) {
+            p_tw = textwidth_binary_save_g;
+            p_wm = wrapmargin_binary_save_g;
+            p_ml = modeline_binary_save_g;
+            p_et = expandtab_binary_save_g;
+        }
+    }
+}
+
+// Saves, clears and restores the options that 'paste' turns off.
+void opt_paste_changed(void)
+{
+    if (p_paste) {
+        if (!paste_was_on) {
+            for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
+                b->textwidth_paste_save = b->p_textwidth;
+                b->wrapmargin_paste_save = b->p_wrapmargin;
+                b->softtabstop_paste_save = b->p_softtabstop;
+                b->autoindent_paste_save = b->p_autoindent;
+            }
+            if (buffer_list_head == nullptr && current_buffer != nullptr) {
+                current_buffer->textwidth_paste_save = current_buffer->p_textwidth;
+                current_buffer->wrapmargin_paste_save = current_buffer->p_wrapmargin;
+                current_buffer->softtabstop_paste_save = current_buffer->p_softtabstop;
+                current_buffer->autoindent_paste_save = current_buffer->p_autoindent;
+            }
+            showmatch_paste_save = p_sm;
+            ruler_paste_save = p_ru;
+            revins_paste_save = p_ri;
+            hkmap_paste_save = p_hk;
+            textwidth_paste_save_g = p_tw;
+            wrapmargin_paste_save_g = p_wm;
+            softtabstop_paste_save_g = p_sts;
+            autoindent_paste_save_g = p_ai;
+        }
+        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
+            b->p_textwidth = 0;
+            b->p_wrapmargin = 0;
+            b->p_softtabstop = 0;
+            b->p_autoindent = 0;
+        }
+        if (buffer_list_head == nullptr && current_buffer != nullptr) {
+            current_buffer->p_textwidth = 0;
+            current_buffer->p_wrapmargin = 0;
+            current_buffer->p_softtabstop = 0;
+            current_buffer->p_autoindent = 0;
+        }
+        p_sm = 0;
+        if (p_ru)
+            screen_request_status_all();
+        p_ru = 0;
+        p_ri = 0;
+        p_hk = 0;
+        p_tw = 0;
+        p_wm = 0;
+        p_sts = 0;
+        p_ai = 0;
+    } else if (paste_was_on) {
+        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
+            b->p_textwidth = b->textwidth_paste_save;
+            b->p_wrapmargin = b->wrapmargin_paste_save;
+            b->p_softtabstop = b->softtabstop_paste_save;
+            b->p_autoindent = b->autoindent_paste_save;
+        }
+        if (buffer_list_head == nullptr && current_buffer != nullptr) {
+            current_buffer->p_textwidth = current_buffer->textwidth_paste_save;
+            current_buffer->p_wrapmargin = current_buffer->wrapmargin_paste_save;
+            current_buffer->p_softtabstop = current_buffer->softtabstop_paste_save;
+            current_buffer->p_autoindent = current_buffer->autoindent_paste_save;
+        }
+        p_sm = showmatch_paste_save;
+        if (p_ru != ruler_paste_save)
+            screen_request_status_all();
+        p_ru = ruler_paste_save;
+        p_ri = revins_paste_save;
+        p_hk = hkmap_paste_save;
+        p_tw = textwidth_paste_save_g;
+        p_wm = wrapmargin_paste_save_g;
+        p_sts = softtabstop_paste_save_g;
+        p_ai = autoindent_paste_save_g;
+    }
+    paste_was_on = p_paste;
+}
+
+// Adds or removes the flag 's' of 'shortmess' for 'terse'.
+static void terse_changed(void)
+{
+    char_u *s = p_shm;
+    char_u *found = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(s), 's'));
+    size_t n = std::strlen(reinterpret_cast<char *>(s));
+    char_u buf[64];
+    if (n + 2 > sizeof buf)
+        return;
+    if (p_terse && found == nullptr) {
+        std::memcpy(buf, s, n);
+        buf[n] = 's';
+        buf[n + 1] = 0;
+        set_string_option_direct(OPT_IDX_SHORTMESS, OPT_FREE, 0, buf, nullptr);
+    } else if (!p_terse && found != nullptr) {
+        size_t i = static_cast<size_t>(found - s);
+        std::memcpy(buf, s, i);
+        std::memcpy(buf + i, found + 1, n - i);
+        set_string_option_direct(OPT_IDX_SHORTMESS, OPT_FREE, 0, buf, nullptr);
+    }
+}
+
+// True when a window of the current tab page other than the current one is
+// the preview window.
+static int other_preview_window(void)
+{
+    for (window_rec *w = first_window; w != nullptr; w = w->next)
+        if (w != current_window && w->options.p_previewwindow)
+            return 1;
+    return 0;
+}
+
+// Stores a boolean, applies its side effect and requests the redraw.
+const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
+{
+    opt_entry_rec *e = &opt_table[row];
+    const char *err = nullptr;
+    if ((e->flags & OPT_SECURE) && (secure_level != 0 || sandbox_depth != 0))
+        return "E523: Not allowed here";
+    int old_value = *varp;
+    *varp = static_cast<int16_t>(value);
+    opt_set_script_id(row, opt_flags, current_script_id);
+    mouse_follow_pending = 1;
+    if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0) {
+        int16_t *g = static_cast<int16_t *>(opt_varp_scoped(row, OPT_GLOBAL));
+        if (g != nullptr)
+            *g = static_cast<int16_t>(value);
+    }
+
+    switch (row) {
+    case OPT_IDX_COMPATIBLE:
+        opt_compatible_changed();
+        break;
+    case OPT_IDX_READONLY:
+        if (!value && !(opt_flags & OPT_LOCAL))
+            readonly_mode = 0;
+        opt_hook_storage(row, opt_flags);
+        break;
+    case OPT_IDX_MODIFIABLE:
+    case OPT_IDX_ENDOFLINE:
+        opt_hook_display(OPT_IDX_TITLE, opt_flags);
+        break;
+    case OPT_IDX_BINARY:
+        opt_binary_changed(old_value, value, opt_flags);
+        opt_hook_display(OPT_IDX_TITLE, opt_flags);
+        break;
+    case OPT_IDX_BUFLISTED:
+    case OPT_IDX_SWAPFILE:
+    case OPT_IDX_SHELLSLASH:
+    case OPT_IDX_AUTOCHDIR:
+        if (row != OPT_IDX_BUFLISTED || old_value != value)
+            opt_hook_storage(row, opt_flags);
+        break;
+    case OPT_IDX_TERSE:
+        terse_changed();
+        break;
+    case OPT_IDX_PASTE:
+        opt_paste_changed();
+        break;
+    case OPT_IDX_INSERTMODE:
+    case OPT_IDX_SCROLLBIND:
+        opt_hook_editing(row, opt_flags);
+        break;
+    case OPT_IDX_IGNORECASE:
+        if (p_hls)
+            screen_request_redraw_all(35);
+        break;
+    case OPT_IDX_HLSEARCH:
+    case OPT_IDX_SPELL:
+        err = opt_hook_syntax(row, opt_flags);
+        if (err != nullptr)
+            emsg_show(reinterpret_cast<const char_u *>(err));
+        err = nullptr;
+        break;
+    case OPT_IDX_PREVIEWWINDOW:
+        if (value && other_preview_window()) {
+            *varp = 0;
+            err = "E590: A preview window already exists";
+        }
+        break;
+    case OPT_IDX_TEXTMODE:
+        set_string_option_direct(OPT_IDX_FILEFORMAT, opt_flags, 0,
+                                 reinterpret_cast<const char_u *>(value ? "dos" : "unix"),
+                                 nullptr);
+        if (!(opt_flags & OPT_GLOBAL) && current_buffer != nullptr)
+            current_buffer->p_textmode = static_cast<int16_t>(value);
+        break;
+    case OPT_IDX_TEXTAUTO:
+        set_string_option_direct(OPT_IDX_FILEFORMATS, OPT_FREE | opt_flags, 0,
+                                 reinterpret_cast<const char_u *>(value ? "unix,dos" : ""),
+                                 nullptr);
+        break;
+    case OPT_IDX_LISP:
+        char_classes_init(0, current_buffer);
+        break;
+    case OPT_IDX_TITLE:
+        opt_title_changed(0);
+        break;
+    case OPT_IDX_ICON:
+        opt_title_changed(1);
+        break;
+    case OPT_IDX_MODIFIED:
+        opt_hook_storage(row, opt_flags);
+        opt_hook_display(OPT_IDX_TITLE, opt_flags);
+        break;
+    case OPT_IDX_WRAP:
+    case OPT_IDX_EQUALALWAYS:
+    case OPT_IDX_DIFF:
+        if (row != OPT_IDX_EQUALALWAYS || (value && !old_value))
+            opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_WEIRDINVERT: {
+        int slot = 40;  // t_xs
+        if (value && !old_value)
+            term_codes[slot] = reinterpret_cast<char_u *>(const_cast<char *>("y"));
+        else if (!value && old_value)
+            term_codes[slot] = opt_empty_value;
+        *varp = term_codes[slot] != nullptr && *term_codes[slot] != 0;
+        break;
+    }
+    case OPT_IDX_ALTKEYMAP:
+        if (old_value != value) {
+            if (value) {
+                p_fk = p_hk;
+                p_hk = 0;
+            } else {
+                p_hk = p_fk;
+                p_fk = 0;
+            }
+            char_classes_rebuild();
+        }
+        break;
+    }
+
+    if ((p_hk || p_fk) && p_akm) {
+        if (p_akm != p_fk) {
+            p_akm = p_fk;
+            char_classes_rebuild();
+        }
+    }
+    if (p_hk && p_akm) {
+        p_akm = 0;
+        p_fk = 0;
+        char_classes_rebuild();
+    }
+    if (p_fk && !p_akm) {
+        p_akm = 1;
+        p_hk = 0;
+        char_classes_rebuild();
+    }
+
+    e->flags |= OPT_WAS_SET;
+    opt_compute_status_cols();
+    opt_hook_editing(-1, opt_flags);  // wanted cursor column
+    opt_request_redraw(e->flags);
+    return err;
+}
+
+// Formats a message with one number into errbuf (when given).
+static const char *fmt_err(char_u *errbuf, int size, const char *fmt, long n)
+{
+    if (errbuf == nullptr)
+        return "";
+    std::snprintf(reinterpret_cast<char *>(errbuf), static_cast<size_t>(size), fmt, n);
+    return reinterpret_cast<const char *>(errbuf);
+}
+
+// Stores a number, applies its side effect, repairs values out of range
+// (with an error) and requests the redraw. The last error set wins.
+const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u *errbuf,
+                                 int32_t value, int32_t *varp)
+{
+    opt_entry_rec *e = &opt_table[row];
+    const char *err = nullptr;
+    if ((e->flags & OPT_SECURE) && (secure_level != 0 || sandbox_depth != 0))
+        return "E523: Not allowed here";
+    int32_t old_value = *varp;
+    int32_t old_lines = p_lines, old_columns = p_co;
+    *varp = value;
+    opt_set_script_id(row, opt_flags, current_script_id);
+    mouse_follow_pending = 1;
+    buffer_rec *b = current_buffer;
+
+    if (b != nullptr && b->p_shiftwidth <= 0) {
+        err = e_positive;
+        b->p_shiftwidth = b->p_tabstop;
+    }
+
+    switch (row) {
+    case OPT_IDX_WINHEIGHT:
+        if (p_wh < 1) {
+            err = e_positive;
+            p_wh = 1;
+        }
+        if (p_wmh > p_wh) {
+            err = "E591: 'winheight' cannot be smaller than 'winminheight'";
+            p_wh = p_wmh;
+        }
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_HELPHEIGHT:
+        if (p_hh < 0) {
+            err = e_positive;
+            p_hh = 0;
+        }
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_WINMINHEIGHT:
+        if (p_wmh < 0) {
+            err = e_positive;
+            p_wmh = 0;
+        }
+        if (p_wmh > p_wh) {
+            err = "E591: 'winheight' cannot be smaller than 'winminheight'";
+            p_wmh = p_wh;
+        }
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_WINWIDTH:
+        if (p_wiw < 1) {
+            err = e_positive;
+            p_wiw = 1;
+        }
+        if (p_wmw > p_wiw) {
+            err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
+            p_wiw = p_wmw;
+        }
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_WINMINWIDTH:
+        if (p_wmw < 0) {
+            err = e_positive;
+            p_wmw = 0;
+        }
+        if (p_wmw > p_wiw) {
+            err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
+            p_wmw = p_wiw;
+        }
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_LASTSTATUS:
+    case OPT_IDX_SHOWTABLINE:
+    case OPT_IDX_LINESPACE:
+    case OPT_IDX_FOLDMINLINES:
+    case OPT_IDX_FOLDNESTMAX:
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_FOLDLEVEL:
+        if (*varp < 0)
+            *varp = 0;
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_FOLDCOLUMN:
+        if (*varp < 0) {
+            err = e_positive;
+            *varp = 0;
+        } else if (*varp > 12) {
+            err = e_invarg;
+            *varp = 12;
+        }
+        break;
+    case OPT_IDX_SHIFTWIDTH:
+    case OPT_IDX_TABSTOP:
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_IMINSERT:
+        if (b == nullptr)
+            break;
+        if (b->p_iminsert < 0 || b->p_iminsert > 1) {
+            err = e_invarg;
+            b->p_iminsert = 0;
+        }
+        p_imi = b->p_iminsert;
+        screen_request_status_curbuf();
+        break;
+    case OPT_IDX_WINDOW:
+        if (p_wi < 1)
+            p_wi = 1;
+        else if (p_wi >= p_lines)
+            p_wi = p_lines - 1;
+        break;
+    case OPT_IDX_IMSEARCH:
+        if (b == nullptr)
+            break;
+        if (b->p_imsearch < -1 || b->p_imsearch > 1) {
+            err = e_invarg;
+            b->p_imsearch = 0;
+        }
+        p_ims = b->p_imsearch;
+        break;
+    case OPT_IDX_TITLELEN:
+        if (p_titlelen < 0) {
+            err = e_positive;
+            p_titlelen = 85;
+        }
+        if (p_titlelen != old_value)
+            opt_hook_display(OPT_IDX_TITLE, opt_flags);
+        break;
+    case OPT_IDX_CMDHEIGHT:
+        if (p_ch < 1) {
+            err = e_positive;
+            p_ch = 1;
+        }
+        if (p_ch != old_value && full_screen_active)
+            opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_UPDATECOUNT:
+        if (p_uc < 0) {
+            err = e_positive;
+            p_uc = 100;
+        }
+        if (p_uc && !old_value)
+            opt_hook_storage(row, opt_flags);
+        break;
+    case OPT_IDX_CONCEALLEVEL:
+        if (*varp < 0) {
+            err = e_positive;
+            *varp = 0;
+        } else if (*varp > 3) {
+            err = e_invarg;
+            *varp = 3;
+        }
+        break;
+    case OPT_IDX_UNDOLEVELS: {
+        // The undo state is synced while the old value is still in force.
+        int32_t nv = *varp;
+        *varp = old_value;
+        opt_hook_storage(row, opt_flags);
+        *varp = nv;
+        break;
+    }
+    case OPT_IDX_NUMBERWIDTH:
+        if (*varp < 1) {
+            err = e_positive;
+            *varp = 1;
+        } else if (*varp > 10) {
+            err = e_invarg;
+            *varp = 10;
+        }
+        break;
+    }
+
+    if (full_screen_active) {
+        int min_lines = win_min_lines_needed();
+        if (p_lines < min_lines) {
+            err = fmt_err(errbuf, errbuf_size, "E593: Need at least %ld lines", min_lines);
+            p_lines = min_lines;
+        }
+    }
+    if (p_co < 12) {
+        err = fmt_err(errbuf, errbuf_size, "E594: Need at least %ld columns", 12);
+        p_co = 12;
+    }
+    if (p_co > 10000)
+        p_co = 10000;
+    if (p_lines > 1000)
+        p_lines = 1000;
+    if (p_lines != old_lines || p_co != old_columns) {
+        opt_hook_display(OPT_IDX_LINES, opt_flags);
+        if (p_wi >= p_lines || !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
+            p_wi = p_lines - 1;
+    }
+
+    if (b != nullptr && b->p_softtabstop < 0) {
+        err = e_positive;
+        b->p_softtabstop = 0;
+    }
+    if (b != nullptr && b->p_tabstop <= 0) {
+        err = e_positive;
+        b->p_tabstop = 8;
+    }
+    if (b != nullptr && b->p_textwidth < 0) {
+        err = e_positive;
+        b->p_textwidth = 0;
+    }
+    if (p_tm < 0) {
+        err = e_positive;
+        p_tm = 0;
+    }
+
+    int32_t dummy_scroll = 1;
+    int32_t *scroll = current_window != nullptr ? &current_window->options.p_scroll : &dummy_scroll;
+    int wh = current_window != nullptr ? win_height_of(current_window) : 0;
+    if (current_window != nullptr && (*scroll <= 0 || (*scroll > wh && wh > 0)) && full_screen_active) {
+        if (varp == scroll) {
+            if (*scroll != 0)
+                err = "E49: Invalid scroll size";
+            *scroll = wh / 2 > 0 ? wh / 2 : 1;
+        } else {
+            *scroll = wh > 0 ? wh : 1;
+        }
+    }
+
+    if (p_report < 0) {
+        err = e_positive;
+        p_report = 1;
+    }
+    if ((p_sj < -100 || p_sj >= p_lines) && full_screen_active) {
+        if (p_lines != old_lines) {
+            p_sj = p_lines / 2;
+        } else {
+            err = "E49: Invalid scroll size";
+            p_sj = 1;
+        }
+    }
+    if (p_so < 0 && full_screen_active) {
+        err = "E49: Invalid scroll size";
+        p_so = 0;
+    }
+    if (p_siso < 0 && full_screen_active) {
+        err = e_positive;
+        p_siso = 0;
+    }
+    if (p_cwh < 1) {
+        err = e_positive;
+        p_cwh = 1;
+    }
+    if (p_ut < 0) {
+        err = e_positive;
+        p_ut = 2000;
+    }
+    if (p_ss < 0) {
+        err = e_positive;
+        p_ss = 0;
+    }
+
+    if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0) {
+        int32_t *g = static_cast<int32_t *>(opt_varp_scoped(row, OPT_GLOBAL));
+        if (g != nullptr)
+            *g = *varp;
+    }
+    e->flags |= OPT_WAS_SET;
+    opt_compute_status_cols();
+    opt_hook_editing(-1, opt_flags);
+    opt_request_redraw(e->flags);
+    return err;
+}
+
+// The value of an option by name. Results: -3 unknown, -2 hidden string,
+// -1 hidden number or boolean, 0 string (a new copy in *string), 1 number.
+int opt_get_value_by_name(const char_u *name, int32_t *number, char_u **string,
+                          int opt_flags)
+{
+    int row = opt_find_index(name);
+    if (row < 0)
+        return -3;
+    opt_entry_rec *e = &opt_table[row];
+    void *varp = opt_varp_scoped(row, opt_flags);
+    if (e->flags & OPT_STRING) {
+        if (varp == nullptr)
+            return -2;
+        if (string != nullptr) {
+            if (row == OPT_IDX_KEY && **static_cast<char_u **>(varp) != 0)
+                *string = str_dup(reinterpret_cast<const char_u *>("*****"));
+            else
+                *string = str_dup(*static_cast<char_u **>(varp));
+        }
+        return 0;
+    }
+    if (varp == nullptr)
+        return -1;
+    if (e->flags & OPT_NUM)
+        *number = *static_cast<int32_t *>(varp);
+    else if (row == OPT_IDX_MODIFIED)
+        *number = current_buffer->modified != 0;
+    else
+        *number = *static_cast<int16_t *>(varp);
+    return 1;
+}
+
+// Sets an option by name for scripts and commands; errors are shown.
+void opt_set_value_by_name(int32_t number, int opt_flags, const char_u *string,
+                           const char_u *name)
+{
+    int row = opt_find_index(name);
+    if (row < 0) {
+        char buf[IO_BUFFER_SIZE];
+        std::snprintf(buf, sizeof buf, "E355: Unknown option: %s",
+                      reinterpret_cast<const char *>(name));
+        emsg_show(reinterpret_cast<const char_u *>(buf));
+        return;
+    }
+    opt_entry_rec *e = &opt_table[row];
+    if ((e->flags & OPT_SECURE) && sandbox_depth != 0) {
+        emsg_show(reinterpret_cast<const char_u *>("E48: Not allowed in sandbox"));
+        return;
+    }
+    const char *err = nullptr;
+    if (e->flags & OPT_STRING) {
+        err = opt_set_string_value(row, string, opt_flags);
+    } else {
+        void *varp = get_varp(row);
+        if (varp == nullptr)
+            return;
+        if (e->flags & OPT_NUM)
+            err = opt_set_number_value(row, 0, opt_flags, nullptr, number,
+                                       static_cast<int32_t *>(varp));
+        else
+            err = opt_set_bool_value(row, number != 0, opt_flags, static_cast<int16_t *>(varp));
+    }
+    if (err != nullptr && *err != 0)
+        emsg_show(reinterpret_cast<const char_u *>(err));
+}
+
+// The value of a terminal code named "t_" and two characters.
+char_u *opt_term_code_by_name(const char_u *name)
+{
+    if (name[0] != 't' || name[1] != '_' || name[2] == 0 || name[3] == 0 || name[4] != 0)
+        return nullptr;
+    int row = opt_find_index(name);
+    if (row >= 0)
+        return *static_cast<char_u **>(opt_table[row].value);
+    return term_find_code_by_name(name + 2);
+}
+
+// 1 when the option was set insecurely for the scope, 0 when not, -1 (with
+// an internal error) for an unknown name.
+int was_set_insecurely(const char_u *name, int opt_flags)
+{
+    int row = opt_find_index(name);
+    if (row < 0) {
+        emsg_show(reinterpret_cast<const char_u *>("E685: Internal error: was_set_insecurely()"));
+        return -1;
+    }
+    return (*opt_set_flags_word(row, opt_flags) & OPT_INSECURE) != 0;
+}

@@ -1,0 +1,611 @@
+// The set command: parses the argument text of ":set", ":setlocal",
+// ":setglobal" and of modelines, shows values, computes new values and
+// hands them to the setters; reports the first error with its argument.
+#include "core/option.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_intern.h"
+
+static const char e_invarg[] = "E474: Invalid argument";
+static const char e_trailing[] = "E488: Trailing characters";
+static const char e_unknown[] = "E518: Unknown option";
+
+static int is_blank(int c)
+{
+    return c == ' ' || c == '\t';
+}
+
+static int is_end(int c)
+{
+    return c == 0 || is_blank(c);
+}
+
+// Records that an option was set, and whether insecurely.
+void opt_mark_set(int row, int opt_flags, int whole_value)
+{
+    opt_table[row].flags |= OPT_WAS_SET;
+    uint32_t *w = opt_set_flags_word(row, opt_flags);
+    if (secure_level != 0 || sandbox_depth != 0 || (opt_flags & OPT_MODELINE))
+        *w |= OPT_INSECURE;
+    else if (whole_value)
+        *w &= ~OPT_INSECURE;
+}
+
+// Key number of a key name: "t_" and two characters gives the terminal
+// key; otherwise the name in angle brackets starting one byte before name.
+int opt_key_code_from_name(const char_u *name)
+{
+    if (name[0] == 't' && name[1] == '_' && name[2] != 0 && name[3] != 0)
+        return -(name[2] + name[3] * 256);
+    if (name[-1] != '<')
+        return 0;
+    int modifiers = 0;
+    const char_u *src = name - 1;
+    int key = key_parse_name(0, &modifiers, &src);
+    if (modifiers != 0)
+        return 0;
+    return key;
+}
+
+// Key number for 'wildchar' and 'wildcharm' values.
+int opt_key_from_text(const char_u *text)
+{
+    if (*text == '<')
+        return opt_key_code_from_name(text + 1);
+    if (text[0] == '^' && text[1] != 0) {
+        int c = text[1];
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        return c ^ 0x40;
+    }
+    return *text;
+}
+
+// Where in a comma list (or anywhere, for a plain option) the text occurs;
+// NULL when it does not.
+static char_u *find_in_value(char_u *base, const char_u *text, int comma)
+{
+    size_t n = std::strlen(reinterpret_cast<const char *>(text));
+    if (n == 0 && !comma)
+        return nullptr;
+    if (!comma)
+        return reinterpret_cast<char_u *>(
+            std::strstr(reinterpret_cast<char *>(base), reinterpret_cast<const char *>(text)));
+    for (char_u *s = base; *s; ++s) {
+        if (s != base) {
+            if (s[-1] != ',')
+                continue;
+            int bs = 0;
+            for (char_u *q = s - 2; q >= base && *q == '\\'; --q)
+                ++bs;
+            if (bs & 1)
+                continue;
+        }
+        if (std::strncmp(reinterpret_cast<char *>(s), reinterpret_cast<const char *>(text), n)
+                == 0
+            && (s[n] == ',' || s[n] == 0))
+            return s;
+    }
+    return nullptr;
+}
+
+enum { OP_SET, OP_ADD, OP_PREPEND, OP_REMOVE };
+
+// The whichwrap number turned into letters.
+static void whichwrap_from_number(int n, char_u *out)
+{
+    out[0] = 0;
+    char *o = reinterpret_cast<char *>(out);
+    if (n & 1)
+        std::strcat(o, "b,");
+    if (n & 2)
+        std::strcat(o, "s,");
+    if (n & 4)
+        std::strcat(o, "h,l,");
+    if (n & 8)
+        std::strcat(o, "<,>,");
+    if (n & 16)
+        std::strcat(o, "[,],");
+    size_t len = std::strlen(o);
+    if (len > 0)
+        o[len - 1] = 0;
+}
+
+// Builds the new value of a string option for "=", ":", "&" and "<".
+// Returns the allocated value, or NULL when out of memory. *argp moves to
+// the end of the value text.
+static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_val,
+                                char_u **argp, char_u **varp)
+{
+    opt_entry_rec *e = &opt_table[row];
+    uint32_t flags = e->flags;
+    char_u *arg = *argp;  // at the operator
+    if (op == '&') {
+        const char_u *def;
+        char_u guess[8];
+        if (row == OPT_IDX_BACKGROUND) {
+            std::strcpy(reinterpret_cast<char *>(guess), opt_term_background_guess());
+            def = guess;
+        } else {
+            const opt_default_u &d = ((flags & OPT_FIRST_DEF) || cp_val) ? e->default_first
+                                                                         : e->default_second;
+            def = reinterpret_cast<const char_u *>(d.text != nullptr ? d.text : "");
+        }
+        char_u *x = opt_expand_value_text(row, def);
+        return str_dup(x != nullptr ? x : def);
+    }
+    if (op == '<') {
+        char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
+        return str_dup(g != nullptr && *g != nullptr ? *g : opt_empty_value);
+    }
+
+    ++arg;  // past "=" or ":"
+    char_u wwbuf[32];
+    int kind = e->scope & OPT_SCOPE_KIND;
+    char_u *base = *varp;
+    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && opt_flags == OPT_LOCAL) {
+        char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
+        if (g != nullptr && *g != nullptr)
+            base = *g;
+    }
+    if (base == nullptr)
+        base = opt_empty_value;
+
+    const char_u *src = arg;
+    int from_text = 1;
+    if (row == OPT_IDX_KEYWORDPRG && is_end(*arg)) {
+        src = reinterpret_cast<const char_u *>(":help");
+        from_text = 0;
+    } else if (row == OPT_IDX_WHICHWRAP && char_is_decimal_digit(*arg)) {
+        char_u *q = arg;
+        int n = parse_decimal_advance(&q);
+        whichwrap_from_number(n, wwbuf);
+        src = wwbuf;
+        from_text = 0;
+        arg = q;
+    } else if ((row == OPT_IDX_DIRECTORY || row == OPT_IDX_BACKUPDIR) && *arg == '>') {
+        ++arg;
+        src = arg;
+    }
+
+    // Copy the text up to the first blank, handling backslashes.
+    size_t room = std::strlen(reinterpret_cast<const char *>(src)) + 1;
+    char_u *text = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(room)));
+    if (text == nullptr)
+        return nullptr;
+    char_u *d = text;
+    const char_u *s = src;
+    if (from_text) {
+        while (*s && !is_blank(*s)) {
+            if (*s == '\\' && s[1] != 0) {
+                if (flags & OPT_EXPAND) {
+                    if (s == src && s[1] == '\\' && s[2] != '\\') {
+                        *d++ = *s++;
+                        *d++ = *s++;
+                        continue;
+                    }
+                    if (s[1] != '\\' && char_is_fname(s[1])) {
+                        *d++ = *s++;
+                        continue;
+                    }
+                }
+                ++s;
+            }
+            *d++ = *s++;
+        }
+        arg = const_cast<char_u *>(s);
+    } else {
+        while (*s)
+            *d++ = *s++;
+    }
+    *d = 0;
+
+    if (how == OP_SET || (flags & OPT_COMMA)) {
+        char_u *x = opt_expand_value_text(row, text);
+        if (x != nullptr) {
+            char_u *n = str_dup(x);
+            if (n == nullptr) {
+                mem_free(text);
+                return nullptr;
+            }
+            mem_free(text);
+            text = n;
+        }
+    }
+
+    int comma = (flags & OPT_COMMA) != 0;
+    char_u *result = nullptr;
+    char_u *found = nullptr;
+    if (how == OP_REMOVE || (flags & OPT_NODUP))
+        found = find_in_value(base, text, comma);
+    size_t bl = std::strlen(reinterpret_cast<char *>(base));
+    size_t tl = std::strlen(reinterpret_cast<char *>(text));
+    if ((how == OP_ADD || how == OP_PREPEND) && found != nullptr) {
+        result = str_dup(base);
+    } else if (how == OP_ADD || how == OP_PREPEND) {
+        int sep = comma && bl > 0 && tl > 0;
+        result = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(bl + tl + 2)));
+        if (result != nullptr) {
+            char *r = reinterpret_cast<char *>(result);
+            const char *first = reinterpret_cast<char *>(how == OP_ADD ? base : text);
+            const char *second = reinterpret_cast<char *>(how == OP_ADD ? text : base);
+            std::strcpy(r, first);
+            if (sep)
+                std::strcat(r, ",");
+            std::strcat(r, second);
+        }
+    } else if (how == OP_REMOVE) {
+        result = str_dup(base);
+        if (result != nullptr && found != nullptr && tl > 0) {
+            size_t at = static_cast<size_t>(found - base);
+            size_t cut = tl;
+            if (comma) {
+                if (at == 0) {
+                    if (result[tl] == ',')
+                        ++cut;
+                } else {
+                    --at;  // the comma before
+                    ++cut;
+                }
+            }
+            std::memmove(result + at, result + at + cut, bl - at - cut + 1);
+        }
+    } else {
+        result = text;
+        text = nullptr;
+    }
+    mem_free(text);
+    if (result == nullptr)
+        return nullptr;
+
+    if (flags & OPT_FLAGLIST) {
+        for (char_u *p = result; *p;) {
+            if (!(comma && *p == ',')
+                && std::strchr(reinterpret_cast<char *>(p + 1), *p) != nullptr)
+                std::memmove(p, p + 1, std::strlen(reinterpret_cast<char *>(p + 1)) + 1);
+            else
+                ++p;
+        }
+    }
+    *argp = arg;
+    return result;
+}
+
+// Shows one option or key code as ":set" lists it.
+static void show_value(int row, int key, int opt_flags, const char_u *keyname,
+                       int *did_show)
+{
+    msg_begin();
+    *did_show = 1;
+    if (row >= 0)
+        opt_show_one(opt_flags, row);
+    else
+        term_show_one_code(1, term_find_code_by_name(keyname), keyname);
+    (void)key;
+}
+
+// Parses and applies the argument text. Returns 1, or 0 after an error was
+// reported. The text is modified while parsed and put back.
+int opt_parse_set_args(int opt_flags, char_u *arg)
+{
+    char_u errbuf[OPT_ERRBUF_SIZE];
+    int did_show = 0;
+    if (*arg == 0) {
+        opt_show_options(0, opt_flags);
+        return 1;
+    }
+    while (*arg != 0) {
+        const char *errmsg = nullptr;
+        char_u *startarg = arg;
+        int did_skip_equal = 0;
+
+        if (std::strncmp(reinterpret_cast<char *>(arg), "all", 3) == 0 && !std::isalpha(arg[3])
+            && !(opt_flags & OPT_MODELINE)) {
+            arg += 3;
+            if (*arg == '&') {
+                ++arg;
+                opt_set_all_defaults(opt_flags | OPT_FREE);
+            } else {
+                opt_show_options(1, opt_flags);
+            }
+        } else if (std::strncmp(reinterpret_cast<char *>(arg), "termcap", 7) == 0
+                   && !(opt_flags & OPT_MODELINE)) {
+            opt_show_options(2, opt_flags);
+            term_list_key_codes();
+            did_show = 1;
+            arg += 7;
+        } else {
+            int prefix = 1;
+            if (std::strncmp(reinterpret_cast<char *>(arg), "no", 2) == 0) {
+                prefix = 0;
+                arg += 2;
+            } else if (std::strncmp(reinterpret_cast<char *>(arg), "inv", 3) == 0) {
+                prefix = 2;
+                arg += 3;
+            }
+            int row = -1;
+            int key = 0;
+            int len;
+            char_u keyname[3] = {0, 0, 0};
+            if (*arg == '<') {
+                if (arg[1] == 't' && arg[2] == '_' && arg[3] != 0 && arg[4] != 0)
+                    len = 5;
+                else {
+                    len = 1;
+                    while (arg[len] != 0 && arg[len] != '>')
+                        ++len;
+                }
+                if (arg[len] != '>') {
+                    errmsg = e_invarg;
+                    goto skip;
+                }
+                arg[len] = 0;
+                if (arg[1] == 't' && arg[2] == '_')
+                    row = opt_find_index(arg + 1);
+                arg[len] = '>';
+                if (row < 0)
+                    key = opt_key_code_from_name(arg + 1);
+                ++len;
+            } else {
+                if (arg[0] == 't' && arg[1] == '_' && arg[2] != 0 && arg[3] != 0)
+                    len = 4;
+                else {
+                    len = 0;
+                    while (std::isalnum(arg[len]) || arg[len] == '_')
+                        ++len;
+                }
+                char_u save = arg[len];
+                arg[len] = 0;
+                row = len > 0 ? opt_find_index(arg) : -1;
+                if (row < 0 && len > 0)
+                    key = opt_key_code_from_name(arg);
+                arg[len] = save;
+            }
+
+            int nextchar = arg[len];
+            int how = OP_SET;
+            char_u *op_at = skip_blanks(arg + len);
+            if ((op_at[0] == '+' || op_at[0] == '^' || op_at[0] == '-') && op_at[1] == '=') {
+                how = op_at[0] == '+' ? OP_ADD : op_at[0] == '^' ? OP_PREPEND : OP_REMOVE;
+                ++op_at;
+            }
+            int op = *op_at;
+
+            if (row < 0 && key == 0) {
+                errmsg = e_unknown;
+                goto skip;
+            }
+            uint32_t flags;
+            void *varp = nullptr;
+            if (row >= 0) {
+                flags = opt_table[row].flags;
+                if (opt_table[row].value == nullptr) {
+                    if ((std::strchr("=:!&<", op) == nullptr || op == 0) && !(flags & OPT_BOOL))
+                        errmsg = "E519: Option not supported";
+                    else if (op == '?')
+                        errmsg = "E519: Option not supported";
+                    goto skip;
+                }
+                varp = opt_varp_scoped(row, opt_flags);
+            } else {
+                flags = OPT_STRING;
+                if (key < 0) {
+                    keyname[0] = static_cast<char_u>((-key) & 0xFF);
+                    keyname[1] = static_cast<char_u>(((-key) >> 8) & 0xFF);
+                } else {
+                    keyname[0] = 242;
+                    keyname[1] = static_cast<char_u>(key & 0xFF);
+                }
+            }
+
+            int win_only = row >= 0 && opt_table[row].value == OPT_VALUE_WIN_ONLY;
+            if ((opt_flags & OPT_WINONLY) && !win_only)
+                goto skip;
+            if ((opt_flags & OPT_NOWIN) && win_only)
+                goto skip;
+
+            if (flags & OPT_SECURE) {
+                if (opt_flags & OPT_MODELINE) {
+                    errmsg = "E520: Not allowed in a modeline";
+                    goto skip;
+                }
+                if (sandbox_depth != 0) {
+                    errmsg = "E48: Not allowed in sandbox";
+                    goto skip;
+                }
+            }
+
+            int cp_val = p_cp;
+            if (op != 0 && std::strchr("?=:!&<", op) != nullptr) {
+                arg = op_at;
+                if (op == '&' && std::strncmp(reinterpret_cast<char *>(arg + 1), "jub", 3) == 0) {
+                    cp_val = 0;
+                    arg += 3;
+                } else if (op == '&'
+                           && std::strncmp(reinterpret_cast<char *>(arg + 1), "qo", 2) == 0) {
+                    cp_val = 1;
+                    arg += 2;
+                }
+                if (std::strchr("?!&<", op) != nullptr && !is_end(arg[1])) {
+                    errmsg = e_trailing;
+                    goto skip;
+                }
+            }
+
+            if (op == '?'
+                || (prefix == 1 && (op == 0 || std::strchr("=:&<", op) == nullptr)
+                    && !(flags & OPT_BOOL))) {
+                if (!is_end(nextchar) && op != '?') {
+                    errmsg = e_trailing;
+                    goto skip;
+                }
+                if (row < 0 && term_find_code_by_name(keyname) == nullptr) {
+                    errmsg = e_unknown;
+                    goto skip;
+                }
+                show_value(row, key, opt_flags, keyname, &did_show);
+            } else {
+                int changed = 0;
+                if (flags & OPT_BOOL) {
+                    int value;
+                    int16_t *bp = static_cast<int16_t *>(varp);
+                    if (op == '=' || op == ':') {
+                        errmsg = e_invarg;
+                        goto skip;
+                    }
+                    if (op == '!') {
+                        value = *bp == 0;
+                    } else if (op == '&') {
+                        const opt_default_u &dv = ((flags & OPT_FIRST_DEF) || cp_val)
+                                                      ? opt_table[row].default_first
+                                                      : opt_table[row].default_second;
+                        value = dv.number;
+                    } else if (op == '<') {
+                        if (row == OPT_IDX_AUTOREAD && opt_flags == OPT_LOCAL)
+                            value = -1;
+                        else
+                            value = *static_cast<int16_t *>(opt_varp_scoped(row, OPT_GLOBAL));
+                    } else {
+                        if (!is_end(nextchar)) {
+                            errmsg = e_trailing;
+                            goto skip;
+                        }
+                        value = prefix == 2 ? *bp == 0 : prefix;
+                    }
+                    errmsg = opt_set_bool_value(row, value, opt_flags, bp);
+                    if (errmsg == nullptr)
+                        changed = 1;
+                } else {
+                    if (op == 0 || std::strchr("=:&<", op) == nullptr || prefix != 1) {
+                        errmsg = e_invarg;
+                        goto skip;
+                    }
+                    if (flags & OPT_NUM) {
+                        int32_t *np = static_cast<int32_t *>(varp);
+                        int32_t value;
+                        if (op == '&') {
+                            const opt_default_u &dv = ((flags & OPT_FIRST_DEF) || cp_val)
+                                                          ? opt_table[row].default_first
+                                                          : opt_table[row].default_second;
+                            value = dv.number;
+                        } else if (op == '<') {
+                            value = *static_cast<int32_t *>(opt_varp_scoped(row, OPT_GLOBAL));
+                        } else {
+                            char_u *v = arg + 1;
+                            if ((row == OPT_IDX_WILDCHAR || row == OPT_IDX_WILDCHARM)
+                                && (*v == '<' || *v == '^'
+                                    || (v[0] != 0 && !char_is_decimal_digit(v[0])
+                                        && v[0] != '-' && is_end(v[1])))) {
+                                value = opt_key_from_text(v);
+                                if (value == 0 && row != OPT_IDX_WILDCHARM) {
+                                    errmsg = e_invarg;
+                                    goto skip;
+                                }
+                            } else if (*v == '-' || char_is_decimal_digit(*v)) {
+                                char_u *q = v;
+                                value = parse_decimal_advance(&q);
+                                if (!is_end(*q)) {
+                                    errmsg = e_invarg;
+                                    goto skip;
+                                }
+                            } else {
+                                errmsg = "E521: Number required after =";
+                                goto skip;
+                            }
+                        }
+                        if (how == OP_ADD)
+                            value = *np + value;
+                        else if (how == OP_PREPEND)
+                            value = *np * value;
+                        else if (how == OP_REMOVE)
+                            value = *np - value;
+                        errbuf[0] = 0;
+                        errmsg = opt_set_number_value(row, OPT_ERRBUF_SIZE, opt_flags, errbuf,
+                                                      value, np);
+                        if (errmsg == nullptr)
+                            changed = 1;
+                    } else if (row < 0) {
+                        // A terminal key code that is no option.
+                        if (op == '&') {
+                            if (!term_code_known(1, keyname))
+                                errmsg = "E522: Not found in termcap";
+                        } else {
+                            char_u *s = arg + 1;
+                            char_u *e2 = s;
+                            while (*e2 && !is_blank(*e2)) {
+                                if (*e2 == '\\' && e2[1] != 0)
+                                    ++e2;
+                                ++e2;
+                            }
+                            char_u save = *e2;
+                            *e2 = 0;
+                            term_add_key_code(0, s, keyname);
+                            *e2 = save;
+                            if (full_screen_active)
+                                opt_hook_display(OPT_IDX_TERM, opt_flags);
+                            screen_request_clear();
+                        }
+                    } else {
+                        char_u **sp = static_cast<char_u **>(varp);
+                        int kind = opt_table[row].scope & OPT_SCOPE_KIND;
+                        if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0
+                            && (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL))
+                            sp = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
+                        char_u *oldval = *sp;
+                        char_u *newval = string_new_value(row, opt_flags, op, how, cp_val, &arg,
+                                                          sp);
+                        if (newval == nullptr)
+                            break;
+                        *sp = newval;
+                        errbuf[0] = 0;
+                        errmsg = opt_string_changed(row, 1, opt_flags, errbuf, oldval, sp);
+                        if (errmsg == nullptr)
+                            changed = 1;
+                    }
+                }
+                if (changed)
+                    opt_mark_set(row, opt_flags, how == OP_SET);
+            }
+        }
+
+    skip:
+        // Advance past the argument and the blanks after it.
+        for (int i = 0; i < 2; ++i) {
+            while (*arg != 0 && !is_blank(*arg)) {
+                if (*arg == '\\' && arg[1] != 0)
+                    ++arg;
+                ++arg;
+            }
+            if (errmsg != nullptr)
+                break;
+            arg = skip_blanks(arg);
+            if (*arg != '=' || did_skip_equal)
+                break;
+            did_skip_equal = 1;
+        }
+
+        if (errmsg != nullptr) {
+            std::snprintf(reinterpret_cast<char *>(io_buffer), IO_BUFFER_SIZE, "%s", errmsg);
+            size_t ml = std::strlen(reinterpret_cast<char *>(io_buffer));
+            size_t al = static_cast<size_t>(arg - startarg);
+            if (ml + 2 + al < IO_BUFFER_SIZE) {
+                std::memcpy(io_buffer + ml, ": ", 2);
+                std::memcpy(io_buffer + ml + 2, startarg, al);
+                io_buffer[ml + 2 + al] = 0;
+            }
+            str_make_printable_inplace(IO_BUFFER_SIZE, io_buffer);
+            emsg_show(io_buffer);
+            return 0;
+        }
+    }
+    if (did_show && silent_mode) {
+        msg_show(reinterpret_cast<const char_u *>("\n"));
+    }
+    return 1;
+}

@@ -1,0 +1,967 @@
+// Setting string options: the checks of each option, the side effects of
+// an accepted value, the direct setter without checks, and the parsers of
+// values that have a structure of their own.
+#include "core/option.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_intern.h"
+#include "display/termout.h"
+
+uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
+    viewoptions_flags, toolbar_flags, virtualedit_flags;
+int16_t keymodel_startsel, keymodel_stopsel;
+int16_t cedit_key = -1;
+int16_t title_icon_format_flags;
+int16_t clip_use_unnamed, clip_autoselect, clip_autoselect_modeless;
+regprog_rec *clip_exclude_prog;
+int16_t wildmode_flags[4];
+char_u breakat_table[256];
+int16_t listchar_eol = '$', listchar_extends, listchar_nbsp, listchar_precedes,
+    listchar_tab1, listchar_tab2, listchar_trail, listchar_conceal;
+int16_t fillchars_status = ' ', fillchars_status_nc = ' ', fillchars_vert = '|',
+    fillchars_fold = '-', fillchars_diff = '-';
+
+static const char e_invarg[] = "E474: Invalid argument";
+
+// Value lists.
+static const char *const bkc_words[] = {"yes", "auto", "no", "breaksymlink", "breakhardlink",
+                                        nullptr};
+static const char *const dy_words[] = {"lastline", "uhex", nullptr};
+static const char *const fdo_words[] = {"all", "block", "hor", "mark", "percent", "quickfix",
+                                        "search", "tag", "insert", "undo", "jump", nullptr};
+static const char *const ssop_words[] = {"buffers", "winpos", "resize", "winsize",
+                                         "localoptions", "options", "help", "blank",
+                                         "globals", "slash", "unix", "sesdir", "curdir",
+                                         "folds", "cursor", "tabpages", nullptr};
+static const char *const tb_words[] = {"text", "icons", "tooltips", "horiz", nullptr};
+static const char *const ve_words[] = {"block", "insert", "all", "onemore", nullptr};
+static const char *const bg_words[] = {"light", "dark", nullptr};
+static const char *const nf_words[] = {"octal", "hex", "alpha", nullptr};
+static const char *const ff_words[] = {"unix", "dos", "mac", nullptr};
+static const char *const wop_words[] = {"tagfile", nullptr};
+static const char *const wak_words[] = {"yes", "menu", "no", nullptr};
+static const char *const mousem_words[] = {"extend", "popup", "popup_setpos", "mac", nullptr};
+static const char *const sel_words[] = {"inclusive", "exclusive", "old", nullptr};
+static const char *const slm_words[] = {"mouse", "key", "cmd", nullptr};
+static const char *const km_words[] = {"startsel", "stopsel", nullptr};
+static const char *const bsdir_words[] = {"current", "last", "buffer", nullptr};
+static const char *const sbo_words[] = {"ver", "hor", "jump", nullptr};
+static const char *const swb_words[] = {"useopen", "usetab", "split", nullptr};
+static const char *const debug_words[] = {"msg", "throw", "beep", nullptr};
+static const char *const ead_words[] = {"both", "ver", "hor", nullptr};
+static const char *const bt_words[] = {"nofile", "nowrite", "quickfix", "help", "acwrite",
+                                       nullptr};
+static const char *const bh_words[] = {"hide", "unload", "delete", "wipe", nullptr};
+static const char *const bs_words[] = {"indent", "eol", "start", nullptr};
+static const char *const fdm_words[] = {"manual", "expr", "marker", "indent", "syntax", "diff",
+                                        nullptr};
+static const char *const fcl_words[] = {"all", nullptr};
+static const char *const cot_words[] = {"menu", "menuone", "longest", "preview", nullptr};
+
+static const char *const *const list_words[] = {bkc_words, dy_words, fdo_words, ssop_words,
+                                                tb_words, ve_words};
+
+// True when the name is an existing directory.
+static int opt_dir_exists(const char_u *name)
+{
+    struct stat st;
+    return stat(reinterpret_cast<const char *>(name), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+static int str_eq(const char_u *a, const char *b)
+{
+    return std::strcmp(reinterpret_cast<const char *>(a), b) == 0;
+}
+
+static int has_char(const char_u *s, int c)
+{
+    return std::strchr(reinterpret_cast<const char *>(s), c) != nullptr;
+}
+
+// Matches the value item by item against the words; with list set items
+// are separated by ",". Stores the bit set at flags when given. 1 or 0.
+int opt_value_list_flags(int list, uint16_t *flags, const char *const *words,
+                         const char_u *value)
+{
+    uint16_t bits = 0;
+    const char *s = reinterpret_cast<const char *>(value);
+    while (*s) {
+        int i;
+        for (i = 0; words[i] != nullptr; ++i) {
+            size_t n = std::strlen(words[i]);
+            if (std::strncmp(words[i], s, n) == 0 && ((list && s[n] == ',') || s[n] == 0)) {
+                bits |= static_cast<uint16_t>(1u << i);
+                s += n;
+                if (*s == ',')
+                    ++s;
+                break;
+            }
+        }
+        if (words[i] == nullptr)
+            return 0;
+    }
+    if (flags != nullptr)
+        *flags = bits;
+    return 1;
+}
+
+// 1 when every item of the value is one of the words.
+int opt_check_value_list(int list, const char *const *words, const char_u *value)
+{
+    return opt_value_list_flags(list, nullptr, words, value);
+}
+
+// "E539: Illegal character <%s>" with the printable form of c, in errbuf;
+// an empty text without a buffer.
+const char *opt_illegal_char_error(int c, char_u *errbuf)
+{
+    if (errbuf == nullptr)
+        return "";
+    std::snprintf(reinterpret_cast<char *>(errbuf), OPT_ERRBUF_SIZE,
+                  "E539: Illegal character <%s>",
+                  reinterpret_cast<char *>(char_to_printable(c)));
+    return reinterpret_cast<const char *>(errbuf);
+}
+
+// 1 when the text is one of the file-format words.
+int opt_fileformat_value_index(const char_u *text)
+{
+    return opt_check_value_list(0, ff_words, text);
+}
+
+// Marks the bytes of 'breakat' in breakat_table.
+void opt_breakat_table_fill(void)
+{
+    std::memset(breakat_table, 0, sizeof breakat_table);
+    if (p_brk != nullptr)
+        for (const char_u *p = p_brk; *p; ++p)
+            breakat_table[*p] = 1;
+}
+
+// Checks and stores 'listchars' or 'fillchars'.
+const char *opt_parse_chars_option(char_u **varp)
+{
+    struct entry {
+        const char *name;
+        int16_t *dest;
+    };
+    static const entry lcs[] = {{"eol", &listchar_eol},       {"extends", &listchar_extends},
+                                {"nbsp", &listchar_nbsp},     {"precedes", &listchar_precedes},
+                                {"tab", &listchar_tab1},      {"trail", &listchar_trail},
+                                {"conceal", &listchar_conceal}};
+    static const entry fcs[] = {{"stl", &fillchars_status},
+                                {"stlnc", &fillchars_status_nc},
+                                {"vert", &fillchars_vert},
+                                {"fold", &fillchars_fold},
+                                {"diff", &fillchars_diff}};
+    int is_lcs = varp == &p_lcs;
+    const entry *tab = is_lcs ? lcs : fcs;
+    int count = is_lcs ? 7 : 5;
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            for (int i = 0; i < count; ++i)
+                *tab[i].dest = is_lcs ? 0 : ' ';
+            if (is_lcs)
+                listchar_tab2 = 0;
+            else
+                fillchars_diff = '-';
+        }
+        const char_u *p = *varp;
+        while (*p) {
+            int i;
+            for (i = 0; i < count; ++i) {
+                size_t n = std::strlen(tab[i].name);
+                if (std::strncmp(reinterpret_cast<const char *>(p), tab[i].name, n) != 0
+                    || p[n] != ':')
+                    continue;
+                const char_u *s = p + n + 1;
+                int c1 = *s;
+                if (c1 == 0)
+                    continue;
+                ++s;
+                int c2 = 0;
+                if (tab[i].dest == &listchar_tab1) {
+                    if (*s == 0)
+                        continue;
+                    c2 = *s++;
+                }
+                if (*s != ',' && *s != 0)
+                    continue;
+                if (round == 1) {
+                    *tab[i].dest = static_cast<int16_t>(c1);
+                    if (tab[i].dest == &listchar_tab1)
+                        listchar_tab2 = static_cast<int16_t>(c2);
+                }
+                p = s;
+                break;
+            }
+            if (i == count)
+                return e_invarg;
+            if (*p == ',')
+                ++p;
+        }
+    }
+    return nullptr;
+}
+
+// Checks a status-line format.
+const char *opt_check_status_format(const char_u *s, char_u *errbuf)
+{
+    int items = 0;
+    int groups = 0;
+    while (*s) {
+        if (*s++ != '%')
+            continue;
+        if (*s != ')' && ++items > 79)
+            return "E541: too many items";
+        if (*s == '%' || *s == '<' || *s == '=') {
+            ++s;
+            continue;
+        }
+        if (*s == ')') {
+            ++s;
+            if (--groups < 0)
+                return "E542: unbalanced groups";
+            continue;
+        }
+        if (*s == '-')
+            ++s;
+        while (char_is_decimal_digit(*s))
+            ++s;
+        if (*s == '*') {
+            ++s;
+            continue;
+        }
+        if (*s == '.') {
+            ++s;
+            while (char_is_decimal_digit(*s))
+                ++s;
+        }
+        if (*s == '(') {
+            ++groups;
+            ++s;
+            continue;
+        }
+        if (*s == 0 || !has_char(reinterpret_cast<const char_u *>("fFtcvVlLknoObBrRhHmYyWwMpPaN{#"),
+                                 *s))
+            return opt_illegal_char_error(*s, errbuf);
+        if (*s == '{') {
+            while (*s != '}' && *s)
+                ++s;
+            if (*s != '}')
+                return "E540: Unclosed expression sequence";
+        }
+        ++s;
+    }
+    if (groups > 0)
+        return "E542: unbalanced groups";
+    return nullptr;
+}
+
+// Parses 'clipboard' into the clipboard settings.
+const char *opt_parse_clipboard(void)
+{
+    int unnamed = 0, autosel = 0, autoselml = 0;
+    int have_exclude = 0;
+    const char_u *p = p_cb;
+    while (p != nullptr && *p) {
+        const char *s = reinterpret_cast<const char *>(p);
+        if (std::strncmp(s, "unnamed", 7) == 0 && (s[7] == ',' || s[7] == 0)) {
+            unnamed = 1;
+            p += 7;
+        } else if (std::strncmp(s, "autoselectml", 12) == 0 && (s[12] == ',' || s[12] == 0)) {
+            autoselml = 1;
+            p += 12;
+        } else if (std::strncmp(s, "autoselect", 10) == 0 && (s[10] == ',' || s[10] == 0)) {
+            autosel = 1;
+            p += 10;
+        } else if (std::strncmp(s, "exclude:", 8) == 0 && !have_exclude) {
+            have_exclude = 1;
+            // The pattern runs to the end of the value; it is compiled by
+            // the clipboard code.
+            p += std::strlen(s);
+            break;
+        } else {
+            return e_invarg;
+        }
+        if (*p == ',')
+            ++p;
+    }
+    clip_use_unnamed = static_cast<int16_t>(unnamed);
+    clip_autoselect = static_cast<int16_t>(autosel);
+    clip_autoselect_modeless = static_cast<int16_t>(autoselml);
+    return nullptr;
+}
+
+// Compiles the 'spellcapcheck' of a syntax block; the pattern engine is
+// another subsystem's, reached through the syntax hook.
+const char *opt_compile_spellcapcheck(syn_block_rec *block)
+{
+    if (block == nullptr)
+        return nullptr;
+    if (block->p_spc == nullptr || *block->p_spc == 0) {
+        block->spell_cap_prog = nullptr;
+        return nullptr;
+    }
+    return opt_hook_syntax(OPT_IDX_SPELLCAPCHECK, OPT_LOCAL);
+}
+
+// Parses 'wildmode' into wildmode_flags. 1 when valid, else 0.
+int opt_parse_wildmode(void)
+{
+    int16_t entries[4] = {0, 0, 0, 0};
+    int n = 0;
+    const char_u *p = p_wim;
+    while (p != nullptr && *p) {
+        if (n == 4)
+            return 0;
+        int16_t f = 0;
+        for (;;) {
+            const char *s = reinterpret_cast<const char *>(p);
+            size_t len = 0;
+            while (std::isalpha(static_cast<unsigned char>(s[len])))
+                ++len;
+            if (len == 4 && std::strncmp(s, "full", 4) == 0)
+                f |= 1;
+            else if (len == 7 && std::strncmp(s, "longest", 7) == 0)
+                f |= 2;
+            else if (len == 4 && std::strncmp(s, "list", 4) == 0)
+                f |= 4;
+            else
+                return 0;
+            p += len;
+            if (*p == ':') {
+                ++p;
+                continue;
+            }
+            if (*p != ',' && *p != 0)
+                return 0;
+            break;
+        }
+        entries[n++] = f;
+        if (*p == ',')
+            ++p;
+    }
+    for (int i = n; i < 4 && n > 0; ++i)
+        entries[i] = entries[n - 1];
+    std::memcpy(wildmode_flags, entries, sizeof entries);
+    return 1;
+}
+
+// Applies 'cedit': empty gives -1; the key must not be printable.
+const char *opt_cedit_changed(void)
+{
+    if (p_cedit == nullptr || *p_cedit == 0) {
+        cedit_key = -1;
+        return nullptr;
+    }
+    int key = opt_key_from_text(p_cedit);
+    if (key > 0 && key < 256 && char_is_printable(key))
+        return e_invarg;
+    cedit_key = static_cast<int16_t>(key);
+    return nullptr;
+}
+
+// After 'title' or 'icon' changed: the title is rebuilt.
+void opt_title_changed(int icon)
+{
+    opt_hook_display(icon ? OPT_IDX_ICON : OPT_IDX_TITLE, 0);
+}
+
+// Checks 'comments'.
+static const char *check_comments(const char_u *s, char_u *errbuf)
+{
+    while (*s) {
+        while (*s && *s != ':') {
+            if (!has_char(reinterpret_cast<const char_u *>("nbsmexflrO"), *s)
+                && !char_is_decimal_digit(*s) && *s != '-')
+                return opt_illegal_char_error(*s, errbuf);
+            ++s;
+        }
+        if (*s++ == 0)
+            return "E524: Missing colon";
+        if (*s == ',' || *s == 0)
+            return "E525: Zero length string";
+        while (*s && *s != ',') {
+            if (*s == '\\' && s[1] != 0)
+                ++s;
+            ++s;
+        }
+        while (*s == ',' || *s == ' ')
+            ++s;
+    }
+    return nullptr;
+}
+
+// Checks 'jubinfo'.
+static const char *check_jubinfo(const char_u *s, char_u *errbuf)
+{
+    int has_quote_number = 0;
+    while (*s) {
+        int c = *s;
+        if (c != '!' && c != '"' && !has_char(reinterpret_cast<const char_u *>("%'/:<@cfhnrs"), c))
+            return opt_illegal_char_error(c, errbuf);
+        if (c == 'n')
+            break;
+        if (c == 'r') {
+            while (*s && *s != ',')
+                ++s;
+        } else if (c == '%') {
+            ++s;
+            s = skip_decimal_digits(s);
+        } else if (c == '!' || c == 'h' || c == 'c') {
+            ++s;
+        } else {
+            ++s;
+            if (!char_is_decimal_digit(*s)) {
+                if (errbuf == nullptr)
+                    return "";
+                std::snprintf(reinterpret_cast<char *>(errbuf), OPT_ERRBUF_SIZE,
+                              "E526: Missing number after <%s>",
+                              reinterpret_cast<char *>(char_to_printable(c)));
+                return reinterpret_cast<const char *>(errbuf);
+            }
+            if (c == '\'')
+                has_quote_number = 1;
+            s = skip_decimal_digits(s);
+        }
+        if (*s == ',')
+            ++s;
+        else if (*s) {
+            if (errbuf == nullptr)
+                return "";
+            return "E527: Missing comma";
+        }
+    }
+    if (!has_quote_number)
+        return "E528: Must specify a ' value";
+    return nullptr;
+}
+
+// Checks 'complete'.
+static const char *check_complete(const char_u *s, char_u *errbuf)
+{
+    while (*s) {
+        while (*s == ',' || *s == ' ')
+            ++s;
+        if (*s == 0)
+            break;
+        if (!has_char(reinterpret_cast<const char_u *>(".wbuksid]tU"), *s))
+            return opt_illegal_char_error(*s, errbuf);
+        int c = *s++;
+        if (*s != 0 && *s != ',' && *s != ' ') {
+            if (c == 'k' || c == 's') {
+                while (*s && *s != ',' && *s != ' ') {
+                    if (*s == '\\' && s[1] != 0)
+                        ++s;
+                    ++s;
+                }
+            } else {
+                if (errbuf == nullptr)
+                    return "";
+                std::snprintf(reinterpret_cast<char *>(errbuf), OPT_ERRBUF_SIZE,
+                              "E535: Illegal character after <%c>", c);
+                return reinterpret_cast<const char *>(errbuf);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The flag letters of the flag-list options.
+static const char *flag_letters(int row)
+{
+    switch (row) {
+    case OPT_IDX_WHICHWRAP: return "bshl<>[],~";
+    case OPT_IDX_SHORTMESS: return "rmfixlnwaWtToOsAI";
+    case OPT_IDX_CPOPTIONS: return "aAbBcCdDeEfFgHiIjJkKlLmMnoOpPqrRsStuvwWxXyZ$!%*-+<>#{|&/\\.";
+    case OPT_IDX_FORMATOPTIONS: return "tcroq2vlb1mMBn,aw";
+    case OPT_IDX_MOUSE: return "anvichr";
+    }
+    return nullptr;
+}
+
+// The checks of one option; err is the first error, NULL when accepted.
+// *classes_rebuilt is set when the character classes were rebuilt.
+static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
+                                       char_u *oldval, char_u **varp, int *classes_rebuilt)
+{
+    const char_u *v = *varp;
+    switch (row) {
+    case OPT_IDX_TERM:
+    case OPT_IDX_TTYTYPE:
+        if (*v == 0)
+            return "E529: Cannot set 'term' to empty string";
+        return opt_hook_display(row, opt_flags);
+    case OPT_IDX_BACKUPCOPY: {
+        uint16_t bits = 0;
+        if (!opt_value_list_flags(1, &bits, bkc_words, v)
+            || (((bits & BKC_YES) != 0) + ((bits & BKC_AUTO) != 0) + ((bits & BKC_NO) != 0))
+                   != 1) {
+            opt_value_list_flags(1, &backupcopy_flags, bkc_words, oldval);
+            return e_invarg;
+        }
+        backupcopy_flags = bits;
+        return nullptr;
+    }
+    case OPT_IDX_BACKUPEXT:
+    case OPT_IDX_PATCHMODE: {
+        const char_u *a = p_bex, *b = p_pm;
+        if (*a == '.')
+            ++a;
+        if (*b == '.')
+            ++b;
+        if (str_eq(a, reinterpret_cast<const char *>(b)))
+            return "E589: 'backupext' and 'patchmode' are equal";
+        return nullptr;
+    }
+    case OPT_IDX_ISIDENT:
+    case OPT_IDX_ISKEYWORD:
+    case OPT_IDX_ISPRINT:
+    case OPT_IDX_ISFNAME:
+        *classes_rebuilt = 1;
+        if (!char_classes_rebuild())
+            return e_invarg;
+        return nullptr;
+    case OPT_IDX_HELPFILE:
+        return opt_hook_excmd(row, opt_flags);
+    case OPT_IDX_HELPLANG:
+        for (const char_u *s = v; *s;) {
+            if (s[0] == 0 || s[1] == 0 || s[0] == ',' || s[1] == ',' || (s[2] != ',' && s[2] != 0))
+                return e_invarg;
+            s += 2;
+            if (*s == ',')
+                ++s;
+            else if (*s)
+                return e_invarg;
+        }
+        return nullptr;
+    case OPT_IDX_HIGHLIGHT:
+        return opt_hook_syntax(row, opt_flags) != nullptr ? e_invarg : nullptr;
+    case OPT_IDX_NRFORMATS:
+        return opt_check_value_list(1, nf_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_SESSIONOPTIONS: {
+        uint16_t bits;
+        if (!opt_value_list_flags(1, &bits, ssop_words, v))
+            return e_invarg;
+        if ((bits & (1 << 11)) && (bits & (1 << 12))) {
+            opt_value_list_flags(1, &sessionoptions_flags, ssop_words, oldval);
+            return e_invarg;
+        }
+        sessionoptions_flags = bits;
+        return nullptr;
+    }
+    case OPT_IDX_VIEWOPTIONS:
+        return opt_value_list_flags(1, &viewoptions_flags, ssop_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_SCROLLOPT:
+        return opt_check_value_list(1, sbo_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_BACKGROUND:
+        return opt_check_value_list(0, bg_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_WILDMODE:
+        return opt_parse_wildmode() ? nullptr : e_invarg;
+    case OPT_IDX_WILDOPTIONS:
+        return opt_check_value_list(1, wop_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_WINALTKEYS:
+        return *v != 0 && opt_check_value_list(0, wak_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_EVENTIGNORE:
+        return opt_hook_storage(row, opt_flags) != nullptr ? e_invarg : nullptr;
+    case OPT_IDX_KEYMAP:
+        return opt_hook_editing(row, opt_flags);
+    case OPT_IDX_FILEFORMAT:
+        if (!current_buffer->p_modifiable && !(opt_flags & OPT_GLOBAL))
+            return "E21: Cannot make changes, 'modifiable' is off";
+        return opt_check_value_list(0, ff_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_FILEFORMATS:
+        return opt_check_value_list(1, ff_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_MATCHPAIRS:
+        for (const char_u *s = v; *s;) {
+            if (s[1] != ':' || s[0] == 0 || s[2] == 0 || (s[3] != ',' && s[3] != 0))
+                return e_invarg;
+            s += 3;
+            if (*s == ',')
+                ++s;
+        }
+        return nullptr;
+    case OPT_IDX_COMMENTS:
+        return check_comments(v, errbuf);
+    case OPT_IDX_LISTCHARS:
+    case OPT_IDX_FILLCHARS:
+        return opt_parse_chars_option(varp);
+    case OPT_IDX_CEDIT:
+        return opt_cedit_changed();
+    case OPT_IDX_VERBOSEFILE:
+        return opt_hook_excmd(row, opt_flags);
+    case OPT_IDX_JUBINFO:
+        if (*v == 0)
+            return nullptr;
+        return check_jubinfo(v, errbuf);
+    case OPT_IDX_SHOWBREAK:
+        for (const char_u *s = v; *s; ++s)
+            if (byte_cells(*s) != 1)
+                return "E595: contains unprintable or wide character";
+        return nullptr;
+    case OPT_IDX_GUIFONT:
+    case OPT_IDX_GUICURSOR:
+    case OPT_IDX_MOUSESHAPE:
+    case OPT_IDX_PRINTOPTIONS:
+        return opt_hook_platform(row, opt_flags);
+    case OPT_IDX_GUIOPTIONS:
+        for (const char_u *s = v; *s; ++s)
+            if (!has_char(reinterpret_cast<const char_u *>("aAbcefFghilmMprtTv"), *s))
+                return opt_illegal_char_error(*s, errbuf);
+        return nullptr;
+    case OPT_IDX_SELECTION:
+        return *v != 0 && opt_check_value_list(0, sel_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_SELECTMODE:
+        return opt_check_value_list(1, slm_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_SWITCHBUF:
+        return opt_check_value_list(1, swb_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_DEBUG:
+        return opt_check_value_list(1, debug_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_BROWSEDIR:
+        if (opt_check_value_list(0, bsdir_words, v) || opt_dir_exists(v))
+            return nullptr;
+        return e_invarg;
+    case OPT_IDX_KEYMODEL:
+        if (!opt_check_value_list(1, km_words, v))
+            return e_invarg;
+        return nullptr;
+    case OPT_IDX_MOUSEMODEL:
+        return opt_check_value_list(0, mousem_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_EADIRECTION:
+        return opt_check_value_list(0, ead_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_DISPLAY:
+        if (!opt_value_list_flags(1, &display_flags, dy_words, v))
+            return e_invarg;
+        *classes_rebuilt = 1;
+        char_classes_rebuild();
+        return nullptr;
+    case OPT_IDX_CLIPBOARD:
+        return opt_parse_clipboard();
+    case OPT_IDX_SPELLFILE: {
+        size_t n = std::strlen(reinterpret_cast<const char *>(v));
+        if (n != 0 && (n < 4 || std::strcmp(reinterpret_cast<const char *>(v) + n - 4, ".add") != 0))
+            return e_invarg;
+        return nullptr;
+    }
+    case OPT_IDX_SPELLLANG:
+        // A language name is part of a runtime file name: no path separator.
+        if (has_char(v, '/'))
+            return e_invarg;
+        return nullptr;
+    case OPT_IDX_SPELLCAPCHECK: {
+        syn_block_rec *blk = current_window->syntax_block != nullptr
+                                 ? current_window->syntax_block
+                                 : &current_buffer->syntax_block;
+        return opt_compile_spellcapcheck(blk) != nullptr ? e_invarg : nullptr;
+    }
+    case OPT_IDX_SPELLSUGGEST:
+    case OPT_IDX_MKSPELLMEM:
+        return opt_hook_syntax(row, opt_flags) != nullptr ? e_invarg : nullptr;
+    case OPT_IDX_BUFHIDDEN:
+        return opt_check_value_list(0, bh_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_BUFTYPE:
+        return opt_check_value_list(0, bt_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_STATUSLINE:
+    case OPT_IDX_RULERFORMAT: {
+        const char_u *s = v;
+        if (row == OPT_IDX_RULERFORMAT)
+            ruler_width = 0;
+        int width = 0;
+        if (row == OPT_IDX_RULERFORMAT && s[0] == '%') {
+            const char_u *q = s + 1;
+            if (*q == '-')
+                ++q;
+            if (char_is_decimal_digit(*q)) {
+                char_u *qq = const_cast<char_u *>(q);
+                width = parse_decimal_advance(&qq);
+                if (*qq != '(')
+                    width = 0;
+            }
+        }
+        const char *err = opt_check_status_format(s, errbuf);
+        if (err == nullptr && width > 0)
+            ruler_width = static_cast<int16_t>(width);
+        if (err == nullptr && row == OPT_IDX_RULERFORMAT)
+            opt_compute_status_cols();
+        return err;
+    }
+    case OPT_IDX_COMPLETE:
+        return check_complete(v, errbuf);
+    case OPT_IDX_COMPLETEOPT:
+        return opt_check_value_list(1, cot_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_TOOLBAR:
+        return opt_value_list_flags(1, &toolbar_flags, tb_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_BACKSPACE:
+        if (char_is_decimal_digit(*v)) {
+            if (*v > '2' || v[1] != 0)
+                return e_invarg;
+            return nullptr;
+        }
+        return opt_check_value_list(1, bs_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_DIFFOPT:
+        return opt_hook_display(row, opt_flags) != nullptr ? e_invarg : nullptr;
+    case OPT_IDX_FOLDMETHOD:
+        if (*v == 0 || !opt_check_value_list(0, fdm_words, v))
+            return e_invarg;
+        return nullptr;
+    case OPT_IDX_FOLDMARKER: {
+        const char_u *c = reinterpret_cast<const char_u *>(
+            std::strchr(reinterpret_cast<const char *>(v), ','));
+        if (c == nullptr)
+            return "E536: comma required";
+        if (c == v || c[1] == 0)
+            return e_invarg;
+        return nullptr;
+    }
+    case OPT_IDX_COMMENTSTRING:
+        if (*v != 0 && std::strstr(reinterpret_cast<const char *>(v), "%s") == nullptr)
+            return "E537: 'commentstring' must be empty or contain %s";
+        return nullptr;
+    case OPT_IDX_FOLDOPEN:
+        return opt_value_list_flags(1, &foldopen_flags, fdo_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_FOLDCLOSE:
+        return opt_check_value_list(1, fcl_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_VIRTUALEDIT:
+        return opt_value_list_flags(1, &virtualedit_flags, ve_words, v) ? nullptr : e_invarg;
+    }
+    const char *letters = flag_letters(row);
+    if (letters != nullptr) {
+        for (const char_u *s = v; *s; ++s)
+            if (std::strchr(letters, *s) == nullptr)
+                return opt_illegal_char_error(*s, errbuf);
+    }
+    if (row >= opt_first_term_row() && full_screen_active)
+        return opt_hook_display(row, opt_flags);
+    return nullptr;
+}
+
+// Side effects of an accepted value.
+static void string_option_side_effects(int row, int opt_flags, char_u *oldval, char_u **varp)
+{
+    switch (row) {
+    case OPT_IDX_TERM:
+    case OPT_IDX_TTYTYPE:
+        screen_request_clear();
+        break;
+    case OPT_IDX_HIGHLIGHT:
+    case OPT_IDX_BACKGROUND:
+        opt_hook_syntax(row == OPT_IDX_BACKGROUND ? OPT_IDX_BACKGROUND : -1, opt_flags);
+        break;
+    case OPT_IDX_KEYMAP:
+        if (**varp != 0) {
+            current_buffer->p_iminsert = 1;
+            if (current_buffer->p_imsearch != -1)
+                current_buffer->p_imsearch = 1;
+            opt_iminsert_from_buffer();
+            opt_imsearch_from_buffer();
+        }
+        screen_request_status_curbuf();
+        break;
+    case OPT_IDX_FILEFORMAT:
+        current_buffer->p_textmode = !current_buffer->p_binary
+                                     && str_eq(current_buffer->p_fileformat, "dos");
+        if (!(opt_flags & OPT_LOCAL))
+            p_tx = str_eq(p_ff, "dos");
+        opt_hook_storage(row, opt_flags);
+        break;
+    case OPT_IDX_FILEFORMATS:
+        p_ta = *p_ffs != 0;
+        break;
+    case OPT_IDX_KEY:
+        hist_drop_key_setting();
+        break;
+    case OPT_IDX_BREAKAT:
+        opt_breakat_table_fill();
+        break;
+    case OPT_IDX_TITLESTRING:
+    case OPT_IDX_ICONSTRING: {
+        int bit = row == OPT_IDX_TITLESTRING ? 2 : 1;
+        if (has_char(*varp, '%') && opt_check_status_format(*varp, nullptr) == nullptr)
+            title_icon_format_flags |= static_cast<int16_t>(bit);
+        else
+            title_icon_format_flags &= static_cast<int16_t>(~bit);
+        opt_title_changed(row == OPT_IDX_ICONSTRING);
+        break;
+    }
+    case OPT_IDX_KEYMODEL:
+        keymodel_stopsel = has_char(*varp, 'o');
+        keymodel_startsel = has_char(*varp, 'a');
+        break;
+    case OPT_IDX_BUFTYPE:
+        current_buffer->is_help = (*varp)[0] == 'h';
+        screen_request_status_curbuf();
+        break;
+    case OPT_IDX_VIRTUALEDIT:
+        if (!str_eq(oldval, reinterpret_cast<const char *>(*varp)))
+            opt_hook_editing(row, opt_flags);
+        break;
+    case OPT_IDX_HELPFILE:
+    case OPT_IDX_VERBOSEFILE:
+        break;  // handled by the check hook
+    case OPT_IDX_LANGMAP:
+    case OPT_IDX_PASTETOGGLE:
+        opt_hook_editing(row, opt_flags);
+        break;
+    case OPT_IDX_GUIOPTIONS:
+    case OPT_IDX_TOOLBAR:
+        opt_hook_platform(row, opt_flags);
+        break;
+    case OPT_IDX_SPELLFILE:
+    case OPT_IDX_SPELLLANG:
+        opt_hook_syntax(row, opt_flags);
+        break;
+    case OPT_IDX_FOLDMETHOD:
+    case OPT_IDX_FOLDEXPR:
+    case OPT_IDX_FOLDMARKER:
+    case OPT_IDX_FOLDIGNORE:
+        opt_hook_display(row, opt_flags);
+        break;
+    }
+}
+
+// Checks the value just stored at varp and applies its side effects. On an
+// error the old value is put back and the error text returned; otherwise
+// the old value is released as the row's ownership says and NULL returned.
+const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *errbuf,
+                               char_u *oldval, char_u **varp)
+{
+    opt_entry_rec *e = &opt_table[row];
+    uint32_t entry_flags = e->flags;
+    int classes_rebuilt = 0;
+    const char *err = nullptr;
+
+    if ((e->flags & OPT_SECURE) && (secure_level != 0 || sandbox_depth != 0))
+        err = "E523: Not allowed here";
+    else if ((e->flags & OPT_NOWILD)
+             && std::strpbrk(reinterpret_cast<const char *>(*varp), OPT_WILD_CHARS) != nullptr)
+        err = e_invarg;
+    else
+        err = string_option_check(row, opt_flags, errbuf, oldval, varp, &classes_rebuilt);
+
+    if (err != nullptr) {
+        if (allocated)
+            opt_free_str(*varp);
+        *varp = oldval;
+        if (classes_rebuilt)
+            char_classes_rebuild();
+        if (row == OPT_IDX_HIGHLIGHT)
+            opt_hook_syntax(OPT_IDX_HIGHLIGHT, opt_flags);
+        if (row == OPT_IDX_LISTCHARS || row == OPT_IDX_FILLCHARS)
+            opt_parse_chars_option(varp);
+        if (row == OPT_IDX_WILDMODE)
+            opt_parse_wildmode();
+        if (row == OPT_IDX_CLIPBOARD)
+            opt_parse_clipboard();
+    } else {
+        opt_set_script_id(row, opt_flags, current_script_id);
+        int kind = e->scope & OPT_SCOPE_KIND;
+        int is_global_place = varp == e->value;
+        if (is_global_place || kind != OPT_SCOPE_GLOBAL) {
+            // Local values are always owned; the global one per flag 0x8.
+            if (!is_global_place || (entry_flags & OPT_ALLOCED))
+                opt_free_str(oldval);
+        }
+        if (is_global_place) {
+            if (allocated)
+                e->flags |= OPT_ALLOCED;
+            else
+                e->flags &= ~OPT_ALLOCED;
+        }
+        if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0
+            && (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL)) {
+            char_u **local = static_cast<char_u **>(opt_varp_scoped(row, OPT_LOCAL));
+            if (local != nullptr && local != varp)
+                opt_clear_str(local);
+        } else if (!(opt_flags & OPT_LOCAL) && opt_flags != OPT_GLOBAL) {
+            opt_copy_string_to_global(row, varp);
+        }
+        string_option_side_effects(row, opt_flags, oldval, varp);
+        if (row == OPT_IDX_SYNTAX || row == OPT_IDX_FILETYPE)
+            opt_hook_storage(row, opt_flags);
+    }
+    if (row == OPT_IDX_MOUSE)
+        opt_hook_display(row, opt_flags);
+    opt_request_redraw(e->flags);
+    return err;
+}
+
+// Stores a copy of value without checks. Row -1 looks the option up by
+// name. Script id -6 records nothing, 0 the current script.
+void set_string_option_direct(int row, int opt_flags, int script_id, const char_u *value,
+                              const char_u *name)
+{
+    if (row < 0) {
+        row = opt_find_index(name);
+        if (row < 0) {
+            emsg_show(reinterpret_cast<const char_u *>(
+                "E685: Internal error: set_string_option_direct()"));
+            return;
+        }
+    }
+    opt_entry_rec *e = &opt_table[row];
+    if (e->value == nullptr)
+        return;
+    char_u *copy = str_dup(value);
+    if (copy == nullptr)
+        return;
+    int both = (opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0;
+    char_u **varp = static_cast<char_u **>(opt_varp_scoped(row, both ? OPT_LOCAL : opt_flags));
+    if (varp == nullptr) {
+        mem_free(copy);
+        return;
+    }
+    int kind = e->scope & OPT_SCOPE_KIND;
+    if ((opt_flags & OPT_FREE) && ((e->flags & OPT_ALLOCED) || varp != e->value))
+        opt_free_str(*varp);
+    *varp = copy;
+    if (both) {
+        opt_copy_string_to_global(row, varp);
+        if (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) {
+            if (varp != e->value)
+                opt_clear_str(varp);
+        }
+    }
+    e->flags |= OPT_ALLOCED;
+    if (script_id != -6)
+        opt_set_script_id(row, opt_flags, script_id == 0 ? current_script_id : script_id);
+}
+
+// Sets a string option from scripts and commands: checked, marked as set.
+const char *opt_set_string_value(int row, const char_u *value, int opt_flags)
+{
+    opt_entry_rec *e = &opt_table[row];
+    if (e->value == nullptr)
+        return nullptr;
+    char_u *copy = str_dup(value);
+    if (copy == nullptr)
+        return nullptr;
+    int kind = e->scope & OPT_SCOPE_KIND;
+    char_u **varp;
+    if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0)
+        varp = static_cast<char_u **>(
+            opt_varp_scoped(row, (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL)
+                                     ? OPT_GLOBAL
+                                     : OPT_LOCAL));
+    else
+        varp = static_cast<char_u **>(opt_varp_scoped(row, opt_flags));
+    if (varp == nullptr) {
+        mem_free(copy);
+        return nullptr;
+    }
+    char_u *old = *varp;
+    *varp = copy;
+    const char *err = opt_string_changed(row, 1, opt_flags, nullptr, old, varp);
+    if (err == nullptr)
+        opt_mark_set(row, opt_flags, 1);
+    return err;
+}

@@ -1,0 +1,31 @@
+// A first window and buffer with their option values, as start-up leaves
+// them, for the option tests. Set up once per test program.
+#pragma once
+
+#include "core/memory.h"
+#include "core/option.h"
+#include "core/option_intern.h"
+
+inline window_rec option_fixture_window;
+inline buffer_rec option_fixture_buffer;
+
+inline void option_fixture_init()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (io_buffer == nullptr)
+        io_buffer = static_cast<char_u *>(mem_alloc(IO_BUFFER_SIZE));
+    if (name_buffer == nullptr)
+        name_buffer = static_cast<char_u *>(mem_alloc(NAME_BUFFER_SIZE));
+    option_fixture_window.buffer = &option_fixture_buffer;
+    option_fixture_window.syntax_block = &option_fixture_buffer.syntax_block;
+    if (current_window == nullptr) {
+        current_window = &option_fixture_window;
+        first_window = &option_fixture_window;
+    }
+    if (current_buffer == nullptr)
+        current_buffer = &option_fixture_buffer;
+    opt_init_defaults();
+}
