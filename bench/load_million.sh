@@ -7,6 +7,7 @@
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 jub=${1:-$here/build/jub}
+case $jub in /*) ;; *) jub=$PWD/$jub ;; esac
 if [ ! -x "$jub" ]; then
   cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DJUB_TESTS=OFF >/dev/null
   cmake --build "$here/build" -j4 >/dev/null
@@ -21,7 +22,7 @@ mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 measure() {  # label, command...
   local label=$1; shift
   if [ -x /usr/bin/time ]; then
-    /usr/bin/time -f "$label: %e s wall, %M KB peak" "$@" > /dev/null 2> "$work/time" || true
+    /usr/bin/time -o "$work/time" -f "$label: %e s wall, %M KB peak" "$@" > /dev/null 2>&1 || true
     tail -1 "$work/time"
   else
     local t0 t1

@@ -47,7 +47,7 @@ void file_message_name(char_u *dst, int size, const char_u *name, buffer_rec *bu
         snprintf((char *)home, sizeof home, "-stdin-");
     else
         path_home_to_tilde((int)sizeof home, 1, home, name, buf);
-    snprintf((char *)dst, (size_t)size, "\"%s\" ", (const char *)home);
+    snprintf((char *)dst, (size_t)size, "\"%.*s\" ", size > 4 ? size - 4 : 0, (const char *)home);
 }
 
 void file_message_counts(char_u *dst, int size, int add_blank, long lines, long chars)
