@@ -15,6 +15,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -50,6 +51,11 @@ protected:
         char tmpl[] = "/tmp/jubstoreXXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
+        // Swap files beside the edited file, and the usual memory limits.
+        opt_set_value_by_name(0, OPT_GLOBAL, U("."), U("directory"));
+        opt_set_value_by_name(200, OPT_GLOBAL, nullptr, U("updatecount"));
+        opt_set_value_by_name(256, OPT_GLOBAL, nullptr, U("maxmem"));
+        opt_set_value_by_name(5120, OPT_GLOBAL, nullptr, U("maxmemtot"));
         std::string file = dir + "/file.txt";
         init_buffer(&buf, file);
         buffer_list_head = buffer_list_tail = &buf;
@@ -136,7 +142,9 @@ protected:
 
     // Syncs the swap file as the editor does and recovers it into a second
     // buffer through the recovery command; the text must equal the model.
-    void check_recovery()
+    void check_recovery() { check_recovery_named(dir + "/file.txt"); }
+
+    void check_recovery_named(const std::string &file_name)
     {
         ml_flush_all_swap(0, 0);
         std::string sname = swap_name();
@@ -151,7 +159,7 @@ protected:
         std::string out = testing::internal::GetCapturedStderr();
         current_buffer = saved;
         EXPECT_NE(out.find("Recovery completed"), std::string::npos) << out;
-        EXPECT_STREQ(C(rb.full_name), (dir + "/file.txt").c_str());
+        EXPECT_STREQ(C(rb.full_name), file_name.c_str());
         ASSERT_EQ(rb.line_store.line_count, static_cast<linenr_t>(model.size()));
         for (size_t i = 0; i < model.size(); i++)
             ASSERT_STREQ(C(ml_get(&rb, static_cast<linenr_t>(i + 1), 0)), model[i].c_str()) << "line " << i + 1;
@@ -601,6 +609,97 @@ TEST_F(StorageTest, DamagedSwapFilesRecoverWithoutCrashing)
         ml_close_buffer(&rb, 1);
         free_names(&rb);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StorageTest, BlockFilePagesFreeRangesAndHoleFreeWrites)
+{
+    std::string path = dir + "/blocks";
+    write_file(path, std::string(10000, 'z'));
+    bf_file_rec *bf = bf_open(U(path.c_str()), O_RDWR);
+    ASSERT_NE(bf, nullptr);
+    EXPECT_EQ(bf->pages_in_file, 3);
+    EXPECT_EQ(bf->next_number, 3);
+    // A block two pages past the end is written after the pages before it.
+    bf_block_rec *a = bf_new_block(bf, 0, 1);  // number 3
+    bf_block_rec *b = bf_new_block(bf, 0, 3);  // numbers 4-6
+    bf_block_rec *c = bf_new_block(bf, 0, 1);  // number 7
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(c->number, 7);
+    memset(c->data, 'c', 4096);
+    bf_put(bf, a, 1, 0);
+    bf_put(bf, b, 1, 0);
+    bf_put(bf, c, 1, 0);
+    ASSERT_EQ(bf_write_block(bf, c), 1);
+    EXPECT_EQ(bf->pages_in_file, 8);
+    EXPECT_EQ(read_file(path).size(), 8u * 4096);
+    // A freed 3-page range serves a 1-page request from its first page.
+    b = bf_get(bf, 4, 3);
+    ASSERT_NE(b, nullptr);
+    bf_free_block(bf, b);
+    bf_block_rec *d = bf_new_block(bf, 0, 1);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->number, 4);
+    EXPECT_EQ(bf->free_list->number, 5);
+    EXPECT_EQ(bf->free_list->page_count, 2);
+    bf_put(bf, d, 1, 0);
+    // A negative block gets its place from the free range when written.
+    bf_block_rec *n = bf_new_block(bf, 1, 1);
+    ASSERT_NE(n, nullptr);
+    EXPECT_LT(n->number, 0);
+    int32_t old = n->number;
+    bf_put(bf, n, 1, 1);
+    EXPECT_EQ(n->number, 5);
+    EXPECT_EQ(bf_trans_lookup(bf, old), 5);
+    EXPECT_EQ(bf_sync(bf, bf_sync_all | bf_sync_flush), 1);
+    EXPECT_EQ(bf->dirty, 0);
+    bf_close(bf, 1);
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    // Without a file nothing is synced and nothing can be read back.
+    bf = bf_open(nullptr, 0);
+    EXPECT_EQ(bf_sync(bf, 0), 0);
+    EXPECT_EQ(bf_get(bf, 0, 1), nullptr);
+    bf_close(bf, 0);
+}
+
+TEST_F(StorageTest, PreserveWritesEveryBlockAndRenameMovesTheSwapFile)
+{
+    std::string text;
+    for (int i = 0; i < 2000; i++) {
+        std::string l = "read " + std::to_string(i);
+        text += l + "\n";
+        ASSERT_EQ(ml_insert_line(static_cast<linenr_t>(i), U(l.c_str()), 0, 1), 1);
+        model.insert(model.end() - 1, l);
+    }
+    ml_remove_line(2001, 0);
+    model.pop_back();
+    write_file(dir + "/file.txt", text);
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    EXPECT_EQ(ml_preserve_buffer(&buf, 1), 1);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("File preserved"), std::string::npos) << out;
+    unlink((dir + "/file.txt").c_str());
+    check_recovery();  // every line now comes from the swap file itself
+
+    // A new name for the buffer moves its swap file along.
+    std::string old_swap = swap_name();
+    free_names(&buf);
+    std::string renamed = dir + "/renamed.txt";
+    buf.full_name = str_dup(U(renamed.c_str()));
+    buf.display_name = str_dup(U(renamed.c_str()));
+    ml_rename_swap_file(&buf);
+    EXPECT_EQ(swap_name(), renamed + ".swp");
+    EXPECT_NE(access(old_swap.c_str(), F_OK), 0);
+    ASSERT_EQ(access(swap_name().c_str(), F_OK), 0);
+    replace(7, "after the rename");
+    ml_flush_all_swap(0, 0);
+    ml_upd_block0_time(&buf);
+    ml_flush_all_swap(0, 0);
+    check_recovery_named(renamed);
 }
 
 }  // namespace
