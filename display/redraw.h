@@ -10,6 +10,10 @@ extern int16_t redraw_block_count;     // while not 0 nothing is redrawn
 extern int16_t pending_redraw_level;   // highest level asked for
 
 void screen_request_redraw_all(int level);
+struct buffer_rec;
+// Raises the level of the current window / of every window on buf.
+void screen_request_redraw(int level);
+void screen_request_redraw_buf(int level, buffer_rec *buf);
 // Requests a level for the current buffer's windows and updates at once.
 void screen_redraw_curbuf_now(int level);
 // The screen update driver.

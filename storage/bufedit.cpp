@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -23,7 +24,6 @@
 
 buffer_rec *au_entering_buffer = nullptr;
 int16_t keep_help_flag = 0;
-int16_t redraw_block_count = 0;
 
 // TRUE when leaving `buf` hides it ('bufhidden' "hide", or 'hidden').
 static int buf_will_hide(const buffer_rec *buf)

@@ -18,7 +18,6 @@ constexpr linenr_t ECMD_LAST = -1;
 
 extern buffer_rec *au_entering_buffer;
 extern int16_t keep_help_flag;
-extern int16_t redraw_block_count;
 
 // Puts a file (by name) or buffer (by number) into the current window: OK
 // or FAIL.

@@ -11,6 +11,7 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -593,6 +594,7 @@ void buf_enter(buffer_rec *buf)
     }
     if (current_window != nullptr && current_window->cursor.lnum == 1)
         buf_restore_cursor();
+    screen_request_redraw(40);
 }
 
 // Loads the current buffer from its file, or from standard input; OK or FAIL.

@@ -15,6 +15,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/input.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -29,6 +30,8 @@ linenr_t read_no_eol_lnum = 0;
 // The longest quoted name in a file message.
 constexpr int FILE_MSG_NAME_MAX = 1021;
 constexpr int CTRL_Z = 0x1A;
+// The redraw level of a whole window.
+constexpr int REDRAW_FULL_LEVEL = 40;
 
 static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
 
@@ -646,6 +649,8 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (newfile && was_empty && rs.lnum > after)
             ml_remove_line(buf->line_store.line_count, 0);
         linenr_t added = rs.lnum - after;
+        if (newfile || read_buffer)
+            screen_request_redraw_buf(REDRAW_FULL_LEVEL, buf);
         if (rs.interrupted) {
             if (!dummy) {
                 file_message(buf, short_name, "Interrupted", 0);

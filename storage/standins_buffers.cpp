@@ -11,63 +11,16 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
 // ---- Options.
 
-JUB_STANDIN char_u opt_empty_value[1] = {0};
-JUB_STANDIN char_u *p_ffs = (char_u *)"unix,dos";
-JUB_STANDIN char_u *p_ff = (char_u *)"unix";
-JUB_STANDIN int16_t p_bin = 0;
-JUB_STANDIN int16_t p_eol = 1;
-JUB_STANDIN int16_t p_bk = 0;
-JUB_STANDIN int16_t p_wb = 1;
-JUB_STANDIN char_u *p_bkc = (char_u *)"auto";
-JUB_STANDIN char_u *p_bdir = (char_u *)".,/tmp";
-JUB_STANDIN char_u *p_bex = (char_u *)"~";
-JUB_STANDIN char_u *p_bsk = (char_u *)"";
-JUB_STANDIN char_u *p_pm = (char_u *)"";
-JUB_STANDIN int16_t p_ar = 0;
-JUB_STANDIN int16_t p_aw = 0;
-JUB_STANDIN int16_t p_awa = 0;
-JUB_STANDIN int16_t p_write = 1;
-JUB_STANDIN int16_t p_cf = 0;
-JUB_STANDIN int16_t p_hid = 0;
-JUB_STANDIN int16_t p_sol = 1;
-JUB_STANDIN int32_t p_vbs = 0;
-
-JUB_STANDIN void opt_free_str(char_u *value)
-{
-    if (value != nullptr && value != opt_empty_value)
-        mem_free(value);
-}
-
-JUB_STANDIN void opt_check_buf_strings(buffer_rec *buf)
-{
-    (void)buf;
-}
-
-JUB_STANDIN void opt_copy_buf_values(buffer_rec *buf, int flags)
-{
-    if (buf == nullptr || (buf->options_initialised && !(flags & 2)))
-        return;
-    buf_free_option_values(buf, 1);
-    opt_free_str(buf->p_fileformat);
-    buf->p_fileformat = str_dup(p_ff);
-    buf->p_binary = p_bin;
-    buf->p_endofline = p_eol;
-    buf->p_readonly = 0;
-    buf->p_modifiable = 1;
-    buf->p_swapfile = 1;
-    buf->p_autoread = -1;
-    buf->options_initialised = 1;
-}
-
 JUB_STANDIN int opt_shortmess_has(int letter)
 {
-    const char *shm = "filnxtToO";
+    const char *shm = p_shm != nullptr ? (const char *)p_shm : "filnxtToO";
     return strchr(shm, letter) != nullptr
            || (strchr(shm, 'a') != nullptr && strchr("rmfixlnw", letter) != nullptr);
 }
@@ -165,3 +118,13 @@ JUB_STANDIN int buf_apply_swap_choice(buffer_rec *previous)
 // ---- Main loop state.
 
 JUB_STANDIN int16_t exiting_now = 0;
+
+// ---- Redraw requests.
+
+JUB_STANDIN int16_t redraw_block_count = 0;
+JUB_STANDIN void screen_request_redraw(int level) { (void)level; }
+JUB_STANDIN void screen_request_redraw_buf(int level, buffer_rec *buf)
+{
+    (void)level;
+    (void)buf;
+}
