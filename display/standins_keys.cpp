@@ -31,7 +31,4 @@ JUB_STANDIN int term_check_required_codes(int)
 }
 JUB_STANDIN void term_set_shell_size(int, int, int) {}
 JUB_STANDIN void term_scroll_region_reset() {}
-JUB_STANDIN void term_stop_before_switch() {}
 JUB_STANDIN void gui_setup_shell() {}
-JUB_STANDIN void opt_set_default_by_name(const char_u *, const char_u *) {}
-JUB_STANDIN void opt_term_values_to_defaults() {}

@@ -214,7 +214,7 @@ void term_set_initial_name(const char_u *name)
     opt_set_value_by_name(0, 0, name, (const char_u *)"term");
     opt_set_default_by_name((const char_u *)"term", name);
     opt_set_default_by_name((const char_u *)"ttytype", name);
-    term_set_by_name(p_term != nullptr && *p_term ? p_term : name);
+    term_set_by_name(term_codes[TC_NAME] != nullptr && *term_codes[TC_NAME] ? term_codes[TC_NAME] : name);
 }
 
 // Whether the two-character terminal key code is known; with fetch, the
@@ -225,7 +225,7 @@ int term_code_known(int fetch, const char_u *name)
         return wingui_find_special_key(name);
     if (!fetch && term_find_code_by_name(name) != nullptr)
         return 1;
-    const char_u *tname = term_codes[TC_NAME] != nullptr ? term_codes[TC_NAME] : p_term;
+    const char_u *tname = term_codes[TC_NAME];
     if (tname != nullptr) {
         if (term_has_builtin_prefix(tname))
             tname += 8;

@@ -73,17 +73,9 @@ JUB_STANDIN int16_t term_color_count = 256;
 JUB_STANDIN void screen_request_clear() {}
 
 // ---- options -------------------------------------------------------------
-JUB_STANDIN int32_t p_ut = 4000;
-JUB_STANDIN char_u *p_bg = (char_u *)"light";
-JUB_STANDIN char_u *p_cpo = (char_u *)"aABceFs";
-JUB_STANDIN char_u *p_hl = nullptr;
-JUB_STANDIN char_u *p_gfn = (char_u *)"";
-JUB_STANDIN char_u *p_sh = (char_u *)"/bin/sh";
-JUB_STANDIN int16_t p_ek = 1;
 
 
 // ---- core services ---------------------------------------------------------
-JUB_STANDIN int char_is_printable(int c) { return c >= 32 && c != 127; }
 
 // ---- typeahead, shell, scripts -----------------------------------------------
 JUB_STANDIN int typeahead_changed_since(int) { return 0; }
@@ -93,9 +85,3 @@ JUB_STANDIN int source_runtime(const char_u *, int) { return 0; }
 JUB_STANDIN char_u *eval_global_var_string(const char_u *) { return nullptr; }
 JUB_STANDIN int eval_global_var_exists(const char_u *) { return 0; }
 JUB_STANDIN void gui_fit_window_to_text(int, int, int) {}
-JUB_STANDIN void main_exit(int16_t status) { exit(status); }
-JUB_STANDIN void main_exit_fatal(void)
-{
-    fputs((const char *)io_buffer, stderr);
-    exit(1);
-}
