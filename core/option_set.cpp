@@ -363,7 +363,8 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
                 char_u save = arg[len];
                 arg[len] = 0;
                 row = len > 0 ? opt_find_index(arg) : -1;
-                if (row < 0 && len > 0)
+                // Only a "t_" name can be a key here: no "<" precedes it.
+                if (row < 0 && len == 4 && arg[0] == 't' && arg[1] == '_')
                     key = opt_key_code_from_name(arg);
                 arg[len] = save;
             }

@@ -866,17 +866,6 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
         opt_set_script_id(row, opt_flags, current_script_id);
         int kind = e->scope & OPT_SCOPE_KIND;
         int is_global_place = varp == e->value;
-        if (is_global_place || kind != OPT_SCOPE_GLOBAL) {
-            // Local values are always owned; the global one per flag 0x8.
-            if (!is_global_place || (entry_flags & OPT_ALLOCED))
-                opt_free_str(oldval);
-        }
-        if (is_global_place) {
-            if (allocated)
-                e->flags |= OPT_ALLOCED;
-            else
-                e->flags &= ~OPT_ALLOCED;
-        }
         if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0
             && (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL)) {
             char_u **local = static_cast<char_u **>(opt_varp_scoped(row, OPT_LOCAL));
@@ -888,6 +877,15 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
         string_option_side_effects(row, opt_flags, oldval, varp);
         if (row == OPT_IDX_SYNTAX || row == OPT_IDX_FILETYPE)
             opt_hook_storage(row, opt_flags);
+        // Local values are always owned; the global one as flag 0x8 said.
+        if (!is_global_place || (entry_flags & OPT_ALLOCED))
+            opt_free_str(oldval);
+        if (is_global_place) {
+            if (allocated)
+                e->flags |= OPT_ALLOCED;
+            else
+                e->flags &= ~OPT_ALLOCED;
+        }
     }
     if (row == OPT_IDX_MOUSE)
         opt_hook_display(row, opt_flags);
@@ -921,7 +919,9 @@ void set_string_option_direct(int row, int opt_flags, int script_id, const char_
         return;
     }
     int kind = e->scope & OPT_SCOPE_KIND;
-    if ((opt_flags & OPT_FREE) && ((e->flags & OPT_ALLOCED) || varp != e->value))
+    // A local value is always owned by its field; the global one only when
+    // the row says so and the caller asks for it.
+    if (varp != e->value || ((opt_flags & OPT_FREE) && (e->flags & OPT_ALLOCED)))
         opt_free_str(*varp);
     *varp = copy;
     if (both) {

@@ -1,0 +1,164 @@
+// Character classes from the options, printable forms of bytes, the number
+// parser and the backslash rules.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/option.h"
+#include "option_fixture.h"
+
+namespace {
+
+std::string printable(int c)
+{
+    return reinterpret_cast<char *>(char_to_printable(c));
+}
+
+// Sets an option through the set command; true when accepted.
+bool set(const char *args)
+{
+    option_fixture_init();
+    std::string text(args);
+    return opt_parse_set_args(0, reinterpret_cast<char_u *>(text.data())) == 1;
+}
+
+}  // namespace
+
+TEST(CharClass, DefaultsMakeLatin1Printable)
+{
+    ASSERT_TRUE(set("isp& isk&jub isi& isf& dy="));
+    EXPECT_TRUE(char_is_printable('a'));
+    EXPECT_FALSE(char_is_printable(1));
+    EXPECT_FALSE(char_is_printable(127));
+    EXPECT_FALSE(char_is_printable(0x9b));
+    EXPECT_TRUE(char_is_printable(0xa1));
+    EXPECT_TRUE(char_is_printable(0xff));
+    EXPECT_EQ(byte_cells(0xe9), 1);
+    EXPECT_EQ(byte_cells(0x85), 2);
+    EXPECT_TRUE(char_is_keyword('_'));
+    EXPECT_TRUE(char_is_keyword(0xe9));
+    EXPECT_FALSE(char_is_keyword('-'));
+    EXPECT_FALSE(char_is_keyword(0x100));
+    EXPECT_TRUE(char_is_fname('/'));
+    EXPECT_FALSE(char_is_fname('\\'));
+    EXPECT_FALSE(char_is_fname(':'));
+    EXPECT_TRUE(char_is_fname(0x100));
+    EXPECT_TRUE(char_is_ident('_'));
+    EXPECT_FALSE(char_is_ident('.'));
+    EXPECT_FALSE(char_is_ident(0x100));
+    EXPECT_FALSE(char_is_ident(0));
+}
+
+TEST(CharClass, RangesExclusionsAndErrors)
+{
+    ASSERT_TRUE(set("isp=@,~-255"));
+    EXPECT_TRUE(char_is_printable(127));
+    EXPECT_EQ(byte_cells(0x90), 1);
+    ASSERT_TRUE(set("isp=@,~-255,^128-159"));
+    EXPECT_FALSE(char_is_printable(0x90));
+    EXPECT_EQ(byte_cells(0x90), 2);
+    EXPECT_TRUE(char_is_printable(0xa0));
+    // "@-@" is the character itself, "@" alone all letters.
+    ASSERT_TRUE(set("isf=@-@"));
+    EXPECT_TRUE(char_is_fname('@'));
+    EXPECT_FALSE(char_is_fname('a'));
+    ASSERT_TRUE(set("isf=@"));
+    EXPECT_FALSE(char_is_fname('@'));
+    EXPECT_TRUE(char_is_fname('a'));
+    // Malformed parts are refused and the old classes stay.
+    ASSERT_TRUE(set("isk=a-c"));
+    EXPECT_TRUE(char_is_keyword('b'));
+    EXPECT_FALSE(set("isk=0"));
+    EXPECT_FALSE(set("isk=a-"));
+    EXPECT_FALSE(set("isk=c-a"));
+    EXPECT_FALSE(set("isk=1-256"));
+    EXPECT_TRUE(char_is_keyword('b'));
+    EXPECT_FALSE(char_is_keyword('d'));
+    ASSERT_TRUE(set("isp& isf& isk&"));
+}
+
+TEST(CharClass, PrintableForms)
+{
+    ASSERT_TRUE(set("isp& dy="));
+    EXPECT_EQ(printable('a'), "a");
+    EXPECT_EQ(printable(1), "^A");
+    EXPECT_EQ(printable(0), "^@");
+    EXPECT_EQ(printable('\n'), "^@");
+    EXPECT_EQ(printable(127), "^?");
+    EXPECT_EQ(printable(128), "~@");
+    EXPECT_EQ(printable(0x9f), "~_");
+    EXPECT_EQ(printable(255), "\xff");
+    ASSERT_TRUE(set("isp=@"));
+    EXPECT_EQ(printable(160), "| ");
+    EXPECT_EQ(printable(255), "~?");
+    ASSERT_TRUE(set("isp& dy=uhex"));
+    EXPECT_EQ(printable(1), "<01>");
+    EXPECT_EQ(byte_cells(1), 4);
+    ASSERT_TRUE(set("dy="));
+    EXPECT_EQ(byte_cells(1), 2);
+
+    char_u buf[12] = "a\001b\177";
+    str_make_printable_inplace(sizeof buf, buf);
+    EXPECT_STREQ(reinterpret_cast<char *>(buf), "a^Ab^?");
+    char_u small[6] = "\001\001\001";
+    str_make_printable_inplace(sizeof small, small);
+    EXPECT_STREQ(reinterpret_cast<char *>(small), "^A^A\001");
+    char_u *copy = str_printable_copy(reinterpret_cast<const char_u *>("x\033"));
+    EXPECT_STREQ(reinterpret_cast<char *>(copy), "x^[");
+    mem_free(copy);
+}
+
+TEST(CharClass, NumbersInAnyBase)
+{
+    struct {
+        const char *text;
+        int octal, hex;
+        int32_t value;
+        int length, prefix;
+    } cases[] = {
+        {"0x1F", 1, 1, 31, 4, 'x'}, {"0X1f", 1, 1, 31, 4, 'X'}, {"017", 1, 1, 15, 3, '0'},
+        {"017", 0, 1, 17, 3, 0},    {"08", 1, 1, 8, 2, 0},      {"-12", 1, 1, -12, 3, 0},
+        {"0", 1, 1, 0, 1, 0},       {"000", 1, 1, 0, 3, 0},     {"0x", 1, 1, 0, 1, 0},
+        {"ff", 0, 2, 255, 2, 0},    {"-0x10", 0, 1, -16, 5, 'x'}, {"0x10", 0, 0, 0, 1, 0},
+    };
+    for (auto &c : cases) {
+        int32_t v = -99;
+        int len = -1, prefix = -1;
+        parse_number_any_base(c.octal, c.hex, nullptr, &v, &len, &prefix,
+                              reinterpret_cast<const char_u *>(c.text));
+        EXPECT_EQ(v, c.value) << c.text;
+        EXPECT_EQ(len, c.length) << c.text;
+        EXPECT_EQ(prefix, c.prefix) << c.text;
+    }
+    char_u text[] = "-42x";
+    char_u *p = text;
+    EXPECT_EQ(parse_decimal_advance(&p), -42);
+    EXPECT_EQ(*p, 'x');
+}
+
+TEST(CharClass, BackslashesAndScanners)
+{
+    ASSERT_TRUE(set("isf&"));
+    char_u a[] = "a\\ b";
+    halve_backslashes(a);
+    EXPECT_STREQ(reinterpret_cast<char *>(a), "a b");
+    char_u b[] = "dir\\file\\*";
+    halve_backslashes(b);
+    EXPECT_STREQ(reinterpret_cast<char *>(b), "dir\\file\\*");
+    char_u c[] = "x\\\\y";
+    halve_backslashes(c);
+    EXPECT_STREQ(reinterpret_cast<char *>(c), "x\\y");
+    const char_u *s = reinterpret_cast<const char_u *>("  ab\\ c d");
+    EXPECT_EQ(skip_blanks(s) - s, 2);
+    EXPECT_EQ(skip_to_blank(s + 2) - s, 5);
+    EXPECT_EQ(skip_to_blank_esc(s + 2) - s, 7);
+    EXPECT_TRUE(str_is_blank_line(reinterpret_cast<const char_u *>(" \t\r\n")));
+    EXPECT_FALSE(str_is_blank_line(reinterpret_cast<const char_u *>(" x")));
+    EXPECT_EQ(hex_digit_value('F'), 15);
+    char_u out[8];
+    EXPECT_STREQ(reinterpret_cast<char *>(
+                     str_fold_case_copy(3, sizeof out, out, reinterpret_cast<const char_u *>("ABCD"))),
+                 "abc");
+}
