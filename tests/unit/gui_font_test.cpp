@@ -8,6 +8,8 @@
 #include "host/host.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"
+#include "core/option.h"
+#include "core/option_intern.h"
 
 namespace {
 
@@ -102,4 +104,30 @@ TEST(Colors, RgbAndBrightness)
     EXPECT_EQ(gui_color_brightness(RGB_COLOR(255, 255, 255)), 255);
     EXPECT_EQ(gui_color_brightness(0), 0);
     EXPECT_EQ(gui_color_brightness(RGB_COLOR(0x80, 0x80, 0x80)), 128);
+}
+
+TEST(FontOption, GuifontAppliesWhileTheGuiRuns)
+{
+    int16_t in_use = gui_state.in_use;
+    int32_t font = gui_state.norm_font;
+    char_u *gfn = p_gfn;
+    gui_state.in_use = 1;
+    gui_state.norm_font = 0;
+    p_gfn = str_dup((const char_u *)"Courier:h10");
+    EXPECT_EQ(opt_hook_platform(OPT_IDX_GUIFONT, 0), nullptr);
+    EXPECT_NE(gui_state.norm_font, 0);
+    mem_free(p_gfn);
+    p_gfn = str_dup((const char_u *)"NoSuchFace");
+    EXPECT_STREQ(opt_hook_platform(OPT_IDX_GUIFONT, 0), "E596: Invalid font(s)");
+    // The dialog of the headless host is cancelled: the value applied last
+    // comes back, without an error.
+    mem_free(p_gfn);
+    p_gfn = str_dup((const char_u *)"*");
+    EXPECT_EQ(opt_hook_platform(OPT_IDX_GUIFONT, 0), nullptr);
+    EXPECT_STREQ((const char *)p_gfn, "Courier:h10");
+    mem_free(p_gfn);
+    wingui_free_font(gui_state.norm_font);
+    p_gfn = gfn;
+    gui_state.norm_font = font;
+    gui_state.in_use = in_use;
 }

@@ -1,0 +1,59 @@
+// What option changes mean for the GUI: 'guifont' sets the text font while
+// the GUI runs. The other GUI options need nothing here yet.
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/option.h"
+#include "core/option_intern.h"
+#include "platform/gui.h"
+#include "platform/gui_font.h"
+#include "host/host.h"
+#include "syntax/highlight.h"
+
+// The last 'guifont' value that was applied, put back when the font dialog
+// is cancelled.
+static char_u *gfn_applied = nullptr;
+
+static void remember_applied(const char_u *value)
+{
+    mem_free(gfn_applied);
+    gfn_applied = str_dup(value);
+}
+
+// 'guifont' while the GUI runs: "*" asks the font dialog (its choice becomes
+// the value; cancelled, the old value comes back without an error); any
+// other list must give a font (E596).
+static const char *guifont_changed()
+{
+    if (!gui_state.in_use)
+        return nullptr;
+    if (p_gfn != nullptr && std::strcmp(reinterpret_cast<const char *>(p_gfn), "*") == 0) {
+        char_u *chosen = host_choose_font(hl_normal_font_name());
+        char_u *value = chosen;
+        if (chosen != nullptr && !gui_set_font_list(chosen)) {
+            mem_free(chosen);
+            value = nullptr;
+        }
+        if (value == nullptr)
+            value = str_dup(gfn_applied != nullptr ? gfn_applied : (const char_u *)"");
+        if (value == nullptr)
+            return nullptr;
+        opt_free_str(p_gfn);
+        p_gfn = value;
+        remember_applied(p_gfn);
+        return nullptr;
+    }
+    if (!gui_set_font_list(p_gfn))
+        return "E596: Invalid font(s)";
+    remember_applied(p_gfn);
+    return nullptr;
+}
+
+// Returns an error text when the value cannot be applied, else NULL.
+const char *opt_hook_platform(int row, int opt_flags)
+{
+    (void)opt_flags;
+    if (row == OPT_IDX_GUIFONT)
+        return guifont_changed();
+    return nullptr;
+}
