@@ -361,6 +361,12 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         const char_u *ext = p_bex != nullptr && *p_bex != 0 ? p_bex : (const char_u *)".bak";
         backup_is_copy = (p_bkc != nullptr && strstr((const char *)p_bkc, "yes") != nullptr)
                          || append;
+        // Moving a symbolic link or a file with other hard links aside would
+        // leave the link pointing at the old text: such files are copied.
+        struct stat lst;
+        if (!backup_is_copy && lstat((const char *)full, &lst) == 0
+            && (S_ISLNK(lst.st_mode) || lst.st_nlink > 1))
+            backup_is_copy = 1;
         const char *dirs = p_bdir != nullptr ? (const char *)p_bdir : ".";
         if (backup_is_copy) {
             int in = open((const char *)full, O_RDONLY | O_CLOEXEC);

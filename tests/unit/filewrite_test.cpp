@@ -201,6 +201,28 @@ TEST_F(WriteFixture, BackupsAndPatchmode)
     EXPECT_EQ(get(path + ".orig"), "first\n");
 }
 
+TEST_F(WriteFixture, LinksStayLinks)
+{
+    // Writing through a symbolic link or to a file with another hard link
+    // changes the file they share, also when backups are made by moving.
+    p_bkc = (char_u *)"no";
+    p_wb = 1;
+    std::string target = put("target", "old\n");
+    std::string sym = dir + "/sym", hard = dir + "/hard";
+    ASSERT_EQ(symlink(target.c_str(), sym.c_str()), 0);
+    ASSERT_EQ(link(target.c_str(), hard.c_str()), 0);
+    load(put("in", "new\n"));
+    ASSERT_EQ(write_to(sym), OK);
+    struct stat st;
+    ASSERT_EQ(lstat(sym.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(get(target), "new\n");
+    put("in2", "newer\n");
+    load(dir + "/in2");
+    ASSERT_EQ(write_to(hard), OK);
+    EXPECT_EQ(get(target), "newer\n");
+}
+
 TEST_F(WriteFixture, ReadOnlyAndDirectoryTargets)
 {
     load(put("in", "x\n"));
