@@ -14,9 +14,12 @@
 #include <unistd.h>
 
 #include "core/dialog.h"
+#include "core/filename.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
+#include "display/redraw.h"
 #include "core/option.h"
 #include "display/input.h"
 #include "script/vvars.h"
@@ -181,13 +184,9 @@ static int swap_belongs_elsewhere(buffer_rec *buf, const char *swap_name)
         }
         return !same;
     }
-    char expanded[B0_FNAME_SIZE + 1024];
-    const char *home = getenv("HOME");
-    if (stored[0] == '~' && stored[1] == '/' && home != nullptr)
-        snprintf(expanded, sizeof expanded, "%s%s", home, stored + 1);
-    else
-        snprintf(expanded, sizeof expanded, "%s", stored);
-    return strcmp(expanded, full) != 0;
+    char_u expanded[B0_FNAME_SIZE + 1024];
+    env_expand_vars(sizeof expanded, expanded, T(stored));
+    return strcmp(S(expanded), full) != 0;
 }
 
 // Asks (or lets a SwapExists autocommand answer) what to do about an
@@ -202,15 +201,21 @@ static int swap_ask_about(buffer_rec *buf, const char *fname)
         interrupt_flag = 0;
     }
     if (swap_exists_choice && choice == 0) {
-        char_u *msg = str_cat3("Swap file \"", fname, "\" already exists!");
+        char_u home[1001];
+        path_home_to_tilde(sizeof home, 1, home, T(fname), nullptr);
+        char_u *msg = str_cat3("Swap file \"", S(home), "\" already exists!");
         choice = dialog_ask(2, 1, nullptr,
                             T("&Open Read-Only\n&Edit anyway\n&Recover\n&Delete it\n&Quit\n&Abort"),
                             msg != nullptr ? msg : T("Swap file already exists!"), T("JUB - ATTENTION"));
         mem_free(msg);
+        msg_lines_scrolled = 0;
+        screen_request_redraw_all(40);
     }
     switch (choice) {
     case 0:
         msg_put_str(T("\n"));
+        if (msg_quiet_level == 0)
+            msg_enter_pending = 1;
         break;
     case 1:
         buf->p_readonly = 1;
@@ -872,14 +877,9 @@ void swap_recover_buffer(void)
     }
 
     if (directly) {
-        const char *stored = S(b0 + B0_FNAME);
-        char expanded[B0_FNAME_SIZE + 1024];
-        const char *home = getenv("HOME");
-        if (stored[0] == '~' && stored[1] == '/' && home != nullptr)
-            snprintf(expanded, sizeof expanded, "%s%s", home, stored + 1);
-        else
-            snprintf(expanded, sizeof expanded, "%s", stored);
-        if (expanded[0] != 0 && buf_set_names(buf, reinterpret_cast<char_u *>(expanded), reinterpret_cast<char_u *>(expanded)) != OK)
+        char_u expanded[B0_FNAME_SIZE + 1024];
+        env_expand_vars(sizeof expanded, expanded, b0 + B0_FNAME);
+        if (expanded[0] != 0 && buf_set_names(buf, expanded, expanded) != OK)
             goto theend;
     }
     {
