@@ -779,6 +779,7 @@ static void string_option_side_effects(int row, int opt_flags, char_u *oldval, c
         break;
     case OPT_IDX_KEY:
         hist_drop_key_setting();
+        opt_hook_storage(row, opt_flags);
         break;
     case OPT_IDX_BREAKAT:
         opt_breakat_table_fill();

@@ -23,15 +23,6 @@ uint32_t bf_total_cached_bytes = 0;
 int16_t bf_no_release = 0;
 int16_t bf_write_error_shown = 0;
 
-// The value of a number option, or dflt when the option table does not know it.
-static int32_t bf_option_number(const char *name, int32_t dflt)
-{
-    int32_t n = 0;
-    if (opt_get_value_by_name(T(name), &n, nullptr, 0) == 1)
-        return n;
-    return dflt;
-}
-
 // ---- lists and hashes ----
 
 static void bf_hash_insert(bf_file_rec *bf, bf_block_rec *hp)
@@ -177,7 +168,7 @@ bf_file_rec *bf_open(const char_u *fname, int oflags)
             bf->next_number = bf->pages_in_file = static_cast<int32_t>(pages);
         }
     }
-    int32_t limit = bf_option_number("maxmem", 256);
+    int32_t limit = p_mm;
     int64_t pages = static_cast<int64_t>(limit) * 1024 / bf->page_size;
     bf->cache_limit = static_cast<uint16_t>(pages < 1 ? 1 : pages > 0xffff ? 0xffff : pages);
     return bf;
@@ -431,11 +422,7 @@ int bf_sync(bf_file_rec *bf, int flags)
     if (hp == nullptr || !status)
         bf->dirty = 0;
     if ((flags & bf_sync_flush) && bf->handle >= 0) {
-        char_u *ss = nullptr;
-        int kind = opt_get_value_by_name(T("swapsync"), nullptr, &ss, 0);
-        int want = (kind == 0) ? (ss != nullptr && ss[0] != 0) : 1;
-        if (kind == 0)
-            mem_free(ss);
+        int want = p_sws != nullptr && p_sws[0] != 0;
         if (want && fsync(bf->handle) != 0)
             status = 0;
     }
@@ -467,9 +454,9 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
 {
     if (bf_no_release)
         return nullptr;
-    uint32_t maxmemtot = static_cast<uint32_t>(bf_option_number("maxmemtot", 5120));
+    uint32_t maxmemtot = static_cast<uint32_t>(p_mmt);
     int must_shrink = bf->pages_cached >= bf->cache_limit || bf_total_cached_bytes / 1024 >= maxmemtot;
-    if (bf->handle < 0 && must_shrink && bf_option_number("updatecount", 200) != 0) {
+    if (bf->handle < 0 && must_shrink && p_uc != 0) {
         buffer_rec *buf = bf_owner(bf);
         if (buf != nullptr && ml_swap_permitted(buf))
             ml_start_swap_file(buf);

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_intern.h"
 #include "core/main.h"
 #include "display/input.h"
 #include "storage/blockfile.h"
@@ -24,23 +25,6 @@
 #define T(s) reinterpret_cast<const char_u *>(s)
 
 void ml_chunks_forget(linestore_rec *ls);
-
-static int32_t opt_number(const char *name, int32_t dflt)
-{
-    int32_t n = 0;
-    if (opt_get_value_by_name(T(name), &n, nullptr, 0) == 1)
-        return n;
-    return dflt;
-}
-
-// A new copy of a string option's value, or of dflt when it is unknown.
-static char_u *opt_string(const char *name, const char *dflt)
-{
-    char_u *s = nullptr;
-    if (opt_get_value_by_name(T(name), nullptr, &s, 0) == 0 && s != nullptr)
-        return s;
-    return str_dup(T(dflt));
-}
 
 // The file format stored in block 0: 1 unix, 2 dos, 3 mac.
 static int ml_fileformat_code(buffer_rec *buf)
@@ -119,7 +103,7 @@ int ml_create(buffer_rec *buf)
     ls->locked_block = nullptr;
     ls->chunks = nullptr;
     ls->chunks_alloc = ls->chunks_used = 0;
-    buf->swap_allowed = opt_number("updatecount", 200) != 0 && buf->p_swapfile;
+    buf->swap_allowed = p_uc != 0 && buf->p_swapfile;
 
     bf_file_rec *bf = bf_open(nullptr, 0);
     if (bf == nullptr)
@@ -229,7 +213,7 @@ void ml_start_swap_file(buffer_rec *buf)
         buf->swap_allowed = 0;
         return;
     }
-    char_u *dirs = opt_string("directory", ".,~/tmp,/var/tmp,/tmp");
+    char_u *dirs = str_dup(p_dir != nullptr ? p_dir : reinterpret_cast<const char_u *>(""));
     char_u *dirp = dirs;
     while (dirp != nullptr && *dirp != 0) {
         char_u *fname = swap_find_name(buf, &dirp, nullptr);
@@ -284,11 +268,11 @@ void ml_rename_swap_file(buffer_rec *buf)
     if (bf == nullptr)
         return;
     if (bf->handle < 0 || bf->name == nullptr) {
-        if (opt_number("updatecount", 200) != 0)
+        if (p_uc != 0)
             ml_start_swap_file(buf);
         return;
     }
-    char_u *dirs = opt_string("directory", ".,~/tmp,/var/tmp,/tmp");
+    char_u *dirs = str_dup(p_dir != nullptr ? p_dir : reinterpret_cast<const char_u *>(""));
     char_u *dirp = dirs;
     int done = 0, closed = 0;
     while (dirp != nullptr && *dirp != 0 && !done) {
@@ -490,9 +474,7 @@ void ml_close_buffer(buffer_rec *buf, int del_file)
 // 'cpoptions' contains '&'.
 void ml_close_every_buffer(int del_file)
 {
-    char_u *cpo = opt_string("cpoptions", "aABceFs");
-    int keep_preserved = cpo != nullptr && strchr(reinterpret_cast<char *>(cpo), '&') != nullptr;
-    mem_free(cpo);
+    int keep_preserved = p_cpo != nullptr && strchr(reinterpret_cast<char *>(p_cpo), '&') != nullptr;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
         ml_close_buffer(buf, del_file && !(keep_preserved && (buf->flags & BF_PRESERVED)));
 }
@@ -503,4 +485,42 @@ void ml_close_unchanged_buffers(void)
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
         if (!buf->modified)
             ml_close_buffer(buf, 1);
+}
+
+// Side effects of option changes on text storage: 'swapfile' opens or
+// removes the current buffer's swap file, 'updatecount' becoming non-zero
+// opens swap files for all buffers, 'fileformat' is written to block 0, and
+// setting 'key' removes the swap file at once (an encrypted buffer keeps its
+// text in memory only). Other rows have no storage side effect yet.
+const char *opt_hook_storage(int row, int opt_flags)
+{
+    (void)opt_flags;
+    buffer_rec *buf = current_buffer;
+    switch (row) {
+    case OPT_IDX_SWAPFILE:
+        if (buf == nullptr)
+            break;
+        if (buf->p_swapfile && p_uc != 0)
+            ml_start_swap_file(buf);
+        else if (buf->line_store.block_file != nullptr) {
+            ml_flush_cached_line(buf);
+            ml_find_block(buf, 0, ML_RELEASE);
+            bf_close_swap_file(buf, 1);
+        }
+        break;
+    case OPT_IDX_UPDATECOUNT:
+        swap_open_all();
+        break;
+    case OPT_IDX_FILEFORMAT:
+        if (buf != nullptr)
+            ml_update_block0_flags(buf);
+        break;
+    case OPT_IDX_KEY:
+        if (buf != nullptr)
+            ml_drop_swap_if_keyed(buf);
+        break;
+    default:
+        break;
+    }
+    return nullptr;
 }

@@ -61,14 +61,6 @@ static char_u *path_join_alloc(const char *dir, const char *name)
     return str_cat3(dir, (n > 0 && dir[n - 1] == '/') ? "" : "/", name);
 }
 
-static char_u *opt_string(const char *name, const char *dflt)
-{
-    char_u *s = nullptr;
-    if (opt_get_value_by_name(T(name), nullptr, &s, 0) == 0 && s != nullptr)
-        return s;
-    return str_dup(T(dflt));
-}
-
 // Copies the next comma-separated part of *dirp into buf (at most size - 1
 // bytes; a backslash escapes a comma) and advances *dirp past the comma.
 static void copy_dir_entry(char_u **dirp, char *buf, size_t size)
@@ -420,7 +412,7 @@ int swap_list_files(char_u **fname, int list, int nr)
         msg_put_str(T("Swap files found:"));
         msg_put_str(T("\n"));
     }
-    char_u *dirs = opt_string("directory", ".");
+    char_u *dirs = str_dup(p_dir != nullptr ? p_dir : reinterpret_cast<const char_u *>("."));
     char_u *dirp = dirs;
     const char *own = nullptr;
     if (current_buffer != nullptr && current_buffer->line_store.block_file != nullptr)

@@ -16,6 +16,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_intern.h"
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -519,12 +520,16 @@ TEST_F(StorageTest, EncryptedBufferKeepsItsTextOutOfSwapFiles)
     ASSERT_FALSE(sname.empty());
     ml_flush_all_swap(0, 0);
     ASSERT_EQ(access(sname.c_str(), F_OK), 0);
-    buf.p_key = U("secret");
-    replace(5, "changed while encrypted");
+    replace(5, "changed before the key");
+    buf.p_key = str_dup(U("secret"));
+    opt_hook_storage(OPT_IDX_KEY, OPT_LOCAL);  // what the 'key' setter calls
+    EXPECT_NE(access(sname.c_str(), F_OK), 0);  // removed at once
+    EXPECT_EQ(swap_name(), "");
+    replace(6, "changed while encrypted");
     ml_flush_all_swap(0, 0);
-    EXPECT_NE(access(sname.c_str(), F_OK), 0);
     EXPECT_EQ(swap_name(), "");
     check_model(&buf);
+    mem_free(buf.p_key);
     buf.p_key = nullptr;
 }
 
