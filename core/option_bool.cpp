@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/option_intern.h"
 #include "display/termout.h"
+#include "storage/autocmd.h"
 
 int16_t ruler_column, showcmd_column;
 int16_t ruler_width;
@@ -257,11 +258,14 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
         opt_hook_display(OPT_IDX_TITLE, opt_flags);
         break;
     case OPT_IDX_BUFLISTED:
+        if (old_value != value && current_buffer != nullptr)
+            au_fire_event(value ? EVENT_BUFADD : EVENT_BUFDELETE, 0, current_buffer->display_name,
+                          current_buffer->display_name, current_buffer);
+        break;
     case OPT_IDX_SWAPFILE:
     case OPT_IDX_SHELLSLASH:
     case OPT_IDX_AUTOCHDIR:
-        if (row != OPT_IDX_BUFLISTED || old_value != value)
-            opt_hook_storage(row, opt_flags);
+        opt_hook_storage(row, opt_flags);
         break;
     case OPT_IDX_TERSE:
         terse_changed();

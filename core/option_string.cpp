@@ -15,6 +15,9 @@
 #include "core/message.h"
 #include "core/option_intern.h"
 #include "display/termout.h"
+#include "excmd/source.h"
+#include "platform/gui.h"
+#include "syntax/highlight.h"
 
 uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
     viewoptions_flags, toolbar_flags, virtualedit_flags;
@@ -145,6 +148,17 @@ void opt_breakat_table_fill(void)
     if (p_brk != nullptr)
         for (const char_u *p = p_brk; *p; ++p)
             breakat_table[*p] = 1;
+}
+
+// Sources every "spell/<language>.jub" of 'runtimepath' for a new
+// 'spelllang', the language being the value up to "_", "." or ",".
+static void source_spell_files(const char_u *value)
+{
+    size_t n = std::strcspn(reinterpret_cast<const char *>(value), "_.,");
+    char_u name[200];
+    std::snprintf(reinterpret_cast<char *>(name), sizeof name, "spell/%.*s.jub",
+                  static_cast<int>(n), reinterpret_cast<const char *>(value));
+    runtime_find_and_source(1, name);
 }
 
 // Checks and stores 'listchars' or 'fillchars'.
@@ -501,7 +515,13 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
     case OPT_IDX_TTYTYPE:
         if (*v == 0)
             return "E529: Cannot set 'term' to empty string";
-        return opt_hook_display(row, opt_flags);
+        if (gui_state.in_use)
+            return "E530: Cannot change term in GUI";
+        if (term_is_gui_name(v))
+            return "E531: Use \":gui\" to start the GUI";
+        if (!term_set_by_name(v))
+            return "E522: Not found in termcap";
+        return nullptr;
     case OPT_IDX_BACKUPCOPY: {
         uint16_t bits = 0;
         if (!opt_value_list_flags(1, &bits, bkc_words, v)
@@ -546,7 +566,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
         }
         return nullptr;
     case OPT_IDX_HIGHLIGHT:
-        return opt_hook_syntax(row, opt_flags) != nullptr ? e_invarg : nullptr;
+        return hl_apply_highlight_option() ? nullptr : e_invarg;
     case OPT_IDX_NRFORMATS:
         return opt_check_value_list(1, nf_words, v) ? nullptr : e_invarg;
     case OPT_IDX_SESSIONOPTIONS: {
@@ -753,9 +773,8 @@ static void string_option_side_effects(int row, int opt_flags, char_u *oldval, c
     case OPT_IDX_TTYTYPE:
         screen_request_clear();
         break;
-    case OPT_IDX_HIGHLIGHT:
     case OPT_IDX_BACKGROUND:
-        opt_hook_syntax(row == OPT_IDX_BACKGROUND ? OPT_IDX_BACKGROUND : -1, opt_flags);
+        opt_hook_syntax(row, opt_flags);
         break;
     case OPT_IDX_KEYMAP:
         if (**varp != 0) {
@@ -856,7 +875,7 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
         if (classes_rebuilt)
             char_classes_rebuild();
         if (row == OPT_IDX_HIGHLIGHT)
-            opt_hook_syntax(OPT_IDX_HIGHLIGHT, opt_flags);
+            hl_apply_highlight_option();
         if (row == OPT_IDX_LISTCHARS || row == OPT_IDX_FILLCHARS)
             opt_parse_chars_option(varp);
         if (row == OPT_IDX_WILDMODE)
@@ -878,6 +897,8 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
         string_option_side_effects(row, opt_flags, oldval, varp);
         if (row == OPT_IDX_SYNTAX || row == OPT_IDX_FILETYPE)
             opt_hook_storage(row, opt_flags);
+        if (row == OPT_IDX_SPELLLANG)
+            source_spell_files(*varp);
         // Local values are always owned; the global one as flag 0x8 said.
         if (!is_global_place || (entry_flags & OPT_ALLOCED))
             opt_free_str(oldval);
