@@ -1,6 +1,14 @@
 // Least stand-ins for the editing services that start-up and the main loop
 // call before their own modules exist.
+#include <cstdio>
 #include <cstring>
+
+#include "editing/complete.h"
+#include "editing/cursorcol.h"
+#include "editing/farsi.h"
+#include "editing/keymap.h"
+#include "editing/keynames.h"
+#include "editing/visual.h"
 
 #include "core/main.h"
 #include "display/input.h"
@@ -47,3 +55,91 @@ JUB_STANDIN void scrollbind_sync_others(int32_t, int32_t) {}
 
 JUB_STANDIN void reg_init_all(void) {}
 JUB_STANDIN void map_add_defaults(void) {}
+
+JUB_STANDIN int16_t key_mod_mask;
+JUB_STANDIN int16_t no_mapping_count;
+JUB_STANDIN int16_t allow_keys_count;
+JUB_STANDIN int16_t key_typed;
+JUB_STANDIN int typeahead_get_key_or_raw(void) { return typeahead_get_key(); }
+JUB_STANDIN void typeahead_keep_key(int) {}
+JUB_STANDIN void typeahead_push_key(int) {}
+JUB_STANDIN void typeahead_save_and_clear(void) {}
+JUB_STANDIN void typeahead_restore_saved(void) {}
+JUB_STANDIN void redobuf_save(void) {}
+JUB_STANDIN void redobuf_restore(void) {}
+
+JUB_STANDIN int16_t dollar_col;
+JUB_STANDIN int16_t scrolloff_override;
+JUB_STANDIN void normal_run_keyword_cmd_for_window(int, int) {}
+JUB_STANDIN void showcmd_add_char(int) {}
+JUB_STANDIN void showcmd_visual_size(void) {}
+JUB_STANDIN int select_mode_wanted(int) { return 0; }
+JUB_STANDIN int word_under_cursor(int, char_u **text)
+{
+    *text = nullptr;
+    return 0;
+}
+JUB_STANDIN void scrollbind_check(int) {}
+
+JUB_STANDIN int16_t visual_select;
+JUB_STANDIN int16_t visual_mode_char;
+JUB_STANDIN pos_rec visual_start;
+JUB_STANDIN int16_t visual_redo_busy;
+JUB_STANDIN int16_t visual_reselect;
+JUB_STANDIN void visual_abort(void) { visual_active = 0; }
+JUB_STANDIN void visual_abort_clear_reselect(void)
+{
+    visual_active = 0;
+    visual_reselect = 0;
+}
+JUB_STANDIN void visual_mode_end(void) { visual_active = 0; }
+JUB_STANDIN int visual_text_for_command(oparg_rec *, char_u **, int *) { return 0; }
+JUB_STANDIN void visual_warn_no_highlight(void) {}
+
+JUB_STANDIN int char_at_pos(pos_rec *) { return 0; }
+JUB_STANDIN void cursor_clamp_line(void) {}
+JUB_STANDIN void cursor_clamp_col(void) {}
+JUB_STANDIN int cursor_in_indent(int) { return 0; }
+JUB_STANDIN void cursor_line_begin(int) {}
+JUB_STANDIN int cursor_to_vcol(colnr_t) { return 0; }
+JUB_STANDIN colnr_t cursor_vcol(void) { return 0; }
+JUB_STANDIN int virtedit_in_effect(void) { return 0; }
+JUB_STANDIN int line_screen_rows_win(linenr_t, int, window_rec *) { return 1; }
+JUB_STANDIN int line_screen_rows_filler(linenr_t, int, window_rec *) { return 1; }
+JUB_STANDIN int line_screen_rows(linenr_t) { return 1; }
+JUB_STANDIN int line_screen_rows_cur(linenr_t) { return 1; }
+JUB_STANDIN int line_screen_rows_to_col(linenr_t, colnr_t, window_rec *) { return 1; }
+JUB_STANDIN int line_screen_rows_nofold(window_rec *, linenr_t) { return 1; }
+JUB_STANDIN int line_range_screen_rows(window_rec *, linenr_t first, linenr_t last)
+{
+    return last >= first ? static_cast<int>(last - first + 1) : 0;
+}
+JUB_STANDIN int indent_of_buffer_line(linenr_t, buffer_rec *) { return 0; }
+JUB_STANDIN int format_text_width(int flag) { return flag ? 79 : 0; }
+
+JUB_STANDIN void clipreg_clear(clip_rec *) {}
+JUB_STANDIN void clipreg_from_visual(clip_rec *) {}
+JUB_STANDIN void clipreg_store_text(int, clip_rec *, int32_t, const char_u *) {}
+JUB_STANDIN int reg_infofile_read(int, infofile_reader_rec *) { return 1; }
+JUB_STANDIN void reg_infofile_write(FILE *) {}
+JUB_STANDIN void reg_set_from_string(int, int32_t, int, const char_u *) {}
+
+JUB_STANDIN void map_clear_mode(int, int, int, buffer_rec *) {}
+JUB_STANDIN int map_put_escaped(FILE *fd, const char_u *str, int)
+{
+    return std::fputs(reinterpret_cast<const char *>(str), fd) >= 0;
+}
+
+JUB_STANDIN const char *keymap_option_changed(void) { return nullptr; }
+
+JUB_STANDIN const char_u *compl_mode_msg;
+JUB_STANDIN const char_u *compl_mode_msg_pre;
+JUB_STANDIN const char_u *compl_mode_msg_extra;
+JUB_STANDIN int16_t compl_mode_msg_extra_hl;
+JUB_STANDIN void compl_show_popup(void) {}
+
+JUB_STANDIN int farsi_is_char(int c) { return (c >= 128 && c <= 159) || (c >= 192 && c <= 225) || (c >= 236 && c <= 255); }
+JUB_STANDIN int farsi_is_digit(int c) { return c >= 176 && c <= 185; }
+JUB_STANDIN int farsi_is_range_byte(int c) { return c >= 128 && c <= 255; }
+
+JUB_STANDIN int key_mouse_key(int, int, int) { return '5'; }

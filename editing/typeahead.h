@@ -48,3 +48,22 @@ int typeahead_key_available(void);
 int stuffbuf_is_empty(void);
 void stuffbuf_add_string(const char_u *s);
 void stuffbuf_add_key(int key);
+
+// Input state read by the message, prompt and window code.
+extern int16_t key_mod_mask;       // modifier bits of the last key
+extern int16_t no_mapping_count;   // above 0: no mappings
+extern int16_t allow_keys_count;   // above 0: key codes still recognised
+extern int16_t key_typed;          // the last key came from the user
+
+// typeahead_get_key, or one key straight from the user interface.
+int typeahead_get_key_or_raw(void);
+// Keeps a key aside that the next typeahead flush does not discard.
+void typeahead_keep_key(int c);
+// Inserts a key at the front of the typeahead.
+void typeahead_push_key(int key);
+// Keep and give back the input while a nested command reads its own.
+void typeahead_save_and_clear(void);
+void typeahead_restore_saved(void);
+// Keep and give back the redo buffers around the outermost autocommands.
+void redobuf_save(void);
+void redobuf_restore(void);

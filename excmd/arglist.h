@@ -13,3 +13,16 @@ void arglist_add_name(arglist_rec *list, char_u *name, int mode);
 void arglist_expand_wildcards(int16_t *buffer_numbers, int count);
 // The name shown for an entry.
 char_u *arglist_entry_name(arglist_entry_rec *entry);
+
+struct window_rec;
+
+// Recomputes whether a window shows the current entry of its list.
+void arglist_check_win_current(window_rec *wp);
+// Edits entry idx of the current window's list (E163-E165 when none).
+void arglist_edit_index(excmd_arg_rec *eap, int idx);
+// Path separators of all stored names after 'shellslash' changed.
+void arglist_fix_slashes(void);
+// Drops a reference to a list (never frees the global one).
+void arglist_release(arglist_rec *list);
+// Makes the file names of a text the current argument list; 1 or 0.
+int arglist_replace_with(const char_u *text);

@@ -9,3 +9,37 @@ extern int16_t global_cmd_busy;   // above 0 while ":global" runs
 int excmd_run_string(const char_u *text);
 // Reads and executes Ex command lines until Ex mode is left.
 void ex_mode_loop(int improved);
+
+struct window_rec;
+
+// A line getter: a newly allocated line, or NULL at the end.
+typedef char_u *(*excmd_line_getter)(int prompt, void *cookie, int indent);
+// Flags of excmd_run_lines.
+enum { EXRUN_VERBOSE_ERRORS = 0x1, EXRUN_NO_WAIT = 0x2, EXRUN_REPEAT = 0x4 };
+
+extern int16_t listcmd_busy;   // ":argdo" and the like are running
+
+// Runs Ex command lines from a string and/or a getter; 1 OK, 0 FAIL.
+int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie);
+// TRUE (with E12 or E48) when writing files is not allowed here.
+int excmd_refuse_insecure(void);
+// TRUE (with E145) in restricted mode.
+int excmd_refuse_restricted(void);
+// Withdraws a request to exit.
+void exit_request_cancel(void);
+// TRUE in the command-line window or while text changes are locked.
+int text_edit_is_locked(void);
+// The common body of the editing commands.
+void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window);
+// Ex handlers that other subsystems call.
+void ex_set_variants(excmd_arg_rec *eap);
+void ex_all_windows(excmd_arg_rec *eap);
+void ex_arg_first(excmd_arg_rec *eap);
+void ex_autocmd_augroup(excmd_arg_rec *eap);
+void ex_doautocmd(excmd_arg_rec *eap);
+// Simplifies a file name in place ("./", "dir/..").
+void fname_simplify(char_u *name);
+// Formats a question with a file name ("Untitled" for NULL) into buf.
+void dialog_format_file_msg(char_u *buf, const char *fmt, const char_u *name);
+// Makes the preview window current, splitting one off when needed.
+int win_prepare_preview(int undo_sync);

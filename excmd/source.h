@@ -1,6 +1,8 @@
 // Sourcing scripts.
 #pragma once
 
+#include <cstdio>
+
 #include "core.h"
 
 // Sources the file found along 'runtimepath' (every one with all set).
@@ -14,3 +16,13 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name);
 int runtime_find_and_source(int all, const char_u *names);
 // Sets v:ctype, v:lang and v:lc_time from the locale.
 void locale_set_lang_vars(void);
+
+// The name of the message locale, or NULL.
+char_u *locale_messages_name(void);
+// A new copy of text with "<sfile>" replaced, or NULL after an error.
+char_u *sfile_expand_in_text(const char_u *text);
+// Path separators of the script names after 'shellslash' changed.
+void script_names_fix_slashes(void);
+// Session, view and rc files: a text and a line end; FALSE on error.
+int session_write_line(FILE *fd, const char_u *text);
+int session_write_eol(FILE *fd);

@@ -14,3 +14,18 @@ struct regmatch_rec {
     const char_u *endp[10];
     int16_t rm_ic;
 };
+
+// A position of a multi-line match: line offset from the searched line.
+struct regmatch_pos_rec {
+    linenr_t lnum;
+    colnr_t col;
+};
+
+// The result of a multi-line match.
+struct regmmatch_rec {
+    regprog_rec *regprog;
+    regmatch_pos_rec startpos[10];
+    regmatch_pos_rec endpos[10];
+    int16_t rmm_ic;
+    colnr_t rmm_maxcol;
+};

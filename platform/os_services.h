@@ -8,3 +8,30 @@ void os_poll_interrupt();
 // Free bytes of memory (32-bit); 'maxmem' and 'maxmemtot' default to this
 // divided by 2048.
 uint32_t os_free_memory(void);
+
+// The clipboard: never owned by this program.
+int os_clipboard_own(void);
+// Console services, empty here.
+void os_console_resize(void);
+void os_console_size_changed(void);
+int os_console_size_query(void);
+void os_set_console_mode(int mode);
+void os_restore_console_title(int which);
+int os_console_title_settable(void);
+// Files.
+int os_current_directory(char_u *buf, int len);
+int os_delete_file(const char_u *name);
+int32_t os_file_attributes(const char_u *name);
+void os_hide_file(const char_u *name);
+int os_is_device_name(const char_u *name);
+int os_is_full_path(const char_u *name);
+void os_normalize_path_separators(char_u *name);
+int os_rename_file(const char_u *from, const char_u *to);
+// Host and user names.
+void os_host_name(char_u *buf, int len);
+int os_user_name(char_u *buf, int len);
+int os_input_is_terminal(void);
+// Runs a command through 'shell' and waits; the exit value.
+int os_run_shell(int options, const char_u *cmd);
+void os_set_window_title(const char_u *title, const char_u *icon);
+void os_suspend(void);

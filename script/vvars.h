@@ -14,3 +14,8 @@ void vvar_set_string(int idx, const char_u *text, int len);
 void script_startup_init(void);
 // The String value of a v: variable (NULL when empty).
 char_u *vvar_get_string(int idx);
+
+// Number v: variables; v:cmdarg from a command's "++" arguments.
+int32_t vvar_get_number(int idx);
+void vvar_set_number(int idx, int32_t value);
+char_u *vvar_set_cmdarg(struct excmd_arg_rec *eap, char_u *saved);

@@ -81,3 +81,8 @@ const char_u *hl_normal_font_name();
 void hl_set_normal_font_name(const char_u *name);
 void hl_set_normal_fg_name(char_u *name);
 void hl_set_normal_bg_name(char_u *name);
+
+// Normal colours of a colour terminal that the attribute output restores.
+extern int16_t term_normal_fg;
+extern int16_t term_normal_bg;
+extern int16_t term_normal_bold;

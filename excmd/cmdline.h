@@ -1,0 +1,21 @@
+// The command-line editor, its history and the command-line window.
+#pragma once
+
+#include "core.h"
+
+extern int16_t cmdwin_type;              // non-zero in the command-line window
+extern int16_t incsearch_shown;          // an incremental-search match is shown
+extern linenr_t incsearch_match_lines;   // its lines after the cursor line
+extern colnr_t incsearch_match_endcol;   // its end column
+
+// The message position to the start of the command-line row (clear it).
+void cmdline_goto_start(int clear);
+// Redraws the whole command line.
+void cmdline_redraw(void);
+// Recomputes cmdline_first_row.
+void cmdline_screen_row(void);
+// History: drop a ":set key=" line; prepare reading the info file.
+void hist_drop_key_setting(void);
+void hist_infofile_begin_read(int room);
+// The part of a match after the last unescaped separator.
+char_u *compl_match_display_tail(char_u *match);
