@@ -19,7 +19,7 @@ TEST(OptionDefaults, EveryStringHasAValueAfterStartUp)
         ASSERT_NE(v, nullptr) << opt_table[row].name;
         EXPECT_NE(*v, nullptr) << opt_table[row].name;
     }
-    EXPECT_EQ(p_cp, 1);
+    EXPECT_EQ(p_cp, 0);
     EXPECT_EQ(p_ts, 8);
     EXPECT_STREQ(reinterpret_cast<char *>(p_ff), "unix");
     EXPECT_STREQ(reinterpret_cast<char *>(current_buffer->p_fileformat), "unix");
@@ -50,4 +50,5 @@ TEST(OptionDefaults, NocompatibleGivesSecondDefaultsButKeepsWhatWasSet)
                  "aAbBcCdDeEfFgHiIjJkKlLmMnoOpPqrRsStuvwWxXyZ$!%*-+<>");
     opt_set_compatible_from_arg(0);
     EXPECT_EQ(p_hi, 20);
+    opt_table[OPT_IDX_COMPATIBLE].flags &= ~OPT_WAS_SET;
 }

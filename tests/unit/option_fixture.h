@@ -1,5 +1,6 @@
 // A first window and buffer with their option values, as start-up leaves
-// them, for the option tests. Set up once per test program.
+// them after a user initialisation file, for the option tests. Set up once
+// per test program.
 #pragma once
 
 #include "core/memory.h"
@@ -28,4 +29,6 @@ inline void option_fixture_init()
     if (current_buffer == nullptr)
         current_buffer = &option_fixture_buffer;
     opt_init_defaults();
+    // As after a user initialisation file: the values other tests expect.
+    opt_nocompatible_for_init_file(nullptr, nullptr);
 }

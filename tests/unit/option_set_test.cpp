@@ -94,7 +94,7 @@ TEST(SetCommand, NumberForms)
     EXPECT_EQ(p_wc, 27);
     EXPECT_EQ(set("wc=x"), "");
     EXPECT_EQ(p_wc, 'x');
-    EXPECT_EQ(set("wc=9"), "");
+    EXPECT_EQ(set("wc=9 hi&"), "");
     EXPECT_EQ(p_wc, 9);
 }
 
@@ -137,7 +137,7 @@ TEST(SetCommand, StringForms)
     // One ">" before a 'directory' value is dropped.
     EXPECT_EQ(set("dir=>/tmp"), "");
     EXPECT_EQ(str(p_dir), "/tmp");
-    EXPECT_EQ(set("dir&"), "");
+    EXPECT_EQ(set("dir& ww& path&"), "");
 }
 
 TEST(SetCommand, Scopes)
@@ -172,6 +172,7 @@ TEST(SetCommand, Scopes)
     EXPECT_EQ(set("path=.,/x"), "");  // ":set" empties the local value
     EXPECT_EQ(str(current_buffer->p_path), "");
     EXPECT_EQ(str(*static_cast<char_u **>(get_varp(OPT_IDX_PATH))), ".,/x");
+    EXPECT_EQ(set("path&"), "");
     // Local 'autoread': -1 means the global value.
     EXPECT_EQ(set("noar"), "");
     EXPECT_EQ(set("ar", OPT_LOCAL), "");
@@ -211,6 +212,7 @@ TEST(SetCommand, SecureOptionsInModelinesAndTheSandbox)
     EXPECT_EQ(set("exrc"), "E523: Not allowed here: exrc");
     EXPECT_EQ(set("mmd=3"), "");
     secure_level = 0;
+    EXPECT_EQ(set("mmd&"), "");
     // A modeline setting is marked as set insecurely.
     EXPECT_EQ(set("ts=4", OPT_MODELINE | OPT_LOCAL), "");
     EXPECT_EQ(was_set_insecurely(reinterpret_cast<const char_u *>("tabstop"), OPT_LOCAL), 1);
