@@ -10,6 +10,7 @@
 #include "display/keycodes.h"
 #include "display/term.h"
 #include "editing/keynames.h"
+#include "excmd/source.h"
 
 // Buffers, windows and tab pages.
 extern buffer_rec *buffer_list_head;
@@ -40,7 +41,6 @@ void env_expand_into(int size, int escape, const char_u *start, char_u *dest,
 char_u *path_full_copy(int force, const char_u *name);
 // Operating system.
 #include "platform/os_services.h"
-const char_u *locale_messages_name(void);
 
 // Lines of buffers.
 char_u *ml_get(buffer_rec *buf, linenr_t lnum, int will_change);

@@ -23,7 +23,6 @@ JUB_STANDIN pos_rec visual_start;
 JUB_STANDIN int virtedit_in_effect(void) { return 0; }
 JUB_STANDIN void hist_drop_key_setting(void) {}
 
-JUB_STANDIN const char_u *locale_messages_name(void) { return nullptr; }
 
 
 
