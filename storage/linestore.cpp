@@ -401,6 +401,8 @@ int ml_cached_line_is_changed(void)
 
 // ---- inserting ----
 
+static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark);
+
 // Moves the lines after position db_idx of the locked block (and, as asked,
 // the new line) into a new block and hooks it into the tree. in_left: the
 // new line stays in the locked block; line NULL: no new line (a plain split).
@@ -624,6 +626,28 @@ int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int new
         len = static_cast<int>(strlen(reinterpret_cast<const char *>(line))) + 1;
     if (len > ML_MAX_LINE_LEN + 1)
         return 0;
+    // Text that lies in the locked block (a line just got with ml_get)
+    // would move under the insertion: insert a copy of it.
+    char_u *copy = nullptr;
+    bf_block_rec *lb = ls->locked_block;
+    if (line == ls->cached_line ||
+        (lb != nullptr && line >= lb->data && line < lb->data + static_cast<size_t>(lb->page_count) * bf->page_size)) {
+        copy = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len), 1));
+        if (copy == nullptr)
+            return 0;
+        memcpy(copy, line, static_cast<size_t>(len) - 1);
+        copy[len - 1] = 0;
+        int r = ml_insert_int_copied(buf, lnum, copy, len, newfile, mark);
+        mem_free(copy);
+        return r;
+    }
+    return ml_insert_int_copied(buf, lnum, line, len, newfile, mark);
+}
+
+// ml_insert_int for text that lies outside the block file.
+static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark)
+{
+    linestore_rec *ls = &buf->line_store;
     if (ml_lowest_marked != 0 && ml_lowest_marked > lnum)
         ml_lowest_marked = lnum + 1;
     ml_forget_block_line(ls);

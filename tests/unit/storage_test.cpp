@@ -194,6 +194,19 @@ TEST_F(StorageTest, NewStoreHoldsOneEmptyLineAndRejectsBadNumbers)
     check_model(&buf);
 }
 
+TEST_F(StorageTest, InsertingALineTakenFromTheStoreItself)
+{
+    for (int i = 0; i < 40; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "text " + std::to_string(i));
+    for (linenr_t l : {3, 30, 1, 41}) {
+        char_u *p = ml_get(&buf, l, 0);  // points into the locked block
+        std::string text = C(p);
+        ASSERT_EQ(ml_insert_line(l / 2, p, 0, 0), 1);  // its text moves down
+        model.insert(model.begin() + (l / 2), text);
+    }
+    check_model(&buf);
+}
+
 TEST_F(StorageTest, DeletingDownToTheEmptyBuffer)
 {
     for (int i = 0; i < 500; i++)
