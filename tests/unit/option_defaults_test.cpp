@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "core/charclass.h"
 #include "core/option.h"
@@ -51,4 +52,67 @@ TEST(OptionDefaults, NocompatibleGivesSecondDefaultsButKeepsWhatWasSet)
     opt_set_compatible_from_arg(0);
     EXPECT_EQ(p_hi, 20);
     opt_table[OPT_IDX_COMPATIBLE].flags &= ~OPT_WAS_SET;
+}
+
+TEST(OptionScopes, CopyingWindowAndBufferValues)
+{
+    option_fixture_init();
+    // A window copies folding, 'list', 'number' and 'wrap' in both sets and
+    // keeps its own 'scroll', 'previewwindow' and 'conceallevel'.
+    window_rec to{};
+    to.options.p_scroll = 7;
+    to.options.p_previewwindow = 1;
+    to.options.p_conceallevel = 2;
+    current_window->options.p_number = 1;
+    current_window->options_global.p_list = 1;
+    win_copy_options(current_window, &to);
+    EXPECT_EQ(to.options.p_number, 1);
+    EXPECT_EQ(to.options_global.p_list, 1);
+    EXPECT_EQ(to.options.p_wrap, current_window->options.p_wrap);
+    EXPECT_STREQ(reinterpret_cast<char *>(to.options.p_foldmethod), "manual");
+    EXPECT_NE(to.options.p_foldmethod, current_window->options.p_foldmethod);
+    EXPECT_EQ(to.options.p_scroll, 7);
+    EXPECT_EQ(to.options.p_previewwindow, 1);
+    EXPECT_EQ(to.options.p_conceallevel, 2);
+    opt_clear_win_strings(&to.options);
+    opt_clear_win_strings(&to.options_global);
+    current_window->options.p_number = 0;
+    current_window->options_global.p_list = 0;
+
+    // A new buffer gets the global values, but 'filetype' and 'syntax'
+    // empty, and the global-local values empty.
+    std::string ft("ft=c"), syn("syn=c");
+    ASSERT_EQ(opt_parse_set_args(OPT_GLOBAL, reinterpret_cast<char_u *>(ft.data())), 1);
+    ASSERT_EQ(opt_parse_set_args(OPT_GLOBAL, reinterpret_cast<char_u *>(syn.data())), 1);
+    buffer_rec b{};
+    opt_copy_buf_values(&b, BCO_ENTER);
+    EXPECT_EQ(b.options_initialised, 1);
+    EXPECT_STREQ(reinterpret_cast<char *>(b.p_filetype), "");
+    EXPECT_STREQ(reinterpret_cast<char *>(b.p_syntax), "");
+    EXPECT_STREQ(reinterpret_cast<char *>(b.p_path), "");
+    EXPECT_EQ(b.p_autoread, -1);
+    EXPECT_EQ(b.p_tabstop, p_ts);
+    EXPECT_STREQ(reinterpret_cast<char *>(b.p_fileformat), "unix");
+    EXPECT_STREQ(reinterpret_cast<char *>(b.p_iskeyword), reinterpret_cast<char *>(p_isk));
+    EXPECT_TRUE((b.keyword_chars['_' >> 3] >> ('_' & 7)) & 1);
+    // Entered again, a buffer that has its options keeps them.
+    b.p_tabstop = 3;
+    opt_copy_buf_values(&b, BCO_ENTER);
+    EXPECT_EQ(b.p_tabstop, 3);
+    // Free what the buffer owns.
+    char_u **fields[] = {
+        &b.p_bufhidden, &b.p_buftype, &b.p_cinoptions, &b.p_cinkeys, &b.p_cinwords,
+        &b.p_comments, &b.p_commentstring, &b.p_complete, &b.p_completefunc, &b.p_omnifunc,
+        &b.p_fileformat, &b.p_filetype, &b.p_formatoptions, &b.p_formatlistpat,
+        &b.p_iskeyword, &b.p_define, &b.p_include, &b.p_includeexpr, &b.p_indentexpr,
+        &b.p_indentkeys, &b.p_formatexpr, &b.p_key, &b.p_keywordprg, &b.p_matchpairs,
+        &b.p_nrformats, &b.p_quoteescape, &b.p_suffixesadd, &b.p_syntax, &b.p_keymap,
+        &b.p_grepprg, &b.p_makeprg, &b.p_errorformat, &b.p_equalprg, &b.p_path, &b.p_tags,
+        &b.p_dictionary, &b.p_thesaurus, &b.syntax_block.p_spc, &b.syntax_block.p_spf,
+        &b.syntax_block.p_spl,
+    };
+    for (char_u **f : fields)
+        opt_clear_str(f);
+    std::string reset("ft= syn=");
+    ASSERT_EQ(opt_parse_set_args(OPT_GLOBAL, reinterpret_cast<char_u *>(reset.data())), 1);
 }
