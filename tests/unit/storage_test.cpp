@@ -17,6 +17,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_intern.h"
+#include "display/window.h"
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -496,6 +497,21 @@ TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
     off = 100;
     EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), -1);
     buf.p_fileformat = U("unix");
+    // Going to a byte moves the cursor there, or to the end past the text.
+    window_rec win{};
+    win.buffer = &buf;
+    window_rec *saved = current_window;
+    current_window = &win;
+    ml_goto_byte(4);  // "ab\n" then "c"
+    EXPECT_EQ(win.cursor.lnum, 2);
+    EXPECT_EQ(win.cursor.col, 0);
+    ml_goto_byte(2);
+    EXPECT_EQ(win.cursor.lnum, 1);
+    EXPECT_EQ(win.cursor.col, 1);
+    ml_goto_byte(100);
+    EXPECT_EQ(win.cursor.lnum, 2);
+    EXPECT_EQ(win.cursor.col, 1);
+    current_window = saved;
     // Appending 1000 lines keeps chunks of about 400 lines.
     for (int i = 0; i < 1000; i++)
         insert_after(static_cast<linenr_t>(model.size()), "chunk line");
