@@ -439,8 +439,9 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
     int page_count = static_cast<int>((bytes + DB_HEADER_SIZE + bf->page_size - 1) / bf->page_size);
 
     if (!in_left && lines_moved > 0 && page_count > 8) {
-        // A block over 32,768 bytes must hold the long new line first; move
-        // the following lines out on their own, then insert again.
+        // Lines in a block over 32,768 bytes carry no global-command mark:
+        // rather than join the following lines in such a block, the long
+        // line gets one of its own (they move out first, then it goes in).
         ls->locked_lineadd--;
         ls->locked_high--;
         ls->line_count--;
@@ -660,7 +661,8 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
     int db_idx = lnum == 0 ? -1 : lnum - ls->locked_low;
     int line_count_old = ls->locked_high - ls->locked_low;
     char_u *d = hp->data;
-    // A block over 32,768 bytes keeps its long first line first.
+    // A short line is not put in front of the long line of a block over
+    // 32,768 bytes, where it could carry no mark; it gets a block of its own.
     auto fits = [&](const char_u *dd, int idx) {
         return db_get(dd, DB_FREE) >= static_cast<uint32_t>(space_needed) && !(idx < 0 && db_big(dd));
     };

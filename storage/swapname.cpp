@@ -858,7 +858,7 @@ void swap_recover_buffer(void)
         uint32_t ps = swap_block0_page_size(b0);
         if (ps != BF_PAGE_SIZE) {
             errors++;
-            emsg_show_str(T("E307: %s has a damaged page size; reading it as 4096"), swap_name);
+            emsg_show_str(T("%s has a damaged page size; reading it as 4096"), swap_name);
         }
         bf_set_page_size(bf, BF_PAGE_SIZE);
         struct stat st;
@@ -901,6 +901,16 @@ void swap_recover_buffer(void)
     case 2: opt_set_value_by_name(0, OPT_LOCAL, T("dos"), T("fileformat")); break;
     case 3: opt_set_value_by_name(0, OPT_LOCAL, T("mac"), T("fileformat")); break;
     default: break;
+    }
+    {
+        int flen = 0;
+        const char_u *fenc = swap_block0_fenc(b0, &flen);
+        if (fenc != nullptr && flen < 100) {
+            char_u name[100];
+            memcpy(name, fenc, static_cast<size_t>(flen));
+            name[flen] = 0;
+            opt_set_value_by_name(0, OPT_LOCAL, name, T("fileencoding"));
+        }
     }
     while (!(buf->line_store.flags & ML_EMPTY) || buf->line_store.line_count > 1)
         if (!ml_remove_int(buf, 1, 0))
