@@ -1,18 +1,80 @@
-// Message scrolling, the more prompt and the wait-for-Enter prompt.
+// Message scrolling, the more prompt, the wait-for-Enter prompt and the
+// plain output used before the screen exists.
 #pragma once
 
 #include "core.h"
 
-extern int16_t msg_enter_pending;   // the wait-for-Enter prompt is due
+// One piece of message text saved for the scroll-back: the pieces of one
+// screen line follow each other, the last one has line_end set.
+struct msg_scrollback_rec {
+    msg_scrollback_rec *next;
+    msg_scrollback_rec *prev;
+    char_u line_end;   // the screen line ends after this piece
+    int16_t col;       // column where the piece starts
+    int16_t attr;
+    char_u text[1];    // the piece's bytes and a NUL, inline
+};
 
-// Gives the wait-for-Enter prompt.
-void msg_wait_enter(int keep);
+// Editor modes the prompts set.
+constexpr int MODE_HITRETURN = 0x201;
+constexpr int MODE_ASKMORE = 0x300;
+constexpr int MODE_SETWSIZE = 0x400;
+constexpr int MODE_EXTERNCMD = 0x600;
+constexpr int MODE_CONFIRM = 0x800;
+
+// Counts far beyond any screen: "to the first saved line", "all the rest".
+constexpr int MSG_SCROLL_ALL = 16959;
 
 extern int16_t msg_lines_scrolled;
 extern int16_t msg_lines_left;
+extern int16_t msg_more_disabled;
 extern int16_t msg_more_quit;
+extern int16_t msg_enter_pending;
+extern int16_t msg_enter_prompt_done;
+extern int16_t redir_paused;
+extern int16_t dialog_waiting;
+extern int16_t no_on_the_fly_scroll;
+extern msg_scrollback_rec *msg_scrollback_last;
+extern int16_t msg_scrollback_drop_pending;
 
+// Writes len bytes (-1: all) of s in attr at the message position,
+// scrolling the screen and giving the more prompt as needed; with redraw
+// set (saved lines drawn again) nothing is saved and nothing scrolls.
 void msg_screen_write(int len, int attr, int redraw, const char_u *s);
+// One cell at the message position; the position advances.
+void msg_put_char_screen(int c, int attr);
+// Writes the run [start, end) of cells count; returns end (the next run's
+// start) and sets *cells to 0.
+const char_u *msg_screen_flush_run(int attr, const char_u *end, const char_u *start, int *cells);
+// Scrolls the whole screen up one row and blanks the new last row.
+void msg_screen_scroll_one(void);
+void msg_count_scrolled_line(void);
+// 1 when messages can be written on the managed screen.
+int msg_screen_ready(void);
+// 1 when text must go to the standard streams instead of the screen.
 int msg_use_plain_output(void);
+// Writes len bytes (-1: all) to standard error (CR before LF), or to
+// standard output in info mode; follows the message column.
 void msg_plain_write(int len, const char_u *s);
+
+// The more prompt, first key k or 0; 1 when it was quit while a console
+// dialog waits (the caller then writes the dialog's buttons again).
+int msg_more_prompt(int k);
+void msg_show_more_text(int full);
+// The wait-for-Enter prompt: redraw 1 redraw after, 0 normal, -1 never.
+void msg_wait_enter(int redraw);
+void msg_show_hit_enter_text(void);
+void msg_prompt_done(void);
+void msg_repeat_prompt(void);
+
+// The scroll-back of message lines.
+void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
+                         const char_u **start);
+void msg_scrollback_mark_reset(void);
 void msg_scrollback_free(void);
+msg_scrollback_rec *msg_scrollback_line_start(msg_scrollback_rec *mp);
+msg_scrollback_rec *msg_scrollback_put_line(int row, msg_scrollback_rec *mp);
+// The Normal-mode command that shows the saved lines again.
+void msg_scrollback_show(void);
+// 1 for mouse drags, releases, wheel and scroll-bar events.
+int key_is_mouse_noise(int c);

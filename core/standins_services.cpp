@@ -140,64 +140,6 @@ JUB_STANDIN int str_cells(const char_u *s)
     return n;
 }
 
-// ---- Message scrolling and plain output ----
-JUB_STANDIN int16_t msg_lines_scrolled;
-JUB_STANDIN int16_t msg_lines_left = -1;
-JUB_STANDIN int16_t msg_more_quit;
-
-// Without a screen the text only moves the message position.
-JUB_STANDIN void msg_screen_write(int len, int attr, int redraw, const char_u *s)
-{
-    (void)attr;
-    (void)redraw;
-    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        if (s[i] == '\n') {
-            msg_cursor_col = 0;
-            if (msg_cursor_row < p_lines - 1)
-                ++msg_cursor_row;
-        } else {
-            ++msg_cursor_col;
-        }
-    }
-}
-
-JUB_STANDIN int msg_use_plain_output(void) { return 1; }
-
-// Writes to standard error with CR before LF (standard output with LF
-// alone in info mode), following the message column.
-JUB_STANDIN void msg_plain_write(int len, const char_u *s)
-{
-    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        if (!silent_mode) {
-            if (msg_info_mode) {
-                std::fputc(s[i], stdout);
-            } else {
-                if (s[i] == '\n')
-                    std::fputc('\r', stderr);
-                std::fputc(s[i], stderr);
-            }
-        }
-        if (s[i] == '\n' || s[i] == '\r')
-            msg_cursor_col = 0;
-        else
-            ++msg_cursor_col;
-    }
-    msg_line_has_text = 1;
-}
-
-
-JUB_STANDIN void msg_scrollback_free(void) {}
-
-// ---- Redirection, dialogs ----
-JUB_STANDIN void redir_copy_text(int len, const char_u *s)
-{
-    (void)len;
-    (void)s;
-}
-JUB_STANDIN void verbose_begin(void) {}
-JUB_STANDIN void verbose_end(void) {}
-JUB_STANDIN void bell_flush_typeahead(void) { typeahead_flush_all(0); }
-
 // ---- Screen and terminal ----
 JUB_STANDIN int16_t full_screen_active;
 JUB_STANDIN int16_t showcmd_column = 69;

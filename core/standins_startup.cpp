@@ -23,12 +23,6 @@ JUB_STANDIN void opt_set_value_by_name(int32_t, int, const char_u *, const char_
 JUB_STANDIN void opt_set_compatible_from_arg(int value) { p_cp = static_cast<int16_t>(value); }
 JUB_STANDIN void opt_set_default_number(int32_t, const char_u *) {}
 
-JUB_STANDIN int16_t msg_enter_pending;
-
-JUB_STANDIN void msg_wait_enter(int) { msg_enter_pending = 0; }
-
-JUB_STANDIN void msg_scrollback_mark_reset(void) {}
-
 JUB_STANDIN void opt_init_defaults(void) {}
 JUB_STANDIN void opt_init_screen_defaults(void) {}
 JUB_STANDIN void opt_init_late(void) {}

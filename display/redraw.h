@@ -18,3 +18,7 @@ void screen_request_redraw_buf(int level, buffer_rec *buf);
 void screen_redraw_curbuf_now(int level);
 // The screen update driver.
 void screen_draw_pending(int level);
+// Redraw levels used by the message code.
+constexpr int REDRAW_LINES = 10;
+constexpr int REDRAW_CLEAR = 50;
+void screen_request_redraw(int level);

@@ -25,3 +25,8 @@ void screen_arrays_resize(int clear);
 void screen_place_cursor(int row, int col);
 void screen_forget_cursor_pos(void);
 void screen_cursor_to_curwin(void);
+
+// Used by the message writers and prompts.
+void screen_write_char(int c, int row, int col, int attr);
+int screen_ensure_valid(int clear);
+void screen_clear_now(void);

@@ -17,3 +17,7 @@ void screen_draw_ruler(int always);
 void title_refresh(void);
 // Shows the file-information message.
 void buf_file_info_message(int level, int home_help, int no_truncate);
+
+
+// 0 when 'lazyredraw' holds messages back now.
+int screen_may_show_messages(void);

@@ -37,3 +37,8 @@ void term_enter_full_screen(void);
 void term_leave_full_screen(void);
 void term_set_input_mode(int mode);
 void term_update_mouse(void);
+
+// Full-screen mode, the cursor, the mouse mode and the input mode.
+extern int16_t term_full_screen_started;
+int term_has_full_screen_code(void);
+void term_shell_resized(void);

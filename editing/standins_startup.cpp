@@ -10,6 +10,7 @@
 #include "editing/keynames.h"
 #include "editing/visual.h"
 
+#include "core/dialog.h"
 #include "core/main.h"
 #include "display/input.h"
 #include "editing/mapping.h"
@@ -60,7 +61,8 @@ JUB_STANDIN int16_t key_mod_mask;
 JUB_STANDIN int16_t no_mapping_count;
 JUB_STANDIN int16_t allow_keys_count;
 JUB_STANDIN int16_t key_typed;
-JUB_STANDIN int typeahead_get_key_or_raw(void) { return typeahead_get_key(); }
+// The typeahead holds nothing yet: the key comes straight from the user interface.
+JUB_STANDIN int typeahead_get_key_or_raw(void) { return ui_get_one_key(); }
 JUB_STANDIN void typeahead_keep_key(int) {}
 JUB_STANDIN void typeahead_push_key(int) {}
 JUB_STANDIN void typeahead_save_and_clear(void) {}

@@ -67,3 +67,6 @@ void typeahead_restore_saved(void);
 // Keep and give back the redo buffers around the outermost autocommands.
 void redobuf_save(void);
 void redobuf_restore(void);
+extern int16_t key_fetch_busy;     // a key is being fetched
+// Escapes n fresh input bytes at p in place; returns their new length.
+int typeahead_escape_input(int n, int flag, char_u *p);

@@ -19,3 +19,4 @@ char_u *vvar_get_string(int idx);
 int32_t vvar_get_number(int idx);
 void vvar_set_number(int idx, int32_t value);
 char_u *vvar_set_cmdarg(struct excmd_arg_rec *eap, char_u *saved);
+enum { VV_SCROLLSTART = 44 };

@@ -51,3 +51,5 @@ extern int16_t au_no_enter_count;   // no BufEnter/WinEnter while above 0
 extern int16_t au_no_leave_count;   // no BufLeave/WinLeave while above 0
 
 int au_has_cursormoved(void);
+// Non-zero while autocommands execute.
+extern int16_t au_busy;

@@ -82,3 +82,6 @@ int buf_apply_swap_choice(buffer_rec *previous);
 // "[No Name]" and the other names of special buffers; NULL for a named
 // normal buffer.
 char_u *buf_special_name(buffer_rec *buf);
+
+// Above 0: switching buffers is not allowed.
+extern int16_t buffer_switch_lock;

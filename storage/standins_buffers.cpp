@@ -66,42 +66,6 @@ JUB_STANDIN int fname_matches_pattern_list(const char_u *list, const char_u *sho
     return 0;
 }
 
-// ---- Dialogs: the default answer.
-
-JUB_STANDIN int dialog_ask(int type, int def, const char_u *textfield, const char_u *buttons,
-                           const char_u *message, const char_u *title)
-{
-    (void)type;
-    (void)textfield;
-    (void)buttons;
-    (void)message;
-    (void)title;
-    return def;
-}
-JUB_STANDIN int dialog_yes_no_cancel(int type, int def, const char_u *message,
-                                     const char_u *title)
-{
-    (void)type;
-    (void)def;
-    (void)message;
-    (void)title;
-    return 4;
-}
-JUB_STANDIN int dialog_yes_no_all(int type, int def, const char_u *message, const char_u *title)
-{
-    (void)type;
-    (void)def;
-    (void)message;
-    (void)title;
-    return 4;
-}
-JUB_STANDIN int prompt_yes_no(int direct, const char_u *question)
-{
-    (void)direct;
-    (void)question;
-    return 'y';
-}
-
 // ---- Buffer commands.
 
 JUB_STANDIN void buf_set_listed(int listed)

@@ -12,7 +12,6 @@ JUB_STANDIN char_u *buf_special_name(buffer_rec *buf)
     return buf->full_name == nullptr ? const_cast<char_u *>(reinterpret_cast<const char_u *>("[No Name]")) : nullptr;
 }
 
-JUB_STANDIN int prompt_read_number(int, int *) { return 0; }
 JUB_STANDIN int fname_matches_pattern(int, const char_u *, buffer_rec *) { return 0; }
 JUB_STANDIN char_u *vvar_get_string(int) { return nullptr; }
 JUB_STANDIN void cursor_clamp(void) {}

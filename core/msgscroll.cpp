@@ -1,0 +1,733 @@
+// Message scrolling: writing message text on the screen (or the standard
+// streams before there is one), the scroll-back of lines that scrolled
+// off, the more prompt and the wait-for-Enter prompt.
+#include "core/msgscroll.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/format.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/keycodes.h"
+#include "display/mouse.h"
+#include "display/redraw.h"
+#include "display/rows.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "editing/typeahead.h"
+#include "script/vvars.h"
+#include "syntax/highlight.h"
+
+int16_t msg_lines_scrolled;
+int16_t msg_lines_left = -1;
+int16_t msg_more_disabled;
+int16_t msg_more_quit;
+int16_t msg_enter_pending;
+int16_t msg_enter_prompt_done;
+int16_t redir_paused;
+int16_t dialog_waiting;
+int16_t no_on_the_fly_scroll;
+msg_scrollback_rec *msg_scrollback_last;
+int16_t msg_scrollback_drop_pending;
+
+// Keys the prompts look at.
+static constexpr int KEY_CTRL_C = 3, KEY_BS = 8, KEY_NL = 10, KEY_CR = 13, KEY_CTRL_Y = 25,
+                     KEY_ESC = 27;
+static constexpr int K_UP = TERMCAP2KEY('k', 'u');
+static constexpr int K_DOWN = TERMCAP2KEY('k', 'd');
+static constexpr int K_PAGEUP = TERMCAP2KEY('k', 'P');
+static constexpr int K_PAGEDOWN = TERMCAP2KEY('k', 'N');
+static constexpr int K_BS = TERMCAP2KEY('k', 'b');
+static constexpr int K_IGNORE = TERMCAP2KEY(KS_EXTRA, KE_IGNORE);
+static constexpr int K_LEFTMOUSE = TERMCAP2KEY(KS_EXTRA, KE_LEFTMOUSE);
+static constexpr int K_LEFTMOUSE_NM = TERMCAP2KEY(KS_EXTRA, KE_LEFTMOUSE_NM);
+static constexpr int K_MIDDLEMOUSE = TERMCAP2KEY(KS_EXTRA, KE_MIDDLEMOUSE);
+static constexpr int K_RIGHTMOUSE = TERMCAP2KEY(KS_EXTRA, KE_RIGHTMOUSE);
+
+static const char_u *U8(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// The attribute of a 'highlight' occasion by its index.
+static int msg_occasion_attr(int index) { return hl_occasion_attrs[index]; }
+static constexpr int OCC_MOREMSG = 7, OCC_QUESTION = 10;
+
+// 1 for mouse keys other than a press: drags, releases, wheel and the
+// extra buttons; and for scroll-bar events.
+int key_is_mouse_noise(int c)
+{
+    if (!IS_SPECIAL(c))
+        return 0;
+    int cls = KEY2TERMCAP0(c), k = KEY2TERMCAP1(c);
+    if (cls == 249 || cls == 248)   // vertical and horizontal scroll bars
+        return 1;
+    if (cls != KS_EXTRA)
+        return 0;
+    switch (k) {
+    case KE_LEFTDRAG: case KE_LEFTRELEASE: case KE_LEFTRELEASE_NM:
+    case KE_MIDDLEDRAG: case KE_MIDDLERELEASE: case KE_RIGHTDRAG: case KE_RIGHTRELEASE:
+    case KE_MOUSEDOWN: case KE_MOUSEUP: case KE_X1DRAG: case KE_X1RELEASE:
+    case KE_X2DRAG: case KE_X2RELEASE:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static int key_is_mouse_click(int c)
+{
+    return c == K_LEFTMOUSE || c == K_LEFTMOUSE_NM || c == K_MIDDLEMOUSE || c == K_RIGHTMOUSE ||
+           c == TERMCAP2KEY(KS_EXTRA, KE_X1MOUSE) || c == TERMCAP2KEY(KS_EXTRA, KE_X2MOUSE);
+}
+
+// ---- Writing on the screen ----
+
+// Writes one cell and advances; right to left the column goes down and
+// wraps to the end of the next row.
+void msg_put_char_screen(int c, int attr)
+{
+    screen_write_char(c, msg_cursor_row, msg_cursor_col, attr);
+    if (msg_right_to_left) {
+        if (--msg_cursor_col < 0) {
+            msg_cursor_col = static_cast<int16_t>(p_co - 1);
+            if (msg_cursor_row < p_lines - 1)
+                ++msg_cursor_row;
+        }
+    } else if (++msg_cursor_col >= p_co) {
+        msg_cursor_col = 0;
+        if (msg_cursor_row < p_lines - 1)
+            ++msg_cursor_row;
+    }
+}
+
+// Writes the run of plain characters from start to end with one screen
+// call, wrapping to the next row at 'columns'.
+const char_u *msg_screen_flush_run(int attr, const char_u *end, const char_u *start, int *cells)
+{
+    if (end > start) {
+        screen_write_text_len(static_cast<int>(end - start), msg_cursor_row, msg_cursor_col, start,
+                              attr);
+        msg_cursor_col = static_cast<int16_t>(msg_cursor_col + *cells);
+        if (msg_cursor_col >= p_co) {
+            msg_cursor_col = 0;
+            if (msg_cursor_row < p_lines - 1)
+                ++msg_cursor_row;
+        }
+        msg_line_has_text = 1;
+    }
+    *cells = 0;
+    return end;
+}
+
+// Scrolls the screen up one row for messages: row 0 goes, the last row is
+// blanked, and the last cell of the row above too when its state is not
+// known.
+void msg_screen_scroll_one(void)
+{
+    screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(p_lines));
+    screen_paint_rect(static_cast<int>(p_lines - 1), static_cast<int>(p_lines), 0,
+                      static_cast<int>(p_co), ' ', ' ', 0);
+    if (p_lines > 1) {
+        int attr = 0;
+        char_u cell[8];
+        screen_char_at(static_cast<int>(p_lines - 2), static_cast<int>(p_co - 1), &attr, cell);
+        if (attr == -1)
+            screen_paint_rect(static_cast<int>(p_lines - 2), static_cast<int>(p_lines - 1),
+                              static_cast<int>(p_co - 1), static_cast<int>(p_co), ' ', ' ', 0);
+    }
+}
+
+// Counts a scrolled line and notes in v:scrollstart where scrolling began.
+void msg_count_scrolled_line(void)
+{
+    ++msg_lines_scrolled;
+    const char_u *start = vvar_get_string(VV_SCROLLSTART);
+    if (start != nullptr && *start != 0)
+        return;
+    if (source_context_name == nullptr) {
+        vvar_set_string(VV_SCROLLSTART, U8("Unknown"), -1);
+        return;
+    }
+    size_t len = std::strlen(reinterpret_cast<const char *>(source_context_name)) + 40;
+    char_u *text = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len), 0));
+    if (text == nullptr)
+        return;
+    str_format_buf(text, len, "%s line %ld", source_context_name,
+                   static_cast<long>(source_context_line));
+    vvar_set_string(VV_SCROLLSTART, text, -1);
+    mem_free(text);
+}
+
+int msg_screen_ready(void)
+{
+    if (!full_screen_active || !screen_ensure_valid(0))
+        return 0;
+    if (msg_cursor_row >= p_lines)
+        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+    if (msg_cursor_col >= p_co)
+        msg_cursor_col = static_cast<int16_t>(p_co - 1);
+    return 1;
+}
+
+int msg_use_plain_output(void)
+{
+    return !msg_screen_ready() || (term_has_full_screen_code() && !term_full_screen_started);
+}
+
+void msg_plain_write(int len, const char_u *s)
+{
+    int quiet = silent_mode && p_vbs == 0;
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
+        int c = s[i];
+        if (!quiet) {
+            if (msg_info_mode) {
+                std::fputc(c, stdout);
+            } else {
+                if (c == '\n')
+                    std::fputc('\r', stderr);
+                std::fputc(c, stderr);
+            }
+        }
+        if (c == '\n' || c == '\r')
+            msg_cursor_col = msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+        else if (msg_right_to_left)
+            --msg_cursor_col;
+        else
+            ++msg_cursor_col;
+    }
+    std::fflush(msg_info_mode ? stdout : stderr);
+    msg_line_has_text = 1;
+}
+
+// 1 when byte c at column col (with a pending run of cells) needs a scroll
+// before it can be written on the last row.
+static int msg_needs_scroll(int c, int cells)
+{
+    if (c == '\n')
+        return 1;
+    if (msg_right_to_left)
+        return msg_cursor_col < 2 || (c == '\t' && msg_cursor_col <= 7);
+    if (msg_cursor_col + cells >= p_co - 1)
+        return 1;
+    return c == '\t' && msg_cursor_col >= ((p_co - 1) & ~7);
+}
+
+void msg_screen_write(int len, int attr, int redraw, const char_u *s)
+{
+    const char_u *p = s;
+    const char_u *end = len < 0 ? nullptr : s + len;
+    const char_u *run = s;        // start of the pending run
+    const char_u *saved = s;      // start of the text not saved yet
+    int cells = 0;
+    int saved_col = msg_cursor_col;
+    int rtl = msg_right_to_left;
+
+    msg_enter_prompt_done = 0;
+    while ((end == nullptr || p < end) && *p != 0) {
+        int c = *p;
+        if (!redraw && msg_cursor_row >= p_lines - 1 && msg_needs_scroll(c, cells)) {
+            run = msg_screen_flush_run(attr, p, run, &cells);
+            if (msg_more_disabled && msg_lines_left == 0)
+                return;
+            msg_screen_scroll_one();
+            msg_cursor_row = static_cast<int16_t>(p_lines - 2);
+            if (msg_cursor_col >= p_co)
+                msg_cursor_col = static_cast<int16_t>(p_co - 1);
+            int wrote_last = 0;
+            if (c >= ' ' && !rtl) {
+                msg_put_char_screen(c, attr);
+                wrote_last = 1;
+                msg_line_has_text = 1;
+            }
+            if (p_more)
+                msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
+            msg_count_scrolled_line();
+            msg_enter_pending = 1;
+            if (pending_redraw_level < REDRAW_LINES)
+                pending_redraw_level = REDRAW_LINES;
+            mode_msg_redraw = 1;
+            if (ex_mode_flag == 0 && cmdline_first_row > 0)
+                --cmdline_first_row;
+            if (wrote_last)
+                ++p;
+            run = p;
+            saved = p;
+            if (p_more && msg_lines_left > 0) {
+                --msg_lines_left;
+                if (msg_lines_left == 0 && editor_mode != MODE_HITRETURN && !msg_more_disabled &&
+                    ex_mode_flag == 0) {
+                    if (msg_more_prompt(0)) {
+                        // the dialog's buttons are written again below the text
+                        p = dialog_text_tail != nullptr ? dialog_text_tail : p;
+                        end = nullptr;
+                        run = saved = p;
+                        saved_col = msg_cursor_col;
+                        continue;
+                    }
+                    if (msg_more_quit)
+                        return;
+                }
+            }
+            if (wrote_last)
+                continue;
+        }
+
+        if (c == '\n' || (!rtl && msg_cursor_col + cells >= p_co) || c == '\r' || c == '\b' ||
+            c == '\t' || c == 7) {
+            run = msg_screen_flush_run(attr, p, run, &cells);
+            if (p_more && !redraw && (c == '\n' || (c != '\r' && c != '\b' && c != '\t' && c != 7 &&
+                                                    msg_cursor_col == 0)))
+                msg_scrollback_save(attr, 1, &saved_col, p, &saved);
+        }
+        if (c == '\n') {
+            msg_line_has_text = 0;
+            msg_cursor_col = rtl ? static_cast<int16_t>(p_co - 1) : 0;
+            if (msg_cursor_row < p_lines - 1)
+                ++msg_cursor_row;
+        } else if (c == '\r') {
+            msg_cursor_col = 0;
+        } else if (c == '\b') {
+            if (msg_cursor_col > 0)
+                --msg_cursor_col;
+        } else if (c == '\t') {
+            do
+                msg_put_char_screen(' ', attr);
+            while (msg_cursor_col & 7);
+        } else if (c == 7) {
+            bell_ring();
+        } else if (rtl) {
+            msg_put_char_screen(c, attr);
+        } else {
+            ++cells;
+        }
+        ++p;
+        if (c == '\n' || c == '\r' || c == '\b' || c == '\t' || c == 7 || rtl)
+            run = p;
+    }
+    msg_screen_flush_run(attr, p, run, &cells);
+    if (p_more && !redraw)
+        msg_scrollback_save(attr, 0, &saved_col, p, &saved);
+    msg_check_last_line();
+}
+
+// ---- The scroll-back ----
+
+void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
+                         const char_u **start)
+{
+    if (msg_scrollback_drop_pending) {
+        msg_scrollback_free();
+        msg_scrollback_drop_pending = 0;
+    }
+    if (end > *start) {
+        size_t n = static_cast<size_t>(end - *start);
+        auto *mp = static_cast<msg_scrollback_rec *>(
+            lalloc(static_cast<uint32_t>(sizeof(msg_scrollback_rec) + n + 16), 0));
+        if (mp != nullptr) {
+            mp->line_end = static_cast<char_u>(line_end);
+            mp->col = static_cast<int16_t>(*col);
+            mp->attr = static_cast<int16_t>(attr);
+            std::memcpy(mp->text, *start, n);
+            mp->text[n] = 0;
+            mp->prev = msg_scrollback_last;
+            mp->next = nullptr;
+            if (msg_scrollback_last != nullptr)
+                msg_scrollback_last->next = mp;
+            msg_scrollback_last = mp;
+        }
+    } else if (line_end && msg_scrollback_last != nullptr) {
+        msg_scrollback_last->line_end = 1;
+    }
+    *start = end;
+    *col = 0;
+}
+
+void msg_scrollback_mark_reset(void) { msg_scrollback_drop_pending = 1; }
+
+void msg_scrollback_free(void)
+{
+    while (msg_scrollback_last != nullptr) {
+        msg_scrollback_rec *mp = msg_scrollback_last->prev;
+        mem_free(msg_scrollback_last);
+        msg_scrollback_last = mp;
+    }
+}
+
+msg_scrollback_rec *msg_scrollback_line_start(msg_scrollback_rec *mp)
+{
+    while (mp != nullptr && mp->prev != nullptr && !mp->prev->line_end)
+        mp = mp->prev;
+    return mp;
+}
+
+msg_scrollback_rec *msg_scrollback_put_line(int row, msg_scrollback_rec *mp)
+{
+    msg_cursor_row = static_cast<int16_t>(row);
+    msg_cursor_col = mp->col;
+    const char_u *text = mp->text;
+    if (*text == '\n')
+        ++text;
+    for (;;) {
+        msg_screen_write(-1, mp->attr, 1, text);
+        if (mp->line_end || mp->next == nullptr)
+            return mp->next;
+        mp = mp->next;
+        msg_cursor_col = mp->col;
+        text = mp->text;
+    }
+}
+
+// The start of the saved line before the one starting at mp; NULL when
+// there is none.
+static msg_scrollback_rec *sb_prev_line(msg_scrollback_rec *mp)
+{
+    return mp != nullptr && mp->prev != nullptr ? msg_scrollback_line_start(mp->prev) : nullptr;
+}
+
+void msg_scrollback_show(void)
+{
+    msg_scrollback_rec *mp = msg_scrollback_line_start(msg_scrollback_last);
+    if (mp == nullptr || mp->prev == nullptr) {
+        bell_ring();
+        return;
+    }
+    msg_more_prompt('G');
+    msg_wait_enter(0);
+}
+
+// ---- The more prompt ----
+
+static const char MORE_TEXT[] = "-- More --";
+static const char MORE_HELP[] = " SPACE/d/j: screen/page/line down, b/u/k: up, q: quit ";
+
+void msg_show_more_text(int full)
+{
+    int attr = msg_occasion_attr(OCC_MOREMSG);
+    int row = static_cast<int>(p_lines - 1);
+    screen_write_text_len(-1, row, 0, U8(MORE_TEXT), attr);
+    int col = static_cast<int>(sizeof MORE_TEXT - 1);
+    if (full) {
+        screen_write_text_len(-1, row, col, U8(MORE_HELP), attr);
+        col += static_cast<int>(sizeof MORE_HELP - 1);
+    }
+    msg_cursor_row = static_cast<int16_t>(row);
+    msg_cursor_col = static_cast<int16_t>(col < p_co ? col : p_co - 1);
+}
+
+static void msg_blank_last_row(void)
+{
+    screen_paint_rect(static_cast<int>(p_lines - 1), static_cast<int>(p_lines), 0,
+                      static_cast<int>(p_co), ' ', ' ', 0);
+}
+
+// Draws saved lines from mp at rows 0 and down, at most 'lines' - 1;
+// returns the start of the first line not drawn.
+static msg_scrollback_rec *sb_draw_page(msg_scrollback_rec *mp)
+{
+    screen_clear_now();
+    for (int row = 0; mp != nullptr && row < p_lines - 1; ++row) {
+        mp = msg_scrollback_put_line(row, mp);
+        ++msg_lines_scrolled;
+    }
+    return mp;
+}
+
+int msg_more_prompt(int k)
+{
+    static int busy = 0;
+    if (busy)
+        return 0;
+    busy = 1;
+    int old_mode = editor_mode;
+    int result = 0;
+    int page = static_cast<int>(p_lines - 1);
+    // The start of the next saved line to draw at the bottom (NULL: the
+    // newest saved line is the one shown last).
+    msg_scrollback_rec *next_line = nullptr;
+
+    editor_mode = MODE_ASKMORE;
+    term_update_mouse();
+    if (k == 'G') {
+        // start a page before the newest line, so "G" draws the last page
+        msg_scrollback_rec *mp = msg_scrollback_line_start(msg_scrollback_last);
+        for (int i = 0; i < p_lines - 2 && sb_prev_line(mp) != nullptr; ++i)
+            mp = sb_prev_line(mp);
+        next_line = mp;
+    } else if (k == 0) {
+        msg_show_more_text(0);
+    }
+
+    for (;;) {
+        int c = k;
+        k = 0;
+        if (c == 0)
+            c = ui_get_one_key();
+        int count = 0;
+        int quit = 0;
+        switch (c) {
+        case KEY_BS: case 'k': case K_UP: case K_BS:
+            count = -1;
+            break;
+        case KEY_CR: case KEY_NL: case 'j': case K_DOWN:
+            count = 1;
+            break;
+        case ' ': case K_PAGEDOWN: case K_LEFTMOUSE:
+            count = page;
+            break;
+        case 'b':
+            count = -page;
+            break;
+        case 'd':
+            count = static_cast<int>(p_lines / 2);
+            break;
+        case 'u': case K_PAGEUP:
+            count = -static_cast<int>(p_lines / 2);
+            break;
+        case 'g':
+            count = -MSG_SCROLL_ALL;
+            break;
+        case 'G':
+            count = MSG_SCROLL_ALL;
+            msg_lines_left = MSG_SCROLL_ALL;
+            break;
+        case ':':
+            if (!dialog_waiting) {
+                typeahead_keep_key(':');
+                cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+                redraw_skip_once = 1;
+                msg_enter_pending = 0;
+            }
+            quit = 1;
+            break;
+        case 'q': case KEY_ESC: case KEY_CTRL_C:
+            quit = 1;
+            break;
+        case KEY_CTRL_Y:
+            // a finished modeless selection is copied by the selection layer
+            continue;
+        default:
+            msg_blank_last_row();
+            msg_show_more_text(1);
+            continue;
+        }
+        if (quit) {
+            if (dialog_waiting) {
+                result = 1;
+                msg_lines_left = static_cast<int16_t>(p_lines - 1);
+            } else {
+                interrupt_flag = 1;
+                msg_more_quit = 1;
+            }
+            break;
+        }
+
+        int backward = count < 0;
+        if (backward) {
+            // the line shown at the top: 'lines' - 2 lines before the newest shown
+            msg_scrollback_rec *newest = next_line != nullptr
+                                             ? sb_prev_line(next_line)
+                                             : msg_scrollback_line_start(msg_scrollback_last);
+            msg_scrollback_rec *top = newest;
+            for (int i = 0; i < p_lines - 2 && sb_prev_line(top) != nullptr; ++i)
+                top = sb_prev_line(top);
+            if (top != nullptr && sb_prev_line(top) != nullptr) {
+                int n = 0;
+                while (n < -count && sb_prev_line(top) != nullptr) {
+                    top = sb_prev_line(top);
+                    ++n;
+                }
+                if (count == -1 && screen_insert_rows(0, 0, 1, nullptr, static_cast<int>(p_lines))) {
+                    msg_scrollback_put_line(0, top);
+                    next_line = newest;
+                } else {
+                    next_line = sb_draw_page(top);
+                }
+            }
+            count = 0;
+        } else {
+            while (count > 0 && next_line != nullptr) {
+                msg_screen_scroll_one();
+                ++msg_lines_scrolled;
+                screen_paint_rect(static_cast<int>(p_lines - 2), static_cast<int>(p_lines - 1), 0,
+                                  static_cast<int>(p_co), ' ', ' ', 0);
+                next_line = msg_scrollback_put_line(static_cast<int>(p_lines - 2), next_line);
+                --count;
+            }
+        }
+        if (!backward && (count > 0 || next_line == nullptr)) {
+            msg_lines_left = static_cast<int16_t>(count);
+            break;
+        }
+        msg_blank_last_row();
+        msg_show_more_text(0);
+    }
+
+    msg_blank_last_row();
+    editor_mode = static_cast<int16_t>(old_mode);
+    term_update_mouse();
+    if (msg_more_quit || result) {
+        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_cursor_col = msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+    }
+    busy = 0;
+    return result;
+}
+
+// ---- The wait-for-Enter prompt ----
+
+void msg_show_hit_enter_text(void)
+{
+    int save_more = p_more;
+    p_more = 0;
+    if (msg_line_has_text)
+        msg_put_char('\n');
+    if (interrupt_flag)
+        msg_put_str("Interrupt: ");
+    msg_put_str_attr("Press ENTER or type command to continue", msg_occasion_attr(OCC_QUESTION));
+    if (!msg_use_plain_output())
+        msg_clear_to_end();
+    p_more = static_cast<int16_t>(save_more);
+}
+
+void msg_prompt_done(void)
+{
+    msg_enter_pending = 0;
+    emsg_on_screen = 0;
+    cmdline_first_row = msg_cursor_row;
+    msg_cursor_col = 0;
+    msg_clear_to_end();
+}
+
+void msg_repeat_prompt(void)
+{
+    if (editor_mode == MODE_ASKMORE) {
+        msg_show_more_text(1);
+        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+    } else if (editor_mode == MODE_CONFIRM) {
+        dialog_show_console_text();
+        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+    } else if (editor_mode == MODE_EXTERNCMD) {
+        screen_place_cursor(msg_cursor_row, msg_cursor_col);
+    } else if (editor_mode == MODE_HITRETURN || editor_mode == MODE_SETWSIZE) {
+        if (msg_cursor_col == 0 && msg_cursor_row > 0)
+            --msg_cursor_row;
+        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_cursor_col = 0;
+        msg_line_has_text = 0;
+        msg_show_hit_enter_text();
+    }
+}
+
+void msg_wait_enter(int redraw)
+{
+    if (redraw == 1)
+        pending_redraw_level = REDRAW_CLEAR;
+    if (msg_quiet_level > 0 || key_fetch_busy > 0)
+        return;
+    if (msg_no_enter_count > 0) {
+        msg_enter_pending = 1;
+        if (ex_mode_flag == 0)
+            cmdline_first_row = msg_cursor_row;
+        return;
+    }
+
+    redir_paused = 1;
+    int old_mode = editor_mode;
+    int c;
+    if (msg_more_quit) {
+        c = KEY_CR;
+        msg_more_quit = 0;
+        interrupt_flag = 0;
+    } else if (ex_mode_flag != 0) {
+        msg_put_str(" ");
+        c = KEY_CR;
+        interrupt_flag = 0;
+    } else {
+        screen_arrays_resize(0);
+        editor_mode = MODE_HITRETURN;
+        term_update_mouse();
+        no_on_the_fly_scroll = 1;
+        msg_show_hit_enter_text();
+        for (;;) {
+            int had_interrupt = interrupt_flag;
+            ++no_mapping_count;
+            ++allow_keys_count;
+            c = typeahead_get_key_or_raw();
+            --no_mapping_count;
+            --allow_keys_count;
+            if (had_interrupt && global_cmd_busy == 0)
+                interrupt_flag = 0;
+            if (c == KEY_CTRL_Y) {
+                // a finished modeless selection is copied by the selection layer
+                c = K_IGNORE;
+            }
+            if (p_more && !p_cp) {
+                if (c == 'b' || c == 'k' || c == 'u' || c == 'g' || c == K_UP) {
+                    msg_more_prompt(c);
+                    if (msg_more_quit) {
+                        c = KEY_CR;
+                        break;
+                    }
+                    msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+                    msg_cursor_col = 0;
+                    msg_line_has_text = 0;
+                    msg_show_hit_enter_text();
+                    continue;
+                }
+                if (msg_lines_scrolled > p_lines - 2 && (c == 'j' || c == K_DOWN || c == 'd'))
+                    continue;
+            }
+            if ((had_interrupt && c == KEY_CTRL_C) || c == K_IGNORE || key_is_mouse_noise(c))
+                continue;
+            if (key_is_mouse_click(c) && mouse_row < msg_cursor_row && (p_mouse == nullptr || std::strchr(reinterpret_cast<const char *>(p_mouse), 'r') == nullptr))
+                continue;
+            break;
+        }
+        ui_poll_interrupt();
+        if (key_is_mouse_click(c))
+            ui_mouse_jump(0, c, nullptr);
+        else if (c != KEY_CR && c != KEY_NL && c != ' ' && c != KEY_CTRL_C) {
+            typeahead_push_key(c);
+            redraw_forced = 1;
+        }
+    }
+    redir_paused = 0;
+    if (c == ':' || c == '?' || c == '/') {
+        if (ex_mode_flag == 0)
+            cmdline_first_row = msg_cursor_row;
+        redraw_skip_once = 1;
+        redraw_forced = 0;
+    }
+
+    int mode_at_key = editor_mode;
+    editor_mode = static_cast<int16_t>(old_mode);
+    term_update_mouse();
+    msg_check_last_line();
+    msg_enter_pending = 0;
+    emsg_on_screen = 0;
+    msg_enter_prompt_done = 1;
+    msg_lines_left = -1;
+    source_context_forget();
+
+    if (msg_kept_text != nullptr) {
+        long cells = static_cast<long>(std::strlen(reinterpret_cast<const char *>(msg_kept_text)));
+        if (cells >= static_cast<long>(p_lines - cmdline_first_row - 1) * p_co + showcmd_column) {
+            mem_free(msg_kept_text);
+            msg_kept_text = nullptr;
+        }
+    }
+
+    if (mode_at_key == MODE_SETWSIZE) {
+        term_enter_full_screen();
+        term_shell_resized();
+        return;
+    }
+    if (!redraw_skip_once && (redraw == 1 || (msg_lines_scrolled != 0 && redraw != -1))) {
+        term_enter_full_screen();
+        screen_request_redraw(REDRAW_LINES);
+    }
+}

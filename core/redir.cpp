@@ -1,0 +1,144 @@
+// Message redirection: every piece of message text is copied to the
+// 'verbosefile' and to the target of ":redir", each keeping its own output
+// column so that text written at a screen column lands there in the file.
+#include "core/redir.h"
+
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "editing/register.h"
+#include "script/eval.h"
+
+FILE *redir_file;
+int16_t redir_register;
+int16_t redir_to_variable;
+int16_t redir_column;
+FILE *verbosefile_stream;
+int16_t verbosefile_open_tried;
+int16_t verbosefile_column;
+
+static const char_u SPACE[] = " ";
+
+static int verbosefile_set(void) { return p_vfile != nullptr && *p_vfile != 0; }
+
+// The column after writing byte c at column col: 0 after CR or LF, the
+// next multiple of 8 after a tab, else one more.
+static int16_t redir_next_column(int col, int c)
+{
+    if (c == '\r' || c == '\n')
+        return 0;
+    if (c == '\t')
+        return static_cast<int16_t>(col + 8 - col % 8);
+    return static_cast<int16_t>(col + 1);
+}
+
+// Appends len bytes (-1: all) of s to the register or variable target.
+static void redir_append(int len, const char_u *s)
+{
+    if (redir_register != 0)
+        reg_set_from_string(redir_register, len, 1, s);
+    else if (redir_to_variable)
+        redir_to_var_append(len, s);
+}
+
+void redir_copy_text(int len, const char_u *s)
+{
+    if (redir_paused)
+        return;
+    if (verbosefile_set())
+        verbosefile_write(len, s);
+    if (redir_file == nullptr && redir_register == 0 && !redir_to_variable)
+        return;
+
+    if (*s != '\n' && *s != '\r') {
+        while (redir_column < msg_cursor_col) {
+            if (redir_file != nullptr)
+                std::fputc(' ', redir_file);
+            else
+                redir_append(1, SPACE);
+            ++redir_column;
+        }
+    }
+    if (redir_file == nullptr)
+        redir_append(len, s);
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
+        if (redir_file != nullptr)
+            std::fputc(s[i], redir_file);
+        redir_column = redir_next_column(redir_column, s[i]);
+    }
+    if (msg_quiet_level > 0)
+        msg_cursor_col = redir_column;
+}
+
+void verbosefile_write(int len, const char_u *s)
+{
+    if (verbosefile_stream == nullptr)
+        verbosefile_open();
+    if (verbosefile_stream == nullptr)
+        return;
+    if (*s != '\n' && *s != '\r') {
+        while (verbosefile_column < msg_cursor_col) {
+            std::fputc(' ', verbosefile_stream);
+            ++verbosefile_column;
+        }
+    }
+    for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
+        std::fputc(s[i], verbosefile_stream);
+        verbosefile_column = redir_next_column(verbosefile_column, s[i]);
+    }
+}
+
+int verbosefile_open(void)
+{
+    if (verbosefile_stream != nullptr || verbosefile_open_tried)
+        return 1;
+    verbosefile_open_tried = 1;
+    if (!verbosefile_set())
+        return 0;
+    verbosefile_stream = std::fopen(reinterpret_cast<const char *>(p_vfile), "a");
+    if (verbosefile_stream == nullptr) {
+        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(p_vfile));
+        return 0;
+    }
+    verbosefile_column = 0;
+    return 1;
+}
+
+void verbosefile_close(void)
+{
+    if (verbosefile_stream != nullptr) {
+        std::fclose(verbosefile_stream);
+        verbosefile_stream = nullptr;
+    }
+    verbosefile_open_tried = 0;
+}
+
+void verbose_begin(void)
+{
+    if (verbosefile_set())
+        ++msg_quiet_level;
+}
+
+void verbose_end(void)
+{
+    if (verbosefile_set() && msg_quiet_level > 0)
+        --msg_quiet_level;
+}
+
+void verbose_begin_scroll(void)
+{
+    if (verbosefile_set())
+        ++msg_quiet_level;
+    else
+        msg_keep_scroll = 1;
+}
+
+void verbose_end_scroll(void)
+{
+    if (verbosefile_set()) {
+        if (msg_quiet_level > 0)
+            --msg_quiet_level;
+    } else {
+        cmdline_first_row = msg_cursor_row;
+    }
+}

@@ -1,0 +1,319 @@
+// Unit tests of the prompts' console forms, redirection and the
+// 'verbosefile', plain output and the line-count report.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/dialog.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "core/redir.h"
+#include "core_test_support.h"
+
+namespace {
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+struct ConsoleCase {
+    int def;
+    const char *buttons;
+    const char *text;     // the button list as shown
+    const char *hotkeys;  // "?" stands for a button without a hot key
+};
+
+TEST(DialogConsole, TextAndHotKeys)
+{
+    const ConsoleCase cases[] = {
+        {1, "&Yes\n&No", "[Y]es, (N)o: ", "yn"},
+        {2, "&Yes\n&No\n&Cancel", "(Y)es, [N]o, (C)ancel: ", "ync"},
+        {1, "&Yes\n&No\nSave &All\n&Discard All\n&Cancel",
+         "[Y]es, (N)o, Save (A)ll, (D)iscard All, (C)ancel: ", "ynadc"},
+        {1, "OK", "[O]K: ", "o"},
+        {0, "Tom &&Jerry\n&Quit", "(T)om &Jerry, (Q)uit: ", "tq"},
+        {0, "&&\n&Edit", "&, (E)dit: ", "?e"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStderr();
+        char_u *hot = dialog_build_console_text(c.def, U(c.buttons), U("Question text"));
+        testing::internal::GetCapturedStderr();
+        ASSERT_NE(hot, nullptr) << c.buttons;
+        std::string keys(reinterpret_cast<char *>(hot));
+        for (auto &k : keys)
+            if (static_cast<unsigned char>(k) == 0xFF)
+                k = '?';
+        EXPECT_EQ(keys, c.hotkeys) << c.buttons;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dialog_text)),
+                  std::string("\nQuestion text\n") + c.text)
+            << c.buttons;
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dialog_text_tail)), c.text);
+        mem_free(hot);
+    }
+}
+
+class Redirection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core_test_reset();
+        path = testing::TempDir() + "jub_redir_test.txt";
+        std::remove(path.c_str());
+        redir_file = std::fopen(path.c_str(), "w");
+        redir_column = 0;
+        msg_cursor_col = 0;
+        redir_paused = 0;
+    }
+    void TearDown() override
+    {
+        if (redir_file != nullptr)
+            std::fclose(redir_file);
+        redir_file = nullptr;
+        std::remove(path.c_str());
+        msg_cursor_col = 0;
+        core_test_reset();
+    }
+    std::string contents()
+    {
+        std::fflush(redir_file);
+        return slurp(path);
+    }
+    std::string path;
+};
+
+TEST_F(Redirection, PadsToTheMessageColumn)
+{
+    redir_copy_text(-1, U("abc\n"));
+    msg_cursor_col = 10;
+    redir_copy_text(-1, U("x"));
+    EXPECT_EQ(contents(), "abc\n          x");
+    EXPECT_EQ(redir_column, 11);
+
+    // a line break or CR at the start is not padded
+    msg_cursor_col = 20;
+    redir_copy_text(2, U("\nyz"));
+    EXPECT_EQ(contents(), "abc\n          x\ny");
+    EXPECT_EQ(redir_column, 1);
+}
+
+TEST_F(Redirection, TabAdvancesToMultipleOfEight)
+{
+    redir_copy_text(-1, U("ab\tc"));
+    EXPECT_EQ(redir_column, 9);
+    redir_copy_text(-1, U("\r"));
+    EXPECT_EQ(redir_column, 0);
+}
+
+TEST_F(Redirection, NothingWhilePausedAndSilentOutputKeepsColumn)
+{
+    redir_paused = 1;
+    redir_copy_text(-1, U("Press ENTER"));
+    redir_paused = 0;
+    EXPECT_EQ(contents(), "");
+
+    msg_quiet_level = 1;
+    msg_put_str("silent");
+    EXPECT_EQ(msg_cursor_col, 6);
+    EXPECT_TRUE(msg_history_last == nullptr);
+    msg_quiet_level = 0;
+    EXPECT_EQ(contents(), "silent");
+}
+
+class VerboseFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core_test_reset();
+        saved = p_vfile;
+        path = testing::TempDir() + "jub_verbose_test.txt";
+        std::remove(path.c_str());
+        msg_cursor_col = 0;
+    }
+    void TearDown() override
+    {
+        verbosefile_close();
+        p_vfile = saved;
+        std::remove(path.c_str());
+        core_test_reset();
+    }
+    char_u *saved;
+    std::string path;
+};
+
+TEST_F(VerboseFile, VerboseMessagesGoOnlyToTheFile)
+{
+    p_vfile = const_cast<char_u *>(U(path.c_str()));
+    testing::internal::CaptureStderr();
+    msg_show_verbose(U("trace line"));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(msg_quiet_level, 0);
+    EXPECT_EQ(err.find("trace line"), std::string::npos);
+    EXPECT_EQ(core_test_last_message(), "");
+    verbosefile_close();
+    EXPECT_EQ(slurp(path), "\ntrace line");
+}
+
+TEST_F(VerboseFile, OpenFailureIsReportedOnceUntilClosed)
+{
+    std::string bad = testing::TempDir() + "no-such-dir/x/verbose";
+    p_vfile = const_cast<char_u *>(U(bad.c_str()));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(verbosefile_open(), 0);
+    EXPECT_EQ(verbosefile_open(), 1);   // tried before: not again
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(core_test_last_message(), "E484: Can't open file " + bad);
+
+    verbosefile_close();
+    p_vfile = const_cast<char_u *>(U(path.c_str()));
+    EXPECT_EQ(verbosefile_open(), 1);
+    EXPECT_NE(verbosefile_stream, nullptr);
+}
+
+TEST(PlainOutput, StandardErrorWithCrLfOrStandardOutputInInfoMode)
+{
+    core_test_reset();
+    testing::internal::CaptureStderr();
+    msg_plain_write(-1, U("one\ntwo"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\r\ntwo");
+    EXPECT_EQ(msg_cursor_col, 3);
+
+    msg_info_mode = 1;
+    testing::internal::CaptureStdout();
+    msg_plain_write(4, U("a\nbcdef"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nbc");
+    msg_info_mode = 0;
+    msg_cursor_col = 0;
+}
+
+TEST(LineCountReport, ThresholdAndTexts)
+{
+    struct {
+        int32_t n;
+        int32_t report;
+        const char *shown;  // "" for nothing
+    } cases[] = {
+        {1, 0, "1 more line"},     {-1, 0, "1 line less"},
+        {3, 2, "3 more lines"},    {-3, 2, "3 fewer lines"},
+        {3, 3, ""},                {-2, 2, ""},
+    };
+    int32_t saved = p_report;
+    for (const auto &c : cases) {
+        core_test_reset();
+        mem_free(msg_kept_text);
+        msg_kept_text = nullptr;
+        p_report = c.report;
+        testing::internal::CaptureStderr();
+        msg_report_line_count(c.n);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(core_test_last_message(), c.shown) << c.n << " " << c.report;
+    }
+    p_report = saved;
+    mem_free(msg_kept_text);
+    msg_kept_text = nullptr;
+    core_test_reset();
+}
+
+}  // namespace
+
+#include "host/host.h"
+#include "host/host_state.h"
+#include "platform/gui.h"
+
+namespace {
+
+// The GUI's own dialog on the headless host, answered by "dialog N" steps.
+class GuiDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core_test_reset();
+        setenv("JUB_BACKEND", "headless", 1);
+        unsetenv("JUB_SCRIPT");
+        ASSERT_EQ(host_init(), 1);
+        host_reset();
+        saved_go = p_go;
+        saved_gui = gui_state;
+        gui_state.in_use = 1;
+        gui_state.starting = 0;
+        p_go = const_cast<char_u *>(U(""));
+    }
+    void TearDown() override
+    {
+        p_go = saved_go;
+        gui_state = saved_gui;
+        host_reset();
+        core_test_reset();
+    }
+    // Queues the answers as the script would when the editor waits.
+    static void answers(const char *script)
+    {
+        host_script_set_text(script);
+        while (host_script_step())
+            ;
+    }
+    char_u *saved_go;
+    gui_state_rec saved_gui;
+};
+
+TEST_F(GuiDialog, AnswersByButtonNumber)
+{
+    answers("dialog 3\ndialog 0\ndialog 2\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog_yes_no_all(4, 1, U("Save changes?"), nullptr), 5);   // Save All
+    EXPECT_EQ(dialog_yes_no_cancel(4, 1, U("Save changes?"), nullptr), 4); // closed
+    EXPECT_EQ(dialog_ask(2, 1, nullptr,
+                         U("&Open Read-Only\n&Edit anyway\n&Recover\n&Delete it\n&Quit\n&Abort"),
+                         U("Swap file exists"), U("ATTENTION")),
+              2);
+    // no answer: the default button
+    EXPECT_EQ(dialog_yes_no_cancel(4, 2, U("Save changes?"), nullptr), 3);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST_F(GuiDialog, TextFieldKeepsItsText)
+{
+    char_u field[IO_BUFFER_SIZE] = "initial";
+    answers("dialog 1\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog_ask(4, 1, field, U("&OK\n&Cancel"), U("Name?"), nullptr), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(reinterpret_cast<char *>(field), "initial");
+}
+
+TEST_F(GuiDialog, BrowserAnswerAndLastDirectory)
+{
+    answers("dialog /tmp/some/file.txt\n");
+    testing::internal::CaptureStderr();
+    char_u *name = dialog_browse_file(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(name), "/tmp/some/file.txt");
+    EXPECT_STREQ(reinterpret_cast<char *>(browse_last_dir), "/tmp/some");
+    mem_free(name);
+    // cancelled
+    answers("dialog 0\n");
+    EXPECT_EQ(dialog_browse_file(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(browse_last_dir), "/tmp/some");
+}
+
+TEST(Browser, WithoutTheGuiE338)
+{
+    core_test_reset();
+    gui_state_rec saved = gui_state;
+    gui_state.in_use = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog_browse_file(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
+    testing::internal::GetCapturedStderr();
+    gui_state = saved;
+    EXPECT_EQ(core_test_last_message(), "E338: Sorry, no file browser in console mode");
+    core_test_reset();
+}
+
+}  // namespace
