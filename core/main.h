@@ -70,3 +70,5 @@ void break_check_every2000(void);
 int path_exists(const char_u *name);
 // TRUE while a script is sourced or a user function runs.
 int script_or_function_running();
+// The editing state as used to choose mappings.
+int mode_for_mapping(void);

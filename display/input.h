@@ -39,3 +39,5 @@ void shell_start_new();
 void ui_input_read_error_exit();
 
 constexpr int K_NOP = -(253 + 256 * 95);   // a key the Normal mode ignores
+// The GUI gained or lost the focus: focus events and file times.
+void ui_focus_changed(int gained);

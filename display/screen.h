@@ -30,3 +30,7 @@ void screen_cursor_to_curwin(void);
 void screen_write_char(int c, int row, int col, int attr);
 int screen_ensure_valid(int clear);
 void screen_clear_now(void);
+// Allocates the screen image for 'lines' x 'columns'.
+void screen_adapt_to_size(void);
+// Set while the screen update runs.
+extern int16_t screen_update_active;

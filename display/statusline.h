@@ -21,3 +21,5 @@ void buf_file_info_message(int level, int home_help, int no_truncate);
 
 // 0 when 'lazyredraw' holds messages back now.
 int screen_may_show_messages(void);
+// Hands the window title and icon text to the window.
+void title_send_to_window(void);

@@ -26,3 +26,5 @@ void win_even_out_sizes(int current, int dir, window_rec *next_curwin);
 int tabpage_make_many(int count);
 // n > 0: tab page n; 0: the next one; n < 0: back.
 void tabpage_go_to_number(int n);
+// Applies a changed 'cmdheight'.
+void win_cmdheight_changed(void);

@@ -70,3 +70,6 @@ void redobuf_restore(void);
 extern int16_t key_fetch_busy;     // a key is being fetched
 // Escapes n fresh input bytes at p in place; returns their new length.
 int typeahead_escape_input(int n, int flag, char_u *p);
+// The idle work before the editor blocks for a key (swap-file sync,
+// garbage collection).
+void idle_before_wait(void);

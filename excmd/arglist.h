@@ -26,3 +26,5 @@ void arglist_fix_slashes(void);
 void arglist_release(arglist_rec *list);
 // Makes the file names of a text the current argument list; 1 or 0.
 int arglist_replace_with(const char_u *text);
+// ":next" with file arguments.
+void ex_arg_next(excmd_arg_rec *eap);

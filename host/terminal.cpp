@@ -5,6 +5,7 @@
 // every way out, a crash included. Only changed cells are sent.
 #include "host/host_state.h"
 #include "host/host_charset.h"
+#include "host/term_keys.h"
 
 #include <cerrno>
 #include <csignal>
@@ -357,187 +358,80 @@ void host_term_flush(void)
 
 // ------------------------------------------------------------------- input
 
-static void post_special(unsigned vk, int mods)
+static bool in_paste;
+static bool paste_after_cr;
+
+// Modifiers of the key table (0x02 Shift, 0x04 Ctrl, 0x08 Alt) as the
+// host's (1 Shift, 2 Ctrl, 4 Alt).
+static int host_mods(int m)
 {
-    host_key_event ev{vk, mods, -1};
-    host_post_key(ev);
+    return ((m & TERM_KEY_SHIFT) ? 1 : 0) | ((m & TERM_KEY_CTRL) ? 2 : 0) | ((m & TERM_KEY_ALT) ? 4 : 0);
 }
 
-// Modifiers of an xterm parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl).
-static int xterm_mods(int p)
+// Hands one decoded terminal event to the windows.
+static void deliver(const term_key_event_rec &ev)
 {
-    int b = p > 1 ? p - 1 : 0;
-    return ((b & 1) ? 1 : 0) | ((b & 4) ? 2 : 0) | ((b & 2) ? 4 : 0);
-}
-
-static void post_char_key(unsigned char c, int extra_mods)
-{
-    host_key_event ev;
-    host_char_to_key(c, &ev);
-    ev.mods |= extra_mods;
-    host_post_key(ev);
-}
-
-// A key of a CSI "~" sequence.
-static unsigned tilde_key(int n)
-{
-    switch (n) {
-    case 1: case 7: return HOST_VK_HOME;
-    case 2: return HOST_VK_INSERT;
-    case 3: return HOST_VK_DELETE;
-    case 4: case 8: return HOST_VK_END;
-    case 5: return HOST_VK_PRIOR;
-    case 6: return HOST_VK_NEXT;
-    default: break;
-    }
-    static const int fnum[] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24, 25, 26, 28, 29, 31, 32, 33, 34};
-    for (int i = 0; i < 20; i++)
-        if (fnum[i] == n) return HOST_VK_F1 + (unsigned)i;
-    return 0;
-}
-
-static unsigned letter_key(char f)
-{
-    switch (f) {
-    case 'A': return HOST_VK_UP;
-    case 'B': return HOST_VK_DOWN;
-    case 'C': return HOST_VK_RIGHT;
-    case 'D': return HOST_VK_LEFT;
-    case 'H': return HOST_VK_HOME;
-    case 'F': return HOST_VK_END;
-    case 'P': return HOST_VK_F1;
-    case 'Q': return HOST_VK_F1 + 1;
-    case 'R': return HOST_VK_F1 + 2;
-    case 'S': return HOST_VK_F1 + 3;
-    default: return 0;
-    }
-}
-
-static void mouse_report(int b, int x, int y, bool release)
-{
-    host_point pt{(x - 1) * HOST_CELL_W + HOST_CELL_W / 2, (y - 1) * HOST_CELL_H + HOST_CELL_H / 2};
-    int mods = ((b & 4) ? 1 : 0) | ((b & 16) ? 2 : 0) | ((b & 8) ? 4 : 0);
-    if (b & 64) {
-        if ((b & 3) <= 1) host_mouse_event(HOST_MOUSE_WHEEL, (b & 3) == 0, pt, mods);
-        return;
-    }
-    int low = b & 3;
-    int button = low == 1 ? 2 : low == 2 ? 1 : 0;
-    if (release) host_mouse_event(HOST_MOUSE_RELEASE, button, pt, mods);
-    else if (b & 32) {
-        if (low != 3) host_mouse_event(HOST_MOUSE_DRAG, button, pt, mods);
-    } else host_mouse_event(HOST_MOUSE_PRESS, button, pt, mods);
-}
-
-static void paste_text(const std::string &t)
-{
-    for (size_t i = 0; i < t.size();) {
-        if (t[i] == '\r' || t[i] == '\n') {
-            host_post_char(13);
-            i += t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n' ? 2 : 1;
-            continue;
-        }
-        unsigned cp;
-        int n = host_utf8_decode((const unsigned char *)t.data() + i, (int)(t.size() - i), &cp);
-        if (n <= 0) break;
-        host_post_char(host_unicode_to_cp1252(cp));
-        i += (size_t)n;
-    }
-}
-
-// Turns the complete input at the start of inbuf into events; returns the
-// bytes used, 0 when what is there is the start of an unfinished sequence.
-static size_t parse_one(bool flush_esc)
-{
-    const std::string &s = inbuf;
-    unsigned char c = (unsigned char)s[0];
-    if (c != 27) {
-        unsigned cp;
-        int n = host_utf8_decode((const unsigned char *)s.data(), (int)s.size(), &cp);
-        if (n == 0) return flush_esc ? 1 : 0;
-        if (n == 1) post_char_key(c, 0);
-        else {
-            host_key_event ev;
-            host_char_to_key((unsigned char)host_unicode_to_cp1252(cp), &ev);
-            host_post_key(ev);
-        }
-        return (size_t)n;
-    }
-    if (s.size() == 1) {
-        if (!flush_esc) return 0;
-        post_char_key(27, 0);
-        return 1;
-    }
-    if (s.compare(0, 6, "\033[200~") == 0 || (s.size() < 6 && std::string("\033[200~").compare(0, s.size(), s) == 0)) {
-        if (s.size() < 6) return 0;
-        size_t e = s.find("\033[201~", 6);
-        if (e == std::string::npos) return 0;
-        paste_text(s.substr(6, e - 6));
-        return e + 6;
-    }
-    if (s[1] == '[') {
-        size_t i = 2;
-        bool sgr_mouse = i < s.size() && s[i] == '<';
-        if (sgr_mouse) i++;
-        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) i++;
-        if (i >= s.size()) return flush_esc ? s.size() : 0;
-        char fin = s[i];
-        std::string params = s.substr(sgr_mouse ? 3 : 2, i - (sgr_mouse ? 3 : 2));
-        int p[4] = {0, 0, 0, 0}, np = 0;
-        for (size_t k = 0, start = 0; k <= params.size(); k++)
-            if (k == params.size() || params[k] == ';') {
-                if (np < 4) p[np++] = atoi(params.substr(start, k - start).c_str());
-                start = k + 1;
+    switch (ev.kind) {
+    case TERM_KEY_VK:
+        host_post_key(host_key_event{(unsigned)ev.vk, host_mods(ev.mods), -1});
+        break;
+    case TERM_KEY_CHAR:
+    case TERM_KEY_ALT_CHAR:
+        if (in_paste) {
+            // pasted text is typed; a line break is one CR
+            if (ev.ch == 10 && paste_after_cr) {
+                paste_after_cr = false;
+                break;
             }
-        if (sgr_mouse) {
-            if (fin == 'M' || fin == 'm') mouse_report(p[0], p[1], p[2], fin == 'm');
-        } else if (fin == '~') {
-            unsigned vk = tilde_key(p[0]);
-            if (vk) post_special(vk, xterm_mods(p[1]));
-        } else if (fin == 'Z') {
-            post_special(HOST_VK_TAB, 1);
-        } else if (fin == 'I' || fin == 'O') {
-            if (host_s.main_window)
-                host_post_message(host_s.main_window, fin == 'I' ? HOST_WM_SETFOCUS : HOST_WM_KILLFOCUS, 0, 0);
-        } else if (letter_key(fin)) {
-            post_special(letter_key(fin), np >= 2 ? xterm_mods(p[1]) : 0);
+            paste_after_cr = ev.ch == 13;
+            host_post_char(ev.ch == 10 ? 13 : ev.ch);
+        } else {
+            host_key_event k;
+            host_char_to_key(ev.ch, &k);
+            if (ev.kind == TERM_KEY_ALT_CHAR) k.mods |= 4;
+            host_post_key(k);
         }
-        return i + 1;
+        break;
+    case TERM_KEY_MOUSE: {
+        host_point pt{ev.col * HOST_CELL_W + HOST_CELL_W / 2, ev.row * HOST_CELL_H + HOST_CELL_H / 2};
+        int mods = host_mods(ev.mods);
+        int button = ev.button == 1 ? 2 : ev.button == 2 ? 1 : 0;
+        switch (ev.action) {
+        case TERM_MOUSE_PRESS: host_mouse_event(HOST_MOUSE_PRESS, button, pt, mods); break;
+        case TERM_MOUSE_RELEASE: host_mouse_event(HOST_MOUSE_RELEASE, button, pt, mods); break;
+        case TERM_MOUSE_DRAG: host_mouse_event(HOST_MOUSE_DRAG, button, pt, mods); break;
+        case TERM_MOUSE_WHEEL_UP: host_mouse_event(HOST_MOUSE_WHEEL, 1, pt, mods); break;
+        case TERM_MOUSE_WHEEL_DOWN: host_mouse_event(HOST_MOUSE_WHEEL, 0, pt, mods); break;
+        default: break;
+        }
+        break;
     }
-    if (s[1] == 'O') {
-        if (s.size() < 3) return flush_esc ? 2 : 0;
-        char f = s[2];
-        static const char kp[] = "pqrstuvwxy";
-        if (letter_key(f)) post_special(letter_key(f), 0);
-        else if (strchr(kp, f)) {
-            host_key_event ev{HOST_VK_NUMPAD0 + (unsigned)(strchr(kp, f) - kp), 0, '0' + (int)(strchr(kp, f) - kp)};
-            host_post_key(ev);
-        } else if (f == 'M') host_post_key(host_key_event{HOST_VK_SEPARATOR, 0, 13});
-        else if (f == 'k') host_post_key(host_key_event{HOST_VK_ADD, 0, '+'});
-        else if (f == 'm') host_post_key(host_key_event{HOST_VK_SUBTRACT, 0, '-'});
-        else if (f == 'j') host_post_key(host_key_event{HOST_VK_MULTIPLY, 0, '*'});
-        else if (f == 'o') host_post_key(host_key_event{HOST_VK_DIVIDE, 0, '/'});
-        else if (f == 'n') host_post_key(host_key_event{HOST_VK_DECIMAL, 0, '.'});
-        return 3;
+    case TERM_KEY_PASTE_START:
+        in_paste = true;
+        paste_after_cr = false;
+        break;
+    case TERM_KEY_PASTE_END:
+        in_paste = false;
+        break;
+    case TERM_KEY_FOCUS_IN:
+    case TERM_KEY_FOCUS_OUT:
+        if (host_s.main_window)
+            host_post_message(host_s.main_window, ev.kind == TERM_KEY_FOCUS_IN ? HOST_WM_SETFOCUS : HOST_WM_KILLFOCUS, 0, 0);
+        break;
+    default:
+        break;
     }
-    if (s[1] == 27) {
-        post_char_key(27, 0);
-        return 1;
-    }
-    // ESC and a character: that character with Alt
-    unsigned cp;
-    int n = host_utf8_decode((const unsigned char *)s.data() + 1, (int)s.size() - 1, &cp);
-    if (n == 0) return flush_esc ? 1 : 0;
-    post_char_key((unsigned char)host_unicode_to_cp1252(cp), 4);
-    return 1 + (size_t)n;
 }
 
-static void parse_input(bool flush_esc)
+static void parse_input(bool final)
 {
     while (!inbuf.empty()) {
-        size_t used = parse_one(flush_esc);
-        if (used == 0) break;
-        inbuf.erase(0, used);
+        term_key_event_rec ev;
+        memset(&ev, 0, sizeof ev);
+        int used = term_keys_decode((const unsigned char *)inbuf.data(), (int)inbuf.size(), final ? 1 : 0, &ev);
+        if (used <= 0) break;
+        deliver(ev);
+        inbuf.erase(0, (size_t)used);
     }
 }
 
@@ -592,7 +486,7 @@ void host_term_wait(int timeout)
                 if (n > 0) inbuf.append(buf, (size_t)n);
                 parse_input(false);
             }
-            if (!inbuf.empty() && inbuf.compare(0, 6, "\033[200~") != 0) parse_input(true);
+            if (!inbuf.empty()) parse_input(true);
         }
     }
 }

@@ -43,6 +43,7 @@ struct win_options_rec {
     int16_t p_cursorbind;
     int16_t script_ids[WIN_OPTION_COUNT];
 };
+#include "platform.h"
 
 struct frame_rec;
 struct tabpage_rec;
@@ -67,6 +68,7 @@ struct window_rec {
     uint32_t foldexpr_set_flags;
     uint32_t foldtext_set_flags;
     int16_t farsi_state;
+    scrollbar_rec scrollbars[2];   // the GUI scroll bars, left then right
 };
 
 // A node of a tab page's layout tree: a leaf holds one window; a row or a

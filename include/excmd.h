@@ -43,3 +43,9 @@ struct excmd_arg_rec {
     void *line_getter;
     void *getter_cookie;
 };
+// The modifiers of the command being executed.
+struct cmdmod_rec {
+    int16_t browse;     // ":browse"
+    int16_t confirm;    // ":confirm"
+};
+extern cmdmod_rec cmdmod;

@@ -1,12 +1,20 @@
-// The GUI state and the GUI start-up.
+// The GUI state and the GUI start-up and shut-down.
 #pragma once
 
 #include "platform.h"
+#include "host/host.h"
+
+struct excmd_arg_rec;
 
 extern gui_state_rec gui_state;
+extern int16_t gui_launch_depth;       // nesting of gui_launch
+extern int16_t gui_init_files_depth;   // the GUI initialisation files are being read
+extern int16_t wingui_destroying;      // the program destroys its own main window
 
 void gui_preinit(int *argc, char **argv);
 void gui_launch(void);
+// Resets gui_state on the first call; 1.
+int gui_state_reset(void);
 // 1 when the GUI is not in use or is still starting.
 int gui_not_active();
 // Reads the GUI initialisation files and opens the GUI.
@@ -37,3 +45,13 @@ const char *shape_parse_setting(int which);
 // Printing: the page being printed and 'printoptions'.
 extern int32_t print_page_number;
 const char *print_parse_printoptions(void);
+// ":gui" and ":gjub".
+void ex_gui_start(excmd_arg_rec *eap);
+// Takes the GUI down at exit.
+void gui_shutdown(void);
+// The main window was closed: quits unless a changed buffer is kept.
+void gui_close_request(void);
+// The session ends: exits keeping the swap files.
+void wingui_end_session(void);
+void wingui_on_destroy(host_hwnd main_window);
+void wingui_destroy_windows(void);

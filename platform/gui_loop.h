@@ -3,7 +3,33 @@
 
 #include "core.h"
 
-int gui_wait_input(int32_t msec);
-void gui_set_blinking(int32_t wait, int32_t on, int32_t off);
-int wingui_find_special_key(const char_u *name);
+// A row of the keys the GUI makes special keys of itself: the virtual key
+// and the two key-name bytes (second 0: the character in the first).
+struct wingui_special_key_rec {
+    uint16_t vk;
+    uint8_t b1, b2;
+};
+extern const wingui_special_key_rec wingui_special_keys[];
+
+extern int16_t wingui_dead_key_pending;
+extern unsigned wingui_wait_timer;
+extern int16_t wingui_wait_timed_out;
+extern int16_t wingui_waiting;          // inside wingui_wait_for_chars
+extern int16_t wingui_in_scroll_event;  // a scroll-bar message is being handled
+extern int16_t wingui_activate_pending;
+extern int16_t blink_state;             // 0 off, 1 cursor hidden, 2 cursor shown
+extern int32_t blink_wait, blink_on, blink_off;
+extern unsigned blink_timer;
+
+void wingui_process_message(void);
 int wingui_pump_messages();
+int wingui_wait_for_chars(int16_t msec);
+int gui_wait_input(int32_t msec);
+void wingui_typed_char(int c);
+void wingui_alt_char(int c);
+int wingui_add_char_bytes(int c, int room, char_u *buf);
+void wingui_note_dead_key(void);
+int wingui_find_special_key(const char_u *name);
+void gui_set_blinking(int32_t wait, int32_t on, int32_t off);
+void gui_start_blinking(void);
+void gui_stop_blinking(void);

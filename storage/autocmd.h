@@ -53,3 +53,5 @@ extern int16_t au_no_leave_count;   // no BufLeave/WinLeave while above 0
 int au_has_cursormoved(void);
 // Non-zero while autocommands execute.
 extern int16_t au_busy;
+// TRUE when the CursorHold event should fire now.
+int au_cursorhold_wanted(void);

@@ -86,3 +86,5 @@ void hl_set_normal_bg_name(char_u *name);
 extern int16_t term_normal_fg;
 extern int16_t term_normal_bg;
 extern int16_t term_normal_bold;
+// Frees the GUI fonts of all highlight groups.
+void hl_free_gui_fonts(void);
