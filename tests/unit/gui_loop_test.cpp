@@ -28,7 +28,10 @@ void start_gui()
     unsetenv("JUB_SCRIPT");
     p_lines = 25;
     p_co = 80;
-    gui_launch();
+    // what gui_launch does once the terminal "builtin_gui" is chosen
+    gui_state.starting = 1;
+    gui_setup_shell();
+    gui_state.starting = 0;
     launched = true;
     running = gui_state;
 }
