@@ -135,7 +135,7 @@ void gui_setup_shell(void)
         gui_init_files_depth++;
         clip_init_state(1);
         gui_state_reset();
-        opt_set_value_by_name(0, 0, nullptr, (const char_u *)"nopaste");
+        opt_set_value_by_name(0, 0, nullptr, (const char_u *)"paste");
         if (p_go == nullptr || strchr((const char *)p_go, 'M') == nullptr) {
             menu_sys_loading = 1;
             source_expanded("$JUBRUNTIME/menu.jub", RC_PLAIN);
