@@ -366,8 +366,8 @@ int prompt_yes_no(int direct, const char_u *question)
     ++allow_keys_count;
     int c = 0;
     while (c != 'y' && c != 'n') {
-        str_format_buf(io_buffer, IO_BUFFER_SIZE, "%s (y/n)?", question);
-        msg_show_attr(hl_occasion_attrs[OCC_QUESTION], io_buffer);
+        msg_show_fmt_attr(hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
+                          reinterpret_cast<const char *>(question));
         c = direct ? ui_get_one_key() : typeahead_get_key_or_raw();
         if (c == KEY_CTRL_C || c == KEY_ESC)
             c = 'n';

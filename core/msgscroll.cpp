@@ -690,7 +690,7 @@ void msg_wait_enter(int redraw)
         ui_poll_interrupt();
         if (key_is_mouse_click(c))
             ui_mouse_jump(0, c, nullptr);
-        else if (c != KEY_CR && c != KEY_NL && c != ' ' && c != KEY_CTRL_C) {
+        if (c != KEY_CR && c != KEY_NL && c != ' ' && c != KEY_CTRL_C) {
             typeahead_push_key(c);
             redraw_forced = 1;
         }

@@ -317,3 +317,66 @@ TEST(Browser, WithoutTheGuiE338)
 }
 
 }  // namespace
+
+namespace {
+
+// Without the GUI no key can come: every wait yields Enter, so the console
+// dialog answers its default button.
+TEST(DialogConsole, EnterTakesTheDefault)
+{
+    core_test_reset();
+    gui_state_rec saved = gui_state;
+    gui_state.in_use = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(dialog_yes_no_cancel(4, 2, U("Save changes?"), nullptr), 3);
+    EXPECT_EQ(dialog_yes_no_all(4, 3, U("Save changes?"), nullptr), 5);
+    EXPECT_EQ(dialog_yes_no(4, 1, U("Really?"), nullptr), 2);
+    std::string err = testing::internal::GetCapturedStderr();
+    gui_state = saved;
+    EXPECT_NE(err.find("Save changes?\r\n(Y)es, [N]o, (C)ancel: "), std::string::npos) << err;
+    EXPECT_EQ(msg_no_enter_count, 0);
+    EXPECT_EQ(dialog_waiting, 0);
+    core_test_reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
+{
+    core_test_reset();
+    gui_state_rec saved = gui_state;
+    gui_state.in_use = 0;
+    std::string path = testing::TempDir() + "jub_wait_enter_redir.txt";
+    redir_file = std::fopen(path.c_str(), "w");
+    redir_column = 0;
+
+    // held back: only marked pending
+    ++msg_no_enter_count;
+    msg_enter_pending = 0;
+    msg_wait_enter(0);
+    EXPECT_EQ(msg_enter_pending, 1);
+    --msg_no_enter_count;
+
+    // given: the key (Enter without the GUI) ends it
+    msg_lines_left = 5;
+    testing::internal::CaptureStderr();
+    msg_wait_enter(0);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("Press ENTER or type command to continue"), std::string::npos) << err;
+    EXPECT_EQ(msg_enter_pending, 0);
+    EXPECT_EQ(msg_enter_prompt_done, 1);
+    EXPECT_EQ(msg_lines_left, -1);
+    EXPECT_EQ(redir_paused, 0);
+
+    std::fclose(redir_file);
+    redir_file = nullptr;
+    EXPECT_EQ(slurp(path).find("Press ENTER"), std::string::npos);
+    std::remove(path.c_str());
+    gui_state = saved;
+    msg_cursor_col = 0;
+    core_test_reset();
+}
+
+}  // namespace
