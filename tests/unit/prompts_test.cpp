@@ -380,3 +380,51 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
 }
 
 }  // namespace
+
+namespace {
+
+std::string piece_text(const msg_scrollback_rec *mp) { return reinterpret_cast<const char *>(mp->text); }
+
+// Pieces of one screen line are walked back to the line's start; a reset
+// mark drops the saved pieces before the next one is saved.
+TEST(ScrollBack, LinesOfPiecesAndTheirReset)
+{
+    msg_scrollback_free();
+    const char_u *text = U("first line\nsecond");
+    const char_u *start = text;
+    int col = 4;
+    msg_scrollback_save(0, 1, &col, text + 10, &start);   // "first line" ends its line
+    EXPECT_EQ(col, 0);
+    EXPECT_EQ(start, text + 10);
+    msg_scrollback_save(7, 0, &col, text + 17, &start);   // "\nsecond" goes on
+    const char_u *more = U(" part");
+    start = more;
+    col = 17;
+    msg_scrollback_save(0, 0, &col, more + 5, &start);
+    msg_scrollback_save(0, 1, &col, more + 5, &start);    // nothing new: marks the line end
+
+    msg_scrollback_rec *last = msg_scrollback_last;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(piece_text(last), " part");
+    EXPECT_EQ(last->col, 17);
+    EXPECT_TRUE(last->line_end);
+    msg_scrollback_rec *line = msg_scrollback_line_start(last);
+    EXPECT_EQ(piece_text(line), "\nsecond");
+    EXPECT_EQ(line->attr, 7);
+    ASSERT_NE(line->prev, nullptr);
+    EXPECT_EQ(msg_scrollback_line_start(line->prev), line->prev);
+    EXPECT_EQ(piece_text(line->prev), "first line");
+    EXPECT_EQ(line->prev->col, 4);
+
+    msg_scrollback_mark_reset();
+    const char_u *fresh = U("fresh");
+    start = fresh;
+    msg_scrollback_save(0, 1, &col, fresh + 5, &start);
+    ASSERT_NE(msg_scrollback_last, nullptr);
+    EXPECT_EQ(msg_scrollback_last->prev, nullptr);
+    EXPECT_EQ(msg_scrollback_drop_pending, 0);
+    msg_scrollback_free();
+    EXPECT_EQ(msg_scrollback_last, nullptr);
+}
+
+}  // namespace
