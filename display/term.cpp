@@ -160,7 +160,8 @@ int term_set_by_name(const char_u *name)
         put_stderr("'\r\n");
         fflush(stderr);
         ui_sleep_ms(2000, 1);
-        opt_set_value_by_name(0, 0, (const char_u *)TERM_FALLBACK_NAME, (const char_u *)"term");
+        set_string_option_direct(OPT_IDX_TERM, OPT_FREE, 0, (const char_u *)TERM_FALLBACK_NAME,
+                                 nullptr);
         lookup = (const char_u *)TERM_FALLBACK_NAME;
     }
 
@@ -211,7 +212,8 @@ void term_set_initial_name(const char_u *name)
 {
     if (name == nullptr || *name == 0)
         name = (const char_u *)TERM_DEFAULT_NAME;
-    opt_set_value_by_name(0, 0, name, (const char_u *)"term");
+    // Set directly: ":set term=" refuses the GUI's terminal names.
+    set_string_option_direct(OPT_IDX_TERM, OPT_FREE, 0, name, nullptr);
     opt_set_default_by_name((const char_u *)"term", name);
     opt_set_default_by_name((const char_u *)"ttytype", name);
     term_set_by_name(term_codes[TC_NAME] != nullptr && *term_codes[TC_NAME] ? term_codes[TC_NAME] : name);
