@@ -123,6 +123,17 @@ uint64_t host_now(void)
 
 uint32_t host_tick_count(void) { return (uint32_t)host_now(); }
 
+void host_sleep_ms(uint32_t ms)
+{
+    if (host_s.backend == 2) {
+        host_term_flush();
+        struct timespec ts = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+        nanosleep(&ts, nullptr);
+        return;
+    }
+    host_s.clock += ms;
+}
+
 // ------------------------------------------------------------------ classes
 
 int host_register_class(const char *name, unsigned style, host_wndproc proc)

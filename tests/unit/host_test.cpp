@@ -184,6 +184,12 @@ TEST_F(Host, WaitMovesTheVirtualClockThroughTimers)
     EXPECT_EQ(fired[0], id * 100000 + t0 + 300);
     EXPECT_EQ(fired[2], id * 100000 + t0 + 900);
     EXPECT_EQ(host_tick_count(), t0 + 1000);
+    // sleeping moves the virtual clock; the timer due meanwhile fires at the next wait
+    host_sleep_ms(400);
+    EXPECT_EQ(host_tick_count(), t0 + 1400);
+    fired.clear();
+    run("");
+    EXPECT_EQ(fired.size(), 1u);
     // a killed timer leaves nothing behind
     host_kill_timer(0, id);
     fired.clear();
