@@ -360,9 +360,8 @@ char_u *host_choose_font(const char_u *current)
         int host_term_text_input(const char *title, char *buf, size_t size);
         if (!host_term_text_input("Font", buf, sizeof buf)) return nullptr;
     } else {
-        if (host_s.dialog_answers.empty()) return nullptr;
-        std::string a = host_s.dialog_answers.front();
-        host_s.dialog_answers.pop_front();
+        std::string a;
+        if (!host_take_dialog_answer(&a)) return nullptr;
         if (a.empty() || a == "0" || a.size() >= sizeof buf) return nullptr;
         strcpy(buf, a.c_str());
     }

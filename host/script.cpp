@@ -130,6 +130,33 @@ static void paste(const std::string &t)
     }
 }
 
+// The answer for a dialog that comes up now: one given by an earlier
+// "dialog" step, or else the next step when it is a "dialog" step (a dialog
+// can come up before the editor first waits for input). False when none.
+bool host_take_dialog_answer(std::string *answer)
+{
+    if (!host_s.dialog_answers.empty()) {
+        *answer = host_s.dialog_answers.front();
+        host_s.dialog_answers.pop_front();
+        return true;
+    }
+    size_t i = next_step;
+    while (i < steps.size()) {
+        size_t b = steps[i].find_first_not_of(" \t");
+        if (b != std::string::npos && steps[i][b] != '#') break;
+        i++;
+    }
+    if (i >= steps.size()) return false;
+    std::istringstream in(steps[i]);
+    std::string cmd;
+    in >> cmd;
+    if (cmd != "dialog") return false;
+    size_t at = steps[i].find(cmd) + cmd.size();
+    *answer = at < steps[i].size() ? steps[i].substr(at + 1) : "";
+    next_step = i + 1;
+    return true;
+}
+
 static int button_of(const std::string &w)
 {
     return w == "right" ? 1 : w == "middle" ? 2 : w == "left" ? 0 : -1;

@@ -160,9 +160,9 @@ int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
     if (!host_s.menus.count(menu)) return 0;
     if (host_s.backend == 2) return host_term_popup(menu, x, y, owner);
     // headless: the next "dialog N" picks the N-th item that can be chosen
-    if (host_s.dialog_answers.empty()) return 1;
-    int n = atoi(host_s.dialog_answers.front().c_str());
-    host_s.dialog_answers.pop_front();
+    std::string a;
+    if (!host_take_dialog_answer(&a)) return 1;
+    int n = atoi(a.c_str());
     std::vector<uintptr_t> ids = choosable(menu);
     if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
     return 1;
@@ -252,15 +252,16 @@ static int default_button(const host_dialog *dlg)
 
 int host_dialog_run(host_hwnd, const host_dialog *dlg)
 {
+    host_init();   // a dialog may come up before the windows are opened
     for (int i = 0; i < dlg->item_count; i++)
         if (dlg->items[i].kind == HOST_DLG_EDIT && dlg->edit_result && dlg->edit_size) {
             strncpy(dlg->edit_result, dlg->items[i].text ? dlg->items[i].text : "", dlg->edit_size - 1);
             dlg->edit_result[dlg->edit_size - 1] = 0;
         }
     if (host_s.backend == 2) return host_term_dialog(dlg, default_button(dlg));
-    if (host_s.dialog_answers.empty()) return default_button(dlg);
-    int n = atoi(host_s.dialog_answers.front().c_str());
-    host_s.dialog_answers.pop_front();
+    std::string a;
+    if (!host_take_dialog_answer(&a)) return default_button(dlg);
+    int n = atoi(a.c_str());
     if (n <= 0) return -2;
     for (int i = 0; i < dlg->item_count; i++)
         if (dlg->items[i].kind == HOST_DLG_BUTTON && --n == 0) return dlg->items[i].id;
@@ -270,10 +271,10 @@ int host_dialog_run(host_hwnd, const host_dialog *dlg)
 int host_file_dialog(host_hwnd, int, const char *title, const char *, const char *, char *buf, size_t size)
 {
     if (!buf || size == 0) return 0;
+    host_init();
     if (host_s.backend == 2) return host_term_text_input(title ? title : "File name", buf, size);
-    if (host_s.dialog_answers.empty()) return 0;
-    std::string a = host_s.dialog_answers.front();
-    host_s.dialog_answers.pop_front();
+    std::string a;
+    if (!host_take_dialog_answer(&a)) return 0;
     if (a.empty() || a == "0" || a.size() >= size) return 0;
     memcpy(buf, a.c_str(), a.size() + 1);
     return 1;
