@@ -115,6 +115,7 @@ host_win *host_win_get(host_hwnd hwnd);
 host_rect host_win_screen_client(const host_win *w); // client area in screen pixels
 host_hwnd host_hit_test(host_point screen_pt);
 void host_check_menu_rows(host_win *w);
+int host_open_menu_bar(host_hwnd hwnd, int key);
 void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated);
 void host_post_key(const host_key_event &ev);
 void host_post_char(int ch);

@@ -2,6 +2,7 @@
 // dropped files, processes and facts about the running program.
 #include "host/host_state.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -166,6 +167,29 @@ int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
     std::vector<uintptr_t> ids = choosable(menu);
     if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
     return 1;
+}
+
+// Opens the menu of the menu bar whose mnemonic is the key (0: the first);
+// 1 when one was opened.
+int host_open_menu_bar(host_hwnd hwnd, int key)
+{
+    host_win *w = host_win_get(hwnd);
+    while (w && w->parent) w = host_win_get(w->parent);
+    if (!w || !w->menu) return 0;
+    auto it = host_s.menus.find(w->menu);
+    if (it == host_s.menus.end()) return 0;
+    std::string host_menu_text(const std::string &t);
+    int col = 0;
+    for (auto &item : it->second.items) {
+        const char *amp = strchr(item.text.c_str(), '&');
+        bool match = key == 0 || (amp && tolower((unsigned char)amp[1]) == tolower(key));
+        if (match && (item.flags & HOST_MF_POPUP)) {
+            host_track_popup_menu((host_hmenu)item.id, col * HOST_CELL_W, HOST_MENU_H, w->id);
+            return 1;
+        }
+        col += (int)host_menu_text(item.text).size() + 2;
+    }
+    return 0;
 }
 
 // A click on the menu bar row opens that menu (the terminal only).

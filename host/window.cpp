@@ -621,6 +621,14 @@ host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam
     }
     case HOST_WM_NCHITTEST:
         return HOST_HT_CLIENT;
+    case HOST_WM_SYSKEYDOWN:
+        // F10 opens the first menu of the menu bar
+        if (wparam == HOST_VK_F10) host_open_menu_bar(hwnd, 0);
+        return 0;
+    case HOST_WM_SYSCHAR:
+        // Alt and a menu's mnemonic letter opens that menu
+        host_open_menu_bar(hwnd, (int)wparam);
+        return 0;
     case HOST_WM_QUERYENDSESSION:
         return 1;
     default:

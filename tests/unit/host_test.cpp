@@ -335,3 +335,27 @@ TEST_F(Host, DialogStepsAnswerTheNextDialog)
     EXPECT_EQ(host_dialog_run(main_, &d), 4);
     EXPECT_EQ(host_dialog_run(main_, &d), 4);   // "keys" is no answer: the default
 }
+
+TEST_F(Host, AltWithAMnemonicOpensThatMenuAndADialogStepChooses)
+{
+    host_hmenu bar = host_create_menu(), file = host_create_popup_menu(), edit = host_create_popup_menu();
+    host_append_menu(file, HOST_MF_STRING, 100, "&Open");
+    host_append_menu(edit, HOST_MF_STRING, 200, "&Undo");
+    host_append_menu(edit, HOST_MF_SEPARATOR, 0, "");
+    host_append_menu(edit, HOST_MF_GRAYED, 201, "&Redo");
+    host_append_menu(edit, HOST_MF_STRING, 202, "&Copy");
+    host_append_menu(bar, HOST_MF_POPUP, (uintptr_t)file, "&File");
+    host_append_menu(bar, HOST_MF_POPUP, (uintptr_t)edit, "&Edit");
+    host_set_menu(main_, bar);
+    drain();
+    // the default processing of Alt-e opens "Edit"; the second item that
+    // can be chosen is "Copy"
+    auto v = run("keys <M-e>\ndialog 2\n");
+    bool got = false;
+    for (auto &m : v)
+        if (m.message == HOST_WM_COMMAND) {
+            EXPECT_EQ(m.wparam, 202u);
+            got = true;
+        }
+    EXPECT_TRUE(got);
+}
