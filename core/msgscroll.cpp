@@ -445,6 +445,8 @@ int msg_more_prompt(int k)
     int old_mode = editor_mode;
     int result = 0;
     int page = static_cast<int>(p_lines - 1);
+    // the message goes on where it was once the prompt is left
+    int16_t save_row = msg_cursor_row, save_col = msg_cursor_col;
     // The start of the next saved line to draw at the bottom (NULL: the
     // newest saved line is the one shown last).
     msg_scrollback_rec *next_line = nullptr;
@@ -572,6 +574,9 @@ int msg_more_prompt(int k)
     if (msg_more_quit || result) {
         msg_cursor_row = static_cast<int16_t>(p_lines - 1);
         msg_cursor_col = msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+    } else {
+        msg_cursor_row = save_row;
+        msg_cursor_col = save_col;
     }
     busy = 0;
     return result;
