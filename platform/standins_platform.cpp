@@ -25,8 +25,6 @@
 
 // ---- options and start-up state ----------------------------------------
 JUB_STANDIN int mode_for_mapping(void) { return 1; }
-JUB_STANDIN void main_exit_preserving(int16_t status) { exit(status); }
-JUB_STANDIN int startup_exec_env_var(int, const char_u *) { return 0; }
 JUB_STANDIN cmdmod_rec cmdmod;
 
 // ---- screen, terminal and windows ------------------------------------------
