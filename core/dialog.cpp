@@ -267,13 +267,13 @@ int ui_get_one_key(void)
                 }
             }
         }
-        // each new byte may grow to three when escaped
-        int room = (ONE_KEY_BUF - len) / 3;
-        if (room <= 0) {
+        // One byte at a time: what is read here and not used would be lost
+        // to the next reader. Each byte may grow to three when escaped.
+        if ((ONE_KEY_BUF - len) / 3 <= 0) {
             len = 0;
             continue;
         }
-        int n = ui_wait_for_input(room, buf + len, len == 0 ? -1 : 100, 0);
+        int n = ui_wait_for_input(1, buf + len, len == 0 ? -1 : 100, 0);
         if (n <= 0) {
             if (partial && len > 0) {
                 // no more input arrives: take the bytes as they are
