@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The terminal back end as a person meets it in tmux: the whole terminal is
-# painted in the alternate screen, a resize repaints at the new size, and
-# the terminal comes back as it was when the session ends (SIGTERM) and
-# when the program crashes (SIGSEGV).
+# painted in the alternate screen, a resize repaints at the new size, the
+# terminal comes back as it was when the session ends (SIGTERM) and when
+# the program crashes (SIGSEGV), and suspending and "fg" give the terminal
+# away and take it back.
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
@@ -66,6 +67,28 @@ run_session TERM
 check "the end of the session keeps the swap files and exits 1" '[ "$(cat "$scratch/status" 2>/dev/null)" = 1 ]'
 run_session SEGV
 check "a crash still dies of its signal" '[ "$(cat "$scratch/status" 2>/dev/null)" = 139 ]'
+
+# Suspending (SIGTSTP) gives the terminal back to the shell; "fg" takes it
+# again and repaints.
+tmux -L "$sock" kill-server 2>/dev/null
+tmux -L "$sock" new-session -d -x 60 -y 15 "HOME='$scratch/home' bash --norc --noprofile -i"
+sleep 0.5
+tmux -L "$sock" send-keys "ASAN_OPTIONS=detect_leaks=0 '$jub'" Enter
+if wait_for '#{alternate_on}' 1; then
+  sleep 0.5
+  pane_pid=$(tmux -L "$sock" display -p '#{pane_pid}')
+  editor=$(pgrep -P "$pane_pid" | head -1)
+  kill -TSTP "$editor"
+  check "a suspended editor leaves the alternate screen" 'wait_for "#{alternate_on}" 0'
+  tmux -L "$sock" send-keys "fg" Enter
+  check "fg takes the terminal again" 'wait_for "#{alternate_on}" 1'
+  sleep 0.5
+  check "fg repaints the screen" '[[ "$(row_codes 7)" == *"48;"* ]]'
+  kill -TERM "$editor"
+  check "the terminal is restored at the end" 'wait_for "#{alternate_on}" 0'
+else
+  echo "FAIL: the alternate screen never came in the interactive shell"; fail=1
+fi
 
 [ $fail = 0 ] && echo "ok host_screen"
 exit $fail
