@@ -142,3 +142,54 @@ TEST_F(GuiDrawHost, ClearingScrollingAndTheCursor)
     EXPECT_EQ(cell(2, 0).ch, 'g');
     EXPECT_EQ(cell(0, 0).ch, ' ');
 }
+
+// Not a test on its own: with JUB_COLOR_PROBE set, draws the default groups
+// through the interpreter on the terminal back end and waits for a key.
+// tests/terminal/highlight_colors.sh runs it in tmux and reads the colours.
+TEST(GuiDrawColorProbe, Run)
+{
+    if (getenv("JUB_COLOR_PROBE") == nullptr)
+        GTEST_SKIP() << "only run from the terminal test";
+    setenv("JUB_BACKEND", "terminal", 1);
+    ASSERT_EQ(host_init(), 1);
+    host_register_class("DrawProbe", 0, plain_proc);
+    host_hwnd main = host_create_window("DrawProbe", "Jub", HOST_WS_OVERLAPPEDWINDOW, 0, 0,
+                                        host_screen_width(), host_screen_height(), 0, 0);
+    host_rect rc = host_get_client_rect(main);
+    host_hwnd text = host_create_window("DrawProbe", "text", HOST_WS_CHILD | HOST_WS_VISIBLE, 0,
+                                        0, rc.right, rc.bottom, main, 0);
+    host_set_text_window(text);
+    host_show_window(main, 1);
+    gui_state.in_use = 1;
+    gui_state.has_focus = 1;
+    gui_state.char_width = HOST_CELL_W;
+    gui_state.char_height = HOST_CELL_H;
+    gui_state.text_columns = (int16_t)(rc.right / HOST_CELL_W);
+    gui_state.text_rows = (int16_t)(rc.bottom / HOST_CELL_H);
+    wingui_load_system_colors();
+    gui_state.dc_bk_color = INVALID_COLOR;
+    gui_reset_scroll_region();
+    hl_init_defaults(1, 0);
+    auto show = [](int row, const char *group, const char *text) {
+        int a = hl_group_attr(hl_group_id_by_name((const char_u *)group));
+        std::string s = "\033|" + std::to_string(row) + ";0M\033|" + std::to_string(a) + "h" + text
+                        + "\033|" + std::to_string(a) + "H";
+        gui_output_bytes((int)s.size(), (const char_u *)s.data());
+    };
+    std::string clear = "\033|C";
+    gui_output_bytes((int)clear.size(), (const char_u *)clear.data());
+    show(0, "NonText", "~");
+    show(1, "ModeMsg", "-- INSERT --");
+    show(2, "ErrorMsg", "E492: Not an editor command");
+    show(3, "StatusLine", "status");
+    show(4, "Title", "title");
+    show(5, "CursorLine", "underlined");
+    host_flush();
+    host_msg m;
+    while (host_get_message(&m)) {
+        if (m.message == HOST_WM_CHAR || m.message == HOST_WM_KEYDOWN)
+            break;
+        host_dispatch_message(&m);
+    }
+    host_shutdown();
+}
