@@ -31,4 +31,3 @@ JUB_STANDIN int term_check_required_codes(int)
 }
 JUB_STANDIN void term_set_shell_size(int, int, int) {}
 JUB_STANDIN void term_scroll_region_reset() {}
-JUB_STANDIN void gui_setup_shell() {}

@@ -31,12 +31,6 @@
 #include "script/eval.h"
 
 // ---- GUI state and loop --------------------------------------------------
-JUB_STANDIN int gui_not_active() { return !gui_state.in_use || gui_state.starting; }
-JUB_STANDIN int gui_wait_input(int32_t) { return 0; }
-JUB_STANDIN void gui_set_blinking(int32_t, int32_t, int32_t) {}
-JUB_STANDIN int wingui_pump_messages() { return 0; }
-JUB_STANDIN int wingui_find_special_key(const char_u *) { return 0; }
-JUB_STANDIN void wingui_minimize() {}
 JUB_STANDIN void gui_refresh_scrollbars(int) {}
 JUB_STANDIN void gui_refresh_bottom_scrollbar(int) {}
 JUB_STANDIN shape_entry_rec shape_table[SHAPE_COUNT] = {};
@@ -84,4 +78,3 @@ JUB_STANDIN int shell_run_for_ex(const char_u *, int) { return 0; }
 JUB_STANDIN int source_runtime(const char_u *, int) { return 0; }
 JUB_STANDIN char_u *eval_global_var_string(const char_u *) { return nullptr; }
 JUB_STANDIN int eval_global_var_exists(const char_u *) { return 0; }
-JUB_STANDIN void gui_fit_window_to_text(int, int, int) {}
