@@ -139,6 +139,13 @@ TEST_F(ReadFixture, NewFileDirectoryAndUnreadableFile)
     }
 }
 
+TEST_F(ReadFixture, DeviceReadsWhatItGives)
+{
+    ASSERT_EQ(load("/dev/null"), OK);
+    EXPECT_EQ(lines(), (std::vector<std::string>{""}));
+    EXPECT_FALSE(buf->flags & BF_NEW);
+}
+
 TEST_F(ReadFixture, ReadOnlyFileSetsReadonly)
 {
     std::string path = put("ro", "x\n");

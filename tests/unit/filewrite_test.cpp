@@ -223,10 +223,15 @@ TEST_F(WriteFixture, LinksStayLinks)
     EXPECT_EQ(get(target), "newer\n");
 }
 
-TEST_F(WriteFixture, ReadOnlyAndDirectoryTargets)
+TEST_F(WriteFixture, ReadOnlyDirectoryAndDeviceTargets)
 {
     load(put("in", "x\n"));
     EXPECT_EQ(write_to(dir), FAIL);
+    // A device is written without a backup or a change of its mode.
+    p_bk = 1;
+    EXPECT_EQ(write_to("/dev/null"), OK);
+    EXPECT_FALSE(exists("/dev/null~"));
+    p_bk = 0;
     std::string ro = put("ro", "keep\n");
     chmod(ro.c_str(), 0444);
     if (geteuid() != 0) {
