@@ -105,7 +105,6 @@ JUB_STANDIN int cursor_in_indent(int) { return 0; }
 JUB_STANDIN void cursor_line_begin(int) {}
 JUB_STANDIN int cursor_to_vcol(colnr_t) { return 0; }
 JUB_STANDIN colnr_t cursor_vcol(void) { return 0; }
-JUB_STANDIN int virtedit_in_effect(void) { return 0; }
 JUB_STANDIN int line_screen_rows_win(linenr_t, int, window_rec *) { return 1; }
 JUB_STANDIN int line_screen_rows_filler(linenr_t, int, window_rec *) { return 1; }
 JUB_STANDIN int line_screen_rows(linenr_t) { return 1; }

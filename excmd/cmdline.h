@@ -15,7 +15,6 @@ void cmdline_redraw(void);
 // Recomputes cmdline_first_row.
 void cmdline_screen_row(void);
 // History: drop a ":set key=" line; prepare reading the info file.
-void hist_drop_key_setting(void);
 void hist_infofile_begin_read(int room);
 // The part of a match after the last unescaped separator.
 char_u *compl_match_display_tail(char_u *match);

@@ -18,7 +18,7 @@ int runtime_find_and_source(int all, const char_u *names);
 void locale_set_lang_vars(void);
 
 // The name of the message locale, or NULL.
-char_u *locale_messages_name(void);
+const char_u *locale_messages_name(void);
 // A new copy of text with "<sfile>" replaced, or NULL after an error.
 char_u *sfile_expand_in_text(const char_u *text);
 // Path separators of the script names after 'shellslash' changed.
