@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# A crash and its recovery: an editor in a terminal opens a file and writes
+# its swap file; a second editor on the same file gets the ATTENTION
+# question (answered Quit: exit status 1); the first is killed with
+# SIGKILL and its swap file stays; "jub -r in" recovers the buffer from it
+# (exit status 0: the buffer is loaded).
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubswap.XXXXXX")
+sock="jubswap$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+printf 'first line\nsecond line\nthird line\n' > "$scratch/in"
+fail() { echo "FAIL: $*"; exit 1; }
+
+run_headless() {  # name, script step, arguments...; returns the exit status
+  local name=$1 step=$2; shift 2
+  printf '%s\n' "$step" > "$scratch/script.$name"
+  (cd "$scratch" && env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
+    LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
+    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
+    JUB_SCRIPT="$scratch/script.$name" JUB_DUMP_DIR="$scratch/dumps" \
+    timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < /dev/null)
+  return $?
+}
+
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' in"
+swap=""
+for _ in $(seq 100); do
+  swap=$(cd "$scratch" && ls -a | grep '\.sw[a-p]$' | head -1)
+  [ -n "$swap" ] && break
+  sleep 0.1
+done
+[ -n "$swap" ] || fail "no swap file was made"
+
+# The question's fifth button is Quit.
+run_headless second $'dialog 5\nkeys <CR>' in
+status=$?
+[ "$status" = 1 ] || fail "the second editor was not asked about the swap file (status $status)"
+grep -q 'E325: ATTENTION' "$scratch/out.second" || fail "no E325 message"
+
+pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
+kill -KILL "$pid"
+sleep 0.3
+[ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
+
+run_headless recovered 'dump recovered' -r in
+status=$?
+[ "$status" = 0 ] || fail "recovery did not load the buffer (status $status)"
+[ -f "$scratch/dumps/recovered" ] || fail "no dump after recovery"
+echo ok
