@@ -16,7 +16,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/jubbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 awk 'BEGIN { for (i = 1; i <= 1000000; i++)
   printf "%07d the quick brown fox jumps over the lazy dog 0123456789\n", i }' > "$work/big"
-printf 'dump screen\n' > "$work/script"
+# The first step is taken by the start-up's short wait for the GUI.
+printf 'wait 100\ndump screen\n' > "$work/script"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 
 measure() {  # label, command...

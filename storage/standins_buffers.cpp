@@ -79,10 +79,6 @@ JUB_STANDIN int buf_apply_swap_choice(buffer_rec *previous)
     return 0;
 }
 
-// ---- Main loop state.
-
-JUB_STANDIN int16_t exiting_now = 0;
-
 // ---- Redraw requests.
 
 JUB_STANDIN int16_t redraw_block_count = 0;
