@@ -229,7 +229,7 @@ void msg_check_last_line(void)
 {
     if (msg_cursor_row == p_lines - 1 && msg_cursor_col >= showcmd_column) {
         msg_enter_pending = 1;
-        mode_msg_redraw = 1;
+        mode_msg_dirty = 1;
     }
 }
 

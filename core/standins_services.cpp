@@ -143,7 +143,7 @@ JUB_STANDIN int str_cells(const char_u *s)
 // ---- Screen and terminal ----
 JUB_STANDIN int16_t full_screen_active;
 JUB_STANDIN int16_t showcmd_column = 69;
-JUB_STANDIN int16_t mode_msg_redraw;
+JUB_STANDIN int16_t mode_msg_dirty;
 JUB_STANDIN void term_hide_cursor(void) {}
 JUB_STANDIN void screen_paint_rect(int row1, int row2, int col1, int col2, int c1, int c2, int attr)
 {

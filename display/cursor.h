@@ -1,7 +1,8 @@
-// Cursor validity, the top line and the cursor position on the screen.
+// Cursor validity: cached screen positions of the cursor, the top line
+// that follows the cursor with 'scrolloff', and the cursor's screen cell.
 #pragma once
 
-#include "core.h"
+#include "display.h"
 
 // Makes the current window's cursor valid for its buffer.
 void cursor_clamp(void);
@@ -12,3 +13,45 @@ void view_scroll_to_cursor(void);
 void view_ensure_cursor_pos(void);
 // Recomputes the wanted column when it is stale.
 void view_sync_wanted_col(void);
+// A line position used while stepping up or down through the window.
+struct line_offset_rec {
+    linenr_t lnum;
+    int16_t fill;
+    int16_t height;
+};
+
+extern int16_t scrolloff_override;
+
+void view_mark_cursor_stale(void);
+void view_mark_cursor_stale_win(window_rec *wp);
+void view_mark_cursor_rows_stale(void);
+void view_mark_cursor_rows_stale_win(window_rec *wp);
+void view_mark_botline_stale(void);
+void view_mark_botline_stale_win(window_rec *wp);
+void view_mark_botline_exact_stale_win(window_rec *wp);
+void view_layout_changed_cur(void);
+void view_redraw_after_topline(void);
+void view_place_line_at_top(linenr_t lnum, window_rec *wp);
+void view_note_cursor_moved(window_rec *wp);
+void view_ensure_virtcol(void);
+void view_ensure_virtcol_win(window_rec *wp);
+void view_ensure_cursor_line_height(void);
+void view_ensure_cursor_line_row(void);
+void view_ensure_botline(void);
+void view_ensure_botline_win(window_rec *wp);
+void view_ensure_cursor_col(void);
+void view_ensure_cursor_pos(void);
+int view_cursor_pos_is_valid(void);
+void view_scroll_to_cursor(void);
+void view_scroll_to_cursor_draw(void);
+void view_sync_wanted_col(void);
+void view_compute_botline(window_rec *wp);
+void view_compute_cursor_line_row(int do_botline, window_rec *wp);
+void view_compute_cursor_screen_pos(int may_scroll);
+void view_set_empty_rows(int used, window_rec *wp);
+int view_text_offset(window_rec *wp);
+int view_text_offset_cur(void);
+int view_wrap_number_offset(window_rec *wp);
+int view_wrap_number_offset_cur(void);
+int view_scrolljump_amount(void);
+int view_cursor_in_top_margin(void);

@@ -8,6 +8,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
 #include "core/option.h"
 #include "editing/typeahead.h"
 #include "excmd/shell.h"

@@ -1,4 +1,4 @@
-// Redraw levels and redraw requests.
+// Redraw levels and the requests that raise them; nothing here draws.
 #pragma once
 
 // A redraw that clears the whole screen (level 50).
@@ -18,7 +18,30 @@ void screen_request_redraw_buf(int level, buffer_rec *buf);
 void screen_redraw_curbuf_now(int level);
 // The screen update driver.
 void screen_draw_pending(int level);
-// Redraw levels used by the message code.
-constexpr int REDRAW_LINES = 10;
-constexpr int REDRAW_CLEAR = 50;
+#include "display.h"
+
+// Redraw levels: a higher level includes everything a lower one does.
+constexpr int REDRAW_NONE = 0;
+constexpr int REDRAW_LINES = 10;        // changed lines only
+constexpr int REDRAW_VISUAL = 20;       // the Visual area changed
+constexpr int REDRAW_VISUAL_ALL = 25;   // the whole Visual area
+constexpr int REDRAW_TOP_ROWS = 30;     // rows overwritten by scrolled messages
+constexpr int REDRAW_SCROLL = 35;       // scroll the rows, then redraw all
+constexpr int REDRAW_WINDOW = 40;       // the whole window
+constexpr int REDRAW_CLEAR = 50;        // clear the screen first
+
+extern int16_t pending_redraw_level;
+
+void screen_request_redraw_win(window_rec *wp, int level);
 void screen_request_redraw(int level);
+void screen_request_redraw_all(int level);
+void screen_request_redraw_curbuf(int level);
+void screen_request_redraw_buf(int level, buffer_rec *buf);
+void screen_request_clear(void);
+void screen_request_redraw_lines(linenr_t lnum, int invalidate);
+void screen_redraw_curbuf_now(int level);
+void screen_request_status_all(void);
+void screen_request_status_curbuf(void);
+void frame_status_redraw(frame_rec *frp);
+void screen_request_redraw_from_win(window_rec *wp);
+int win_row_find_line(window_rec *wp, linenr_t lnum);

@@ -1,20 +1,63 @@
-// Screen image, the update driver and drawing windows and lines.
+// The screen image (one character and one attribute per cell), cell
+// output that sends only what differs, and the screen update driver.
 #pragma once
 
-#include "core.h"
+#include "display.h"
 
-// Writes at most max bytes (-1: all) of text from row, col in attr.
-void screen_write_text_len(int max, int row, int col, const char_u *text, int attr);
-// Clears the display and the screen image.
-void screen_erase_all(void);
-// TRUE when the screen image exists and matches the screen size.
-int screen_valid();
-// Copies the attribute and character of a cell (followed by NUL); nothing
-// when the cell lies outside the image.
-void screen_char_at(int row, int col, int *attr, char_u *text);
-// A row or column limited to the screen.
+// Attribute bits of plain attribute numbers (1 to 63).
+constexpr int ATTR_INVERSE = 0x01;
+constexpr int ATTR_BOLD = 0x02;
+constexpr int ATTR_ITALIC = 0x04;
+constexpr int ATTR_UNDERLINE = 0x08;
+constexpr int ATTR_UNDERCURL = 0x10;
+constexpr int ATTR_STANDOUT = 0x20;
+constexpr int ATTR_COMBINED = 64;   // and above: combined-attribute tables
+
+extern char_u *screen_chars;
+extern int16_t *screen_attrs;
+extern uint16_t *screen_row_offsets;
+extern char_u *screen_row_wraps;
+extern int16_t *screen_col_tabpage;
+extern int16_t screen_alloc_rows, screen_alloc_cols;
+extern int32_t screen_line_buf;   // cell index of the line buffer row
+extern int16_t term_attr_active;
+extern int16_t screen_output_attr_override;
+extern int16_t screen_cursor_row, screen_cursor_col;
+extern int16_t screen_was_cleared;
+
+// Image: writing and filling.
+void screen_write_text_len(int maxlen, int row, int col, const char_u *text, int attr);
+void screen_write_text(int row, int col, int attr, const char_u *text);
+void screen_write_char(int c, int row, int col, int attr);
+void screen_char_at(int row, int col, int *attrp, char_u *bytes);
+void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
+                       int c1, int c2, int attr);
+void screen_output_cell(uint32_t off, int row, int col);
+void screen_output_rect(int row, int col, int height, int width, int invert);
+void screen_output_rows(int first_row, int end_row, window_rec *wp);
+void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_width);
+int screen_cells_differ(uint32_t off_from, uint32_t off_to, int cols);
+void screen_attr_on(int attr);
+void screen_attr_off(void);
+void screen_reset_colors(void);
+void screen_place_cursor(int row, int col);
+void screen_forget_cursor_pos(void);
+void screen_cursor_to_curwin(void);
+int screen_code_usable(const char_u *code);
+void screen_line_blank(uint32_t off, int count);
+void screen_line_invalidate(uint32_t off, int count);
+void screen_copy_window_row(int to_row, int from_row, window_rec *wp);
+void screen_arrays_resize(int clear);
+int screen_ensure_valid(int clear);
+// TRUE when the image exists and matches 'lines' x 'columns'.
+int screen_valid(void);
+// A row or column limited to the image.
 int ui_clamp_row(int row);
 int ui_clamp_col(int col);
+void screen_arrays_free(void);
+void screen_clear_now(void);
+void screen_erase_all(void);
+void screen_pause_after_error(int check_scrolled);
 
 // Fills the rectangle (ends exclusive): the first column of each row gets
 // c1, the others c2, in attr.
@@ -25,6 +68,10 @@ void screen_arrays_resize(int clear);
 void screen_place_cursor(int row, int col);
 void screen_forget_cursor_pos(void);
 void screen_cursor_to_curwin(void);
+// The update driver.
+extern int16_t screen_update_active;
+extern int16_t screen_update_count;
+extern int16_t intro_checked;
 
 // Used by the message writers and prompts.
 void screen_write_char(int c, int row, int col, int attr);
@@ -34,3 +81,19 @@ void screen_clear_now(void);
 void screen_adapt_to_size(void);
 // Set while the screen update runs.
 extern int16_t screen_update_active;
+void screen_draw_pending(int level);
+void screen_update_begin(void);
+void screen_update_end(void);
+void screen_redraw_line_now(linenr_t lnum, window_rec *wp);
+void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf);
+void screen_draw_window_now(window_rec *wp);
+
+// Drawing a window and its lines.
+void screen_draw_window(window_rec *wp);
+void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *wp);
+void fold_column_text(int closed, linenr_t lnum, window_rec *wp, char_u *buf);
+void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_rec *wp);
+int win_has_sign_column(window_rec *wp);
+void screen_line_put_text(int col, int count, int attr, const char_u *text);
+int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp);
+void str_reverse_in_place(char_u *s);

@@ -128,5 +128,5 @@ JUB_STANDIN void fold_reveal_cursor_line(void) {}
 
 JUB_STANDIN int diff_prefers_horizontal(void) { return 0; }
 JUB_STANDIN void diff_prepare_window(window_rec *, int) {}
-JUB_STANDIN void ui_query_screen_size(void) {}
+JUB_STANDIN int ui_query_screen_size(void) { return 1; }
 

@@ -21,8 +21,6 @@ int term_is_gui_name(const char_u *name);
 int term_code_known(int fetch, const char_u *name);
 int term_wants_8bit(const char_u *name);
 int term_has_builtin_prefix(const char_u *name);
-// Asks the user interface for the screen size ('lines', 'columns').
-void ui_query_screen_size(void);
 // The terminal input mode: 0 cooked, 1 raw, 2 raw with mouse.
 void term_set_input_mode(int mode);
 // The terminal's full-screen mode was entered.
@@ -33,3 +31,5 @@ void term_cursor_show(void);
 void term_shell_resized(void);
 // Keeps the screen at least 12 columns wide and tall enough for the windows.
 void term_limit_screen_size(void);
+// Asks the user interface for the screen size ('lines', 'columns'); 1 for OK.
+int ui_query_screen_size(void);

@@ -1,17 +1,12 @@
-// The terminal output buffer and output operations.
+// The terminal output buffer, the terminal-code table and the output
+// operations (cursor motion, scroll regions, colours, modes, screen size).
 #pragma once
 
-#include "core.h"
+#include "display.h"
 
-void term_put_string(const char_u *s);
-void term_flush_output();
-// The number of terminal colours ('t_Co').
-extern int16_t term_color_count;
-
-// The screen is managed as a full screen.
-extern int16_t full_screen_active;
-
-void term_hide_cursor(void);
+constexpr int TERM_OUT_BUF_SIZE = 1025;   // the output buffer
+constexpr int TERM_OUT_MAX_HELD = 1023;   // never more bytes held than this
+constexpr int TERM_OUT_STRING_ROOM = 1004; // a string write flushes first from here
 
 // The terminal-code slots of term_codes.
 enum {
@@ -22,13 +17,49 @@ enum {
     TC_ND, TC_CIS, TC_CIE, TC_TS, TC_FS, TC_CWP, TC_CWS, TC_CRV, TC_CSI, TC_CEI, TC_CV,
     TC_OP, TC_COUNT
 };
+
+extern char_u term_out_buf[TERM_OUT_BUF_SIZE];
+extern int16_t term_out_len;
 // The terminal codes by slot; an unset code is an empty string.
 extern char_u *term_codes[TC_COUNT];
-extern int16_t term_mouse_kinds;
-extern int16_t term_has_scroll_region;
+extern char_u term_motion_buf[30];
+extern int16_t full_screen_active, term_full_screen_started, term_cursor_hidden;
+extern int16_t term_insert_cursor_state, term_input_mode, term_has_scroll_region;
+extern int16_t term_mouse_kinds, term_resize_busy;
+extern int16_t term_known_rows, term_known_cols, term_color_count;
+// When set, sees every flushed piece of output (tests count bytes with it).
+extern void (*ui_write_tap)(const char_u *s, int len);
+
+// The code in a slot; never NULL.
+char_u *term_code(int slot);
+
+void term_put_byte(int c);
+void term_put_string(const char_u *s);
+void term_flush_output(void);
+void term_out_discard(void);
+void ui_write(char_u *s, int len);
+char_u *term_format_motion(int a, int b, const char_u *code);
+void term_goto(int row, int col);
+void term_cursor_right(int n);
+void term_insert_lines(int n);
+void term_delete_lines(int n);
+void term_set_scroll_region(int top_offset, window_rec *wp);
+void term_scroll_region_reset(void);
+void term_set_fg_color(int n);
+void term_set_bg_color(int n);
+void term_show_cursor(void);
+void term_hide_cursor(void);
+void term_cursor_very_visible(void);
+void term_insert_cursor_codes(void);
+void term_enter_full_screen(void);
+int term_has_full_screen_code(void);
+void term_leave_full_screen(void);
+void term_set_input_mode(int mode);
 int term_check_required_codes(int fill);
+void term_limit_screen_size(void);
+void term_apply_shell_size(void);
 void term_set_shell_size(int width, int height, int mustset);
-void term_scroll_region_reset();
+void term_shell_resized(void);
 void term_stop_before_switch();
 void term_out_discard(void);
 void term_show_cursor(void);
@@ -37,8 +68,6 @@ void term_enter_full_screen(void);
 void term_leave_full_screen(void);
 void term_set_input_mode(int mode);
 void term_update_mouse(void);
-
-// Full-screen mode, the cursor, the mouse mode and the input mode.
-extern int16_t term_full_screen_started;
-int term_has_full_screen_code(void);
-void term_shell_resized(void);
+int ui_query_screen_size(void);
+void ui_set_shell_size(int mustset);
+void ui_shell_size_changed(void);

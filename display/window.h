@@ -1,16 +1,28 @@
-// Window, frame and tab-page records and the current layout.
+// Windows, frames and tab pages: the global pointers of the current tab
+// page, creating and freeing the records, list and tree links, the first
+// window at start-up and entering a window.
 #pragma once
 
 #include "display.h"
 
 extern window_rec *first_window, *last_window;
 extern window_rec *current_window;
+extern window_rec *previous_window;
 extern frame_rec *top_frame;
 extern tabpage_rec *first_tabpage;
 extern tabpage_rec *current_tabpage;
+extern char_u *win_saved_global_dir;
 extern int16_t mouse_follow_pending;
 
-// Creates the first window, buffer, frame and tab page; 0 when memory is short.
+window_rec *win_create_record(window_rec *after);
+void win_destroy_record(window_rec *wp, tabpage_rec *tp);
+void win_list_append(window_rec *after, window_rec *wp);
+void win_list_remove(window_rec *wp, tabpage_rec *tp);
+void frame_insert_after(frame_rec *frame, frame_rec *newf);
+void frame_insert_before(frame_rec *frame, frame_rec *newf);
+void frame_unlink(frame_rec *frame);
+int win_row_table_alloc(window_rec *wp);
+void win_row_table_free(window_rec *wp);
 int startup_first_window(void);
 // Sizes the first window and the top frame for the screen.
 void win_sizes_first(void);
@@ -28,3 +40,15 @@ int tabpage_make_many(int count);
 void tabpage_go_to_number(int n);
 // Applies a changed 'cmdheight'.
 void win_cmdheight_changed(void);
+int win_alloc_first_layout(window_rec *oldwin);
+void win_sizes_first(void);
+void win_reset_for_buffer(void);
+void win_copy_state(window_rec *newp, window_rec *oldp);
+int win_pointer_valid(window_rec *wp);
+int win_count_current_tab(void);
+void win_make_current(int undo_sync, window_rec *wp);
+void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);
+window_rec *win_enter_first_showing(buffer_rec *buf);
+window_rec *win_enter_any_tab_showing(buffer_rec *buf);
+tabpage_rec *tabpage_alloc(void);
+void tabpage_free(tabpage_rec *tp);

@@ -105,16 +105,8 @@ JUB_STANDIN int cursor_in_indent(int) { return 0; }
 JUB_STANDIN void cursor_line_begin(int) {}
 JUB_STANDIN int cursor_to_vcol(colnr_t) { return 0; }
 JUB_STANDIN colnr_t cursor_vcol(void) { return 0; }
-JUB_STANDIN int line_screen_rows_win(linenr_t, int, window_rec *) { return 1; }
-JUB_STANDIN int line_screen_rows_filler(linenr_t, int, window_rec *) { return 1; }
-JUB_STANDIN int line_screen_rows(linenr_t) { return 1; }
-JUB_STANDIN int line_screen_rows_cur(linenr_t) { return 1; }
 JUB_STANDIN int line_screen_rows_to_col(linenr_t, colnr_t, window_rec *) { return 1; }
 JUB_STANDIN int line_screen_rows_nofold(window_rec *, linenr_t) { return 1; }
-JUB_STANDIN int line_range_screen_rows(window_rec *, linenr_t first, linenr_t last)
-{
-    return last >= first ? static_cast<int>(last - first + 1) : 0;
-}
 JUB_STANDIN int indent_of_buffer_line(linenr_t, buffer_rec *) { return 0; }
 JUB_STANDIN int format_text_width(int flag) { return flag ? 79 : 0; }
 

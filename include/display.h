@@ -2,8 +2,10 @@
 #pragma once
 
 #include "core.h"
-#include "excmd.h"
 #include "storage.h"
+#include "pattern.h"
+#include "excmd.h"
+#include "platform.h"
 #include "syntax.h"
 
 // Number of window-local options.
@@ -47,45 +49,179 @@ struct win_options_rec {
 
 struct frame_rec;
 struct tabpage_rec;
+struct dict_rec;
+struct arglist_rec;
+struct qf_stack_rec;
+struct diff_block_rec;
+
+// One row-table entry of a window: a buffer line (or closed fold) as it
+// was last drawn.
+struct win_row_rec {
+    linenr_t lnum;      // the line
+    int16_t rows;       // screen rows it uses
+    int8_t valid;       // the entry may be trusted
+    int8_t folded;      // drawn as a closed fold
+    linenr_t last_lnum; // last line of the closed fold, or the line itself
+};
+
+// Bits of window_rec.valid_flags: the cached value matches the cursor,
+// topline and leftcol.
+constexpr int16_t VALID_ROW = 0x01;       // cursor_row
+constexpr int16_t VALID_COL = 0x02;       // cursor_col
+constexpr int16_t VALID_VIRTCOL = 0x04;   // virtcol
+constexpr int16_t VALID_CHEIGHT = 0x08;   // cursor_line_height, _folded
+constexpr int16_t VALID_CROW = 0x10;      // cursor_line_row
+constexpr int16_t VALID_BOTLINE = 0x20;   // bottom_line exactly
+constexpr int16_t VALID_BOTLINE_AP = 0x40; // bottom_line approximately
+constexpr int16_t VALID_TOPLINE = 0x80;   // topline checked
 
 // One window: buffer, cursor, top line, sizes and position, window-local
-// options and screen-row table.
+// options, jump list, tag stack, folds and its screen-row table.
 struct window_rec {
     buffer_rec *buffer;
-    window_rec *prev;
-    window_rec *next;
+    syn_block_rec *syntax_block;
+    window_rec *prev, *next;
     frame_rec *frame;
     pos_rec cursor;
+    colnr_t wanted_col;
+    int16_t wanted_col_stale;
+    // the Visual area as last drawn
+    int16_t old_visual_mode;
+    linenr_t old_cursor_line;
+    colnr_t old_visual_col1, old_visual_col2;
+    linenr_t old_visual_line;
+    colnr_t old_visual_start_col;
+    colnr_t old_wanted_col;
     linenr_t topline;
-    int16_t alternate_buffer;  // number of the alternate buffer ("#")
-    arglist_rec *arg_list;      // the global argument list or the window's own
-    int16_t arg_index;          // the window's current argument, from 0
-    int16_t arg_index_invalid;  // the window does not show that argument
-    syn_block_rec *syntax_block;   // the buffer's block, or the window's own
-    win_options_rec options;        // values in effect for the current buffer
-    win_options_rec options_global; // values given to buffers newly shown here
-    uint32_t statusline_set_flags;  // 0x400000: local value set insecurely
-    uint32_t foldexpr_set_flags;
-    uint32_t foldtext_set_flags;
+    int16_t topfill;
+    int16_t old_topfill, bottom_filler, old_bottom_filler;
+    colnr_t leftcol;
+    colnr_t skipcol;
+    int16_t row, height;
+    int16_t status_height;
+    int16_t col, width;
+    int16_t vsep_width;
+    int16_t valid_flags;
+    pos_rec valid_cursor;
+    colnr_t valid_leftcol;
+    int16_t cursor_line_height;
+    int16_t cursor_line_folded;
+    int16_t cursor_line_row;
+    colnr_t virtcol;
+    int16_t cursor_row, cursor_col;
+    linenr_t bottom_line;
+    int16_t empty_rows;
+    int16_t bottom_filler_rows;
+    int16_t rows_valid;
+    win_row_rec *row_table;
+    grow_array_rec folds;
+    int8_t folds_touched, folds_stale;
+    int16_t number_width_drawn;
+    int16_t redraw_level;
+    int16_t redraw_top_rows;
+    linenr_t changed_first, changed_last;
+    int16_t status_dirty;
+    // what the ruler showed last
+    pos_rec ruler_last_cursor;
+    colnr_t ruler_last_virtcol;
+    linenr_t ruler_last_topline;
+    linenr_t ruler_last_line_count;
+    int16_t ruler_last_topfill;
+    int8_t ruler_last_empty_line;
+    int16_t alternate_buffer;
+    arglist_rec *arg_list;
+    int16_t arg_index;
+    int16_t arg_index_invalid;
+    char_u *local_dir;
+    win_options_rec options;
+    win_options_rec options_global;
+    uint32_t statusline_set_flags, foldexpr_set_flags, foldtext_set_flags;
     int16_t farsi_state;
+    linenr_t scrollbind_line;
+    dict_rec *scope_vars;   // the w: variables
+    int16_t rl_state;
+    pos_rec context_mark, prev_context_mark;
+    filemark_rec jumps[100];
+    int16_t jump_count, jump_index;
+    int16_t changelist_index;
+    // the three :match slots
+    regmmatch_rec match_prog[3];
+    char_u *match_pattern[3];
+    int16_t match_highlight[3];
+    tag_stack_entry_rec tag_stack[20];
+    int16_t tag_index, tag_count;
+    int16_t height_fraction;
+    int16_t height_fraction_row;
     scrollbar_rec scrollbars[2];   // the GUI scroll bars, left then right
+    // the number column last computed
+    linenr_t number_width_lines;
+    int16_t number_width_cached;
+    qf_stack_rec *location_list;
+    qf_stack_rec *location_list_ref;
 };
+
+// Kinds of frame_rec.
+constexpr int8_t FRAME_LEAF = 0;
+constexpr int8_t FRAME_ROW = 1;   // children side by side
+constexpr int8_t FRAME_COL = 2;   // children stacked
 
 // A node of a tab page's layout tree: a leaf holds one window; a row or a
 // column holds child frames.
 struct frame_rec {
-    char layout;            // leaf, row or column
-    int16_t width, height;
+    int8_t kind;
+    int16_t width;
+    int16_t new_width;
+    int16_t height;
+    int16_t new_height;
     frame_rec *parent;
     frame_rec *next, *prev;
-    frame_rec *child;       // first child of a row or column
-    window_rec *window;     // the window of a leaf
+    frame_rec *first_child;
+    window_rec *window;
 };
 
-// One tab page: its frame tree, window list, current window.
+// One tab page: its frame tree, its window list (saved while not current),
+// diff state and t: variables.
 struct tabpage_rec {
     tabpage_rec *next;
     frame_rec *top_frame;
-    window_rec *first_window, *last_window;
     window_rec *current_window, *previous_window;
+    window_rec *first_window, *last_window;
+    int32_t saved_lines, saved_columns;
+    int32_t cmdheight;
+    int16_t scrollbar_shown[3];
+    diff_block_rec *diff_blocks;
+    buffer_rec *diff_buffers[4];
+    int16_t diff_invalid;
+    frame_rec *layout_snapshot;
+    dict_rec *scope_vars;   // the t: variables
 };
+
+// One pattern highlighted while a window is drawn: the last search
+// pattern or one of the window's :match patterns.
+struct hl_pattern_rec {
+    regmmatch_rec rm;       // program (NULL: not used) and match positions
+    buffer_rec *buf;        // the buffer being drawn
+    linenr_t lnum;          // line where the current match starts; 0 none
+    int16_t attr;           // attribute of the pattern's highlight group
+    int16_t attr_cur;       // attribute in effect at the cell being drawn
+    linenr_t first_lnum;    // multi-line patterns: where matching continues
+    colnr_t startcol;       // start of the match in the drawn line (0x7fff none)
+    colnr_t endcol;         // its end (0x7fff: continues on the next line)
+};
+
+// The fold information of the line being drawn.
+struct fold_info_rec {
+    int16_t level;      // 0: the line is not in a fold
+    linenr_t start;     // first line of the fold
+    int16_t lowlevel;   // lowest fold level that starts on that line
+};
+
+// One highlighted item of a formatted status line: where it starts in the
+// text and the highlight it selects.
+struct hl_item_rec {
+    const char_u *start;    // NULL ends the list
+    int userhl;             // 0 normal, 1-9 User N, negative: group -N; tab-page number
+};
+constexpr int STL_MAX_ITEMS = 80;
+
+extern hl_pattern_rec hl_patterns[4];

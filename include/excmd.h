@@ -49,3 +49,12 @@ struct cmdmod_rec {
     int16_t confirm;    // ":confirm"
 };
 extern cmdmod_rec cmdmod;
+
+// One entry of a window's tag stack.
+struct tag_stack_entry_rec {
+    char_u *name;           // owned; NULL when not in use
+    pos_rec origin;
+    int16_t origin_buffer;
+    int16_t match_index;
+    int16_t match_buffer;
+};

@@ -238,3 +238,10 @@ struct buffer_rec {
     syn_block_rec syntax_block;    // the buffer's syntax definitions
     void *first_sign;
 };
+
+// A mark that can name a file; also one jump-list entry.
+struct filemark_rec {
+    pos_rec position;
+    int16_t fnum;       // buffer number; 0 while known only by name
+    char_u *fname;      // allocated full name, or NULL
+};

@@ -55,3 +55,5 @@ int au_has_cursormoved(void);
 extern int16_t au_busy;
 // TRUE when the CursorHold event should fire now.
 int au_cursorhold_wanted(void);
+// Event numbers used by the window and screen code.
+enum { EVENT_JUBRESIZED = 58, EVENT_WINENTER = 59, EVENT_WINLEAVE = 60 };

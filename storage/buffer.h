@@ -85,3 +85,5 @@ char_u *buf_special_name(buffer_rec *buf);
 
 // Above 0: switching buffers is not allowed.
 extern int16_t buffer_switch_lock;
+// TRUE when the buffer has changes not written.
+int buf_is_modified(buffer_rec *buf);

@@ -1,0 +1,798 @@
+// Status lines, separators, the match bar, the mode message, the tab-page
+// line and the ruler.
+#include "display/statusline.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/window.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/cursor.h"
+#include "display/rows.h"
+#include "display/termout.h"
+#include "display/standins_screen.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/main.h"
+#include "core/option.h"
+#include "core/cells.h"
+#include "core/filename.h"
+#include "editing/normal_rows.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "syntax/highlight.h"
+#include "platform/gui.h"
+
+int16_t mode_msg_dirty;
+int16_t cmdline_clear_pending;
+int16_t mode_msg_shown;
+int16_t tabline_needs_redraw;
+
+
+char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
+int16_t compl_mode_msg_extra_hl;
+int16_t title_format_flags;
+int16_t wildmenu_state, wildmenu_saved_laststatus, wildmenu_saved_winminheight;
+int16_t wildmenu_first_shown;
+
+static inline int hl_attr(int occasion)
+{
+    return hl_occasion_attrs[occasion];
+}
+
+// 0 while redrawing is blocked, or while 'lazyredraw' postpones it for keys
+// that were not typed; else 1.
+int screen_may_redraw_now(void)
+{
+    if (redraw_block_count != 0)
+        return 0;
+    if (p_lz && typeahead_key_available() && !key_typed && !redraw_forced)
+        return 0;
+    return 1;
+}
+
+int screen_may_show_messages(void)
+{
+    return !(p_lz && typeahead_key_available() && !key_typed);
+}
+
+// Rows the tab-page line takes.
+int tabline_rows_needed(void)
+{
+    if (p_stal == 0)
+        return 0;
+    if (p_stal == 1)
+        return first_tabpage != NULL && first_tabpage->next != NULL;
+    return 1;
+}
+
+// Width of the line-number column without its separating blank, cached
+// per line count.
+int win_number_column_width(window_rec *wp)
+{
+    linenr_t lc = wp->buffer->line_store.line_count;
+    if (lc == wp->number_width_lines)
+        return wp->number_width_cached;
+    int n = 0;
+    linenr_t l = lc;
+    do {
+        n++;
+        l /= 10;
+    } while (l > 0);
+    if (n < wp->options.p_numberwidth - 1)
+        n = (int)wp->options.p_numberwidth - 1;
+    wp->number_width_lines = lc;
+    wp->number_width_cached = (int16_t)n;
+    return n;
+}
+
+// The status-line attribute and fill character of a window.
+int screen_status_fill(int is_curwin, int *attr)
+{
+    int fill;
+    if (is_curwin) {
+        *attr = hl_attr(HLO_STATUS_LINE);
+        fill = fillchars_status;
+    } else {
+        *attr = hl_attr(HLO_STATUS_LINE_NC);
+        fill = fillchars_status_nc;
+    }
+    if (*attr != 0
+        && !(is_curwin && hl_attr(HLO_STATUS_LINE) == hl_attr(HLO_STATUS_LINE_NC)
+             && fillchars_status == fillchars_status_nc && first_window != last_window))
+        return fill;
+    return is_curwin ? '^' : '=';
+}
+
+// The separator attribute and character.
+int screen_vsep_fill(int *attr)
+{
+    *attr = hl_attr(HLO_VERT_SPLIT);
+    if (*attr == 0 && fillchars_vert == ' ')
+        return '|';
+    return fillchars_vert;
+}
+
+// 1 when wp's status line runs on into the one of the window on its right.
+int win_status_joins_right(window_rec *wp)
+{
+    for (frame_rec *fr = wp->frame; fr != NULL && fr->parent != NULL; fr = fr->parent) {
+        if (fr->parent->kind == FRAME_COL) {
+            if (fr->next != NULL)
+                return 0;
+        } else if (fr->next != NULL) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Fills the separator column right of wp from a row to its last row.
+void screen_draw_vsep(int row, window_rec *wp)
+{
+    if (wp->vsep_width == 0)
+        return;
+    int attr;
+    int c = screen_vsep_fill(&attr);
+    screen_paint_rect(wp->row + row, wp->row + wp->height, wp->col + wp->width,
+                      wp->col + wp->width + 1, c, ' ', attr);
+}
+
+// Puts the name shown for a buffer into name_buffer.
+void buf_display_name(buffer_rec *buf)
+{
+    if (name_buffer == NULL)
+        return;
+    char_u *special = buf->full_name == NULL ? buf_special_name(buf) : NULL;
+    if (special != NULL)
+        snprintf((char *)name_buffer, NAME_BUFFER_SIZE, "%s", (char *)special);
+    else
+        path_home_to_tilde(NAME_BUFFER_SIZE, 1, name_buffer,
+                           buf->display_name != NULL ? buf->display_name : buf->full_name,
+                           buf->is_help ? buf : NULL);
+    str_make_printable(name_buffer, NAME_BUFFER_SIZE);
+}
+
+// The keymap indicator "<name>" for wp's buffer; 1 when there is one.
+int keymap_status_text(int len, char_u *buf, window_rec *wp)
+{
+    buf[0] = 0;
+    if (wp->buffer == NULL || wp->buffer->p_iminsert != 1)
+        return 0;
+    const char *name = (const char *)wp->buffer->p_keymap;
+    if (name == NULL || *name == 0)
+        name = "lang";
+    if ((int)strlen(name) + 3 < len) {
+        snprintf((char *)buf, (size_t)len, "<%s>", name);
+        return 1;
+    }
+    return 0;
+}
+
+// The global ruler column for wp's width.
+static int win_ruler_column(window_rec *wp)
+{
+    int col = (int)ruler_column - ((int)p_co - wp->width);
+    if (col < (wp->width + 1) / 2)
+        col = (wp->width + 1) / 2;
+    return col;
+}
+
+// Draws wp's status line: the name with its flags, the keymap, the ruler.
+void screen_draw_status_line(window_rec *wp)
+{
+    wp->status_dirty = 0;
+    if (wp->status_height == 0) {
+        mode_msg_dirty = 1;
+    } else if (!screen_may_redraw_now() || popup_menu_shown()) {
+        wp->status_dirty = 1;
+    } else if (*p_stl != 0 || (wp->options.p_statusline != NULL && *wp->options.p_statusline != 0)) {
+        screen_draw_status_custom(wp);
+    } else {
+        int attr;
+        int fill = screen_status_fill(wp == current_window, &attr);
+        char_u text[NAME_BUFFER_SIZE + 40];
+        buf_display_name(wp->buffer);
+        snprintf((char *)text, sizeof text, "%s", name_buffer != NULL ? (char *)name_buffer : "");
+        int len = (int)strlen((char *)text);
+        int help = wp->buffer->is_help;
+        int ro = wp->buffer->p_readonly;
+        int mod = buf_is_modified(wp->buffer);
+        if (help || wp->options.p_previewwindow || mod || ro) {
+            text[len++] = ' ';
+            text[len] = 0;
+        }
+        if (help)
+            strcat((char *)text, "[Help]");
+        if (wp->options.p_previewwindow)
+            strcat((char *)text, "[Preview]");
+        if (mod)
+            strcat((char *)text, "[+]");
+        if (ro)
+            strcat((char *)text, "[RO]");
+        len = (int)strlen((char *)text);
+        int this_ru_col = win_ruler_column(wp);
+        char_u *p = text;
+        if (this_ru_col <= 1) {
+            p = (char_u *)"<";
+            len = 1;
+        } else if (len > this_ru_col - 1) {
+            p = text + len - (this_ru_col - 1);
+            *p = '<';
+            len = this_ru_col - 1;
+        }
+        int row = wp->row + wp->height;
+        screen_write_text(row, wp->col, attr, p);
+        screen_paint_rect(row, row + 1, len + wp->col, this_ru_col + wp->col, fill, fill, attr);
+        char_u km[256];
+        if (keymap_status_text(256, km, wp) && (int)strlen((char *)km) + 1 < this_ru_col - len)
+            screen_write_text(row, this_ru_col - (int)strlen((char *)km) - 1 + wp->col, attr, km);
+        screen_draw_ruler_in(1, wp);
+    }
+    if (wp->vsep_width && wp->status_height && screen_may_redraw_now()) {
+        int attr;
+        int c;
+        if (win_status_joins_right(wp))
+            c = screen_status_fill(wp == current_window, &attr);
+        else
+            c = screen_vsep_fill(&attr);
+        screen_write_char(c, wp->row + wp->height, wp->col + wp->width, attr);
+    }
+}
+
+// A 'statusline' format; an error in it empties the option.
+void screen_draw_status_custom(window_rec *wp)
+{
+    int saved = emsg_was_called;
+    emsg_was_called = 0;
+    screen_draw_custom_line(0, wp);
+    if (emsg_was_called)
+        opt_clear_string_by_error(wp->options.p_statusline != NULL && *wp->options.p_statusline != 0
+                                      ? (const char_u *)"statusline" : (const char_u *)"statusline");
+    emsg_was_called = (int16_t)(emsg_was_called | saved);
+}
+
+// Draws a 'statusline', 'rulerformat' or 'tabline' format.
+void screen_draw_custom_line(int draw_ruler, window_rec *wp)
+{
+    int row, col = 0, maxwidth, attr, fill;
+    const char_u *fmt;
+    hl_item_rec hltab[STL_MAX_ITEMS];
+    hl_item_rec tabtab[STL_MAX_ITEMS];
+    char_u buf[256];
+    int is_current = wp == current_window;
+    if (wp == NULL) {
+        row = 0;
+        fill = ' ';
+        attr = hl_attr(HLO_TAB_LINE_FILL);
+        maxwidth = (int)p_co;
+        fmt = p_tal;
+    } else {
+        row = wp->row + wp->height;
+        fill = screen_status_fill(is_current, &attr);
+        maxwidth = wp->width;
+        if (draw_ruler) {
+            fmt = p_ruf;
+            if (*fmt == '%') {
+                const char_u *q = fmt + 1;
+                if (*q == '-')
+                    q++;
+                while (*q >= '0' && *q <= '9')
+                    q++;
+                if (*q == '(')
+                    fmt = q + 1;
+            }
+            col = win_ruler_column(wp);
+            maxwidth = wp->width - col;
+            if (wp->status_height == 0) {
+                row = (int)p_lines - 1;
+                maxwidth--;
+                fill = ' ';
+                attr = 0;
+            }
+        } else {
+            fmt = wp->options.p_statusline != NULL && *wp->options.p_statusline != 0
+                      ? wp->options.p_statusline : p_stl;
+        }
+        col += wp->col;
+    }
+    if (maxwidth <= 0)
+        return;
+    int len = stl_render_format(wp == NULL ? current_window : wp, buf, sizeof buf, fmt, fill,
+                                maxwidth, hltab, tabtab);
+    while (len < maxwidth && len < 255)
+        buf[len++] = (char_u)fill;
+    buf[len] = 0;
+    int curattr = attr;
+    const char_u *p = buf;
+    for (int n = 0; hltab[n].start != NULL; n++) {
+        int l = (int)(hltab[n].start - p);
+        screen_write_text_len(l, row, col, p, curattr);
+        col += l;
+        p = hltab[n].start;
+        int u = hltab[n].userhl;
+        if (u == 0)
+            curattr = attr;
+        else if (u < 0)
+            curattr = hl_group_attr(-u);
+        else if (wp != NULL && wp != current_window && wp->status_height != 0)
+            curattr = hl_user_nc_attrs[u - 1];
+        else
+            curattr = hl_user_attrs[u - 1];
+    }
+    screen_write_text(row, col, curattr, p);
+    if (wp == NULL && screen_col_tabpage != NULL) {
+        int tabnr = 0;
+        int c = 0;
+        for (int n = 0; tabtab[n].start != NULL; n++) {
+            int upto = (int)(tabtab[n].start - buf);
+            while (c < upto && c < p_co)
+                screen_col_tabpage[c++] = (int16_t)tabnr;
+            tabnr = tabtab[n].userhl;
+        }
+        while (c < p_co)
+            screen_col_tabpage[c++] = (int16_t)tabnr;
+    }
+}
+
+// Draws every marked status line, then the tab-page line when needed.
+void screen_draw_pending_status(void)
+{
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+        if (wp->status_dirty)
+            screen_draw_status_line(wp);
+    if (tabline_needs_redraw)
+        screen_draw_tabline();
+}
+
+// The match bar of command-line completion on the last status line.
+void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **matches, void *xp)
+{
+    (void)xp;
+    if (matches == NULL || num_matches <= 0)
+        return;
+    char_u *line = (char_u *)lalloc((uint32_t)(p_co + 1), 0);
+    if (line == NULL)
+        return;
+    int cols = (int)p_co;
+    int highlight = 1;
+    if (match == -1) {
+        match = 0;
+        highlight = 0;
+    }
+    auto shown = [&](int i) -> char_u * {
+        return showtail ? compl_match_display_tail(matches[i]) : matches[i];
+    };
+    auto mwidth = [&](int i) -> int { return (int)strlen((char *)shown(i)); };
+    if (match == 0) {
+        wildmenu_first_shown = 0;
+    } else if (match < wildmenu_first_shown) {
+        wildmenu_first_shown = (int16_t)match;
+        int len = mwidth(match) + 3;
+        while (wildmenu_first_shown > 0 && len + mwidth(wildmenu_first_shown - 1) + 2 < cols) {
+            wildmenu_first_shown--;
+            len += mwidth(wildmenu_first_shown) + 2;
+        }
+    } else {
+        int len = 0;
+        for (int i = wildmenu_first_shown; i <= match; i++)
+            len += mwidth(i) + 2;
+        if (wildmenu_first_shown > 0)
+            len += 2;
+        len += 3;
+        if (len > cols) {
+            wildmenu_first_shown = (int16_t)match;
+            int rest = 0;
+            for (int i = match; i < num_matches; i++)
+                rest += mwidth(i) + 2;
+            if (rest + 2 < cols) {
+                int l = rest + 2;
+                while (wildmenu_first_shown > 0 && l + mwidth(wildmenu_first_shown - 1) + 2 < cols) {
+                    wildmenu_first_shown--;
+                    l += mwidth(wildmenu_first_shown) + 2;
+                }
+            }
+        }
+    }
+    int len = 0;
+    int sel_start = -1, sel_len = 0;
+    line[0] = 0;
+    if (wildmenu_first_shown > 0) {
+        strcpy((char *)line, "< ");
+        len = 2;
+    }
+    int i;
+    for (i = wildmenu_first_shown; i < num_matches; i++) {
+        int w = mwidth(i);
+        if (len + w + 2 >= cols && i != wildmenu_first_shown)
+            break;
+        if (i == match) {
+            sel_start = len;
+            sel_len = w;
+        }
+        int n = w;
+        if (len + n > cols)
+            n = cols - len;
+        memcpy(line + len, shown(i), (size_t)n);
+        len += n;
+        if (len + 2 <= cols) {
+            line[len++] = ' ';
+            line[len++] = ' ';
+        }
+    }
+    if (i < num_matches && len < cols)
+        line[len++] = '>';
+    line[len] = 0;
+    int row = cmdline_first_row - 1;
+    int attr;
+    int fill = screen_status_fill(1, &attr);
+    if (wildmenu_state == 0) {
+        if (msg_lines_scrolled > 0) {
+            if (cmdline_first_row == p_lines - 1) {
+                screen_remove_rows(0, 0, 1, NULL, 1, (int)p_lines);
+                msg_lines_scrolled++;
+            } else {
+                cmdline_first_row++;
+                row++;
+            }
+            wildmenu_state = 2;
+        } else {
+            if (last_window->status_height == 0) {
+                wildmenu_saved_laststatus = (int16_t)p_ls;
+                wildmenu_saved_winminheight = (int16_t)p_wmh;
+                p_ls = 2;
+                p_wmh = 0;
+                win_update_last_status(0);
+            }
+            wildmenu_state = 1;
+            row = last_window->row + last_window->height;
+        }
+    }
+    screen_write_text(row, 0, attr, line);
+    if (highlight && sel_start >= 0)
+        screen_write_text_len(sel_len, row, sel_start, line + sel_start, hl_attr(HLO_WILD_MENU));
+    screen_paint_rect(row, row + 1, len, cols, fill, fill, attr);
+    frame_status_redraw(top_frame);
+    mem_free(line);
+}
+
+void msg_goto_last_line(void)
+{
+    msg_cursor_row = (int16_t)(p_lines - 1);
+    msg_cursor_col = 0;
+}
+
+// Writes a mode-message piece at the message position.
+static void mode_msg_put(const char *s, int attr)
+{
+    screen_write_text(msg_cursor_row, msg_cursor_col, attr, (const char_u *)s);
+    msg_cursor_col = (int16_t)(msg_cursor_col + (int)strlen(s));
+    if (msg_cursor_col > p_co)
+        msg_cursor_col = (int16_t)p_co;
+}
+
+// Clears the screen from the message position to the end.
+static void mode_msg_clear_to_end(void)
+{
+    screen_paint_rect(msg_cursor_row, msg_cursor_row + 1, msg_cursor_col, (int)p_co, ' ', ' ', 0);
+    screen_paint_rect(msg_cursor_row + 1, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
+}
+
+// Shows the mode ("-- INSERT --" and the like) and "recording" on the last
+// row; returns the column after the message.
+int screen_draw_mode_msg(void)
+{
+    int do_mode = p_smd && msg_quiet_level == 0
+                  && ((editor_mode & 0x10) || insert_restart_cmd != 0 || visual_active);
+    int nwr_save = 0;
+    int length = 0;
+    int attr = hl_attr(HLO_MODE_MSG);
+    if (do_mode || reg_recording != 0) {
+        if (!screen_may_redraw_now() || (typeahead_key_available() && !key_typed)
+            || msg_quiet_level != 0) {
+            mode_msg_dirty = 1;
+            return 0;
+        }
+        nwr_save = msg_enter_pending;
+        screen_pause_after_error(0);
+        if (cmdline_clear_pending && cmdline_first_row < p_lines - 1)
+            msg_clear_cmdline();
+        msg_goto_last_line();
+        term_hide_cursor();
+        int written = 0;
+        if (do_mode) {
+            mode_msg_put("--", attr);
+            written = 1;
+            if (compl_mode_msg != NULL) {
+                int room = ((int)p_lines - msg_cursor_row) * (int)p_co - 3;
+                if (compl_mode_msg_extra != NULL)
+                    room -= (int)strlen((char *)compl_mode_msg_extra);
+                if (room > 0) {
+                    if (compl_mode_msg_pre != NULL
+                        && (int)strlen((char *)compl_mode_msg_pre) <= room) {
+                        mode_msg_put((const char *)compl_mode_msg_pre, attr);
+                        room -= (int)strlen((char *)compl_mode_msg_pre);
+                    }
+                    if ((int)strlen((char *)compl_mode_msg) <= room)
+                        mode_msg_put((const char *)compl_mode_msg, attr);
+                    if (compl_mode_msg_extra != NULL) {
+                        mode_msg_put(" ", attr);
+                        mode_msg_put((const char *)compl_mode_msg_extra,
+                                     compl_mode_msg_extra_hl < 40 ? hl_attr(compl_mode_msg_extra_hl) : attr);
+                    }
+                }
+            } else {
+                if (editor_mode & 0x80)
+                    mode_msg_put(" VREPLACE", attr);
+                else if (editor_mode & 0x40)
+                    mode_msg_put(" REPLACE", attr);
+                else if (editor_mode & 0x10) {
+                    if (p_ri)
+                        mode_msg_put(" REVERSE", attr);
+                    mode_msg_put(" INSERT", attr);
+                } else if (insert_restart_cmd == 'I')
+                    mode_msg_put(" (insert)", attr);
+                else if (insert_restart_cmd == 'R')
+                    mode_msg_put(" (replace)", attr);
+                else if (insert_restart_cmd == 'V')
+                    mode_msg_put(" (vreplace)", attr);
+                if (p_hk)
+                    mode_msg_put(" Hebrew", attr);
+                if (p_fk)
+                    mode_msg_put(" \xff\x8b\xcd\x82\x95", attr);
+                if (editor_mode & 0x20)
+                    mode_msg_put(" (lang)", attr);
+                if ((editor_mode & 0x10) && p_paste)
+                    mode_msg_put(" (paste)", attr);
+                if (visual_active) {
+                    const char *kind = visual_mode_char == 'V' ? " LINE"
+                                       : visual_mode_char == 22 ? " BLOCK" : "";
+                    mode_msg_put(visual_select ? " SELECT" : " VISUAL", attr);
+                    mode_msg_put(kind, attr);
+                }
+                mode_msg_put(" --", attr);
+            }
+        }
+        if (reg_recording != 0 && compl_mode_msg == NULL) {
+            mode_msg_put("recording", attr);
+            written = 1;
+        }
+        mode_msg_shown = 1;
+        if (written || cmdline_clear_pending)
+            mode_msg_clear_to_end();
+        length = msg_cursor_col;
+        msg_cursor_col = 0;
+        msg_enter_pending = (int16_t)nwr_save;
+    } else if (cmdline_clear_pending && msg_quiet_level == 0) {
+        msg_clear_cmdline();
+    }
+    if (visual_active)
+        showcmd_visual_size();
+    if (screen_may_redraw_now() && last_window != NULL && last_window->status_height == 0)
+        screen_draw_ruler(1);
+    mode_msg_dirty = 0;
+    cmdline_clear_pending = 0;
+    return length;
+}
+
+// Removes the mode message, keeping "recording".
+void mode_msg_recording(int force)
+{
+    if (!screen_may_redraw_now() || (!force && typeahead_key_available() && !key_typed)) {
+        mode_msg_dirty = 1;
+        return;
+    }
+    msg_goto_last_line();
+    if (reg_recording != 0)
+        mode_msg_put("recording", hl_attr(HLO_MODE_MSG));
+    mode_msg_clear_to_end();
+}
+
+// The tab-page line: a label per tab page, or the 'tabline' format.
+void screen_draw_tabline(void)
+{
+    tabline_needs_redraw = 0;
+    if (tabline_rows_needed() == 0 || screen_col_tabpage == NULL)
+        return;
+    for (int c = 0; c < p_co; c++)
+        screen_col_tabpage[c] = 0;
+    if (*p_tal != 0) {
+        int saved = emsg_was_called;
+        emsg_was_called = 0;
+        screen_draw_custom_line(0, NULL);
+        if (emsg_was_called)
+            opt_clear_string_by_error((const char_u *)"tabline");
+        emsg_was_called = (int16_t)(emsg_was_called | saved);
+    } else {
+        int use_sep = !(!gui_not_active()) && term_color_count < 8;
+        int count = 0;
+        for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next)
+            count++;
+        int width = ((int)p_co - 1 + count / 2) / count;
+        if (width < 6)
+            width = 6;
+        int col = 0;
+        int tabnr = 0;
+        int prev_sel = 0;
+        for (tabpage_rec *tp = first_tabpage; tp != NULL && col < p_co - 4; tp = tp->next) {
+            tabnr++;
+            int scol = col;
+            int is_cur = tp == current_tabpage;
+            int attr = is_cur ? hl_attr(HLO_TAB_LINE_SEL) : hl_attr(HLO_TAB_LINE);
+            if (use_sep && tabnr > 1)
+                screen_write_text(0, col++, (is_cur || prev_sel) ? hl_attr(HLO_TAB_LINE_SEL) : hl_attr(HLO_TAB_LINE),
+                                  (const char_u *)"|");
+            prev_sel = is_cur;
+            screen_write_text(0, col++, attr, (const char_u *)" ");
+            window_rec *cwp = is_cur ? current_window : tp->current_window;
+            window_rec *w = is_cur ? first_window : tp->first_window;
+            int wincount = 0, modified = 0;
+            for (; w != NULL; w = w->next) {
+                wincount++;
+                if (buf_is_modified(w->buffer))
+                    modified = 1;
+            }
+            if (modified || wincount > 1) {
+                if (wincount > 1) {
+                    char nb[12];
+                    snprintf(nb, sizeof nb, "%d", wincount);
+                    int len = (int)strlen(nb);
+                    if (col + len >= p_co - 3)
+                        break;
+                    screen_write_text(0, col, hl_attr_combine(attr, hl_attr(HLO_TITLE)), (const char_u *)nb);
+                    col += len;
+                }
+                if (modified)
+                    screen_write_text_len(2, 0, col++, (const char_u *)"+", attr);
+                screen_write_text(0, col++, attr, (const char_u *)" ");
+            }
+            int room = scol - col + width - 1;
+            if (room > 0 && cwp != NULL && cwp->buffer != NULL) {
+                buf_display_name(cwp->buffer);
+                path_shorten_dirs(name_buffer);
+                char_u *p = name_buffer;
+                int len = (int)strlen((char *)p);
+                while (len > room) {
+                    p++;
+                    len--;
+                }
+                if (len > p_co - col - 1)
+                    len = (int)p_co - col - 1;
+                screen_write_text_len(len, 0, col, p, attr);
+                col += len;
+            }
+            screen_write_text(0, col++, attr, (const char_u *)" ");
+            for (int c = scol; c < col && c < p_co; c++)
+                screen_col_tabpage[c] = (int16_t)tabnr;
+        }
+        int fattr = hl_attr(HLO_TAB_LINE_FILL);
+        int c = use_sep ? '_' : ' ';
+        screen_paint_rect(0, 1, col, (int)p_co, c, c, fattr);
+        if (first_tabpage->next != NULL) {
+            screen_write_text(0, (int)p_co - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
+            screen_col_tabpage[p_co - 1] = -999;
+        }
+    }
+    tabline_needs_redraw = 0;
+}
+
+// The ruler of the current window (or its custom status line).
+void screen_draw_ruler(int always)
+{
+    if (!always && !screen_may_redraw_now())
+        return;
+    if (popup_menu_shown()) {
+        current_window->status_dirty = 1;
+        return;
+    }
+    if ((*p_stl != 0 || (current_window->options.p_statusline != NULL
+                         && *current_window->options.p_statusline != 0))
+        && current_window->status_height)
+        screen_draw_status_custom(current_window);
+    else
+        screen_draw_ruler_in(always, current_window);
+    if (title_needs_update || ((title_format_flags & 0x01) && p_icon)
+        || ((title_format_flags & 0x02) && p_title))
+        title_refresh();
+}
+
+// Draws the position ruler of wp in its status line or on the last row.
+void screen_draw_ruler_in(int always, window_rec *wp)
+{
+    if (!p_ru || wp->buffer == NULL || wp->cursor.lnum > wp->buffer->line_store.line_count)
+        return;
+    if (wp == last_window && wp->status_height == 0 && compl_mode_msg != NULL)
+        return;
+    if (popup_menu_shown())
+        return;
+    if (*p_ruf != 0) {
+        int saved = emsg_was_called;
+        emsg_was_called = 0;
+        screen_draw_custom_line(1, wp);
+        if (emsg_was_called)
+            opt_clear_string_by_error((const char_u *)"rulerformat");
+        emsg_was_called = (int16_t)(emsg_was_called | saved);
+        return;
+    }
+    char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
+    int empty_line = !(editor_mode & 0x10) && *line == 0;
+    window_rec *saved_cur = current_window;
+    current_window = wp;
+    view_ensure_virtcol_win(wp);
+    current_window = saved_cur;
+    if (!mode_msg_dirty && !always && wp->cursor.lnum == wp->ruler_last_cursor.lnum
+        && wp->cursor.col == wp->ruler_last_cursor.col
+        && wp->cursor.coladd == wp->ruler_last_cursor.coladd
+        && wp->virtcol == wp->ruler_last_virtcol && wp->topline == wp->ruler_last_topline
+        && wp->buffer->line_store.line_count == wp->ruler_last_line_count
+        && wp->topfill == wp->ruler_last_topfill && empty_line == wp->ruler_last_empty_line)
+        return;
+    term_hide_cursor();
+    int row, fill, attr, width, off;
+    if (wp->status_height) {
+        row = wp->row + wp->height;
+        fill = screen_status_fill(wp == current_window, &attr);
+        off = wp->col;
+        width = wp->width;
+    } else {
+        row = (int)p_lines - 1;
+        fill = ' ';
+        attr = 0;
+        width = (int)p_co;
+        off = 0;
+    }
+    colnr_t virtcol = wp->virtcol;
+    if (wp->options.p_list && listchar_tab1 == 0) {
+        int16_t saved_list = wp->options.p_list;
+        wp->options.p_list = 0;
+        int vc;
+        pos_virtual_cols_ve(wp, &wp->cursor, NULL, &vc, NULL);
+        virtcol = vc;
+        wp->options.p_list = saved_list;
+    }
+    char buffer[70];
+    snprintf(buffer, sizeof buffer, "%ld,",
+             (long)(wp->buffer->line_store.line_count == 1 && *ml_get(wp->buffer, 1, 0) == 0 && empty_line
+                        ? 0 : wp->cursor.lnum));
+    int len = (int)strlen(buffer);
+    stl_col_text(buffer + len, (int)sizeof buffer - len, empty_line ? 0 : (int)wp->cursor.col + 1,
+                 (int)virtcol + 1);
+    int this_ru_col = (int)ruler_column - ((int)p_co - width);
+    if (this_ru_col < 0)
+        this_ru_col = 0;
+    if (this_ru_col < (width + 1) / 2)
+        this_ru_col = (width + 1) / 2;
+    char pos[20];
+    stl_position_text(wp, pos, sizeof pos);
+    int i = (int)strlen(buffer);
+    int o = i + (int)strlen(pos) + 1;
+    if (wp->status_height == 0)
+        o++;
+    if (this_ru_col + o < width) {
+        while (this_ru_col + o < width && i < (int)sizeof buffer - 10) {
+            buffer[i++] = (char)fill;
+            o++;
+        }
+        snprintf(buffer + i, sizeof buffer - (size_t)i, "%s", pos);
+    }
+    int maxlen = width - this_ru_col;
+    if (wp->status_height == 0)
+        maxlen--;
+    if (maxlen < 0)
+        maxlen = 0;
+    if ((int)strlen(buffer) > maxlen)
+        buffer[maxlen] = 0;
+    screen_write_text(row, this_ru_col + off, attr, (const char_u *)buffer);
+    int saved_dirty = mode_msg_dirty;
+    screen_paint_rect(row, row + 1, this_ru_col + off + (int)strlen(buffer), off + width, fill, fill,
+                      attr);
+    mode_msg_dirty = (int16_t)saved_dirty;
+    wp->ruler_last_cursor = wp->cursor;
+    wp->ruler_last_virtcol = wp->virtcol;
+    wp->ruler_last_topline = wp->topline;
+    wp->ruler_last_line_count = wp->buffer->line_store.line_count;
+    wp->ruler_last_topfill = wp->topfill;
+    wp->ruler_last_empty_line = (int8_t)empty_line;
+}

@@ -1,0 +1,467 @@
+// The terminal output buffer: every byte the screen sends passes through
+// it and reaches the GUI's output writer in pieces of at most 1,023 bytes.
+#include "display/termout.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "display/screen.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "display/statusline.h"
+#include "display/standins_screen.h"
+#include "core/option.h"
+#include "editing/normal_rows.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/main.h"
+#include "platform/gui.h"
+#include "platform/gui_draw.h"
+
+char_u term_out_buf[TERM_OUT_BUF_SIZE];
+int16_t term_out_len;
+static char_u term_empty_code[1] = {0};
+char_u *term_codes[TC_COUNT];
+char_u term_motion_buf[30];
+int16_t full_screen_active, term_full_screen_started, term_cursor_hidden;
+int16_t term_insert_cursor_state = 2, term_input_mode, term_has_scroll_region;
+int16_t term_mouse_kinds, term_resize_busy;
+int16_t term_known_rows, term_known_cols, term_color_count;
+void (*ui_write_tap)(const char_u *s, int len);
+
+char_u *term_code(int slot)
+{
+    char_u *s = term_codes[slot];
+    return s == NULL ? term_empty_code : s;
+}
+
+// Appends one byte; flushes when 1,023 bytes are held or with 'writedelay'.
+void term_put_byte(int c)
+{
+    term_out_buf[term_out_len++] = (char_u)c;
+    if (term_out_len >= TERM_OUT_MAX_HELD || p_wd != 0)
+        term_flush_output();
+}
+
+// Appends a string; flushes first when 1,004 bytes or more are held.
+void term_put_string(const char_u *s)
+{
+    if (s == NULL || *s == 0)
+        return;
+    if (term_out_len >= TERM_OUT_STRING_ROOM)
+        term_flush_output();
+    while (*s != 0) {
+        term_out_buf[term_out_len++] = *s++;
+        if (term_out_len >= TERM_OUT_MAX_HELD)
+            term_flush_output();
+    }
+    if (p_wd != 0)
+        term_flush_output();
+}
+
+// Hands the held bytes to the user interface.
+void term_flush_output(void)
+{
+    if (term_out_len > 0) {
+        int len = term_out_len;
+        term_out_len = 0;
+        ui_write(term_out_buf, len);
+    }
+}
+
+void term_out_discard(void)
+{
+    term_out_len = 0;
+}
+
+// Passes bytes to the GUI's output writer; dropped while no GUI runs.
+void ui_write(char_u *s, int len)
+{
+    if (ui_write_tap != NULL)
+        ui_write_tap(s, len);
+    if (gui_not_active())
+        return;
+    gui_output_bytes(len, s);
+    if (p_wd != 0)
+        gui_wait_input(p_wd);
+}
+
+// Appends the decimal digits of n (at most 15) while room remains.
+static void motion_put_number(char_u *buf, int *len, int32_t n)
+{
+    char_u digits[16];
+    int i = 15;
+    uint32_t u = n < 0 ? (uint32_t)(-(int64_t)n) : (uint32_t)n;
+    digits[15] = 0;
+    do {
+        digits[--i] = (char_u)('0' + u % 10);
+        u /= 10;
+    } while (u != 0 && i > 1);
+    if (n < 0)
+        digits[--i] = '-';
+    for (; digits[i] != 0 && *len < 29; i++)
+        buf[(*len)++] = digits[i];
+}
+
+// Expands a code with two numbers (the first item gets b, later ones a)
+// into term_motion_buf; "OOPS" for a NULL code or an unknown '%' item.
+char_u *term_format_motion(int a, int b, const char_u *code)
+{
+    int len = 0;
+    int first = 1;
+    if (code == NULL) {
+        strcpy((char *)term_motion_buf, "OOPS");
+        return term_motion_buf;
+    }
+    while (*code != 0 && len < 29) {
+        if (*code != '%') {
+            term_motion_buf[len++] = *code++;
+            continue;
+        }
+        code++;
+        int cur = first ? b : a;
+        switch (*code) {
+        case '%':
+            term_motion_buf[len++] = '%';
+            break;
+        case 'd':
+            motion_put_number(term_motion_buf, &len, cur);
+            first = 0;
+            break;
+        case '+':
+            code++;
+            if (*code == 0)
+                goto oops;
+            term_motion_buf[len++] = (char_u)(*code + cur);
+            first = 0;
+            break;
+        case 'i':
+            a++;
+            b++;
+            break;
+        default:
+            goto oops;
+        }
+        code++;
+    }
+    term_motion_buf[len] = 0;
+    return term_motion_buf;
+oops:
+    strcpy((char *)term_motion_buf, "OOPS");
+    return term_motion_buf;
+}
+
+void term_goto(int row, int col)
+{
+    term_put_string(term_format_motion(col, row, term_code(TC_CM)));
+}
+
+void term_cursor_right(int n)
+{
+    term_put_string(term_format_motion(0, n, term_code(TC_CRI)));
+}
+
+void term_insert_lines(int n)
+{
+    term_put_string(term_format_motion(0, n, term_code(TC_CAL)));
+}
+
+void term_delete_lines(int n)
+{
+    term_put_string(term_format_motion(0, n, term_code(TC_CDL)));
+}
+
+// Limits output to the window's rows (and columns when t_CV exists and
+// the window is narrower than the screen).
+void term_set_scroll_region(int top_offset, window_rec *wp)
+{
+    term_put_string(term_format_motion(wp->row + wp->height - 1, wp->row + top_offset,
+                                       term_code(TC_CS)));
+    if (*term_code(TC_CV) != 0 && wp->width != p_co)
+        term_put_string(term_format_motion(wp->col + wp->width - 1, wp->col, term_code(TC_CV)));
+    screen_forget_cursor_pos();
+}
+
+void term_scroll_region_reset(void)
+{
+    term_put_string(term_format_motion((int)p_lines - 1, 0, term_code(TC_CS)));
+    if (*term_code(TC_CV) != 0)
+        term_put_string(term_format_motion((int)p_co - 1, 0, term_code(TC_CV)));
+    screen_forget_cursor_pos();
+}
+
+// Sends colour n with code, widening ECMA-48 codes for 8 to 255 colours.
+static void term_send_color(int n, const char_u *code)
+{
+    char buf[20];
+    if (n > 7 && term_color_count >= 16) {
+        int intro = 0;
+        if (code[0] == 27 && code[1] == '[')
+            intro = 2;
+        else if (code[0] == 155)
+            intro = 1;
+        if (intro != 0 && (code[intro] == '3' || code[intro] == '4')
+            && (strcmp((const char *)code + intro + 1, "%p1%dm") == 0
+                || strcmp((const char *)code + intro + 1, "%dm") == 0)) {
+            const char *pre = intro == 2 ? "\033[" : "\233";
+            int fg = code[intro] == '3';
+            int num = n;
+            if (n < 16) {
+                snprintf(buf, sizeof buf, "%s%s%%dm", pre, fg ? "9" : "10");
+                num = n - 8;
+            } else {
+                snprintf(buf, sizeof buf, "%s%s%%dm", pre, fg ? "38;5;" : "48;5;");
+            }
+            term_put_string(term_format_motion(0, num, (const char_u *)buf));
+            return;
+        }
+    }
+    term_put_string(term_format_motion(0, n, code));
+}
+
+void term_set_fg_color(int n)
+{
+    char_u *code = *term_code(TC_CAF) != 0 ? term_code(TC_CAF) : term_code(TC_CSF);
+    if (*code != 0)
+        term_send_color(n, code);
+}
+
+void term_set_bg_color(int n)
+{
+    char_u *code = *term_code(TC_CAB) != 0 ? term_code(TC_CAB) : term_code(TC_CSB);
+    if (*code != 0)
+        term_send_color(n, code);
+}
+
+void term_show_cursor(void)
+{
+    if (term_cursor_hidden) {
+        term_put_string(term_code(TC_VE));
+        term_cursor_hidden = 0;
+    }
+}
+
+// The same as term_show_cursor (the GUI's name for it).
+void term_cursor_show(void)
+{
+    term_show_cursor();
+}
+
+void term_hide_cursor(void)
+{
+    if (full_screen_active && !term_cursor_hidden) {
+        term_put_string(term_code(TC_VI));
+        term_cursor_hidden = 1;
+    }
+}
+
+void term_cursor_very_visible(void)
+{
+    if (*term_code(TC_VS) != 0) {
+        term_put_string(term_code(TC_VS));
+        term_put_string(term_code(TC_VE));
+        screen_forget_cursor_pos();
+    }
+}
+
+// Sends the Insert-mode cursor codes once per change of mode.
+void term_insert_cursor_codes(void)
+{
+    if (!full_screen_active || *term_code(TC_CSI) == 0 || *term_code(TC_CEI) == 0)
+        return;
+    if (editor_mode & 0x10) {
+        if (term_insert_cursor_state != 1)
+            term_put_string(term_code(TC_CSI));
+        term_insert_cursor_state = 1;
+    } else {
+        if (term_insert_cursor_state != 0)
+            term_put_string(term_code(TC_CEI));
+        term_insert_cursor_state = 0;
+    }
+}
+
+void term_enter_full_screen(void)
+{
+    if (full_screen_active && !term_full_screen_started) {
+        term_put_string(term_code(TC_TI));
+        term_put_string(term_code(TC_KS));
+        term_flush_output();
+        term_full_screen_started = 1;
+        screen_forget_cursor_pos();
+    }
+}
+
+int term_has_full_screen_code(void)
+{
+    return full_screen_active && *term_code(TC_TI) != 0;
+}
+
+void term_leave_full_screen(void)
+{
+    screen_attr_off();
+    screen_reset_colors();
+    if (term_full_screen_started) {
+        term_put_string(term_code(TC_KE));
+        term_flush_output();
+        term_full_screen_started = 0;
+        term_show_cursor();
+        term_put_string(term_code(TC_TE));
+        screen_forget_cursor_pos();
+        term_flush_output();
+    }
+}
+
+// The console input modes do not exist while the GUI runs.
+void term_set_input_mode(int mode)
+{
+    if (!gui_not_active() || !full_screen_active || (mode == 0 && term_input_mode == 0))
+        return;
+    term_flush_output();
+    term_input_mode = (int16_t)mode;
+    term_flush_output();
+}
+
+// Makes the codes consistent after a terminal was selected; the number of
+// colours is returned.
+int term_check_required_codes(int fill)
+{
+    for (int i = 0; i < TC_COUNT; i++)
+        if (term_codes[i] == NULL)
+            term_codes[i] = term_empty_code;
+    if (*term_code(TC_CM) == 0)
+        emsg_show((const char_u *)"E437: terminal capability \"cm\" required");
+    term_has_scroll_region = *term_code(TC_CS) != 0;
+    if (fill) {
+        char_u **c = term_codes;
+        if (*c[TC_ME] == 0)
+            c[TC_MR] = c[TC_MD] = c[TC_MB] = c[TC_ME];
+        if (*c[TC_SO] == 0 || *c[TC_SE] == 0)
+            c[TC_SO] = c[TC_SE] = term_empty_code;
+        if (*c[TC_US] == 0 || *c[TC_UE] == 0)
+            c[TC_US] = c[TC_UE] = term_empty_code;
+        if (*c[TC_CZH] == 0 || *c[TC_CZR] == 0)
+            c[TC_CZH] = c[TC_CZR] = term_empty_code;
+        if (*c[TC_VE] == 0)
+            c[TC_VI] = c[TC_VE];
+        if (*c[TC_ME] == 0) {
+            c[TC_ME] = c[TC_SE];
+            c[TC_MR] = c[TC_SO];
+            c[TC_MD] = c[TC_SO];
+        }
+        if (*c[TC_SO] == 0) {
+            c[TC_SO] = *c[TC_MR] != 0 ? c[TC_MR] : c[TC_MD];
+            c[TC_SE] = c[TC_ME];
+        }
+        if (*c[TC_CZH] == 0) {
+            c[TC_CZH] = *c[TC_MR] != 0 ? c[TC_MR] : c[TC_MD];
+            c[TC_CZR] = c[TC_ME];
+        }
+        if (*c[TC_CSB] == 0 || *c[TC_CSF] == 0)
+            c[TC_CSB] = c[TC_CSF] = term_empty_code;
+        if (*c[TC_CAB] == 0 || *c[TC_CAF] == 0)
+            c[TC_CAB] = c[TC_CAF] = term_empty_code;
+        if (*c[TC_CSB] == 0 && *c[TC_CAB] == 0)
+            c[TC_CCO] = term_empty_code;
+        p_wiv = *c[TC_XS] != 0;
+    }
+    term_color_count = (int16_t)atoi((const char *)term_code(TC_CCO));
+    return term_color_count;
+}
+
+// Columns at least 12; rows at least what the window layouts need.
+void term_limit_screen_size(void)
+{
+    if (p_co < 12)
+        p_co = 12;
+    int need = win_min_total_height();
+    if (p_lines < need)
+        p_lines = need;
+}
+
+// Fits the window layout to a changed 'lines' or 'columns'.
+void term_apply_shell_size(void)
+{
+    if (p_lines != term_known_rows || p_co != term_known_cols)
+        ui_shell_size_changed();
+    if (p_lines != term_known_rows) {
+        term_known_rows = (int16_t)p_lines;
+        win_fit_shell_height();
+    }
+    if (p_co != term_known_cols) {
+        term_known_cols = (int16_t)p_co;
+        win_fit_shell_width();
+    }
+}
+
+// Applies a new screen size (0, 0: the GUI's own) and redraws at it.
+void term_set_shell_size(int width, int height, int mustset)
+{
+    if (term_resize_busy != 0 || width < 0 || height < 0)
+        return;
+    if (editor_mode == 0x201 || editor_mode == 0x400) {
+        editor_mode = 0x400;
+        return;
+    }
+    term_resize_busy++;
+    if (mustset || (!ui_query_screen_size() && height != 0)) {
+        p_lines = height;
+        p_co = width;
+        term_limit_screen_size();
+        ui_set_shell_size(mustset);
+    } else {
+        term_limit_screen_size();
+    }
+    if (editor_mode == 0x300 || editor_mode == 0x600 || editor_mode == 0x800)
+        screen_forget_cursor_pos();
+    else
+        screen_erase_all();
+    if (startup_state != 2) {
+        if (current_window != NULL) {
+            current_window->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
+        }
+        screen_arrays_resize(0);
+        if (current_window != NULL) {
+            view_scroll_to_cursor();
+            screen_request_redraw(40);
+            if (screen_may_redraw_now())
+                screen_draw_pending(0);
+            screen_cursor_to_curwin();
+        }
+    }
+    term_show_cursor();
+    term_flush_output();
+    term_resize_busy--;
+}
+
+void term_shell_resized(void)
+{
+    term_set_shell_size(0, 0, 0);
+}
+
+// Asks the GUI for its text size and limits it; 1 for OK.
+int ui_query_screen_size(void)
+{
+    int ok = 1;
+    if (!gui_not_active())
+        ok = gui_read_shell_size();
+    term_limit_screen_size();
+    return ok;
+}
+
+// The GUI resizes its window to 'lines' x 'columns' cells.
+void ui_set_shell_size(int mustset)
+{
+    if (!gui_not_active())
+        gui_fit_window_to_text(mustset, 0, 15);
+}
+
+// The GUI's scroll region covers the whole text area again.
+void ui_shell_size_changed(void)
+{
+    if (!full_screen_active || redraw_block_count != 0)
+        return;
+    if (!gui_not_active())
+        gui_on_new_shell_size();
+}

@@ -1,0 +1,254 @@
+// The screen update driver: turns the pending redraw levels into drawing,
+// repairs rows overwritten by scrolled messages, and draws status lines,
+// the tab-page line and the mode message.
+#include "display/screen.h"
+#include "display/window.h"
+#include "display/redraw.h"
+#include "display/rows.h"
+#include "display/cursor.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/standins_screen.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/main.h"
+#include "core/option.h"
+#include "editing/normal_rows.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "platform/gui.h"
+#include "platform/gui_draw.h"
+
+int16_t screen_update_active;
+int16_t screen_update_count;
+int16_t intro_checked;
+
+void screen_update_begin(void)
+{
+    term_hide_cursor();
+    screen_update_active = 1;
+    if (!gui_not_active())
+        gui_erase_cursor();
+    search_hl_begin();
+}
+
+void screen_update_end(void)
+{
+    if (mode_msg_dirty)
+        screen_draw_mode_msg();
+    search_hl_end();
+    screen_update_active = 0;
+    if (!gui_not_active()) {
+        gui_apply_pending_resize();
+        term_flush_output();
+        gui_draw_cursor(0, 0);
+        gui_refresh_scrollbars(0);
+    }
+}
+
+// Scrolls back rows that messages scrolled up and marks what they covered.
+static int repair_message_scroll(int level)
+{
+    cmdline_clear_pending = 1;
+    if (msg_lines_scrolled > p_lines - 5) {
+        level = 50;
+    } else if (level != 50) {
+        screen_pause_after_error(0);
+        if (!screen_insert_rows(0, 0, msg_lines_scrolled, NULL, (int)p_lines))
+            level = 50;
+        for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+            if (wp->row >= msg_lines_scrolled)
+                continue;
+            if (wp->row + wp->height > msg_lines_scrolled && wp->redraw_level < 30
+                && wp->rows_valid > 0 && wp->topline == wp->row_table[0].lnum) {
+                wp->redraw_level = 30;
+                wp->redraw_top_rows = (int16_t)(msg_lines_scrolled - wp->row);
+                if (pending_redraw_level < 30)
+                    pending_redraw_level = 30;
+            } else {
+                screen_request_redraw_win(wp, 40);
+                if (wp->row + wp->height + wp->status_height <= msg_lines_scrolled)
+                    wp->status_dirty = 1;
+            }
+        }
+        mode_msg_dirty = 1;
+        tabline_needs_redraw = 1;
+    }
+    msg_lines_scrolled = 0;
+    msg_enter_pending = 0;
+    return level;
+}
+
+// The full update: draws every window with a pending level and every
+// marked status line; level 0 draws only what is pending.
+void screen_draw_pending(int level)
+{
+    if (current_window == NULL || !screen_ensure_valid(1))
+        return;
+    if (pending_redraw_level != 0) {
+        if (pending_redraw_level > level)
+            level = pending_redraw_level;
+        pending_redraw_level = 0;
+    }
+    if (current_window->rows_valid == 0 && level < 40)
+        level = 40;
+    if (!screen_may_redraw_now()) {
+        screen_request_redraw(level);
+        pending_redraw_level = (int16_t)level;
+        if (level > 25)
+            current_window->rows_valid = 0;
+        return;
+    }
+    screen_update_active = 1;
+    screen_update_count++;
+    if (msg_lines_scrolled != 0)
+        level = repair_message_scroll(level);
+    cmdline_screen_row();
+    if (hl_need_update)
+        hl_apply_highlight_option();
+    if (level == 50) {
+        screen_erase_all();
+        level = 40;
+    }
+    if (cmdline_clear_pending)
+        screen_pause_after_error(0);
+    window_rec *cw = current_window;
+    if (cw->redraw_level < 40
+        && (cw->options.p_number ? win_number_column_width(cw) : 0) != cw->number_width_drawn)
+        screen_request_redraw_win(cw, 40);
+    if (level == 20)
+        view_sync_wanted_col();
+    int skip = 0;
+    if (level == 10 && cw->rows_valid > 0 && cw->row_table[0].valid
+        && cw->topfill == cw->old_topfill && cw->bottom_filler == cw->old_bottom_filler
+        && cw->topline == cw->row_table[0].lnum)
+        skip = 1;
+    if (level == 20 && cw->cursor.lnum == cw->old_cursor_line && visual_mode_char == cw->old_visual_mode
+        && cw->wanted_col == cw->old_wanted_col && (cw->valid_flags & VALID_VIRTCOL))
+        skip = 1;
+    if (!skip && level > cw->redraw_level)
+        cw->redraw_level = (int16_t)level;
+    if (tabline_needs_redraw || level >= 40)
+        screen_draw_tabline();
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        if (wp->buffer == NULL || !wp->buffer->changed_valid)
+            continue;
+        window_rec *first = first_window;
+        while (first->buffer != wp->buffer)
+            first = first->next;
+        if (first == wp && syn_window_has_items(wp))
+            syn_cache_invalidate_changes(wp->buffer);
+    }
+    search_hl_forget_last();
+    int did_one = 0;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        if (wp->redraw_level != 0) {
+            term_hide_cursor();
+            if (!did_one) {
+                did_one = 1;
+                search_hl_begin();
+                if (clip_autoselect_on())
+                    clip_update_visual_selection();
+                if (!gui_not_active())
+                    gui_erase_cursor();
+            }
+            screen_draw_window(wp);
+        }
+        if (wp->status_dirty) {
+            term_hide_cursor();
+            screen_draw_status_line(wp);
+        }
+    }
+    search_hl_end();
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+        if (wp->buffer != NULL)
+            wp->buffer->changed_valid = 0;
+    screen_update_active = 0;
+    if (!gui_not_active())
+        gui_apply_pending_resize();
+    if (cmdline_clear_pending || mode_msg_dirty)
+        screen_draw_mode_msg();
+    if (!intro_checked) {
+        buffer_rec *b = current_buffer;
+        if (b != NULL && b->line_store.line_count == 1 && *ml_get(b, 1, 0) == 0 && b->full_name == NULL
+            && first_window == last_window && !shortmess_has('I'))
+            intro_draw(0);
+        intro_checked = 1;
+    }
+    if (!gui_not_active()) {
+        term_flush_output();
+        if (did_one)
+            gui_draw_cursor(0, 0);
+        gui_refresh_scrollbars(0);
+    }
+}
+
+// Redraws one line of wp at once when it is shown and not in a closed fold.
+void screen_redraw_line_now(linenr_t lnum, window_rec *wp)
+{
+    if (lnum < wp->topline || lnum >= wp->bottom_line || fold_closed_line_count(lnum, wp) != 0)
+        return;
+    if (!gui_not_active())
+        gui_erase_cursor();
+    int row = 0;
+    for (int i = 0; i < wp->rows_valid; i++) {
+        if (wp->row_table[i].lnum == lnum) {
+            screen_forget_cursor_pos();
+            search_hl_begin();
+            search_hl_prepare_line(wp, lnum);
+            screen_draw_buffer_line(lnum, row, row + wp->row_table[i].rows, 0, wp);
+            search_hl_end();
+            if (!gui_not_active()) {
+                term_flush_output();
+                gui_draw_cursor(0, 0);
+            }
+            return;
+        }
+        row += wp->row_table[i].rows;
+    }
+}
+
+// Redraws one line of a buffer in every window that shows it.
+void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
+{
+    fold_info_reset();
+    int any = 0;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        if (wp->buffer == NULL || lnum <= 0) {
+            screen_request_redraw_win(wp, 10);
+        } else if (wp->buffer == buf && lnum >= wp->topline && lnum < wp->bottom_line) {
+            if (wp->changed_first == 0 || wp->changed_first > lnum)
+                wp->changed_first = lnum;
+            if (wp->changed_last == 0 || wp->changed_last < lnum)
+                wp->changed_last = lnum;
+            screen_request_redraw_win(wp, 10);
+        }
+        if (wp->redraw_level != 0)
+            any = 1;
+    }
+    if (!any)
+        return;
+    screen_update_begin();
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        if (wp->redraw_level != 0)
+            screen_draw_window(wp);
+        if (wp->status_dirty)
+            screen_draw_status_line(wp);
+    }
+    screen_update_end();
+}
+
+// Redraws one window at once (used by the scroll bars).
+void screen_draw_window_now(window_rec *wp)
+{
+    screen_update_begin();
+    if (clip_autoselect_on())
+        clip_update_visual_selection();
+    screen_draw_window(wp);
+    if (tabline_needs_redraw)
+        screen_draw_tabline();
+    if (wp->status_dirty || p_ru || *p_stl != 0
+        || (wp->options.p_statusline != NULL && *wp->options.p_statusline != 0))
+        screen_draw_status_line(wp);
+    screen_update_end();
+}

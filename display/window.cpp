@@ -1,0 +1,416 @@
+// Windows, frames and tab pages: records, links, the first window and
+// entering a window.
+#include "display/window.h"
+
+#include <cstring>
+
+#include "display/redraw.h"
+#include "display/cursor.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/standins_screen.h"
+#include "core/memory.h"
+#include "core/option.h"
+#include "editing/normal_rows.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/main.h"
+#include "storage/buffer.h"
+#include "storage/autocmd.h"
+#include "platform/gui.h"
+#include "platform/gui_draw.h"
+
+window_rec *first_window, *last_window;
+window_rec *current_window;
+window_rec *previous_window;
+frame_rec *top_frame;
+tabpage_rec *first_tabpage;
+tabpage_rec *current_tabpage;
+char_u *win_saved_global_dir;
+int16_t mouse_follow_pending;
+
+// Links wp into the current window list after `after` (NULL: at the head).
+void win_list_append(window_rec *after, window_rec *wp)
+{
+    window_rec *before;
+    if (after == NULL) {
+        before = first_window;
+    } else {
+        before = after->next;
+    }
+    wp->next = before;
+    wp->prev = after;
+    if (after == NULL)
+        first_window = wp;
+    else
+        after->next = wp;
+    if (before == NULL)
+        last_window = wp;
+    else
+        before->prev = wp;
+}
+
+// Unlinks wp from the window list of tp (NULL: the current list).
+void win_list_remove(window_rec *wp, tabpage_rec *tp)
+{
+    window_rec **firstp = tp == NULL || tp == current_tabpage ? &first_window : &tp->first_window;
+    window_rec **lastp = tp == NULL || tp == current_tabpage ? &last_window : &tp->last_window;
+    if (wp->prev != NULL)
+        wp->prev->next = wp->next;
+    else
+        *firstp = wp->next;
+    if (wp->next != NULL)
+        wp->next->prev = wp->prev;
+    else
+        *lastp = wp->prev;
+    wp->prev = wp->next = NULL;
+}
+
+// Links newf as the sibling after frame; newf's parent must be set.
+void frame_insert_after(frame_rec *frame, frame_rec *newf)
+{
+    newf->next = frame->next;
+    frame->next = newf;
+    if (newf->next != NULL)
+        newf->next->prev = newf;
+    newf->prev = frame;
+}
+
+// Links newf as the sibling before frame; before the first child it
+// becomes the parent's first child.
+void frame_insert_before(frame_rec *frame, frame_rec *newf)
+{
+    newf->next = frame;
+    newf->prev = frame->prev;
+    frame->prev = newf;
+    if (newf->prev != NULL)
+        newf->prev->next = newf;
+    else if (newf->parent != NULL)
+        newf->parent->first_child = newf;
+}
+
+// Removes a frame from its parent's child list.
+void frame_unlink(frame_rec *frame)
+{
+    if (frame->prev != NULL)
+        frame->prev->next = frame->next;
+    else if (frame->parent != NULL)
+        frame->parent->first_child = frame->next;
+    if (frame->next != NULL)
+        frame->next->prev = frame->prev;
+    frame->next = frame->prev = NULL;
+}
+
+// Gives wp a new, empty row table of 'lines' entries; 0 when memory is short.
+int win_row_table_alloc(window_rec *wp)
+{
+    int32_t n = p_lines > 0 ? p_lines : 1;
+    wp->rows_valid = 0;
+    wp->row_table = (win_row_rec *)lalloc((uint32_t)(n * (int32_t)sizeof(win_row_rec)), 1);
+    if (wp->row_table == NULL)
+        return 0;
+    memset(wp->row_table, 0, (size_t)n * sizeof(win_row_rec));
+    return 1;
+}
+
+// Frees wp's row table and clears the pointer.
+void win_row_table_free(window_rec *wp)
+{
+    mem_free(wp->row_table);
+    wp->row_table = NULL;
+    wp->rows_valid = 0;
+}
+
+// Allocates a zero-filled window linked after `after`, with its row table;
+// NULL when memory is short (nothing linked then).
+window_rec *win_create_record(window_rec *after)
+{
+    window_rec *wp = (window_rec *)mem_alloc_zeroed(sizeof(window_rec));
+    if (wp == NULL)
+        return NULL;
+    if (!win_row_table_alloc(wp)) {
+        mem_free(wp);
+        return NULL;
+    }
+    win_list_append(after, wp);
+    wp->col = 0;
+    wp->width = (int16_t)p_co;
+    wp->topline = 1;
+    wp->topfill = 0;
+    wp->bottom_line = 2;
+    wp->cursor.lnum = 1;
+    wp->scrollbind_line = 1;
+    wp->height_fraction = 0;
+    wp->height_fraction_row = -1;
+    if (!gui_not_active()) {
+        term_flush_output();
+        gui_scrollbar_create(0, wp, &wp->scrollbars[0]);
+        gui_scrollbar_create(1, wp, &wp->scrollbars[1]);
+    }
+    wp->folds.item_size = 1;
+    wp->folds.grow_step = 10;
+    return wp;
+}
+
+// Frees a window's own data and the record after unlinking it from the
+// window list of tp (NULL: the current list); its frame is not touched.
+void win_destroy_record(window_rec *wp, tabpage_rec *tp)
+{
+    if (previous_window == wp)
+        previous_window = NULL;
+    win_row_table_free(wp);
+    for (int i = 0; i < 20; i++)
+        mem_free(wp->tag_stack[i].name);
+    mem_free(wp->local_dir);
+    for (int i = 0; i < 3; i++) {
+        mem_free(wp->match_prog[i].regprog);
+        mem_free(wp->match_pattern[i]);
+    }
+    for (int i = 0; i < 100; i++)
+        mem_free(wp->jumps[i].fname);
+    if (!gui_not_active()) {
+        term_flush_output();
+        wingui_scrollbar_destroy(&wp->scrollbars[0]);
+        wingui_scrollbar_destroy(&wp->scrollbars[1]);
+    }
+    mem_free(wp->folds.data);
+    win_list_remove(wp, tp);
+    mem_free(wp);
+}
+
+// Allocates a zero-filled tab page; NULL when memory is short.
+tabpage_rec *tabpage_alloc(void)
+{
+    tabpage_rec *tp = (tabpage_rec *)mem_alloc_zeroed(sizeof(tabpage_rec));
+    if (tp == NULL)
+        return NULL;
+    for (int i = 0; i < 3; i++)
+        tp->scrollbar_shown[i] = -1;
+    tp->diff_invalid = 1;
+    tp->cmdheight = p_ch;
+    return tp;
+}
+
+// Frees a tab page whose windows and frames are already gone.
+void tabpage_free(tabpage_rec *tp)
+{
+    mem_free(tp->layout_snapshot);
+    mem_free(tp);
+}
+
+// Makes a new window the current one; creates its buffer (oldwin NULL) or
+// copies oldwin's state (a new tab page); a leaf frame becomes top_frame.
+// 0 when memory is short.
+int win_alloc_first_layout(window_rec *oldwin)
+{
+    current_window = win_create_record(NULL);
+    if (current_window == NULL)
+        return 0;
+    if (oldwin == NULL) {
+        current_buffer = buf_find_or_create(NULL, NULL, 1, 0);
+        if (current_buffer == NULL)
+            return 0;
+        current_window->buffer = current_buffer;
+        current_buffer->window_count = 1;
+        win_reset_for_buffer();
+    } else {
+        win_copy_state(current_window, oldwin);
+        current_window->options.p_scrollbind = 0;
+    }
+    top_frame = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec));
+    if (top_frame == NULL)
+        return 0;
+    top_frame->kind = FRAME_LEAF;
+    top_frame->width = (int16_t)p_co;
+    top_frame->height = (int16_t)(p_lines - p_ch);
+    top_frame->window = current_window;
+    current_window->frame = top_frame;
+    return 1;
+}
+
+// Creates the first window with a new buffer, the top frame and the first
+// tab page; 0 when memory is short.
+int startup_first_window(void)
+{
+    first_tabpage = tabpage_alloc();
+    if (first_tabpage == NULL)
+        return 0;
+    current_tabpage = first_tabpage;
+    if (!win_alloc_first_layout(NULL))
+        return 0;
+    first_tabpage->top_frame = top_frame;
+    return 1;
+}
+
+// Sizes the first window and the top frame to the screen.
+void win_sizes_first(void)
+{
+    int16_t h = (int16_t)(p_lines - p_ch - tabline_rows_needed());
+    if (h < 0)
+        h = 0;
+    top_frame->height = h;
+    top_frame->width = (int16_t)p_co;
+    if (first_window != NULL) {
+        first_window->height = (int16_t)(h - first_window->status_height);
+        first_window->width = (int16_t)p_co;
+        first_window->row = (int16_t)tabline_rows_needed();
+    }
+}
+
+// Resets the current window after it got a new buffer.
+void win_reset_for_buffer(void)
+{
+    window_rec *wp = current_window;
+    screen_request_redraw(40);
+    wp->rows_valid = 0;
+    wp->cursor.lnum = 1;
+    wp->cursor.col = 0;
+    wp->cursor.coladd = 0;
+    wp->wanted_col = 0;
+    wp->context_mark.lnum = 1;
+    wp->context_mark.col = 0;
+    wp->prev_context_mark.lnum = 0;
+    wp->prev_context_mark.col = 0;
+    wp->topline = 1;
+    wp->topfill = 0;
+    wp->bottom_line = 2;
+    wp->rl_state = wp->options.p_rightleft ? 3 : 1;
+}
+
+// A new window takes over the view and local state of oldp.
+void win_copy_state(window_rec *newp, window_rec *oldp)
+{
+    newp->buffer = oldp->buffer;
+    if (newp->buffer != NULL)
+        newp->buffer->window_count++;
+    newp->syntax_block = oldp->syntax_block;
+    newp->cursor = oldp->cursor;
+    newp->wanted_col = oldp->wanted_col;
+    newp->wanted_col_stale = oldp->wanted_col_stale;
+    newp->topline = oldp->topline;
+    newp->topfill = oldp->topfill;
+    newp->leftcol = oldp->leftcol;
+    newp->context_mark = oldp->context_mark;
+    newp->prev_context_mark = oldp->prev_context_mark;
+    newp->alternate_buffer = oldp->alternate_buffer;
+    newp->cursor_row = oldp->cursor_row;
+    newp->height_fraction = oldp->height_fraction;
+    newp->height_fraction_row = oldp->height_fraction_row;
+    newp->valid_flags = 0;
+    newp->jump_count = oldp->jump_count;
+    newp->jump_index = oldp->jump_index;
+    for (int i = 0; i < oldp->jump_count && i < 100; i++) {
+        newp->jumps[i] = oldp->jumps[i];
+        if (oldp->jumps[i].fname != NULL)
+            newp->jumps[i].fname = str_dup(oldp->jumps[i].fname);
+    }
+    qf_copy_location_lists(oldp, newp);
+    if (oldp->local_dir != NULL)
+        newp->local_dir = str_dup(oldp->local_dir);
+    newp->arg_list = oldp->arg_list;
+    newp->arg_index = oldp->arg_index;
+    for (int i = 0; i < oldp->tag_count && i < 20; i++) {
+        newp->tag_stack[i] = oldp->tag_stack[i];
+        if (oldp->tag_stack[i].name != NULL)
+            newp->tag_stack[i].name = str_dup(oldp->tag_stack[i].name);
+    }
+    newp->tag_index = oldp->tag_index;
+    newp->tag_count = oldp->tag_count;
+    opt_copy_win_values(&oldp->options, &newp->options);
+    opt_copy_win_values(&oldp->options_global, &newp->options_global);
+}
+
+// TRUE when wp is in the current window list.
+int win_pointer_valid(window_rec *wp)
+{
+    if (wp == NULL)
+        return 0;
+    for (window_rec *w = first_window; w != NULL; w = w->next)
+        if (w == wp)
+            return 1;
+    return 0;
+}
+
+// The number of windows in the current tab page.
+int win_count_current_tab(void)
+{
+    int n = 0;
+    for (window_rec *w = first_window; w != NULL; w = w->next)
+        n++;
+    return n;
+}
+
+void win_make_current(int undo_sync, window_rec *wp)
+{
+    win_make_current_ext(undo_sync, 0, wp);
+}
+
+// Makes wp the current window, firing the leave and enter events; stops
+// silently when the events made wp invalid.
+void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
+{
+    int other_buffer = 0;
+    if (wp == current_window && !curwin_gone)
+        return;
+    if (!curwin_gone) {
+        if (wp->buffer != current_buffer) {
+            au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
+            other_buffer = 1;
+            if (!win_pointer_valid(wp))
+                return;
+        }
+        au_fire_event(EVENT_WINLEAVE, 0, NULL, NULL, current_buffer);
+        if (!win_pointer_valid(wp) || script_must_abort())
+            return;
+    } else if (wp->buffer != current_buffer) {
+        other_buffer = 1;
+    }
+    if (undo_sync && other_buffer)
+        undo_sync_current();
+    if (other_buffer)
+        opt_copy_buf_values(wp->buffer, 1);
+    if (!curwin_gone) {
+        previous_window = current_window;
+        current_window->status_dirty = 1;
+    }
+    current_window = wp;
+    current_buffer = wp->buffer;
+    cursor_clamp();
+    if (!virtedit_in_effect())
+        current_window->cursor.coladd = 0;
+    view_mark_cursor_rows_stale();
+    au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
+    if (other_buffer)
+        au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
+    current_window->status_dirty = 1;
+    tabline_needs_redraw = 1;
+    if (insert_restart_cmd)
+        screen_request_redraw(10);
+    if (current_window->height < p_wh && !current_window->options.p_winfixheight)
+        win_set_height((int)p_wh);
+    else if (current_window->height == 0)
+        win_set_height(1);
+    if (current_window->width < p_wiw && !current_window->options.p_winfixwidth)
+        win_set_width((int)p_wiw);
+    mouse_follow_pending = 1;
+}
+
+// Enters the first window of the current tab page that shows buf.
+window_rec *win_enter_first_showing(buffer_rec *buf)
+{
+    for (window_rec *w = first_window; w != NULL; w = w->next)
+        if (w->buffer == buf) {
+            win_make_current(0, w);
+            return w;
+        }
+    return NULL;
+}
+
+// As win_enter_first_showing; other tab pages are not searched here yet.
+window_rec *win_enter_any_tab_showing(buffer_rec *buf)
+{
+    window_rec *w = win_enter_first_showing(buf);
+    if (w != NULL && w == current_window)
+        return w;
+    return NULL;
+}
