@@ -40,7 +40,9 @@ done
 run_headless second $'dialog 5\nkeys <CR>' in
 status=$?
 [ "$status" = 1 ] || fail "the second editor was not asked about the swap file (status $status)"
-grep -q 'E325: ATTENTION' "$scratch/out.second" || fail "no E325 message"
+# Answered Edit anyway, the message stands on the screen above the Enter prompt.
+run_headless third $'dialog 2\nwait 100\ndump third\nkeys <CR>' in
+grep -q 'E325: ATTENTION' "$scratch/dumps/third.text" || fail "no E325 message"
 
 pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
 kill -KILL "$pid"
