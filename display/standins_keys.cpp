@@ -18,16 +18,5 @@ JUB_STANDIN int16_t current_script_id = 0;
 JUB_STANDIN void map_recheck_key_codes() {}
 JUB_STANDIN int script_or_function_running() { return 0; }
 
-JUB_STANDIN char_u *term_codes[TC_COUNT] = {};
 JUB_STANDIN int16_t term_mouse_kinds = 0;
 JUB_STANDIN int16_t term_has_scroll_region = 0;
-JUB_STANDIN int term_check_required_codes(int)
-{
-    for (char_u *&c : term_codes)
-        if (c == nullptr)
-            c = (char_u *)"";
-    term_has_scroll_region = *term_codes[TC_CS] != 0;
-    return 0;
-}
-JUB_STANDIN void term_set_shell_size(int, int, int) {}
-JUB_STANDIN void term_scroll_region_reset() {}

@@ -43,28 +43,10 @@ JUB_STANDIN void os_sleep_ms(int32_t msec)
 JUB_STANDIN void os_poll_interrupt() {}
 
 // ---- screen ------------------------------------------------------------
-JUB_STANDIN int screen_valid() { return 0; }
-JUB_STANDIN void screen_char_at(int, int, int *attr, char_u *text)
-{
-    *attr = 0;
-    text[0] = ' ';
-    text[1] = 0;
-}
-JUB_STANDIN int ui_clamp_row(int row)
-{
-    return row < 0 ? 0 : row >= p_lines ? (int)p_lines - 1 : row;
-}
-JUB_STANDIN int ui_clamp_col(int col)
-{
-    return col < 0 ? 0 : col >= p_co ? (int)p_co - 1 : col;
-}
 JUB_STANDIN void clip_clear_in_rows(int, int) {}
 JUB_STANDIN void clip_redraw_in_cells(int, int, int) {}
 JUB_STANDIN void clip_modeless_rows_scrolled(int) {}
-JUB_STANDIN void term_put_string(const char_u *) {}
-JUB_STANDIN void term_flush_output() {}
 JUB_STANDIN int16_t term_color_count = 256;
-JUB_STANDIN void screen_request_clear() {}
 
 // ---- options -------------------------------------------------------------
 
