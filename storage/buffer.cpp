@@ -11,6 +11,7 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "excmd.h"
@@ -651,9 +652,9 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
 
     if (read_stdin && !readonly_mode && !(buf->line_store.flags & ML_EMPTY))
         buf->modified = 1;
-    else if (modified_set_by_option || retval == FAIL)
+    else if (modified_set_by_option || interrupt_flag || script_must_abort())
         buf->modified = 1;
-    else
+    else if (retval == OK)
         buf->modified = 0;
     buf->start_eol = buf->p_endofline;
     buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
