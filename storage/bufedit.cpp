@@ -154,14 +154,14 @@ int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, in
     if (force || !buf->modified || (!multi_win && buf->window_count > 1)
         || (check_autowrite && buf_write_if_autowrite(force, buf)))
         return 0;
-    if (!p_cf || !p_write) {
+    if (!(p_cf || cmdmod.confirm) || !p_write) {
         emsg_show((const char_u *)"E37: No write since last change (add ! to override)");
         return 1;
     }
     int count = 0;
     if (all)
         for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
-            if (b->modified && b->full_name != nullptr)
+            if (b->modified && (b->full_name != nullptr || cmdmod.browse))
                 count++;
     if (!buf_exists(buf))
         return 0;
@@ -198,7 +198,7 @@ int buf_find_unsaved_any(int hidden_only)
         break;
     }
     exiting_now = 0;
-    if (!p_cf) {
+    if (!p_cf && !cmdmod.confirm) {
         emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
                       buf->display_name != nullptr ? buf->display_name
                                                    : (const char_u *)"[No Name]");
