@@ -2,8 +2,11 @@
 # A crash and its recovery: an editor in a terminal opens a file and writes
 # its swap file; a second editor on the same file gets the ATTENTION
 # question (answered Quit: exit status 1); the first is killed with
-# SIGKILL and its swap file stays; "jub -r in" recovers the buffer from it
-# (exit status 0: the buffer is loaded).
+# SIGKILL and its swap file stays; "jub -r in" finds that swap file and
+# recovers from it. The killed editor neither changed its buffer nor waited
+# long enough for the idle sync, so its swap file holds only the first block:
+# the recovery names the swap file and the original file, and the text itself
+# cannot come back from it yet.
 set -u
 jub=$1
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
@@ -49,8 +52,13 @@ kill -KILL "$pid"
 sleep 0.3
 [ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
 
-run_headless recovered 'dump recovered' -r in
+# The first step goes to the start-up's short wait, before the recovery.
+run_headless recovered $'wait 100\ndump recovered\nkeys <CR>' -r in
 status=$?
-[ "$status" = 0 ] || fail "recovery did not load the buffer (status $status)"
-[ -f "$scratch/dumps/recovered" ] || fail "no dump after recovery"
+[ "$status" = 0 ] || fail "the recovering editor did not end well (status $status)"
+[ -f "$scratch/dumps/recovered.text" ] || fail "no dump after recovery"
+grep -q "^Using swap file \"$swap\"" "$scratch/dumps/recovered.text" \
+  || fail "the recovery does not name the swap file: $(cat "$scratch/dumps/recovered.text")"
+grep -q "^Original file \"$scratch/in\"" "$scratch/dumps/recovered.text" \
+  || fail "the recovery does not name the original file"
 echo ok
