@@ -71,6 +71,7 @@ check "a crash still dies of its signal" '[ "$(cat "$scratch/status" 2>/dev/null
 # Suspending (SIGTSTP) gives the terminal back to the shell; "fg" takes it
 # again and repaints.
 tmux -L "$sock" kill-server 2>/dev/null
+sleep 0.3   # the old server must be gone before a new one starts
 tmux -L "$sock" new-session -d -x 60 -y 15 "HOME='$scratch/home' bash --norc --noprofile -i"
 sleep 0.5
 tmux -L "$sock" send-keys "ASAN_OPTIONS=detect_leaks=0 '$jub'" Enter
