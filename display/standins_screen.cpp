@@ -63,7 +63,6 @@ JUB_STANDIN int buffer_syntax_failed(buffer_rec *) { return 0; }
 
 // File names and strings.
 JUB_STANDIN void str_make_printable(char_u *, int) {}
-JUB_STANDIN int shortmess_has(int) { return 0; }
 
 // Messages and the command line.
 

@@ -24,7 +24,6 @@ int buffer_syntax_failed(buffer_rec *buf);
 
 // File names and strings.
 void str_make_printable(char_u *s, int len);
-int shortmess_has(int c);
 
 // Messages, command line, prompts, start-up.
 void msg_clear_cmdline(void);

@@ -171,7 +171,7 @@ void screen_draw_pending(int level)
     if (!intro_checked) {
         buffer_rec *b = current_buffer;
         if (b != NULL && b->line_store.line_count == 1 && *ml_get(b, 1, 0) == 0 && b->full_name == NULL
-            && first_window == last_window && !shortmess_has('I'))
+            && first_window == last_window && !opt_shortmess_has('I'))
             intro_draw(0);
         intro_checked = 1;
     }
