@@ -40,14 +40,6 @@ int16_t interrupt_poll_count;
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
-static int32_t opt_number(const char *name)
-{
-    int32_t n = 0;
-    if (opt_get_value_by_name(U(name), &n, nullptr, 0) != 1)
-        return 0;
-    return n;
-}
-
 // 1 when 'foldopen' holds the item "all".
 static int foldopen_has_all(void)
 {
@@ -232,7 +224,7 @@ void main_exit(int16_t status)
 
     au_fire_event(EVENT_JUBLEAVE, 0, nullptr, nullptr, current_buffer);
 
-    if (emsg_was_shown || (gui_state.in_use && msg_any_written && opt_number("verbose") > 0)) {
+    if (emsg_was_shown || (gui_state.in_use && msg_any_written && opt_number_by_name("verbose") > 0)) {
         msg_no_enter_count = 0;
         msg_wait_enter(0);
     }

@@ -905,6 +905,7 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
 void opt_request_redraw(uint32_t flags);
 int opt_get_value_by_name(const char_u *name, int32_t *number, char_u **string,
                           int opt_flags);
+int32_t opt_number_by_name(const char *name);
 void opt_set_value_by_name(int32_t number, int opt_flags, const char_u *string,
                            const char_u *name);
 char_u *opt_term_code_by_name(const char_u *name);

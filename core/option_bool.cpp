@@ -740,3 +740,13 @@ int was_set_insecurely(const char_u *name, int opt_flags)
     }
     return (*opt_set_flags_word(row, opt_flags) & OPT_INSECURE) != 0;
 }
+
+// The value of a number or boolean option given by its name; 0 when there
+// is no such option or it holds a string.
+int32_t opt_number_by_name(const char *name)
+{
+    int32_t n = 0;
+    if (opt_get_value_by_name(reinterpret_cast<const char_u *>(name), &n, nullptr, 0) != 1)
+        return 0;
+    return n;
+}

@@ -29,21 +29,10 @@ JUB_STANDIN void hist_drop_key_setting(void) {}
 JUB_STANDIN void opt_show_options(int, int) {}
 JUB_STANDIN void opt_show_one(int, int) {}
 
-JUB_STANDIN void screen_request_redraw(int) {}
-JUB_STANDIN void screen_request_redraw_all(int) {}
-JUB_STANDIN void screen_request_redraw_curbuf(int) {}
-JUB_STANDIN void screen_request_status_all(void) {}
-JUB_STANDIN void screen_request_status_curbuf(void) {}
-JUB_STANDIN void view_layout_changed_cur(void) {}
-JUB_STANDIN int view_text_offset(window_rec *) { return 0; }
-JUB_STANDIN int view_wrap_number_offset(window_rec *) { return 0; }
 JUB_STANDIN int win_min_lines_needed(void) { return 2; }
 JUB_STANDIN int win_height_of(window_rec *) { return p_lines > 2 ? p_lines - 2 : 1; }
 JUB_STANDIN int win_width_of(window_rec *) { return p_co; }
 
-JUB_STANDIN const char *opt_hook_storage(int, int) { return nullptr; }
 JUB_STANDIN const char *opt_hook_display(int, int) { return nullptr; }
 JUB_STANDIN const char *opt_hook_editing(int, int) { return nullptr; }
 JUB_STANDIN const char *opt_hook_excmd(int, int) { return nullptr; }
-JUB_STANDIN const char *opt_hook_syntax(int, int) { return nullptr; }
-JUB_STANDIN const char *opt_hook_platform(int, int) { return nullptr; }

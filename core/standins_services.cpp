@@ -28,149 +28,25 @@
 #include "display/input.h"
 
 // ---- Main loop and exit ----
-JUB_STANDIN int16_t exiting_now;
-JUB_STANDIN int16_t exit_in_progress;
-
-// ---- Operating-system layer ----
-// The largest free-memory figure reported: keeps the figures derived from
-// it (free memory / 2048) and the callers' 32-bit arithmetic in range.
-static constexpr uint64_t FREE_MEMORY_CAP = 0x7FFFFFFFu;
-
-// The memory the machine has available without swapping (MemAvailable of
-// /proc/meminfo), capped at FREE_MEMORY_CAP; the cap when it cannot be read.
-JUB_STANDIN uint32_t os_free_memory(void)
-{
-    FILE *f = std::fopen("/proc/meminfo", "r");
-    if (f == nullptr)
-        return static_cast<uint32_t>(FREE_MEMORY_CAP);
-    char line[128];
-    uint64_t bytes = FREE_MEMORY_CAP;
-    while (std::fgets(line, sizeof line, f) != nullptr) {
-        unsigned long long kb;
-        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
-            bytes = static_cast<uint64_t>(kb) * 1024u;
-            break;
-        }
-    }
-    std::fclose(f);
-    return static_cast<uint32_t>(bytes > FREE_MEMORY_CAP ? FREE_MEMORY_CAP : bytes);
-}
 
 // ---- Program entry ----
-JUB_STANDIN char_u *exe_full_path;
 
 // ---- Options (their defaults) ----
-JUB_STANDIN int16_t p_eb;
-JUB_STANDIN int16_t p_ic;
-JUB_STANDIN int16_t p_more = 1;
-JUB_STANDIN int16_t p_ssl;
-JUB_STANDIN int32_t p_ts = 8;
-JUB_STANDIN char_u *p_debug = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
-JUB_STANDIN char_u *p_hf = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
-JUB_STANDIN char_u *p_lcs = const_cast<char_u *>(reinterpret_cast<const char_u *>("eol:$"));
-JUB_STANDIN char_u *p_shm = const_cast<char_u *>(reinterpret_cast<const char_u *>("filnxtToO"));
 
 
 // ---- Character classes (the table not built yet: 32..126 print) ----
 JUB_STANDIN char_u case_upper_table[256] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255};
 JUB_STANDIN char_u case_lower_table[256] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 91, 92, 93, 94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 143, 144, 145, 146, 147, 148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225, 226, 227, 228, 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 240, 241, 242, 243, 244, 245, 246, 247, 248, 249, 250, 251, 252, 253, 254, 255};
 
-JUB_STANDIN char_u *char_to_printable(int c)
-{
-    static char_u buf[7];
-    int i = 0;
-    if (c < 0) {
-        buf[i++] = '~';
-        buf[i++] = '@';
-        c = (-c) & 0xFF;
-    }
-    c &= 0xFF;
-    if (c >= 32 && c <= 126) {
-        buf[i++] = static_cast<char_u>(c);
-    } else if (c == 10) {
-        buf[i++] = '^';
-        buf[i++] = '@';
-    } else if (c < 128) {
-        buf[i++] = '^';
-        buf[i++] = static_cast<char_u>(c ^ 0x40);
-    } else if (c < 160 || c == 255) {
-        buf[i++] = '~';
-        buf[i++] = static_cast<char_u>((c - 128) ^ 0x40);
-    } else {
-        buf[i++] = '|';
-        buf[i++] = static_cast<char_u>(c - 128);
-    }
-    buf[i] = 0;
-    return buf;
-}
-
-JUB_STANDIN int char_is_ident(int c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-JUB_STANDIN int backslash_is_escape(const char_u *p)
-{
-    if (p[0] != '\\')
-        return 0;
-    int c = p[1];
-    if (c == ' ' || c == '\t')
-        return 1;
-    if (c == 0 || c == '*' || c == '?')
-        return 0;
-    int fname = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                std::strchr("/.-_+,#$%{}[]:@!~=", c) != nullptr;
-    return !fname;
-}
-
 // ---- Display cells ----
-JUB_STANDIN int byte_cells(int b)
-{
-    b &= 0xFF;
-    return b >= 32 && b <= 126 ? 1 : 2;
-}
-
-JUB_STANDIN int char_cells(int c) { return c < 0 ? byte_cells((-c) & 0xFF) + 2 : byte_cells(c); }
-
-JUB_STANDIN int str_cells(const char_u *s)
-{
-    int n = 0;
-    for (int i = 0; s[i] != 0 && i < 32767; ++i)
-        n += byte_cells(s[i]);
-    return n;
-}
 
 // ---- Screen and terminal ----
-JUB_STANDIN int16_t full_screen_active;
-JUB_STANDIN int16_t showcmd_column = 69;
-JUB_STANDIN int16_t mode_msg_dirty;
-JUB_STANDIN void term_hide_cursor(void) {}
-JUB_STANDIN void screen_paint_rect(int row1, int row2, int col1, int col2, int c1, int c2, int attr)
-{
-    (void)row1, (void)row2, (void)col1, (void)col2, (void)c1, (void)c2, (void)attr;
-}
 
 // ---- Storage ----
-JUB_STANDIN int bf_release_all_blocks(void) { return 0; }
 
 // ---- Editing engine ----
 JUB_STANDIN int16_t editor_mode;
 JUB_STANDIN void typeahead_flush_all(int also_input) { (void)also_input; }
-
-JUB_STANDIN char_u *key_name_string(int key, int modifiers)
-{
-    static char_u buf[32];
-    (void)modifiers;
-    if (key == ' ')
-        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<Space>");
-    else if (key == 0)
-        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<Nul>");
-    else if (key > 0 && key < 32)
-        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<C-%c>", key + '@');
-    else
-        std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "<%d>", key);
-    return buf;
-}
 
 JUB_STANDIN char_u *skip_comma_and_blanks(char_u *p)
 {

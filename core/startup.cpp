@@ -63,15 +63,6 @@ int16_t swap_quit_chosen;
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
-// The value of a number or boolean option; 0 when it cannot be read.
-static int32_t opt_number(const char *name)
-{
-    int32_t n = 0;
-    if (opt_get_value_by_name(U(name), &n, nullptr, 0) != 1)
-        return 0;
-    return n;
-}
-
 // 1 when a string option has a non-empty value.
 static int opt_string_set(const char *name)
 {
@@ -168,7 +159,7 @@ int main_startup(int16_t argc, char **argv)
     if (params.diff_mode)
         diff_prepare_window(current_window, 0);
 
-    cmdline_first_row = msg_cursor_row = static_cast<int16_t>(p_lines - opt_number("cmdheight"));
+    cmdline_first_row = msg_cursor_row = static_cast<int16_t>(p_lines - opt_number_by_name("cmdheight"));
     screen_arrays_resize(0);
     opt_init_screen_defaults();
 
@@ -181,7 +172,7 @@ int main_startup(int16_t argc, char **argv)
 
     startup_exec_pre_commands(&params);
     startup_source_rc_files(&params);
-    if (opt_number("loadplugins"))
+    if (opt_number_by_name("loadplugins"))
         runtime_find_and_source(1, U("plugin/**/*.jub"));
 
     if (params.diff_mode && params.window_layout == 0)
@@ -195,7 +186,7 @@ int main_startup(int16_t argc, char **argv)
     opt_init_late();
     if (params.no_swap_file)
         opt_set_value_by_name(0, 0, nullptr, U("updatecount"));
-    if (opt_number("rightleft") && opt_number("altkeymap")) {
+    if (opt_number_by_name("rightleft") && opt_number_by_name("altkeymap")) {
         opt_set_value_by_name(0, 0, nullptr, U("hkmap"));
         opt_set_value_by_name(1, 0, nullptr, U("fkmap"));
     }
@@ -289,12 +280,12 @@ int main_startup(int16_t argc, char **argv)
     msg_no_enter_count = 0;
     startup_state = 0;
 
-    if (opt_number("insertmode"))
+    if (opt_number_by_name("insertmode"))
         insertmode_start_pending = 1;
 
     au_fire_event(EVENT_JUBENTER, 0, nullptr, nullptr, current_buffer);
 
-    if (opt_number("diff") && opt_number("scrollbind")) {
+    if (opt_number_by_name("diff") && opt_number_by_name("scrollbind")) {
         view_scroll_to_cursor();
         scrollbind_sync_others(0, 0);
     }
@@ -373,8 +364,8 @@ void startup_source_rc_files(startup_params_rec *params)
         && !source_file_run(0, 0, U("$HOME/_exrc")))
         source_file_run(0, 0, U("$JUB/_exrc"));
 
-    if (opt_number("exrc")) {
-        secure_level = static_cast<int16_t>(opt_number("secure"));
+    if (opt_number_by_name("exrc")) {
+        secure_level = static_cast<int16_t>(opt_number_by_name("secure"));
         static const char *const jubrc_others[] = {"$HOME/_jubrc", "$JUB/_jubrc", "$JUB/jubrc", nullptr};
         static const char *const exrc_others[] = {"$HOME/_exrc", "$JUB/_exrc", nullptr};
         int read = 0;

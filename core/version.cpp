@@ -93,14 +93,6 @@ static const char *const intro_alternatives[INTRO_LINES] = {
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
-static int32_t opt_number(const char *name)
-{
-    int32_t n = 0;
-    if (opt_get_value_by_name(U(name), &n, nullptr, 0) != 1)
-        return 0;
-    return n;
-}
-
 // Returns the version line; the text lives as long as the program.
 const char *version_line(void)
 {
@@ -251,7 +243,7 @@ void intro_draw(int colon)
     int32_t blank = p_lines - (INTRO_LINES - 1);
     if (!p_cp)
         blank += 4;
-    if (opt_number("laststatus") > 1 && top_frame != nullptr)
+    if (opt_number_by_name("laststatus") > 1 && top_frame != nullptr)
         blank += top_frame->height - p_lines;
     if (blank < 0)
         blank = 0;
@@ -259,7 +251,7 @@ void intro_draw(int colon)
     if (!((row > 1 && p_co >= 50) || colon))
         return;
 
-    int modeless = opt_number("insertmode") && gui_state.in_use;
+    int modeless = opt_number_by_name("insertmode") && gui_state.in_use;
     for (int i = 0; i < INTRO_LINES; ++i) {
         const char *p = intro_lines[i];
         if (modeless && intro_alternatives[i] != nullptr)

@@ -17,6 +17,3 @@ JUB_STANDIN int typeahead_insert(const char_u *, int, int, int, int) { return 0;
 JUB_STANDIN int16_t current_script_id = 0;
 JUB_STANDIN void map_recheck_key_codes() {}
 JUB_STANDIN int script_or_function_running() { return 0; }
-
-JUB_STANDIN int16_t term_mouse_kinds = 0;
-JUB_STANDIN int16_t term_has_scroll_region = 0;

@@ -71,7 +71,6 @@ JUB_STANDIN void redobuf_save(void) {}
 JUB_STANDIN void redobuf_restore(void) {}
 
 JUB_STANDIN int16_t dollar_col;
-JUB_STANDIN int16_t scrolloff_override;
 JUB_STANDIN void normal_run_keyword_cmd_for_window(int, int) {}
 JUB_STANDIN void showcmd_add_char(int) {}
 JUB_STANDIN void showcmd_visual_size(void) {}
@@ -125,10 +124,6 @@ JUB_STANDIN int map_put_escaped(FILE *fd, const char_u *str, int)
 
 JUB_STANDIN const char *keymap_option_changed(void) { return nullptr; }
 
-JUB_STANDIN const char_u *compl_mode_msg;
-JUB_STANDIN const char_u *compl_mode_msg_pre;
-JUB_STANDIN const char_u *compl_mode_msg_extra;
-JUB_STANDIN int16_t compl_mode_msg_extra_hl;
 JUB_STANDIN void compl_show_popup(void) {}
 
 JUB_STANDIN int farsi_is_char(int c) { return (c >= 128 && c <= 159) || (c >= 192 && c <= 225) || (c >= 236 && c <= 255); }

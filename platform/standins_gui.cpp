@@ -46,7 +46,6 @@ JUB_STANDIN void os_poll_interrupt() {}
 JUB_STANDIN void clip_clear_in_rows(int, int) {}
 JUB_STANDIN void clip_redraw_in_cells(int, int, int) {}
 JUB_STANDIN void clip_modeless_rows_scrolled(int) {}
-JUB_STANDIN int16_t term_color_count = 256;
 
 // ---- options -------------------------------------------------------------
 

@@ -31,17 +31,6 @@ JUB_STANDIN cmdmod_rec cmdmod;
 JUB_STANDIN void clip_init_state(int) {}
 JUB_STANDIN void title_refresh(void) {}
 JUB_STANDIN void title_send_to_window(void) {}
-JUB_STANDIN void term_set_input_mode(int) {}
-JUB_STANDIN int16_t term_full_screen_started = 0;
-JUB_STANDIN void term_cursor_show(void) {}
-JUB_STANDIN void term_shell_resized(void) {}
-JUB_STANDIN void term_limit_screen_size(void)
-{
-    if (p_co < 12) p_co = 12;
-}
-JUB_STANDIN void screen_adapt_to_size(void) {}
-JUB_STANDIN void screen_cursor_to_curwin(void) {}
-JUB_STANDIN int16_t screen_update_active = 0;
 JUB_STANDIN void win_cmdheight_changed(void) {}
 JUB_STANDIN void ui_focus_changed(int) {}
 

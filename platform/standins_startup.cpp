@@ -11,14 +11,6 @@
 #include "platform/os_services.h"
 #include "storage/linestore.h"
 
-JUB_STANDIN gui_state_rec gui_state;
-JUB_STANDIN void gui_preinit(int *, char **)
-{
-    gui_state.in_use = 0;
-    gui_state.starting = 0;
-}
-JUB_STANDIN void gui_launch(void) {}
-
 // Closes every line store, deleting the swap files, then ends the program.
 JUB_STANDIN void os_exit(int status)
 {
@@ -92,9 +84,6 @@ JUB_STANDIN int os_run_shell(int, const char_u *) { return -1; }
 JUB_STANDIN void os_set_window_title(const char_u *, const char_u *) {}
 JUB_STANDIN void os_suspend(void) {}
 
-JUB_STANDIN void gui_apply_pending_resize(void) {}
-JUB_STANDIN void gui_on_new_shell_size(void) {}
-JUB_STANDIN int gui_read_shell_size(void) { return 1; }
 JUB_STANDIN void gui_scrollbar_create(int, window_rec *, scrollbar_rec *) {}
 JUB_STANDIN int menu_name_marks_separator(const char_u *name)
 {

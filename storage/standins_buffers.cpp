@@ -82,9 +82,3 @@ JUB_STANDIN int buf_apply_swap_choice(buffer_rec *previous)
 // ---- Redraw requests.
 
 JUB_STANDIN int16_t redraw_block_count = 0;
-JUB_STANDIN void screen_request_redraw(int level) { (void)level; }
-JUB_STANDIN void screen_request_redraw_buf(int level, buffer_rec *buf)
-{
-    (void)level;
-    (void)buf;
-}
