@@ -8,9 +8,9 @@
 #include <strings.h>
 
 #include "core/filename.h"
+#include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/memory.h"
 #include "core/option.h"
 #include "host/host.h"
 #include "platform/gui.h"
@@ -368,17 +368,6 @@ static constexpr int COLOR_WINDOW = 5;
 static constexpr int COLOR_WINDOWTEXT = 8;
 static constexpr int RGB_LINE_MAX = 99;
 
-static int hex_value(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Looks a colour up in "$JUBRUNTIME/rgb.txt".
 static int32_t rgb_file_lookup(const char_u *name)
 {
@@ -413,9 +402,9 @@ int32_t wingui_color_lookup(const char_u *name)
     if (name[0] == '#' && strlen((const char *)name) == 7) {
         int v[6];
         for (int i = 0; i < 6; ++i) {
-            v[i] = hex_value(name[i + 1]);
-            if (v[i] < 0)
+            if (!char_is_hex_digit(name[i + 1]))
                 return INVALID_COLOR;
+            v[i] = hex_digit_value(name[i + 1]);
         }
         return RGB_COLOR(v[0] * 16 + v[1], v[2] * 16 + v[3], v[4] * 16 + v[5]);
     }
