@@ -444,7 +444,9 @@ void term_shell_resized(void)
 int ui_query_screen_size(void)
 {
     int ok = 1;
-    if (!gui_not_active())
+    // Once the GUI's windows exist their text area is the screen, also
+    // while the GUI is still starting: a terminal may refuse the size asked.
+    if (!gui_not_active() || gui_state.shell_created)
         ok = gui_read_shell_size();
     term_limit_screen_size();
     return ok;

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# In a real terminal the text area fits the terminal: with the toolbar row
+# above it, a long file's lines fill the rows below and the file message
+# stands on the terminal's last row.
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jublastrow.XXXXXX")
+sock="jublastrow$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp"
+fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+seq 1 300 > "$scratch/in"
+
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N in"
+for _ in $(seq 50); do
+  tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+  grep -q '300L' "$scratch/cap" && break
+  sleep 0.1
+done
+[ "$(wc -l < "$scratch/cap")" -eq 24 ] || fail "the capture is not 24 rows"
+last=$(sed -n 24p "$scratch/cap" | sed 's/ *$//')
+[ "$last" = '"in" 300L, 1092C' ] || fail "last row is '$last'"
+[ "$(sed -n 2p "$scratch/cap" | sed 's/ *$//')" = "1" ] || fail "line 1 is not below the toolbar row"
+[ "$(sed -n 23p "$scratch/cap" | sed 's/ *$//')" = "22" ] || fail "the text rows do not end at line 22"
+echo ok
