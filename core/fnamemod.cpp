@@ -22,6 +22,18 @@ static void fmod_take(char_u *s, const char_u **fnamep, char_u **bufp, int *fnam
     *fnamelen = static_cast<int>(std::strlen(cs(s)));
 }
 
+// Takes a new copy of s as the name and frees full (which s may point into).
+// 0 when out of memory; full is freed either way.
+static int fmod_take_copy(const char_u *s, char_u *full, const char_u **fnamep, char_u **bufp,
+                          int *fnamelen)
+{
+    char_u *r = str_dup(s);
+    if (r != nullptr)
+        fmod_take(r, fnamep, bufp, fnamelen);
+    mem_free(full);
+    return r != nullptr;
+}
+
 // 1 when the name (len bytes) has a "." or ".." component.
 static int fmod_has_dot_component(const char_u *p, int len)
 {
@@ -121,13 +133,8 @@ repeat:
                     while (*rest == '/')
                         ++rest;
                     if (*rest != 0) {
-                        char_u *r = str_dup(rest);
-                        if (r == nullptr) {
-                            mem_free(full);
+                        if (!fmod_take_copy(rest, full, fnamep, bufp, fnamelen))
                             return -1;
-                        }
-                        fmod_take(r, fnamep, bufp, fnamelen);
-                        mem_free(full);
                         continue;
                     }
                 }
@@ -136,13 +143,8 @@ repeat:
             char_u home[PATH_BUF_SIZE];
             path_home_to_tilde(PATH_BUF_SIZE, 1, home, full, nullptr);
             if (home[0] == '~') {
-                char_u *r = str_dup(home);
-                if (r == nullptr) {
-                    mem_free(full);
+                if (!fmod_take_copy(home, full, fnamep, bufp, fnamelen))
                     return -1;
-                }
-                fmod_take(r, fnamep, bufp, fnamelen);
-                mem_free(full);
                 continue;
             }
         }

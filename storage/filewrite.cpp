@@ -51,6 +51,18 @@ int file_write_bytes(file_write_info_rec *info)
     return OK;
 }
 
+// Writes the len bytes gathered in the write buffer and counts them in
+// nchars; len becomes 0. FAIL when the write failed (nothing is counted).
+static int write_buffer_flush(file_write_info_rec *info, int32_t *len, long *nchars)
+{
+    info->length = *len;
+    if (file_write_bytes(info) == FAIL)
+        return FAIL;
+    *nchars += *len;
+    *len = 0;
+    return OK;
+}
+
 int file_changed_since_read(buffer_rec *buf, const struct stat *st)
 {
     if (buf->read_mtime == 0 || !time_differs((int32_t)st->st_mtime, buf->read_mtime))
@@ -480,14 +492,9 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
                 else if (c == '\r' && format == EOL_MAC)
                     c = '\n';
                 wbuf[len++] = c;
-                if (len == wbuf_size) {
-                    info.length = len;
-                    if (file_write_bytes(&info) == FAIL) {
-                        write_failed = 1;
-                        break;
-                    }
-                    nchars += len;
-                    len = 0;
+                if (len == wbuf_size && write_buffer_flush(&info, &len, &nchars) == FAIL) {
+                    write_failed = 1;
+                    break;
                 }
             }
             if (write_failed)
@@ -503,13 +510,10 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
             for (; *eol != 0; eol++) {
                 wbuf[len++] = (char_u)*eol;
                 if (len == wbuf_size) {
-                    info.length = len;
-                    if (file_write_bytes(&info) == FAIL) {
+                    if (write_buffer_flush(&info, &len, &nchars) == FAIL) {
                         write_failed = 1;
                         break;
                     }
-                    nchars += len;
-                    len = 0;
                     if (eol[1] == 0) {
                         ui_poll_interrupt();
                         if (interrupt_flag) {
@@ -521,13 +525,8 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
                 }
             }
         }
-        if (!write_failed && len > 0) {
-            info.length = len;
-            if (file_write_bytes(&info) == FAIL)
-                write_failed = 1;
-            else
-                nchars += len;
-        }
+        if (!write_failed && len > 0 && write_buffer_flush(&info, &len, &nchars) == FAIL)
+            write_failed = 1;
         int close_failed = close(fd) != 0;
         fd = -1;
         if (close_failed && !write_failed)
