@@ -102,15 +102,22 @@ int emsg_show(const char_u *s)
     return msg_show_attr(hl_attr_error, s);
 }
 
+// Makes sure the shared buffer exists for formatting an error, allocating
+// it without a report (an error is being shown already); 0 when it cannot.
+static int emsg_format_buffer(void)
+{
+    if (io_buffer == nullptr)
+        io_buffer = static_cast<char_u *>(lalloc(IO_BUFFER_SIZE, 0));
+    return io_buffer != nullptr;
+}
+
 // Formats fmt with two pointer arguments into the shared buffer and shows
 // it as an error; nothing is formatted while errors are suppressed.
 int emsg_show_fmt_ptr(const char *fmt, const void *a, const void *b)
 {
     if (emsg_suppressed_now())
         return 1;
-    if (io_buffer == nullptr)
-        io_buffer = static_cast<char_u *>(lalloc(IO_BUFFER_SIZE, 0));
-    if (io_buffer == nullptr)
+    if (!emsg_format_buffer())
         return emsg_show(reinterpret_cast<const char_u *>(fmt));
     str_format_buf(io_buffer, IO_BUFFER_SIZE, fmt, a, b);
     return emsg_show(io_buffer);
@@ -129,9 +136,7 @@ int emsg_show_long(const char *fmt, long n)
 {
     if (emsg_suppressed_now())
         return 1;
-    if (io_buffer == nullptr)
-        io_buffer = static_cast<char_u *>(lalloc(IO_BUFFER_SIZE, 0));
-    if (io_buffer == nullptr)
+    if (!emsg_format_buffer())
         return emsg_show(reinterpret_cast<const char_u *>(fmt));
     str_format_buf(io_buffer, IO_BUFFER_SIZE, fmt, n);
     return emsg_show(io_buffer);
