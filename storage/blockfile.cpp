@@ -103,12 +103,10 @@ static bf_block_rec *bf_free_pop(bf_file_rec *bf)
     return hp;
 }
 
-// A header with page_count pages of data; NULL (nothing kept) when memory runs out.
-static bf_block_rec *bf_alloc_block(bf_file_rec *bf, int page_count)
+// Gives hp a data block of page_count pages. Returns hp, or NULL when
+// memory ran out; hp is then freed.
+static bf_block_rec *bf_alloc_pages(bf_file_rec *bf, bf_block_rec *hp, int page_count)
 {
-    bf_block_rec *hp = static_cast<bf_block_rec *>(mem_alloc_zeroed(sizeof(bf_block_rec)));
-    if (hp == nullptr)
-        return nullptr;
     hp->data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
     if (hp->data == nullptr) {
         mem_free(hp);
@@ -116,6 +114,15 @@ static bf_block_rec *bf_alloc_block(bf_file_rec *bf, int page_count)
     }
     hp->page_count = static_cast<uint16_t>(page_count);
     return hp;
+}
+
+// A header with page_count pages of data; NULL (nothing kept) when memory runs out.
+static bf_block_rec *bf_alloc_block(bf_file_rec *bf, int page_count)
+{
+    bf_block_rec *hp = static_cast<bf_block_rec *>(mem_alloc_zeroed(sizeof(bf_block_rec)));
+    if (hp == nullptr)
+        return nullptr;
+    return bf_alloc_pages(bf, hp, page_count);
 }
 
 static void bf_free_header(bf_block_rec *hp)
@@ -480,12 +487,7 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
     bf_hash_remove(bf, hp);
     if (hp->page_count != page_count) {
         mem_free(hp->data);
-        hp->data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
-        if (hp->data == nullptr) {
-            mem_free(hp);
-            return nullptr;
-        }
-        hp->page_count = static_cast<uint16_t>(page_count);
+        return bf_alloc_pages(bf, hp, page_count);
     }
     return hp;
 }
