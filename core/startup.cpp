@@ -42,6 +42,7 @@
 #include "storage/buffer.h"
 #include "storage/bufedit.h"
 #include "storage/filestatus.h"
+#include "storage/recover.h"
 #include "storage/crypt.h"
 #include "storage/infofile.h"
 #include "storage/mark.h"

@@ -1,5 +1,5 @@
-// Swap-file names, the existing-swap-file check, the listing of swap files
-// and recovery of a buffer from its swap file.
+// Swap-file names, the existing-swap-file check and the listing of swap
+// files.
 #pragma once
 
 #include "storage.h"
@@ -17,4 +17,3 @@ void swap_attention_message(buffer_rec *buf, const char_u *fname);
 int swap_exists_event(buffer_rec *buf, const char_u *fname);
 int swap_list_files(char_u **fname, int list, int nr);
 int32_t swap_file_info(const char_u *fname);
-void swap_recover_buffer(void);

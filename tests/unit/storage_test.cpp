@@ -21,6 +21,7 @@
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/recover.h"
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
 

@@ -1,0 +1,494 @@
+// Recovery of a buffer from its swap file: block 0 is checked, then the
+// tree of pointer and data blocks is walked and its lines put back, with
+// "???" lines marking every damaged place.
+#include "storage/recover.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/dialog.h"
+#include "core/filename.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "storage/autocmd.h"
+#include "storage/blockfile.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/swapfmt.h"
+#include "storage/swapname.h"
+
+#define T(s) reinterpret_cast<const char_u *>(s)
+#define S(s) reinterpret_cast<const char *>(s)
+
+// Which blocks the walk has entered, so that a damaged tree that points
+// back into itself cannot make it loop.
+struct recover_seen_rec {
+    char_u **pages;  // one bitmap of 65,536 blocks per entry
+    int32_t count;
+};
+
+static int recover_seen_test_and_set(recover_seen_rec *seen, int32_t nr)
+{
+    if (nr < 0)
+        return 0;
+    int32_t top = nr >> 16;
+    if (top >= seen->count)
+        return 1;  // beyond any file we can walk: treat as seen
+    if (seen->pages[top] == nullptr) {
+        seen->pages[top] = static_cast<char_u *>(mem_alloc_zeroed(8192));
+        if (seen->pages[top] == nullptr)
+            return 1;
+    }
+    char_u *p = seen->pages[top] + ((nr & 0xffff) >> 3);
+    int bit = 1 << (nr & 7);
+    int was = (*p & bit) != 0;
+    *p = static_cast<char_u>(*p | bit);
+    return was;
+}
+
+// Appends lines skip+1 .. skip+count of the edited file after *lnum;
+// 0 when the file cannot be read or ends early.
+static int recover_lines_from_file(buffer_rec *buf, const char *fname, int32_t skip, int32_t count,
+                                   linenr_t *lnum, int dos)
+{
+    struct stat st;
+    if (stat(fname, &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    FILE *fp = fopen(fname, "rb");
+    if (fp == nullptr)
+        return 0;
+    char_u *line = static_cast<char_u *>(lalloc(ML_MAX_LINE_LEN + 1, 1));
+    if (line == nullptr) {
+        fclose(fp);
+        return 0;
+    }
+    int32_t n = 0, got = 0;
+    int len = 0, c, ok = 1;
+    while (got < count && (c = getc(fp)) != EOF) {
+        if (c != '\n') {
+            if (n >= skip && len < ML_MAX_LINE_LEN)
+                line[len++] = static_cast<char_u>(c == 0 ? '\n' : c);
+            continue;
+        }
+        if (n++ < skip)
+            continue;
+        if (dos && len > 0 && line[len - 1] == '\r')
+            len--;
+        line[len] = 0;
+        if (!ml_insert_int(buf, *lnum, line, len + 1, 1, 0)) {
+            ok = 0;
+            break;
+        }
+        ++*lnum;
+        got++;
+        len = 0;
+    }
+    if (ok && got < count && len > 0 && n >= skip) {
+        line[len] = 0;
+        if (ml_insert_int(buf, *lnum, line, len + 1, 1, 0)) {
+            ++*lnum;
+            got++;
+        }
+    }
+    mem_free(line);
+    fclose(fp);
+    return ok && got == count;
+}
+
+// One level of the recovery walk.
+struct recover_level_rec {
+    int32_t block;
+    int32_t index;
+};
+
+static int recover_insert(buffer_rec *buf, linenr_t *lnum, const char *text)
+{
+    if (ml_insert_int(buf, *lnum, const_cast<char_u *>(T(text)), 0, 1, 0)) {
+        ++*lnum;
+        return 1;
+    }
+    return 0;
+}
+
+// Walks the tree of the swap file bf and appends its lines to buf. Returns
+// the number of damaged places, or -1 when block 1 is unusable.
+static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_name, int32_t *interrupted)
+{
+    linenr_t lnum = 0;
+    int errors = 0;
+    int read_failed = 0;
+    int dos = buf->p_fileformat != nullptr && strcmp(S(buf->p_fileformat), "dos") == 0;
+    recover_seen_rec seen = {};
+    seen.count = (bf->pages_in_file >> 16) + 1;
+    if (seen.count > static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *)))
+        seen.count = static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *));
+    seen.pages = static_cast<char_u **>(mem_alloc_zeroed(static_cast<uint32_t>(seen.count * sizeof(char_u *))));
+    int stack_size = 0, stack_top = 0;
+    recover_level_rec *stack = nullptr;
+
+    int32_t bnum = 1;
+    int page_count = 1;
+    int32_t idx = 0;
+    int32_t expected = -1;
+    for (;;) {
+        ui_poll_interrupt();
+        if (interrupt_flag) {
+            *interrupted = 1;
+            break;
+        }
+        bf_block_rec *hp = nullptr;
+        int fresh = idx == 0;
+        if (seen.pages != nullptr && page_count >= 1 && page_count <= BF_MAX_PAGES &&
+            !(fresh && recover_seen_test_and_set(&seen, bnum)))
+            hp = bf_get(bf, bnum, page_count);
+        int descend = 0;
+        if (hp == nullptr) {
+            if (bnum == 1) {
+                emsg_show_str(T("E309: Unable to read block 1 from %s"), swap_name);
+                errors = -1;
+                break;
+            }
+            errors++;
+            recover_insert(buf, &lnum, "???MANY LINES MISSING");
+        } else {
+            char_u *d = hp->data;
+            uint32_t size = static_cast<uint32_t>(page_count) * bf->page_size;
+            uint16_t id = swap_get16(d);
+            if (id == SWAP_PTR_ID && swap_get16(d + PB_COUNT) <= swap_ptr_max(bf->page_size) && page_count == 1) {
+                int count = swap_get16(d + PB_COUNT);
+                if (fresh && expected >= 0) {
+                    int64_t sum = 0;
+                    for (int i = 0; i < count; i++)
+                        sum += static_cast<int32_t>(swap_get32(d + PB_HEADER_SIZE + PB_ENTRY_SIZE * i + PE_LINES));
+                    if (sum != expected) {
+                        errors++;
+                        recover_insert(buf, &lnum, "???LINE COUNT WRONG");
+                    }
+                }
+                if (count == 0) {
+                    errors++;
+                    recover_insert(buf, &lnum, "???EMPTY BLOCK");
+                } else if (idx < count) {
+                    char_u *e = d + PB_HEADER_SIZE + PB_ENTRY_SIZE * idx;
+                    int32_t cb = static_cast<int32_t>(swap_get32(e + PE_BLOCK));
+                    int32_t clines = static_cast<int32_t>(swap_get32(e + PE_LINES));
+                    int32_t cold = static_cast<int32_t>(swap_get32(e + PE_OLD_LNUM));
+                    int cpages = swap_get16(e + PE_PAGES);
+                    if (cb < 0) {
+                        if (read_failed || buf->full_name == nullptr || clines < 0 || cold < 1 ||
+                            !recover_lines_from_file(buf, S(buf->full_name), cold - 1, clines, &lnum, dos)) {
+                            read_failed = buf->full_name == nullptr || read_failed ||
+                                          access(S(buf->full_name), R_OK) != 0;
+                            errors++;
+                            recover_insert(buf, &lnum, "???LINES MISSING");
+                        }
+                        bf_put(bf, hp, 0, 0);
+                        idx++;
+                        continue;
+                    }
+                    if (stack_top >= stack_size) {
+                        int n = stack_size + 10;
+                        auto *ns = static_cast<recover_level_rec *>(mem_alloc(static_cast<uint32_t>(n * sizeof(recover_level_rec))));
+                        if (ns == nullptr) {
+                            bf_put(bf, hp, 0, 0);
+                            errors++;
+                            break;
+                        }
+                        if (stack != nullptr)
+                            memcpy(ns, stack, stack_top * sizeof(recover_level_rec));
+                        mem_free(stack);
+                        stack = ns;
+                        stack_size = n;
+                    }
+                    stack[stack_top].block = bnum;
+                    stack[stack_top].index = idx;
+                    stack_top++;
+                    bnum = cb;
+                    page_count = cpages;
+                    expected = clines;
+                    idx = 0;
+                    descend = 1;
+                }
+            } else if (id == SWAP_DATA_ID) {
+                int warn = 0;
+                if (swap_get16(d + DB_TXT_END) != size) {
+                    errors++;
+                    warn = 1;
+                    recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
+                    swap_put16(d + DB_TXT_END, size > 0xffff ? 0xffff : size);
+                }
+                d[size - 1] = 0;
+                uint32_t txt_end = swap_get16(d + DB_TXT_END);
+                uint32_t count = swap_get32(d + DB_LINE_COUNT);
+                if (expected >= 0 && count != static_cast<uint32_t>(expected)) {
+                    errors++;
+                    warn = 1;
+                    recover_insert(buf, &lnum, "??? from here until ???END lines may have been inserted/deleted");
+                }
+                uint32_t max_lines = (size - DB_HEADER_SIZE) / DB_INDEX_SIZE;
+                if (count > max_lines) {
+                    if (!warn) {
+                        errors++;
+                        warn = 1;
+                        recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
+                    }
+                    count = max_lines;
+                }
+                for (uint32_t i = 0; i < count; i++) {
+                    uint32_t raw = swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i);
+                    uint32_t off = txt_end > 0x8000 ? raw : (raw & DB_INDEX_MASK);
+                    if (off <= DB_HEADER_SIZE || off >= txt_end ||
+                        !ml_insert_int(buf, lnum, d + off, 0, 1, 0)) {
+                        errors++;
+                        recover_insert(buf, &lnum, "???");
+                    } else {
+                        lnum++;
+                    }
+                    if ((i & 1023) == 1023) {
+                        ui_poll_interrupt();
+                        if (interrupt_flag)
+                            break;
+                    }
+                }
+                if (warn)
+                    recover_insert(buf, &lnum, "???END");
+            } else {
+                if (bnum == 1) {
+                    bf_put(bf, hp, 0, 0);
+                    emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
+                    errors = -1;
+                    break;
+                }
+                errors++;
+                recover_insert(buf, &lnum, "???BLOCK MISSING");
+            }
+            bf_put(bf, hp, 0, 0);
+        }
+        if (descend)
+            continue;
+        if (stack_top == 0)
+            break;
+        stack_top--;
+        bnum = stack[stack_top].block;
+        idx = stack[stack_top].index + 1;
+        page_count = 1;
+        expected = -1;
+    }
+    mem_free(stack);
+    if (seen.pages != nullptr) {
+        for (int32_t i = 0; i < seen.count; i++)
+            mem_free(seen.pages[i]);
+        mem_free(seen.pages);
+    }
+    return errors;
+}
+
+// Rebuilds the current buffer from a swap file: the buffer's own name when
+// it ends in ".sw?", else the one found (or chosen) for its file name.
+void swap_recover_buffer(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr)
+        return;
+    recovering_swap = 1;
+    const char *dname = buf->display_name != nullptr ? S(buf->display_name) : "";
+    size_t dlen = strlen(dname);
+    int directly = dlen >= 4 && strncasecmp(dname + dlen - 4, ".sw", 3) == 0;
+    char_u *swap_name = nullptr;
+    int created = 0, walked = 0;
+    bf_file_rec *bf = nullptr;
+    bf_block_rec *hp;
+    char_u b0[B0_RECOVER_SIZE];
+    int errors = 0;
+    int32_t interrupted = 0;
+
+    if (directly) {
+        swap_name = str_dup(T(dname));
+    } else {
+        char_u *name = const_cast<char_u *>(T(dname));
+        int len = swap_list_files(&name, 0, 0);
+        if (len == 0) {
+            emsg_show_str(T("E305: No swap file found for %s"), T(dname));
+            goto theend;
+        }
+        int nr = 1;
+        if (len > 1) {
+            swap_list_files(&name, 1, 0);
+            msg_put_str(T("Enter number of swap file to use (0 to quit): "));
+            nr = prompt_read_number(0, nullptr);
+            if (nr < 1 || nr > len)
+                goto theend;
+        }
+        name = const_cast<char_u *>(T(dname));
+        swap_list_files(&name, 0, nr);
+        if (name == T(dname))
+            goto theend;
+        swap_name = name;
+    }
+    if (swap_name == nullptr)
+        goto theend;
+
+    if (buf->line_store.block_file == nullptr) {
+        if (!ml_create(buf))
+            main_exit(1);
+        created = 1;
+    }
+    bf = bf_open(swap_name, O_RDONLY);
+    if (bf == nullptr) {
+        emsg_show_str(T("E306: Cannot open %s"), swap_name);
+        goto theend;
+    }
+    // Block 0 is read with its own size, then dropped, so that no block of
+    // the old size stays cached when the page size changes.
+    bf_set_page_size(bf, B0_RECOVER_SIZE);
+    hp = bf_get(bf, 0, 1);
+    if (hp == nullptr) {
+        msg_no_enter_count++;
+        emsg_show_str(T("Unable to read block 0 from %s\nMaybe no changes were made or Jub did not update the swap file."),
+                      swap_name);
+        msg_no_enter_count--;
+        goto theend;
+    }
+    memcpy(b0, hp->data, B0_RECOVER_SIZE);
+    bf_put(bf, hp, 0, 0);
+    bf_free_block(bf, hp);
+    b0[B0_UNAME + B0_UNAME_SIZE - 1] = 0;
+    b0[B0_HNAME + B0_HNAME_SIZE - 1] = 0;
+    b0[B0_FNAME + B0_FNAME_SIZE - 1] = 0;
+    switch (swap_block0_check(b0)) {
+    case SWAP_B0_OLD_VERSION:
+        msg_put_path_home(swap_name);
+        msg_put_str(T(" cannot be used with this version of Jub.\n"));
+        msg_put_str(T("Use Jub version 3.0.\n"));
+        goto theend;
+    case SWAP_B0_BAD_ID:
+        emsg_show_str(T("E307: %s does not look like a Jub swap file"), swap_name);
+        goto theend;
+    case SWAP_B0_BAD_MAGIC:
+        msg_put_path_home(swap_name);
+        msg_put_str(swap_block0_from_pc(b0) ? T(" cannot be used with this version of Jub.\n")
+                                            : T(" cannot be used on this computer.\n"));
+        msg_put_str(T("The file was created on "));
+        msg_put_str(b0 + B0_HNAME);
+        msg_put_str(T(",\nor the file has been damaged."));
+        msg_put_str(T("\n"));
+        goto theend;
+    case SWAP_B0_OK:
+        break;
+    }
+    {
+        // Only pages of this editor's own size can be walked; a damaged
+        // size is reported and the walk goes on with the real one.
+        uint32_t ps = swap_block0_page_size(b0);
+        if (ps != BF_PAGE_SIZE) {
+            errors++;
+            emsg_show_str(T("%s has a damaged page size; reading it as 4096"), swap_name);
+        }
+        bf_set_page_size(bf, BF_PAGE_SIZE);
+        struct stat st;
+        if (fstat(bf->handle, &st) == 0) {
+            off_t pages = st.st_size / BF_PAGE_SIZE;
+            bf->pages_in_file = bf->next_number = static_cast<int32_t>(pages > 0x7fffffff ? 0x7fffffff : pages);
+        }
+    }
+
+    if (directly) {
+        char_u expanded[B0_FNAME_SIZE + 1024];
+        env_expand_vars(sizeof expanded, expanded, b0 + B0_FNAME);
+        if (expanded[0] != 0 && buf_set_names(buf, expanded, expanded) != OK)
+            goto theend;
+    }
+    {
+        msg_put_str(T("Using swap file \""));
+        msg_put_path_home(swap_name);
+        msg_put_str(T("\"\n"));
+        char_u *special = buf_special_name(buf);
+        msg_put_str(T("Original file \""));
+        if (special != nullptr)
+            msg_put_str(special);
+        else if (buf->full_name != nullptr)
+            msg_put_path_home(buf->full_name);
+        msg_put_str(T("\"\n"));
+        msg_put_str(T("\n"));
+
+        struct stat fst, sst;
+        if (buf->full_name != nullptr && stat(S(buf->full_name), &fst) == 0) {
+            int32_t b0_time = ml_unpack_long(b0 + B0_MTIME);
+            if ((stat(S(swap_name), &sst) == 0 && sst.st_mtime < fst.st_mtime) ||
+                static_cast<int32_t>(fst.st_mtime) != b0_time)
+                emsg_show(T("E308: Warning: Original file may have been changed"));
+        }
+    }
+
+    switch (swap_block0_fileformat(b0)) {
+    case 1: opt_set_value_by_name(0, OPT_LOCAL, T("unix"), T("fileformat")); break;
+    case 2: opt_set_value_by_name(0, OPT_LOCAL, T("dos"), T("fileformat")); break;
+    case 3: opt_set_value_by_name(0, OPT_LOCAL, T("mac"), T("fileformat")); break;
+    default: break;
+    }
+    {
+        int flen = 0;
+        const char_u *fenc = swap_block0_fenc(b0, &flen);
+        if (fenc != nullptr && flen < 100) {
+            char_u name[100];
+            memcpy(name, fenc, static_cast<size_t>(flen));
+            name[flen] = 0;
+            opt_set_value_by_name(0, OPT_LOCAL, name, T("fileencoding"));
+        }
+    }
+    while (!(buf->line_store.flags & ML_EMPTY) || buf->line_store.line_count > 1)
+        if (!ml_remove_int(buf, 1, 0))
+            break;
+    ml_flush_cached_line(buf);
+    buf->modified = 0;
+
+    walked = 1;
+    {
+        int r = recover_walk(buf, bf, swap_name, &interrupted);
+        if (r < 0)
+            goto theend;
+        errors += r;
+    }
+    ml_flush_cached_line(buf);
+    ml_remove_int(buf, buf->line_store.line_count, 0);
+    ml_flush_cached_line(buf);
+    buf->flags |= BF_RECOVERED;
+    recovering_swap = 0;
+    if (interrupted) {
+        emsg_show(T("E311: Recovery Interrupted"));
+    } else if (errors > 0) {
+        msg_no_enter_count++;
+        msg_show(T(">>>>>>>>>>>>>"));
+        emsg_show(T("E312: Errors detected while recovering; look for lines starting with ???"));
+        msg_no_enter_count--;
+        msg_show(T("See \":help E312\" for more information."));
+        msg_show(T(">>>>>>>>>>>>>"));
+    } else {
+        msg_show(T("Recovery completed. You should check if everything is OK."));
+        msg_put_str(T("\n(You might want to write out this file under another name\n"));
+        msg_put_str(T("and run diff with the original file to check for changes)\n"));
+        msg_put_str(T("Delete the .swp file afterwards.\n\n"));
+    }
+
+theend:
+    recovering_swap = 0;
+    if (bf != nullptr)
+        bf_close(bf, 0);
+    if (!walked && created)
+        ml_close_buffer(buf, 1);
+    else if (walked) {
+        au_fire_event(EVENT_BUFREADPOST, 0, buf->full_name, buf->full_name, buf);
+        au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+    }
+    mem_free(swap_name);
+}
