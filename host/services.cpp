@@ -283,8 +283,10 @@ int host_dialog_run(host_hwnd, const host_dialog *dlg)
             dlg->edit_result[dlg->edit_size - 1] = 0;
         }
     if (host_s.backend == 2) return host_term_dialog(dlg, default_button(dlg));
+    // Headless: a dialog the script does not answer is cancelled; taking
+    // its default could write or delete a file nobody chose to.
     std::string a;
-    if (!host_take_dialog_answer(&a)) return default_button(dlg);
+    if (!host_take_dialog_answer(&a)) return -2;
     int n = atoi(a.c_str());
     if (n <= 0) return -2;
     for (int i = 0; i < dlg->item_count; i++)

@@ -322,7 +322,7 @@ TEST_F(Host, DialogStepsAnswerTheNextDialog)
                                 {HOST_DLG_BUTTON, 3, 0, "&Yes"},
                                 {HOST_DLG_BUTTON, 4, 1, "&No"}};
     host_dialog d{"Question", 3, items, nullptr, 0};
-    EXPECT_EQ(host_dialog_run(main_, &d), 4);   // no answer: the default
+    EXPECT_EQ(host_dialog_run(main_, &d), -2);   // no answer: cancelled
     host_script_set_text("dialog 1\ndialog 0\n");
     host_msg m;
     // the steps are taken while waiting; the close request comes after them
@@ -333,7 +333,7 @@ TEST_F(Host, DialogStepsAnswerTheNextDialog)
     // a dialog that comes up before the editor waits takes the next step
     host_script_set_text("# answers\ndialog 2\nkeys x\n");
     EXPECT_EQ(host_dialog_run(main_, &d), 4);
-    EXPECT_EQ(host_dialog_run(main_, &d), 4);   // "keys" is no answer: the default
+    EXPECT_EQ(host_dialog_run(main_, &d), -2);   // "keys" is no answer: cancelled
 }
 
 TEST_F(Host, AltWithAMnemonicOpensThatMenuAndADialogStepChooses)

@@ -272,8 +272,8 @@ TEST_F(GuiDialog, AnswersByButtonNumber)
                          U("&Open Read-Only\n&Edit anyway\n&Recover\n&Delete it\n&Quit\n&Abort"),
                          U("Swap file exists"), U("ATTENTION")),
               2);
-    // no answer: the default button
-    EXPECT_EQ(dialog_yes_no_cancel(4, 2, U("Save changes?"), nullptr), 3);
+    // no answer: cancelled, never the default button
+    EXPECT_EQ(dialog_yes_no_cancel(4, 2, U("Save changes?"), nullptr), 4);
     testing::internal::GetCapturedStderr();
 }
 
