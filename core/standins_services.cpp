@@ -58,39 +58,12 @@ JUB_STANDIN char_u *skip_comma_and_blanks(char_u *p)
 }
 
 // ---- Script language ----
-JUB_STANDIN int32_t get_tv_number(tv_rec *tv, int *error)
-{
-    if (tv->type == TV_NUMBER)
-        return tv->vval.number;
-    if (tv->type == TV_STRING)
-        return tv->vval.string != nullptr
-            ? static_cast<int32_t>(std::strtol(reinterpret_cast<char *>(tv->vval.string), nullptr, 10))
-            : 0;
-    if (error != nullptr)
-        *error = 1;
-    return 0;
-}
-
-JUB_STANDIN char_u *get_tv_string_or_null(tv_rec *tv)
-{
-    static char_u numbuf[24];
-    if (tv->type == TV_NUMBER) {
-        std::snprintf(reinterpret_cast<char *>(numbuf), sizeof numbuf, "%ld", static_cast<long>(tv->vval.number));
-        return numbuf;
-    }
-    if (tv->type == TV_STRING)
-        return tv->vval.string != nullptr ? tv->vval.string : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
-    return nullptr;
-}
-
-
 JUB_STANDIN int exc_from_error_message(int severe, int *ignore, const char_u *msg)
 {
     (void)severe, (void)ignore, (void)msg;
     return 0;
 }
 
-JUB_STANDIN int script_gc_collect(void) { return 0; }
 
 // ---- Patterns: literal text only ----
 JUB_STANDIN regprog_rec *regex_compile(const char_u *pattern, int flags)

@@ -14,14 +14,77 @@ constexpr uint8_t TV_FUNC = 3;
 constexpr uint8_t TV_LIST = 4;
 constexpr uint8_t TV_DICT = 5;
 
+// Lock bits of a value, a List or a Dictionary.
+constexpr uint8_t VAR_LOCKED = 1;   // locked by :lockvar
+constexpr uint8_t VAR_FIXED = 2;    // can never be changed
+
 // A typed script value: type, lock and the value itself.
 struct tv_rec {
     uint8_t type;
     uint8_t lock;
     union {
         int32_t number;
-        char_u *string;     // NULL counts as empty
+        char_u *string;     // NULL counts as empty; also a Funcref's name
         list_rec *list;
         dict_rec *dict;
     } vval;
+};
+
+// A copy id: the mark of one display, deep copy or collection. Wide
+// enough that the counter never comes back to a value a container holds.
+typedef uint64_t copy_id_t;
+
+// One item of a List; it owns its value.
+struct list_item_rec {
+    list_item_rec *next;
+    list_item_rec *prev;
+    tv_rec value;
+};
+
+// A :for loop walking a List: the item it visits next.
+struct list_watch_rec {
+    list_item_rec *item;
+    list_watch_rec *next;
+};
+
+// A reference-counted, doubly linked List with a cached index.
+struct list_rec {
+    list_item_rec *first;
+    list_item_rec *last;
+    int32_t refcount;           // references held by values
+    int32_t length;             // number of items
+    list_watch_rec *watchers;   // :for loops walking this List
+    int32_t cache_index;        // index of cache_item
+    list_item_rec *cache_item;  // NULL: the cache is empty
+    copy_id_t copy_id;          // last copy, display or collection mark
+    list_rec *copy;             // the copy made under copy_id
+    uint8_t lock;
+    list_rec *chain_next;       // the chain of all Lists
+    list_rec *chain_prev;
+};
+
+// One entry of a Dictionary, also one script variable; the key is stored
+// inline, the entry allocated with exactly the room the key needs.
+struct dict_item_rec {
+    tv_rec value;
+    uint8_t flags;              // DI_FLAGS_*
+    char_u key[1];
+};
+
+// Flags of a dict_item_rec.
+constexpr uint8_t DI_FLAGS_RO = 1;       // read-only
+constexpr uint8_t DI_FLAGS_RO_SBX = 2;   // read-only in the sandbox
+constexpr uint8_t DI_FLAGS_FIX = 4;      // lives in a static record, never freed
+constexpr uint8_t DI_FLAGS_LOCK = 8;     // locked by :lockvar
+
+// A reference-counted Dictionary over an embedded hash table whose keys
+// point into the entries.
+struct dict_rec {
+    int32_t refcount;
+    hash_table_rec table;
+    copy_id_t copy_id;
+    dict_rec *copy;
+    uint8_t lock;
+    dict_rec *chain_next;       // the chain of all Dictionaries
+    dict_rec *chain_prev;
 };

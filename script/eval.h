@@ -11,11 +11,9 @@ char_u *eval_global_var_string(const char_u *name);
 int eval_global_var_exists(const char_u *name);
 
 #include "script.h"
+#include "script/value.h"
 
-int32_t get_tv_number(tv_rec *tv, int *error);
-char_u *get_tv_string_or_null(tv_rec *tv);
 int exc_from_error_message(int severe, int *ignore, const char_u *msg);
-int script_gc_collect(void);
 
 struct exc_state_rec;
 struct dict_rec;

@@ -1,0 +1,102 @@
+// Garbage collection of Lists and Dictionaries: marks everything that the
+// variables of every scope reach, then frees the containers not reached
+// (cycles that reference counting cannot free).
+#include "core/garray.h"
+#include "core/hashtab.h"
+#include "display/window.h"
+#include "script/funcs.h"
+#include "script/value.h"
+#include "script/vars.h"
+#include "storage/buffer.h"
+
+copy_id_t gc_copy_id;
+int16_t eval_busy_depth;
+
+// Marks the value of every used slot of a table of entries.
+void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht)
+{
+    uint32_t todo = ht->used;
+    for (hash_item_rec *hi = ht->array; todo > 0; ++hi) {
+        if (hash_item_is_empty(hi))
+            continue;
+        --todo;
+        gc_mark_value(copy_id, &dict_item_of_key(hi->key)->value);
+    }
+}
+
+// Marks the value of every item.
+void gc_mark_list(copy_id_t copy_id, list_rec *l)
+{
+    for (list_item_rec *item = l->first; item != nullptr; item = item->next)
+        gc_mark_value(copy_id, &item->value);
+}
+
+// Marks a List or Dictionary value and, the first time, what it holds.
+void gc_mark_value(copy_id_t copy_id, tv_rec *tv)
+{
+    if (tv->type == TV_LIST && tv->vval.list != nullptr && tv->vval.list->copy_id != copy_id) {
+        tv->vval.list->copy_id = copy_id;
+        gc_mark_list(copy_id, tv->vval.list);
+    } else if (tv->type == TV_DICT && tv->vval.dict != nullptr && tv->vval.dict->copy_id != copy_id) {
+        tv->vval.dict->copy_id = copy_id;
+        gc_mark_table(copy_id, &tv->vval.dict->table);
+    }
+}
+
+static void mark_scope(copy_id_t copy_id, dict_rec *d)
+{
+    if (d == nullptr)
+        return;
+    d->copy_id = copy_id;
+    gc_mark_table(copy_id, &d->table);
+}
+
+// One collection: 1 when a container was freed. None runs while an
+// expression is being evaluated: its temporaries are not among the roots.
+int script_gc_collect(void)
+{
+    if (eval_busy_depth > 0)
+        return 0;
+    copy_id_t mark = ++gc_copy_id;
+
+    auto *svars = static_cast<script_vars_rec *>(script_vars_table.data);
+    for (int i = 0; i < script_vars_table.count; ++i)
+        mark_scope(mark, &svars[i].vars);
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+        mark_scope(mark, buf->scope_vars);
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tp == current_tabpage ? first_window : tp->first_window; wp != nullptr;
+             wp = wp->next)
+            mark_scope(mark, wp->scope_vars);
+    if (first_tabpage == nullptr)
+        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            mark_scope(mark, wp->scope_vars);
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        mark_scope(mark, tp->scope_vars);
+    mark_scope(mark, &global_vars_dict);
+    for (func_call_rec *fc = current_func_call; fc != nullptr; fc = fc->caller) {
+        mark_scope(mark, &fc->local_vars);
+        mark_scope(mark, &fc->arg_vars);
+    }
+
+    int freed = 0;
+    for (dict_rec *d = all_dicts_head; d != nullptr;) {
+        if (d->copy_id != mark) {
+            dict_destroy(d);
+            freed = 1;
+            d = all_dicts_head;
+        } else {
+            d = d->chain_next;
+        }
+    }
+    for (list_rec *l = all_lists_head; l != nullptr;) {
+        if (l->copy_id != mark && l->watchers == nullptr) {
+            list_destroy(l);
+            freed = 1;
+            l = all_lists_head;
+        } else {
+            l = l->chain_next;
+        }
+    }
+    return freed;
+}

@@ -1,0 +1,486 @@
+// Lists: reference-counted, doubly linked sequences of values with a
+// cached index, the watchers of :for loops, copying, joining and the
+// equality of values.
+#include <cstring>
+
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "display/input.h"
+#include "script/value.h"
+
+list_rec *all_lists_head;
+
+// A new empty List (reference count 0) at the head of the chain of all
+// Lists; NULL when out of memory.
+list_rec *list_create(void)
+{
+    list_rec *l = static_cast<list_rec *>(mem_alloc_zeroed(sizeof(list_rec)));
+    if (l == nullptr)
+        return nullptr;
+    if (all_lists_head != nullptr)
+        all_lists_head->chain_prev = l;
+    l->chain_next = all_lists_head;
+    all_lists_head = l;
+    return l;
+}
+
+// Stores a new List in tv with one reference; 0 when out of memory.
+int list_create_in_value(tv_rec *tv)
+{
+    list_rec *l = list_create();
+    if (l == nullptr)
+        return 0;
+    tv->type = TV_LIST;
+    tv->lock = 0;
+    tv->vval.list = l;
+    l->refcount = 1;
+    return 1;
+}
+
+// Drops one reference; the List is freed when none is left. NULL and a
+// List being freed are left alone.
+void list_release(list_rec *l)
+{
+    if (l == nullptr || l->refcount == REFCOUNT_FREEING)
+        return;
+    if (--l->refcount <= 0)
+        list_destroy(l);
+}
+
+// Frees the List and its items whatever its count.
+void list_destroy(list_rec *l)
+{
+    l->refcount = REFCOUNT_FREEING;
+    if (l->chain_prev == nullptr)
+        all_lists_head = l->chain_next;
+    else
+        l->chain_prev->chain_next = l->chain_next;
+    if (l->chain_next != nullptr)
+        l->chain_next->chain_prev = l->chain_prev;
+    for (list_item_rec *item = l->first; item != nullptr; item = l->first) {
+        l->first = item->next;
+        list_item_free(item);
+    }
+    mem_free(l);
+}
+
+// A new item whose value is not set; NULL when out of memory.
+list_item_rec *list_item_new(void) { return static_cast<list_item_rec *>(mem_alloc(sizeof(list_item_rec))); }
+
+// Releases the item's value and frees the item.
+void list_item_free(list_item_rec *item)
+{
+    clear_tv(&item->value);
+    mem_free(item);
+}
+
+// Unlinks one item and frees it.
+void list_item_delete(list_rec *l, list_item_rec *item)
+{
+    list_unlink_range(l, item, item);
+    list_item_free(item);
+}
+
+int32_t list_length(const list_rec *l) { return l != nullptr ? l->length : 0; }
+
+// The item at index n (negative: from the end), or NULL; walks from the
+// nearest of the first item, the last item and the cached one.
+list_item_rec *list_item_at(list_rec *l, int32_t n)
+{
+    if (l == nullptr)
+        return nullptr;
+    if (n < 0)
+        n += l->length;
+    if (n < 0 || n >= l->length)
+        return nullptr;
+    list_item_rec *item;
+    int32_t idx;
+    if (l->cache_item != nullptr) {
+        if (n < l->cache_index / 2) {
+            item = l->first;
+            idx = 0;
+        } else if (n > (l->cache_index + l->length) / 2) {
+            item = l->last;
+            idx = l->length - 1;
+        } else {
+            item = l->cache_item;
+            idx = l->cache_index;
+        }
+    } else if (n < l->length / 2) {
+        item = l->first;
+        idx = 0;
+    } else {
+        item = l->last;
+        idx = l->length - 1;
+    }
+    for (; idx < n; ++idx)
+        item = item->next;
+    for (; idx > n; --idx)
+        item = item->prev;
+    l->cache_index = n;
+    l->cache_item = item;
+    return item;
+}
+
+// The item's value as a Number; no item sets *error and gives -1.
+int32_t list_number_at(list_rec *l, int32_t idx, int *error)
+{
+    list_item_rec *item = list_item_at(l, idx);
+    if (item == nullptr) {
+        if (error != nullptr)
+            *error = 1;
+        return -1;
+    }
+    return get_tv_number(&item->value, error);
+}
+
+// The index of item in the List, -1 when it is not in it.
+int32_t list_index_of_item(const list_rec *l, const list_item_rec *item)
+{
+    if (l == nullptr)
+        return -1;
+    int32_t idx = 0;
+    for (const list_item_rec *li = l->first; li != nullptr; li = li->next, ++idx)
+        if (li == item)
+            return idx;
+    return -1;
+}
+
+// Links the item after the last one; the cache stays valid.
+void list_append_item(list_rec *l, list_item_rec *item)
+{
+    if (l->last == nullptr) {
+        l->first = l->last = item;
+        item->prev = nullptr;
+    } else {
+        l->last->next = item;
+        item->prev = l->last;
+        l->last = item;
+    }
+    item->next = nullptr;
+    ++l->length;
+}
+
+// Appends a copy of the value; 0 when out of memory.
+int list_append_value(list_rec *l, const tv_rec *tv)
+{
+    list_item_rec *item = list_item_new();
+    if (item == nullptr)
+        return 0;
+    copy_tv(tv, &item->value);
+    list_append_item(l, item);
+    return 1;
+}
+
+// Appends a Dictionary item referring to d.
+int list_add_dict(list_rec *l, dict_rec *d)
+{
+    list_item_rec *item = list_item_new();
+    if (item == nullptr)
+        return 0;
+    item->value.type = TV_DICT;
+    item->value.lock = 0;
+    item->value.vval.dict = d;
+    list_append_item(l, item);
+    ++d->refcount;
+    return 1;
+}
+
+// Appends a String item with a copy of s (len -1: all of it, else its
+// first len bytes); a NULL s gives a NULL String. 0 when out of memory
+// (an item whose String could not be copied stays, holding NULL).
+int list_add_string(list_rec *l, const char_u *s, int len)
+{
+    list_item_rec *item = list_item_new();
+    if (item == nullptr)
+        return 0;
+    list_append_item(l, item);
+    item->value.type = TV_STRING;
+    item->value.lock = 0;
+    item->value.vval.string = nullptr;
+    if (s == nullptr)
+        return 1;
+    item->value.vval.string = len < 0 ? str_dup(s) : str_dup_len(static_cast<uint32_t>(len), s);
+    return item->value.vval.string != nullptr;
+}
+
+// Appends a Number item.
+int list_add_number(list_rec *l, int32_t n)
+{
+    list_item_rec *item = list_item_new();
+    if (item == nullptr)
+        return 0;
+    item->value.type = TV_NUMBER;
+    item->value.lock = 0;
+    item->value.vval.number = n;
+    list_append_item(l, item);
+    return 1;
+}
+
+// Inserts a copy of the value before the item, or appends it when the
+// item is NULL; 0 when out of memory.
+int list_insert_value(list_rec *l, const tv_rec *tv, list_item_rec *before)
+{
+    list_item_rec *ni = list_item_new();
+    if (ni == nullptr)
+        return 0;
+    copy_tv(tv, &ni->value);
+    if (before == nullptr) {
+        list_append_item(l, ni);
+        return 1;
+    }
+    ni->prev = before->prev;
+    ni->next = before;
+    if (before->prev == nullptr) {
+        l->first = ni;
+        ++l->cache_index;
+    } else {
+        before->prev->next = ni;
+        l->cache_item = nullptr;
+    }
+    before->prev = ni;
+    ++l->length;
+    return 1;
+}
+
+// Inserts copies of l2's items before the item (or appends them); a List
+// extended with itself doubles once. 0 at the first failure.
+int list_extend_from(list_rec *l1, list_rec *l2, list_item_rec *before)
+{
+    int32_t todo = list_length(l2);
+    list_item_rec *item = l2 != nullptr ? l2->first : nullptr;
+    for (; todo > 0 && item != nullptr; --todo, item = item->next)
+        if (!list_insert_value(l1, &item->value, before))
+            return 0;
+    return 1;
+}
+
+// tv gets a new List: a shallow copy of l1 extended by l2. 0 on failure.
+int list_concat_new(list_rec *l1, list_rec *l2, tv_rec *tv)
+{
+    if (l1 == nullptr) {
+        if (!list_create_in_value(tv))
+            return 0;
+    } else {
+        list_rec *l = list_duplicate(l1, 0, 0);
+        if (l == nullptr)
+            return 0;
+        tv->type = TV_LIST;
+        tv->lock = 0;
+        tv->vval.list = l;
+    }
+    return list_extend_from(tv->vval.list, l2, nullptr);
+}
+
+// A copy of the List with one reference; items are copied deeply with the
+// deep flag (sharing copies by copy id), else shallowly. NULL for NULL, on
+// failure or when interrupted.
+list_rec *list_duplicate(list_rec *orig, int deep, copy_id_t copy_id)
+{
+    if (orig == nullptr)
+        return nullptr;
+    list_rec *copy = list_create();
+    if (copy == nullptr)
+        return nullptr;
+    if (copy_id != 0) {
+        orig->copy_id = copy_id;
+        orig->copy = copy;
+    }
+    list_item_rec *item;
+    for (item = orig->first; item != nullptr && !interrupt_flag; item = item->next) {
+        list_item_rec *ni = list_item_new();
+        if (ni == nullptr)
+            break;
+        if (deep) {
+            if (!item_copy(&item->value, &ni->value, deep, copy_id)) {
+                mem_free(ni);
+                break;
+            }
+        } else {
+            copy_tv(&item->value, &ni->value);
+        }
+        list_append_item(copy, ni);
+    }
+    ++copy->refcount;
+    if (item != nullptr) {
+        list_release(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// Unlinks the items from first to last (in that order in the List)
+// without freeing them; watchers on them move on.
+void list_unlink_range(list_rec *l, list_item_rec *first, list_item_rec *last)
+{
+    for (list_item_rec *ip = first; ip != nullptr; ip = ip->next) {
+        --l->length;
+        list_watch_fix(l, ip);
+        if (ip == last)
+            break;
+    }
+    if (last->next == nullptr)
+        l->last = first->prev;
+    else
+        last->next->prev = first->prev;
+    if (first->prev == nullptr)
+        l->first = last->next;
+    else
+        first->prev->next = last->next;
+    l->cache_item = nullptr;
+}
+
+// Appends the items' texts joined by sep: the :echo form with the echo
+// flag, else the string() form. 0 when an item has no text.
+int list_join_into(grow_array_rec *ga, list_rec *l, const char_u *sep, int echo, copy_id_t copy_id)
+{
+    int first = 1;
+    char_u numbuf[NUMBUFLEN];
+    for (list_item_rec *item = l->first; item != nullptr && !interrupt_flag; item = item->next) {
+        if (!first)
+            grow_array_append_str(ga, sep);
+        first = 0;
+        char_u *tofree = nullptr;
+        char_u *s = echo ? echo_string(&item->value, copy_id, numbuf, &tofree)
+                         : tv2string(&item->value, copy_id, numbuf, &tofree);
+        if (s != nullptr)
+            grow_array_append_str(ga, s);
+        mem_free(tofree);
+        if (s == nullptr)
+            return 0;
+    }
+    return 1;
+}
+
+// The string() form of a List value: "[" items joined by ", " "]".
+char_u *list_to_string(tv_rec *tv, copy_id_t copy_id)
+{
+    if (tv->vval.list == nullptr)
+        return nullptr;
+    grow_array_rec ga;
+    grow_array_init_sized(1, 80, &ga);
+    grow_array_append_byte('[', &ga);
+    if (!list_join_into(&ga, tv->vval.list, reinterpret_cast<const char_u *>(", "), 0, copy_id)) {
+        grow_array_clear(&ga);
+        return nullptr;
+    }
+    grow_array_append_byte(']', &ga);
+    if (!grow_array_append_byte(0, &ga)) {
+        grow_array_clear(&ga);
+        return nullptr;
+    }
+    return static_cast<char_u *>(ga.data);
+}
+
+// ---- Equality ----
+
+// Containers that contain themselves would make the comparison endless:
+// the pairs being compared are kept, a pair met again inside itself is
+// taken as equal, and so is everything below the depth limit.
+static const void *compare_stack[VALUE_MAX_COMPARE_DEPTH][2];
+static int compare_depth;
+
+// 1 when the pair is on the stack or the limit is reached (take as equal);
+// otherwise pushes the pair and returns 0.
+static int compare_enter(const void *a, const void *b)
+{
+    if (compare_depth >= VALUE_MAX_COMPARE_DEPTH)
+        return 1;
+    for (int i = 0; i < compare_depth; ++i)
+        if (compare_stack[i][0] == a && compare_stack[i][1] == b)
+            return 1;
+    compare_stack[compare_depth][0] = a;
+    compare_stack[compare_depth][1] = b;
+    ++compare_depth;
+    return 0;
+}
+
+// Equal lengths and pairwise equal items; NULL counts as empty.
+int lists_equal(list_rec *l1, list_rec *l2, int ic)
+{
+    if (l1 == l2)
+        return 1;
+    if (list_length(l1) != list_length(l2))
+        return 0;
+    if (l1 == nullptr || l2 == nullptr)
+        return 1;
+    if (compare_enter(l1, l2))
+        return 1;
+    int equal = 1;
+    for (list_item_rec *a = l1->first, *b = l2->first; a != nullptr && b != nullptr; a = a->next, b = b->next)
+        if (!tv_equal(&a->value, &b->value, ic)) {
+            equal = 0;
+            break;
+        }
+    --compare_depth;
+    return equal;
+}
+
+// Equality of two values of one type (different types are unequal).
+int tv_equal(tv_rec *tv1, tv_rec *tv2, int ic)
+{
+    if (tv1->type != tv2->type)
+        return 0;
+    switch (tv1->type) {
+    case TV_NUMBER:
+        return tv1->vval.number == tv2->vval.number;
+    case TV_STRING: {
+        char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
+        const char_u *s1 = get_tv_string_buf_or_empty(tv1, buf1);
+        const char_u *s2 = get_tv_string_buf_or_empty(tv2, buf2);
+        if (!ic)
+            return std::strcmp(reinterpret_cast<const char *>(s1), reinterpret_cast<const char *>(s2)) == 0;
+        for (;; ++s1, ++s2) {
+            int c1 = *s1 >= 'a' && *s1 <= 'z' ? *s1 - 32 : *s1;
+            int c2 = *s2 >= 'a' && *s2 <= 'z' ? *s2 - 32 : *s2;
+            if (c1 != c2)
+                return 0;
+            if (c1 == 0)
+                return 1;
+        }
+    }
+    case TV_FUNC:
+        return tv1->vval.string != nullptr && tv2->vval.string != nullptr
+            && std::strcmp(reinterpret_cast<const char *>(tv1->vval.string),
+                           reinterpret_cast<const char *>(tv2->vval.string)) == 0;
+    case TV_LIST:
+        return lists_equal(tv1->vval.list, tv2->vval.list, ic);
+    case TV_DICT:
+        return dicts_equal(tv1->vval.dict, tv2->vval.dict, ic);
+    default:
+        emsg_show_str("E685: Internal error: %s", "tv_equal()");
+        return 1;
+    }
+}
+
+// Called by dicts_equal around its entries: the same cycle guard.
+int value_compare_enter(const void *a, const void *b) { return compare_enter(a, b); }
+void value_compare_leave(void) { --compare_depth; }
+
+// ---- Watchers of :for loops ----
+
+// Starts watching: lw->item is kept valid when items are removed.
+void list_watch_add(list_rec *l, list_watch_rec *lw)
+{
+    lw->next = l->watchers;
+    l->watchers = lw;
+}
+
+// Stops watching.
+void list_watch_remove(list_rec *l, list_watch_rec *lw)
+{
+    for (list_watch_rec **lwp = &l->watchers; *lwp != nullptr; lwp = &(*lwp)->next)
+        if (*lwp == lw) {
+            *lwp = lw->next;
+            return;
+        }
+}
+
+// The item goes away: watchers on it move to the item after it.
+void list_watch_fix(list_rec *l, list_item_rec *item)
+{
+    for (list_watch_rec *lw = l->watchers; lw != nullptr; lw = lw->next)
+        if (lw->item == item)
+            lw->item = item->next;
+}

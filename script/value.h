@@ -1,0 +1,112 @@
+// Typed values, Lists, Dictionaries and their garbage collection: the
+// operations every part of the script language uses on values.
+#pragma once
+
+#include "core.h"
+#include "script.h"
+
+struct grow_array_rec;
+
+// Room for a Number's decimal text.
+constexpr int NUMBUFLEN = 30;
+// Nesting limit of copying and of displaying values.
+constexpr int VALUE_MAX_NEST = 100;
+// Nesting limit of comparing Lists and Dictionaries that hold each other.
+constexpr int VALUE_MAX_COMPARE_DEPTH = 1000;
+// Reference count of a container being freed: releasing it does nothing.
+constexpr int32_t REFCOUNT_FREEING = INT32_MIN / 2;
+// Reference count of a container no release may free (a scope).
+constexpr int32_t REFCOUNT_PINNED = INT32_MAX / 2;
+
+// Copy ids: raised before every display, deep copy and collection.
+extern copy_id_t gc_copy_id;
+extern int16_t copy_nest_depth;
+extern int16_t echo_nest_depth;
+extern list_rec *all_lists_head;
+extern dict_rec *all_dicts_head;
+
+// ---- Typed values ----
+tv_rec *value_new(void);
+tv_rec *value_new_string(char_u *s);
+void value_init(tv_rec *tv);
+void free_tv(tv_rec *tv);
+void clear_tv(tv_rec *tv);
+void copy_tv(const tv_rec *from, tv_rec *to);
+int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id);
+int32_t get_tv_number(tv_rec *tv, int *error);
+int32_t get_tv_number_or_zero(tv_rec *tv);
+char_u *get_tv_string_buf(tv_rec *tv, char_u *buf);
+char_u *get_tv_string_buf_or_empty(tv_rec *tv, char_u *buf);
+char_u *get_tv_string_or_empty(tv_rec *tv);
+char_u *get_tv_string_or_null(tv_rec *tv);
+int check_value_lock(int lock, const char_u *name);
+char_u *echo_string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree);
+char_u *tv2string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree);
+char_u *quote_string_literal(const char_u *s, int function);
+// The word the messages use for a value's type.
+const char *value_type_name(int type);
+
+// ---- Lists ----
+list_rec *list_create(void);
+int list_create_in_value(tv_rec *tv);
+void list_release(list_rec *l);
+void list_destroy(list_rec *l);
+list_item_rec *list_item_new(void);
+void list_item_free(list_item_rec *item);
+void list_item_delete(list_rec *l, list_item_rec *item);
+int32_t list_length(const list_rec *l);
+list_item_rec *list_item_at(list_rec *l, int32_t n);
+int32_t list_number_at(list_rec *l, int32_t idx, int *error);
+int32_t list_index_of_item(const list_rec *l, const list_item_rec *item);
+void list_append_item(list_rec *l, list_item_rec *item);
+int list_append_value(list_rec *l, const tv_rec *tv);
+int list_add_dict(list_rec *l, dict_rec *d);
+int list_add_string(list_rec *l, const char_u *s, int len);
+int list_add_number(list_rec *l, int32_t n);
+int list_insert_value(list_rec *l, const tv_rec *tv, list_item_rec *before);
+int list_extend_from(list_rec *l1, list_rec *l2, list_item_rec *before);
+int list_concat_new(list_rec *l1, list_rec *l2, tv_rec *tv);
+list_rec *list_duplicate(list_rec *orig, int deep, copy_id_t copy_id);
+void list_unlink_range(list_rec *l, list_item_rec *first, list_item_rec *last);
+char_u *list_to_string(tv_rec *tv, copy_id_t copy_id);
+int list_join_into(grow_array_rec *ga, list_rec *l, const char_u *sep, int echo, copy_id_t copy_id);
+int lists_equal(list_rec *l1, list_rec *l2, int ic);
+int tv_equal(tv_rec *tv1, tv_rec *tv2, int ic);
+// The guard of comparisons against containers that hold themselves: 1 when
+// the pair is being compared already or the depth limit is reached (take
+// them as equal), else the pair is entered and must be left.
+int value_compare_enter(const void *a, const void *b);
+void value_compare_leave(void);
+// The watchers that keep a :for loop's next item valid.
+void list_watch_add(list_rec *l, list_watch_rec *lw);
+void list_watch_remove(list_rec *l, list_watch_rec *lw);
+void list_watch_fix(list_rec *l, list_item_rec *item);
+
+// ---- Dictionaries ----
+dict_rec *dict_create(void);
+void dict_release(dict_rec *d);
+void dict_destroy(dict_rec *d);
+dict_item_rec *dict_item_new(const char_u *key);
+dict_item_rec *dict_item_clone(dict_item_rec *org);
+void dict_item_free(dict_item_rec *item);
+int dict_add_item(dict_rec *d, dict_item_rec *item);
+void dictitem_remove(dict_rec *d, dict_item_rec *item);
+int dict_put_number_or_string(dict_rec *d, const char *key, int32_t nr, const char_u *str);
+int32_t dict_length(const dict_rec *d);
+dict_item_rec *dict_lookup(dict_rec *d, const char_u *key, int len);
+char_u *dict_member_string(dict_rec *d, const char_u *key, int save);
+int32_t dict_member_number(dict_rec *d, const char_u *key);
+dict_rec *dict_duplicate(dict_rec *orig, int deep, copy_id_t copy_id);
+int dicts_equal(dict_rec *d1, dict_rec *d2, int ic);
+char_u *dict_to_string(tv_rec *tv, copy_id_t copy_id);
+// The entry whose key a hash-table slot points at.
+dict_item_rec *dict_item_of_key(char_u *key);
+
+// ---- Garbage collection ----
+int script_gc_collect(void);
+void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht);
+void gc_mark_list(copy_id_t copy_id, list_rec *l);
+void gc_mark_value(copy_id_t copy_id, tv_rec *tv);
+// Expressions being evaluated: while above 0 a collection could free the
+// temporaries they hold, so none runs.
+extern int16_t eval_busy_depth;
