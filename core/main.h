@@ -56,7 +56,8 @@ void startup_swap_check(void);
 void main_loop_run(int16_t cmdwin, int16_t no_ex_mode);
 // Exits after the exit events and the info file; never returns.
 [[noreturn]] void main_exit(int16_t status);
-// Keeps the swap files of modified buffers, then main_exit.
+// The end of the session: keeps the swap files of modified buffers, then
+// main_exit, which then waits for no key.
 [[noreturn]] void main_exit_preserving(int16_t status);
 // Preserves all swap files after a fatal error whose message is in
 // io_buffer, then main_exit(1).

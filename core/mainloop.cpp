@@ -195,8 +195,18 @@ static void fire_bufwinleave_all(void)
     }
 }
 
+// Set while the exit waits for Enter after an error, with the status it
+// will exit with; and set when the session ends, which waits for nothing.
+static int16_t exit_waiting_enter;
+static int16_t exit_waiting_status;
+static int16_t exit_session_ending;
+
 void main_exit(int16_t status)
 {
+    // A close request or the end of the session while the exit waits for
+    // Enter: the exit that was on its way ends now.
+    if (exit_waiting_enter)
+        os_exit(exit_waiting_status);
     exit_in_progress = 1;
     if (ex_mode_flag)
         status = static_cast<int16_t>(status + exmode_exit_value);
@@ -224,9 +234,13 @@ void main_exit(int16_t status)
 
     au_fire_event(EVENT_JUBLEAVE, 0, nullptr, nullptr, current_buffer);
 
-    if (emsg_was_shown || (gui_state.in_use && msg_any_written && opt_number_by_name("verbose") > 0)) {
+    if (!exit_session_ending
+        && (emsg_was_shown || (gui_state.in_use && msg_any_written && opt_number_by_name("verbose") > 0))) {
         msg_no_enter_count = 0;
+        exit_waiting_status = status;
+        exit_waiting_enter = 1;
         msg_wait_enter(0);
+        exit_waiting_enter = 0;
     }
     cursor_to_last_line();
     os_exit(status);
@@ -234,6 +248,7 @@ void main_exit(int16_t status)
 
 void main_exit_preserving(int16_t status)
 {
+    exit_session_ending = 1;
     ml_close_unchanged_buffers();
     ml_flush_all_swap(0, 0);
     ml_close_every_buffer(0);

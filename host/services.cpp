@@ -287,6 +287,7 @@ int host_dialog_run(host_hwnd, const host_dialog *dlg)
     // its default could write or delete a file nobody chose to.
     std::string a;
     if (!host_take_dialog_answer(&a)) return -2;
+    if (a == "default") return default_button(dlg);   // as Enter would
     int n = atoi(a.c_str());
     if (n <= 0) return -2;
     for (int i = 0; i < dlg->item_count; i++)

@@ -118,6 +118,7 @@ constexpr uint16_t BF_NEW_W = 0x020;      // W13 was given for the new file
 constexpr uint16_t BF_READERR = 0x040;
 constexpr uint16_t BF_DUMMY = 0x080;
 constexpr uint16_t BF_PRESERVED = 0x100;
+constexpr uint16_t BF_READ_INTERRUPTED = 0x200;  // the load was interrupted: only a part is here
 
 constexpr int BUF_CHANGE_LIST_SIZE = 100;
 constexpr int BUF_LOCAL_OPTION_COUNT = 68;

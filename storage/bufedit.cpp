@@ -115,8 +115,11 @@ void buf_ask_save_changes(int several, buffer_rec *buf)
     char msg[IO_BUFFER_SIZE];
     snprintf(msg, sizeof msg, "Save changes to \"%s\"?",
              buf->display_name != nullptr ? (const char *)buf->display_name : "Untitled");
-    int answer = several ? dialog_yes_no_all(4, 1, (const char_u *)msg, nullptr)
-                         : dialog_yes_no_cancel(4, 1, (const char_u *)msg, nullptr);
+    // Only a part of a file whose load was interrupted is here: writing
+    // it back stays possible, but is not the default.
+    int dflt = (buf->flags & BF_READ_INTERRUPTED) ? 2 : 1;
+    int answer = several ? dialog_yes_no_all(4, dflt, (const char_u *)msg, nullptr)
+                         : dialog_yes_no_cancel(4, dflt, (const char_u *)msg, nullptr);
     switch (answer) {
     case 2:  // Yes
         if (buf->display_name == nullptr)
@@ -177,6 +180,11 @@ int buf_may_abandon(int force, buffer_rec *buf)
 
 int buf_find_unsaved_any(int hidden_only)
 {
+    // A buffer whose file never got loaded and that holds no text has
+    // nothing to save: writing it would only empty the file.
+    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        if (b->modified && (b->flags & BF_NEVERLOADED) && (b->line_store.flags & ML_EMPTY))
+            b->modified = 0;
     buffer_rec *buf;
     for (;;) {
         buf = nullptr;

@@ -358,7 +358,7 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
     buf->undo_oldest = buf->undo_newest = buf->undo_current = nullptr;
     buf->undo_count = 0;
     buf->undo_synced = 1;
-    buf->flags &= (uint16_t)~BF_READERR;
+    buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }
 
 // A window stops showing `buf`: hide (0), unload (2), delete (3) or wipe
@@ -650,8 +650,13 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
     if (!buf_exists(buf))
         return retval;
 
+    // A load that failed or was aborted (at the swap-file question) holds
+    // nothing of the file: marking it modified would offer to write the
+    // empty text over the file.
     if (read_stdin && !readonly_mode && !(buf->line_store.flags & ML_EMPTY))
         buf->modified = 1;
+    else if (retval == FAIL)
+        buf->modified = 0;
     else if (modified_set_by_option || interrupt_flag || script_must_abort())
         buf->modified = 1;
     else if (retval == OK)

@@ -654,8 +654,10 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (rs.interrupted) {
             if (!dummy) {
                 file_message(buf, short_name, "Interrupted", 0);
-                if (newfile)
+                if (newfile) {
                     buf->p_readonly = 1;
+                    buf->flags |= BF_READ_INTERRUPTED;
+                }
             }
             msg_keep_scroll = save_keep_scroll;
             file_read_mark_info();

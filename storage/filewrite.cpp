@@ -261,7 +261,7 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         if (cmd_ran && buf_exists(buf)) {
             if (overwriting) {
                 ml_upd_block0_time(buf);
-                buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR));
+                buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR | BF_READ_INTERRUPTED));
             }
             if (reset_modified && !append && buf->modified
                 && (overwriting || cpo_has('+')))
@@ -615,7 +615,7 @@ success:
         buf->modified = 0;
     if (overwriting) {
         ml_upd_block0_time(buf);
-        buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR));
+        buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR | BF_READ_INTERRUPTED));
         struct stat now;
         if (stat((const char *)full, &now) == 0) {
             buf_store_file_status(buf, &now);

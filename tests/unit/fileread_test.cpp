@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/option.h"
+#include "display/input.h"
 #include "storage/buffer.h"
 #include "storage/fileformat.h"
 #include "storage/fileread.h"
@@ -155,6 +156,24 @@ TEST_F(ReadFixture, ReadOnlyFileSetsReadonly)
         EXPECT_TRUE(buf->p_readonly);
     }
     EXPECT_EQ(buf->file_size_low, 2);
+}
+
+TEST_F(ReadFixture, InterruptedLoadKeepsAPartAndSaysSo)
+{
+    std::string text;
+    for (int i = 0; i < 100000; i++)
+        text += std::to_string(i) + "\n";
+    interrupt_flag = 1;
+    int r = load(put("big", text));
+    interrupt_flag = 0;
+    ASSERT_EQ(r, OK);
+    EXPECT_GT(buf->line_store.line_count, 1);
+    EXPECT_LT(buf->line_store.line_count, 100000);
+    EXPECT_TRUE(buf->flags & BF_READ_INTERRUPTED);
+    EXPECT_TRUE(buf->p_readonly);
+    buf_wipe_out(buf, 0);
+    ASSERT_EQ(load(put("small", "a\n")), OK);
+    EXPECT_FALSE(buf->flags & BF_READ_INTERRUPTED);
 }
 
 TEST(ReadMessage, TagsAndCounts)

@@ -13,6 +13,10 @@
 #include <unistd.h>
 
 #include "core/option.h"
+#include "host/host.h"
+#include "host/host_state.h"
+#include "platform/gui.h"
+#include "storage/bufedit.h"
 #include "storage/buffer.h"
 #include "storage/fileread.h"
 #include "storage/filewrite.h"
@@ -269,6 +273,38 @@ TEST_F(WriteFixture, FailedWriteLeavesTheOldFile)
             EXPECT_FALSE(exists(target + "~"));
         unlink((target + "~").c_str());
     }
+}
+
+// The question before closing: a buffer whose load was interrupted holds
+// only a part of its file, so its default answer is No; otherwise Yes.
+TEST_F(WriteFixture, SaveQuestionAfterAnInterruptedLoadDefaultsToNo)
+{
+    setenv("JUB_BACKEND", "headless", 1);
+    unsetenv("JUB_SCRIPT");
+    ASSERT_EQ(host_init(), 1);
+    host_reset();
+    gui_state_rec saved_gui = gui_state;
+    gui_state.in_use = 1;
+    gui_state.starting = 0;
+    for (int interrupted : {1, 0}) {
+        SCOPED_TRACE(interrupted);
+        std::string path = put("in", "1\n2\n3\n");
+        load(path);
+        ml_remove_line(3, 0);
+        buf->modified = 1;
+        if (interrupted)
+            buf->flags |= BF_READ_INTERRUPTED;
+        host_script_set_text("dialog default\n");
+        while (host_script_step())
+            ;
+        testing::internal::CaptureStderr();
+        buf_ask_save_changes(0, buf);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(get(path), interrupted ? "1\n2\n3\n" : "1\n2\n");
+        EXPECT_EQ(buf->modified, 0);
+    }
+    gui_state = saved_gui;
+    host_reset();
 }
 
 }  // namespace

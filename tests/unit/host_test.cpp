@@ -330,6 +330,8 @@ TEST_F(Host, DialogStepsAnswerTheNextDialog)
     EXPECT_EQ(m.message, (unsigned)HOST_WM_CLOSE);
     EXPECT_EQ(host_dialog_run(main_, &d), 3);
     EXPECT_EQ(host_dialog_run(main_, &d), -2);
+    host_script_set_text("dialog default\n");
+    EXPECT_EQ(host_dialog_run(main_, &d), 4);
     // a dialog that comes up before the editor waits takes the next step
     host_script_set_text("# answers\ndialog 2\nkeys x\n");
     EXPECT_EQ(host_dialog_run(main_, &d), 4);
