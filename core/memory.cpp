@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "core/charclass.h"
 #include "core/main.h"
@@ -24,6 +25,42 @@ int16_t oom_reported;
 
 // Asks the system how much memory is free; tests may replace the answer.
 uint32_t (*mem_free_memory_query)(void) = os_free_memory;
+
+// The last answer of the system and what was handed out since it was read.
+// Asking the system costs a file read, so while the answer left a wide
+// margin above the reserve the figure is kept and the bytes handed out are
+// taken off it; it is read again when the margin is used up, after
+// MEM_FREE_READING_BYTES or MEM_FREE_READING_MS.
+static uint32_t free_reading;
+static uint32_t allocated_since_reading;
+static uint64_t free_reading_time_ms;
+static int free_reading_valid;
+
+static uint64_t mem_clock_ms(void)
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+}
+
+// Forgets the kept free-memory figure: the next check asks the system.
+void mem_free_reading_forget(void) { free_reading_valid = 0; }
+
+// 1 when at least MEM_RESERVE bytes are free after handed_out more bytes
+// were given out. A refusal always rests on a fresh answer of the system.
+static int mem_free_memory_enough(uint32_t handed_out)
+{
+    allocated_since_reading += handed_out;
+    if (free_reading_valid && allocated_since_reading < MEM_FREE_READING_BYTES
+        && free_reading >= MEM_RESERVE + MEM_FREE_MARGIN + allocated_since_reading
+        && mem_clock_ms() - free_reading_time_ms < MEM_FREE_READING_MS)
+        return 1;
+    free_reading_valid = 1;
+    free_reading = mem_free_memory_query();
+    free_reading_time_ms = mem_clock_ms();
+    allocated_since_reading = 0;
+    return free_reading >= MEM_RESERVE;
+}
 
 // Gives back what the editor holds only as a cache. Returns 1 when the
 // block files or the script collector released anything (the saved
@@ -68,8 +105,9 @@ void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
             alloc_bytes_since_check += size;
             if (alloc_bytes_since_check < MEM_CHECK_INTERVAL)
                 return p;
+            uint32_t handed_out = alloc_bytes_since_check;
             alloc_bytes_since_check = 0;
-            if (mem_free_memory_query() >= MEM_RESERVE || alloc_releasing)
+            if (alloc_releasing || mem_free_memory_enough(handed_out))
                 return p;
             std::free(p);
             p = nullptr;

@@ -5,10 +5,16 @@
 
 #include "core.h"
 
-// Bytes handed out between two questions to the system for its free memory.
+// Bytes handed out between two checks of the free memory.
 constexpr uint32_t MEM_CHECK_INTERVAL = 8192;
 // Free bytes the system must keep after a block was handed out.
 constexpr uint32_t MEM_RESERVE = 16384;
+// The free-memory figure is read from the system again at the latest after
+// this many bytes or milliseconds, and whenever it leaves less than
+// MEM_FREE_MARGIN above the reserve.
+constexpr uint32_t MEM_FREE_READING_BYTES = 16u << 20;
+constexpr uint64_t MEM_FREE_READING_MS = 1000;
+constexpr uint32_t MEM_FREE_MARGIN = 64u << 20;
 // A line of text must stay below this many bytes.
 constexpr uint32_t MEM_MAX_LINE = 32768;
 
@@ -19,6 +25,7 @@ extern int16_t oom_reported;
 // allocator calls them through these pointers so that tests can stand in
 // for a machine that runs short.
 extern uint32_t (*mem_free_memory_query)(void);
+void mem_free_reading_forget(void);
 extern int (*mem_release_caches_fn)(void);
 
 // Allocation.

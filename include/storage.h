@@ -32,7 +32,16 @@ struct bf_trans_rec {
     int32_t new_number;       // positive
 };
 
-constexpr int BF_HASH_SIZE = 64;
+// Chain heads of a block file's hash: a power of two of buckets that grows
+// with the entries, kept in segments of at most BF_HASH_SEGMENT heads so
+// that no allocation reaches the allocator's limit.
+constexpr uint32_t BF_HASH_SIZE = 64;        // buckets of a new table
+constexpr uint32_t BF_HASH_SEGMENT = 4096;   // heads in one segment
+struct bf_hash_rec {
+    void ***segments;         // the segments of chain heads
+    uint32_t mask;            // buckets - 1
+    uint32_t entries;         // nodes in the chains
+};
 
 // One block file, owned by a buffer's line store.
 struct bf_file_rec {
@@ -44,8 +53,8 @@ struct bf_file_rec {
     bf_block_rec *lru;        // tail of that list
     uint16_t pages_cached;
     uint16_t cache_limit;
-    bf_block_rec *block_hash[BF_HASH_SIZE];
-    bf_trans_rec *trans_hash[BF_HASH_SIZE];
+    bf_hash_rec block_hash;   // bf_block_rec by number
+    bf_hash_rec trans_hash;   // bf_trans_rec by old number
     int32_t next_number;      // one past the highest page handed out
     int32_t last_negative;    // the next negative number
     int32_t negative_count;   // negative blocks alive plus unconsumed translations

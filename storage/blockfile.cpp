@@ -3,6 +3,7 @@
 // without holes, reusing the space of freed blocks.
 #include "storage/blockfile.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -25,31 +26,118 @@ int16_t bf_write_error_shown = 0;
 
 // ---- lists and hashes ----
 
-static void bf_hash_insert(bf_file_rec *bf, bf_block_rec *hp)
+// The segments of a table of buckets heads; 1 on success.
+static int bf_hash_alloc(bf_hash_rec *h, uint32_t buckets)
 {
-    bf_block_rec **bucket = &bf->block_hash[hp->number & (BF_HASH_SIZE - 1)];
-    hp->hash_prev = nullptr;
-    hp->hash_next = *bucket;
-    if (*bucket != nullptr)
-        (*bucket)->hash_prev = hp;
-    *bucket = hp;
+    uint32_t per_segment = buckets < BF_HASH_SEGMENT ? buckets : BF_HASH_SEGMENT;
+    uint32_t count = buckets / per_segment;
+    void ***segs = static_cast<void ***>(lalloc_scaled(count * sizeof(void **), count * 4, 0));
+    if (segs == nullptr)
+        return 0;
+    for (uint32_t i = 0; i < count; i++) {
+        segs[i] = static_cast<void **>(lalloc_scaled(per_segment * sizeof(void *), per_segment * 4, 0));
+        if (segs[i] == nullptr) {
+            while (i > 0)
+                mem_free(segs[--i]);
+            mem_free(segs);
+            return 0;
+        }
+        memset(segs[i], 0, per_segment * sizeof(void *));
+    }
+    h->segments = segs;
+    h->mask = buckets - 1;
+    h->entries = 0;
+    return 1;
 }
 
-static void bf_hash_remove(bf_file_rec *bf, bf_block_rec *hp)
+static void bf_hash_free(bf_hash_rec *h)
 {
-    if (hp->hash_prev != nullptr)
-        hp->hash_prev->hash_next = hp->hash_next;
-    else
-        bf->block_hash[hp->number & (BF_HASH_SIZE - 1)] = hp->hash_next;
-    if (hp->hash_next != nullptr)
-        hp->hash_next->hash_prev = hp->hash_prev;
-    hp->hash_next = hp->hash_prev = nullptr;
+    if (h->segments == nullptr)
+        return;
+    uint32_t buckets = h->mask + 1;
+    uint32_t count = buckets < BF_HASH_SEGMENT ? 1 : buckets / BF_HASH_SEGMENT;
+    for (uint32_t i = 0; i < count; i++)
+        mem_free(h->segments[i]);
+    mem_free(h->segments);
+    h->segments = nullptr;
 }
+
+// The chain head of key's bucket.
+static void **bf_hash_head(bf_hash_rec *h, int32_t key)
+{
+    uint32_t i = static_cast<uint32_t>(key) & h->mask;
+    return &h->segments[i / BF_HASH_SEGMENT][i % BF_HASH_SEGMENT];
+}
+
+// Links and keys of the two kinds of chained records.
+static bf_block_rec *&bf_chain_next(bf_block_rec *hp) { return hp->hash_next; }
+static bf_block_rec *&bf_chain_prev(bf_block_rec *hp) { return hp->hash_prev; }
+static int32_t bf_chain_key(const bf_block_rec *hp) { return hp->number; }
+static bf_trans_rec *&bf_chain_next(bf_trans_rec *t) { return t->next; }
+static bf_trans_rec *&bf_chain_prev(bf_trans_rec *t) { return t->prev; }
+static int32_t bf_chain_key(const bf_trans_rec *t) { return t->old_number; }
+
+template <typename R> static void bf_chain_link(bf_hash_rec *h, R *r)
+{
+    R **head = reinterpret_cast<R **>(bf_hash_head(h, bf_chain_key(r)));
+    bf_chain_prev(r) = nullptr;
+    bf_chain_next(r) = *head;
+    if (*head != nullptr)
+        bf_chain_prev(*head) = r;
+    *head = r;
+}
+
+// Doubles the buckets when the chains grow longer than two on average;
+// when memory is short the table stays as it is (only slower).
+template <typename R> static void bf_chain_grow(bf_hash_rec *h)
+{
+    uint32_t buckets = h->mask + 1;
+    if (h->entries <= 2 * buckets || buckets >= 0x80000000u)
+        return;
+    bf_hash_rec bigger;
+    if (!bf_hash_alloc(&bigger, buckets * 2))
+        return;
+    for (uint32_t i = 0; i < buckets; i++) {
+        R **head = reinterpret_cast<R **>(&h->segments[i / BF_HASH_SEGMENT][i % BF_HASH_SEGMENT]);
+        while (*head != nullptr) {
+            R *r = *head;
+            *head = bf_chain_next(r);
+            bf_chain_link(&bigger, r);
+        }
+    }
+    bigger.entries = h->entries;
+    bf_hash_free(h);
+    *h = bigger;
+}
+
+template <typename R> static void bf_chain_insert(bf_hash_rec *h, R *r)
+{
+    h->entries++;
+    bf_chain_grow<R>(h);
+    bf_chain_link(h, r);
+}
+
+template <typename R> static void bf_chain_remove(bf_hash_rec *h, R *r)
+{
+    assert(h->entries > 0);
+    h->entries--;
+    if (bf_chain_prev(r) != nullptr)
+        bf_chain_next(bf_chain_prev(r)) = bf_chain_next(r);
+    else
+        *reinterpret_cast<R **>(bf_hash_head(h, bf_chain_key(r))) = bf_chain_next(r);
+    if (bf_chain_next(r) != nullptr)
+        bf_chain_prev(bf_chain_next(r)) = bf_chain_prev(r);
+    bf_chain_next(r) = bf_chain_prev(r) = nullptr;
+}
+
+static void bf_hash_insert(bf_file_rec *bf, bf_block_rec *hp) { bf_chain_insert(&bf->block_hash, hp); }
+static void bf_hash_remove(bf_file_rec *bf, bf_block_rec *hp) { bf_chain_remove(&bf->block_hash, hp); }
 
 // The block in memory with that number, or NULL.
 bf_block_rec *bf_find_in_memory(bf_file_rec *bf, int32_t nr)
 {
-    for (bf_block_rec *hp = bf->block_hash[nr & (BF_HASH_SIZE - 1)]; hp != nullptr; hp = hp->hash_next)
+    for (bf_block_rec *hp = *reinterpret_cast<bf_block_rec **>(bf_hash_head(&bf->block_hash, nr));
+         hp != nullptr; hp = hp->hash_next)
         if (hp->number == nr)
             return hp;
     return nullptr;
@@ -161,9 +249,17 @@ bf_file_rec *bf_open(const char_u *fname, int oflags)
     bf->handle = -1;
     bf->page_size = BF_PAGE_SIZE;
     bf->last_negative = -1;
+    if (!bf_hash_alloc(&bf->block_hash, BF_HASH_SIZE) || !bf_hash_alloc(&bf->trans_hash, BF_HASH_SIZE)) {
+        bf_hash_free(&bf->block_hash);
+        mem_free(bf);
+        mem_report_out_of_memory(sizeof(bf_file_rec));
+        return nullptr;
+    }
     if (fname != nullptr) {
         char_u *copy = str_dup(fname);
         if (copy == nullptr || !bf_open_file(bf, copy, oflags)) {
+            bf_hash_free(&bf->block_hash);
+            bf_hash_free(&bf->trans_hash);
             mem_free(bf);
             return nullptr;
         }
@@ -230,12 +326,16 @@ void bf_close(bf_file_rec *bf, int del_file)
     }
     while (bf->free_list != nullptr)
         bf_free_header(bf_free_pop(bf));
-    for (int i = 0; i < BF_HASH_SIZE; i++)
-        while (bf->trans_hash[i] != nullptr) {
-            bf_trans_rec *t = bf->trans_hash[i];
-            bf->trans_hash[i] = t->next;
+    for (uint32_t i = 0; i <= bf->trans_hash.mask; i++) {
+        bf_trans_rec **head = reinterpret_cast<bf_trans_rec **>(bf_hash_head(&bf->trans_hash, static_cast<int32_t>(i)));
+        while (*head != nullptr) {
+            bf_trans_rec *t = *head;
+            *head = t->next;
             mem_free(t);
         }
+    }
+    bf_hash_free(&bf->block_hash);
+    bf_hash_free(&bf->trans_hash);
     mem_free(bf->name);
     mem_free(bf->full_name);
     mem_free(bf);
@@ -632,12 +732,7 @@ int bf_trans_add(bf_file_rec *bf, bf_block_rec *hp)
     bf_hash_remove(bf, hp);
     hp->number = new_nr;
     bf_hash_insert(bf, hp);
-    bf_trans_rec **bucket = &bf->trans_hash[t->old_number & (BF_HASH_SIZE - 1)];
-    t->prev = nullptr;
-    t->next = *bucket;
-    if (*bucket != nullptr)
-        (*bucket)->prev = t;
-    *bucket = t;
+    bf_chain_insert(&bf->trans_hash, t);
     return 1;
 }
 
@@ -645,17 +740,12 @@ int bf_trans_add(bf_file_rec *bf, bf_block_rec *hp)
 // translation; nr itself when there is none.
 int32_t bf_trans_lookup(bf_file_rec *bf, int32_t nr)
 {
-    bf_trans_rec **bucket = &bf->trans_hash[nr & (BF_HASH_SIZE - 1)];
-    for (bf_trans_rec *t = *bucket; t != nullptr; t = t->next) {
+    for (bf_trans_rec *t = *reinterpret_cast<bf_trans_rec **>(bf_hash_head(&bf->trans_hash, nr));
+         t != nullptr; t = t->next) {
         if (t->old_number != nr)
             continue;
         bf->negative_count--;
-        if (t->prev != nullptr)
-            t->prev->next = t->next;
-        else
-            *bucket = t->next;
-        if (t->next != nullptr)
-            t->next->prev = t->prev;
+        bf_chain_remove(&bf->trans_hash, t);
         int32_t new_nr = t->new_number;
         mem_free(t);
         return new_nr;

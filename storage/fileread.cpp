@@ -259,33 +259,42 @@ static int detect_format(read_state *rs, const char_u *data, long size)
     return format;
 }
 
+// Stores the bytes from data[from] to data[to] as the line store keeps
+// them: a NUL byte of the file becomes NL and, in a mac file, a NL becomes
+// CR.
+static void convert_line_bytes(char_u *data, long from, long to, int mac)
+{
+    if (mac) {
+        for (long i = from; i < to; i++) {
+            if (data[i] == 0)
+                data[i] = '\n';
+            else if (data[i] == '\n')
+                data[i] = '\r';
+        }
+        return;
+    }
+    char_u *p = data + from, *e = data + to;
+    while (p < e && (p = (char_u *)memchr(p, 0, (size_t)(e - p))) != nullptr)
+        *p++ = '\n';
+}
+
 // Splits the bytes from data[start] to data[end] into lines; the line in
 // progress starts at *line_start. Sets rs->restart for a dos line without
 // CR that makes the read start again as unix.
 static void split_lines(read_state *rs, char_u *data, long start, long end, long *line_start)
 {
-    for (long i = start; i < end && !rs->error && !rs->stop; i++) {
-        char_u c = data[i];
-        if (rs->format == EOL_MAC) {
-            if (c == 0)
-                data[i] = '\n';
-            else if (c == '\n')
-                data[i] = '\r';
-            else if (c == '\r') {
-                read_add_line(rs, data + *line_start, (size_t)(i - *line_start));
-                *line_start = i + 1;
-            }
-            continue;
-        }
-        if (c == 0) {
-            data[i] = '\n';
-            continue;
-        }
-        if (c != '\n')
-            continue;
-        long len = i - *line_start;
+    const int mac = rs->format == EOL_MAC;
+    long i = start;
+    while (i < end && !rs->error && !rs->stop) {
+        char_u *hit = (char_u *)memchr(data + i, mac ? '\r' : '\n', (size_t)(end - i));
+        long stop = hit != nullptr ? hit - data : end;
+        convert_line_bytes(data, i, stop, mac);
+        if (hit == nullptr)
+            return;
+        i = stop + 1;
+        long len = stop - *line_start;
         if (rs->format == EOL_DOS) {
-            if (len > 0 && data[i - 1] == '\r') {
+            if (len > 0 && data[stop - 1] == '\r') {
                 len--;
             } else if (!rs->cr_missing) {
                 if (rs->try_unix && !(rs->flags & READ_STDIN)
@@ -297,7 +306,7 @@ static void split_lines(read_state *rs, char_u *data, long start, long end, long
             }
         }
         read_add_line(rs, data + *line_start, (size_t)len);
-        *line_start = i + 1;
+        *line_start = i;
     }
 }
 
@@ -316,6 +325,7 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
 {
     buffer_rec *buf = rs->buf;
     char_u *block = nullptr;
+    long block_room = 0;     // bytes the block holds before its NUL
     int restarted = 0;
     for (;;) {
         if (!restarted) {
@@ -344,23 +354,32 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
         while (!rs->error && !rs->stop) {
             if (linerest < READ_BUF_SIZE) {
                 long want = READ_BUF_SIZE - linerest;
-                char_u *nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
-                while (nb == nullptr && want / 2 >= 10) {
-                    want /= 2;
-                    nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                if (block != nullptr && want + linerest <= block_room) {
+                    // The block at hand has room: the unfinished line moves
+                    // to its start (a new block per read would leave holes
+                    // between the line store's blocks).
+                    if (linerest > 0)
+                        memmove(block, block + line_start, (size_t)linerest);
+                } else {
+                    char_u *nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                    while (nb == nullptr && want / 2 >= 10) {
+                        want /= 2;
+                        nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                    }
+                    if (nb == nullptr) {
+                        char msg[80];
+                        snprintf(msg, sizeof msg, "E342: Out of memory!  (allocating %ld bytes)",
+                                 want * 2 + linerest + 1);
+                        emsg_show((const char_u *)msg);
+                        rs->error = 1;
+                        break;
+                    }
+                    if (linerest > 0)
+                        memmove(nb, block + line_start, (size_t)linerest);
+                    mem_free(block);
+                    block = nb;
+                    block_room = want + linerest;
                 }
-                if (nb == nullptr) {
-                    char msg[80];
-                    snprintf(msg, sizeof msg, "E342: Out of memory!  (allocating %ld bytes)",
-                             want * 2 + linerest + 1);
-                    emsg_show((const char_u *)msg);
-                    rs->error = 1;
-                    break;
-                }
-                if (linerest > 0)
-                    memmove(nb, block + line_start, (size_t)linerest);
-                mem_free(block);
-                block = nb;
                 size = want;
                 line_start = 0;
                 filled = linerest;

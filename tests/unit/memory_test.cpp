@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/main.h"
 #include "core_test_support.h"
@@ -13,7 +14,12 @@ int release_calls;
 int release_result;
 uint32_t free_memory;
 
-uint32_t fake_free_memory(void) { return free_memory; }
+int query_calls;
+uint32_t fake_free_memory(void)
+{
+    ++query_calls;
+    return free_memory;
+}
 int fake_release(void)
 {
     ++release_calls;
@@ -28,9 +34,11 @@ protected:
         saved_query = mem_free_memory_query;
         saved_release = mem_release_caches_fn;
         mem_free_memory_query = fake_free_memory;
+        mem_free_reading_forget();
         mem_release_caches_fn = fake_release;
         release_calls = 0;
         release_result = 0;
+        query_calls = 0;
         free_memory = 1u << 30;
     }
     void TearDown() override
@@ -84,6 +92,37 @@ TEST_F(Memory, ReserveIsCheckedOncePer8192Bytes)
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(release_calls, 1);
     mem_free(a);
+}
+
+// With a wide margin the system is not asked at every check; the figure
+// kept is lowered by what is handed out and read again once the margin is
+// used up, and only a fresh answer refuses.
+TEST_F(Memory, FreeMemoryFigureIsKeptWhileTheMarginLasts)
+{
+    alloc_bytes_since_check = 0;
+    std::vector<void *> held;
+    for (int i = 0; i < 64; i++)  // 64 checks, 512 KB
+        held.push_back(lalloc(MEM_CHECK_INTERVAL, 1));
+    EXPECT_EQ(query_calls, 1);
+
+    mem_free_reading_forget();
+    query_calls = 0;
+    free_memory = MEM_RESERVE + MEM_FREE_MARGIN + 2 * MEM_CHECK_INTERVAL;
+    for (int i = 0; i < 7; i++)  // a reading lasts three checks here
+        held.push_back(lalloc(MEM_CHECK_INTERVAL, 1));
+    EXPECT_EQ(query_calls, 3);
+
+    free_memory = MEM_RESERVE - 1;
+    held.push_back(lalloc(MEM_CHECK_INTERVAL, 1));  // the kept figure does not know yet
+    EXPECT_NE(held.back(), nullptr);
+    EXPECT_EQ(release_calls, 0);
+    held.push_back(lalloc(MEM_CHECK_INTERVAL, 1));
+    EXPECT_NE(held.back(), nullptr);
+    EXPECT_EQ(lalloc(MEM_CHECK_INTERVAL, 1), nullptr);  // read again: refused
+    EXPECT_EQ(query_calls, 4);
+    EXPECT_EQ(release_calls, 1);
+    for (void *p : held)
+        mem_free(p);
 }
 
 TEST_F(Memory, ReleaseThenRetrySucceeds)

@@ -700,6 +700,47 @@ TEST_F(StorageTest, BlockFilePagesFreeRangesAndHoleFreeWrites)
     bf_close(bf, 0);
 }
 
+// Thousands of blocks in memory: the hash grows past its first buckets and
+// still finds every block, translations included, and frees cleanly.
+TEST_F(StorageTest, BlockHashGrowsWithTheBlocksInMemory)
+{
+    constexpr int kBlocks = 5000;
+    bf_file_rec *bf = bf_open(nullptr, 0);
+    ASSERT_NE(bf, nullptr);
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < kBlocks; i++) {
+        bf_block_rec *hp = bf_new_block(bf, i % 2, 1);
+        ASSERT_NE(hp, nullptr);
+        hp->data[0] = static_cast<char_u>(i);
+        numbers.push_back(hp->number);
+        bf_put(bf, hp, 1, 0);
+    }
+    EXPECT_GT(bf->block_hash.mask + 1, BF_HASH_SIZE);
+    EXPECT_EQ(bf->block_hash.entries, static_cast<uint32_t>(kBlocks));
+    // Every negative block gets a place; its translation is found once.
+    std::vector<int32_t> placed;
+    for (int i = 0; i < kBlocks; i++) {
+        bf_block_rec *hp = bf_find_in_memory(bf, numbers[i]);
+        ASSERT_NE(hp, nullptr) << i;
+        EXPECT_EQ(hp->data[0], static_cast<char_u>(i));
+        ASSERT_EQ(bf_trans_add(bf, hp), 1);
+        placed.push_back(hp->number);
+    }
+    for (int i = 0; i < kBlocks; i++) {
+        ASSERT_NE(bf_find_in_memory(bf, placed[i]), nullptr) << i;
+        if (numbers[i] < 0) {
+            EXPECT_EQ(bf_trans_lookup(bf, numbers[i]), placed[i]);
+            EXPECT_EQ(bf_trans_lookup(bf, numbers[i]), numbers[i]);  // consumed
+        }
+    }
+    for (int i = 0; i < kBlocks; i += 2)
+        bf_free_block(bf, bf_find_in_memory(bf, placed[i]));
+    EXPECT_EQ(bf->block_hash.entries, static_cast<uint32_t>(kBlocks / 2));
+    for (int i = 1; i < kBlocks; i += 2)
+        EXPECT_NE(bf_find_in_memory(bf, placed[i]), nullptr);
+    bf_close(bf, 0);
+}
+
 TEST_F(StorageTest, PreserveWritesEveryBlockAndRenameMovesTheSwapFile)
 {
     std::string text;

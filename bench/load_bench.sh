@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Loading a 1,000,000-line file of 54 MB, one run each, side by side:
+#   floor  bench/load_floor.c: 64 KB reads, lines copied into fresh 4 KB
+#          blocks with a 3-byte index entry per line (the least any block
+#          store can do);
+#   jub    the editor on the headless back end: open the file, dump the
+#          first screen, end;
+#   kak    the Kakoune editor (`kak -n -ui dummy -e quit FILE`), when it
+#          is installed (apt package kakoune).
+# Prints wall time and peak memory of each and the ratios; the editor's
+# memory is also given net of an editor started on an empty file.
+#
+#   bench/load_bench.sh [JUB]     (default: build/jub, built if missing)
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+jub=${1:-$here/build/jub}
+case $jub in /*) ;; *) jub=$PWD/$jub ;; esac
+if [ ! -x "$jub" ]; then
+  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DJUB_TESTS=OFF >/dev/null
+  cmake --build "$here/build" -j4 >/dev/null
+fi
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt package time)"; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/jubbench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cc -O2 -o "$work/load_floor" "$here/bench/load_floor.c"
+awk 'BEGIN { for (i = 1; i <= 1000000; i++)
+  printf "%07d the quick brown fox jumps over the lazy dog 0\n", i }' > "$work/big"
+: > "$work/empty"
+# The first step is taken by the start-up's short wait for the GUI.
+printf 'wait 100\ndump screen\n' > "$work/script"
+mkdir -p "$work/dumps" "$work/home" "$work/tmp"
+cd "$work"
+size=$(wc -c < big)
+
+# measure NAME command...: one run; leaves "SECONDS KB" in $work/NAME.
+measure() {
+  local name=$1; shift
+  /usr/bin/time -o "$work/$name" -f "%e %M" "$@" > /dev/null 2>&1 || true
+  tail -1 "$work/$name" > "$work/$name.last" && mv "$work/$name.last" "$work/$name"
+}
+jub_env=(env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless
+  JUB_SCRIPT="$work/script" JUB_DUMP_DIR="$work/dumps")
+
+measure floor "$work/load_floor" big
+measure jub_empty "${jub_env[@]}" "$jub" empty
+measure jub "${jub_env[@]}" "$jub" big
+have_kak=0
+if command -v kak > /dev/null; then
+  have_kak=1
+  measure kak env HOME="$work/home" kak -n -ui dummy -e quit big
+fi
+
+echo "file: $size bytes, $(wc -l < big) lines"
+printf '%-22s %8s %10s\n' program "wall s" "peak MB"
+row() { read -r s kb < "$work/$2"; printf '%-22s %8s %10.1f\n' "$1" "$s" "$(echo "$kb / 1024" | bc -l)"; }
+row "floor" floor
+row "jub, empty file" jub_empty
+row "jub" jub
+[ $have_kak = 1 ] && row "kak" kak
+read -r fs fkb < floor; read -r js jkb < jub; read -r es ekb < jub_empty
+echo "jub / floor, time: $(echo "scale=2; $js / $fs" | bc -l)"
+echo "jub memory net of the empty editor / file size: $(echo "scale=2; ($jkb - $ekb) * 1024 / $size" | bc -l)"
+if [ $have_kak = 1 ]; then
+  read -r ks kkb < kak
+  echo "jub / kak, time: $(echo "scale=2; $js / $ks" | bc -l); memory: $(echo "scale=2; $jkb / $kkb" | bc -l)"
+fi
+if [ -f "$work/dumps/screen.text" ]; then
+  echo "first row of the dump: $(head -1 "$work/dumps/screen.text")"
+else
+  echo "no dump was made"
+fi
