@@ -180,7 +180,7 @@ static void fire_bufwinleave_all(void)
         for (tabpage_rec *tp = first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
             window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
             for (; wp != nullptr; wp = wp->next)
-                if (wp->buffer != nullptr && wp->buffer->changedtick != -1) {
+                if (wp->buffer != nullptr && !wp->buffer->bufwinleave_done) {
                     found = wp;
                     break;
                 }
@@ -191,7 +191,7 @@ static void fire_bufwinleave_all(void)
         au_fire_event(EVENT_BUFWINLEAVE, 0, buf->display_name, buf->display_name, buf);
         // A buffer wiped out by the autocommands is shown nowhere any more.
         if (buf_exists(buf))
-            buf->changedtick = -1;
+            buf->bufwinleave_done = 1;
     }
 }
 

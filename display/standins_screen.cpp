@@ -55,10 +55,6 @@ JUB_STANDIN void win_fit_shell_width(void)
 JUB_STANDIN void win_update_last_status(int) {}
 
 // Buffers.
-JUB_STANDIN int buf_is_modified(buffer_rec *buf)
-{
-    return buf != NULL && buf->modified;
-}
 JUB_STANDIN int buffer_syntax_failed(buffer_rec *) { return 0; }
 
 // File names and strings.

@@ -47,6 +47,8 @@ struct excmd_arg_rec {
 struct cmdmod_rec {
     int16_t browse;     // ":browse"
     int16_t confirm;    // ":confirm"
+    int16_t keepjumps;  // ":keepjumps": no jump-list or change-list entries
+    int16_t lockmarks;  // ":lockmarks": marks are not adjusted
 };
 extern cmdmod_rec cmdmod;
 

@@ -153,7 +153,8 @@ struct buffer_rec {
     char_u *display_name;          // for messages and lists
     int16_t number;                // buffer number
     int16_t modified;              // 'modified'
-    int16_t changedtick;
+    int64_t changedtick;           // grows on every change; wide enough never to wrap
+    int16_t bufwinleave_done;      // BufWinLeave was fired for it at exit
     int16_t writing;               // set while being written
     int16_t changed_valid;
     linenr_t changed_first;
@@ -254,4 +255,36 @@ struct filemark_rec {
     pos_rec position;
     int16_t fnum;       // buffer number; 0 while known only by name
     char_u *fname;      // allocated full name, or NULL
+};
+
+// One group of saved lines of an undo step.
+struct u_entry_rec {
+    u_entry_rec *next;        // the entry saved before this one
+    linenr_t top;             // line above the saved lines
+    linenr_t bot;             // line below them after the change; 0: the last line + 1
+    linenr_t lcount;          // line count when bot is still to be computed
+    char_u **lines;           // owned copies of the saved lines
+    linenr_t size;            // number of saved lines
+};
+
+// Flags of u_header_rec.flags.
+constexpr int16_t UH_CHANGED = 1;   // the buffer was modified before the step
+constexpr int16_t UH_EMPTY = 2;     // the buffer was empty before the step
+
+// One undoable step; the steps of a buffer form a tree.
+struct u_header_rec {
+    u_header_rec *next;       // the older step
+    u_header_rec *prev;       // the newer step
+    u_header_rec *alt_next;   // next alternative branch
+    u_header_rec *alt_prev;   // previous alternative
+    int32_t seq;              // sequence number, from 1
+    int16_t walk;             // visit mark of the tree walks
+    u_entry_rec *entries;     // newest first
+    u_entry_rec *getbot_entry; // entry whose bottom is still to be computed
+    pos_rec cursor;           // cursor before the change
+    int32_t cursor_vcol;      // virtual column with a column offset, else -1
+    int16_t flags;            // UH_CHANGED, UH_EMPTY
+    pos_rec named_marks[26];  // named marks before the step (line 0: not restored)
+    visual_info_rec visual;   // last Visual area before the step
+    int32_t time;             // seconds of the system clock
 };

@@ -8,6 +8,7 @@ JUB_STANDIN int regex_match_in_string_nl(regmatch_rec *, const char_u *, colnr_t
 JUB_STANDIN int regex_prog_may_match_newline(regprog_rec *) { return 0; }
 JUB_STANDIN int16_t hlsearch_suspended;
 JUB_STANDIN int motion_by_sentence(int, int32_t) { return 0; }
+JUB_STANDIN int motion_by_paragraph(int, int32_t) { return 0; }
 JUB_STANDIN void search_infofile_write(FILE *) {}
 JUB_STANDIN void search_patterns_save(void) {}
 JUB_STANDIN void search_patterns_restore(void) {}

@@ -19,6 +19,7 @@
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
+#include "storage/undo.h"
 
 buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
@@ -351,13 +352,9 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
     }
     if (script_must_abort() || (buf == current_buffer && was_current != buf))
         return;
-    mem_free(buf->uline_text);
-    buf->uline_text = nullptr;
+    u_free_all(buf);
     ml_close_buffer(buf, 1);
     buf->line_store.line_count = 0;
-    buf->undo_oldest = buf->undo_newest = buf->undo_current = nullptr;
-    buf->undo_count = 0;
-    buf->undo_synced = 1;
     buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }
 

@@ -22,6 +22,7 @@
 #include "storage/buffer.h"
 #include "storage/fileread.h"
 #include "storage/linestore.h"
+#include "storage/undo.h"
 
 int16_t timestamps_check_pending = 0;
 int16_t timestamps_checked = 0;
@@ -534,8 +535,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
                 }
             } else {
                 buf->modified = 0;
-                buf->undo_oldest = buf->undo_newest = buf->undo_current = nullptr;
-                buf->undo_count = 0;
+                u_free_all(buf);
             }
         }
         mem_free(ea.command_text);

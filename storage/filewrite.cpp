@@ -18,10 +18,12 @@
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
+#include "storage/change.h"
 #include "storage/fileformat.h"
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
+#include "storage/undo.h"
 
 // The small buffer used when the write buffer cannot be allocated.
 constexpr int SMALL_BUF_SIZE = 256;
@@ -611,8 +613,10 @@ success:
         msg_show(msg);
         msg_scrolled_ignore--;
     }
-    if (reset_modified && whole && !append && (overwriting || cpo_has('+')))
-        buf->modified = 0;
+    if (reset_modified && whole && !append && (overwriting || cpo_has('+'))) {
+        chg_buffer_unchanged(buf, 1);
+        u_mark_all_changed(buf);
+    }
     if (overwriting) {
         ml_upd_block0_time(buf);
         buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR | BF_READ_INTERRUPTED));

@@ -1,7 +1,56 @@
-// Marks, the jump list and the change list.
+// Marks, the jump list and the change list: setting and looking up marks
+// by name, moving in the lists, and keeping every stored position valid
+// when lines come and go.
 #pragma once
 
-#include "core.h"
+#include "storage.h"
 
+struct excmd_arg_rec;
+struct window_rec;
+
+constexpr int FILE_MARK_COUNT = 36;          // A-Z then 0-9
+constexpr int JUMP_LIST_SIZE = 100;
+constexpr colnr_t MARK_MAX_COL = 0x7FFF;
+
+extern filemark_rec file_marks[FILE_MARK_COUNT];
+extern pos_rec mark_pos_copy;
+extern pos_rec saved_cursor;
+// Result of the lookups: the cursor was already put into another buffer.
+extern pos_rec *const mark_jumped;
+
+int mark_set_at_cursor(int name);
+int mark_set_by_name(int name, int fnum, const pos_rec *pos);
 // Remembers the cursor as the context mark and appends it to the jump list.
 void mark_save_context(void);
+void mark_restore_prev_context(void);
+// CTRL-O (count < 0) and CTRL-I: a position, NULL or mark_jumped.
+pos_rec *jumplist_move(int count);
+void jumplist_cleanup(void);
+// g; (count < 0) and g,: a position or NULL.
+pos_rec *changelist_move(int count);
+pos_rec *mark_lookup(int name, int may_change_file);
+pos_rec *mark_get_pos(int name, int may_change_file, int *fnum);
+// OK, or FAIL after E78, E20 or E19 (silent for a failed change of file).
+int mark_validate(const pos_rec *pos);
+pos_rec *mark_next_lowercase(int dir, int linewise, const pos_rec *pos);
+void filemark_resolve_buffer(filemark_rec *fm);
+void filemarks_connect_buffer(buffer_rec *buf);
+void marks_clear_buffer(buffer_rec *buf);
+// Lines line1..line2 move by amount (MAXLNUM: they were deleted); lines
+// below line2 move by amount_after.
+void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after);
+void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, int col_amount);
+void jumplist_copy(window_rec *from, window_rec *to);
+void jumplist_free(window_rec *wp);
+void mark_store_last_cursor(window_rec *wp);
+// Edits buffer fnum in the current window (line 0: where it was left).
+// opts: 1 set the context mark, 2 number 0 is the alternate file, 4 'switchbuf'.
+int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force);
+
+// The listings and :delmarks.
+char_u *mark_line_text(int lead_len, const pos_rec *pos);
+char_u *mark_text_for_listing(int lead_len, filemark_rec *fm);
+void ex_marks(excmd_arg_rec *eap);
+void ex_delmarks(excmd_arg_rec *eap);
+void ex_jumps(excmd_arg_rec *eap);
+void ex_changes(excmd_arg_rec *eap);

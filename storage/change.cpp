@@ -1,0 +1,259 @@
+// Change tracking: the one place every change of the current buffer is
+// reported after the line store was changed. It makes the buffer modified
+// (starting its swap file), counts changes, records the changed range for
+// the screen update, keeps the change list and the '. mark, and raises the
+// redraw level of every window on the buffer.
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/input.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+// A column distance within which two changes on one line share a
+// change-list entry when 'textwidth' gives none.
+static constexpr int CHANGE_LIST_DEFAULT_WIDTH = 79;
+
+// The buffer's file format differs from the one it was read or written with.
+static int fileformat_differs(const buffer_rec *buf)
+{
+    int now = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
+    if (now != buf->start_fileformat)
+        return 1;
+    return buf->p_binary && buf->p_endofline != buf->start_eol;
+}
+
+static int buftype_is_nofile(const buffer_rec *buf)
+{
+    return buf->p_buftype != nullptr && buf->p_buftype[0] == 'n';
+}
+
+int buf_is_modified(buffer_rec *buf)
+{
+    if (buf == nullptr || buftype_is_nofile(buf))
+        return 0;
+    return buf->modified || fileformat_differs(buf);
+}
+
+int buf_current_is_modified(void)
+{
+    return buf_is_modified(current_buffer);
+}
+
+void chg_redraw_status_of_buffer(buffer_rec *buf)
+{
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        if (wp->buffer == buf && wp->status_height != 0)
+            wp->status_dirty = 1;
+    if (pending_redraw_level < REDRAW_LINES)
+        pending_redraw_level = REDRAW_LINES;
+}
+
+// After 'modified' changed: status lines, the tab-page line and the title.
+static void modified_state_shown(buffer_rec *buf)
+{
+    ml_update_block0_flags(buf);
+    chg_redraw_status_of_buffer(buf);
+    tabline_needs_redraw = 1;
+    title_needs_update = 1;
+}
+
+void chg_first_change(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (!buf->modified) {
+        int16_t save_keep_scroll = msg_keep_scroll;
+        warn_changing_readonly(0);
+        if (buf->swap_allowed && !buftype_is_nofile(buf)) {
+            ml_start_swap_file(buf);
+            if (msg_enter_pending && emsg_quiet_level == 0) {
+                term_flush_output();
+                ui_sleep_ms(2000, 1);
+                msg_wait_enter(1);
+                msg_keep_scroll = save_keep_scroll;
+            }
+        }
+        buf->modified = 1;
+        modified_state_shown(buf);
+    }
+    buf->changedtick++;
+}
+
+void chg_buffer_unchanged(buffer_rec *buf, int ff)
+{
+    if (buf->modified || (ff && fileformat_differs(buf))) {
+        buf->modified = 0;
+        if (ff) {
+            buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
+            buf->start_eol = buf->p_endofline;
+        }
+        modified_state_shown(buf);
+    }
+    buf->changedtick++;
+}
+
+// Widens buf's changed range by one line.
+static void range_add_line(buffer_rec *buf, linenr_t lnum)
+{
+    if (!buf->changed_valid) {
+        buf->changed_valid = 1;
+        buf->changed_first = lnum;
+        buf->changed_below = lnum + 1;
+        buf->changed_added = 0;
+        return;
+    }
+    if (lnum < buf->changed_first)
+        buf->changed_first = lnum;
+    else if (lnum >= buf->changed_below)
+        buf->changed_below = lnum + 1;
+}
+
+// Widens buf's changed range by lines lnum up to below (old numbering)
+// with extra lines added.
+static void range_add_lines(buffer_rec *buf, linenr_t lnum, linenr_t below, linenr_t extra)
+{
+    if (!buf->changed_valid) {
+        buf->changed_valid = 1;
+        buf->changed_first = lnum;
+        buf->changed_below = below + extra;
+        buf->changed_added = extra;
+        return;
+    }
+    if (lnum < buf->changed_first)
+        buf->changed_first = lnum;
+    if (buf->changed_below > lnum) {
+        buf->changed_below += extra;
+        if (buf->changed_below < lnum)
+            buf->changed_below = lnum;
+    }
+    if (below + extra > buf->changed_below)
+        buf->changed_below = below + extra;
+    buf->changed_added += extra;
+}
+
+// The '. mark and the change list follow a change at (lnum, col).
+static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
+{
+    buf->last_change.lnum = lnum;
+    buf->last_change.col = col;
+    buf->last_change.coladd = 0;
+
+    int add = buf->new_change || buf->change_list_len == 0;
+    if (!add) {
+        pos_rec *last = &buf->change_list[buf->change_list_len - 1];
+        int width = format_text_width(0);
+        if (width == 0)
+            width = CHANGE_LIST_DEFAULT_WIDTH;
+        add = last->lnum != lnum || last->col + width < col || col + width < last->col;
+    }
+    if (add) {
+        buf->new_change = 0;
+        if (buf->change_list_len == BUF_CHANGE_LIST_SIZE) {
+            buf->change_list_len = BUF_CHANGE_LIST_SIZE - 1;
+            memmove(buf->change_list, buf->change_list + 1,
+                    sizeof(pos_rec) * (BUF_CHANGE_LIST_SIZE - 1));
+            for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+                if (wp->buffer == buf && wp->changelist_index > 0)
+                    wp->changelist_index--;
+        }
+        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf && wp->changelist_index == buf->change_list_len)
+                wp->changelist_index++;
+        buf->change_list_len++;
+    }
+    buf->change_list[buf->change_list_len - 1] = buf->last_change;
+    if (current_window != nullptr)
+        current_window->changelist_index = buf->change_list_len;
+}
+
+// The row table and cursor bookkeeping of wp after lines lnum up to below
+// (old numbering) changed with extra lines added.
+static void window_rows_follow(window_rec *wp, linenr_t lnum, colnr_t col, linenr_t below,
+                               linenr_t extra)
+{
+    if (wp->redraw_level < REDRAW_LINES)
+        wp->redraw_level = REDRAW_LINES;
+    if (wp->cursor.lnum > lnum)
+        view_mark_cursor_rows_stale_win(wp);
+    else if (wp->cursor.lnum == lnum && wp->cursor.col >= col)
+        view_mark_cursor_stale_win(wp);
+    if (wp->bottom_line >= lnum)
+        view_mark_botline_exact_stale_win(wp);
+    if (wp->row_table == nullptr)
+        return;
+    for (int i = 0; i < wp->rows_valid; i++) {
+        win_row_rec *row = &wp->row_table[i];
+        if (!row->valid)
+            continue;
+        if (row->lnum >= lnum && row->lnum < below)
+            row->valid = 0;
+        else if (row->lnum >= below) {
+            row->lnum += extra;
+            row->last_lnum += extra;
+        } else if (row->last_lnum >= lnum)
+            row->valid = 0;
+    }
+}
+
+// The steps every report shares.
+static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
+{
+    buffer_rec *buf = current_buffer;
+    chg_first_change();
+    if (!cmdmod.keepjumps)
+        note_change_position(buf, lnum, col);
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        if (wp->buffer == buf)
+            window_rows_follow(wp, lnum, col, below, extra);
+    if (pending_redraw_level < REDRAW_LINES)
+        pending_redraw_level = REDRAW_LINES;
+    if (current_window != nullptr && current_window->cursor.lnum >= lnum
+        && current_window->cursor.lnum < below)
+        cursormoved_last_pos.lnum = 0;
+}
+
+void chg_line_bytes(linenr_t lnum, colnr_t col)
+{
+    range_add_line(current_buffer, lnum);
+    chg_common(lnum, col, lnum + 1, 0);
+}
+
+void chg_lines_range(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
+{
+    range_add_lines(current_buffer, lnum, below, extra);
+    chg_common(lnum, col, below, extra);
+}
+
+void chg_lines_appended(linenr_t lnum, linenr_t count)
+{
+    chg_lines_range(lnum + 1, 0, lnum + 1, count);
+}
+
+void chg_lines_appended_marks(linenr_t lnum, linenr_t count)
+{
+    mark_shift_lines(lnum + 1, MAXLNUM, count, 0);
+    chg_lines_appended(lnum, count);
+}
+
+void chg_lines_deleted(linenr_t lnum, linenr_t count)
+{
+    chg_lines_range(lnum, 0, lnum + count, -count);
+}
+
+void chg_lines_deleted_marks(linenr_t lnum, linenr_t count)
+{
+    mark_shift_lines(lnum, lnum + count - 1, MAXLNUM, -count);
+    chg_lines_deleted(lnum, count);
+}

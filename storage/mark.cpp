@@ -1,0 +1,591 @@
+// Marks: the lower-case marks of a buffer, the file marks shared by all
+// buffers, the special marks, a window's context mark and jump list, and
+// moving in the change list. Every stored position is kept valid here when
+// lines are inserted or deleted or text moves within a line.
+#include <cstring>
+
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/window.h"
+#include "excmd/docmd.h"
+#include "excmd/quickfix.h"
+#include "pattern/search.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+filemark_rec file_marks[FILE_MARK_COUNT];
+pos_rec mark_pos_copy;
+pos_rec saved_cursor;
+pos_rec *const mark_jumped = reinterpret_cast<pos_rec *>(~static_cast<uintptr_t>(0));
+
+static int is_lower(int c) { return c >= 'a' && c <= 'z'; }
+static int is_upper(int c) { return c >= 'A' && c <= 'Z'; }
+static int is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// Index into file_marks of an upper-case or digit name.
+static int file_mark_index(int name)
+{
+    return is_upper(name) ? name - 'A' : name - '0' + 26;
+}
+
+static int pos_equal(const pos_rec &a, const pos_rec &b)
+{
+    return a.lnum == b.lnum && a.col == b.col && a.coladd == b.coladd;
+}
+
+static int pos_less(const pos_rec &a, const pos_rec &b)
+{
+    if (a.lnum != b.lnum)
+        return a.lnum < b.lnum;
+    if (a.col != b.col)
+        return a.col < b.col;
+    return a.coladd < b.coladd;
+}
+
+int mark_set_at_cursor(int name)
+{
+    return mark_set_by_name(name, current_buffer->number, &current_window->cursor);
+}
+
+int mark_set_by_name(int name, int fnum, const pos_rec *pos)
+{
+    if (name < 0)
+        return FAIL;
+    if (name == '\'' || name == '`') {
+        if (pos == &current_window->cursor || pos_equal(*pos, current_window->cursor)) {
+            mark_save_context();
+            current_window->prev_context_mark = current_window->context_mark;
+        } else {
+            current_window->context_mark = *pos;
+        }
+        return OK;
+    }
+    if (name == '[') {
+        current_buffer->changed_start_mark = *pos;
+        return OK;
+    }
+    if (name == ']') {
+        current_buffer->changed_end_mark = *pos;
+        return OK;
+    }
+    if (name > 'z')
+        return FAIL;
+    if (is_lower(name)) {
+        current_buffer->named_marks[name - 'a'] = *pos;
+        return OK;
+    }
+    if (is_upper(name)) {
+        filemark_rec *fm = &file_marks[name - 'A'];
+        fm->position = *pos;
+        fm->fnum = (int16_t)fnum;
+        mem_free(fm->fname);
+        fm->fname = nullptr;
+        return OK;
+    }
+    return FAIL;
+}
+
+void mark_save_context(void)
+{
+    if (global_cmd_busy || listcmd_busy || cmdmod.keepjumps || current_window == nullptr)
+        return;
+    window_rec *wp = current_window;
+    wp->prev_context_mark = wp->context_mark;
+    wp->context_mark = wp->cursor;
+    if (++wp->jump_count > JUMP_LIST_SIZE) {
+        wp->jump_count = JUMP_LIST_SIZE;
+        mem_free(wp->jumps[0].fname);
+        memmove(wp->jumps, wp->jumps + 1, sizeof(filemark_rec) * (JUMP_LIST_SIZE - 1));
+    }
+    wp->jump_index = wp->jump_count;
+    filemark_rec *fm = &wp->jumps[wp->jump_count - 1];
+    fm->position = wp->context_mark;
+    fm->fnum = current_buffer->number;
+    fm->fname = nullptr;
+}
+
+void mark_restore_prev_context(void)
+{
+    window_rec *wp = current_window;
+    if (wp->prev_context_mark.lnum != 0
+        && (pos_equal(wp->context_mark, wp->cursor) || wp->context_mark.lnum == 0)) {
+        wp->context_mark = wp->prev_context_mark;
+        wp->prev_context_mark.lnum = 0;
+    }
+}
+
+void jumplist_cleanup(void)
+{
+    window_rec *wp = current_window;
+    int kept = 0;
+    int old_count = wp->jump_count;
+    for (int from = 0; from < old_count; from++) {
+        if (from == wp->jump_index)
+            wp->jump_index = (int16_t)kept;
+        filemark_rec *fm = &wp->jumps[from];
+        int later = 0;
+        if (fm->fnum != 0)
+            for (int i = from + 1; i < old_count && !later; i++)
+                later = wp->jumps[i].fnum == fm->fnum
+                        && wp->jumps[i].position.lnum == fm->position.lnum;
+        if (later)
+            mem_free(fm->fname);
+        else
+            wp->jumps[kept++] = *fm;
+    }
+    if (wp->jump_index == old_count)
+        wp->jump_index = (int16_t)kept;
+    wp->jump_count = (int16_t)kept;
+}
+
+pos_rec *jumplist_move(int count)
+{
+    window_rec *wp = current_window;
+    jumplist_cleanup();
+    if (wp->jump_count == 0)
+        return nullptr;
+    filemark_rec *fm;
+    for (;;) {
+        if (wp->jump_index + count < 0 || wp->jump_index + count >= wp->jump_count)
+            return nullptr;
+        if (wp->jump_index == wp->jump_count) {
+            mark_save_context();
+            wp->jump_index--;
+            if (wp->jump_index + count < 0)
+                return nullptr;
+        }
+        wp->jump_index = (int16_t)(wp->jump_index + count);
+        fm = &wp->jumps[wp->jump_index];
+        if (fm->fnum == 0)
+            filemark_resolve_buffer(fm);
+        if (fm->fnum == current_buffer->number)
+            return &fm->position;
+        if (buf_find_by_number(fm->fnum) != nullptr)
+            break;
+        count += count < 0 ? -1 : 1;
+    }
+    pos_rec pos = fm->position;
+    if (buf_edit_by_number(fm->fnum, pos.lnum, 0, 0) == FAIL)
+        return nullptr;
+    current_window->cursor = pos;
+    return mark_jumped;
+}
+
+pos_rec *changelist_move(int count)
+{
+    buffer_rec *buf = current_buffer;
+    window_rec *wp = current_window;
+    if (buf->change_list_len == 0)
+        return nullptr;
+    int n = wp->changelist_index + count;
+    if (n < 0) {
+        if (wp->changelist_index == 0)
+            return nullptr;
+        n = 0;
+    } else if (n >= buf->change_list_len) {
+        if (wp->changelist_index == buf->change_list_len - 1)
+            return nullptr;
+        n = buf->change_list_len - 1;
+    }
+    wp->changelist_index = (int16_t)n;
+    return &buf->change_list[n];
+}
+
+pos_rec *mark_lookup(int name, int may_change_file)
+{
+    return mark_get_pos(name, may_change_file, nullptr);
+}
+
+// The position one sentence or paragraph away from the cursor, or NULL.
+static pos_rec *text_object_mark(int name)
+{
+    pos_rec saved = current_window->cursor;
+    int16_t saved_busy = listcmd_busy;
+    listcmd_busy = 1;
+    int ok;
+    if (name == '{' || name == '}')
+        ok = motion_by_paragraph(name == '}' ? 1 : -1, 1);
+    else
+        ok = motion_by_sentence(name == ')' ? 1 : -1, 1);
+    pos_rec *result = nullptr;
+    if (ok) {
+        mark_pos_copy = current_window->cursor;
+        result = &mark_pos_copy;
+    }
+    current_window->cursor = saved;
+    listcmd_busy = saved_busy;
+    return result;
+}
+
+pos_rec *mark_get_pos(int name, int may_change_file, int *fnum)
+{
+    buffer_rec *buf = current_buffer;
+    if (name < 0 || name > 126)
+        return nullptr;
+    switch (name) {
+    case '\'':
+    case '`':
+        mark_pos_copy = current_window->context_mark;
+        return &mark_pos_copy;
+    case '"': return &buf->last_cursor;
+    case '^': return &buf->last_insert;
+    case '.': return &buf->last_change;
+    case '[': return &buf->changed_start_mark;
+    case ']': return &buf->changed_end_mark;
+    case '{':
+    case '}':
+    case '(':
+    case ')': return text_object_mark(name);
+    case '<':
+    case '>': {
+        pos_rec *start = &buf->last_visual.start, *end = &buf->last_visual.end;
+        pos_rec *p = (name == '<') == pos_less(*start, *end) ? start : end;
+        if (buf->last_visual.mode != 'V')
+            return p;
+        mark_pos_copy = *p;
+        mark_pos_copy.col = name == '<' ? 0 : MARK_MAX_COL;
+        mark_pos_copy.coladd = 0;
+        return &mark_pos_copy;
+    }
+    default: break;
+    }
+    if (is_lower(name))
+        return &buf->named_marks[name - 'a'];
+    if (!is_upper(name) && !is_digit(name))
+        return nullptr;
+    filemark_rec *fm = &file_marks[file_mark_index(name)];
+    if (fm->fnum == 0)
+        filemark_resolve_buffer(fm);
+    if (fnum != nullptr) {
+        *fnum = fm->fnum;
+        return &fm->position;
+    }
+    if (fm->fnum == buf->number)
+        return &fm->position;
+    mark_pos_copy = fm->position;
+    if (fm->position.lnum != 0 && may_change_file && fm->fnum != 0) {
+        pos_rec pos = fm->position;
+        if (buf_edit_by_number(fm->fnum, 1, 1, 0) == OK) {
+            current_window->cursor = pos;
+            return mark_jumped;
+        }
+        mark_pos_copy.lnum = -1;
+    } else {
+        mark_pos_copy.lnum = 0;
+    }
+    return &mark_pos_copy;
+}
+
+int mark_validate(const pos_rec *pos)
+{
+    if (pos == nullptr) {
+        emsg_show("E78: Unknown mark");
+        return FAIL;
+    }
+    if (pos->lnum < 0)
+        return FAIL;
+    if (pos->lnum == 0) {
+        emsg_show("E20: Mark not set");
+        return FAIL;
+    }
+    if (pos->lnum > current_buffer->line_store.line_count) {
+        emsg_show("E19: Mark has invalid line number");
+        return FAIL;
+    }
+    return OK;
+}
+
+pos_rec *mark_next_lowercase(int dir, int linewise, const pos_rec *pos)
+{
+    pos_rec from = *pos;
+    if (linewise)
+        from.col = dir < 0 ? 0 : MARK_MAX_COL;
+    pos_rec *best = nullptr;
+    for (int i = 0; i < 26; i++) {
+        pos_rec *m = &current_buffer->named_marks[i];
+        if (m->lnum < 1)
+            continue;
+        if (dir > 0 ? pos_less(from, *m) && (best == nullptr || pos_less(*m, *best))
+                    : pos_less(*m, from) && (best == nullptr || pos_less(*best, *m)))
+            best = m;
+    }
+    return best;
+}
+
+void filemark_resolve_buffer(filemark_rec *fm)
+{
+    if (fm->fname == nullptr)
+        return;
+    char_u expanded[NAME_BUFFER_SIZE];
+    env_expand_vars(NAME_BUFFER_SIZE, expanded, fm->fname);
+    char_u *full = path_full_copy(1, expanded);
+    if (full == nullptr)
+        return;
+    // Creating the buffer connects the marks that name it.
+    buffer_rec *buf = buf_find_or_create(full, expanded, 1, 0);
+    mem_free(full);
+    if (buf != nullptr && fm->fnum == 0) {
+        fm->fnum = buf->number;
+        mem_free(fm->fname);
+        fm->fname = nullptr;
+    }
+}
+
+// Gives fm buffer number fnum when it names the file `home_name`.
+static void connect_mark(filemark_rec *fm, const char_u *home_name, int fnum)
+{
+    if (fm->fnum == 0 && fm->fname != nullptr && path_name_compare(fm->fname, home_name) == 0) {
+        fm->fnum = (int16_t)fnum;
+        mem_free(fm->fname);
+        fm->fname = nullptr;
+    }
+}
+
+void filemarks_connect_buffer(buffer_rec *buf)
+{
+    if (buf->full_name == nullptr)
+        return;
+    char_u *home_name = path_home_to_tilde_copy(nullptr, buf->full_name);
+    if (home_name == nullptr)
+        return;
+    for (int i = 0; i < FILE_MARK_COUNT; i++)
+        connect_mark(&file_marks[i], home_name, buf->number);
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (int i = 0; i < wp->jump_count; i++)
+            connect_mark(&wp->jumps[i], home_name, buf->number);
+    mem_free(home_name);
+}
+
+void marks_clear_buffer(buffer_rec *buf)
+{
+    for (int i = 0; i < 26; i++)
+        buf->named_marks[i].lnum = 0;
+    buf->changed_start_mark.lnum = 0;
+    buf->changed_end_mark.lnum = 0;
+    buf->last_cursor = pos_rec{1, 0, 0};
+    buf->last_insert.lnum = 0;
+    buf->last_change.lnum = 0;
+    buf->change_list_len = 0;
+}
+
+void mark_store_last_cursor(window_rec *wp)
+{
+    wp->buffer->last_cursor = wp->cursor;
+}
+
+void jumplist_copy(window_rec *from, window_rec *to)
+{
+    for (int i = 0; i < from->jump_count; i++) {
+        to->jumps[i] = from->jumps[i];
+        if (from->jumps[i].fname != nullptr)
+            to->jumps[i].fname = str_dup(from->jumps[i].fname);
+    }
+    to->jump_count = from->jump_count;
+    to->jump_index = from->jump_index;
+}
+
+void jumplist_free(window_rec *wp)
+{
+    for (int i = 0; i < wp->jump_count; i++) {
+        mem_free(wp->jumps[i].fname);
+        wp->jumps[i].fname = nullptr;
+    }
+}
+
+// ---- shifting positions when lines come and go ----
+
+struct shift_rec {
+    linenr_t line1, line2, amount, amount_after;
+};
+
+// A mark in a deleted line is cleared.
+static void shift_clearing(const shift_rec &s, linenr_t *lnum)
+{
+    if (*lnum >= s.line1 && *lnum <= s.line2) {
+        if (s.amount == MAXLNUM)
+            *lnum = 0;
+        else
+            *lnum += s.amount;
+    } else if (s.amount_after != 0 && *lnum > s.line2) {
+        *lnum += s.amount_after;
+    }
+}
+
+// A mark in a deleted line moves to the first line of the deletion.
+static void shift_holding(const shift_rec &s, linenr_t *lnum)
+{
+    if (*lnum >= s.line1 && *lnum <= s.line2) {
+        if (s.amount == MAXLNUM)
+            *lnum = s.line1;
+        else
+            *lnum += s.amount;
+    } else if (s.amount_after != 0 && *lnum > s.line2) {
+        *lnum += s.amount_after;
+    }
+}
+
+// Line of another window's top line or cursor inside deleted lines.
+static linenr_t line_before_deletion(const shift_rec &s)
+{
+    return s.line1 - 1 > 1 ? s.line1 - 1 : 1;
+}
+
+void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+{
+    if (line2 < line1 && amount_after == 0)
+        return;
+    const shift_rec s = {line1, line2, amount, amount_after};
+    buffer_rec *buf = current_buffer;
+    int fnum = buf->number;
+
+    if (!cmdmod.lockmarks) {
+        for (int i = 0; i < 26; i++) {
+            shift_clearing(s, &buf->named_marks[i].lnum);
+            if (file_marks[i].fnum == fnum)
+                shift_holding(s, &file_marks[i].position.lnum);
+        }
+        for (int i = 26; i < FILE_MARK_COUNT; i++)
+            if (file_marks[i].fnum == fnum)
+                shift_holding(s, &file_marks[i].position.lnum);
+        shift_clearing(s, &buf->last_insert.lnum);
+        shift_clearing(s, &buf->last_change.lnum);
+        for (int i = 0; i < buf->change_list_len; i++)
+            shift_holding(s, &buf->change_list[i].lnum);
+        shift_holding(s, &buf->last_visual.start.lnum);
+        shift_holding(s, &buf->last_visual.end.lnum);
+        qf_adjust_for_lines(line1, line2, amount, amount_after, nullptr);
+        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            if (wp->location_list != nullptr)
+                qf_adjust_for_lines(line1, line2, amount, amount_after, wp);
+    }
+
+    if (current_window != nullptr) {
+        shift_clearing(s, &current_window->context_mark.lnum);
+        shift_clearing(s, &current_window->prev_context_mark.lnum);
+    }
+    if (saved_cursor.lnum != 0)
+        shift_holding(s, &saved_cursor.lnum);
+
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (!cmdmod.lockmarks)
+            for (int i = 0; i < wp->jump_count; i++)
+                if (wp->jumps[i].fnum == fnum)
+                    shift_holding(s, &wp->jumps[i].position.lnum);
+        if (wp->buffer != buf)
+            continue;
+        if (!cmdmod.lockmarks)
+            for (int i = 0; i < wp->tag_count; i++)
+                if (wp->tag_stack[i].origin_buffer == fnum)
+                    shift_holding(s, &wp->tag_stack[i].origin.lnum);
+        if (wp->old_cursor_line != 0) {
+            shift_holding(s, &wp->old_cursor_line);
+            shift_holding(s, &wp->old_visual_line);
+        }
+        if (wp == current_window)
+            continue;
+        if (wp->topline >= line1 && wp->topline <= line2) {
+            wp->topline = amount == MAXLNUM ? line_before_deletion(s) : wp->topline + amount;
+            wp->topfill = 0;
+        } else if (amount_after != 0 && wp->topline > line2) {
+            wp->topline += amount_after;
+            wp->topfill = 0;
+        }
+        if (wp->cursor.lnum >= line1 && wp->cursor.lnum <= line2) {
+            if (amount == MAXLNUM) {
+                wp->cursor.lnum = line_before_deletion(s);
+                wp->cursor.col = 0;
+            } else {
+                wp->cursor.lnum += amount;
+            }
+        } else if (amount_after != 0 && wp->cursor.lnum > line2) {
+            wp->cursor.lnum += amount_after;
+        }
+    }
+}
+
+// Moves pos when it lies on lnum at or after from_col.
+static void shift_column(pos_rec *pos, linenr_t lnum, colnr_t from_col, linenr_t line_amount,
+                         int col_amount)
+{
+    if (pos->lnum != lnum || pos->col < from_col)
+        return;
+    pos->lnum += line_amount;
+    if (col_amount < 0 && pos->col <= -col_amount)
+        pos->col = 0;
+    else
+        pos->col = (colnr_t)(pos->col + col_amount);
+}
+
+void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, int col_amount)
+{
+    if ((line_amount == 0 && col_amount == 0) || cmdmod.lockmarks)
+        return;
+    buffer_rec *buf = current_buffer;
+    int fnum = buf->number;
+    for (int i = 0; i < 26; i++)
+        shift_column(&buf->named_marks[i], lnum, from_col, line_amount, col_amount);
+    for (int i = 0; i < FILE_MARK_COUNT; i++)
+        if (file_marks[i].fnum == fnum)
+            shift_column(&file_marks[i].position, lnum, from_col, line_amount, col_amount);
+    shift_column(&buf->last_insert, lnum, from_col, line_amount, col_amount);
+    shift_column(&buf->last_change, lnum, from_col, line_amount, col_amount);
+    for (int i = 0; i < buf->change_list_len; i++)
+        shift_column(&buf->change_list[i], lnum, from_col, line_amount, col_amount);
+    shift_column(&buf->last_visual.start, lnum, from_col, line_amount, col_amount);
+    shift_column(&buf->last_visual.end, lnum, from_col, line_amount, col_amount);
+    if (current_window != nullptr) {
+        shift_column(&current_window->context_mark, lnum, from_col, line_amount, col_amount);
+        shift_column(&current_window->prev_context_mark, lnum, from_col, line_amount, col_amount);
+    }
+    shift_column(&saved_cursor, lnum, from_col, line_amount, col_amount);
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        for (int i = 0; i < wp->jump_count; i++)
+            if (wp->jumps[i].fnum == fnum)
+                shift_column(&wp->jumps[i].position, lnum, from_col, line_amount, col_amount);
+        if (wp->buffer != buf)
+            continue;
+        for (int i = 0; i < wp->tag_count; i++)
+            if (wp->tag_stack[i].origin_buffer == fnum)
+                shift_column(&wp->tag_stack[i].origin, lnum, from_col, line_amount, col_amount);
+        if (wp != current_window)
+            shift_column(&wp->cursor, lnum, from_col, line_amount, col_amount);
+    }
+}
+
+// ---- editing a buffer by number ----
+
+int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force)
+{
+    buffer_rec *buf = buf_find_by_number(fnum);
+    if (buf == nullptr) {
+        if (fnum == 0 && (opts & 2))
+            emsg_show("E23: No alternate file");
+        else
+            emsg_show_long("E92: Buffer %ld not found", fnum);
+        return FAIL;
+    }
+    if (buf == current_buffer)
+        return OK;
+    if (buffer_switch_lock > 0)
+        return FAIL;
+    colnr_t col = 0;
+    if (lnum == 0) {
+        pos_rec *pos = buf_remembered_pos(buf);
+        lnum = pos->lnum;
+        col = pos->col;
+    }
+    if (edit_file_if_abandonable(buf->number, nullptr, nullptr, opts & 1, lnum, force) > 0)
+        return FAIL;
+    if (!p_sol && col != 0) {
+        current_window->cursor.col = col;
+        current_window->cursor.coladd = 0;
+        cursor_clamp();
+        current_window->wanted_col_stale = 1;
+    }
+    return OK;
+}

@@ -1,0 +1,44 @@
+// Undo: the lines saved before every change, grouped into steps that form
+// a tree per buffer, and walking that tree to undo, redo and travel in time.
+#pragma once
+
+#include "storage.h"
+
+struct excmd_arg_rec;
+
+// An entry saves fewer lines than this.
+constexpr linenr_t U_MAX_ENTRY_LINES = 8000;
+
+extern int16_t undo_disabled;       // "No undo possible" was accepted: nothing is saved
+extern int16_t u_undoing;           // the last undo command went backwards
+extern int16_t u_sync_suppressed;   // above 0: an unforced sync does nothing
+
+// ---- saving (each returns 1, or 0 when the change must not be made) ----
+int u_save_cursor_line(void);
+int u_save_range(linenr_t top, linenr_t bot);
+int u_save_line_replace(linenr_t lnum);
+int u_save_one_line(linenr_t lnum);
+int u_save_lines_delete(linenr_t lnum, linenr_t count);
+int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot);
+int u_changes_allowed(void);
+void u_sync_point(int force);
+void u_compute_bottom(void);
+void u_saveline(linenr_t lnum);
+void u_forget_line_copy(void);
+char_u *u_save_line(linenr_t lnum);
+void u_free_all(buffer_rec *buf);
+void u_reset(buffer_rec *buf);
+
+// ---- undoing, redoing and moving in the tree ----
+void u_undo_command(int count);
+void u_redo_command(int count);
+void u_do_steps(int count);
+void u_undo(int undo);
+// Moves `step` changes (or seconds) through the tree; absolute: to state `step`.
+void undo_time(int32_t step, int seconds, int absolute);
+void u_undo_report(int did_undo, int absolute);
+void u_restore_uline(void);
+void u_mark_all_changed(buffer_rec *buf);
+void u_time_text(char_u *buf, int size, int32_t when);
+void ex_undolist(excmd_arg_rec *eap);
+void ex_undojoin(excmd_arg_rec *eap);

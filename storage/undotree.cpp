@@ -1,0 +1,617 @@
+// Undo, redo and the undo tree: applying a step swaps the saved lines with
+// the text, so the same step applied again goes the other way. Also travel
+// by sequence number, count or time, the "U" line, :undolist, :undojoin and
+// the report after undoing.
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "core/dialog.h"
+#include "core/filename.h"
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+// Lines added and removed by the steps just applied, for the report.
+static int32_t lines_added;
+static int32_t lines_removed;
+// Source of fresh visit marks for the tree walks.
+static int16_t walk_mark;
+
+// Age below which a step's time is told in seconds.
+static constexpr int32_t RECENT_SECONDS = 100;
+static constexpr int TIME_TEXT_SIZE = 80;
+
+static void report_counters_clear(void)
+{
+    lines_added = 0;
+    lines_removed = (current_buffer->line_store.flags & ML_EMPTY) ? -1 : 0;
+}
+
+void u_time_text(char_u *buf, int size, int32_t when)
+{
+    int32_t age = static_cast<int32_t>(std::time(nullptr)) - when;
+    if (age >= RECENT_SECONDS) {
+        time_t t = when;
+        struct tm tmv;
+        localtime_r(&t, &tmv);
+        strftime(reinterpret_cast<char *>(buf), static_cast<size_t>(size), "%H:%M:%S", &tmv);
+    } else {
+        snprintf(reinterpret_cast<char *>(buf), static_cast<size_t>(size), "%ld seconds ago",
+                 static_cast<long>(age));
+    }
+}
+
+// Puts the cursor where the undone or redone step leaves it.
+static void place_cursor_after(const u_header_rec *uhp)
+{
+    window_rec *wp = current_window;
+    linenr_t count = current_buffer->line_store.line_count;
+    if (uhp->cursor.lnum + 1 == wp->cursor.lnum && wp->cursor.lnum > 1)
+        wp->cursor.lnum--;
+    if (uhp->cursor.lnum == wp->cursor.lnum) {
+        wp->cursor.col = uhp->cursor.col;
+        if (virtedit_in_effect() && uhp->cursor_vcol >= 0)
+            cursor_to_vcol(static_cast<colnr_t>(uhp->cursor_vcol));
+        else
+            wp->cursor.coladd = 0;
+    } else if (wp->cursor.lnum <= count) {
+        wp->cursor.col = 0;
+        wp->cursor.coladd = 0;
+        cursor_line_begin(2 | 4);
+    } else {
+        wp->cursor.col = 0;
+        wp->cursor.coladd = 0;
+    }
+    if (wp->cursor.lnum > count)
+        wp->cursor.lnum = count;
+    if (wp->cursor.lnum < 1)
+        wp->cursor.lnum = 1;
+    cursor_clamp();
+}
+
+void u_undo(int undo)
+{
+    buffer_rec *buf = current_buffer;
+    window_rec *wp = current_window;
+    u_header_rec *cur = buf->undo_current;
+    int16_t old_flags = cur->flags;
+    int16_t new_flags = static_cast<int16_t>((buf->modified ? UH_CHANGED : 0)
+                                             | ((buf->line_store.flags & ML_EMPTY) ? UH_EMPTY : 0));
+    mark_save_context();
+    pos_rec marks_before[26];
+    memcpy(marks_before, buf->named_marks, sizeof marks_before);
+    visual_info_rec visual_before = buf->last_visual;
+    buf->changed_start_mark = pos_rec{buf->line_store.line_count, 0, 0};
+    buf->changed_end_mark = pos_rec{0, 0, 0};
+
+    linenr_t cursor_choice = MAXLNUM;
+    u_entry_rec *newlist = nullptr;
+    u_entry_rec *next;
+    for (u_entry_rec *uep = cur->entries; uep != nullptr; uep = next) {
+        linenr_t count = buf->line_store.line_count;
+        linenr_t top = uep->top;
+        linenr_t bot = uep->bot == 0 ? count + 1 : uep->bot;
+        if (top > count || top >= bot || bot > count + 1) {
+            emsg_show("E438: u_undo: line numbers wrong");
+            // The entries not applied yet stay with the step.
+            for (u_entry_rec *e = newlist, *n; e != nullptr; e = n) {
+                n = e->next;
+                e->next = uep;
+                uep = e;
+            }
+            cur->entries = uep;
+            chg_first_change();
+            return;
+        }
+        linenr_t oldsize = bot - top - 1;
+        linenr_t newsize = uep->size;
+
+        if (top < cursor_choice) {
+            linenr_t lnum = cur->cursor.lnum;
+            if (lnum >= top && lnum <= top + newsize + 1) {
+                wp->cursor = cur->cursor;
+                cursor_choice = lnum - 1;
+            } else {
+                linenr_t i = 0;
+                while (i < newsize && i < oldsize
+                       && strcmp(reinterpret_cast<const char *>(uep->lines[i]),
+                                 reinterpret_cast<const char *>(ml_get(buf, top + 1 + i, 0)))
+                              == 0)
+                    i++;
+                if (i == newsize && cursor_choice == MAXLNUM && uep->next == nullptr) {
+                    cursor_choice = top;
+                    wp->cursor.lnum = top + 1;
+                } else if (i < newsize) {
+                    cursor_choice = top + i;
+                    wp->cursor.lnum = top + i + 1;
+                }
+            }
+        }
+
+        int emptied = 0;
+        char_u **newarray = nullptr;
+        if (oldsize > 0) {
+            newarray = static_cast<char_u **>(lalloc(sizeof(char_u *) * (uint32_t)oldsize, 0));
+            if (newarray == nullptr) {
+                mem_report_out_of_memory(sizeof(char_u *) * (uint32_t)oldsize);
+                while (uep != nullptr) {
+                    next = uep->next;
+                    for (linenr_t i = 0; i < uep->size; i++)
+                        mem_free(uep->lines[i]);
+                    mem_free(uep->lines);
+                    mem_free(uep);
+                    uep = next;
+                }
+                break;
+            }
+            linenr_t lnum = bot - 1;
+            for (linenr_t i = oldsize; --i >= 0; lnum--) {
+                if ((newarray[i] = u_save_line(lnum)) == nullptr)
+                    mem_report_out_of_memory(0);
+                if (buf->line_store.line_count == 1)
+                    emptied = 1;
+                ml_remove_line(lnum, 0);
+            }
+        }
+        for (linenr_t i = 0; i < newsize; i++) {
+            if (emptied && top == 0 && i == 0)
+                ml_set_line(1, uep->lines[i], 1);
+            else
+                ml_insert_line(top + i, uep->lines[i], 0, 0);
+            mem_free(uep->lines[i]);
+        }
+        mem_free(uep->lines);
+
+        if (oldsize != newsize) {
+            mark_shift_lines(top + 1, top + oldsize, MAXLNUM, newsize - oldsize);
+            if (buf->changed_start_mark.lnum > top + oldsize)
+                buf->changed_start_mark.lnum += newsize - oldsize;
+            if (buf->changed_end_mark.lnum > top + oldsize)
+                buf->changed_end_mark.lnum += newsize - oldsize;
+        }
+        chg_lines_range(top + 1, 0, bot, newsize - oldsize);
+
+        if (top + 1 < buf->changed_start_mark.lnum)
+            buf->changed_start_mark.lnum = top + 1;
+        if (newsize == 0 && top + 1 > buf->changed_end_mark.lnum)
+            buf->changed_end_mark.lnum = top + 1;
+        else if (top + newsize > buf->changed_end_mark.lnum)
+            buf->changed_end_mark.lnum = top + newsize;
+
+        lines_added += newsize;
+        lines_removed += oldsize;
+        uep->size = oldsize;
+        uep->lines = newarray;
+        uep->bot = top + newsize + 1;
+        next = uep->next;
+        uep->next = newlist;
+        newlist = uep;
+    }
+    cur->entries = newlist;
+    cur->flags = new_flags;
+    if ((old_flags & UH_EMPTY) && buf->line_store.line_count == 1
+        && *ml_get(buf, 1, 0) == 0)
+        buf->line_store.flags |= ML_EMPTY;
+    if (old_flags & UH_CHANGED)
+        chg_first_change();
+    else
+        chg_buffer_unchanged(buf, 0);
+
+    for (int i = 0; i < 26; i++)
+        if (cur->named_marks[i].lnum != 0) {
+            buf->named_marks[i] = cur->named_marks[i];
+            cur->named_marks[i] = marks_before[i];
+        }
+    if (cur->visual.start.lnum != 0) {
+        buf->last_visual = cur->visual;
+        cur->visual = visual_before;
+    }
+
+    place_cursor_after(cur);
+    buf->undo_seq_current = undo ? cur->seq - 1 : cur->seq;
+    buf->undo_time_current = cur->time;
+}
+
+void u_undo_report(int did_undo, int absolute)
+{
+    buffer_rec *buf = current_buffer;
+    if (global_cmd_busy)
+        return;
+    if (buf->line_store.flags & ML_EMPTY)
+        lines_added--;
+    int32_t n = lines_removed - lines_added;
+    const char *what;
+    if (n == -1)
+        what = "more line";
+    else if (n < 0)
+        what = "more lines";
+    else if (n == 1)
+        what = "line less";
+    else if (n > 1)
+        what = "fewer lines";
+    else {
+        n = lines_added;
+        what = n == 1 ? "change" : "changes";
+    }
+    u_header_rec *uhp;
+    if (buf->undo_current != nullptr) {
+        if (absolute && buf->undo_current->next != nullptr) {
+            uhp = buf->undo_current->next;
+            did_undo = 0;
+        } else if (did_undo)
+            uhp = buf->undo_current;
+        else
+            uhp = buf->undo_current->next;
+    } else {
+        uhp = buf->undo_newest;
+    }
+    char_u when[TIME_TEXT_SIZE];
+    when[0] = 0;
+    if (uhp != nullptr)
+        u_time_text(when, TIME_TEXT_SIZE, uhp->time);
+    char text[IO_BUFFER_SIZE];
+    snprintf(text, sizeof text, "%ld %s; %s #%ld  %s", static_cast<long>(n < 0 ? -n : n), what,
+             did_undo ? "before" : "after", static_cast<long>(uhp == nullptr ? 0 : uhp->seq),
+             reinterpret_cast<const char *>(when));
+    msg_show_attr_keep(0, 1, reinterpret_cast<const char_u *>(text));
+}
+
+void u_do_steps(int count)
+{
+    buffer_rec *buf = current_buffer;
+    if (!u_changes_allowed())
+        return;
+    report_counters_clear();
+    for (int step = 0; step < count; step++) {
+        warn_changing_readonly(0);
+        if (u_undoing) {
+            if (buf->undo_current == nullptr)
+                buf->undo_current = buf->undo_newest;
+            else if (p_ul > 0)
+                buf->undo_current = buf->undo_current->next;
+            if (buf->undo_count == 0 || buf->undo_current == nullptr) {
+                buf->undo_current = buf->undo_oldest;
+                bell_flush_typeahead();
+                if (step == 0) {
+                    msg_show("Already at oldest change");
+                    return;
+                }
+                break;
+            }
+            u_undo(1);
+        } else {
+            if (buf->undo_current == nullptr || p_ul <= 0) {
+                bell_flush_typeahead();
+                if (step == 0) {
+                    msg_show("Already at newest change");
+                    return;
+                }
+                break;
+            }
+            u_undo(0);
+            if (buf->undo_current->prev == nullptr)
+                buf->undo_newest = buf->undo_current;
+            buf->undo_current = buf->undo_current->prev;
+        }
+    }
+    u_undo_report(u_undoing, 0);
+}
+
+static int cpo_has_undo(void)
+{
+    return p_cpo != nullptr && strchr(reinterpret_cast<const char *>(p_cpo), 'u') != nullptr;
+}
+
+void u_undo_command(int count)
+{
+    if (!current_buffer->undo_synced) {
+        u_sync_point(1);
+        count = 1;
+    }
+    u_undoing = cpo_has_undo() ? !u_undoing : 1;
+    u_do_steps(count);
+}
+
+void u_redo_command(int count)
+{
+    if (!cpo_has_undo())
+        u_undoing = 0;
+    u_do_steps(count);
+}
+
+// The value a time walk compares: sequence number or seconds since start.
+static int32_t header_value(const u_header_rec *uhp, int seconds)
+{
+    return seconds ? uhp->time - startup_time : uhp->seq;
+}
+
+static int32_t distance(int32_t a, int32_t b)
+{
+    return a > b ? a - b : b - a;
+}
+
+void undo_time(int32_t step, int seconds, int absolute)
+{
+    buffer_rec *buf = current_buffer;
+    if (!buf->undo_synced)
+        u_sync_point(1);
+    report_counters_clear();
+
+    int32_t target, closest;
+    int above = 0;
+    if (absolute) {
+        target = step;
+        closest = -1;
+        // State 0 has no step of its own: stop above step 1.
+        if (target == 0) {
+            target = 1;
+            above = 1;
+        }
+    } else {
+        target = (seconds ? buf->undo_time_current - startup_time : buf->undo_seq_current) + step;
+        if (step < 0) {
+            if (target < 0)
+                target = 0;
+            closest = -1;
+        } else {
+            closest = seconds ? static_cast<int32_t>(std::time(nullptr)) - startup_time + 1
+                              : buf->undo_seq_last + 2;
+            if (target >= closest)
+                target = closest - 1;
+        }
+    }
+    const int32_t closest_start = closest;
+    int32_t closest_seq = buf->undo_seq_current;
+    int use_seconds = seconds;
+    int16_t mark = 0, done = 0;
+    u_header_rec *uhp = nullptr;
+
+    for (int round = 1; round <= 2; round++) {
+        mark = ++walk_mark;
+        done = ++walk_mark;
+        uhp = buf->undo_current != nullptr ? buf->undo_current : buf->undo_newest;
+        while (uhp != nullptr) {
+            uhp->walk = mark;
+            int32_t val = header_value(uhp, use_seconds);
+            if (round == 1
+                && (step < 0 ? uhp->seq <= buf->undo_seq_current : uhp->seq > buf->undo_seq_current)) {
+                int wins;
+                if (use_seconds && val == closest)
+                    wins = step < 0 ? uhp->seq < closest_seq : uhp->seq > closest_seq;
+                else
+                    wins = closest == closest_start
+                           || distance(val, target) <= distance(closest, target);
+                if (wins) {
+                    closest = val;
+                    closest_seq = uhp->seq;
+                }
+            }
+            if (target == val && !use_seconds)
+                break;
+            if (uhp->prev != nullptr && uhp->prev->walk != done && uhp->prev->walk != mark)
+                uhp = uhp->prev;
+            else if (uhp->alt_next != nullptr && uhp->alt_next->walk != done
+                     && uhp->alt_next->walk != mark)
+                uhp = uhp->alt_next;
+            else if (uhp->next != nullptr && uhp->alt_prev == nullptr && uhp->next->walk != done
+                     && uhp->next->walk != mark) {
+                if (uhp == buf->undo_current)
+                    uhp->walk = done;
+                uhp = uhp->next;
+            } else {
+                uhp->walk = done;
+                uhp = uhp->alt_prev != nullptr ? uhp->alt_prev : uhp->next;
+            }
+        }
+        if (uhp != nullptr)
+            break;
+        if (absolute) {
+            emsg_show_long("Undo number %ld not found", step);
+            return;
+        }
+        if (closest == closest_start) {
+            msg_show(step < 0 ? "Already at oldest change" : "Already at newest change");
+            return;
+        }
+        target = closest_seq;
+        use_seconds = 0;
+        if (step < 0)
+            above = 1;
+    }
+
+    int did_undo = 1;
+    // Undo up the tree as far as needed.
+    for (;;) {
+        uhp = buf->undo_current == nullptr ? buf->undo_newest : buf->undo_current->next;
+        if (uhp == nullptr || uhp->walk != mark || (uhp->seq == target && !above))
+            break;
+        buf->undo_current = uhp;
+        u_undo(1);
+        uhp->walk = done;
+    }
+    // Then redo down the marked branch.
+    uhp = buf->undo_current;
+    while (uhp != nullptr) {
+        while (uhp->alt_prev != nullptr && uhp->alt_prev->walk == mark)
+            uhp = uhp->alt_prev;
+        u_header_rec *last = uhp;
+        while (last->alt_next != nullptr && last->alt_next->walk == mark)
+            last = last->alt_next;
+        if (last != uhp) {
+            // The branch taken becomes the first alternative, the one that
+            // undo and redo follow.
+            while (uhp->alt_prev != nullptr)
+                uhp = uhp->alt_prev;
+            if (last->alt_next != nullptr)
+                last->alt_next->alt_prev = last->alt_prev;
+            last->alt_prev->alt_next = last->alt_next;
+            last->alt_prev = nullptr;
+            last->alt_next = uhp;
+            uhp->alt_prev = last;
+            if (buf->undo_oldest == uhp)
+                buf->undo_oldest = last;
+            uhp = last;
+            if (uhp->next != nullptr)
+                uhp->next->prev = uhp;
+        }
+        buf->undo_current = uhp;
+        if (uhp->walk != mark)
+            break;
+        if (uhp->seq == target && above) {
+            buf->undo_seq_current = target - 1;
+            break;
+        }
+        u_undo(0);
+        if (uhp->prev == nullptr)
+            buf->undo_newest = uhp;
+        buf->undo_current = uhp->prev;
+        did_undo = 0;
+        if (uhp->seq == target)
+            break;
+        uhp = uhp->prev;
+        if (uhp == nullptr || uhp->walk != mark) {
+            emsg_show_str("E685: Internal error: %s", "undo_time()");
+            break;
+        }
+    }
+    u_undo_report(did_undo, absolute);
+}
+
+void u_restore_uline(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (undo_disabled)
+        return;
+    if (buf->uline_text == nullptr || buf->uline_lnum > buf->line_store.line_count) {
+        bell_flush_typeahead();
+        return;
+    }
+    linenr_t lnum = buf->uline_lnum;
+    if (!u_save_common(lnum - 1, lnum + 1, 0))
+        return;
+    char_u *present = u_save_line(lnum);
+    if (present == nullptr) {
+        mem_report_out_of_memory(0);
+        return;
+    }
+    ml_set_line(lnum, buf->uline_text, 1);
+    chg_line_bytes(lnum, 0);
+    mem_free(buf->uline_text);
+    buf->uline_text = present;
+    colnr_t col = buf->uline_col;
+    if (current_window->cursor.lnum == lnum)
+        buf->uline_col = current_window->cursor.col;
+    current_window->cursor.col = col;
+    current_window->cursor.lnum = lnum;
+    cursor_clamp_col();
+}
+
+void u_mark_all_changed(buffer_rec *buf)
+{
+    // Every step of the tree, by a walk that visits each header once.
+    int16_t mark = ++walk_mark, done = ++walk_mark;
+    u_header_rec *uhp = buf->undo_oldest;
+    while (uhp != nullptr) {
+        uhp->flags |= UH_CHANGED;
+        uhp->walk = mark;
+        if (uhp->prev != nullptr && uhp->prev->walk != done && uhp->prev->walk != mark)
+            uhp = uhp->prev;
+        else if (uhp->alt_next != nullptr && uhp->alt_next->walk != done
+                 && uhp->alt_next->walk != mark)
+            uhp = uhp->alt_next;
+        else if (uhp->next != nullptr && uhp->alt_prev == nullptr && uhp->next->walk != done
+                 && uhp->next->walk != mark)
+            uhp = uhp->next;
+        else {
+            uhp->walk = done;
+            uhp = uhp->alt_prev != nullptr ? uhp->alt_prev : uhp->next;
+        }
+    }
+    buf->ro_warned = 0;
+}
+
+void ex_undolist(excmd_arg_rec *)
+{
+    buffer_rec *buf = current_buffer;
+    grow_array_rec lines;
+    grow_array_init_sized(sizeof(char_u *), 20, &lines);
+    int16_t mark = ++walk_mark, done = ++walk_mark;
+    int32_t changes = 1;
+    u_header_rec *uhp = buf->undo_oldest;
+    while (uhp != nullptr) {
+        if (uhp->prev == nullptr && uhp->walk != done && uhp->walk != mark) {
+            if (!grow_array_reserve(1, &lines))
+                break;
+            char text[IO_BUFFER_SIZE];
+            snprintf(text, sizeof text, "%6ld %7ld  ", static_cast<long>(uhp->seq),
+                     static_cast<long>(changes));
+            size_t len = strlen(text);
+            u_time_text(reinterpret_cast<char_u *>(text) + len, static_cast<int>(sizeof text - len),
+                        uhp->time);
+            char_u *copy = str_dup(reinterpret_cast<const char_u *>(text));
+            if (copy == nullptr)
+                break;
+            static_cast<char_u **>(lines.data)[lines.count++] = copy;
+        }
+        uhp->walk = mark;
+        if (uhp->prev != nullptr && uhp->prev->walk != done && uhp->prev->walk != mark) {
+            uhp = uhp->prev;
+            changes++;
+        } else if (uhp->alt_next != nullptr && uhp->alt_next->walk != done
+                   && uhp->alt_next->walk != mark)
+            uhp = uhp->alt_next;
+        else if (uhp->next != nullptr && uhp->alt_prev == nullptr && uhp->next->walk != done
+                 && uhp->next->walk != mark) {
+            uhp = uhp->next;
+            changes--;
+        } else {
+            uhp->walk = done;
+            if (uhp->alt_prev != nullptr)
+                uhp = uhp->alt_prev;
+            else {
+                uhp = uhp->next;
+                changes--;
+            }
+        }
+    }
+    if (lines.count == 0) {
+        msg_show("Nothing to undo");
+    } else {
+        str_sort_list(lines.count, static_cast<char_u **>(lines.data));
+        msg_begin();
+        msg_put_title(reinterpret_cast<const char_u *>("number changes  time"));
+        for (int i = 0; i < lines.count && !interrupt_flag; i++) {
+            msg_put_char('\n');
+            msg_put_str(static_cast<char_u **>(lines.data)[i]);
+        }
+        msg_finish();
+    }
+    grow_array_clear_strings(&lines);
+}
+
+void ex_undojoin(excmd_arg_rec *)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf->undo_newest == nullptr)
+        return;
+    if (buf->undo_current != nullptr) {
+        emsg_show("E790: undojoin is not allowed after undo");
+        return;
+    }
+    if (!buf->undo_synced || p_ul < 0)
+        return;
+    buf->undo_current = buf->undo_newest;
+    buf->undo_synced = 0;
+}

@@ -1,0 +1,349 @@
+// The undo tree against a model that keeps every text state by sequence
+// number: random changes, undo, redo, g-, g+ and ":undo N", checked after
+// every step, with 'modified' true exactly away from the written state.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/option.h"
+#include "core_test_support.h"
+#include "display/window.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+namespace {
+
+using Text = std::vector<std::string>;
+
+struct UndoFixture : ::testing::Test {
+    window_rec win{};
+    buffer_rec *buf = nullptr;
+    int32_t saved_ul = p_ul;
+    char_u *saved_cpo = p_cpo;
+
+    void SetUp() override
+    {
+        core_test_reset();
+        current_window = first_window = last_window = &win;
+        buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
+        ASSERT_NE(buf, nullptr);
+        current_buffer = buf;
+        win.buffer = buf;
+        buf->window_count = 1;
+        buf->p_swapfile = 0;
+        buf->p_modifiable = 1;
+        ASSERT_EQ(ml_create(buf), 1);
+        win.cursor = pos_rec{1, 0, 0};
+        p_ul = 1000;
+        p_cpo = const_cast<char_u *>(U("aABceFs"));
+    }
+    void TearDown() override
+    {
+        u_free_all(buf);
+        while (buffer_list_head != nullptr) {
+            buffer_list_head->window_count = 0;
+            buf_wipe_out(buffer_list_head, 0);
+        }
+        current_buffer = nullptr;
+        current_window = first_window = last_window = nullptr;
+        next_buffer_number = 1;
+        p_ul = saved_ul;
+        p_cpo = saved_cpo;
+    }
+
+    Text text() const
+    {
+        Text t;
+        for (linenr_t l = 1; l <= buf->line_store.line_count; l++)
+            t.emplace_back(reinterpret_cast<const char *>(ml_get(buf, l, 0)));
+        return t;
+    }
+
+    // The primitive changes, each saved for undo first as commands do.
+    void insert_after(linenr_t lnum, const std::string &s)
+    {
+        ASSERT_EQ(u_save_range(lnum, lnum + 1), 1);
+        ASSERT_EQ(ml_insert_line(lnum, const_cast<char_u *>(U(s.c_str())), 0, 0), 1);
+        chg_lines_appended_marks(lnum, 1);
+    }
+    void replace(linenr_t lnum, const std::string &s)
+    {
+        ASSERT_EQ(u_save_range(lnum - 1, lnum + 1), 1);
+        ASSERT_EQ(ml_set_line(lnum, const_cast<char_u *>(U(s.c_str())), 1), 1);
+        chg_line_bytes(lnum, 0);
+    }
+    void remove(linenr_t lnum, linenr_t count)
+    {
+        ASSERT_EQ(u_save_lines_delete(lnum, count), 1);
+        for (linenr_t i = 0; i < count; i++)
+            ASSERT_EQ(ml_remove_line(lnum, 0), 1);
+        chg_lines_deleted_marks(lnum, count);
+    }
+    // The end of a command: the cursor is on a line and the step closed.
+    void sync()
+    {
+        if (win.cursor.lnum > buf->line_store.line_count)
+            win.cursor.lnum = buf->line_store.line_count;
+        u_sync_point(0);
+    }
+};
+
+// The last message without its time text.
+std::string message_head()
+{
+    std::string m = core_test_last_message();
+    size_t at = m.find("  ");
+    return at == std::string::npos ? m : m.substr(0, at);
+}
+
+// The state the buffer is in: the step just older than the one redo would
+// apply, or the newest step.
+int32_t engine_state(const buffer_rec *buf)
+{
+    const u_header_rec *h = buf->undo_current != nullptr ? buf->undo_current->next : buf->undo_newest;
+    return h != nullptr ? h->seq : 0;
+}
+
+class UndoProperty : public UndoFixture, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(UndoProperty, RandomChangesAndTravelAgreeWithEveryKeptState)
+{
+    std::mt19937 rng(GetParam());
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    std::map<int32_t, Text> states;
+    std::map<int32_t, int32_t> parent;
+    states[0] = text();
+    int32_t state = 0, written = 0, last = 0;
+    int word = 0;
+
+    for (int step = 0; step < 1500; step++) {
+        const int32_t before = state;
+        const std::string what = std::to_string(step);
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: {  // one command of one to three changes
+            int changes = 1 + pick(3);
+            for (int c = 0; c < changes; c++) {
+                linenr_t count = buf->line_store.line_count;
+                int kind = pick(3);
+                if (kind == 0)
+                    insert_after(static_cast<linenr_t>(pick(count + 1)), "w" + std::to_string(word++));
+                else if (kind == 1)
+                    replace(1 + pick(count), "r" + std::to_string(word++));
+                else {
+                    linenr_t l = 1 + pick(count);
+                    remove(l, 1 + pick(std::min<linenr_t>(3, count - l + 1)));
+                }
+            }
+            sync();
+            state = ++last;
+            parent[state] = before;
+            states[state] = text();
+            ASSERT_EQ(buf->undo_seq_last, last);
+            break;
+        }
+        case 3:
+        case 4:  // u
+            u_undo_command(1);
+            if (before == 0)
+                ASSERT_EQ(core_test_last_message(), "Already at oldest change") << what;
+            else
+                state = parent[before];
+            break;
+        case 5: {  // CTRL-R
+            u_redo_command(1);
+            int32_t now = engine_state(buf);
+            int has_child = 0;
+            for (auto &p : parent)
+                has_child |= p.second == before;
+            if (has_child) {
+                ASSERT_EQ(parent[now], before) << what;
+                state = now;
+            } else {
+                ASSERT_EQ(core_test_last_message(), "Already at newest change") << what;
+            }
+            break;
+        }
+        case 6:  // g- and g+
+        case 7: {
+            int dir = pick(2) ? 1 : -1;
+            int32_t c = buf->undo_seq_current;
+            undo_time(dir, 0, 0);
+            if (dir < 0 && c == 0)
+                ASSERT_EQ(core_test_last_message(), "Already at oldest change") << what;
+            else if (dir > 0 && c >= last)
+                ASSERT_EQ(core_test_last_message(), "Already at newest change") << what;
+            else
+                state = c + dir;
+            break;
+        }
+        case 8: {  // :undo N, now and then one that does not exist
+            int32_t n = pick(last + 2);
+            undo_time(n, 0, 1);
+            if (n <= last)
+                state = n;
+            else
+                ASSERT_NE(core_test_last_message().find("Undo number"), std::string::npos);
+            break;
+        }
+        case 9:  // the buffer is written
+            chg_buffer_unchanged(buf, 1);
+            u_mark_all_changed(buf);
+            written = state;
+            break;
+        }
+        ASSERT_EQ(engine_state(buf), state) << what;
+        ASSERT_EQ(text(), states[state]) << what;
+        ASSERT_EQ(buf->modified != 0, state != written) << what;
+        ASSERT_GE(win.cursor.lnum, 1);
+        ASSERT_LE(win.cursor.lnum, buf->line_store.line_count);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoProperty, ::testing::Values(20261212u, 7u, 1999u, 424242u));
+
+TEST_F(UndoFixture, ReportsAfterUndoAndRedo)
+{
+    replace(1, "one");  // typed into the empty buffer
+    sync();
+    insert_after(1, "two");
+    insert_after(2, "three");
+    sync();
+    u_undo_command(1);
+    EXPECT_EQ(message_head(), "2 fewer lines; before #2");
+    u_undo_command(1);
+    // The buffer is down to its single empty line again.
+    EXPECT_EQ(message_head(), "1 line less; before #1");
+    EXPECT_TRUE(buf->line_store.flags & ML_EMPTY);
+    EXPECT_FALSE(buf->modified);
+    u_undo_command(1);
+    EXPECT_EQ(core_test_last_message(), "Already at oldest change");
+    u_redo_command(1);
+    EXPECT_EQ(message_head(), "1 more line; after #1");
+    replace(1, "ONE");
+    sync();
+    u_undo_command(1);
+    EXPECT_EQ(message_head(), "1 change; before #3");
+    undo_time(0, 0, 1);
+    EXPECT_EQ(text(), Text{""});
+    undo_time(2, 0, 1);
+    EXPECT_EQ(text(), (Text{"one", "two", "three"}));
+    EXPECT_EQ(message_head(), "3 more lines; after #2");
+    undo_time(9, 0, 1);
+    EXPECT_EQ(core_test_last_message(), "Undo number 9 not found");
+}
+
+TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
+{
+    insert_after(0, "a");
+    sync();
+    // With 'undolevels' 0 "u" toggles the last change.
+    p_ul = 0;
+    insert_after(1, "b");
+    sync();
+    EXPECT_EQ(buf->undo_count, 1);
+    u_undo_command(1);
+    EXPECT_EQ(text(), (Text{"a", ""}));
+    u_undo_command(1);
+    EXPECT_EQ(text(), (Text{"a", "b", ""}));
+    // A negative value keeps nothing at all.
+    p_ul = -1;
+    replace(1, "x");
+    sync();
+    EXPECT_EQ(buf->undo_count, 0);
+    u_undo_command(1);
+    EXPECT_EQ(core_test_last_message(), "Already at oldest change");
+    EXPECT_EQ(text(), (Text{"x", "b", ""}));
+}
+
+TEST_F(UndoFixture, ChangingOneLineTwiceInAStepSavesItOnce)
+{
+    insert_after(0, "a");
+    insert_after(1, "b");
+    sync();
+    replace(1, "a1");
+    replace(2, "b1");
+    replace(1, "a2");
+    EXPECT_EQ(buf->undo_newest->entries->next->next, nullptr);
+    sync();
+    u_undo_command(1);
+    EXPECT_EQ(text(), (Text{"a", "b", ""}));
+}
+
+TEST_F(UndoFixture, UndoJoinAndUndoList)
+{
+    insert_after(0, "a");
+    sync();
+    ex_undojoin(nullptr);
+    insert_after(1, "b");
+    ex_undojoin(nullptr);
+    EXPECT_EQ(core_test_last_message(), "E790: undojoin is not allowed after undo");
+    sync();
+    EXPECT_EQ(buf->undo_count, 1);
+    u_undo_command(1);
+    EXPECT_EQ(text(), Text{""});
+
+    // Two steps undone and a new change: two leaves.
+    u_redo_command(1);
+    insert_after(2, "c");
+    sync();
+    insert_after(3, "d");
+    sync();
+    u_undo_command(2);
+    insert_after(0, "e");
+    sync();
+    testing::internal::CaptureStderr();
+    ex_undolist(nullptr);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("number changes  time"), std::string::npos) << out;
+    EXPECT_NE(out.find("     3       3  "), std::string::npos) << out;
+    EXPECT_NE(out.find("     4       2  "), std::string::npos) << out;
+}
+
+TEST_F(UndoFixture, RestoringTheLastChangedLine)
+{
+    insert_after(0, "first");
+    sync();
+    win.cursor = pos_rec{1, 3, 0};
+    replace(1, "changed");
+    sync();
+    // "U" swaps the line and the cursor column with the remembered ones.
+    win.cursor.col = 1;
+    u_restore_uline();
+    sync();
+    EXPECT_EQ(text()[0], "first");
+    EXPECT_EQ(win.cursor.col, 3);
+    u_restore_uline();
+    sync();
+    EXPECT_EQ(text()[0], "changed");
+    EXPECT_EQ(win.cursor.col, 1);
+    // "U" is itself undoable.
+    u_undo_command(1);
+    EXPECT_EQ(text()[0], "first");
+}
+
+TEST_F(UndoFixture, UndoRestoresNamedMarks)
+{
+    for (const char *s : {"1", "2", "3", "4"})
+        insert_after(buf->line_store.line_count - 1, s);
+    sync();
+    win.cursor = pos_rec{3, 0, 0};
+    ASSERT_EQ(mark_set_at_cursor('a'), OK);
+    remove(2, 2);
+    sync();
+    EXPECT_EQ(buf->named_marks[0].lnum, 0);
+    u_undo_command(1);
+    EXPECT_EQ(buf->named_marks[0].lnum, 3);
+    // The cursor goes back to where the change was made.
+    EXPECT_EQ(win.cursor.lnum, 3);
+}
+
+}  // namespace
