@@ -20,3 +20,6 @@ int reg_infofile_read(int force, infofile_reader_rec *reader);
 void reg_infofile_write(FILE *fd);
 // Sets or appends a register's contents (len -1: all of str).
 void reg_set_from_string(int name, int32_t len, int append, const char_u *str);
+// A new string with a register's contents (lines joined by newlines), the
+// expression register's source text for "="; NULL when empty or invalid.
+char_u *reg_contents_string(int regname, int allow_expr, int expr_src);

@@ -131,3 +131,5 @@ JUB_STANDIN int farsi_is_digit(int c) { return c >= 176 && c <= 185; }
 JUB_STANDIN int farsi_is_range_byte(int c) { return c >= 128 && c <= 255; }
 
 JUB_STANDIN int key_mouse_key(int, int, int) { return '5'; }
+
+JUB_STANDIN char_u *reg_contents_string(int, int, int) { return nullptr; }

@@ -51,3 +51,39 @@ int script_abort_on_failure(int result);
 int var_delete_by_name(int quiet, const char_u *name);
 void var_set_string_by_name(const char_u *name, const char_u *value);
 void var_table_clear(hash_table_rec *table);
+
+// ---- The expression evaluator ----
+// Every parser takes the text position (moved past what it consumed and
+// the blanks after it), an out value and an evaluate flag: without it the
+// text is only parsed. They return 1 done or 0 failed; on failure nothing
+// is left in the out value.
+
+// Results of the parsers; NOTDONE: the text is not this construct.
+constexpr int EVAL_OK = 1;
+constexpr int EVAL_FAIL = 0;
+constexpr int EVAL_NOTDONE = 2;
+// Flags of name_end_find.
+constexpr int FNE_INCL_BR = 1;       // "[" and "." belong to the name
+constexpr int FNE_CHECK_START = 2;   // the first character must start a name
+// Expansions of one curly-brace name that hold braces again.
+constexpr int CURLY_MAX_EXPANSIONS = 100;
+
+int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate);
+int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate);
+
+// Atoms and names.
+int expr_parse_dq_string(char_u **arg, tv_rec *rettv, int evaluate);
+int expr_parse_sq_string(char_u **arg, tv_rec *rettv, int evaluate);
+int expr_parse_list_literal(char_u **arg, tv_rec *rettv, int evaluate);
+int expr_parse_dict_literal(char_u **arg, tv_rec *rettv, int evaluate);
+int expr_parse_option(char_u **arg, tv_rec *rettv, int evaluate);
+int expr_parse_env_var(char_u **arg, tv_rec *rettv, int evaluate);
+int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose);
+int name_length_expanded(char_u **arg, char_u **alias, int evaluate, int verbose);
+char_u *name_end_find(char_u *arg, char_u **expr_start, char_u **expr_end, int flags);
+char_u *curly_name_expand(char_u *in_start, char_u *expr_start, char_u *expr_end, char_u *in_end);
+int ident_length(char_u **arg);
+int env_name_length(char_u **arg);
+char_u *option_name_end(char_u **arg, int *opt_flags);
+int is_name_char(int c);
+int is_name_start_char(int c);

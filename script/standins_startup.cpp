@@ -11,7 +11,6 @@ JUB_STANDIN int16_t debug_break_level = -1;
 
 JUB_STANDIN void exc_state_suspend(exc_state_rec *) {}
 JUB_STANDIN void exc_state_resume(exc_state_rec *) {}
-JUB_STANDIN char_u *expr_eval_string(int, char_u **, const char_u *) { return nullptr; }
 JUB_STANDIN char_u *expr_eval_string_sandbox(int, const char_u *) { return nullptr; }
 JUB_STANDIN int foldexpr_eval_level(const char_u *, int *c)
 {

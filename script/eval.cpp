@@ -1,0 +1,824 @@
+// The expression evaluator: a recursive-descent parser that evaluates as
+// it parses, one function per level of precedence, with a parse-only mode
+// for branches that are not taken.
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "editing/register.h"
+#include "excmd/docmd.h"
+#include "pattern/regexp.h"
+#include "script/eval.h"
+#include "script/funcs.h"
+
+static int expr_parse_or(char_u **arg, tv_rec *rettv, int evaluate);
+static int expr_parse_and(char_u **arg, tv_rec *rettv, int evaluate);
+static int expr_parse_compare(char_u **arg, tv_rec *rettv, int evaluate);
+static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate);
+static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate);
+static int expr_parse_unary(char_u **arg, tv_rec *rettv, int evaluate);
+static int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
+static int expr_parse_index(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
+
+// The cursor line passed to functions called from an expression.
+static linenr_t call_line(void) { return current_window != nullptr ? current_window->cursor.lnum : 1; }
+
+static void set_number(tv_rec *tv, int32_t n)
+{
+    tv->type = TV_NUMBER;
+    tv->lock = 0;
+    tv->vval.number = n;
+}
+
+// One expression that must end where an Ex command ends. *nextcmd gets the
+// command after a "|" or newline, else NULL. E15 names the whole text.
+int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
+{
+    char_u *p = skip_blanks(arg);
+    int ret = expr_parse_ternary(&p, rettv, evaluate);
+    if (ret == EVAL_FAIL || !excmd_char_ends_cmd(*p)) {
+        if (ret != EVAL_FAIL && evaluate)
+            clear_tv(rettv);
+        if (!script_must_abort())
+            emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(arg));
+        ret = EVAL_FAIL;
+    }
+    if (nextcmd != nullptr)
+        *nextcmd = excmd_next_after_bar(p);
+    return ret;
+}
+
+// Level 1: expr2 ? expr1 : expr1, nesting to the right. The entry of every
+// sub-expression; no collection runs while one is being evaluated.
+int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    ++eval_busy_depth;
+    int ret = expr_parse_or(arg, rettv, evaluate);
+    if (ret == EVAL_OK && **arg == '?') {
+        int result = 0;
+        if (evaluate) {
+            int error = 0;
+            result = get_tv_number(rettv, &error) != 0;
+            clear_tv(rettv);
+            if (error)
+                ret = EVAL_FAIL;
+        }
+        if (ret == EVAL_OK) {
+            *arg = skip_blanks(*arg + 1);
+            ret = expr_parse_ternary(arg, rettv, evaluate && result);
+        }
+        if (ret == EVAL_OK && **arg != ':') {
+            emsg_show("E109: Missing ':' after '?'");
+            if (evaluate && result)
+                clear_tv(rettv);
+            ret = EVAL_FAIL;
+        }
+        if (ret == EVAL_OK) {
+            *arg = skip_blanks(*arg + 1);
+            tv_rec var2 = {};
+            ret = expr_parse_ternary(arg, &var2, evaluate && !result);
+            if (ret == EVAL_FAIL) {
+                if (evaluate && result)
+                    clear_tv(rettv);
+            } else if (evaluate && !result) {
+                *rettv = var2;
+            }
+        }
+    }
+    --eval_busy_depth;
+    return ret;
+}
+
+// Levels 2 and 3 share this: operands joined by "||" (op '|') or "&&"
+// (op '&'), evaluated only while the result is still open.
+static int parse_logical(char_u **arg, tv_rec *rettv, int evaluate, int op,
+                         int (*operand)(char_u **, tv_rec *, int))
+{
+    if (operand(arg, rettv, evaluate) == EVAL_FAIL)
+        return EVAL_FAIL;
+    if ((*arg)[0] != op || (*arg)[1] != op)
+        return EVAL_OK;
+    // "||" is decided by the first non-zero operand, "&&" by the first zero.
+    int decided_value = op == '|';
+    int result = !decided_value;
+    int decided = 0;
+    if (evaluate) {
+        int error = 0;
+        decided = (get_tv_number(rettv, &error) != 0) == decided_value;
+        clear_tv(rettv);
+        if (error)
+            return EVAL_FAIL;
+        if (decided)
+            result = decided_value;
+    }
+    while ((*arg)[0] == op && (*arg)[1] == op) {
+        *arg = skip_blanks(*arg + 2);
+        tv_rec var2 = {};
+        int eval2 = evaluate && !decided;
+        if (operand(arg, &var2, eval2) == EVAL_FAIL)
+            return EVAL_FAIL;
+        if (eval2) {
+            int error = 0;
+            int n = get_tv_number(&var2, &error) != 0;
+            clear_tv(&var2);
+            if (error)
+                return EVAL_FAIL;
+            if (n == decided_value) {
+                decided = 1;
+                result = decided_value;
+            }
+        }
+        if (evaluate)
+            set_number(rettv, result);
+    }
+    return EVAL_OK;
+}
+
+// Level 2: expr3 || expr3 ...
+static int expr_parse_or(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    return parse_logical(arg, rettv, evaluate, '|', expr_parse_and);
+}
+
+// Level 3: expr4 && expr4 ...
+static int expr_parse_and(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    return parse_logical(arg, rettv, evaluate, '&', expr_parse_compare);
+}
+
+enum compare_op { CMP_NONE, CMP_EQUAL, CMP_NEQUAL, CMP_GREATER, CMP_GEQUAL, CMP_SMALLER, CMP_SEQUAL,
+                  CMP_MATCH, CMP_NOMATCH, CMP_IS, CMP_ISNOT };
+
+// The comparison operator at p and its length (without the case suffix).
+static compare_op compare_op_at(const char_u *p, int *len)
+{
+    *len = 2;
+    switch (p[0]) {
+    case '=':
+        if (p[1] == '=')
+            return CMP_EQUAL;
+        if (p[1] == '~')
+            return CMP_MATCH;
+        break;
+    case '!':
+        if (p[1] == '=')
+            return CMP_NEQUAL;
+        if (p[1] == '~')
+            return CMP_NOMATCH;
+        break;
+    case '>':
+    case '<':
+        if (p[1] == '=')
+            return p[0] == '>' ? CMP_GEQUAL : CMP_SEQUAL;
+        *len = 1;
+        return p[0] == '>' ? CMP_GREATER : CMP_SMALLER;
+    case 'i':
+        if (p[1] != 's')
+            break;
+        if (p[2] == 'n' && p[3] == 'o' && p[4] == 't' && !char_is_ident(p[5])) {
+            *len = 5;
+            return CMP_ISNOT;
+        }
+        if (!char_is_ident(p[2]))
+            return CMP_IS;
+        break;
+    default:
+        break;
+    }
+    return CMP_NONE;
+}
+
+// Byte comparison of two texts, ASCII letters folded to upper case with ic.
+static int compare_texts(const char_u *s1, const char_u *s2, int ic)
+{
+    for (;; ++s1, ++s2) {
+        int c1 = *s1, c2 = *s2;
+        if (ic) {
+            if (c1 >= 'a' && c1 <= 'z')
+                c1 -= 32;
+            if (c2 >= 'a' && c2 <= 'z')
+                c2 -= 32;
+        }
+        if (c1 != c2 || c1 == 0)
+            return c1 - c2;
+    }
+}
+
+// TRUE when the pattern matches in the text; a pattern that does not
+// compile matches nothing.
+static int text_matches(const char_u *text, const char_u *pattern, int ic)
+{
+    char_u *save_cpo = p_cpo;
+    static char_u empty[1];
+    p_cpo = empty;
+    regmatch_rec rm = {};
+    rm.regprog = regex_compile(pattern, 1 | 2);
+    rm.rm_ic = static_cast<int16_t>(ic);
+    int matched = 0;
+    if (rm.regprog != nullptr) {
+        matched = regex_match_in_string_nl(&rm, text, 0) != 0;
+        mem_free(rm.regprog);
+    }
+    p_cpo = save_cpo;
+    return matched;
+}
+
+// The result of comparing two evaluated operands, or -1 after an error.
+static int compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
+{
+    int is_op = type == CMP_IS || type == CMP_ISNOT;
+    int negate = type == CMP_NEQUAL || type == CMP_NOMATCH || type == CMP_ISNOT;
+    if (is_op && v1->type != v2->type)
+        return type == CMP_ISNOT;
+    if (v1->type == TV_LIST || v2->type == TV_LIST) {
+        if (is_op)
+            return (v1->type == v2->type && v1->vval.list == v2->vval.list) != negate;
+        if (v1->type != v2->type) {
+            emsg_show("E691: Can only compare List with List");
+            return -1;
+        }
+        if (type != CMP_EQUAL && type != CMP_NEQUAL) {
+            emsg_show("E692: Invalid operation for Lists");
+            return -1;
+        }
+        return lists_equal(v1->vval.list, v2->vval.list, ic) != negate;
+    }
+    if (v1->type == TV_DICT || v2->type == TV_DICT) {
+        if (is_op)
+            return (v1->type == v2->type && v1->vval.dict == v2->vval.dict) != negate;
+        if (v1->type != v2->type) {
+            emsg_show("E735: Can only compare Dictionary with Dictionary");
+            return -1;
+        }
+        if (type != CMP_EQUAL && type != CMP_NEQUAL) {
+            emsg_show("E736: Invalid operation for Dictionary");
+            return -1;
+        }
+        return dicts_equal(v1->vval.dict, v2->vval.dict, ic) != negate;
+    }
+    if (v1->type == TV_FUNC || v2->type == TV_FUNC) {
+        if (v1->type != v2->type) {
+            emsg_show("E693: Can only compare Funcref with Funcref");
+            return -1;
+        }
+        if (type != CMP_EQUAL && type != CMP_NEQUAL && !is_op) {
+            emsg_show("E694: Invalid operation for Funcrefs");
+            return -1;
+        }
+        return tv_equal(v1, v2, 0) != negate;
+    }
+    if ((v1->type == TV_NUMBER || v2->type == TV_NUMBER) && type != CMP_MATCH && type != CMP_NOMATCH) {
+        int32_t n1 = get_tv_number_or_zero(v1);
+        int32_t n2 = get_tv_number_or_zero(v2);
+        switch (type) {
+        case CMP_IS:
+        case CMP_EQUAL: return n1 == n2;
+        case CMP_ISNOT:
+        case CMP_NEQUAL: return n1 != n2;
+        case CMP_GREATER: return n1 > n2;
+        case CMP_GEQUAL: return n1 >= n2;
+        case CMP_SMALLER: return n1 < n2;
+        case CMP_SEQUAL: return n1 <= n2;
+        default: return 0;
+        }
+    }
+    char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
+    const char_u *s1 = get_tv_string_buf_or_empty(v1, buf1);
+    const char_u *s2 = get_tv_string_buf_or_empty(v2, buf2);
+    if (type == CMP_MATCH || type == CMP_NOMATCH)
+        return text_matches(s1, s2, ic) != negate;
+    int i = compare_texts(s1, s2, ic);
+    switch (type) {
+    case CMP_IS:
+    case CMP_EQUAL: return i == 0;
+    case CMP_ISNOT:
+    case CMP_NEQUAL: return i != 0;
+    case CMP_GREATER: return i > 0;
+    case CMP_GEQUAL: return i >= 0;
+    case CMP_SMALLER: return i < 0;
+    case CMP_SEQUAL: return i <= 0;
+    default: return 0;
+    }
+}
+
+// Level 4: expr5 with one comparison operator, "#" matching case and "?"
+// ignoring it ('ignorecase' without either).
+static int expr_parse_compare(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    if (expr_parse_add(arg, rettv, evaluate) == EVAL_FAIL)
+        return EVAL_FAIL;
+    int len;
+    compare_op type = compare_op_at(*arg, &len);
+    if (type == CMP_NONE)
+        return EVAL_OK;
+    int ic = p_ic;
+    if ((*arg)[len] == '?') {
+        ic = 1;
+        ++len;
+    } else if ((*arg)[len] == '#') {
+        ic = 0;
+        ++len;
+    }
+    *arg = skip_blanks(*arg + len);
+    tv_rec var2 = {};
+    if (expr_parse_add(arg, &var2, evaluate) == EVAL_FAIL) {
+        if (evaluate)
+            clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    if (!evaluate)
+        return EVAL_OK;
+    int n = compare_values(rettv, &var2, type, ic);
+    clear_tv(rettv);
+    clear_tv(&var2);
+    if (n < 0)
+        return EVAL_FAIL;
+    set_number(rettv, n);
+    return EVAL_OK;
+}
+
+// Level 5: expr6 + expr6, "-" and "." (left to right).
+static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    if (expr_parse_mul(arg, rettv, evaluate) == EVAL_FAIL)
+        return EVAL_FAIL;
+    for (;;) {
+        int op = **arg;
+        if (op != '+' && op != '-' && op != '.')
+            break;
+        // The left side must be text or a Number unless it is a List "+".
+        if ((op != '+' || rettv->type != TV_LIST) && evaluate && get_tv_string_or_null(rettv) == nullptr) {
+            clear_tv(rettv);
+            return EVAL_FAIL;
+        }
+        *arg = skip_blanks(*arg + 1);
+        tv_rec var2 = {};
+        if (expr_parse_mul(arg, &var2, evaluate) == EVAL_FAIL) {
+            if (evaluate)
+                clear_tv(rettv);
+            return EVAL_FAIL;
+        }
+        if (!evaluate)
+            continue;
+        tv_rec var3 = {};
+        int ok = 1;
+        if (op == '.') {
+            char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
+            char_u *s1 = get_tv_string_buf_or_empty(rettv, buf1);
+            char_u *s2 = get_tv_string_buf(&var2, buf2);
+            if (s2 == nullptr) {
+                ok = 0;
+            } else {
+                size_t n1 = std::strlen(reinterpret_cast<char *>(s1));
+                size_t n2 = std::strlen(reinterpret_cast<char *>(s2));
+                char_u *p = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(n1 + n2 + 1)));
+                if (p != nullptr) {
+                    std::memcpy(p, s1, n1);
+                    std::memcpy(p + n1, s2, n2 + 1);
+                }
+                var3.type = TV_STRING;
+                var3.vval.string = p;
+            }
+        } else if (op == '+' && rettv->type == TV_LIST && var2.type == TV_LIST) {
+            ok = list_concat_new(rettv->vval.list, var2.vval.list, &var3);
+            if (!ok)
+                clear_tv(&var3);
+        } else {
+            int error = 0;
+            uint32_t n1 = static_cast<uint32_t>(get_tv_number(rettv, &error));
+            uint32_t n2 = error ? 0 : static_cast<uint32_t>(get_tv_number(&var2, &error));
+            ok = !error;
+            set_number(&var3, static_cast<int32_t>(op == '+' ? n1 + n2 : n1 - n2));
+        }
+        clear_tv(rettv);
+        clear_tv(&var2);
+        if (!ok)
+            return EVAL_FAIL;
+        *rettv = var3;
+    }
+    return EVAL_OK;
+}
+
+// The arithmetic of level 6 on 32-bit Numbers: products wrap, a division
+// by 0 gives 2147483647 and a remainder by 0 gives 0; the smallest Number
+// divided by -1 wraps to itself and leaves the remainder 0.
+static int32_t multiply_numbers(int op, int32_t n1, int32_t n2)
+{
+    if (op == '*')
+        return static_cast<int32_t>(static_cast<uint32_t>(n1) * static_cast<uint32_t>(n2));
+    if (n2 == 0)
+        return op == '/' ? INT32_MAX : 0;
+    if (n2 == -1)
+        return op == '/' ? static_cast<int32_t>(0u - static_cast<uint32_t>(n1)) : 0;
+    return op == '/' ? n1 / n2 : n1 % n2;
+}
+
+// Level 6: expr7 * expr7, "/" and "%" (left to right).
+static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    if (expr_parse_unary(arg, rettv, evaluate) == EVAL_FAIL)
+        return EVAL_FAIL;
+    for (;;) {
+        int op = **arg;
+        if (op != '*' && op != '/' && op != '%')
+            break;
+        int32_t n1 = 0;
+        if (evaluate) {
+            int error = 0;
+            n1 = get_tv_number(rettv, &error);
+            clear_tv(rettv);
+            if (error)
+                return EVAL_FAIL;
+        }
+        *arg = skip_blanks(*arg + 1);
+        tv_rec var2 = {};
+        if (expr_parse_unary(arg, &var2, evaluate) == EVAL_FAIL)
+            return EVAL_FAIL;
+        if (evaluate) {
+            int error = 0;
+            int32_t n2 = get_tv_number(&var2, &error);
+            clear_tv(&var2);
+            if (error)
+                return EVAL_FAIL;
+            set_number(rettv, multiply_numbers(op, n1, n2));
+        }
+    }
+    return EVAL_OK;
+}
+
+// A name in level 7: a function call when "(" follows, else a variable.
+static int parse_name_atom(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    char_u *s = *arg;
+    char_u *alias = nullptr;
+    int len = name_length_expanded(arg, &alias, evaluate, 1);
+    if (alias != nullptr)
+        s = alias;
+    int ret;
+    if (len <= 0) {
+        ret = EVAL_FAIL;
+    } else if (**arg == '(') {
+        s = funcref_resolve_name(s, &len);
+        int doesrange = 0;
+        ret = func_call_parse_args(s, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate, nullptr);
+        if (script_must_abort()) {
+            if (ret == EVAL_OK && evaluate)
+                clear_tv(rettv);
+            ret = EVAL_FAIL;
+        }
+    } else if (evaluate) {
+        ret = expr_get_variable(s, len, rettv, 1);
+    } else {
+        ret = EVAL_OK;
+    }
+    mem_free(alias);
+    return ret;
+}
+
+// Level 7: "!", "-" and "+" prefixes, one atom and its subscripts. The
+// prefixes apply after the subscripts: -x[0] negates the item.
+static int expr_parse_unary(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    value_init(rettv);
+    char_u *start_leader = *arg;
+    while (**arg == '!' || **arg == '-' || **arg == '+')
+        *arg = skip_blanks(*arg + 1);
+    char_u *end_leader = *arg;
+
+    int ret = EVAL_OK;
+    switch (**arg) {
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9': {
+        int32_t n = 0;
+        int len = 0;
+        parse_number_any_base(1, 1, nullptr, &n, &len, nullptr, *arg);
+        *arg += len;
+        if (evaluate)
+            set_number(rettv, n);
+        break;
+    }
+    case '"':
+        ret = expr_parse_dq_string(arg, rettv, evaluate);
+        break;
+    case '\'':
+        ret = expr_parse_sq_string(arg, rettv, evaluate);
+        break;
+    case '[':
+        ret = expr_parse_list_literal(arg, rettv, evaluate);
+        break;
+    case '{':
+        ret = expr_parse_dict_literal(arg, rettv, evaluate);
+        break;
+    case '&':
+        ret = expr_parse_option(arg, rettv, evaluate);
+        break;
+    case '$':
+        ret = expr_parse_env_var(arg, rettv, evaluate);
+        break;
+    case '@':
+        ++*arg;
+        if (evaluate) {
+            rettv->type = TV_STRING;
+            rettv->vval.string = reg_contents_string(**arg, 1, 1);
+        }
+        if (**arg != 0)
+            ++*arg;
+        break;
+    case '(':
+        *arg = skip_blanks(*arg + 1);
+        ret = expr_parse_ternary(arg, rettv, evaluate);
+        if (**arg == ')') {
+            ++*arg;
+        } else if (ret == EVAL_OK) {
+            emsg_show("E110: Missing ')'");
+            if (evaluate)
+                clear_tv(rettv);
+            ret = EVAL_FAIL;
+        }
+        break;
+    default:
+        ret = EVAL_NOTDONE;
+        break;
+    }
+    if (ret == EVAL_NOTDONE)
+        ret = parse_name_atom(arg, rettv, evaluate);
+
+    *arg = skip_blanks(*arg);
+    if (ret == EVAL_OK)
+        ret = expr_parse_subscripts(arg, rettv, evaluate, 1);
+
+    if (ret == EVAL_OK && evaluate && end_leader > start_leader) {
+        int error = 0;
+        uint32_t val = static_cast<uint32_t>(get_tv_number(rettv, &error));
+        clear_tv(rettv);
+        if (error)
+            return EVAL_FAIL;
+        while (end_leader > start_leader) {
+            --end_leader;
+            if (*end_leader == '!')
+                val = val == 0;
+            else if (*end_leader == '-')
+                val = 0u - val;
+        }
+        set_number(rettv, static_cast<int32_t>(val));
+    }
+    return ret;
+}
+
+// Subscripts after an atom: [expr], [expr:expr], .name on a Dictionary and
+// (args) on a Funcref, while no blank comes before them. A Funcref taken
+// from a Dictionary is called with that Dictionary as self.
+static int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose)
+{
+    int ret = EVAL_OK;
+    dict_rec *selfdict = nullptr;
+    while (ret == EVAL_OK
+           && (**arg == '[' || (**arg == '.' && rettv->type == TV_DICT)
+               || (**arg == '(' && rettv->type == TV_FUNC))
+           && !char_is_whitespace((*arg)[-1])) {
+        if (**arg == '(') {
+            tv_rec functv = *rettv;
+            value_init(rettv);
+            static char_u no_name[1];
+            char_u *name = functv.vval.string != nullptr ? functv.vval.string : no_name;
+            int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(name)));
+            int doesrange = 0;
+            ret = func_call_parse_args(name, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate,
+                                       selfdict);
+            clear_tv(&functv);
+            if (script_must_abort()) {
+                if (ret == EVAL_OK && evaluate)
+                    clear_tv(rettv);
+                ret = EVAL_FAIL;
+            }
+            dict_release(selfdict);
+            selfdict = nullptr;
+        } else {
+            dict_release(selfdict);
+            selfdict = nullptr;
+            if (rettv->type == TV_DICT && rettv->vval.dict != nullptr) {
+                selfdict = rettv->vval.dict;
+                ++selfdict->refcount;
+            }
+            if (expr_parse_index(arg, rettv, evaluate, verbose) == EVAL_FAIL) {
+                if (evaluate)
+                    clear_tv(rettv);
+                ret = EVAL_FAIL;
+            }
+        }
+    }
+    dict_release(selfdict);
+    return ret;
+}
+
+// Indexing a String or a Number's text: one byte, or the bytes n1 to n2.
+static char_u *index_text(const char_u *s, int range, int32_t n1, int32_t n2)
+{
+    int32_t len = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(s)));
+    if (!range)
+        return n1 < 0 || n1 >= len ? nullptr : str_dup_len(1, s + n1);
+    if (n1 < 0) {
+        n1 += len;
+        if (n1 < 0)
+            n1 = 0;
+    }
+    if (n2 < 0)
+        n2 += len;
+    else if (n2 >= len)
+        n2 = len - 1;
+    if (n1 >= len || n2 < 0 || n2 < n1)
+        return nullptr;
+    return str_dup_len(static_cast<uint32_t>(n2 - n1 + 1), s + n1);
+}
+
+// Indexing a List: a copy of one item, or a new List of the items n1 to n2.
+static int index_list(tv_rec *rettv, int range, int empty1, int empty2, int32_t n1, int32_t n2, int verbose)
+{
+    list_rec *l = rettv->vval.list;
+    int32_t len = list_length(l);
+    if (n1 < 0)
+        n1 += len;
+    if (!empty1 && (n1 < 0 || n1 >= len)) {
+        if (!range) {
+            if (verbose)
+                emsg_show_long("E684: list index out of range: %ld", static_cast<long>(n1));
+            return EVAL_FAIL;
+        }
+        n1 = len;
+    }
+    tv_rec var1 = {};
+    if (range) {
+        if (n2 < 0)
+            n2 += len;
+        else if (n2 >= len)
+            n2 = len - 1;
+        if (!empty2 && (n2 < 0 || n2 + 1 < n1))
+            n2 = -1;
+        if (!list_create_in_value(&var1))
+            return EVAL_FAIL;
+        list_item_rec *item = n1 < len ? list_item_at(l, n1) : nullptr;
+        for (; n1 <= n2 && item != nullptr; ++n1, item = item->next)
+            list_append_value(var1.vval.list, &item->value);
+    } else {
+        copy_tv(&list_item_at(l, n1)->value, &var1);
+    }
+    clear_tv(rettv);
+    *rettv = var1;
+    return EVAL_OK;
+}
+
+// One subscript: "[expr]", "[expr:expr]" (either side may be left out) or
+// ".name", applied to a String, Number, List or Dictionary.
+static int expr_parse_index(char_u **arg, tv_rec *rettv, int evaluate, int verbose)
+{
+    if (rettv->type == TV_FUNC) {
+        if (verbose)
+            emsg_show("E695: Cannot index a Funcref");
+        return EVAL_FAIL;
+    }
+    tv_rec var1 = {}, var2 = {};
+    int range = 0, empty1 = 0, empty2 = 0;
+    char_u *key = nullptr;
+    int keylen = -1;
+    if (**arg == '.') {
+        key = *arg + 1;
+        keylen = 0;
+        while ((key[keylen] >= 'a' && key[keylen] <= 'z') || (key[keylen] >= 'A' && key[keylen] <= 'Z')
+               || char_is_decimal_digit(key[keylen]) || key[keylen] == '_')
+            ++keylen;
+        if (keylen == 0)
+            return EVAL_FAIL;
+        *arg = skip_blanks(key + keylen);
+    } else {
+        *arg = skip_blanks(*arg + 1);
+        if (**arg == ':') {
+            empty1 = 1;
+        } else if (expr_parse_ternary(arg, &var1, evaluate) == EVAL_FAIL) {
+            return EVAL_FAIL;
+        } else if (evaluate && get_tv_string_or_null(&var1) == nullptr) {
+            clear_tv(&var1);
+            return EVAL_FAIL;
+        }
+        if (**arg == ':') {
+            range = 1;
+            *arg = skip_blanks(*arg + 1);
+            if (**arg == ']') {
+                empty2 = 1;
+            } else if (expr_parse_ternary(arg, &var2, evaluate) == EVAL_FAIL) {
+                if (evaluate)
+                    clear_tv(&var1);
+                return EVAL_FAIL;
+            } else if (evaluate && get_tv_string_or_null(&var2) == nullptr) {
+                clear_tv(&var1);
+                clear_tv(&var2);
+                return EVAL_FAIL;
+            }
+        }
+        if (**arg != ']') {
+            if (verbose)
+                emsg_show("E111: Missing ']'");
+            if (evaluate) {
+                clear_tv(&var1);
+                clear_tv(&var2);
+            }
+            return EVAL_FAIL;
+        }
+        *arg = skip_blanks(*arg + 1);
+    }
+    if (!evaluate)
+        return EVAL_OK;
+
+    int32_t n1 = 0, n2 = -1;
+    if (rettv->type != TV_DICT) {
+        if (!empty1 && key == nullptr)
+            n1 = get_tv_number_or_zero(&var1);
+        if (range && !empty2)
+            n2 = get_tv_number_or_zero(&var2);
+        clear_tv(&var1);
+        clear_tv(&var2);
+    }
+    switch (rettv->type) {
+    case TV_NUMBER:
+    case TV_STRING: {
+        char_u *s = index_text(get_tv_string_or_empty(rettv), range, n1, n2);
+        clear_tv(rettv);
+        rettv->type = TV_STRING;
+        rettv->vval.string = s;
+        return EVAL_OK;
+    }
+    case TV_LIST:
+        return index_list(rettv, range, empty1, empty2, n1, n2, verbose);
+    case TV_DICT: {
+        clear_tv(&var2);
+        if (range) {
+            if (verbose)
+                emsg_show("E719: Cannot use [:] with a Dictionary");
+            clear_tv(&var1);
+            return EVAL_FAIL;
+        }
+        if (key == nullptr) {
+            key = get_tv_string_or_empty(&var1);
+            if (*key == 0) {
+                if (verbose)
+                    emsg_show("E713: Cannot use empty key for Dictionary");
+                clear_tv(&var1);
+                return EVAL_FAIL;
+            }
+        }
+        dict_item_rec *item = rettv->vval.dict != nullptr ? dict_lookup(rettv->vval.dict, key, keylen) : nullptr;
+        if (item == nullptr && verbose) {
+            char_u *shown = keylen >= 0 ? str_dup_len(static_cast<uint32_t>(keylen), key) : nullptr;
+            emsg_show_str("E716: Key not present in Dictionary: %s",
+                          reinterpret_cast<const char *>(shown != nullptr ? shown : key));
+            mem_free(shown);
+        }
+        tv_rec found = {};
+        if (item != nullptr)
+            copy_tv(&item->value, &found);
+        clear_tv(&var1);
+        if (item == nullptr)
+            return EVAL_FAIL;
+        clear_tv(rettv);
+        *rettv = found;
+        return EVAL_OK;
+    }
+    default:
+        return EVAL_OK;
+    }
+}
+
+// A new string with the text of the expression's value; with join, a List
+// gives its items in :echo form joined by newlines. NULL on failure.
+char_u *expr_eval_string(int join, char_u **nextcmd, const char_u *expr)
+{
+    // The parsers mark name ends in the text for a moment: work on a copy.
+    char_u *text = str_dup(expr);
+    if (text == nullptr)
+        return nullptr;
+    tv_rec tv = {};
+    char_u *next = nullptr;
+    char_u *result = nullptr;
+    if (expr_eval_full(text, &tv, &next, 1) == EVAL_OK) {
+        if (join && tv.type == TV_LIST) {
+            grow_array_rec ga;
+            grow_array_init_sized(1, 80, &ga);
+            if (tv.vval.list != nullptr)
+                list_join_into(&ga, tv.vval.list, reinterpret_cast<const char_u *>("\n"), 1, ++gc_copy_id);
+            if (grow_array_append_byte(0, &ga))
+                result = static_cast<char_u *>(ga.data);
+            else
+                grow_array_clear(&ga);
+        } else {
+            result = str_dup(get_tv_string_or_empty(&tv));
+        }
+        clear_tv(&tv);
+    }
+    if (nextcmd != nullptr)
+        *nextcmd = next != nullptr ? const_cast<char_u *>(expr) + (next - text) : nullptr;
+    mem_free(text);
+    return result;
+}
