@@ -83,10 +83,9 @@ int (*mem_release_caches_fn)(void) = mem_release_caches;
 // (once until the next wait for keys).
 void *lalloc(uint32_t size, int report) { return lalloc_scaled(size, size, report); }
 
-// lalloc for a block of records that hold pointers: the size limit and its
-// message apply to nominal_size, the block's size with the 4-byte pointers
-// the limit was made for; size bytes are allocated.
-void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
+// The allocator itself: requests whose nominal size is limit or more are
+// refused with the farmalloc message.
+static void *lalloc_limited(uint32_t size, uint32_t nominal_size, uint32_t limit, int report)
 {
     void *p = nullptr;
     if (size == 0) {
@@ -95,7 +94,7 @@ void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
         return nullptr;
     }
     for (;;) {
-        if (nominal_size >= MEM_MAX_ALLOC) {
+        if (nominal_size >= limit) {
             emsg_quiet_level = 0;
             emsg_show_long("Exxx: farmalloc failed: lalloc(%ld)", static_cast<long>(nominal_size));
             return nullptr;
@@ -123,6 +122,21 @@ void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
     if (report)
         mem_report_out_of_memory(size);
     return nullptr;
+}
+
+// lalloc for a block of records that hold pointers: the size limit and its
+// message apply to nominal_size, the block's size with the 4-byte pointers
+// the limit was made for; size bytes are allocated.
+void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
+{
+    return lalloc_limited(size, nominal_size, MEM_MAX_ALLOC, report);
+}
+
+// lalloc for an array sized by the screen: it may be as large as the
+// largest screen needs (MEM_MAX_SCREEN_ALLOC) instead of MEM_MAX_ALLOC.
+void *lalloc_screen(uint32_t size, int report)
+{
+    return lalloc_limited(size, size, MEM_MAX_SCREEN_ALLOC, report);
 }
 
 // lalloc, then the block is filled with zero bytes.

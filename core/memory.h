@@ -31,6 +31,7 @@ extern int (*mem_release_caches_fn)(void);
 // Allocation.
 void *lalloc(uint32_t size, int report);
 void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report);
+void *lalloc_screen(uint32_t size, int report);
 void *lalloc_zeroed(uint32_t size, int report);
 void *mem_alloc(uint32_t size);
 void *mem_alloc_zeroed(uint32_t size);

@@ -567,10 +567,10 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
         err = fmt_err(errbuf, errbuf_size, "E594: Need at least %ld columns", 12);
         p_co = 12;
     }
-    if (p_co > 10000)
-        p_co = 10000;
-    if (p_lines > 1000)
-        p_lines = 1000;
+    if (p_co > SCREEN_MAX_COLUMNS)
+        p_co = SCREEN_MAX_COLUMNS;
+    if (p_lines > SCREEN_MAX_LINES)
+        p_lines = SCREEN_MAX_LINES;
     if (p_lines != old_lines || p_co != old_columns) {
         opt_hook_display(OPT_IDX_LINES, opt_flags);
         if (p_wi >= p_lines || !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))

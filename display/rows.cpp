@@ -139,7 +139,7 @@ static void image_scroll(int first, int end, int count, int dir, window_rec *wp,
             if (narrow) {
                 screen_copy_window_row(j, j - count, wp);
             } else {
-                uint16_t t = screen_row_offsets[j];
+                uint32_t t = screen_row_offsets[j];
                 screen_row_offsets[j] = screen_row_offsets[j - count];
                 screen_row_offsets[j - count] = t;
                 char_u w = screen_row_wraps[j];
@@ -154,7 +154,7 @@ static void image_scroll(int first, int end, int count, int dir, window_rec *wp,
             if (narrow) {
                 screen_copy_window_row(j, j + count, wp);
             } else {
-                uint16_t t = screen_row_offsets[j];
+                uint32_t t = screen_row_offsets[j];
                 screen_row_offsets[j] = screen_row_offsets[j + count];
                 screen_row_offsets[j + count] = t;
                 char_u w = screen_row_wraps[j];

@@ -25,7 +25,7 @@
 
 char_u *screen_chars;
 int16_t *screen_attrs;
-uint16_t *screen_row_offsets;
+uint32_t *screen_row_offsets;
 char_u *screen_row_wraps;
 int16_t *screen_col_tabpage;
 int16_t screen_alloc_rows, screen_alloc_cols;
@@ -604,11 +604,11 @@ void screen_arrays_resize(int clear)
     }
     int rows = (int)p_lines, cols = (int)p_co;
     uint32_t cells = (uint32_t)((rows + 1) * cols);
-    char_u *nchars = (char_u *)lalloc(cells, 0);
-    int16_t *nattrs = (int16_t *)lalloc(cells * 2, 0);
-    uint16_t *noffs = (uint16_t *)lalloc((uint32_t)(2 * rows), 0);
-    char_u *nwraps = (char_u *)lalloc((uint32_t)rows, 0);
-    int16_t *ntab = (int16_t *)lalloc((uint32_t)(2 * cols), 0);
+    char_u *nchars = (char_u *)lalloc_screen(cells, 0);
+    int16_t *nattrs = (int16_t *)lalloc_screen(cells * 2, 0);
+    uint32_t *noffs = (uint32_t *)lalloc_screen((uint32_t)(rows * sizeof(uint32_t)), 0);
+    char_u *nwraps = (char_u *)lalloc_screen((uint32_t)rows, 0);
+    int16_t *ntab = (int16_t *)lalloc_screen((uint32_t)(2 * cols), 0);
     int failed = nchars == NULL || nattrs == NULL || noffs == NULL || nwraps == NULL || ntab == NULL;
     for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
         window_rec *w = tp == current_tabpage ? first_window : tp->first_window;
@@ -633,7 +633,7 @@ void screen_arrays_resize(int clear)
     screen_oom_reported = 0;
     int old_rows = screen_alloc_rows, old_cols = screen_alloc_cols;
     for (int r = 0; r < rows; r++) {
-        noffs[r] = (uint16_t)(r * cols);
+        noffs[r] = (uint32_t)(r * cols);
         nwraps[r] = 0;
         if (!clear) {
             uint32_t off = (uint32_t)(r * cols);

@@ -15,7 +15,7 @@ constexpr int ATTR_COMBINED = 64;   // and above: combined-attribute tables
 
 extern char_u *screen_chars;
 extern int16_t *screen_attrs;
-extern uint16_t *screen_row_offsets;
+extern uint32_t *screen_row_offsets;
 extern char_u *screen_row_wraps;
 extern int16_t *screen_col_tabpage;
 extern int16_t screen_alloc_rows, screen_alloc_cols;

@@ -27,6 +27,8 @@ host_cell *host_grid_cell(int col, int row)
 // Gives the grid a new size, keeping what fits.
 void host_grid_resize(int cols, int rows)
 {
+    cols = host_clamp(cols, 1, HOST_MAX_COLS);
+    rows = host_clamp(rows, 1, HOST_MAX_ROWS);
     std::vector<host_cell> g((size_t)cols * rows, blank_cell());
     for (int r = 0; r < rows && r < host_s.rows; r++)
         for (int c = 0; c < cols && c < host_s.cols; c++)

@@ -34,10 +34,36 @@ constexpr int HOST_HBAR_H = HOST_CELL_H;       // a horizontal scroll bar is one
 constexpr int HOST_MENU_H = HOST_CELL_H;       // the menu bar is one row
 constexpr int HOST_TOOLBAR_H = HOST_CELL_H;    // the toolbar is one row
 
+// The largest screen, in cells: every size the host takes (a terminal's,
+// a script's, a window's) is clamped to it before any arithmetic, so that
+// pixel numbers stay well inside an int. The editor's 'columns' and
+// 'lines' go no further.
+constexpr int HOST_MAX_COLS = 10000;
+constexpr int HOST_MAX_ROWS = 1000;
+constexpr int HOST_MAX_WIDTH = HOST_MAX_COLS * HOST_CELL_W;    // pixels
+constexpr int HOST_MAX_HEIGHT = HOST_MAX_ROWS * HOST_CELL_H;   // pixels
+
+// v limited to lo..hi.
+constexpr int host_clamp(long long v, int lo, int hi)
+{
+    return v < lo ? lo : v > hi ? hi : (int)v;
+}
+
 constexpr host_color host_rgb(int r, int g, int b)
 {
     return (host_color)((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
 }
+
+// Two pixel numbers in the lparam of a size or mouse message: the first in
+// the low 32 bits, the second in the high 32 bits (signed), so that a
+// screen as wide as the host allows fits.
+static_assert(sizeof(intptr_t) >= 8, "the lparam holds two 32-bit numbers");
+constexpr intptr_t host_make_lparam(int lo, int hi)
+{
+    return (intptr_t)(((uint64_t)(uint32_t)hi << 32) | (uint32_t)lo);
+}
+constexpr int host_lparam_lo(intptr_t lp) { return (int)(int32_t)(uint32_t)((uint64_t)lp & 0xFFFFFFFFu); }
+constexpr int host_lparam_hi(intptr_t lp) { return (int)(int32_t)(uint32_t)((uint64_t)lp >> 32); }
 
 struct host_rect {
     int left, top, right, bottom;   // pixels; right and bottom exclusive
@@ -53,7 +79,7 @@ enum : unsigned {
     HOST_WM_CREATE = 0x0001,
     HOST_WM_DESTROY = 0x0002,
     HOST_WM_MOVE = 0x0003,
-    HOST_WM_SIZE = 0x0005,          // wparam HOST_SIZE_*; lparam width | height << 16 (client pixels)
+    HOST_WM_SIZE = 0x0005,          // wparam HOST_SIZE_*; lparam host_make_lparam(width, height) (client pixels)
     HOST_WM_SETFOCUS = 0x0007,
     HOST_WM_KILLFOCUS = 0x0008,
     HOST_WM_PAINT = 0x000F,
@@ -78,7 +104,7 @@ enum : unsigned {
     HOST_WM_HSCROLL = 0x0114,       // wparam code; lparam thumb position | bar window << 16
     HOST_WM_VSCROLL = 0x0115,
     HOST_WM_MENUSELECT = 0x011F,    // wparam item id; lparam flags | menu << 16
-    HOST_WM_MOUSEMOVE = 0x0200,     // wparam HOST_MK_*; lparam x | y << 16 (client pixels)
+    HOST_WM_MOUSEMOVE = 0x0200,     // wparam HOST_MK_*; lparam host_make_lparam(x, y) (client pixels)
     HOST_WM_LBUTTONDOWN = 0x0201,
     HOST_WM_LBUTTONUP = 0x0202,
     HOST_WM_LBUTTONDBLCLK = 0x0203,

@@ -119,8 +119,8 @@ void host_term_size(int *cols, int *rows)
 {
     struct winsize ws;
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        *cols = ws.ws_col;
-        *rows = ws.ws_row;
+        *cols = host_clamp(ws.ws_col, 1, HOST_MAX_COLS);
+        *rows = host_clamp(ws.ws_row, 1, HOST_MAX_ROWS);
     } else {
         *cols = 80;
         *rows = 24;
@@ -393,7 +393,9 @@ static void deliver(const term_key_event_rec &ev)
         }
         break;
     case TERM_KEY_MOUSE: {
-        host_point pt{ev.col * HOST_CELL_W + HOST_CELL_W / 2, ev.row * HOST_CELL_H + HOST_CELL_H / 2};
+        // a report may name any cell: it is taken at the screen's edge
+        int col = host_clamp(ev.col, 0, host_s.cols - 1), row = host_clamp(ev.row, 0, host_s.rows - 1);
+        host_point pt{col * HOST_CELL_W + HOST_CELL_W / 2, row * HOST_CELL_H + HOST_CELL_H / 2};
         int mods = host_mods(ev.mods);
         int button = ev.button == 1 ? 2 : ev.button == 2 ? 1 : 0;
         switch (ev.action) {

@@ -65,7 +65,7 @@ void host_check_menu_rows(host_win *w)
     w->menu_rows_shown = rows;
     host_rect cr = host_win_screen_client(w);
     int cw = cr.right - cr.left, ch = cr.bottom - cr.top;
-    host_post(w->id, HOST_WM_SIZE, HOST_SIZE_RESTORED, (intptr_t)((cw & 0xFFFF) | ((uint32_t)(ch & 0xFFFF) << 16)),
+    host_post(w->id, HOST_WM_SIZE, HOST_SIZE_RESTORED, host_make_lparam(cw, ch),
               host_s.cur_mods, -1);
     host_invalidate(w->id, nullptr);
     for (host_hwnd k : w->children) host_invalidate(k, nullptr);
@@ -172,10 +172,10 @@ host_hwnd host_create_window(const char *class_name, const char *title, uint32_t
     w.proc = proc;
     w.parent = parent;
     w.ctrl_id = id;
-    w.x = x < 0 ? 0 : x;
-    w.y = y < 0 ? 0 : y;
-    w.w = width < 0 ? 0 : width;
-    w.h = height < 0 ? 0 : height;
+    w.x = host_clamp(x, 0, HOST_MAX_WIDTH);
+    w.y = host_clamp(y, 0, HOST_MAX_HEIGHT);
+    w.w = host_clamp(width, 0, HOST_MAX_WIDTH);
+    w.h = host_clamp(height, 0, HOST_MAX_HEIGHT);
     w.visible = (style & HOST_WS_VISIBLE) != 0;
     w.vert = cls == "SCROLLBAR" && (style & HOST_SBS_VERT);
     host_hwnd h = w.id;
@@ -241,15 +241,14 @@ host_hwnd host_get_parent(host_hwnd hwnd)
 // the main window its client size.
 static void layout_main(host_win *m, bool send_size)
 {
-    int c = (m->w + HOST_CELL_W - 1) / HOST_CELL_W, r = (m->h + HOST_CELL_H - 1) / HOST_CELL_H;
-    if (c < 1) c = 1;
-    if (r < 1) r = 1;
+    int c = host_clamp((m->w + HOST_CELL_W - 1) / HOST_CELL_W, 1, HOST_MAX_COLS);
+    int r = host_clamp((m->h + HOST_CELL_H - 1) / HOST_CELL_H, 1, HOST_MAX_ROWS);
     if (c != host_s.cols || r != host_s.rows) host_grid_resize(c, r);
     if (send_size) {
         host_rect cr = host_win_screen_client(m);
         int cw = cr.right - cr.left, ch = cr.bottom - cr.top;
         host_send_message(m->id, HOST_WM_SIZE, m->minimized ? HOST_SIZE_MINIMIZED : HOST_SIZE_RESTORED,
-                          (intptr_t)((cw & 0xFFFF) | ((uint32_t)(ch & 0xFFFF) << 16)));
+                          host_make_lparam(cw, ch));
     }
 }
 
@@ -257,8 +256,10 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
 {
     host_win *w = host_win_get(hwnd);
     if (!w) return;
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
+    x = host_clamp(x, 0, HOST_MAX_WIDTH);
+    y = host_clamp(y, 0, HOST_MAX_HEIGHT);
+    width = host_clamp(width, 0, HOST_MAX_WIDTH);
+    height = host_clamp(height, 0, HOST_MAX_HEIGHT);
     bool refused = false;   // the terminal keeps its own size
     if (w->parent == 0 && hwnd == host_s.main_window && host_s.backend == 2) {
         int c, r;
@@ -282,7 +283,7 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
     } else {
         if (sized)
             host_send_message(hwnd, HOST_WM_SIZE, HOST_SIZE_RESTORED,
-                              (intptr_t)((width & 0xFFFF) | ((uint32_t)(height & 0xFFFF) << 16)));
+                              host_make_lparam(width, height));
         if (moved || sized) host_invalidate(hwnd, nullptr);
     }
     host_draw_chrome();
@@ -867,9 +868,12 @@ static void wheel(host_point pt, int up)
 int host_menu_bar_click(host_point pt);
 
 // A mouse event at a screen point: button 0 left, 1 right, 2 middle (for a
-// wheel: 1 up, 0 down); mods 1 Shift, 2 Ctrl, 4 Alt.
+// wheel: 1 up, 0 down); mods 1 Shift, 2 Ctrl, 4 Alt. A point outside the
+// screen is taken at the nearest edge.
 void host_mouse_event(int kind, int button, host_point pt, int mods)
 {
+    pt.x = host_clamp(pt.x, 0, host_s.cols * HOST_CELL_W - 1);
+    pt.y = host_clamp(pt.y, 0, host_s.rows * HOST_CELL_H - 1);
     host_s.pointer = pt;
     host_s.cur_mods = mods;
     if (kind == HOST_MOUSE_WHEEL) {
@@ -929,7 +933,7 @@ void host_mouse_event(int kind, int button, host_point pt, int mods)
     host_rect r = host_win_screen_client(w);
     int x = pt.x - r.left, y = pt.y - r.top;
     uintptr_t keys = (uintptr_t)host_s.buttons_down | ((mods & 1) ? HOST_MK_SHIFT : 0) | ((mods & 2) ? HOST_MK_CONTROL : 0);
-    host_post(target, msg, keys, (intptr_t)((x & 0xFFFF) | ((uint32_t)(y & 0xFFFF) << 16)), mods, -1);
+    host_post(target, msg, keys, host_make_lparam(x, y), mods, -1);
 }
 
 // ------------------------------------------------------------ session ends
@@ -950,8 +954,8 @@ void host_end_session(void)
 // The screen has a new size in cells (terminal resize, script "resize").
 void host_set_screen_cells(int cols, int rows)
 {
-    if (cols < 1) cols = 1;
-    if (rows < 1) rows = 1;
+    cols = host_clamp(cols, 1, HOST_MAX_COLS);
+    rows = host_clamp(rows, 1, HOST_MAX_ROWS);
     host_win *m = host_win_get(host_s.main_window);
     if (!m) {
         host_grid_resize(cols, rows);

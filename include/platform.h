@@ -39,8 +39,9 @@ struct gui_state_rec {
     int16_t scroll_left, scroll_right;
     int16_t highlight;
     int16_t vbar_width, hbar_height;
-    int16_t left_bar_x, right_bar_x;
-    int16_t menu_height, menu_width;
+    int32_t left_bar_x, right_bar_x;    // pixels: a wide screen needs 32 bits
+    int16_t menu_height;
+    int32_t menu_width;
     int8_t menu_shown;
     scrollbar_rec bottom_bar;
     int16_t left_bars_on, right_bars_on, bottom_bar_on;

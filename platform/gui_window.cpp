@@ -28,10 +28,14 @@ unsigned wingui_last_msg;
 uintptr_t wingui_last_wparam;
 intptr_t wingui_last_lparam;
 int16_t wingui_menu_bar_height;
-int16_t wingui_text_area_x = -1, wingui_text_area_y = -1;
+int32_t wingui_text_area_x = -1, wingui_text_area_y = -1;
 int16_t gui_resizing;
-int16_t gui_pending_width, gui_pending_height;
+int32_t gui_pending_width, gui_pending_height;
 int16_t gui_events_held;
+
+// The host's largest screen is the largest 'columns' x 'lines'.
+static_assert(HOST_MAX_COLS == SCREEN_MAX_COLUMNS && HOST_MAX_ROWS == SCREEN_MAX_LINES,
+              "the host screen and the editor's screen have one limit");
 
 static const int TOOLBAR_RESERVED = 27;   // pixels kept for the toolbar
 static const int TOOLBAR_HEIGHT = 23;     // the toolbar's own height
@@ -118,7 +122,7 @@ host_lresult wingui_main_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, intptr
         return 0;
     case HOST_WM_SIZE:
         if (wp != HOST_SIZE_MINIMIZED) {
-            gui_resize_shell((int)(lp & 0xFFFF), (int)((lp >> 16) & 0xFFFF));
+            gui_resize_shell(host_lparam_lo(lp), host_lparam_hi(lp));
             wingui_menu_bar_height_now(1);
         }
         return 0;
@@ -182,7 +186,7 @@ host_lresult wingui_text_area_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, i
     wingui_last_msg = msg;
     wingui_last_wparam = wp;
     wingui_last_lparam = lp;
-    int x = (int)(int16_t)(lp & 0xFFFF), y = (int)(int16_t)((lp >> 16) & 0xFFFF);
+    int x = host_lparam_lo(lp), y = host_lparam_hi(lp);
     switch (msg) {
     case HOST_WM_PAINT: {
         if (host_is_minimized(wingui_main_window)) return 0;
@@ -217,24 +221,24 @@ host_lresult wingui_text_area_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, i
 void gui_position_components(int main_width)
 {
     gui_events_held++;
-    gui_state.menu_width = (int16_t)main_width;
+    gui_state.menu_width = main_width;
     int left = gui_state.left_bars_on ? gui_state.vbar_width : 0;
     int top = go_has('T') ? TOOLBAR_RESERVED : gui_state.menu_shown ? gui_state.menu_height : 0;
     int w = gui_state.text_columns * gui_state.char_width, h = gui_state.text_rows * gui_state.char_height;
     host_move_window(wingui_text_area, left, top, w, h);
     if (go_has('T') && wingui_toolbar)
-        host_send_message(wingui_toolbar, HOST_WM_SIZE, 0, (intptr_t)((w & 0xFFFF) | (TOOLBAR_HEIGHT << 16)));
+        host_send_message(wingui_toolbar, HOST_WM_SIZE, 0, host_make_lparam(w, TOOLBAR_HEIGHT));
     if (left != wingui_text_area_x || top != wingui_text_area_y) {
         host_invalidate(wingui_main_window, nullptr);
-        wingui_text_area_x = (int16_t)left;
-        wingui_text_area_y = (int16_t)top;
+        wingui_text_area_x = left;
+        wingui_text_area_y = top;
     }
     if (gui_state.bottom_bar_on && gui_state.bottom_bar.handle) {
         host_move_window(gui_state.bottom_bar.handle, left, top + h, w, gui_state.hbar_height);
         host_show_window(gui_state.bottom_bar.handle, 1);
     }
     gui_state.left_bar_x = 0;
-    gui_state.right_bar_x = (int16_t)(left + w);
+    gui_state.right_bar_x = left + w;
     gui_events_held--;
 }
 
@@ -242,8 +246,8 @@ void gui_resize_shell(int width, int height)
 {
     if (!gui_state.shell_created) return;
     if (screen_update_active || gui_resizing) {
-        gui_pending_width = (int16_t)width;
-        gui_pending_height = (int16_t)height;
+        gui_pending_width = width;
+        gui_pending_height = height;
         return;
     }
     for (;;) {

@@ -12,9 +12,9 @@ extern unsigned wingui_last_msg;          // the last message of either window
 extern uintptr_t wingui_last_wparam;
 extern intptr_t wingui_last_lparam;
 extern int16_t wingui_menu_bar_height;
-extern int16_t wingui_text_area_x, wingui_text_area_y;
+extern int32_t wingui_text_area_x, wingui_text_area_y;   // pixels
 extern int16_t gui_resizing;
-extern int16_t gui_pending_width, gui_pending_height;
+extern int32_t gui_pending_width, gui_pending_height;   // pixels
 // While above 0 mouse and menu events are not put into the input.
 extern int16_t gui_events_held;
 

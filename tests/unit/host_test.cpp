@@ -206,8 +206,8 @@ TEST_F(Host, ClicksReleaseBeforeTheNextStepAndRepeatAsDoubleClicks)
                                   HOST_WM_RBUTTONUP,   HOST_WM_CLOSE,     HOST_WM_ENDSESSION};
     EXPECT_EQ(kinds(v), want);
     EXPECT_EQ(v[0].hwnd, text_);
-    EXPECT_EQ(v[0].lparam, (intptr_t)((3 * 8 + 4) | ((2 * 27 + 13) << 16)));
-    EXPECT_EQ(v[3].lparam, (intptr_t)((5 * 8 + 4) | ((4 * 27 + 13) << 16)));
+    EXPECT_EQ(v[0].lparam, host_make_lparam(3 * 8 + 4, 2 * 27 + 13));
+    EXPECT_EQ(v[3].lparam, host_make_lparam(5 * 8 + 4, 4 * 27 + 13));
     EXPECT_TRUE(v[3].wparam & HOST_MK_LBUTTON);
     EXPECT_TRUE(v[5].wparam & HOST_MK_SHIFT);
 }
@@ -243,7 +243,7 @@ TEST_F(Host, ResizeSendsTheNewClientSize)
     bool found = false;
     for (auto &m : v)
         if (m.message == HOST_WM_SIZE && m.hwnd == main_) {
-            EXPECT_EQ(m.lparam, (intptr_t)((30 * 8) | ((12 * 27) << 16)));
+            EXPECT_EQ(m.lparam, host_make_lparam(30 * 8, 12 * 27));
             found = true;
         }
     EXPECT_TRUE(found);
