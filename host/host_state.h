@@ -135,6 +135,7 @@ host_cell *host_grid_cell(int col, int row);
 int host_script_step(void);   // takes one step; 0 when the script is used up
 void host_script_load(void);
 bool host_take_dialog_answer(std::string *answer);
+int host_answer_number(const std::string &answer);
 // terminal.cpp
 int host_term_start(void);
 void host_term_stop(void);

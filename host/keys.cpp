@@ -141,12 +141,25 @@ static void add_ctrl(int c, host_key_event *ev)
     }
 }
 
+// A <> notation is at most this long (four modifiers and the longest name
+// fit with room to spare): the ">" is looked for no further, so that a
+// line of many "<" is read in time proportional to its length.
+constexpr int KEY_NOTATION_MAX = 32;
+
+// The ">" that ends a notation starting at p ("<"), null when none is near.
+static const char *notation_end(const char *p)
+{
+    for (int i = 1; i < KEY_NOTATION_MAX && p[i]; i++)
+        if (p[i] == '>') return p + i;
+    return nullptr;
+}
+
 int host_parse_key(const char **pp, host_key_event *ev)
 {
     const char *p = *pp;
     if (!*p) return 0;
     if (*p == '<') {
-        const char *end = strchr(p + 1, '>');
+        const char *end = notation_end(p);
         if (end && end > p + 1) {
             const char *q = p + 1;
             int mods = 0;

@@ -11,8 +11,18 @@
 #include <sstream>
 #include <unistd.h>
 
-static std::vector<std::string> steps;
-static size_t next_step;
+// The script is read a line at a time, as the steps are taken: from the
+// file named by JUB_SCRIPT, or from a text a test gives.
+static FILE *script_file;
+static std::string script_text;
+static size_t text_pos;
+static size_t lines_read;           // lines of the script read so far
+static bool script_ended;           // nothing more is read
+// The next step, read ahead (blank and comment lines skipped) and its line.
+static bool have_next;
+static std::string next_line;
+static size_t next_line_no;
+static size_t step_line_no;         // line of the step being taken
 static int end_stage;
 static bool wait_active;
 static uint64_t wait_target;
@@ -20,38 +30,112 @@ static bool release_pending;
 static int release_button;
 static host_point release_pt;
 
-void host_script_set_text(const char *text)
+// A script line may not be longer than this (a file without line breaks
+// must not fill the memory).
+constexpr size_t SCRIPT_LINE_MAX = 16u << 20;
+// The longest "wait": a day of the virtual clock.
+constexpr long long SCRIPT_WAIT_MAX = 24LL * 60 * 60 * 1000;
+
+static void close_script(void)
 {
-    steps.clear();
-    next_step = 0;
+    if (script_file) fclose(script_file);
+    script_file = nullptr;
+    script_text.clear();
+    text_pos = 0;
+    script_ended = true;
+}
+
+static void start_script(void)
+{
+    close_script();
+    script_ended = false;
+    lines_read = 0;
+    have_next = false;
+    step_line_no = 0;
     end_stage = 0;
     wait_active = false;
     release_pending = false;
-    std::istringstream in(text ? text : "");
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        steps.push_back(line);
-    }
+}
+
+void host_script_set_text(const char *text)
+{
+    start_script();
+    script_text = text ? text : "";
 }
 
 // Reads the script named by JUB_SCRIPT (none: an empty script).
 void host_script_load(void)
 {
+    start_script();
     const char *name = getenv("JUB_SCRIPT");
-    std::string text;
-    if (name && *name) {
-        FILE *f = fopen(name, "rb");
-        if (!f) {
-            fprintf(stderr, "jub: cannot read the script \"%s\": %s\n", name, strerror(errno));
-        } else {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-            fclose(f);
+    if (!name || !*name) return;
+    script_file = fopen(name, "rb");
+    if (!script_file)
+        fprintf(stderr, "jub: cannot read the script \"%s\": %s\n", name, strerror(errno));
+}
+
+// The next byte of the script, EOF at its end.
+static int script_byte(void)
+{
+    if (script_file) return getc(script_file);
+    return text_pos < script_text.size() ? (unsigned char)script_text[text_pos++] : EOF;
+}
+
+// Reads one line (its CR LF or LF taken off); false at the end of the
+// script. A line holding a NUL byte or longer than SCRIPT_LINE_MAX ends the
+// script with a message: what follows cannot be read as steps.
+static bool read_line(std::string *line)
+{
+    if (script_ended) return false;
+    line->clear();
+    int c;
+    while ((c = script_byte()) != EOF && c != '\n') {
+        const char *why = c == 0 ? "a NUL byte" : line->size() >= SCRIPT_LINE_MAX ? "the line is too long" : nullptr;
+        if (why) {
+            fprintf(stderr, "jub: script line %zu: %s; the script ends here\n", lines_read + 1, why);
+            close_script();
+            return false;
         }
+        line->push_back((char)c);
     }
-    host_script_set_text(text.c_str());
+    if (c == EOF && line->empty()) {
+        close_script();
+        return false;
+    }
+    lines_read++;
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    return true;
+}
+
+// Reads ahead to the next step, skipping blank and comment lines; false
+// when the script is used up.
+static bool peek_step(void)
+{
+    while (!have_next) {
+        if (!read_line(&next_line)) return false;
+        size_t b = next_line.find_first_not_of(" \t");
+        if (b == std::string::npos || next_line[b] == '#') continue;
+        have_next = true;
+        next_line_no = lines_read;
+    }
+    return true;
+}
+
+// Takes the step read ahead.
+static std::string take_step(void)
+{
+    have_next = false;
+    step_line_no = next_line_no;
+    return std::move(next_line);
+}
+
+// The first word of a step.
+static std::string step_word(const std::string &line)
+{
+    std::istringstream in(line);
+    std::string w;
+    in >> w;
+    return w;
 }
 
 int host_backend(void) { return host_s.backend; }
@@ -98,18 +182,42 @@ void host_shutdown(void)
     if (host_s.backend == 2) host_term_stop();
 }
 
-// The screen point at the centre of a cell of the text window (rows and
-// columns may lie outside it, to reach the menu, toolbar and scroll bars).
-static host_point cell_point(int row, int col)
-{
-    host_win *w = host_win_get(host_s.text_window ? host_s.text_window : host_s.main_window);
-    host_rect r = w ? host_win_screen_client(w) : host_rect{0, 0, 0, 0};
-    return {r.left + col * HOST_CELL_W + HOST_CELL_W / 2, r.top + row * HOST_CELL_H + HOST_CELL_H / 2};
-}
-
 static void step_error(const std::string &line, const char *why)
 {
-    fprintf(stderr, "jub: script line %zu: %s: %s\n", next_step, why, line.c_str());
+    fprintf(stderr, "jub: script line %zu: %s: %.200s\n", step_line_no, why, line.c_str());
+}
+
+// Reads a whole number in lo..hi as the next word; false when there is
+// none, it is not a number or it is out of range.
+static bool read_number(std::istringstream &in, long long lo, long long hi, long long *v)
+{
+    std::string w;
+    if (!(in >> w)) return false;
+    errno = 0;
+    char *end;
+    long long n = strtoll(w.c_str(), &end, 10);
+    if (*end || end == w.c_str() || errno == ERANGE || n < lo || n > hi) return false;
+    *v = n;
+    return true;
+}
+
+// Reads ROW COL of a cell (of the text window; rows and columns may lie
+// outside it, to reach the menu, toolbar and scroll bars) and gives its
+// screen point; false when the numbers are missing or the cell is not on
+// the screen.
+static bool read_cell(std::istringstream &in, host_point *pt)
+{
+    long long row, col;
+    if (!read_number(in, -HOST_MAX_ROWS, HOST_MAX_ROWS, &row) ||
+        !read_number(in, -HOST_MAX_COLS, HOST_MAX_COLS, &col))
+        return false;
+    host_win *w = host_win_get(host_s.text_window ? host_s.text_window : host_s.main_window);
+    host_rect r = w ? host_win_screen_client(w) : host_rect{0, 0, 0, 0};
+    long long x = r.left + col * HOST_CELL_W + HOST_CELL_W / 2, y = r.top + row * HOST_CELL_H + HOST_CELL_H / 2;
+    if (x < 0 || y < 0 || x >= (long long)host_s.cols * HOST_CELL_W || y >= (long long)host_s.rows * HOST_CELL_H)
+        return false;
+    *pt = {(int)x, (int)y};
+    return true;
 }
 
 // Pasted text: "\n" is a line break (typed as CR), "\t" a tab, "\\" a
@@ -130,6 +238,13 @@ static void paste(const std::string &t)
     }
 }
 
+// What follows the first word cmd of a step and the blank after it.
+static std::string step_rest(const std::string &line, const std::string &cmd)
+{
+    size_t at = line.find(cmd) + cmd.size();
+    return at < line.size() ? line.substr(at + 1) : "";
+}
+
 // The answer for a dialog that comes up now: one given by an earlier
 // "dialog" step, or else the next step when it is a "dialog" step (a dialog
 // can come up before the editor first waits for input). False when none.
@@ -140,21 +255,17 @@ bool host_take_dialog_answer(std::string *answer)
         host_s.dialog_answers.pop_front();
         return true;
     }
-    size_t i = next_step;
-    while (i < steps.size()) {
-        size_t b = steps[i].find_first_not_of(" \t");
-        if (b != std::string::npos && steps[i][b] != '#') break;
-        i++;
-    }
-    if (i >= steps.size()) return false;
-    std::istringstream in(steps[i]);
-    std::string cmd;
-    in >> cmd;
-    if (cmd != "dialog") return false;
-    size_t at = steps[i].find(cmd) + cmd.size();
-    *answer = at < steps[i].size() ? steps[i].substr(at + 1) : "";
-    next_step = i + 1;
+    if (!peek_step() || step_word(next_line) != "dialog") return false;
+    *answer = step_rest(take_step(), "dialog");
     return true;
+}
+
+// The number a "dialog N" answer starts with (0 when none), limited to
+// -1..1,000,000 so that any text is harmless.
+int host_answer_number(const std::string &answer)
+{
+    long long n = strtoll(answer.c_str(), nullptr, 10);
+    return host_clamp(n, -1, 1000000);
 }
 
 static int button_of(const std::string &w)
@@ -177,25 +288,14 @@ int host_script_step(void)
         wait_active = false;
         return 1;
     }
-    while (next_step < steps.size()) {
-        const std::string &line = steps[next_step];
-        size_t b = line.find_first_not_of(" \t");
-        if (b == std::string::npos || line[b] == '#') {
-            next_step++;
-            continue;
-        }
-        break;
-    }
-    std::string line = next_step < steps.size() ? steps[next_step] : "";
-    std::istringstream in(line);
-    std::string cmd;
-    in >> cmd;
+    bool more = peek_step();
+    std::string cmd = more ? step_word(next_line) : "";
     if (release_pending && cmd != "drag" && cmd != "release") {
         release_pending = false;
         host_mouse_event(HOST_MOUSE_RELEASE, release_button, release_pt, 0);
         return 1;
     }
-    if (next_step >= steps.size()) {
+    if (!more) {
         switch (end_stage++) {
         case 0: host_close_request(); break;
         case 1: host_end_session(); break;
@@ -207,9 +307,10 @@ int host_script_step(void)
         }
         return 0;
     }
-    next_step++;
-    size_t at = line.find(cmd) + cmd.size();
-    std::string rest = at < line.size() ? line.substr(at + 1) : "";
+    std::string line = take_step();
+    std::string rest = step_rest(line, cmd);
+    std::istringstream in(line);
+    in >> cmd;
     if (cmd == "keys") {
         const char *p = rest.c_str();
         host_key_event ev;
@@ -217,9 +318,9 @@ int host_script_step(void)
     } else if (cmd == "paste") {
         paste(rest);
     } else if (cmd == "click" || cmd == "drag" || cmd == "release") {
-        int row, col;
-        if (!(in >> row >> col)) {
-            step_error(line, "expected ROW COL");
+        host_point pt;
+        if (!read_cell(in, &pt)) {
+            step_error(line, "expected ROW COL of a cell on the screen");
             return 1;
         }
         int button = 0, mods = 0;
@@ -230,7 +331,6 @@ int host_script_step(void)
             else if (w == "ctrl") mods |= 2;
             else step_error(line, "unknown word");
         }
-        host_point pt = cell_point(row, col);
         if (cmd == "click") {
             host_mouse_event(HOST_MOUSE_PRESS, button, pt, mods);
             release_pending = true;
@@ -245,23 +345,25 @@ int host_script_step(void)
         }
     } else if (cmd == "wheel") {
         std::string dir;
-        int row, col;
-        if (!(in >> dir >> row >> col) || (dir != "up" && dir != "down")) {
-            step_error(line, "expected up|down ROW COL");
+        host_point pt;
+        if (!(in >> dir) || (dir != "up" && dir != "down") || !read_cell(in, &pt)) {
+            step_error(line, "expected up|down ROW COL of a cell on the screen");
             return 1;
         }
-        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", cell_point(row, col), 0);
+        host_mouse_event(HOST_MOUSE_WHEEL, dir == "up", pt, 0);
     } else if (cmd == "resize") {
-        int c, r;
-        if (!(in >> c >> r) || c < 1 || r < 1) {
-            step_error(line, "expected COLS ROWS");
+        long long c, r;
+        if (!read_number(in, 1, HOST_MAX_COLS, &c) || !read_number(in, 1, HOST_MAX_ROWS, &r)) {
+            char why[64];
+            snprintf(why, sizeof why, "expected COLS ROWS (1-%d and 1-%d)", HOST_MAX_COLS, HOST_MAX_ROWS);
+            step_error(line, why);
             return 1;
         }
-        host_set_screen_cells(c, r);
+        host_set_screen_cells((int)c, (int)r);
     } else if (cmd == "wait") {
-        long ms;
-        if (!(in >> ms) || ms < 0) {
-            step_error(line, "expected MS");
+        long long ms;
+        if (!read_number(in, 0, SCRIPT_WAIT_MAX, &ms)) {
+            step_error(line, "expected MS (0 to a day)");
             return 1;
         }
         wait_active = true;

@@ -163,7 +163,7 @@ int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
     // headless: the next "dialog N" picks the N-th item that can be chosen
     std::string a;
     if (!host_take_dialog_answer(&a)) return 1;
-    int n = atoi(a.c_str());
+    int n = host_answer_number(a);
     std::vector<uintptr_t> ids = choosable(menu);
     if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
     return 1;
@@ -288,7 +288,7 @@ int host_dialog_run(host_hwnd, const host_dialog *dlg)
     std::string a;
     if (!host_take_dialog_answer(&a)) return -2;
     if (a == "default") return default_button(dlg);   // as Enter would
-    int n = atoi(a.c_str());
+    int n = host_answer_number(a);
     if (n <= 0) return -2;
     for (int i = 0; i < dlg->item_count; i++)
         if (dlg->items[i].kind == HOST_DLG_BUTTON && --n == 0) return dlg->items[i].id;

@@ -3,12 +3,14 @@
 // virtual clock, mouse routing and the dumps.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
+#include "host/host_state.h"
 
 namespace {
 
@@ -130,6 +132,20 @@ TEST(HostKeys, UnknownNamesAndLoneBracketsAreCharacters)
     EXPECT_EQ(got, "<Nope><");
     p = "";
     EXPECT_EQ(host_parse_key(&p, &ev), 0);
+}
+
+TEST(HostKeys, AMillionOpenBracketsAreAMillionCharacters)
+{
+    // Each "<" looks for its ">" only a notation's length ahead.
+    std::string line(1000000, '<');
+    line += "<Esc>";
+    const char *p = line.c_str();
+    host_key_event ev;
+    size_t brackets = 0;
+    while (host_parse_key(&p, &ev) && ev.ch == '<') brackets++;
+    EXPECT_EQ(brackets, 1000000u);
+    EXPECT_EQ(ev.vk, (unsigned)HOST_VK_ESCAPE);
+    EXPECT_EQ(*p, 0);
 }
 
 TEST_F(Host, KeysBecomeKeyAndCharMessagesThenTheRunEnds)
@@ -360,4 +376,88 @@ TEST_F(Host, AltWithAMnemonicOpensThatMenuAndADialogStepChooses)
             got = true;
         }
     EXPECT_TRUE(got);
+}
+
+TEST_F(Host, StepsWithNumbersOutOfRangeAreRefusedNamingTheirLine)
+{
+    struct Case {
+        const char *step;
+        const char *error;   // what standard error says about line 2
+    } cases[] = {
+        {"resize 80 79536432", "expected COLS ROWS (1-10000 and 1-1000)"},
+        {"resize 100000 100000", "expected COLS ROWS"},
+        {"resize 0 5", "expected COLS ROWS"},
+        {"resize 12x 5", "expected COLS ROWS"},
+        {"click 79536432 0", "expected ROW COL of a cell on the screen"},
+        {"click 0 -79536432", "expected ROW COL of a cell on the screen"},
+        {"click 25 0", "expected ROW COL of a cell on the screen"},
+        {"drag 99999999999999999999 0", "expected ROW COL of a cell on the screen"},
+        {"wheel up 100000 -268435457", "expected up|down ROW COL of a cell on the screen"},
+        {"wait -1", "expected MS"},
+        {"wait 18446744073709551615", "expected MS"},
+    };
+    for (auto &c : cases) {
+        std::string script = std::string("# line 1\n") + c.step + "\n";
+        testing::internal::CaptureStderr();
+        auto v = run(script.c_str());
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("script line 2: ") + c.error), std::string::npos) << c.step << ": " << err;
+        for (auto &m : v) EXPECT_LT(m.message, (unsigned)HOST_WM_MOUSEMOVE) << c.step;
+        host_rect r = host_get_client_rect(main_);
+        EXPECT_EQ(r.right, 10 * HOST_CELL_W) << c.step;
+        EXPECT_EQ(r.bottom, 6 * HOST_CELL_H) << c.step;
+    }
+    // The cells at the screen's corners (80 x 25 here) are still
+    // reachable, and an absurd dialog answer is harmless.
+    testing::internal::CaptureStderr();
+    run("click 24 79\nclick 0 0\ndialog 99999999999999999999\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(Host, SizesFromTheWindowSystemAreClampedToTheLargestScreen)
+{
+    // The largest screen's width in pixels needs more than 16 bits.
+    host_move_window(main_, 0, 0, INT_MAX, INT_MIN);
+    host_rect r = host_get_client_rect(main_);
+    EXPECT_EQ(r.right, HOST_MAX_COLS * HOST_CELL_W);
+    EXPECT_EQ(r.bottom, 0);
+    bool sized = false;
+    for (auto &m : seen)
+        if (m.message == HOST_WM_SIZE && m.hwnd == main_) {
+            EXPECT_EQ(host_lparam_lo(m.lparam), HOST_MAX_COLS * HOST_CELL_W);
+            EXPECT_EQ(host_lparam_hi(m.lparam), 0);
+            sized = true;
+        }
+    EXPECT_TRUE(sized);
+    host_move_window(main_, INT_MIN, INT_MIN, 3 * HOST_CELL_W, INT_MAX);
+    r = host_get_client_rect(main_);
+    EXPECT_EQ(r.right, 3 * HOST_CELL_W);
+    EXPECT_EQ(r.bottom, HOST_MAX_ROWS * HOST_CELL_H);
+    // A child moved far away stays inside its parent, without overflow.
+    host_move_window(text_, INT_MAX, INT_MIN, INT_MAX, INT_MAX);
+    host_rect t = host_get_client_rect(text_);
+    EXPECT_GE(t.right, 0);
+    EXPECT_GE(t.bottom, 0);
+    host_hwnd big = host_create_window("Main", "big", HOST_WS_CHILD, INT_MIN, INT_MAX, INT_MAX, INT_MIN, main_, 0);
+    ASSERT_NE(big, 0);
+    host_rect b = host_get_window_rect(big);
+    EXPECT_LE(b.right, HOST_MAX_WIDTH * 2);
+    EXPECT_GE(b.bottom, 0);
+}
+
+TEST_F(Host, AScriptWithoutLineBreaksEndsAtItsFirstLine)
+{
+    // An endless script of NUL bytes is refused at once, not read into memory.
+    setenv("JUB_SCRIPT", "/dev/zero", 1);
+    host_script_load();
+    unsetenv("JUB_SCRIPT");
+    testing::internal::CaptureStderr();
+    host_msg m;
+    int closes = 0;
+    while (host_get_message(&m)) {
+        if (m.message == HOST_WM_CLOSE) closes++;
+        host_dispatch_message(&m);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "jub: script line 1: a NUL byte; the script ends here\n");
+    EXPECT_EQ(closes, 1);
 }
