@@ -30,3 +30,7 @@ JUB_STANDIN int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int, tv
     name[len] = c;
     return 0;
 }
+
+#include "script/evalfunc.h"
+
+JUB_STANDIN pos_rec *pos_from_value(tv_rec *, int, int *) { return nullptr; }

@@ -6,6 +6,8 @@
 #include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "storage.h"
+#include "script/evalfunc.h"
 #include "script/funcs.h"
 #include "script/value.h"
 
@@ -18,19 +20,6 @@ static char_u numbuf_null[NUMBUFLEN];
 static char_u empty_string[1];
 
 static void internal_error(const char *where) { emsg_show_str("E685: Internal error: %s", where); }
-
-// The word the messages use for a type.
-const char *value_type_name(int type)
-{
-    switch (type) {
-    case TV_NUMBER: return "Number";
-    case TV_STRING: return "String";
-    case TV_FUNC: return "Funcref";
-    case TV_LIST: return "List";
-    case TV_DICT: return "Dictionary";
-    default: return "Unknown";
-    }
-}
 
 // A zeroed heap value of type Unknown, or NULL when out of memory.
 tv_rec *value_new(void) { return static_cast<tv_rec *>(mem_alloc_zeroed(sizeof(tv_rec))); }
@@ -226,6 +215,28 @@ int32_t get_tv_number_or_zero(tv_rec *tv)
 {
     int error = 0;
     return get_tv_number(tv, &error);
+}
+
+// A line number: a Number, or the line of a position such as "." or "$"
+// (the rules of line()) when the value reads as 0.
+int32_t get_tv_line_number(tv_rec *tv)
+{
+    int32_t lnum = get_tv_number(tv, nullptr);
+    if (lnum == 0) {
+        int fnum = 0;
+        pos_rec *pos = pos_from_value(tv, 1, &fnum);
+        if (pos != nullptr)
+            lnum = pos->lnum;
+    }
+    return lnum;
+}
+
+// A line number in buf: a String starting with "$" is its last line.
+int32_t get_tv_line_number_in_buffer(tv_rec *tv, buffer_rec *buf)
+{
+    if (tv->type == TV_STRING && tv->vval.string != nullptr && tv->vval.string[0] == '$')
+        return buf->line_store.line_count;
+    return get_tv_number(tv, nullptr);
 }
 
 // The value as text: a Number formatted into buf (NUMBUFLEN bytes), a

@@ -6,6 +6,7 @@
 #include "script.h"
 
 struct grow_array_rec;
+struct buffer_rec;
 
 // Room for a Number's decimal text.
 constexpr int NUMBUFLEN = 30;
@@ -35,6 +36,8 @@ void copy_tv(const tv_rec *from, tv_rec *to);
 int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id);
 int32_t get_tv_number(tv_rec *tv, int *error);
 int32_t get_tv_number_or_zero(tv_rec *tv);
+int32_t get_tv_line_number(tv_rec *tv);
+int32_t get_tv_line_number_in_buffer(tv_rec *tv, buffer_rec *buf);
 char_u *get_tv_string_buf(tv_rec *tv, char_u *buf);
 char_u *get_tv_string_buf_or_empty(tv_rec *tv, char_u *buf);
 char_u *get_tv_string_or_empty(tv_rec *tv);
@@ -43,8 +46,6 @@ int check_value_lock(int lock, const char_u *name);
 char_u *echo_string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree);
 char_u *tv2string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree);
 char_u *quote_string_literal(const char_u *s, int function);
-// The word the messages use for a value's type.
-const char *value_type_name(int type);
 
 // ---- Lists ----
 list_rec *list_create(void);

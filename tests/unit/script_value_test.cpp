@@ -8,6 +8,7 @@
 #include "core/hashtab.h"
 #include "core_test_support.h"
 #include "display/input.h"
+#include "storage.h"
 #include "script/funcs.h"
 #include "script/value.h"
 #include "script/vars.h"
@@ -100,6 +101,18 @@ TEST_F(ScriptValue, StringToNumber)
     tv_rec null_string = str(nullptr);
     EXPECT_EQ(get_tv_number(&null_string, nullptr), 0);
     EXPECT_STREQ(reinterpret_cast<char *>(get_tv_string_or_empty(&null_string)), "");
+}
+
+TEST_F(ScriptValue, LineNumbers)
+{
+    static buffer_rec buf;
+    buf.line_store.line_count = 42;
+    tv_rec last = str("$x"), three = str("3"), n = num(7);
+    EXPECT_EQ(get_tv_line_number_in_buffer(&last, &buf), 42);
+    EXPECT_EQ(get_tv_line_number_in_buffer(&three, &buf), 3);
+    EXPECT_EQ(get_tv_line_number(&n), 7);
+    clear_tv(&last);
+    clear_tv(&three);
 }
 
 TEST_F(ScriptValue, ConversionErrors)
