@@ -173,16 +173,26 @@ int list_append_value(list_rec *l, const tv_rec *tv)
     return 1;
 }
 
-// Appends a Dictionary item referring to d.
-int list_add_dict(list_rec *l, dict_rec *d)
+// Appends a new item of the given type with a zero value; NULL when out of memory.
+static list_item_rec *append_new_item(list_rec *l, uint8_t type)
 {
     list_item_rec *item = list_item_new();
     if (item == nullptr)
-        return 0;
-    item->value.type = TV_DICT;
+        return nullptr;
+    item->value.type = type;
     item->value.lock = 0;
-    item->value.vval.dict = d;
+    item->value.vval.string = nullptr;
     list_append_item(l, item);
+    return item;
+}
+
+// Appends a Dictionary item referring to d.
+int list_add_dict(list_rec *l, dict_rec *d)
+{
+    list_item_rec *item = append_new_item(l, TV_DICT);
+    if (item == nullptr)
+        return 0;
+    item->value.vval.dict = d;
     ++d->refcount;
     return 1;
 }
@@ -192,13 +202,9 @@ int list_add_dict(list_rec *l, dict_rec *d)
 // (an item whose String could not be copied stays, holding NULL).
 int list_add_string(list_rec *l, const char_u *s, int len)
 {
-    list_item_rec *item = list_item_new();
+    list_item_rec *item = append_new_item(l, TV_STRING);
     if (item == nullptr)
         return 0;
-    list_append_item(l, item);
-    item->value.type = TV_STRING;
-    item->value.lock = 0;
-    item->value.vval.string = nullptr;
     if (s == nullptr)
         return 1;
     item->value.vval.string = len < 0 ? str_dup(s) : str_dup_len(static_cast<uint32_t>(len), s);
@@ -208,13 +214,10 @@ int list_add_string(list_rec *l, const char_u *s, int len)
 // Appends a Number item.
 int list_add_number(list_rec *l, int32_t n)
 {
-    list_item_rec *item = list_item_new();
+    list_item_rec *item = append_new_item(l, TV_NUMBER);
     if (item == nullptr)
         return 0;
-    item->value.type = TV_NUMBER;
-    item->value.lock = 0;
     item->value.vval.number = n;
-    list_append_item(l, item);
     return 1;
 }
 
