@@ -203,6 +203,12 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         emsg_show((const char_u *)"E75: Name too long");
         return FAIL;
     }
+    // Encryption is not built: a buffer with a 'key' must not reach the
+    // disk in the clear.
+    if (buf->p_key != nullptr && *buf->p_key != 0) {
+        emsg_show((const char_u *)"Cannot write with 'key' set: encryption is not available");
+        return FAIL;
+    }
     int whole = first == 1 && last == buf->line_store.line_count;
 
     if (buf->full_name == nullptr && reset_modified && whole && buf == current_buffer

@@ -275,6 +275,21 @@ TEST_F(WriteFixture, FailedWriteLeavesTheOldFile)
     }
 }
 
+TEST_F(WriteFixture, KeySetIsRefusedNotWrittenInTheClear)
+{
+    load(put("in", "secret text\n"));
+    char_u *saved_key = buf->p_key;
+    buf->p_key = (char_u *)"password";
+    std::string target = put("target", "old\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_to(target), FAIL);
+    EXPECT_EQ(write_to(dir + "/new"), FAIL);
+    testing::internal::GetCapturedStderr();
+    buf->p_key = saved_key;
+    EXPECT_EQ(get(target), "old\n");
+    EXPECT_FALSE(exists(dir + "/new"));
+}
+
 // The question before closing: a buffer whose load was interrupted holds
 // only a part of its file, so its default answer is No; otherwise Yes.
 TEST_F(WriteFixture, SaveQuestionAfterAnInterruptedLoadDefaultsToNo)
