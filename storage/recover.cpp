@@ -379,7 +379,7 @@ void swap_recover_buffer(void)
         msg_put_str(swap_block0_from_pc(b0) ? T(" cannot be used with this version of Jub.\n")
                                             : T(" cannot be used on this computer.\n"));
         msg_put_str(T("The file was created on "));
-        msg_put_str(b0 + B0_HNAME);
+        msg_put_printable(b0 + B0_HNAME);
         msg_put_str(T(",\nor the file has been damaged."));
         msg_put_str(T("\n"));
         goto theend;

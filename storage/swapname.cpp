@@ -323,7 +323,7 @@ void swap_attention_message(buffer_rec *buf, const char_u *fname)
     int32_t swap_time = swap_file_info(fname);
     const char_u *dname = buf->display_name != nullptr ? buf->display_name : T("");
     msg_put_str(T("While opening file \""));
-    msg_put_str(dname);
+    msg_put_printable(dname);
     msg_put_str(T("\"\n"));
     struct stat st;
     if (buf->full_name != nullptr && stat(S(buf->full_name), &st) == 0) {
@@ -338,10 +338,10 @@ void swap_attention_message(buffer_rec *buf, const char_u *fname)
     msg_put_str(T("    Quit, or continue with caution.\n"));
     msg_put_str(T("\n(2) An edit session for this file crashed.\n"));
     msg_put_str(T("    If this is the case, use \":recover\" or \"jub -r "));
-    msg_put_str(dname);
+    msg_put_printable(dname);
     msg_put_str(T("\"\n    to recover the changes (see \":help recovery\").\n"));
     msg_put_str(T("    If you did this already, delete the swap file \""));
-    msg_put_str(fname);
+    msg_put_printable(fname);
     msg_put_str(T("\"\n    to avoid this message.\n"));
     msg_no_enter_count--;
 }
@@ -379,11 +379,11 @@ int32_t swap_file_info(const char_u *fname)
             msg_put_str(b0[B0_DIRTY] ? T("YES") : T("no"));
             if (b0[B0_UNAME] != 0) {
                 msg_put_str(T("\n         user name: "));
-                msg_put_str(b0 + B0_UNAME);
+                msg_put_printable(b0 + B0_UNAME);
             }
             if (b0[B0_HNAME] != 0) {
                 msg_put_str(b0[B0_UNAME] != 0 ? T("   host name: ") : T("\n         host name: "));
-                msg_put_str(b0 + B0_HNAME);
+                msg_put_printable(b0 + B0_HNAME);
             }
             int32_t pid = ml_unpack_long(b0 + B0_PID);
             if (pid != 0) {
@@ -480,7 +480,7 @@ int swap_list_files(char_u **fname, int list, int nr)
             if (list && nr <= 0) {
                 msg_put_number(num_files);
                 msg_put_str(T(".    "));
-                msg_put_str(T(tail_of(f)));
+                msg_put_printable(T(tail_of(f)));
                 msg_put_str(T("\n"));
                 swap_file_info(T(f));
             }
