@@ -20,9 +20,12 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "display/input.h"
+#include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
+#include "storage/fileformat.h"
+#include "storage/fileread.h"
 #include "storage/linestore.h"
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
@@ -56,53 +59,29 @@ static int recover_seen_test_and_set(recover_seen_rec *seen, int32_t nr)
     return was;
 }
 
-// Appends lines skip+1 .. skip+count of the edited file after *lnum;
-// 0 when the file cannot be read or ends early.
-static int recover_lines_from_file(buffer_rec *buf, const char *fname, int32_t skip, int32_t count,
-                                   linenr_t *lnum, int dos)
+// Appends lines skip+1 .. skip+count of the edited file after *lnum, read
+// by the file reader in the buffer's own format (long lines split as when
+// the file was loaded); 0 when the file cannot be read or ends early.
+static int recover_lines_from_file(buffer_rec *buf, int32_t skip, int32_t count, linenr_t *lnum)
 {
-    struct stat st;
-    if (stat(fname, &st) != 0 || !S_ISREG(st.st_mode))
+    excmd_arg_rec ea;
+    if (file_read_arg_for_reload(&ea, buf) == FAIL)
         return 0;
-    FILE *fp = fopen(fname, "rb");
-    if (fp == nullptr)
-        return 0;
-    char_u *line = static_cast<char_u *>(lalloc(ML_MAX_LINE_LEN + 1, 1));
-    if (line == nullptr) {
-        fclose(fp);
-        return 0;
-    }
-    int32_t n = 0, got = 0;
-    int len = 0, c, ok = 1;
-    while (got < count && (c = getc(fp)) != EOF) {
-        if (c != '\n') {
-            if (n >= skip && len < ML_MAX_LINE_LEN)
-                line[len++] = static_cast<char_u>(c == 0 ? '\n' : c);
-            continue;
-        }
-        if (n++ < skip)
-            continue;
-        if (dos && len > 0 && line[len - 1] == '\r')
-            len--;
-        line[len] = 0;
-        if (!ml_insert_int(buf, *lnum, line, len + 1, 1, 0)) {
-            ok = 0;
+    linenr_t before = buf->line_store.line_count;
+    int r = file_read_into_buffer(*lnum, skip, count, &ea, 0, buf->short_name, buf->full_name);
+    mem_free(ea.command_text);
+    linenr_t added = buf->line_store.line_count - before;
+    *lnum += added;
+    return r == OK && added == count;
+}
+
+// Deletes every line of buf, down to the single empty line.
+static void recover_clear_lines(buffer_rec *buf)
+{
+    while (!(buf->line_store.flags & ML_EMPTY) || buf->line_store.line_count > 1)
+        if (!ml_remove_int(buf, 1, 0))
             break;
-        }
-        ++*lnum;
-        got++;
-        len = 0;
-    }
-    if (ok && got < count && len > 0 && n >= skip) {
-        line[len] = 0;
-        if (ml_insert_int(buf, *lnum, line, len + 1, 1, 0)) {
-            ++*lnum;
-            got++;
-        }
-    }
-    mem_free(line);
-    fclose(fp);
-    return ok && got == count;
+    ml_flush_cached_line(buf);
 }
 
 // One level of the recovery walk.
@@ -127,7 +106,6 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
     linenr_t lnum = 0;
     int errors = 0;
     int read_failed = 0;
-    int dos = buf->p_fileformat != nullptr && strcmp(S(buf->p_fileformat), "dos") == 0;
     recover_seen_rec seen = {};
     seen.count = (bf->pages_in_file >> 16) + 1;
     if (seen.count > static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *)))
@@ -153,7 +131,9 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
             hp = bf_get(bf, bnum, page_count);
         int descend = 0;
         if (hp == nullptr) {
-            if (bnum == 1) {
+            // Only the first visit of block 1 (before any line was added)
+            // ends the recovery; an entry leading back to it is damage.
+            if (bnum == 1 && stack_top == 0) {
                 emsg_show_str(T("E309: Unable to read block 1 from %s"), swap_name);
                 errors = -1;
                 break;
@@ -186,7 +166,7 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
                     int cpages = swap_get16(e + PE_PAGES);
                     if (cb < 0) {
                         if (read_failed || buf->full_name == nullptr || clines < 0 || cold < 1 ||
-                            !recover_lines_from_file(buf, S(buf->full_name), cold - 1, clines, &lnum, dos)) {
+                            !recover_lines_from_file(buf, cold - 1, clines, &lnum)) {
                             read_failed = buf->full_name == nullptr || read_failed ||
                                           access(S(buf->full_name), R_OK) != 0;
                             errors++;
@@ -263,7 +243,7 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
                 if (warn)
                     recover_insert(buf, &lnum, "???END");
             } else {
-                if (bnum == 1) {
+                if (bnum == 1 && stack_top == 0) {
                     bf_put(bf, hp, 0, 0);
                     emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
                     errors = -1;
@@ -430,10 +410,17 @@ void swap_recover_buffer(void)
         }
     }
 
+    // The edited file is read once as when it is loaded, so that the
+    // buffer's options come from it, and its lines are dropped again.
+    recover_clear_lines(buf);
+    if (buf->full_name != nullptr) {
+        file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name, buf->full_name);
+        recover_clear_lines(buf);
+    }
     switch (swap_block0_fileformat(b0)) {
-    case 1: opt_set_value_by_name(0, OPT_LOCAL, T("unix"), T("fileformat")); break;
-    case 2: opt_set_value_by_name(0, OPT_LOCAL, T("dos"), T("fileformat")); break;
-    case 3: opt_set_value_by_name(0, OPT_LOCAL, T("mac"), T("fileformat")); break;
+    case 1: buf_set_fileformat(EOL_UNIX); break;
+    case 2: buf_set_fileformat(EOL_DOS); break;
+    case 3: buf_set_fileformat(EOL_MAC); break;
     default: break;
     }
     {
@@ -446,10 +433,6 @@ void swap_recover_buffer(void)
             opt_set_value_by_name(0, OPT_LOCAL, name, T("fileencoding"));
         }
     }
-    while (!(buf->line_store.flags & ML_EMPTY) || buf->line_store.line_count > 1)
-        if (!ml_remove_int(buf, 1, 0))
-            break;
-    ml_flush_cached_line(buf);
     buf->modified = 0;
 
     walked = 1;

@@ -19,6 +19,7 @@
 #include "core/option_intern.h"
 #include "display/window.h"
 #include "storage/blockfile.h"
+#include "storage/fileread.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/recover.h"
@@ -81,7 +82,7 @@ protected:
         *b = buffer_rec{};
         b->p_swapfile = 1;
         b->p_endofline = 1;
-        b->p_fileformat = U("unix");
+        b->p_fileformat = str_dup(U("unix"));  // a read may replace it
         b->full_name = str_dup(U(name.c_str()));
         b->display_name = str_dup(U(name.c_str()));
     }
@@ -90,6 +91,8 @@ protected:
     {
         mem_free(b->full_name);
         mem_free(b->display_name);
+        mem_free(b->p_fileformat);
+        b->p_fileformat = nullptr;
         b->full_name = b->display_name = nullptr;
     }
 
@@ -477,6 +480,88 @@ TEST_F(StorageTest, RecoveryReadsNeverWrittenBlocksFromTheFile)
     free_names(&rb);
 }
 
+// Blocks never written come back from the file as the file reader splits
+// it: in the format block 0 names, with a line too long for one block cut
+// where loading cut it, so that no recovered line shifts. (A dos file with
+// such a line is loaded as unix: no case for it.)
+TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
+{
+    const struct {
+        const char *format;
+        const char *eol;
+        int long_line;
+    } cases[] = {{"unix", "\n", 1}, {"dos", "\r\n", 0}, {"mac", "\r", 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        ml_close_buffer(&buf, 1);
+        mem_free(buf.p_fileformat);
+        buf.p_fileformat = str_dup(U(c.format));
+        ASSERT_EQ(ml_create(&buf), 1);
+        model.assign(1, "");
+        std::string text;
+        linenr_t n = 0;
+        for (int i = 0; i < 2000; i++) {
+            std::string l = c.long_line && i == 1995 ? std::string(READ_BUF_SIZE + 5000, 'x') : "orig " + std::to_string(i);
+            text += l + c.eol;
+            // loading cuts a long line at the size of the read buffer
+            for (size_t at = 0; at == 0 || at < l.size(); at += READ_BUF_SIZE) {
+                std::string piece = l.substr(at, READ_BUF_SIZE);
+                ASSERT_EQ(ml_insert_line(n, U(piece.c_str()), 0, 1), 1);
+                model.insert(model.end() - 1, piece);
+                n++;
+            }
+        }
+        write_file(dir + "/file.txt", text);
+        ml_remove_line(n + 1, 0);
+        model.pop_back();
+        testing::internal::CaptureStderr();
+        ml_start_swap_file(&buf);
+        testing::internal::GetCapturedStderr();
+        replace(1500, "changed");
+        ml_get(&buf, 1, 0);
+        check_recovery();
+    }
+}
+
+// An entry of the root that leads back to the root is damage like any
+// other: the walk marks it and goes on, and E312 follows; E309 is only for
+// a block 1 that cannot be read before any line came back.
+TEST_F(StorageTest, EntryBackToTheRootIsMarkedDamage)
+{
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 1500; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "line " + std::to_string(i));
+    ml_flush_all_swap(0, 0);
+    std::string s = read_file(swap_name());
+    ASSERT_EQ(s.compare(4096, 2, "tp"), 0);
+    ASSERT_GE(swap_get16(reinterpret_cast<const char_u *>(s.data()) + 4096 + PB_COUNT), 2);
+    size_t entry = 4096 + PB_HEADER_SIZE + PB_ENTRY_SIZE * 1 + PE_BLOCK;
+    s[entry] = 1;
+    s[entry + 1] = s[entry + 2] = s[entry + 3] = 0;
+    const std::string damaged = dir + "/cycle.txt.swp";
+    write_file(damaged, s);
+
+    buffer_rec rb{};
+    init_buffer(&rb, damaged);
+    rb.p_swapfile = 0;
+    current_buffer = &rb;
+    testing::internal::CaptureStderr();
+    swap_recover_buffer();
+    std::string out = testing::internal::GetCapturedStderr();
+    current_buffer = &buf;
+    EXPECT_EQ(out.find("E309"), std::string::npos) << out;
+    EXPECT_NE(out.find("E312"), std::string::npos) << out;
+    EXPECT_STREQ(C(ml_get(&rb, 2, 0)), "line 0");  // after the first, empty line
+    int marked = 0;
+    for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
+        marked += strncmp(C(ml_get(&rb, l, 0)), "???", 3) == 0;
+    EXPECT_GT(marked, 0);
+    ml_close_buffer(&rb, 1);
+    free_names(&rb);
+}
+
 TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
 {
     insert_after(0, "ab");
@@ -488,6 +573,7 @@ TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
     EXPECT_EQ(ml_line_byte_offset(&buf, 3, nullptr), 4);
     buf.p_binary = 0;
     buf.p_endofline = 1;
+    char_u *own_ff = buf.p_fileformat;
     buf.p_fileformat = U("dos");
     EXPECT_EQ(ml_line_byte_offset(&buf, 2, nullptr), 4);
     int32_t off = 4;
@@ -497,7 +583,7 @@ TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
     EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), 1);
     off = 100;
     EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), -1);
-    buf.p_fileformat = U("unix");
+    buf.p_fileformat = own_ff;
     // Going to a byte moves the cursor there, or to the end past the text.
     window_rec win{};
     win.buffer = &buf;
