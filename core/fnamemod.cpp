@@ -251,23 +251,23 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
     grow_array_init_sized(1, 200, &ga);
     regmatch_rec rm;
     std::memset(&rm, 0, sizeof rm);
-    rm.rm_ic = p_ic;
-    rm.regprog = regex_compile(pat, 1 | 2);
-    if (rm.regprog != nullptr) {
+    rm.ignore_case = p_ic;
+    rm.prog = regex_compile(pat, 1 | 2);
+    if (rm.prog != nullptr) {
         const char_u *tail = text;
         int textlen = static_cast<int>(std::strlen(cs(text)));
         const char_u *end = text + textlen;
         while (regex_match_in_string(&rm, text, static_cast<colnr_t>(tail - text))) {
             int sublen = regsub_for_match(0, 1, 1, nullptr, sub, &rm);
-            int before = static_cast<int>(rm.startp[0] - tail);
+            int before = static_cast<int>(rm.start_ptr[0] - tail);
             if (!grow_array_reserve(before + sublen + 1, &ga))
                 break;
             char_u *d = static_cast<char_u *>(ga.data) + ga.count;
             std::memcpy(d, tail, static_cast<size_t>(before));
             regsub_for_match(1, 1, 1, d + before, sub, &rm);
             ga.count = static_cast<int16_t>(ga.count + before + sublen - 1);
-            tail = rm.endp[0];
-            if (rm.startp[0] == rm.endp[0]) {
+            tail = rm.end_ptr[0];
+            if (rm.start_ptr[0] == rm.end_ptr[0]) {
                 if (*tail == 0)
                     break;
                 grow_array_append_byte(*tail++, &ga);
@@ -277,13 +277,13 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
         }
         if (!grow_array_reserve(static_cast<int>(std::strlen(cs(tail))) + 1, &ga)) {
             grow_array_clear(&ga);
-            mem_free(rm.regprog);
+            mem_free(rm.prog);
             p_cpo = save_cpo;
             return str_dup(text);
         }
         grow_array_append_str(&ga, tail);
         grow_array_append_byte(0, &ga);
-        mem_free(rm.regprog);
+        mem_free(rm.prog);
     }
     p_cpo = save_cpo;
     char_u *r = str_dup(ga.data != nullptr ? static_cast<char_u *>(ga.data) : text);

@@ -19,7 +19,6 @@
 #include "editing/keynames.h"
 #include "editing/lineedit.h"
 #include "editing/typeahead.h"
-#include "pattern/regexp.h"
 #include "platform/os_entry.h"
 #include "platform/os_services.h"
 #include "script/eval.h"
@@ -65,31 +64,3 @@ JUB_STANDIN int exc_from_error_message(int severe, int *ignore, const char_u *ms
 }
 
 
-// ---- Patterns: literal text only ----
-JUB_STANDIN regprog_rec *regex_compile(const char_u *pattern, int flags)
-{
-    (void)flags;
-    return reinterpret_cast<regprog_rec *>(str_dup(pattern));
-}
-
-JUB_STANDIN int regex_match_in_string(regmatch_rec *rm, const char_u *text, colnr_t col)
-{
-    const char *pat = reinterpret_cast<const char *>(rm->regprog);
-    const char *t = reinterpret_cast<const char *>(text) + col;
-    const char *m = std::strstr(t, pat);
-    if (m == nullptr)
-        return 0;
-    rm->startp[0] = reinterpret_cast<const char_u *>(m);
-    rm->endp[0] = reinterpret_cast<const char_u *>(m + std::strlen(pat));
-    return 1;
-}
-
-JUB_STANDIN int regsub_for_match(int copy, int magic, int backslash, char_u *dest, const char_u *source,
-                                 regmatch_rec *rm)
-{
-    (void)magic, (void)backslash, (void)rm;
-    int n = static_cast<int>(std::strlen(reinterpret_cast<const char *>(source))) + 1;
-    if (copy)
-        std::memcpy(dest, source, static_cast<size_t>(n));
-    return n;
-}

@@ -135,16 +135,16 @@ static void hl_position(hl_pattern_rec *hp, linenr_t lnum, int col, window_rec *
 {
     hp->startcol = MAXCOL;
     hp->endcol = MAXCOL;
-    if (hp->rm.regprog == NULL)
+    if (hp->rm.prog == NULL)
         return;
     search_hl_next_match(lnum, (colnr_t)col, hp, wp);
     if (hp->lnum == 0 || hp->lnum > lnum)
         return;
-    linenr_t end_lnum = hp->lnum + hp->rm.endpos[0].lnum;
+    linenr_t end_lnum = hp->lnum + hp->rm.end_pos[0].lnum;
     if (end_lnum < lnum)
         return;
-    hp->startcol = hp->lnum < lnum ? 0 : hp->rm.startpos[0].col;
-    hp->endcol = end_lnum > lnum ? MAXCOL : hp->rm.endpos[0].col;
+    hp->startcol = hp->lnum < lnum ? 0 : hp->rm.start_pos[0].col;
+    hp->endcol = end_lnum > lnum ? MAXCOL : hp->rm.end_pos[0].col;
     if (hp->lnum == end_lnum && hp->endcol == hp->startcol)
         hp->endcol = (colnr_t)(hp->startcol + 1);
 }
@@ -383,7 +383,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         int search_attr = 0;
         for (int i = 0; i < 4; i++) {
             hl_pattern_rec *hp = &hl_patterns[i];
-            if (hp->rm.regprog == NULL)
+            if (hp->rm.prog == NULL)
                 continue;
             if (hp->endcol != MAXCOL && bytecol >= hp->endcol)
                 hl_position(hp, lnum, bytecol, wp);

@@ -146,8 +146,8 @@ void screen_draw_window(window_rec *wp)
             if (mod_bot == 0 || buf->changed_below > mod_bot)
                 mod_bot = buf->changed_below;
             for (int i = 0; i < 4; i++)
-                if (hl_patterns[i].rm.regprog != NULL
-                    && regex_prog_may_match_newline(hl_patterns[i].rm.regprog))
+                if (hl_patterns[i].rm.prog != NULL
+                    && regex_prog_may_match_newline(hl_patterns[i].rm.prog))
                     top_to_mod = 1;
         }
         if (mod_top != 0 && mod_top < wp->topline) {

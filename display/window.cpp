@@ -163,7 +163,7 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
         mem_free(wp->tag_stack[i].name);
     mem_free(wp->local_dir);
     for (int i = 0; i < 3; i++) {
-        mem_free(wp->match_prog[i].regprog);
+        mem_free(wp->match_prog[i].prog);
         mem_free(wp->match_pattern[i]);
     }
     for (int i = 0; i < 100; i++)

@@ -3,19 +3,40 @@
 
 #include "core.h"
 
-// A compiled regular expression: header and node program.
-struct regprog_rec;
-
-// The result of a single-line match: the program, the ignore-case flag and
-// the start and end of up to ten submatches.
-struct regmatch_rec {
-    regprog_rec *regprog;
-    const char_u *startp[10];
-    const char_u *endp[10];
-    int16_t rm_ic;
+// A compiled regular expression: this header, then in the same block the
+// node program (its first byte the magic number, then the nodes).  The
+// caller that compiled it frees it with mem_free.
+struct regprog_rec {
+    uint16_t first_char;     // byte every match begins with, 0 when unknown
+    uint8_t anchored;        // 1: only the start of a line (or file) can match
+    char_u *must_text;       // literal text every match contains, or NULL
+    uint16_t must_len;       // its length
+    uint16_t flags;          // REGPROG_ bits
+    uint8_t zgroup_use;      // 0 no \z groups, 1 defines \z(, 2 uses \z1..\z9
 };
 
-// A position of a multi-line match: line offset from the searched line.
+// Bits of regprog_rec.flags.
+constexpr uint16_t REGPROG_IGNORE_CASE = 0x01;  // "\c" in the pattern
+constexpr uint16_t REGPROG_MATCH_CASE = 0x02;   // "\C" in the pattern
+constexpr uint16_t REGPROG_NEWLINE = 0x04;      // can match a line break
+constexpr uint16_t REGPROG_LOOKBEHIND = 0x10;   // has "\@<=" or "\@<!"
+
+// Flags of regex_compile.
+constexpr int RE_MAGIC = 1;   // start at the magic level instead of nomagic
+constexpr int RE_STRING = 2;  // "\n" is the byte 10, not a line break
+constexpr int RE_STRICT = 4;  // a "[" without "]" is an error
+
+// The result of a single-line match: the program, the ignore-case flag and
+// the start and end of up to ten submatches (NULL: took no part).
+struct regmatch_rec {
+    regprog_rec *prog;
+    const char_u *start_ptr[10];
+    const char_u *end_ptr[10];
+    int16_t ignore_case;
+};
+
+// A position of a multi-line match: line offset from the searched line
+// (-1: the group took no part) and byte column.
 struct regmatch_pos_rec {
     linenr_t lnum;
     colnr_t col;
@@ -23,9 +44,26 @@ struct regmatch_pos_rec {
 
 // The result of a multi-line match.
 struct regmmatch_rec {
-    regprog_rec *regprog;
-    regmatch_pos_rec startpos[10];
-    regmatch_pos_rec endpos[10];
-    int16_t rmm_ic;
-    colnr_t rmm_maxcol;
+    regprog_rec *prog;
+    regmatch_pos_rec start_pos[10];
+    regmatch_pos_rec end_pos[10];
+    int16_t ignore_case;
+    colnr_t max_col;        // above 0: start columns from here on are not tried
+};
+
+// Texts of the "\z(" groups of a match, shared by reference counting.
+struct extmatch_rec {
+    int16_t refcount;
+    char_u *texts[10];      // [0] always NULL; NULL for a group without text
+};
+
+// One remembered pattern: the last search or the last substitute pattern.
+struct search_pat_rec {
+    char_u *text;            // owned; NULL when never set
+    int16_t magic;           // compiled with the magic flag
+    int16_t no_smartcase;    // 'smartcase' does not apply
+    int16_t dir;             // '/' or '?' (row 0 only)
+    int16_t offset_is_line;  // a line offset
+    int16_t offset_at_end;   // 64 when the offset counts from the match end
+    int32_t offset;
 };

@@ -3,9 +3,6 @@
 #include "pattern/regexp.h"
 #include "pattern/search.h"
 
-JUB_STANDIN int32_t regex_match_in_buffer(linenr_t, colnr_t, buffer_rec *, window_rec *, regmmatch_rec *) { return 0; }
-JUB_STANDIN int regex_match_in_string_nl(regmatch_rec *, const char_u *, colnr_t) { return 0; }
-JUB_STANDIN int regex_prog_may_match_newline(regprog_rec *) { return 0; }
 JUB_STANDIN int16_t hlsearch_suspended;
 JUB_STANDIN int motion_by_sentence(int, int32_t) { return 0; }
 JUB_STANDIN int motion_by_paragraph(int, int32_t) { return 0; }

@@ -1,0 +1,711 @@
+// The backtracking engine: walks a node program from one start position
+// without recursion.  Every choice point is an item on an explicit stack
+// whose size 'maxmempattern' bounds.
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "pattern/regex_intern.h"
+#include "pattern/regexp.h"
+
+// A saved position: relative line and byte column, and the length of the
+// loop-position list at the time.
+struct rx_save_rec {
+    linenr_t lnum;
+    int32_t col;
+    int16_t backpos_count;
+};
+
+// Item kinds.
+enum : int16_t {
+    rxs_plain_group = 0, rxs_group_open, rxs_group_close, rxs_zgroup_open, rxs_zgroup_close,
+    rxs_branch, rxs_repeat_more, rxs_repeat_longer, rxs_repeat_shorter, rxs_lookahead,
+    rxs_behind_first, rxs_behind_scan, rxs_star_greedy, rxs_star_lazy,
+};
+
+// Status of the walk.
+enum { rxr_fail = 1, rxr_continue, rxr_break, rxr_match, rxr_nomatch };
+
+struct rx_stack_item_rec {
+    int16_t state;
+    int16_t number;          // group number, repeat number or look-around opcode
+    char_u *node;            // the node that pushed it
+    rx_save_rec save;        // a position
+    const char_u *old_ptr;   // group items: the old start or end (single line)
+    regmatch_pos_rec old_pos;   // the same in multi-line mode
+};
+
+// Directly below a single-character repeat item.
+struct rx_star_rec {
+    int16_t next_byte;
+    int16_t next_byte_other_case;
+    int32_t count;
+    int32_t minimum;
+    int32_t maximum;
+};
+
+// Directly below a look-behind item.
+struct rx_behind_rec {
+    rx_save_rec after;
+    rx_save_rec saved_behind_pos;
+};
+
+union rx_slot {
+    rx_stack_item_rec item;
+    rx_star_rec star;
+    rx_behind_rec behind;
+};
+
+// Every item and extra record counts this many bytes towards 'maxmempattern'.
+constexpr int32_t RX_SLOT_COST = 16;
+// The stack lives in segments, each one allocation well below the
+// allocator's limit, so that only 'maxmempattern' bounds it.
+constexpr int32_t RX_SEGMENT_SLOTS = 1024;
+
+static rx_slot **rx_segments;
+static int32_t rx_segment_count;   // segments allocated
+static int32_t rx_segment_room;    // entries of rx_segments
+static int32_t rx_top;             // slots in use
+
+struct rx_backpos_rec {
+    char_u *node;
+    rx_save_rec pos;
+};
+static rx_backpos_rec *rx_backpos;
+static int32_t rx_backpos_len;
+static int32_t rx_backpos_room;
+
+static char_u *rx_line_copy;
+static uint32_t rx_line_copy_size;
+
+static rx_save_rec regex_behind_pos;
+static int32_t regex_limit_min, regex_limit_max;
+static int32_t regex_brace_min[10], regex_brace_max[10];
+static int16_t regex_brace_count[10];
+
+static rx_slot *slot_at(int32_t i) { return &rx_segments[i / RX_SEGMENT_SLOTS][i % RX_SEGMENT_SLOTS]; }
+
+// A new slot on top of the stack, or NULL (E363 or no memory).
+static rx_slot *rx_alloc_slot(void)
+{
+    if (rx_top * RX_SLOT_COST / 1024 >= p_mmp) {
+        emsg_show("E363: pattern uses more memory than 'maxmempattern'");
+        return nullptr;
+    }
+    if (rx_top >= rx_segment_count * RX_SEGMENT_SLOTS) {
+        if (rx_segment_count >= rx_segment_room) {
+            int32_t room = rx_segment_room + 16;
+            auto *t = static_cast<rx_slot **>(lalloc(static_cast<uint32_t>(room * sizeof(rx_slot *)), 1));
+            if (t == nullptr)
+                return nullptr;
+            if (rx_segment_count > 0)
+                std::memcpy(t, rx_segments, static_cast<size_t>(rx_segment_count) * sizeof(rx_slot *));
+            mem_free(rx_segments);
+            rx_segments = t;
+            rx_segment_room = room;
+        }
+        auto *seg = static_cast<rx_slot *>(lalloc(static_cast<uint32_t>(RX_SEGMENT_SLOTS * sizeof(rx_slot)), 1));
+        if (seg == nullptr)
+            return nullptr;
+        rx_segments[rx_segment_count++] = seg;
+    }
+    return slot_at(rx_top++);
+}
+
+static rx_stack_item_rec *regex_stack_push(int16_t state, char_u *node)
+{
+    rx_slot *s = rx_alloc_slot();
+    if (s == nullptr)
+        return nullptr;
+    s->item.state = state;
+    s->item.node = node;
+    s->item.number = 0;
+    return &s->item;
+}
+
+static rx_stack_item_rec *top_item(void) { return &slot_at(rx_top - 1)->item; }
+static rx_slot *below_top(void) { return slot_at(rx_top - 2); }
+
+void regex_engine_begin(void)
+{
+    rx_top = 0;
+    rx_backpos_len = 0;
+}
+
+void regex_engine_end(void)
+{
+    // The first segment stays for the next match; the rest go back.
+    for (int32_t i = 1; i < rx_segment_count; ++i)
+        mem_free(rx_segments[i]);
+    if (rx_segment_count > 1)
+        rx_segment_count = 1;
+    rx_top = 0;
+    mem_free(rx_backpos);
+    rx_backpos = nullptr;
+    rx_backpos_len = rx_backpos_room = 0;
+    mem_free(rx_line_copy);
+    rx_line_copy = nullptr;
+    rx_line_copy_size = 0;
+}
+
+static int32_t cur_col(void) { return static_cast<int32_t>(regex_input - regex_line); }
+
+static void save_pos(rx_save_rec *s)
+{
+    s->lnum = regex_lnum;
+    s->col = cur_col();
+    s->backpos_count = static_cast<int16_t>(rx_backpos_len);
+}
+
+static void restore_pos(const rx_save_rec *s)
+{
+    if (s->lnum != regex_lnum || regex_match_multi != nullptr) {
+        regex_lnum = s->lnum;
+        regex_line = regex_get_line(regex_lnum);
+    }
+    regex_input = regex_line + s->col;
+    rx_backpos_len = s->backpos_count;
+}
+
+static int pos_equal(const rx_save_rec *s) { return s->lnum == regex_lnum && s->col == cur_col(); }
+
+// Group positions of the running match.
+static void group_get(int z, int end, int n, const char_u **ptr, regmatch_pos_rec *pos)
+{
+    if (regex_match_single != nullptr) {
+        *ptr = z ? (end ? regex_zend_ptr[n] : regex_zstart_ptr[n])
+                 : (end ? regex_match_single->end_ptr[n] : regex_match_single->start_ptr[n]);
+    } else {
+        *pos = z ? (end ? regex_zend_pos[n] : regex_zstart_pos[n])
+                 : (end ? regex_match_multi->end_pos[n] : regex_match_multi->start_pos[n]);
+    }
+}
+
+static void group_set(int z, int end, int n, const char_u *ptr, regmatch_pos_rec pos)
+{
+    if (regex_match_single != nullptr) {
+        const char_u **a = z ? (end ? regex_zend_ptr : regex_zstart_ptr)
+                             : (end ? regex_match_single->end_ptr : regex_match_single->start_ptr);
+        a[n] = ptr;
+    } else {
+        regmatch_pos_rec *a = z ? (end ? regex_zend_pos : regex_zstart_pos)
+                                : (end ? regex_match_multi->end_pos : regex_match_multi->start_pos);
+        a[n] = pos;
+    }
+}
+
+// Compares the text of a group spanning lines (or on another line) with
+// the text at the position, advancing over it.
+static int backref_multi_line(regmatch_pos_rec s, regmatch_pos_rec e)
+{
+    linenr_t clnum = s.lnum;
+    int32_t ccol = s.col;
+    int status = rxr_continue;
+    for (;;) {
+        size_t linelen = std::strlen(reinterpret_cast<const char *>(regex_line));
+        if (rx_line_copy == nullptr || rx_line_copy_size < linelen + 1) {
+            mem_free(rx_line_copy);
+            rx_line_copy_size = static_cast<uint32_t>(linelen + 50);
+            rx_line_copy = static_cast<char_u *>(lalloc(rx_line_copy_size, 1));
+            if (rx_line_copy == nullptr) {
+                rx_line_copy_size = 0;
+                return rxr_fail;
+            }
+        }
+        std::memcpy(rx_line_copy, regex_line, linelen + 1);
+        int32_t col = cur_col();
+        const char_u *l = regex_get_line(clnum);
+        if (l == nullptr) {
+            status = rxr_nomatch;
+            break;
+        }
+        int32_t endc = clnum == e.lnum ? e.col : static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(l)));
+        int32_t len = endc - ccol;
+        if (len < 0 || regex_compare(l + ccol, rx_line_copy + col, len) != 0) {
+            status = rxr_nomatch;
+            break;
+        }
+        col += len;
+        regex_line = regex_get_line(regex_lnum);
+        regex_input = regex_line + col;
+        if (clnum == e.lnum)
+            return rxr_continue;
+        if (*regex_input != NUL || regex_lnum >= regex_max_line + 1) {
+            status = rxr_nomatch;
+            break;
+        }
+        regex_next_line();
+        if (interrupt_flag)
+            return rxr_fail;
+        ++clnum;
+        ccol = 0;
+    }
+    regex_line = regex_get_line(regex_lnum);
+    return status;
+}
+
+static int do_backref(int z, int n)
+{
+    if (z) {
+        regex_clear_zgroups();
+        const char_u *t = regex_extmatch_in != nullptr ? regex_extmatch_in->texts[n] : nullptr;
+        if (t == nullptr)
+            return rxr_continue;
+        int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(t)));
+        if (regex_compare(t, regex_input, len) != 0)
+            return rxr_nomatch;
+        regex_input += len;
+        return rxr_continue;
+    }
+    regex_clear_groups();
+    if (regex_match_single != nullptr) {
+        const char_u *s = regex_match_single->start_ptr[n], *e = regex_match_single->end_ptr[n];
+        if (s == nullptr || e == nullptr || e <= s)
+            return rxr_continue;
+        int len = static_cast<int>(e - s);
+        if (regex_compare(s, regex_input, len) != 0)
+            return rxr_nomatch;
+        regex_input += len;
+        return rxr_continue;
+    }
+    regmatch_pos_rec s = regex_match_multi->start_pos[n], e = regex_match_multi->end_pos[n];
+    if (s.lnum < 0 || e.lnum < 0)
+        return rxr_continue;
+    if (s.lnum == e.lnum && s.lnum == regex_lnum) {
+        int len = e.col - s.col;
+        if (len <= 0)
+            return rxr_continue;
+        if (regex_compare(regex_line + s.col, regex_input, len) != 0)
+            return rxr_nomatch;
+        regex_input += len;
+        return rxr_continue;
+    }
+    if (e.lnum < s.lnum || (e.lnum == s.lnum && e.col <= s.col))
+        return rxr_continue;
+    return backref_multi_line(s, e);
+}
+
+static int is_single_position_node(int op)
+{
+    if (op >= rxop_any + rxop_with_nl && op <= rxop_nonupper + rxop_with_nl)
+        return 1;
+    if (op >= rxop_any && op <= rxop_nonupper)
+        return 1;
+    switch (op) {
+    case rxop_bol:
+    case rxop_eol:
+    case rxop_exact:
+    case rxop_empty:
+    case rxop_bow:
+    case rxop_eow:
+    case rxop_newline:
+    case rxop_behind_pos:
+    case rxop_bof:
+    case rxop_eof:
+    case rxop_cursor:
+    case rxop_lnum:
+    case rxop_col:
+    case rxop_vcol:
+    case rxop_mark:
+    case rxop_visual:
+        return 1;
+    }
+    return 0;
+}
+
+static int upper_ascii(int c) { return c >= 'A' && c <= 'Z'; }
+static int lower_ascii(int c) { return c >= 'a' && c <= 'z'; }
+
+// One step of the forward walk at scan; sets *next.
+static int walk_node(char_u *scan, char_u **next)
+{
+    int op = regex_op(scan);
+    *next = regex_next_node(scan);
+    if (op == rxop_behind_pos)
+        return pos_equal(&regex_behind_pos) ? rxr_continue : rxr_nomatch;
+    if (is_single_position_node(op))
+        return regex_node_test(scan) ? rxr_continue : rxr_nomatch;
+    if (op == rxop_end)
+        return rxr_match;
+    if (op == rxop_branch) {
+        if (*next == nullptr || regex_op(*next) != rxop_branch) {
+            *next = regex_operand(scan);
+            return rxr_continue;
+        }
+        rx_stack_item_rec *it = regex_stack_push(rxs_branch, scan);
+        return it == nullptr ? rxr_fail : rxr_break;
+    }
+    if (op == rxop_back) {
+        int32_t i = 0;
+        while (i < rx_backpos_len && rx_backpos[i].node != scan)
+            ++i;
+        if (i == rx_backpos_len) {
+            if (rx_backpos_len >= rx_backpos_room) {
+                int32_t room = rx_backpos_room + 10;
+                auto *t = static_cast<rx_backpos_rec *>(lalloc(static_cast<uint32_t>(room * sizeof(rx_backpos_rec)), 1));
+                if (t == nullptr)
+                    return rxr_fail;
+                if (rx_backpos_len > 0)
+                    std::memcpy(t, rx_backpos, static_cast<size_t>(rx_backpos_len) * sizeof(rx_backpos_rec));
+                mem_free(rx_backpos);
+                rx_backpos = t;
+                rx_backpos_room = room;
+            }
+            rx_backpos[i].node = scan;
+            ++rx_backpos_len;
+        } else if (pos_equal(&rx_backpos[i].pos)) {
+            return rxr_nomatch;   // the loop made no progress
+        }
+        save_pos(&rx_backpos[i].pos);
+        return rxr_continue;
+    }
+    if (op == rxop_star || op == rxop_plus || op == rxop_repeat_simple) {
+        int next_byte = 0, other = 0;
+        if (*next != nullptr && regex_op(*next) == rxop_exact) {
+            next_byte = regex_operand(*next)[0];
+            other = next_byte;
+            if (regex_ignore_case) {
+                if (upper_ascii(next_byte))
+                    other = case_lower_table[next_byte];
+                else if (lower_ascii(next_byte))
+                    other = case_upper_table[next_byte];
+            }
+        }
+        int32_t minval, maxval;
+        if (op == rxop_star) {
+            minval = 0;
+            maxval = REGEX_UNLIMITED;
+        } else if (op == rxop_plus) {
+            minval = 1;
+            maxval = REGEX_UNLIMITED;
+        } else {
+            minval = regex_limit_min;
+            maxval = regex_limit_max;
+        }
+        int32_t count = regex_repeat_count(regex_operand(scan), maxval);
+        if (interrupt_flag)
+            return rxr_fail;
+        if (count < (minval < maxval ? minval : maxval))
+            return rxr_nomatch;
+        rx_slot *rec = rx_alloc_slot();
+        if (rec == nullptr)
+            return rxr_fail;
+        rec->star.next_byte = static_cast<int16_t>(next_byte);
+        rec->star.next_byte_other_case = static_cast<int16_t>(other);
+        rec->star.count = count;
+        rec->star.minimum = minval;
+        rec->star.maximum = maxval;
+        rx_stack_item_rec *it = regex_stack_push(minval <= maxval ? rxs_star_greedy : rxs_star_lazy, scan);
+        if (it == nullptr)
+            return rxr_fail;
+        save_pos(&it->save);
+        return rxr_break;
+    }
+    if (op == rxop_repeat_limits) {
+        char_u *n = *next;
+        const char_u *opnd = regex_operand(scan);
+        if (n != nullptr && regex_op(n) == rxop_repeat_simple) {
+            regex_limit_min = regex_get_u32(opnd);
+            regex_limit_max = regex_get_u32(opnd + 4);
+        } else if (n != nullptr && regex_op(n) >= rxop_repeat_complex && regex_op(n) <= rxop_repeat_complex + 9) {
+            int i = regex_op(n) - rxop_repeat_complex;
+            regex_brace_min[i] = regex_get_u32(opnd);
+            regex_brace_max[i] = regex_get_u32(opnd + 4);
+            regex_brace_count[i] = 0;
+        } else {
+            emsg_show("E473: Internal error");
+            return rxr_fail;
+        }
+        return rxr_continue;
+    }
+    if (op >= rxop_repeat_complex && op <= rxop_repeat_complex + 9) {
+        int i = op - rxop_repeat_complex;
+        ++regex_brace_count[i];
+        int32_t lo = regex_brace_min[i] <= regex_brace_max[i] ? regex_brace_min[i] : regex_brace_max[i];
+        int16_t state = -1;
+        if (regex_brace_count[i] <= lo) {
+            state = rxs_repeat_more;
+            *next = regex_operand(scan);
+        } else if (regex_brace_min[i] <= regex_brace_max[i]) {
+            if (regex_brace_count[i] <= regex_brace_max[i]) {
+                state = rxs_repeat_longer;
+                *next = regex_operand(scan);
+            }
+        } else if (regex_brace_count[i] <= regex_brace_min[i]) {
+            state = rxs_repeat_shorter;
+        }
+        if (state >= 0) {
+            rx_stack_item_rec *it = regex_stack_push(state, scan);
+            if (it == nullptr)
+                return rxr_fail;
+            it->number = static_cast<int16_t>(i);
+            save_pos(&it->save);
+        }
+        return rxr_continue;
+    }
+    if (op == rxop_ahead || op == rxop_not_ahead || op == rxop_atomic) {
+        rx_stack_item_rec *it = regex_stack_push(rxs_lookahead, scan);
+        if (it == nullptr)
+            return rxr_fail;
+        it->number = static_cast<int16_t>(op);
+        save_pos(&it->save);
+        *next = regex_operand(scan);
+        return rxr_continue;
+    }
+    if (op == rxop_behind || op == rxop_not_behind) {
+        if (rx_alloc_slot() == nullptr)
+            return rxr_fail;
+        rx_stack_item_rec *it = regex_stack_push(rxs_behind_first, scan);
+        if (it == nullptr)
+            return rxr_fail;
+        it->number = static_cast<int16_t>(op);
+        save_pos(&it->save);
+        return rxr_continue;
+    }
+    int z = 0, end = 0, n = -1;
+    if (op >= rxop_open && op <= rxop_open + 9)
+        n = op - rxop_open;
+    else if (op >= rxop_close && op <= rxop_close + 9)
+        n = op - rxop_close, end = 1;
+    else if (op >= rxop_zopen + 1 && op <= rxop_zopen + 9)
+        n = op - rxop_zopen, z = 1;
+    else if (op >= rxop_zclose + 1 && op <= rxop_zclose + 9)
+        n = op - rxop_zclose, z = 1, end = 1;
+    if (n >= 0) {
+        if (z)
+            regex_clear_zgroups();
+        else
+            regex_clear_groups();
+        rx_stack_item_rec *it =
+            regex_stack_push(static_cast<int16_t>(z ? (end ? rxs_zgroup_close : rxs_zgroup_open)
+                                                    : (end ? rxs_group_close : rxs_group_open)),
+                             scan);
+        if (it == nullptr)
+            return rxr_fail;
+        it->number = static_cast<int16_t>(n);
+        group_get(z, end, n, &it->old_ptr, &it->old_pos);
+        group_set(z, end, n, regex_input, {regex_lnum, static_cast<colnr_t>(cur_col())});
+        return rxr_continue;
+    }
+    if (op == rxop_nopen || op == rxop_nclose)
+        return regex_stack_push(rxs_plain_group, scan) == nullptr ? rxr_fail : rxr_continue;
+    if (op >= rxop_backref + 1 && op <= rxop_backref + 9)
+        return do_backref(0, op - rxop_backref);
+    if (op >= rxop_zref + 1 && op <= rxop_zref + 9)
+        return do_backref(1, op - rxop_zref);
+    emsg_show("E44: Corrupted regexp program");
+    return rxr_fail;
+}
+
+// Handles the top item while unwinding; may set *scan for a new walk.
+static int unwind_item(int status, char_u **scan)
+{
+    rx_stack_item_rec *it = top_item();
+    switch (it->state) {
+    case rxs_plain_group:
+        --rx_top;
+        return status;
+    case rxs_group_open:
+    case rxs_group_close:
+    case rxs_zgroup_open:
+    case rxs_zgroup_close:
+        if (status == rxr_nomatch)
+            group_set(it->state == rxs_zgroup_open || it->state == rxs_zgroup_close,
+                      it->state == rxs_group_close || it->state == rxs_zgroup_close, it->number, it->old_ptr,
+                      it->old_pos);
+        --rx_top;
+        return status;
+    case rxs_branch: {
+        if (status == rxr_match) {
+            --rx_top;
+            return status;
+        }
+        if (status != rxr_break)
+            restore_pos(&it->save);
+        char_u *alt = it->node;
+        if (alt == nullptr || regex_op(alt) != rxop_branch) {
+            --rx_top;
+            return rxr_nomatch;
+        }
+        it->node = regex_next_node(alt);
+        save_pos(&it->save);
+        *scan = regex_operand(alt);
+        return rxr_continue;
+    }
+    case rxs_repeat_more:
+        if (status == rxr_nomatch) {
+            restore_pos(&it->save);
+            --regex_brace_count[it->number];
+        }
+        --rx_top;
+        return status;
+    case rxs_repeat_longer:
+        if (status == rxr_nomatch) {
+            restore_pos(&it->save);
+            --regex_brace_count[it->number];
+            *scan = regex_next_node(it->node);
+            status = rxr_continue;
+        }
+        --rx_top;
+        return status;
+    case rxs_repeat_shorter:
+        --rx_top;
+        if (status == rxr_nomatch) {
+            restore_pos(&it->save);
+            *scan = regex_operand(it->node);
+            status = rxr_continue;
+        }
+        return status;
+    case rxs_lookahead: {
+        int op = it->number;
+        if ((status == rxr_match && op == rxop_not_ahead) || (status == rxr_nomatch && op != rxop_not_ahead)) {
+            status = rxr_nomatch;
+        } else {
+            status = rxr_continue;
+            if (op != rxop_atomic)
+                restore_pos(&it->save);
+            *scan = regex_next_node(it->node);
+        }
+        --rx_top;
+        return status;
+    }
+    case rxs_behind_first: {
+        rx_behind_rec *rec = &below_top()->behind;
+        if (status == rxr_nomatch) {
+            rx_top -= 2;
+            return status;
+        }
+        save_pos(&rec->after);
+        rec->saved_behind_pos = regex_behind_pos;
+        regex_behind_pos = it->save;
+        it->state = rxs_behind_scan;
+        restore_pos(&it->save);
+        *scan = regex_operand(it->node);
+        return rxr_continue;
+    }
+    case rxs_behind_scan: {
+        rx_behind_rec *rec = &below_top()->behind;
+        if (status == rxr_match && pos_equal(&regex_behind_pos)) {
+            regex_behind_pos = rec->saved_behind_pos;
+            if (it->number == rxop_behind)
+                restore_pos(&rec->after);
+            else
+                status = rxr_nomatch;
+            rx_top -= 2;
+            return status;
+        }
+        int moved = 0;
+        if (it->save.col > 0) {
+            --it->save.col;
+            moved = 1;
+        } else if (regex_match_multi != nullptr && it->save.lnum >= regex_behind_pos.lnum) {
+            const char_u *prev = regex_get_line(it->save.lnum - 1);
+            if (prev != nullptr) {
+                --it->save.lnum;
+                it->save.col = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev)));
+                moved = 1;
+            }
+        }
+        if (moved) {
+            restore_pos(&it->save);
+            *scan = regex_operand(it->node);
+            return rxr_continue;
+        }
+        regex_behind_pos = rec->saved_behind_pos;
+        if (it->number == rxop_not_behind) {
+            restore_pos(&rec->after);
+            status = rxr_match;
+        } else {
+            status = rxr_nomatch;
+        }
+        rx_top -= 2;
+        return status;
+    }
+    case rxs_star_greedy:
+    case rxs_star_lazy: {
+        rx_star_rec *rec = &below_top()->star;
+        if (status == rxr_match) {
+            rx_top -= 2;
+            return status;
+        }
+        if (status != rxr_break)
+            restore_pos(&it->save);
+        for (;;) {
+            if (status == rxr_break) {
+                status = rxr_nomatch;
+            } else if (it->state == rxs_star_greedy) {
+                if (--rec->count < rec->minimum)
+                    break;
+                if (regex_input == regex_line) {
+                    const char_u *prev = regex_get_line(regex_lnum - 1);
+                    if (prev == nullptr || regex_lnum == 0)
+                        break;
+                    --regex_lnum;
+                    regex_line = prev;
+                    regex_input = prev + std::strlen(reinterpret_cast<const char *>(prev));
+                    break_check_every2000();
+                } else {
+                    --regex_input;
+                }
+                if (interrupt_flag)
+                    break;
+            } else {
+                if (rec->count == rec->minimum || regex_repeat_count(regex_operand(it->node), 1) == 0)
+                    break;
+                ++rec->count;
+                if (interrupt_flag)
+                    break;
+            }
+            if (rec->next_byte == 0 || *regex_input == rec->next_byte || *regex_input == rec->next_byte_other_case) {
+                save_pos(&it->save);
+                *scan = regex_next_node(it->node);
+                return rxr_continue;
+            }
+        }
+        rx_top -= 2;
+        return rxr_nomatch;
+    }
+    }
+    emsg_show("E44: Corrupted regexp program");
+    return rxr_fail;
+}
+
+int regex_run(char_u *scan)
+{
+    rx_top = 0;
+    rx_backpos_len = 0;
+    int status;
+    for (;;) {
+        break_check_every2000();
+        for (;;) {
+            if (interrupt_flag) {
+                status = rxr_fail;
+                break;
+            }
+            if (scan == nullptr) {
+                emsg_show("E44: Corrupted regexp program");
+                status = rxr_fail;
+                break;
+            }
+            char_u *next;
+            status = walk_node(scan, &next);
+            if (status != rxr_continue)
+                break;
+            scan = next;
+        }
+        while (rx_top > 0 && status != rxr_fail) {
+            status = unwind_item(status, &scan);
+            if (status == rxr_continue)
+                break;
+        }
+        if (status != rxr_continue)
+            break;
+    }
+    if (status == rxr_fail)
+        interrupt_flag = 1;
+    return status == rxr_match;
+}

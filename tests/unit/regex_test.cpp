@@ -1,0 +1,871 @@
+// The pattern engine: a table of (pattern, text, match, submatches) rows,
+// checked a second time against the C library's POSIX matcher where the
+// pattern has an extended-regex equivalent; compile errors; matching
+// along buffer lines; the memory limit; substitution strings.
+#include <gtest/gtest.h>
+
+#include <regex.h>
+
+#include <cstring>
+
+#include <string>
+#include <vector>
+
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core_test_support.h"
+#include "display/input.h"
+#include "option_fixture.h"
+#include "pattern/regexp.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+namespace {
+
+// A group that took no part in the match.
+const char *const UNSET = "<unset>";
+
+struct Row {
+    const char *pat;
+    const char *text;
+    int start;                        // -1: no match
+    int end;
+    std::vector<const char *> groups; // groups 1.. to check (UNSET: none)
+    const char *ere = nullptr;        // the POSIX extended equivalent, or NULL
+    int ic = 0;                       // the record asks to ignore case
+};
+
+void engine_setup()
+{
+    option_fixture_init();
+    std::string args = "isp& isk&jub isi& isf& magic& mmp&";
+    opt_parse_set_args(0, reinterpret_cast<char_u *>(args.data()));
+    interrupt_flag = 0;
+    core_test_reset();
+}
+
+const Row ROWS[] = {
+    // Literals and the magic levels.
+    {R"(abc)", "xabcx", 1, 4, {}, "abc"},
+    {R"(abc)", "ab", -1, 0, {}, "abc"},
+    {R"()", "abc", 0, 0, {}, nullptr},
+    {R"(b)", "abc", 1, 2, {}, "b"},
+    {R"(a*)", "aaab", 0, 3, {}, "a*"},
+    {R"(*a)", "x*a", 1, 3, {}, nullptr},
+    {R"(^*)", "*x", 0, 1, {}, nullptr},
+    {R"(\(*\))", "a*", 1, 2, {"*"}, nullptr},
+    {R"(a\*)", "aa*", 1, 3, {}, nullptr},
+    {R"(\Ma*)", "aaa", -1, 0, {}, nullptr},
+    {R"(\Ma*)", "ba*", 1, 3, {}, nullptr},
+    {R"(\Ma\*)", "aaab", 0, 3, {}, nullptr},
+    {R"(\Ma.c)", "abc", -1, 0, {}, nullptr},
+    {R"(\Ma.c)", "xa.c", 1, 4, {}, nullptr},
+    {R"(\Ma\.c)", "abc", 0, 3, {}, nullptr},
+    {R"(\M[ab])", "b[ab]", 1, 5, {}, nullptr},
+    {R"(\M\[ab]\+)", "xbab", 1, 4, {}, nullptr},
+    {R"(\M~)", "a~", 1, 2, {}, nullptr},
+    {R"(\Ma\{2})", "aaa", 0, 2, {}, nullptr},
+    {R"(\V.*)", "a.*b", 1, 3, {}, nullptr},
+    {R"(\V\.\*)", "abc", 0, 3, {}, nullptr},
+    {R"(\V[a])", "x[a]", 1, 4, {}, nullptr},
+    {R"(\V^a)", "x^a", 1, 3, {}, nullptr},
+    {R"(\V\^a)", "ab", 0, 1, {}, nullptr},
+    {R"(\V\^a)", "ba", -1, 0, {}, nullptr},
+    {R"(\Va$)", "a$", 0, 2, {}, nullptr},
+    {R"(\Va\$)", "ba", 1, 2, {}, nullptr},
+    {R"(\Va\+)", "baa", 1, 3, {}, nullptr},
+    {R"(\v<\w+>)", "  foo bar", 2, 5, {}, nullptr},
+    {R"(\<\w\+\>)", "  foo bar", 2, 5, {}, nullptr},
+    {R"(\v\(a\))", "(a)", 0, 3, {}, "\\(a\\)"},
+    {R"(\va\=)", "a=", 0, 2, {}, nullptr},
+    {R"(\va!)", "a!", 0, 2, {}, "a!"},
+    {R"(\v\<a)", "<a", 0, 2, {}, nullptr},
+    {R"(\v#\%)", "x#%", 1, 3, {}, nullptr},
+    {R"(x\vb+\ma+)", "xbba+", 0, 5, {}, nullptr},
+    {R"(a\.c)", "abc a.c", 4, 7, {}, "a\\.c"},
+    {R"(a.c)", "abc", 0, 3, {}, "a.c"},
+    {R"(a\/b\\c\-)", "a/b\\c-", 0, 6, {}, nullptr},
+    {R"(\r\t\e\b)", "x\r\t\x1b\b", 1, 5, {}, nullptr},
+    {R"(foo$bar)", "foo$bar", 0, 7, {}, nullptr},
+    {R"(foo$\|bar)", "xfoo", 1, 4, {}, nullptr},
+    {R"(foo$\|bar)", "foo bar", 4, 7, {}, nullptr},
+    {R"(a$\c)", "xA", 1, 2, {}, nullptr},
+    {R"(x^)", "x^", 0, 2, {}, nullptr},
+    {R"(\(^a\))", "ab", 0, 1, {"a"}, "(^a)"},
+    {R"(b\|^a)", "ab", 0, 1, {}, nullptr},
+    {R"(\%(^a\))", "ab", 0, 1, {}, nullptr},
+    {R"(\v(^a|b$))", "cb", 1, 2, {"b"}, "(^a|b$)"},
+
+    // Anchors and positions.
+    {R"(^a)", "ba", -1, 0, {}, "^a"},
+    {R"(^a)", "ab", 0, 1, {}, "^a"},
+    {R"(a$)", "aba", 2, 3, {}, "a$"},
+    {R"(^$)", "", 0, 0, {}, "^$"},
+    {R"(^$)", "x", -1, 0, {}, "^$"},
+    {R"(\_^a)", "ab", 0, 1, {}, nullptr},
+    {R"(a\_$)", "ba", 1, 2, {}, nullptr},
+    {R"(x\_^)", "x", -1, 0, {}, nullptr},
+    {R"(\%^a)", "ab", 0, 1, {}, nullptr},
+    {R"(\%^b)", "ab", -1, 0, {}, nullptr},
+    {R"(a\%$)", "aba", 2, 3, {}, nullptr},
+    {R"(\<foo\>)", "foobar foo", 7, 10, {}, nullptr},
+    {R"(\<bar)", "foobar", -1, 0, {}, nullptr},
+    {R"(foo\>)", "foo.", 0, 3, {}, nullptr},
+    {R"(foo\>)", "foox foo", 5, 8, {}, nullptr},
+    {R"(\>)", "ab c", 2, 2, {}, nullptr},
+    {R"(\%3cx)", "xxx", 2, 3, {}, nullptr},
+    {R"(\%<3c.)", "abc", 0, 1, {}, nullptr},
+    {R"(\%>2c.)", "abc", 2, 3, {}, nullptr},
+    {R"(\%2v.)", "abc", 1, 2, {}, nullptr},
+    {R"(\%1l)", "abc", -1, 0, {}, nullptr},
+    {R"(\%<9l)", "abc", -1, 0, {}, nullptr},
+    {R"(\%#)", "abc", -1, 0, {}, nullptr},
+    {R"(\%V)", "abc", -1, 0, {}, nullptr},
+    {R"(\zsb)", "ab", 1, 2, {}, nullptr},
+    {R"(foo\zsbar)", "foobar", 3, 6, {}, nullptr},
+    {R"(foo\zebar)", "foobar foo", 0, 3, {}, nullptr},
+    {R"(foo\zebar)", "foo foobar", 4, 7, {}, nullptr},
+    {R"(\(a\)\zsb)", "ab", 1, 2, {"a"}, nullptr},
+    {R"(a\zs)", "xa", 2, 2, {}, nullptr},
+    {R"(a\zsb\zec)", "abc", 1, 2, {}, nullptr},
+
+    // Multis.
+    {R"(a*)", "", 0, 0, {}, "a*"},
+    {R"(a*)", "baa", 0, 0, {}, "a*"},
+    {R"(a\+)", "baaa", 1, 4, {}, nullptr},
+    {R"(\va+)", "baaa", 1, 4, {}, "a+"},
+    {R"(a\=)", "b", 0, 0, {}, nullptr},
+    {R"(ab\=c)", "ac", 0, 2, {}, nullptr},
+    {R"(ab\?c)", "abc", 0, 3, {}, nullptr},
+    {R"(\vab?c)", "xabc", 1, 4, {}, "ab?c"},
+    {R"(\vab?c)", "xac", 1, 3, {}, "ab?c"},
+    {R"(a\{2,3})", "aaaa", 0, 3, {}, nullptr},
+    {R"(\va{2,3})", "baaaa", 1, 4, {}, "a{2,3}"},
+    {R"(\va{2})", "aaa", 0, 2, {}, "a{2}"},
+    {R"(\va{2,})", "aaaaa", 0, 5, {}, "a{2,}"},
+    {R"(\va{,2})", "aaa", 0, 2, {}, "a{0,2}"},
+    {R"(\va{2,3}b)", "aab aaab", 0, 3, {}, "a{2,3}b"},
+    {R"(\va{3}b)", "aab aaab", 4, 8, {}, "a{3}b"},
+    {R"(a\{})", "aaa", 0, 3, {}, nullptr},
+    {R"(a\{,})", "aaa", 0, 3, {}, nullptr},
+    {R"(a\{-1,3})", "aaa", 0, 1, {}, nullptr},
+    {R"(a\{-})", "aaa", 0, 0, {}, nullptr},
+    {R"(a\{-1,})", "aaa", 0, 1, {}, nullptr},
+    {R"(a\{-,2}b)", "aab", 0, 3, {}, nullptr},
+    {R"(a\{-2,4}b)", "aaaab", 0, 5, {}, nullptr},
+    {R"(a\{-2})", "aaa", 0, 2, {}, nullptr},
+    {R"(a\{3,1})", "aaaa", 0, 3, {}, nullptr},
+    {R"(a\{1,3\})", "aaaa", 0, 3, {}, nullptr},
+    {R"(x\{0})", "x", 0, 0, {}, nullptr},
+    {R"(\va{0}b)", "ab", 1, 2, {}, nullptr},
+    {R"(x.*y)", "xaayby", 0, 6, {}, "x.*y"},
+    {R"(x.\{-}y)", "xaayby", 0, 4, {}, nullptr},
+    {R"(\vx.{-}y)", "xaayby", 0, 4, {}, nullptr},
+    {R"(a*b)", "aaac", -1, 0, {}, "a*b"},
+    {R"(a*b)", "aaab", 0, 4, {}, "a*b"},
+    {R"(a*ab)", "aaab", 0, 4, {}, "a*ab"},
+    {R"(\ca*B)", "AaAb", 0, 4, {}, nullptr},
+    {R"(\(ab\)\{2,3})", "ababab", 0, 6, {"ab"}, nullptr},
+    {R"(\v(ab){2,3})", "abababab", 0, 6, {"ab"}, "(ab){2,3}"},
+    {R"(\v(ab){2})", "xabab", 1, 5, {"ab"}, "(ab){2}"},
+    {R"(\(ab\)\{-2,3})", "ababab", 0, 4, {"ab"}, nullptr},
+    {R"(\(ab\)\{-1,}c)", "ababc", 0, 5, {"ab"}, nullptr},
+    {R"(\v(a|b){2}c)", "abc", 0, 3, {"b"}, "(a|b){2}c"},
+    {R"(\v(a|bc){1,3}d)", "abcad", 0, 5, {"a"}, "(a|bc){1,3}d"},
+    {R"(\(a*\)*b)", "aab", 0, 3, {}, nullptr},
+    {R"(\(a*\)*b)", "aaaa", -1, 0, {}, nullptr},
+    {R"(\(a*\)\+b)", "aab", 0, 3, {}, nullptr},
+    {R"(\(\)*)", "x", 0, 0, {""}, nullptr},
+    {R"(\v(a+)+b)", "aaab", 0, 4, {"aaa"}, "(a+)+b"},
+    {R"([ab]*c)", "abbac", 0, 5, {}, "[ab]*c"},
+    {R"(\v[ab]+c)", "xabbac", 1, 6, {}, "[ab]+c"},
+    {R"(.*)", "abc", 0, 3, {}, ".*"},
+    {R"(.\+b)", "abab", 0, 4, {}, nullptr},
+    {R"(\d*5)", "12345", 0, 5, {}, nullptr},
+    {R"(\(a\|ab\)\(c\|bcd\)\(d*\))", "abcd", 0, 4, {"a", "bcd", ""}, nullptr},
+    {R"(\(fo*\)\@>o)", "fooo", -1, 0, {}, nullptr},
+    {R"(\(fo*\)o)", "fooo", 0, 4, {"foo"}, nullptr},
+    {R"(\(a*\)\@>b)", "aab", 0, 3, {"aa"}, nullptr},
+    {R"(\v(a|ab)@>c)", "abc", -1, 0, {}, nullptr},
+
+    // Alternatives and concats.
+    {R"(foo\|bar)", "xbar", 1, 4, {}, nullptr},
+    {R"(\vfoo|bar)", "xbar", 1, 4, {}, "foo|bar"},
+    {R"(\va|b|c)", "xxc", 2, 3, {}, "a|b|c"},
+    {R"(\(a\|b\)*c)", "ababc", 0, 5, {"b"}, nullptr},
+    {R"(\v(a|b)*c)", "ababc", 0, 5, {"b"}, "(a|b)*c"},
+    {R"(\v(cat|dog)s?)", "hotdogs", 3, 7, {"dog"}, "(cat|dog)s?"},
+    {R"(a\|ab)", "ab", 0, 1, {}, nullptr},
+    {R"(ab\|a)", "ab", 0, 2, {}, "ab|a"},
+    {R"(\%(a\|b\)c)", "bc", 0, 2, {}, nullptr},
+    {R"(\v%(x|y)+z)", "axyxz", 1, 5, {}, nullptr},
+    {R"(\v(x|y)+z)", "axyxz", 1, 5, {"x"}, "(x|y)+z"},
+    {R"(\|a)", "a", 0, 0, {}, nullptr},
+    {R"(a\|)", "b", 0, 0, {}, nullptr},
+    {R"(\(\)\|a)", "a", 0, 0, {""}, nullptr},
+    {R"(.*Peter\&.*Bob)", "Bob and Peter", 0, 3, {}, nullptr},
+    {R"(.*Peter\&.*Bob)", "Bob and Paul", -1, 0, {}, nullptr},
+    {R"(foo\&...)", "xfoobar", 1, 4, {}, nullptr},
+    {R"(\v.*a&.*b&c)", "cab", 0, 1, {}, nullptr},
+
+    // Look-around.
+    {R"(foo\(bar\)\@=)", "foobar", 0, 3, {"bar"}, nullptr},
+    {R"(foo\(bar\)\@!)", "foobar foobaz", 7, 10, {UNSET}, nullptr},
+    {R"(\(foo\)\@<=bar)", "foobar", 3, 6, {"foo"}, nullptr},
+    {R"(\(foo\)\@<=bar)", "fobar", -1, 0, {}, nullptr},
+    {R"(\(foo\)\@<!bar)", "foobar", -1, 0, {}, nullptr},
+    {R"(\(foo\)\@<!bar)", "fobar", 2, 5, {}, nullptr},
+    {R"(\v(foo)@<=bar)", "xfoobar", 4, 7, {}, nullptr},
+    {R"(\(\d\+\)\@<=px)", "12px", 2, 4, {}, nullptr},
+    {R"(\(a\)\@<=\1)", "aa", 1, 1, {"a"}, nullptr},
+    {R"(\%(^\s*\)\@<=x)", "  x x", 2, 3, {}, nullptr},
+    {R"(\(a\|ab\)\@<=c)", "abc", 2, 3, {}, nullptr},
+    {R"(\v(<\w)@<!x)", "ax x", 3, 4, {}, nullptr},
+    {R"(\v(\.)@!\w+)", ".ab", 1, 3, {}, nullptr},
+    {R"(\v^(.*bad)@!.*$)", "good", 0, 4, {}, nullptr},
+    {R"(\v^(.*bad)@!.*$)", "so bad", -1, 0, {}, nullptr},
+
+    // Groups and back references.
+    {R"(\(a\)\1)", "aa", 0, 2, {"a"}, nullptr},
+    {R"(\(a\+\)b\1)", "aabaa", 0, 5, {"aa"}, nullptr},
+    {R"(\(a\+\)b\1)", "aaba", 1, 4, {"a"}, nullptr},
+    {R"(\(\w\+\) \1)", "the the cat", 0, 7, {"the"}, nullptr},
+    {R"(\v^(\w+)\s+\1$)", "hey hey", 0, 7, {"hey"}, nullptr},
+    {R"(\v(\w)(\w)\2\1)", "xabba", 1, 5, {"a", "b"}, nullptr},
+    {R"(\(a\)\|b)", "b", 0, 1, {UNSET}, nullptr},
+    {R"(\(x\)\=y)", "y", 0, 1, {UNSET}, nullptr},
+    {R"(\(x\)\=\1y)", "y", 0, 1, {UNSET}, nullptr},
+    {R"(\(\(a\)b\))", "ab", 0, 2, {"ab", "a"}, "((a)b)"},
+    {R"(\(a\)\(b\)\(c\)\(d\)\(e\)\(f\)\(g\)\(h\)\(i\))", "abcdefghi", 0, 9,
+     {"a", "b", "c", "d", "e", "f", "g", "h", "i"}, nullptr},
+    {R"(\v(a)(b)(c)(d)(e)(f)(g)(h)(i)\9)", "abcdefghii", 0, 10, {"a", "b", "c", "d", "e", "f", "g", "h", "i"},
+     nullptr},
+    {R"(\%(a\)\(b\))", "ab", 0, 2, {"b"}, nullptr},
+    {R"(\v(a)%(b)(c))", "abc", 0, 3, {"a", "c"}, nullptr},
+    {R"(\c\(a\)\1)", "aA", 0, 2, {"a"}, nullptr},
+    {R"(\(a\)\1)", "aA", -1, 0, {}, nullptr},
+    {R"(\v(a*)b\1c)", "aabaac abc", 0, 6, {"aa"}, nullptr},
+
+    // Classes.
+    {R"(\s\+)", "a \t b", 1, 4, {}, nullptr},
+    {R"(\S\+)", "  ab ", 2, 4, {}, nullptr},
+    {R"(\d\+)", "ab123c", 2, 5, {}, nullptr},
+    {R"(\v\d+)", "ab123c", 2, 5, {}, "[0-9]+"},
+    {R"(\D\+)", "12ab3", 2, 4, {}, nullptr},
+    {R"(\x\+)", "zzBEEFzz", 2, 6, {}, nullptr},
+    {R"(\X)", "abcz", 3, 4, {}, nullptr},
+    {R"(\o\+)", "98765", 2, 5, {}, nullptr},
+    {R"(\O)", "0128", 3, 4, {}, nullptr},
+    {R"(\w\+)", "  a_1 ", 2, 5, {}, nullptr},
+    {R"(\v\w+)", "- a_1 ", 2, 5, {}, "[[:alnum:]_]+"},
+    {R"(\W)", "ab-c", 2, 3, {}, nullptr},
+    {R"(\h\w*)", "9_ab1", 1, 5, {}, nullptr},
+    {R"(\H)", "_a9", 2, 3, {}, nullptr},
+    {R"(\a\+)", "12Ab3", 2, 4, {}, nullptr},
+    {R"(\A)", "ab1", 2, 3, {}, nullptr},
+    {R"(\l\+)", "ABcdE", 2, 4, {}, nullptr},
+    {R"(\L)", "ab1", 2, 3, {}, nullptr},
+    {R"(\u\+)", "abCDe", 2, 4, {}, nullptr},
+    {R"(\U)", "AB1", 2, 3, {}, nullptr},
+    {R"(\i\+)", "  ab_9 ", 2, 6, {}, nullptr},
+    {R"(\I)", "9a", 1, 2, {}, nullptr},
+    {R"(\k\+)", "  word1 ", 2, 7, {}, nullptr},
+    {R"(\K)", "1a", 1, 2, {}, nullptr},
+    {R"(\f\+)", " /tmp/a.txt ", 1, 11, {}, nullptr},
+    {R"(\F)", "9/", 1, 2, {}, nullptr},
+    {R"(\p\+)", "\x01" "ab", 1, 3, {}, nullptr},
+    {R"(\P)", "1a", 1, 2, {}, nullptr},
+    {R"(\p)", "\t", -1, 0, {}, nullptr},
+    {R"(a\D)", "a", -1, 0, {}, nullptr},
+    {R"(a\S)", "a", -1, 0, {}, nullptr},
+    {R"(a.)", "a", -1, 0, {}, "a."},
+    {R"(\s)", "\r", -1, 0, {}, nullptr},
+    {R"(a\_s*)", "a", 0, 1, {}, nullptr},
+    {R"(\_.\+)", "ab", 0, 2, {}, nullptr},
+    {R"(\_x\+)", "zff", 1, 3, {}, nullptr},
+    {R"(\ca\l)", "AB", -1, 0, {}, nullptr},
+
+    // Collections.
+    {R"([abc]\+)", "xxbcay", 2, 5, {}, nullptr},
+    {R"(\v[abc]+)", "xxbcay", 2, 5, {}, "[abc]+"},
+    {R"(\v[^abc]+)", "abxyc", 2, 4, {}, "[^abc]+"},
+    {R"(\v[a-c]+)", "zabcd", 1, 4, {}, "[a-c]+"},
+    {R"(\v[]a-]+)", "x]a-y", 1, 4, {}, "[]a-]+"},
+    {R"(\v[^]]+)", "]]ab]", 2, 4, {}, "[^]]+"},
+    {R"([a-c-e]\+)", "x-aecd", 1, 5, {}, nullptr},
+    {R"(\v[-a]+)", "b-a-", 1, 4, {}, "[-a]+"},
+    {R"(\v[a-]+)", "b-a-", 1, 4, {}, "[a-]+"},
+    {R"(\v[^a-z]+)", "abC1d", 2, 4, {}, "[^a-z]+"},
+    {R"(\v[0-9]{4}-[0-9]{2})", "on 2024-05-01", 3, 10, {}, "[0-9]{4}-[0-9]{2}"},
+    {R"([[:alpha:][:digit:]_]\+)", "-ab9_-", 1, 5, {}, nullptr},
+    {R"(\v[[:alpha:]]+)", "12Ab3", 2, 4, {}, "[[:alpha:]]+"},
+    {R"(\v[[:alnum:]]+)", "-a1-", 1, 3, {}, "[[:alnum:]]+"},
+    {R"(\v[[:space:]]+)", "a \t\nb", 1, 4, {}, "[[:space:]]+"},
+    {R"(\v[[:upper:]])", "abC", 2, 3, {}, "[[:upper:]]"},
+    {R"(\v[[:lower:]]+)", "ABcdE", 2, 4, {}, "[[:lower:]]+"},
+    {R"(\v[[:punct:]]+)", "ab!?c", 2, 4, {}, "[[:punct:]]+"},
+    {R"(\v[[:xdigit:]]+)", "zzf0Az", 2, 5, {}, "[[:xdigit:]]+"},
+    {R"(\v[[:blank:]])", "a\tb", 1, 2, {}, "[[:blank:]]"},
+    {R"(\v[[:cntrl:]])", "a\x01", 1, 2, {}, "[[:cntrl:]]"},
+    {R"(\v[[:graph:]]+)", "  ab ", 2, 4, {}, "[[:graph:]]+"},
+    {R"(\v[[:digit:]]+)", "x09y", 1, 3, {}, "[[:digit:]]+"},
+    {R"([[:print:]]\+)", "\x01" "ab", 1, 3, {}, nullptr},
+    {R"([[:tab:]])", "a\tb", 1, 2, {}, nullptr},
+    {R"([[:return:]])", "a\rb", 1, 2, {}, nullptr},
+    {R"([[:escape:]])", "a\x1b", 1, 2, {}, nullptr},
+    {R"([[:backspace:]])", "a\bb", 1, 2, {}, nullptr},
+    {R"([[:nonsense:]])", "n", -1, 0, {}, nullptr},
+    {R"([[:nonsense:]])", "[n:]", 2, 4, {}, nullptr},
+    {R"([[=e=]]\+)", "xe\xe8\xe9\xea\xebyE", 1, 6, {}, nullptr},
+    {R"([[=)" "\xe9" R"(=]])", "e", 0, 1, {}, nullptr},
+    {R"([[=y=]]\+)", "y\xfd\xff", 0, 3, {}, nullptr},
+    {R"([[=x=]])", "yx", 1, 2, {}, nullptr},
+    {R"([[.a.]])", "ba", 1, 2, {}, nullptr},
+    {R"([a-[.c.]]\+)", "xabcd", 1, 4, {}, nullptr},
+    {R"([\d65-\d67]\+)", "zABCD", 1, 4, {}, nullptr},
+    {R"([\x41])", "zA", 1, 2, {}, nullptr},
+    {R"([\u0041])", "zA", 1, 2, {}, nullptr},
+    {R"([\U00000041])", "zA", 1, 2, {}, nullptr},
+    {R"([\o101])", "zA", 1, 2, {}, nullptr},
+    {R"([\e])", "a\x1b", 1, 2, {}, nullptr},
+    {R"([\t])", "a\t", 1, 2, {}, nullptr},
+    {R"([\r])", "a\r", 1, 2, {}, nullptr},
+    {R"([\b])", "a\b", 1, 2, {}, nullptr},
+    {R"([\]])", "a]", 1, 2, {}, nullptr},
+    {R"([\^])", "a^", 1, 2, {}, nullptr},
+    {R"([\-])", "a-", 1, 2, {}, nullptr},
+    {R"([\\])", "a\\", 1, 2, {}, nullptr},
+    {R"([\dz]\+)", "x\\dzq", 1, 4, {}, nullptr},
+    {R"([\q])", "\\q", 0, 1, {}, nullptr},
+    {R"([abc)", "x[abc", 1, 5, {}, nullptr},
+    {R"(a[)", "a[", 0, 2, {}, nullptr},
+    {R"(\M[ab])", "a", -1, 0, {}, nullptr},
+    {R"(\c[A-C]\+)", "xabcd", 1, 4, {}, nullptr},
+    {R"(\c[^a]\+)", "AAbB", 2, 4, {}, nullptr},
+    {R"([a-c])", "B", -1, 0, {}, nullptr},
+    {R"([a-c])", "B", 0, 1, {}, nullptr, 1},
+    {R"([^a-z])", "b", -1, 0, {}, nullptr, 1},
+    {R"(\_[a-z]\+)", "ab", 0, 2, {}, nullptr},
+    {R"([\n]\+)", "ab", 2, 2, {}, nullptr},
+    {R"([[]\+)", "a[[", 1, 3, {}, nullptr},
+    {R"([^[]\+)", "[ab[", 1, 3, {}, nullptr},
+
+    // Case.
+    {R"(\cfoo)", "FOO", 0, 3, {}, nullptr},
+    {R"(foo)", "FOO", 0, 3, {}, nullptr, 1},
+    {R"(\CFOO)", "foo", -1, 0, {}, nullptr, 1},
+    {R"(fo\co)", "FOO", 0, 3, {}, nullptr},
+    {R"(\c\Cfoo)", "FOO", 0, 3, {}, nullptr},
+    {R"(\cx\+)", "aXxX", 1, 4, {}, nullptr},
+    {R"(\cX)", "ax", 1, 2, {}, nullptr},
+    {R"(\c^FOO)", "foo", 0, 3, {}, nullptr},
+
+    // Numbers as bytes, optional sequences.
+    {R"(\%d65)", "zA", 1, 2, {}, nullptr},
+    {R"(\%d300)", "a,", 1, 2, {}, nullptr},
+    {R"(\%x41\+)", "zAA", 1, 3, {}, nullptr},
+    {R"(\%u0041)", "A", 0, 1, {}, nullptr},
+    {R"(\%U00000041)", "A", 0, 1, {}, nullptr},
+    {R"(\%o101)", "A", 0, 1, {}, nullptr},
+    {R"(\%o40)", "a b", 1, 2, {}, nullptr},
+    {R"(\%d0)", "a\nb", 1, 2, {}, nullptr},
+    {R"(\%x00)", "a\nb", 1, 2, {}, nullptr},
+    {R"(\%d65\%d66)", "AB", 0, 2, {}, nullptr},
+    {R"(\%[abc])", "abx", 0, 2, {}, nullptr},
+    {R"(fu\%[nction])", "function", 0, 8, {}, nullptr},
+    {R"(fu\%[nction])", "fun", 0, 3, {}, nullptr},
+    {R"(fu\%[nction])", "fux", 0, 2, {}, nullptr},
+    {R"(r\%[[eo]ad])", "road", 0, 4, {}, nullptr},
+    {R"(\%[ab]c)", "xc", 1, 2, {}, nullptr},
+    {R"(\v%[ab]c)", "abc", 0, 3, {}, nullptr},
+    {R"(x\%[\d]y)", "x1y", 0, 3, {}, nullptr},
+};
+
+class Regex : public ::testing::Test {
+protected:
+    void SetUp() override { engine_setup(); }
+};
+
+std::string group_text(const regmatch_rec &rm, int i)
+{
+    if (rm.start_ptr[i] == nullptr || rm.end_ptr[i] == nullptr)
+        return UNSET;
+    return std::string(reinterpret_cast<const char *>(rm.start_ptr[i]),
+                       static_cast<size_t>(rm.end_ptr[i] - rm.start_ptr[i]));
+}
+
+}  // namespace
+
+TEST_F(Regex, TableOfMatches)
+{
+    for (const Row &r : ROWS) {
+        SCOPED_TRACE(std::string("pattern ") + r.pat + " on \"" + r.text + "\"");
+        regmatch_rec rm{};
+        rm.prog = regex_compile(U(r.pat), RE_MAGIC);
+        EXPECT_NE(rm.prog, nullptr) << core_test_last_message();
+        if (rm.prog == nullptr)
+            continue;
+        rm.ignore_case = static_cast<int16_t>(r.ic);
+        int found = regex_match_in_string(&rm, U(r.text), 0);
+        EXPECT_EQ(found != 0, r.start >= 0);
+        if (found && r.start >= 0) {
+            EXPECT_EQ(rm.start_ptr[0] - U(r.text), r.start);
+            EXPECT_EQ(rm.end_ptr[0] - U(r.text), r.end);
+            for (size_t i = 0; i < r.groups.size(); ++i)
+                EXPECT_EQ(group_text(rm, static_cast<int>(i + 1)), r.groups[i]) << "group " << i + 1;
+        }
+        mem_free(rm.prog);
+        EXPECT_EQ(interrupt_flag, 0);
+    }
+}
+
+// The same rows through the C library's matcher, where an equivalent
+// extended pattern exists.
+TEST_F(Regex, TableAgreesWithPosixMatcher)
+{
+    int checked = 0;
+    for (const Row &r : ROWS) {
+        if (r.ere == nullptr)
+            continue;
+        SCOPED_TRACE(std::string("pattern ") + r.ere + " on \"" + r.text + "\"");
+        regex_t re;
+        ASSERT_EQ(regcomp(&re, r.ere, REG_EXTENDED | (r.ic ? REG_ICASE : 0)), 0);
+        regmatch_t m[10];
+        int found = regexec(&re, r.text, 10, m, 0) == 0;
+        EXPECT_EQ(found, r.start >= 0);
+        if (found && r.start >= 0) {
+            EXPECT_EQ(m[0].rm_so, r.start);
+            EXPECT_EQ(m[0].rm_eo, r.end);
+            for (size_t i = 0; i < r.groups.size(); ++i) {
+                std::string g = m[i + 1].rm_so < 0 ? UNSET
+                                                   : std::string(r.text + m[i + 1].rm_so,
+                                                                 static_cast<size_t>(m[i + 1].rm_eo - m[i + 1].rm_so));
+                EXPECT_EQ(g, r.groups[i]) << "group " << i + 1;
+            }
+        }
+        regfree(&re);
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
+}
+
+namespace {
+
+struct ErrorRow {
+    const char *pat;
+    const char *message;
+    int flags = RE_MAGIC;
+    int extmatch_mode = 0;
+};
+
+std::string repeat(const std::string &s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+
+}  // namespace
+
+// Each malformed pattern gives its message and no program.
+TEST_F(Regex, CompileErrors)
+{
+    std::string ten_groups = repeat(R"(\(a\))", 10), ten_vgroups = R"(\v)" + repeat("(a)", 10);
+    std::string ten_zgroups = repeat(R"(\z(a\))", 10), eleven = repeat(R"(\%(a\)\{1})", 11);
+    std::string too_long = std::string(70000, 'a');
+    const ErrorRow rows[] = {
+        {R"(a**)", "E61: Nested *"},
+        {R"(a\*\*)", "E61: Nested \\*", 0},
+        {R"(a\{2}*)", "E61: Nested *"},
+        {R"(a*\=)", "E62: Nested \\="},
+        {R"(\va+?)", "E62: Nested ?"},
+        {R"(\(a)", "E54: Unmatched \\("},
+        {R"(a\))", "E55: Unmatched \\)"},
+        {R"(\v(a)", "E54: Unmatched ("},
+        {R"(\va))", "E55: Unmatched )"},
+        {R"(\%(a)", "E53: Unmatched \\%("},
+        {R"(\z(a)", "E52: Unmatched \\z(", RE_MAGIC, 1},
+        {R"(\z(a\))", "E66: \\z( not allowed here"},
+        {R"(\z1)", "E67: \\z1 et al. not allowed here"},
+        {R"(\z1)", "E67: \\z1 et al. not allowed here", RE_MAGIC, 1},
+        {R"(\zq)", "E68: Invalid character after \\z"},
+        {R"(\%[])", "E70: Empty \\%[]"},
+        {R"(\%[abc)", "E69: Missing ] after \\%["},
+        {R"(\%[\(a\)])", "E369: invalid item in \\%[]"},
+        {R"(\%[a\%[b]])", "E369: invalid item in \\%[]"},
+        {R"(\%d)", "E678: Invalid character after \\%[dxouU]"},
+        {R"(\%xg)", "E678: Invalid character after \\%[dxouU]"},
+        {R"(\%d99999)", "E678: Invalid character after \\%[dxouU]"},
+        {R"(\%q)", "E71: Invalid character after \\%"},
+        {R"(\%5q)", "E71: Invalid character after \\%"},
+        {R"([z-a])", "E16: Invalid range"},
+        {R"(a\@x)", "E59: invalid character after \\@"},
+        {R"(\va@<x)", "E59: invalid character after @"},
+        {R"(\{2})", "E64: \\{ follows nothing"},
+        {R"(\+a)", "E64: \\+ follows nothing"},
+        {R"(\v+a)", "E64: + follows nothing"},
+        {R"(a\|\=b)", "E64: \\= follows nothing"},
+        {R"(a\{2,x})", "E554: Syntax error in \\{...}"},
+        {R"(x\{1,3)", "E554: Syntax error in \\{...}"},
+        {R"(\1\(a\))", "E65: Illegal back reference"},
+        {R"(\(a\2\)\(b\))", "E65: Illegal back reference"},
+        {R"(\_q)", "E63: invalid use of \\_"},
+        {R"([abc)", "E769: Missing ] after ["},
+        {R"(\M\[abc)", "E769: Missing ] after \\[", RE_STRICT},
+        {ten_groups.c_str(), "E51: Too many \\("},
+        {ten_vgroups.c_str(), "E51: Too many ("},
+        {ten_zgroups.c_str(), "E50: Too many \\z(", RE_MAGIC, 1},
+        {eleven.c_str(), "E60: Too many complex \\{...}s"},
+        {too_long.c_str(), "E339: Pattern too long"},
+    };
+    for (const ErrorRow &r : rows) {
+        SCOPED_TRACE(std::string("pattern ") + r.pat);
+        core_test_reset();
+        regex_extmatch_mode = static_cast<int16_t>(r.extmatch_mode);
+        regex_error_reported = 0;
+        int flags = r.flags;
+        if (std::string(r.message).rfind("E769", 0) == 0)
+            flags |= RE_STRICT;
+        regprog_rec *prog = regex_compile(U(r.pat), flags);
+        EXPECT_EQ(prog, nullptr);
+        mem_free(prog);
+        EXPECT_EQ(core_test_last_message(), r.message);
+        EXPECT_EQ(regex_error_reported, 1);
+    }
+    regex_extmatch_mode = 0;
+    core_test_reset();
+    EXPECT_EQ(regex_compile(nullptr, RE_MAGIC), nullptr);
+    EXPECT_EQ(core_test_last_message(), "E38: Null argument");
+    mem_free(regsub_prev_text);
+    regsub_prev_text = nullptr;
+    EXPECT_EQ(regex_compile(U("a~"), RE_MAGIC), nullptr);
+    EXPECT_EQ(core_test_last_message(), "E33: No previous substitute regular expression");
+}
+
+// The header's start-up hints.
+TEST_F(Regex, HintsOfTheCompiledProgram)
+{
+    struct {
+        const char *pat;
+        int first_char;
+        int anchored;
+        const char *must;
+    } rows[] = {
+        {"", 0, 0, nullptr},
+        {"^foo", 'f', 1, nullptr},
+        {R"(\(foo\))", 0, 0, nullptr},
+        {".*foo", 0, 0, "foo"},
+        {R"(foo\nbar)", 'f', 0, nullptr},
+        {".*ab.*cd", 0, 0, "cd"},
+        {R"(\<word)", 'w', 0, "word"},
+        {R"(\%^x)", 'x', 1, nullptr},
+        {R"(a\|b)", 0, 0, nullptr},
+    };
+    for (auto &r : rows) {
+        SCOPED_TRACE(r.pat);
+        regprog_rec *prog = regex_compile(U(r.pat), RE_MAGIC);
+        ASSERT_NE(prog, nullptr);
+        EXPECT_EQ(prog->first_char, r.first_char);
+        EXPECT_EQ(prog->anchored, r.anchored);
+        if (r.must == nullptr)
+            EXPECT_EQ(prog->must_text, nullptr);
+        else
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(prog->must_text), prog->must_len), r.must);
+        mem_free(prog);
+    }
+    regprog_rec *prog = regex_compile(U(R"(\%d300)"), RE_MAGIC);
+    ASSERT_NE(prog, nullptr);
+    EXPECT_EQ(prog->first_char, 44);
+    mem_free(prog);
+}
+
+namespace {
+
+// One string match; the whole match as text, or "-" for none.
+std::string match_at(const char *pat, const char *text, int col, int flags = RE_MAGIC, int nl = 0, int ic = 0)
+{
+    regmatch_rec rm{};
+    rm.prog = regex_compile(U(pat), flags);
+    if (rm.prog == nullptr)
+        return "compile error";
+    rm.ignore_case = static_cast<int16_t>(ic);
+    int found = nl ? regex_match_in_string_nl(&rm, U(text), static_cast<colnr_t>(col))
+                   : regex_match_in_string(&rm, U(text), static_cast<colnr_t>(col));
+    std::string r = "-";
+    if (found)
+        r = std::to_string(rm.start_ptr[0] - U(text)) + ":" + group_text(rm, 0);
+    mem_free(rm.prog);
+    return r;
+}
+
+}  // namespace
+
+TEST_F(Regex, StartColumnsLineBreaksAndThePreviousSubstitute)
+{
+    EXPECT_EQ(match_at("^b", "ab", 1), "-");   // "^" is the start of the line
+    EXPECT_EQ(match_at("b", "abab", 2), "3:b");
+    EXPECT_EQ(match_at(R"(\n)", "a\nb", 0), "3:");
+    EXPECT_EQ(match_at(R"(\n)", "a\nb", 0, RE_MAGIC, 1), "1:\n");
+    EXPECT_EQ(match_at(R"(a\_s*b)", "a \n b", 0, RE_MAGIC, 1), "0:a \n b");
+    EXPECT_EQ(match_at(R"(a\nb)", "a\nb", 0, RE_MAGIC | RE_STRING), "0:a\nb");
+    EXPECT_EQ(match_at(R"(^b)", "a\nb", 0, RE_MAGIC, 1), "-");
+    mem_free(regsub_prev_text);
+    regsub_prev_text = str_dup(U("xy"));
+    EXPECT_EQ(match_at("a~", "zaxy", 0), "1:axy");
+    EXPECT_EQ(match_at(R"(\Ma\~)", "zaxy", 0), "1:axy");
+    EXPECT_EQ(match_at("~*", "xyxyz", 0), "0:xyxy");
+    mem_free(regsub_prev_text);
+    regsub_prev_text = str_dup(U(""));
+    EXPECT_EQ(match_at("a~", "ab a", 0), "3:a");   // empty: only at the end of a line
+    mem_free(regsub_prev_text);
+    regsub_prev_text = str_dup(U("q"));
+    EXPECT_EQ(match_at("~\\+", "aqqq", 0), "1:qqq");
+    mem_free(regsub_prev_text);
+    regsub_prev_text = nullptr;
+}
+
+// Runaway patterns end: a loop that consumes nothing stops, and a stack
+// that outgrows 'maxmempattern' gives E363 and interrupts the caller, also
+// at the default setting.
+TEST_F(Regex, RunawayPatternsStop)
+{
+    std::string as(30000, 'a');
+    EXPECT_EQ(match_at(R"(\(a*\)*b)", as.c_str(), 0), "-");
+    EXPECT_EQ(interrupt_flag, 0);
+
+    EXPECT_EQ(p_mmp, 1000);
+    core_test_reset();
+    EXPECT_EQ(match_at(R"(\(a\|b\)*c\|d)", as.c_str(), 0), "-");
+    EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
+    EXPECT_EQ(interrupt_flag, 1);
+    EXPECT_EQ(oom_reported, 0);
+
+    interrupt_flag = 0;
+    core_test_reset();
+    int32_t save = p_mmp;
+    p_mmp = 1;
+    EXPECT_EQ(match_at(R"(\(a\|b\)*)", as.c_str(), 0), "-");
+    EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
+    p_mmp = save;
+    interrupt_flag = 0;
+
+    // A pending interrupt stops a match before it starts.
+    interrupt_flag = 1;
+    EXPECT_EQ(match_at("a", "a", 0), "-");
+    interrupt_flag = 0;
+}
+
+// Matching along the lines of a buffer.
+class RegexBuffer : public Regex {
+protected:
+    buffer_rec buf{};
+    buffer_rec *save_buf = nullptr;
+
+    void SetUp() override
+    {
+        Regex::SetUp();
+        save_buf = current_buffer;
+        std::memcpy(buf.keyword_chars, current_buffer->keyword_chars, sizeof buf.keyword_chars);
+        buf.p_fileformat = const_cast<char_u *>(U("unix"));
+        current_buffer = &buf;
+        ASSERT_EQ(ml_create(&buf), 1);
+        current_buffer = save_buf;
+    }
+    void TearDown() override
+    {
+        ml_close_buffer(&buf, 1);
+        current_buffer = save_buf;
+    }
+    void lines(std::initializer_list<const char *> text)
+    {
+        buffer_rec *keep = current_buffer;
+        current_buffer = &buf;
+        linenr_t n = 0;
+        for (const char *t : text)
+            ASSERT_EQ(ml_insert_line(n++, const_cast<char_u *>(U(t)), 0, 0), 1);
+        ASSERT_EQ(ml_remove_line(n + 1, 0), 1);
+        current_buffer = keep;
+    }
+    // Matches from a line; "lines:startline,startcol-endline,endcol" or "0".
+    std::string at(const char *pat, linenr_t lnum, colnr_t col = 0, window_rec *wp = nullptr, colnr_t max_col = 0)
+    {
+        regmmatch_rec rmp{};
+        rmp.prog = regex_compile(U(pat), RE_MAGIC);
+        if (rmp.prog == nullptr)
+            return "compile error";
+        rmp.max_col = max_col;
+        int32_t r = regex_match_in_buffer(lnum, col, &buf, wp, &rmp);
+        mem_free(rmp.prog);
+        if (r == 0)
+            return "0";
+        return std::to_string(r) + ":" + std::to_string(rmp.start_pos[0].lnum) + "," + std::to_string(rmp.start_pos[0].col)
+               + "-" + std::to_string(rmp.end_pos[0].lnum) + "," + std::to_string(rmp.end_pos[0].col);
+    }
+};
+
+TEST_F(RegexBuffer, MatchesAcrossLines)
+{
+    lines({"foo", "bar", "baz"});
+    EXPECT_EQ(buf.line_store.line_count, 3);
+    EXPECT_EQ(at(R"(foo\nbar)", 1), "2:0,0-1,3");
+    EXPECT_EQ(at(R"(o\_s*b)", 1), "2:0,2-1,1");
+    EXPECT_EQ(at(R"(f\_.\{-}z)", 1), "3:0,0-2,3");
+    EXPECT_EQ(at(R"(\_[a-z]*)", 2), "3:0,0-2,0");   // with the last line break
+    EXPECT_EQ(at(R"(foo\n\zebar\nbaz)", 1), "2:0,0-1,0");
+    EXPECT_EQ(at(R"(\%2l.*)", 2), "1:0,0-0,3");
+    EXPECT_EQ(at(R"(\%2l)", 1), "0");
+    EXPECT_EQ(at(R"(\%>1lb)", 3), "1:0,0-0,1");
+    EXPECT_EQ(at(R"(\%^f)", 1), "1:0,0-0,1");
+    EXPECT_EQ(at(R"(\%^b)", 2), "0");
+    EXPECT_EQ(at(R"(z\%$)", 3), "1:0,2-0,3");
+    EXPECT_EQ(at(R"(r\%$)", 2), "0");
+    EXPECT_EQ(at(R"(baz\n)", 3), "2:0,0-1,0");
+    EXPECT_EQ(at(R"(\(b\n\)\@<=c)", 2), "0");
+    EXPECT_EQ(at(R"(\(o\n\)\@<=b)", 2), "1:0,0-0,1");
+    EXPECT_EQ(at(R"(\(o\nbar\n\)\@<=b)", 3), "0");   // two lines back: never
+    EXPECT_EQ(at("b", 2, 1), "0");
+}
+
+TEST_F(RegexBuffer, BackReferencesSpanningLinesAndColumnLimits)
+{
+    lines({"ho", "bo", "ho", "bo", "abcdefx"});
+    EXPECT_EQ(at(R"(\(o\nb\)o\nh\1)", 1), "4:0,1-3,1");
+    EXPECT_EQ(at(R"(\(o\nb\)o\nh\1o\nx)", 1), "0");
+    EXPECT_EQ(at("x", 5, 0, nullptr, 5), "0");
+    EXPECT_EQ(at("x", 5, 0, nullptr, 7), "1:0,6-0,7");
+    EXPECT_EQ(at(R"(\(b\)o\n\(h\)o\n\2)", 2), "0");
+}
+
+TEST_F(RegexBuffer, CursorMarksAndExternalGroups)
+{
+    lines({"one two", "three"});
+    window_rec win{};
+    win.buffer = &buf;
+    win.cursor = {1, 4, 0};
+    EXPECT_EQ(at(R"(\%#.)", 1, 0, &win), "1:0,4-0,5");
+    EXPECT_EQ(at(R"(\%#.)", 1), "0");
+    buffer_rec *keep = current_buffer;
+    current_buffer = &buf;
+    buf.named_marks[0] = {2, 2, 0};
+    EXPECT_EQ(at(R"(\%'a.)", 2), "1:0,2-0,3");
+    EXPECT_EQ(at(R"(\%<'a.)", 2), "1:0,0-0,1");
+    EXPECT_EQ(at(R"(\%>'a.)", 2), "1:0,3-0,4");
+    current_buffer = keep;
+
+    regex_extmatch_mode = 1;
+    regmmatch_rec rmp{};
+    rmp.prog = regex_compile(U(R"(\z(one\) \z(two\n\)\(t\))"), RE_MAGIC);
+    regex_extmatch_mode = 0;
+    ASSERT_NE(rmp.prog, nullptr);
+    EXPECT_EQ(rmp.prog->zgroup_use, 1);
+    ASSERT_EQ(regex_match_in_buffer(1, 0, &buf, nullptr, &rmp), 2);
+    ASSERT_NE(regex_extmatch_out, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(regex_extmatch_out->texts[1]), "one");
+    EXPECT_EQ(regex_extmatch_out->texts[2], nullptr);   // spans two lines
+    extmatch_rec *kept = regex_extmatch_ref(regex_extmatch_out);
+    mem_free(rmp.prog);
+
+    regex_extmatch_mode = 2;
+    regmatch_rec rm{};
+    rm.prog = regex_compile(U(R"(x\z1)"), RE_MAGIC);
+    regex_extmatch_mode = 0;
+    ASSERT_NE(rm.prog, nullptr);
+    regex_extmatch_in = kept;
+    EXPECT_TRUE(regex_match_in_string(&rm, U("xone"), 0));
+    EXPECT_FALSE(regex_match_in_string(&rm, U("xtwo"), 0));
+    regex_extmatch_in = nullptr;
+    mem_free(rm.prog);
+    regex_extmatch_unref(kept);
+    regex_extmatch_unref(regex_extmatch_out);
+    regex_extmatch_out = nullptr;
+}
+
+namespace {
+
+// Expands a substitute string for the match of pat in text; the counting
+// call must agree with the copy.
+std::string expand(const char *pat, const char *text, const char *sub, int magic = 1, int backslash = 0)
+{
+    regmatch_rec rm{};
+    rm.prog = regex_compile(U(pat), RE_MAGIC);
+    if (rm.prog == nullptr || !regex_match_in_string(&rm, U(text), 0)) {
+        mem_free(rm.prog);
+        return "no match";
+    }
+    int n = regsub_for_match(0, magic, backslash, nullptr, U(sub), &rm);
+    std::string out(static_cast<size_t>(n) + 8, '#');
+    int m = regsub_for_match(1, magic, backslash, reinterpret_cast<char_u *>(out.data()), U(sub), &rm);
+    mem_free(rm.prog);
+    EXPECT_EQ(n, m);
+    EXPECT_EQ(out[static_cast<size_t>(n) - 1], '\0');
+    out.resize(std::strlen(out.c_str()));
+    EXPECT_EQ(static_cast<int>(out.size()) + 1, n);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(Regex, SubstitutionStrings)
+{
+    EXPECT_EQ(expand("xy", "axyb", "a&b"), "axyb");
+    EXPECT_EQ(expand("xy", "axyb", "a&b", 0), "a&b");
+    EXPECT_EQ(expand("xy", "axyb", R"(a\&b)", 0), "axyb");
+    EXPECT_EQ(expand("xy", "axyb", R"(a\&b)"), "a&b");
+    EXPECT_EQ(expand(R"(\(foo\)\(bar\))", "foobar", R"(\2\1\0)"), "barfoofoobar");
+    EXPECT_EQ(expand(R"(\(foo\))", "foo", R"(\u\1)"), "Foo");
+    EXPECT_EQ(expand("ab", "ab", R"(\U&\E!)"), "AB!");
+    EXPECT_EQ(expand("ab", "ab", R"(\Uab\lCD)"), "ABcD");
+    EXPECT_EQ(expand("AB", "AB", R"(\L&x\uy)"), "abxY");
+    EXPECT_EQ(expand("a", "a", R"(x\ry)"), "x\ry");
+    EXPECT_EQ(expand("a", "a", R"(x\n\t\b\\\q)"), "x\n\t\b\\q");
+    EXPECT_EQ(expand("a", "a", R"(x\\y\r)", 1, 1), "x\\\\y\r");
+    EXPECT_EQ(expand(R"(\(a\)\|b)", "b", R"([\1])"), "[]");
+    EXPECT_EQ(expand("a", "a", "\x80\xfd\x35&"), "\x80\xfd\x35" "a");
+    EXPECT_EQ(expand("a\\\\", "a\\", "<&>", 1, 1), "<a\\\\>");
+}
+
+TEST_F(Regex, PreviousSubstituteStrings)
+{
+    mem_free(regsub_prev_text);
+    regsub_prev_text = str_dup(U("abc"));
+    std::string tt = "~~";
+    char_u *r = regsub_expand_tilde(reinterpret_cast<char_u *>(tt.data()), 1);
+    EXPECT_STREQ(reinterpret_cast<char *>(r), "abcabc");
+    EXPECT_STREQ(reinterpret_cast<char *>(regsub_prev_text), "abcabc");
+    mem_free(r);
+    std::string t = R"(x\~~)";
+    r = regsub_expand_tilde(reinterpret_cast<char_u *>(t.data()), 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(r), "xabcabc~");
+    mem_free(r);
+    mem_free(regsub_prev_text);
+    regsub_prev_text = nullptr;
+    std::string s = "a~b";
+    r = regsub_expand_tilde(reinterpret_cast<char_u *>(s.data()), 1);
+    EXPECT_EQ(r, reinterpret_cast<char_u *>(s.data()));   // in place
+    EXPECT_STREQ(s.c_str(), "ab");
+    EXPECT_STREQ(reinterpret_cast<char *>(regsub_prev_text), "ab");
+    mem_free(regsub_prev_text);
+    regsub_prev_text = nullptr;
+}
+
+TEST_F(RegexBuffer, MultiLineGroupsInSubstituteStrings)
+{
+    lines({"foo", "bar"});
+    regmmatch_rec rmp{};
+    rmp.prog = regex_compile(U(R"(o\(o\nb\)a)"), RE_MAGIC);
+    ASSERT_NE(rmp.prog, nullptr);
+    ASSERT_EQ(regex_match_in_buffer(1, 0, &buf, nullptr, &rmp), 2);
+    buffer_rec *keep = current_buffer;
+    current_buffer = &buf;
+    char_u out[40];
+    int n = regsub_for_multiline_match(&rmp, 1, U(R"([\1])"), nullptr, 0, 1, 0);
+    EXPECT_EQ(regsub_for_multiline_match(&rmp, 1, U(R"([\1])"), out, 1, 1, 0), n);
+    EXPECT_STREQ(reinterpret_cast<char *>(out), "[o\rb]");
+    regsub_for_multiline_match(&rmp, 1, U(R"(\U\1)"), out, 1, 1, 1);
+    EXPECT_STREQ(reinterpret_cast<char *>(out), "O\\\rB");
+    EXPECT_EQ(regex_submatch_text(1), nullptr);   // only while "\=" runs
+    current_buffer = keep;
+    mem_free(rmp.prog);
+}
