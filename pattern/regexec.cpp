@@ -19,6 +19,7 @@
 #include "pattern/regexp.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/mark.h"
 
 regmatch_rec *regex_match_single;
 regmmatch_rec *regex_match_multi;
@@ -151,34 +152,16 @@ static int compare_number(int cmp, int32_t value, int32_t n)
 
 static colnr_t input_col(void) { return static_cast<colnr_t>(regex_input - regex_line); }
 
-// The value of a mark of the current buffer, lnum 0 when not set.
+// The position of a mark of the current buffer, lnum 0 when not set.
 static pos_rec mark_position(int name)
 {
     pos_rec none = {0, 0, 0};
-    buffer_rec *buf = current_buffer;
-    if (buf == nullptr)
+    if (current_buffer == nullptr)
         return none;
-    if (name >= 'a' && name <= 'z')
-        return buf->named_marks[name - 'a'];
-    switch (name) {
-    case '[':
-        return buf->changed_start_mark;
-    case ']':
-        return buf->changed_end_mark;
-    case '<':
-    case '>': {
-        pos_rec s = buf->last_visual.start, e = buf->last_visual.end;
-        int swap = e.lnum < s.lnum || (e.lnum == s.lnum && e.col < s.col);
-        return (name == '<') != swap ? s : e;
-    }
-    case '^':
-        return buf->last_insert;
-    case '.':
-        return buf->last_change;
-    case '"':
-        return buf->last_cursor;
-    }
-    return none;
+    pos_rec *p = mark_lookup(name, 0);
+    if (p == nullptr || p == reinterpret_cast<pos_rec *>(-1))
+        return none;
+    return *p;
 }
 
 // Screen column of a byte column of a buffer line, from 0.

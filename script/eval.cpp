@@ -216,12 +216,12 @@ static int text_matches(const char_u *text, const char_u *pattern, int ic)
     static char_u empty[1];
     p_cpo = empty;
     regmatch_rec rm = {};
-    rm.regprog = regex_compile(pattern, 1 | 2);
-    rm.rm_ic = static_cast<int16_t>(ic);
+    rm.prog = regex_compile(pattern, 1 | 2);
+    rm.ignore_case = static_cast<int16_t>(ic);
     int matched = 0;
-    if (rm.regprog != nullptr) {
+    if (rm.prog != nullptr) {
         matched = regex_match_in_string_nl(&rm, text, 0) != 0;
-        mem_free(rm.regprog);
+        mem_free(rm.prog);
     }
     p_cpo = save_cpo;
     return matched;
