@@ -3,9 +3,28 @@
 
 #include "excmd.h"
 
+struct window_rec;
+
 extern arglist_rec arglist_global;
 
 void arglist_array_init(arglist_rec *list);
+// Frees every name and the entry array.
+void arglist_clear(arglist_rec *list);
+// Gives the current window a new empty local list.
+void arglist_new_local(void);
+// Replaces the list by the names (taken over); reuse_current: the current
+// buffer may serve the first one.
+void arglist_set(arglist_rec *list, int count, char_u **names, int reuse_current);
+// Inserts names (taken over) before index after; the first index or -1.
+int arglist_insert(int count, char_u **names, int after);
+// Splits a command argument in place into a list of far pointers.
+int arglist_split_args(char_u *text, grow_array_rec *list);
+// Parses file arguments: what 1 replaces, 2 inserts after `after`, 3 deletes.
+int arglist_change(char_u *text, int what, int after);
+// TRUE when the window shows the file of its current entry.
+int arglist_is_editing_current(window_rec *wp);
+// arglist_check_win_current for every window using the current list.
+void arglist_check_all_windows(void);
 // Appends a name (ownership passes; NULL ignored); mode 1 or 2 also makes
 // a listed buffer for it.
 void arglist_add_name(arglist_rec *list, char_u *name, int mode);
@@ -13,8 +32,6 @@ void arglist_add_name(arglist_rec *list, char_u *name, int mode);
 void arglist_expand_wildcards(int16_t *buffer_numbers, int count);
 // The name shown for an entry.
 char_u *arglist_entry_name(arglist_entry_rec *entry);
-
-struct window_rec;
 
 // Recomputes whether a window shows the current entry of its list.
 void arglist_check_win_current(window_rec *wp);

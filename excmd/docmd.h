@@ -15,7 +15,30 @@ struct window_rec;
 // A line getter: a newly allocated line, or NULL at the end.
 typedef char_u *(*excmd_line_getter)(int prompt, void *cookie, int indent);
 // Flags of excmd_run_lines.
-enum { EXRUN_VERBOSE_ERRORS = 0x1, EXRUN_NO_WAIT = 0x2, EXRUN_REPEAT = 0x4 };
+enum {
+    EXRUN_VERBOSE_ERRORS = 0x1,   // errors carry the command line
+    EXRUN_NO_WAIT = 0x2,          // no message start and no Enter prompt
+    EXRUN_REPEAT = 0x4,           // ask the getter until it has no more lines
+    EXRUN_KEEP_TYPED = 0x8,       // leave key_typed alone
+    EXRUN_FRESH_ERRORS = 0x10,    // run with a fresh error state
+    EXRUN_KEEP_LINE = 0x20,       // keep a copy of the first line
+};
+
+extern int16_t excmd_nest_depth;    // commands being parsed and run
+extern int16_t excmd_loop_depth;    // nested excmd_run_lines calls
+extern int16_t excmd_exec_depth;    // commands executed by all of them
+extern int16_t quit_again_count;    // above 0: the next quit passes the check
+extern int16_t ex_line_was_empty;   // the last line was empty or a comment
+extern int16_t text_lock_depth;     // above 0: text changes are not allowed
+
+// Parses and executes one command of *command_line (changed in place, maybe
+// replaced); the next command on the line, or NULL. Errors are reported.
+char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
+                            excmd_line_getter line_getter, void *getter_cookie);
+// The line getter of plain Ex mode.
+char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
+// Reports E11 in the command-line window, else E523.
+void text_edit_lock_report(void);
 
 extern int16_t listcmd_busy;   // ":argdo" and the like are running
 

@@ -1,7 +1,7 @@
 // Running shell commands for Ex commands.
 #pragma once
 
-#include "core.h"
+#include "excmd.h"
 
 int shell_run_for_ex(const char_u *cmd, int flags);
 
@@ -9,3 +9,9 @@ int shell_run_for_ex(const char_u *cmd, int flags);
 char_u *shell_append_redirection(const char_u *cmd, const char_u *redir, const char_u *fname);
 // A new command line with input and output redirected, or NULL.
 char_u *shell_build_redirected_cmd(const char_u *cmd, const char_u *infile, const char_u *outfile);
+
+extern char_u *shell_prev_cmd;   // the last command run, for "!"
+// ":!cmd" (address_count 0); force: ":!!".
+void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int with_input, int with_output);
+// ":write !cmd": the range of lines is the command's input.
+void shell_write_to_command(excmd_arg_rec *eap);

@@ -16,71 +16,23 @@
 #include "core/memory.h"
 #include "storage/buffer.h"
 
-JUB_STANDIN arglist_rec arglist_global;
 
-JUB_STANDIN void arglist_array_init(arglist_rec *list)
-{
-    grow_array_init_sized(sizeof(arglist_entry_rec), 5, &list->entries);
-}
-JUB_STANDIN void arglist_add_name(arglist_rec *list, char_u *name, int)
-{
-    if (name == nullptr || !grow_array_reserve(1, &list->entries))
-        return;
-    auto *entry = static_cast<arglist_entry_rec *>(list->entries.data) + list->entries.count++;
-    entry->name = name;
-    entry->buffer_number = 0;
-}
-// Without wildcard expansion: gives every name a listed buffer, the first
-// one reusing the empty current buffer.
-JUB_STANDIN void arglist_expand_wildcards(int16_t *, int)
-{
-    auto *entries = static_cast<arglist_entry_rec *>(arglist_global.entries.data);
-    for (int i = 0; i < arglist_global.entries.count; ++i) {
-        char_u *full = buf_full_path_of(entries[i].name);
-        buffer_rec *buf = buf_find_or_create(full != nullptr ? full : entries[i].name, entries[i].name, 0,
-                                             BLN_LISTED | (i == 0 ? BLN_CURBUF : 0));
-        mem_free(full);
-        if (buf != nullptr)
-            entries[i].buffer_number = buf->number;
-    }
-}
-JUB_STANDIN char_u *arglist_entry_name(arglist_entry_rec *entry) { return entry->name; }
 
 #include "editing/typeahead.h"
 #include "excmd/docmd.h"
 #include "excmd/quickfix.h"
 #include "excmd/source.h"
 
-JUB_STANDIN int excmd_run_string(const char_u *) { return 0; }
-JUB_STANDIN void ex_mode_loop(int) { typeahead_get_key(); }
 
 JUB_STANDIN int16_t secure_level;
-JUB_STANDIN int source_file_run(int, int, const char_u *) { return 0; }
 JUB_STANDIN int runtime_find_and_source(int, const char_u *) { return 0; }
 JUB_STANDIN void locale_set_lang_vars(void) {}
 
 JUB_STANDIN int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
 JUB_STANDIN void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
 
-JUB_STANDIN void arglist_check_win_current(window_rec *) {}
-JUB_STANDIN void arglist_edit_index(excmd_arg_rec *, int) {}
-JUB_STANDIN void arglist_fix_slashes(void) {}
-JUB_STANDIN void arglist_release(arglist_rec *) {}
-JUB_STANDIN int arglist_replace_with(const char_u *) { return 0; }
 
-JUB_STANDIN int16_t listcmd_busy;
-JUB_STANDIN int excmd_run_lines(int, const char_u *line, excmd_line_getter, void *)
-{
-    return line != nullptr ? excmd_run_string(line) : 0;
-}
-JUB_STANDIN int excmd_refuse_insecure(void) { return 0; }
-JUB_STANDIN int excmd_refuse_restricted(void) { return 0; }
-JUB_STANDIN void exit_request_cancel(void) {}
-JUB_STANDIN int text_edit_is_locked(void) { return 0; }
-JUB_STANDIN void excmd_edit_in_window(excmd_arg_rec *, window_rec *) {}
-JUB_STANDIN void ex_set_variants(excmd_arg_rec *) {}
 JUB_STANDIN void ex_all_windows(excmd_arg_rec *) {}
-JUB_STANDIN void ex_arg_first(excmd_arg_rec *) {}
 JUB_STANDIN void ex_autocmd_augroup(excmd_arg_rec *) {}
 JUB_STANDIN void ex_doautocmd(excmd_arg_rec *) {}
 JUB_STANDIN void fname_simplify(char_u *) {}
@@ -123,8 +75,6 @@ JUB_STANDIN void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, windo
 JUB_STANDIN linenr_t qf_current_index_for_window(window_rec *) { return 0; }
 JUB_STANDIN void qf_free_window_lists(window_rec *) {}
 
-JUB_STANDIN char_u *shell_append_redirection(const char_u *, const char_u *, const char_u *) { return nullptr; }
-JUB_STANDIN char_u *shell_build_redirected_cmd(const char_u *, const char_u *, const char_u *) { return nullptr; }
 
 JUB_STANDIN int16_t split_postponed_size;
 JUB_STANDIN int16_t tag_preview_height;

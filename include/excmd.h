@@ -15,6 +15,55 @@ struct arglist_rec {
     int16_t ref_count;
 };
 
+// Argument flags of a row of the Ex command table.
+constexpr uint32_t EX_RANGE_OK = 0x000001;      // a range may precede the command
+constexpr uint32_t EX_BANG_OK = 0x000002;       // "!" may follow the name
+constexpr uint32_t EX_ARG_OK = 0x000004;        // an argument may follow
+constexpr uint32_t EX_FILE_EXPAND = 0x000008;   // special words and wildcards are expanded
+constexpr uint32_t EX_ONE_NAME = 0x000010;      // the argument is one file name
+constexpr uint32_t EX_RANGE_ALL = 0x000020;     // no range: the whole buffer
+constexpr uint32_t EX_FOLD_WHOLE = 0x000040;    // widened to whole closed folds
+constexpr uint32_t EX_ARG_NEEDED = 0x000080;    // an argument is required
+constexpr uint32_t EX_BAR_SEPARATES = 0x000100; // "|" ends the argument
+constexpr uint32_t EX_REGISTER_OK = 0x000200;   // a register name may begin the argument
+constexpr uint32_t EX_COUNT_OK = 0x000400;      // a count may follow
+constexpr uint32_t EX_QUOTE_LITERAL = 0x000800; // '"' starts no comment, trailing blanks kept
+constexpr uint32_t EX_ZERO_OK = 0x001000;       // line 0 and a count of 0 accepted
+constexpr uint32_t EX_CTRLV_KEPT = 0x002000;    // CTRL-V stays in the argument
+constexpr uint32_t EX_COUNT_NOT_LINE = 0x004000; // the range is a count
+constexpr uint32_t EX_PLUS_CMD_OK = 0x008000;   // "+command" may come first
+constexpr uint32_t EX_BUFFER_ARG = 0x010000;    // the argument may name a buffer
+constexpr uint32_t EX_UNLISTED_OK = 0x020000;   // unlisted buffers match too
+constexpr uint32_t EX_PLUSPLUS_OK = 0x040000;   // "++opt" may come first
+constexpr uint32_t EX_SANDBOX_OK = 0x080000;    // allowed in the sandbox
+constexpr uint32_t EX_CMDWIN_OK = 0x100000;     // allowed in the command-line window
+constexpr uint32_t EX_MODIFIES = 0x200000;      // changes the buffer text
+constexpr uint32_t EX_PRINT_FLAGS = 0x400000;   // "l", "p" and "#" may follow the count
+
+// Command index values beyond the table rows.
+constexpr int EXCMD_COUNT = 504;
+constexpr int EXCMD_NONE = EXCMD_COUNT;
+constexpr int USERCMD_GLOBAL_INDEX = -1;
+constexpr int USERCMD_LOCAL_INDEX = -2;
+
+// Print flags after a command.
+constexpr int PFLAG_LIST = 1;
+constexpr int PFLAG_NUMBER = 2;
+constexpr int PFLAG_PRINT = 4;
+
+// An address that was not given.
+constexpr int32_t EX_NO_ADDRESS = 0x7FFFFFFF;
+
+struct excmd_arg_rec;
+typedef void (*excmd_handler)(excmd_arg_rec *eap);
+
+// One row of the Ex command table.
+struct excmd_entry_rec {
+    const char *name;
+    excmd_handler handler;
+    uint32_t flags;
+};
+
 // The record built for every Ex command and passed to its handler.
 struct excmd_arg_rec {
     char_u *arg;
@@ -42,13 +91,28 @@ struct excmd_arg_rec {
     const char *error_message;
     void *line_getter;
     void *getter_cookie;
+    void *cond_stack;
 };
+
+// Split bits of cmdmod_rec.split.
+constexpr int SPLIT_VERTICAL = 2;
+constexpr int SPLIT_TOPLEFT = 4;
+constexpr int SPLIT_BOTRIGHT = 8;
+constexpr int SPLIT_BELOW = 0x20;
+constexpr int SPLIT_ABOVE = 0x40;
+
 // The modifiers of the command being executed.
 struct cmdmod_rec {
+    int16_t hide;       // ":hide" as a modifier
     int16_t browse;     // ":browse"
+    int16_t split;      // SPLIT_ bits
+    int16_t tab;        // ":tab": 1 + the tab page a new one goes after; 0 none
     int16_t confirm;    // ":confirm"
+    int16_t keepalt;
+    int16_t keepmarks;
     int16_t keepjumps;  // ":keepjumps": no jump-list or change-list entries
     int16_t lockmarks;  // ":lockmarks": marks are not adjusted
+    char_u *saved_eventignore;   // ":noautocmd": 'eventignore' to restore
 };
 extern cmdmod_rec cmdmod;
 

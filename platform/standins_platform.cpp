@@ -25,7 +25,6 @@
 
 // ---- options and start-up state ----------------------------------------
 JUB_STANDIN int mode_for_mapping(void) { return 1; }
-JUB_STANDIN cmdmod_rec cmdmod;
 
 // ---- screen, terminal and windows ------------------------------------------
 JUB_STANDIN void clip_init_state(int) {}

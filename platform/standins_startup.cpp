@@ -80,7 +80,6 @@ JUB_STANDIN int os_user_name(char_u *buf, int len)
     return 0;
 }
 JUB_STANDIN int os_input_is_terminal(void) { return 1; }
-JUB_STANDIN int os_run_shell(int, const char_u *) { return -1; }
 JUB_STANDIN void os_set_window_title(const char_u *, const char_u *) {}
 JUB_STANDIN void os_suspend(void) {}
 

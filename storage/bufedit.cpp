@@ -36,6 +36,8 @@ static int buf_will_hide(const buffer_rec *buf)
     return p_hid;
 }
 
+int buf_should_hide(buffer_rec *buf) { return cmdmod.hide || buf_will_hide(buf); }
+
 // Cursor to the first non-blank of its line.
 static void cursor_to_first_nonblank(void)
 {

@@ -32,6 +32,8 @@ void buf_write_all_if_autowrite(void);
 int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, int all,
                                buffer_rec *buf);
 int buf_may_abandon(int force, buffer_rec *buf);
+// TRUE when leaving the buffer hides it ('bufhidden', 'hidden', ":hide").
+int buf_should_hide(buffer_rec *buf);
 void buf_ask_save_changes(int several, buffer_rec *buf);
 void buf_browse_save_name(buffer_rec *buf);
 int buf_find_unsaved_any(int hidden_only);

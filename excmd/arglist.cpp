@@ -1,0 +1,597 @@
+// The argument lists: the global list and the local lists windows may
+// share, the commands that show, redefine, extend, shrink and walk them,
+// the commands that run a command for every argument, buffer, window or
+// tab page, and the start-up list of file arguments.
+#include "excmd/arglist.h"
+
+#include <cstring>
+
+#include "core/filename.h"
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "pattern/regexp.h"
+#include "platform/os_services.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/mark.h"
+
+arglist_rec arglist_global;
+
+static arglist_rec *window_list(window_rec *wp)
+{
+    return wp->arg_list != nullptr ? wp->arg_list : &arglist_global;
+}
+
+static arglist_entry_rec *entries_of(arglist_rec *al) { return static_cast<arglist_entry_rec *>(al->entries.data); }
+
+void arglist_array_init(arglist_rec *list) { grow_array_init_sized(sizeof(arglist_entry_rec), 5, &list->entries); }
+
+void arglist_clear(arglist_rec *list)
+{
+    for (int i = 0; i < list->entries.count; ++i)
+        mem_free(entries_of(list)[i].name);
+    grow_array_clear(&list->entries);
+}
+
+void arglist_release(arglist_rec *list)
+{
+    if (list == nullptr || list == &arglist_global)
+        return;
+    if (--list->ref_count <= 0) {
+        arglist_clear(list);
+        mem_free(list);
+    }
+}
+
+void arglist_new_local(void)
+{
+    auto *list = static_cast<arglist_rec *>(mem_alloc_zeroed(sizeof(arglist_rec)));
+    if (list == nullptr) {
+        current_window->arg_list = &arglist_global;
+        ++arglist_global.ref_count;
+        return;
+    }
+    arglist_array_init(list);
+    list->ref_count = 1;
+    current_window->arg_list = list;
+}
+
+// Gives the entry a listed buffer (mode 2: the current buffer may be reused).
+static void entry_make_buffer(arglist_entry_rec *entry, int mode)
+{
+    char_u *full = buf_full_path_of(entry->name);
+    buffer_rec *buf = buf_find_or_create(full != nullptr ? full : entry->name, entry->name, 0,
+                                         BLN_LISTED | (mode == 2 ? BLN_CURBUF : 0));
+    mem_free(full);
+    if (buf != nullptr)
+        entry->buffer_number = buf->number;
+}
+
+void arglist_add_name(arglist_rec *list, char_u *name, int mode)
+{
+    if (name == nullptr)
+        return;
+    if (!grow_array_reserve(1, &list->entries)) {
+        mem_free(name);
+        return;
+    }
+    os_normalize_path_separators(name);
+    arglist_entry_rec *entry = entries_of(list) + list->entries.count++;
+    entry->name = name;
+    entry->buffer_number = 0;
+    if (mode != 0)
+        entry_make_buffer(entry, mode);
+}
+
+char_u *arglist_entry_name(arglist_entry_rec *entry)
+{
+    if (entry->buffer_number != 0) {
+        buffer_rec *buf = buf_find_by_number(entry->buffer_number);
+        if (buf != nullptr && buf->short_name != nullptr)
+            return buf->short_name;
+    }
+    return entry->name;
+}
+
+static void free_names(int count, char_u **names)
+{
+    for (int i = 0; i < count; ++i)
+        mem_free(names[i]);
+}
+
+void arglist_set(arglist_rec *list, int count, char_u **names, int reuse_current)
+{
+    arglist_clear(list);
+    arglist_array_init(list);
+    if (!grow_array_reserve(count, &list->entries)) {
+        free_names(count, names);
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (interrupt_flag) {
+            free_names(count - i, names + i);
+            break;
+        }
+        arglist_add_name(list, names[i], reuse_current ? 2 : 1);
+    }
+    if (list == &arglist_global)
+        arg_had_last = 0;
+}
+
+int arglist_insert(int count, char_u **names, int after)
+{
+    arglist_rec *al = window_list(current_window);
+    if (!grow_array_reserve(count, &al->entries)) {
+        free_names(count, names);
+        return -1;
+    }
+    if (after < 0)
+        after = 0;
+    if (after > al->entries.count)
+        after = al->entries.count;
+    arglist_entry_rec *e = entries_of(al);
+    std::memmove(e + after + count, e + after, (al->entries.count - after) * sizeof *e);
+    for (int i = 0; i < count; ++i) {
+        e[after + i].name = names[i];
+        e[after + i].buffer_number = 0;
+        os_normalize_path_separators(names[i]);
+        entry_make_buffer(&e[after + i], 1);
+    }
+    al->entries.count = static_cast<int16_t>(al->entries.count + count);
+    if (current_window->arg_index >= after)
+        current_window->arg_index = static_cast<int16_t>(current_window->arg_index + count);
+    return after;
+}
+
+int arglist_split_args(char_u *text, grow_array_rec *list)
+{
+    grow_array_init_sized(sizeof(char_u *), 20, list);
+    char_u *p = text;
+    while (*p != '\0') {
+        if (!grow_array_reserve(1, list))
+            return FAIL;
+        static_cast<char_u **>(list->data)[list->count++] = p;
+        int in_backquote = 0;
+        while (*p != '\0' && (in_backquote || (*p != ' ' && *p != '\t'))) {
+            if (*p == '\\' && p[1] != '\0')
+                ++p;
+            else if (*p == '`')
+                in_backquote = !in_backquote;
+            ++p;
+        }
+        if (*p == '\0')
+            break;
+        *p++ = '\0';
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    }
+    return OK;
+}
+
+// The words of a command argument as allocated names, backslash escapes
+// of blanks removed; wildcards stay as typed until the file-name
+// expansion exists. The count, or -1 when out of memory.
+static int argument_names(char_u *text, char_u ***names_out)
+{
+    grow_array_rec words;
+    if (arglist_split_args(text, &words) == FAIL) {
+        grow_array_clear(&words);
+        return -1;
+    }
+    auto **names = static_cast<char_u **>(mem_alloc(static_cast<uint32_t>((words.count + 1) * sizeof(char_u *))));
+    if (names == nullptr) {
+        grow_array_clear(&words);
+        return -1;
+    }
+    int n = 0;
+    for (int i = 0; i < words.count; ++i) {
+        char_u *w = static_cast<char_u **>(words.data)[i];
+        char_u *copy = str_dup(w);
+        if (copy == nullptr)
+            break;
+        char_u *d = copy;
+        for (char_u *s = copy; *s != '\0'; ++s) {
+            if (*s == '\\' && s[1] != '\0' && std::strchr(" \t\\", s[1]) != nullptr)
+                ++s;
+            *d++ = *s;
+        }
+        *d = '\0';
+        names[n++] = copy;
+    }
+    grow_array_clear(&words);
+    *names_out = names;
+    return n;
+}
+
+// The pattern of a file name as a regular expression: "*" any text, "?"
+// one character, the rest literal, anchored at both ends.
+static char_u *file_pattern_to_regex(const char_u *pat)
+{
+    size_t len = std::strlen(reinterpret_cast<const char *>(pat));
+    auto *re = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(2 * len + 3)));
+    if (re == nullptr)
+        return nullptr;
+    char_u *d = re;
+    *d++ = '^';
+    for (const char_u *s = pat; *s != '\0'; ++s) {
+        if (*s == '*') {
+            *d++ = '.';
+            *d++ = '*';
+        } else if (*s == '?') {
+            *d++ = '.';
+        } else {
+            if (std::strchr(".~[]^$\\/", *s) != nullptr)
+                *d++ = '\\';
+            *d++ = *s;
+        }
+    }
+    *d++ = '$';
+    *d = '\0';
+    return re;
+}
+
+static void delete_by_patterns(char_u **names, int count)
+{
+    arglist_rec *al = window_list(current_window);
+    for (int p = 0; p < count && !interrupt_flag; ++p) {
+        char_u *re = file_pattern_to_regex(names[p]);
+        if (re == nullptr)
+            break;
+        regmatch_rec rm{};
+        rm.regprog = regex_compile(re, p_magic ? 1 : 0);
+        rm.rm_ic = 1;
+        mem_free(re);
+        if (rm.regprog == nullptr)
+            break;
+        int matched = 0;
+        for (int i = 0; i < al->entries.count; ++i) {
+            arglist_entry_rec *e = entries_of(al);
+            if (regex_match_in_string(&rm, arglist_entry_name(&e[i]), 0)) {
+                matched = 1;
+                mem_free(e[i].name);
+                std::memmove(e + i, e + i + 1, (al->entries.count - i - 1) * sizeof *e);
+                --al->entries.count;
+                if (current_window->arg_index > i)
+                    --current_window->arg_index;
+                --i;
+            }
+        }
+        mem_free(rm.regprog);
+        if (!matched)
+            emsg_show_str("E480: No match: %s", reinterpret_cast<const char *>(names[p]));
+    }
+}
+
+int arglist_change(char_u *text, int what, int after)
+{
+    char_u **names = nullptr;
+    int count = argument_names(text, &names);
+    if (count < 0)
+        return FAIL;
+    if (what == 3) {
+        delete_by_patterns(names, count);
+        free_names(count, names);
+    } else if (count == 0) {
+        emsg_show("E479: No match");
+        mem_free(names);
+        return FAIL;
+    } else if (what == 1) {
+        arglist_set(window_list(current_window), count, names, 0);
+    } else {
+        arglist_insert(count, names, after);
+    }
+    mem_free(names);
+    arglist_check_all_windows();
+    return OK;
+}
+
+int arglist_replace_with(const char_u *text)
+{
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return FAIL;
+    int r = arglist_change(copy, 1, 0);
+    mem_free(copy);
+    return r;
+}
+
+int arglist_is_editing_current(window_rec *wp)
+{
+    arglist_rec *al = window_list(wp);
+    if (wp->arg_index >= al->entries.count)
+        return 0;
+    arglist_entry_rec *e = &entries_of(al)[wp->arg_index];
+    if (wp->buffer->number == e->buffer_number)
+        return 1;
+    return wp->buffer->full_name != nullptr
+           && (path_compare_full(1, e->name, wp->buffer->full_name) & FPC_SAME) != 0;
+}
+
+void arglist_check_win_current(window_rec *wp)
+{
+    arglist_rec *al = window_list(wp);
+    if (al->entries.count < 2 || arglist_is_editing_current(wp)) {
+        wp->arg_index_invalid = 0;
+        if (al == &arglist_global && al->entries.count > 0 && wp->arg_index == al->entries.count - 1)
+            arg_had_last = 1;
+        return;
+    }
+    wp->arg_index_invalid = 1;
+    if (wp->arg_index != al->entries.count - 1 && !arg_had_last && al == &arglist_global
+        && al->entries.count > 0 && wp->arg_index < al->entries.count) {
+        arglist_entry_rec *last = &entries_of(al)[al->entries.count - 1];
+        if (wp->buffer->number == last->buffer_number
+            || (wp->buffer->full_name != nullptr
+                && (path_compare_full(1, last->name, wp->buffer->full_name) & FPC_SAME) != 0))
+            arg_had_last = 1;
+    }
+}
+
+void arglist_check_all_windows(void)
+{
+    arglist_rec *al = window_list(current_window);
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
+        window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+        for (; wp != nullptr; wp = wp->next)
+            if (window_list(wp) == al)
+                arglist_check_win_current(wp);
+    }
+}
+
+void arglist_expand_wildcards(int16_t *, int)
+{
+    // Without a wildcard expander the names are the list: each gets its
+    // buffer, the first one reusing the empty current buffer.
+    arglist_entry_rec *e = entries_of(&arglist_global);
+    for (int i = 0; i < arglist_global.entries.count; ++i)
+        if (e[i].buffer_number == 0)
+            entry_make_buffer(&e[i], i == 0 ? 2 : 1);
+}
+
+void arglist_fix_slashes(void)
+{
+    for (int i = 0; i < arglist_global.entries.count; ++i)
+        os_normalize_path_separators(entries_of(&arglist_global)[i].name);
+}
+
+void arglist_edit_index(excmd_arg_rec *eap, int index)
+{
+    arglist_rec *al = window_list(current_window);
+    if (index < 0 || index >= al->entries.count) {
+        if (al->entries.count <= 1)
+            emsg_show("E163: There is only one file to edit");
+        else if (index < 0)
+            emsg_show("E164: Cannot go before first file");
+        else
+            emsg_show("E165: Cannot go beyond last file");
+        return;
+    }
+    mark_save_context();
+    const char *name = excmd_table[eap->command_index].name;
+    if (name[0] == 's' || cmdmod.tab != 0) {
+        // Splitting comes with the window commands.
+        emsg_show("E319: Sorry, the command is not available in this version");
+        return;
+    }
+    int hide = buf_should_hide(current_buffer);
+    if (!hide) {
+        if (buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
+            return;
+    } else {
+        char_u *full = buf_full_path_of(arglist_entry_name(&entries_of(al)[index]));
+        int own = full != nullptr && current_buffer->full_name != nullptr
+                  && (path_compare_full(1, full, current_buffer->full_name) & FPC_SAME) != 0;
+        mem_free(full);
+        if (own && buf_refuse_abandon_changed(1, 1, eap->bang, 0, current_buffer))
+            return;
+    }
+    int old_index = current_window->arg_index;
+    current_window->arg_index = static_cast<int16_t>(index);
+    if (al == &arglist_global && index == al->entries.count - 1)
+        arg_had_last = 1;
+    int flags = (hide ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
+    if (edit_file_in_window(0, arglist_entry_name(&entries_of(al)[index]), nullptr, eap, ECMD_LAST, flags) == FAIL)
+        current_window->arg_index = static_cast<int16_t>(old_index);
+    else if (eap->command_index != CMD_argdo)
+        mark_set_at_cursor('\'');
+    arglist_check_win_current(current_window);
+}
+
+// Shows the list: the current entry in brackets.
+static void show_arglist(void)
+{
+    arglist_rec *al = window_list(current_window);
+    if (al->entries.count == 0)
+        return;
+    msg_begin();
+    for (int i = 0; i < al->entries.count; ++i) {
+        if (i > 0)
+            msg_put_char(' ');
+        if (i == current_window->arg_index)
+            msg_put_char('[');
+        msg_put_str(arglist_entry_name(&entries_of(al)[i]));
+        if (i == current_window->arg_index)
+            msg_put_char(']');
+    }
+    msg_finish();
+}
+
+void ex_args_variants(excmd_arg_rec *eap)
+{
+    if (eap->command_index != CMD_args) {
+        arglist_rec *old = current_window->arg_list;
+        if (eap->command_index == CMD_arglocal) {
+            arglist_new_local();
+            if (*eap->arg == '\0') {
+                arglist_rec *al = current_window->arg_list;
+                for (int i = 0; i < arglist_global.entries.count; ++i) {
+                    arglist_entry_rec *g = &entries_of(&arglist_global)[i];
+                    char_u *copy = str_dup(g->name);
+                    if (copy == nullptr || !grow_array_reserve(1, &al->entries)) {
+                        mem_free(copy);
+                        break;
+                    }
+                    arglist_entry_rec *e = entries_of(al) + al->entries.count++;
+                    e->name = copy;
+                    e->buffer_number = g->buffer_number;
+                }
+            }
+        } else {
+            current_window->arg_list = &arglist_global;
+        }
+        arglist_release(old);
+    }
+    if (*eap->arg != '\0')
+        ex_arg_next(eap);
+    else if (eap->command_index == CMD_args)
+        show_arglist();
+}
+
+void ex_arg_next(excmd_arg_rec *eap)
+{
+    if (*eap->arg != '\0') {
+        if (eap->command_index == CMD_next && !buf_should_hide(current_buffer)
+            && buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
+            return;
+        if (arglist_change(eap->arg, 1, 0) == FAIL)
+            return;
+        arglist_edit_index(eap, 0);
+        return;
+    }
+    int32_t count = eap->address_count > 0 ? eap->last_line : 1;
+    arglist_edit_index(eap, current_window->arg_index + count);
+}
+
+void ex_arg_previous(excmd_arg_rec *eap)
+{
+    int32_t count = eap->address_count > 0 ? eap->last_line : 1;
+    int index = current_window->arg_index - count;
+    arglist_rec *al = window_list(current_window);
+    if (current_window->arg_index >= al->entries.count)
+        index = al->entries.count - 1;
+    arglist_edit_index(eap, index);
+}
+
+void ex_arg_first(excmd_arg_rec *eap) { arglist_edit_index(eap, 0); }
+
+void ex_arg_last(excmd_arg_rec *eap) { arglist_edit_index(eap, window_list(current_window)->entries.count - 1); }
+
+void ex_argument_goto(excmd_arg_rec *eap)
+{
+    int index = eap->address_count > 0 ? eap->last_line - 1 : current_window->arg_index;
+    arglist_edit_index(eap, index);
+}
+
+void ex_argedit(excmd_arg_rec *eap)
+{
+    arglist_rec *al = window_list(current_window);
+    char_u *full = buf_full_path_of(eap->arg);
+    buffer_rec *buf = buf_find_or_create(full != nullptr ? full : eap->arg, eap->arg, 0, BLN_LISTED);
+    mem_free(full);
+    if (buf == nullptr)
+        return;
+    int index = -1;
+    for (int i = 0; i < al->entries.count; ++i)
+        if (entries_of(al)[i].buffer_number == buf->number) {
+            index = i;
+            break;
+        }
+    if (index < 0) {
+        char_u *copy = str_dup(eap->arg);
+        if (copy == nullptr)
+            return;
+        int after = eap->address_count > 0 ? eap->last_line : current_window->arg_index + 1;
+        int16_t saved = current_window->arg_index;
+        index = arglist_insert(1, &copy, after);
+        if (index < 0)
+            return;
+        current_window->arg_index = saved;
+    }
+    arglist_check_all_windows();
+    arglist_edit_index(eap, index);
+}
+
+void ex_argadd(excmd_arg_rec *eap)
+{
+    int after = eap->address_count > 0 ? eap->last_line : current_window->arg_index + 1;
+    arglist_change(eap->arg, 2, after);
+}
+
+void ex_argdelete(excmd_arg_rec *eap)
+{
+    arglist_rec *al = window_list(current_window);
+    if (eap->address_count > 0) {
+        linenr_t last = eap->last_line > al->entries.count ? al->entries.count : eap->last_line;
+        int n = last - eap->first_line + 1;
+        if (*eap->arg != '\0' || n <= 0) {
+            eap->error_message = "E474: Invalid argument";
+            return;
+        }
+        int first = eap->first_line - 1;
+        arglist_entry_rec *e = entries_of(al);
+        for (int i = first; i < first + n; ++i)
+            mem_free(e[i].name);
+        std::memmove(e + first, e + first + n, (al->entries.count - first - n) * sizeof *e);
+        al->entries.count = static_cast<int16_t>(al->entries.count - n);
+        if (current_window->arg_index >= last)
+            current_window->arg_index = static_cast<int16_t>(current_window->arg_index - n);
+        else if (current_window->arg_index > first)
+            current_window->arg_index = static_cast<int16_t>(first);
+    } else if (*eap->arg == '\0') {
+        eap->error_message = "E471: Argument required";
+    } else {
+        arglist_change(eap->arg, 3, 0);
+    }
+}
+
+void ex_do_for_each(excmd_arg_rec *eap)
+{
+    int idx = eap->command_index;
+    if (idx != CMD_windo && idx != CMD_tabdo && !buf_should_hide(current_buffer)
+        && buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
+        return;
+    listcmd_busy = 1;
+    arglist_rec *al = window_list(current_window);
+    if (idx == CMD_argdo) {
+        for (int i = 0; i < al->entries.count && !interrupt_flag; ++i) {
+            if (current_window->arg_index != i || !arglist_is_editing_current(current_window)) {
+                arglist_edit_index(eap, i);
+                if (current_window->arg_index != i)
+                    break;
+            }
+            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+        }
+    } else if (idx == CMD_bufdo) {
+        buffer_rec *buf = buffer_list_head;
+        while (buf != nullptr && !buf->p_buflisted)
+            buf = buf->next;
+        if (buf != nullptr && buf != current_buffer)
+            edit_file_if_abandonable(buf->number, nullptr, nullptr, 0, 0, eap->bang);
+        while (buf != nullptr && !interrupt_flag) {
+            int next = 0;
+            for (buffer_rec *b = current_buffer->next; b != nullptr; b = b->next)
+                if (b->p_buflisted) {
+                    next = b->number;
+                    break;
+                }
+            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            buf = next != 0 ? buf_find_by_number(next) : nullptr;
+            if (buf == nullptr)
+                break;
+            edit_file_if_abandonable(buf->number, nullptr, nullptr, 0, 0, eap->bang);
+            if (current_buffer != buf)
+                break;
+        }
+    } else {
+        // One window in one tab page until the window commands exist.
+        excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+    }
+    listcmd_busy = 0;
+}

@@ -1,0 +1,225 @@
+// Running Ex command lines: the executor that takes lines from a string or
+// a line getter and splits them into commands, with its nesting limit; the
+// Ex-mode loop and its plain line reader; sourcing a file of commands.
+#include "excmd/docmd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/typeahead.h"
+#include "excmd/source.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+// Nested calls of excmd_run_lines allowed before E169.
+constexpr int EXCMD_MAX_LOOP_DEPTH = 200;
+
+int16_t excmd_loop_depth;
+int16_t excmd_exec_depth;
+int16_t listcmd_busy;
+
+int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie)
+{
+    if (excmd_loop_depth >= EXCMD_MAX_LOOP_DEPTH) {
+        emsg_show("E169: Command too recursive");
+        return FAIL;
+    }
+    ++excmd_loop_depth;
+    if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line)
+        key_typed = 0;
+    emsg_was_shown = 0;
+
+    int retval = OK;
+    char_u *text = nullptr;
+    if (line != nullptr) {
+        text = str_dup(line);
+        if (text == nullptr) {
+            emsg_show("E41: Out of memory!");
+            --excmd_loop_depth;
+            return FAIL;
+        }
+    }
+    int typed_lines = getter == ex_mode_read_line;
+    for (;;) {
+        if (text == nullptr) {
+            emsg_was_shown = 0;   // an error of an earlier line does not skip this one
+            if (getter == nullptr || (text = getter(':', cookie, 0)) == nullptr) {
+                retval = FAIL;
+                break;
+            }
+        }
+        ++excmd_exec_depth;
+        char_u *next = excmd_parse_and_run(flags & EXRUN_VERBOSE_ERRORS, &text, nullptr, getter, cookie);
+        --excmd_exec_depth;
+        if (next == nullptr) {
+            mem_free(text);
+            text = nullptr;
+        } else {
+            std::memmove(text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
+        }
+        if (interrupt_flag || (emsg_was_shown && typed_lines))
+            break;
+        if (text == nullptr && !(flags & EXRUN_REPEAT))
+            break;
+    }
+    mem_free(text);
+    --excmd_loop_depth;
+    return retval;
+}
+
+int excmd_run_string(const char_u *text)
+{
+    return excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_KEEP_TYPED, text, nullptr, nullptr);
+}
+
+// Set when standard input ended while Ex mode read from it.
+static int16_t ex_input_ended;
+
+// Reads one line of plain Ex mode: in silent (batch) mode from standard
+// input, otherwise key by key. A new line without its line end, or NULL at
+// the end of the input or after an interrupt.
+char_u *ex_mode_read_line(int prompt, void *, int indent)
+{
+    grow_array_rec line;
+    grow_array_init_sized(1, 30, &line);
+    if (silent_mode) {
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n') {
+            if (!grow_array_reserve(1, &line))
+                break;
+            static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
+        }
+        if (c == EOF && line.count == 0) {
+            ex_input_ended = 1;
+            grow_array_clear(&line);
+            return nullptr;
+        }
+        if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
+            --line.count;
+    } else {
+        if (prompt == ':' && p_prompt)
+            msg_put_char(':');
+        for (int i = 0; i < indent; ++i)
+            msg_put_char(' ');
+        interrupt_flag = 0;
+        ++no_mapping_count;
+        for (;;) {
+            int c = typeahead_get_key();
+            if (interrupt_flag) {
+                msg_put_char('\n');
+                break;
+            }
+            if (c == '\r' || c == '\n')
+                break;
+            if ((c == 8 || c == 127) && line.count > 0) {
+                --line.count;
+                continue;
+            }
+            if (c <= 0 || c > 255 || !grow_array_reserve(1, &line))
+                continue;
+            static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
+            msg_put_char(c);
+        }
+        --no_mapping_count;
+        msg_put_char('\n');
+        if (interrupt_flag) {
+            grow_array_clear(&line);
+            return nullptr;
+        }
+    }
+    char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
+                               line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+    grow_array_clear(&line);
+    return text;
+}
+
+void ex_mode_loop(int improved)
+{
+    ex_mode_flag = static_cast<int16_t>(improved ? 2 : 1);
+    if (global_cmd_busy)
+        return;
+    if (!silent_mode)
+        msg_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
+    while (ex_mode_flag) {
+        msg_keep_scroll = 1;
+        ex_line_was_empty = 0;
+        linenr_t old_lnum = current_window->cursor.lnum;
+        excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);
+        if (ex_input_ended) {
+            // Nothing more will come: leave as ":qall!" does, without writing.
+            main_exit(0);
+        }
+        if (ex_line_was_empty && old_lnum == current_window->cursor.lnum && !emsg_was_shown) {
+            if (current_buffer->line_store.line_count <= 1 && *ml_get_in_curbuf(1) == '\0')
+                emsg_show("E749: empty buffer");
+            else
+                emsg_show("E501: At end-of-file");
+        }
+    }
+}
+
+// Sourcing: the lines of a file, one by one.
+struct source_cookie_rec {
+    FILE *fd;
+};
+
+static char_u *source_next_line(int, void *cookie, int)
+{
+    FILE *fd = static_cast<source_cookie_rec *>(cookie)->fd;
+    grow_array_rec line;
+    grow_array_init_sized(1, 80, &line);
+    int c;
+    while ((c = std::getc(fd)) != EOF && c != '\n') {
+        if (!grow_array_reserve(1, &line))
+            break;
+        static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
+    }
+    if (c == EOF && line.count == 0) {
+        grow_array_clear(&line);
+        return nullptr;
+    }
+    if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
+        --line.count;
+    ++source_context_line;
+    char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
+                               line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+    grow_array_clear(&line);
+    return text;
+}
+
+int source_file_run(int, int, const char_u *name)
+{
+    FILE *fd = std::fopen(reinterpret_cast<const char *>(name), "rb");
+    if (fd == nullptr)
+        return 0;
+    source_cookie_rec cookie{fd};
+    const char_u *saved_name = source_context_name;
+    int32_t saved_line = source_context_line;
+    source_context_name = name;
+    source_context_line = 0;
+    excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
+    source_context_name = saved_name;
+    source_context_line = saved_line;
+    std::fclose(fd);
+    return 1;
+}
+
+// ":source file": its lines as Ex commands. ("source!" reads Normal-mode
+// commands, which come with the key input.)
+void ex_source(excmd_arg_rec *eap)
+{
+    if (eap->bang) {
+        eap->error_message = "E319: Sorry, the command is not available in this version";
+        return;
+    }
+    if (!source_file_run(0, 0, eap->arg))
+        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(eap->arg));
+}

@@ -1,0 +1,720 @@
+// The pieces of an Ex command line: one address of a range, the range
+// check, print flags, where an argument ends at "|", a newline or a
+// comment, "+command" and "++opt" arguments, and the special file-name
+// words ("%", "#", "<cword>" ...) with their replacement in the line.
+#include "excmd/cmdrange.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "excmd/arglist.h"
+#include "excmd/cmdtable.h"
+#include "excmd/source.h"
+#include "pattern/search.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/mark.h"
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+static char_u *skip_blanks(char_u *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+static int32_t read_number(char_u **pp)
+{
+    int32_t n = 0;
+    while (char_is_decimal_digit(**pp)) {
+        if (n < 0x7FFFFFFF / 10)
+            n = n * 10 + (**pp - '0');
+        ++*pp;
+    }
+    return n;
+}
+
+// Passes a /pattern/ from just after its delimiter; returns the position of
+// the closing delimiter or of the NUL.
+static char_u *skip_pattern_body(char_u *p, int delim)
+{
+    while (*p != '\0' && *p != delim) {
+        if (*p == '\\' && p[1] != '\0')
+            ++p;
+        ++p;
+    }
+    return p;
+}
+
+linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
+{
+    char_u *cmd = skip_blanks(*text_ref);
+    linenr_t lnum = EX_NO_ADDRESS;
+    linenr_t line_count = current_buffer->line_store.line_count;
+    do {
+        switch (*cmd) {
+        case '.':
+            ++cmd;
+            lnum = current_window->cursor.lnum;
+            break;
+        case '$':
+            ++cmd;
+            lnum = line_count;
+            break;
+        case '\'':
+            if (*++cmd == '\0') {
+                *text_ref = nullptr;
+                return EX_NO_ADDRESS;
+            }
+            if (skip) {
+                ++cmd;
+            } else {
+                int may_switch = first_address && cmd[1] == '\0';
+                pos_rec *fp = mark_lookup(*cmd, may_switch);
+                ++cmd;
+                if (fp == mark_jumped) {
+                    lnum = current_window->cursor.lnum;
+                } else if (mark_validate(fp) == FAIL) {
+                    *text_ref = nullptr;
+                    return EX_NO_ADDRESS;
+                } else {
+                    lnum = fp->lnum;
+                }
+            }
+            break;
+        case '/':
+        case '?': {
+            int c = *cmd++;
+            if (skip) {
+                cmd = skip_pattern_body(cmd, c);
+                if (*cmd == c)
+                    ++cmd;
+                break;
+            }
+            pos_rec saved = current_window->cursor;
+            if (lnum != EX_NO_ADDRESS)
+                current_window->cursor.lnum = lnum;
+            current_window->cursor.col = c == '/' ? 0x7FFF : 0;
+            search_cmd_length = 0;
+            if (!search_slash_command(c, 0x4 | 0x8 | 0x20 | 0x100, 1, cmd, nullptr)) {
+                current_window->cursor = saved;
+                *text_ref = nullptr;
+                return EX_NO_ADDRESS;
+            }
+            lnum = current_window->cursor.lnum;
+            current_window->cursor = saved;
+            cmd += search_cmd_length;
+            break;
+        }
+        case '\\': {
+            ++cmd;
+            int c = *cmd;
+            if (c != '/' && c != '?' && c != '&') {
+                emsg_show("E10: \\ should be followed by /, ? or &");
+                *text_ref = nullptr;
+                return EX_NO_ADDRESS;
+            }
+            ++cmd;
+            if (skip)
+                break;
+            pos_rec pos{};
+            pos.lnum = lnum != EX_NO_ADDRESS ? lnum : current_window->cursor.lnum;
+            pos.col = c == '?' ? 0 : 0x7FFF;
+            if (search_in_buffer(c == '?' ? -1 : 1, 0x4 | 0x8 | 0x100, c == '&' ? 1 : 0,
+                                 0, 1, U(""), &pos, current_buffer, current_window) == 0) {
+                *text_ref = nullptr;
+                return EX_NO_ADDRESS;
+            }
+            lnum = pos.lnum;
+            break;
+        }
+        default:
+            if (char_is_decimal_digit(*cmd))
+                lnum = read_number(&cmd);
+            break;
+        }
+
+        for (;;) {
+            cmd = skip_blanks(cmd);
+            if (*cmd != '-' && *cmd != '+' && !char_is_decimal_digit(*cmd))
+                break;
+            if (lnum == EX_NO_ADDRESS)
+                lnum = current_window->cursor.lnum;
+            int sign = '+';
+            if (!char_is_decimal_digit(*cmd))
+                sign = *cmd++;
+            int32_t n = char_is_decimal_digit(*cmd) ? read_number(&cmd) : 1;
+            lnum = sign == '-' ? lnum - n : lnum + n;
+        }
+    } while (*cmd == '/' || *cmd == '?');
+    *text_ref = cmd;
+    return lnum;
+}
+
+const char *excmd_check_range(excmd_arg_rec *eap)
+{
+    linenr_t limit = current_buffer->line_store.line_count;
+    if (eap->command_index == CMD_diffget)
+        ++limit;
+    if (eap->first_line < 0 || eap->last_line < 0 || eap->first_line > eap->last_line
+        || ((eap->arg_flags & EX_RANGE_OK) && !(eap->arg_flags & EX_COUNT_NOT_LINE)
+            && eap->last_line > limit))
+        return "E16: Invalid range";
+    return nullptr;
+}
+
+void excmd_fix_zero_lines(excmd_arg_rec *eap)
+{
+    if (eap->arg_flags & EX_ZERO_OK)
+        return;
+    if (eap->first_line == 0)
+        eap->first_line = 1;
+    if (eap->last_line == 0)
+        eap->last_line = 1;
+}
+
+void excmd_parse_print_flags(excmd_arg_rec *eap)
+{
+    for (;;) {
+        char_u c = *eap->arg;
+        if (c == 'l')
+            eap->print_flags |= PFLAG_LIST;
+        else if (c == 'p')
+            eap->print_flags |= PFLAG_PRINT;
+        else if (c == '#')
+            eap->print_flags |= PFLAG_NUMBER;
+        else
+            break;
+        eap->arg = skip_blanks(eap->arg + 1);
+    }
+}
+
+char_u *excmd_skip_range(char_u *text)
+{
+    while (*text != '\0' && std::strchr(" \t0123456789.$%'/?-+,;", *text) != nullptr) {
+        if (*text == '\'') {
+            if (*++text == '\0')
+                break;
+        } else if (*text == '/' || *text == '?') {
+            int delim = *text++;
+            text = skip_pattern_body(text, delim);
+            if (*text == '\0')
+                break;
+        }
+        ++text;
+    }
+    while (*text == ':')
+        text = skip_blanks(text + 1);
+    return text;
+}
+
+int excmd_char_ends_cmd(int c) { return c == '\0' || c == '|' || c == '"' || c == '\n'; }
+
+char_u *excmd_skip_to_next(char_u *text)
+{
+    while (*text != '\0' && *text != '|' && *text != '\n')
+        ++text;
+    return *text == '\0' ? nullptr : text + 1;
+}
+
+char_u *excmd_next_after_bar(char_u *text)
+{
+    text = skip_blanks(text);
+    return *text == '|' || *text == '\n' ? text + 1 : nullptr;
+}
+
+// TRUE for the grep commands whose argument begins with a /pattern/.
+static int uses_internal_grep(excmd_arg_rec *eap)
+{
+    switch (eap->command_index) {
+    case CMD_jubgrep:
+    case CMD_jubgrepadd:
+    case CMD_ljubgrep:
+    case CMD_ljubgrepadd:
+        return 1;
+    case CMD_grep:
+    case CMD_grepadd:
+    case CMD_lgrep:
+    case CMD_lgrepadd:
+        return p_gp != nullptr && std::strcmp(reinterpret_cast<char *>(p_gp), "internal") == 0;
+    default:
+        return 0;
+    }
+}
+
+// Where the words of the argument start: after the /pattern/ of a grep.
+static char_u *argument_words_start(excmd_arg_rec *eap)
+{
+    char_u *p = eap->arg;
+    if (uses_internal_grep(eap) && *p != '\0') {
+        int delim = *p;
+        if (char_is_ident(delim)) {
+            while (*p != '\0' && !char_is_whitespace(*p))
+                ++p;
+        } else {
+            p = skip_pattern_body(p + 1, delim);
+            if (*p == delim)
+                ++p;
+        }
+    }
+    return p;
+}
+
+void excmd_split_at_bar(excmd_arg_rec *eap)
+{
+    char_u *p = argument_words_start(eap);
+    for (; *p != '\0'; ++p) {
+        if (*p == 22) {   // CTRL-V
+            if (eap->arg_flags & (EX_CTRLV_KEPT | EX_FILE_EXPAND))
+                ++p;
+            else
+                std::memmove(p, p + 1, std::strlen(reinterpret_cast<char *>(p + 1)) + 1);
+            if (*p == '\0')
+                break;
+        } else if (p[0] == '`' && p[1] == '=' && (eap->arg_flags & EX_FILE_EXPAND)) {
+            p += 2;
+            while (*p != '\0' && *p != '`')
+                ++p;
+            if (*p == '\0')
+                break;
+        } else if ((*p == '"' && !(eap->arg_flags & EX_QUOTE_LITERAL)
+                    && !((eap->command_index == CMD_at || eap->command_index == CMD_star)
+                         && p == eap->arg)
+                    && !(eap->command_index == CMD_redir && p == eap->arg + 1 && p[-1] == '@'))
+                   || *p == '|' || *p == '\n') {
+            int backslash_escape = !(p_cpo != nullptr && str_find_char('b', p_cpo) != nullptr
+                                     && (eap->arg_flags & EX_CTRLV_KEPT));
+            if (p > eap->arg && p[-1] == '\\' && backslash_escape) {
+                std::memmove(p - 1, p, std::strlen(reinterpret_cast<char *>(p)) + 1);
+                --p;
+            } else {
+                eap->next_command = *p == '"' ? nullptr : p + 1;
+                *p = '\0';
+                break;
+            }
+        }
+    }
+    if (!(eap->arg_flags & EX_QUOTE_LITERAL)) {
+        char_u *end = eap->arg + std::strlen(reinterpret_cast<char *>(eap->arg));
+        while (end > eap->arg && (end[-1] == ' ' || end[-1] == '\t')
+               && !(end - 1 > eap->arg && end[-2] == '\\'))
+            *--end = '\0';
+    }
+}
+
+char_u *excmd_skip_to_blank(int remove_backslashes, char_u *text)
+{
+    while (*text != '\0' && !char_is_whitespace(*text)) {
+        if (*text == '\\' && text[1] != '\0') {
+            if (remove_backslashes)
+                std::memmove(text, text + 1, std::strlen(reinterpret_cast<char *>(text + 1)) + 1);
+            else
+                ++text;
+        }
+        ++text;
+    }
+    return text;
+}
+
+static char_u plus_command_last_line[] = "$";
+
+char_u *excmd_parse_plus_cmd(excmd_arg_rec *eap)
+{
+    if (*eap->arg != '+')
+        return nullptr;
+    char_u *cmd;
+    ++eap->arg;
+    if (*eap->arg == '\0' || char_is_whitespace(*eap->arg)) {
+        cmd = plus_command_last_line;
+    } else {
+        cmd = eap->arg;
+        eap->arg = excmd_skip_to_blank(1, eap->arg);
+        if (*eap->arg != '\0')
+            *eap->arg++ = '\0';
+    }
+    eap->arg = skip_blanks(eap->arg);
+    return cmd;
+}
+
+int excmd_parse_plusplus_opt(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg + 2;
+    auto word_is = [&](const char *w, int min) {
+        int n = 0;
+        while (w[n] != '\0' && arg[n] == static_cast<char_u>(w[n]))
+            ++n;
+        return n >= min && !char_is_ident(arg[n]) ? n : 0;
+    };
+    int n;
+    if ((n = word_is("binary", 3)) != 0) {
+        eap->force_binary = 1;
+        arg += n;
+    } else if ((n = word_is("nobinary", 5)) != 0) {
+        eap->force_binary = 2;
+        arg += n;
+    } else if ((n = word_is("edit", 4)) != 0) {
+        eap->read_edit = 1;
+        arg += n;
+    } else {
+        if (std::strncmp(reinterpret_cast<char *>(arg), "ff=", 3) == 0)
+            arg += 3;
+        else if (std::strncmp(reinterpret_cast<char *>(arg), "fileformat=", 11) == 0)
+            arg += 11;
+        else
+            return 0;
+        char_u *value = arg;
+        while (*arg != '\0' && !char_is_whitespace(*arg))
+            ++arg;
+        if (*arg != '\0')
+            *arg++ = '\0';
+        if (std::strcmp(reinterpret_cast<char *>(value), "unix") != 0
+            && std::strcmp(reinterpret_cast<char *>(value), "dos") != 0
+            && std::strcmp(reinterpret_cast<char *>(value), "mac") != 0)
+            return 0;
+        eap->force_fileformat = static_cast<int16_t>(value - eap->command_text);
+    }
+    eap->arg = skip_blanks(arg);
+    return 1;
+}
+
+// The words looked up in order; "#" also covers "##" and "#n".
+static const char *const excmd_special_words[] = {
+    "%", "#", "<cword>", "<cWORD>", "<cfile>", "<sfile>", "<afile>", "<abuf>", "<amatch>",
+};
+enum { SW_PERCENT, SW_HASH, SW_CWORD, SW_CCWORD, SW_CFILE, SW_SFILE, SW_AFILE, SW_ABUF, SW_AMATCH };
+
+// The argument list of the current window as one text, blanks and
+// backslashes in names escaped.
+static char_u *arglist_as_text(void)
+{
+    arglist_rec *al = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
+    auto *entries = static_cast<arglist_entry_rec *>(al->entries.data);
+    uint32_t len = 1;
+    for (int i = 0; i < al->entries.count; ++i)
+        len += 2 * static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(arglist_entry_name(&entries[i])))) + 1;
+    char_u *text = static_cast<char_u *>(mem_alloc(len));
+    if (text == nullptr)
+        return nullptr;
+    char_u *d = text;
+    for (int i = 0; i < al->entries.count; ++i) {
+        if (i > 0)
+            *d++ = ' ';
+        for (const char_u *s = arglist_entry_name(&entries[i]); *s != '\0'; ++s) {
+            if (*s == ' ' || *s == '\\')
+                *d++ = '\\';
+            *d++ = *s;
+        }
+    }
+    *d = '\0';
+    return text;
+}
+
+char_u *excmd_eval_special_word(char_u *text, int *used_length, linenr_t *edit_line_ref,
+                                const char **error_ref, char_u *text_start)
+{
+    *error_ref = nullptr;
+    int word = -1;
+    int wlen = 0;
+    for (int i = 0; i < static_cast<int>(sizeof excmd_special_words / sizeof *excmd_special_words); ++i) {
+        wlen = static_cast<int>(std::strlen(excmd_special_words[i]));
+        if (std::strncmp(reinterpret_cast<char *>(text), excmd_special_words[i], wlen) == 0) {
+            word = i;
+            break;
+        }
+    }
+    if (word < 0) {
+        *used_length = 1;
+        return nullptr;
+    }
+    if (text > text_start && text[-1] == '\\') {
+        std::memmove(text - 1, text, std::strlen(reinterpret_cast<char *>(text)) + 1);
+        *used_length = 0;
+        return nullptr;
+    }
+
+    const char_u *result = nullptr;
+    char_u *owned = nullptr;   // allocated text result points into
+    int resultlen = 0;
+    int valid = FNAME_VALID_FULL | FNAME_VALID_HEAD;
+    int skip_modifiers = 0;
+    *used_length = wlen;
+
+    switch (word) {
+    case SW_CWORD:
+    case SW_CCWORD: {
+        char_u *p = nullptr;
+        int n = word_under_cursor(word == SW_CWORD ? 3 : 2, &p);
+        if (n == 0) {
+            *error_ref = "";
+            return nullptr;
+        }
+        result = p;
+        resultlen = n;
+        skip_modifiers = 1;
+        break;
+    }
+    case SW_PERCENT:
+    case SW_HASH: {
+        buffer_rec *buf = current_buffer;
+        if (word == SW_HASH) {
+            if (text[1] == '#') {
+                owned = arglist_as_text();
+                if (owned == nullptr) {
+                    *error_ref = "";
+                    return nullptr;
+                }
+                *used_length = 2;
+                result = owned;
+                resultlen = static_cast<int>(std::strlen(reinterpret_cast<char *>(owned)));
+                skip_modifiers = 1;
+                break;
+            }
+            char_u *s = text + 1;
+            int n = read_number(&s);
+            *used_length = static_cast<int>(s - text);
+            buf = buf_find_by_number(n);
+            if (buf == nullptr) {
+                *error_ref = "E194: No alternate file name to substitute for '#'";
+                return nullptr;
+            }
+            if (edit_line_ref != nullptr)
+                *edit_line_ref = -1;
+        }
+        result = buf->short_name != nullptr ? buf->short_name : buf->full_name;
+        if (result == nullptr) {
+            result = U("");
+            valid = 0;
+        }
+        resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(result)));
+        break;
+    }
+    case SW_CFILE:
+        *error_ref = "E446: No file name under cursor";
+        return nullptr;
+    case SW_SFILE:
+        result = source_context_name;
+        if (result == nullptr) {
+            *error_ref = "E498: no :source file name to substitute for \"<sfile>\"";
+            return nullptr;
+        }
+        break;
+    case SW_AFILE:
+        result = au_afile_name;
+        if (result == nullptr) {
+            *error_ref = "E495: no autocommand file name to substitute for \"<afile>\"";
+            return nullptr;
+        }
+        break;
+    case SW_ABUF:
+        if (au_abuf_number <= 0) {
+            *error_ref = "E496: no autocommand buffer number to substitute for \"<abuf>\"";
+            return nullptr;
+        }
+        owned = static_cast<char_u *>(mem_alloc(12));
+        if (owned == nullptr) {
+            *error_ref = "";
+            return nullptr;
+        }
+        std::snprintf(reinterpret_cast<char *>(owned), 12, "%d", au_abuf_number);
+        result = owned;
+        break;
+    case SW_AMATCH:
+        result = au_amatch_name;
+        if (result == nullptr) {
+            *error_ref = "E497: no autocommand match name to substitute for \"<amatch>\"";
+            return nullptr;
+        }
+        break;
+    }
+    if (resultlen == 0 && result != nullptr)
+        resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(result)));
+
+    if (!skip_modifiers) {
+        if (text[*used_length] == '<') {
+            ++*used_length;
+            const char_u *tail = path_tail(result);
+            for (int i = resultlen - 1; i >= 0 && result + i >= tail; --i)
+                if (result[i] == '.') {
+                    resultlen = i;
+                    break;
+                }
+        } else {
+            char_u *modbuf = nullptr;
+            int r = fname_apply_modifiers(text, used_length, &result, &modbuf, &resultlen);
+            if (r < 0) {
+                mem_free(owned);
+                *error_ref = "";
+                return nullptr;
+            }
+            valid |= r;
+            if (modbuf != nullptr) {
+                char_u *copy = str_dup_len(static_cast<uint32_t>(resultlen), result);
+                mem_free(modbuf);
+                mem_free(owned);
+                owned = copy;
+                result = copy;
+                if (copy == nullptr) {
+                    *error_ref = "";
+                    return nullptr;
+                }
+            }
+        }
+    }
+    if (resultlen == 0 || valid != (FNAME_VALID_FULL | FNAME_VALID_HEAD)) {
+        if (valid != (FNAME_VALID_FULL | FNAME_VALID_HEAD) && word != SW_CWORD && word != SW_CCWORD)
+            *error_ref = "E499: Empty file name for '%' or '#', only works with \":p:h\"";
+        else
+            *error_ref = "E500: Evaluates to an empty string";
+        mem_free(owned);
+        return nullptr;
+    }
+    char_u *copy = str_dup_len(static_cast<uint32_t>(resultlen), result);
+    mem_free(owned);
+    if (copy == nullptr)
+        *error_ref = "";
+    return copy;
+}
+
+char_u *excmd_replace_in_line(int length, char_u **command_line, const char_u *replacement,
+                              char_u *position, excmd_arg_rec *eap)
+{
+    uint32_t before = static_cast<uint32_t>(position - *command_line);
+    uint32_t repl = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(replacement)));
+    char_u *rest = position + length;
+    uint32_t restlen = static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(rest)));
+    uint32_t nextlen = eap->next_command != nullptr
+                           ? static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(eap->next_command)))
+                           : 0;
+    char_u *line = static_cast<char_u *>(mem_alloc(before + repl + restlen + 3 + nextlen + 1));
+    if (line == nullptr)
+        return nullptr;
+    std::memcpy(line, *command_line, before);
+    std::memcpy(line + before, replacement, repl);
+    std::memcpy(line + before + repl, rest, restlen + 1);
+    if (eap->next_command != nullptr) {
+        char_u *next = line + before + repl + restlen + 1;
+        std::memcpy(next, eap->next_command, nextlen + 1);
+        eap->next_command = next;
+    }
+    char_u *old = *command_line;
+    auto move = [&](char_u *p) { return p == nullptr ? nullptr : line + (p - old); };
+    eap->command_text = move(eap->command_text);
+    eap->arg = move(eap->arg);
+    if (eap->plus_command != nullptr && eap->plus_command != plus_command_last_line
+        && eap->plus_command >= old && eap->plus_command < old + before + length + restlen + 1)
+        eap->plus_command = move(eap->plus_command);
+    mem_free(old);
+    *command_line = line;
+    return line + before + repl;
+}
+
+// A copy of text as one single-quoted shell word: ' becomes '\''.
+char_u *shell_quote_word(const char_u *text)
+{
+    uint32_t len = 3;
+    for (const char_u *s = text; *s != '\0'; ++s)
+        len += *s == '\'' ? 4 : 1;
+    char_u *word = static_cast<char_u *>(mem_alloc(len));
+    if (word == nullptr)
+        return nullptr;
+    char_u *d = word;
+    *d++ = '\'';
+    for (const char_u *s = text; *s != '\0'; ++s) {
+        if (*s == '\'') {
+            std::memcpy(d, "'\\''", 4);
+            d += 4;
+        } else {
+            *d++ = *s;
+        }
+    }
+    *d++ = '\'';
+    *d = '\0';
+    return word;
+}
+
+int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char **error_ref)
+{
+    int for_shell = eap->filter || eap->command_index == CMD_bang;
+    int no_escape = for_shell || eap->command_index == CMD_make || eap->command_index == CMD_lmake
+                    || eap->command_index == CMD_grep || eap->command_index == CMD_lgrep
+                    || eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd
+                    || (eap->arg_flags & EX_ONE_NAME);
+    *error_ref = nullptr;
+    for (char_u *p = argument_words_start(eap); *p != '\0';) {
+        if (p[0] == '`' && p[1] == '=') {
+            p += 2;
+            while (*p != '\0' && *p != '`')
+                ++p;
+            if (*p != '\0')
+                ++p;
+            continue;
+        }
+        if (*p != '%' && *p != '#' && *p != '<') {
+            ++p;
+            continue;
+        }
+        int used = 0;
+        char_u *repl = excmd_eval_special_word(p, &used, &eap->edit_line, error_ref, eap->arg);
+        if (*error_ref != nullptr)
+            return 0;
+        if (repl == nullptr) {
+            p += used;
+            continue;
+        }
+        if (str_find_any_of(repl, U("$~")) != nullptr) {
+            char_u *expanded = env_expand_copy(repl);
+            if (expanded != nullptr) {
+                mem_free(repl);
+                repl = expanded;
+            }
+        }
+        char_u *escaped = nullptr;
+        if (for_shell)
+            escaped = shell_quote_word(repl);   // nothing in the name reaches the shell
+        else if (!no_escape)
+            escaped = str_dup_escaped(repl, U(" \t\"|"));
+        if (escaped != nullptr) {
+            mem_free(repl);
+            repl = escaped;
+        } else if (for_shell || !no_escape) {
+            mem_free(repl);
+            *error_ref = "";
+            return 0;
+        }
+        p = excmd_replace_in_line(used, command_line, repl, p, eap);
+        mem_free(repl);
+        if (p == nullptr) {
+            *error_ref = "";
+            return 0;
+        }
+    }
+    if ((eap->arg_flags & EX_ONE_NAME) && !eap->filter) {
+        // Environment variables and "~" go through name_buffer, whose size
+        // bounds the expansion.
+        if (str_find_any_of(eap->arg, U("$~")) != nullptr) {
+            env_expand_into(NAME_BUFFER_SIZE, 1, nullptr, name_buffer, eap->arg);
+            int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(eap->arg)));
+            if (excmd_replace_in_line(len, command_line, name_buffer, eap->arg, eap) == nullptr) {
+                *error_ref = "";
+                return 0;
+            }
+        }
+        // Escaping backslashes in one name are halved; wildcards stay as
+        // typed until the file-name expansion exists.
+        char_u *d = eap->arg;
+        for (char_u *s = eap->arg; *s != '\0'; ++s) {
+            if (*s == '\\' && s[1] != '\0' && std::strchr(" \t\"|\\", s[1]) != nullptr)
+                ++s;
+            *d++ = *s;
+        }
+        *d = '\0';
+    }
+    return 1;
+}

@@ -1,0 +1,668 @@
+// The Ex command table: every built-in command with its handler and
+// argument flags, the first-letter index, the lookup of a typed name with
+// its special spellings, and the test behind exists(":name").
+#include "excmd/cmdtable.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/message.h"
+#include "core/version.h"
+#include "excmd/arglist.h"
+#include "excmd/docmd.h"
+#include "platform/gui.h"
+#include "storage/filecmds.h"
+
+constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
+    {"append", ex_pending, 0x301103},
+    {"abbreviate", ex_pending, 0x102904},
+    {"abclear", ex_pending, 0x100104},
+    {"aboveleft", ex_modifier_word, 0x000884},
+    {"all", ex_pending, 0x004501},
+    {"amenu", ex_pending, 0x107905},
+    {"anoremenu", ex_pending, 0x107905},
+    {"args", ex_args_variants, 0x04810E},
+    {"argadd", ex_argadd, 0x00518F},
+    {"argdelete", ex_argdelete, 0x00410F},
+    {"argdo", ex_do_for_each, 0x000886},
+    {"argedit", ex_argedit, 0x00C19F},
+    {"argglobal", ex_args_variants, 0x04810E},
+    {"arglocal", ex_args_variants, 0x04810E},
+    {"argument", ex_argument_goto, 0x04C507},
+    {"ascii", ex_pending, 0x180100},
+    {"autocmd", ex_pending, 0x102806},
+    {"augroup", ex_pending, 0x100116},
+    {"aunmenu", ex_pending, 0x102904},
+    {"buffer", ex_pending, 0x034507},
+    {"bNext", ex_pending, 0x004503},
+    {"ball", ex_pending, 0x004501},
+    {"badd", ex_pending, 0x10819C},
+    {"bdelete", ex_pending, 0x014507},
+    {"behave", ex_pending, 0x100194},
+    {"belowright", ex_modifier_word, 0x000884},
+    {"bfirst", ex_pending, 0x004103},
+    {"blast", ex_pending, 0x004103},
+    {"bmodified", ex_pending, 0x004503},
+    {"bnext", ex_pending, 0x004503},
+    {"botright", ex_modifier_word, 0x000884},
+    {"bprevious", ex_pending, 0x004503},
+    {"brewind", ex_pending, 0x004103},
+    {"break", ex_pending, 0x180100},
+    {"breakadd", ex_pending, 0x100104},
+    {"breakdel", ex_pending, 0x100104},
+    {"breaklist", ex_pending, 0x100104},
+    {"browse", ex_modifier_word, 0x100884},
+    {"buffers", ex_pending, 0x100102},
+    {"bufdo", ex_do_for_each, 0x000886},
+    {"bunload", ex_pending, 0x014507},
+    {"bwipeout", ex_pending, 0x034507},
+    {"change", ex_pending, 0x300543},
+    {"cNext", ex_pending, 0x004503},
+    {"cNfile", ex_pending, 0x004503},
+    {"cabbrev", ex_pending, 0x102904},
+    {"cabclear", ex_pending, 0x100104},
+    {"caddbuffer", ex_pending, 0x004115},
+    {"caddexpr", ex_pending, 0x000996},
+    {"caddfile", ex_pending, 0x00011C},
+    {"call", ex_pending, 0x180885},
+    {"catch", ex_pending, 0x180004},
+    {"cbuffer", ex_pending, 0x004115},
+    {"cc", ex_pending, 0x004503},
+    {"cclose", ex_pending, 0x004501},
+    {"cd", ex_pending, 0x10011E},
+    {"center", ex_pending, 0x300145},
+    {"cexpr", ex_pending, 0x000996},
+    {"cfile", ex_pending, 0x00011E},
+    {"cfirst", ex_pending, 0x004503},
+    {"cgetfile", ex_pending, 0x00011E},
+    {"cgetbuffer", ex_pending, 0x004115},
+    {"cgetexpr", ex_pending, 0x000996},
+    {"chdir", ex_pending, 0x10011E},
+    {"changes", ex_pending, 0x100100},
+    {"checkpath", ex_pending, 0x100102},
+    {"checktime", ex_pending, 0x014505},
+    {"clist", ex_pending, 0x100106},
+    {"clast", ex_pending, 0x004503},
+    {"close", ex_close, 0x100102},
+    {"cmap", ex_pending, 0x102904},
+    {"cmapclear", ex_pending, 0x100104},
+    {"cmenu", ex_pending, 0x107905},
+    {"cnext", ex_pending, 0x004503},
+    {"cnewer", ex_pending, 0x004501},
+    {"cnfile", ex_pending, 0x004503},
+    {"cnoremap", ex_pending, 0x102904},
+    {"cnoreabbrev", ex_pending, 0x102904},
+    {"cnoremenu", ex_pending, 0x107905},
+    {"copy", ex_pending, 0x300145},
+    {"colder", ex_pending, 0x004501},
+    {"colorscheme", ex_pending, 0x100194},
+    {"command", ex_pending, 0x102806},
+    {"comclear", ex_pending, 0x100100},
+    {"compiler", ex_pending, 0x100116},
+    {"continue", ex_pending, 0x180100},
+    {"confirm", ex_modifier_word, 0x100884},
+    {"copen", ex_pending, 0x004501},
+    {"cprevious", ex_pending, 0x004503},
+    {"cpfile", ex_pending, 0x004503},
+    {"cquit", ex_cquit, 0x000102},
+    {"crewind", ex_pending, 0x004503},
+    {"cscope", ex_ni, 0x08080C},
+    {"cstag", ex_ni, 0x000116},
+    {"cunmap", ex_pending, 0x102904},
+    {"cunabbrev", ex_pending, 0x102904},
+    {"cunmenu", ex_pending, 0x102904},
+    {"cwindow", ex_pending, 0x004501},
+    {"delete", ex_pending, 0x300741},
+    {"delmarks", ex_pending, 0x100106},
+    {"debug", ex_pending, 0x180884},
+    {"debuggreedy", ex_pending, 0x105101},
+    {"delcommand", ex_pending, 0x100194},
+    {"delfunction", ex_pending, 0x100094},
+    {"display", ex_pending, 0x180904},
+    {"diffupdate", ex_pending, 0x000100},
+    {"diffget", ex_pending, 0x200105},
+    {"diffoff", ex_pending, 0x000102},
+    {"diffpatch", ex_pending, 0x20011C},
+    {"diffput", ex_pending, 0x000105},
+    {"diffsplit", ex_pending, 0x00011C},
+    {"diffthis", ex_pending, 0x000100},
+    {"digraphs", ex_pending, 0x100104},
+    {"djump", ex_pending, 0x000067},
+    {"dlist", ex_pending, 0x100067},
+    {"doautocmd", ex_pending, 0x100104},
+    {"doautoall", ex_pending, 0x100104},
+    {"drop", ex_pending, 0x04818C},
+    {"dsearch", ex_pending, 0x100067},
+    {"dsplit", ex_pending, 0x000067},
+    {"edit", ex_edit, 0x04811E},
+    {"earlier", ex_pending, 0x100114},
+    {"echo", ex_pending, 0x180804},
+    {"echoerr", ex_pending, 0x180804},
+    {"echohl", ex_pending, 0x180104},
+    {"echomsg", ex_pending, 0x180804},
+    {"echon", ex_pending, 0x180804},
+    {"else", ex_pending, 0x180100},
+    {"elseif", ex_pending, 0x180804},
+    {"emenu", ex_pending, 0x104985},
+    {"endif", ex_pending, 0x180100},
+    {"endfunction", ex_pending, 0x100100},
+    {"endfor", ex_pending, 0x180100},
+    {"endtry", ex_pending, 0x180100},
+    {"endwhile", ex_pending, 0x180100},
+    {"enew", ex_pending, 0x000102},
+    {"ex", ex_edit, 0x04811E},
+    {"execute", ex_pending, 0x180804},
+    {"exit", ex_write_quit, 0x14017F},
+    {"exusage", ex_pending, 0x000100},
+    {"file", ex_file, 0x00511F},
+    {"files", ex_pending, 0x100102},
+    {"filetype", ex_pending, 0x100104},
+    {"find", ex_pending, 0x04C11F},
+    {"finally", ex_pending, 0x180100},
+    {"finish", ex_pending, 0x180100},
+    {"first", ex_arg_first, 0x048106},
+    {"fixdel", ex_pending, 0x100100},
+    {"fold", ex_pending, 0x180141},
+    {"foldclose", ex_pending, 0x180143},
+    {"folddoopen", ex_pending, 0x0008A5},
+    {"folddoclosed", ex_pending, 0x0008A5},
+    {"foldopen", ex_pending, 0x180143},
+    {"for", ex_pending, 0x180804},
+    {"function", ex_pending, 0x100006},
+    {"global", ex_pending, 0x180067},
+    {"goto", ex_pending, 0x184501},
+    {"grep", ex_pending, 0x00498F},
+    {"grepadd", ex_pending, 0x00498F},
+    {"gui", ex_gui_start, 0x14810E},
+    {"gjub", ex_gui_start, 0x14810E},
+    {"help", ex_pending, 0x000806},
+    {"helpfind", ex_ni, 0x000804},
+    {"helpgrep", ex_pending, 0x000884},
+    {"helptags", ex_pending, 0x10019C},
+    {"hardcopy", ex_pending, 0x000527},
+    {"highlight", ex_pending, 0x180106},
+    {"hide", ex_hide, 0x000806},
+    {"history", ex_pending, 0x100104},
+    {"insert", ex_pending, 0x300103},
+    {"iabbrev", ex_pending, 0x102904},
+    {"iabclear", ex_pending, 0x100104},
+    {"if", ex_pending, 0x180804},
+    {"ijump", ex_pending, 0x000067},
+    {"ilist", ex_pending, 0x100067},
+    {"imap", ex_pending, 0x102904},
+    {"imapclear", ex_pending, 0x100104},
+    {"imenu", ex_pending, 0x107905},
+    {"inoremap", ex_pending, 0x102904},
+    {"inoreabbrev", ex_pending, 0x102904},
+    {"inoremenu", ex_pending, 0x107905},
+    {"intro", ex_intro, 0x100100},
+    {"isearch", ex_pending, 0x100067},
+    {"isplit", ex_pending, 0x000067},
+    {"iunmap", ex_pending, 0x102904},
+    {"iunabbrev", ex_pending, 0x102904},
+    {"iunmenu", ex_pending, 0x102904},
+    {"join", ex_pending, 0x700543},
+    {"jumps", ex_pending, 0x100100},
+    {"k", ex_mark, 0x180115},
+    {"keepmarks", ex_modifier_word, 0x000884},
+    {"keepjumps", ex_modifier_word, 0x000884},
+    {"keepalt", ex_modifier_word, 0x000884},
+    {"list", ex_pending, 0x500541},
+    {"lNext", ex_pending, 0x004503},
+    {"lNfile", ex_pending, 0x004503},
+    {"last", ex_arg_last, 0x048106},
+    {"language", ex_ni, 0x100104},
+    {"laddexpr", ex_pending, 0x000996},
+    {"laddbuffer", ex_pending, 0x004115},
+    {"laddfile", ex_pending, 0x00011C},
+    {"later", ex_pending, 0x100114},
+    {"lbuffer", ex_pending, 0x004115},
+    {"lcd", ex_pending, 0x10011E},
+    {"lchdir", ex_pending, 0x10011E},
+    {"lclose", ex_pending, 0x004501},
+    {"lcscope", ex_ni, 0x08080C},
+    {"left", ex_pending, 0x300145},
+    {"leftabove", ex_modifier_word, 0x000884},
+    {"let", ex_pending, 0x180804},
+    {"lexpr", ex_pending, 0x000996},
+    {"lfile", ex_pending, 0x00011E},
+    {"lfirst", ex_pending, 0x004503},
+    {"lgetfile", ex_pending, 0x00011E},
+    {"lgetbuffer", ex_pending, 0x004115},
+    {"lgetexpr", ex_pending, 0x000996},
+    {"lgrep", ex_pending, 0x00498F},
+    {"lgrepadd", ex_pending, 0x00498F},
+    {"lhelpgrep", ex_pending, 0x000884},
+    {"ll", ex_pending, 0x004503},
+    {"llast", ex_pending, 0x004503},
+    {"llist", ex_pending, 0x100106},
+    {"lmap", ex_pending, 0x102904},
+    {"lmapclear", ex_pending, 0x100104},
+    {"lmake", ex_pending, 0x00090E},
+    {"lnoremap", ex_pending, 0x102904},
+    {"lnext", ex_pending, 0x004503},
+    {"lnewer", ex_pending, 0x004501},
+    {"lnfile", ex_pending, 0x004503},
+    {"loadview", ex_pending, 0x00011C},
+    {"loadkeymap", ex_pending, 0x100000},
+    {"lockmarks", ex_modifier_word, 0x000884},
+    {"lockvar", ex_pending, 0x180086},
+    {"lolder", ex_pending, 0x004501},
+    {"lopen", ex_pending, 0x004501},
+    {"lprevious", ex_pending, 0x004503},
+    {"lpfile", ex_pending, 0x004503},
+    {"lrewind", ex_pending, 0x004503},
+    {"ltag", ex_pending, 0x004116},
+    {"lunmap", ex_pending, 0x102904},
+    {"ljubgrep", ex_pending, 0x00498F},
+    {"ljubgrepadd", ex_pending, 0x00498F},
+    {"lwindow", ex_pending, 0x004501},
+    {"ls", ex_pending, 0x100102},
+    {"move", ex_pending, 0x300145},
+    {"mark", ex_mark, 0x180115},
+    {"make", ex_pending, 0x00090E},
+    {"map", ex_pending, 0x102906},
+    {"mapclear", ex_pending, 0x100106},
+    {"marks", ex_pending, 0x100104},
+    {"match", ex_pending, 0x104005},
+    {"menu", ex_pending, 0x107907},
+    {"menutranslate", ex_pending, 0x102904},
+    {"messages", ex_messages_cmd, 0x100100},
+    {"mkexrc", ex_pending, 0x10011E},
+    {"mksession", ex_pending, 0x00011E},
+    {"mkspell", ex_pending, 0x00098E},
+    {"mkjubrc", ex_pending, 0x10011E},
+    {"mkview", ex_pending, 0x00011E},
+    {"mode", ex_pending, 0x100114},
+    {"mzscheme", ex_script_ni, 0x1800A5},
+    {"mzfile", ex_ni, 0x10009D},
+    {"next", ex_arg_next, 0x04C10F},
+    {"nbkey", ex_ni, 0x004084},
+    {"new", ex_pending, 0x04C11F},
+    {"nmap", ex_pending, 0x102904},
+    {"nmapclear", ex_pending, 0x100104},
+    {"nmenu", ex_pending, 0x107905},
+    {"nnoremap", ex_pending, 0x102904},
+    {"nnoremenu", ex_pending, 0x107905},
+    {"noremap", ex_pending, 0x102906},
+    {"nohlsearch", ex_pending, 0x180100},
+    {"noreabbrev", ex_pending, 0x102904},
+    {"noremenu", ex_pending, 0x107907},
+    {"normal", ex_pending, 0x182887},
+    {"number", ex_pending, 0x500541},
+    {"nunmap", ex_pending, 0x102904},
+    {"nunmenu", ex_pending, 0x102904},
+    {"open", ex_pending, 0x000005},
+    {"omap", ex_pending, 0x102904},
+    {"omapclear", ex_pending, 0x100104},
+    {"omenu", ex_pending, 0x107905},
+    {"only", ex_only, 0x000102},
+    {"onoremap", ex_pending, 0x102904},
+    {"onoremenu", ex_pending, 0x107905},
+    {"options", ex_pending, 0x000100},
+    {"ounmap", ex_pending, 0x102904},
+    {"ounmenu", ex_pending, 0x102904},
+    {"ownsyntax", ex_pending, 0x180804},
+    {"print", ex_pending, 0x580541},
+    {"pclose", ex_pclose, 0x000102},
+    {"perl", ex_script_ni, 0x1800A5},
+    {"perldo", ex_ni, 0x1000A5},
+    {"pedit", ex_pending, 0x04811E},
+    {"pop", ex_pending, 0x005503},
+    {"popup", ex_pending, 0x100986},
+    {"ppop", ex_pending, 0x005503},
+    {"preserve", ex_pending, 0x000100},
+    {"previous", ex_arg_previous, 0x04C507},
+    {"promptfind", ex_pending, 0x100804},
+    {"promptrepl", ex_pending, 0x100804},
+    {"profile", ex_ni, 0x100106},
+    {"profdel", ex_pending, 0x100104},
+    {"psearch", ex_pending, 0x000067},
+    {"ptag", ex_pending, 0x005117},
+    {"ptNext", ex_pending, 0x005103},
+    {"ptfirst", ex_pending, 0x005103},
+    {"ptjump", ex_pending, 0x000116},
+    {"ptlast", ex_pending, 0x000102},
+    {"ptnext", ex_pending, 0x005103},
+    {"ptprevious", ex_pending, 0x005103},
+    {"ptrewind", ex_pending, 0x005103},
+    {"ptselect", ex_pending, 0x000116},
+    {"put", ex_pending, 0x301343},
+    {"pwd", ex_pending, 0x100100},
+    {"python", ex_script_ni, 0x100085},
+    {"pyfile", ex_ni, 0x10009D},
+    {"quit", ex_quit, 0x100102},
+    {"quitall", ex_quit_every_window, 0x000102},
+    {"qall", ex_quit_every_window, 0x100102},
+    {"read", ex_pending, 0x34115F},
+    {"recover", ex_pending, 0x00011E},
+    {"redo", ex_pending, 0x100100},
+    {"redir", ex_pending, 0x10010E},
+    {"redraw", ex_pending, 0x100102},
+    {"redrawstatus", ex_pending, 0x100102},
+    {"registers", ex_pending, 0x100904},
+    {"resize", ex_pending, 0x004115},
+    {"retab", ex_pending, 0x300177},
+    {"return", ex_pending, 0x180804},
+    {"rewind", ex_arg_first, 0x048106},
+    {"right", ex_pending, 0x300145},
+    {"rightbelow", ex_modifier_word, 0x000884},
+    {"runtime", ex_pending, 0x18018E},
+    {"ruby", ex_script_ni, 0x100085},
+    {"rubydo", ex_ni, 0x1000A5},
+    {"rubyfile", ex_ni, 0x10009D},
+    {"rjubinfo", ex_pending, 0x10011E},
+    {"substitute", ex_pending, 0x100045},
+    {"sNext", ex_arg_previous, 0x04C507},
+    {"sargument", ex_argument_goto, 0x04C507},
+    {"sall", ex_pending, 0x004501},
+    {"sandbox", ex_modifier_word, 0x000884},
+    {"saveas", ex_write_variants, 0x14013E},
+    {"sbuffer", ex_pending, 0x034507},
+    {"sbNext", ex_pending, 0x004501},
+    {"sball", ex_pending, 0x004501},
+    {"sbfirst", ex_pending, 0x000100},
+    {"sblast", ex_pending, 0x000100},
+    {"sbmodified", ex_pending, 0x004501},
+    {"sbnext", ex_pending, 0x004501},
+    {"sbprevious", ex_pending, 0x004501},
+    {"sbrewind", ex_pending, 0x000100},
+    {"scriptnames", ex_pending, 0x100100},
+    {"scriptencoding", ex_pending, 0x100114},
+    {"scscope", ex_ni, 0x080804},
+    {"set", ex_set_variants, 0x180104},
+    {"setfiletype", ex_pending, 0x100184},
+    {"setglobal", ex_set_variants, 0x100104},
+    {"setlocal", ex_set_variants, 0x100104},
+    {"sfind", ex_pending, 0x04C11F},
+    {"sfirst", ex_arg_first, 0x048106},
+    {"shell", ex_pending, 0x100100},
+    {"simalt", ex_pending, 0x100194},
+    {"sign", ex_pending, 0x104085},
+    {"silent", ex_modifier_word, 0x180886},
+    {"sleep", ex_pending, 0x104505},
+    {"slast", ex_arg_last, 0x048106},
+    {"smagic", ex_pending, 0x100045},
+    {"smap", ex_pending, 0x102904},
+    {"smapclear", ex_pending, 0x100104},
+    {"smenu", ex_pending, 0x107905},
+    {"snext", ex_arg_next, 0x04C10F},
+    {"sniff", ex_ni, 0x000104},
+    {"snomagic", ex_pending, 0x100045},
+    {"snoremap", ex_pending, 0x102904},
+    {"snoremenu", ex_pending, 0x107905},
+    {"source", ex_source, 0x18011E},
+    {"sort", ex_pending, 0x200867},
+    {"split", ex_pending, 0x04C11F},
+    {"spellgood", ex_pending, 0x004187},
+    {"spelldump", ex_pending, 0x000102},
+    {"spellinfo", ex_pending, 0x000100},
+    {"spellrepall", ex_pending, 0x000100},
+    {"spellundo", ex_pending, 0x004187},
+    {"spellwrong", ex_pending, 0x004187},
+    {"sprevious", ex_arg_previous, 0x04C507},
+    {"srewind", ex_arg_first, 0x048106},
+    {"stop", ex_pending, 0x100102},
+    {"stag", ex_pending, 0x005117},
+    {"startinsert", ex_pending, 0x100102},
+    {"startgreplace", ex_pending, 0x100102},
+    {"startreplace", ex_pending, 0x100102},
+    {"stopinsert", ex_pending, 0x100102},
+    {"stjump", ex_pending, 0x000116},
+    {"stselect", ex_pending, 0x000116},
+    {"sunhide", ex_pending, 0x004501},
+    {"sunmap", ex_pending, 0x102904},
+    {"sunmenu", ex_pending, 0x102904},
+    {"suspend", ex_pending, 0x100102},
+    {"sview", ex_pending, 0x04C19F},
+    {"swapname", ex_pending, 0x100100},
+    {"syntax", ex_pending, 0x100804},
+    {"syncbind", ex_pending, 0x000100},
+    {"t", ex_pending, 0x300145},
+    {"tNext", ex_pending, 0x005103},
+    {"tag", ex_pending, 0x005117},
+    {"tags", ex_pending, 0x100100},
+    {"tab", ex_modifier_word, 0x000884},
+    {"tabclose", ex_tabclose, 0x104503},
+    {"tabdo", ex_do_for_each, 0x000884},
+    {"tabedit", ex_pending, 0x04D11F},
+    {"tabfind", ex_pending, 0x04D19F},
+    {"tabfirst", ex_tab_goto, 0x000100},
+    {"tabmove", ex_tabmove, 0x005501},
+    {"tablast", ex_tab_goto, 0x000100},
+    {"tabnext", ex_tab_goto, 0x004501},
+    {"tabnew", ex_pending, 0x04D11F},
+    {"tabonly", ex_tabonly, 0x100102},
+    {"tabprevious", ex_tab_goto, 0x004501},
+    {"tabNext", ex_tab_goto, 0x004501},
+    {"tabrewind", ex_tab_goto, 0x000100},
+    {"tabs", ex_tabs, 0x100100},
+    {"tcl", ex_script_ni, 0x100085},
+    {"tcldo", ex_ni, 0x1000A5},
+    {"tclfile", ex_ni, 0x10009D},
+    {"tearoff", ex_ni, 0x100984},
+    {"tfirst", ex_pending, 0x005103},
+    {"throw", ex_pending, 0x180084},
+    {"tjump", ex_pending, 0x000116},
+    {"tlast", ex_pending, 0x000102},
+    {"tmenu", ex_pending, 0x107905},
+    {"tnext", ex_pending, 0x005103},
+    {"topleft", ex_modifier_word, 0x000884},
+    {"tprevious", ex_pending, 0x005103},
+    {"trewind", ex_pending, 0x005103},
+    {"try", ex_pending, 0x180100},
+    {"tselect", ex_pending, 0x000116},
+    {"tunmenu", ex_pending, 0x102904},
+    {"undo", ex_pending, 0x105501},
+    {"undojoin", ex_pending, 0x100100},
+    {"undolist", ex_pending, 0x100100},
+    {"unabbreviate", ex_pending, 0x102904},
+    {"unhide", ex_pending, 0x004501},
+    {"unlet", ex_pending, 0x180086},
+    {"unlockvar", ex_pending, 0x180086},
+    {"unmap", ex_pending, 0x102906},
+    {"unmenu", ex_pending, 0x102906},
+    {"update", ex_update, 0x04017F},
+    {"vglobal", ex_pending, 0x100065},
+    {"version", ex_version, 0x100104},
+    {"verbose", ex_modifier_word, 0x184885},
+    {"vertical", ex_modifier_word, 0x000884},
+    {"visual", ex_edit, 0x04811E},
+    {"view", ex_edit, 0x04811E},
+    {"jubgrep", ex_pending, 0x00498F},
+    {"jubgrepadd", ex_pending, 0x00498F},
+    {"qousage", ex_pending, 0x000100},
+    {"vmap", ex_pending, 0x102904},
+    {"vmapclear", ex_pending, 0x100104},
+    {"vmenu", ex_pending, 0x107905},
+    {"vnoremap", ex_pending, 0x102904},
+    {"vnew", ex_pending, 0x04C11F},
+    {"vnoremenu", ex_pending, 0x107905},
+    {"vsplit", ex_pending, 0x04C11F},
+    {"vunmap", ex_pending, 0x102904},
+    {"vunmenu", ex_pending, 0x102904},
+    {"write", ex_write_variants, 0x14017F},
+    {"wNext", ex_write_and_next, 0x04415F},
+    {"wall", ex_write_all, 0x100102},
+    {"while", ex_pending, 0x180804},
+    {"winsize", ex_pending, 0x000184},
+    {"wincmd", ex_pending, 0x004095},
+    {"windo", ex_do_for_each, 0x000886},
+    {"winpos", ex_pending, 0x100104},
+    {"wnext", ex_write_and_next, 0x04411F},
+    {"wprevious", ex_write_and_next, 0x04411F},
+    {"wq", ex_write_quit, 0x04017F},
+    {"wqall", ex_write_all, 0x04013E},
+    {"wsverb", ex_ni, 0x004084},
+    {"wjubinfo", ex_pending, 0x10011E},
+    {"xit", ex_write_quit, 0x14017F},
+    {"xall", ex_write_all, 0x000102},
+    {"xmap", ex_pending, 0x102904},
+    {"xmapclear", ex_pending, 0x100104},
+    {"xmenu", ex_pending, 0x107905},
+    {"xnoremap", ex_pending, 0x102904},
+    {"xnoremenu", ex_pending, 0x107905},
+    {"xunmap", ex_pending, 0x102904},
+    {"xunmenu", ex_pending, 0x102904},
+    {"yank", ex_pending, 0x100741},
+    {"z", ex_pending, 0x500145},
+    {"!", ex_bang, 0x10004F},
+    {"#", ex_pending, 0x500541},
+    {"&", ex_pending, 0x300045},
+    {"*", ex_pending, 0x100145},
+    {"<", ex_pending, 0x700541},
+    {"=", ex_pending, 0x500121},
+    {">", ex_pending, 0x700541},
+    {"@", ex_pending, 0x100145},
+    {"Next", ex_arg_previous, 0x04C507},
+    {"Print", ex_pending, 0x500541},
+    {"X", ex_pending, 0x000100},
+    {"~", ex_pending, 0x300045},
+};
+
+constexpr int16_t excmd_letter_index[27] = {
+    0, 19, 42, 98, 120, 140, 155, 161, 169, 187, 189, 193, 244,
+    262, 278, 289, 317, 320, 338, 404, 439, 449, 467, 481, 490, 491, 492,
+};
+
+constexpr excmd_modifier_rec excmd_modifier_table[EXCMD_MODIFIER_COUNT] = {
+    {"aboveleft", 3}, {"belowright", 3}, {"botright", 2}, {"browse", 3},
+    {"confirm", 4},   {"hide", 3},       {"keepalt", 5},  {"keepjumps", 5},
+    {"keepmarks", 3}, {"leftabove", 5},  {"lockmarks", 3}, {"rightbelow", 6},
+    {"sandbox", 3},   {"silent", 3},     {"tab", 3},      {"topleft", 2},
+    {"verbose", 4},   {"vertical", 4},
+};
+
+static constexpr bool names_equal(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+static_assert(names_equal(excmd_table[CMD_write].name, "write"));
+static_assert(names_equal(excmd_table[CMD_substitute].name, "substitute"));
+static_assert(names_equal(excmd_table[CMD_tilde].name, "~"));
+
+static int is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// TRUE when "s" followed by these letters is ":substitute" with flags.
+static int substitute_spelling(const char_u *p)
+{
+    int c1 = p[1];
+    int c2 = c1 != '\0' ? p[2] : '\0';
+    int c3 = c2 != '\0' ? p[3] : '\0';
+    int c4 = c3 != '\0' ? p[4] : '\0';
+    return (c1 == 'c' && c2 != 's' && c2 != 'r' && c3 != 'i' && c4 != 'p') || c1 == 'g'
+           || (c1 == 'i' && c2 != 'm' && c2 != 'l' && c2 != 'g') || c1 == 'I'
+           || (c1 == 'r' && c2 != 'e');
+}
+
+char_u *excmd_find(excmd_arg_rec *eap, int16_t *full)
+{
+    char_u *p = eap->command_text;
+    char_u *end;
+    if (p[0] == 'k') {
+        eap->command_index = CMD_k;
+        return p + 1;
+    }
+    if (p[0] == 's' && substitute_spelling(p)) {
+        eap->command_index = CMD_substitute;
+        return p + 1;
+    }
+    end = p;
+    while (is_alpha(*end))
+        ++end;
+    if (end == p && *p != '\0' && std::strchr("@*!=><&~#", *p) != nullptr)
+        ++end;
+    int len = static_cast<int>(end - p);
+    if (p[0] == 'd' && len > 1 && (end[-1] == 'l' || end[-1] == 'p')) {
+        int i = 0;
+        while (i < len - 1 && p[i] == static_cast<char_u>("delete"[i]))
+            ++i;
+        if (i == len - 1 && !(len <= 6 && end[-1] == static_cast<char_u>("delete"[len - 1]))) {
+            eap->print_flags |= end[-1] == 'l' ? PFLAG_LIST : PFLAG_PRINT;
+            --end;
+            --len;
+        }
+    }
+    int start = p[0] >= 'a' && p[0] <= 'z' ? excmd_letter_index[p[0] - 'a'] : excmd_letter_index[26];
+    eap->command_index = EXCMD_NONE;
+    if (len > 0) {
+        for (int i = start; i < EXCMD_COUNT; ++i) {
+            const char *name = excmd_table[i].name;
+            if (std::strncmp(name, reinterpret_cast<const char *>(p), len) == 0) {
+                eap->command_index = static_cast<int16_t>(i);
+                if (full != nullptr && name[len] == '\0')
+                    *full = 1;
+                break;
+            }
+        }
+    }
+    // User-defined commands are not built yet: an upper-case name that no
+    // row matches stays unknown.
+    if (end == p || eap->command_index == EXCMD_NONE) {
+        eap->command_index = EXCMD_NONE;
+        return end == p ? p : end;
+    }
+    return end;
+}
+
+int excmd_exists(const char_u *name)
+{
+    for (const excmd_modifier_rec &m : excmd_modifier_table) {
+        int i = 0;
+        while (name[i] != '\0' && name[i] == static_cast<char_u>(m.name[i]))
+            ++i;
+        if (name[i] == '\0' && i >= m.min_len)
+            return m.name[i] == '\0' ? 2 : 1;
+    }
+    const char_u *p = name;
+    if (*p == '2' || *p == '3')
+        ++p;
+    excmd_arg_rec ea{};
+    ea.command_text = const_cast<char_u *>(p);
+    int16_t full = 0;
+    char_u *after = excmd_find(&ea, &full);
+    if (after == nullptr)
+        return 3;
+    if (char_is_decimal_digit(name[0]) && ea.command_index != CMD_match)
+        return 0;
+    while (*after == ' ' || *after == '\t')
+        ++after;
+    if (*after != '\0' || ea.command_index == EXCMD_NONE)
+        return 0;
+    return full ? 2 : 1;
+}
+
+int excmd_is_not_available(int idx)
+{
+    return idx >= 0 && idx < EXCMD_COUNT && excmd_table[idx].handler == ex_ni;
+}
+
+// The command exists but its handler comes later in the building of the
+// editor; until then it says so like a command left out of this version.
+void ex_pending(excmd_arg_rec *eap)
+{
+    eap->error_message = "E319: Sorry, the command is not available in this version";
+}
+
+void ex_ni(excmd_arg_rec *eap)
+{
+    if (!eap->skip)
+        eap->error_message = "E319: Sorry, the command is not available in this version";
+}
+
+// The script-language interfaces; while skipping, an inline "<<" script
+// would be read over by the line getter, which no caller provides yet.
+void ex_script_ni(excmd_arg_rec *eap)
+{
+    if (!eap->skip)
+        eap->error_message = "E319: Sorry, the command is not available in this version";
+}
+
+// A modifier word that was not taken as a modifier (":3aboveleft").
+void ex_modifier_word(excmd_arg_rec *eap) { eap->error_message = "E476: Invalid command"; }
+
+void ex_messages_cmd(excmd_arg_rec *) { ex_messages(); }

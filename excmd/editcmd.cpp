@@ -1,0 +1,80 @@
+// The Ex front ends that reach other subsystems directly: editing a file
+// in the current window (":edit", ":ex", ":visual", ":view"), ":set" and
+// its local and global forms, and setting a mark (":mark", ":k").
+#include "excmd/docmd.h"
+
+#include <cstring>
+
+#include "core/main.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "excmd/arglist.h"
+#include "excmd/cmdtable.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/mark.h"
+
+// Set after an edit command so that Ex mode does not print the line again.
+int16_t ex_line_shown;
+
+void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *)
+{
+    int idx = eap->command_index;
+    if ((idx == CMD_visual || idx == CMD_view) && ex_mode_flag) {
+        ex_mode_flag = 0;
+        if (*eap->arg == '\0')
+            return;
+    }
+    if (*eap->arg != '\0' && buffer_switch_lock > 0) {
+        emsg_show("E788: Not allowed to edit another buffer now");
+        return;
+    }
+    int16_t saved_readonly = readonly_mode;
+    if (idx == CMD_view)
+        readonly_mode = 1;
+    mark_save_context();
+    linenr_t lnum = eap->edit_line;
+    if (*eap->arg == '\0' && eap->edit_line == 0 && p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'g'))
+        lnum = 1;
+    int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
+    if (edit_file_in_window(0, eap->arg, nullptr, eap, lnum, flags) == OK) {
+        if (readonly_mode && current_buffer->window_count == 1)
+            current_buffer->p_readonly = 1;
+        arglist_check_win_current(current_window);
+        if (eap->plus_command != nullptr)
+            excmd_run_lines(EXRUN_VERBOSE_ERRORS, eap->plus_command, nullptr, nullptr);
+    }
+    readonly_mode = saved_readonly;
+    ex_line_shown = 1;
+}
+
+void ex_edit(excmd_arg_rec *eap) { excmd_edit_in_window(eap, nullptr); }
+
+void ex_set_variants(excmd_arg_rec *eap)
+{
+    int flags = 0;
+    if (eap->command_index == CMD_setlocal)
+        flags = 4;
+    else if (eap->command_index == CMD_setglobal)
+        flags = 2;
+    opt_parse_set_args(flags, eap->arg);
+}
+
+void ex_mark(excmd_arg_rec *eap)
+{
+    if (*eap->arg == '\0') {
+        eap->error_message = "E471: Argument required";
+        return;
+    }
+    if (eap->arg[1] != '\0') {
+        eap->error_message = "E488: Trailing characters";
+        return;
+    }
+    pos_rec saved = current_window->cursor;
+    current_window->cursor.lnum = eap->last_line;
+    current_window->cursor.col = 0;
+    if (!mark_set_at_cursor(*eap->arg))
+        eap->error_message = "E191: Argument must be a letter or forward/backward quote";
+    current_window->cursor = saved;
+}

@@ -1,0 +1,269 @@
+// The commands that end the editor, close windows and manage tab pages,
+// with the checks that decide whether leaving is allowed: changed buffers,
+// argument files not yet edited, the command-line window and the locks.
+#include "excmd/quitcmd.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/filename.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/term.h"
+#include "storage/filecmds.h"
+#include "display/window.h"
+#include "excmd/arglist.h"
+#include "excmd/cmdline.h"
+#include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+
+// The key that abandons the command-line window.
+constexpr int CMDWIN_ABANDON_KEY = 3;   // CTRL-C
+
+static arglist_rec *window_arglist(void)
+{
+    return current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
+}
+
+// TRUE when the current window is the only window of the only tab page.
+static int only_one_window(void)
+{
+    return first_tabpage != nullptr && first_tabpage->next == nullptr && first_window == last_window;
+}
+
+int exit_check_more_files(int report, int bang)
+{
+    int count = window_arglist()->entries.count;
+    int n = count - current_window->arg_index - 1;
+    if (bang || !only_one_window() || count <= 1 || arg_had_last || n < 0 || quit_again_count != 0)
+        return OK;
+    if (!report)
+        return FAIL;
+    if ((p_cf || cmdmod.confirm) && current_buffer->full_name != nullptr) {
+        char text[80];
+        if (n == 1)
+            std::snprintf(text, sizeof text, "1 more file to edit.  Quit anyway?");
+        else
+            std::snprintf(text, sizeof text, "%d more files to edit.  Quit anyway?", n);
+        return dialog_yes_no(4, 2, reinterpret_cast<const char_u *>(text), nullptr) == 2 ? OK : FAIL;
+    }
+    if (n == 1)
+        emsg_show("E173: 1 more file to edit");
+    else
+        emsg_show_long("E173: %ld more files to edit", n);
+    quit_again_count = 2;
+    return FAIL;
+}
+
+void exit_request_cancel(void)
+{
+    exiting_now = 0;
+    term_set_input_mode(2);
+}
+
+// The refusals every quitting command shares: FALSE when it must stop here.
+static int quit_allowed_here(void)
+{
+    if (cmdwin_type != 0) {
+        cmdwin_result = CMDWIN_ABANDON_KEY;
+        return 0;
+    }
+    if (text_edit_is_locked()) {
+        text_edit_lock_report();
+        return 0;
+    }
+    if (buffer_switch_lock > 0) {
+        emsg_show("E788: Not allowed to edit another buffer now");
+        return 0;
+    }
+    return 1;
+}
+
+// Closes the current window when it is not the last one; windows beyond
+// the first are made by the window commands, so today there is none.
+static void close_current_window(int)
+{
+    emsg_show("E444: Cannot close last window");
+}
+
+void ex_quit(excmd_arg_rec *eap)
+{
+    if (!quit_allowed_here())
+        return;
+    int only = only_one_window();
+    if (exit_check_more_files(0, eap->bang) == OK && only)
+        exiting_now = 1;
+    if ((!buf_should_hide(current_buffer)
+         && buf_refuse_abandon_changed(p_awa, 0, eap->bang, 0, current_buffer))
+        || exit_check_more_files(1, eap->bang) == FAIL
+        || (only && !eap->bang && buf_find_unsaved_any(0))) {
+        exit_request_cancel();
+        return;
+    }
+    if (only)
+        main_exit(0);
+    close_current_window(eap->bang);
+}
+
+void ex_cquit(excmd_arg_rec *) { main_exit(1); }
+
+void ex_quit_every_window(excmd_arg_rec *eap)
+{
+    if (cmdwin_type != 0) {
+        cmdwin_result = CMDWIN_ABANDON_KEY;
+        return;
+    }
+    if (text_edit_is_locked()) {
+        text_edit_lock_report();
+        return;
+    }
+    if (buffer_switch_lock > 0) {
+        emsg_show("E788: Not allowed to edit another buffer now");
+        return;
+    }
+    exiting_now = 1;
+    if (eap->bang || !buf_find_unsaved_any(0))
+        main_exit(0);
+    exit_request_cancel();
+}
+
+void ex_write_quit(excmd_arg_rec *eap)
+{
+    if (!quit_allowed_here())
+        return;
+    int only = only_one_window();
+    if (exit_check_more_files(0, eap->bang) == OK && only)
+        exiting_now = 1;
+    if ((eap->command_index == CMD_wq || buf_is_modified(current_buffer))
+        && file_write_command(eap) == FAIL) {
+        exit_request_cancel();
+        return;
+    }
+    if (exit_check_more_files(1, eap->bang) == FAIL || (only && buf_find_unsaved_any(0))) {
+        exit_request_cancel();
+        return;
+    }
+    if (only)
+        main_exit(0);
+    close_current_window(eap->bang);
+}
+
+void ex_close(excmd_arg_rec *eap)
+{
+    if (cmdwin_type != 0) {
+        cmdwin_result = CMDWIN_ABANDON_KEY;
+        return;
+    }
+    if (text_edit_is_locked())
+        return;
+    if (buffer_switch_lock > 0) {
+        emsg_show("E788: Not allowed to edit another buffer now");
+        return;
+    }
+    close_current_window(eap->bang);
+}
+
+// No window is marked as preview window until the window commands exist.
+void ex_pclose(excmd_arg_rec *) {}
+
+// With one window there is no other window to close.
+void ex_only(excmd_arg_rec *) {}
+
+void ex_hide(excmd_arg_rec *eap)
+{
+    if (*eap->arg != '\0' && *eap->arg != '|' && *eap->arg != '\n') {
+        eap->error_message = "E474: Invalid argument";
+        return;
+    }
+    if (*eap->arg == '|' || *eap->arg == '\n')
+        eap->next_command = eap->arg + 1;
+    if (!eap->skip)
+        close_current_window(0);
+}
+
+static int tabpage_count(void)
+{
+    int n = 0;
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        ++n;
+    return n;
+}
+
+void ex_tabclose(excmd_arg_rec *eap)
+{
+    if (cmdwin_type != 0) {
+        cmdwin_result = CMDWIN_ABANDON_KEY;
+        return;
+    }
+    if (tabpage_count() == 1) {
+        emsg_show("E784: Cannot close last tab page");
+        return;
+    }
+    (void)eap;   // more tab pages come with the window commands
+}
+
+void ex_tabonly(excmd_arg_rec *)
+{
+    if (cmdwin_type != 0) {
+        cmdwin_result = CMDWIN_ABANDON_KEY;
+        return;
+    }
+    if (tabpage_count() == 1)
+        msg_show("Already only one tab page");
+}
+
+void ex_tab_goto(excmd_arg_rec *eap)
+{
+    switch (eap->command_index) {
+    case CMD_tabfirst:
+    case CMD_tabrewind:
+        tabpage_go_to_number(1);
+        break;
+    case CMD_tablast:
+        tabpage_go_to_number(9999);
+        break;
+    case CMD_tabprevious:
+    case CMD_tabNext:
+        tabpage_go_to_number(eap->address_count == 0 ? -1 : -eap->last_line);
+        break;
+    default:
+        tabpage_go_to_number(eap->address_count == 0 ? 0 : eap->last_line);
+        break;
+    }
+}
+
+// With one tab page there is nothing to move.
+void ex_tabmove(excmd_arg_rec *) {}
+
+void ex_tabs(excmd_arg_rec *)
+{
+    int n = 1;
+    msg_begin();
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr && !interrupt_flag; tp = tp->next, ++n) {
+        msg_put_char('\n');
+        char title[40];
+        std::snprintf(title, sizeof title, "Tab page %d", n);
+        msg_put_str_attr(title, hl_attr_title);
+        window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+        for (; wp != nullptr; wp = wp->next) {
+            msg_put_char('\n');
+            msg_put_char(wp == current_window ? '>' : ' ');
+            msg_put_char(' ');
+            msg_put_char(buf_is_modified(wp->buffer) ? '+' : ' ');
+            msg_put_char(' ');
+            char_u *special = buf_special_name(wp->buffer);
+            if (special != nullptr)
+                msg_put_str(special);
+            else
+                msg_put_path_home(wp->buffer->short_name != nullptr ? wp->buffer->short_name
+                                                                    : wp->buffer->full_name);
+        }
+    }
+    msg_finish();
+}

@@ -1,0 +1,56 @@
+// Running a shell command: 'shell' (or /bin/sh) started with
+// 'shellcmdflag' and the command as one argument, never through a string
+// the C library splits again; the caller waits for it to end.
+#include "platform/os_services.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/message.h"
+#include "core/option.h"
+#include "display/termout.h"
+
+// The shell used when 'shell' is empty.
+static const char *const DEFAULT_SHELL = "/bin/sh";
+
+int os_run_shell(int options, const char_u *cmd)
+{
+    int saved_mode = term_input_mode;
+    term_flush_output();
+    std::fflush(stdout);
+    if (options & 0x04)
+        term_set_input_mode(0);
+    const char *shell = p_sh != nullptr && *p_sh != '\0' ? reinterpret_cast<const char *>(p_sh) : DEFAULT_SHELL;
+    const char *flag = p_shcf != nullptr && *p_shcf != '\0' ? reinterpret_cast<const char *>(p_shcf) : "-c";
+    int result = -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGINT, SIG_DFL);
+        if (cmd == nullptr)
+            execl(shell, shell, static_cast<char *>(nullptr));
+        else
+            execl(shell, shell, flag, reinterpret_cast<const char *>(cmd), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    if (pid > 0) {
+        void (*old_int)(int) = std::signal(SIGINT, SIG_IGN);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        std::signal(SIGINT, old_int);
+        result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (saved_mode == 2)
+        term_set_input_mode(2);
+    if (result != 0 && !(options & 0x10) && emsg_quiet_level == 0) {
+        char text[40];
+        std::snprintf(text, sizeof text, "shell returned %d", result);
+        msg_put_str(text);
+        msg_put_char('\n');
+    }
+    return result;
+}
