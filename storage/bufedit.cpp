@@ -201,6 +201,12 @@ int buf_find_unsaved_any(int hidden_only)
         }
         if (buf == nullptr)
             return 0;
+        // Without a dialog the refusal is E162 below, the one message.
+        if (!(p_cf || cmdmod.confirm)) {
+            if (p_awa && buf_write_if_autowrite(0, buf) && buf_exists(buf) && !buf->modified)
+                continue;
+            break;
+        }
         if (buf_refuse_abandon_changed(p_awa, 1, 0, 1, buf) && buf_exists(buf))
             break;
         if (!buf->modified || !buf_exists(buf))
