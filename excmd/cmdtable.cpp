@@ -12,6 +12,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "storage/filecmds.h"
+#include "storage/undo.h"
 
 constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"append", ex_pending, 0x301103},
@@ -135,7 +136,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"dsearch", ex_pending, 0x100067},
     {"dsplit", ex_pending, 0x000067},
     {"edit", ex_edit, 0x04811E},
-    {"earlier", ex_pending, 0x100114},
+    {"earlier", ex_undo_time_travel, 0x100114},
     {"echo", ex_pending, 0x180804},
     {"echoerr", ex_pending, 0x180804},
     {"echohl", ex_pending, 0x180104},
@@ -215,7 +216,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"laddexpr", ex_pending, 0x000996},
     {"laddbuffer", ex_pending, 0x004115},
     {"laddfile", ex_pending, 0x00011C},
-    {"later", ex_pending, 0x100114},
+    {"later", ex_undo_time_travel, 0x100114},
     {"lbuffer", ex_pending, 0x004115},
     {"lcd", ex_pending, 0x10011E},
     {"lchdir", ex_pending, 0x10011E},
@@ -336,7 +337,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"qall", ex_quit_every_window, 0x100102},
     {"read", ex_pending, 0x34115F},
     {"recover", ex_pending, 0x00011E},
-    {"redo", ex_pending, 0x100100},
+    {"redo", ex_redo, 0x100100},
     {"redir", ex_pending, 0x10010E},
     {"redraw", ex_pending, 0x100102},
     {"redrawstatus", ex_pending, 0x100102},
@@ -453,9 +454,9 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"try", ex_pending, 0x180100},
     {"tselect", ex_pending, 0x000116},
     {"tunmenu", ex_pending, 0x102904},
-    {"undo", ex_pending, 0x105501},
-    {"undojoin", ex_pending, 0x100100},
-    {"undolist", ex_pending, 0x100100},
+    {"undo", ex_undo, 0x105501},
+    {"undojoin", ex_undojoin, 0x100100},
+    {"undolist", ex_undolist, 0x100100},
     {"unabbreviate", ex_pending, 0x102904},
     {"unhide", ex_pending, 0x004501},
     {"unlet", ex_pending, 0x180086},

@@ -109,6 +109,9 @@ void ex_edit(excmd_arg_rec *eap);
 void ex_bang(excmd_arg_rec *eap);
 void ex_mark(excmd_arg_rec *eap);
 void ex_source(excmd_arg_rec *eap);
+void ex_undo(excmd_arg_rec *eap);
+void ex_redo(excmd_arg_rec *eap);
+void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.
 void ex_quit(excmd_arg_rec *eap);
 void ex_quit_every_window(excmd_arg_rec *eap);
