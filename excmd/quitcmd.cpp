@@ -13,6 +13,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/input.h"
+#include "display/keycodes.h"
 #include "display/term.h"
 #include "storage/filecmds.h"
 #include "display/window.h"
@@ -23,8 +24,12 @@
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
 
-// The key that abandons the command-line window.
-constexpr int CMDWIN_ABANDON_KEY = 3;   // CTRL-C
+// What the command-line window gets from the quitting commands: CTRL-C
+// abandons it; the two others quit everything after it closed (with and
+// without "!").
+constexpr int CMDWIN_ABANDON_KEY = 3;
+constexpr int CMDWIN_QUIT_ALL_FORCED_KEY = TERMCAP2KEY(KS_EXTRA, KE_XF1);
+constexpr int CMDWIN_QUIT_ALL_KEY = TERMCAP2KEY(KS_EXTRA, KE_XF2);
 
 static arglist_rec *window_arglist(void)
 {
@@ -68,10 +73,10 @@ void exit_request_cancel(void)
 }
 
 // The refusals every quitting command shares: FALSE when it must stop here.
-static int quit_allowed_here(void)
+static int quit_allowed_here(int cmdwin_key)
 {
     if (cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_ABANDON_KEY;
+        cmdwin_result = static_cast<int16_t>(cmdwin_key);
         return 0;
     }
     if (text_edit_is_locked()) {
@@ -94,7 +99,7 @@ static void close_current_window(int)
 
 void ex_quit(excmd_arg_rec *eap)
 {
-    if (!quit_allowed_here())
+    if (!quit_allowed_here(CMDWIN_ABANDON_KEY))
         return;
     int only = only_one_window();
     if (exit_check_more_files(0, eap->bang) == OK && only)
@@ -102,7 +107,7 @@ void ex_quit(excmd_arg_rec *eap)
     if ((!buf_should_hide(current_buffer)
          && buf_refuse_abandon_changed(p_awa, 0, eap->bang, 0, current_buffer))
         || exit_check_more_files(1, eap->bang) == FAIL
-        || (only && !eap->bang && buf_find_unsaved_any(0))) {
+        || (only && buf_find_unsaved_any(eap->bang))) {
         exit_request_cancel();
         return;
     }
@@ -115,18 +120,8 @@ void ex_cquit(excmd_arg_rec *) { main_exit(1); }
 
 void ex_quit_every_window(excmd_arg_rec *eap)
 {
-    if (cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_ABANDON_KEY;
+    if (!quit_allowed_here(eap->bang ? CMDWIN_QUIT_ALL_FORCED_KEY : CMDWIN_QUIT_ALL_KEY))
         return;
-    }
-    if (text_edit_is_locked()) {
-        text_edit_lock_report();
-        return;
-    }
-    if (buffer_switch_lock > 0) {
-        emsg_show("E788: Not allowed to edit another buffer now");
-        return;
-    }
     exiting_now = 1;
     if (eap->bang || !buf_find_unsaved_any(0))
         main_exit(0);
@@ -135,7 +130,7 @@ void ex_quit_every_window(excmd_arg_rec *eap)
 
 void ex_write_quit(excmd_arg_rec *eap)
 {
-    if (!quit_allowed_here())
+    if (!quit_allowed_here(CMDWIN_ABANDON_KEY))
         return;
     int only = only_one_window();
     if (exit_check_more_files(0, eap->bang) == OK && only)

@@ -127,6 +127,16 @@ static int saveas_swap_names(buffer_rec *alt)
     return OK;
 }
 
+// Makes *full a copy of the current buffer's full name and *short_name
+// its short name; FAIL when out of memory.
+static int take_current_names(char_u **full, const char_u **short_name)
+{
+    mem_free(*full);
+    *full = str_dup(current_buffer->full_name);
+    *short_name = current_buffer->short_name;
+    return *full != nullptr ? OK : FAIL;
+}
+
 int file_write_command(excmd_arg_rec *eap)
 {
     if (write_enabled_check())
@@ -181,10 +191,7 @@ int file_write_command(excmd_arg_rec *eap)
         }
         if (buf_check_readonly(&eap->bang, current_buffer))
             goto done;
-        mem_free(full);
-        full = str_dup(current_buffer->full_name);
-        short_name = current_buffer->short_name;
-        if (full == nullptr)
+        if (take_current_names(&full, &short_name) == FAIL)
             goto done;
         if ((eap->first_line != 1 || eap->last_line != current_buffer->line_store.line_count)
             && !eap->bang && !eap->append && !p_wa) {
@@ -202,10 +209,7 @@ int file_write_command(excmd_arg_rec *eap)
     if (saveas && alt != nullptr) {
         if (saveas_swap_names(alt) == FAIL)
             goto done;
-        mem_free(full);
-        full = str_dup(current_buffer->full_name);
-        short_name = current_buffer->short_name;
-        if (full == nullptr)
+        if (take_current_names(&full, &short_name) == FAIL)
             goto done;
     }
     retval = file_write_lines(eap->first_line, eap->last_line, eap->append, 0, 1, eap->bang, eap, full,
