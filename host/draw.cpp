@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/memory.h"
-
 static const host_color CHROME_BG = host_rgb(192, 192, 192);
 static const host_color CHROME_FG = host_rgb(0, 0, 0);
 static const host_color CHROME_GREY = host_rgb(128, 128, 128);
@@ -169,7 +167,7 @@ static bool full_cells(const host_win *w, const host_rect &r, int *c1, int *r1, 
     return cell_span(w, a, c1, r1, c2, r2);
 }
 
-void host_text_out(int x, int y, int flags, const host_rect_rec *clip, const char_u *text, int len)
+void host_text_out(int x, int y, int flags, const host_rect_rec *clip, const unsigned char *text, int len)
 {
     host_win *w = text_win();
     if (!w) return;
@@ -271,7 +269,7 @@ host_hwnd host_get_text_window(void) { return host_s.text_window; }
 
 void host_flush()
 {
-    if (host_s.backend == 2) host_term_flush();
+    host_be().flush();
 }
 
 int host_read_cell(int row, int col, host_cell *out)
@@ -295,7 +293,7 @@ void host_reset_stats(void) { host_s.stats = host_stats{}; }
 
 // Every font is the one cell: a few fixed-pitch faces and one variable-pitch
 // face (which the font code refuses) are installed.
-int host_enum_fonts(const char *face, int (*found)(const logfont_rec *lf, void *data), void *data)
+int host_enum_fonts(const char *face, int (*found)(const host_logfont *lf, void *data), void *data)
 {
     static const struct {
         const char *face;
@@ -304,7 +302,7 @@ int host_enum_fonts(const char *face, int (*found)(const logfont_rec *lf, void *
     int r = 1;
     for (auto &f : faces) {
         if (face && face[0] && strcmp(face, f.face) != 0) continue;
-        logfont_rec lf;
+        host_logfont lf;
         memset(&lf, 0, sizeof lf);
         lf.height = -HOST_CELL_H;
         lf.width = HOST_CELL_W;
@@ -319,7 +317,7 @@ int host_enum_fonts(const char *face, int (*found)(const logfont_rec *lf, void *
     return r;
 }
 
-int32_t host_create_font(const logfont_rec *lf)
+int32_t host_create_font(const host_logfont *lf)
 {
     if (!lf) return 0;
     host_hfont f = host_s.next_font++;
@@ -353,27 +351,14 @@ int32_t host_system_color(int index)
     }
 }
 
-char_u *host_choose_font(const char_u *current)
+int host_choose_font(const char *, char *buf, size_t size)
 {
-    // Headless: a "dialog NAME" step answers; the terminal asks for a name.
-    char buf[256];
-    buf[0] = 0;
-    if (host_s.backend == 2) {
-        int host_term_text_input(const char *title, char *buf, size_t size);
-        if (!host_term_text_input("Font", buf, sizeof buf)) return nullptr;
-    } else {
-        std::string a;
-        if (!host_take_dialog_answer(&a)) return nullptr;
-        if (a.empty() || a == "0" || a.size() >= sizeof buf) return nullptr;
-        strcpy(buf, a.c_str());
-    }
-    (void)current;
-    return str_dup((const char_u *)buf);
+    if (!buf || size == 0) return 0;
+    return host_be().ask_text("Font", buf, size);
 }
 
 // ------------------------------------------------------------------ chrome
 
-std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
 
 // The text of a menu item as shown: "&" markers dropped ("&&" is one "&"),
 // the part after a tab left out.

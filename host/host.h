@@ -16,8 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform.h"
-
 // ---------------------------------------------------------------- basic types
 typedef int host_hwnd;      // a window; 0 is none
 typedef int host_hmenu;     // a menu; 0 is none
@@ -441,7 +439,7 @@ constexpr int HOST_TEXT_CURSOR = 0x10;      // the text cursor drawn over the ce
 // Draws len bytes of text (Windows-1252) from pixel (x, y), clipped to clip
 // when it is not null, in the current text and background colours.
 void host_text_out(int x, int y, int flags, const host_rect_rec *clip,
-                   const char_u *text, int len);
+                   const unsigned char *text, int len);
 // The colours used by the next text output (platform colour values).
 void host_set_text_color(int32_t color);
 void host_set_bk_color(int32_t color);
@@ -465,14 +463,32 @@ void host_beep();
 void host_cursor_drawn(int row, int col, int shape, int percent);
 
 // ---- Fonts and colours -------------------------------------------------
+// A logical font: what a font is asked for by, and what listing the
+// installed fonts tells of each.
+struct host_logfont {
+    int16_t height;         // negative: character height in pixels
+    int16_t width;
+    int16_t escapement;
+    int16_t orientation;
+    int16_t weight;         // 400 normal
+    uint8_t italic;
+    uint8_t underline;
+    uint8_t strike_out;
+    uint8_t char_set;
+    uint8_t out_precision;
+    uint8_t clip_precision;
+    uint8_t quality;
+    uint8_t pitch_and_family;   // 1 fixed pitch, 2 variable pitch
+    char face_name[32];
+};
 // Calls found(record, data) for every installed font of the face (every
 // font when face is empty) until it returns 0; variable-pitch fonts have
 // pitch_and_family bit 2 set. Returns the last value found() returned, or
 // 1 when no font was listed.
-int host_enum_fonts(const char *face, int (*found)(const logfont_rec *lf, void *data),
+int host_enum_fonts(const char *face, int (*found)(const host_logfont *lf, void *data),
                     void *data);
 // Makes a font from a record: a non-zero handle, or 0 on failure.
-int32_t host_create_font(const logfont_rec *lf);
+int32_t host_create_font(const host_logfont *lf);
 void host_delete_font(int32_t font);
 // Average character width, height and overhang of a font, in pixels.
 void host_font_metrics(int32_t font, int *avg_width, int *height, int *overhang);
@@ -480,6 +496,6 @@ void host_font_metrics(int32_t font, int *avg_width, int *height, int *overhang)
 int host_pixels_per_inch(int vertical);
 // The system colour of a platform colour index.
 int32_t host_system_color(int index);
-// The font dialog: a newly allocated font name (editor allocator), or null
-// when the user cancelled.
-char_u *host_choose_font(const char_u *current);
+// The font dialog: the chosen font's name is copied into buf (size bytes);
+// 1, or 0 when the user cancelled or the name does not fit.
+int host_choose_font(const char *current, char *buf, size_t size);

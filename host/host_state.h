@@ -59,8 +59,32 @@ struct host_timer {
     uint64_t due;
 };
 
+// A back end: what differs between showing the screen in a terminal and
+// keeping it in memory for a script. The host waits, keeps time, shows
+// what was drawn and talks to the person only through the record in use.
+struct host_backend_rec {
+    int number;                                     // what host_backend() reports
+    uint64_t (*clock)(void);                        // milliseconds since the host started
+    void (*sleep)(uint32_t ms);
+    void (*poll)(void);                             // takes the input that is there, without waiting
+    void (*wait)(int timeout_ms);                   // waits for input (-1: no limit)
+    void (*flush)(void);                            // makes what was drawn visible
+    void (*set_title)(const char *title);           // of the main window
+    int (*size)(int *cols, int *rows);              // the screen's own size; 0: it takes any size
+    int (*minimize)(void);                          // 1 when it minimised the main window itself
+    int (*dialog)(const host_dialog *dlg, int default_id);           // host_dialog_run
+    int (*ask_text)(const char *title, char *buf, size_t size);      // a name for a file or font
+    int (*popup_menu)(host_hmenu menu, int x, int y, host_hwnd owner);  // host_track_popup_menu
+    void (*release)(void);                          // host_console_release
+    void (*reclaim)(void);                          // host_console_reclaim
+    void (*stop)(void);                             // host_shutdown
+};
+
+extern const host_backend_rec host_headless_backend;
+extern const host_backend_rec host_terminal_backend;
+
 struct host_state_rec {
-    int backend = 0;                    // 0 none, 1 headless, 2 terminal
+    const host_backend_rec *backend = nullptr;  // null until host_init chose
     std::map<std::string, std::pair<unsigned, host_wndproc>> classes;
     std::map<host_hwnd, host_win> wins;
     host_hwnd next_hwnd = 1;
@@ -110,20 +134,28 @@ struct host_state_rec {
 
 extern host_state_rec host_s;
 
+// The back end in use: the headless one until host_init chose.
+inline const host_backend_rec &host_be(void)
+{
+    return host_s.backend ? *host_s.backend : host_headless_backend;
+}
+
 // window.cpp
 host_win *host_win_get(host_hwnd hwnd);
 host_rect host_win_screen_client(const host_win *w); // client area in screen pixels
 host_hwnd host_hit_test(host_point screen_pt);
+host_hwnd host_invalid_window(void);
 void host_check_menu_rows(host_win *w);
-int host_open_menu_bar(host_hwnd hwnd, int key);
-void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated);
 void host_post_key(const host_key_event &ev);
 void host_post_char(int ch);
 void host_mouse_event(int kind, int button, host_point screen_pt, int mods);
 void host_set_screen_cells(int cols, int rows);
 void host_close_request(void);
 void host_end_session(void);
+std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
+// messages.cpp
 uint64_t host_now(void);
+void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated);
 void host_fire_due_timers_until(uint64_t t);
 int host_next_timer_due(uint64_t *due);
 // draw.cpp
@@ -131,19 +163,17 @@ void host_grid_resize(int cols, int rows);
 void host_draw_chrome(void);
 void host_put_cell(int col, int row, unsigned char ch, host_color fg, host_color bg, int bits);
 host_cell *host_grid_cell(int col, int row);
-// script.cpp
+std::string host_menu_text(const std::string &t);
+// services.cpp
+int host_open_menu_bar(host_hwnd hwnd, int key);
+int host_menu_bar_click(host_point pt);
+// headless.cpp
 int host_script_step(void);   // takes one step; 0 when the script is used up
 void host_script_load(void);
 bool host_take_dialog_answer(std::string *answer);
 int host_answer_number(const std::string &answer);
 // terminal.cpp
 int host_term_start(void);
-void host_term_stop(void);
-void host_term_flush(void);
-void host_term_wait(int timeout_ms);
-void host_term_size(int *cols, int *rows);
-void host_term_set_title(const char *title);
-void host_term_suspend_self(void);
 // keys.cpp
 int host_char_to_key(int ch, host_key_event *ev);
 // mouse kinds for host_mouse_event

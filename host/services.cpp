@@ -14,10 +14,6 @@
 
 extern char **environ;
 
-int host_term_dialog(const host_dialog *dlg, int default_id);
-int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner);
-int host_term_text_input(const char *title, char *buf, size_t size);
-
 // --------------------------------------------------------------------- menus
 
 host_hmenu host_create_menu(void)
@@ -145,28 +141,10 @@ host_hmenu host_get_menu(host_hwnd hwnd)
 
 void host_draw_menu_bar(host_hwnd) { host_draw_chrome(); }
 
-// The items of a popup menu that can be chosen, in order.
-static std::vector<uintptr_t> choosable(host_hmenu menu)
-{
-    std::vector<uintptr_t> ids;
-    auto it = host_s.menus.find(menu);
-    if (it == host_s.menus.end()) return ids;
-    for (auto &i : it->second.items)
-        if (!(i.flags & (HOST_MF_POPUP | HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED))) ids.push_back(i.id);
-    return ids;
-}
-
 int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
 {
     if (!host_s.menus.count(menu)) return 0;
-    if (host_s.backend == 2) return host_term_popup(menu, x, y, owner);
-    // headless: the next "dialog N" picks the N-th item that can be chosen
-    std::string a;
-    if (!host_take_dialog_answer(&a)) return 1;
-    int n = host_answer_number(a);
-    std::vector<uintptr_t> ids = choosable(menu);
-    if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
-    return 1;
+    return host_be().popup_menu(menu, x, y, owner);
 }
 
 // Opens the menu of the menu bar whose mnemonic is the key (0: the first);
@@ -178,7 +156,6 @@ int host_open_menu_bar(host_hwnd hwnd, int key)
     if (!w || !w->menu) return 0;
     auto it = host_s.menus.find(w->menu);
     if (it == host_s.menus.end()) return 0;
-    std::string host_menu_text(const std::string &t);
     int col = 0;
     for (auto &item : it->second.items) {
         const char *amp = strchr(item.text.c_str(), '&');
@@ -192,19 +169,19 @@ int host_open_menu_bar(host_hwnd hwnd, int key)
     return 0;
 }
 
-// A click on the menu bar row opens that menu (the terminal only).
+// A click on the menu bar row opens that menu; 1 when the click was on an
+// item.
 int host_menu_bar_click(host_point pt)
 {
     host_win *m = host_win_get(host_s.main_window);
-    if (!m || !m->menu || pt.y >= HOST_MENU_H || pt.y < 0 || host_s.backend != 2) return 0;
+    if (!m || !m->menu || pt.y >= HOST_MENU_H || pt.y < 0) return 0;
     auto it = host_s.menus.find(m->menu);
     if (it == host_s.menus.end()) return 0;
-    std::string host_menu_text(const std::string &t);
     int col = 0, at = pt.x / HOST_CELL_W;
     for (auto &item : it->second.items) {
         int w = (int)host_menu_text(item.text).size() + 2;
         if (at >= col && at < col + w) {
-            if (item.flags & HOST_MF_POPUP) host_term_popup((host_hmenu)item.id, col * HOST_CELL_W, HOST_MENU_H, m->id);
+            if (item.flags & HOST_MF_POPUP) host_track_popup_menu((host_hmenu)item.id, col * HOST_CELL_W, HOST_MENU_H, m->id);
             else if (!(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED)))
                 host_post_message(m->id, HOST_WM_COMMAND, item.id, 0);
             return 1;
@@ -282,29 +259,14 @@ int host_dialog_run(host_hwnd, const host_dialog *dlg)
             strncpy(dlg->edit_result, dlg->items[i].text ? dlg->items[i].text : "", dlg->edit_size - 1);
             dlg->edit_result[dlg->edit_size - 1] = 0;
         }
-    if (host_s.backend == 2) return host_term_dialog(dlg, default_button(dlg));
-    // Headless: a dialog the script does not answer is cancelled; taking
-    // its default could write or delete a file nobody chose to.
-    std::string a;
-    if (!host_take_dialog_answer(&a)) return -2;
-    if (a == "default") return default_button(dlg);   // as Enter would
-    int n = host_answer_number(a);
-    if (n <= 0) return -2;
-    for (int i = 0; i < dlg->item_count; i++)
-        if (dlg->items[i].kind == HOST_DLG_BUTTON && --n == 0) return dlg->items[i].id;
-    return default_button(dlg);
+    return host_be().dialog(dlg, default_button(dlg));
 }
 
 int host_file_dialog(host_hwnd, int, const char *title, const char *, const char *, char *buf, size_t size)
 {
     if (!buf || size == 0) return 0;
     host_init();
-    if (host_s.backend == 2) return host_term_text_input(title ? title : "File name", buf, size);
-    std::string a;
-    if (!host_take_dialog_answer(&a)) return 0;
-    if (a.empty() || a == "0" || a.size() >= size) return 0;
-    memcpy(buf, a.c_str(), a.size() + 1);
-    return 1;
+    return host_be().ask_text(title ? title : "File name", buf, size);
 }
 
 void host_message_box(host_hwnd owner, const char *text, const char *title)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -34,6 +35,8 @@ static std::string pending_title;
 static bool title_pending;
 static int shown_caret_row = -1, shown_caret_col = -1, shown_caret_shape = -1;
 static std::string inbuf;
+
+static void host_term_flush(void);
 
 static void raw_write(const char *s, size_t n)
 {
@@ -115,7 +118,7 @@ static void on_tstp(int)
 
 static void restore_at_exit(void) { term_leave(); }
 
-void host_term_size(int *cols, int *rows)
+static void host_term_size(int *cols, int *rows)
 {
     struct winsize ws;
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
@@ -170,35 +173,38 @@ int host_term_start(void)
     return 1;
 }
 
-void host_term_stop(void)
+static void host_term_stop(void)
 {
     if (!started) return;
     host_term_flush();
     term_leave();
 }
 
-void host_console_release(void)
+// The terminal is lent to a shell command: cooked mode, normal screen.
+static void term_release(void)
 {
-    if (host_s.backend != 2) return;
     host_term_flush();
     term_leave();
 }
 
-void host_console_reclaim(void)
+// The terminal is taken back and shown again in full.
+static void term_reclaim(void)
 {
-    if (host_s.backend != 2 || !started) return;
+    if (!started) return;
     term_enter();
     shown_valid = false;
     host_term_flush();
 }
 
-void host_term_suspend_self(void)
+// Minimising the main window suspends the program until it is continued.
+static int term_minimize(void)
 {
     host_term_flush();
     stop_now();
+    return 1;
 }
 
-void host_term_set_title(const char *title)
+static void host_term_set_title(const char *title)
 {
     pending_title.clear();
     for (const char *p = title; *p; p++) {
@@ -280,7 +286,7 @@ static bool same_look(const host_cell &a, const host_cell &b)
     return a.bits == b.bits && a.fg == b.fg && a.bg == b.bg;
 }
 
-void host_term_flush(void)
+static void host_term_flush(void)
 {
     if (!term_active || hung_up) return;
     std::string out;
@@ -458,7 +464,7 @@ static void handle_notes(void)
 
 // Waits at most timeout milliseconds (-1: no limit; 0: only looks) for
 // input or a signal and posts what came.
-void host_term_wait(int timeout)
+static void host_term_wait(int timeout)
 {
     struct pollfd fds[2] = {{0, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
     int nf = hung_up ? 0 : 1;
@@ -495,7 +501,6 @@ void host_term_wait(int timeout)
 
 // ------------------------------------------------------ modal overlays
 
-std::string host_menu_text(const std::string &t);
 
 static void overlay_text(int col, int row, const std::string &s, host_color fg, host_color bg)
 {
@@ -558,7 +563,7 @@ static void draw_box(int col, int row, int w, const std::vector<std::string> &li
     }
 }
 
-int host_term_dialog(const host_dialog *dlg, int default_id)
+static int host_term_dialog(const host_dialog *dlg, int default_id)
 {
     std::vector<std::string> lines;
     std::vector<int> buttons;
@@ -648,7 +653,7 @@ done:
     return result;
 }
 
-int host_term_text_input(const char *title, char *buf, size_t size)
+static int host_term_text_input(const char *title, char *buf, size_t size)
 {
     host_dialog_item items[3] = {{HOST_DLG_EDIT, 1, 0, ""}, {HOST_DLG_BUTTON, 2, 1, "&OK"},
                                  {HOST_DLG_BUTTON, 3, 0, "&Cancel"}};
@@ -656,7 +661,7 @@ int host_term_text_input(const char *title, char *buf, size_t size)
     return host_term_dialog(&d, 2) == 2 && buf[0] ? 1 : 0;
 }
 
-int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
+static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
 {
     auto mit = host_s.menus.find(menu);
     if (mit == host_s.menus.end()) return 0;
@@ -715,3 +720,51 @@ int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
     }
     return 1;
 }
+
+// ------------------------------------------------------------ the back end
+
+static uint64_t term_clock(void)
+{
+    static struct timespec start;
+    static bool clock_started;
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    if (!clock_started) {
+        start = ts;
+        clock_started = true;
+    }
+    return (uint64_t)(ts.tv_sec - start.tv_sec) * 1000 + (ts.tv_nsec - start.tv_nsec) / 1000000;
+}
+
+static void term_sleep(uint32_t ms)
+{
+    host_term_flush();
+    struct timespec ts = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+static void term_poll(void) { host_term_wait(0); }
+
+static int term_size(int *cols, int *rows)
+{
+    host_term_size(cols, rows);
+    return 1;
+}
+
+const host_backend_rec host_terminal_backend = {
+    2,
+    term_clock,
+    term_sleep,
+    term_poll,
+    host_term_wait,
+    host_term_flush,
+    host_term_set_title,
+    term_size,
+    term_minimize,
+    host_term_dialog,
+    host_term_text_input,
+    host_term_popup,
+    term_release,
+    term_reclaim,
+    host_term_stop,
+};

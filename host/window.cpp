@@ -1,5 +1,5 @@
-// Host windows, the message queue, timers, focus, keyboard state and the
-// routing of mouse events to windows, scroll bars and the toolbar.
+// Host windows, focus, keyboard state and the routing of keys and mouse
+// events to windows, scroll bars and the toolbar.
 #include "host/host_state.h"
 
 #include <cstdio>
@@ -108,32 +108,6 @@ host_hwnd host_hit_test(host_point pt)
     return found;
 }
 
-uint64_t host_now(void)
-{
-    if (host_s.backend == 2) {
-        static struct timespec start;
-        static bool started;
-        struct timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        if (!started) { start = ts; started = true; }
-        return (uint64_t)(ts.tv_sec - start.tv_sec) * 1000 + (ts.tv_nsec - start.tv_nsec) / 1000000;
-    }
-    return host_s.clock;
-}
-
-uint32_t host_tick_count(void) { return (uint32_t)host_now(); }
-
-void host_sleep_ms(uint32_t ms)
-{
-    if (host_s.backend == 2) {
-        host_term_flush();
-        struct timespec ts = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
-        nanosleep(&ts, nullptr);
-        return;
-    }
-    host_s.clock += ms;
-}
-
 // ------------------------------------------------------------------ classes
 
 int host_register_class(const char *name, unsigned style, host_wndproc proc)
@@ -184,9 +158,8 @@ host_hwnd host_create_window(const char *class_name, const char *title, uint32_t
     else if (!host_s.main_window) {
         host_s.main_window = h;
         host_s.focus = h;
-        if (host_s.backend == 2) {
-            int c, r;
-            host_term_size(&c, &r);
+        int c, r;
+        if (host_be().size(&c, &r)) {
             host_win *m = host_win_get(h);
             m->w = c * HOST_CELL_W;
             m->h = r * HOST_CELL_H;
@@ -261,9 +234,8 @@ void host_move_window(host_hwnd hwnd, int x, int y, int width, int height)
     width = host_clamp(width, 0, HOST_MAX_WIDTH);
     height = host_clamp(height, 0, HOST_MAX_HEIGHT);
     bool refused = false;   // the terminal keeps its own size
-    if (w->parent == 0 && hwnd == host_s.main_window && host_s.backend == 2) {
-        int c, r;
-        host_term_size(&c, &r);
+    int c, r;
+    if (w->parent == 0 && hwnd == host_s.main_window && host_be().size(&c, &r)) {
         refused = width != c * HOST_CELL_W || height != r * HOST_CELL_H;
         width = c * HOST_CELL_W;
         height = r * HOST_CELL_H;
@@ -326,7 +298,7 @@ void host_set_window_text(host_hwnd hwnd, const char *text)
     host_win *w = host_win_get(hwnd);
     if (!w) return;
     w->title = text ? text : "";
-    if (hwnd == host_s.main_window && host_s.backend == 2) host_term_set_title(w->title.c_str());
+    if (hwnd == host_s.main_window) host_be().set_title(w->title.c_str());
 }
 
 const char *host_get_window_text(host_hwnd hwnd)
@@ -338,21 +310,15 @@ const char *host_get_window_text(host_hwnd hwnd)
 // The largest screen: the terminal's size, or a generous headless screen.
 int host_screen_width(void)
 {
-    if (host_s.backend == 2) {
-        int c, r;
-        host_term_size(&c, &r);
-        return c * HOST_CELL_W;
-    }
+    int c, r;
+    if (host_be().size(&c, &r)) return c * HOST_CELL_W;
     return 400 * HOST_CELL_W;
 }
 
 int host_screen_height(void)
 {
-    if (host_s.backend == 2) {
-        int c, r;
-        host_term_size(&c, &r);
-        return r * HOST_CELL_H;
-    }
+    int c, r;
+    if (host_be().size(&c, &r)) return r * HOST_CELL_H;
     return 200 * HOST_CELL_H;
 }
 
@@ -366,10 +332,7 @@ void host_minimize(host_hwnd hwnd)
 {
     host_win *w = host_win_get(hwnd);
     if (!w) return;
-    if (host_s.backend == 2 && hwnd == host_s.main_window) {
-        host_term_suspend_self();
-        return;
-    }
+    if (hwnd == host_s.main_window && host_be().minimize()) return;
     w->minimized = true;
     host_send_message(hwnd, HOST_WM_SIZE, HOST_SIZE_MINIMIZED, 0);
 }
@@ -414,43 +377,6 @@ void host_set_pointer_shape(host_hwnd hwnd, int shape)
 
 void host_show_pointer(int) {}
 
-// ------------------------------------------------------------------ messages
-
-void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated)
-{
-    host_msg m;
-    m.hwnd = hwnd;
-    m.message = msg;
-    m.wparam = wparam;
-    m.lparam = lparam;
-    m.time = (uint32_t)host_now();
-    m.pt = host_s.pointer;
-    m.mods = mods;
-    m.translated = translated;
-    host_s.queue.push_back(m);
-}
-
-int host_post_message(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
-{
-    if (hwnd && !host_win_get(hwnd)) return 0;
-    host_post(hwnd, msg, wparam, lparam, host_s.cur_mods, -1);
-    return 1;
-}
-
-host_lresult host_send_message(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
-{
-    host_win *w = host_win_get(hwnd);
-    if (!w || !w->proc) return 0;
-    return w->proc(hwnd, msg, wparam, lparam);
-}
-
-void host_post_quit_message(int code)
-{
-    host_s.quit_posted = true;
-    host_s.quit_code = code;
-}
-
-// The window that keyboard input goes to.
 static host_hwnd key_target(void)
 {
     if (host_s.focus && host_win_get(host_s.focus)) return host_s.focus;
@@ -472,138 +398,11 @@ void host_post_char(int ch)
 }
 
 // The first window with an invalid part, in creation order, 0 when none.
-static host_hwnd invalid_window(void)
+host_hwnd host_invalid_window(void)
 {
     for (auto &kv : host_s.wins)
         if (kv.second.has_invalid && shown(&kv.second)) return kv.first;
     return 0;
-}
-
-int host_next_timer_due(uint64_t *due)
-{
-    bool any = false;
-    for (auto &t : host_s.timers)
-        if (!any || t.due < *due) { *due = t.due; any = true; }
-    return any;
-}
-
-static bool timer_msg_pending(host_hwnd hwnd, unsigned id)
-{
-    for (auto &m : host_s.queue)
-        if (m.message == HOST_WM_TIMER && m.hwnd == hwnd && m.wparam == id) return true;
-    return false;
-}
-
-// Posts WM_TIMER for every timer due at time t (one message per timer at most).
-void host_fire_due_timers_until(uint64_t t)
-{
-    for (size_t i = 0; i < host_s.timers.size(); i++) {
-        host_timer &tm = host_s.timers[i];
-        if (tm.due > t) continue;
-        if (!timer_msg_pending(tm.hwnd, tm.id))
-            host_post(tm.hwnd, HOST_WM_TIMER, tm.id, (intptr_t)tm.proc, host_s.cur_mods, -1);
-        tm.due += tm.ms ? tm.ms : 1;
-        if (tm.due <= t) tm.due = t + (tm.ms ? tm.ms : 1);
-    }
-}
-
-static bool take_queued(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned last, int remove)
-{
-    for (auto it = host_s.queue.begin(); it != host_s.queue.end(); ++it) {
-        if (hwnd && it->hwnd != hwnd) continue;
-        if ((first || last) && (it->message < first || it->message > last)) continue;
-        *msg = *it;
-        if (remove) {
-            host_s.queue.erase(it);
-            host_s.cur_mods = msg->mods;
-        }
-        return true;
-    }
-    return false;
-}
-
-static bool take_paint(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned last)
-{
-    if ((first || last) && (HOST_WM_PAINT < first || HOST_WM_PAINT > last)) return false;
-    host_hwnd w = invalid_window();
-    if (!w || (hwnd && w != hwnd)) return false;
-    *msg = host_msg{w, HOST_WM_PAINT, 0, 0, (uint32_t)host_now(), host_s.pointer, host_s.cur_mods, -1};
-    return true;
-}
-
-// Reads what the terminal has for us and posts due timers, without waiting.
-static void gather_input(void)
-{
-    if (host_s.backend == 2) host_term_wait(0);
-    host_fire_due_timers_until(host_now());
-}
-
-int host_get_message(host_msg *msg)
-{
-    for (;;) {
-        if (take_queued(msg, 0, 0, 0, 1)) return msg->message != HOST_WM_QUIT;
-        if (host_s.quit_posted) {
-            host_s.quit_posted = false;
-            *msg = host_msg{0, HOST_WM_QUIT, (uintptr_t)host_s.quit_code, 0, (uint32_t)host_now(),
-                            host_s.pointer, 0, -1};
-            return 0;
-        }
-        gather_input();
-        if (!host_s.queue.empty()) continue;
-        if (take_paint(msg, 0, 0, 0)) return 1;
-        if (host_s.backend == 2) {
-            host_term_flush();
-            uint64_t due = 0;
-            int timeout = -1;
-            if (host_next_timer_due(&due)) {
-                uint64_t now = host_now();
-                timeout = due > now ? (int)(due - now) : 0;
-            }
-            host_term_wait(timeout);
-        } else {
-            host_script_step();
-        }
-    }
-}
-
-int host_peek_message(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned last, int remove)
-{
-    if (take_queued(msg, hwnd, first, last, remove)) return 1;
-    gather_input();
-    if (take_queued(msg, hwnd, first, last, remove)) return 1;
-    if (host_s.queue.empty() && take_paint(msg, hwnd, first, last)) return 1;
-    return 0;
-}
-
-int host_translate_message(const host_msg *msg)
-{
-    if ((msg->message != HOST_WM_KEYDOWN && msg->message != HOST_WM_SYSKEYDOWN) || msg->translated < 0)
-        return 0;
-    unsigned cm = (msg->mods & 4) ? HOST_WM_SYSCHAR : HOST_WM_CHAR;
-    host_msg m = *msg;
-    m.message = cm;
-    m.wparam = (uintptr_t)(msg->translated & 255);
-    m.translated = -1;
-    host_s.queue.push_front(m);
-    return 1;
-}
-
-host_lresult host_dispatch_message(const host_msg *msg)
-{
-    if (msg->message == HOST_WM_TIMER && msg->lparam) {
-        host_timerproc p = (host_timerproc)msg->lparam;
-        p(msg->hwnd, HOST_WM_TIMER, (unsigned)msg->wparam, msg->time);
-        return 0;
-    }
-    if (msg->message == HOST_WM_PAINT) {
-        host_win *w = host_win_get(msg->hwnd);
-        if (!w) return 0;
-        host_lresult r = host_send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);
-        w = host_win_get(msg->hwnd);
-        if (w) w->has_invalid = false;   // a window that does not paint is valid anyway
-        return r;
-    }
-    return host_send_message(msg->hwnd, msg->message, msg->wparam, msg->lparam);
 }
 
 host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam)
@@ -635,38 +434,6 @@ host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam
     default:
         return 0;
     }
-}
-
-// -------------------------------------------------------------------- timers
-
-unsigned host_set_timer(host_hwnd hwnd, unsigned id, unsigned ms, host_timerproc proc)
-{
-    if (hwnd && !host_win_get(hwnd)) return 0;
-    if (hwnd == 0 || id == 0) id = host_s.next_timer++;
-    for (auto &t : host_s.timers)
-        if (t.hwnd == hwnd && t.id == id) {
-            t.ms = ms;
-            t.proc = proc;
-            t.due = host_now() + ms;
-            return id;
-        }
-    host_s.timers.push_back(host_timer{hwnd, id, ms, proc, host_now() + ms});
-    return id;
-}
-
-int host_kill_timer(host_hwnd hwnd, unsigned id)
-{
-    int found = 0;
-    for (size_t i = 0; i < host_s.timers.size(); i++)
-        if (host_s.timers[i].hwnd == hwnd && host_s.timers[i].id == id) {
-            host_s.timers.erase(host_s.timers.begin() + i);
-            found = 1;
-            break;
-        }
-    for (auto it = host_s.queue.begin(); it != host_s.queue.end();)
-        if (it->message == HOST_WM_TIMER && it->hwnd == hwnd && it->wparam == id) it = host_s.queue.erase(it);
-        else ++it;
-    return found;
 }
 
 // ----------------------------------------------------------------- keyboard
@@ -865,7 +632,6 @@ static void wheel(host_point pt, int up)
     post_scroll(bar, HOST_SB_ENDSCROLL, 0);
 }
 
-int host_menu_bar_click(host_point pt);
 
 // A mouse event at a screen point: button 0 left, 1 right, 2 middle (for a
 // wheel: 1 up, 0 down); mods 1 Shift, 2 Ctrl, 4 Alt. A point outside the
@@ -961,6 +727,6 @@ void host_set_screen_cells(int cols, int rows)
         host_grid_resize(cols, rows);
         return;
     }
-    if (host_s.backend == 2) host_move_window(m->id, m->x, m->y, 0, 0);
-    else host_move_window(m->id, m->x, m->y, cols * HOST_CELL_W, rows * HOST_CELL_H);
+    // (a terminal's main window keeps the terminal's size whatever is asked)
+    host_move_window(m->id, m->x, m->y, cols * HOST_CELL_W, rows * HOST_CELL_H);
 }

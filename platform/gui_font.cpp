@@ -72,17 +72,46 @@ int font_points_to_pixels(int vertical, int dc, const char_u *text, const char_u
     return (int)(number * dc_ppi(dc, vertical) / (divisor * 72));
 }
 
+// Copies a logical font between the editor's record and the window
+// system's, which hold the same fields.
+template <class From, class To> static void logfont_copy(const From &from, To *to)
+{
+    to->height = from.height;
+    to->width = from.width;
+    to->escapement = from.escapement;
+    to->orientation = from.orientation;
+    to->weight = from.weight;
+    to->italic = from.italic;
+    to->underline = from.underline;
+    to->strike_out = from.strike_out;
+    to->char_set = from.char_set;
+    to->out_precision = from.out_precision;
+    to->clip_precision = from.clip_precision;
+    to->quality = from.quality;
+    to->pitch_and_family = from.pitch_and_family;
+    static_assert(sizeof to->face_name == sizeof from.face_name, "face names of one size");
+    memcpy(to->face_name, from.face_name, sizeof to->face_name);
+}
+
+// Makes a window-system font from a logical font; 0 on failure.
+static int32_t font_create(const logfont_rec &lf)
+{
+    host_logfont h;
+    logfont_copy(lf, &h);
+    return host_create_font(&h);
+}
+
 struct find_face_rec {
     logfont_rec *out;
     int found;
 };
 
-static int found_font(const logfont_rec *lf, void *data)
+static int found_font(const host_logfont *lf, void *data)
 {
     find_face_rec *ff = (find_face_rec *)data;
     if (!(lf->pitch_and_family & 1))
         return 1;           // variable pitch: passed over
-    *ff->out = *lf;
+    logfont_copy(*lf, ff->out);
     ff->found = 1;
     if (lf->char_set != 0 && lf->char_set != 255 && lf->char_set != 1)
         return 1;           // an unusual character set: look further
@@ -252,13 +281,23 @@ int wingui_remeasure_font()
     return 1;
 }
 
+// The font dialog, starting at the Normal group's font: the chosen font's
+// name (allocated), or null when the user cancelled.
+char_u *gui_font_dialog(void)
+{
+    char name[FONT_DIALOG_NAME_MAX];
+    if (!host_choose_font((const char *)hl_normal_font_name(), name, sizeof name))
+        return nullptr;
+    return str_dup((const char_u *)name);
+}
+
 // Makes a font for a highlight group; 0 on failure (E235 when reporting).
 int32_t wingui_font_by_name(int report, const char_u *name)
 {
     logfont_rec lf;
     int32_t font = 0;
     if (font_parse_name(report, 0, name, &lf))
-        font = host_create_font(&lf);
+        font = font_create(lf);
     if (font == 0 && report)
         emsg_show_fmt_ptr("E235: Unknown font: %s", name, nullptr);
     return font;
@@ -271,7 +310,7 @@ int gui_set_text_font(const char_u *name)
     logfont_rec lf;
     if (!font_parse_name(1, 0, name, &lf))
         return 0;
-    int32_t font = host_create_font(&lf);
+    int32_t font = font_create(lf);
     if (font == 0)
         return 0;
     wingui_free_font(gui_state.norm_font);
@@ -295,7 +334,7 @@ int gui_set_font_list(const char_u *list)
     int ok = 0;
     int empty = list == nullptr || *list == 0;
     if (!empty && strcmp((const char *)list, "*") == 0) {
-        char_u *chosen = host_choose_font(hl_normal_font_name());
+        char_u *chosen = gui_font_dialog();
         if (chosen == nullptr)
             return 0;
         ok = gui_set_text_font(chosen);

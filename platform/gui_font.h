@@ -10,9 +10,12 @@ extern logfont_rec *font_last_logfont;
 
 constexpr int FONT_FACE_MAX = 31;
 constexpr int FONT_LIST_PART_MAX = 320;
+// The font dialog's answer is at most this long, its NUL included.
+constexpr int FONT_DIALOG_NAME_MAX = 256;
 
 int gui_set_font_list(const char_u *list);
 int gui_set_text_font(const char_u *name);
+char_u *gui_font_dialog(void);
 int32_t wingui_font_by_name(int report, const char_u *name);
 int font_parse_name(int report, int dc, const char_u *name, logfont_rec *out);
 char_u *wingui_font_name_from_logfont(const logfont_rec *lf);

@@ -7,7 +7,6 @@
 #include "core/option_intern.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"
-#include "host/host.h"
 #include "syntax/highlight.h"
 
 // The last 'guifont' value that was applied, put back when the font dialog
@@ -28,7 +27,7 @@ static const char *guifont_changed()
     if (!gui_state.in_use)
         return nullptr;
     if (p_gfn != nullptr && std::strcmp(reinterpret_cast<const char *>(p_gfn), "*") == 0) {
-        char_u *chosen = host_choose_font(hl_normal_font_name());
+        char_u *chosen = gui_font_dialog();
         char_u *value = chosen;
         if (chosen != nullptr && !gui_set_font_list(chosen)) {
             mem_free(chosen);

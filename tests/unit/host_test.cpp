@@ -276,7 +276,7 @@ TEST_F(Host, DumpsShowTextCursorAttributesAndChrome)
     host_set_bk_color(0xffffff);
     host_set_cell_attr(70, 0x02);
     host_rect_rec clip = {0, 27, 9 * 8, 2 * 27};
-    host_text_out(8, 27, HOST_TEXT_OPAQUE, &clip, (const char_u *)"hi\xe9", 3);
+    host_text_out(8, 27, HOST_TEXT_OPAQUE, &clip, (const unsigned char *)"hi\xe9", 3);
     host_cursor_drawn(1, 2, 0, 100);
     host_beep();
     char *text = host_dump_text(0);
@@ -299,8 +299,8 @@ TEST_F(Host, CursorCellsAndBarFillsLeaveTheTextAlone)
     host_set_text_color(0);
     host_set_bk_color(0xffffff);
     host_set_cell_attr(0, 0);
-    host_text_out(0, 0, HOST_TEXT_OPAQUE, nullptr, (const char_u *)"ab", 2);
-    host_text_out(0, 0, HOST_TEXT_CURSOR, nullptr, (const char_u *)"X", 1);
+    host_text_out(0, 0, HOST_TEXT_OPAQUE, nullptr, (const unsigned char *)"ab", 2);
+    host_text_out(0, 0, HOST_TEXT_CURSOR, nullptr, (const unsigned char *)"X", 1);
     host_rect_rec bar = {0, 0, 2, 27};
     host_fill_rect(&bar, 0x00ff00);
     host_rect_rec cells = {0, 27, 16, 54};
@@ -319,7 +319,7 @@ TEST_F(Host, ScrollingMovesRowsWithinTheRectangle)
     host_set_cell_attr(0, 0);
     for (int r = 0; r < 4; r++) {
         char t[2] = {(char)('0' + r), 0};
-        host_text_out(0, r * 27, 0, nullptr, (const char_u *)t, 1);
+        host_text_out(0, r * 27, 0, nullptr, (const unsigned char *)t, 1);
     }
     host_rect_rec r = {0, 27, 9 * 8, 4 * 27};   // rows 1-3
     host_scroll_rect(&r, -27);

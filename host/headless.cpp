@@ -1,6 +1,6 @@
-// The headless back end: choosing the back end, the script of input steps
-// (one taken whenever the editor waits with nothing queued), the virtual
-// clock and the screen dumps.
+// The headless back end: the screen stays in memory, time is a virtual
+// clock, and the input comes from a script of steps (one taken whenever the
+// editor waits with nothing queued), which also answers the dialogs.
 #include "host/host_state.h"
 #include "host/host_charset.h"
 
@@ -136,50 +136,6 @@ static std::string step_word(const std::string &line)
     std::string w;
     in >> w;
     return w;
-}
-
-int host_backend(void) { return host_s.backend; }
-
-void host_reset(void)
-{
-    int backend = host_s.backend;
-    host_s = host_state_rec{};
-    host_s.backend = backend;
-    host_grid_resize(host_s.cols, host_s.rows);
-    host_script_set_text("");
-}
-
-int host_init(void)
-{
-    if (host_s.backend) return 1;
-    const char *b = getenv("JUB_BACKEND");
-    int want;
-    if (b && strcmp(b, "headless") == 0) want = 1;
-    else if (b && strcmp(b, "terminal") == 0) want = 2;
-    else if (b && *b) {
-        fprintf(stderr, "jub: unknown JUB_BACKEND \"%s\" (headless or terminal)\n", b);
-        return 0;
-    } else want = isatty(0) && isatty(1) ? 2 : 1;
-    if (want == 2) {
-        host_s.backend = 2;
-        if (!host_term_start()) {
-            host_s.backend = 0;
-            return 0;
-        }
-        int c, r;
-        host_term_size(&c, &r);
-        host_grid_resize(c, r);
-        return 1;
-    }
-    host_s.backend = 1;
-    host_grid_resize(host_s.cols, host_s.rows);
-    host_script_load();
-    return 1;
-}
-
-void host_shutdown(void)
-{
-    if (host_s.backend == 2) host_term_stop();
 }
 
 static void step_error(const std::string &line, const char *why)
@@ -388,139 +344,81 @@ int host_script_step(void)
     return 1;
 }
 
-// ---------------------------------------------------------------------- dumps
+// ------------------------------------------------------------ the back end
 
-std::string host_menu_text(const std::string &t);
-std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
+static uint64_t headless_clock(void) { return host_s.clock; }
 
-static std::string hex(host_color c)
+// Sleeping moves the virtual clock on; timers that come due meanwhile fire
+// at the next wait for a message.
+static void headless_sleep(uint32_t ms) { host_s.clock += ms; }
+
+static void headless_poll(void) {}
+
+// Waiting for input takes the next step of the script.
+static void headless_wait(int) { host_script_step(); }
+
+static void headless_nothing(void) {}
+
+static void headless_set_title(const char *) {}
+
+// The headless screen has no size of its own: it takes the main window's.
+static int headless_size(int *, int *) { return 0; }
+
+static int headless_minimize(void) { return 0; }
+
+// The next "dialog N" step picks the N-th button (0: close), "dialog
+// default" the default one. A dialog the script does not answer is
+// cancelled: taking its default could write or delete a file nobody chose
+// to.
+static int headless_dialog(const host_dialog *dlg, int default_id)
 {
-    char b[8];
-    snprintf(b, sizeof b, "%02x%02x%02x", c & 255, (c >> 8) & 255, (c >> 16) & 255);
-    return b;
+    std::string a;
+    if (!host_take_dialog_answer(&a)) return -2;
+    if (a == "default") return default_id;   // as Enter would
+    int n = host_answer_number(a);
+    if (n <= 0) return -2;
+    for (int i = 0; i < dlg->item_count; i++)
+        if (dlg->items[i].kind == HOST_DLG_BUTTON && --n == 0) return dlg->items[i].id;
+    return default_id;
 }
 
-// A cell's look: colours, then the attribute number when not 0, then the
-// bits as letters (r inverse, b bold, i italic, u underline, c undercurl,
-// s standout).
-static std::string attr_text(const host_cell &c)
+// A "dialog NAME" step gives the name; none, "0" or one too long cancels.
+static int headless_ask_text(const char *, char *buf, size_t size)
 {
-    std::string s = hex(c.fg) + "/" + hex(c.bg);
-    if (c.attr) s += " a" + std::to_string(c.attr);
-    static const char letters[] = "rbiucs";
-    std::string f;
-    for (int i = 0; i < 6; i++)
-        if (c.bits & (1 << i)) f += letters[i];
-    return f.empty() ? s : s + " " + f;
+    std::string a;
+    if (!host_take_dialog_answer(&a)) return 0;
+    if (a.empty() || a == "0" || a.size() >= size) return 0;
+    memcpy(buf, a.c_str(), a.size() + 1);
+    return 1;
 }
 
-static std::string dump_string(bool full)
+// The next "dialog N" step picks the N-th item that can be chosen.
+static int headless_popup_menu(host_hmenu menu, int, int, host_hwnd owner)
 {
-    host_win *w = host_win_get(host_s.text_window ? host_s.text_window : host_s.main_window);
-    host_rect sc = w ? host_win_screen_client(w) : host_rect{0, 0, host_s.cols * HOST_CELL_W, host_s.rows * HOST_CELL_H};
-    int c0 = sc.left / HOST_CELL_W, r0 = sc.top / HOST_CELL_H;
-    int cols = (sc.right - sc.left) / HOST_CELL_W, rows = (sc.bottom - sc.top) / HOST_CELL_H;
-    std::string out;
-    auto cell = [&](int r, int c) {
-        host_cell *p = host_grid_cell(c0 + c, r0 + r);
-        return p ? *p : host_cell{' ', 0, 0, 0, host_rgb(255, 255, 255)};
-    };
-    std::vector<std::string> text;
-    for (int r = 0; r < rows; r++) {
-        std::string line;
-        for (int c = 0; c < cols; c++) {
-            char u[4];
-            int n = host_cp1252_to_utf8(cell(r, c).ch, u);
-            line.append(u, (size_t)n);
-        }
-        text.push_back(line);
-    }
-    if (!full) {
-        for (auto &l : text) {
-            size_t e = l.find_last_not_of(' ');
-            out += (e == std::string::npos ? "" : l.substr(0, e + 1)) + "\n";
-        }
-        return out;
-    }
-    out += "size " + std::to_string(cols) + "x" + std::to_string(rows) + "\n";
-    if (host_s.caret_row < 0) {
-        out += "cursor none\n";
-    } else {
-        static const char *const shapes[] = {"block", "hbar", "vbar", "hollow"};
-        int sh = host_s.caret_shape >= 0 && host_s.caret_shape <= 3 ? host_s.caret_shape : 0;
-        out += "cursor " + std::to_string(host_s.caret_row) + " " + std::to_string(host_s.caret_col) + " " +
-               shapes[sh] + (sh == 1 || sh == 2 ? " " + std::to_string(host_s.caret_percent) : "") + "\n";
-    }
-    out += "text:\n";
-    for (auto &l : text) out += l + "\n";
-    out += "attributes:\n";
-    for (int r = 0; r < rows; r++) {
-        int start = 0;
-        for (int c = 1; c <= cols; c++) {
-            if (c < cols && attr_text(cell(r, c)) == attr_text(cell(r, start))) continue;
-            out += std::to_string(r) + " " + std::to_string(start) + "-" + std::to_string(c - 1) + " " +
-                   attr_text(cell(r, start)) + "\n";
-            start = c;
-        }
-    }
-    host_win *m = host_win_get(host_s.main_window);
-    out += "title " + std::string(m ? m->title : "") + "\n";
-    std::string menu;
-    if (m && m->menu && host_s.menus.count(m->menu))
-        for (auto &it : host_s.menus[m->menu].items) {
-            menu += " " + host_menu_text(it.text);
-            if (it.flags & HOST_MF_GRAYED) menu += "(grey)";
-        }
-    out += "menu" + menu + "\n";
-    std::string bars, tools;
-    if (m)
-        for (host_hwnd k : m->children) {
-            host_win *c = host_win_get(k);
-            if (!c || !c->visible) continue;
-            host_rect r = host_win_screen_client(c);
-            int bc = r.left / HOST_CELL_W - c0, br = r.top / HOST_CELL_H - r0;
-            if (c->cls == "SCROLLBAR") {
-                int len = c->vert ? (r.bottom - r.top) / HOST_CELL_H : (r.right - r.left) / HOST_CELL_W;
-                bars += c->vert ? "scrollbar vertical col " + std::to_string(bc) + " rows " +
-                                      std::to_string(br) + "-" + std::to_string(br + len - 1)
-                                : "scrollbar horizontal row " + std::to_string(br) + " cols " +
-                                      std::to_string(bc) + "-" + std::to_string(bc + len - 1);
-                bars += " range " + std::to_string(c->sb_min) + "-" + std::to_string(c->sb_max) + " pos " +
-                        std::to_string(c->sb_pos) + "\n";
-            } else if (c->cls == "TOOLBAR") {
-                for (auto &b : c->buttons)
-                    tools += b.style == 1 ? " |" : " " + host_toolbar_label(c, b) + ((b.state & 4) ? "" : "(grey)");
-            }
-        }
-    out += "toolbar" + tools + "\n";
-    out += bars;
-    out += "beeps " + std::to_string(host_s.beeps) + "\n";
-    return out;
+    std::string a;
+    if (!host_take_dialog_answer(&a)) return 1;
+    int n = host_answer_number(a);
+    std::vector<uintptr_t> ids;
+    for (auto &i : host_s.menus[menu].items)
+        if (!(i.flags & (HOST_MF_POPUP | HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED))) ids.push_back(i.id);
+    if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
+    return 1;
 }
 
-char *host_dump_text(int full)
-{
-    std::string s = dump_string(full != 0);
-    char *p = (char *)malloc(s.size() + 1);
-    if (p) memcpy(p, s.c_str(), s.size() + 1);
-    return p;
-}
-
-static bool write_file(const std::string &path, const std::string &data)
-{
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = fwrite(data.data(), 1, data.size(), f) == data.size();
-    return fclose(f) == 0 && ok;
-}
-
-int host_dump(const char *dir, const char *name)
-{
-    std::string base = std::string(dir) + "/" + name;
-    host_stats st = host_s.stats;
-    std::string stats = "cells_drawn " + std::to_string(st.cells_drawn) + "\ncells_changed " +
-                        std::to_string(st.cells_changed) + "\ndraw_calls " + std::to_string(st.draw_calls) +
-                        "\nterminal_bytes " + std::to_string(st.terminal_bytes) + "\n";
-    return write_file(base, dump_string(true)) && write_file(base + ".text", dump_string(false)) &&
-           write_file(base + ".stats", stats);
-}
+const host_backend_rec host_headless_backend = {
+    1,
+    headless_clock,
+    headless_sleep,
+    headless_poll,
+    headless_wait,
+    headless_nothing,
+    headless_set_title,
+    headless_size,
+    headless_minimize,
+    headless_dialog,
+    headless_ask_text,
+    headless_popup_menu,
+    headless_nothing,
+    headless_nothing,
+    headless_nothing,
+};

@@ -1,0 +1,51 @@
+// Choosing the back end and the calls that go straight to it: starting,
+// leaving, and lending the terminal to a shell command.
+#include "host/host_state.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+int host_backend(void) { return host_s.backend ? host_s.backend->number : 0; }
+
+void host_reset(void)
+{
+    const host_backend_rec *backend = host_s.backend;
+    host_s = host_state_rec{};
+    host_s.backend = backend;
+    host_grid_resize(host_s.cols, host_s.rows);
+    host_script_set_text("");
+}
+
+int host_init(void)
+{
+    if (host_s.backend) return 1;
+    const char *b = getenv("JUB_BACKEND");
+    const host_backend_rec *want;
+    if (b && strcmp(b, "headless") == 0) want = &host_headless_backend;
+    else if (b && strcmp(b, "terminal") == 0) want = &host_terminal_backend;
+    else if (b && *b) {
+        fprintf(stderr, "jub: unknown JUB_BACKEND \"%s\" (headless or terminal)\n", b);
+        return 0;
+    } else want = isatty(0) && isatty(1) ? &host_terminal_backend : &host_headless_backend;
+    host_s.backend = want;
+    if (want == &host_terminal_backend) {
+        if (!host_term_start()) {
+            host_s.backend = nullptr;
+            return 0;
+        }
+    } else {
+        host_script_load();
+    }
+    int c = host_s.cols, r = host_s.rows;
+    want->size(&c, &r);
+    host_grid_resize(c, r);
+    return 1;
+}
+
+void host_shutdown(void) { host_be().stop(); }
+
+void host_console_release(void) { host_be().release(); }
+
+void host_console_reclaim(void) { host_be().reclaim(); }
