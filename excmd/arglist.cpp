@@ -245,10 +245,10 @@ static void delete_by_patterns(char_u **names, int count)
         if (re == nullptr)
             break;
         regmatch_rec rm{};
-        rm.regprog = regex_compile(re, p_magic ? 1 : 0);
-        rm.rm_ic = 1;
+        rm.prog = regex_compile(re, p_magic ? 1 : 0);
+        rm.ignore_case = 1;
         mem_free(re);
-        if (rm.regprog == nullptr)
+        if (rm.prog == nullptr)
             break;
         int matched = 0;
         for (int i = 0; i < al->entries.count; ++i) {
@@ -263,7 +263,7 @@ static void delete_by_patterns(char_u **names, int count)
                 --i;
             }
         }
-        mem_free(rm.regprog);
+        mem_free(rm.prog);
         if (!matched)
             emsg_show_str("E480: No match: %s", reinterpret_cast<const char *>(names[p]));
     }
