@@ -44,8 +44,6 @@ JUB_STANDIN char_u case_lower_table[256] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11
 // ---- Storage ----
 
 // ---- Editing engine ----
-JUB_STANDIN int16_t editor_mode;
-JUB_STANDIN void typeahead_flush_all(int also_input) { (void)also_input; }
 
 JUB_STANDIN char_u *skip_comma_and_blanks(char_u *p)
 {

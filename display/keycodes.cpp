@@ -288,9 +288,9 @@ static int replace_bytes(char_u *tp, int *total, int room, int offset, int slen,
             if (!typeahead_insert(tmp, 0, offset, 0, 0))
                 return 0;
         }
-        tp = typeahead.text + typeahead.off;
+        tp = typeahead.text + typeahead.start;
         memcpy(tp + offset, repl, (size_t)len);
-        *total = typeahead.len;
+        *total = typeahead.length;
         return *total;
     }
     if (*total + diff > room)
@@ -313,8 +313,8 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
     char_u *tp;
     int total;
     if (in_typeahead) {
-        tp = typeahead.text + typeahead.off;
-        total = typeahead.len;
+        tp = typeahead.text + typeahead.start;
+        total = typeahead.length;
     } else {
         tp = buf;
         total = buflen;

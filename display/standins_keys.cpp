@@ -11,9 +11,6 @@
 #include "platform/gui.h"
 #include "script/scriptid.h"
 
-JUB_STANDIN typeahead_rec typeahead = {nullptr, 0, 0};
-JUB_STANDIN void typeahead_delete(int, int) {}
-JUB_STANDIN int typeahead_insert(const char_u *, int, int, int, int) { return 0; }
 JUB_STANDIN int16_t current_script_id = 0;
 JUB_STANDIN void map_recheck_key_codes() {}
 JUB_STANDIN int script_or_function_running() { return 0; }

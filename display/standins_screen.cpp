@@ -111,26 +111,6 @@ JUB_STANDIN int line_range_screen_rows(window_rec *wp, linenr_t first, linenr_t 
 }
 
 // Scrolling the view.
-JUB_STANDIN void view_cursor_line_to_center(int)
-{
-    window_rec *wp = current_window;
-    int above = (wp->height - line_screen_rows_cur(wp->cursor.lnum) + 1) / 2;
-    linenr_t top = wp->cursor.lnum;
-    int used = 0;
-    while (top > 1) {
-        int n = line_screen_rows_cur(top - 1);
-        if (used + n > above)
-            break;
-        used += n;
-        top--;
-    }
-    if (top != wp->topline) {
-        wp->topline = top;
-        wp->topfill = 0;
-    }
-    wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
-    wp->valid_flags |= VALID_TOPLINE;
-}
 JUB_STANDIN void view_cursor_line_to_top(int min_scroll, int)
 {
     window_rec *wp = current_window;

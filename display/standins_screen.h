@@ -4,6 +4,7 @@
 #pragma once
 
 #include "display.h"
+#include "display/scroll.h"
 #include "editing/normal.h"
 #include "excmd/cmdline.h"
 #include "pattern/regexp.h"
@@ -41,7 +42,6 @@ int popup_menu_shown(void);
 void qf_copy_location_lists(window_rec *from, window_rec *to);
 
 // Scrolling the view.
-void view_cursor_line_to_center(int atend);
 void view_cursor_line_to_top(int min_scroll, int always);
 void view_cursor_line_to_bottom(int min_scroll, int set_topbot);
 

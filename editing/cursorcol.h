@@ -6,19 +6,34 @@
 
 // The byte at a position of the current buffer.
 int char_at_pos(pos_rec *pos);
-// Make the current window's cursor line, or column, valid.
-void cursor_clamp_line(void);
-void cursor_clamp_col(void);
 // TRUE when the indent of the cursor line reaches the cursor column + extra.
 int cursor_in_indent(int extra);
-// Cursor to the line start (flags 1, 2, 4: past blanks, wanted column, ...).
-void cursor_line_begin(int flags);
-// Cursor to a virtual column of its line; FALSE when the line is shorter.
-int cursor_to_vcol(colnr_t vcol);
-// The virtual column where the cursor character starts.
-colnr_t cursor_vcol(void);
-// TRUE when virtual editing applies now.
+constexpr int EOL_COLUMN = 0x7FFF;
+int insertmode_may_restart(void);
 int virtedit_in_effect(void);
+colnr_t cursor_vcol(void);
+int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset);
+int cursor_to_vcol(int want_vcol);
+int cursor_to_vcol_padded(int want_vcol);
+int pos_to_vcol(int want_vcol, pos_rec *pos);
+int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos);
+int pos_next_char(pos_rec *pos);
+int pos_prev_char(pos_rec *pos);
+int pos_next_char_skip_eol(pos_rec *pos);
+int pos_prev_char_skip_eol(pos_rec *pos);
+int cursor_next_char(void);
+int cursor_prev_char(void);
+void cursor_clamp_line(void);
+void cursor_clamp_col(void);
+void cursor_back_from_eol(void);
+int cursor_into_visible_columns(void);
+// Cursor movement of Insert mode and the Normal commands.
+void cursor_line_begin(int flags);
+int cursor_one_right(void);
+int cursor_one_left(void);
+int cursor_lines_up(int32_t n, int update_topline);
+int cursor_lines_down(int32_t n, int update_topline);
+
 // Screen rows of buffer lines in a window.
 int line_screen_rows_win(linenr_t lnum, int limit, window_rec *wp);
 int line_screen_rows_filler(linenr_t lnum, int limit, window_rec *wp);

@@ -3,6 +3,10 @@
 
 #include <cstdio>
 
+#include "core.h"
+
+struct buffer_rec;
+
 // After a terminal change: re-translates mappings that start with key codes.
 void map_recheck_key_codes();
 // Adds the built-in default mappings.
@@ -15,3 +19,9 @@ int map_put_escaped(FILE *fd, const char_u *str, int what);
 // The right-hand side of a mapping of keys in a mode (exact match of the
 // left-hand side when exact is set), buffer-local ones first; null when none.
 char_u *map_lookup_rhs(const char_u *keys, int mode, int exact, int ign_mod, int abbr);
+
+struct mapping_rec;
+// The global mapping lists by the hash of the first key.
+extern mapping_rec *map_global_heads[256];
+// The keys an "<expr>" mapping gives (a new string), or null.
+char_u *map_eval_expr_rhs(mapping_rec *mp);

@@ -23,3 +23,7 @@ void reg_set_from_string(int name, int32_t len, int append, const char_u *str);
 // A new string with a register's contents (lines joined by newlines), the
 // expression register's source text for "="; NULL when empty or invalid.
 char_u *reg_contents_string(int regname, int allow_expr, int expr_src);
+
+// Recording and executing registers.
+extern int16_t recording_active;      // keys are being recorded
+extern int16_t register_exec_busy;    // a register is being executed

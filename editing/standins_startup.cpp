@@ -20,90 +20,24 @@
 #include "platform/gui.h"
 #include "platform/gui_loop.h"
 
-JUB_STANDIN FILE *script_in_files[SCRIPT_IN_LEVELS];
-JUB_STANDIN FILE *script_out_file;
-JUB_STANDIN int typeahead_push_for_script(void) { return 1; }
 
 // Waits for input and drops it; gives up like a failing input device
 // after 1000 waits that brought nothing.
-JUB_STANDIN int typeahead_get_key(void)
-{
-    static int failures;
-    if (gui_wait_input(-1)) {
-        failures = 0;
-        ui_input_clear();
-        return 0;
-    }
-    if (++failures >= 1000) {
-        std::strcpy(reinterpret_cast<char *>(io_buffer), "Jub: Error reading input, exiting...\n");
-        main_exit_fatal();
-    }
-    return 0;
-}
-JUB_STANDIN int typeahead_key_available(void) { return 0; }
-JUB_STANDIN int stuffbuf_is_empty(void) { return 1; }
-JUB_STANDIN void stuffbuf_add_string(const char_u *) {}
-JUB_STANDIN void stuffbuf_add_key(int) {}
 
-JUB_STANDIN int16_t op_pending;
-JUB_STANDIN int16_t visual_active;
-JUB_STANDIN int16_t insert_restart_cmd;
-JUB_STANDIN void normal_cmd_index_build(void) {}
-JUB_STANDIN void normal_execute_command(int, oparg_rec *) { typeahead_get_key(); }
-JUB_STANDIN void oparg_clear(oparg_rec *oap) { std::memset(oap, 0, sizeof *oap); }
-JUB_STANDIN int insertmode_may_restart(void) { return 0; }
-JUB_STANDIN void scrollbind_sync_others(int32_t, int32_t) {}
 
 JUB_STANDIN void reg_init_all(void) {}
 JUB_STANDIN void map_add_defaults(void) {}
 
-JUB_STANDIN int16_t key_mod_mask;
-JUB_STANDIN int16_t no_mapping_count;
-JUB_STANDIN int16_t allow_keys_count;
-JUB_STANDIN int16_t key_typed;
 // The typeahead holds nothing yet: the key comes straight from the user interface.
-JUB_STANDIN int typeahead_get_key_or_raw(void) { return ui_get_one_key(); }
-JUB_STANDIN void typeahead_keep_key(int) {}
-JUB_STANDIN void typeahead_push_key(int) {}
-JUB_STANDIN void typeahead_save_and_clear(void) {}
-JUB_STANDIN void typeahead_restore_saved(void) {}
-JUB_STANDIN void redobuf_save(void) {}
-JUB_STANDIN void redobuf_restore(void) {}
 
 JUB_STANDIN int16_t dollar_col;
 JUB_STANDIN void normal_run_keyword_cmd_for_window(int, int) {}
-JUB_STANDIN void showcmd_add_char(int) {}
-JUB_STANDIN void showcmd_visual_size(void) {}
 JUB_STANDIN int select_mode_wanted(int) { return 0; }
-JUB_STANDIN int word_under_cursor(int, char_u **text)
-{
-    *text = nullptr;
-    return 0;
-}
-JUB_STANDIN void scrollbind_check(int) {}
 
-JUB_STANDIN int16_t visual_select;
-JUB_STANDIN int16_t visual_mode_char;
-JUB_STANDIN pos_rec visual_start;
-JUB_STANDIN int16_t visual_redo_busy;
-JUB_STANDIN int16_t visual_reselect;
-JUB_STANDIN void visual_abort(void) { visual_active = 0; }
-JUB_STANDIN void visual_abort_clear_reselect(void)
-{
-    visual_active = 0;
-    visual_reselect = 0;
-}
-JUB_STANDIN void visual_mode_end(void) { visual_active = 0; }
 JUB_STANDIN int visual_text_for_command(oparg_rec *, char_u **, int *) { return 0; }
-JUB_STANDIN void visual_warn_no_highlight(void) {}
 
 JUB_STANDIN int char_at_pos(pos_rec *) { return 0; }
-JUB_STANDIN void cursor_clamp_line(void) {}
-JUB_STANDIN void cursor_clamp_col(void) {}
 JUB_STANDIN int cursor_in_indent(int) { return 0; }
-JUB_STANDIN void cursor_line_begin(int) {}
-JUB_STANDIN int cursor_to_vcol(colnr_t) { return 0; }
-JUB_STANDIN colnr_t cursor_vcol(void) { return 0; }
 JUB_STANDIN int line_screen_rows_to_col(linenr_t, colnr_t, window_rec *) { return 1; }
 JUB_STANDIN int line_screen_rows_nofold(window_rec *, linenr_t) { return 1; }
 JUB_STANDIN int indent_of_buffer_line(linenr_t, buffer_rec *) { return 0; }

@@ -1,75 +1,166 @@
-// Typeahead, key input and the script-input and script-output files.
+// Typeahead and key input; the stuff, redo and recording buffers; the
+// script-input and script-output files.
 #pragma once
 
 #include <cstdio>
 
 #include "core.h"
+#include "editing.h"
+
+// Bits and values of the mode word.
+constexpr int MODE_NORMAL = 0x01;
+constexpr int MODE_VISUAL = 0x02;
+constexpr int MODE_OP_PENDING = 0x04;
+constexpr int MODE_CMDLINE = 0x08;
+constexpr int MODE_INSERT = 0x10;
+constexpr int MODE_LANGMAP = 0x20;
+constexpr int MODE_REPLACE_FLAG = 0x40;
+constexpr int MODE_NORMAL_BUSY = 0x101;
+constexpr int MODE_SELECT = 0x1000;
+
+// What the editor is doing (the values above; 0x201 wait-for-Enter
+// prompt, 0x300 more prompt, 0x800 a question).
+extern int16_t editor_mode;
+
+// The typed NUL as a key.
+constexpr int KEY_NUL = -22783;
 
 constexpr int SCRIPT_IN_LEVELS = 15;
 extern FILE *script_in_files[SCRIPT_IN_LEVELS];
+extern typeahead_rec script_in_saved[SCRIPT_IN_LEVELS];
+extern int16_t script_in_level;
 extern FILE *script_out_file;
 
+extern typeahead_rec typeahead;
+
+// Key state.
+extern int16_t typeahead_pending_char;   // returned before anything else
+extern int16_t key_pushed_back;          // -1: none
+extern int16_t key_pushed_back_mods;
+extern int16_t key_mod_mask;             // modifier bits of the last key
+extern int16_t key_typed;                // the last key came from the user
+extern int16_t key_stuffed;              // the last key came from the stuff buffer
+extern int16_t key_noremap;
+extern int16_t key_silent;
+extern int16_t key_fetch_busy;           // a key is being fetched
+extern int16_t no_mapping_count;         // above 0: no mappings
+extern int16_t allow_keys_count;         // above 0: key codes still recognised
+extern int16_t count_typing_flag;        // a count is typed: '0' is not mapped
+extern int16_t normal_cmd_busy;          // nesting of :normal
+extern int16_t recorded_key_len;
+extern int32_t typed_since_sync;
+extern int16_t typeahead_was_filled;
+extern int16_t normal_end_char;
+extern int16_t mappings_ready;
+// Above 0 while a prompt hides what is typed: the keys are then neither
+// written to the script-output file nor recorded into a register.
+extern int16_t key_input_hidden;
+
+// A typeahead saved while a nested command runs with empty input.
+struct ui_saved_input_rec;
+struct typeahead_save_rec {
+    typeahead_rec saved;
+    int16_t fresh_allocated;
+    chainbuf_rec stuff;
+    ui_saved_input_rec *input;
+};
+
+// ---- Typeahead storage ----
+void typeahead_init(void);
+// Inserts a NUL-terminated string at offset of the valid bytes; 0 on
+// failure (E74 when the typeahead would pass 16-bit sizes).
+int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, int silent);
+// Removes count bytes at offset of the valid bytes.
+void typeahead_delete(int count, int offset);
+// Inserts one key in front, remappable and typed when key_typed is set.
+void typeahead_push_key(int key);
+// FALSE for 0; otherwise TRUE when the typeahead changed since the count.
+int typeahead_changed_since(int change_count);
+int typeahead_all_typed(void);
+int typeahead_mapped_len(void);
+// Records count bytes just taken from the typeahead as typed by the user.
+void typeahead_note_typed(int count, const char_u *bytes);
+int typeahead_alloc_fresh(void);
+void typeahead_free_arrays(void);
+// Keep and give back the input while a nested command reads its own.
+void typeahead_save_and_clear(typeahead_save_rec *save);
+void typeahead_restore_saved(typeahead_save_rec *save);
+// Empties the stuff buffer and the mapped typeahead; with also_input also
+// the typed keys and the input waiting in the user interface.
+void typeahead_flush_all(int also_input);
+// TRUE when the input buffer holds bytes or typeahead was just filled.
+int typeahead_ui_input_pending(void);
+
+// ---- Key getters ----
+// The next key, waiting when none is there.
+int typeahead_get_key(void);
+// typeahead_get_key, or one key straight from the user interface.
+int typeahead_get_key_or_raw(void);
+// The next key without removing it, 0 when none is available now.
+int typeahead_peek_key(void);
+int typeahead_peek_any(void);
+// 1 when a key can be read without waiting.
+int typeahead_key_available(void);
+// The next typeahead_get_key returns key.
+void typeahead_push_back_key(int key);
+// The next byte of the mapped key stream (advance: remove it and wait).
+int typeahead_fetch(int advance);
+
+// ---- Input and script files ----
+int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int change_count);
+// Escapes n fresh input bytes at p in place; returns their new length.
+int typeahead_escape_input(int n, int from_script, char_u *p);
+void script_input_open(const char_u *name, int execute_now);
+void script_input_close(void);
+int script_input_active(void);
 // Saves the typeahead for a newly opened script-input file; 0 when out of
 // memory.
 int typeahead_push_for_script(void);
-// FALSE for 0; otherwise TRUE when the typeahead changed since the count.
-int typeahead_changed_since(int change_count);
-// TRUE when the input buffer holds bytes or typeahead was just filled from it.
-int typeahead_ui_input_pending();
-
-// Empties the stuff buffer and the typeahead; with also_input also the
-// input waiting in the user interface.
-void typeahead_flush_all(int also_input);
-
-// What the editor is doing (mode bits: 0x08 command-line editing; 0x201
-// wait-for-Enter prompt, 0x300 more prompt).
-extern int16_t editor_mode;
-
-// The typeahead: the recogniser of key codes reads its unread part.
-struct typeahead_rec {
-    char_u *text;   // the buffer
-    int16_t off;    // offset of the unread part
-    int16_t len;    // length of the unread part
-};
-extern typeahead_rec typeahead;
-// Removes count bytes at offset of the unread typeahead.
-void typeahead_delete(int count, int offset);
-// Inserts a string into the unread typeahead at offset; 0 on failure.
-int typeahead_insert(const char_u *str, int noremap, int offset, int nottyped, int silent);
-
-// Bits of the mode word.
-constexpr int MODE_CMDLINE = 0x08;
-constexpr int MODE_INSERT = 0x10;
-// The next key, waiting when none is there.
-int typeahead_get_key(void);
-// 1 when a key can be read without waiting.
-int typeahead_key_available(void);
-// The stuff buffer: read before typed keys.
-int stuffbuf_is_empty(void);
-void stuffbuf_add_string(const char_u *s);
-void stuffbuf_add_key(int key);
-
-// Input state read by the message, prompt and window code.
-extern int16_t key_mod_mask;       // modifier bits of the last key
-extern int16_t no_mapping_count;   // above 0: no mappings
-extern int16_t allow_keys_count;   // above 0: key codes still recognised
-extern int16_t key_typed;          // the last key came from the user
-
-// typeahead_get_key, or one key straight from the user interface.
-int typeahead_get_key_or_raw(void);
-// Keeps a key aside that the next typeahead flush does not discard.
-void typeahead_keep_key(int c);
-// Inserts a key at the front of the typeahead.
-void typeahead_push_key(int key);
-// Keep and give back the input while a nested command reads its own.
-void typeahead_save_and_clear(void);
-void typeahead_restore_saved(void);
-// Keep and give back the redo buffers around the outermost autocommands.
-void redobuf_save(void);
-void redobuf_restore(void);
-extern int16_t key_fetch_busy;     // a key is being fetched
-// Escapes n fresh input bytes at p in place; returns their new length.
-int typeahead_escape_input(int n, int flag, char_u *p);
+// Writes a typed byte to the script-output file and counts it for the
+// swap-file sync; 0 syncs at once.
+void script_out_write_key(int byte);
 // The idle work before the editor blocks for a key (swap-file sync,
 // garbage collection).
 void idle_before_wait(void);
+
+// ---- Chained key buffers ----
+extern chainbuf_rec stuff_buffer, redo_buffer, old_redo_buffer;
+extern chainbuf_rec saved_redo_buffer, saved_old_redo_buffer, record_buffer;
+extern int16_t redo_blocked;
+
+void chainbuf_free(chainbuf_rec *buf);
+char_u *chainbuf_contents(int allow_empty, chainbuf_rec *buf);
+void chainbuf_append(int32_t length, const char_u *text, chainbuf_rec *buf);
+void chainbuf_append_number(int32_t number, chainbuf_rec *buf);
+void chainbuf_append_key(int key, chainbuf_rec *buf);
+
+void stuffbuf_add_string(const char_u *s);
+void stuffbuf_add_bytes(int32_t length, const char_u *s);
+void stuffbuf_add_key(int key);
+void stuffbuf_add_number(int32_t number);
+void stuffbuf_add_escaped(const char_u *s);
+int stuffbuf_read_byte(int advance);
+void stuffbuf_close_for_append(void);
+int stuffbuf_is_empty(void);
+// The more prompt hands a typed ':' on this way.
+void set_pending_char(int key);
+// The same under the name the prompts use.
+void typeahead_keep_key(int key);
+
+void redobuf_reset(void);
+void redobuf_add_string(const char_u *s);
+void redobuf_add_key(int key);
+void redobuf_add_number(int32_t number);
+void redobuf_add_literal(int length, const char_u *s);
+char_u *redobuf_contents(void);
+// Keep and give back the redo buffers around autocommands and functions.
+void redobuf_save(void);
+void redobuf_restore(void);
+int redobuf_read_key(int start, int old);
+void redobuf_copy_rest_to_stuff(int old);
+int redo_start(int32_t count, int old);
+int redo_start_insert(void);
+void redo_unblock(void);
+
+// The recorded keys as a new string; empties the recording buffer.
+char_u *recording_take_text(void);

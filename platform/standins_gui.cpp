@@ -53,8 +53,6 @@ JUB_STANDIN void clip_modeless_rows_scrolled(int) {}
 // ---- core services ---------------------------------------------------------
 
 // ---- typeahead, shell, scripts -----------------------------------------------
-JUB_STANDIN int typeahead_changed_since(int) { return 0; }
-JUB_STANDIN int typeahead_ui_input_pending() { return 0; }
 JUB_STANDIN int shell_run_for_ex(const char_u *, int) { return 0; }
 JUB_STANDIN int source_runtime(const char_u *, int) { return 0; }
 JUB_STANDIN char_u *eval_global_var_string(const char_u *) { return nullptr; }

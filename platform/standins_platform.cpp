@@ -35,7 +35,6 @@ JUB_STANDIN void ui_focus_changed(int) {}
 
 // ---- editing, commands, autocommands, highlighting ----------------------------
 JUB_STANDIN char_u *map_lookup_rhs(const char_u *, int, int, int, int) { return nullptr; }
-JUB_STANDIN void idle_before_wait(void) {}
 JUB_STANDIN void ex_arg_next(excmd_arg_rec *) {}
 JUB_STANDIN int au_cursorhold_wanted(void) { return 0; }
 JUB_STANDIN void hl_free_gui_fonts(void) {}

@@ -41,6 +41,7 @@ int fname_matches_pattern_list(const char_u *list, const char_u *short_name,
 
 // Events fired by start-up, the main loop and exit.
 enum {
+    EVENT_CURSORHOLD = 62,
     EVENT_CURSORMOVED = 69,
     EVENT_JUBENTER = 55,
     EVENT_JUBLEAVE = 56,

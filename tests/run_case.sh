@@ -16,6 +16,8 @@
 #   screen*   a dump of that name: a file starting with "size " is compared
 #             with the whole dump, any other with its text rows only
 #   status    the exit status (default: 0)
+#   cursors   lines "DUMP ROW COL": the screen cursor in each named dump
+#   after/*   files expected in the scratch directory afterwards (bytes)
 #   stdout, stderr   what the editor printed to the standard streams; the
 #             build's compile date and time are written "compiled DATE)"
 # Other files in the case directory named files/* are copied beside "in".
@@ -83,5 +85,20 @@ for exp in "$case_dir"/screen*; do
     report "dump $dname differs (expected, actual):"; cat "$scratch/diff"
   fi
 done
+if [ -f "$case_dir/cursors" ]; then
+  while read -r dname row col; do
+    [ -n "$dname" ] || continue
+    got=$(grep -m1 '^cursor ' "$scratch/dumps/$dname" 2>/dev/null | cut -d' ' -f2,3)
+    [ "$got" = "$row $col" ] || report "dump $dname: cursor '$got', expected '$row $col'"
+  done < "$case_dir/cursors"
+fi
+if [ -d "$case_dir/after" ]; then
+  for exp in "$case_dir"/after/*; do
+    f=$(basename "$exp")
+    if ! cmp -s "$exp" "$work/$f"; then
+      report "file $f differs (expected, actual):"; od -c "$exp" | head -5; od -c "$work/$f" 2>&1 | head -5
+    fi
+  done
+fi
 [ $fail = 0 ] && echo "ok $name"
 exit $fail

@@ -584,21 +584,25 @@ TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
     off = 100;
     EXPECT_EQ(ml_line_byte_offset(&buf, 0, &off), -1);
     buf.p_fileformat = own_ff;
-    // Going to a byte moves the cursor there, or to the end past the text.
+    // Going to a byte moves the cursor there, or to the last character past
+    // the text.
     window_rec win{};
     win.buffer = &buf;
     window_rec *saved = current_window;
+    buffer_rec *saved_buf = current_buffer;
     current_window = &win;
+    current_buffer = &buf;
     ml_goto_byte(4);  // "ab\n" then "c"
     EXPECT_EQ(win.cursor.lnum, 2);
     EXPECT_EQ(win.cursor.col, 0);
     ml_goto_byte(2);
     EXPECT_EQ(win.cursor.lnum, 1);
     EXPECT_EQ(win.cursor.col, 1);
-    ml_goto_byte(100);
+    ml_goto_byte(100);  // past the text: on the last character
     EXPECT_EQ(win.cursor.lnum, 2);
-    EXPECT_EQ(win.cursor.col, 1);
+    EXPECT_EQ(win.cursor.col, 0);
     current_window = saved;
+    current_buffer = saved_buf;
     // Appending 1000 lines keeps chunks of about 400 lines.
     for (int i = 0; i < 1000; i++)
         insert_after(static_cast<linenr_t>(model.size()), "chunk line");

@@ -1,0 +1,443 @@
+// Scrolling the current window: by lines (CTRL-E, CTRL-Y), by pages
+// (CTRL-F, CTRL-B) and by half pages (CTRL-D, CTRL-U), keeping the cursor
+// inside the window with 'scrolloff' lines of context. A closed fold is
+// one unit of scrolling.
+#include "display/scroll.h"
+
+#include "core/dialog.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/standins_screen.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "storage/buffer.h"
+
+static constexpr int STEP_OUTSIDE = 32767;   // a step that left the buffer
+
+static linenr_t line_count(void) { return current_buffer->line_store.line_count; }
+
+// The effective 'scrolloff'.
+static int scroll_context(void)
+{
+    return scrolloff_override != 0 ? scrolloff_override - 1 : (int)p_so;
+}
+
+static int rows_of(linenr_t lnum)
+{
+    if (fold_closed_at(lnum, nullptr, nullptr))
+        return 1;
+    return line_screen_rows(lnum);
+}
+
+static void drop_row_caches(window_rec *wp)
+{
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
+}
+
+// One line up from lnum: the height of the step, STEP_OUTSIDE past line 1.
+static int step_line_up(linenr_t *lnum)
+{
+    if (*lnum <= 1)
+        return STEP_OUTSIDE;
+    --*lnum;
+    linenr_t first;
+    if (fold_closed_at(*lnum, &first, nullptr)) {
+        *lnum = first;
+        return 1;
+    }
+    return line_screen_rows(*lnum);
+}
+
+static int step_line_down(linenr_t *lnum)
+{
+    linenr_t last;
+    if (fold_closed_at(*lnum, nullptr, &last))
+        *lnum = last;
+    if (*lnum >= line_count()) {
+        *lnum = line_count() + 1;
+        return STEP_OUTSIDE;
+    }
+    ++*lnum;
+    if (fold_closed_at(*lnum, nullptr, nullptr))
+        return 1;
+    return line_screen_rows(*lnum);
+}
+
+void view_scroll_text_down(int32_t count, int byfold)
+{
+    window_rec *wp = current_window;
+    linenr_t first;
+    if (fold_closed_at(wp->topline, &first, nullptr))
+        wp->topline = first;
+    view_ensure_cursor_pos();
+    int done = 0;
+    while (count-- > 0) {
+        if (wp->topline == 1)
+            break;
+        --wp->topline;
+        wp->topfill = 0;
+        if (fold_closed_at(wp->topline, &first, nullptr)) {
+            ++done;
+            if (!byfold)
+                count -= wp->topline - first - 1;
+            wp->topline = first;
+        } else {
+            done += line_screen_rows(wp->topline);
+        }
+        --wp->bottom_line;
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~VALID_BOTLINE);
+    }
+    wp->cursor_row = (int16_t)(wp->cursor_row + done);
+    if (wp->cursor.lnum == wp->topline)
+        wp->cursor_line_row = 0;
+    else
+        wp->cursor_line_row = (int16_t)(wp->cursor_line_row + done);
+    // the cursor must stay inside the window
+    int moved = 0;
+    int last_row = wp->cursor_line_row + rows_of(wp->cursor.lnum) - 1;
+    while (last_row >= wp->height && wp->cursor.lnum > 1) {
+        linenr_t l = wp->cursor.lnum;
+        if (fold_closed_at(l, &first, nullptr))
+            l = first;
+        wp->cursor.lnum = l - 1;
+        last_row -= rows_of(l);
+        moved = 1;
+    }
+    if (moved) {
+        if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
+            wp->cursor.lnum = first;
+        cursor_to_vcol(wp->wanted_col);
+    }
+    drop_row_caches(wp);
+}
+
+void view_scroll_text_up(int32_t count, int byfold)
+{
+    window_rec *wp = current_window;
+    (void)byfold;
+    linenr_t last;
+    while (count-- > 0 && wp->topline < line_count()) {
+        if (fold_closed_at(wp->topline, nullptr, &last))
+            wp->topline = last;
+        if (wp->topline < line_count())
+            ++wp->topline;
+    }
+    wp->topfill = 0;
+    if (wp->topline > line_count())
+        wp->topline = line_count();
+    linenr_t first;
+    if (fold_closed_at(wp->topline, &first, nullptr))
+        wp->topline = first;
+    drop_row_caches(wp);
+    if (wp->cursor.lnum < wp->topline) {
+        wp->cursor.lnum = wp->topline;
+        cursor_to_vcol(wp->wanted_col);
+    }
+}
+
+void view_move_cursor_into_margin(void)
+{
+    window_rec *wp = current_window;
+    int so = scroll_context();
+    int above_wanted = so, below_wanted = so;
+    view_ensure_botline();
+    if (wp->topline == 1) {
+        above_wanted = 0;
+        if (below_wanted > wp->height / 2)
+            below_wanted = wp->height / 2;
+    }
+    if (wp->bottom_line == line_count() + 1 && scrolloff_override == 0) {
+        below_wanted = 0;
+        if (above_wanted > (wp->height - 1) / 2)
+            above_wanted = (wp->height - 1) / 2;
+    }
+    if (wp->cursor.lnum >= wp->topline + above_wanted && wp->cursor.lnum < wp->bottom_line - below_wanted
+        && !fold_active(wp))
+        return;
+    // count inwards from both ends
+    linenr_t top = wp->topline;
+    linenr_t bot = wp->bottom_line - 1;
+    int above = 0, below = 0;
+    while ((above < above_wanted || below < below_wanted) && top < bot) {
+        if (below < below_wanted && (below <= above || above >= above_wanted)) {
+            below += rows_of(bot);
+            --bot;
+        }
+        if (above < above_wanted && (above < below || below >= below_wanted)) {
+            above += rows_of(top);
+            ++top;
+        }
+    }
+    if (top == bot || bot == 0)
+        wp->cursor.lnum = top;
+    else if (top > bot)
+        wp->cursor.lnum = bot;
+    else if (wp->cursor.lnum < top && wp->topline > 1)
+        wp->cursor.lnum = top;
+    else if (wp->cursor.lnum > bot && wp->bottom_line <= line_count())
+        wp->cursor.lnum = bot;
+    else
+        return;
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_COL | VALID_VIRTCOL | VALID_CHEIGHT | VALID_CROW));
+    wp->valid_flags |= VALID_TOPLINE;
+}
+
+// Moves a page position by the lines that may overlap: two when they fit
+// in the height less two rows, else one or none.
+static linenr_t page_overlap(int dir, linenr_t lnum)
+{
+    window_rec *wp = current_window;
+    int min_height = wp->height - 2;
+    linenr_t start = lnum;
+    int h1 = (lnum >= 1 && lnum <= line_count()) ? rows_of(lnum) : 1;
+    if (h1 > min_height)
+        return start;
+    auto step = [&](linenr_t *l) { return dir < 0 ? step_line_up(l) : step_line_down(l); };
+    linenr_t l = lnum;
+    int h2 = step(&l);
+    linenr_t after1 = l;
+    if (h2 == STEP_OUTSIDE || h1 + h2 > min_height)
+        return start;
+    int h3 = step(&l);
+    linenr_t after2 = l;
+    if (h3 == STEP_OUTSIDE || h2 + h3 > min_height)
+        return start;
+    int h4 = step(&l);
+    if (h4 == STEP_OUTSIDE || h2 + h3 + h4 > min_height || h1 + h2 + h3 > min_height)
+        return after1;
+    return after2;
+}
+
+int view_page_scroll(int dir, int32_t count)
+{
+    window_rec *wp = current_window;
+    linenr_t old_topline = wp->topline;
+    int ok = 1;
+    if (line_count() == 1) {
+        bell_ring();
+        return 0;
+    }
+    for (; count > 0; --count) {
+        view_ensure_botline();
+        if (dir > 0 ? (wp->topline >= line_count() - scroll_context() && wp->bottom_line > line_count())
+                    : wp->topline == 1) {
+            bell_ring();
+            ok = 0;
+            break;
+        }
+        if (dir > 0) {
+            if (first_window == wp && wp->next == nullptr && p_wi > 0 && p_wi < p_lines - 1) {
+                int n = p_wi <= 2 ? 1 : (int)p_wi - 2;
+                wp->topline += n;
+                if (wp->topline > line_count())
+                    wp->topline = line_count();
+                wp->cursor.lnum = wp->topline;
+            } else if (wp->bottom_line > line_count()) {
+                wp->topline = line_count();
+                wp->topfill = 0;
+                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW));
+            } else {
+                linenr_t top = page_overlap(-1, wp->bottom_line);
+                if (top <= wp->topline)
+                    top = wp->topline + 1;
+                wp->topline = top > line_count() ? line_count() : top;
+                wp->topfill = 0;
+                wp->cursor.lnum = wp->topline;
+                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL | VALID_ROW
+                                                                | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
+            }
+        } else {
+            if (first_window == wp && wp->next == nullptr && p_wi > 0 && p_wi < p_lines - 1) {
+                int n = p_wi <= 2 ? 1 : (int)p_wi - 2;
+                wp->topline = wp->topline - n < 1 ? 1 : wp->topline - n;
+                linenr_t c = wp->topline + (linenr_t)p_wi - 1;
+                wp->cursor.lnum = c > line_count() ? line_count() : c;
+                continue;
+            }
+            linenr_t bottom = page_overlap(1, wp->topline - 1);
+            if (bottom > line_count())
+                bottom = line_count();
+            wp->cursor.lnum = bottom;
+            // count lines upwards while they fit
+            int used = rows_of(bottom);
+            linenr_t top = bottom;
+            linenr_t first;
+            if (fold_closed_at(top, &first, nullptr))
+                top = first;
+            int overflow = 0;
+            while (top > 1) {
+                linenr_t l = top;
+                int h = step_line_up(&l);
+                if (used + h > wp->height) {
+                    overflow = 1;
+                    break;
+                }
+                used += h;
+                top = l;
+            }
+            if (overflow) {
+                if (top <= old_topline && top >= wp->topline) {
+                    // the window moves up at least one line
+                    top = wp->topline - 1;
+                    if (fold_closed_at(top, &first, nullptr))
+                        top = first;
+                    wp->topline = top;
+                    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_BOTLINE | VALID_BOTLINE_AP));
+                    view_ensure_botline();
+                    wp->cursor.lnum = wp->bottom_line - 1;
+                    continue;
+                }
+                wp->topline = top;
+            } else {
+                wp->topline = 1;
+            }
+            wp->topfill = 0;
+            wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL | VALID_ROW
+                                                            | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
+        }
+    }
+    linenr_t first;
+    if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
+        wp->cursor.lnum = first;
+    view_move_cursor_into_margin();
+    if (ok) {
+        cursor_line_begin(2 | 4);
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_ROW | VALID_VIRTCOL));
+        if (dir > 0 && view_cursor_in_top_margin()) {
+            view_cursor_line_to_top(1, 0);
+            if (old_topline <= wp->topline && old_topline < line_count()) {
+                wp->topline = old_topline + 1;
+                if (fold_closed_at(wp->topline, &first, nullptr))
+                    wp->topline = first;
+            }
+        }
+    }
+    screen_request_redraw(REDRAW_LINES);
+    return ok;
+}
+
+void view_half_page_scroll(int down, int32_t count)
+{
+    window_rec *wp = current_window;
+    if (count != 0)
+        wp->options.p_scroll = count < wp->height ? count : wp->height;
+    int32_t n = wp->options.p_scroll < wp->height ? wp->options.p_scroll : wp->height;
+    view_ensure_botline();
+    int room = wp->empty_rows + wp->bottom_filler_rows;
+    int scrolled = 0;
+    linenr_t last;
+    if (down) {
+        while (n > 0 && wp->bottom_line <= line_count()) {
+            int i = rows_of(wp->topline);
+            n -= i;
+            if (n < 0 && scrolled > 0)
+                break;
+            if (fold_closed_at(wp->topline, nullptr, &last))
+                wp->topline = last;
+            ++wp->topline;
+            if (wp->cursor.lnum < line_count()) {
+                ++wp->cursor.lnum;
+                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL));
+            }
+            wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_CROW | VALID_ROW));
+            scrolled += i;
+            room += i;
+            while (wp->bottom_line <= line_count()) {
+                int h = rows_of(wp->bottom_line);
+                if (h > room)
+                    break;
+                if (fold_closed_at(wp->bottom_line, nullptr, &last))
+                    wp->bottom_line = last;
+                ++wp->bottom_line;
+                room -= h;
+            }
+        }
+        if (n > 0) {
+            if (fold_active(wp))
+                cursor_lines_down(n, 0);
+            else
+                wp->cursor.lnum += n;
+            cursor_clamp_line();
+        }
+    } else {
+        while (n > 0 && wp->topline > 1) {
+            int i = rows_of(wp->topline - 1);
+            n -= i;
+            if (n < 0 && scrolled > 0)
+                break;
+            --wp->topline;
+            linenr_t first;
+            if (fold_closed_at(wp->topline, &first, nullptr))
+                wp->topline = first;
+            drop_row_caches(wp);
+            scrolled += i;
+            if (wp->cursor.lnum > 1) {
+                --wp->cursor.lnum;
+                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL));
+            }
+        }
+        if (n > 0) {
+            if (wp->cursor.lnum <= n)
+                wp->cursor.lnum = 1;
+            else if (fold_active(wp))
+                cursor_lines_up(n, 0);
+            else
+                wp->cursor.lnum -= n;
+        }
+    }
+    linenr_t first;
+    if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
+        wp->cursor.lnum = first;
+    wp->topfill = 0;
+    view_move_cursor_into_margin();
+    cursor_line_begin(2 | 4);
+    screen_request_redraw(REDRAW_LINES);
+}
+
+// Puts the cursor line in the middle of the window: lines are added below
+// and above in turn; past the end of the buffer a line counts below, and
+// uses a row only with atend.
+void view_cursor_line_to_center(int atend)
+{
+    window_rec *wp = current_window;
+    linenr_t top, bot;
+    if (!fold_closed_at(wp->cursor.lnum, &top, &bot))
+        top = bot = wp->cursor.lnum;
+    int used = rows_of(wp->cursor.lnum);
+    int above = 0, below = 0;
+    linenr_t topline = top;
+    while (topline > 1) {
+        if (below <= above) {
+            if (bot < line_count()) {
+                int h = step_line_down(&bot);
+                if (used + h > wp->height)
+                    break;
+                used += h;
+                below += h;
+            } else {
+                ++below;
+                if (atend)
+                    ++used;
+                if (used > wp->height)
+                    break;
+            }
+        }
+        if (below > above) {
+            linenr_t l = topline;
+            int h = step_line_up(&l);
+            if (used + h > wp->height)
+                break;
+            used += h;
+            above += h;
+            topline = l;
+        }
+    }
+    linenr_t first;
+    if (fold_closed_at(topline, &first, nullptr))
+        topline = first;
+    wp->topline = topline;
+    wp->topfill = 0;
+    drop_row_caches(wp);
+    wp->valid_flags |= VALID_TOPLINE;
+}

@@ -1,0 +1,421 @@
+// Cursor and column helpers: moving to a screen column (with virtual
+// editing and padding), stepping a position over line ends, keeping the
+// cursor inside the buffer and its line, and the cursor moves by
+// characters and lines that Insert mode and the Normal commands share.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/memory.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/standins_screen.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+int16_t op_virtual_edit = 2;
+
+
+static linenr_t last_line(void) { return current_buffer->line_store.line_count; }
+static int selection_is_old(void) { return p_sel != nullptr && p_sel[0] == 'o'; }
+
+int insertmode_may_restart(void)
+{
+    return p_im && stuffbuf_is_empty() && typeahead_all_typed();
+}
+
+int virtedit_in_effect(void)
+{
+    if (op_virtual_edit == 0 || op_virtual_edit == 1)
+        return op_virtual_edit;
+    return virtualedit_flags == VE_ALL
+        || ((virtualedit_flags & (VE_BLOCK | VE_ALL)) && visual_active && visual_mode_char == 22)
+        || ((virtualedit_flags & (VE_INSERT | VE_ALL)) && (editor_mode & MODE_INSERT));
+}
+
+colnr_t cursor_vcol(void)
+{
+    int start;
+    pos_virtual_cols(current_window, &current_window->cursor, &start, nullptr, nullptr);
+    return (colnr_t)(start + current_window->cursor.coladd);
+}
+
+int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset)
+{
+    pos_rec pos = {current_window->cursor.lnum, col, vcol_offset};
+    int start;
+    pos_virtual_cols(current_window, &pos, &start, nullptr, nullptr);
+    return start + vcol_offset;
+}
+
+// Past the end of the line is allowed in Insert mode, before Insert mode
+// restarts, in Visual mode unless 'selection' is "old", and with "onemore".
+static int past_end_allowed(int want_vcol)
+{
+    return (editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
+        || ((virtualedit_flags & VE_ONEMORE) && want_vcol < EOL_COLUMN);
+}
+
+int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
+{
+    window_rec *wp = current_window;
+    int allow_past_end = past_end_allowed(want_vcol);
+    char_u *line = ml_get_in_curbuf(pos->lnum);
+    int len = (int)std::strlen(reinterpret_cast<char *>(line));
+    int idx;
+    int col = 0;       // the screen column reached
+    int csize = 0;
+
+    if (want_vcol >= EOL_COLUMN) {
+        idx = len - 1 + allow_past_end;
+        col = want_vcol;
+        if ((pad || exact_fit) && !visual_active) {
+            int width = win_line_cells(32767, line, wp) + allow_past_end;
+            wp->wanted_col = (colnr_t)(width > 0 ? width - 1 : 0);
+        }
+    } else {
+        int width = wp->width - view_text_offset(wp);
+        if (exact_fit && wp->options.p_wrap && wp->width != 0 && want_vcol >= width && width > 0) {
+            int w = win_line_cells(32767, line, wp) - 1;
+            if (w < 0)
+                w = 0;
+            if (want_vcol / width > w / width && (!(editor_mode & MODE_INSERT) || w + 1 < want_vcol))
+                want_vcol = (w / width + 1) * width - 1;
+        }
+        idx = 0;
+        char_u *p = line;
+        while (col <= want_vcol && *p != 0) {
+            csize = win_char_wrap_cells(col, nullptr, p, wp);
+            col += csize;
+            ++p;
+            ++idx;
+        }
+        if (col > want_vcol || (!virtedit_in_effect() && !allow_past_end)) {
+            if (idx > 0) {
+                --idx;
+                col -= csize;
+            }
+        }
+        if (virtedit_in_effect() && pad && (col != want_vcol && col != want_vcol + 1)) {
+            if (line[idx] == 0) {
+                // pad the line with blanks up to the wanted column
+                int add = want_vcol - col;
+                auto *nl = static_cast<char_u *>(mem_alloc((uint32_t)(len + add + 1)));
+                if (nl != nullptr) {
+                    std::memcpy(nl, line, (size_t)len);
+                    std::memset(nl + len, ' ', (size_t)add);
+                    nl[len + add] = 0;
+                    ml_set_line(pos->lnum, nl, 0);
+                    screen_request_redraw(REDRAW_LINES);
+                    idx += add;
+                    col = want_vcol;
+                }
+            } else if (line[idx] == '\t') {
+                int cells = win_char_wrap_cells(col, nullptr, line + idx, wp);
+                int correct = want_vcol - col - cells + 1;
+                if (-correct > cells)
+                    return 0;
+                auto *nl = static_cast<char_u *>(mem_alloc((uint32_t)(len + cells)));
+                if (nl != nullptr) {
+                    std::memcpy(nl, line, (size_t)idx);
+                    std::memset(nl + idx, ' ', (size_t)cells);
+                    std::memcpy(nl + idx + cells, line + idx + 1, (size_t)(len - idx));
+                    ml_set_line(pos->lnum, nl, 0);
+                    screen_request_redraw(REDRAW_LINES);
+                    idx += want_vcol - col;
+                    col = want_vcol;
+                }
+            }
+        }
+    }
+    pos->col = (colnr_t)(idx < 0 ? 0 : idx);
+    pos->coladd = 0;
+    if (exact_fit) {
+        if (want_vcol < EOL_COLUMN) {
+            int d = want_vcol - col;
+            if (d > 0 && d < EOL_COLUMN - 2 * wp->width) {
+                pos->coladd = (colnr_t)d;
+                col += d;
+            }
+        } else if (!allow_past_end) {
+            line = ml_get_in_curbuf(pos->lnum);
+            if (line[pos->col] != 0) {
+                int c = win_char_wrap_cells(0, nullptr, line + pos->col, wp);
+                pos->coladd = (colnr_t)(c - 1);
+            }
+        }
+    }
+    return col >= want_vcol;
+}
+
+int cursor_to_vcol(int want_vcol)
+{
+    int ve = virtedit_in_effect();
+    int r = pos_to_vcol_core(0, ve, want_vcol, &current_window->cursor);
+    if (want_vcol != EOL_COLUMN && r) {
+        char_u *line = ml_get_cursor_line();
+        if (line[current_window->cursor.col] != '\t') {
+            current_window->valid_flags |= VALID_VIRTCOL;
+            current_window->virtcol = (colnr_t)want_vcol;
+        }
+    }
+    return r;
+}
+
+int cursor_to_vcol_padded(int want_vcol)
+{
+    int r = pos_to_vcol_core(1, 0, want_vcol, &current_window->cursor);
+    if (want_vcol != EOL_COLUMN) {
+        current_window->valid_flags |= VALID_VIRTCOL;
+        current_window->virtcol = (colnr_t)want_vcol;
+    }
+    return r;
+}
+
+int pos_to_vcol(int want_vcol, pos_rec *pos)
+{
+    return pos_to_vcol_core(0, virtedit_in_effect(), want_vcol, pos);
+}
+
+int pos_next_char(pos_rec *pos)
+{
+    char_u *p = ml_get_in_curbuf(pos->lnum);
+    pos->coladd = 0;
+    if (p[pos->col] != 0) {
+        ++pos->col;
+        return p[pos->col] != 0 ? 0 : 2;
+    }
+    if (pos->lnum != last_line()) {
+        pos->col = 0;
+        ++pos->lnum;
+        return 1;
+    }
+    return -1;
+}
+
+int pos_prev_char(pos_rec *pos)
+{
+    pos->coladd = 0;
+    if (pos->col > 0) {
+        --pos->col;
+        return 0;
+    }
+    if (pos->lnum > 1) {
+        --pos->lnum;
+        pos->col = (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(pos->lnum)));
+        return 1;
+    }
+    return -1;
+}
+
+int pos_next_char_skip_eol(pos_rec *pos)
+{
+    int r = pos_next_char(pos);
+    if (r == 2 && pos->col > 0)
+        r = pos_next_char(pos);
+    return r;
+}
+
+int pos_prev_char_skip_eol(pos_rec *pos)
+{
+    int r = pos_prev_char(pos);
+    if (r == 1 && pos->col > 0)
+        r = pos_prev_char(pos);
+    return r;
+}
+
+int cursor_next_char(void) { return pos_next_char(&current_window->cursor); }
+int cursor_prev_char(void) { return pos_prev_char(&current_window->cursor); }
+
+void cursor_clamp_line(void)
+{
+    pos_rec &c = current_window->cursor;
+    if (c.lnum > last_line()) {
+        linenr_t first;
+        if (fold_closed_at(last_line(), &first, nullptr))
+            c.lnum = first;
+        else
+            c.lnum = last_line();
+    }
+    if (c.lnum <= 0)
+        c.lnum = 1;
+}
+
+void cursor_clamp_col(void)
+{
+    pos_rec &c = current_window->cursor;
+    int old = c.col + c.coladd;
+    int len = (int)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
+    if (len == 0) {
+        c.col = 0;
+    } else if (c.col >= len) {
+        if ((editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
+            || virtedit_in_effect())
+            c.col = (colnr_t)len;
+        else
+            c.col = (colnr_t)(len - 1);
+    } else if (c.col < 0) {
+        c.col = 0;
+    }
+    if (old == EOL_COLUMN)
+        c.coladd = 0;
+    else if (virtualedit_flags == VE_ALL)
+        c.coladd = (colnr_t)(old > c.col ? old - c.col : 0);
+}
+
+void cursor_clamp(void)
+{
+    cursor_clamp_line();
+    cursor_clamp_col();
+}
+
+void cursor_back_from_eol(void)
+{
+    pos_rec &c = current_window->cursor;
+    if (c.col > 0 && ml_get_cursor_line()[c.col] == 0 && (!visual_active || selection_is_old()))
+        --c.col;
+}
+
+int cursor_into_visible_columns(void)
+{
+    window_rec *wp = current_window;
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_VIRTCOL));
+    int last = wp->leftcol + wp->width - view_text_offset(wp) - 1;
+    pos_rec before = wp->cursor;
+    view_ensure_virtcol();
+    int vcol = wp->virtcol;
+    if (vcol > last - p_siso)
+        cursor_to_vcol(last - (int)p_siso);
+    else if (vcol < wp->leftcol + p_siso)
+        cursor_to_vcol(wp->leftcol + (int)p_siso);
+    int s, e;
+    pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
+    if (e > last)
+        cursor_to_vcol(s - 1);
+    else if (s < wp->leftcol) {
+        if (!cursor_to_vcol(e + 1)) {
+            wp->leftcol = (colnr_t)s;
+            view_mark_cursor_stale();
+        }
+    }
+    int moved = before.lnum != wp->cursor.lnum || before.col != wp->cursor.col || before.coladd != wp->cursor.coladd;
+    if (moved)
+        wp->wanted_col_stale = 1;
+    screen_request_redraw(REDRAW_WINDOW);
+    return moved;
+}
+
+// ---- Cursor movement ----
+
+void cursor_line_begin(int flags)
+{
+    window_rec *wp = current_window;
+    if ((flags & 2) && !p_sol) {
+        cursor_to_vcol(wp->wanted_col);
+        return;
+    }
+    wp->cursor.col = 0;
+    wp->cursor.coladd = 0;
+    if (flags & 3) {
+        char_u *p = ml_get_cursor_line();
+        while (*p == ' ' || *p == '\t') {
+            if ((flags & 4) && (p[1] != ' ' && p[1] != '\t') && p[1] == 0)
+                break;
+            ++p;
+            ++wp->cursor.col;
+        }
+    }
+    wp->wanted_col_stale = 1;
+}
+
+int cursor_one_right(void)
+{
+    window_rec *wp = current_window;
+    char_u *line = ml_get_cursor_line();
+    if (virtedit_in_effect()) {
+        char_u *p = line + wp->cursor.col;
+        int cells = *p == 0 ? 1 : win_char_wrap_cells(0, nullptr, p, wp);
+        if (*p != 0 && *p != '\t' && cells > 1)
+            return cursor_to_vcol(cursor_vcol() + cells);
+        return cursor_to_vcol(cursor_vcol() + 1);
+    }
+    if (line[wp->cursor.col] == 0)
+        return 0;
+    if (line[wp->cursor.col + 1] == 0 && !(virtualedit_flags & VE_ONEMORE))
+        return 0;
+    ++wp->cursor.col;
+    wp->cursor.coladd = 0;
+    return 1;
+}
+
+int cursor_one_left(void)
+{
+    window_rec *wp = current_window;
+    if (virtedit_in_effect()) {
+        int v = cursor_vcol();
+        if (v == 0)
+            return 0;
+        cursor_to_vcol(v - 1);
+        return 1;
+    }
+    if (wp->cursor.col == 0)
+        return 0;
+    --wp->cursor.col;
+    wp->cursor.coladd = 0;
+    return 1;
+}
+
+static int cpo_has(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+
+int cursor_lines_up(int32_t n, int update_topline)
+{
+    window_rec *wp = current_window;
+    linenr_t lnum = wp->cursor.lnum;
+    if (n > 0) {
+        if (lnum <= 1 || (n >= lnum && cpo_has('-')))
+            return 0;
+        linenr_t first;
+        if (fold_closed_at(lnum, &first, nullptr))
+            lnum = first;
+        while (n-- > 0 && lnum > 1) {
+            --lnum;
+            if (fold_closed_at(lnum, &first, nullptr) && (n > 0 || (editor_mode & MODE_INSERT)))
+                lnum = first;
+            else if (fold_closed_at(lnum, &first, nullptr))
+                lnum = first;
+        }
+        wp->cursor.lnum = lnum;
+    }
+    cursor_to_vcol(wp->wanted_col);
+    if (update_topline)
+        view_scroll_to_cursor();
+    return 1;
+}
+
+int cursor_lines_down(int32_t n, int update_topline)
+{
+    window_rec *wp = current_window;
+    linenr_t lnum = wp->cursor.lnum;
+    if (n > 0) {
+        if (lnum >= last_line() || (lnum + n > last_line() && cpo_has('-')))
+            return 0;
+        linenr_t last;
+        while (n-- > 0) {
+            if (fold_closed_at(lnum, nullptr, &last))
+                lnum = last;
+            if (lnum >= last_line())
+                break;
+            ++lnum;
+        }
+        if (lnum > last_line())
+            lnum = last_line();
+        wp->cursor.lnum = lnum;
+    }
+    cursor_to_vcol(wp->wanted_col);
+    if (update_topline)
+        view_scroll_to_cursor();
+    return 1;
+}

@@ -1,0 +1,524 @@
+// The Normal-command table and the dispatcher: one call reads one complete
+// command (count, CTRL-W prefix, command key, character argument), calls
+// its handler and then the pending-operator executor.
+#include <algorithm>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "editing/visual.h"
+#include "excmd/cmdline.h"
+#include "platform/gui.h"
+#include "platform/gui_draw.h"
+#include "storage/buffer.h"
+
+int16_t editor_mode = MODE_NORMAL;
+int16_t op_pending;
+int16_t insert_restart_cmd;
+int32_t count_before_op_saved;
+int16_t insert_restart_mapped_len;
+int16_t select_restore_pending;
+int16_t cursorhold_done;
+
+static constexpr int32_t COUNT_MAX = 999999999;
+
+// Keys 0 to 126 in key order with 'V' and 'v' moved up between CTRL-V and
+// CTRL-W, then the byte 163 and the special keys.
+#define R(k, h, f, a) {(int16_t)(k), h, (uint16_t)(f), (int16_t)(a)}
+const normal_cmd_entry_rec normal_cmd_table[NORMAL_CMD_ROWS] = {
+    R(0, normal_unsupported_key, 0, 0), R(1, normal_add_to_number, 0, 0),
+    R(2, normal_page_scroll, 0x40, -1), R(3, normal_escape, 0, 1),
+    R(4, normal_half_page, 0, 0), R(5, normal_scroll_lines, 0, 1),
+    R(6, normal_page_scroll, 0x40, 1), R(7, normal_file_info, 0, 0),
+    R(8, normal_backspace_key, 0, 0), R(9, normal_jump_newer, 0, 0),
+    R(10, normal_move_down, 0, 0), R(11, normal_unsupported_key, 0, 0),
+    R(12, normal_redraw_screen, 0, 0), R(13, normal_move_down, 0, 1),
+    R(14, normal_move_down, 0x40, 0), R(15, normal_jump_older, 0, 0),
+    R(16, normal_move_up, 0x40, 0), R(17, normal_visual_start, 0, 0),
+    R(18, normal_redo, 0, 0), R(19, normal_ignore_key, 0, 0),
+    R(20, normal_tag_pop, 0x200, 0), R(21, normal_half_page, 0, 0),
+    R(22, normal_visual_start, 0, 0), R('V', normal_visual_start, 0, 0),
+    R('v', normal_visual_start, 0, 0), R(23, normal_window_cmd, 0, 0),
+    R(24, normal_add_to_number, 0, 0), R(25, normal_scroll_lines, 0, 0),
+    R(26, normal_suspend, 0, 0), R(27, normal_escape, 0, 0),
+    R(28, normal_ctrl_backslash, 0x5, 0), R(29, normal_keyword_command, 0x200, 0),
+    R(30, normal_alternate_file, 0x200, 0), R(31, normal_unsupported_key, 0, 0),
+    R(' ', normal_move_right, 0, 0), R('!', normal_operator, 0, 0),
+    R('"', normal_register_prefix, 0x103, 0), R('#', normal_keyword_command, 0, 0),
+    R('$', normal_dollar, 0, 0), R('%', normal_percent, 0, 0),
+    R('&', normal_repeat_subst, 0, 0), R('\'', normal_goto_mark, 0x5, 1),
+    R('(', normal_sentence, 0, -1), R(')', normal_sentence, 0, 1),
+    R('*', normal_keyword_command, 0, 0), R('+', normal_move_down, 0, 1),
+    R(',', normal_char_search, 0, 1), R('-', normal_move_up, 0, 1),
+    R('.', normal_dot_repeat, 0x100, 0), R('/', normal_search_cmd, 0, 0),
+    R('0', normal_line_begin, 0, 0), R('1', normal_ignore_key, 0, 0),
+    R('2', normal_ignore_key, 0, 0), R('3', normal_ignore_key, 0, 0),
+    R('4', normal_ignore_key, 0, 0), R('5', normal_ignore_key, 0, 0),
+    R('6', normal_ignore_key, 0, 0), R('7', normal_ignore_key, 0, 0),
+    R('8', normal_ignore_key, 0, 0), R('9', normal_ignore_key, 0, 0),
+    R(':', normal_colon, 0, 0), R(';', normal_char_search, 0, 0),
+    R('<', normal_operator, 0x80, 0), R('=', normal_operator, 0, 0),
+    R('>', normal_operator, 0x80, 0), R('?', normal_search_cmd, 0, 0),
+    R('@', normal_execute_register, 0x3, 0), R('A', normal_insert_cmd, 0, 0),
+    R('B', normal_word_back, 0, 1), R('C', normal_abbrev_op, 0x100, 0),
+    R('D', normal_abbrev_op, 0x100, 0), R('E', normal_word_fwd, 0, 1),
+    R('F', normal_char_search, 0xd, -1), R('G', normal_goto_line, 0, 1),
+    R('H', normal_screen_line, 0, 0), R('I', normal_insert_cmd, 0, 0),
+    R('J', normal_join, 0, 0), R('K', normal_keyword_command, 0, 0),
+    R('L', normal_screen_line, 0, 0), R('M', normal_screen_line, 0, 0),
+    R('N', normal_search_next, 0, 1), R('O', normal_open_line, 0, 0),
+    R('P', normal_put, 0, 0), R('Q', normal_enter_ex_mode, 0x200, 0),
+    R('R', normal_replace_mode, 0, 0), R('S', normal_subst, 0x100, 0),
+    R('T', normal_char_search, 0xd, -1), R('U', normal_undo_line, 0, 0),
+    R('W', normal_word_fwd, 0, 1), R('X', normal_abbrev_op, 0x100, 0),
+    R('Y', normal_abbrev_op, 0x100, 0), R('Z', normal_z_upper_prefix, 0x203, 0),
+    R('[', normal_bracket, 0x5, -1), R('\\', normal_unsupported_key, 0, 0),
+    R(']', normal_bracket, 0x5, 1), R('^', normal_line_begin, 0, 5),
+    R('_', normal_line_op_motion, 0, 0), R('`', normal_goto_mark, 0x5, 0),
+    R('a', normal_insert_cmd, 0x1, 0), R('b', normal_word_back, 0, 0),
+    R('c', normal_operator, 0, 0), R('d', normal_operator, 0, 0),
+    R('e', normal_word_fwd, 0, 0), R('f', normal_char_search, 0xd, 1),
+    R('g', normal_g_prefix, 0x5, 0), R('h', normal_move_left, 0x80, 0),
+    R('i', normal_insert_cmd, 0x1, 0), R('j', normal_move_down, 0, 0),
+    R('k', normal_move_up, 0, 0), R('l', normal_move_right, 0x80, 0),
+    R('m', normal_set_mark, 0x3, 0), R('n', normal_search_next, 0, 0),
+    R('o', normal_open_line, 0, 0), R('p', normal_put, 0, 0),
+    R('q', normal_record, 0x1, 0), R('r', normal_replace_char, 0xb, 0),
+    R('s', normal_subst, 0x100, 0), R('t', normal_char_search, 0xd, 1),
+    R('u', normal_undo, 0, 0), R('w', normal_word_fwd, 0, 0),
+    R('x', normal_abbrev_op, 0x100, 0), R('y', normal_operator, 0, 0),
+    R('z', normal_z_prefix, 0x5, 0), R('{', normal_paragraph, 0, -1),
+    R('|', normal_bar_column, 0, 0), R('}', normal_paragraph, 0, 1),
+    R('~', normal_tilde, 0, 0), R(163, normal_keyword_command, 0, 0),
+    R(K_S_UP, normal_page_scroll, 0x10, -1), R(K_S_DOWN, normal_page_scroll, 0x10, 1),
+    R(K_PAGEUP, normal_page_scroll, 0x60, -1), R(K_KPAGEUP, normal_page_scroll, 0x60, -1),
+    R(K_PAGEDOWN, normal_page_scroll, 0x60, 1), R(K_KPAGEDOWN, normal_page_scroll, 0x60, 1),
+    R(K_IGNORE, normal_ignore_key, 0x100, 0), R(K_RIGHT, normal_move_right, 0xe0, 0),
+    R(K_INS, normal_insert_cmd, 0, 0), R(K_KINS, normal_insert_cmd, 0, 0),
+    R(K_S_LEFT, normal_word_back, 0x90, 0), R(K_C_LEFT, normal_word_back, 0xe0, 1),
+    R(K_DEL, normal_abbrev_op, 0, 0), R(K_KDEL, normal_abbrev_op, 0, 0),
+    R(K_S_RIGHT, normal_word_fwd, 0x90, 0), R(K_C_RIGHT, normal_word_fwd, 0xe0, 1),
+    R(K_C_HOME, normal_goto_line, 0x60, 0), R(K_LEFT, normal_move_left, 0xe0, 0),
+    R(K_DOWN, normal_move_down, 0x60, 0), R(K_UP, normal_move_up, 0x60, 0),
+    R(K_MOUSEUP, normal_mouse_wheel, 0, 1), R(K_MOUSEDOWN, normal_mouse_wheel, 0, 0),
+    R(KX(KE_LEFTMOUSE), normal_mouse_button, 0, 0), R(KX(KE_LEFTMOUSE_NM), normal_mouse_button, 0, 0),
+    R(KX(KE_LEFTDRAG), normal_mouse_button, 0, 0), R(KX(KE_LEFTRELEASE), normal_mouse_button, 0, 0),
+    R(KX(KE_LEFTRELEASE_NM), normal_mouse_button, 0, 0), R(KX(KE_MIDDLEMOUSE), normal_mouse_button, 0, 0),
+    R(KX(KE_MIDDLEDRAG), normal_mouse_button, 0, 0), R(KX(KE_MIDDLERELEASE), normal_mouse_button, 0, 0),
+    R(KX(KE_RIGHTMOUSE), normal_mouse_button, 0, 0), R(KX(KE_RIGHTDRAG), normal_mouse_button, 0, 0),
+    R(KX(KE_RIGHTRELEASE), normal_mouse_button, 0, 0), R(KX(KE_X1MOUSE), normal_mouse_button, 0, 0),
+    R(KX(KE_X1DRAG), normal_mouse_button, 0, 0), R(KX(KE_X1RELEASE), normal_mouse_button, 0, 0),
+    R(KX(KE_X2MOUSE), normal_mouse_button, 0, 0), R(KX(KE_X2DRAG), normal_mouse_button, 0, 0),
+    R(KX(KE_X2RELEASE), normal_mouse_button, 0, 0), R(K_NOP, normal_no_op, 0, 0),
+    R(K_END, normal_end_key, 0x60, 0), R(K_KEND, normal_end_key, 0x60, 0),
+    R(K_S_END, normal_end_key, 0x10, 0), R(K_C_END, normal_end_key, 0x60, 1),
+    R(K_HOME, normal_home_key, 0x60, 0), R(K_KHOME, normal_home_key, 0x60, 0),
+    R(K_S_HOME, normal_home_key, 0x10, 0), R(K_UNDO, normal_undo_key, 0, 0),
+    R(K_HELP, normal_help_key, 0x200, 0), R(K_F1, normal_help_key, 0x200, 0),
+    R(K_XF1, normal_help_key, 0x200, 0), R(K_SELECT, normal_select_key, 0, 0),
+    R(K_VSCROLLBAR, normal_vscrollbar_key, 0, 0), R(K_HSCROLLBAR, normal_hscrollbar_key, 0, 0),
+    R(K_F8, normal_farsi_fkey, 0, 0), R(K_F9, normal_farsi_fkey, 0, 0),
+    R(K_CURSORHOLD, normal_cursor_hold, 0x100, 0), R(K_BS, normal_backspace_key, 0, 0),
+};
+#undef R
+
+static int16_t normal_cmd_index[NORMAL_CMD_ROWS];
+static int16_t normal_cmd_direct_count;
+
+static int abs_key(int k) { return k < 0 ? -k : k; }
+
+void normal_cmd_index_build(void)
+{
+    for (int i = 0; i < NORMAL_CMD_ROWS; ++i)
+        normal_cmd_index[i] = (int16_t)i;
+    std::sort(normal_cmd_index, normal_cmd_index + NORMAL_CMD_ROWS, [](int16_t a, int16_t b) {
+        return abs_key(normal_cmd_table[a].key) < abs_key(normal_cmd_table[b].key);
+    });
+    int i = 0;
+    while (i < NORMAL_CMD_ROWS && abs_key(normal_cmd_table[normal_cmd_index[i]].key) == i)
+        ++i;
+    normal_cmd_direct_count = (int16_t)(i - 1);
+}
+
+int normal_cmd_find(int key)
+{
+    int k = abs_key(key);
+    if (k <= normal_cmd_direct_count)
+        return normal_cmd_index[k];
+    int lo = normal_cmd_direct_count + 1, hi = NORMAL_CMD_ROWS - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        int mk = abs_key(normal_cmd_table[normal_cmd_index[mid]].key);
+        if (mk == k)
+            return normal_cmd_table[normal_cmd_index[mid]].key == key ? normal_cmd_index[mid] : -1;
+        if (mk < k)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    return -1;
+}
+
+// Reads a command key: 'langmap' translates typed bytes.
+static int read_cmd_key(void)
+{
+    int c = typeahead_get_key_or_raw();
+    if (p_lmap != nullptr && *p_lmap != 0 && !key_stuffed && c >= 0 && c < 256)
+        c = langmap_chars[c];
+    return c;
+}
+
+static int cursor_moved_since(const pos_rec &p)
+{
+    return p.lnum != current_window->cursor.lnum || p.col != current_window->cursor.col
+        || p.coladd != current_window->cursor.coladd;
+}
+
+static int text_locked(void) { return cmdwin_type != 0; }
+
+// The cursor shape follows the mode.
+static void cursor_shape_update(void)
+{
+    if (gui_state.in_use)
+        gui_queue_cursor_update();
+}
+
+// The character argument of the row: after g a second key (and for some a
+// third), after other keys the argument; digraphs and language mappings.
+static void read_char_argument(cmdarg_rec *ca, int row)
+{
+    ++no_mapping_count;
+    ++allow_keys_count;
+    int *cp = nullptr;
+    int second = 0, third = 0;
+    int repl = 0;
+    int lang = 0;
+    if (ca->cmd_key == 'g') {
+        second = read_cmd_key();
+        ca->second_key = (int16_t)second;
+        showcmd_add_char(second);
+        if (second == 'r' || second == '\'' || second == '`' || second == KEY_CTRL_BSL) {
+            cp = &third;
+            repl = second == 'r';
+        }
+    } else {
+        cp = &second;
+        repl = ca->cmd_key == 'r';
+    }
+    if (cp != nullptr) {
+        lang = repl || (normal_cmd_table[row].flags & NFLAG_LANG);
+        if (repl) {
+            editor_mode = 0x50;
+            cursor_shape_update();
+        }
+        int langmap_on = lang && current_buffer != nullptr && current_buffer->p_iminsert == 1;
+        if (langmap_on) {
+            --no_mapping_count;
+            --allow_keys_count;
+            editor_mode = repl ? 0x60 : 0x20;
+        }
+        *cp = typeahead_get_key_or_raw();
+        if (langmap_on) {
+            ++no_mapping_count;
+            ++allow_keys_count;
+        }
+        editor_mode = MODE_NORMAL_BUSY;
+        showcmd_add_char(*cp);
+        if (!lang && !key_stuffed && *cp >= 0 && *cp < 256 && p_lmap != nullptr && *p_lmap != 0)
+            *cp = langmap_chars[*cp];
+        if (cp == &second)
+            ca->second_key = (int16_t)second;
+        else
+            ca->third_key = (int16_t)third;
+    }
+    --no_mapping_count;
+    --allow_keys_count;
+
+    // g CTRL-\ and CTRL-\ followed by CTRL-N or CTRL-G
+    if (ca->cmd_key == 'g' && ca->second_key == KEY_CTRL_BSL && (ca->third_key == 14 || ca->third_key == 7)) {
+        ca->cmd_key = KEY_CTRL_BSL;
+        ca->second_key = ca->third_key;
+    }
+}
+
+void normal_execute_command(int toplevel, oparg_rec *oap)
+{
+    cmdarg_rec ca;
+    std::memset(&ca, 0, sizeof ca);
+    ca.oparg = oap;
+    ca.count_before_op = count_before_op_saved;
+    int old_wanted_col = current_window->wanted_col;
+    int need_flush = 0;
+    int ctrl_w_seen = 0;
+    int row = -1;
+    int c;
+
+    int16_t now_pending = oap->op_kind != OPKIND_NONE;
+    if (now_pending != op_pending) {
+        op_pending = now_pending;
+        cursor_shape_update();
+    }
+    if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
+        ca.count_before_op = 0;
+    int mapped_len_before = typeahead_mapped_len();
+    editor_mode = MODE_NORMAL_BUSY;
+
+    c = read_cmd_key();
+
+    if (insert_restart_cmd != 0) {
+        if (insert_restart_mapped_len != 0
+            || (visual_active && mapped_len_before == 0 && typeahead_mapped_len() > 0))
+            insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
+    } else {
+        insert_restart_mapped_len = 0;
+    }
+    if (c == 0)
+        c = KEY_NUL;
+
+    if (visual_active && visual_select
+        && ((c >= 0 && c < 256 && char_is_printable(c)) || c == KEY_NL || c == KEY_CR || c == K_KENTER)) {
+        typeahead_push_key(c);
+        c = insert_restart_cmd != 0 ? 'd' : 'c';
+        msg_may_overwrite = 1;
+    }
+
+    need_flush = showcmd_add_char(c);
+
+    for (;;) {
+        if (!(visual_active && visual_select)) {
+            while ((c >= '1' && c <= '9')
+                   || (ca.count != 0 && (c == K_DEL || c == K_KDEL || c == '0'))) {
+                if (c == K_DEL || c == K_KDEL) {
+                    ca.count /= 10;
+                    showcmd_remove(1);
+                } else {
+                    if (ca.count > (COUNT_MAX - (c - '0')) / 10)
+                        ca.count = COUNT_MAX;
+                    else
+                        ca.count = ca.count * 10 + (c - '0');
+                }
+                if (ctrl_w_seen) {
+                    ++no_mapping_count;
+                    ++allow_keys_count;
+                }
+                ++count_typing_flag;
+                c = read_cmd_key();
+                --count_typing_flag;
+                if (ctrl_w_seen) {
+                    --no_mapping_count;
+                    --allow_keys_count;
+                }
+                need_flush |= showcmd_add_char(c);
+            }
+        }
+        if (c == KEY_CTRL_W && !ctrl_w_seen && oap->op_kind == OPKIND_NONE) {
+            ctrl_w_seen = 1;
+            ca.count_before_op = ca.count;
+            ca.count = 0;
+            ++no_mapping_count;
+            ++allow_keys_count;
+            c = read_cmd_key();
+            --no_mapping_count;
+            --allow_keys_count;
+            need_flush |= showcmd_add_char(c);
+            continue;
+        }
+        break;
+    }
+
+    if (ca.count_before_op != 0) {
+        if (ca.count != 0) {
+            int64_t n = (int64_t)ca.count_before_op * ca.count;
+            ca.count = n > COUNT_MAX ? COUNT_MAX : (int32_t)n;
+        } else {
+            ca.count = ca.count_before_op;
+        }
+    }
+    ca.count_before_op = ca.count;
+    ca.count_or_one = ca.count != 0 ? ca.count : 1;
+
+    if (ctrl_w_seen) {
+        ca.cmd_key = KEY_CTRL_W;
+        ca.second_key = (int16_t)c;
+    } else {
+        ca.cmd_key = (int16_t)c;
+    }
+
+    row = normal_cmd_find(ca.cmd_key);
+    if (row < 0) {
+        oparg_cancel_beep(oap);
+        goto normal_end;
+    }
+    if (text_locked() && (normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED)) {
+        oparg_cancel_beep(oap);
+        if (cmdwin_type != 0)
+            emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
+        else
+            emsg_show("E523: Not allowed here");
+        goto normal_end;
+    }
+    if ((normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED) && buffer_switch_lock > 0) {
+        emsg_show("E788: Not allowed to edit another buffer now");
+        goto normal_end;
+    }
+
+    if (visual_active && p_km != nullptr) {
+        if (std::strstr(reinterpret_cast<char *>(p_km), "stopsel") != nullptr
+            && (normal_cmd_table[row].flags & NFLAG_STOP_SELECT) && !(key_mod_mask & MOD_MASK_SHIFT)) {
+            visual_mode_end();
+            screen_request_redraw_curbuf(20);
+        }
+        if (std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
+            if (normal_cmd_table[row].flags & NFLAG_SHIFT_SELECT) {
+                normal_unshift_key(&ca);
+                row = normal_cmd_find(ca.cmd_key);
+                if (row < 0) {
+                    oparg_cancel_beep(oap);
+                    goto normal_end;
+                }
+            } else if ((normal_cmd_table[row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
+                key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
+            }
+        }
+    }
+
+    if (current_window->options.p_rightleft && key_typed && !key_stuffed && (normal_cmd_table[row].flags & NFLAG_RIGHTLEFT)) {
+        static const int pairs[][2] = {
+            {'<', '>'}, {'h', 'l'}, {K_LEFT, K_RIGHT}, {K_S_LEFT, K_S_RIGHT}, {K_C_LEFT, K_C_RIGHT},
+        };
+        for (const auto &p : pairs) {
+            if (ca.cmd_key == p[0]) {
+                ca.cmd_key = (int16_t)p[1];
+                break;
+            }
+            if (ca.cmd_key == p[1]) {
+                ca.cmd_key = (int16_t)p[0];
+                break;
+            }
+        }
+        row = normal_cmd_find(ca.cmd_key);
+    }
+
+    if (normal_cmd_table[row].flags & NFLAG_CHAR_ARG) {
+        int flags = normal_cmd_table[row].flags;
+        int pending = oap->op_kind != OPKIND_NONE;
+        if (((flags & NFLAG_CHAR_ARG_NO_OP) && !pending) || (flags & NFLAG_CHAR_ARG_ALWAYS)
+            || (ca.cmd_key == 'q' && !pending && !recording_active && !register_exec_busy)
+            || ((ca.cmd_key == 'a' || ca.cmd_key == 'i') && (pending || visual_active)))
+            read_char_argument(&ca, row);
+    }
+
+    if (need_flush)
+        term_flush_output();
+    cursorhold_done = 0;
+    editor_mode = MODE_NORMAL;
+
+    if (ca.second_key == KEY_ESC && (normal_cmd_table[row].flags & NFLAG_CHAR_ARG)) {
+        oparg_clear(oap);
+        if (insert_restart_cmd == 0 && insertmode_may_restart())
+            insert_restart_cmd = 'a';
+        goto normal_end;
+    }
+
+    {
+        if (ca.cmd_key != K_IGNORE)
+            msg_cursor_col = 0;
+        pos_rec old_pos = current_window->cursor;
+        if (!visual_active && p_km != nullptr && std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
+            if (normal_cmd_table[row].flags & NFLAG_SHIFT_SELECT) {
+                visual_start_by_keyboard();
+                normal_unshift_key(&ca);
+                row = normal_cmd_find(ca.cmd_key);
+            } else if ((normal_cmd_table[row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
+                visual_start_by_keyboard();
+                key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
+            }
+        }
+        if (row < 0) {
+            oparg_cancel_beep(oap);
+            goto normal_end;
+        }
+        ca.table_arg = normal_cmd_table[row].arg;
+        normal_cmd_table[row].handler(&ca);
+
+        if (!(op_pending == 0 && oap->op_kind == OPKIND_NONE) || (normal_cmd_table[row].flags & NFLAG_KEEP_REGISTER)) {
+        } else {
+            oparg_clear(oap);
+        }
+        if (insert_restart_mapped_len > 0)
+            insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
+        op_run_pending(old_wanted_col, 0, &ca);
+
+        // let a message be read before the mode message replaces it
+        if ((((p_smd && msg_quiet_level == 0
+               && (insert_restart_cmd != 0 || (visual_active && !cursor_moved_since(old_pos)))
+               && (cmdline_clear_pending || mode_msg_dirty)
+               && (msg_line_has_text || (msg_keep_scroll && msg_any_written)) && !msg_may_overwrite
+               && key_typed)
+              || (insert_restart_cmd != 0 && !visual_active && (msg_keep_scroll || emsg_on_screen)))
+             && oap->reg_name == 0 && !(ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
+             && typeahead_mapped_len() == 0 && emsg_suppress_count == 0 && !msg_enter_prompt_done
+             && oap->op_kind == OPKIND_NONE)) {
+            int save_mode = editor_mode;
+            if (insert_restart_cmd != 0)
+                editor_mode = MODE_INSERT;
+            if (pending_redraw_level != 0)
+                screen_draw_pending(0);
+            screen_cursor_to_curwin();
+            term_show_cursor();
+            term_flush_output();
+            if (msg_keep_scroll || emsg_on_screen)
+                ui_sleep_ms(1000, 1);
+            ui_sleep_ms(3000, 0);
+            editor_mode = (int16_t)save_mode;
+            msg_keep_scroll = 0;
+            emsg_on_screen = 0;
+        }
+    }
+
+normal_end:
+    msg_may_overwrite = 0;
+    {
+        int was_pending = op_pending;
+        op_pending = 0;
+        if (was_pending || ca.cmd_key == 'r')
+            cursor_shape_update();
+    }
+    if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
+        showcmd_visual_size();
+    mem_free(ca.search_text);
+    ca.search_text = nullptr;
+    if (toplevel && current_window->options.p_scrollbind) {
+        cursor_clamp();
+        scrollbind_check(1);
+    }
+
+    if (oap->op_kind == OPKIND_NONE && !(ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
+        && oap->reg_name == 0) {
+        if (select_restore_pending == 1) {
+            visual_select = 1;
+            screen_draw_mode_msg();
+            select_restore_pending = 0;
+        }
+        if (insert_restart_cmd != 0 && !visual_active && insert_restart_mapped_len == 0)
+            insert_mode_run(insert_restart_cmd, 0, 1);
+    }
+    if (select_restore_pending == 2)
+        select_restore_pending = 1;
+    count_before_op_saved = ca.count_before_op;
+}

@@ -1,0 +1,455 @@
+// Normal commands that move the cursor or scroll: h j k l and their keys,
+// 0 ^ $ | G gg H M L, Home and End, CTRL-F CTRL-B CTRL-D CTRL-U CTRL-E
+// CTRL-Y, and the small commands the dispatcher needs (ignored keys, Esc,
+// CTRL-L, CTRL-G).
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/fold.h"
+#include "display/redraw.h"
+#include "display/scroll.h"
+#include "display/standins_screen.h"
+#include "display/statusline.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+static linenr_t line_count(void) { return current_buffer->line_store.line_count; }
+
+// Bits of 'foldopen' (in the order of its items).
+static constexpr int FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_HOR = 0x004, FDO_JUMP = 0x400;
+
+// Opens the folds at the cursor when 'foldopen' has the item, the key
+// was typed and no operator is pending.
+static void open_folds_for(cmdarg_rec *cap, int item)
+{
+    if ((foldopen_flags & (item | FDO_ALL)) && key_typed && cap->oparg->op_kind == OPKIND_NONE)
+        fold_reveal_cursor_line();
+}
+
+static void set_motion(cmdarg_rec *cap, int linewise, int inclusive)
+{
+    cap->oparg->motion_kind = (int16_t)linewise;
+    cap->oparg->inclusive = (int16_t)inclusive;
+}
+
+static int whichwrap_has(int c)
+{
+    return p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), c) != nullptr;
+}
+
+void normal_ignore_key(cmdarg_rec *cap) { cap->result_flags |= CA_NO_RESTART; }
+void normal_no_op(cmdarg_rec *) {}
+void normal_unsupported_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
+
+void normal_escape(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    int no_reason = oap->op_kind == OPKIND_NONE && cap->count_before_op == 0 && cap->count == 0
+        && oap->reg_name == 0 && !p_im;
+    if (cap->table_arg) {   // CTRL-C
+        if (insert_restart_cmd == 0 && cmdwin_type == 0 && !visual_active && no_reason)
+            msg_show(reinterpret_cast<const char_u *>("Type  :quit<Enter>  to exit Jub"));
+        if (!p_im)
+            insert_restart_cmd = 0;
+    }
+    if (visual_active) {
+        visual_mode_end();
+        cursor_clamp_col();
+        current_window->wanted_col_stale = 1;
+        screen_request_redraw_curbuf(REDRAW_VISUAL);
+    } else if (no_reason) {
+        bell_ring();
+    }
+    oparg_clear(oap);
+    if (insert_restart_cmd == 0 && insertmode_may_restart() && normal_cmd_busy == 0)
+        insert_restart_cmd = 'a';
+}
+
+void normal_redraw_screen(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    screen_request_clear();
+}
+
+void normal_file_info(cmdarg_rec *cap)
+{
+    if (visual_active) {
+        visual_select = (int16_t)!visual_select;
+        screen_draw_mode_msg();
+        return;
+    }
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    buf_file_info_message((int)cap->count, 0, 0);
+}
+
+// ---- Scrolling ----
+
+void normal_page_scroll(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    if (key_mod_mask & MOD_MASK_CTRL) {
+        tabpage_go_to_number(cap->table_arg > 0 ? (int)cap->count : -(int)cap->count_or_one);
+        return;
+    }
+    view_page_scroll(cap->table_arg, cap->count_or_one);
+}
+
+void normal_half_page(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    if ((cap->cmd_key == 21 && wp->cursor.lnum == 1) || (cap->cmd_key == 4 && wp->cursor.lnum == line_count())) {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    view_half_page_scroll(cap->cmd_key == 4, cap->count);
+}
+
+void scroll_keep_cursor(int up, int32_t count)
+{
+    window_rec *wp = current_window;
+    linenr_t old_topline = wp->topline;
+    linenr_t old_cursor = wp->cursor.lnum;
+    if (up)
+        view_scroll_text_up(count, 1);
+    else
+        view_scroll_text_down(count, 1);
+    if (p_so > 0) {
+        view_move_cursor_into_margin();
+        wp->valid_flags |= VALID_TOPLINE;
+        while (wp->topline == old_topline && !(wp->cursor.lnum == old_cursor)) {
+            if (up) {
+                if (wp->cursor.lnum >= old_cursor || !cursor_lines_down(1, 0))
+                    break;
+            } else {
+                if (wp->cursor.lnum <= old_cursor || old_topline == 1 || !cursor_lines_up(1, 0))
+                    break;
+            }
+        }
+    }
+    if (wp->cursor.lnum != old_cursor)
+        cursor_to_vcol(wp->wanted_col);
+    screen_request_redraw(REDRAW_LINES);
+}
+
+void normal_scroll_lines(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    scroll_keep_cursor(cap->table_arg, cap->count_or_one);
+}
+
+// ---- Left and right ----
+
+void normal_move_right(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
+        if (key_mod_mask & MOD_MASK_CTRL)
+            cap->table_arg = 1;
+        normal_word_fwd(cap);
+        return;
+    }
+    set_motion(cap, 0, 0);
+    int past_line = visual_active && !(p_sel != nullptr && p_sel[0] == 'o') && !virtedit_in_effect();
+    window_rec *wp = current_window;
+    int wrap_letter = cap->cmd_key == ' ' ? 's' : cap->cmd_key == K_RIGHT ? '>' : 'l';
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        char_u *line = ml_get_cursor_line();
+        int at_end = line[wp->cursor.col] == 0;
+        if ((!past_line && !cursor_one_right()) || (past_line && at_end)) {
+            if (whichwrap_has(wrap_letter) && wp->cursor.lnum < line_count()) {
+                if (oap->op_kind != OPKIND_NONE && !oap->inclusive && *line != 0) {
+                    oap->inclusive = 1;
+                } else {
+                    ++wp->cursor.lnum;
+                    wp->cursor.col = 0;
+                    wp->cursor.coladd = 0;
+                    wp->wanted_col_stale = 1;
+                    oap->inclusive = 0;
+                }
+                continue;
+            }
+            if (oap->op_kind == OPKIND_NONE) {
+                if (n == cap->count_or_one)
+                    bell_ring();
+            } else if (*line != 0) {
+                oap->inclusive = 1;
+            }
+            break;
+        }
+        if (past_line) {
+            wp->wanted_col_stale = 1;
+            if (virtedit_in_effect())
+                ++wp->cursor.coladd;
+            else
+                ++wp->cursor.col;
+        }
+    }
+    wp->wanted_col_stale = 1;
+    if (cap->count_or_one > 0)
+        open_folds_for(cap, FDO_HOR);
+}
+
+void normal_move_left(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
+        if (key_mod_mask & MOD_MASK_CTRL)
+            cap->table_arg = 1;
+        normal_word_back(cap);
+        return;
+    }
+    set_motion(cap, 0, 0);
+    window_rec *wp = current_window;
+    int wrap_letter = (cap->cmd_key == K_BS || cap->cmd_key == 8) ? 'b' : cap->cmd_key == K_LEFT ? '<' : 'h';
+    int moved = 0;
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        if (!cursor_one_left()) {
+            if (whichwrap_has(wrap_letter) && wp->cursor.lnum > 1) {
+                --wp->cursor.lnum;
+                wp->cursor.col = (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
+                wp->wanted_col_stale = 1;
+                if ((oap->op_kind == OPKIND_DELETE || oap->op_kind == OPKIND_CHANGE) && wp->cursor.col > 0) {
+                    cap->result_flags |= CA_NO_ADJ_OP_END;
+                } else if (wp->cursor.col > 0) {
+                    --wp->cursor.col;
+                }
+                moved = 1;
+                continue;
+            }
+            if (!moved && oap->op_kind == OPKIND_NONE)
+                bell_ring();
+            break;
+        }
+        moved = 1;
+    }
+    wp->wanted_col_stale = 1;
+    if (moved)
+        open_folds_for(cap, FDO_HOR);
+}
+
+void normal_backspace_key(cmdarg_rec *cap)
+{
+    if (visual_active && visual_select) {
+        cap->cmd_key = 'x';
+        normal_abbrev_op(cap);
+        return;
+    }
+    normal_move_left(cap);
+}
+
+// ---- Up and down ----
+
+void normal_move_up(cmdarg_rec *cap)
+{
+    if (key_mod_mask & MOD_MASK_SHIFT) {
+        cap->table_arg = -1;
+        normal_page_scroll(cap);
+        return;
+    }
+    set_motion(cap, 1, 0);
+    if (!cursor_lines_up(cap->count_or_one, cap->oparg->op_kind == OPKIND_NONE)) {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    if (cap->table_arg)
+        cursor_line_begin(1 | 4);
+}
+
+void normal_move_down(cmdarg_rec *cap)
+{
+    if (key_mod_mask & MOD_MASK_SHIFT) {
+        cap->table_arg = 1;
+        normal_page_scroll(cap);
+        return;
+    }
+    set_motion(cap, 1, 0);
+    if (!cursor_lines_down(cap->count_or_one, cap->oparg->op_kind == OPKIND_NONE)) {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    if (cap->table_arg)
+        cursor_line_begin(1 | 4);
+}
+
+// ---- In the line ----
+
+void normal_line_begin(cmdarg_rec *cap)
+{
+    set_motion(cap, 0, 0);
+    cursor_line_begin(cap->table_arg);
+    if (cap->oparg->op_kind == OPKIND_NONE)
+        open_folds_for(cap, FDO_HOR);
+    if ((editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
+        cursor_back_from_eol();
+}
+
+void normal_dollar(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    set_motion(cap, 0, 1);
+    if (!virtedit_in_effect() || ml_get_cursor_line()[wp->cursor.col] != 0 || cap->oparg->op_kind == OPKIND_NONE)
+        wp->wanted_col = EOL_COLUMN;
+    if (!cursor_lines_down(cap->count_or_one - 1, cap->oparg->op_kind == OPKIND_NONE)) {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    if (cap->oparg->op_kind == OPKIND_NONE)
+        open_folds_for(cap, FDO_HOR);
+}
+
+void normal_bar_column(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    set_motion(cap, 0, 0);
+    cursor_line_begin(0);
+    if (cap->count > 0) {
+        wp->wanted_col = (colnr_t)(cap->count - 1 > EOL_COLUMN - 1 ? EOL_COLUMN - 1 : cap->count - 1);
+        wp->wanted_col_stale = 0;
+        cursor_to_vcol(wp->wanted_col);
+    } else {
+        wp->wanted_col = 0;
+        wp->wanted_col_stale = 0;
+    }
+}
+
+void normal_end_key(cmdarg_rec *cap)
+{
+    if (cap->table_arg || (key_mod_mask & MOD_MASK_CTRL)) {
+        cap->table_arg = 1;
+        normal_goto_line(cap);
+        cap->count_or_one = 1;
+    }
+    normal_dollar(cap);
+}
+
+void normal_home_key(cmdarg_rec *cap)
+{
+    if (key_mod_mask & MOD_MASK_CTRL) {
+        cap->table_arg = 0;
+        normal_goto_line(cap);
+    } else {
+        cap->count = 1;
+        normal_bar_column(cap);
+    }
+    if ((editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
+        cursor_back_from_eol();
+}
+
+// ---- Lines ----
+
+void normal_goto_line(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    set_motion(cap, 1, 0);
+    mark_save_context();
+    linenr_t lnum = cap->count != 0 ? cap->count : cap->table_arg ? line_count() : 1;
+    if (lnum < 1)
+        lnum = 1;
+    if (lnum > line_count())
+        lnum = line_count();
+    wp->cursor.lnum = lnum;
+    cursor_line_begin(2 | 4);
+    if (cap->oparg->op_kind == OPKIND_NONE)
+        open_folds_for(cap, FDO_JUMP);
+}
+
+void normal_g_prefix(cmdarg_rec *cap)
+{
+    if (cap->second_key == 'g' || cap->second_key == K_HOME || cap->second_key == K_KHOME) {
+        cap->table_arg = 0;
+        normal_goto_line(cap);
+        return;
+    }
+    normal_g_command(cap);
+}
+
+void normal_line_op_motion(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    set_motion(cap, 1, 0);
+    if (!cursor_lines_down(cap->count_or_one - 1, oap->op_kind == OPKIND_NONE)) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    if (oap->op_kind == OPKIND_DELETE || oap->op_kind == OPKIND_SHIFT_LEFT || oap->op_kind == OPKIND_SHIFT_RIGHT)
+        cursor_line_begin(2);
+    else if (oap->op_kind != OPKIND_YANK)
+        cursor_line_begin(1 | 4);
+}
+
+// H, M and L: a line of the window.
+void normal_screen_line(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    set_motion(cap, 1, 0);
+    mark_save_context();
+    view_ensure_botline();
+    linenr_t lnum;
+    linenr_t first, last;
+    if (cap->cmd_key == 'L') {
+        lnum = wp->bottom_line - 1;
+        for (int32_t n = cap->count - 1; n > 0 && lnum > wp->topline; --n) {
+            if (fold_closed_at(lnum, &first, nullptr))
+                lnum = first;
+            --lnum;
+        }
+        if (cap->count - 1 >= lnum)
+            lnum = 1;
+    } else if (cap->cmd_key == 'M') {
+        int used = 0;
+        int half = (wp->height - wp->empty_rows + 1) / 2;
+        lnum = wp->topline;
+        int n;
+        for (n = 0; wp->topline + n < line_count(); ++n) {
+            used += line_screen_rows(wp->topline + n);
+            if (used >= half)
+                break;
+            if (fold_closed_at(wp->topline + n, nullptr, &last))
+                n = last - wp->topline;
+        }
+        if (n > 0 && used > wp->height)
+            --n;
+        lnum = wp->topline + n;
+        if (fold_closed_at(lnum, &first, nullptr))
+            lnum = first;
+    } else {
+        lnum = wp->topline;
+        for (int32_t n = cap->count - 1; n > 0 && lnum < wp->bottom_line - 1; --n) {
+            if (fold_closed_at(lnum, nullptr, &last))
+                lnum = last;
+            ++lnum;
+        }
+    }
+    if (lnum > line_count())
+        lnum = line_count();
+    wp->cursor.lnum = lnum;
+    view_move_cursor_into_margin();
+    cursor_line_begin(2 | 4);
+}
+
+// The key the input wait gives after 'updatetime' without typing.
+void normal_cursor_hold(cmdarg_rec *cap)
+{
+    if (!cursorhold_done) {
+        au_fire_event(EVENT_CURSORHOLD, 0, nullptr, nullptr, current_buffer);
+        cursorhold_done = 1;
+    }
+    cap->result_flags |= CA_NO_RESTART;
+}

@@ -1,0 +1,909 @@
+// Typeahead and key input: every key a mode reads comes through here. A
+// pushed-back key first, then the stuff buffer, then the typeahead, which
+// is filled from a script-input file or the user interface and on which
+// mappings, 'pastetoggle' and terminal key codes are applied. Typed bytes
+// are recorded (recording, script-output file, swap-file sync counter).
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "core/filename.h"
+#include "display/cursor.h"
+#include "display/input.h"
+#include "display/keycodes.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/mapping.h"
+#include "editing/normal.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "editing/visual.h"
+#include "excmd/cmdline.h"
+#include "platform/gui_draw.h"
+#include "platform/gui.h"
+#include "script/eval.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+typeahead_rec typeahead;
+int16_t typeahead_pending_char;
+int16_t key_pushed_back = -1;
+int16_t key_pushed_back_mods;
+int16_t key_mod_mask;
+int16_t key_typed;
+int16_t key_stuffed;
+int16_t key_noremap;
+int16_t key_silent;
+int16_t key_fetch_busy;
+int16_t no_mapping_count;
+int16_t allow_keys_count;
+int16_t count_typing_flag;
+int16_t normal_cmd_busy;
+int16_t recorded_key_len;
+int32_t typed_since_sync;
+int16_t typeahead_was_filled;
+int16_t normal_end_char;
+int16_t mappings_ready;
+int16_t key_input_hidden;
+int16_t script_in_level;
+FILE *script_in_files[SCRIPT_IN_LEVELS];
+typeahead_rec script_in_saved[SCRIPT_IN_LEVELS];
+FILE *script_out_file;
+
+static constexpr int TYPEAHEAD_INIT_SIZE = 265;
+static constexpr int TYPEAHEAD_ROOM_FRONT = 54;      // room in front after a reallocation
+static constexpr int TYPEAHEAD_SPARE = 216;          // spare room behind after a reallocation
+static constexpr int TYPEAHEAD_FLUSH_START = 50;     // start after a flush or a move
+static constexpr int TYPEAHEAD_KEEP_BEHIND = 153;    // bytes behind for a delete by advancing
+static constexpr int MAP_LHS_MAX = 50;               // no left-hand side is longer
+
+static char_u typeahead_static_text[TYPEAHEAD_INIT_SIZE];
+static char_u typeahead_static_flags[TYPEAHEAD_INIT_SIZE];
+
+extern mapping_rec *map_global_heads[256];
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// ---------------------------------------------------------------- storage
+
+static void bump_change_count(void)
+{
+    if (++typeahead.change_count == 0)
+        typeahead.change_count = 1;
+}
+
+void typeahead_init(void)
+{
+    if (typeahead.text != nullptr)
+        return;
+    typeahead.text = typeahead_static_text;
+    typeahead.remap_flags = typeahead_static_flags;
+    typeahead.size = TYPEAHEAD_INIT_SIZE;
+    typeahead.start = 0;
+    typeahead.length = 0;
+    typeahead.change_count = 1;
+    typeahead.text[0] = 0;
+}
+
+static int is_static_text(char_u *p) { return p == typeahead_static_text || p == typeahead_static_flags; }
+
+int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, int silent)
+{
+    typeahead_init();
+    bump_change_count();
+    int addlen = (int)std::strlen(reinterpret_cast<const char *>(str));
+    if (offset == 0 && addlen <= typeahead.start) {
+        typeahead.start = (int16_t)(typeahead.start - addlen);
+        std::memmove(typeahead.text + typeahead.start, str, (size_t)addlen);
+    } else {
+        int32_t newlen = (int32_t)typeahead.length + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
+        if (newlen > 0x7FFF) {
+            emsg_show("E74: Command too complex");
+            screen_cursor_to_curwin();
+            return 0;
+        }
+        auto *s1 = static_cast<char_u *>(lalloc((uint32_t)newlen, 1));
+        auto *s2 = s1 == nullptr ? nullptr : static_cast<char_u *>(lalloc((uint32_t)newlen, 1));
+        if (s2 == nullptr) {
+            mem_free(s1);
+            return 0;
+        }
+        char_u *old_text = typeahead.text + typeahead.start;
+        char_u *old_flags = typeahead.remap_flags + typeahead.start;
+        int newoff = TYPEAHEAD_ROOM_FRONT;
+        std::memmove(s1 + newoff, old_text, (size_t)offset);
+        std::memmove(s1 + newoff + offset, str, (size_t)addlen);
+        std::memmove(s1 + newoff + offset + addlen, old_text + offset, (size_t)(typeahead.length - offset + 1));
+        std::memmove(s2 + newoff, old_flags, (size_t)offset);
+        std::memmove(s2 + newoff + offset + addlen, old_flags + offset, (size_t)(typeahead.length - offset));
+        if (!is_static_text(typeahead.text))
+            mem_free(typeahead.text);
+        if (!is_static_text(typeahead.remap_flags))
+            mem_free(typeahead.remap_flags);
+        typeahead.text = s1;
+        typeahead.remap_flags = s2;
+        typeahead.size = (int16_t)newlen;
+        typeahead.start = (int16_t)newoff;
+    }
+    typeahead.length = (int16_t)(typeahead.length + addlen);
+
+    char_u *flags = typeahead.remap_flags + typeahead.start + offset;
+    int val;
+    if (noremap == -2)
+        val = 2;
+    else if (noremap < 0)
+        val = 1;
+    else
+        val = 0;
+    for (int i = 0; i < addlen; ++i)
+        flags[i] = (char_u)((noremap == -3 ? 0 : noremap > 0 ? (i < noremap ? 1 : 0) : val));
+    if (noremap == -3 && addlen > 0)
+        flags[0] = 4;
+
+    if (not_typed || offset < typeahead.mapped_length)
+        typeahead.mapped_length = (int16_t)(typeahead.mapped_length + addlen);
+    if (silent || offset < typeahead.silent_length) {
+        typeahead.silent_length = (int16_t)(typeahead.silent_length + addlen);
+        key_silent = 1;
+    }
+    if (typeahead.no_abbrev_length != 0 && offset == 0)
+        typeahead.no_abbrev_length = (int16_t)(typeahead.no_abbrev_length + addlen);
+    return 1;
+}
+
+void typeahead_delete(int count, int offset)
+{
+    if (count == 0)
+        return;
+    typeahead.length = (int16_t)(typeahead.length - count);
+    if (offset == 0 && typeahead.size - typeahead.start - count >= TYPEAHEAD_KEEP_BEHIND) {
+        typeahead.start = (int16_t)(typeahead.start + count);
+    } else {
+        int i = typeahead.start + offset;
+        if (typeahead.start > TYPEAHEAD_FLUSH_START) {
+            std::memmove(typeahead.text + TYPEAHEAD_FLUSH_START, typeahead.text + typeahead.start, (size_t)offset);
+            std::memmove(typeahead.remap_flags + TYPEAHEAD_FLUSH_START, typeahead.remap_flags + typeahead.start,
+                         (size_t)offset);
+            typeahead.start = TYPEAHEAD_FLUSH_START;
+        }
+        int to = typeahead.start + offset;
+        std::memmove(typeahead.text + to, typeahead.text + i + count, (size_t)(typeahead.length - offset + 1));
+        std::memmove(typeahead.remap_flags + to, typeahead.remap_flags + i + count,
+                     (size_t)(typeahead.length - offset));
+    }
+    auto shrink = [&](int16_t &len) {
+        if (len > offset) {
+            len = (int16_t)(len - count);
+            if (len < offset)
+                len = (int16_t)offset;
+        }
+    };
+    shrink(typeahead.mapped_length);
+    shrink(typeahead.silent_length);
+    shrink(typeahead.no_abbrev_length);
+    typeahead_was_filled = 0;
+    bump_change_count();
+}
+
+void typeahead_push_key(int key)
+{
+    char_u s[4];
+    if (key < 0) {
+        s[0] = K_SPECIAL;
+        s[1] = (char_u)KEY2TERMCAP0(key);
+        s[2] = (char_u)KEY2TERMCAP1(key);
+        s[3] = 0;
+    } else {
+        s[0] = (char_u)key;
+        s[1] = 0;
+    }
+    typeahead_insert(s, 0, 0, !key_typed, 0);
+}
+
+int typeahead_changed_since(int change_count)
+{
+    return change_count != 0 && (change_count != typeahead.change_count || typeahead_was_filled);
+}
+
+int typeahead_all_typed(void) { return typeahead.mapped_length == 0; }
+int typeahead_mapped_len(void) { return typeahead.mapped_length; }
+
+void typeahead_note_typed(int count, const char_u *bytes)
+{
+    int hidden = key_input_hidden > 0;
+    if (recording_active && !hidden)
+        recorded_key_len = (int16_t)(recorded_key_len + count);
+    for (int i = 0; i < count; ++i) {
+        int c = bytes[i];
+        if (hidden)
+            script_out_write_key(0x100);   // counted for the sync, never written
+        else
+            script_out_write_key(c);
+        if (recording_active && !hidden) {
+            char_u b[2] = {(char_u)c, 0};
+            chainbuf_append(1, b, &record_buffer);
+        }
+    }
+}
+
+int typeahead_alloc_fresh(void)
+{
+    auto *t = static_cast<char_u *>(lalloc(TYPEAHEAD_INIT_SIZE, 1));
+    auto *f = t == nullptr ? nullptr : static_cast<char_u *>(lalloc(TYPEAHEAD_INIT_SIZE, 1));
+    if (f == nullptr) {
+        mem_free(t);
+        return 0;
+    }
+    typeahead.text = t;
+    typeahead.remap_flags = f;
+    typeahead.size = TYPEAHEAD_INIT_SIZE;
+    typeahead.start = 0;
+    typeahead.length = 0;
+    typeahead.mapped_length = 0;
+    typeahead.silent_length = 0;
+    typeahead.no_abbrev_length = 0;
+    bump_change_count();
+    t[0] = 0;
+    return 1;
+}
+
+void typeahead_free_arrays(void)
+{
+    if (!is_static_text(typeahead.text))
+        mem_free(typeahead.text);
+    if (!is_static_text(typeahead.remap_flags))
+        mem_free(typeahead.remap_flags);
+}
+
+void typeahead_save_and_clear(typeahead_save_rec *save)
+{
+    typeahead_init();
+    save->saved = typeahead;
+    save->fresh_allocated = (int16_t)typeahead_alloc_fresh();
+    if (!save->fresh_allocated)
+        typeahead = save->saved;
+    save->stuff = stuff_buffer;
+    stuff_buffer = chainbuf_rec{};
+    save->input = ui_input_save();
+}
+
+void typeahead_restore_saved(typeahead_save_rec *save)
+{
+    if (save->fresh_allocated) {
+        typeahead_free_arrays();
+        typeahead = save->saved;
+    }
+    chainbuf_free(&stuff_buffer);
+    stuff_buffer = save->stuff;
+    ui_input_restore(save->input);
+}
+
+void typeahead_flush_all(int also_input)
+{
+    typeahead_init();
+    stuffbuf_close_for_append();
+    while (stuffbuf_read_byte(1) != 0) {
+    }
+    if (also_input) {
+        char_u buf[256];
+        while (typeahead_read_input(buf, (int)sizeof buf - 1, 10, 0) != 0) {
+        }
+        typeahead.start = TYPEAHEAD_FLUSH_START;
+        typeahead.length = 0;
+        typeahead.text[typeahead.start] = 0;
+    } else {
+        typeahead.start = (int16_t)(typeahead.start + typeahead.mapped_length);
+        typeahead.length = (int16_t)(typeahead.length - typeahead.mapped_length);
+    }
+    typeahead.mapped_length = 0;
+    typeahead.silent_length = 0;
+    typeahead.no_abbrev_length = 0;
+    key_silent = 0;
+}
+
+int typeahead_ui_input_pending(void) { return !ui_input_is_empty() || typeahead_was_filled; }
+
+// ---------------------------------------------------------------- fetching
+
+// The mapping candidates at a first byte: buffer-local, then global.
+static mapping_rec *map_list(int local, int idx)
+{
+    if (local)
+        return current_buffer == nullptr ? nullptr : static_cast<mapping_rec *>(current_buffer->local_mappings[idx]);
+    return map_global_heads[idx];
+}
+
+static int lmap_byte(int c, int translate)
+{
+    return translate ? langmap_chars[c & 0xFF] : c;
+}
+
+// Shows the bytes waiting for a mapping in the show-command area.
+static void show_waiting_bytes(int *pushed)
+{
+    *pushed = 0;
+    if (!(editor_mode & (MODE_NORMAL | MODE_INSERT)) && editor_mode != MODE_LANGMAP)
+        return;
+    if (editor_mode == 0x201)
+        return;
+    showcmd_push();
+    int n = typeahead.length > 10 ? 10 : typeahead.length;
+    for (int i = typeahead.length - n; i < typeahead.length; ++i)
+        showcmd_add_char(typeahead.text[typeahead.start + i]);
+    *pushed = 1;
+}
+
+int typeahead_fetch(int advance)
+{
+    if (key_fetch_busy > 0 && normal_cmd_busy == 0)
+        return 0;
+    int state = mode_for_mapping();
+    ++key_fetch_busy;
+    if (advance)
+        key_stuffed = 0;
+    typeahead_init();
+    stuffbuf_close_for_append();
+    if (advance && typeahead.mapped_length == 0)
+        register_exec_busy = 0;
+
+    int timed_out = 0;
+    int map_depth = 0;
+    int c;
+    for (;;) {
+        // stuffed keys come first
+        c = typeahead_pending_char;
+        if (c != 0) {
+            if (advance)
+                typeahead_pending_char = 0;
+        } else {
+            c = stuffbuf_read_byte(advance);
+        }
+        if (c != 0 && !interrupt_flag) {
+            if (advance) {
+                key_stuffed = 1;
+                if (typeahead.no_abbrev_length == 0)
+                    typeahead.no_abbrev_length = 1;
+            }
+        } else {
+            c = 0;
+            for (;;) {
+                if (typeahead.mapped_length > 0)
+                    break_check_every200();
+                else
+                    ui_poll_interrupt();
+                if (interrupt_flag) {
+                    char_u buf[4];
+                    int got = 0;
+                    if ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && typeahead.mapped_length == 0)
+                        got = typeahead_read_input(typeahead.text + typeahead.start, typeahead.size - typeahead.start - 1 > 3 ? 3 : 1, 0, 0) > 0;
+                    c = ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead.mapped_length > 0)) ? 27 : 3;
+                    typeahead_flush_all(1);
+                    buf[0] = (char_u)c;
+                    typeahead_note_typed(1, buf);
+                    key_silent = 0;
+                    break;
+                }
+
+                int match_len = 0;
+                mapping_rec *best = nullptr;
+                int best_len = 0, max_partial = 0;
+                if (typeahead.length > 0) {
+                    char_u *tp = typeahead.text + typeahead.start;
+                    char_u *fl = typeahead.remap_flags + typeahead.start;
+                    int c1 = tp[0];
+                    if (no_mapping_count == 0 && mappings_ready && !(count_typing_flag && c1 == '0')
+                        && (typeahead.mapped_length == 0 || (p_remap && (fl[0] & 0x05) == 0))
+                        && !(p_paste && (editor_mode & (MODE_INSERT | MODE_CMDLINE)))
+                        && !(editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
+                        && editor_mode != 0x300 && editor_mode != 0x800) {
+                        int translate = c1 != K_SPECIAL && p_lmap != nullptr && *p_lmap != 0 && !key_stuffed;
+                        int nolmap = c1 == K_SPECIAL;
+                        int idx = (state & 0x1007) ? c1 : (c1 ^ 0x80);
+                        for (int local = 1; local >= 0 && match_len != -2; --local) {
+                            for (mapping_rec *mp = map_list(local, idx); mp != nullptr; mp = mp->next) {
+                                if (mp->lhs[0] != lmap_byte(c1, translate && !nolmap) || !(mp->modes & state))
+                                    continue;
+                                if ((mp->modes & 0x20) && typeahead.mapped_length != 0)
+                                    continue;
+                                int j = 1;
+                                for (; j < mp->lhs_len && j < typeahead.length; ++j) {
+                                    int b = tp[j];
+                                    if (mp->lhs[j] != lmap_byte(b, translate))
+                                        break;
+                                }
+                                if (j == mp->lhs_len || (j == typeahead.length && j < mp->lhs_len)) {
+                                    int refused = fl[0] == 2 && !(mp->lhs_len >= 3 && mp->lhs[0] == K_SPECIAL
+                                                                  && mp->lhs[1] == KS_EXTRA && mp->lhs[2] == KE_SNR);
+                                    for (int k = 0; k < j && !refused; ++k)
+                                        if (fl[k] & 0x05)
+                                            refused = 1;
+                                    if (refused)
+                                        continue;
+                                    if (j < mp->lhs_len) {
+                                        if (!timed_out) {
+                                            match_len = -2;
+                                            break;
+                                        }
+                                    } else if (mp->lhs_len > best_len) {
+                                        best = mp;
+                                        best_len = mp->lhs_len;
+                                    }
+                                } else if (j > max_partial) {
+                                    max_partial = j;
+                                }
+                            }
+                        }
+                        if (match_len != -2)
+                            match_len = best_len;
+                    }
+
+                    // 'pastetoggle'
+                    if (best == nullptr && p_pt != nullptr && *p_pt != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT))) {
+                        int n = 0;
+                        while (p_pt[n] != 0 && n < typeahead.length && p_pt[n] == tp[n])
+                            ++n;
+                        if (p_pt[n] == 0) {
+                            if (typeahead.mapped_length < n)
+                                typeahead_note_typed(n - typeahead.mapped_length, tp + typeahead.mapped_length);
+                            typeahead_delete(n, 0);
+                            opt_set_value_by_name(!p_paste, 0, nullptr, U("paste"));
+                            if (!(editor_mode & MODE_INSERT)) {
+                                msg_cursor_col = 0;
+                                msg_cursor_row = (int16_t)(p_lines - 1);
+                                msg_clear_to_end();
+                            }
+                            screen_draw_mode_msg();
+                            screen_cursor_to_curwin();
+                            continue;
+                        }
+                        if (n == typeahead.length)
+                            match_len = -2;
+                        else if (n + 1 > max_partial)
+                            max_partial = n + 1;
+                    }
+
+                    if (!((best != nullptr && max_partial < best_len) || match_len == -2)) {
+                        if ((no_mapping_count == 0 || allow_keys_count > 0)
+                            && (typeahead.mapped_length == 0 || (p_remap && fl[0] == 0)) && !timed_out) {
+                            match_len = term_match_key_codes(max_partial + 1, 0, nullptr, 0);
+                            if (match_len < 0 && typeahead.length == typeahead.mapped_length)
+                                match_len = 0;
+                        } else {
+                            match_len = 0;
+                        }
+                        tp = typeahead.text + typeahead.start;
+                        if (match_len == 0 && best == nullptr) {
+                            c = tp[0];
+                            if (advance) {
+                                key_silent = typeahead.silent_length > 0;
+                                key_typed = typeahead.mapped_length == 0;
+                                if (key_typed)
+                                    typeahead_note_typed(1, tp);
+                                key_noremap = (int16_t)(typeahead.remap_flags[typeahead.start] & 3);
+                                typeahead_delete(1, 0);
+                            }
+                            break;
+                        }
+                        if (match_len > 0)
+                            continue;
+                        match_len = (best == nullptr || match_len < 0) ? -1 : best_len;
+                    }
+
+                    if (match_len >= 0 && match_len <= typeahead.length) {
+                        // apply the mapping
+                        if (typeahead.mapped_length < match_len)
+                            typeahead_note_typed(match_len - typeahead.mapped_length,
+                                                 typeahead.text + typeahead.start + typeahead.mapped_length);
+                        key_silent = typeahead.silent_length > 0;
+                        typeahead_delete(match_len, 0);
+                        if (++map_depth >= p_mmd) {
+                            emsg_show("E223: recursive mapping");
+                            screen_cursor_to_curwin();
+                            typeahead_flush_all(0);
+                            map_depth = 0;
+                            c = -1;
+                            break;
+                        }
+                        if (visual_active && visual_select && (best->modes & MODE_VISUAL)) {
+                            visual_select = 0;
+                            char_u sel[4] = {K_SPECIAL, 0xF5, KE_FILLER, 0};
+                            typeahead_insert(sel, -1, 0, 1, 0);
+                        }
+                        char_u *rhs = best->rhs;
+                        char_u *evaluated = nullptr;
+                        if (best->is_expr) {
+                            typeahead_save_rec save;
+                            typeahead_save_and_clear(&save);
+                            if (save.fresh_allocated) {
+                                int busy = key_fetch_busy;
+                                key_fetch_busy = 0;
+                                evaluated = map_eval_expr_rhs(best);
+                                key_fetch_busy = (int16_t)busy;
+                            }
+                            typeahead_restore_saved(&save);
+                            rhs = evaluated;
+                        }
+                        int noremap;
+                        if (best->remap != 0)
+                            noremap = best->remap;
+                        else {
+                            int n = match_len < best->lhs_len + 1 ? match_len : best->lhs_len + 1;
+                            noremap = rhs != nullptr && std::strncmp(reinterpret_cast<char *>(rhs),
+                                                                     reinterpret_cast<char *>(best->lhs), (size_t)n) == 0
+                                ? -3 : 0;
+                        }
+                        int ok = rhs != nullptr && *rhs != 0
+                            && typeahead_insert(rhs, noremap, 0, 1, key_silent || best->silent);
+                        mem_free(evaluated);
+                        if (!ok) {
+                            c = -1;
+                            break;
+                        }
+                        continue;
+                    }
+                }
+
+                // wait for more input
+                if (typeahead.length >= typeahead.mapped_length + MAP_LHS_MAX) {
+                    timed_out = 1;
+                    continue;
+                }
+                if (normal_cmd_busy > 0) {
+                    if (typeahead.length > 0) {
+                        timed_out = 1;
+                        continue;
+                    }
+                    if (p_im && (editor_mode & MODE_INSERT))
+                        c = 12;
+                    else if ((editor_mode & MODE_CMDLINE) || (cmdwin_type != 0 && normal_end_char == 27))
+                        c = 3;
+                    else
+                        c = 27;
+                    normal_end_char = (int16_t)c;
+                    break;
+                }
+                int pushed = 0;
+                if (typeahead.length > 0 && advance && !ex_mode_flag)
+                    show_waiting_bytes(&pushed);
+                int32_t wait;
+                if (!advance)
+                    wait = 0;
+                else if (typeahead.length == 0 || (!p_to && !(p_ttimeout && match_len == -1)))
+                    wait = -1;
+                else if (match_len == -1 && p_ttm >= 0)
+                    wait = p_ttm;
+                else
+                    wait = p_tm;
+                int room = typeahead.size - typeahead.start - typeahead.length - 1;
+                int n = typeahead_read_input(typeahead.text + typeahead.start + typeahead.length, room, wait,
+                                             typeahead.change_count);
+                if (pushed)
+                    showcmd_pop();
+                if (n < 0)
+                    continue;
+                if (n == 0) {
+                    if (!advance)
+                        break;
+                    if (typeahead.length > 0)
+                        timed_out = 1;
+                    continue;
+                }
+                std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, (size_t)n);
+                typeahead.length = (int16_t)(typeahead.length + n);
+                typeahead.text[typeahead.start + typeahead.length] = 0;
+            }
+        }
+        if (c < 0 || (advance && c == 0))
+            continue;
+        break;
+    }
+    --key_fetch_busy;
+    return c;
+}
+
+// ---------------------------------------------------------------- getters
+
+// Keypad and alternative cursor keys as the keys the commands know.
+static int translate_keypad(int c)
+{
+    static const struct {
+        int from, to;
+    } table[] = {
+        {TERMCAP2KEY('K', '6'), '+'}, {TERMCAP2KEY('K', '7'), '-'}, {TERMCAP2KEY('K', '9'), '*'},
+        {TERMCAP2KEY('K', '8'), '/'}, {TERMCAP2KEY('K', 'B'), '.'}, {TERMCAP2KEY('K', 'A'), 13},
+        {TERMCAP2KEY(KS_EXTRA, KE_XUP), TERMCAP2KEY('k', 'u')},
+        {TERMCAP2KEY(KS_EXTRA, KE_XDOWN), TERMCAP2KEY('k', 'd')},
+        {TERMCAP2KEY(KS_EXTRA, KE_XLEFT), TERMCAP2KEY('k', 'l')},
+        {TERMCAP2KEY(KS_EXTRA, KE_XRIGHT), TERMCAP2KEY('k', 'r')},
+    };
+    for (int i = 0; i <= 9; ++i)
+        if (c == TERMCAP2KEY('K', 'C' + i))
+            return '0' + i;
+    for (const auto &t : table)
+        if (c == t.from)
+            return t.to;
+    int home = c == TERMCAP2KEY(KS_EXTRA, KE_XHOME) || c == TERMCAP2KEY(KS_EXTRA, KE_ZHOME);
+    int end = c == TERMCAP2KEY(KS_EXTRA, KE_XEND) || c == TERMCAP2KEY(KS_EXTRA, KE_ZEND);
+    if (home || end) {
+        if (key_mod_mask == MOD_MASK_SHIFT) {
+            key_mod_mask = 0;
+            return home ? TERMCAP2KEY('#', '2') : TERMCAP2KEY('*', '7');
+        }
+        if (key_mod_mask == MOD_MASK_CTRL) {
+            key_mod_mask = 0;
+            return home ? TERMCAP2KEY(KS_EXTRA, KE_C_HOME) : TERMCAP2KEY(KS_EXTRA, KE_C_END);
+        }
+        return home ? TERMCAP2KEY('k', 'h') : TERMCAP2KEY('@', '7');
+    }
+    return c;
+}
+
+int typeahead_get_key(void)
+{
+    if (key_pushed_back != -1) {
+        int c = key_pushed_back;
+        key_mod_mask = key_pushed_back_mods;
+        key_pushed_back = -1;
+        return c;
+    }
+    key_mod_mask = 0;
+    recorded_key_len = 0;
+    for (;;) {
+        int mods = key_mod_mask != 0;
+        if (mods) {
+            ++no_mapping_count;
+            ++allow_keys_count;
+        }
+        int c = typeahead_fetch(1);
+        if (mods) {
+            --no_mapping_count;
+            --allow_keys_count;
+        }
+        if (c == K_SPECIAL || c == CSI) {
+            int save_allow = allow_keys_count;
+            ++no_mapping_count;
+            allow_keys_count = 0;
+            int c2 = typeahead_fetch(1);
+            int c3 = typeahead_fetch(1);
+            --no_mapping_count;
+            allow_keys_count = (int16_t)save_allow;
+            if (c2 == KS_MODIFIER) {
+                key_mod_mask = (int16_t)c3;
+                continue;
+            }
+            if (c2 == KS_SPECIAL)
+                c = K_SPECIAL;
+            else if (c2 == KS_ZERO)
+                c = KEY_NUL;
+            else if (c2 == KS_EXTRA && c3 == KE_CSI)
+                c = CSI;
+            else
+                c = TERMCAP2KEY(c2, c3);
+        }
+        return translate_keypad(c);
+    }
+}
+
+int typeahead_get_key_or_raw(void)
+{
+    int c = typeahead_get_key();
+    if (c == 0)
+        c = ui_get_one_key();
+    return c;
+}
+
+int typeahead_peek_key(void)
+{
+    if (key_pushed_back != -1)
+        return key_pushed_back;
+    return typeahead_fetch(0);
+}
+
+int typeahead_peek_any(void)
+{
+    int c = typeahead_peek_key();
+    if (c == 0 && typeahead.length > 0)
+        c = 27;
+    return c;
+}
+
+int typeahead_key_available(void)
+{
+    ++no_mapping_count;
+    int c = typeahead_peek_key();
+    --no_mapping_count;
+    return c != 0;
+}
+
+void typeahead_push_back_key(int key)
+{
+    key_pushed_back = (int16_t)key;
+    key_pushed_back_mods = key_mod_mask;
+}
+
+// ---------------------------------------------------------------- input
+
+int typeahead_escape_input(int n, int from_script, char_u *p)
+{
+    int len = n;
+    for (int i = 0; i < len; ++i) {
+        int c = p[i];
+        if (c == CSI && !from_script && gui_state.in_use && len - i >= 3) {
+            i += 2;
+            continue;
+        }
+        if (c == K_SPECIAL && !from_script && len - i >= 3 && p[i + 1] == KS_EXTRA && p[i + 2] == KE_CURSORHOLD) {
+            i += 2;
+            continue;
+        }
+        if (c == CSI && !gui_state.in_use) {
+            std::memmove(p + i + 3, p + i + 1, (size_t)(len - i - 1));
+            p[i] = K_SPECIAL;
+            p[i + 1] = KS_EXTRA;
+            p[i + 2] = KE_CSI;
+            len += 2;
+            i += 2;
+        } else if (c == 0 || c == K_SPECIAL) {
+            std::memmove(p + i + 3, p + i + 1, (size_t)(len - i - 1));
+            p[i + 1] = c == 0 ? KS_ZERO : KS_SPECIAL;
+            p[i + 2] = KE_FILLER;
+            p[i] = K_SPECIAL;
+            len += 2;
+            i += 2;
+        }
+    }
+    return len;
+}
+
+int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int change_count)
+{
+    if (wait_ms == -1 || wait_ms > 100) {
+        screen_cursor_to_curwin();
+        term_show_cursor();
+        term_flush_output();
+        if (gui_state.in_use) {
+            gui_resume_cursor_drawing();
+            gui_draw_cursor(0, 0);
+        }
+    }
+    int len = 0;
+    int from_script = 0;
+    int script_closed = 0;
+    while (script_in_files[script_in_level] != nullptr && len == 0) {
+        int c = EOF;
+        if (!interrupt_flag)
+            c = std::getc(script_in_files[script_in_level]);
+        if (c == EOF) {
+            script_input_close();
+            if (!interrupt_flag)
+                return -1;
+            script_closed = 1;
+            continue;
+        }
+        buf[0] = (char_u)c;
+        len = 1;
+        from_script = 1;
+    }
+    if (len == 0) {
+        if (interrupt_flag) {
+            char_u drop[160];
+            for (;;) {
+                int n = ui_wait_for_input(153, drop, 0, 0);
+                if (n == 0 || (n == 1 && drop[0] == 3))
+                    break;
+            }
+            return script_closed;
+        }
+        term_flush_output();
+        len = ui_wait_for_input(max_length / 3, buf, wait_ms, change_count);
+    }
+    if (typeahead_changed_since(change_count))
+        return 0;
+    len = typeahead_escape_input(len, from_script, buf);
+    buf[len] = 0;
+    return len;
+}
+
+// ---------------------------------------------------------------- script files
+
+int script_input_active(void) { return script_in_files[script_in_level] != nullptr; }
+
+int typeahead_push_for_script(void)
+{
+    typeahead_init();
+    script_in_saved[script_in_level] = typeahead;
+    if (typeahead_alloc_fresh())
+        return 1;
+    typeahead = script_in_saved[script_in_level];
+    return 0;
+}
+
+void script_input_close(void)
+{
+    if (script_in_files[script_in_level] == nullptr)
+        return;
+    typeahead_free_arrays();
+    typeahead = script_in_saved[script_in_level];
+    std::fclose(script_in_files[script_in_level]);
+    script_in_files[script_in_level] = nullptr;
+    if (script_in_level > 0)
+        --script_in_level;
+}
+
+void script_input_open(const char_u *name, int execute_now)
+{
+    if (script_in_level + 1 == SCRIPT_IN_LEVELS) {
+        emsg_show("E22: Scripts nested too deep");
+        return;
+    }
+    if (script_in_files[script_in_level] != nullptr)
+        ++script_in_level;
+    env_expand_vars(NAME_BUFFER_SIZE, name_buffer, name);
+    script_in_files[script_in_level] = std::fopen(reinterpret_cast<char *>(name_buffer), "rb");
+    if (script_in_files[script_in_level] == nullptr) {
+        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
+        if (script_in_level > 0)
+            --script_in_level;
+        return;
+    }
+    if (!typeahead_push_for_script()) {
+        std::fclose(script_in_files[script_in_level]);
+        script_in_files[script_in_level] = nullptr;
+        if (script_in_level > 0)
+            --script_in_level;
+        return;
+    }
+    if (execute_now) {
+        int level = script_in_level;
+        int16_t save_mode = editor_mode, save_restart = insert_restart_cmd, save_im = p_im;
+        int16_t save_op = op_pending, save_scroll = msg_keep_scroll;
+        editor_mode = MODE_NORMAL;
+        insert_restart_cmd = 0;
+        p_im = 0;
+        op_pending = 0;
+        msg_keep_scroll = 0;
+        oparg_rec oa;
+        oparg_clear(&oa);
+        while (script_in_files[level] != nullptr && script_in_level >= level) {
+            cursor_clamp();
+            view_scroll_to_cursor();
+            view_ensure_cursor_pos();
+            normal_execute_command(0, &oa);
+            typeahead_peek_key();
+        }
+        editor_mode = save_mode;
+        insert_restart_cmd = save_restart;
+        p_im = save_im;
+        op_pending = save_op;
+        msg_keep_scroll = save_scroll;
+    }
+}
+
+// Writes the typed byte to the "-w"/"-W" file and counts it towards the
+// swap-file sync after 'updatecount' keys; 0 syncs now, 0x100 only counts.
+void script_out_write_key(int byte)
+{
+    if (byte != 0 && byte != 0x100 && script_out_file != nullptr)
+        std::putc(byte, script_out_file);
+    if (byte != 0) {
+        if (p_uc > 0 && ++typed_since_sync >= p_uc) {
+            ml_flush_all_swap(0, 1);
+            typed_since_sync = 0;
+        }
+    } else {
+        ml_flush_all_swap(1, 1);
+        typed_since_sync = 0;
+    }
+}
+
+void idle_before_wait(void)
+{
+    script_out_write_key(0);
+    script_gc_collect();
+}
