@@ -24,7 +24,6 @@
 #include "syntax/highlight.h"
 
 // ---- options and start-up state ----------------------------------------
-JUB_STANDIN int mode_for_mapping(void) { return 1; }
 
 // ---- screen, terminal and windows ------------------------------------------
 JUB_STANDIN void clip_init_state(int) {}

@@ -14,7 +14,6 @@ JUB_STANDIN char_u *buf_special_name(buffer_rec *buf)
 
 JUB_STANDIN int fname_matches_pattern(int, const char_u *, buffer_rec *) { return 0; }
 JUB_STANDIN char_u *vvar_get_string(int) { return nullptr; }
-JUB_STANDIN void cursor_clamp(void) {}
 
 JUB_STANDIN char_u *au_afile_name;
 JUB_STANDIN int16_t au_abuf_number;
