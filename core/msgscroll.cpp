@@ -246,7 +246,10 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (p_more)
                 msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
             msg_count_scrolled_line();
-            msg_enter_pending = 1;
+            // A file message scrolling (reading, writing) asks for no
+            // Enter prompt; the redraw puts it back on the last row.
+            if (!msg_scrolled_ignore)
+                msg_enter_pending = 1;
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;
             mode_msg_redraw = 1;

@@ -9,10 +9,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/cells.h"
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/main.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
 #include "core/option.h"
 #include "display/input.h"
 #include "display/redraw.h"
@@ -688,10 +690,15 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                                 rs.split, rs.error, rs.format, (long)added, rs.filesize};
             file_read_message_build(msg, (int)sizeof msg, short_name, buf, &ri);
             msg_scrolled_ignore++;
-            if (read_stdin || read_buffer)
+            if (read_stdin || read_buffer) {
                 msg_keep_set(0, msg);
-            else
+            } else {
                 msg_show(msg);
+                // Scrolled away without a prompt: the redraw shows it again
+                // on the last row when it fits there.
+                if (msg_lines_scrolled && !msg_enter_pending && str_cells(msg) < showcmd_column)
+                    msg_keep_set(0, msg);
+            }
             msg_scrolled_ignore--;
         }
         if (newfile && rs.error)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The end of the session never waits for a key: after an error was shown
 # (E325 here, answered Edit anyway), SIGTERM and SIGHUP end the editor at
-# once, with exit status 1, also while it waits at the Enter prompt.
+# once, with exit status 1, where the exit would otherwise wait for Enter.
 set -u
 jub=$1
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
@@ -29,7 +29,7 @@ for sig in TERM HUP; do
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' in; echo \"EXITED \$?\"; sleep 60"
   wait_for "Edit anyway" || fail "$sig: no swap question"
   tmux -L "$sock" send-keys e
-  wait_for "Press ENTER" || fail "$sig: no Enter prompt after E325"
+  wait_for '"in" 1 line' || fail "$sig: the file is not shown after E325"
   shell=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   editor=$(pgrep -P "$shell" | head -1)
   [ -n "$editor" ] || fail "$sig: no editor process"

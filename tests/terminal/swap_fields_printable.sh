@@ -23,8 +23,8 @@ run_headless() {  # name, script, arguments...
 
 printf 'hello\n' > "$scratch/in"
 cp "$here/planted.swp" "$scratch/in.swp"
-# The question's second button is Edit anyway.
-run_headless e325 $'dialog 2\nwait 100\ndump e325\nkeys <CR>' in
+# The question closed without an answer leaves the message on the screen.
+run_headless e325 $'dialog 0\nwait 100\ndump e325\nkeys <CR>' in
 d="$scratch/dumps/e325.text"
 [ -f "$d" ] || fail "no dump"
 grep -qF 'file name: ^[[31mred^[]0;t^G/in' "$d" || fail "file name: $(grep 'file name' "$d")"

@@ -43,8 +43,9 @@ done
 run_headless second $'dialog 5\nkeys <CR>' in
 status=$?
 [ "$status" = 1 ] || fail "the second editor was not asked about the swap file (status $status)"
-# Answered Edit anyway, the message stands on the screen above the Enter prompt.
-run_headless third $'dialog 2\nwait 100\ndump third\nkeys <CR>' in
+# Closed without an answer, the message stands on the screen above the Enter
+# prompt (an answer redraws the screen over it).
+run_headless third $'dialog 0\nwait 100\ndump third\nkeys <CR>' in
 grep -q 'E325: ATTENTION' "$scratch/dumps/third.text" || fail "no E325 message"
 
 pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)

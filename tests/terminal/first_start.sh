@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The first start as a new user makes it: no rc file, so 'compatible' is on,
+# and the file shows at once with its file message on the last row, without
+# an Enter prompt.
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubfirst.XXXXXX")
+sock="jubfirst$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp"
+fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+seq 1 50 > "$scratch/f.txt"
+
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' f.txt"
+for _ in $(seq 50); do
+  tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+  grep -q '"f.txt" 50 lines' "$scratch/cap" && grep -q '^1 *$' "$scratch/cap" && break
+  sleep 0.1
+done
+sleep 0.3
+tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+! grep -q 'Press ENTER' "$scratch/cap" || fail "an Enter prompt at the start"
+[ "$(sed -n 2p "$scratch/cap" | sed 's/ *$//')" = "1" ] || fail "the file is not shown"
+[ "$(sed -n 24p "$scratch/cap" | sed 's/ *$//')" = '"f.txt" 50 lines, 141 characters' ] \
+  || fail "the file message is not on the last row"
+echo ok
