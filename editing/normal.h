@@ -194,6 +194,8 @@ void normal_cursor_hold(cmdarg_rec *cap);
 void normal_g_command(cmdarg_rec *cap);
 
 // Motions shared with other commands.
+void normal_cursor_to_mark(cmdarg_rec *cap, int line_wise, pos_rec *pos);
+void normal_undo_time(cmdarg_rec *cap, int forward);
 void scroll_keep_cursor(int up, int32_t count);
 
 // ---- Others' state the dispatcher reads ----

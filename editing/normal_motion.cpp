@@ -377,7 +377,25 @@ void normal_g_prefix(cmdarg_rec *cap)
         normal_goto_line(cap);
         return;
     }
-    normal_g_command(cap);
+    switch (cap->second_key) {
+    case '-':
+    case '+':
+        normal_undo_time(cap, cap->second_key == '+');
+        return;
+    case ';':
+        cap->count_or_one = -cap->count_or_one;
+        normal_jump_newer(cap);
+        return;
+    case ',':
+        normal_jump_newer(cap);
+        return;
+    case '\'':
+    case '`':
+        normal_goto_mark(cap);
+        return;
+    default:
+        normal_g_command(cap);
+    }
 }
 
 void normal_line_op_motion(cmdarg_rec *cap)

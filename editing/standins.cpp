@@ -7,10 +7,7 @@
 #include "editing/visual.h"
 
 void normal_add_to_number(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_jump_newer(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_jump_older(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_visual_start(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_redo(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_tag_pop(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_window_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_suspend(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
@@ -21,12 +18,10 @@ void normal_operator(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_register_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_percent(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_repeat_subst(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_goto_mark(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_sentence(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_char_search(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_dot_repeat(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_search_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_colon(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_execute_register(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_insert_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_word_back(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
@@ -39,19 +34,15 @@ void normal_put(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_enter_ex_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_replace_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_subst(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_undo_line(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_z_upper_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_bracket(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_set_mark(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_record(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_replace_char(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_undo(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_z_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_paragraph(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_tilde(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_mouse_wheel(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_mouse_button(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_undo_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_help_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_select_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }

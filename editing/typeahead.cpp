@@ -30,6 +30,7 @@
 #include "script/eval.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/undo.h"
 
 typeahead_rec typeahead;
 int16_t typeahead_pending_char;
@@ -230,6 +231,10 @@ void typeahead_note_typed(int count, const char_u *bytes)
             chainbuf_append(1, b, &record_buffer);
         }
     }
+    // typed keys close the undo step (Insert mode and the command line
+    // keep theirs)
+    if (!(editor_mode & (MODE_INSERT | MODE_CMDLINE)) && !script_input_active())
+        u_sync_point(0);
 }
 
 int typeahead_alloc_fresh(void)
@@ -764,7 +769,9 @@ int typeahead_escape_input(int n, int from_script, char_u *p)
 int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int change_count)
 {
     if (wait_ms == -1 || wait_ms > 100) {
-        screen_cursor_to_curwin();
+        // in Normal and Insert mode the cursor waits in the window
+        if (editor_mode == MODE_NORMAL || editor_mode == MODE_NORMAL_BUSY || (editor_mode & MODE_INSERT))
+            screen_cursor_to_curwin();
         term_show_cursor();
         term_flush_output();
         if (gui_state.in_use) {

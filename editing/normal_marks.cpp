@@ -1,0 +1,283 @@
+// Normal commands that reach the undo tree, the marks, the jump list and
+// the change list (u CTRL-R U g- g+, m ' `, CTRL-O CTRL-I g; g,), and ':'
+// which runs an Ex command line.
+#include <cstring>
+
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/fold.h"
+#include "display/screen.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+static constexpr int FDO_ALL = 0x001, FDO_MARK = 0x008;
+
+static void open_folds_for_mark(cmdarg_rec *cap, linenr_t old_lnum, int other_file)
+{
+    if ((foldopen_flags & (FDO_MARK | FDO_ALL)) && key_typed && cap->oparg->op_kind == OPKIND_NONE
+        && (other_file || current_window->cursor.lnum != old_lnum))
+        fold_reveal_cursor_line();
+}
+
+// ---- Undo and redo ----
+
+void normal_undo_key(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    u_undo_command((int)cap->count_or_one);
+    current_window->wanted_col_stale = 1;
+}
+
+void normal_undo(cmdarg_rec *cap)
+{
+    if (cap->oparg->op_kind == OPKIND_CASE_LOWER || visual_active) {
+        cap->cmd_key = 'g';
+        cap->second_key = 'u';
+        normal_operator(cap);
+        return;
+    }
+    normal_undo_key(cap);
+}
+
+void normal_redo(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    u_redo_command((int)cap->count_or_one);
+    current_window->wanted_col_stale = 1;
+}
+
+void normal_undo_line(cmdarg_rec *cap)
+{
+    if (cap->oparg->op_kind == OPKIND_CASE_UPPER || visual_active) {
+        cap->cmd_key = 'g';
+        cap->second_key = 'U';
+        normal_operator(cap);
+        return;
+    }
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    u_restore_uline();
+    current_window->wanted_col_stale = 1;
+}
+
+// g- and g+: back and forward in time through the undo tree.
+void normal_undo_time(cmdarg_rec *cap, int forward)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    undo_time(forward ? cap->count_or_one : -cap->count_or_one, 0, 0);
+    current_window->wanted_col_stale = 1;
+}
+
+// ---- Marks ----
+
+void normal_set_mark(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    if (!mark_set_at_cursor(cap->second_key))
+        oparg_cancel_beep(cap->oparg);
+}
+
+void normal_cursor_to_mark(cmdarg_rec *cap, int line_wise, pos_rec *pos)
+{
+    oparg_rec *oap = cap->oparg;
+    if (pos == nullptr || mark_validate(pos) == 0) {
+        oparg_clear(oap);
+        return;
+    }
+    int key = cap->cmd_key;
+    if (key == '\'' || key == '`' || key == '[' || key == ']')
+        mark_save_context();
+    current_window->cursor = *pos;
+    if (line_wise)
+        cursor_line_begin(1 | 4);
+    else
+        cursor_clamp();
+    oap->motion_kind = (int16_t)line_wise;
+    if (key == '`')
+        oap->delete_into_reg1 = 1;
+    oap->inclusive = 0;
+    current_window->wanted_col_stale = 1;
+}
+
+void normal_goto_mark(cmdarg_rec *cap)
+{
+    linenr_t old_lnum = current_window->cursor.lnum;
+    int name = cap->cmd_key == 'g' ? cap->third_key : cap->second_key;
+    pos_rec *pos = mark_lookup(name, cap->oparg->op_kind == OPKIND_NONE);
+    int other_file = pos == mark_jumped;
+    if (other_file) {
+        cursor_clamp_line();
+        if (cap->table_arg)
+            cursor_line_begin(1 | 4);
+        else
+            cursor_clamp_col();
+    } else {
+        normal_cursor_to_mark(cap, cap->table_arg, pos);
+    }
+    if (!virtedit_in_effect())
+        current_window->cursor.coladd = 0;
+    open_folds_for_mark(cap, old_lnum, other_file);
+}
+
+// ---- The jump list and the change list ----
+
+void normal_jump_newer(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    linenr_t old_lnum = current_window->cursor.lnum;
+    int changes = cap->cmd_key == 'g';
+    pos_rec *pos = changes ? changelist_move((int)cap->count_or_one) : jumplist_move((int)cap->count_or_one);
+    if (pos == mark_jumped) {
+        current_window->wanted_col_stale = 1;
+        cursor_clamp();
+        open_folds_for_mark(cap, old_lnum, 1);
+        return;
+    }
+    if (pos != nullptr) {
+        normal_cursor_to_mark(cap, 0, pos);
+        open_folds_for_mark(cap, old_lnum, 0);
+        return;
+    }
+    if (!changes)
+        oparg_cancel_beep(cap->oparg);
+    else if (current_buffer->change_list_len == 0)
+        emsg_show("E664: changelist is empty");
+    else if (cap->count_or_one < 0)
+        emsg_show("E662: At start of changelist");
+    else
+        emsg_show("E663: At end of changelist");
+}
+
+void normal_jump_older(cmdarg_rec *cap)
+{
+    if (visual_active && visual_select) {
+        select_restore_pending = 2;
+        visual_select = 0;
+        return;
+    }
+    cap->count_or_one = -cap->count_or_one;
+    normal_jump_newer(cap);
+}
+
+// ---- ':' ----
+
+// Draws the command line being typed on the command-line row.
+static void colon_line_draw(int prompt, const grow_array_rec *line)
+{
+    msg_cursor_row = cmdline_first_row;
+    msg_cursor_col = 0;
+    msg_put_char(prompt);
+    for (int i = 0; i < line->count; ++i)
+        msg_put_char(static_cast<char_u *>(line->data)[i]);
+    msg_clear_to_end();
+    screen_place_cursor(msg_cursor_row, msg_cursor_col);
+}
+
+// Reads the line typed after ':' on the command-line row: Backspace
+// removes a byte (on an empty line it leaves), Esc and CTRL-C leave, Enter
+// ends the line. A new line without its end, or NULL when left.
+static char_u *colon_read_line(int prompt, void *, int)
+{
+    grow_array_rec line;
+    grow_array_init_sized(1, 40, &line);
+    int16_t save_mode = editor_mode;
+    editor_mode = MODE_CMDLINE;
+    ++no_mapping_count;
+    int done = 0;
+    msg_keep_scroll = 0;
+    colon_line_draw(prompt, &line);
+    while (!done) {
+        int c = typeahead_get_key();
+        switch (c) {
+        case KEY_CR:
+        case KEY_NL:
+            done = 1;
+            break;
+        case KEY_ESC:
+        case KEY_CTRL_C:
+            done = -1;
+            break;
+        case KEY_BS_CHAR:
+        case 127:
+        case K_BS:
+            if (line.count == 0)
+                done = -1;
+            else
+                --line.count;
+            break;
+        default:
+            if (c > 0 && c < 256 && grow_array_reserve(1, &line))
+                static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
+            break;
+        }
+        if (interrupt_flag)
+            done = -1;
+        if (!done)
+            colon_line_draw(prompt, &line);
+    }
+    --no_mapping_count;
+    editor_mode = save_mode;
+    char_u *text = nullptr;
+    // what the command shows overwrites the typed line
+    msg_cursor_row = cmdline_first_row;
+    msg_cursor_col = 0;
+    msg_line_has_text = 0;
+    if (done > 0)
+        text = str_dup_len(static_cast<uint32_t>(line.count),
+                           line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+    else
+        msg_clear_to_end();
+    grow_array_clear(&line);
+    return text;
+}
+
+void normal_colon(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (visual_active) {
+        cap->cmd_key = ':';
+        normal_operator(cap);
+        return;
+    }
+    if (oap->op_kind != OPKIND_NONE) {
+        oap->motion_kind = 0;
+        oap->inclusive = 0;
+    } else if (cap->count != 0) {
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("."));
+        if (cap->count > 1) {
+            stuffbuf_add_string(reinterpret_cast<const char_u *>(",.+"));
+            stuffbuf_add_number(cap->count - 1);
+        }
+    }
+    int16_t old_im = p_im;
+    char_u *text = colon_read_line(':', nullptr, 0);
+    if (text != nullptr) {
+        excmd_run_lines(oap->op_kind != OPKIND_NONE ? EXRUN_KEEP_LINE : 0, text, nullptr, nullptr);
+        mem_free(text);
+    } else if (oap->op_kind != OPKIND_NONE) {
+        oparg_clear(oap);
+    }
+    if (p_im != old_im)
+        insert_restart_cmd = p_im ? 'i' : 0;
+    if (oap->op_kind != OPKIND_NONE) {
+        if (oap->start.lnum > current_buffer->line_store.line_count
+            || oap->start.col > (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(oap->start.lnum))))
+            oparg_cancel_beep(oap);
+    }
+}
