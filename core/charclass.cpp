@@ -447,7 +447,7 @@ int32_t parse_decimal_advance(char_u **text)
     while (char_is_decimal_digit(*p))
         v = v * 10 + static_cast<uint32_t>(*p++ - '0');
     *text = p;
-    return neg ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+    return static_cast<int32_t>(neg ? 0u - v : v);  // wraps, as 32 bits do
 }
 
 // Reads a decimal, octal or hexadecimal number. Modes: 0 off, 1 recognise

@@ -4,6 +4,7 @@
 #include "core/option.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +20,28 @@ static const char e_unknown[] = "E518: Unknown option";
 static int is_blank(int c)
 {
     return c == ' ' || c == '\t';
+}
+
+// The decimal number (an optional "-" first) at *text into *out; *text
+// moves past it. 0 when it lies outside what a number option holds.
+static int parse_option_number(char_u **text, int64_t *out)
+{
+    char_u *p = *text;
+    int neg = *p == '-';
+    if (neg)
+        ++p;
+    int64_t v = 0;
+    int fits = 1;
+    for (; char_is_decimal_digit(*p); ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1) {
+            fits = 0;
+            v = 0;
+        }
+    }
+    *text = p;
+    *out = neg ? -v : v;
+    return fits && *out >= INT32_MIN && *out <= INT32_MAX;
 }
 
 static int is_end(int c)
@@ -489,7 +512,9 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
                     }
                     if (flags & OPT_NUM) {
                         int32_t *np = static_cast<int32_t *>(varp);
-                        int32_t value;
+                        // 64 bits, so that "+=", "-=" and "^=" cannot
+                        // overflow; a result beyond 32 bits is refused.
+                        int64_t value;
                         if (op == '&') {
                             const opt_default_u &dv = ((flags & OPT_FIRST_DEF) || cp_val)
                                                           ? opt_table[row].default_first
@@ -510,8 +535,7 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
                                 }
                             } else if (*v == '-' || char_is_decimal_digit(*v)) {
                                 char_u *q = v;
-                                value = parse_decimal_advance(&q);
-                                if (!is_end(*q)) {
+                                if (!parse_option_number(&q, &value) || !is_end(*q)) {
                                     errmsg = e_invarg;
                                     goto skip;
                                 }
@@ -526,9 +550,13 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
                             value = *np * value;
                         else if (how == OP_REMOVE)
                             value = *np - value;
+                        if (value < INT32_MIN || value > INT32_MAX) {
+                            errmsg = e_invarg;
+                            goto skip;
+                        }
                         errbuf[0] = 0;
                         errmsg = opt_set_number_value(row, OPT_ERRBUF_SIZE, opt_flags, errbuf,
-                                                      value, np);
+                                                      static_cast<int32_t>(value), np);
                         if (errmsg == nullptr)
                             changed = 1;
                     } else if (row < 0) {

@@ -216,7 +216,10 @@ void buf_store_file_status(buffer_rec *buf, const struct stat *st)
 
 int time_differs(int32_t t1, int32_t t2)
 {
-    return t1 - t2 > 1 || t2 - t1 > 1;
+    // The difference modulo 2^32: no overflow for times far apart, and
+    // times past 2038 (stored in 32 bits) still compare.
+    int32_t d = static_cast<int32_t>(static_cast<uint32_t>(t1) - static_cast<uint32_t>(t2));
+    return d > 1 || d < -1;
 }
 
 // The private temporary directory of this process.

@@ -14,6 +14,7 @@
 #include "storage/buffer.h"
 #include "storage/fileformat.h"
 #include "storage/fileread.h"
+#include "storage/filestatus.h"
 #include "storage/linestore.h"
 
 namespace {
@@ -174,6 +175,29 @@ TEST_F(ReadFixture, InterruptedLoadKeepsAPartAndSaysSo)
     buf_wipe_out(buf, 0);
     ASSERT_EQ(load(put("small", "a\n")), OK);
     EXPECT_FALSE(buf->flags & BF_READ_INTERRUPTED);
+}
+
+// File times differ when more than a second apart, also for times far
+// apart and past 2038 (kept in 32 bits).
+TEST(FileTimes, DifferByMoreThanOneSecond)
+{
+    const struct {
+        int64_t t1, t2;
+        int differs;
+    } cases[] = {
+        {1000, 1001, 0},
+        {1001, 1000, 0},
+        {1000, 1002, 1},
+        {INT32_MAX, -5, 1},  // far apart: no overflow
+        {-5, INT32_MAX, 1},
+        {INT32_MIN, 0, 1},
+        {INT32_MAX, static_cast<int64_t>(INT32_MAX) + 1, 0},  // the second after 2038-01-19
+        {4102444800, 4102444800, 0},                           // 2100
+        {4102444800, 4102444803, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(time_differs(static_cast<int32_t>(c.t1), static_cast<int32_t>(c.t2)), c.differs)
+            << c.t1 << " " << c.t2;
 }
 
 TEST(ReadMessage, TagsAndCounts)

@@ -419,6 +419,33 @@ TEST(SetCommand, NumberChecks)
     set("wh=1 wmh=1 wiw=20 wmw=1");
 }
 
+// Number arithmetic cannot overflow: a result or a value beyond 32 bits
+// is refused with E474 and the option keeps its value.
+TEST(SetCommand, NumbersBeyondThirtyTwoBitsAreRefused)
+{
+    struct {
+        const char *args;
+        const char *error;
+        int32_t ts;
+    } cases[] = {
+        {"ts=100000 ts^=100000", "E474: Invalid argument: ts^=100000", 100000},
+        {"ts=2147483647 ts+=1", "E474: Invalid argument: ts+=1", 2147483647},
+        {"ts=5 ts-=-2147483647", "E474: Invalid argument: ts-=-2147483647", 5},
+        {"ts=4294967304", "E474: Invalid argument: ts=4294967304", 8},
+        {"ts=99999999999999999999", "E474: Invalid argument: ts=99999999999999999999", 8},
+        {"ts=-2147483648", "E487: Argument must be positive: ts=-2147483648", 8},
+        {"ts=2147483647", "", 2147483647},
+    };
+    for (auto &c : cases) {
+        set("ts=8");
+        EXPECT_EQ(set(c.args), c.error) << c.args;
+        EXPECT_EQ(current_buffer->p_tabstop, c.ts) << c.args;
+    }
+    EXPECT_EQ(set("wc=-2147483648"), "");
+    EXPECT_EQ(p_wc, INT32_MIN);
+    set("ts=8 wc=9");
+}
+
 TEST(SetCommand, BooleanSideEffects)
 {
     set("tw=0 noai noru nosm");
