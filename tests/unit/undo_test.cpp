@@ -3,6 +3,7 @@
 // every step, with 'modified' true exactly away from the written state.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <string>
@@ -10,12 +11,14 @@
 
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_intern.h"
 #include "core_test_support.h"
 #include "display/window.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
+#include "storage/recover.h"
 #include "storage/undo.h"
 
 namespace {
@@ -344,6 +347,89 @@ TEST_F(UndoFixture, UndoRestoresNamedMarks)
     EXPECT_EQ(buf->named_marks[0].lnum, 3);
     // The cursor goes back to where the change was made.
     EXPECT_EQ(win.cursor.lnum, 3);
+}
+
+// Changes made through undo reach the swap file; the recovered buffer has
+// no undo history of its own, and undoing in it is harmless.
+TEST(UndoRecovery, RecoveredTextThenUndo)
+{
+    char tmpl[] = "/tmp/jubundoXXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    opt_set_value_by_name(0, OPT_GLOBAL, U("."), U("directory"));
+    opt_set_value_by_name(200, OPT_GLOBAL, nullptr, U("updatecount"));
+    int32_t saved_ul = p_ul;
+    p_ul = 100;
+    std::string file = dir + "/file.txt";
+    window_rec win{};
+    buffer_rec b{}, rb{};
+    for (buffer_rec *x : {&b, &rb}) {
+        x->p_swapfile = 1;
+        x->p_endofline = 1;
+        x->p_modifiable = 1;
+        x->p_fileformat = str_dup(U("unix"));
+        x->number = x == &b ? 1 : 2;
+        x->undo_synced = 1;
+    }
+    b.full_name = str_dup(U(file.c_str()));
+    b.display_name = str_dup(U(file.c_str()));
+    current_window = first_window = last_window = &win;
+    win.buffer = current_buffer = &b;
+    buffer_list_head = buffer_list_tail = &b;
+    win.cursor = pos_rec{1, 0, 0};
+    ASSERT_EQ(ml_create(&b), 1);
+    for (int i = 0; i < 5; i++) {
+        std::string line = "text " + std::to_string(i);
+        ASSERT_EQ(u_save_range(i, i + 1), 1);
+        ASSERT_EQ(ml_insert_line(i, const_cast<char_u *>(U(line.c_str())), 0, 0), 1);
+        chg_lines_appended_marks(i, 1);
+        u_sync_point(0);
+    }
+    u_undo_command(1);
+    ASSERT_NE(b.line_store.block_file->name, nullptr);  // the first change made the swap file
+    std::string swap = reinterpret_cast<char *>(b.line_store.block_file->name);
+    ml_flush_all_swap(0, 0);
+
+    rb.full_name = str_dup(U(swap.c_str()));
+    rb.display_name = rb.short_name = str_dup(U(swap.c_str()));
+    rb.p_swapfile = 0;
+    win.buffer = current_buffer = &rb;
+    testing::internal::CaptureStderr();
+    swap_recover_buffer();
+    u_undo_command(1);
+    std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("Recovery completed"), std::string::npos) << out;
+    EXPECT_NE(out.find("Already at oldest change"), std::string::npos) << out;
+    ASSERT_EQ(rb.line_store.line_count, 5);
+    EXPECT_STREQ(reinterpret_cast<char *>(ml_get(&rb, 4, 0)), "text 3");
+
+    win.cursor = pos_rec{2, 0, 0};
+    ASSERT_EQ(u_save_lines_delete(2, 2), 1);
+    ml_remove_line(2, 0);
+    ml_remove_line(2, 0);
+    chg_lines_deleted_marks(2, 2);
+    u_sync_point(0);
+    testing::internal::CaptureStderr();
+    u_undo_command(1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rb.line_store.line_count, 5);
+    EXPECT_STREQ(reinterpret_cast<char *>(ml_get(&rb, 2, 0)), "text 1");
+
+    for (buffer_rec *x : {&b, &rb}) {
+        u_free_all(x);
+        ml_close_buffer(x, 1);
+        mem_free(x->full_name);
+        if (x->display_name != x->short_name)
+            mem_free(x->display_name);
+        mem_free(x->short_name);
+        mem_free(x->p_fileformat);
+    }
+    current_buffer = nullptr;
+    current_window = first_window = last_window = nullptr;
+    buffer_list_head = buffer_list_tail = nullptr;
+    p_ul = saved_ul;
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace
