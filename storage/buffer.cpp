@@ -19,6 +19,7 @@
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
+#include "storage/mark.h"
 #include "storage/undo.h"
 
 buffer_rec *buffer_list_head = nullptr;
@@ -247,7 +248,8 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
     if (flags & BLN_DUMMY)
         buf->flags |= BF_DUMMY;
     buf_clear_text(buf);
-    memset(buf->named_marks, 0, sizeof buf->named_marks);
+    marks_clear_buffer(buf);
+    filemarks_connect_buffer(buf);
     buf->p_buflisted = (flags & BLN_LISTED) != 0;
 
     if (flags & BLN_DUMMY)

@@ -22,6 +22,7 @@
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
+#include "storage/change.h"
 #include "storage/fileformat.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
@@ -672,6 +673,8 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         linenr_t added = rs.lnum - after;
         if (newfile || read_buffer)
             screen_request_redraw_buf(REDRAW_FULL_LEVEL, buf);
+        else if (added > 0 && buf == current_buffer)
+            chg_lines_appended_marks(after, added);
         if (rs.interrupted) {
             if (!dummy) {
                 file_message(buf, short_name, "Interrupted", 0);
