@@ -256,6 +256,9 @@ TEST_F(MarkFixture, LookupsAndValidation)
 
 TEST_F(MarkFixture, ListingsAndDeletingMarks)
 {
+    // A new buffer has only its last-cursor mark, on line 1.
+    EXPECT_NE(listing(ex_marks).find(" \"      1    0 line 1"), std::string::npos);
+    listing(ex_delmarks, "\"");
     EXPECT_NE(listing(ex_marks).find("No marks set"), std::string::npos);
     EXPECT_NE(listing(ex_marks, "xy").find("E283: No marks matching \"xy\""), std::string::npos);
 
