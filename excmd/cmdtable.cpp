@@ -12,6 +12,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "storage/filecmds.h"
+#include "storage/mark.h"
 #include "storage/undo.h"
 
 constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
@@ -79,7 +80,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"cgetbuffer", ex_pending, 0x004115},
     {"cgetexpr", ex_pending, 0x000996},
     {"chdir", ex_pending, 0x10011E},
-    {"changes", ex_pending, 0x100100},
+    {"changes", ex_changes, 0x100100},
     {"checkpath", ex_pending, 0x100102},
     {"checktime", ex_pending, 0x014505},
     {"clist", ex_pending, 0x100106},
@@ -114,7 +115,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"cunmenu", ex_pending, 0x102904},
     {"cwindow", ex_pending, 0x004501},
     {"delete", ex_pending, 0x300741},
-    {"delmarks", ex_pending, 0x100106},
+    {"delmarks", ex_delmarks, 0x100106},
     {"debug", ex_pending, 0x180884},
     {"debuggreedy", ex_pending, 0x105101},
     {"delcommand", ex_pending, 0x100194},
@@ -203,7 +204,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"iunabbrev", ex_pending, 0x102904},
     {"iunmenu", ex_pending, 0x102904},
     {"join", ex_pending, 0x700543},
-    {"jumps", ex_pending, 0x100100},
+    {"jumps", ex_jumps, 0x100100},
     {"k", ex_mark, 0x180115},
     {"keepmarks", ex_modifier_word, 0x000884},
     {"keepjumps", ex_modifier_word, 0x000884},
@@ -264,7 +265,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"make", ex_pending, 0x00090E},
     {"map", ex_pending, 0x102906},
     {"mapclear", ex_pending, 0x100106},
-    {"marks", ex_pending, 0x100104},
+    {"marks", ex_marks, 0x100104},
     {"match", ex_pending, 0x104005},
     {"menu", ex_pending, 0x107907},
     {"menutranslate", ex_pending, 0x102904},
