@@ -97,189 +97,219 @@ static int rows_of_range(window_rec *wp, linenr_t first, linenr_t last)
 }
 
 // Draws wp at its redraw level and resets the level.
-void screen_draw_window(window_rec *wp)
+// What screen_draw_window redraws: the level it works at, the rows it
+// redraws and the changed lines (mod_top up to, not including, mod_bot).
+struct draw_plan_rec {
+    int type;           // the redraw level
+    int top_end;        // rows 0..top_end-1 are redrawn
+    int mid_start;      // rows mid_start..mid_end-1 are redrawn
+    int mid_end;
+    int bot_start;      // rows from here down are redrawn
+    linenr_t mod_top;   // first changed line, 0 when none
+    linenr_t mod_bot;
+    int top_to_mod;     // a pattern may match across lines: redraw down to mod_top
+};
+
+// Where the line loop of screen_draw_window stopped.
+struct draw_loop_rec {
+    int row;            // the row after the last one drawn
+    int srow;           // the row the last line started at
+    linenr_t lnum;      // the line after the last one drawn
+    int eof;            // the buffer's lines ran out
+    int not_fit;        // the last line did not fit
+};
+
+// The changed lines since the window was drawn, from the window's and the
+// buffer's change records; a new number width or added lines with line
+// numbers redraw everything.
+static void draw_plan_changes(window_rec *wp, draw_plan_rec *p)
 {
     buffer_rec *buf = wp->buffer;
-    int type = wp->redraw_level;
-    int top_end = 0;                 // rows 0..top_end-1 are redrawn
-    int mid_start = 999, mid_end = 0; // rows mid_start..mid_end-1 are redrawn
-    int bot_start = 999;             // rows from here down are redrawn
-    linenr_t mod_top = 0, mod_bot = 0;
-    int top_to_mod = 0;
-    linenr_t old_botline = wp->bottom_line;
-
-    if (type >= 40) {
-        wp->status_dirty = 1;
-        wp->rows_valid = 0;
-    }
-    if (wp->height == 0) {
-        wp->redraw_level = 0;
-        return;
-    }
-    if (wp->width == 0) {
-        screen_draw_vsep(0, wp);
-        wp->redraw_level = 0;
-        return;
-    }
-    prepare_hl_patterns(wp);
-    fold_info_reset();
-
     int nrwidth = wp->options.p_number ? win_number_column_width(wp) : 0;
     if (nrwidth != wp->number_width_drawn) {
-        type = 40;
+        p->type = 40;
         wp->number_width_drawn = (int16_t)nrwidth;
     } else if (buf->changed_valid && buf->changed_added != 0 && wp->changed_first != 0) {
-        type = 40;
+        p->type = 40;
     } else {
-        mod_top = wp->changed_first;
-        mod_bot = wp->changed_last != 0 ? wp->changed_last + 1 : 0;
+        p->mod_top = wp->changed_first;
+        p->mod_bot = wp->changed_last != 0 ? wp->changed_last + 1 : 0;
         wp->changed_first = wp->changed_last = 0;
         if (buf->changed_valid) {
-            if (mod_top == 0 || buf->changed_first < mod_top) {
-                mod_top = buf->changed_first;
+            if (p->mod_top == 0 || buf->changed_first < p->mod_top) {
+                p->mod_top = buf->changed_first;
                 if (syn_window_has_items(wp)) {
-                    mod_top -= syn_sync_linebreaks(wp);
-                    if (mod_top < 1)
-                        mod_top = 1;
+                    p->mod_top -= syn_sync_linebreaks(wp);
+                    if (p->mod_top < 1)
+                        p->mod_top = 1;
                 }
             }
-            if (mod_bot == 0 || buf->changed_below > mod_bot)
-                mod_bot = buf->changed_below;
+            if (p->mod_bot == 0 || buf->changed_below > p->mod_bot)
+                p->mod_bot = buf->changed_below;
             for (int i = 0; i < 4; i++)
                 if (hl_patterns[i].rm.prog != NULL
                     && regex_prog_may_match_newline(hl_patterns[i].rm.prog))
-                    top_to_mod = 1;
+                    p->top_to_mod = 1;
         }
-        if (mod_top != 0 && mod_top < wp->topline) {
-            if (mod_bot > wp->topline)
-                mod_top = wp->topline;
+        if (p->mod_top != 0 && p->mod_top < wp->topline) {
+            if (p->mod_bot > wp->topline)
+                p->mod_top = wp->topline;
             else if (syn_window_has_items(wp))
-                top_end = 1;
+                p->top_end = 1;
         }
-        if (mod_top != 0 && buf->changed_valid && buf->changed_added != 0 && wp->options.p_number)
-            mod_bot = MAXLNUM;
+        if (p->mod_top != 0 && buf->changed_valid && buf->changed_added != 0 && wp->options.p_number)
+            p->mod_bot = MAXLNUM;
     }
+}
 
-    if (type == 30) {
-        int j = 0;
-        top_end = 0;
-        for (int i = 0; i < wp->rows_valid; i++) {
-            if (j >= wp->redraw_top_rows) {
-                top_end = j;
-                break;
+// Level 30 (rows at the top changed): the rows of whole lines down to
+// the window's redraw_top_rows are redrawn at level 10.
+static void draw_plan_top_rows(window_rec *wp, draw_plan_rec *p)
+{
+    int j = 0;
+    p->top_end = 0;
+    for (int i = 0; i < wp->rows_valid; i++) {
+        if (j >= wp->redraw_top_rows) {
+            p->top_end = j;
+            break;
+        }
+        j += wp->row_table[i].rows;
+    }
+    if (p->top_end == 0)
+        p->type = 40;
+    else
+        p->type = 10;
+}
+
+// The top line moved up: rows are inserted at the top for the lines that
+// came into view and the row table moves down with them; when that cannot
+// be done everything is redrawn.
+static void draw_scroll_down(window_rec *wp, draw_plan_rec *p)
+{
+    int j = 0;
+    for (linenr_t ln = wp->topline; ln < wp->row_table[0].lnum; ln++) {
+        linenr_t last = ln;
+        fold_closed_at_win(ln, NULL, &last, wp);
+        ln = last;
+        if (++j >= wp->height - 2)
+            break;
+    }
+    int i = j < wp->height - 2 ? rows_of_range(wp, wp->topline, wp->row_table[0].lnum - 1) : 9999;
+    if (i < wp->height - 2) {
+        screen_pause_after_error(0);
+        if (win_insert_rows(0, i, 0, wp == first_window, wp) != 1) {
+            p->mid_start = 0;
+            p->mid_end = wp->height;
+        } else {
+            if (j > wp->height)
+                j = wp->height;
+            int n = wp->rows_valid + j;
+            if (n > wp->height)
+                n = wp->height;
+            for (int k = n - 1; k >= j; k--)
+                wp->row_table[k] = wp->row_table[k - j];
+            for (int k = 0; k < j; k++)
+                wp->row_table[k].valid = 0;
+            wp->rows_valid = (int16_t)n;
+            p->top_end = i;
+        }
+    } else {
+        p->mid_start = 0;
+        p->mid_end = wp->height;
+    }
+}
+
+// The top line moved down: the rows of the lines that went out of view are
+// deleted and the row table moves up; when the top line has no entry or
+// the rows cannot be deleted everything is redrawn.
+static void draw_scroll_up(window_rec *wp, draw_plan_rec *p)
+{
+    int j = -1;
+    int row = 0;
+    for (int i = 0; i < wp->rows_valid; i++) {
+        if (wp->row_table[i].valid && wp->row_table[i].lnum == wp->topline) {
+            j = i;
+            break;
+        }
+        row += wp->row_table[i].rows;
+    }
+    if (j == -1) {
+        p->mid_start = 0;
+        p->mid_end = wp->height;
+    } else {
+        int del = row + (wp->topline == wp->row_table[0].lnum ? wp->old_topfill : 0)
+                  - wp->topfill;
+        int ok = 1;
+        if (del > 0) {
+            screen_pause_after_error(0);
+            if (win_delete_rows(0, del, 0, wp == first_window, wp) == 1) {
+                p->bot_start = wp->height - del;
+            } else {
+                ok = 0;
+                p->mid_start = 0;
+                p->mid_end = wp->height;
             }
-            j += wp->row_table[i].rows;
         }
-        if (top_end == 0)
-            type = 40;
-        else
-            type = 10;
+        if (ok) {
+            int k = 0;
+            int used = 0;
+            if (j > 0 || del > 0) {
+                for (int i = j; i < wp->rows_valid; i++) {
+                    if (del > 0 && used + wp->row_table[i].rows > p->bot_start)
+                        break;
+                    used += wp->row_table[i].rows;
+                    wp->row_table[k++] = wp->row_table[i];
+                }
+                wp->rows_valid = (int16_t)k;
+            }
+        }
     }
+}
 
-    if ((type == 10 || type == 20 || type == 25 || type == 35) && wp->old_bottom_filler == 0
+// Reuses the rows that are still right when the top line moved: inserts
+// rows at the top for lines that came into view, or deletes the rows of
+// lines that went out of it; what cannot be reused is redrawn.
+static void draw_plan_scroll(window_rec *wp, draw_plan_rec *p)
+{
+    if ((p->type == 10 || p->type == 20 || p->type == 25 || p->type == 35) && wp->old_bottom_filler == 0
         && wp->bottom_filler == 0) {
-        if (mod_top != 0 && mod_top == wp->topline) {
+        if (p->mod_top != 0 && p->mod_top == wp->topline) {
             // handled in the line loop
         } else if (wp->rows_valid > 0 && wp->row_table[0].valid
                    && (wp->topline < wp->row_table[0].lnum
                        || (wp->topline == wp->row_table[0].lnum && wp->topfill > wp->old_topfill))) {
-            int j = 0;
-            for (linenr_t ln = wp->topline; ln < wp->row_table[0].lnum; ln++) {
-                linenr_t last = ln;
-                fold_closed_at_win(ln, NULL, &last, wp);
-                ln = last;
-                if (++j >= wp->height - 2)
-                    break;
-            }
-            int i = j < wp->height - 2 ? rows_of_range(wp, wp->topline, wp->row_table[0].lnum - 1) : 9999;
-            if (i < wp->height - 2) {
-                screen_pause_after_error(0);
-                if (win_insert_rows(0, i, 0, wp == first_window, wp) != 1) {
-                    mid_start = 0;
-                    mid_end = wp->height;
-                } else {
-                    if (j > wp->height)
-                        j = wp->height;
-                    int n = wp->rows_valid + j;
-                    if (n > wp->height)
-                        n = wp->height;
-                    for (int k = n - 1; k >= j; k--)
-                        wp->row_table[k] = wp->row_table[k - j];
-                    for (int k = 0; k < j; k++)
-                        wp->row_table[k].valid = 0;
-                    wp->rows_valid = (int16_t)n;
-                    top_end = i;
-                }
-            } else {
-                mid_start = 0;
-                mid_end = wp->height;
-            }
+            draw_scroll_down(wp, p);
         } else {
-            int j = -1;
-            int row = 0;
-            for (int i = 0; i < wp->rows_valid; i++) {
-                if (wp->row_table[i].valid && wp->row_table[i].lnum == wp->topline) {
-                    j = i;
-                    break;
-                }
-                row += wp->row_table[i].rows;
-            }
-            if (j == -1) {
-                mid_start = 0;
-                mid_end = wp->height;
-            } else {
-                int del = row + (wp->topline == wp->row_table[0].lnum ? wp->old_topfill : 0)
-                          - wp->topfill;
-                int ok = 1;
-                if (del > 0) {
-                    screen_pause_after_error(0);
-                    if (win_delete_rows(0, del, 0, wp == first_window, wp) == 1) {
-                        bot_start = wp->height - del;
-                    } else {
-                        ok = 0;
-                        mid_start = 0;
-                        mid_end = wp->height;
-                    }
-                }
-                if (ok) {
-                    int k = 0;
-                    int used = 0;
-                    if (j > 0 || del > 0) {
-                        for (int i = j; i < wp->rows_valid; i++) {
-                            if (del > 0 && used + wp->row_table[i].rows > bot_start)
-                                break;
-                            used += wp->row_table[i].rows;
-                            wp->row_table[k++] = wp->row_table[i];
-                        }
-                        wp->rows_valid = (int16_t)k;
-                    }
-                }
-            }
+            draw_scroll_up(wp, p);
         }
-        if (mid_start == 0) {
-            mid_end = wp->height;
+        if (p->mid_start == 0) {
+            p->mid_end = wp->height;
             if (first_window == last_window) {
                 screen_erase_all();
                 wp->rows_valid = 0;
             }
         }
     } else {
-        mid_start = 0;
-        mid_end = wp->height;
+        p->mid_start = 0;
+        p->mid_end = wp->height;
     }
-    if (type == 35) {
-        mid_start = 0;
-        mid_end = wp->height;
-        type = 40;
+    if (p->type == 35) {
+        p->mid_start = 0;
+        p->mid_end = wp->height;
+        p->type = 40;
     }
+}
 
-    // The Visual area: rows of the lines whose highlighting changed.
+// The Visual area: the rows of the lines whose highlighting changed are
+// redrawn; the Visual state drawn is remembered.
+static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
+{
     int visual_here = visual_active && wp->buffer == current_window->buffer;
-    if ((visual_here || wp->old_visual_mode != 0) && type != 40 && mid_start != 0) {
+    if ((visual_here || wp->old_visual_mode != 0) && p->type != 40 && p->mid_start != 0) {
         linenr_t from, to;
         if (visual_here) {
             linenr_t a = current_window->cursor.lnum, b = visual_start.lnum;
-            if (visual_mode_char != wp->old_visual_mode || type == 25) {
+            if (visual_mode_char != wp->old_visual_mode || p->type == 25) {
                 from = a < b ? a : b;
                 to = a < b ? b : a;
                 if (wp->old_cursor_line != 0 && wp->old_cursor_line < from)
@@ -323,10 +353,10 @@ void screen_draw_window(window_rec *wp)
                                                                      : line_screen_rows_filler(ln, 1, wp);
             }
             if (first_row >= 0) {
-                if (mid_start > first_row)
-                    mid_start = first_row;
-                if (mid_end < r)
-                    mid_end = r;
+                if (p->mid_start > first_row)
+                    p->mid_start = first_row;
+                if (p->mid_end < r)
+                    p->mid_end = r;
             }
         }
     }
@@ -341,124 +371,138 @@ void screen_draw_window(window_rec *wp)
         wp->old_cursor_line = 0;
         wp->old_visual_line = 0;
     }
+}
 
-    // The line loop.
-    int saved_interrupt = interrupt_flag;
-    interrupt_flag = 0;
-    int row = 0;
-    int srow = 0;
-    linenr_t lnum = wp->topline;
-    int idx = 0;
-    int eof = 0;
-    int not_fit = 0;
-    int prev_folded = 0;
-    while (1) {
-        if (row >= wp->height)
-            break;
-        if (lnum > buf->line_store.line_count) {
-            eof = 1;
+// Scrolling in the middle, at the first changed line (at row, row-table
+// entry idx): the rows the old lines used are compared with the rows the
+// new lines need and the rows below are moved up or down to fit; the row
+// table follows. When that cannot be done everything below is redrawn.
+static void draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int idx)
+{
+    buffer_rec *buf = wp->buffer;
+    int old_rows = 0;
+    int j = idx;
+    int found = 0;
+    while (j < wp->rows_valid) {
+        win_row_rec *t = &wp->row_table[j];
+        if (t->valid && t->lnum >= p->mod_bot) {
+            found = 1;
             break;
         }
-        srow = row;
-        win_row_rec *e = idx < wp->rows_valid ? &wp->row_table[idx] : NULL;
-        int has_entry = e != NULL && e->valid && e->lnum == lnum;
-        int redraw = row < top_end || (row >= mid_start && row < mid_end)
-                     || (top_to_mod && mod_top != 0 && lnum < mod_top) || !has_entry
-                     || row + e->rows > bot_start
-                     || (mod_top != 0 && lnum >= mod_top && lnum < mod_bot) || prev_folded;
-        if (redraw && mod_top != 0 && lnum == mod_top && mod_bot != 0 && mod_bot != MAXLNUM
-            && dollar_col == 0) {
-            // Scrolling in the middle: compare the rows the old lines used
-            // with the rows the new lines need.
-            int old_rows = 0;
-            int j = idx;
-            int found = 0;
-            while (j < wp->rows_valid) {
-                win_row_rec *t = &wp->row_table[j];
-                if (t->valid && t->lnum >= mod_bot) {
-                    found = 1;
-                    break;
-                }
-                old_rows += t->rows;
-                j++;
+        old_rows += t->rows;
+        j++;
+    }
+    if (found) {
+        int new_rows = 0;
+        for (linenr_t l = p->mod_top; l < p->mod_bot && l <= buf->line_store.line_count; l++) {
+            linenr_t last = l;
+            if (fold_closed_at_win(l, NULL, &last, wp))
+                new_rows += 1;
+            else if (l == wp->topline)
+                new_rows += line_screen_rows_win(l, 1, wp) + wp->topfill;
+            else
+                new_rows += line_screen_rows_filler(l, 1, wp);
+            l = last;
+            if (new_rows > wp->height - row - 2) {
+                new_rows = 9999;
+                break;
             }
-            if (found) {
-                int new_rows = 0;
-                for (linenr_t l = mod_top; l < mod_bot && l <= buf->line_store.line_count; l++) {
-                    linenr_t last = l;
-                    if (fold_closed_at_win(l, NULL, &last, wp))
-                        new_rows += 1;
-                    else if (l == wp->topline)
-                        new_rows += line_screen_rows_win(l, 1, wp) + wp->topfill;
-                    else
-                        new_rows += line_screen_rows_filler(l, 1, wp);
-                    l = last;
-                    if (new_rows > wp->height - row - 2) {
-                        new_rows = 9999;
-                        break;
-                    }
-                }
-                int xtra = old_rows - new_rows;
-                if (new_rows == 9999) {
-                    mod_bot = MAXLNUM;
-                } else if (xtra > 0) {
-                    if (row + xtra < wp->height - 2 && win_delete_rows(row, xtra, 0, 0, wp) == 1) {
-                        if (bot_start > wp->height - xtra)
-                            bot_start = wp->height - xtra;
-                    } else {
-                        mod_bot = MAXLNUM;
-                    }
-                } else if (xtra < 0) {
-                    xtra = -xtra;
-                    if (row + xtra < wp->height - 2
-                        && win_insert_rows(row + old_rows, xtra, 0, 0, wp) == 1) {
-                        if (top_end > row + old_rows)
-                            top_end += xtra;
-                    } else {
-                        mod_bot = MAXLNUM;
-                    }
-                }
-                if (mod_bot != MAXLNUM) {
-                    // move the entries after the change to their new places
-                    int new_idx = idx + (int)(mod_bot - mod_top);
-                    int shift = new_idx - j;
-                    if (shift > 0) {
-                        int n = wp->rows_valid + shift;
-                        if (n > wp->height)
-                            n = wp->height;
-                        for (int k = n - 1; k >= new_idx; k--)
-                            wp->row_table[k] = wp->row_table[k - shift];
-                        for (int k = j; k < new_idx && k < n; k++) {
-                            wp->row_table[k].valid = 0;
-                            wp->row_table[k].rows = 0;
-                        }
-                        wp->rows_valid = (int16_t)n;
-                    } else if (shift < 0) {
-                        int k;
-                        for (k = new_idx; k - shift < wp->rows_valid; k++)
-                            wp->row_table[k] = wp->row_table[k - shift];
-                        wp->rows_valid = (int16_t)k;
-                    }
-                }
+        }
+        int xtra = old_rows - new_rows;
+        if (new_rows == 9999) {
+            p->mod_bot = MAXLNUM;
+        } else if (xtra > 0) {
+            if (row + xtra < wp->height - 2 && win_delete_rows(row, xtra, 0, 0, wp) == 1) {
+                if (p->bot_start > wp->height - xtra)
+                    p->bot_start = wp->height - xtra;
             } else {
-                mod_bot = MAXLNUM;
+                p->mod_bot = MAXLNUM;
             }
+        } else if (xtra < 0) {
+            xtra = -xtra;
+            if (row + xtra < wp->height - 2
+                && win_insert_rows(row + old_rows, xtra, 0, 0, wp) == 1) {
+                if (p->top_end > row + old_rows)
+                    p->top_end += xtra;
+            } else {
+                p->mod_bot = MAXLNUM;
+            }
+        }
+        if (p->mod_bot != MAXLNUM) {
+            // move the entries after the change to their new places
+            int new_idx = idx + (int)(p->mod_bot - p->mod_top);
+            int shift = new_idx - j;
+            if (shift > 0) {
+                int n = wp->rows_valid + shift;
+                if (n > wp->height)
+                    n = wp->height;
+                for (int k = n - 1; k >= new_idx; k--)
+                    wp->row_table[k] = wp->row_table[k - shift];
+                for (int k = j; k < new_idx && k < n; k++) {
+                    wp->row_table[k].valid = 0;
+                    wp->row_table[k].rows = 0;
+                }
+                wp->rows_valid = (int16_t)n;
+            } else if (shift < 0) {
+                int k;
+                for (k = new_idx; k - shift < wp->rows_valid; k++)
+                    wp->row_table[k] = wp->row_table[k - shift];
+                wp->rows_valid = (int16_t)k;
+            }
+        }
+    } else {
+        p->mod_bot = MAXLNUM;
+    }
+}
+
+// The line loop: from the top line down, lines in the plan's rows, changed
+// lines and lines without a valid row-table entry are drawn, the others
+// kept; closed folds take one row.
+static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
+{
+    buffer_rec *buf = wp->buffer;
+    int saved_interrupt = interrupt_flag;
+    interrupt_flag = 0;
+    lp->row = 0;
+    lp->srow = 0;
+    lp->lnum = wp->topline;
+    int idx = 0;
+    lp->eof = 0;
+    lp->not_fit = 0;
+    int prev_folded = 0;
+    while (1) {
+        if (lp->row >= wp->height)
+            break;
+        if (lp->lnum > buf->line_store.line_count) {
+            lp->eof = 1;
+            break;
+        }
+        lp->srow = lp->row;
+        win_row_rec *e = idx < wp->rows_valid ? &wp->row_table[idx] : NULL;
+        int has_entry = e != NULL && e->valid && e->lnum == lp->lnum;
+        int redraw = lp->row < p->top_end || (lp->row >= p->mid_start && lp->row < p->mid_end)
+                     || (p->top_to_mod && p->mod_top != 0 && lp->lnum < p->mod_top) || !has_entry
+                     || lp->row + e->rows > p->bot_start
+                     || (p->mod_top != 0 && lp->lnum >= p->mod_top && lp->lnum < p->mod_bot) || prev_folded;
+        if (redraw && p->mod_top != 0 && lp->lnum == p->mod_top && p->mod_bot != 0 && p->mod_bot != MAXLNUM
+            && dollar_col == 0) {
+            draw_scroll_middle(wp, p, lp->row, idx);
             e = idx < wp->rows_valid ? &wp->row_table[idx] : NULL;
         }
         if (redraw) {
-            int fold_count = fold_closed_line_count(lnum, wp);
+            int fold_count = fold_closed_line_count(lp->lnum, wp);
             if (fold_count != 0) {
-                screen_draw_fold_line(fold_count, row, lnum, wp);
+                screen_draw_fold_line(fold_count, lp->row, lp->lnum, wp);
                 if (idx >= wp->height)
                     break;
                 win_row_rec *t = &wp->row_table[idx];
-                t->lnum = lnum;
+                t->lnum = lp->lnum;
                 t->valid = 1;
                 t->folded = 1;
-                t->last_lnum = lnum + fold_count - 1;
+                t->last_lnum = lp->lnum + fold_count - 1;
                 t->rows = 1;
-                row++;
-                lnum += fold_count;
+                lp->row++;
+                lp->lnum += fold_count;
                 idx++;
                 prev_folded = 1;
                 if (idx > wp->rows_valid)
@@ -466,77 +510,115 @@ void screen_draw_window(window_rec *wp)
                 continue;
             }
             prev_folded = 0;
-            if (has_entry && lnum != wp->topline && !(display_flags & DY_LASTLINE)
-                && row + line_screen_rows_win(lnum, 0, wp) > wp->height
-                && diff_filler_above(wp, lnum) == 0) {
-                not_fit = 1;
+            if (has_entry && lp->lnum != wp->topline && !(display_flags & DY_LASTLINE)
+                && lp->row + line_screen_rows_win(lp->lnum, 0, wp) > wp->height
+                && diff_filler_above(wp, lp->lnum) == 0) {
+                lp->not_fit = 1;
                 break;
             }
-            search_hl_prepare_line(wp, lnum);
-            int endrow = screen_draw_buffer_line(lnum, srow, wp->height, mod_top == 0, wp);
+            search_hl_prepare_line(wp, lp->lnum);
+            int endrow = screen_draw_buffer_line(lp->lnum, lp->srow, wp->height, p->mod_top == 0, wp);
             if (idx >= wp->height)
                 break;
             win_row_rec *t = &wp->row_table[idx];
-            t->lnum = lnum;
+            t->lnum = lp->lnum;
             t->valid = 1;
             t->folded = 0;
-            t->last_lnum = lnum;
+            t->last_lnum = lp->lnum;
             idx++;
             if (idx > wp->rows_valid)
                 wp->rows_valid = (int16_t)idx;
             if (endrow > wp->height) {
                 if (dollar_col == 0)
-                    t->rows = (int16_t)line_screen_rows_filler(lnum, 0, wp);
-                row = endrow;
-                not_fit = 1;
+                    t->rows = (int16_t)line_screen_rows_filler(lp->lnum, 0, wp);
+                lp->row = endrow;
+                lp->not_fit = 1;
                 break;
             }
             if (dollar_col == 0)
-                t->rows = (int16_t)(endrow - srow);
-            row = endrow;
-            lnum++;
+                t->rows = (int16_t)(endrow - lp->srow);
+            lp->row = endrow;
+            lp->lnum++;
         } else {
             prev_folded = e->folded;
-            row += e->rows;
-            if (row > wp->height) {
-                not_fit = 1;
+            lp->row += e->rows;
+            if (lp->row > wp->height) {
+                lp->not_fit = 1;
                 break;
             }
-            lnum = e->last_lnum + 1;
+            lp->lnum = e->last_lnum + 1;
             idx++;
         }
     }
-    if (eof || not_fit)
+    if (lp->eof || lp->not_fit)
         wp->rows_valid = (int16_t)idx;
-    syn_parse_end_at(lnum);
+    syn_parse_end_at(lp->lnum);
     if (!interrupt_flag)
         interrupt_flag = (int16_t)saved_interrupt;
+}
 
-    // The end of the window.
+// The rows after the last line: "@" rows (or "@@@" with 'display'
+// "lastline") when a line did not fit, else the "~" rows; the bottom line
+// is set.
+static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
+{
+    buffer_rec *buf = wp->buffer;
     wp->empty_rows = 0;
     wp->bottom_filler_rows = 0;
-    if (not_fit) {
-        if (lnum == wp->topline) {
-            wp->bottom_line = lnum + 1;
+    if (lp->not_fit) {
+        if (lp->lnum == wp->topline) {
+            wp->bottom_line = lp->lnum + 1;
         } else if (display_flags & DY_LASTLINE) {
             int attr = hl_occasion_attrs[HLO_NON_TEXT];
             int c = wp->col + wp->width - 3;
             screen_write_text(wp->row + wp->height - 1, c < wp->col ? wp->col : c, attr,
                               (const char_u *)"@@@");
-            view_set_empty_rows(srow, wp);
-            wp->bottom_line = lnum;
+            view_set_empty_rows(lp->srow, wp);
+            wp->bottom_line = lp->lnum;
         } else {
-            screen_draw_window_end('@', ' ', srow, wp->height, HLO_NON_TEXT, wp);
-            wp->bottom_line = lnum;
+            screen_draw_window_end('@', ' ', lp->srow, wp->height, HLO_NON_TEXT, wp);
+            wp->bottom_line = lp->lnum;
         }
     } else {
-        screen_draw_vsep(row, wp);
-        if (eof)
+        screen_draw_vsep(lp->row, wp);
+        if (lp->eof)
             wp->bottom_line = buf->line_store.line_count + 1;
         else if (dollar_col == 0)
-            wp->bottom_line = lnum;
-        screen_draw_window_end('~', ' ', row, wp->height, HLO_NON_TEXT, wp);
+            wp->bottom_line = lp->lnum;
+        screen_draw_window_end('~', ' ', lp->row, wp->height, HLO_NON_TEXT, wp);
     }
+}
+
+void screen_draw_window(window_rec *wp)
+{
+    buffer_rec *buf = wp->buffer;
+    draw_plan_rec plan = {wp->redraw_level, 0, 999, 0, 999, 0, 0, 0};
+    linenr_t old_botline = wp->bottom_line;
+
+    if (plan.type >= 40) {
+        wp->status_dirty = 1;
+        wp->rows_valid = 0;
+    }
+    if (wp->height == 0) {
+        wp->redraw_level = 0;
+        return;
+    }
+    if (wp->width == 0) {
+        screen_draw_vsep(0, wp);
+        wp->redraw_level = 0;
+        return;
+    }
+    prepare_hl_patterns(wp);
+    fold_info_reset();
+
+    draw_plan_changes(wp, &plan);
+    if (plan.type == 30)
+        draw_plan_top_rows(wp, &plan);
+    draw_plan_scroll(wp, &plan);
+    draw_plan_visual(wp, &plan);
+    draw_loop_rec loop;
+    draw_lines(wp, &plan, &loop);
+    draw_end_rows(wp, &loop);
 
     // Finish.
     wp->redraw_level = 0;

@@ -19,6 +19,7 @@
 #include "core/main.h"
 #include "editing/normal_rows.h"
 #include "storage/buffer.h"
+#include "storage/change.h"
 #include "storage/linestore.h"
 #include "platform/gui.h"
 
@@ -472,6 +473,31 @@ TEST_F(ScreenTest, ScrollingMovesRowsInsteadOfRedrawing)
     EXPECT_EQ(window_rows()[0], "line 1");
     expect_grid_matches_image();
     EXPECT_EQ(printable(out), "line1");
+}
+
+TEST_F(ScreenTest, LinesDeletedOrAddedInTheMiddleMoveTheRowsBelow)
+{
+    std::vector<std::string> lines;
+    for (int i = 1; i <= 30; i++)
+        lines.push_back("line " + std::to_string(i));
+    set_lines(lines);
+    update(40);
+    // Line 3 goes: the rows below move up and only the new last row is drawn.
+    ml_remove_line(3, 0);
+    chg_lines_deleted(3, 1);
+    std::string out = update(0);
+    std::vector<std::string> want = {"line 1", "line 2", "line 4", "line 5", "line 6", "line 7", "line 8"};
+    EXPECT_EQ(window_rows(), want);
+    expect_grid_matches_image();
+    EXPECT_EQ(printable(out), "line8");
+    // A line comes back after line 2: the rows below move down.
+    ml_insert_line(2, (char_u *)"new", 0, 0);
+    chg_lines_appended(2, 1);
+    out = update(0);
+    want = {"line 1", "line 2", "new", "line 4", "line 5", "line 6", "line 7"};
+    EXPECT_EQ(window_rows(), want);
+    expect_grid_matches_image();
+    EXPECT_EQ(printable(out), "new");
 }
 
 TEST_F(ScreenTest, CursorFollowsWithScrolloff)
