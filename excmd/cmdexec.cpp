@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "display/window.h"
+#include "excmd/cmdline.h"
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "storage/buffer.h"
@@ -33,7 +34,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         return FAIL;
     }
     ++excmd_loop_depth;
-    if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line)
+    if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line && getter != cmdline_typed_line_getter)
         key_typed = 0;
     emsg_was_shown = 0;
 
@@ -47,7 +48,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             return FAIL;
         }
     }
-    int typed_lines = getter == ex_mode_read_line;
+    int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     for (;;) {
         if (text == nullptr) {
             emsg_was_shown = 0;   // an error of an earlier line does not skip this one

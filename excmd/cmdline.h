@@ -18,3 +18,7 @@ void cmdline_screen_row(void);
 void hist_infofile_begin_read(int room);
 // The part of a match after the last unescaped separator.
 char_u *compl_match_display_tail(char_u *match);
+
+// The line typed after the prompt character (":" and the like), without
+// its line end; NULL when it was abandoned.
+char_u *cmdline_typed_line_getter(int prompt, void *cookie, int indent);

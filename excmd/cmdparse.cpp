@@ -181,7 +181,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     for (;;) {
         while (*p == ' ' || *p == '\t' || *p == ':')
             ++p;
-        if (*p == '\0' && ex_mode_flag && line_getter == ex_mode_read_line
+        if (*p == '\0' && ex_mode_flag && (line_getter == ex_mode_read_line || line_getter == cmdline_typed_line_getter)
             && current_window->cursor.lnum < current_buffer->line_store.line_count) {
             static char_u plus_cmd[] = "+";
             p = plus_cmd;

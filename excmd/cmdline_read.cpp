@@ -1,0 +1,85 @@
+// The line typed after ":" until the command-line editor exists: a plain
+// reader on the command-line row with the line-getter interface of the
+// executor. Enter ends the line; Esc, CTRL-C and a backspace on an empty
+// line abandon it; CTRL-U empties it; CTRL-V takes the next key literally.
+#include "excmd/cmdline.h"
+
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "display/input.h"
+#include "display/screen.h"
+#include "editing/typeahead.h"
+
+static void draw_line(int prompt, const grow_array_rec *line)
+{
+    msg_cursor_row = cmdline_first_row;
+    msg_cursor_col = 0;
+    msg_put_char(prompt);
+    for (int i = 0; i < line->count; ++i) {
+        char_u c[2] = {static_cast<const char_u *>(line->data)[i], 0};
+        msg_put_printable(c);
+    }
+    int16_t row = msg_cursor_row, col = msg_cursor_col;
+    msg_clear_to_end();
+    screen_place_cursor(row, col);
+}
+
+char_u *cmdline_typed_line_getter(int prompt, void *, int)
+{
+    grow_array_rec line;
+    grow_array_init_sized(1, 40, &line);
+    int16_t saved_mode = editor_mode;
+    editor_mode = static_cast<int16_t>(MODE_CMDLINE);
+    int literal = 0;
+    int done = 0;
+    int cancelled = 0;
+    draw_line(prompt, &line);
+    while (!done && !cancelled) {
+        int c = typeahead_get_key();
+        if (interrupt_flag) {
+            interrupt_flag = 0;
+            cancelled = 1;
+            break;
+        }
+        if (literal) {
+            literal = 0;
+        } else if (c == '\r' || c == '\n') {
+            done = 1;
+            break;
+        } else if (c == 27 || c == 3) {
+            cancelled = 1;
+            break;
+        } else if (c == 8 || c == 127) {
+            if (line.count == 0)
+                cancelled = 1;
+            else
+                --line.count;
+            draw_line(prompt, &line);
+            continue;
+        } else if (c == 21) {   // CTRL-U
+            line.count = 0;
+            draw_line(prompt, &line);
+            continue;
+        } else if (c == 22 || c == 17) {   // CTRL-V, CTRL-Q
+            literal = 1;
+            continue;
+        }
+        if (c <= 0 || c > 255)
+            continue;   // special keys are not edited yet
+        if (grow_array_append_byte(c, &line))
+            draw_line(prompt, &line);
+    }
+    editor_mode = saved_mode;
+    char_u *text = nullptr;
+    if (!cancelled)
+        text = str_dup_len(static_cast<uint32_t>(line.count),
+                           line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+    else {
+        msg_cursor_row = cmdline_first_row;
+        msg_cursor_col = 0;
+        msg_clear_to_end();
+    }
+    grow_array_clear(&line);
+    return text;
+}
