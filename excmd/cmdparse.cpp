@@ -169,7 +169,6 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     int silent_taken = 0, esilent_taken = 0;
     int did_sandbox = 0;
     int16_t saved_keep_scroll = msg_keep_scroll;
-    char_u *line_start = *command_line;   // for messages; updated when the line is replaced
     char_u *p = *command_line;
     int16_t full_name = 0;
     int address_absent = 0;
@@ -496,8 +495,13 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         fold_closed_at(ea.last_line, nullptr, &ea.last_line);
     }
     if (takes_program_option(ea.command_index)) {
-        // Rebuilding the line from the program option comes with the
-        // quickfix commands; their handlers are not built yet.
+        char_u *rebuilt = excmd_apply_program_option(&ea, p, command_line);
+        if (rebuilt == nullptr)
+            goto doend;
+        if (rebuilt != p) {
+            p = rebuilt;
+            ea.command_text = rebuilt;
+        }
     }
     ea.arg = ea.command_index == CMD_bang ? p : skip_blanks(p);
     if (ea.arg_flags & EX_PLUSPLUS_OK) {
@@ -617,7 +621,6 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
                 errormsg = nullptr;
             goto doend;
         }
-        line_start = *command_line;
     }
     ea.command_line = command_line;
     ea.line_getter = reinterpret_cast<void *>(line_getter);
@@ -631,7 +634,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 doend:
     if (current_window->cursor.lnum == 0)
         current_window->cursor.lnum = 1;
-    report_error(errormsg, verbose_errors, line_start == *command_line ? *command_line : line_start);
+    report_error(errormsg, verbose_errors, *command_line);
     if (verbose_save >= 0)
         p_vbs = verbose_save;
     if (cmdmod.saved_eventignore != nullptr) {

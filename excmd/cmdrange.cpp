@@ -718,3 +718,41 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
     }
     return 1;
 }
+
+char_u *excmd_apply_program_option(excmd_arg_rec *eap, char_u *after_name, char_u **command_line)
+{
+    if (uses_internal_grep(eap))
+        return after_name;
+    int make = eap->command_index == CMD_make || eap->command_index == CMD_lmake;
+    const char *program = reinterpret_cast<const char *>(make ? p_mp : p_gp);
+    if (program == nullptr)
+        program = "";
+    char_u *args = skip_blanks(after_name);
+    size_t arglen = std::strlen(reinterpret_cast<char *>(args));
+    size_t proglen = std::strlen(program);
+    int occurrences = 0;
+    for (const char *s = std::strstr(program, "$*"); s != nullptr; s = std::strstr(s + 2, "$*"))
+        ++occurrences;
+    size_t len = occurrences > 0 ? proglen + occurrences * arglen - 2 * occurrences + 1 : proglen + 1 + arglen + 1;
+    auto *line = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
+    if (line == nullptr)
+        return nullptr;
+    char_u *d = line;
+    if (occurrences > 0) {
+        for (const char *s = program; *s != '\0';) {
+            if (s[0] == '$' && s[1] == '*') {
+                std::memcpy(d, args, arglen);
+                d += arglen;
+                s += 2;
+            } else {
+                *d++ = static_cast<char_u>(*s++);
+            }
+        }
+        *d = '\0';
+    } else {
+        std::snprintf(reinterpret_cast<char *>(line), len, "%s %s", program, reinterpret_cast<char *>(args));
+    }
+    mem_free(*command_line);
+    *command_line = line;
+    return line;
+}
