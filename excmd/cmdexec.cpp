@@ -13,6 +13,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "display/input.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
 #include "editing/typeahead.h"
@@ -48,6 +49,8 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             return FAIL;
         }
     }
+    int held = 0;
+    int16_t written_before = 0;
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     for (;;) {
         if (text == nullptr) {
@@ -56,6 +59,17 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
                 retval = FAIL;
                 break;
             }
+        }
+        if (!held && !(flags & EXRUN_NO_WAIT) && excmd_exec_depth == 0) {
+            // Messages of the commands go below the typed line and wait
+            // for Enter once at the end, not after each of them.
+            written_before = msg_line_has_text;
+            msg_any_written = 0;
+            msg_begin();
+            msg_keep_scroll = 1;
+            ++msg_no_enter_count;
+            ++redraw_block_count;
+            held = 1;
         }
         ++excmd_exec_depth;
         char_u *next = excmd_parse_and_run(flags & EXRUN_VERBOSE_ERRORS, &text, nullptr, getter, cookie);
@@ -72,6 +86,18 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             break;
     }
     mem_free(text);
+    if (held) {
+        --msg_no_enter_count;
+        --redraw_block_count;
+        msg_keep_scroll = 0;
+        if (retval == FAIL) {
+            msg_enter_pending = 0;
+            msg_any_written = 0;
+        } else if (msg_enter_pending) {
+            msg_line_has_text = written_before;
+            msg_wait_enter(0);
+        }
+    }
     --excmd_loop_depth;
     return retval;
 }
