@@ -15,6 +15,7 @@
 #include "editing/keys.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "excmd/cmdline.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -177,76 +178,6 @@ void normal_jump_older(cmdarg_rec *cap)
 
 // ---- ':' ----
 
-// Draws the command line being typed on the command-line row.
-static void colon_line_draw(int prompt, const grow_array_rec *line)
-{
-    msg_cursor_row = cmdline_first_row;
-    msg_cursor_col = 0;
-    msg_put_char(prompt);
-    for (int i = 0; i < line->count; ++i)
-        msg_put_char(static_cast<char_u *>(line->data)[i]);
-    msg_clear_to_end();
-    screen_place_cursor(msg_cursor_row, msg_cursor_col);
-}
-
-// Reads the line typed after ':' on the command-line row: Backspace
-// removes a byte (on an empty line it leaves), Esc and CTRL-C leave, Enter
-// ends the line. A new line without its end, or NULL when left.
-static char_u *colon_read_line(int prompt, void *, int)
-{
-    grow_array_rec line;
-    grow_array_init_sized(1, 40, &line);
-    int16_t save_mode = editor_mode;
-    editor_mode = MODE_CMDLINE;
-    ++no_mapping_count;
-    int done = 0;
-    msg_keep_scroll = 0;
-    colon_line_draw(prompt, &line);
-    while (!done) {
-        int c = typeahead_get_key();
-        switch (c) {
-        case KEY_CR:
-        case KEY_NL:
-            done = 1;
-            break;
-        case KEY_ESC:
-        case KEY_CTRL_C:
-            done = -1;
-            break;
-        case KEY_BS_CHAR:
-        case 127:
-        case K_BS:
-            if (line.count == 0)
-                done = -1;
-            else
-                --line.count;
-            break;
-        default:
-            if (c > 0 && c < 256 && grow_array_reserve(1, &line))
-                static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
-            break;
-        }
-        if (interrupt_flag)
-            done = -1;
-        if (!done)
-            colon_line_draw(prompt, &line);
-    }
-    --no_mapping_count;
-    editor_mode = save_mode;
-    char_u *text = nullptr;
-    // what the command shows overwrites the typed line
-    msg_cursor_row = cmdline_first_row;
-    msg_cursor_col = 0;
-    msg_line_has_text = 0;
-    if (done > 0)
-        text = str_dup_len(static_cast<uint32_t>(line.count),
-                           line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
-    else
-        msg_clear_to_end();
-    grow_array_clear(&line);
-    return text;
-}
-
 void normal_colon(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -266,13 +197,10 @@ void normal_colon(cmdarg_rec *cap)
         }
     }
     int16_t old_im = p_im;
-    char_u *text = colon_read_line(':', nullptr, 0);
-    if (text != nullptr) {
-        excmd_run_lines(oap->op_kind != OPKIND_NONE ? EXRUN_KEEP_LINE : 0, text, nullptr, nullptr);
-        mem_free(text);
-    } else if (oap->op_kind != OPKIND_NONE) {
+    if (!excmd_run_lines(oap->op_kind != OPKIND_NONE ? EXRUN_KEEP_LINE : 0, nullptr,
+                         cmdline_typed_line_getter, nullptr)
+        && oap->op_kind != OPKIND_NONE)
         oparg_clear(oap);
-    }
     if (p_im != old_im)
         insert_restart_cmd = p_im ? 'i' : 0;
     if (oap->op_kind != OPKIND_NONE) {

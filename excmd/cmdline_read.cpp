@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "display/input.h"
 #include "display/screen.h"
+#include "editing/keys.h"
 #include "editing/typeahead.h"
 
 static void draw_line(int prompt, const grow_array_rec *line)
@@ -34,6 +35,7 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
     int literal = 0;
     int done = 0;
     int cancelled = 0;
+    msg_keep_scroll = 0;
     draw_line(prompt, &line);
     while (!done && !cancelled) {
         int c = typeahead_get_key();
@@ -44,13 +46,13 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
         }
         if (literal) {
             literal = 0;
-        } else if (c == '\r' || c == '\n') {
+        } else if (c == KEY_CR || c == KEY_NL) {
             done = 1;
             break;
-        } else if (c == 27 || c == 3) {
+        } else if (c == KEY_ESC || c == KEY_CTRL_C) {
             cancelled = 1;
             break;
-        } else if (c == 8 || c == 127) {
+        } else if (c == KEY_BS_CHAR || c == 127 || c == K_BS) {
             if (line.count == 0)
                 cancelled = 1;
             else
@@ -61,7 +63,7 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
             line.count = 0;
             draw_line(prompt, &line);
             continue;
-        } else if (c == 22 || c == 17) {   // CTRL-V, CTRL-Q
+        } else if (c == KEY_CTRL_V || c == 17) {   // CTRL-V, CTRL-Q
             literal = 1;
             continue;
         }
@@ -72,12 +74,13 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
     }
     editor_mode = saved_mode;
     char_u *text = nullptr;
-    if (!cancelled)
+    if (!cancelled) {
         text = str_dup_len(static_cast<uint32_t>(line.count),
                            line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
-    else {
+    } else {
         msg_cursor_row = cmdline_first_row;
         msg_cursor_col = 0;
+        msg_line_has_text = 0;
         msg_clear_to_end();
     }
     grow_array_clear(&line);
