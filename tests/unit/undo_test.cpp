@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/option.h"
 #include "core/option_intern.h"
@@ -257,6 +258,15 @@ TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
     EXPECT_EQ(text(), (Text{"a", ""}));
     u_undo_command(1);
     EXPECT_EQ(text(), (Text{"a", "b", ""}));
+    // A small positive value keeps that many steps and one more.
+    p_ul = 2;
+    for (const char *t : {"c", "d", "e", "f"}) {
+        insert_after(1, t);
+        sync();
+    }
+    EXPECT_EQ(buf->undo_count, 3);
+    u_undo_command(4);
+    EXPECT_EQ(text(), (Text{"a", "c", "b", ""}));
     // A negative value keeps nothing at all.
     p_ul = -1;
     replace(1, "x");
@@ -264,7 +274,32 @@ TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
     EXPECT_EQ(buf->undo_count, 0);
     u_undo_command(1);
     EXPECT_EQ(core_test_last_message(), "Already at oldest change");
-    EXPECT_EQ(text(), (Text{"x", "b", ""}));
+    EXPECT_EQ(text(), (Text{"x", "c", "b", ""}));
+}
+
+TEST_F(UndoFixture, TravelBySecondsCountsFromTheStateNotFromNow)
+{
+    for (const char *t : {"1", "2", "3"}) {
+        insert_after(buf->line_store.line_count - 1, t);
+        sync();
+    }
+    // Three steps made 3 seconds apart, 50 seconds ago.
+    const int32_t t0 = buf->undo_newest->time - 50;
+    int32_t saved_start = startup_time;
+    startup_time = t0 - 100;
+    int i = 2;
+    for (u_header_rec *h = buf->undo_newest; h != nullptr; h = h->next)
+        h->time = t0 + 3 * i--;
+    buf->undo_time_current = t0 + 7;
+    undo_time(-10, 1, 0);  // ":earlier 10s": before the first of them
+    EXPECT_EQ(text(), Text{""});
+    undo_time(4, 1, 0);    // ":later 4s": the step closest to 4 seconds on
+    EXPECT_EQ(text(), (Text{"1", "2", ""}));
+    undo_time(100, 1, 0);
+    EXPECT_EQ(text(), (Text{"1", "2", "3", ""}));
+    undo_time(1, 1, 0);
+    EXPECT_EQ(core_test_last_message(), "Already at newest change");
+    startup_time = saved_start;
 }
 
 TEST_F(UndoFixture, ChangingOneLineTwiceInAStepSavesItOnce)
