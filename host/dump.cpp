@@ -28,6 +28,12 @@ static std::string attr_text(const host_cell &c)
     return f.empty() ? s : s + " " + f;
 }
 
+// 1 when two cells look alike apart from their characters.
+static bool same_look(const host_cell &a, const host_cell &b)
+{
+    return a.fg == b.fg && a.bg == b.bg && a.attr == b.attr && a.bits == b.bits;
+}
+
 static std::string dump_string(bool full)
 {
     host_win *w = host_win_get(host_s.text_window ? host_s.text_window : host_s.main_window);
@@ -71,7 +77,7 @@ static std::string dump_string(bool full)
     for (int r = 0; r < rows; r++) {
         int start = 0;
         for (int c = 1; c <= cols; c++) {
-            if (c < cols && attr_text(cell(r, c)) == attr_text(cell(r, start))) continue;
+            if (c < cols && same_look(cell(r, c), cell(r, start))) continue;
             out += std::to_string(r) + " " + std::to_string(start) + "-" + std::to_string(c - 1) + " " +
                    attr_text(cell(r, start)) + "\n";
             start = c;
