@@ -37,7 +37,6 @@ extern int16_t interrupt_flag;
 
 // Editing state.
 extern int16_t reg_recording;
-void undo_sync_current(void);
 int popup_menu_shown(void);
 void qf_copy_location_lists(window_rec *from, window_rec *to);
 

@@ -16,6 +16,7 @@
 #include "core/msgscroll.h"
 #include "core/main.h"
 #include "storage/buffer.h"
+#include "storage/undo.h"
 #include "storage/autocmd.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
@@ -366,7 +367,7 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
         other_buffer = 1;
     }
     if (undo_sync && other_buffer)
-        undo_sync_current();
+        u_sync_point(0);
     if (other_buffer)
         opt_copy_buf_values(wp->buffer, 1);
     if (!curwin_gone) {
