@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -179,6 +180,7 @@ struct read_state {
     int restart;             // dos lines without CR: read again as unix
     int stop;                // enough lines were read
     int interrupted;         // CTRL-C while reading
+    int slow;                // a pipe, FIFO or device: wait for data with polling
     linenr_t buf_lnum;       // buffer read: next line of the buffer itself
     linenr_t buf_last;       // buffer read: its last line
     size_t buf_col;          // buffer read: next byte of that line
@@ -323,6 +325,33 @@ static void read_undo_pass(read_state *rs, linenr_t after)
 }
 
 // Reads all blocks of the input. Returns with rs->error set on an error.
+// Waits until rs->fd has data (or its end) to read, polling for CTRL-C
+// meanwhile; 0 when interrupted.
+static int read_wait_ready(read_state *rs)
+{
+    for (;;) {
+        struct pollfd p = {rs->fd, POLLIN, 0};
+        if (poll(&p, 1, 100) != 0)
+            return 1;  // ready, hung up, or an error that read() reports
+        ui_poll_interrupt();
+        if (interrupt_flag)
+            return 0;
+    }
+}
+
+// Opens a file for reading; a FIFO without a writer does not block the
+// open (reads then wait as for any slow input). -1 on failure.
+static int open_for_read(const char *name)
+{
+    int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        int fl = fcntl(fd, F_GETFL);
+        if (fl != -1)
+            fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr_t skip,
                       linenr_t count, int set_options)
 {
@@ -390,6 +419,10 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
                 if (rs->flags & READ_BUFFER) {
                     n = read_from_buffer(rs, block + linerest, size);
                 } else {
+                    if (rs->slow && !read_wait_ready(rs)) {
+                        rs->interrupted = 1;
+                        break;
+                    }
                     do
                         n = read(rs->fd, block + linerest, (size_t)size);
                     while (n < 0 && errno == EINTR);
@@ -578,8 +611,10 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
             return FAIL;
         }
         file_writable = full_name != nullptr && access((const char *)full_name, W_OK) == 0;
-        rs.fd = full_name != nullptr ? open((const char *)full_name, O_RDONLY | O_CLOEXEC) : -1;
+        rs.fd = full_name != nullptr ? open_for_read((const char *)full_name) : -1;
     }
+    struct stat fd_st;
+    rs.slow = rs.fd >= 0 && !read_buffer && fstat(rs.fd, &fd_st) == 0 && !S_ISREG(fd_st.st_mode);
 
     if (rs.fd < 0 && !read_buffer) {
         int err = errno;
