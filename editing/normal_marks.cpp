@@ -1,8 +1,9 @@
 // Normal commands that reach the undo tree, the marks, the jump list and
 // the change list (u CTRL-R U g- g+, m ' `, CTRL-O CTRL-I g; g,), and ':'
-// which runs an Ex command line.
+// which runs an Ex command line, and Q which enters Ex mode.
 #include <cstring>
 
+#include "core/dialog.h"
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -208,4 +209,18 @@ void normal_colon(cmdarg_rec *cap)
             || oap->start.col > (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(oap->start.lnum))))
             oparg_cancel_beep(oap);
     }
+}
+
+// Q: Ex mode until ":visual".
+void normal_enter_ex_mode(cmdarg_rec *cap)
+{
+    if (visual_active) {
+        bell_ring();
+        return;
+    }
+    if (cap->oparg->op_kind != OPKIND_NONE) {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    ex_mode_loop(0);
 }

@@ -31,7 +31,6 @@ void normal_join(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_search_next(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_open_line(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_put(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_enter_ex_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_replace_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_subst(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_z_upper_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }

@@ -132,6 +132,8 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
         if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
             --line.count;
     } else {
+        if ((msg_cursor_col > 0 || msg_line_has_text) && prompt != '?')
+            msg_put_char('\n');
         if (prompt == ':' && p_prompt)
             msg_put_char(':');
         for (int i = 0; i < indent; ++i)
@@ -173,6 +175,8 @@ void ex_mode_loop(int improved)
     ex_mode_flag = static_cast<int16_t>(improved ? 2 : 1);
     if (global_cmd_busy)
         return;
+    ++redraw_block_count;
+    ++msg_no_enter_count;
     if (!silent_mode)
         msg_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
     while (ex_mode_flag) {
@@ -191,6 +195,10 @@ void ex_mode_loop(int improved)
                 emsg_show("E501: At end-of-file");
         }
     }
+    --redraw_block_count;
+    --msg_no_enter_count;
+    screen_request_redraw_all(50);
+    msg_enter_pending = 0;
 }
 
 // Sourcing: the lines of a file, one by one.
