@@ -268,6 +268,17 @@ void u_undo_report(int did_undo, int absolute)
     msg_show_attr_keep(0, 1, reinterpret_cast<const char_u *>(text));
 }
 
+// Nothing more to undo or redo: the bell; at the first step also the
+// message, and then nothing is reported (returns 1).
+static int at_the_end(int step, const char *message)
+{
+    bell_flush_typeahead();
+    if (step != 0)
+        return 0;
+    msg_show(message);
+    return 1;
+}
+
 void u_do_steps(int count)
 {
     buffer_rec *buf = current_buffer;
@@ -283,21 +294,15 @@ void u_do_steps(int count)
                 buf->undo_current = buf->undo_current->next;
             if (buf->undo_count == 0 || buf->undo_current == nullptr) {
                 buf->undo_current = buf->undo_oldest;
-                bell_flush_typeahead();
-                if (step == 0) {
-                    msg_show("Already at oldest change");
+                if (at_the_end(step, "Already at oldest change"))
                     return;
-                }
                 break;
             }
             u_undo(1);
         } else {
             if (buf->undo_current == nullptr || p_ul <= 0) {
-                bell_flush_typeahead();
-                if (step == 0) {
-                    msg_show("Already at newest change");
+                if (at_the_end(step, "Already at newest change"))
                     return;
-                }
                 break;
             }
             u_undo(0);
@@ -329,6 +334,38 @@ void u_redo_command(int count)
     if (!cpo_has_undo())
         u_undoing = 0;
     u_do_steps(count);
+}
+
+static int unvisited(const u_header_rec *uhp, int16_t mark, int16_t done)
+{
+    return uhp != nullptr && uhp->walk != mark && uhp->walk != done;
+}
+
+// One move of the walk that visits every step of the tree: newer steps
+// first, then the alternatives, back to older ones when a branch is done.
+// A step is marked done when the walk leaves it for good; `start` is
+// marked done when the walk goes past it towards older steps. *depth
+// follows the number of steps from the root.
+static u_header_rec *tree_walk_next(u_header_rec *uhp, int16_t mark, int16_t done,
+                                    const u_header_rec *start, int32_t *depth)
+{
+    if (unvisited(uhp->prev, mark, done)) {
+        ++*depth;
+        return uhp->prev;
+    }
+    if (unvisited(uhp->alt_next, mark, done))
+        return uhp->alt_next;
+    if (uhp->alt_prev == nullptr && unvisited(uhp->next, mark, done)) {
+        if (uhp == start)
+            uhp->walk = done;
+        --*depth;
+        return uhp->next;
+    }
+    uhp->walk = done;
+    if (uhp->alt_prev != nullptr)
+        return uhp->alt_prev;
+    --*depth;
+    return uhp->next;
 }
 
 // The value a time walk compares: sequence number or seconds since start.
@@ -400,20 +437,8 @@ void undo_time(int32_t step, int seconds, int absolute)
             }
             if (target == val && !use_seconds)
                 break;
-            if (uhp->prev != nullptr && uhp->prev->walk != done && uhp->prev->walk != mark)
-                uhp = uhp->prev;
-            else if (uhp->alt_next != nullptr && uhp->alt_next->walk != done
-                     && uhp->alt_next->walk != mark)
-                uhp = uhp->alt_next;
-            else if (uhp->next != nullptr && uhp->alt_prev == nullptr && uhp->next->walk != done
-                     && uhp->next->walk != mark) {
-                if (uhp == buf->undo_current)
-                    uhp->walk = done;
-                uhp = uhp->next;
-            } else {
-                uhp->walk = done;
-                uhp = uhp->alt_prev != nullptr ? uhp->alt_prev : uhp->next;
-            }
+            int32_t depth = 0;
+            uhp = tree_walk_next(uhp, mark, done, buf->undo_current, &depth);
         }
         if (uhp != nullptr)
             break;
@@ -522,22 +547,11 @@ void u_mark_all_changed(buffer_rec *buf)
 {
     // Every step of the tree, by a walk that visits each header once.
     int16_t mark = ++walk_mark, done = ++walk_mark;
-    u_header_rec *uhp = buf->undo_oldest;
-    while (uhp != nullptr) {
+    int32_t depth = 0;
+    for (u_header_rec *uhp = buf->undo_oldest; uhp != nullptr;
+         uhp = tree_walk_next(uhp, mark, done, nullptr, &depth)) {
         uhp->flags |= UH_CHANGED;
         uhp->walk = mark;
-        if (uhp->prev != nullptr && uhp->prev->walk != done && uhp->prev->walk != mark)
-            uhp = uhp->prev;
-        else if (uhp->alt_next != nullptr && uhp->alt_next->walk != done
-                 && uhp->alt_next->walk != mark)
-            uhp = uhp->alt_next;
-        else if (uhp->next != nullptr && uhp->alt_prev == nullptr && uhp->next->walk != done
-                 && uhp->next->walk != mark)
-            uhp = uhp->next;
-        else {
-            uhp->walk = done;
-            uhp = uhp->alt_prev != nullptr ? uhp->alt_prev : uhp->next;
-        }
     }
     buf->ro_warned = 0;
 }
@@ -551,7 +565,7 @@ void ex_undolist(excmd_arg_rec *)
     int32_t changes = 1;
     u_header_rec *uhp = buf->undo_oldest;
     while (uhp != nullptr) {
-        if (uhp->prev == nullptr && uhp->walk != done && uhp->walk != mark) {
+        if (uhp->prev == nullptr && unvisited(uhp, mark, done)) {
             if (!grow_array_reserve(1, &lines))
                 break;
             char text[IO_BUFFER_SIZE];
@@ -566,25 +580,7 @@ void ex_undolist(excmd_arg_rec *)
             static_cast<char_u **>(lines.data)[lines.count++] = copy;
         }
         uhp->walk = mark;
-        if (uhp->prev != nullptr && uhp->prev->walk != done && uhp->prev->walk != mark) {
-            uhp = uhp->prev;
-            changes++;
-        } else if (uhp->alt_next != nullptr && uhp->alt_next->walk != done
-                   && uhp->alt_next->walk != mark)
-            uhp = uhp->alt_next;
-        else if (uhp->next != nullptr && uhp->alt_prev == nullptr && uhp->next->walk != done
-                 && uhp->next->walk != mark) {
-            uhp = uhp->next;
-            changes--;
-        } else {
-            uhp->walk = done;
-            if (uhp->alt_prev != nullptr)
-                uhp = uhp->alt_prev;
-            else {
-                uhp = uhp->next;
-                changes--;
-            }
-        }
+        uhp = tree_walk_next(uhp, mark, done, nullptr, &changes);
     }
     if (lines.count == 0) {
         msg_show("Nothing to undo");

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/option.h"
 #include "core_test_support.h"
+#include "scratch_buffer.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/buffer.h"
@@ -24,18 +25,8 @@ struct MarkFixture : ::testing::Test {
     void SetUp() override
     {
         core_test_reset();
-        current_window = first_window = &win;
-        win.next = &other;
-        other.prev = &win;
-        last_window = &other;
-        buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
+        buf = scratch_buffer_open(&win, &other);
         ASSERT_NE(buf, nullptr);
-        current_buffer = buf;
-        win.buffer = other.buffer = buf;
-        buf->window_count = 2;
-        buf->p_swapfile = 0;
-        buf->p_modifiable = 1;
-        ASSERT_EQ(ml_create(buf), 1);
         for (int i = 1; i <= 12; i++) {
             std::string s = "    line " + std::to_string(i);
             ASSERT_EQ(ml_insert_line(i - 1, const_cast<char_u *>(U(s.c_str())), 0, 0), 1);
@@ -51,14 +42,7 @@ struct MarkFixture : ::testing::Test {
             fm = filemark_rec{};
         }
         jumplist_free(&win);
-        u_free_all(buf);
-        while (buffer_list_head != nullptr) {
-            buffer_list_head->window_count = 0;
-            buf_wipe_out(buffer_list_head, 0);
-        }
-        current_buffer = nullptr;
-        current_window = first_window = last_window = nullptr;
-        next_buffer_number = 1;
+        scratch_buffer_close(buf);
     }
     void jump_from(linenr_t lnum, colnr_t col = 0)
     {

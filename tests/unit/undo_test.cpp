@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "core/option_intern.h"
 #include "core_test_support.h"
+#include "scratch_buffer.h"
 #include "display/window.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -35,29 +36,14 @@ struct UndoFixture : ::testing::Test {
     void SetUp() override
     {
         core_test_reset();
-        current_window = first_window = last_window = &win;
-        buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
+        buf = scratch_buffer_open(&win, nullptr);
         ASSERT_NE(buf, nullptr);
-        current_buffer = buf;
-        win.buffer = buf;
-        buf->window_count = 1;
-        buf->p_swapfile = 0;
-        buf->p_modifiable = 1;
-        ASSERT_EQ(ml_create(buf), 1);
-        win.cursor = pos_rec{1, 0, 0};
         p_ul = 1000;
         p_cpo = const_cast<char_u *>(U("aABceFs"));
     }
     void TearDown() override
     {
-        u_free_all(buf);
-        while (buffer_list_head != nullptr) {
-            buffer_list_head->window_count = 0;
-            buf_wipe_out(buffer_list_head, 0);
-        }
-        current_buffer = nullptr;
-        current_window = first_window = last_window = nullptr;
-        next_buffer_number = 1;
+        scratch_buffer_close(buf);
         p_ul = saved_ul;
         p_cpo = saved_cpo;
     }
