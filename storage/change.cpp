@@ -29,6 +29,9 @@ static constexpr int CHANGE_LIST_DEFAULT_WIDTH = 79;
 // The buffer's file format differs from the one it was read or written with.
 static int fileformat_differs(const buffer_rec *buf)
 {
+    // A buffer never loaded has no remembered format to differ from.
+    if (buf->flags & BF_NEVERLOADED)
+        return 0;
     int now = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
     if (now != buf->start_fileformat)
         return 1;
