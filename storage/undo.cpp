@@ -14,6 +14,7 @@
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "excmd/docmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/undo.h"
@@ -146,6 +147,10 @@ int u_changes_allowed(void)
     }
     if (sandbox_depth != 0) {
         emsg_show("E48: Not allowed in sandbox");
+        return 0;
+    }
+    if (text_lock_depth > 0) {
+        emsg_show("E523: Not allowed here");
         return 0;
     }
     return 1;

@@ -16,6 +16,7 @@
 #include "core_test_support.h"
 #include "scratch_buffer.h"
 #include "display/window.h"
+#include "excmd/docmd.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -286,6 +287,30 @@ TEST_F(UndoFixture, TravelBySecondsCountsFromTheStateNotFromNow)
     undo_time(1, 1, 0);
     EXPECT_EQ(core_test_last_message(), "Already at newest change");
     startup_time = saved_start;
+}
+
+TEST_F(UndoFixture, ChangesNotAllowed)
+{
+    struct {
+        int16_t *flag;
+        int16_t value;
+        const char *error;
+    } rows[] = {
+        {&buf->p_modifiable, 0, "E21: Cannot make changes, 'modifiable' is off"},
+        {&sandbox_depth, 1, "E48: Not allowed in sandbox"},
+        {&text_lock_depth, 1, "E523: Not allowed here"},
+    };
+    insert_after(0, "a");
+    sync();
+    for (auto &r : rows) {
+        int16_t saved = *r.flag;
+        *r.flag = r.value;
+        EXPECT_EQ(u_save_range(0, 2), 0);
+        EXPECT_EQ(core_test_last_message(), r.error);
+        u_undo_command(1);
+        EXPECT_EQ(text(), (Text{"a", ""}));
+        *r.flag = saved;
+    }
 }
 
 TEST_F(UndoFixture, ChangingOneLineTwiceInAStepSavesItOnce)
