@@ -1,0 +1,257 @@
+// The key buffers (stuff, redo, recording), the typeahead storage and
+// escaping, the recording of typed bytes, the Normal-command index and the
+// operator table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/memory.h"
+#include "core/option.h"
+#include "display/keycodes.h"
+#include "editing/normal.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+
+static std::string S(const char_u *s) { return s == nullptr ? "<null>" : reinterpret_cast<const char *>(s); }
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// Everything the stuff buffer holds, read byte by byte.
+static std::string drain_stuff(void)
+{
+    std::string out;
+    int c;
+    while ((c = stuffbuf_read_byte(1)) != 0)
+        out += static_cast<char>(c);
+    return out;
+}
+
+class Keys : public ::testing::Test {
+  protected:
+    void SetUp() override
+    {
+        chainbuf_free(&stuff_buffer);
+        chainbuf_free(&redo_buffer);
+        chainbuf_free(&old_redo_buffer);
+        chainbuf_free(&record_buffer);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(Keys, KeysStuffedByACommandAreReadBeforeOlderStuffedKeys)
+{
+    stuffbuf_add_string(U("abc"));
+    EXPECT_EQ(stuffbuf_read_byte(1), 'a');
+    stuffbuf_close_for_append();
+    stuffbuf_add_string(U("d"));
+    stuffbuf_add_string(U("l"));
+    EXPECT_EQ(drain_stuff(), "dlbc");
+    EXPECT_TRUE(stuffbuf_is_empty());
+}
+
+TEST_F(Keys, SpecialKeysNulAndLeadBytesAreStuffedEscaped)
+{
+    stuffbuf_add_key(TERMCAP2KEY('k', 'u'));
+    stuffbuf_add_key(K_SPECIAL);
+    stuffbuf_add_key(KEY_NUL);
+    stuffbuf_add_key(CSI);
+    EXPECT_EQ(drain_stuff(), "\x80ku\x80\xfeX\x80\xffX\x9b\xfdO");
+}
+
+TEST_F(Keys, LongTextsSpanBlocksAndComeBackWhole)
+{
+    std::string text(100, 'x');
+    chainbuf_append(20, U("0123456789abcdefghij"), &redo_buffer);
+    chainbuf_append(-1, U(text.c_str()), &redo_buffer);
+    char_u *s = chainbuf_contents(0, &redo_buffer);
+    EXPECT_EQ(S(s), "0123456789abcdefghij" + text);
+    mem_free(s);
+    EXPECT_EQ(S(chainbuf_contents(0, &old_redo_buffer)), "<null>");
+}
+
+TEST_F(Keys, InsertedTextIsRecordedForLiteralReplay)
+{
+    static const struct {
+        const char *text;
+        const char *recorded;
+    } cases[] = {
+        {"plain", "plain"},
+        {"a^", "a\x16^"},
+        {"10", "1\x16" "048"},
+        {"\t", "\x16\t"},
+        {"x\x7f" "y", "x\x16\x7fy"},
+        {"\x80", "\x80\xfeX"},
+        {"0a", "0a"},
+    };
+    for (const auto &c : cases) {
+        redobuf_reset();
+        redobuf_add_literal(-1, U(c.text));
+        char_u *s = redobuf_contents();
+        EXPECT_EQ(S(s), c.recorded) << "text " << c.text;
+        mem_free(s);
+    }
+}
+
+TEST_F(Keys, RepeatBumpsNumberedRegistersAndReplacesTheCount)
+{
+    static const struct {
+        const char *redo;
+        int32_t count;
+        const char *stuffed;
+    } cases[] = {
+        {"\"3dw", 0, "\"4dw"}, {"\"8dw", 0, "\"9dw"}, {"\"9dw", 0, "\"9dw"}, {"\"adw", 0, "\"adw"},
+        {"3dw", 0, "3dw"},     {"3dw", 5, "5dw"},     {"dw", 12, "12dw"},
+    };
+    for (const auto &c : cases) {
+        redobuf_reset();
+        redobuf_add_string(U(c.redo));
+        ASSERT_EQ(redo_start(c.count, 0), 1);
+        EXPECT_EQ(drain_stuff(), c.stuffed) << "redo " << c.redo;
+    }
+    // the change before the last one, and nothing to repeat
+    redobuf_reset();
+    redobuf_add_string(U("x"));
+    ASSERT_EQ(redo_start(0, 1), 1);
+    EXPECT_EQ(drain_stuff(), "dw");
+    redobuf_reset();
+    redobuf_reset();
+    EXPECT_EQ(redo_start(0, 0), 0);
+}
+
+TEST_F(Keys, AutocommandsDoNotReplaceWhatDotRepeats)
+{
+    redobuf_reset();
+    redobuf_add_string(U("dd"));
+    redobuf_save();
+    redobuf_save();
+    redobuf_reset();
+    redobuf_add_string(U("x"));
+    redobuf_restore();
+    redobuf_restore();
+    char_u *s = redobuf_contents();
+    EXPECT_EQ(S(s), "dd");
+    mem_free(s);
+}
+
+TEST_F(Keys, RecordingDropsTheKeysThatEndedIt)
+{
+    chainbuf_append(-1, U("ihello\x1bq"), &record_buffer);
+    recorded_key_len = 1;
+    char_u *s = recording_take_text();
+    EXPECT_EQ(S(s), "ihello\x1b");
+    mem_free(s);
+    s = recording_take_text();
+    EXPECT_EQ(S(s), "");
+    mem_free(s);
+    recorded_key_len = 0;
+}
+
+TEST_F(Keys, TypeaheadInsertAndDeleteKeepFlagsAndCounters)
+{
+    typeahead_flush_all(0);
+    typeahead_delete(typeahead.length, 0);
+    ASSERT_EQ(typeahead_insert(U("abc"), 0, 0, 0, 0), 1);
+    ASSERT_EQ(typeahead_insert(U("xyz"), -3, 0, 1, 0), 1);   // a mapping's result
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(typeahead.text + typeahead.start), typeahead.length), "xyzabc");
+    const char_u *fl = typeahead.remap_flags + typeahead.start;
+    EXPECT_EQ(fl[0], 4);
+    EXPECT_EQ(fl[1], 0);
+    EXPECT_EQ(typeahead.mapped_length, 3);
+    int count = typeahead.change_count;
+    EXPECT_FALSE(typeahead_changed_since(count));
+    typeahead_delete(2, 1);   // "yz"
+    EXPECT_TRUE(typeahead_changed_since(count));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(typeahead.text + typeahead.start), typeahead.length), "xabc");
+    EXPECT_EQ(typeahead.mapped_length, 1);
+    // a long insert in the middle moves everything to larger arrays
+    std::string big(300, 'q');
+    ASSERT_EQ(typeahead_insert(U(big.c_str()), 2, 1, 0, 0), 1);
+    EXPECT_EQ(typeahead.length, 304);
+    EXPECT_EQ(typeahead.text[typeahead.start + typeahead.length], 0);
+    fl = typeahead.remap_flags + typeahead.start;
+    EXPECT_EQ(fl[1], 1);
+    EXPECT_EQ(fl[3], 0);
+    typeahead_flush_all(0);
+    typeahead_delete(typeahead.length, 0);
+    EXPECT_EQ(typeahead.length, 0);
+}
+
+TEST_F(Keys, InputIsEscapedByWhereItCameFrom)
+{
+    char_u buf[32] = {'a', 0, 0x80, 0x80, 0xfd, 0x5e, 'b'};
+    int n = typeahead_escape_input(7, 0, buf);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(buf), n), std::string("a\x80\xffX\x80\xfeX\x80\xfd\x5e" "b", 11));
+    char_u script[32] = {0x80, 0xfd, 0x5e};
+    n = typeahead_escape_input(3, 1, script);   // a script file: always literal
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(script), n), "\x80\xfeX\xfd\x5e");
+}
+
+// Typed bytes go to the "-w" file and count towards the swap-file sync,
+// but keys typed while a prompt hides them are never written or recorded.
+TEST_F(Keys, HiddenKeysAreNeitherWrittenNorRecorded)
+{
+    FILE *f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    FILE *saved = script_out_file;
+    script_out_file = f;
+    recording_active = 1;
+    typeahead_note_typed(2, U("ab"));
+    ++key_input_hidden;
+    typeahead_note_typed(6, U("secret"));
+    --key_input_hidden;
+    typeahead_note_typed(1, U("c"));
+    recording_active = 0;
+    script_out_file = saved;
+    std::rewind(f);
+    char got[32] = {};
+    size_t n = std::fread(got, 1, sizeof got - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(got, n), "abc");
+    recorded_key_len = 0;
+    char_u *s = recording_take_text();
+    EXPECT_EQ(S(s), "abc");
+    mem_free(s);
+}
+
+// Every value of 'updatecount' is reached, also above 32767.
+TEST_F(Keys, LargeUpdatecountStillSyncsByCount)
+{
+    int32_t saved = p_uc;
+    p_uc = 40000;
+    typed_since_sync = 0;
+    for (int i = 0; i < 39999; ++i)
+        script_out_write_key('x');
+    EXPECT_EQ(typed_since_sync, 39999);
+    script_out_write_key('x');
+    EXPECT_EQ(typed_since_sync, 0);
+    p_uc = saved;
+}
+
+TEST(NormalTable, EveryRowIsFoundByItsKey)
+{
+    normal_cmd_index_build();
+    for (int row = 0; row < NORMAL_CMD_ROWS; ++row)
+        EXPECT_EQ(normal_cmd_find(normal_cmd_table[row].key), row) << "row " << row;
+    EXPECT_EQ(normal_cmd_find(127), -1);
+    EXPECT_EQ(normal_cmd_find(200), -1);
+    EXPECT_EQ(normal_cmd_find(TERMCAP2KEY('k', '5')), -1);
+    // rows 0 to 126 hold the keys 0 to 126 with 'V' and 'v' moved up
+    EXPECT_EQ(normal_cmd_table[23].key, 'V');
+    EXPECT_EQ(normal_cmd_table[24].key, 'v');
+    EXPECT_EQ(normal_cmd_table[25].key, 23);
+}
+
+TEST(Operators, KindsComeFromTheirKeys)
+{
+    for (int kind = 1; kind < OP_TABLE_ROWS; ++kind) {
+        if (kind == OPKIND_REPLACE)
+            continue;
+        EXPECT_EQ(op_kind_from_chars(op_first_char(kind), op_second_char(kind)), kind) << "kind " << kind;
+    }
+    EXPECT_EQ(op_kind_from_chars('r', 'x'), OPKIND_REPLACE);
+    EXPECT_EQ(op_kind_from_chars('~', 0), OPKIND_CASE_TOGGLE);
+    EXPECT_EQ(op_kind_from_chars('g', 'x'), OPKIND_NONE);
+    EXPECT_TRUE(op_is_linewise(OPKIND_SHIFT_LEFT));
+    EXPECT_FALSE(op_is_linewise(OPKIND_DELETE));
+}
