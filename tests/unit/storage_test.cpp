@@ -18,6 +18,7 @@
 #include "core/option.h"
 #include "core/option_intern.h"
 #include "display/window.h"
+#include "editing/typeahead.h"
 #include "storage/blockfile.h"
 #include "storage/fileread.h"
 #include "storage/buffer.h"
@@ -345,6 +346,21 @@ TEST_F(StorageTest, SwapFileRecoversAfterEveryStep)
             remove(std::uniform_int_distribution<linenr_t>(1, n)(rng));
         check_recovery();
     }
+}
+
+// A change stays in memory until the input wait has been idle for
+// 'updatetime'; then it is on disk, so a killed editor can be recovered.
+TEST_F(StorageTest, IdleInputWaitPutsChangesIntoTheSwapFile)
+{
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    ml_flush_all_swap(0, 0);
+    replace(1, "a change made just now");
+    EXPECT_EQ(read_file(swap_name()).find("a change made just now"), std::string::npos);
+    idle_before_wait();
+    EXPECT_NE(read_file(swap_name()).find("a change made just now"), std::string::npos);
+    check_recovery();
 }
 
 TEST_F(StorageTest, SwapFileLayoutOfBlockZero)
