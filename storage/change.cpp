@@ -32,6 +32,11 @@ static int fileformat_differs(const buffer_rec *buf)
     // A buffer never loaded has no remembered format to differ from.
     if (buf->flags & BF_NEVERLOADED)
         return 0;
+    // Nor does a new buffer, not read from a file, with only an empty line.
+    if (((buf->flags & BF_NEW) || buf->full_name == nullptr) && buf->line_store.line_count == 1
+        && ((buf->line_store.flags & ML_EMPTY)
+            || (buf->line_store.block_file != nullptr && *ml_get(const_cast<buffer_rec *>(buf), 1, 0) == 0)))
+        return 0;
     int now = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
     if (now != buf->start_fileformat)
         return 1;

@@ -32,6 +32,7 @@ inline buffer_rec *scratch_buffer_open(window_rec *win, window_rec *other)
     buf->p_modifiable = 1;
     if (ml_create(buf) != 1)
         return nullptr;
+    buf->flags &= static_cast<uint16_t>(~BF_NEVERLOADED);
     win->cursor = pos_rec{1, 0, 0};
     return buf;
 }

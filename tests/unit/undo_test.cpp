@@ -289,6 +289,24 @@ TEST_F(UndoFixture, TravelBySecondsCountsFromTheStateNotFromNow)
     startup_time = saved_start;
 }
 
+TEST_F(UndoFixture, AnotherFileFormatCountsAsAChange)
+{
+    char_u *saved_ff = buf->p_fileformat;
+    buf->start_fileformat = 'u';
+    buf->p_fileformat = const_cast<char_u *>(U("dos"));
+    // Not for a new buffer with only its empty line.
+    EXPECT_EQ(buf_is_modified(buf), 0);
+    insert_after(0, "text");
+    sync();
+    chg_buffer_unchanged(buf, 0);
+    EXPECT_FALSE(buf->modified);
+    EXPECT_EQ(buf_is_modified(buf), 1);
+    // Marking it unchanged with the format takes the format as the new one.
+    chg_buffer_unchanged(buf, 1);
+    EXPECT_EQ(buf_is_modified(buf), 0);
+    buf->p_fileformat = saved_ff;
+}
+
 TEST_F(UndoFixture, ChangesNotAllowed)
 {
     struct {
