@@ -11,6 +11,7 @@
 #include "excmd/arglist.h"
 #include "excmd/docmd.h"
 #include "platform/gui.h"
+#include "script/echo.h"
 #include "storage/filecmds.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
@@ -138,11 +139,11 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"dsplit", ex_pending, 0x000067},
     {"edit", ex_edit, 0x04811E},
     {"earlier", ex_undo_time_travel, 0x100114},
-    {"echo", ex_pending, 0x180804},
+    {"echo", ex_echo_variants, 0x180804},
     {"echoerr", ex_pending, 0x180804},
     {"echohl", ex_pending, 0x180104},
     {"echomsg", ex_pending, 0x180804},
-    {"echon", ex_pending, 0x180804},
+    {"echon", ex_echo_variants, 0x180804},
     {"else", ex_pending, 0x180100},
     {"elseif", ex_pending, 0x180804},
     {"emenu", ex_pending, 0x104985},

@@ -66,7 +66,3 @@ void fname_simplify(char_u *name);
 void dialog_format_file_msg(char_u *buf, const char *fmt, const char_u *name);
 // Makes the preview window current, splitting one off when needed.
 int win_prepare_preview(int undo_sync);
-// TRUE for the characters that end an Ex command: NUL, newline, '"' and '|'.
-int excmd_char_ends_cmd(int c);
-// At "|" or a newline (after blanks): the start of the next command, else NULL.
-char_u *excmd_next_after_bar(char_u *text);

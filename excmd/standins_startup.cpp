@@ -80,13 +80,3 @@ JUB_STANDIN int16_t split_postponed_size;
 JUB_STANDIN int16_t tag_preview_height;
 JUB_STANDIN void tag_forget_last_name(void) {}
 JUB_STANDIN void help_buffer_prepare(void) {}
-
-#include "core/charclass.h"
-#include "excmd/docmd.h"
-
-JUB_STANDIN int excmd_char_ends_cmd(int c) { return c == 0 || c == '\n' || c == '"' || c == '|'; }
-JUB_STANDIN char_u *excmd_next_after_bar(char_u *text)
-{
-    char_u *p = skip_blanks(text);
-    return *p == '|' || *p == '\n' ? p + 1 : nullptr;
-}

@@ -10,7 +10,7 @@
 #include "core/option.h"
 #include "display/window.h"
 #include "editing/register.h"
-#include "excmd/docmd.h"
+#include "excmd/cmdrange.h"
 #include "pattern/regexp.h"
 #include "script/eval.h"
 #include "script/funcs.h"
@@ -208,17 +208,16 @@ static int compare_texts(const char_u *s1, const char_u *s2, int ic)
     }
 }
 
-// TRUE when the pattern matches in the text; a pattern that does not
-// compile matches nothing.
+// TRUE when the pattern matches in the text, -1 when it does not compile.
 static int text_matches(const char_u *text, const char_u *pattern, int ic)
 {
     char_u *save_cpo = p_cpo;
     static char_u empty[1];
     p_cpo = empty;
     regmatch_rec rm = {};
-    rm.prog = regex_compile(pattern, 1 | 2);
+    rm.prog = regex_compile(pattern, RE_MAGIC | RE_STRING);
     rm.ignore_case = static_cast<int16_t>(ic);
-    int matched = 0;
+    int matched = -1;
     if (rm.prog != nullptr) {
         matched = regex_match_in_string_nl(&rm, text, 0) != 0;
         mem_free(rm.prog);
@@ -289,8 +288,11 @@ static int compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
     char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
     const char_u *s1 = get_tv_string_buf_or_empty(v1, buf1);
     const char_u *s2 = get_tv_string_buf_or_empty(v2, buf2);
-    if (type == CMP_MATCH || type == CMP_NOMATCH)
-        return text_matches(s1, s2, ic) != negate;
+    if (type == CMP_MATCH || type == CMP_NOMATCH) {
+        // A pattern that does not compile gives 0 for both operators.
+        int matched = text_matches(s1, s2, ic);
+        return matched < 0 ? 0 : matched != negate;
+    }
     int i = compare_texts(s1, s2, ic);
     switch (type) {
     case CMP_IS:

@@ -1,0 +1,10 @@
+// The :echo family of script commands.
+#pragma once
+
+#include "excmd.h"
+
+// Attribute of :echo, :echon and :echomsg output; 0 plain.
+extern int16_t echo_highlight_attr;
+
+// ":echo" and ":echon" (told apart by the command index).
+void ex_echo_variants(excmd_arg_rec *eap);
