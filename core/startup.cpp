@@ -457,8 +457,15 @@ void startup_open_windows(startup_params_rec *params)
     if (recovering_swap) {
         msg_keep_scroll = 1;
         swap_recover_buffer();
-        if (!buffer_loaded(current_buffer))
+        if (!buffer_loaded(current_buffer)) {
+            // Why nothing was recovered stays on the screen until a key is
+            // typed: leaving the full screen would take it away.
+            if (msg_any_written && !emsg_was_shown) {
+                msg_no_enter_count = 0;
+                msg_wait_enter(0);
+            }
             main_exit(1);
+        }
         modeline_check_buffer(0);
         return;
     }
