@@ -5,6 +5,7 @@
 #include "core/filename.h"
 
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -489,16 +490,21 @@ int fname_compare_n(int n, const char_u *second, const char_u *first)
 // FPC_DIFFX or (checkname, neither full and equal names) FPC_SAMEX.
 int path_compare_full(int checkname, const char_u *a, const char_u *b)
 {
-    char_u *exp = static_cast<char_u *>(lalloc(PATH_BUF_SIZE, 1));
+    char_u *exp = static_cast<char_u *>(lalloc(PATH_MAX, 1));
     if (exp == nullptr)
         return FPC_DIFF;
-    env_expand_vars(PATH_BUF_SIZE, exp, b);
+    env_expand_vars(PATH_MAX, exp, b);
     char_u *fa = path_full_copy(1, a);
     char_u *fb = path_full_copy(1, exp);
     int ra = fa != nullptr, rb = fb != nullptr;
     int r;
-    if (ra && rb)
-        r = std::strcmp(cs(fa), cs(fb)) == 0 ? FPC_SAME : FPC_DIFF;
+    struct stat sa, sb;
+    if (ra && rb && stat(cs(fa), &sa) == 0 && stat(cs(fb), &sb) == 0)
+        // Both exist: one file also under two names ("/tmp" and "/tmp/",
+        // a symbolic link).
+        r = sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? FPC_SAME : FPC_DIFF;
+    else if (ra && rb)
+        r = fname_compare_n(-1, fa, fb) == 0 ? FPC_SAME : FPC_DIFF;
     else if (ra || rb)
         r = FPC_DIFFX;
     else
@@ -550,12 +556,15 @@ char_u *path_full_copy(int force, const char_u *fname)
     (void)force;
     if (fname == nullptr)
         return nullptr;
-    char_u *work = static_cast<char_u *>(lalloc(PATH_BUF_SIZE * 2, 1));
+    // Room for the longest current directory the system gives and a name
+    // as long again.
+    constexpr int work_size = PATH_MAX * 2;
+    char_u *work = static_cast<char_u *>(lalloc(work_size, 1));
     if (work == nullptr)
         return nullptr;
     int n = 0;
     if (!path_is_separator(*fname)) {
-        if (getcwd(reinterpret_cast<char *>(work), PATH_BUF_SIZE) == nullptr) {
+        if (getcwd(reinterpret_cast<char *>(work), PATH_MAX) == nullptr) {
             mem_free(work);
             return str_dup(fname);
         }
@@ -580,7 +589,7 @@ char_u *path_full_copy(int force, const char_u *fname)
             if (n > 0)
                 --n;
         } else {
-            if (n + 1 + cl >= PATH_BUF_SIZE * 2 - 1) {
+            if (n + 1 + cl >= work_size - 1) {
                 mem_free(work);
                 return str_dup(fname);
             }

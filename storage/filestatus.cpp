@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -40,7 +41,7 @@ static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
 // the extension goes into the current directory.
 char_u *name_with_extension(const char_u *name, const char_u *ext)
 {
-    char cwd[NAME_BUFFER_SIZE + 1];
+    char cwd[PATH_MAX];
     const char *base = (const char *)name;
     const char *sep = "";
     if (name == nullptr || *name == 0) {
@@ -82,7 +83,7 @@ const char_u *path_after_directory(const char_u *full, const char_u *dir)
 // Recomputes the short names of the buffers for the current directory.
 void buf_names_relative_to_cwd(int force)
 {
-    char cwd[NAME_BUFFER_SIZE + 1];
+    char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr)
         return;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {

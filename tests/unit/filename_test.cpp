@@ -210,6 +210,45 @@ TEST_F(PathNames, NameOperations)
     EXPECT_EQ(path_writable_kind(U("src")), 2);
 }
 
+// A current directory longer than 255 bytes still gives full paths.
+TEST_F(PathNames, FullPathBelowALongDirectory)
+{
+    std::string deep = dir, part(60, 'd');
+    for (int i = 0; i < 6; i++) {
+        deep += "/" + part + std::to_string(i);
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    ASSERT_GT(deep.size(), 300u);
+    ASSERT_EQ(chdir(deep.c_str()), 0);
+    char_u *full = path_full_copy(0, U("f.txt"));
+    EXPECT_EQ(S(full), deep + "/f.txt");
+    mem_free(full);
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    std::string cmd = "rm -rf '" + dir + "/" + part + "0'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+}
+
+// One file under two names is the same file: a trailing separator, a
+// symbolic link; names of files that do not exist compare as names.
+TEST_F(PathNames, FullCompareFindsOneFileUnderTwoNames)
+{
+    ASSERT_EQ(symlink((dir + "/src").c_str(), (dir + "/link").c_str()), 0);
+    const struct {
+        const char *a, *b;
+        int result;
+    } cases[] = {
+        {"src", "src/", FPC_SAME},
+        {"link", "src", FPC_SAME},
+        {"link/", "src", FPC_SAME},
+        {"home", "src", FPC_DIFF},
+        {"nofile/", "nofile", FPC_SAME},
+        {"nofile", "otherfile", FPC_DIFF},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(path_compare_full(0, U(c.a), U(c.b)), c.result) << c.a << " " << c.b;
+    unlink((dir + "/link").c_str());
+}
+
 TEST_F(PathNames, Modifiers)
 {
     struct { std::string name; const char *mods; std::string out; } cases[] = {
