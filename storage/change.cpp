@@ -43,6 +43,29 @@ static int fileformat_differs(const buffer_rec *buf)
     return buf->p_binary && buf->p_endofline != buf->start_eol;
 }
 
+// Every window of every tab page, one after the other: start with a NULL
+// window and call until it gives NULL.
+static window_rec *next_window(tabpage_rec **tp, window_rec *wp)
+{
+    if (wp != nullptr && wp->next != nullptr)
+        return wp->next;
+    if (wp == nullptr) {
+        *tp = first_tabpage;
+        if (*tp == nullptr)
+            return first_window;  // no tab page record: the current list alone
+    } else if (*tp == nullptr) {
+        return nullptr;
+    } else {
+        *tp = (*tp)->next;
+    }
+    for (; *tp != nullptr; *tp = (*tp)->next) {
+        window_rec *first = *tp == current_tabpage ? first_window : (*tp)->first_window;
+        if (first != nullptr)
+            return first;
+    }
+    return nullptr;
+}
+
 static int buftype_is_nofile(const buffer_rec *buf)
 {
     return buf->p_buftype != nullptr && buf->p_buftype[0] == 'n';
@@ -62,7 +85,8 @@ int buf_current_is_modified(void)
 
 void chg_redraw_status_of_buffer(buffer_rec *buf)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    tabpage_rec *tp = nullptr;
+    for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
         if (wp->buffer == buf && wp->status_height != 0)
             wp->status_dirty = 1;
     if (pending_redraw_level < REDRAW_LINES)
@@ -172,11 +196,13 @@ static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
             buf->change_list_len = BUF_CHANGE_LIST_SIZE - 1;
             memmove(buf->change_list, buf->change_list + 1,
                     sizeof(pos_rec) * (BUF_CHANGE_LIST_SIZE - 1));
-            for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            tabpage_rec *tp = nullptr;
+            for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
                 if (wp->buffer == buf && wp->changelist_index > 0)
                     wp->changelist_index--;
         }
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        tabpage_rec *tp = nullptr;
+        for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
             if (wp->buffer == buf && wp->changelist_index == buf->change_list_len)
                 wp->changelist_index++;
         buf->change_list_len++;
@@ -222,7 +248,8 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
     chg_first_change();
     if (!cmdmod.keepjumps)
         note_change_position(buf, lnum, col);
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    tabpage_rec *tp = nullptr;
+    for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
         if (wp->buffer == buf)
             window_rows_follow(wp, lnum, col, below, extra);
     if (pending_redraw_level < REDRAW_LINES)

@@ -213,6 +213,21 @@ TEST_F(MarkFixture, ChangeListEntriesFromChangeTracking)
     EXPECT_EQ(buf->change_list[99].lnum, 7);
 }
 
+TEST_F(MarkFixture, ChangesReachWindowsInOtherTabPages)
+{
+    tabpage_rec here{}, there{};
+    window_rec far{};
+    far.buffer = buf;
+    far.row_table = nullptr;
+    here.next = &there;
+    there.first_window = there.last_window = &far;
+    first_tabpage = current_tabpage = &here;
+    chg_line_bytes(2, 0);
+    EXPECT_EQ(far.redraw_level, 10);
+    EXPECT_EQ(far.changelist_index, 1);  // it was past the end and stays there
+    first_tabpage = current_tabpage = nullptr;
+}
+
 TEST_F(MarkFixture, LookupsAndValidation)
 {
     buf->last_visual = visual_info_rec{pos_rec{8, 4, 0}, pos_rec{3, 2, 0}, 'V', 0};
