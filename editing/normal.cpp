@@ -12,6 +12,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "display/cursor.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/statusline.h"
@@ -200,7 +201,7 @@ static void cursor_shape_update(void)
 
 // The character argument of the row: after g a second key (and for some a
 // third), after other keys the argument; digraphs and language mappings.
-static void read_char_argument(cmdarg_rec *ca, int row)
+static int read_char_argument(cmdarg_rec *ca, int row)
 {
     ++no_mapping_count;
     ++allow_keys_count;
@@ -253,7 +254,29 @@ static void read_char_argument(cmdarg_rec *ca, int row)
     if (ca->cmd_key == 'g' && ca->second_key == KEY_CTRL_BSL && (ca->third_key == 14 || ca->third_key == 7)) {
         ca->cmd_key = KEY_CTRL_BSL;
         ca->second_key = ca->third_key;
+        return normal_cmd_find(ca->cmd_key);
     }
+    if (cp != nullptr && *cp == KEY_CTRL_BSL) {
+        // CTRL-\ as the argument: a CTRL-N or CTRL-G that follows soon
+        // makes it the command that goes back to Normal mode
+        int32_t towait = p_ttm >= 0 ? p_ttm : p_tm;
+        int c = 0;
+        while ((c = typeahead_peek_key()) <= 0 && towait > 0) {
+            ui_sleep_ms(towait > 50 ? 50 : towait, 0);
+            towait -= 50;
+        }
+        if (c > 0) {
+            c = typeahead_get_key();
+            if (c != 14 && c != 7) {
+                typeahead_push_back_key(c);
+            } else {
+                ca->cmd_key = KEY_CTRL_BSL;
+                ca->second_key = (int16_t)c;
+                return normal_cmd_find(ca->cmd_key);
+            }
+        }
+    }
+    return row;
 }
 
 void normal_execute_command(int toplevel, oparg_rec *oap)
@@ -420,7 +443,7 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
         if (((flags & NFLAG_CHAR_ARG_NO_OP) && !pending) || (flags & NFLAG_CHAR_ARG_ALWAYS)
             || (ca.cmd_key == 'q' && !pending && !recording_active && !register_exec_busy)
             || ((ca.cmd_key == 'a' || ca.cmd_key == 'i') && (pending || visual_active)))
-            read_char_argument(&ca, row);
+            row = read_char_argument(&ca, row);
     }
 
     if (need_flush)

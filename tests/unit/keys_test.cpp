@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 #include "core/memory.h"
+#include "core/message.h"
 #include "core/option.h"
 #include "display/keycodes.h"
+#include "editing/mapping.h"
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
@@ -254,4 +257,104 @@ TEST(Operators, KindsComeFromTheirKeys)
     EXPECT_EQ(op_kind_from_chars('g', 'x'), OPKIND_NONE);
     EXPECT_TRUE(op_is_linewise(OPKIND_SHIFT_LEFT));
     EXPECT_FALSE(op_is_linewise(OPKIND_DELETE));
+}
+
+// Mappings applied on the typeahead; the store of the mapping commands is
+// stood in for by lists built here.
+class Mappings : public ::testing::Test {
+  protected:
+    mapping_rec maps[8];
+    int used = 0;
+    int16_t saved_mode = 0;
+
+    void SetUp() override
+    {
+        saved_mode = editor_mode;
+        editor_mode = MODE_NORMAL;
+        mappings_ready = 1;
+        typeahead_flush_all(0);
+        typeahead_delete(typeahead.length, 0);
+    }
+    void TearDown() override
+    {
+        for (auto &h : map_global_heads)
+            h = nullptr;
+        mappings_ready = 0;
+        editor_mode = saved_mode;
+        typeahead_flush_all(0);
+        typeahead_delete(typeahead.length, 0);
+    }
+    void map(const char *lhs, const char *rhs, int remap = 0)
+    {
+        mapping_rec *mp = &maps[used++];
+        *mp = mapping_rec{};
+        mp->lhs = const_cast<char_u *>(U(lhs));
+        mp->lhs_len = static_cast<int16_t>(std::strlen(lhs));
+        mp->rhs = const_cast<char_u *>(U(rhs));
+        mp->modes = 0x1007;
+        mp->remap = static_cast<int16_t>(remap);
+        mp->next = map_global_heads[static_cast<unsigned char>(lhs[0])];
+        map_global_heads[static_cast<unsigned char>(lhs[0])] = mp;
+    }
+    std::string keys(const char *typed, int count)
+    {
+        typeahead_insert(U(typed), 0, static_cast<int>(typeahead.length), 0, 0);
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += static_cast<char>(typeahead_get_key());
+        return out;
+    }
+};
+
+TEST_F(Mappings, TheLongestLeftHandSideWinsOnceTheKeysDecide)
+{
+    map("ab", "X");
+    map("abc", "Y");
+    EXPECT_EQ(keys("abx", 2), "Xx");
+    EXPECT_EQ(keys("abc", 1), "Y");
+}
+
+TEST_F(Mappings, AResultStartingWithItsOwnKeysIsNotExpandedAgain)
+{
+    map("x", "xyz");
+    EXPECT_EQ(keys("x", 3), "xyz");
+}
+
+TEST_F(Mappings, NoremapResultsAreNotMapped)
+{
+    map("a", "Z");
+    map("q", "a", -1);
+    map("r", "a");
+    EXPECT_EQ(keys("qr", 2), "aZ");
+}
+
+TEST_F(Mappings, RecursiveMappingsStopAndTypedKeysSurvive)
+{
+    map("a", "b");
+    map("b", "a");
+    EXPECT_EQ(keys("ax", 1), "x");
+    EXPECT_EQ(typeahead.length, 0);
+}
+
+TEST(ScriptInput, SixteenNestedFilesAreRefused)
+{
+    if (name_buffer == nullptr)   // the start-up allocates it in the editor
+        name_buffer = static_cast<char_u *>(mem_alloc(NAME_BUFFER_SIZE));
+    char name[] = "/tmp/jubkeysXXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    for (int i = 0; i < SCRIPT_IN_LEVELS; ++i)
+        script_input_open(U(name), 0);
+    EXPECT_EQ(script_in_level, SCRIPT_IN_LEVELS - 1);
+    emsg_was_shown = 0;
+    script_input_open(U(name), 0);   // E22
+    EXPECT_EQ(script_in_level, SCRIPT_IN_LEVELS - 1);
+    EXPECT_NE(script_in_files[SCRIPT_IN_LEVELS - 1], nullptr);
+    while (script_input_active())
+        script_input_close();
+    EXPECT_EQ(script_in_level, 0);
+    unlink(name);
+    script_input_open(U("/nonexistent/keys"), 0);   // E484
+    EXPECT_FALSE(script_input_active());
 }
