@@ -13,6 +13,7 @@
 #include "excmd/docmd.h"
 #include "excmd/quickfix.h"
 #include "pattern/search.h"
+#include "platform/os_services.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -326,8 +327,19 @@ void filemark_resolve_buffer(filemark_rec *fm)
     char_u *full = path_full_copy(1, expanded);
     if (full == nullptr)
         return;
+    // The short name is the part below the current directory when the file
+    // lies there.
+    const char_u *short_name = expanded;
+    char_u cwd[IO_BUFFER_SIZE];
+    if (os_current_directory(cwd, IO_BUFFER_SIZE) == OK) {
+        size_t n = strlen(reinterpret_cast<const char *>(cwd));
+        if (n > 0 && strncmp(reinterpret_cast<const char *>(full),
+                             reinterpret_cast<const char *>(cwd), n) == 0
+            && full[n] == '/')
+            short_name = full + n + 1;
+    }
     // Creating the buffer connects the marks that name it.
-    buffer_rec *buf = buf_find_or_create(full, expanded, 1, 0);
+    buffer_rec *buf = buf_find_or_create(full, short_name, 1, 0);
     mem_free(full);
     if (buf != nullptr && fm->fnum == 0) {
         fm->fnum = buf->number;

@@ -228,6 +228,34 @@ TEST_F(MarkFixture, ChangesReachWindowsInOtherTabPages)
     first_tabpage = current_tabpage = nullptr;
 }
 
+// File marks read from the info file know only their file's name.
+TEST_F(MarkFixture, FileMarksKnownByNameFindTheirBuffer)
+{
+    const char *name = "/tmp/jub-mark-test/other.txt";
+    file_marks[1] = filemark_rec{pos_rec{3, 0, 0}, 0, str_dup(U(name))};
+    int fnum = 0;
+    pos_rec *p = mark_get_pos('B', 0, &fnum);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->lnum, 3);
+    ASSERT_NE(fnum, 0);
+    EXPECT_NE(fnum, buf->number);
+    EXPECT_EQ(file_marks[1].fname, nullptr);
+    buffer_rec *other = buf_find_by_number(fnum);
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(other->full_name), name);
+
+    // Without the out-parameter another buffer's mark is a copy; line 0
+    // when the file may not change.
+    p = mark_get_pos('B', 0, nullptr);
+    EXPECT_EQ(p, &mark_pos_copy);
+    EXPECT_EQ(p->lnum, 0);
+
+    file_marks[2] = filemark_rec{pos_rec{5, 0, 0}, 0, str_dup(U(name))};
+    filemarks_connect_buffer(other);
+    EXPECT_EQ(file_marks[2].fnum, fnum);
+    EXPECT_EQ(file_marks[2].fname, nullptr);
+}
+
 TEST_F(MarkFixture, LookupsAndValidation)
 {
     buf->last_visual = visual_info_rec{pos_rec{8, 4, 0}, pos_rec{3, 2, 0}, 'V', 0};
