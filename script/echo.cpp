@@ -48,6 +48,9 @@ void ex_echo_variants(excmd_arg_rec *eap)
                 emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(start));
             break;
         }
+        // The value is no root of the collector: hold it off while the
+        // output may wait for a key at the more prompt.
+        ++eval_busy_depth;
         if (!skip) {
             if (first) {
                 if (!echon)
@@ -64,6 +67,7 @@ void ex_echo_variants(excmd_arg_rec *eap)
             mem_free(tofree);
         }
         clear_tv(&tv);
+        --eval_busy_depth;
         arg = skip_blanks(arg);
     }
     eap->next_command = excmd_next_after_bar(arg);

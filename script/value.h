@@ -108,6 +108,6 @@ int script_gc_collect(void);
 void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht);
 void gc_mark_list(copy_id_t copy_id, list_rec *l);
 void gc_mark_value(copy_id_t copy_id, tv_rec *tv);
-// Expressions being evaluated: while above 0 a collection could free the
-// temporaries they hold, so none runs.
+// Expressions being evaluated, or values held outside every scope: while
+// above 0 a collection could free them, so none runs.
 extern int16_t eval_busy_depth;
