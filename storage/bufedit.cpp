@@ -49,6 +49,7 @@ static void cursor_to_first_nonblank(void)
         col++;
     current_window->cursor.col = col;
     current_window->cursor.coladd = 0;
+    current_window->wanted_col_stale = 1;
 }
 
 static void cursor_clamp(window_rec *win)

@@ -757,6 +757,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                 col++;
             current_window->cursor.col = col;
             current_window->cursor.coladd = 0;
+            current_window->wanted_col_stale = 1;
         }
         buf->changed_start_mark.lnum = after + 1;
         buf->changed_start_mark.col = 0;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# In a real terminal the cursor waits where the window's cursor is: after
+# motions and a page forward it stands on the character they reached, not on
+# the last cell written.
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubkeyscur.XXXXXX")
+sock="jubkeyscur$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp"
+fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+seq 1 300 | sed 's/^/  line /' > "$scratch/in"
+
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N in"
+for _ in $(seq 50); do
+  tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+  grep -q '300L' "$scratch/cap" && break
+  sleep 0.1
+done
+# cursor ROW COL: waits until tmux shows the cursor there
+cursor_at() {
+  for _ in $(seq 50); do
+    [ "$(tmux -L "$sock" display -p '#{cursor_y} #{cursor_x}')" = "$1 $2" ] && return 0
+    sleep 0.1
+  done
+  tmux -L "$sock" capture-pane -p > "$scratch/cap"
+  fail "cursor at $(tmux -L "$sock" display -p '#{cursor_y} #{cursor_x}'), expected $1 $2"
+}
+cursor_at 1 2                     # line 1 below the toolbar row, first non-blank
+tmux -L "$sock" send-keys 5j
+cursor_at 6 2
+tmux -L "$sock" send-keys '$'
+cursor_at 6 7
+tmux -L "$sock" send-keys C-f
+cursor_at 1 2
+tmux -L "$sock" capture-pane -p > "$scratch/cap"
+[ "$(sed -n 2p "$scratch/cap" | sed 's/ *$//')" = "  line 21" ] || fail "CTRL-F did not bring line 21 to the top"
+tmux -L "$sock" send-keys 3G
+cursor_at 3 2
+echo ok
