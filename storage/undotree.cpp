@@ -382,6 +382,9 @@ static int32_t distance(int32_t a, int32_t b)
 void undo_time(int32_t step, int seconds, int absolute)
 {
     buffer_rec *buf = current_buffer;
+    // Travel changes the text like undo does: not where changes are refused.
+    if (!u_changes_allowed())
+        return;
     if (!buf->undo_synced)
         u_sync_point(1);
     report_counters_clear();

@@ -327,6 +327,10 @@ TEST_F(UndoFixture, ChangesNotAllowed)
         EXPECT_EQ(core_test_last_message(), r.error);
         u_undo_command(1);
         EXPECT_EQ(text(), (Text{"a", ""}));
+        undo_time(-1, 0, 0);
+        undo_time(0, 0, 1);
+        EXPECT_EQ(text(), (Text{"a", ""}));
+        EXPECT_EQ(core_test_last_message(), r.error);
         *r.flag = saved;
     }
 }
