@@ -14,6 +14,8 @@ void cmdline_goto_start(int clear);
 void cmdline_redraw(void);
 // Recomputes cmdline_first_row.
 void cmdline_screen_row(void);
+// Adds a line to a history (type 1: search patterns).
+void hist_add_entry(int type, int from_mapping, int separator, const char_u *text);
 // History: drop a ":set key=" line; prepare reading the info file.
 void hist_infofile_begin_read(int room);
 // The part of a match after the last unescaped separator.

@@ -44,6 +44,7 @@ JUB_STANDIN void dialog_format_file_msg(char_u *buf, const char *fmt, const char
 JUB_STANDIN int win_prepare_preview(int) { return 0; }
 
 JUB_STANDIN int16_t cmdwin_type;
+JUB_STANDIN void hist_add_entry(int, int, int, const char_u *) {}
 JUB_STANDIN int16_t incsearch_shown;
 JUB_STANDIN linenr_t incsearch_match_lines;
 JUB_STANDIN colnr_t incsearch_match_endcol;

@@ -5,7 +5,69 @@
 
 #include "pattern.h"
 
-extern int16_t hlsearch_suspended;   // ":nohlsearch" is in effect
+struct buffer_rec;
+struct window_rec;
+struct oparg_rec;
+
+// Option bits of the searches.
+constexpr int SRCH_REVERSE = 0x001;   // reverse the direction ("N")
+constexpr int SRCH_ECHO = 0x002;      // show the search command
+constexpr int SRCH_MSG = 0x00C;       // either bit: warnings; both: also not-found errors
+constexpr int SRCH_MSG_WARN = 0x004;
+constexpr int SRCH_MSG_ERR = 0x008;
+constexpr int SRCH_OPT = 0x010;       // "e", "s", "b" offsets and ";" chains
+constexpr int SRCH_HIST = 0x020;      // a new pattern goes into the history
+constexpr int SRCH_END = 0x040;       // the cursor goes to the end of the match
+constexpr int SRCH_NO_OFFSET = 0x080; // the offset is not applied
+constexpr int SRCH_START = 0x100;     // a match at the start position counts
+constexpr int SRCH_MARK = 0x200;      // set the previous-context mark
+constexpr int SRCH_KEEP = 0x400;      // remember neither pattern nor offset
+constexpr int SRCH_PEEK = 0x800;      // a typed key stops the search
+
+// Rows of search_pat_table and the "which" arguments.
+constexpr int RE_SEARCH = 0;
+constexpr int RE_SUBST = 1;
+constexpr int RE_BOTH = 2;   // as "which to save"
+constexpr int RE_LAST = 2;   // as "which to use": the row used last
+
+extern search_pat_rec search_pat_table[2];
+extern int16_t search_last_used;
+extern int16_t search_no_hlsearch;    // ":nohlsearch" is in effect
+extern int16_t search_no_smartcase;   // the next case decision ignores 'smartcase'
+extern linenr_t search_match_lines;   // of the last match: lines from start to end
+extern colnr_t search_match_end_col;  // and its end column
+
+// Compiles a pattern for searching into rmp (NULL or empty: the row asked
+// for).  Which to save: RE_SEARCH, RE_SUBST or RE_BOTH; which to use:
+// RE_SEARCH, RE_SUBST or RE_LAST.  FALSE after an error.
+int search_compile_pattern(int save, int use, int options, regmmatch_rec *rmp, const char_u *pattern);
+// Remembers a copy of text in a row and makes it the last used.
+void search_remember_pattern(int row, int magic, const char_u *text);
+// Sets a row from outside (register "/", the info file); "" clears it.
+void search_set_last_pattern(int row, int magic, int set_last, const char_u *text);
+// The text of the last used row, or NULL.
+char_u *search_last_pattern_text(void);
+void search_dir_reset(void);
+// Keep and give back the remembered patterns around autocommands; nestable.
+void search_patterns_save(void);
+void search_patterns_restore(void);
+// Whether a search pattern ignores case ('ignorecase', 'smartcase').
+int search_ignore_case_for(const char_u *pattern);
+// Compiles the last used pattern for 'hlsearch'; prog NULL when none.
+void search_compile_last_for_hl(regmmatch_rec *rmp);
+// Finds the count-th match from pos in direction dir (1 or -1); 0 when
+// none, else 1 plus the first group that took part.  Moves pos.
+int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t count, const char_u *pattern,
+                     pos_rec *pos, buffer_rec *buf, window_rec *win);
+// The "/", "?", "n" and "N" commands and Ex address searches: text is what
+// follows the command character (NULL for "n"); 0 failed, 1 found, 2 found
+// with a line offset; the cursor moves.
+int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap);
+// Bytes of the command text the last search command used (Ex addresses).
+extern int16_t search_cmd_length;
+// "f", "F", "t", "T" (c the character) and ";" / "," (c 0, dir 1 for ";"
+// and -1 for ","); FALSE when it fails.  The cursor moves on success.
+int search_char_in_line(int till, int c, int dir, int32_t count, oparg_rec *oap, int stuffed);
 
 // Moves count sentences forward (1) or backward (-1); FALSE when it cannot.
 int motion_by_sentence(int dir, int32_t count);
@@ -13,19 +75,5 @@ int motion_by_sentence(int dir, int32_t count);
 int motion_by_paragraph(int dir, int32_t count);
 // Search patterns in the info file.
 void search_infofile_write(FILE *fd);
-// Keep and give back the remembered patterns around autocommands.
-void search_patterns_save(void);
-void search_patterns_restore(void);
-
-struct buffer_rec;
-struct window_rec;
-struct oparg_rec;
-// Bytes of the command text the last search command used (Ex addresses).
-extern int16_t search_cmd_length;
-// The "/", "?", "n" and "N" commands and Ex address searches: 0 not found,
-// 1 found, 2 found and a line offset applied; the cursor moves.
-int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap);
-// The count-th match from *pos (which: 0 search, 1 substitute, 2 last
-// used pattern for an empty one): 0 failed, else 1 + the first group.
-int search_in_buffer(int dir, int options, int which, linenr_t stop_line, int32_t count,
-                     const char_u *pattern, pos_rec *pos, buffer_rec *buf, window_rec *wp);
+// Reads one info-file line starting with "~", "/" or "&" ("~h"/"~H" too).
+void search_infofile_read_line(const char_u *line, int force);

@@ -1,0 +1,783 @@
+// Remembered patterns and searching: the last search and substitute
+// patterns with the offset of the last search, the case rule of search
+// patterns, the search for the count-th match with wrap-around, the "/",
+// "?", "n" and "N" commands with offsets and ";" chains, the character
+// search in a line and the info-file lines of the patterns.
+#include <cstdio>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing.h"
+#include "excmd/cmdline.h"
+#include "pattern/regex_intern.h"
+#include "pattern/regexp.h"
+#include "pattern/search.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+search_pat_rec search_pat_table[2] = {{nullptr, 1, 0, '/', 0, 0, 0}, {nullptr, 1, 0, '/', 0, 0, 0}};
+int16_t search_last_used;
+int16_t search_cmd_length;
+int16_t search_no_hlsearch;
+int16_t search_no_smartcase;
+linenr_t search_match_lines;
+colnr_t search_match_end_col;
+
+static int16_t search_save_level;
+static search_pat_rec search_saved_table[2];
+static int16_t search_saved_last_used;
+static int16_t search_saved_no_hlsearch;
+
+// The pattern as shown in messages and whether it is a private copy.
+static char_u *search_shown_pattern;
+static int16_t search_shown_is_copy;
+
+// The last "f", "F", "t" or "T".
+static int16_t charsearch_last_char;
+static int16_t charsearch_last_dir = 1;
+static int16_t charsearch_last_till;
+
+// Column of a closed fold's end: a search from there starts on the next line.
+constexpr colnr_t SEARCH_FOLD_COL = 32765;
+constexpr colnr_t SEARCH_MAX_COL = 32767;
+
+static const char TOP_BOT_MSG[] = "search hit TOP, continuing at BOTTOM";
+static const char BOT_TOP_MSG[] = "search hit BOTTOM, continuing at TOP";
+
+static int cpo_has(int flag) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), flag) != nullptr; }
+
+static void set_shown_pattern(const char_u *pat)
+{
+    if (search_shown_is_copy)
+        mem_free(search_shown_pattern);
+    search_shown_is_copy = 0;
+    search_shown_pattern = const_cast<char_u *>(pat);
+    window_rec *wp = current_window;
+    if (wp != nullptr && wp->options.p_rightleft && wp->options.p_rightleftcmd != nullptr
+        && wp->options.p_rightleftcmd[0] == 's') {
+        size_t n = std::strlen(reinterpret_cast<const char *>(pat));
+        auto *r = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n + 1), 0));
+        if (r != nullptr) {
+            for (size_t i = 0; i < n; ++i)
+                r[i] = pat[n - 1 - i];
+            r[n] = NUL;
+            search_shown_pattern = r;
+            search_shown_is_copy = 1;
+        }
+    }
+}
+
+void search_remember_pattern(int row, int magic, const char_u *text)
+{
+    search_pat_rec *sp = &search_pat_table[row];
+    if (sp->text != text) {
+        mem_free(sp->text);
+        sp->text = str_dup(text);
+    }
+    sp->magic = static_cast<int16_t>(magic);
+    sp->no_smartcase = search_no_smartcase;
+    search_last_used = static_cast<int16_t>(row);
+    if (p_hls)
+        screen_request_redraw_all(REDRAW_SCROLL);
+    search_no_hlsearch = 0;
+}
+
+void search_set_last_pattern(int row, int magic, int set_last, const char_u *text)
+{
+    search_pat_rec *sp = &search_pat_table[row];
+    mem_free(sp->text);
+    sp->text = (text == nullptr || *text == NUL) ? nullptr : str_dup(text);
+    sp->magic = static_cast<int16_t>(magic);
+    sp->no_smartcase = 0;
+    sp->dir = '/';
+    sp->offset_is_line = 0;
+    sp->offset_at_end = 0;
+    sp->offset = 0;
+    if (set_last)
+        search_last_used = static_cast<int16_t>(row);
+    if (search_save_level > 0) {
+        search_pat_rec *saved = &search_saved_table[row];
+        mem_free(saved->text);
+        *saved = *sp;
+        saved->text = sp->text != nullptr ? str_dup(sp->text) : nullptr;
+        search_saved_last_used = search_last_used;
+    }
+    if (p_hls && row == search_last_used && !search_no_hlsearch)
+        screen_request_redraw_all(REDRAW_SCROLL);
+}
+
+char_u *search_last_pattern_text(void) { return search_pat_table[search_last_used].text; }
+
+void search_dir_reset(void) { search_pat_table[0].dir = '/'; }
+
+void search_patterns_save(void)
+{
+    if (search_save_level++ != 0)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        search_saved_table[i] = search_pat_table[i];
+        if (search_pat_table[i].text != nullptr)
+            search_saved_table[i].text = str_dup(search_pat_table[i].text);
+    }
+    search_saved_last_used = search_last_used;
+    search_saved_no_hlsearch = search_no_hlsearch;
+}
+
+void search_patterns_restore(void)
+{
+    if (search_save_level == 0 || --search_save_level != 0)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        mem_free(search_pat_table[i].text);
+        search_pat_table[i] = search_saved_table[i];
+        search_saved_table[i].text = nullptr;
+    }
+    search_last_used = search_saved_last_used;
+    search_no_hlsearch = search_saved_no_hlsearch;
+}
+
+// An upper-case ASCII letter outside backslash pairs.
+static int pattern_has_uppercase(const char_u *p)
+{
+    for (; *p != NUL; ++p) {
+        if (p[0] == '\\' && p[1] != NUL)
+            ++p;
+        else if (*p >= 'A' && *p <= 'Z')
+            return 1;
+    }
+    return 0;
+}
+
+int search_ignore_case_for(const char_u *pattern)
+{
+    int ic = p_ic;
+    if (ic && !search_no_smartcase && p_scs)
+        ic = !pattern_has_uppercase(pattern);
+    search_no_smartcase = 0;
+    return ic;
+}
+
+int search_compile_pattern(int save, int use, int options, regmmatch_rec *rmp, const char_u *pattern)
+{
+    regex_error_reported = 0;
+    int magic = p_magic;
+    if (pattern == nullptr || *pattern == NUL) {
+        int i = use == RE_LAST ? search_last_used : use;
+        if (search_pat_table[i].text == nullptr) {
+            emsg_show(use == RE_SUBST ? "E33: No previous substitute regular expression"
+                                      : "E35: No previous regular expression");
+            regex_error_reported = 1;
+            return 0;
+        }
+        pattern = search_pat_table[i].text;
+        magic = search_pat_table[i].magic;
+        search_no_smartcase = search_pat_table[i].no_smartcase;
+    } else if (options & SRCH_HIST) {
+        hist_add_entry(1, 1, NUL, pattern);
+    }
+    set_shown_pattern(pattern);
+    if (!(options & SRCH_KEEP)) {
+        if (save == RE_SEARCH || save == RE_BOTH)
+            search_remember_pattern(RE_SEARCH, magic, pattern);
+        if (save == RE_SUBST || save == RE_BOTH)
+            search_remember_pattern(RE_SUBST, magic, pattern);
+    }
+    rmp->ignore_case = static_cast<int16_t>(search_ignore_case_for(pattern));
+    rmp->max_col = 0;
+    rmp->prog = regex_compile(pattern, magic ? RE_MAGIC : 0);
+    return rmp->prog != nullptr;
+}
+
+void search_compile_last_for_hl(regmmatch_rec *rmp)
+{
+    if (search_pat_table[search_last_used].text == nullptr) {
+        rmp->prog = nullptr;
+        return;
+    }
+    ++emsg_suppress_count;
+    if (!search_compile_pattern(RE_SEARCH, RE_LAST, SRCH_KEEP, rmp, nullptr))
+        rmp->prog = nullptr;
+    --emsg_suppress_count;
+}
+
+// The first group that took part in the match (0 when none).
+static int first_submatch(const regmmatch_rec *rmp)
+{
+    for (int i = 1; i < 10; ++i)
+        if (rmp->start_pos[i].lnum >= 0)
+            return i;
+    return 0;
+}
+
+static const char_u *line_of(buffer_rec *buf, linenr_t lnum)
+{
+    if (lnum < 1 || lnum > buf->line_store.line_count)
+        return reinterpret_cast<const char_u *>("");
+    return ml_get(buf, lnum, 0);
+}
+
+static int line_len(buffer_rec *buf, linenr_t lnum)
+{
+    return static_cast<int>(std::strlen(reinterpret_cast<const char *>(line_of(buf, lnum))));
+}
+
+// The column where the next match in the same line is tried, or -1.
+static int next_try_col(buffer_rec *buf, linenr_t lnum, const regmmatch_rec *rmp)
+{
+    regmatch_pos_rec s = rmp->start_pos[0], e = rmp->end_pos[0];
+    int len = line_len(buf, lnum);
+    int col;
+    if (cpo_has('c')) {
+        if (e.lnum != 0)
+            return -1;
+        col = e.col;
+        if (col == s.col && col < len)
+            ++col;
+    } else {
+        if (s.lnum != 0)
+            return -1;
+        col = s.col < len ? s.col + 1 : s.col;
+    }
+    // Nothing more is tried at the end of the line.
+    return col >= len ? -1 : col;
+}
+
+int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t count, const char_u *pattern,
+                     pos_rec *pos, buffer_rec *buf, window_rec *win)
+{
+    regmmatch_rec rm{};
+    if (!search_compile_pattern(RE_SEARCH, use, options & (SRCH_HIST | SRCH_KEEP), &rm, pattern)) {
+        if ((options & SRCH_MSG) && !regex_error_reported)
+            emsg_show_str("E383: Invalid search string: %s", reinterpret_cast<const char *>(search_shown_pattern));
+        return 0;
+    }
+    int extra = (options & SRCH_START) ? 0 : 1;
+    int16_t save_emsg = emsg_was_called;
+    emsg_was_called = 0;
+    linenr_t line_count = buf->line_store.line_count;
+    int found = 0, submatch = 0;
+    linenr_t lnum = 0;
+    do {
+        pos_rec start = *pos;
+        int at_first_line = 1;
+        if (pos->lnum == 0) {
+            pos->lnum = 1;
+            pos->col = 0;
+            at_first_line = 0;
+        }
+        lnum = pos->lnum;
+        if (dir < 0 && start.col == 0) {
+            lnum = pos->lnum - 1;
+            at_first_line = 0;
+        }
+        found = 0;
+        for (int loop = 0; loop <= 1; ++loop) {
+            for (; lnum > 0 && lnum <= line_count; lnum += dir, at_first_line = 0) {
+                if (stop_lnum != 0 && (dir > 0 ? lnum > stop_lnum : lnum < stop_lnum))
+                    break;
+                int32_t nmatched = regex_match_in_buffer(lnum, 0, buf, win, &rm);
+                if (emsg_was_called)
+                    break;
+                if (nmatched > 0) {
+                    regmatch_pos_rec ms = rm.start_pos[0], me = rm.end_pos[0];
+                    int sub = first_submatch(&rm);
+                    int ok = 1;
+                    if (dir > 0 && at_first_line) {
+                        for (;;) {
+                            if (ms.lnum != 0)
+                                break;
+                            const char_u *ptr = line_of(buf, lnum);
+                            int before;
+                            if ((options & SRCH_END) && me.lnum == 0)
+                                before = me.col - 1 < start.col + extra;
+                            else
+                                before = ms.col - (ptr[ms.col] == NUL ? 1 : 0) < start.col + extra;
+                            if (!before)
+                                break;
+                            int col = next_try_col(buf, lnum, &rm);
+                            if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), buf, win, &rm) == 0) {
+                                ok = 0;
+                                break;
+                            }
+                            ms = rm.start_pos[0];
+                            me = rm.end_pos[0];
+                            sub = first_submatch(&rm);
+                        }
+                    } else if (dir < 0) {
+                        ok = 0;
+                        regmatch_pos_rec best_s{}, best_e{};
+                        int best_sub = 0;
+                        for (;;) {
+                            int acceptable;
+                            if (loop || lnum + ms.lnum < start.lnum)
+                                acceptable = 1;
+                            else if (options & SRCH_END)
+                                acceptable = lnum + me.lnum < start.lnum
+                                             || (lnum + me.lnum == start.lnum && me.col - 1 + extra <= start.col);
+                            else
+                                acceptable = ms.col + extra <= start.col;
+                            if (!acceptable)
+                                break;
+                            ok = 1;
+                            best_s = ms;
+                            best_e = me;
+                            best_sub = sub;
+                            int col;
+                            col = next_try_col(buf, lnum, &rm);
+                            if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), buf, win, &rm) == 0)
+                                break;
+                            ms = rm.start_pos[0];
+                            me = rm.end_pos[0];
+                            sub = first_submatch(&rm);
+                        }
+                        ms = best_s;
+                        me = best_e;
+                        sub = best_sub;
+                    }
+                    if (ok) {
+                        if ((options & SRCH_END) && !(options & SRCH_NO_OFFSET)) {
+                            pos->lnum = lnum + me.lnum;
+                            pos->col = static_cast<colnr_t>(me.col - 1);
+                            if (me.col == 0 && pos->lnum > 1) {
+                                --pos->lnum;
+                                pos->col = static_cast<colnr_t>(line_len(buf, pos->lnum));
+                            }
+                            if (pos->col < 0)
+                                pos->col = 0;
+                        } else {
+                            pos->lnum = lnum + ms.lnum;
+                            pos->col = ms.col;
+                        }
+                        pos->coladd = 0;
+                        search_match_lines = me.lnum - ms.lnum;
+                        search_match_end_col = me.col;
+                        submatch = sub;
+                        found = 1;
+                        break;
+                    }
+                }
+                break_check_every200();
+                if (interrupt_flag)
+                    break;
+                if (loop && lnum == start.lnum)
+                    break;
+            }
+            if (!p_ws || stop_lnum != 0 || interrupt_flag || emsg_was_called || found)
+                break;
+            lnum = dir < 0 ? line_count : 1;
+            if (!opt_shortmess_has('s') && (options & SRCH_MSG))
+                msg_show_warning(dir < 0 ? TOP_BOT_MSG : BOT_TOP_MSG, 1);
+        }
+        if (interrupt_flag || emsg_was_called)
+            break;
+    } while (--count > 0 && found);
+    mem_free(rm.prog);
+    emsg_was_called = static_cast<int16_t>(emsg_was_called | save_emsg);
+    if (!found) {
+        const char *shown = reinterpret_cast<const char *>(search_shown_pattern);
+        if (interrupt_flag)
+            emsg_show("Interrupted");
+        else if ((options & SRCH_MSG) == SRCH_MSG) {
+            if (p_ws)
+                emsg_show_str("E486: Pattern not found: %s", shown);
+            else if (lnum == 0)
+                emsg_show_str("E384: search hit TOP without match for: %s", shown);
+            else
+                emsg_show_str("E385: search hit BOTTOM without match for: %s", shown);
+        }
+        return 0;
+    }
+    if (pos->lnum > line_count) {
+        pos->lnum = line_count;
+        int len = line_len(buf, line_count);
+        pos->col = static_cast<colnr_t>(len > 0 ? len - 1 : 0);
+    }
+    return 1 + submatch;
+}
+
+// One byte forward, from the end of a line to the start of the next (the
+// end itself counts as a position); -1 at the end of the buffer.
+static int pos_inc(pos_rec *p, buffer_rec *buf)
+{
+    const char_u *line = line_of(buf, p->lnum);
+    if (line[p->col] != NUL) {
+        ++p->col;
+        return line[p->col] != NUL ? 0 : 2;
+    }
+    if (p->lnum < buf->line_store.line_count) {
+        p->col = 0;
+        ++p->lnum;
+        return 1;
+    }
+    return -1;
+}
+
+static int pos_dec(pos_rec *p, buffer_rec *buf)
+{
+    if (p->col > 0) {
+        --p->col;
+        return 0;
+    }
+    if (p->lnum > 1) {
+        --p->lnum;
+        p->col = static_cast<colnr_t>(line_len(buf, p->lnum));
+        return 1;
+    }
+    return -1;
+}
+
+// The same, skipping the end-of-line positions.
+static int pos_inc_skip_eol(pos_rec *p, buffer_rec *buf)
+{
+    int r = pos_inc(p, buf);
+    if (r >= 1 && p->col != 0)
+        r = pos_inc(p, buf);
+    return r;
+}
+
+static int pos_dec_skip_eol(pos_rec *p, buffer_rec *buf)
+{
+    int r = pos_dec(p, buf);
+    if (r == 1 && p->col != 0)
+        r = pos_dec(p, buf);
+    return r;
+}
+
+// Shows the search command on the command line.
+static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
+{
+    if (msg_quiet_level > 0 || cmdline_silent)
+        return;
+    char buf[300];
+    int n = std::snprintf(buf, sizeof buf, "%c%s", dirc, reinterpret_cast<const char *>(pat));
+    if (sp->offset_is_line || sp->offset_at_end || sp->offset != 0) {
+        char off[40];
+        int k = 0;
+        off[k++] = static_cast<char>(dirc);
+        if (sp->offset_at_end)
+            off[k++] = 'e';
+        else if (!sp->offset_is_line)
+            off[k++] = 's';
+        if (sp->offset > 0 || sp->offset_is_line)
+            off[k++] = '+';
+        off[k] = NUL;
+        if (sp->offset != 0 || sp->offset_is_line)
+            std::snprintf(off + k, sizeof off - static_cast<size_t>(k), "%ld", static_cast<long>(sp->offset));
+        if (n >= 0 && static_cast<size_t>(n) < sizeof buf)
+            std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%s", off);
+    }
+    msg_show_truncated(1, 0, reinterpret_cast<char_u *>(buf));
+}
+
+int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap)
+{
+    search_pat_rec *spat = &search_pat_table[RE_SEARCH];
+    buffer_rec *buf = current_buffer;
+    window_rec *win = current_window;
+    if (spat->offset_is_line && cpo_has('o'))
+        spat->offset = 0;
+    search_pat_rec old = *spat;
+    pos_rec pos = win->cursor;
+    int retval = 0;
+    int used = 0;
+    char_u *copy = nullptr;
+    char_u *pat = text;
+
+    if (dirc == 0)
+        dirc = spat->dir;
+    else
+        spat->dir = static_cast<int16_t>(dirc);
+    if (options & SRCH_REVERSE)
+        dirc = dirc == '/' ? '?' : '/';
+    if (search_no_hlsearch && !(options & SRCH_KEEP)) {
+        screen_request_redraw_all(REDRAW_SCROLL);
+        search_no_hlsearch = 0;
+    }
+
+    for (;;) {
+        const char_u *searchstr = pat;
+        char_u *dircp = nullptr;
+        if (pat == nullptr || *pat == NUL || *pat == dirc) {
+            if (spat->text == nullptr) {
+                emsg_show("E35: No previous regular expression");
+                retval = 0;
+                goto end;
+            }
+            searchstr = reinterpret_cast<const char_u *>("");
+        }
+        if (pat != nullptr && *pat != NUL) {
+            char_u *p = pat;
+            if (*pat != dirc) {
+                char_u *c = nullptr;
+                p = regex_skip_pattern(pat, dirc, p_magic, &c);
+                if (c != nullptr) {
+                    used += static_cast<int>(std::strlen(reinterpret_cast<char *>(pat)) - std::strlen(reinterpret_cast<char *>(c)));
+                    mem_free(copy);
+                    copy = c;
+                    pat = c;
+                    searchstr = c;
+                }
+            }
+            if (*p == dirc) {
+                dircp = p;
+                *p++ = NUL;
+            }
+            spat->offset_is_line = 0;
+            spat->offset_at_end = 0;
+            spat->offset = 0;
+            if (*p == '+' || *p == '-' || char_is_decimal_digit(*p)) {
+                spat->offset_is_line = 1;
+            } else if ((options & SRCH_OPT) && (*p == 'e' || *p == 's' || *p == 'b')) {
+                if (*p == 'e')
+                    spat->offset_at_end = SRCH_END;
+                ++p;
+            }
+            if (char_is_decimal_digit(*p) || *p == '+' || *p == '-') {
+                if (char_is_decimal_digit(*p) || char_is_decimal_digit(p[1])) {
+                    int neg = *p == '-';
+                    if (*p == '+' || *p == '-')
+                        ++p;
+                    spat->offset = parse_decimal_advance(&p);
+                    if (neg)
+                        spat->offset = -spat->offset;
+                } else {
+                    spat->offset = *p == '-' ? -1 : 1;
+                    ++p;
+                }
+            }
+            used += static_cast<int>(p - pat);
+            pat = p;
+        }
+        if ((options & SRCH_ECHO) && !emsg_suppressed_now())
+            echo_search(dirc, *searchstr != NUL ? searchstr
+                              : (search_pat_table[search_last_used].text != nullptr
+                                     ? search_pat_table[search_last_used].text
+                                     : reinterpret_cast<const char_u *>("")),
+                        spat);
+        if (!spat->offset_is_line && spat->offset != 0 && pos.col < SEARCH_FOLD_COL) {
+            int32_t c = spat->offset;
+            if (c > 0) {
+                while (c-- > 0)
+                    if (pos_dec(&pos, buf) == -1) {
+                        pos.lnum = 0;
+                        pos.col = SEARCH_MAX_COL;
+                        break;
+                    }
+            } else {
+                while (c++ < 0)
+                    if (pos_inc(&pos, buf) == -1) {
+                        pos.lnum = buf->line_store.line_count + 1;
+                        pos.col = 0;
+                        break;
+                    }
+            }
+        }
+        int more = pat != nullptr && *pat == ';';
+        int c = search_in_buffer(dirc == '/' ? 1 : -1,
+                                 (options & (SRCH_PEEK | SRCH_KEEP | SRCH_START | SRCH_HIST | SRCH_MSG))
+                                     | (more ? 0 : (options & SRCH_NO_OFFSET)) | spat->offset_at_end,
+                                 RE_LAST, 0, count, searchstr, &pos, buf, win);
+        if (dircp != nullptr)
+            *dircp = static_cast<char_u>(dirc);
+        if (c == 0) {
+            retval = 0;
+            goto end;
+        }
+        if (spat->offset_at_end && oap != nullptr)
+            oap->inclusive = 1;
+        retval = 1;
+        if (!(options & SRCH_NO_OFFSET) || more) {
+            if (spat->offset_is_line) {
+                linenr_t l = pos.lnum + spat->offset;
+                if (l < 1)
+                    l = 1;
+                if (l > buf->line_store.line_count)
+                    l = buf->line_store.line_count;
+                pos.lnum = l;
+                pos.col = 0;
+                retval = 2;
+            } else if (pos.col < SEARCH_FOLD_COL) {
+                int32_t c2 = spat->offset;
+                if (c2 > 0) {
+                    while (c2-- > 0)
+                        if (pos_inc_skip_eol(&pos, buf) == -1)
+                            break;
+                } else if (c2 < 0) {
+                    if (-c2 <= pos.col) {
+                        pos.col = static_cast<colnr_t>(pos.col + c2);
+                    } else {
+                        while (c2++ < 0)
+                            if (pos_dec_skip_eol(&pos, buf) == -1)
+                                break;
+                    }
+                }
+            }
+        }
+        if (!(options & SRCH_OPT) || !more)
+            break;
+        ++pat;
+        ++used;
+        dirc = *pat;
+        if (dirc != '?' && dirc != '/') {
+            emsg_show("E386: Expected '?' or '/'  after ';'");
+            retval = 0;
+            goto end;
+        }
+        ++pat;
+        ++used;
+    }
+    if (options & SRCH_MARK)
+        mark_save_context();
+    if (win->options.p_cursorline && win->cursor.lnum != pos.lnum) {
+        screen_request_redraw_lines(win->cursor.lnum, 0);
+        screen_request_redraw_lines(pos.lnum, 0);
+    }
+    win->cursor = pos;
+    win->wanted_col_stale = 1;
+end:
+    if (options & SRCH_KEEP) {
+        spat->offset_is_line = old.offset_is_line;
+        spat->offset_at_end = old.offset_at_end;
+        spat->offset = old.offset;
+    }
+    search_cmd_length = static_cast<int16_t>(used);
+    mem_free(copy);
+    return retval;
+}
+
+int search_char_in_line(int till, int c, int dir, int32_t count, oparg_rec *oap, int stuffed)
+{
+    if (c != 0) {
+        if (!stuffed) {
+            charsearch_last_char = static_cast<int16_t>(c);
+            charsearch_last_dir = static_cast<int16_t>(dir);
+            charsearch_last_till = static_cast<int16_t>(till);
+        }
+    } else {
+        if (charsearch_last_char == 0)
+            return 0;
+        c = charsearch_last_char;
+        dir = dir < 0 ? -charsearch_last_dir : charsearch_last_dir;
+        till = charsearch_last_till;
+    }
+    if (oap != nullptr)
+        oap->inclusive = dir > 0;
+    const char_u *line = line_of(current_buffer, current_window->cursor.lnum);
+    int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(line)));
+    int col = current_window->cursor.col;
+    while (count-- > 0) {
+        for (;;) {
+            col += dir;
+            if (col < 0 || col >= len)
+                return 0;
+            if (line[col] == c)
+                break;
+        }
+    }
+    if (till)
+        col -= dir;
+    current_window->cursor.col = static_cast<colnr_t>(col);
+    return 1;
+}
+
+// ---- The info file ----
+
+static void write_escaped(FILE *fd, const char_u *s)
+{
+    for (; *s != NUL; ++s) {
+        if (*s == '\n') {
+            std::fputc(22, fd);
+            std::fputc('n', fd);
+        } else {
+            if (*s == 22)
+                std::fputc(22, fd);
+            std::fputc(*s, fd);
+        }
+    }
+    std::fputc('\n', fd);
+}
+
+void search_infofile_write(FILE *fd)
+{
+    std::fprintf(fd, "\n# hlsearch on (H) or off (h):\n~%c", (search_no_hlsearch || (p_jubinfo != nullptr && std::strchr(reinterpret_cast<char *>(p_jubinfo), 'h') != nullptr)) ? 'h' : 'H');
+    for (int row = 0; row < 2; ++row) {
+        const search_pat_rec *sp = &search_pat_table[row];
+        if (sp->text == nullptr)
+            continue;
+        std::fprintf(fd, "\n# Last %sSearch Pattern:\n~", row == 0 ? "" : "Substitute ");
+        std::fprintf(fd, "%c%c%c%c%ld%s%c", sp->magic ? 'M' : 'm', sp->no_smartcase ? 's' : 'S',
+                     sp->offset_is_line ? 'L' : 'l', sp->offset_at_end ? 'E' : 'e', static_cast<long>(sp->offset),
+                     search_last_used == row ? "~" : "", row == 0 ? '/' : '&');
+        write_escaped(fd, sp->text);
+    }
+}
+
+static int16_t infofile_hlsearch_on = 1;
+
+void search_infofile_read_line(const char_u *line, int force)
+{
+    const char_u *p = line;
+    int magic = 0, no_smartcase = 0, is_line = 0, at_end = 0, set_last = 0;
+    int32_t offset = 0;
+    if (p[0] == '~' && (p[1] == 'm' || p[1] == 'M')) {
+        magic = p[1] == 'M';
+        no_smartcase = p[2] == 's';
+        is_line = p[3] == 'L';
+        at_end = p[4] == 'E';
+        p += 5;
+        char_u *q = const_cast<char_u *>(p);
+        offset = parse_decimal_advance(&q);
+        p = q;
+    }
+    if (p[0] == '~') {
+        set_last = 1;
+        ++p;
+    }
+    int row;
+    if (p[0] == '/')
+        row = 0;
+    else if (p[0] == '&')
+        row = 1;
+    else {
+        if (p[0] == 'h' || p[0] == 'H')
+            infofile_hlsearch_on = p[0] == 'H';
+        return;
+    }
+    ++p;
+    if (!force && search_pat_table[row].text != nullptr)
+        return;
+    // The escaped value: CTRL-V n is a line break, CTRL-V x is x.
+    size_t n = std::strlen(reinterpret_cast<const char *>(p));
+    auto *val = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n + 1), 1));
+    if (val == nullptr)
+        return;
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (p[i] == '\n' || p[i] == '\r')
+            break;
+        if (p[i] == 22 && i + 1 < n) {
+            ++i;
+            val[k++] = p[i] == 'n' ? '\n' : p[i];
+        } else {
+            val[k++] = p[i];
+        }
+    }
+    val[k] = NUL;
+    search_set_last_pattern(row, magic, set_last, val);
+    mem_free(val);
+    search_pat_rec *sp = &search_pat_table[row];
+    sp->no_smartcase = static_cast<int16_t>(no_smartcase);
+    sp->offset_is_line = static_cast<int16_t>(is_line);
+    sp->offset_at_end = static_cast<int16_t>(at_end ? SRCH_END : 0);
+    sp->offset = offset;
+    if (set_last)
+        search_no_hlsearch = static_cast<int16_t>(!infofile_hlsearch_on);
+}
