@@ -8,6 +8,8 @@
 #include "core/hashtab.h"
 #include "core_test_support.h"
 #include "display/input.h"
+#include "display/window.h"
+#include "storage/buffer.h"
 #include "storage.h"
 #include "script/funcs.h"
 #include "script/value.h"
@@ -496,6 +498,56 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
     dictitem_remove(&call.local_vars, lvar);
     dictitem_remove(&global_vars_dict, var);
     hash_free_array(&global_vars_dict.table);
+    EXPECT_EQ(script_gc_collect(), 1);
+}
+
+// Buffer variables of any buffer, window variables of windows in every
+// tab page and tab-page variables are roots too.
+TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
+{
+    buffer_rec *save_buffers = buffer_list_head;
+    tabpage_rec *save_first_tab = first_tabpage, *save_current_tab = current_tabpage;
+    window_rec *save_first_window = first_window;
+
+    static buffer_rec buf;
+    static window_rec here, there;
+    static tabpage_rec current_tab, other_tab;
+    buf = {};
+    here = {};
+    there = {};
+    current_tab = {};
+    other_tab = {};
+    buffer_list_head = &buf;
+    first_tabpage = &current_tab;
+    current_tab.next = &other_tab;
+    current_tabpage = &current_tab;
+    first_window = &here;
+    other_tab.first_window = &there;
+
+    dict_rec **scopes[] = {&buf.scope_vars, &here.scope_vars, &there.scope_vars, &other_tab.scope_vars};
+    list_rec *held[4];
+    for (int i = 0; i < 4; ++i) {
+        *scopes[i] = dict_create();
+        (*scopes[i])->refcount = 1;
+        tv_rec l = numbers({i});
+        list_append_value(l.vval.list, &l);   // reachable only through the scope
+        held[i] = l.vval.list;
+        dict_item_rec *var = dict_item_new(U("v"));
+        var->value = l;
+        dict_add_item(*scopes[i], var);
+    }
+    EXPECT_EQ(script_gc_collect(), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(held[i]->first->value.vval.number, i);
+
+    for (dict_rec **scope : scopes) {
+        dict_release(*scope);
+        *scope = nullptr;
+    }
+    buffer_list_head = save_buffers;
+    first_tabpage = save_first_tab;
+    current_tabpage = save_current_tab;
+    first_window = save_first_window;
     EXPECT_EQ(script_gc_collect(), 1);
 }
 
