@@ -24,9 +24,11 @@
 #include "editing/typeahead.h"
 #include "editing/visual.h"
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
 #include "storage/buffer.h"
+#include "storage/mark.h"
 
 int16_t editor_mode = MODE_NORMAL;
 int16_t op_pending;
@@ -190,7 +192,7 @@ static int cursor_moved_since(const pos_rec &p)
         || p.coladd != current_window->cursor.coladd;
 }
 
-static int text_locked(void) { return cmdwin_type != 0; }
+static int text_locked(void) { return cmdwin_type != 0 || text_lock_depth > 0; }
 
 // The cursor shape follows the mode.
 static void cursor_shape_update(void)
@@ -524,6 +526,7 @@ normal_end:
     }
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
         showcmd_visual_size();
+    mark_restore_prev_context();
     mem_free(ca.search_text);
     ca.search_text = nullptr;
     if (toplevel && current_window->options.p_scrollbind) {

@@ -124,6 +124,7 @@ void scroll_keep_cursor(int up, int32_t count)
 {
     window_rec *wp = current_window;
     linenr_t old_topline = wp->topline;
+    int16_t old_topfill = wp->topfill;
     linenr_t old_cursor = wp->cursor.lnum;
     if (up)
         view_scroll_text_up(count, 1);
@@ -132,14 +133,16 @@ void scroll_keep_cursor(int up, int32_t count)
     if (p_so > 0) {
         view_move_cursor_into_margin();
         wp->valid_flags |= VALID_TOPLINE;
-        while (wp->topline == old_topline && !(wp->cursor.lnum == old_cursor)) {
+        // when the margin put the cursor back, it still moves a line, or
+        // it would be stuck
+        while (wp->topline == old_topline && wp->topfill == old_topfill) {
             if (up) {
-                if (wp->cursor.lnum >= old_cursor || !cursor_lines_down(1, 0))
+                if (wp->cursor.lnum > old_cursor || !cursor_lines_down(1, 0))
                     break;
-            } else {
-                if (wp->cursor.lnum <= old_cursor || old_topline == 1 || !cursor_lines_up(1, 0))
-                    break;
+            } else if (wp->cursor.lnum < old_cursor || old_topline == 1 || !cursor_lines_up(1, 0)) {
+                break;
             }
+            wp->valid_flags |= VALID_TOPLINE;
         }
     }
     if (wp->cursor.lnum != old_cursor)

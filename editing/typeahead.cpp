@@ -779,6 +779,10 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
             gui_draw_cursor(0, 0);
         }
     }
+    // the once-only messages may come again after this wait
+    if (editor_mode != 0x201)
+        oom_reported = 0;
+    undo_disabled = 0;
     int len = 0;
     int from_script = 0;
     int script_closed = 0;

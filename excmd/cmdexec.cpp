@@ -252,7 +252,10 @@ int source_file_run(int, int, const char_u *name)
 void ex_source(excmd_arg_rec *eap)
 {
     if (eap->bang) {
-        eap->error_message = "E319: Sorry, the command is not available in this version";
+        // the file's bytes are typed keys: read at once while a command
+        // repeats over lines, buffers or windows or more commands follow
+        // on the line, else after this command
+        script_input_open(eap->arg, global_cmd_busy || listcmd_busy || eap->next_command != nullptr);
         return;
     }
     if (!source_file_run(0, 0, eap->arg))
