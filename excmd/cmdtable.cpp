@@ -134,7 +134,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"dlist", ex_pending, 0x100067},
     {"doautocmd", ex_pending, 0x100104},
     {"doautoall", ex_pending, 0x100104},
-    {"drop", ex_pending, 0x04818C},
+    {"drop", ex_drop, 0x04818C},
     {"dsearch", ex_pending, 0x100067},
     {"dsplit", ex_pending, 0x000067},
     {"edit", ex_edit, 0x04811E},

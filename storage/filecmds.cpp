@@ -326,3 +326,31 @@ void ex_write_all(excmd_arg_rec *eap)
         exit_request_cancel();
     }
 }
+
+void ex_drop(excmd_arg_rec *eap)
+{
+    if (arglist_replace_with(eap->arg) == FAIL)
+        return;
+    if (cmdmod.tab != 0) {
+        // One window per file comes with the window commands.
+        eap->error_message = "E319: Sorry, the command is not available in this version";
+        return;
+    }
+    arglist_rec *al = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
+    if (al->entries.count == 0)
+        return;
+    int first = static_cast<arglist_entry_rec *>(al->entries.data)[0].buffer_number;
+    if (current_buffer->number == first) {
+        current_window->arg_index = 0;
+        arglist_check_win_current(current_window);
+        return;
+    }
+    int refuse = 0;
+    if (!buf_should_hide(current_buffer)) {
+        ++emsg_suppress_count;
+        refuse = buf_refuse_abandon_changed(p_awa, 0, 0, 0, current_buffer);
+        --emsg_suppress_count;
+    }
+    eap->command_index = refuse ? CMD_sfirst : CMD_first;
+    ex_arg_first(eap);
+}

@@ -20,3 +20,4 @@ void ex_update(excmd_arg_rec *eap);
 void ex_write_variants(excmd_arg_rec *eap);
 void ex_write_and_next(excmd_arg_rec *eap);
 void ex_write_all(excmd_arg_rec *eap);
+void ex_drop(excmd_arg_rec *eap);
