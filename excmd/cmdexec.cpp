@@ -50,6 +50,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         }
     }
     int held = 0;
+    int lines_read = 0;
     int16_t written_before = 0;
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     for (;;) {
@@ -58,6 +59,10 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             if (getter == nullptr || (text = getter(':', cookie, 0)) == nullptr) {
                 retval = FAIL;
                 break;
+            }
+            if (flags & EXRUN_KEEP_LINE) {
+                mem_free(cmdline_repeat_copy);
+                cmdline_repeat_copy = lines_read++ == 0 ? str_dup(text) : nullptr;
             }
         }
         if (!held && !(flags & EXRUN_NO_WAIT) && excmd_exec_depth == 0) {
@@ -77,6 +82,11 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         if (next == nullptr) {
             mem_free(text);
             text = nullptr;
+            if (getter == cmdline_typed_line_getter && cmdline_last_pending != nullptr) {
+                mem_free(cmdline_last_executed);
+                cmdline_last_executed = cmdline_last_pending;
+                cmdline_last_pending = nullptr;
+            }
         } else {
             std::memmove(text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
         }

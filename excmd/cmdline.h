@@ -24,3 +24,9 @@ char_u *compl_match_display_tail(char_u *match);
 // The line typed after the prompt character (":" and the like), without
 // its line end; NULL when it was abandoned.
 char_u *cmdline_typed_line_getter(int prompt, void *cookie, int indent);
+
+// The last command line typed and executed (the ":" register), the one
+// typed and not yet done, and the line kept for repeating the ":" operator.
+extern char_u *cmdline_last_executed;
+extern char_u *cmdline_last_pending;
+extern char_u *cmdline_repeat_copy;

@@ -26,6 +26,10 @@ static void draw_line(int prompt, const grow_array_rec *line)
     screen_place_cursor(row, col);
 }
 
+char_u *cmdline_last_executed;
+char_u *cmdline_last_pending;
+char_u *cmdline_repeat_copy;
+
 char_u *cmdline_typed_line_getter(int prompt, void *, int)
 {
     grow_array_rec line;
@@ -77,6 +81,10 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
     if (!cancelled) {
         text = str_dup_len(static_cast<uint32_t>(line.count),
                            line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+        if (text != nullptr && prompt == ':' && line.count > 0) {
+            mem_free(cmdline_last_pending);
+            cmdline_last_pending = str_dup(text);
+        }
     } else {
         msg_cursor_row = cmdline_first_row;
         msg_cursor_col = 0;

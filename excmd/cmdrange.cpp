@@ -756,3 +756,42 @@ char_u *excmd_apply_program_option(excmd_arg_rec *eap, char_u *after_name, char_
     *command_line = line;
     return line;
 }
+
+char_u *sfile_expand_in_text(const char_u *text)
+{
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return nullptr;
+    for (char_u *p = copy; (p = reinterpret_cast<char_u *>(std::strstr(reinterpret_cast<char *>(p), "<sfile>"))) != nullptr;) {
+        int used = 0;
+        const char *error = nullptr;
+        char_u *repl = excmd_eval_special_word(p, &used, nullptr, &error, copy);
+        if (error != nullptr) {
+            if (*error != '\0')
+                emsg_show(error);
+            mem_free(copy);
+            return nullptr;
+        }
+        if (repl == nullptr) {   // "\<sfile>" stays as typed, without the backslash
+            p += 6;
+            continue;
+        }
+        size_t before = static_cast<size_t>(p - copy);
+        size_t repl_len = std::strlen(reinterpret_cast<char *>(repl));
+        size_t rest_len = std::strlen(reinterpret_cast<char *>(p + used));
+        auto *next = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(before + repl_len + rest_len + 1)));
+        if (next == nullptr) {
+            mem_free(repl);
+            mem_free(copy);
+            return nullptr;
+        }
+        std::memcpy(next, copy, before);
+        std::memcpy(next + before, repl, repl_len);
+        std::memcpy(next + before + repl_len, p + used, rest_len + 1);
+        mem_free(repl);
+        mem_free(copy);
+        copy = next;
+        p = copy + before + repl_len;
+    }
+    return copy;
+}
