@@ -12,7 +12,9 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/msgscroll.h"
 #include "core/option_intern.h"
+#include "display/redraw.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
@@ -111,6 +113,13 @@ int shell_run_for_ex(const char_u *cmd, int flags)
     }
     int result = os_run_shell(0x04 | flags, cmd);
     timestamps_check_pending = 1;
+    if (os_shell_waited_for_enter) {
+        // The output was read on the terminal: no second prompt.
+        msg_enter_pending = 0;
+        msg_any_written = 0;
+        msg_line_has_text = 0;
+        screen_request_redraw_all(50);
+    }
     return result;
 }
 

@@ -33,5 +33,8 @@ int os_user_name(char_u *buf, int len);
 int os_input_is_terminal(void);
 // Runs a command through 'shell' and waits; the exit value.
 int os_run_shell(int options, const char_u *cmd);
+// Set by os_run_shell when the user already pressed Enter after the
+// command's output on the terminal.
+extern int16_t os_shell_waited_for_enter;
 void os_set_window_title(const char_u *title, const char_u *icon);
 void os_suspend(void);

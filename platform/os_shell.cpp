@@ -13,12 +13,18 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/termout.h"
+#include "host/host.h"
 
+// host_backend() of the terminal back end.
+constexpr int HOST_BACKEND_TERMINAL = 2;
 // The shell used when 'shell' is empty.
 static const char *const DEFAULT_SHELL = "/bin/sh";
 
+int16_t os_shell_waited_for_enter;
+
 int os_run_shell(int options, const char_u *cmd)
 {
+    os_shell_waited_for_enter = 0;
     int saved_mode = term_input_mode;
     term_flush_output();
     std::fflush(stdout);
@@ -27,6 +33,7 @@ int os_run_shell(int options, const char_u *cmd)
     const char *shell = p_sh != nullptr && *p_sh != '\0' ? reinterpret_cast<const char *>(p_sh) : DEFAULT_SHELL;
     const char *flag = p_shcf != nullptr && *p_shcf != '\0' ? reinterpret_cast<const char *>(p_shcf) : "-c";
     int result = -1;
+    host_console_release();
     pid_t pid = fork();
     if (pid == 0) {
         std::signal(SIGINT, SIG_DFL);
@@ -44,6 +51,16 @@ int os_run_shell(int options, const char_u *cmd)
         std::signal(SIGINT, old_int);
         result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    if (host_backend() == HOST_BACKEND_TERMINAL && !(options & 0x10)) {
+        // The command's output stays on the terminal until Enter is typed.
+        std::fputs("\r\nPress ENTER or type command to continue", stdout);
+        std::fflush(stdout);
+        int c;
+        while ((c = std::getchar()) != EOF && c != '\n') {
+        }
+        os_shell_waited_for_enter = 1;
+    }
+    host_console_reclaim();
     if (saved_mode == 2)
         term_set_input_mode(2);
     if (result != 0 && !(options & 0x10) && emsg_quiet_level == 0) {
