@@ -190,7 +190,7 @@ void normal_move_right(cmdarg_rec *cap)
             }
             if (oap->op_kind == OPKIND_NONE) {
                 if (n == cap->count_or_one)
-                    bell_ring();
+                    bell_flush_typeahead();
             } else if (*line != 0) {
                 oap->inclusive = 1;
             }
@@ -237,7 +237,7 @@ void normal_move_left(cmdarg_rec *cap)
                 continue;
             }
             if (!moved && oap->op_kind == OPKIND_NONE)
-                bell_ring();
+                bell_flush_typeahead();
             break;
         }
         moved = 1;
@@ -307,8 +307,10 @@ void normal_dollar(cmdarg_rec *cap)
 {
     window_rec *wp = current_window;
     set_motion(cap, 0, 1);
-    if (!virtedit_in_effect() || ml_get_cursor_line()[wp->cursor.col] != 0 || cap->oparg->op_kind == OPKIND_NONE)
+    if (!virtedit_in_effect() || ml_get_cursor_line()[wp->cursor.col] != 0 || cap->oparg->op_kind == OPKIND_NONE) {
         wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col_stale = 0;
+    }
     if (!cursor_lines_down(cap->count_or_one - 1, cap->oparg->op_kind == OPKIND_NONE)) {
         oparg_cancel_beep(cap->oparg);
         return;
