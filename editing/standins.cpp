@@ -12,23 +12,19 @@ void normal_tag_pop(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_window_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_suspend(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_ctrl_backslash(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_keyword_command(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_alternate_file(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_operator(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_register_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_percent(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_repeat_subst(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_sentence(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_char_search(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_dot_repeat(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_search_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_execute_register(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_insert_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_word_back(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_abbrev_op(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_word_fwd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_join(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_search_next(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_open_line(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_put(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_replace_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
@@ -47,7 +43,6 @@ void normal_select_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_g_command(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 
 void op_run_pending(int, int, cmdarg_rec *) {}
 int insert_mode_run(int, int, int32_t) { return 0; }

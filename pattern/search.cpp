@@ -13,6 +13,7 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "display/redraw.h"
+#include "display/termout.h"
 #include "display/window.h"
 #include "editing.h"
 #include "excmd/cmdline.h"
@@ -474,7 +475,17 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
         if (n >= 0 && static_cast<size_t>(n) < sizeof buf)
             std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%s", off);
     }
-    msg_show_truncated(1, 0, reinterpret_cast<char_u *>(buf));
+    // Cut to fit, shown without waiting; the next message overwrites it.
+    int room = p_co > 1 ? static_cast<int>(p_co) - 1 : 1;
+    if (static_cast<int>(std::strlen(buf)) > room)
+        buf[room] = NUL;
+    msg_begin();
+    msg_put_str(buf);
+    msg_clear_to_end();
+    term_flush_output();
+    msg_cursor_row = cmdline_first_row;
+    msg_cursor_col = 0;
+    msg_line_has_text = 0;
 }
 
 int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap)

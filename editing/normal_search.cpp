@@ -1,0 +1,220 @@
+// The Normal commands that search: "/" and "?" with a typed pattern, "n"
+// and "N", "*" and "#" (also after "g") on the word under the cursor, "gd"
+// and "gD" for a declaration, and "f", "F", "t", "T", ";" and ",".
+#include <cstdio>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "pattern/search.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+// Runs a search command as a motion: character-wise exclusive unless a
+// line offset made it line-wise.
+static void normal_search_motion(cmdarg_rec *cap, int dirc, char_u *pattern, int options)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    oap->motion_kind = 0;
+    oap->inclusive = 0;
+    oap->delete_into_reg1 = 1;
+    wp->wanted_col_stale = 1;
+    int r = search_slash_command(dirc, options | SRCH_OPT | SRCH_ECHO | SRCH_MSG, cap->count_or_one, pattern, oap);
+    if (r == 0) {
+        oparg_clear(oap);
+    } else {
+        if (r == 2)
+            oap->motion_kind = 1;
+        wp->cursor.coladd = 0;
+    }
+    cursor_clamp();
+}
+
+void normal_search_cmd(cmdarg_rec *cap)
+{
+    char_u *text = cmdline_typed_line_getter(cap->cmd_key, nullptr, 0);
+    if (text == nullptr) {
+        oparg_clear(cap->oparg);
+        return;
+    }
+    cap->search_text = text;
+    normal_search_motion(cap, cap->cmd_key, text, cap->table_arg ? 0 : SRCH_MARK);
+}
+
+void normal_search_next(cmdarg_rec *cap)
+{
+    normal_search_motion(cap, 0, nullptr, SRCH_MARK | (cap->table_arg ? SRCH_REVERSE : 0));
+}
+
+// "*", "#", "g*", "g#" (and the pound sign as "#"); the other keyword
+// commands are not available yet.
+void normal_keyword_command(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    int g = cap->cmd_key == 'g';
+    int cmdchar = g ? cap->second_key : cap->cmd_key;
+    if (cmdchar == 163)
+        cmdchar = '#';
+    if (cmdchar != '*' && cmdchar != '#') {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    char_u *ptr;
+    int len = word_under_cursor(0x01 | 0x02, &ptr);
+    if (len == 0) {
+        oparg_clear(oap);
+        return;
+    }
+    mark_save_context();
+    current_window->cursor.col = static_cast<colnr_t>(ptr - ml_get_cursor_line());
+    const char *escape = p_magic ? (cmdchar == '*' ? "/.*~[^$\\" : "/?.*~[^$\\") : (cmdchar == '*' ? "/^$\\" : "/?^$\\");
+    auto *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(2 * len + 30), 1));
+    if (buf == nullptr) {
+        oparg_clear(oap);
+        return;
+    }
+    int n = 0;
+    if (!g && char_is_keyword(ptr[0])) {
+        buf[n++] = '\\';
+        buf[n++] = '<';
+    }
+    for (int i = 0; i < len; ++i) {
+        if (std::strchr(escape, ptr[i]) != nullptr)
+            buf[n++] = '\\';
+        buf[n++] = ptr[i];
+    }
+    if (!g && char_is_keyword(ptr[len - 1])) {
+        buf[n++] = '\\';
+        buf[n++] = '>';
+    }
+    buf[n] = '\0';
+    mem_free(cap->search_text);
+    cap->search_text = buf;
+    search_no_smartcase = 1;
+    hist_add_entry(1, 1, 0, buf);
+    normal_search_motion(cap, cmdchar == '*' ? '/' : '?', buf, 0);
+}
+
+void normal_char_search(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    int key = cap->cmd_key;
+    int ok;
+    oap->motion_kind = 0;
+    if (key == ';' || key == ',') {
+        ok = search_char_in_line(0, 0, key == ';' ? 1 : -1, cap->count_or_one, oap, key_stuffed);
+    } else {
+        if (cap->second_key <= 0 || cap->second_key > 255) {
+            oparg_cancel_beep(oap);
+            return;
+        }
+        ok = search_char_in_line(key == 't' || key == 'T', cap->second_key, cap->table_arg, cap->count_or_one, oap,
+                                 key_stuffed);
+    }
+    if (!ok) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    current_window->wanted_col_stale = 1;
+    current_window->cursor.coladd = 0;
+}
+
+static int line_is_blank(linenr_t lnum)
+{
+    return str_is_blank_line(ml_get_in_curbuf(lnum));
+}
+
+// Searches the declaration of the name's first len bytes: from the start
+// of the function ("{" in column 0 above the cursor, and the lines above
+// it up to a blank line) when local, else from line 1.  FALSE when none.
+static int search_declaration(int len, int local, int flags, const char_u *name)
+{
+    window_rec *wp = current_window;
+    auto *pat = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 10), 1));
+    if (pat == nullptr)
+        return 0;
+    std::snprintf(reinterpret_cast<char *>(pat), static_cast<size_t>(len) + 10,
+                  char_is_keyword(name[0]) ? "\\V\\<%.*s\\>" : "\\V%.*s", len, reinterpret_cast<const char *>(name));
+    int16_t save_ws = p_ws, save_scs = p_scs;
+    p_ws = 0;
+    p_scs = 0;
+    pos_rec old_pos = wp->cursor;
+    linenr_t par_line = 0;
+    if (local)
+        for (linenr_t l = wp->cursor.lnum; l >= 1; --l)
+            if (ml_get_in_curbuf(l)[0] == '{') {
+                par_line = l;
+                break;
+            }
+    if (par_line == 0) {
+        mark_save_context();
+        wp->cursor = {1, 0, 0};
+    } else {
+        wp->cursor = {par_line, 0, 0};
+        while (wp->cursor.lnum > 1 && !line_is_blank(wp->cursor.lnum - 1))
+            --wp->cursor.lnum;
+    }
+    pos_rec found = {0, 0, 0};
+    int ok = 0;
+    for (;;) {
+        int t = search_in_buffer(1, flags, RE_LAST, 0, 1, pat, &wp->cursor, current_buffer, wp);
+        if (t == 0 || wp->cursor.lnum >= old_pos.lnum)
+            break;
+        if (par_line == 0 || wp->cursor.lnum >= par_line) {
+            if (found.lnum == 0)
+                found = wp->cursor;
+            ok = 1;
+            break;
+        }
+        found = wp->cursor;   // before the function: remembered, go on
+        flags &= ~SRCH_START;
+    }
+    if (found.lnum != 0) {
+        wp->cursor = found;
+        ok = 1;
+    }
+    if (!ok)
+        wp->cursor = old_pos;
+    else {
+        wp->wanted_col_stale = 1;
+        search_dir_reset();
+    }
+    p_ws = save_ws;
+    p_scs = save_scs;
+    mem_free(pat);
+    return ok;
+}
+
+// "gd" (local) and "gD" (global).
+static void normal_goto_declaration(oparg_rec *oap, int key)
+{
+    char_u *ptr;
+    int len = word_under_cursor(0x01, &ptr);
+    if (len == 0 || !search_declaration(len, key == 'd', SRCH_START, ptr))
+        oparg_cancel_beep(oap);
+}
+
+// The g commands that search; the others are not available yet.
+void normal_g_command(cmdarg_rec *cap)
+{
+    switch (cap->second_key) {
+    case '*':
+    case '#':
+        normal_keyword_command(cap);
+        return;
+    case 'd':
+    case 'D':
+        normal_goto_declaration(cap->oparg, cap->second_key);
+        return;
+    default:
+        oparg_cancel_beep(cap->oparg);
+    }
+}
