@@ -646,6 +646,15 @@ void str_truncate_middle(int width, char_u *dst, const char_u *s)
         return;
     }
     int room = width - 3;
+    if (room < 0) {
+        // no room for "...": as much of the front as fits
+        int n = 0, cells = 0;
+        while (n < len && cells + byte_cells(s[n]) <= width)
+            cells += byte_cells(s[n++]);
+        std::memcpy(dst, s, static_cast<size_t>(n));
+        dst[n] = 0;
+        return;
+    }
     int half = room / 2;
     int cells = 0;
     int e = 0;

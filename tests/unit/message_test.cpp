@@ -81,6 +81,8 @@ TEST_F(Messages, TruncateMiddle)
         {10, "abcdefghij", "abcdefghij"},  // fits
         {11, "abcdefghijklmnopqrstuvwxyz", "abc...vwxyz"},
         {9, "ab\x01" "defghijklm", "ab...jklm"},  // ^A takes two cells
+        {2, "abcdef", "ab"},  // too narrow for "...": the front
+        {0, "abcdef", ""},
     };
     for (auto &c : cases) {
         char_u out[64];
