@@ -660,6 +660,9 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
         buf->modified = 1;
     else if (retval == OK)
         buf->modified = 0;
+    // The swap file says so too (E325 shows it to the next editor).
+    if (buf->modified)
+        ml_update_block0_flags(buf);
     buf->start_eol = buf->p_endofline;
     buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
     if (script_must_abort())
