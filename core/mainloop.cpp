@@ -278,7 +278,8 @@ void main_exit_fatal(void)
 
     ml_close_unchanged_buffers();
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
-        if (buf->line_store.block_file != nullptr) {
+        // Only a line store with a swap file has something to preserve.
+        if (buf->line_store.block_file != nullptr && buf->line_store.block_file->name != nullptr) {
             term_put_string(U("Jub: preserving files...\n"));
             screen_forget_cursor_pos();
             term_flush_output();

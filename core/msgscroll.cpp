@@ -247,8 +247,9 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
             msg_count_scrolled_line();
             // A file message scrolling (reading, writing) asks for no
-            // Enter prompt; the redraw puts it back on the last row.
-            if (!msg_scrolled_ignore)
+            // Enter prompt; the redraw puts it back on the last row. An
+            // error above it still needs the prompt to be read.
+            if (!msg_scrolled_ignore || emsg_on_screen)
                 msg_enter_pending = 1;
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;

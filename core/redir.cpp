@@ -97,7 +97,12 @@ int verbosefile_open(void)
         return 0;
     verbosefile_stream = std::fopen(reinterpret_cast<const char *>(p_vfile), "a");
     if (verbosefile_stream == nullptr) {
+        // This runs while some message is being written: the error gets
+        // a row of its own, and that message goes on below it.
+        int16_t quiet = msg_quiet_level;
         emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(p_vfile));
+        msg_put_char('\n');
+        msg_quiet_level = quiet;
         return 0;
     }
     verbosefile_column = 0;

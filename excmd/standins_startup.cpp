@@ -63,7 +63,6 @@ JUB_STANDIN void cmdline_screen_row(void)
 JUB_STANDIN void hist_infofile_begin_read(int) {}
 JUB_STANDIN char_u *compl_match_display_tail(char_u *match) { return match; }
 
-JUB_STANDIN const char_u *locale_messages_name(void) { return nullptr; }
 JUB_STANDIN void script_names_fix_slashes(void) {}
 JUB_STANDIN int session_write_eol(FILE *fd) { return std::fputc('\n', fd) == EOF ? -1 : 1; }
 JUB_STANDIN int session_write_line(FILE *fd, const char_u *text)

@@ -2,12 +2,14 @@
 // never NULL, and the derived settings follow the defaults.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/charclass.h"
 #include "core/option.h"
 #include "core/option_intern.h"
+#include "excmd/source.h"
 #include "option_fixture.h"
 
 TEST(OptionDefaults, EveryStringHasAValueAfterStartUp)
@@ -115,4 +117,50 @@ TEST(OptionScopes, CopyingWindowAndBufferValues)
         opt_clear_str(f);
     std::string reset("ft= syn=");
     ASSERT_EQ(opt_parse_set_args(OPT_GLOBAL, reinterpret_cast<char_u *>(reset.data())), 1);
+}
+
+// The language for 'helplang' comes from the messages locale, or from the
+// environment when the library knows no language (that locale may not be
+// installed); "C" and "POSIX" name none.
+TEST(OptionDefaults, MessagesLanguageFromTheLocale)
+{
+    const char *vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; i++) {
+        const char *v = std::getenv(vars[i]);
+        had[i] = v != nullptr;
+        saved[i] = v != nullptr ? v : "";
+    }
+    const struct {
+        const char *lc_all, *lc_messages, *lang, *expect;
+    } cases[] = {
+        {nullptr, nullptr, "de_DE.UTF-8", "de_DE.UTF-8"},
+        {nullptr, "zh_TW.Big5", "de_DE", "zh_TW.Big5"},
+        {"fr_FR", "zh_TW.Big5", "de_DE", "fr_FR"},
+        {nullptr, nullptr, "C", nullptr},
+        {nullptr, nullptr, "C.UTF-8", nullptr},
+        {"POSIX", nullptr, nullptr, nullptr},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const auto &c : cases) {
+        const char *values[] = {c.lc_all, c.lc_messages, c.lang};
+        for (int i = 0; i < 3; i++) {
+            if (values[i] != nullptr)
+                setenv(vars[i], values[i], 1);
+            else
+                unsetenv(vars[i]);
+        }
+        const char_u *name = locale_messages_name();
+        if (c.expect == nullptr)
+            EXPECT_EQ(name, nullptr) << (c.lang != nullptr ? c.lang : "(none)");
+        else
+            EXPECT_STREQ(reinterpret_cast<const char *>(name), c.expect);
+    }
+    for (int i = 0; i < 3; i++) {
+        if (had[i])
+            setenv(vars[i], saved[i].c_str(), 1);
+        else
+            unsetenv(vars[i]);
+    }
 }
