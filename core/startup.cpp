@@ -90,6 +90,7 @@ static arglist_entry_rec *arglist_entry(int i)
     return static_cast<arglist_entry_rec *>(arglist_global.entries.data) + i;
 }
 
+static void startup_show_early_messages(void);
 static int buffer_loaded(buffer_rec *buf) { return buf != nullptr && buf->line_store.block_file != nullptr; }
 
 int main_startup(int16_t argc, char **argv)
@@ -192,9 +193,12 @@ int main_startup(int16_t argc, char **argv)
         opt_set_value_by_name(1, 0, nullptr, U("fkmap"));
     }
 
+    int early_errors = emsg_was_shown;
     gui_launch();
     if (!gui_state.in_use && params.easy_mode)
         os_exit(1);
+    if (gui_state.in_use && early_errors)
+        startup_show_early_messages();
 
     if (opt_string_set("jubinfo"))
         infofile_read(1, 0, 0, nullptr);
@@ -398,6 +402,25 @@ int startup_exec_env_var(int compatible, const char_u *name)
     source_context_line = save_line;
     current_script_id = save_sid;
     return 1;
+}
+
+// Messages given before the GUI's screen existed went to the terminal that
+// the screen now covers: when there was an error among them (E282 for a
+// "-u" file), the messages so far are shown again on the screen, and the
+// Enter prompt of the start-up lets them be read.
+static void startup_show_early_messages(void)
+{
+    int16_t blocked = msg_history_blocked;
+    msg_history_blocked = 1;
+    msg_begin();
+    for (msg_history_rec *h = msg_history_first; h != nullptr; h = h->next) {
+        if (h != msg_history_first)
+            msg_put_char('\n');
+        msg_put_printable_attr(h->text, h->attr);
+    }
+    msg_clear_to_end();
+    msg_history_blocked = blocked;
+    msg_enter_pending = 1;
 }
 
 // Loads the current buffer from standard input; later input comes from the
