@@ -8,14 +8,7 @@
 #
 #   bench/keys_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
-jub=${1:-$here/build/jub}
-case $jub in /*) ;; *) jub=$PWD/$jub ;; esac
-if [ ! -x "$jub" ]; then
-  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DJUB_TESTS=OFF >/dev/null
-  cmake --build "$here/build" -j4 >/dev/null
-fi
-[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt package time)"; exit 1; }
+. "$(dirname "$0")/bench_common.sh" "${1:-}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/jubkeys.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 awk 'BEGIN { for (i = 1; i <= 100000; i++)

@@ -79,17 +79,23 @@ static void bump_change_count(void)
         typeahead.change_count = 1;
 }
 
+// Gives the typeahead two empty arrays of the initial size.
+static void typeahead_use_arrays(char_u *text, char_u *flags)
+{
+    typeahead.text = text;
+    typeahead.remap_flags = flags;
+    typeahead.size = TYPEAHEAD_INIT_SIZE;
+    typeahead.start = 0;
+    typeahead.length = 0;
+    text[0] = 0;
+}
+
 void typeahead_init(void)
 {
     if (typeahead.text != nullptr)
         return;
-    typeahead.text = typeahead_static_text;
-    typeahead.remap_flags = typeahead_static_flags;
-    typeahead.size = TYPEAHEAD_INIT_SIZE;
-    typeahead.start = 0;
-    typeahead.length = 0;
+    typeahead_use_arrays(typeahead_static_text, typeahead_static_flags);
     typeahead.change_count = 1;
-    typeahead.text[0] = 0;
 }
 
 static int is_static_text(char_u *p) { return p == typeahead_static_text || p == typeahead_static_flags; }
@@ -245,16 +251,11 @@ int typeahead_alloc_fresh(void)
         mem_free(t);
         return 0;
     }
-    typeahead.text = t;
-    typeahead.remap_flags = f;
-    typeahead.size = TYPEAHEAD_INIT_SIZE;
-    typeahead.start = 0;
-    typeahead.length = 0;
+    typeahead_use_arrays(t, f);
     typeahead.mapped_length = 0;
     typeahead.silent_length = 0;
     typeahead.no_abbrev_length = 0;
     bump_change_count();
-    t[0] = 0;
     return 1;
 }
 
