@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "display/window.h"
+#include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "pattern/regexp.h"
@@ -410,7 +411,7 @@ static void show_arglist(void)
     arglist_rec *al = window_list(current_window);
     if (al->entries.count == 0)
         return;
-    msg_begin();
+    cmdline_goto_start(1);
     for (int i = 0; i < al->entries.count; ++i) {
         if (i > 0)
             msg_put_char(' ');

@@ -7,6 +7,7 @@
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "display/input.h"
 #include "display/screen.h"
 #include "editing/keys.h"
@@ -93,4 +94,13 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
     }
     grow_array_clear(&line);
     return text;
+}
+
+void cmdline_goto_start(int clear)
+{
+    msg_begin();
+    msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 : 0);
+    if (clear)
+        msg_clear_to_end();
+    screen_place_cursor(cmdline_first_row, 0);
 }

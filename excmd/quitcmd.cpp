@@ -21,6 +21,7 @@
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
+#include "storage/autocmd.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
 
@@ -167,8 +168,13 @@ void ex_close(excmd_arg_rec *eap)
 // No window is marked as preview window until the window commands exist.
 void ex_pclose(excmd_arg_rec *) {}
 
-// With one window there is no other window to close.
-void ex_only(excmd_arg_rec *) {}
+// Windows beyond the first are made by the window commands, so today
+// there is never another window to close.
+void ex_only(excmd_arg_rec *)
+{
+    if (first_window == last_window && !au_busy)
+        msg_show("Already only one window");
+}
 
 void ex_hide(excmd_arg_rec *eap)
 {

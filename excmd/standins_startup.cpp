@@ -48,7 +48,6 @@ JUB_STANDIN void hist_add_entry(int, int, int, const char_u *) {}
 JUB_STANDIN int16_t incsearch_shown;
 JUB_STANDIN linenr_t incsearch_match_lines;
 JUB_STANDIN colnr_t incsearch_match_endcol;
-JUB_STANDIN void cmdline_goto_start(int) {}
 JUB_STANDIN void cmdline_redraw(void) {}
 // The command line starts below the last window and its status line, or
 // on the last row in Ex mode and while messages scrolled.
