@@ -11,15 +11,7 @@ trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
 fail() { echo "FAIL: $*"; exit 1; }
 
-run_headless() {  # name, script, arguments...
-  local name=$1 steps=$2; shift 2
-  printf '%s\n' "$steps" > "$scratch/script.$name"
-  (cd "$scratch" && env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
-    LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
-    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
-    JUB_SCRIPT="$scratch/script.$name" JUB_DUMP_DIR="$scratch/dumps" \
-    timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < /dev/null)
-}
+. "$(dirname "$0")/headless.bash"
 
 printf 'hello\n' > "$scratch/in"
 cp "$here/planted.swp" "$scratch/in.swp"

@@ -17,16 +17,7 @@ mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
 printf 'first line\nsecond line\nthird line\n' > "$scratch/in"
 fail() { echo "FAIL: $*"; exit 1; }
 
-run_headless() {  # name, script step, arguments...; returns the exit status
-  local name=$1 step=$2; shift 2
-  printf '%s\n' "$step" > "$scratch/script.$name"
-  (cd "$scratch" && env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
-    LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
-    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
-    JUB_SCRIPT="$scratch/script.$name" JUB_DUMP_DIR="$scratch/dumps" \
-    timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < /dev/null)
-  return $?
-}
+. "$(dirname "$0")/headless.bash"
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \

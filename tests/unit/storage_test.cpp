@@ -156,15 +156,8 @@ protected:
         ml_flush_all_swap(0, 0);
         std::string sname = swap_name();
         ASSERT_FALSE(sname.empty());
-        buffer_rec rb{};
-        init_buffer(&rb, sname);
-        rb.p_swapfile = 0;
-        buffer_rec *saved = current_buffer;
-        current_buffer = &rb;
-        testing::internal::CaptureStderr();
-        swap_recover_buffer();
-        std::string out = testing::internal::GetCapturedStderr();
-        current_buffer = saved;
+        buffer_rec rb;
+        std::string out = recover_into(&rb, sname);
         EXPECT_NE(out.find("Recovery completed"), std::string::npos) << out;
         EXPECT_STREQ(C(rb.full_name), file_name.c_str());
         ASSERT_EQ(rb.line_store.line_count, static_cast<linenr_t>(model.size()));
@@ -172,6 +165,22 @@ protected:
             ASSERT_STREQ(C(ml_get(&rb, static_cast<linenr_t>(i + 1), 0)), model[i].c_str()) << "line " << i + 1;
         ml_close_buffer(&rb, 1);
         free_names(&rb);
+    }
+
+    // Recovers the swap file swap into rb (made here) as the recovery
+    // command does; returns what it wrote to standard error.
+    std::string recover_into(buffer_rec *rb, const std::string &swap)
+    {
+        *rb = buffer_rec{};
+        init_buffer(rb, swap);
+        rb->p_swapfile = 0;
+        buffer_rec *saved = current_buffer;
+        current_buffer = rb;
+        testing::internal::CaptureStderr();
+        swap_recover_buffer();
+        std::string out = testing::internal::GetCapturedStderr();
+        current_buffer = saved;
+        return out;
     }
 };
 
@@ -480,13 +489,8 @@ TEST_F(StorageTest, RecoveryReadsNeverWrittenBlocksFromTheFile)
 
     // Without the file, each such block becomes "???LINES MISSING" and E312.
     unlink((dir + "/file.txt").c_str());
-    buffer_rec rb{};
-    init_buffer(&rb, swap_name());
-    current_buffer = &rb;
-    testing::internal::CaptureStderr();
-    swap_recover_buffer();
-    std::string out = testing::internal::GetCapturedStderr();
-    current_buffer = &buf;
+    buffer_rec rb;
+    std::string out = recover_into(&rb, swap_name());
     EXPECT_NE(out.find("E312"), std::string::npos);
     int missing = 0;
     for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
@@ -559,14 +563,8 @@ TEST_F(StorageTest, EntryBackToTheRootIsMarkedDamage)
     const std::string damaged = dir + "/cycle.txt.swp";
     write_file(damaged, s);
 
-    buffer_rec rb{};
-    init_buffer(&rb, damaged);
-    rb.p_swapfile = 0;
-    current_buffer = &rb;
-    testing::internal::CaptureStderr();
-    swap_recover_buffer();
-    std::string out = testing::internal::GetCapturedStderr();
-    current_buffer = &buf;
+    buffer_rec rb;
+    std::string out = recover_into(&rb, damaged);
     EXPECT_EQ(out.find("E309"), std::string::npos) << out;
     EXPECT_NE(out.find("E312"), std::string::npos) << out;
     EXPECT_STREQ(C(ml_get(&rb, 2, 0)), "line 0");  // after the first, empty line
@@ -736,14 +734,8 @@ TEST_F(StorageTest, DamagedSwapFilesRecoverWithoutCrashing)
             break;
         }
         write_file(damaged, s);
-        buffer_rec rb{};
-        init_buffer(&rb, damaged);
-        rb.p_swapfile = 0;
-        current_buffer = &rb;
-        testing::internal::CaptureStderr();
-        swap_recover_buffer();
-        testing::internal::GetCapturedStderr();
-        current_buffer = &buf;
+        buffer_rec rb;
+        recover_into(&rb, damaged);
         EXPECT_GE(rb.line_store.line_count, 1);
         for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
             ASSERT_NE(ml_get(&rb, l, 0), nullptr);
