@@ -27,6 +27,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
+#include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/mark.h"
 
@@ -376,6 +377,8 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
     }
     ca.count_before_op = ca.count;
     ca.count_or_one = ca.count != 0 ? ca.count : 1;
+    if (toplevel && stuffbuf_is_empty())
+        vvar_set_counts(ca.count, ca.count_or_one);
 
     if (ctrl_w_seen) {
         ca.cmd_key = KEY_CTRL_W;
@@ -484,6 +487,7 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
         if (!(op_pending == 0 && oap->op_kind == OPKIND_NONE) || (normal_cmd_table[row].flags & NFLAG_KEEP_REGISTER)) {
         } else {
             oparg_clear(oap);
+            vvar_set_register('"');
         }
         if (insert_restart_mapped_len > 0)
             insert_restart_mapped_len = (int16_t)typeahead_mapped_len();

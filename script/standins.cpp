@@ -4,6 +4,7 @@
 #include "core/message.h"
 #include "script/funcs.h"
 #include "script/vars.h"
+#include "script/vvars.h"
 
 JUB_STANDIN dict_rec global_vars_dict;
 JUB_STANDIN grow_array_rec script_vars_table;
@@ -34,3 +35,5 @@ JUB_STANDIN int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int, tv
 #include "script/evalfunc.h"
 
 JUB_STANDIN pos_rec *pos_from_value(tv_rec *, int, int *) { return nullptr; }
+JUB_STANDIN void vvar_set_counts(int32_t, int32_t) {}
+JUB_STANDIN void vvar_set_register(int) {}

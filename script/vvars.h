@@ -20,3 +20,7 @@ int32_t vvar_get_number(int idx);
 void vvar_set_number(int idx, int32_t value);
 char_u *vvar_set_cmdarg(struct excmd_arg_rec *eap, char_u *saved);
 enum { VV_SCROLLSTART = 44 };
+// v:prevcount takes the old v:count, then v:count and v:count1 the counts.
+void vvar_set_counts(int32_t count, int32_t count1);
+// v:register becomes the register name ('"' for NUL or a blank).
+void vvar_set_register(int name);
