@@ -193,7 +193,10 @@ void ex_mode_loop(int improved)
         msg_keep_scroll = 1;
         ex_line_was_empty = 0;
         linenr_t old_lnum = current_window->cursor.lnum;
-        excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);
+        if (improved)
+            excmd_run_lines(0, nullptr, cmdline_typed_line_getter, nullptr);
+        else
+            excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);
         if (ex_input_ended) {
             // Nothing more will come: leave as ":qall!" does, without writing.
             main_exit(0);
