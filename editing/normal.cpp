@@ -464,8 +464,11 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
     }
 
     {
-        if (ca.cmd_key != K_IGNORE)
+        if (ca.cmd_key != K_IGNORE) {
+            // the next message overwrites the line instead of scrolling
+            msg_line_has_text = 0;
             msg_cursor_col = 0;
+        }
         pos_rec old_pos = current_window->cursor;
         if (!visual_active && p_km != nullptr && std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
             if (normal_cmd_table[row].flags & NFLAG_SHIFT_SELECT) {
