@@ -646,6 +646,25 @@ int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int new
 }
 
 // ml_insert_int for text that lies outside the block file.
+// The entry of the locked block in its pointer block gets old_lnum as the
+// file line its first line came from (recovery reads a block never written
+// from there).
+static void ml_set_locked_old_lnum(buffer_rec *buf, linenr_t old_lnum)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    if (ls->stack_top <= 0)
+        return;
+    ml_path_entry_rec *ip = &ls->path_stack[ls->stack_top - 1];
+    bf_block_rec *pbh = bf_get(bf, ip->block_number, 1);
+    if (pbh == nullptr)
+        return;
+    int ok = ml_is_ptr_block(bf, pbh) && ip->index >= 0 && ip->index < swap_get16(pbh->data + PB_COUNT);
+    if (ok)
+        swap_put32(pb_entry(pbh->data, ip->index) + PE_OLD_LNUM, static_cast<uint32_t>(old_lnum));
+    bf_put(bf, pbh, ok, 0);
+}
+
 static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark)
 {
     linestore_rec *ls = &buf->line_store;
@@ -699,6 +718,10 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
         ls->flags |= ML_LOCKED_DIRTY;
         if (!newfile)
             ls->flags |= ML_LOCKED_POS;
+        else if (db_idx < 0)
+            // A file being loaded: the new line, now the block's first,
+            // is line lnum + 1 of the file.
+            ml_set_locked_old_lnum(buf, lnum + 1);
     } else {
         int r = ml_split_insert(buf, hp, db_idx, line_count_old, lnum, line, len, newfile, mark);
         if (r != 1)

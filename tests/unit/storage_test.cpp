@@ -502,8 +502,9 @@ TEST_F(StorageTest, RecoveryReadsNeverWrittenBlocksFromTheFile)
 
 // Blocks never written come back from the file as the file reader splits
 // it: in the format block 0 names, with a line too long for one block cut
-// where loading cut it, so that no recovered line shifts. (A dos file with
-// such a line is loaded as unix: no case for it.)
+// where loading cut it, so that no recovered line shifts, also in the
+// blocks that come after it. (A dos file with such a line is loaded as
+// unix: no case for it.)
 TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
 {
     const struct {
@@ -521,7 +522,7 @@ TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
         std::string text;
         linenr_t n = 0;
         for (int i = 0; i < 2000; i++) {
-            std::string l = c.long_line && i == 1995 ? std::string(READ_BUF_SIZE + 5000, 'x') : "orig " + std::to_string(i);
+            std::string l = c.long_line && i == 700 ? std::string(READ_BUF_SIZE + 5000, 'x') : "orig " + std::to_string(i);
             text += l + c.eol;
             // loading cuts a long line at the size of the read buffer
             for (size_t at = 0; at == 0 || at < l.size(); at += READ_BUF_SIZE) {
