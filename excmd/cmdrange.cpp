@@ -641,9 +641,13 @@ char_u *shell_quote_word(const char_u *text)
 
 int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char **error_ref)
 {
-    int for_shell = eap->filter || eap->command_index == CMD_bang;
-    int no_escape = for_shell || eap->command_index == CMD_make || eap->command_index == CMD_lmake
-                    || eap->command_index == CMD_grep || eap->command_index == CMD_lgrep
+    int runs_program = eap->command_index == CMD_make || eap->command_index == CMD_lmake
+                       || ((eap->command_index == CMD_grep || eap->command_index == CMD_lgrep
+                            || eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd)
+                           && !uses_internal_grep(eap));
+    // Everything that reaches a shell gets each name as one quoted word.
+    int for_shell = eap->filter || eap->command_index == CMD_bang || runs_program;
+    int no_escape = for_shell || eap->command_index == CMD_grep || eap->command_index == CMD_lgrep
                     || eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd
                     || (eap->arg_flags & EX_ONE_NAME);
     *error_ref = nullptr;
