@@ -1,6 +1,58 @@
-// Indent and line-editing primitives.
+// Indent and line-editing primitives: the indent of a line, and bytes and
+// lines inserted or deleted at the cursor.
 #pragma once
 
 #include "core.h"
 
 char_u *skip_comma_and_blanks(char_u *p);
+
+// Flags of indent_set_cursor_line.
+constexpr int INDENT_CHANGED = 1;   // report the change to the change tracking
+constexpr int INDENT_INSERT = 2;    // put the indent in front of the whole old line
+constexpr int INDENT_UNDO = 4;      // save the line for undo first
+
+// Autoindent state set by the line opener and the change operator and
+// used by Insert mode.
+extern int16_t ai_indent_pending;    // autoindent was applied to the cursor line
+extern colnr_t ai_indent_col;        // the column where it ends
+extern int16_t comment_end_pending;
+extern int16_t si_indent_done;
+extern int16_t si_may_indent;        // a line-wise change may smart-indent
+extern int16_t si_may_indent_back;
+
+// A position formatting keeps across a re-indent of its line.
+extern pos_rec saved_cursor_pos;
+
+// The indent of a text in screen columns (leading spaces and tabs).
+int indent_of_text(int tabstop, const char_u *text);
+int indent_of_cursor_line(void);
+int indent_of_line(linenr_t lnum);
+// Sets the cursor line's indent to size columns; TRUE when it changed.
+int indent_set_cursor_line(int size, int flags);
+// Gives the cursor line an indent of size columns copied from src as far
+// as it goes; FALSE when out of memory.
+int indent_copy_from_text(int size, const char_u *src);
+
+// Inserts one byte at the cursor as typed (Replace modes overwrite).
+void line_insert_char_at_cursor(int c);
+void line_insert_bytes_at_cursor(const char_u *s);
+void line_insert_bytes_len_at_cursor(int len, const char_u *s);
+// Inserts a string at the cursor in one replacement; its length, 0 when
+// nothing was inserted.
+int line_insert_str_at_cursor(const char_u *s);
+// Deletes count bytes at the cursor; with fixpos the cursor stays on a
+// character. 0 when there is nothing to delete or no memory.
+int line_delete_bytes_at_cursor(int32_t count, int fixpos);
+int line_delete_char_at_cursor(int fixpos);
+// Cuts the cursor line at the cursor.
+int line_truncate_at_cursor(int fixpos);
+// Deletes up to count lines at the cursor line, saving them for undo first
+// when asked.
+void lines_delete_at_cursor(int32_t count, int save_undo);
+// Joins the cursor line and the next one as they are (nothing inserted,
+// nothing saved for undo); the cursor goes to the join.
+int line_join_next_raw(void);
+// The byte under the cursor (0 at the end of the line).
+int char_under_cursor(void);
+// Stores a byte at the cursor; the caller reports the change.
+void put_char_under_cursor(int c);

@@ -1,12 +1,54 @@
-// Registers.
+// Registers: the 38 stored slots, the computed registers, recording into a
+// register and executing one.
 #pragma once
 
 #include <cstdio>
 
 #include "editing.h"
 
+extern register_rec reg_slots[REG_SLOT_COUNT];
+extern register_rec *reg_current;     // the selected slot
+extern register_rec *reg_previous;    // the slot written last: the unnamed register
+extern int16_t reg_append;            // the selected name was upper case
+
 // Marks all register slots empty.
 void reg_init_all(void);
+// TRUE when the name can be read (or, for_writing, written).
+int reg_name_is_valid(int name, int for_writing);
+// Makes the slot of a name current (see the rules of the unnamed register).
+void reg_select(int name, int for_writing);
+// Frees the lines of the current slot.
+void reg_free_current(void);
+// TRUE when the named register is valid and line-wise.
+int reg_is_linewise(int name);
+// Frees slot 9, moves 1-8 to 2-9 and makes the emptied slot 1 current.
+void reg_shift_numbered(void);
+// A name of 0 becomes * with "unnamed" in 'clipboard'; * and + become 0
+// while the clipboard is not available.
+int reg_clipboard_default(int name);
+// * and + give 0 while the clipboard is not available.
+int reg_clipboard_refresh(int name);
+// The text of a computed register in *text (allocated when *is_new_copy);
+// FALSE for a name that is not computed.
+int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **text);
+// A saved copy of a register, taking its lines (take) or copying them, and
+// its return to the slot.
+register_rec *reg_copy_out(int name, int take);
+void reg_restore(int name, register_rec *saved);
+// Frees a register record's lines (not the record).
+void reg_free_lines(register_rec *reg);
+
+// Recording and executing registers.
+extern int16_t recording_active;      // keys are being recorded
+extern int16_t register_exec_busy;    // a register is being executed
+extern int16_t recording_reg_name;    // the register being recorded into
+extern int16_t last_exec_reg;         // the register last executed, 0: none
+// q: starts recording into name, or stops and stores the keys.
+int reg_record_toggle(int name);
+// Stores text (taken over) as the one line of a register, appended for A-Z.
+int reg_store_text(int name, char_u *text);
+// Puts the register's text in front of the typeahead (as_ex: as Ex lines).
+int reg_execute_contents(int name, int as_ex, int add_cr);
 
 struct clip_rec;
 struct infofile_reader_rec;
@@ -20,10 +62,13 @@ int reg_infofile_read(int force, infofile_reader_rec *reader);
 void reg_infofile_write(FILE *fd);
 // Sets or appends a register's contents (len -1: all of str).
 void reg_set_from_string(int name, int32_t len, int append, const char_u *str);
+// The same with a type (255: line-wise when the text ends in a line break)
+// and a block width (-1: the longest line).
+void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len);
+// Fills reg from text cut at newlines, joining a character-wise last line.
+void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text, register_rec *reg);
+// The type of a register (0xFF when empty), the block width in *width.
+int reg_type_of(int name, int32_t *width);
 // A new string with a register's contents (lines joined by newlines), the
 // expression register's source text for "="; NULL when empty or invalid.
 char_u *reg_contents_string(int regname, int allow_expr, int expr_src);
-
-// Recording and executing registers.
-extern int16_t recording_active;      // keys are being recorded
-extern int16_t register_exec_busy;    // a register is being executed

@@ -25,7 +25,6 @@
 // after 1000 waits that brought nothing.
 
 
-JUB_STANDIN void reg_init_all(void) {}
 JUB_STANDIN void map_add_defaults(void) {}
 
 // The typeahead holds nothing yet: the key comes straight from the user interface.
@@ -36,11 +35,8 @@ JUB_STANDIN int select_mode_wanted(int) { return 0; }
 
 JUB_STANDIN int visual_text_for_command(oparg_rec *, char_u **, int *) { return 0; }
 
-JUB_STANDIN int char_at_pos(pos_rec *) { return 0; }
-JUB_STANDIN int cursor_in_indent(int) { return 0; }
 JUB_STANDIN int line_screen_rows_to_col(linenr_t, colnr_t, window_rec *) { return 1; }
 JUB_STANDIN int line_screen_rows_nofold(window_rec *, linenr_t) { return 1; }
-JUB_STANDIN int indent_of_buffer_line(linenr_t, buffer_rec *) { return 0; }
 JUB_STANDIN int format_text_width(int flag) { return flag ? 79 : 0; }
 
 JUB_STANDIN void clipreg_clear(clip_rec *) {}
@@ -48,7 +44,6 @@ JUB_STANDIN void clipreg_from_visual(clip_rec *) {}
 JUB_STANDIN void clipreg_store_text(int, clip_rec *, int32_t, const char_u *) {}
 JUB_STANDIN int reg_infofile_read(int, infofile_reader_rec *) { return 1; }
 JUB_STANDIN void reg_infofile_write(FILE *) {}
-JUB_STANDIN void reg_set_from_string(int, int32_t, int, const char_u *) {}
 
 JUB_STANDIN void map_clear_mode(int, int, int, buffer_rec *) {}
 JUB_STANDIN int map_put_escaped(FILE *fd, const char_u *str, int)
@@ -66,4 +61,3 @@ JUB_STANDIN int farsi_is_range_byte(int c) { return c >= 128 && c <= 255; }
 
 JUB_STANDIN int key_mouse_key(int, int, int) { return '5'; }
 
-JUB_STANDIN char_u *reg_contents_string(int, int, int) { return nullptr; }

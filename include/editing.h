@@ -87,3 +87,17 @@ struct mapping_rec {
     int8_t is_expr;
     int16_t script_id;
 };
+
+// One register: its lines (a NUL of the text held as a newline byte) and
+// its kind.
+struct register_rec {
+    char_u **lines;              // null when the register is empty
+    int32_t line_count;
+    uint8_t type;                // REG_CHARWISE, REG_LINEWISE or REG_BLOCKWISE
+    int16_t block_width;         // for a block: one less than its width in cells
+};
+
+constexpr int REG_CHARWISE = 0, REG_LINEWISE = 1, REG_BLOCKWISE = 2;
+constexpr int REG_SLOT_COUNT = 38;
+constexpr int REG_SLOT_SMALL_DELETE = 36;
+constexpr int REG_SLOT_CLIPBOARD = 37;

@@ -73,6 +73,14 @@ int search_char_in_line(int till, int c, int dir, int32_t count, oparg_rec *oap,
 int motion_by_sentence(int dir, int32_t count);
 // Moves count paragraphs forward (1) or backward (-1); FALSE when it cannot.
 int motion_by_paragraph(int dir, int32_t count);
+// Word motions: WORD mode when bigword is set; FALSE when they cannot move.
+extern int16_t word_motion_bigword;
+int char_class_at_cursor(void);
+int skip_class_chars(int cls, int dir);
+int motion_word_forward(int32_t count, int bigword, int stop_at_eol);
+int motion_word_backward(int32_t count, int bigword, int stop_at_start);
+int motion_word_end_forward(int32_t count, int bigword, int stop_early, int stop_at_empty);
+int motion_word_end_backward(int32_t count, int bigword, int stop_at_eol);
 // Search patterns in the info file.
 void search_infofile_write(FILE *fd);
 // Reads one info-file line starting with "~", "/" or "&" ("~h"/"~H" too).

@@ -1,0 +1,394 @@
+// The small edits every editing command rests on: measuring and setting a
+// line's indent, inserting and deleting bytes and lines at the cursor, and
+// reading the byte under the cursor. None of them saves for undo: their
+// callers save the lines first.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/memory.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/insert.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+pos_rec saved_cursor_pos;
+int16_t ai_indent_pending;
+colnr_t ai_indent_col;
+int16_t comment_end_pending;
+int16_t si_indent_done;
+int16_t si_may_indent;
+int16_t si_may_indent_back;
+
+static window_rec *wp_cur(void) { return current_window; }
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+
+// ---- Indent ----
+
+int indent_of_text(int tabstop, const char_u *text)
+{
+    int count = 0;
+    for (; *text == ' ' || *text == '\t'; ++text)
+        count += *text == '\t' ? tabstop - count % tabstop : 1;
+    return count;
+}
+
+int indent_of_cursor_line(void) { return indent_of_line(wp_cur()->cursor.lnum); }
+
+int indent_of_line(linenr_t lnum)
+{
+    return indent_of_text((int)current_buffer->p_tabstop, ml_get_in_curbuf(lnum));
+}
+
+int indent_of_buffer_line(linenr_t lnum, buffer_rec *buf)
+{
+    return indent_of_text((int)buf->p_tabstop, ml_get(buf, lnum, 0));
+}
+
+int indent_set_cursor_line(int size, int flags)
+{
+    int ts = (int)current_buffer->p_tabstop;
+    char_u *old = ml_get_cursor_line();
+    char_u *newline = nullptr;
+    int ind_len = 0;
+    int kept_len = 0;       // leading bytes of the old indent kept as they are
+    int fill_tab = 0;       // a tab fills to the next stop after the kept bytes
+    int tabs = 0, spaces = 0;
+    int changed = 0;
+    const char_u *p = old;
+
+    // first pass: count and see whether anything changes
+    int todo = size;
+    if (!current_buffer->p_expandtab) {
+        int done = 0;
+        if (!(flags & INDENT_INSERT) && current_buffer->p_preserveindent) {
+            while (todo > 0 && (*p == ' ' || *p == '\t')) {
+                if (*p == '\t') {
+                    int tab_w = ts - done % ts;
+                    if (todo < tab_w)
+                        break;
+                    todo -= tab_w;
+                    done += tab_w;
+                } else {
+                    --todo;
+                    ++done;
+                }
+                ++kept_len;
+                ++p;
+            }
+            if (todo >= ts - done % ts && done % ts != 0) {
+                fill_tab = 1;
+                changed = 1;
+                todo -= ts - done % ts;
+            }
+        }
+        while (todo >= ts) {
+            ++tabs;
+            if (*p != '\t')
+                changed = 1;
+            else
+                ++p;
+            todo -= ts;
+        }
+    }
+    while (todo > 0) {
+        ++spaces;
+        if (*p != ' ')
+            changed = 1;
+        else
+            ++p;
+        --todo;
+    }
+    if (!changed && *p != ' ' && *p != '\t' && !(flags & INDENT_INSERT))
+        return 0;
+    ind_len = kept_len + fill_tab + tabs + spaces;
+
+    const char_u *kept = old;
+    if (!(flags & INDENT_INSERT))
+        while (*kept == ' ' || *kept == '\t')
+            ++kept;
+    colnr_t kept_start = (colnr_t)(kept - old);
+    size_t rest = ulen(kept);
+    newline = static_cast<char_u *>(mem_alloc_line((uint32_t)(ind_len + rest + 1)));
+    if (newline == nullptr)
+        return 0;
+    // second pass: write
+    char_u *d = newline;
+    std::memcpy(d, old, kept_len);
+    d += kept_len;
+    if (fill_tab)
+        *d++ = '\t';
+    for (int i = 0; i < tabs; ++i)
+        *d++ = '\t';
+    for (int i = 0; i < spaces; ++i)
+        *d++ = ' ';
+    std::memcpy(d, kept, rest + 1);
+
+    if ((flags & INDENT_UNDO) && !u_save_line_replace(wp_cur()->cursor.lnum)) {
+        mem_free(newline);
+        wp_cur()->cursor.col = (colnr_t)ind_len;
+        return 0;
+    }
+    ml_set_line(wp_cur()->cursor.lnum, newline, 0);
+    if (flags & INDENT_CHANGED)
+        chg_line_bytes(wp_cur()->cursor.lnum, 0);
+    if (saved_cursor_pos.lnum == wp_cur()->cursor.lnum && saved_cursor_pos.col >= kept_start)
+        saved_cursor_pos.col = (colnr_t)(saved_cursor_pos.col + ind_len - kept_start);
+    wp_cur()->cursor.col = (colnr_t)ind_len;
+    return 1;
+}
+
+int indent_copy_from_text(int size, const char_u *src)
+{
+    int ts = (int)current_buffer->p_tabstop;
+    int todo = size, done = 0, copied = 0;
+    const char_u *s = src;
+    while (todo > 0 && (*s == ' ' || *s == '\t')) {
+        int w = *s == '\t' ? ts - done % ts : 1;
+        if (*s == '\t' && todo < w)
+            break;
+        todo -= w;
+        done += w;
+        ++copied;
+        ++s;
+    }
+    int fill_tab = 0;
+    if (done % ts != 0 && todo >= ts - done % ts) {
+        fill_tab = 1;
+        todo -= ts - done % ts;
+    }
+    int tabs = todo / ts, spaces = todo % ts;
+    int ind_len = copied + fill_tab + tabs + spaces;
+    char_u *line = ml_get_cursor_line();
+    size_t len = ulen(line);
+    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(ind_len + len + 1)));
+    if (n == nullptr)
+        return 0;
+    char_u *d = n;
+    std::memcpy(d, src, copied);
+    d += copied;
+    if (fill_tab)
+        *d++ = '\t';
+    for (int i = 0; i < tabs; ++i)
+        *d++ = '\t';
+    for (int i = 0; i < spaces; ++i)
+        *d++ = ' ';
+    std::memcpy(d, line, len + 1);
+    ml_set_line(wp_cur()->cursor.lnum, n, 0);
+    wp_cur()->cursor.col = (colnr_t)ind_len;
+    return 1;
+}
+
+int cursor_in_indent(int extra)
+{
+    const char_u *p = ml_get_cursor_line();
+    unsigned n = 0;
+    while (p[n] == ' ' || p[n] == '\t')
+        ++n;
+    return (uint16_t)n >= (uint16_t)(wp_cur()->cursor.col + extra);
+}
+
+// ---- Bytes at the cursor ----
+
+// With a virtual offset the cursor first moves to its screen column,
+// filling the gap with spaces.
+static void virtual_gap_to_spaces(void)
+{
+    if (virtedit_in_effect() && wp_cur()->cursor.coladd > 0)
+        cursor_to_vcol_padded((int)cursor_vcol());
+}
+
+void line_insert_char_at_cursor(int c)
+{
+    virtual_gap_to_spaces();
+    window_rec *wp = wp_cur();
+    linenr_t lnum = wp->cursor.lnum;
+    colnr_t col = wp->cursor.col;
+    char_u *old = ml_get_cursor_line();
+    size_t oldlen = ulen(old) + 1;
+    size_t replaced = 0, inserted = 1;
+    if (editor_mode & MODE_REPLACE_FLAG) {
+        if (editor_mode & 0x80) {
+            int save_list = wp->options.p_list;
+            if (save_list && (p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'L') == nullptr))
+                wp->options.p_list = 0;
+            int v = vcol_of_cursor_line_col(col, 0);
+            char_u one[2] = {(char_u)c, 0};
+            int new_end = v + char_tab_cells(v, one);
+            while (old[col + replaced] != 0 && v < new_end) {
+                int w = char_tab_cells(v, old + col + replaced);
+                if (old[col + replaced] == '\t' && v + w > new_end)
+                    break;
+                v += w;
+                ++replaced;
+                if (v > new_end)
+                    inserted += (size_t)(v - new_end);
+            }
+            wp->options.p_list = (int16_t)save_list;
+        } else if (old[col] != 0) {
+            replaced = 1;
+        }
+        replace_stack_push(0);
+        for (size_t i = 0; i < replaced; ++i)
+            replace_stack_push(old[col + i]);
+    }
+    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + inserted - replaced)));
+    if (n == nullptr)
+        return;
+    std::memcpy(n, old, col);
+    n[col] = (char_u)c;
+    for (size_t i = 1; i < inserted; ++i)
+        n[col + i] = ' ';
+    std::memcpy(n + col + inserted, old + col + replaced, oldlen - col - replaced);
+    ml_set_line(lnum, n, 0);
+    chg_line_bytes(lnum, col);
+    if (!p_ri || (editor_mode & MODE_REPLACE_FLAG))
+        ++wp->cursor.col;
+}
+
+void line_insert_bytes_at_cursor(const char_u *s)
+{
+    while (*s != 0)
+        line_insert_char_at_cursor(*s++);
+}
+
+void line_insert_bytes_len_at_cursor(int len, const char_u *s)
+{
+    for (int i = 0; i < len; ++i)
+        line_insert_char_at_cursor(s[i]);
+}
+
+int line_insert_str_at_cursor(const char_u *s)
+{
+    virtual_gap_to_spaces();
+    window_rec *wp = wp_cur();
+    size_t slen = ulen(s);
+    if (slen == 0)
+        return 0;
+    char_u *old = ml_get_cursor_line();
+    size_t oldlen = ulen(old);
+    colnr_t col = wp->cursor.col;
+    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + slen + 1)));
+    if (n == nullptr)
+        return 0;
+    std::memcpy(n, old, col);
+    std::memcpy(n + col, s, slen);
+    std::memcpy(n + col + slen, old + col, oldlen - col + 1);
+    ml_set_line(wp->cursor.lnum, n, 0);
+    chg_line_bytes(wp->cursor.lnum, col);
+    wp->cursor.col = (colnr_t)(col + slen);
+    return (int)slen;
+}
+
+int line_delete_bytes_at_cursor(int32_t count, int fixpos)
+{
+    window_rec *wp = wp_cur();
+    linenr_t lnum = wp->cursor.lnum;
+    colnr_t col = wp->cursor.col;
+    char_u *old = ml_get_cursor_line();
+    int32_t oldlen = (int32_t)ulen(old);
+    if (col >= oldlen)
+        return 0;
+    int32_t movelen = oldlen - col - count + 1;
+    if (movelen <= 1) {
+        if (col > 0 && fixpos && insert_restart_cmd == 0
+            && (p_ve == nullptr || std::strstr(reinterpret_cast<char *>(p_ve), "onemore") == nullptr)) {
+            --wp->cursor.col;
+            wp->cursor.coladd = 0;
+        }
+        count = oldlen - col;
+        movelen = 1;
+    }
+    if (ml_cached_line_is_changed()) {
+        char_u *line = ml_get(current_buffer, lnum, 1);
+        std::memmove(line + col, line + col + count, (size_t)movelen);
+    } else {
+        auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + 1 - count)));
+        if (n == nullptr)
+            return 0;
+        std::memcpy(n, old, col);
+        std::memcpy(n + col, old + col + count, (size_t)movelen);
+        ml_set_line(lnum, n, 0);
+    }
+    chg_line_bytes(lnum, wp->cursor.col);
+    return 1;
+}
+
+int line_delete_char_at_cursor(int fixpos) { return line_delete_bytes_at_cursor(1, fixpos); }
+
+int line_truncate_at_cursor(int fixpos)
+{
+    window_rec *wp = wp_cur();
+    char_u *n = str_dup_len(wp->cursor.col, ml_get_cursor_line());
+    if (n == nullptr)
+        return 0;
+    ml_set_line(wp->cursor.lnum, n, 0);
+    chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
+    if (fixpos && wp->cursor.col > 0)
+        --wp->cursor.col;
+    return 1;
+}
+
+void lines_delete_at_cursor(int32_t count, int save_undo)
+{
+    if (count <= 0)
+        return;
+    window_rec *wp = wp_cur();
+    linenr_t first = wp->cursor.lnum;
+    if (save_undo && !u_save_lines_delete(first, count))
+        return;
+    int32_t n = 0;
+    while (n < count && !(current_buffer->line_store.flags & ML_EMPTY)) {
+        ml_remove_line(first, 1);
+        ++n;
+        if (first > current_buffer->line_store.line_count)
+            break;
+    }
+    chg_lines_deleted_marks(first, n);
+    wp->cursor.col = 0;
+    cursor_clamp_line();
+}
+
+// Joins the cursor line and the next one without inserting anything; the
+// caller saved both for undo.
+int line_join_next_raw(void)
+{
+    window_rec *wp = current_window;
+    linenr_t lnum = wp->cursor.lnum;
+    if (lnum >= current_buffer->line_store.line_count)
+        return 0;
+    char_u *a = ml_get_in_curbuf(lnum);
+    size_t alen = ulen(a);
+    char_u *b = ml_get_in_curbuf(lnum + 1);
+    size_t blen = ulen(b);
+    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(alen + blen + 1)));
+    if (n == nullptr)
+        return 0;
+    std::memcpy(n, ml_get_in_curbuf(lnum), alen);
+    std::memcpy(n + alen, ml_get_in_curbuf(lnum + 1), blen + 1);
+    ml_set_line(lnum, n, 0);
+    mark_shift_columns(lnum + 1, 0, -1, (int)alen);
+    ml_remove_line(lnum + 1, 1);
+    chg_lines_deleted_marks(lnum + 1, 1);
+    chg_line_bytes(lnum, (colnr_t)alen);
+    wp->cursor.lnum = lnum;
+    wp->cursor.col = (colnr_t)alen;
+    return 1;
+}
+
+int char_under_cursor(void) { return ml_get_cursor_line()[wp_cur()->cursor.col]; }
+
+int char_at_pos(pos_rec *pos) { return ml_get_in_curbuf(pos->lnum)[pos->col]; }
+
+void put_char_under_cursor(int c)
+{
+    char_u *line = ml_get(current_buffer, wp_cur()->cursor.lnum, 1);
+    line[wp_cur()->cursor.col] = (char_u)c;
+}

@@ -1,0 +1,497 @@
+// Normal commands that start operators and work with registers: the
+// operator keys and their one-key abbreviations (x X D C s S Y), the
+// register prefix, put, replace and case switching, recording and executing
+// registers, ".", starting Visual mode, and the word motions w b e.
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/keys.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "pattern/search.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/undo.h"
+
+static int cpo_has(int c)
+{
+    return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr;
+}
+
+// ---- Operators and their abbreviations ----
+
+void normal_operator(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    int kind = op_kind_from_chars(cap->cmd_key, cap->second_key);
+    if (kind == oap->op_kind) {
+        normal_line_op_motion(cap);
+        return;
+    }
+    if (oparg_cancel_if_pending(oap))
+        return;
+    oap->start = current_window->cursor;
+    oap->op_kind = (int16_t)kind;
+}
+
+// In Visual mode: Y D C x X A I r become their operator keys.
+static void visual_op_translate(cmdarg_rec *cap)
+{
+    static const char pairs[] = "YyDdCcxdXdAAIIrr";
+    if (cap->cmd_key >= 'A' && cap->cmd_key <= 'Z' && cap->cmd_key != 'X') {
+        if (visual_mode_char != KEY_CTRL_V) {
+            visual_mode_char = 'V';
+        } else if (cap->cmd_key == 'C' || cap->cmd_key == 'D') {
+            current_window->wanted_col = EOL_COLUMN;
+            current_window->wanted_col_stale = 0;
+        }
+    }
+    for (const char *p = pairs; *p != 0; p += 2) {
+        if (*p == cap->cmd_key) {
+            cap->cmd_key = (int16_t)p[1];
+            break;
+        }
+    }
+    normal_operator(cap);
+}
+
+void normal_repeat_subst(cmdarg_rec *cap)
+{
+    static const char keys[] = "xXDCsSY&";
+    static const char *const texts[] = {"dl", "dh", "d$", "c$", "cl", "cc", "yy", ":s\r"};
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    if (cap->cmd_key == 'D' && cpo_has('#')) {
+        cap->oparg->start = current_window->cursor;
+        cap->oparg->op_kind = OPKIND_DELETE;
+        cap->count = 1;
+        cap->count_or_one = 1;
+        normal_dollar(cap);
+        op_pending = 1;
+        normal_redo_prepare(cap->oparg->reg_name, 0, 'D', 0, 0, 0, 0);
+        return;
+    }
+    if (cap->count != 0)
+        stuffbuf_add_number(cap->count);
+    const char *k = std::strchr(keys, cap->cmd_key);
+    if (k != nullptr && cap->cmd_key != 0)
+        stuffbuf_add_string(reinterpret_cast<const char_u *>(texts[k - keys]));
+    cap->count_before_op = 0;
+}
+
+void normal_abbrev_op(cmdarg_rec *cap)
+{
+    if (cap->cmd_key == K_DEL || cap->cmd_key == K_KDEL)
+        cap->cmd_key = 'x';
+    if (visual_active)
+        visual_op_translate(cap);
+    else
+        normal_repeat_subst(cap);
+}
+
+void normal_subst(cmdarg_rec *cap)
+{
+    if (visual_active) {
+        if (cap->cmd_key == 'S')
+            visual_mode_char = 'V';
+        cap->cmd_key = 'c';
+        normal_operator(cap);
+        return;
+    }
+    normal_repeat_subst(cap);
+}
+
+// ---- Registers, recording and repetition ----
+
+void normal_register_prefix(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (oparg_cancel_if_pending(oap))
+        return;
+    int name = cap->second_key;
+    if (name == '=' || name == 0 || !reg_name_is_valid(name, 0)) {
+        // the expression register needs the expression reader of the command line
+        oparg_cancel_beep(oap);
+        return;
+    }
+    oap->reg_name = (int16_t)name;
+    cap->count_before_op = cap->count;
+}
+
+void normal_record(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    if (register_exec_busy)
+        return;
+    if (!reg_record_toggle(cap->second_key))
+        oparg_cancel_beep(cap->oparg);
+}
+
+void normal_execute_register(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    if (cap->second_key == '=') {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    for (int32_t n = cap->count_or_one; n > 0 && !interrupt_flag; --n) {
+        if (!reg_execute_contents(cap->second_key, 0, 0)) {
+            oparg_cancel_beep(cap->oparg);
+            break;
+        }
+        if (n % 200 == 0)
+            break_check_every200();
+    }
+}
+
+void normal_dot_repeat(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    if (!redo_start(cap->count, insert_restart_cmd != 0))
+        oparg_cancel_beep(cap->oparg);
+}
+
+// ---- Put ----
+
+static void put_cmd(cmdarg_rec *cap, int dir, int flags)
+{
+    oparg_rec *oap = cap->oparg;
+    buffer_rec *buf = current_buffer;
+    window_rec *wp = current_window;
+    if (oap->op_kind != OPKIND_NONE) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    int regname = oap->reg_name;
+    if (!visual_active) {
+        normal_redo_prepare(regname, cap->count, cap->cmd_key, cap->second_key, 0, 0, 0);
+        op_put_register(regname, dir, flags, cap->count_or_one);
+        return;
+    }
+    // Visual put: the area is deleted first; a register that the deletion
+    // overwrites is copied out before and put from the copy
+    regname = reg_clipboard_default(regname);
+    register_rec *saved = nullptr;
+    if (regname == 0 || regname == '"' || (regname >= '0' && regname <= '9'))
+        saved = reg_copy_out(regname, 0);
+    int mode = visual_mode_char;
+    oparg_rec del;
+    oparg_clear(&del);
+    del.op_kind = OPKIND_DELETE;
+    del.start = wp->cursor;
+    cmdarg_rec dc = *cap;
+    dc.oparg = &del;
+    dc.cmd_key = 'd';
+    dc.second_key = 0;
+    dc.count = 0;
+    dc.count_before_op = 0;
+    op_run_pending(wp->wanted_col, 0, &dc);
+    int empty_after = (buf->line_store.flags & ML_EMPTY) != 0;
+    register_rec *deleted = nullptr;
+    if (saved != nullptr) {
+        deleted = reg_copy_out(regname, 1);
+        reg_restore(regname, saved);
+    }
+    if (mode == 'V')
+        flags |= PUT_LINE;
+    else if (mode == 'v')
+        flags |= PUT_LINE_SPLIT;
+    else if (dir > 0)
+        flags |= PUT_LINE_FORWARD;
+    pos_rec st = buf->changed_start_mark;
+    dir = (mode != 'V' && wp->cursor.col < st.col) || (mode == 'V' && wp->cursor.lnum < st.lnum) ? 1 : -1;
+    normal_redo_prepare(oap->reg_name, cap->count, cap->cmd_key, cap->second_key, 0, 0, 0);
+    op_put_register(regname, dir, flags, cap->count_or_one);
+    if (deleted != nullptr)
+        reg_restore(regname, deleted);
+    buf->last_visual.start = buf->changed_start_mark;
+    buf->last_visual.end = buf->changed_end_mark;
+    if (empty_after && buf->line_store.line_count > 1 && *ml_get_in_curbuf(buf->line_store.line_count) == 0) {
+        pos_rec keep = wp->cursor;
+        wp->cursor.lnum = buf->line_store.line_count;
+        lines_delete_at_cursor(1, 1);
+        wp->cursor = keep;
+        if (wp->cursor.lnum > buf->line_store.line_count) {
+            wp->cursor.lnum = buf->line_store.line_count;
+            wp->cursor.col = (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
+        }
+        cursor_clamp_col();
+    }
+}
+
+void normal_put(cmdarg_rec *cap)
+{
+    put_cmd(cap, cap->cmd_key == 'P' ? -1 : 1, 0);
+}
+
+// ---- Replace and case ----
+
+void normal_replace_char(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    if (oparg_cancel_if_pending(oap))
+        return;
+    int c = cap->second_key;
+    if (visual_active) {
+        if (c < 0 || c == KEY_ESC) {
+            oparg_cancel_beep(oap);
+            return;
+        }
+        cap->cmd_key = 'r';
+        oap->start = wp->cursor;
+        oap->op_kind = OPKIND_REPLACE;
+        return;
+    }
+    char_u *line = ml_get_cursor_line();
+    size_t avail = std::strlen(reinterpret_cast<char *>(line + wp->cursor.col));
+    if ((int32_t)avail < cap->count_or_one || c < 0) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    if (c == '\t' && (current_buffer->p_expandtab || p_sta)) {
+        stuffbuf_add_number(cap->count_or_one);
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("R\t\033"));
+        return;
+    }
+    if (!u_save_cursor_line())
+        return;
+    if (c == KEY_CR || c == KEY_NL) {
+        line_delete_bytes_at_cursor(cap->count_or_one, 0);
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("\r\033"));
+        insert_mode_run('r', 0, 1);
+        return;
+    }
+    normal_redo_prepare(oap->reg_name, cap->count, 'r', c, 0, 0, 0);
+    current_buffer->changed_start_mark = wp->cursor;
+    line = ml_get(current_buffer, wp->cursor.lnum, 1);
+    for (int32_t i = 0; i < cap->count_or_one; ++i)
+        line[wp->cursor.col + i] = (char_u)c;
+    chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
+    wp->cursor.col = (colnr_t)(wp->cursor.col + cap->count_or_one - 1);
+    current_buffer->changed_end_mark = wp->cursor;
+    wp->wanted_col_stale = 1;
+}
+
+// ~ without 'tildeop': switches the case of count characters.
+static void normal_swap_case_chars(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    int ww_tilde = p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), '~') != nullptr;
+    if (*ml_get_cursor_line() == 0 && !ww_tilde) {
+        oparg_cancel_beep(cap->oparg);
+        return;
+    }
+    normal_redo_prepare_cmd(cap);
+    if (!u_save_cursor_line())
+        return;
+    pos_rec start = wp->cursor;
+    int changed = 0;
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        changed |= case_change_char(OPKIND_CASE_TOGGLE, &wp->cursor);
+        chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
+        if (ml_get_cursor_line()[wp->cursor.col + 1] == 0 || ml_get_cursor_line()[wp->cursor.col] == 0) {
+            if (ww_tilde && wp->cursor.lnum < current_buffer->line_store.line_count) {
+                ++wp->cursor.lnum;
+                wp->cursor.col = 0;
+                if (n > 1 && !u_save_cursor_line())
+                    break;
+                continue;
+            }
+            if (ml_get_cursor_line()[wp->cursor.col] != 0)
+                ++wp->cursor.col;
+            break;
+        }
+        ++wp->cursor.col;
+    }
+    cursor_clamp_col();
+    wp->wanted_col_stale = 1;
+    if (changed) {
+        current_buffer->changed_start_mark = start;
+        current_buffer->changed_end_mark = wp->cursor;
+        if (current_buffer->changed_end_mark.col > 0)
+            --current_buffer->changed_end_mark.col;
+    }
+}
+
+void normal_tilde(cmdarg_rec *cap)
+{
+    if (p_top || visual_active || cap->oparg->op_kind == OPKIND_CASE_TOGGLE) {
+        cap->cmd_key = 'g';
+        cap->second_key = '~';
+        normal_operator(cap);
+        return;
+    }
+    normal_swap_case_chars(cap);
+}
+
+// ---- Visual mode ----
+
+static void visual_start_mode(int key)
+{
+    visual_mode_char = (int16_t)key;
+    visual_active = 1;
+    visual_reselect = 1;
+    visual_start = current_window->cursor;
+    mode_msg_dirty = 1;
+    screen_request_redraw_curbuf(20);
+}
+
+void normal_visual_start(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    int key = cap->cmd_key == 17 ? KEY_CTRL_V : cap->cmd_key;
+    if (oap->op_kind != OPKIND_NONE) {
+        oap->forced_motion_kind = (int16_t)key;
+        op_pending = 0;   // the motion still has to come
+        return;
+    }
+    visual_select = cap->table_arg != 0;
+    if (visual_active) {
+        if (visual_mode_char == key)
+            visual_mode_end();
+        else
+            visual_mode_char = (int16_t)key;
+        mode_msg_dirty = 1;
+        screen_request_redraw_curbuf(20);
+        return;
+    }
+    visual_warn_no_highlight();
+    if (cap->count == 0) {
+        visual_start_mode(key);
+        return;
+    }
+    if (resel_visual_mode == 0) {
+        bell_ring();
+        return;
+    }
+    window_rec *wp = current_window;
+    visual_start = wp->cursor;
+    visual_active = 1;
+    visual_reselect = 1;
+    mode_msg_dirty = 1;
+    if (!(resel_visual_mode == 'v' && resel_visual_line_count <= 1)) {
+        wp->cursor.lnum += resel_visual_line_count * cap->count - 1;
+        if (wp->cursor.lnum > current_buffer->line_store.line_count)
+            wp->cursor.lnum = current_buffer->line_store.line_count;
+    }
+    visual_mode_char = resel_visual_mode;
+    if (resel_visual_vcol == EOL_COLUMN) {
+        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col_stale = 0;
+        cursor_to_vcol(EOL_COLUMN);
+    } else if (visual_mode_char == 'v') {
+        if (resel_visual_line_count <= 1)
+            wp->cursor.col = (colnr_t)(wp->cursor.col + resel_visual_vcol * cap->count - 1);
+        else
+            wp->cursor.col = resel_visual_vcol;
+        cursor_clamp_col();
+        wp->wanted_col_stale = 1;
+    } else if (visual_mode_char == KEY_CTRL_V) {
+        wp->wanted_col = (colnr_t)(cursor_vcol() + resel_visual_vcol * cap->count - 1);
+        wp->wanted_col_stale = 0;
+        cursor_to_vcol(wp->wanted_col);
+    } else {
+        wp->wanted_col_stale = 1;
+    }
+    screen_request_redraw_curbuf(20);
+}
+
+// ---- Words ----
+
+void normal_word_fwd(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    int bigword = cap->table_arg != 0;
+    int word_end = cap->cmd_key == 'e' || cap->cmd_key == 'E';
+    int stop_early = 0;
+    oap->motion_kind = 0;
+    oap->inclusive = (int16_t)word_end;
+    wp->wanted_col_stale = 1;
+    if (!word_end && oap->op_kind == OPKIND_CHANGE) {
+        int c = char_under_cursor();
+        if (c != 0) {
+            if (c == ' ' || c == '\t') {
+                if (cap->count_or_one == 1 && cpo_has('w')) {
+                    oap->inclusive = 1;
+                    oap->motion_kind = 0;
+                    return;
+                }
+            } else {
+                oap->inclusive = 1;
+                word_end = 1;
+                stop_early = 1;
+            }
+        }
+    }
+    int ok = word_end ? motion_word_end_forward(cap->count_or_one, bigword, stop_early, 0)
+                      : motion_word_forward(cap->count_or_one, bigword, oap->op_kind != OPKIND_NONE);
+    if (wp->cursor.col > 0 && ml_get_cursor_line()[wp->cursor.col] == 0 && !word_end) {
+        if (cursor_one_left())
+            oap->inclusive = 1;
+    }
+    if (!ok && oap->op_kind == OPKIND_NONE)
+        oparg_cancel_beep(oap);
+}
+
+void normal_word_back(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    oap->motion_kind = 0;
+    oap->inclusive = 0;
+    current_window->wanted_col_stale = 1;
+    if (!motion_word_backward(cap->count_or_one, cap->table_arg != 0, 0))
+        oparg_cancel_beep(oap);
+}
+
+// ---- The g and bracket commands of the operators ----
+
+void normal_g_command(cmdarg_rec *cap)
+{
+    switch (cap->second_key) {
+    case '~': case 'u': case 'U': case '?': case '@':
+        normal_operator(cap);
+        return;
+    case 'p': case 'P':
+        put_cmd(cap, cap->second_key == 'P' ? -1 : 1, PUT_CURSEND);
+        return;
+    case 'e': case 'E':
+        cap->oparg->motion_kind = 0;
+        cap->oparg->inclusive = 1;
+        current_window->wanted_col_stale = 1;
+        if (!motion_word_end_backward(cap->count_or_one, cap->second_key == 'E', 0))
+            oparg_cancel_beep(cap->oparg);
+        return;
+    default:
+        oparg_cancel_beep(cap->oparg);
+    }
+}
+
+void normal_bracket(cmdarg_rec *cap)
+{
+    if (cap->second_key == 'p' || cap->second_key == 'P') {
+        if (oparg_cancel_if_pending_or_visual(cap->oparg))
+            return;
+        put_cmd(cap, cap->table_arg > 0 && cap->second_key == 'p' ? 1 : -1, PUT_FIXINDENT);
+        return;
+    }
+    oparg_cancel_beep(cap->oparg);
+}

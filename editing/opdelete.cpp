@@ -1,0 +1,436 @@
+// The operators that remove or rewrite text: delete (with the numbered and
+// small-delete registers), change, replacing every character of an area,
+// and the case operators g~ gu gU g?.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+static window_rec *cw(void) { return current_window; }
+static linenr_t last_line(void) { return current_buffer->line_store.line_count; }
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+
+static int cpo_has(int c)
+{
+    return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr;
+}
+
+static int buffer_is_empty(void) { return (current_buffer->line_store.flags & ML_EMPTY) != 0; }
+
+// Saves lines top+1 .. bot-1 for undo, with the bounds kept inside the buffer.
+static int save_span(linenr_t top, linenr_t bot)
+{
+    if (top < 0)
+        top = 0;
+    if (bot > last_line() + 1)
+        bot = last_line() + 1;
+    return u_save_range(top, bot);
+}
+
+// Yanks the range into the registers a deletion fills; FALSE when the user
+// declined to delete without a register.
+static int delete_into_registers(oparg_rec *oap)
+{
+    int did_yank = 0;
+    int named = oap->reg_name != 0;
+    if (named) {
+        reg_select(oap->reg_name, 1);
+        did_yank = op_yank_range(oap, 1, 0);
+    }
+    if (named || oap->motion_kind == 1 || oap->line_count > 1 || oap->delete_into_reg1) {
+        reg_shift_numbered();
+        did_yank |= op_yank_range(oap, 1, 0);
+    }
+    if (!named && oap->motion_kind == 0 && oap->line_count == 1) {
+        oap->reg_name = '-';
+        reg_select('-', 1);
+        did_yank |= op_yank_range(oap, 1, 0);
+        oap->reg_name = 0;
+    }
+    if (!did_yank) {
+        int save_quiet = msg_quiet_level;
+        msg_quiet_level = 0;
+        int answer = prompt_yes_no(1, reinterpret_cast<const char_u *>("cannot yank; delete anyway"));
+        msg_quiet_level = (int16_t)save_quiet;
+        if (answer != 'y') {
+            emsg_show("E470: Command aborted");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int op_delete_range(oparg_rec *oap)
+{
+    window_rec *wp = cw();
+    if (buffer_is_empty())
+        return 1;
+    if (oap->is_empty)
+        return u_save_cursor_line();
+    if (!current_buffer->p_modifiable) {
+        emsg_show("E21: Cannot make changes, 'modifiable' is off");
+        return 0;
+    }
+    oap->reg_name = (int16_t)reg_clipboard_default(oap->reg_name);
+
+    if (oap->op_kind == OPKIND_DELETE && oap->motion_kind == 0 && !oap->on_visual && !oap->block_mode
+        && oap->line_count > 1) {
+        const char_u *p = ml_get_in_curbuf(oap->end.lnum) + oap->end.col;
+        if (*p != 0 && oap->inclusive)
+            ++p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p == 0 && cursor_in_indent(0))
+            oap->motion_kind = 1;
+    }
+
+    if (oap->op_kind == OPKIND_DELETE && oap->motion_kind == 0 && oap->line_count == 1
+        && *ml_get_in_curbuf(oap->start.lnum) == 0) {
+        if (!op_virtual_edit && cpo_has('E'))
+            bell_ring();
+        if (op_virtual_edit) {
+            current_buffer->changed_start_mark = oap->start;
+            current_buffer->changed_end_mark = oap->start;
+        }
+        return 1;
+    }
+
+    if (oap->reg_name != '_') {
+        if (oap->reg_name != 0 && !reg_name_is_valid(oap->reg_name, 1)) {
+            // refused: nothing is deleted and the caller learns it
+            bell_ring();
+            return 0;
+        }
+        if (!delete_into_registers(oap))
+            return 0;
+    }
+
+    linenr_t old_count = last_line();
+    if (oap->block_mode) {
+        if (!save_span(oap->start.lnum - 1, oap->end.lnum + 1))
+            return 0;
+        block_line_rec bd;
+        std::memset(&bd, 0, sizeof bd);
+        for (linenr_t lnum = wp->cursor.lnum; lnum <= oap->end.lnum; ++lnum) {
+            block_line_prepare(oap, &bd, lnum, 1);
+            if (bd.text_len == 0 && bd.lead_pad + bd.tail_pad == 0)
+                continue;
+            if (lnum == wp->cursor.lnum) {
+                wp->cursor.col = (colnr_t)(bd.text_col + bd.lead_pad);
+                wp->cursor.coladd = 0;
+            }
+            char_u *old = ml_get_in_curbuf(lnum);
+            size_t oldlen = ulen(old);
+            int pad = bd.lead_pad + bd.tail_pad;
+            auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen - bd.text_len + pad + 1)));
+            if (n == nullptr)
+                continue;
+            std::memcpy(n, old, bd.text_col);
+            std::memset(n + bd.text_col, ' ', pad);
+            std::memcpy(n + bd.text_col + pad, old + bd.text_col + bd.text_len,
+                        oldlen - bd.text_col - bd.text_len + 1);
+            ml_set_line(lnum, n, 0);
+        }
+        cursor_clamp_col();
+        chg_lines_range(wp->cursor.lnum, 0, oap->end.lnum + 1, 0);
+        oap->line_count = 0;
+    } else if (oap->motion_kind == 1) {
+        if (oap->op_kind == OPKIND_CHANGE) {
+            if (oap->line_count > 1) {
+                linenr_t l = wp->cursor.lnum;
+                ++wp->cursor.lnum;
+                lines_delete_at_cursor(oap->line_count - 1, 1);
+                wp->cursor.lnum = l;
+            }
+            if (!u_save_cursor_line())
+                return 0;
+            if (current_buffer->p_autoindent) {
+                cursor_line_begin(0x01);
+                ai_indent_pending = 1;
+                ai_indent_col = wp->cursor.col;
+            } else {
+                wp->cursor.col = 0;
+            }
+            line_truncate_at_cursor(0);
+            if (oap->line_count > 1)
+                u_forget_line_copy();
+        } else {
+            lines_delete_at_cursor(oap->line_count, 1);
+            cursor_line_begin(1 | 4);
+            u_forget_line_copy();
+        }
+    } else {
+        if (oap->line_count == 1) {
+            if (!u_save_cursor_line())
+                return 0;
+            if (cpo_has('$') && oap->op_kind == OPKIND_CHANGE && oap->end.lnum == wp->cursor.lnum && !oap->on_visual)
+                dollar_col = (int16_t)(oap->end.col - !oap->inclusive);
+            int32_t n = oap->end.col - oap->start.col + 1 - !oap->inclusive;
+            line_delete_bytes_at_cursor(n, !op_virtual_edit);
+        } else {
+            if (!save_span(wp->cursor.lnum - 1, wp->cursor.lnum + oap->line_count))
+                return 0;
+            line_truncate_at_cursor(1);
+            linenr_t first = wp->cursor.lnum;
+            colnr_t col = wp->cursor.col;
+            if (oap->line_count > 2) {
+                ++wp->cursor.lnum;
+                lines_delete_at_cursor(oap->line_count - 2, 0);
+            }
+            wp->cursor.lnum = first + 1;
+            wp->cursor.col = 0;
+            line_delete_bytes_at_cursor(oap->end.col + 1 - !oap->inclusive, 0);
+            wp->cursor = oap->start;
+            (void)col;
+            line_join_next_raw();
+            wp->cursor = oap->start;
+            cursor_clamp_col();
+        }
+    }
+
+    msg_report_line_count(last_line() - old_count);
+    current_buffer->changed_start_mark = oap->start;
+    if (oap->block_mode) {
+        current_buffer->changed_end_mark.lnum = oap->end.lnum;
+        current_buffer->changed_end_mark.col = oap->start.col;
+    } else {
+        current_buffer->changed_end_mark = oap->start;
+    }
+    return 1;
+}
+
+int op_change_text(oparg_rec *oap)
+{
+    window_rec *wp = cw();
+    colnr_t start_col = oap->motion_kind == 1 ? 0 : oap->start.col;
+    if (oap->motion_kind == 1 && current_buffer->p_smartindent && !current_buffer->p_cindent && !p_paste)
+        si_may_indent = 1;
+    int ok = buffer_is_empty() ? u_save_cursor_line() : op_delete_range(oap);
+    if (!ok)
+        return 0;
+    if (start_col > wp->cursor.col && *ml_get_cursor_line() != 0 && !op_virtual_edit)
+        cursor_next_char();
+    size_t pre_len = 0;
+    colnr_t block_col = 0;
+    if (oap->block_mode) {
+        if (op_virtual_edit && (wp->cursor.coladd > 0 || char_under_cursor() == 0))
+            cursor_to_vcol_padded((int)cursor_vcol());
+        pre_len = ulen(ml_get_cursor_line());
+        block_col = wp->cursor.col;
+    }
+    int ret = insert_mode_run('c', 0, 1);
+
+    if (oap->block_mode && oap->line_count > 1) {
+        char_u *line = ml_get_in_curbuf(oap->start.lnum);
+        size_t now = ulen(line);
+        if (now > pre_len) {
+            size_t ins_len = now - pre_len;
+            char_u *ins = str_dup_len((uint32_t)ins_len, line + block_col);
+            if (ins != nullptr) {
+                block_line_rec bd;
+                std::memset(&bd, 0, sizeof bd);
+                for (linenr_t lnum = oap->start.lnum + 1; lnum <= oap->end.lnum; ++lnum) {
+                    block_line_prepare(oap, &bd, lnum, 1);
+                    if (bd.line_short && !op_virtual_edit)
+                        continue;
+                    char_u *old = ml_get_in_curbuf(lnum);
+                    size_t oldlen = ulen(old);
+                    int pad = bd.line_short && op_virtual_edit ? oap->block_start_vcol - bd.left_reach_vcol : 0;
+                    if (pad < 0)
+                        pad = 0;
+                    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + pad + ins_len + 1)));
+                    if (n == nullptr)
+                        continue;
+                    std::memcpy(n, old, bd.text_col);
+                    std::memset(n + bd.text_col, ' ', pad);
+                    std::memcpy(n + bd.text_col + pad, ins, ins_len);
+                    std::memcpy(n + bd.text_col + pad + ins_len, old + bd.text_col, oldlen - bd.text_col + 1);
+                    ml_set_line(lnum, n, 0);
+                }
+                mem_free(ins);
+                cursor_clamp_col();
+                chg_lines_range(oap->start.lnum + 1, 0, oap->end.lnum + 1, 0);
+            }
+        }
+    }
+    return ret;
+}
+
+// Line-wise ranges run from column 0 to the last character; an exclusive
+// end moves back one character.
+static void char_range_of(oparg_rec *oap, pos_rec *start, pos_rec *end)
+{
+    *start = oap->start;
+    *end = oap->end;
+    if (oap->motion_kind == 1) {
+        start->col = 0;
+        size_t len = ulen(ml_get_in_curbuf(end->lnum));
+        end->col = (colnr_t)(len > 0 ? len - 1 : 0);
+    } else if (!oap->inclusive) {
+        pos_prev_char_skip_eol(end);
+    }
+}
+
+int op_replace_chars(int c, oparg_rec *oap)
+{
+    window_rec *wp = cw();
+    if (buffer_is_empty() || oap->is_empty)
+        return 1;
+    if (!save_span(oap->start.lnum - 1, oap->end.lnum + 1))
+        return 0;
+    if (oap->block_mode) {
+        block_line_rec bd;
+        std::memset(&bd, 0, sizeof bd);
+        bd.to_line_end = wp->wanted_col == EOL_COLUMN;
+        for (linenr_t lnum = wp->cursor.lnum; lnum <= oap->end.lnum; ++lnum) {
+            block_line_prepare(oap, &bd, lnum, 1);
+            if (bd.text_len == 0 && (!op_virtual_edit || bd.to_line_end))
+                continue;
+            int count = oap->block_end_vcol - oap->block_start_vcol + 1;
+            if (bd.line_short && (!op_virtual_edit || bd.to_line_end))
+                count -= oap->block_end_vcol - bd.right_reach_vcol + 1;
+            if (count < 0)
+                count = 0;
+            char_u *old = ml_get_in_curbuf(lnum);
+            size_t oldlen = ulen(old);
+            size_t after = bd.line_short ? 0 : oldlen - bd.text_col - bd.text_len;
+            int tail = bd.line_short ? 0 : bd.tail_pad;
+            auto *n = static_cast<char_u *>(
+                mem_alloc_line((uint32_t)(bd.text_col + bd.lead_pad + count + tail + after + 1)));
+            if (n == nullptr)
+                continue;
+            char_u *d = n;
+            std::memcpy(d, old, bd.text_col);
+            d += bd.text_col;
+            std::memset(d, ' ', bd.lead_pad);
+            d += bd.lead_pad;
+            std::memset(d, c, count);
+            d += count;
+            std::memset(d, ' ', tail);
+            d += tail;
+            std::memcpy(d, old + bd.text_col + bd.text_len, after);
+            d[after] = 0;
+            ml_set_line(lnum, n, 0);
+        }
+    } else {
+        pos_rec start, end;
+        char_range_of(oap, &start, &end);
+        pos_rec p = start;
+        for (;;) {
+            char_u *line = ml_get(current_buffer, p.lnum, 1);
+            if (line[p.col] != 0) {
+                if (line[p.col] == '\t' && c != '\t') {
+                    // a tab becomes spaces first, so that each cell is replaced
+                    wp->cursor = p;
+                    int v0 = vcol_of_cursor_line_col(p.col, 0);
+                    int cells = char_tab_cells(v0, line + p.col);
+                    size_t len = ulen(line);
+                    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(len + cells)));
+                    if (n != nullptr) {
+                        std::memcpy(n, line, p.col);
+                        std::memset(n + p.col, ' ', cells);
+                        std::memcpy(n + p.col + cells, line + p.col + 1, len - p.col);
+                        ml_set_line(p.lnum, n, 0);
+                        if (end.lnum == p.lnum && end.col > p.col)
+                            end.col = (colnr_t)(end.col + cells - 1);
+                        line = ml_get(current_buffer, p.lnum, 1);
+                    }
+                }
+                line[p.col] = (char_u)c;
+            }
+            if (p.lnum == end.lnum && p.col >= end.col)
+                break;
+            if (pos_next_char_skip_eol(&p) == -1)
+                break;
+        }
+    }
+    wp->cursor = oap->start;
+    cursor_clamp_col();
+    chg_lines_range(oap->start.lnum, oap->start.col, oap->end.lnum + 1, 0);
+    current_buffer->changed_start_mark = oap->start;
+    current_buffer->changed_end_mark = oap->end;
+    return 1;
+}
+
+int case_change_char(int kind, pos_rec *pos)
+{
+    int c = char_at_pos(pos);
+    if (kind == OPKIND_ROT13 && c >= 128)
+        return 0;
+    int nc = c;
+    if (c >= 'a' && c <= 'z') {
+        if (kind == OPKIND_ROT13)
+            nc = (c - 'a' + 13) % 26 + 'a';
+        else if (kind != OPKIND_CASE_LOWER)
+            nc = c - 'a' + 'A';
+    } else if (c >= 'A' && c <= 'Z') {
+        if (kind == OPKIND_ROT13)
+            nc = (c - 'A' + 13) % 26 + 'A';
+        else if (kind != OPKIND_CASE_UPPER)
+            nc = c - 'A' + 'a';
+    }
+    if (nc == c)
+        return 0;
+    ml_get(current_buffer, pos->lnum, 1)[pos->col] = (char_u)nc;
+    return 1;
+}
+
+void op_change_case(oparg_rec *oap)
+{
+    if (!save_span(oap->start.lnum - 1, oap->end.lnum + 1))
+        return;
+    int changed = 0;
+    if (oap->block_mode) {
+        block_line_rec bd;
+        std::memset(&bd, 0, sizeof bd);
+        for (linenr_t lnum = oap->start.lnum; lnum <= oap->end.lnum; ++lnum) {
+            block_line_prepare(oap, &bd, lnum, 0);
+            pos_rec p = {lnum, bd.text_col, 0};
+            for (int i = 0; i < bd.text_len; ++i, ++p.col)
+                changed |= case_change_char(oap->op_kind, &p);
+        }
+        if (changed)
+            chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, 0);
+    } else {
+        pos_rec start, end;
+        char_range_of(oap, &start, &end);
+        pos_rec p = start;
+        for (;;) {
+            if (char_at_pos(&p) != 0)
+                changed |= case_change_char(oap->op_kind, &p);
+            if (p.lnum > end.lnum || (p.lnum == end.lnum && p.col >= end.col))
+                break;
+            if (pos_next_char_skip_eol(&p) == -1)
+                break;
+        }
+        if (changed)
+            chg_lines_range(oap->start.lnum, start.col, oap->end.lnum + 1, 0);
+    }
+    if (!changed && oap->on_visual)
+        screen_request_redraw_curbuf(20);
+    current_buffer->changed_start_mark = oap->start;
+    current_buffer->changed_end_mark = oap->end;
+    if (oap->line_count > p_report) {
+        if (oap->line_count == 1)
+            msg_show("1 line changed");
+        else
+            msg_show_fmt("%ld lines changed", (long)oap->line_count);
+    }
+}

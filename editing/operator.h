@@ -1,0 +1,42 @@
+// The operators: delete, change, replace and case, yank and put, and the
+// state the pending-operator executor keeps for Visual repetition.
+#pragma once
+
+#include "editing.h"
+
+// The last operated Visual area (for reselection) and the one "." repeats.
+extern int16_t resel_visual_mode;
+extern int16_t resel_visual_vcol;
+extern int32_t resel_visual_line_count;
+extern int16_t redo_visual_mode;
+extern int16_t redo_visual_vcol;
+extern int32_t redo_visual_line_count;
+extern int32_t redo_visual_count;
+extern int16_t bang_redo_pending;
+extern int16_t visual_mouse_drag;
+
+// g@: calls 'operatorfunc' with "char", "line" or "block".
+void op_call_operatorfunc(oparg_rec *oap);
+
+// Delete, change, replace and case.
+int op_delete_range(oparg_rec *oap);
+int op_change_text(oparg_rec *oap);
+int op_replace_chars(int c, oparg_rec *oap);
+void op_change_case(oparg_rec *oap);
+// Changes the case of the character at pos by the operator kind; TRUE when
+// it changed.
+int case_change_char(int kind, pos_rec *pos);
+
+// Yank and put.
+// Flags of op_put_register.
+constexpr int PUT_FIXINDENT = 0x01;   // the put lines take the cursor line's indent
+constexpr int PUT_CURSEND = 0x02;     // the cursor ends after the put text
+constexpr int PUT_CURSLINE = 0x04;    // the cursor ends on the last put line's first non-blank
+constexpr int PUT_LINE = 0x08;        // put line-wise whatever the register
+constexpr int PUT_LINE_SPLIT = 0x10;  // split the cursor line before a line-wise put
+constexpr int PUT_LINE_FORWARD = 0x20;// put after the last Visual area
+int op_yank_range(oparg_rec *oap, int for_deletion, int show_message);
+void op_put_register(int name, int direction, int flags, int32_t count);
+// Moves the cursor back onto the last character when it stands on the end
+// of its line.
+void cursor_fix_line_end(void);

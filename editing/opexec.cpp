@@ -1,0 +1,410 @@
+// Executing a pending operator: the motion or the Visual area becomes the
+// operated range, the command goes into the redo buffer, a Visual area is
+// remembered for reselection and for ".", and the operator of the kind runs.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/dialog.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
+#include "display/window.h"
+#include "editing/keys.h"
+#include "editing/cursorcol.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "script/funcs.h"
+#include "script/value.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+int16_t resel_visual_mode;
+int16_t resel_visual_vcol;
+int32_t resel_visual_line_count;
+int16_t redo_visual_mode;
+int16_t redo_visual_vcol;
+int32_t redo_visual_line_count;
+int32_t redo_visual_count;
+int16_t bang_redo_pending;
+int16_t visual_mouse_drag;
+
+static int cpo_has(int c)
+{
+    return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr;
+}
+
+static int selection_is(char c) { return p_sel != nullptr && p_sel[0] == c; }
+
+static int pos_before(const pos_rec &a, const pos_rec &b)
+{
+    if (a.lnum != b.lnum)
+        return a.lnum < b.lnum;
+    if (a.col != b.col)
+        return a.col < b.col;
+    return a.coladd < b.coladd;
+}
+
+static int pos_equal(const pos_rec &a, const pos_rec &b)
+{
+    return a.lnum == b.lnum && a.col == b.col && a.coladd == b.coladd;
+}
+
+static size_t line_len(linenr_t lnum)
+{
+    return std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(lnum)));
+}
+
+static int is_fold_op(int kind) { return kind >= OPKIND_FOLD_CREATE && kind <= OPKIND_FOLD_DELETE_ALL; }
+
+// The redo buffer gets the register prefix, the count and the operator keys.
+static void redo_add_op_prefix(oparg_rec *oap, int32_t count)
+{
+    redobuf_reset();
+    if (oap->reg_name != 0) {
+        redobuf_add_key('"');
+        redobuf_add_key(oap->reg_name);
+    }
+    if (count != 0)
+        redobuf_add_number(count);
+    redobuf_add_key(op_first_char(oap->op_kind));
+    if (op_second_char(oap->op_kind) != 0)
+        redobuf_add_key(op_second_char(oap->op_kind));
+}
+
+void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    pos_rec old_cursor = wp->cursor;
+    int include_line_break = 0;
+
+    if (!((op_pending || visual_active) && oap->op_kind != OPKIND_NONE))
+        return;
+
+    oap->on_visual = visual_active;
+    if (oap->forced_motion_kind == 'V') {
+        oap->motion_kind = 1;
+    } else if (oap->forced_motion_kind == 'v') {
+        if (oap->motion_kind == 1)
+            oap->inclusive = 0;
+        else
+            oap->inclusive = !oap->inclusive;
+        oap->motion_kind = 0;
+    } else if (oap->forced_motion_kind == KEY_CTRL_V) {
+        if (!visual_active) {
+            visual_start = oap->start;
+            visual_active = 1;
+            visual_select = 0;
+            visual_reselect = 0;
+            visual_mode_char = KEY_CTRL_V;
+            oap->on_visual = 0;
+        }
+    }
+
+    // redo for motions
+    if (!((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || (visual_active && oap->forced_motion_kind == 0)
+          || cap->cmd_key == 'D' || is_fold_op(oap->op_kind))) {
+        redo_add_op_prefix(oap, cap->count_before_op);
+        if (oap->forced_motion_kind != 0)
+            redobuf_add_key(oap->forced_motion_kind);
+        if (cap->cmd_key != 0)
+            redobuf_add_key(cap->cmd_key);
+        if (cap->second_key != 0)
+            redobuf_add_key(cap->second_key);
+        if (cap->third_key != 0)
+            redobuf_add_key(cap->third_key);
+    }
+
+    if (visual_redo_busy) {
+        oap->start = wp->cursor;
+        linenr_t last = current_buffer->line_store.line_count;
+        wp->cursor.lnum += redo_visual_line_count - 1;
+        if (wp->cursor.lnum > last)
+            wp->cursor.lnum = last;
+        visual_mode_char = redo_visual_mode;
+        if (redo_visual_vcol == EOL_COLUMN) {
+            wp->wanted_col = EOL_COLUMN;
+            wp->wanted_col_stale = 0;
+            wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
+        } else if (visual_mode_char == 'v') {
+            if (redo_visual_line_count <= 1) {
+                for (int i = 1; i < redo_visual_vcol; ++i)
+                    pos_next_char(&wp->cursor);
+            } else {
+                wp->cursor.col = redo_visual_vcol;
+            }
+            cursor_clamp_col();
+        }
+        cap->count = redo_visual_count;
+        cap->count_or_one = redo_visual_count != 0 ? redo_visual_count : 1;
+    } else if (visual_active) {
+        buffer_rec *buf = current_buffer;
+        buf->last_visual.start = visual_start;
+        buf->last_visual.end = wp->cursor;
+        buf->last_visual.mode = visual_mode_char;
+        buf->last_visual.curswant = wp->wanted_col;
+        if (visual_mode_char == 'V' && visual_select) {
+            if (pos_before(visual_start, wp->cursor)) {
+                visual_start.col = 0;
+                wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
+            } else {
+                wp->cursor.col = 0;
+                visual_start.col = (colnr_t)line_len(visual_start.lnum);
+            }
+            visual_mode_char = 'v';
+        } else if (visual_mode_char == 'v' && selection_is('e')) {
+            pos_rec *later = pos_before(visual_start, wp->cursor) ? &wp->cursor : &visual_start;
+            if (!pos_equal(visual_start, wp->cursor)) {
+                if (later->col > 0) {
+                    --later->col;
+                } else if (later->lnum > 1) {
+                    --later->lnum;
+                    later->col = (colnr_t)line_len(later->lnum);
+                    include_line_break = 1;
+                }
+            }
+        }
+        oap->start = visual_start;
+        if (visual_mode_char == 'V')
+            oap->start.col = 0;
+    }
+
+    // order the ends
+    if (pos_before(oap->start, wp->cursor)) {
+        oap->end = wp->cursor;
+        wp->cursor = oap->start;
+    } else {
+        oap->end = oap->start;
+        oap->start = wp->cursor;
+    }
+    oap->line_count = oap->end.lnum - oap->start.lnum + 1;
+    op_virtual_edit = (int16_t)virtedit_in_effect();
+
+    if (visual_active || visual_redo_busy) {
+        if (visual_mode_char == KEY_CTRL_V) {
+            oap->block_mode = 1;
+            int s, e;
+            pos_virtual_cols(wp, &oap->start, &s, nullptr, &e);
+            oap->block_start_vcol = (uint16_t)s;
+            oap->block_end_vcol = (uint16_t)e;
+            if (!visual_redo_busy) {
+                int s2, e2;
+                pos_virtual_cols(wp, &oap->end, &s2, nullptr, &e2);
+                if (s2 < oap->block_start_vcol)
+                    oap->block_start_vcol = (uint16_t)s2;
+                if (e2 > oap->block_end_vcol) {
+                    if (selection_is('e') && s2 >= 1 && oap->block_end_vcol <= s2 - 1)
+                        oap->block_end_vcol = (uint16_t)(s2 - 1);
+                    else
+                        oap->block_end_vcol = (uint16_t)e2;
+                }
+            }
+            if (wp->wanted_col == EOL_COLUMN) {
+                oap->block_end_vcol = 0;
+                for (linenr_t l = oap->start.lnum; l <= oap->end.lnum; ++l) {
+                    pos_rec p = {l, (colnr_t)line_len(l), 0};
+                    int e3;
+                    pos_virtual_cols(wp, &p, nullptr, nullptr, &e3);
+                    if (e3 > oap->block_end_vcol)
+                        oap->block_end_vcol = (uint16_t)e3;
+                }
+            } else if (visual_redo_busy) {
+                oap->block_end_vcol = (uint16_t)(oap->block_start_vcol + redo_visual_vcol - 1);
+            }
+            wp->cursor.lnum = oap->end.lnum;
+            cursor_to_vcol(oap->block_end_vcol);
+            oap->end = wp->cursor;
+            wp->cursor = oap->start;
+            cursor_to_vcol(oap->block_start_vcol);
+            oap->start = wp->cursor;
+        }
+
+        if (!visual_redo_busy && !clipboard_yank) {
+            resel_visual_mode = visual_mode_char;
+            if (wp->wanted_col == EOL_COLUMN)
+                resel_visual_vcol = EOL_COLUMN;
+            else if (visual_mode_char == KEY_CTRL_V)
+                resel_visual_vcol = (int16_t)(oap->block_end_vcol - oap->block_start_vcol + 1);
+            else if (oap->line_count > 1)
+                resel_visual_vcol = oap->end.col;
+            else
+                resel_visual_vcol = (int16_t)(oap->end.col - oap->start.col + 1);
+            resel_visual_line_count = oap->line_count;
+        }
+
+        if (!((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || oap->op_kind == OPKIND_EX_RANGE
+              || is_fold_op(oap->op_kind) || oap->forced_motion_kind != 0)) {
+            redobuf_reset();
+            if (oap->reg_name != 0) {
+                redobuf_add_key('"');
+                redobuf_add_key(oap->reg_name);
+            }
+            redobuf_add_key('v');
+            redobuf_add_key(op_first_char(oap->op_kind));
+            if (op_second_char(oap->op_kind) != 0 && oap->op_kind != OPKIND_REPLACE)
+                redobuf_add_key(op_second_char(oap->op_kind));
+            if (oap->op_kind == OPKIND_REPLACE)
+                redobuf_add_key(cap->second_key);
+            if (!visual_redo_busy) {
+                redo_visual_mode = resel_visual_mode;
+                redo_visual_vcol = resel_visual_vcol;
+                redo_visual_line_count = resel_visual_line_count;
+                redo_visual_count = cap->count;
+            }
+        }
+
+        if (oap->forced_motion_kind == 0 || oap->motion_kind == 1)
+            oap->inclusive = 1;
+        if (visual_mode_char == 'V') {
+            oap->motion_kind = 1;
+        } else {
+            oap->motion_kind = 0;
+            if (visual_mode_char == 'v' && ml_get_in_curbuf(oap->end.lnum)[oap->end.col] == 0
+                && (include_line_break || !op_virtual_edit)) {
+                oap->inclusive = 0;
+                if (!selection_is('o') && !op_is_linewise(oap->op_kind)
+                    && oap->end.lnum < current_buffer->line_store.line_count) {
+                    ++oap->end.lnum;
+                    oap->end.col = 0;
+                    oap->end.coladd = 0;
+                    ++oap->line_count;
+                }
+            }
+        }
+
+        visual_redo_busy = 0;
+        if (!clipboard_yank) {
+            visual_active = 0;
+            visual_mouse_drag = 0;
+            mode_msg_dirty = 1;
+            if ((oap->op_kind == OPKIND_YANK || oap->op_kind == OPKIND_EX_RANGE
+                 || oap->op_kind == OPKIND_USER_FUNC || oap->op_kind == OPKIND_FILTER)
+                && oap->forced_motion_kind == 0)
+                screen_request_redraw_curbuf(20);
+        }
+    }
+
+    wp->wanted_col_stale = 1;
+
+    oap->is_empty = oap->motion_kind == 0
+        && (!oap->inclusive || (oap->op_kind == OPKIND_YANK && char_at_pos(&oap->end) == 0))
+        && pos_equal(oap->start, oap->end) && !oap->block_mode;
+    int empty_is_error = oap->is_empty && cpo_has('E');
+    if (oap->on_visual && (oap->is_empty || !current_buffer->p_modifiable || oap->op_kind == OPKIND_FOLD_CREATE))
+        screen_request_redraw_curbuf(20);
+
+    // exclusive at column 0: the end goes back to the previous line
+    if (oap->motion_kind == 0 && !oap->inclusive && !(cap->result_flags & CA_NO_ADJ_OP_END)
+        && oap->end.col == 0 && (!oap->on_visual || selection_is('o')) && !oap->block_mode
+        && oap->line_count > 1) {
+        oap->end_moved_back = 1;
+        --oap->line_count;
+        --oap->end.lnum;
+        if (cursor_in_indent(0)) {
+            oap->motion_kind = 1;
+        } else {
+            size_t len = line_len(oap->end.lnum);
+            oap->end.col = (colnr_t)(len > 0 ? len - 1 : 0);
+            oap->inclusive = 1;
+        }
+    } else {
+        oap->end_moved_back = 0;
+    }
+
+    switch (oap->op_kind) {
+    case OPKIND_DELETE:
+        visual_reselect = 0;
+        if (empty_is_error)
+            bell_ring();
+        else
+            op_delete_range(oap);
+        break;
+    case OPKIND_YANK:
+        if (empty_is_error) {
+            if (!clipboard_yank)
+                bell_ring();
+        } else {
+            op_yank_range(oap, 0, !clipboard_yank);
+        }
+        cursor_clamp_col();
+        break;
+    case OPKIND_CHANGE: {
+        visual_reselect = 0;
+        int restart_kept = (p_im || !key_typed) ? insert_restart_cmd : 0;
+        insert_restart_cmd = 0;
+        op_pending = 0;
+        if (empty_is_error)
+            bell_ring();
+        else if (op_change_text(oap))
+            cap->result_flags |= CA_NO_RESTART;
+        if (insert_restart_cmd == 0)
+            insert_restart_cmd = (int16_t)restart_kept;
+        break;
+    }
+    case OPKIND_CASE_TOGGLE:
+    case OPKIND_CASE_UPPER:
+    case OPKIND_CASE_LOWER:
+    case OPKIND_ROT13:
+        if (empty_is_error) {
+            bell_ring();
+        } else {
+            op_change_case(oap);
+            cursor_clamp_col();
+        }
+        break;
+    case OPKIND_REPLACE:
+        visual_reselect = 0;
+        if (empty_is_error)
+            bell_ring();
+        else
+            op_replace_chars(cap->second_key, oap);
+        break;
+    case OPKIND_USER_FUNC:
+        op_call_operatorfunc(oap);
+        break;
+    default:
+        oparg_cancel_beep(oap);
+        break;
+    }
+
+    op_virtual_edit = 2;
+    if (!clipboard_yank) {
+        if (!p_sol && oap->motion_kind == 1 && !oap->end_moved_back
+            && (oap->op_kind == OPKIND_SHIFT_LEFT || oap->op_kind == OPKIND_SHIFT_RIGHT
+                || oap->op_kind == OPKIND_DELETE)) {
+            wp->wanted_col = (colnr_t)wanted_col;
+            wp->wanted_col_stale = 0;
+            cursor_to_vcol(wanted_col);
+        }
+    } else {
+        wp->cursor = old_cursor;
+    }
+    oap->block_mode = 0;
+    oparg_cancel(oap);
+}
+
+void op_call_operatorfunc(oparg_rec *oap)
+{
+    if (p_opfunc == nullptr || *p_opfunc == 0) {
+        emsg_show("E774: 'operatorfunc' is empty");
+        return;
+    }
+    current_buffer->changed_start_mark = oap->start;
+    current_buffer->changed_end_mark = oap->end;
+    if (oap->motion_kind == 0 && !oap->inclusive && !oap->block_mode)
+        pos_prev_char_skip_eol(&current_buffer->changed_end_mark);
+    const char *kind = oap->block_mode ? "block" : oap->motion_kind == 1 ? "line" : "char";
+    tv_rec arg;
+    arg.type = TV_STRING;
+    arg.lock = 0;
+    arg.vval.string = const_cast<char_u *>(reinterpret_cast<const char_u *>(kind));
+    tv_rec result;
+    std::memset(&result, 0, sizeof result);
+    int doesrange;
+    if (func_call_dispatch(p_opfunc, (int)std::strlen(reinterpret_cast<char *>(p_opfunc)), &result, 1, &arg, 0, 0,
+                           &doesrange, 1, nullptr))
+        clear_tv(&result);
+}

@@ -1,0 +1,539 @@
+// Yank copies a range into a register; put inserts a register's text before
+// or after the cursor, count times, character-wise, line-wise or as a block.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+static window_rec *cw(void) { return current_window; }
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+
+// A new string of lead spaces, len bytes of text and tail spaces.
+static char_u *padded_copy(int lead, const char_u *text, size_t len, int tail)
+{
+    auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(lead + len + tail + 1)));
+    if (s == nullptr)
+        return nullptr;
+    std::memset(s, ' ', lead);
+    std::memcpy(s + lead, text, len);
+    std::memset(s + lead + len, ' ', tail);
+    s[lead + len + tail] = 0;
+    return s;
+}
+
+int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
+{
+    int name = oap->reg_name;
+    if (name != 0 && !reg_name_is_valid(name, 1)) {
+        bell_flush_typeahead();
+        return 0;
+    }
+    if (name == '_')
+        return 1;
+    if (!for_deletion)
+        reg_select(reg_clipboard_refresh(name), 1);
+
+    register_rec *target = reg_current;
+    register_rec temp = {};
+    int appending = reg_append && target->lines != nullptr;
+    register_rec *reg = appending ? &temp : target;
+    if (!appending)
+        reg_free_lines(target);
+
+    int type = oap->motion_kind == 1 ? REG_LINEWISE : REG_CHARWISE;
+    int32_t count = oap->line_count;
+    if (type == REG_CHARWISE && oap->start.col == 0 && oap->end.col == 0 && !oap->inclusive && !oap->block_mode
+        && (!oap->on_visual || (p_sel != nullptr && p_sel[0] == 'o')) && count > 1) {
+        type = REG_LINEWISE;
+        --count;
+    }
+    reg->lines = static_cast<char_u **>(lalloc_zeroed((uint32_t)(sizeof(char_u *) * (count + 1)), 1));
+    if (reg->lines == nullptr) {
+        reg_current = target;
+        return 0;
+    }
+    reg->line_count = count;
+    reg->block_width = 0;
+    if (oap->block_mode) {
+        type = REG_BLOCKWISE;
+        int w = oap->block_end_vcol - oap->block_start_vcol;
+        if (cw()->wanted_col == EOL_COLUMN && w > 0)
+            --w;
+        reg->block_width = (int16_t)w;
+    }
+    reg->type = (uint8_t)type;
+
+    linenr_t lnum = oap->start.lnum;
+    for (int32_t i = 0; i < count; ++i, ++lnum) {
+        char_u *line = ml_get_in_curbuf(lnum);
+        char_u *copy = nullptr;
+        if (type == REG_LINEWISE) {
+            copy = str_dup(line);
+        } else if (type == REG_BLOCKWISE) {
+            block_line_rec bd;
+            std::memset(&bd, 0, sizeof bd);
+            block_line_prepare(oap, &bd, lnum, 0);
+            copy = padded_copy(bd.lead_pad, bd.text_start != nullptr ? bd.text_start : line, bd.text_len,
+                               bd.tail_pad);
+        } else {
+            size_t len = ulen(line);
+            size_t from = lnum == oap->start.lnum ? oap->start.col : 0;
+            size_t to = len;
+            if (lnum == oap->end.lnum) {
+                to = oap->end.col;
+                if (oap->inclusive && line[to] != 0)
+                    ++to;
+            }
+            if (from > len)
+                from = len;
+            if (to > len)
+                to = len;
+            copy = padded_copy(0, line + from, to > from ? to - from : 0, 0);
+        }
+        if (copy == nullptr) {
+            reg->line_count = i;
+            reg_free_lines(reg);
+            if (appending)
+                reg_current = target;
+            return 0;
+        }
+        reg->lines[i] = copy;
+    }
+
+    if (appending) {
+        int joined_char = temp.type == REG_LINEWISE ? 0 : target->type == REG_CHARWISE
+            && !(p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), '>') != nullptr);
+        if (temp.type == REG_LINEWISE)
+            target->type = REG_LINEWISE;
+        int32_t total = target->line_count + temp.line_count - (joined_char ? 1 : 0);
+        auto **lines = static_cast<char_u **>(lalloc_zeroed((uint32_t)(sizeof(char_u *) * (total + 1)), 1));
+        if (lines == nullptr) {
+            reg_free_lines(&temp);
+            return 0;
+        }
+        int32_t n = 0;
+        for (int32_t i = 0; i < target->line_count; ++i)
+            lines[n++] = target->lines[i];
+        int32_t from = 0;
+        if (joined_char) {
+            size_t a = ulen(lines[n - 1]), b = ulen(temp.lines[0]);
+            auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(a + b + 1)));
+            if (s == nullptr) {
+                mem_free(lines);
+                reg_free_lines(&temp);
+                return 0;
+            }
+            std::memcpy(s, lines[n - 1], a);
+            std::memcpy(s + a, temp.lines[0], b + 1);
+            mem_free(lines[n - 1]);
+            mem_free(temp.lines[0]);
+            lines[n - 1] = s;
+            from = 1;
+        }
+        for (int32_t i = from; i < temp.line_count; ++i)
+            lines[n++] = temp.lines[i];
+        mem_free(temp.lines);
+        mem_free(target->lines);
+        target->lines = lines;
+        target->line_count = n;
+    }
+
+    if (show_message) {
+        int32_t shown = type == REG_CHARWISE && count == 1 ? 0 : count;
+        if (shown > p_report) {
+            if (shown == 1)
+                msg_show(type == REG_BLOCKWISE ? "block of 1 line yanked" : "1 line yanked");
+            else
+                msg_show_fmt(type == REG_BLOCKWISE ? "block of %ld lines yanked" : "%ld lines yanked", (long)shown);
+        }
+    }
+
+    current_buffer->changed_start_mark = oap->start;
+    current_buffer->changed_end_mark = oap->end;
+    if (type == REG_LINEWISE) {
+        current_buffer->changed_start_mark.col = 0;
+        current_buffer->changed_end_mark.col = EOL_COLUMN;
+    }
+    return 1;
+}
+
+void cursor_fix_line_end(void)
+{
+    window_rec *wp = cw();
+    if (wp->cursor.col > 0 && char_under_cursor() == 0
+        && (p_ve == nullptr || std::strstr(reinterpret_cast<char *>(p_ve), "onemore") == nullptr)
+        && insert_restart_cmd == 0 && !(editor_mode & MODE_INSERT)) {
+        --wp->cursor.col;
+        if (p_ve != nullptr && std::strstr(reinterpret_cast<char *>(p_ve), "all") != nullptr) {
+            int s, e;
+            pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
+            wp->cursor.coladd = (colnr_t)(e - s + 1);
+        }
+    }
+}
+
+// Lines starting with '#' keep column 0 when ]p fixes the indent.
+static int preproc_stays_in_column_0(void)
+{
+    buffer_rec *b = current_buffer;
+    if (b->p_smartindent && !b->p_cindent)
+        return 1;
+    return b->p_cindent && b->p_cinkeys != nullptr
+        && std::strstr(reinterpret_cast<char *>(b->p_cinkeys), "0#") != nullptr;
+}
+
+// Puts the lines of a block register into the lines at the cursor.
+static void put_block(register_rec *r, int dir, int flags, int32_t count)
+{
+    window_rec *wp = cw();
+    int ts_col;
+    char_u *line = ml_get_cursor_line();
+    int s, e;
+    pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
+    if (dir > 0 && line[wp->cursor.col] != 0) {
+        ts_col = e + 1;
+        ++wp->cursor.col;
+    } else {
+        ts_col = s;
+    }
+    ts_col += wp->cursor.coladd;
+    wp->cursor.coladd = 0;
+
+    linenr_t first = wp->cursor.lnum;
+    linenr_t appended = 0;
+    colnr_t first_col = wp->cursor.col;
+    colnr_t end_col = 0;
+    int first_lead = 0;
+    for (int32_t i = 0; i < r->line_count; ++i) {
+        linenr_t lnum = first + i;
+        if (lnum > current_buffer->line_store.line_count) {
+            if (!ml_insert_line(lnum - 1, reinterpret_cast<char_u *>(const_cast<char *>("")), 1, 0))
+                break;
+            ++appended;
+        }
+        line = ml_get_in_curbuf(lnum);
+        // walk to the start column
+        int vcol = 0, cells = 0;
+        size_t col = 0;
+        while (vcol < ts_col && line[col] != 0) {
+            cells = char_tab_cells(vcol, line + col);
+            vcol += cells;
+            ++col;
+        }
+        int lead = 0, tail = 0;
+        int is_short = vcol < ts_col || line[col] == 0;
+        int replace_char = 0;
+        if (vcol < ts_col) {
+            lead = ts_col - vcol;
+        } else if (vcol > ts_col) {
+            tail = vcol - ts_col;
+            lead = cells - tail;
+            --col;
+            if (line[col] == '\t') {
+                replace_char = 1;
+            } else {
+                ++col;
+                lead = 0;
+                tail = 0;
+            }
+        }
+        int reg_cells = str_cells(r->lines[i]);
+        int fill = r->block_width + 1 - reg_cells;
+        if (fill < 0)
+            fill = 0;
+        size_t ylen = ulen(r->lines[i]);
+        size_t len = ulen(line);
+        size_t total = len + lead + tail + (ylen + fill) * count + 1;
+        auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)total));
+        if (n == nullptr)
+            break;
+        char_u *d = n;
+        std::memcpy(d, line, col);
+        d += col;
+        std::memset(d, ' ', lead);
+        d += lead;
+        for (int32_t k = 0; k < count; ++k) {
+            std::memcpy(d, r->lines[i], ylen);
+            d += ylen;
+            if (!(is_short && k == count - 1)) {
+                std::memset(d, ' ', fill);
+                d += fill;
+            }
+        }
+        std::memset(d, ' ', tail);
+        d += tail;
+        size_t rest = col + replace_char;
+        std::memcpy(d, line + rest, len - rest + 1);
+        end_col = (colnr_t)((d - n) - tail - 1);
+        if (i == 0)
+            first_lead = lead;
+        ml_set_line(lnum, n, 0);
+    }
+    linenr_t last = first + r->line_count - 1;
+    if (last > current_buffer->line_store.line_count)
+        last = current_buffer->line_store.line_count;
+    chg_lines_range(first, 0, last + 1 - appended, appended);
+    if (appended > 0)
+        chg_lines_appended_marks(last - appended, appended);
+    wp->cursor.col = (colnr_t)(first_col + first_lead);
+    current_buffer->changed_start_mark = {first, wp->cursor.col, 0};
+    current_buffer->changed_end_mark = {last, end_col, 0};
+    if (flags & PUT_CURSEND) {
+        wp->cursor.lnum = last;
+        wp->cursor.col = (colnr_t)(end_col + 1);
+    } else {
+        wp->cursor.lnum = first;
+    }
+}
+
+void op_put_register(int name, int dir, int flags, int32_t count)
+{
+    window_rec *wp = cw();
+    buffer_rec *buf = current_buffer;
+    if (count < 1)
+        count = 1;
+    name = reg_clipboard_default(name);
+    int orig_indent = (flags & PUT_FIXINDENT) ? indent_of_cursor_line() : 0;
+    buf->changed_start_mark = wp->cursor;
+    buf->changed_end_mark = wp->cursor;
+
+    register_rec view = {};
+    char_u *special = nullptr;
+    int special_alloc = 0;
+    char_u *one_line[1];
+    if (reg_special_contents(name, 0, &special_alloc, &special)) {
+        if (special == nullptr)
+            return;
+        one_line[0] = special;
+        view.lines = one_line;
+        view.line_count = 1;
+        view.type = REG_CHARWISE;
+    } else {
+        reg_select(name, 0);
+        view = *reg_current;
+    }
+
+    if (view.type == REG_LINEWISE && view.lines != nullptr) {
+        if (flags & PUT_LINE_SPLIT) {
+            char_u *line = ml_get_cursor_line();
+            if (!u_save_cursor_line())
+                goto done;
+            char_u *rest = str_dup(line + wp->cursor.col);
+            if (rest == nullptr || !ml_insert_line(wp->cursor.lnum, rest, 0, 0)) {
+                mem_free(rest);
+                goto done;
+            }
+            mem_free(rest);
+            line_truncate_at_cursor(0);
+            chg_lines_appended_marks(wp->cursor.lnum, 1);
+            dir = 1;
+        }
+        if (flags & PUT_LINE_FORWARD) {
+            wp->cursor = buf->last_visual.end.lnum > buf->last_visual.start.lnum
+                             || (buf->last_visual.end.lnum == buf->last_visual.start.lnum
+                                 && buf->last_visual.end.col >= buf->last_visual.start.col)
+                         ? buf->last_visual.end
+                         : buf->last_visual.start;
+            dir = 1;
+        }
+        buf->changed_start_mark = wp->cursor;
+        buf->changed_end_mark = wp->cursor;
+    }
+    if (flags & PUT_LINE)
+        view.type = REG_LINEWISE;
+
+    if (view.lines == nullptr || view.line_count == 0) {
+        char_u nb[8];
+        if (name == 0)
+            nb[0] = '"', nb[1] = 0;
+        else
+            char_nonprint_form(name, nb);
+        emsg_show_str("E353: Nothing in register %s", reinterpret_cast<char *>(nb));
+        goto done;
+    }
+
+    if (view.type == REG_BLOCKWISE) {
+        linenr_t lnum = wp->cursor.lnum;
+        linenr_t bot = lnum + view.line_count + 1;
+        if (bot > buf->line_store.line_count + 1)
+            bot = buf->line_store.line_count + 1;
+        if (!u_save_range(lnum - 1, bot))
+            goto done;
+        put_block(&view, dir, flags, count);
+        goto done;
+    }
+
+    {
+        linenr_t lnum = wp->cursor.lnum;
+        colnr_t col = wp->cursor.col;
+        linenr_t old_count = buf->line_store.line_count;
+        if (view.type == REG_LINEWISE) {
+            linenr_t at = dir > 0 ? lnum : lnum - 1;
+            if (!u_save_range(at, at + 1))
+                goto done;
+            lnum = at;   // lines are appended after this line
+            wp->cursor.lnum = dir > 0 ? at : at + 1;
+            buf->changed_start_mark.lnum = wp->cursor.lnum;
+        } else if (!u_save_cursor_line()) {
+            goto done;
+        }
+
+        if (view.type == REG_CHARWISE) {
+            char_u *line = ml_get_cursor_line();
+            if (dir > 0 && line[col] != 0) {
+                ++col;
+                if (*line != 0) {
+                    ++wp->cursor.col;
+                    ++buf->changed_end_mark.col;
+                }
+            }
+            buf->changed_start_mark = wp->cursor;
+            buf->changed_start_mark.col = col;
+        }
+
+        if (view.type == REG_CHARWISE && view.line_count == 1) {
+            char_u *line = ml_get_cursor_line();
+            size_t ylen = ulen(view.lines[0]);
+            size_t len = ulen(line);
+            if (ylen > 0) {
+                if ((uint64_t)ylen * (uint64_t)count + len >= 0x7FFF) {
+                    emsg_show("E340: Line is becoming too long");
+                    goto done;
+                }
+                auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(len + ylen * count + 1)));
+                if (n == nullptr)
+                    goto done;
+                std::memcpy(n, line, col);
+                for (int32_t k = 0; k < count; ++k)
+                    std::memcpy(n + col + k * ylen, view.lines[0], ylen);
+                std::memcpy(n + col + ylen * count, line + col, len - col + 1);
+                ml_set_line(lnum, n, 0);
+                wp->cursor.col = (colnr_t)(col + ylen * count - 1);
+                buf->changed_end_mark = wp->cursor;
+                if ((flags & PUT_CURSEND) || insert_restart_cmd != 0)
+                    ++wp->cursor.col;
+                chg_line_bytes(lnum, col);
+            }
+        } else {
+            linenr_t at = lnum;
+            colnr_t put_col = col;
+            int indent_diff = 0;
+            int first_indent = 1;
+            int32_t n = view.line_count;
+            for (int32_t k = 0; k < count; ++k) {
+                if (view.type == REG_CHARWISE) {
+                    // split the line at the put column: the first register
+                    // line ends it, the last one starts the split-off rest
+                    char_u *line = ml_get_in_curbuf(at);
+                    size_t len = ulen(line);
+                    const char_u *last = view.lines[n - 1];
+                    size_t llen = ulen(last);
+                    auto *tail = static_cast<char_u *>(mem_alloc_line((uint32_t)(llen + len - col + 1)));
+                    if (tail == nullptr)
+                        break;
+                    std::memcpy(tail, last, llen);
+                    std::memcpy(tail + llen, line + col, len - col + 1);
+                    int ok = ml_insert_line(at, tail, 0, 0);
+                    mem_free(tail);
+                    if (!ok)
+                        break;
+                    line = ml_get_in_curbuf(at);
+                    size_t flen = ulen(view.lines[0]);
+                    auto *head = static_cast<char_u *>(mem_alloc_line((uint32_t)(col + flen + 1)));
+                    if (head == nullptr)
+                        break;
+                    std::memcpy(head, line, col);
+                    std::memcpy(head + col, view.lines[0], flen + 1);
+                    ml_set_line(at, head, 0);
+                    for (int32_t i = 1; i < n - 1; ++i)
+                        if (!ml_insert_line(at + i - 1, view.lines[i], 0, 0))
+                            break;
+                    at += n - 1;
+                    col = (colnr_t)llen;
+                } else {
+                    for (int32_t i = 0; i < n; ++i) {
+                        if (!ml_insert_line(at, view.lines[i], 0, 0))
+                            break;
+                        ++at;
+                        if (!(flags & PUT_FIXINDENT))
+                            continue;
+                        pos_rec keep = wp->cursor;
+                        wp->cursor.lnum = at;
+                        wp->cursor.col = 0;
+                        char_u *pl = ml_get_cursor_line();
+                        int ind;
+                        if (*pl == 0 || (*pl == '#' && preproc_stays_in_column_0()))
+                            ind = 0;
+                        else if (first_indent) {
+                            indent_diff = orig_indent - indent_of_cursor_line();
+                            ind = orig_indent;
+                            first_indent = 0;
+                        } else {
+                            ind = indent_of_cursor_line() + indent_diff;
+                            if (ind < 0)
+                                ind = 0;
+                        }
+                        indent_set_cursor_line(ind, 0);
+                        wp->cursor = keep;
+                    }
+                }
+            }
+            linenr_t added = buf->line_store.line_count - old_count;
+            if (view.type == REG_LINEWISE) {
+                buf->changed_start_mark = {lnum + 1, 0, 0};
+                chg_lines_appended_marks(lnum, added);
+            } else {
+                chg_line_bytes(lnum, put_col);
+                chg_lines_appended_marks(lnum, added);
+            }
+            size_t last_reg_len = ulen(view.lines[n - 1]);
+            buf->changed_end_mark = {at, (colnr_t)(last_reg_len > 0 ? last_reg_len - 1 : 0), 0};
+            if (view.type == REG_LINEWISE && (flags & PUT_FIXINDENT)) {
+                size_t l = ulen(ml_get_in_curbuf(at));
+                buf->changed_end_mark.col = (colnr_t)(l > 0 ? l - 1 : 0);
+            }
+            if (flags & PUT_CURSLINE) {
+                wp->cursor.lnum = at;
+                cursor_line_begin(1 | 4);
+            } else if (flags & PUT_CURSEND) {
+                if (view.type == REG_LINEWISE) {
+                    wp->cursor.lnum = at + 1;
+                    if (wp->cursor.lnum > buf->line_store.line_count)
+                        wp->cursor.lnum = buf->line_store.line_count;
+                    wp->cursor.col = 0;
+                } else {
+                    wp->cursor.lnum = at;
+                    wp->cursor.col = (colnr_t)(buf->changed_end_mark.col + 1);
+                }
+            } else if (view.type == REG_LINEWISE) {
+                wp->cursor.lnum = lnum + 1;
+                cursor_line_begin(1 | 4);
+            } else {
+                wp->cursor = buf->changed_start_mark;
+            }
+            msg_report_line_count(added);
+            wp->wanted_col_stale = 1;
+        }
+    }
+done:
+    if (special_alloc)
+        mem_free(special);
+    cursor_fix_line_end();
+}

@@ -1,0 +1,463 @@
+// Registers: the stored slots and the selection of a slot by name, the
+// numbered and small-delete rules, the computed registers, recording with q
+// and executing with @, and the script back ends that read and set them.
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/statusline.h"
+#include "editing/normal.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+
+register_rec reg_slots[REG_SLOT_COUNT];
+register_rec *reg_current = &reg_slots[0];
+register_rec *reg_previous;
+int16_t reg_append;
+int16_t recording_active;
+int16_t register_exec_busy;
+int16_t recording_reg_name;
+int16_t last_exec_reg;
+
+// The clipboard is not reachable from this build's registers: * and +
+// stand for the unnamed register.
+static int clipboard_available(void) { return 0; }
+
+void reg_init_all(void)
+{
+    for (auto &r : reg_slots)
+        r.lines = nullptr;
+    reg_current = &reg_slots[0];
+    reg_previous = nullptr;
+    reg_append = 0;
+}
+
+static int is_ascii_alnum(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+int reg_name_is_valid(int name, int for_writing)
+{
+    if (name < 0 || name > 255)
+        return 0;
+    if (is_ascii_alnum(name) || name == '"' || name == '-' || name == '_' || name == '*' || name == '+')
+        return 1;
+    return !for_writing && name != 0 && std::strchr("/.%#:=", name) != nullptr;
+}
+
+void reg_select(int name, int for_writing)
+{
+    reg_append = 0;
+    if ((name == 0 || name == '"') && !for_writing && reg_previous != nullptr) {
+        reg_current = reg_previous;
+        return;
+    }
+    int slot = 0;
+    if (name >= '0' && name <= '9')
+        slot = name - '0';
+    else if (name >= 'a' && name <= 'z')
+        slot = name - 'a' + 10;
+    else if (name >= 'A' && name <= 'Z') {
+        slot = name - 'A' + 10;
+        reg_append = 1;
+    } else if (name == '-')
+        slot = REG_SLOT_SMALL_DELETE;
+    else if ((name == '*' || name == '+') && clipboard_available())
+        slot = REG_SLOT_CLIPBOARD;
+    reg_current = &reg_slots[slot];
+    if (for_writing)
+        reg_previous = reg_current;
+}
+
+void reg_free_lines(register_rec *reg)
+{
+    if (reg->lines != nullptr) {
+        for (int32_t i = reg->line_count; --i >= 0;)
+            mem_free(reg->lines[i]);
+        mem_free(reg->lines);
+    }
+    reg->lines = nullptr;
+    reg->line_count = 0;
+}
+
+void reg_free_current(void) { reg_free_lines(reg_current); }
+
+int reg_is_linewise(int name)
+{
+    if (name == '_' || (name != 0 && !reg_name_is_valid(name, 0)))
+        return 0;
+    reg_select(name, 0);
+    return reg_current->lines != nullptr && reg_current->type == REG_LINEWISE;
+}
+
+void reg_shift_numbered(void)
+{
+    reg_free_lines(&reg_slots[9]);
+    for (int n = 9; n > 1; --n)
+        reg_slots[n] = reg_slots[n - 1];
+    reg_slots[1].lines = nullptr;
+    reg_slots[1].line_count = 0;
+    reg_current = &reg_slots[1];
+    reg_previous = reg_current;
+    reg_append = 0;
+}
+
+int reg_clipboard_default(int name)
+{
+    if (name == 0 && clipboard_available() && p_cb != nullptr
+        && std::strstr(reinterpret_cast<char *>(p_cb), "unnamed") != nullptr)
+        return '*';
+    if ((name == '*' || name == '+') && !clipboard_available())
+        return 0;
+    return name;
+}
+
+int reg_clipboard_refresh(int name)
+{
+    if ((name == '*' || name == '+') && !clipboard_available())
+        return 0;
+    return name;
+}
+
+int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **text)
+{
+    *is_new_copy = 0;
+    *text = nullptr;
+    switch (name) {
+    case '%':
+        if (current_buffer->display_name == nullptr) {
+            if (for_insert)
+                emsg_show("E32: No file name");
+            return 1;
+        }
+        *text = current_buffer->display_name;
+        return 1;
+    case '_':
+        *text = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+        return 1;
+    case '#': case ':': case '/': case '.': case '=':
+        // their sources (alternate file, command line, search, insert,
+        // expressions) give no text here yet
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static register_rec *copy_of(const register_rec *src)
+{
+    auto *r = static_cast<register_rec *>(mem_alloc_zeroed(sizeof(register_rec)));
+    if (r == nullptr)
+        return nullptr;
+    *r = *src;
+    if (src->lines == nullptr)
+        return r;
+    r->lines = static_cast<char_u **>(mem_alloc_zeroed((uint32_t)(sizeof(char_u *) * (src->line_count + 1))));
+    if (r->lines == nullptr) {
+        mem_free(r);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < src->line_count; ++i) {
+        r->lines[i] = str_dup(src->lines[i]);
+        if (r->lines[i] == nullptr) {
+            r->line_count = i;
+            reg_free_lines(r);
+            mem_free(r);
+            return nullptr;
+        }
+    }
+    return r;
+}
+
+register_rec *reg_copy_out(int name, int take)
+{
+    reg_select(name, 0);
+    if (!take)
+        return copy_of(reg_current);
+    auto *r = static_cast<register_rec *>(mem_alloc_zeroed(sizeof(register_rec)));
+    if (r == nullptr)
+        return nullptr;
+    *r = *reg_current;
+    reg_current->lines = nullptr;
+    reg_current->line_count = 0;
+    return r;
+}
+
+void reg_restore(int name, register_rec *saved)
+{
+    if (saved == nullptr)
+        return;
+    reg_select(name, 0);
+    reg_free_current();
+    *reg_current = *saved;
+    mem_free(saved);
+}
+
+// ---- Recording and executing ----
+
+int reg_store_text(int name, char_u *text)
+{
+    if (name != 0 && !reg_name_is_valid(name, 1)) {
+        mem_free(text);
+        return 0;
+    }
+    if (name == '_') {
+        mem_free(text);
+        return 1;
+    }
+    reg_select(name, 1);
+    if (reg_append && reg_current->lines != nullptr) {
+        char_u **lp = &reg_current->lines[reg_current->line_count - 1];
+        size_t a = std::strlen(reinterpret_cast<char *>(*lp)), b = std::strlen(reinterpret_cast<char *>(text));
+        auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(a + b + 1)));
+        if (s == nullptr) {
+            mem_free(text);
+            return 0;
+        }
+        std::memcpy(s, *lp, a);
+        std::memcpy(s + a, text, b + 1);
+        mem_free(text);
+        mem_free(*lp);
+        *lp = s;
+        return 1;
+    }
+    reg_free_current();
+    auto **lines = static_cast<char_u **>(mem_alloc(sizeof(char_u *)));
+    if (lines == nullptr) {
+        mem_free(text);
+        return 0;
+    }
+    lines[0] = text;
+    reg_current->lines = lines;
+    reg_current->line_count = 1;
+    reg_current->type = REG_CHARWISE;
+    reg_current->block_width = 0;
+    return 1;
+}
+
+int reg_record_toggle(int name)
+{
+    if (recording_active) {
+        recording_active = 0;
+        msg_show("");
+        char_u *keys = recording_take_text();
+        if (keys == nullptr)
+            return 0;
+        register_rec *keep_current = reg_current, *keep_previous = reg_previous;
+        int r = reg_store_text(recording_reg_name, keys);
+        reg_current = keep_current;
+        reg_previous = keep_previous;
+        return r;
+    }
+    if (name < 0 || name > 127 || !(is_ascii_alnum(name) || name == '"'))
+        return 0;
+    recording_active = 1;
+    mode_msg_dirty = 1;
+    recording_reg_name = (int16_t)name;
+    return 1;
+}
+
+// Puts the command that restarts Insert mode in front of the typeahead.
+static int queue_insert_restart(void)
+{
+    if (insert_restart_cmd == 0)
+        return 1;
+    const char *s = insert_restart_cmd == 'V' ? "gR" : insert_restart_cmd == 'I' ? "i" : nullptr;
+    char_u one[2] = {(char_u)insert_restart_cmd, 0};
+    if (!typeahead_insert(s != nullptr ? reinterpret_cast<const char_u *>(s) : one, -1, 0, 1, 0))
+        return 0;
+    insert_restart_cmd = 0;
+    return 1;
+}
+
+int reg_execute_contents(int name, int as_ex, int add_cr)
+{
+    (void)add_cr;
+    if (name == '@') {
+        if (last_exec_reg == 0) {
+            emsg_show("E748: No previously used register");
+            return 0;
+        }
+        name = last_exec_reg;
+    }
+    if (name == '%' || name == '#' || !reg_name_is_valid(name, 0)) {
+        char_u buf[8];
+        char_nonprint_form(name, buf);
+        emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(buf));
+        return 0;
+    }
+    last_exec_reg = (int16_t)name;
+    name = name == '*' || name == '+' ? reg_clipboard_refresh(name) : name;
+    if (name == '_')
+        return 1;
+    if (name == ':' || name == '=' || name == '.' || name == '/') {
+        if (name == ':')
+            emsg_show("E30: No previous command line");
+        else if (name == '.')
+            emsg_show("E29: No inserted text yet");
+        return 0;
+    }
+    reg_select(name, 0);
+    if (reg_current->lines == nullptr || reg_current->line_count == 0)
+        return 0;
+    if (!queue_insert_restart())
+        return 0;
+    register_rec *reg = reg_current;
+    int noremap = as_ex ? -1 : 0;
+    for (int32_t i = reg->line_count; --i >= 0;) {
+        if (reg->type == REG_LINEWISE || i < reg->line_count - 1 || add_cr) {
+            if (!typeahead_insert(reinterpret_cast<const char_u *>("\n"), noremap, 0, 1, 0))
+                return 0;
+        }
+        if (!typeahead_insert(reg->lines[i], noremap, 0, 1, 0))
+            return 0;
+        if (as_ex && !typeahead_insert(reinterpret_cast<const char_u *>(":"), noremap, 0, 1, 0))
+            return 0;
+    }
+    register_exec_busy = 1;
+    return 1;
+}
+
+// ---- Script back ends ----
+
+void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text, register_rec *reg)
+{
+    int32_t newlines = 0;
+    for (int32_t i = 0; i < len; ++i)
+        if (text[i] == '\n')
+            ++newlines;
+    int extra = type == REG_CHARWISE || len == 0 || text[len - 1] != '\n';
+    int32_t count = newlines + extra;
+    int join_first = reg->lines != nullptr && reg->type == REG_CHARWISE;
+    int32_t old = reg->lines != nullptr ? reg->line_count : 0;
+    auto **lines = static_cast<char_u **>(
+        lalloc_zeroed((uint32_t)(sizeof(char_u *) * (old + count + 1)), 1));
+    if (lines == nullptr)
+        return;
+    for (int32_t i = 0; i < old; ++i)
+        lines[i] = reg->lines[i];
+    mem_free(reg->lines);
+    reg->lines = lines;
+    int32_t n = old;
+    int32_t longest = 0;
+    int32_t start = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t end = start;
+        while (end < len && text[end] != '\n')
+            ++end;
+        int32_t piece = end - start;
+        char_u *s;
+        size_t base = 0;
+        if (k == 0 && join_first) {
+            size_t a = base = std::strlen(reinterpret_cast<char *>(lines[old - 1]));
+            s = static_cast<char_u *>(mem_alloc((uint32_t)(a + piece + 1)));
+            if (s == nullptr)
+                break;
+            std::memcpy(s, lines[old - 1], a);
+            std::memcpy(s + a, text + start, piece);
+            s[a + piece] = 0;
+            mem_free(lines[old - 1]);
+            lines[old - 1] = s;
+        } else {
+            s = static_cast<char_u *>(mem_alloc((uint32_t)(piece + 1)));
+            if (s == nullptr)
+                break;
+            std::memcpy(s, text + start, piece);
+            s[piece] = 0;
+            lines[n++] = s;
+        }
+        for (int32_t i = 0; i < piece; ++i)
+            if (text[start + i] == 0)
+                s[base + i] = '\n';
+        if (piece > longest)
+            longest = piece;
+        start = end + 1;
+    }
+    reg->line_count = n;
+    reg->type = (uint8_t)type;
+    reg->block_width = type == REG_BLOCKWISE ? (int16_t)(block_len < 0 ? longest - 1 : block_len) : 0;
+}
+
+void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len)
+{
+    if (len < 0)
+        len = (int32_t)std::strlen(reinterpret_cast<const char *>(str));
+    if (name != 0 && !reg_name_is_valid(name, 1)) {
+        char_u buf[8];
+        char_nonprint_form(name, buf);
+        emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(buf));
+        return;
+    }
+    if (name == '_')
+        return;
+    if (type == 255)
+        type = len > 0 && (str[len - 1] == '\n' || str[len - 1] == '\r') ? REG_LINEWISE : REG_CHARWISE;
+    register_rec *old_previous = reg_previous;
+    reg_select(name, 1);
+    if (!(append || reg_append))
+        reg_free_current();
+    reg_fill_from_text(type, block_len, len, str, reg_current);
+    if (name != '"')
+        reg_previous = old_previous;
+}
+
+void reg_set_from_string(int name, int32_t len, int append, const char_u *str)
+{
+    reg_set_contents(name, str, len, append, 255, 0);
+}
+
+int reg_type_of(int name, int32_t *width)
+{
+    if (name != 0 && std::strchr("\x01\x06\x10\x17#%./:=_", name) != nullptr)
+        return REG_CHARWISE;
+    name = reg_clipboard_refresh(name);
+    reg_select(name, 0);
+    if (reg_current->lines == nullptr)
+        return 0xFF;
+    if (reg_current->type == REG_BLOCKWISE && width != nullptr)
+        *width = reg_current->block_width;
+    return reg_current->type;
+}
+
+char_u *reg_contents_string(int regname, int allow_expr, int expr_src)
+{
+    (void)expr_src;
+    if (regname == '=')
+        return nullptr;
+    (void)allow_expr;
+    if (regname == '@')
+        regname = '"';
+    if (regname != 0 && !reg_name_is_valid(regname, 0))
+        return nullptr;
+    regname = reg_clipboard_refresh(regname);
+    char_u *text;
+    int allocated;
+    if (reg_special_contents(regname, 0, &allocated, &text))
+        return text == nullptr ? nullptr : allocated ? text : str_dup(text);
+    reg_select(regname, 0);
+    register_rec *r = reg_current;
+    if (r->lines == nullptr)
+        return nullptr;
+    size_t len = 0;
+    for (int32_t i = 0; i < r->line_count; ++i)
+        len += std::strlen(reinterpret_cast<char *>(r->lines[i])) + 1;
+    auto *s = static_cast<char_u *>(mem_alloc((uint32_t)len + 1));
+    if (s == nullptr)
+        return nullptr;
+    size_t p = 0;
+    for (int32_t i = 0; i < r->line_count; ++i) {
+        size_t l = std::strlen(reinterpret_cast<char *>(r->lines[i]));
+        std::memcpy(s + p, r->lines[i], l);
+        p += l;
+        if (r->type == REG_LINEWISE || i < r->line_count - 1)
+            s[p++] = '\n';
+    }
+    s[p] = 0;
+    return s;
+}
