@@ -132,8 +132,8 @@ int indent_set_cursor_line(int size, int flags)
     std::memcpy(d, kept, rest + 1);
 
     if ((flags & INDENT_UNDO) && !u_save_line_replace(wp_cur()->cursor.lnum)) {
+        // the line stays as it was, and so does the cursor
         mem_free(newline);
-        wp_cur()->cursor.col = (colnr_t)ind_len;
         return 0;
     }
     ml_set_line(wp_cur()->cursor.lnum, newline, 0);
@@ -342,6 +342,8 @@ void lines_delete_at_cursor(int32_t count, int save_undo)
         return;
     window_rec *wp = wp_cur();
     linenr_t first = wp->cursor.lnum;
+    if (count > current_buffer->line_store.line_count - first + 1)
+        count = current_buffer->line_store.line_count - first + 1;
     if (save_undo && !u_save_lines_delete(first, count))
         return;
     int32_t n = 0;

@@ -50,7 +50,7 @@ void normal_operator(cmdarg_rec *cap)
 static void visual_op_translate(cmdarg_rec *cap)
 {
     static const char pairs[] = "YyDdCcxdXdAAIIrr";
-    if (cap->cmd_key >= 'A' && cap->cmd_key <= 'Z' && cap->cmd_key != 'X') {
+    if (cap->cmd_key >= 'A' && cap->cmd_key <= 'Z') {
         if (visual_mode_char != KEY_CTRL_V) {
             visual_mode_char = 'V';
         } else if (cap->cmd_key == 'C' || cap->cmd_key == 'D') {

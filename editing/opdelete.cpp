@@ -237,7 +237,7 @@ int op_change_text(oparg_rec *oap)
     }
     int ret = insert_mode_run('c', 0, 1);
 
-    if (oap->block_mode && oap->line_count > 1) {
+    if (oap->block_mode && oap->end.lnum > oap->start.lnum) {
         char_u *line = ml_get_in_curbuf(oap->start.lnum);
         size_t now = ulen(line);
         if (now > pre_len) {

@@ -360,12 +360,8 @@ void op_put_register(int name, int dir, int flags, int32_t count)
         view.type = REG_LINEWISE;
 
     if (view.lines == nullptr || view.line_count == 0) {
-        char_u nb[8];
-        if (name == 0)
-            nb[0] = '"', nb[1] = 0;
-        else
-            char_nonprint_form(name, nb);
-        emsg_show_str("E353: Nothing in register %s", reinterpret_cast<char *>(nb));
+        const char *shown = name == 0 ? "\"" : reinterpret_cast<char *>(char_to_printable(name));
+        emsg_show_str("E353: Nothing in register %s", shown);
         goto done;
     }
 

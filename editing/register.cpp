@@ -287,9 +287,7 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
         name = last_exec_reg;
     }
     if (name == '%' || name == '#' || !reg_name_is_valid(name, 0)) {
-        char_u buf[8];
-        char_nonprint_form(name, buf);
-        emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(buf));
+        emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(char_to_printable(name)));
         return 0;
     }
     last_exec_reg = (int16_t)name;
@@ -389,9 +387,7 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
     if (len < 0)
         len = (int32_t)std::strlen(reinterpret_cast<const char *>(str));
     if (name != 0 && !reg_name_is_valid(name, 1)) {
-        char_u buf[8];
-        char_nonprint_form(name, buf);
-        emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(buf));
+        emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(char_to_printable(name)));
         return;
     }
     if (name == '_')
