@@ -341,6 +341,9 @@ static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
         }
         if (from < wp->topline)
             from = wp->topline;
+        // the old area may reach past lines an operator deleted
+        if (to > wp->buffer->line_store.line_count)
+            to = wp->buffer->line_store.line_count;
         if ((wp->valid_flags & VALID_BOTLINE) && to >= wp->bottom_line)
             to = wp->bottom_line - 1;
         if (from <= to) {
