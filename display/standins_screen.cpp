@@ -151,7 +151,8 @@ JUB_STANDIN void view_cursor_line_to_bottom(int min_scroll, int)
         used += n;
         top--;
     }
-    if (top - wp->topline < min_scroll && wp->topline + min_scroll <= wp->cursor.lnum)
+    // 'scrolljump' only widens a scroll that is needed
+    if (top > wp->topline && top - wp->topline < min_scroll && wp->topline + min_scroll <= wp->cursor.lnum)
         top = wp->topline + min_scroll;
     if (top > wp->topline) {
         wp->topline = top;
