@@ -52,6 +52,22 @@ int indent_of_buffer_line(linenr_t lnum, buffer_rec *buf)
     return indent_of_text((int)buf->p_tabstop, ml_get(buf, lnum, 0));
 }
 
+// Writes into d: the first kept bytes of src, a tab that fills to the next
+// stop, tabs, spaces, then the text and its NUL.
+static void build_indented_line(char_u *d, const char_u *src, int kept, int fill_tab, int tabs, int spaces,
+                                const char_u *text, size_t text_len)
+{
+    std::memcpy(d, src, kept);
+    d += kept;
+    if (fill_tab)
+        *d++ = '\t';
+    std::memset(d, '\t', tabs);
+    d += tabs;
+    std::memset(d, ' ', spaces);
+    d += spaces;
+    std::memcpy(d, text, text_len + 1);
+}
+
 int indent_set_cursor_line(int size, int flags)
 {
     int ts = (int)current_buffer->p_tabstop;
@@ -120,16 +136,7 @@ int indent_set_cursor_line(int size, int flags)
     if (newline == nullptr)
         return 0;
     // second pass: write
-    char_u *d = newline;
-    std::memcpy(d, old, kept_len);
-    d += kept_len;
-    if (fill_tab)
-        *d++ = '\t';
-    for (int i = 0; i < tabs; ++i)
-        *d++ = '\t';
-    for (int i = 0; i < spaces; ++i)
-        *d++ = ' ';
-    std::memcpy(d, kept, rest + 1);
+    build_indented_line(newline, old, kept_len, fill_tab, tabs, spaces, kept, rest);
 
     if ((flags & INDENT_UNDO) && !u_save_line_replace(wp_cur()->cursor.lnum)) {
         // the line stays as it was, and so does the cursor
@@ -171,16 +178,7 @@ int indent_copy_from_text(int size, const char_u *src)
     auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(ind_len + len + 1)));
     if (n == nullptr)
         return 0;
-    char_u *d = n;
-    std::memcpy(d, src, copied);
-    d += copied;
-    if (fill_tab)
-        *d++ = '\t';
-    for (int i = 0; i < tabs; ++i)
-        *d++ = '\t';
-    for (int i = 0; i < spaces; ++i)
-        *d++ = ' ';
-    std::memcpy(d, line, len + 1);
+    build_indented_line(n, src, copied, fill_tab, tabs, spaces, line, len);
     ml_set_line(wp_cur()->cursor.lnum, n, 0);
     wp_cur()->cursor.col = (colnr_t)ind_len;
     return 1;

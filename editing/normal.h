@@ -192,6 +192,8 @@ void normal_farsi_fkey(cmdarg_rec *cap);
 void normal_cursor_hold(cmdarg_rec *cap);
 // The g commands other than gg.
 void normal_g_command(cmdarg_rec *cap);
+// The g commands of the operators, put and ge gE; FALSE for other keys.
+int normal_g_operator_command(cmdarg_rec *cap);
 
 // Motions shared with other commands.
 void normal_cursor_to_mark(cmdarg_rec *cap, int line_wise, pos_rec *pos);

@@ -464,24 +464,24 @@ void normal_word_back(cmdarg_rec *cap)
 
 // ---- The g and bracket commands of the operators ----
 
-void normal_g_command(cmdarg_rec *cap)
+int normal_g_operator_command(cmdarg_rec *cap)
 {
     switch (cap->second_key) {
     case '~': case 'u': case 'U': case '?': case '@':
         normal_operator(cap);
-        return;
+        return 1;
     case 'p': case 'P':
         put_cmd(cap, cap->second_key == 'P' ? -1 : 1, PUT_CURSEND);
-        return;
+        return 1;
     case 'e': case 'E':
         cap->oparg->motion_kind = 0;
         cap->oparg->inclusive = 1;
         current_window->wanted_col_stale = 1;
         if (!motion_word_end_backward(cap->count_or_one, cap->second_key == 'E', 0))
             oparg_cancel_beep(cap->oparg);
-        return;
+        return 1;
     default:
-        oparg_cancel_beep(cap->oparg);
+        return 0;
     }
 }
 

@@ -40,6 +40,13 @@ static void normal_search_motion(cmdarg_rec *cap, int dirc, char_u *pattern, int
 
 void normal_search_cmd(cmdarg_rec *cap)
 {
+    if (cap->cmd_key == '?' && cap->oparg->op_kind == OPKIND_ROT13) {
+        // g?? is g?g?, the rot13 of lines
+        cap->cmd_key = 'g';
+        cap->second_key = '?';
+        normal_operator(cap);
+        return;
+    }
     char_u *text = cmdline_typed_line_getter(cap->cmd_key, nullptr, 0);
     if (text == nullptr) {
         oparg_clear(cap->oparg);
@@ -202,9 +209,11 @@ static void normal_goto_declaration(oparg_rec *oap, int key)
         oparg_cancel_beep(oap);
 }
 
-// The g commands that search; the others are not available yet.
+// The g commands that search or operate; the others are not available yet.
 void normal_g_command(cmdarg_rec *cap)
 {
+    if (normal_g_operator_command(cap))
+        return;
     switch (cap->second_key) {
     case '*':
     case '#':

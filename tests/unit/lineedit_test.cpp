@@ -7,6 +7,7 @@
 
 #include "core/option.h"
 #include "core_test_support.h"
+#include "scratch_buffer.h"
 #include "display/window.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
@@ -28,31 +29,16 @@ struct LineEditFixture : ::testing::Test {
     void SetUp() override
     {
         core_test_reset();
-        current_window = first_window = last_window = &win;
-        buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
+        buf = scratch_buffer_open(&win, nullptr);
         ASSERT_NE(buf, nullptr);
-        current_buffer = buf;
-        win.buffer = buf;
-        buf->window_count = 1;
-        buf->p_swapfile = 0;
-        buf->p_modifiable = 1;
         buf->p_tabstop = 8;
-        ASSERT_EQ(ml_create(buf), 1);
-        win.cursor = pos_rec{1, 0, 0};
         reg_init_all();
     }
     void TearDown() override
     {
         for (auto &r : reg_slots)
             reg_free_lines(&r);
-        u_free_all(buf);
-        while (buffer_list_head != nullptr) {
-            buffer_list_head->window_count = 0;
-            buf_wipe_out(buffer_list_head, 0);
-        }
-        current_buffer = nullptr;
-        current_window = first_window = last_window = nullptr;
-        next_buffer_number = 1;
+        scratch_buffer_close(buf);
         p_ve = saved_ve;
     }
     void set_text(const Text &t)
