@@ -11,6 +11,8 @@
 #include "core/charclass.h"
 #include "core_test_support.h"
 #include "option_fixture.h"
+#include "excmd/cmdtable.h"
+#include "script/echo.h"
 #include "script/eval.h"
 #include "script/value.h"
 #include "storage/buffer.h"
@@ -299,6 +301,23 @@ TEST_F(ScriptEval, EvalString)
     EXPECT_EQ(core_test_last_message(), "E730: using List as a String");
     mem_free(s);
     EXPECT_EQ(expr_eval_string(0, nullptr, U("1 +")), nullptr);
+}
+
+// A skipped :echo (in a branch not taken) only parses: no value is made,
+// no message given, and the command after "|" is found.
+TEST_F(ScriptEval, SkippedEchoOnlyParses)
+{
+    char_u text[] = "[1][5] {'a': 1}.b x 'a' . [] | echo 2";
+    excmd_arg_rec eap = {};
+    eap.arg = text;
+    eap.command_index = CMD_echo;
+    eap.skip = 1;
+    core_test_reset();
+    ex_echo_variants(&eap);
+    EXPECT_EQ(msg_history_first, nullptr);
+    ASSERT_NE(eap.next_command, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(eap.next_command), " echo 2");
+    EXPECT_EQ(emsg_eval_skip_count, 0);
 }
 
 }  // namespace
