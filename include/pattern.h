@@ -13,6 +13,8 @@ struct regprog_rec {
     uint16_t must_len;       // its length
     uint16_t flags;          // REGPROG_ bits
     uint8_t zgroup_use;      // 0 no \z groups, 1 defines \z(, 2 uses \z1..\z9
+    uint8_t has_start_set;   // 1: start_set holds every byte a match can begin with
+    uint8_t start_set[32];   // bit c: a match may begin at the byte c (0: at a line end)
 };
 
 // Bits of regprog_rec.flags.

@@ -1337,6 +1337,138 @@ static void regex_set_hints(regprog_rec *prog, int flags)
     }
 }
 
+// ---- The start-byte set: which bytes a match can begin with ----
+
+static void set_add(uint8_t *set, int c)
+{
+    set[c >> 3] = static_cast<uint8_t>(set[c >> 3] | (1 << (c & 7)));
+}
+
+// Adds what one single-character node can match; 0 when it is not one
+// whose bytes are known when compiling.
+static int single_node_first(const char_u *node, uint8_t *set)
+{
+    int op = regex_op(node);
+    const char_u *opnd = node + 3;
+    switch (op) {
+    case rxop_exact:
+        if (opnd[0] == NUL)
+            return 0;
+        set_add(set, opnd[0]);
+        return 1;
+    case rxop_any:
+        for (int c = 1; c < 256; ++c)
+            set_add(set, c);
+        return 1;
+    case rxop_any_of:
+    case rxop_any_but:
+        for (int c = 1; c < 256; ++c)
+            if ((std::strchr(reinterpret_cast<const char *>(opnd), c) != nullptr) == (op == rxop_any_of))
+                set_add(set, c);
+        return 1;
+    case rxop_white:
+    case rxop_nonwhite:
+        for (int c = 1; c < 256; ++c)
+            if ((c == ' ' || c == '\t') == (op == rxop_white))
+                set_add(set, c);
+        return 1;
+    default:
+        if (op >= rxop_digit && op <= rxop_nonupper) {
+            uint16_t bit = static_cast<uint16_t>(1u << ((op - rxop_digit) / 2));
+            int positive = ((op - rxop_digit) % 2) == 0;
+            for (int c = 1; c < 256; ++c)
+                if (((regex_class_table[c] & bit) != 0) == positive)
+                    set_add(set, c);
+            return 1;
+        }
+        return 0;   // classes that follow the options, line breaks
+    }
+}
+
+// Adds the bytes the node sequence from node can begin with: 0 when every
+// path consumes a byte of the set first, else -1 (anything may start it).
+static int sequence_first(char_u *node, uint8_t *set, int depth)
+{
+    if (depth > 20)
+        return -1;
+    while (node != nullptr) {
+        int op = regex_op(node);
+        char_u *next = regex_next_node(node);
+        switch (op) {
+        case rxop_eol:
+            set_add(set, NUL);
+            return 0;
+        case rxop_bol:
+        case rxop_bof:
+        case rxop_bow:
+        case rxop_eow:
+        case rxop_empty:
+        case rxop_nopen:
+        case rxop_nclose:
+        case rxop_eof:
+        case rxop_cursor:
+        case rxop_lnum:
+        case rxop_col:
+        case rxop_vcol:
+        case rxop_mark:
+        case rxop_visual:
+            node = next;
+            continue;
+        case rxop_branch:
+            if (next == nullptr || regex_op(next) != rxop_branch) {
+                node = regex_operand(node);
+                continue;
+            }
+            for (char_u *br = node; br != nullptr && regex_op(br) == rxop_branch; br = regex_next_node(br))
+                if (sequence_first(regex_operand(br), set, depth + 1) != 0)
+                    return -1;
+            return 0;
+        case rxop_star:
+            if (!single_node_first(regex_operand(node), set))
+                return -1;
+            node = next;
+            continue;
+        case rxop_plus:
+            return single_node_first(regex_operand(node), set) ? 0 : -1;
+        case rxop_repeat_limits: {
+            if (next == nullptr || regex_op(next) != rxop_repeat_simple)
+                return -1;
+            int32_t lo = regex_get_u32(regex_operand(node)), hi = regex_get_u32(regex_operand(node) + 4);
+            if (!single_node_first(regex_operand(next), set))
+                return -1;
+            if ((lo < hi ? lo : hi) > 0)
+                return 0;
+            node = regex_next_node(next);
+            continue;
+        }
+        default:
+            if ((op >= rxop_open && op <= rxop_close + 9) || (op >= rxop_zopen + 1 && op <= rxop_zclose + 9)) {
+                node = next;
+                continue;
+            }
+            return single_node_first(node, set) ? 0 : -1;
+        }
+    }
+    return -1;
+}
+
+// Fills the start-byte set, closed under case folding so that it also
+// serves a match that ignores case.
+static void regex_set_start_set(regprog_rec *prog)
+{
+    uint8_t set[32] = {};
+    prog->has_start_set = 0;
+    if (prog->first_char != 0 || prog->anchored || sequence_first(regex_program(prog) + 1, set, 0) != 0)
+        return;
+    for (int c = 1; c < 256; ++c)
+        if (set[c >> 3] & (1 << (c & 7))) {
+            set_add(set, case_lower_table[c]);
+            set_add(set, case_upper_table[c]);
+        }
+    std::memcpy(prog->start_set, set, sizeof set);
+    prog->has_start_set = 1;
+}
+
 regprog_rec *regex_compile(const char_u *pattern, int flags)
 {
     if (pattern == nullptr) {
@@ -1379,6 +1511,7 @@ regprog_rec *regex_compile(const char_u *pattern, int flags)
                                         | ((f & RXF_HAS_LOOKBEHIND) ? REGPROG_LOOKBEHIND : 0));
     prog->zgroup_use = static_cast<uint8_t>(regex_zgroup_state);
     regex_set_hints(prog, f);
+    regex_set_start_set(prog);
     return prog;
 }
 

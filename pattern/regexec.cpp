@@ -371,7 +371,16 @@ static int single_matches(char_u *node, int op, int c)
     case rxop_any_of:
     case rxop_any_but:
         return c != NUL && in_operand(regex_operand(node), c) == (op == rxop_any_of);
+    case rxop_white:
+        return c == ' ' || c == '\t';
+    case rxop_nonwhite:
+        return c != NUL && c != ' ' && c != '\t';
     default: {
+        if (op >= rxop_digit && op <= rxop_nonupper) {
+            uint16_t bit = static_cast<uint16_t>(1u << ((op - rxop_digit) / 2));
+            return ((op - rxop_digit) % 2) == 0 ? (regex_class_table[c] & bit) != 0
+                                                 : c != NUL && (regex_class_table[c] & bit) == 0;
+        }
         const char_u *save = regex_input;
         int ok = regex_node_test(node) && regex_input == save + 1;
         regex_input = save;
@@ -554,6 +563,17 @@ static int32_t regex_exec_driver(colnr_t col)
             }
             if (regex_max_col > 0 && col >= regex_max_col)
                 break;
+            if (prog->has_start_set) {
+                // Columns whose byte no match can begin with are passed over.
+                const uint8_t *set = prog->start_set;
+                int c;
+                while (c = regex_line[col], !(set[c >> 3] & (1 << (c & 7))) && c != NUL)
+                    ++col;
+                if (!(set[c >> 3] & (1 << (c & 7))))
+                    break;
+                if (regex_max_col > 0 && col >= regex_max_col)
+                    break;
+            }
             retval = regex_try_at(col);
             if (retval > 0)
                 break;
