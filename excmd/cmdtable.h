@@ -126,6 +126,8 @@ void ex_tabonly(excmd_arg_rec *eap);
 void ex_tab_goto(excmd_arg_rec *eap);
 void ex_tabmove(excmd_arg_rec *eap);
 void ex_tabs(excmd_arg_rec *eap);
+void ex_suspend(excmd_arg_rec *eap);
+void ex_shell(excmd_arg_rec *eap);
 // The argument list.
 void ex_args_variants(excmd_arg_rec *eap);
 void ex_arg_previous(excmd_arg_rec *eap);

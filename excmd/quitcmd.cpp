@@ -14,7 +14,12 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "display/keycodes.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
 #include "display/term.h"
+#include "display/termout.h"
+#include "excmd/shell.h"
+#include "platform/os_services.h"
 #include "storage/filecmds.h"
 #include "display/window.h"
 #include "excmd/arglist.h"
@@ -268,3 +273,19 @@ void ex_tabs(excmd_arg_rec *)
     }
     msg_finish();
 }
+
+void ex_suspend(excmd_arg_rec *eap)
+{
+    if (excmd_refuse_restricted())
+        return;
+    if (!eap->bang)
+        buf_write_all_if_autowrite();
+    term_leave_full_screen();
+    os_restore_console_title(3);
+    os_suspend();
+    title_needs_update = 1;
+    term_enter_full_screen();
+    screen_request_redraw_all(50);
+}
+
+void ex_shell(excmd_arg_rec *) { shell_run_for_ex(nullptr, 0); }

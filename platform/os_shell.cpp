@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "display/termout.h"
 #include "host/host.h"
+#include "platform/gui_window.h"
 
 // host_backend() of the terminal back end.
 constexpr int HOST_BACKEND_TERMINAL = 2;
@@ -51,7 +52,7 @@ int os_run_shell(int options, const char_u *cmd)
         std::signal(SIGINT, old_int);
         result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    if (host_backend() == HOST_BACKEND_TERMINAL && !(options & 0x10)) {
+    if (host_backend() == HOST_BACKEND_TERMINAL && cmd != nullptr && !(options & 0x10)) {
         // The command's output stays on the terminal until Enter is typed.
         std::fputs("\r\nPress ENTER or type command to continue", stdout);
         std::fflush(stdout);
@@ -70,4 +71,11 @@ int os_run_shell(int options, const char_u *cmd)
         msg_put_char('\n');
     }
     return result;
+}
+
+// Suspending the editor: the terminal back end stops the program until
+// the shell continues it (the main window is minimised).
+void os_suspend(void)
+{
+    host_minimize(wingui_main_window);
 }

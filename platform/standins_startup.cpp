@@ -81,7 +81,6 @@ JUB_STANDIN int os_user_name(char_u *buf, int len)
 }
 JUB_STANDIN int os_input_is_terminal(void) { return 1; }
 JUB_STANDIN void os_set_window_title(const char_u *, const char_u *) {}
-JUB_STANDIN void os_suspend(void) {}
 
 JUB_STANDIN void gui_scrollbar_create(int, window_rec *, scrollbar_rec *) {}
 JUB_STANDIN int menu_name_marks_separator(const char_u *name)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# ":!cmd" in a real terminal: the command writes on the terminal's own
+# screen, its output stays there with the Enter prompt, and Enter brings
+# the editor's screen back.
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubshell.XXXXXX")
+sock="jubshell$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp"
+fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+printf 'first line\nsecond line\n' > "$scratch/in"
+wait_for() {
+  for _ in $(seq 50); do
+    tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+    grep -q "$1" "$scratch/cap" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+tmux -L "$sock" new-session -d -x 60 -y 12 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color SHELL=/bin/sh \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N in"
+wait_for 'second line' || fail "the file is not shown"
+tmux -L "$sock" send-keys ':!echo out of the shell' Enter
+wait_for 'Press ENTER' || fail "no Enter prompt after the command"
+grep -q '^out of the shell' "$scratch/cap" || fail "the command's output is not on the screen"
+grep -q 'first line' "$scratch/cap" && fail "the editor's screen is still shown"
+tmux -L "$sock" send-keys Enter
+wait_for 'first line' || fail "Enter did not bring the editor back"
+grep -q 'out of the shell' "$scratch/cap" && fail "the command's output is still shown"
+echo ok
