@@ -218,7 +218,11 @@ int view_page_scroll(int dir, int32_t count)
         bell_ring();
         return 0;
     }
-    for (; count > 0; --count) {
+    for (int first_page = 1; count > 0; --count, first_page = 0) {
+        // the last page moved the top line: the caches are stale
+        if (!first_page)
+            wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL | VALID_ROW
+                                                            | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
         view_ensure_botline();
         if (dir > 0 ? (wp->topline >= line_count() - scroll_context() && wp->bottom_line > line_count())
                     : wp->topline == 1) {
