@@ -38,6 +38,16 @@ int script_must_abort(void);
 // list of file patterns.
 int fname_matches_pattern_list(const char_u *list, const char_u *short_name,
                                const char_u *full);
+// A file pattern up to pat_end (NULL: its end) as a new regular expression,
+// NULL after an error; *allow_dirs (when given) tells whether the pattern
+// names directories, so that full names must be matched.
+char_u *pat_file_glob_to_regex(int backslash_escapes, const char_u *pat, const char_u *pat_end,
+                               int *allow_dirs);
+struct regprog_rec;
+// Whether a file name matches a pattern (its text or its program), ignoring
+// case: the full and short names with allow_dirs, else the tail.
+int fname_matches_regprog(int allow_dirs, const char_u *pattern, regprog_rec *prog, const char_u *full,
+                          const char_u *short_name, const char_u *tail);
 
 // Events fired by start-up, the main loop and exit.
 enum {

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fnmatch.h>
 #include <unistd.h>
 
 #include "core/dialog.h"
@@ -46,25 +45,6 @@ JUB_STANDIN int au_fire_event_cmdarg(int event, int force, const char_u *fname,
     return au_fire_event(event, force, fname, fname_io, buf);
 }
 JUB_STANDIN int script_must_abort(void) { return 0; }
-JUB_STANDIN int fname_matches_pattern_list(const char_u *list, const char_u *short_name,
-                                           const char_u *full)
-{
-    char pat[NAME_BUFFER_SIZE];
-    const char *p = (const char *)list;
-    while (p != nullptr && *p != 0) {
-        const char *comma = strchr(p, ',');
-        size_t len = comma != nullptr ? (size_t)(comma - p) : strlen(p);
-        if (len > 0 && len < sizeof pat) {
-            memcpy(pat, p, len);
-            pat[len] = 0;
-            if ((short_name != nullptr && fnmatch(pat, (const char *)short_name, 0) == 0)
-                || (full != nullptr && fnmatch(pat, (const char *)full, 0) == 0))
-                return 1;
-        }
-        p = comma != nullptr ? comma + 1 : nullptr;
-    }
-    return 0;
-}
 
 // ---- Buffer commands.
 
