@@ -62,6 +62,15 @@ static int modifier_matches(char_u **pp, const char *word, int min_len)
     return 1;
 }
 
+// The number of the current tab page, from 1.
+static int current_tabpage_number(void)
+{
+    int n = 1;
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr && tp != current_tabpage; tp = tp->next)
+        ++n;
+    return n;
+}
+
 int text_edit_is_locked(void) { return cmdwin_type != 0 || text_lock_depth > 0; }
 
 void text_edit_lock_report(void)
@@ -174,7 +183,6 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     int address_absent = 0;
     int builtin;
     int not_available;
-    int skipping;
 
     // Modifiers.
     for (;;) {
@@ -297,7 +305,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         case 't':
             if (modifier_matches(&q, "tab", 3)) {
                 p = q;
-                cmdmod.tab = static_cast<int16_t>(has_count ? count + 1 : 2);
+                cmdmod.tab = static_cast<int16_t>(has_count ? count + 1 : current_tabpage_number() + 1);
                 continue;
             }
             if (modifier_matches(&p, "topleft", 2)) {
@@ -323,7 +331,6 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     }
 
     ea.skip = emsg_was_shown || interrupt_flag;
-    skipping = ea.skip;
 
     // The range.
     ea.command_text = p;
@@ -386,16 +393,19 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     if (*ea.command_text == '\0' || *ea.command_text == '"'
         || (*skip_blanks(ea.command_text) == '|' || *skip_blanks(ea.command_text) == '\n')) {
         char_u *bar = skip_blanks(ea.command_text);
-        if (*bar == '|' || *bar == '\n')
+        int at_bar = *bar == '|';
+        if (*bar == '|' || *bar == '\n') {
             ea.next_command = bar + 1;
+            *bar = '\0';
+        }
         if (ea.skip)
             goto doend;
-        if (*bar == '|' || (ex_mode_flag && ea.first_line != ea.last_line)) {
+        if (at_bar || (ex_mode_flag && ea.first_line != ea.last_line)) {
             ea.command_index = CMD_print;
             ea.arg_flags = EX_RANGE_OK | EX_BAR_SEPARATES | EX_COUNT_OK;
             if ((errormsg = excmd_check_range(&ea)) == nullptr) {
                 excmd_fix_zero_lines(&ea);
-                ea.arg = ea.command_text + std::strlen(reinterpret_cast<char *>(ea.command_text));
+                ea.arg = bar;
                 excmd_table[CMD_print].handler(&ea);
                 errormsg = ea.error_message;
             }
@@ -629,7 +639,6 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     ea.error_message = nullptr;
     excmd_table[ea.command_index].handler(&ea);
     errormsg = ea.error_message;
-    (void)skipping;
 
 doend:
     if (current_window->cursor.lnum == 0)
