@@ -864,6 +864,10 @@ TEST_F(Regex, SubstitutionStrings)
     EXPECT_EQ(expand(R"(\(a\)\|b)", "b", R"([\1])"), "[]");
     EXPECT_EQ(expand("a", "a", "\x80\xfd\x35&"), "\x80\xfd\x35" "a");
     EXPECT_EQ(expand("a\\\\", "a\\", "<&>", 1, 1), "<a\\\\>");
+    // An expression: its value, a line feed turned into a carriage return.
+    EXPECT_EQ(expand("a", "a", R"(\=1+2)"), "3");
+    EXPECT_EQ(expand("a", "a", R"(\="x\ny")"), "x\ry");
+    EXPECT_EQ(expand("a", "a", R"(\=nosuchvar)"), "");
 }
 
 TEST_F(Regex, PreviousSubstituteStrings)
