@@ -15,6 +15,9 @@ extern int32_t redo_visual_count;
 extern int16_t bang_redo_pending;
 extern int16_t visual_mouse_drag;
 
+// Stuffs ":" and the range of the operator (and "!" with the program of
+// = and gq) for the Ex-range, filter, reindent and format operators.
+void op_colon_command(oparg_rec *oap);
 // g@: calls 'operatorfunc' with "char", "line" or "block".
 void op_call_operatorfunc(oparg_rec *oap);
 

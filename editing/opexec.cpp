@@ -5,6 +5,7 @@
 
 #include "core/cells.h"
 #include "core/dialog.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
 #include "display/redraw.h"
@@ -16,6 +17,7 @@
 #include "editing/operator.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "excmd/cmdline.h"
 #include "script/funcs.h"
 #include "script/value.h"
 #include "storage/buffer.h"
@@ -116,6 +118,24 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             redobuf_add_key(cap->second_key);
         if (cap->third_key != 0)
             redobuf_add_key(cap->third_key);
+        if (cap->cmd_key == ':') {
+            // the typed command line follows
+            if (cmdline_repeat_copy != nullptr) {
+                redobuf_add_literal(-1, cmdline_repeat_copy);
+                redobuf_add_key('\n');
+                mem_free(cmdline_repeat_copy);
+                cmdline_repeat_copy = nullptr;
+            } else {
+                redobuf_reset();
+            }
+        } else if ((cap->cmd_key == '/' || cap->cmd_key == '?') && cap->search_text != nullptr) {
+            if (cpo_has('r'))
+                redobuf_add_key('\n');
+            else {
+                redobuf_add_literal(-1, cap->search_text);
+                redobuf_add_key('\n');
+            }
+        }
     }
 
     if (visual_redo_busy) {
@@ -365,6 +385,30 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     case OPKIND_USER_FUNC:
         op_call_operatorfunc(oap);
         break;
+    case OPKIND_FILTER:
+        if (cpo_has('!'))
+            redobuf_add_string(reinterpret_cast<const char_u *>("!\r"));
+        else
+            bang_redo_pending = 1;
+        op_colon_command(oap);
+        break;
+    case OPKIND_EX_RANGE:
+        op_colon_command(oap);
+        break;
+    case OPKIND_REINDENT:
+        // without 'equalprg' the indenters do the work; they are not here yet
+        if (*opt_equalprg_effective() != 0)
+            op_colon_command(oap);
+        else
+            oparg_cancel_beep(oap);
+        break;
+    case OPKIND_FORMAT:
+        // the formatter of the text is not here yet; 'formatprg' is
+        if (p_fp != nullptr && *p_fp != 0)
+            op_colon_command(oap);
+        else
+            oparg_cancel_beep(oap);
+        break;
     default:
         oparg_cancel_beep(oap);
         break;
@@ -384,6 +428,42 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     }
     oap->block_mode = 0;
     oparg_cancel(oap);
+}
+
+void op_colon_command(oparg_rec *oap)
+{
+    window_rec *wp = current_window;
+    stuffbuf_add_string(reinterpret_cast<const char_u *>(":"));
+    if (oap->on_visual) {
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("'<,'>"));
+    } else {
+        if (oap->start.lnum == wp->cursor.lnum)
+            stuffbuf_add_string(reinterpret_cast<const char_u *>("."));
+        else
+            stuffbuf_add_number(oap->start.lnum);
+        if (oap->end.lnum != oap->start.lnum) {
+            stuffbuf_add_string(reinterpret_cast<const char_u *>(","));
+            if (oap->end.lnum == wp->cursor.lnum)
+                stuffbuf_add_string(reinterpret_cast<const char_u *>("."));
+            else if (oap->end.lnum == current_buffer->line_store.line_count)
+                stuffbuf_add_string(reinterpret_cast<const char_u *>("$"));
+            else if (oap->start.lnum == wp->cursor.lnum) {
+                stuffbuf_add_string(reinterpret_cast<const char_u *>(".+"));
+                stuffbuf_add_number(oap->line_count - 1);
+            } else {
+                stuffbuf_add_number(oap->end.lnum);
+            }
+        }
+    }
+    if (oap->op_kind != OPKIND_EX_RANGE)
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("!"));
+    if (oap->op_kind == OPKIND_REINDENT) {
+        stuffbuf_add_string(opt_equalprg_effective());
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("\n"));
+    } else if (oap->op_kind == OPKIND_FORMAT) {
+        stuffbuf_add_string(p_fp != nullptr && *p_fp != 0 ? p_fp : reinterpret_cast<const char_u *>("fmt"));
+        stuffbuf_add_string(reinterpret_cast<const char_u *>("\n']"));
+    }
 }
 
 void op_call_operatorfunc(oparg_rec *oap)

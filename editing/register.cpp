@@ -3,16 +3,22 @@
 // and executing with @, and the script back ends that read and set them.
 #include <cstring>
 
+#include "core/cells.h"
 #include "core/charclass.h"
 #include "core/dialog.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/input.h"
 #include "display/statusline.h"
+#include "display/termout.h"
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "pattern/search.h"
+#include "syntax/highlight.h"
 #include "storage/buffer.h"
 
 register_rec reg_slots[REG_SLOT_COUNT];
@@ -138,12 +144,31 @@ int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **te
         }
         *text = current_buffer->display_name;
         return 1;
+    case '#': {
+        buffer_rec *alt = buf_find_by_number(0);
+        if (alt == nullptr || alt->display_name == nullptr) {
+            emsg_show("E23: No alternate file");
+            return 1;
+        }
+        *text = alt->display_name;
+        return 1;
+    }
+    case ':':
+        if (cmdline_last_executed == nullptr && for_insert)
+            emsg_show("E30: No previous command line");
+        *text = cmdline_last_executed;
+        return 1;
+    case '/':
+        *text = search_last_pattern_text();
+        if (*text == nullptr)
+            emsg_show("E35: No previous regular expression");
+        return 1;
     case '_':
         *text = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
         return 1;
-    case '#': case ':': case '/': case '.': case '=':
-        // their sources (alternate file, command line, search, insert,
-        // expressions) give no text here yet
+    case '.': case '=':
+        // the last inserted text and the expression register have no
+        // source yet
         return 1;
     default:
         return 0;
@@ -294,10 +319,37 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
     name = name == '*' || name == '+' ? reg_clipboard_refresh(name) : name;
     if (name == '_')
         return 1;
-    if (name == ':' || name == '=' || name == '.' || name == '/') {
-        if (name == ':')
+    if (name == ':') {
+        if (cmdline_last_executed == nullptr) {
             emsg_show("E30: No previous command line");
-        else if (name == '.')
+            return 0;
+        }
+        mem_free(cmdline_last_pending);
+        cmdline_last_pending = nullptr;
+        // control characters are typed literally
+        const char_u *src = cmdline_last_executed;
+        if (visual_active && std::strncmp(reinterpret_cast<const char *>(src), "'<,'>", 5) == 0)
+            src += 5;
+        size_t n = 0;
+        for (const char_u *q = src; *q != 0; ++q)
+            n += (*q >= 1 && *q <= 31) ? 2 : 1;
+        auto *text = static_cast<char_u *>(mem_alloc((uint32_t)n + 1));
+        if (text == nullptr)
+            return 0;
+        char_u *d = text;
+        for (const char_u *q = src; *q != 0; ++q) {
+            if (*q >= 1 && *q <= 31)
+                *d++ = 22;
+            *d++ = *q;
+        }
+        *d = 0;
+        int ok = queue_insert_restart() && typeahead_insert(reinterpret_cast<const char_u *>("\n"), 0, 0, 1, 0)
+            && typeahead_insert(text, 0, 0, 1, 0) && typeahead_insert(reinterpret_cast<const char_u *>(":"), 0, 0, 1, 0);
+        mem_free(text);
+        return ok;
+    }
+    if (name == '=' || name == '.' || name == '/') {
+        if (name == '.')
             emsg_show("E29: No inserted text yet");
         return 0;
     }
@@ -456,4 +508,72 @@ char_u *reg_contents_string(int regname, int allow_expr, int expr_src)
     }
     s[p] = 0;
     return s;
+}
+
+// ---- Listing ----
+
+// Shows text in printable form within room cells; the room left.
+static int show_printable_within(const char_u *text, int room)
+{
+    for (const char_u *p = text; *p != 0 && room > 1; ++p) {
+        int cells = char_cells(*p);
+        if (cells > room)
+            break;
+        msg_put_str(char_to_printable(*p));
+        room -= cells;
+    }
+    return room;
+}
+
+// A register line of the listing: its name and its text, when the argument
+// (if any) names it.
+static void show_computed(int name, const char_u *arg, const char_u *text)
+{
+    if (text == nullptr || interrupt_flag || (arg != nullptr && std::strchr(reinterpret_cast<const char *>(arg), name) == nullptr))
+        return;
+    char head[8] = {'\n', '"', (char)name, ' ', ' ', ' ', 0};
+    msg_put_str(head);
+    show_printable_within(text, (int)p_co - 6);
+    term_flush_output();
+}
+
+void ex_show_registers(excmd_arg_rec *eap)
+{
+    const char_u *arg = eap != nullptr ? eap->arg : nullptr;
+    if (arg != nullptr && *arg == 0)
+        arg = nullptr;
+    msg_put_title(reinterpret_cast<const char_u *>("\n--- Registers ---"));
+    for (int i = -1; i < REG_SLOT_COUNT - 1 && !interrupt_flag; ++i) {
+        int name = i < 0 ? '"' : i < 10 ? '0' + i : i < 36 ? 'a' + i - 10 : i == 36 ? '-' : '*';
+        if (arg != nullptr && std::strchr(reinterpret_cast<const char *>(arg), name) == nullptr)
+            continue;
+        register_rec *r;
+        if (i < 0)
+            r = reg_previous != nullptr ? reg_previous : &reg_slots[0];
+        else if (name == '*')
+            continue;   // only while the clipboard is available
+        else
+            r = &reg_slots[i];
+        if (r->lines == nullptr)
+            continue;
+        char head[8] = {'\n', '"', (char)name, ' ', ' ', ' ', 0};
+        msg_put_str(head);
+        int room = (int)p_co - 6;
+        for (int32_t j = 0; j < r->line_count && room > 1; ++j) {
+            if (j > 0) {
+                msg_put_str_attr("^J", hl_occasion_attrs[HLO_SPECIAL_KEY]);
+                room -= 2;
+            }
+            room = show_printable_within(r->lines[j], room);
+        }
+        if (r->type == REG_LINEWISE && room > 1)
+            msg_put_str_attr("^J", hl_occasion_attrs[HLO_SPECIAL_KEY]);
+        term_flush_output();
+        break_check_every200();
+    }
+    show_computed(':', arg, cmdline_last_executed);
+    show_computed('%', arg, current_buffer->display_name);
+    buffer_rec *alt = buf_find_by_number(0);
+    show_computed('#', arg, alt != nullptr ? alt->display_name : nullptr);
+    show_computed('/', arg, search_last_pattern_text());
 }

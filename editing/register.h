@@ -50,6 +50,10 @@ int reg_store_text(int name, char_u *text);
 // Puts the register's text in front of the typeahead (as_ex: as Ex lines).
 int reg_execute_contents(int name, int as_ex, int add_cr);
 
+struct excmd_arg_rec;
+// :registers and :display: the registers the argument names (all without).
+void ex_show_registers(excmd_arg_rec *eap);
+
 struct clip_rec;
 struct infofile_reader_rec;
 

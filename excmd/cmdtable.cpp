@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/version.h"
 #include "excmd/arglist.h"
+#include "editing/register.h"
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "script/echo.h"
@@ -121,7 +122,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"debuggreedy", ex_pending, 0x105101},
     {"delcommand", ex_pending, 0x100194},
     {"delfunction", ex_pending, 0x100094},
-    {"display", ex_pending, 0x180904},
+    {"display", ex_show_registers, 0x180904},
     {"diffupdate", ex_pending, 0x000100},
     {"diffget", ex_pending, 0x200105},
     {"diffoff", ex_pending, 0x000102},
@@ -343,7 +344,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"redir", ex_pending, 0x10010E},
     {"redraw", ex_pending, 0x100102},
     {"redrawstatus", ex_pending, 0x100102},
-    {"registers", ex_pending, 0x100904},
+    {"registers", ex_show_registers, 0x100904},
     {"resize", ex_pending, 0x004115},
     {"retab", ex_pending, 0x300177},
     {"return", ex_pending, 0x180804},
