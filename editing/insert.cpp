@@ -46,27 +46,65 @@ static int insert_line_break(void)
     return 1;
 }
 
+// Inserts the keys typed during one insert again, for a count.
+static void insert_again(const char_u *keys, size_t len)
+{
+    for (size_t i = 0; i < len; ++i) {
+        if (keys[i] == KEY_CR)
+            insert_line_break();
+        else
+            line_insert_char_at_cursor(keys[i]);
+    }
+}
+
 int insert_mode_run(int cmd, int startln, int32_t count)
 {
-    (void)cmd;
-    (void)startln;
-    (void)count;
     window_rec *wp = current_window;
+    if (count < 1)
+        count = 1;
+    if (cmd == 'r' || cmd == 'v')
+        count = 1;
+    if (cmd != 0 && insert_restart_cmd == 0) {
+        redobuf_reset();
+        redobuf_add_number(count);
+        if (cmd == 'V' || cmd == 'v') {
+            redobuf_add_string(reinterpret_cast<const char_u *>(cmd == 'V' ? "gR" : "gr"));
+        } else {
+            redobuf_add_key(cmd);
+            if (cmd == 'g')
+                redobuf_add_key('I');
+        }
+    }
+    if (startln)
+        wp->cursor.col = 0;
     insert_start = wp->cursor;
     editor_mode = MODE_INSERT;
     mode_msg_dirty = 1;
+    // the keys typed in this insert, for a count
+    char_u typed[512];
+    size_t typed_len = 0;
+    int typed_all = 1;
+    int need_undo_save = 1;
     for (;;) {
         if (pending_redraw_level != 0)
             screen_draw_pending(0);
         screen_cursor_to_curwin();
         int c = typeahead_get_key();
         if (c == KEY_ESC || c == KEY_CTRL_C) {
+            for (int32_t n = 1; n < count && typed_all; ++n)
+                insert_again(typed, typed_len);
             redobuf_add_key(KEY_ESC);
             break;
         }
         if (c == KEY_CR || c == KEY_NL || c == K_KENTER) {
-            if (insert_line_break())
+            if (insert_line_break()) {
+                need_undo_save = 1;
                 redobuf_add_key(KEY_CR);
+                if (typed_len < sizeof typed)
+                    typed[typed_len++] = KEY_CR;
+                else
+                    typed_all = 0;
+            }
             continue;
         }
         if (c == K_BS || c == KEY_BS_CHAR) {
@@ -74,16 +112,29 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 --wp->cursor.col;
                 line_delete_char_at_cursor(0);
                 redobuf_add_key(c);
+                if (typed_len > 0)
+                    --typed_len;
             }
             continue;
         }
         if (c < 0 || c > 255)
             continue;
+        if (need_undo_save) {
+            // the line is saved once before the first typed character
+            if (!u_save_cursor_line())
+                continue;
+            need_undo_save = 0;
+        }
         line_insert_char_at_cursor(c);
         redobuf_add_key(c);
+        if (typed_len < sizeof typed)
+            typed[typed_len++] = (char_u)c;
+        else
+            typed_all = 0;
     }
     current_buffer->changed_start_mark = insert_start;
     current_buffer->changed_end_mark = wp->cursor;
+    ai_indent_pending = 0;
     editor_mode = MODE_NORMAL;
     mode_msg_dirty = 1;
     if (wp->cursor.col > 0)

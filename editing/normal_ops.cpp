@@ -342,6 +342,62 @@ void normal_tilde(cmdarg_rec *cap)
     normal_swap_case_chars(cap);
 }
 
+// ---- Insert mode entry ----
+
+// Runs Insert mode for a command, keeping a pending restart.
+static void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line)
+{
+    int kept = insert_restart_cmd;
+    insert_restart_cmd = 0;
+    if (insert_mode_run(key, start_of_line, cap->count_or_one))
+        cap->result_flags |= CA_NO_RESTART;
+    if (insert_restart_cmd == 0)
+        insert_restart_cmd = (int16_t)kept;
+}
+
+void normal_insert_cmd(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    int key = cap->cmd_key == K_INS || cap->cmd_key == K_KINS ? 'i' : cap->cmd_key;
+    if (visual_active && (key == 'A' || key == 'I')) {
+        cap->cmd_key = (int16_t)key;
+        visual_op_translate(cap);
+        return;
+    }
+    if ((key == 'a' || key == 'i') && (oap->op_kind != OPKIND_NONE || visual_active)) {
+        // text objects come with the motions of words, sentences and blocks
+        oparg_cancel_beep(oap);
+        return;
+    }
+    if (!current_buffer->p_modifiable && !p_im) {
+        emsg_show("E21: Cannot make changes, 'modifiable' is off");
+        oparg_clear(oap);
+        return;
+    }
+    if (oparg_cancel_if_pending_or_visual(oap))
+        return;
+    char_u *line = ml_get_cursor_line();
+    switch (key) {
+    case 'A':
+        wp->wanted_col_stale = 1;
+        wp->cursor.col = (colnr_t)std::strlen(reinterpret_cast<char *>(line));
+        break;
+    case 'I':
+        cursor_line_begin(cpo_has('H') ? 1 | 4 : 1);
+        break;
+    case 'a':
+        if (line[wp->cursor.col] != 0)
+            ++wp->cursor.col;
+        break;
+    default:
+        break;
+    }
+    if (key != 'A' && wp->cursor.coladd > 0)
+        cursor_to_vcol_padded((int)cursor_vcol());
+    insert_mode_invoke(cap, key, 0);
+}
+
 // ---- Visual mode ----
 
 static void visual_start_mode(int key)

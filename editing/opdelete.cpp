@@ -235,7 +235,7 @@ int op_change_text(oparg_rec *oap)
         pre_len = ulen(ml_get_cursor_line());
         block_col = wp->cursor.col;
     }
-    int ret = insert_mode_run('c', 0, 1);
+    int ret = insert_mode_run(0, 0, 1);
 
     if (oap->block_mode && oap->end.lnum > oap->start.lnum) {
         char_u *line = ml_get_in_curbuf(oap->start.lnum);
@@ -432,5 +432,145 @@ void op_change_case(oparg_rec *oap)
             msg_show("1 line changed");
         else
             msg_show_fmt("%ld lines changed", (long)oap->line_count);
+    }
+}
+
+// ---- Block insert and append ----
+
+void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, oparg_rec *oap)
+{
+    size_t text_len = ulen(text);
+    int16_t save_mode = editor_mode;
+    editor_mode = MODE_INSERT;
+    for (linenr_t lnum = oap->start.lnum + 1; lnum <= oap->end.lnum; ++lnum) {
+        block_line_prepare(oap, bd, lnum, 1);
+        if (bd->line_short && is_insert)
+            continue;
+        char_u *old = ml_get_in_curbuf(lnum);
+        size_t oldlen = ulen(old);
+        int cells, spaces = 0, count = 0;
+        size_t offset;
+        if (is_insert) {
+            cells = bd->first_char_cells;
+            spaces = bd->lead_pad;
+            if (spaces != 0)
+                count = cells - 1;   // a tab is cut
+            offset = (size_t)bd->text_col;
+        } else {
+            cells = bd->last_char_cells;
+            if (!bd->line_short) {
+                spaces = bd->tail_pad != 0 ? cells - bd->tail_pad : 0;
+                if (spaces != 0)
+                    count = cells - 1;
+                offset = (size_t)(bd->text_col + bd->text_len - (spaces != 0));
+            } else {
+                if (!bd->to_line_end)
+                    spaces = oap->block_end_vcol - bd->right_reach_vcol + 1;
+                count = spaces;
+                offset = (size_t)(bd->text_col + bd->text_len);
+            }
+        }
+        if (spaces < 0)
+            spaces = 0;
+        if (offset > oldlen)
+            offset = oldlen;
+        auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + text_len + (count > 0 ? count : 0) + cells + 2)));
+        if (n == nullptr)
+            continue;
+        std::memcpy(n, old, offset);
+        const char_u *rest = old + offset;
+        std::memset(n + offset, ' ', spaces);
+        size_t startcol = offset + spaces;
+        std::memcpy(n + startcol, text, text_len);
+        offset += text_len;
+        if (spaces != 0 && !bd->line_short) {
+            // the split character's other cells become spaces
+            std::memset(n + offset + spaces, ' ', cells - spaces);
+            ++rest;
+            ++count;
+        }
+        if (spaces > 0)
+            offset += count;
+        std::memmove(n + offset, rest, ulen(rest) + 1);
+        ml_set_line(lnum, n, 0);
+        if (lnum == oap->end.lnum) {
+            current_buffer->changed_end_mark.lnum = oap->end.lnum;
+            current_buffer->changed_end_mark.col = (colnr_t)offset;
+        }
+    }
+    chg_lines_range(oap->start.lnum + 1, 0, oap->end.lnum + 1, 0);
+    editor_mode = save_mode;
+}
+
+void op_block_insert(oparg_rec *oap, int32_t count)
+{
+    window_rec *wp = current_window;
+    int is_insert = oap->op_kind == OPKIND_BLOCK_INSERT;
+    block_line_rec bd;
+    std::memset(&bd, 0, sizeof bd);
+    bd.to_line_end = wp->wanted_col == EOL_COLUMN;
+    wp->cursor.lnum = oap->start.lnum;
+    screen_request_redraw_curbuf(20);
+    long pre_textlen = -1;
+    if (oap->block_mode) {
+        block_line_prepare(oap, &bd, oap->start.lnum, 1);
+        const char_u *first = ml_get_in_curbuf(oap->start.lnum) + bd.text_col;
+        if (!is_insert)
+            first += bd.text_len;
+        pre_textlen = (long)ulen(first);
+    }
+    if (!is_insert) {
+        if (oap->block_mode && wp->cursor.coladd == 0) {
+            wp->wanted_col_stale = 1;
+            char_u *line = ml_get_cursor_line();
+            while (line[wp->cursor.col] != 0 && wp->cursor.col < bd.text_col + bd.text_len)
+                ++wp->cursor.col;
+            if (bd.line_short && !bd.to_line_end) {
+                if (!u_save_cursor_line())
+                    return;
+                for (int i = 0; i < bd.tail_pad; ++i)
+                    line_insert_char_at_cursor(' ');
+                bd.text_len = (int16_t)(bd.text_len + bd.tail_pad);
+            }
+        } else {
+            wp->cursor = oap->end;
+            cursor_clamp_col();
+            if (*ml_get_cursor_line() != 0 && oap->block_start_vcol != oap->block_end_vcol)
+                cursor_next_char();
+        }
+    }
+    if (!u_save_cursor_line())
+        return;
+    insert_mode_run(0, 0, count);
+
+    if (oap->block_mode && wp->cursor.lnum >= oap->start.lnum) {
+        block_line_rec bd2;
+        std::memset(&bd2, 0, sizeof bd2);
+        bd2.to_line_end = bd.to_line_end;
+        block_line_prepare(oap, &bd2, oap->start.lnum, 1);
+        if (!bd.to_line_end || bd2.text_len < bd.text_len) {
+            if (!is_insert) {
+                pre_textlen += bd2.text_len - bd.text_len;
+                if (bd2.tail_pad)
+                    --bd2.text_len;
+            }
+            bd.text_col = bd2.text_col;
+            bd.text_len = bd2.text_len;
+        }
+        const char_u *first = ml_get_in_curbuf(oap->start.lnum);
+        size_t len = ulen(first);
+        size_t add = (size_t)bd.text_col + (is_insert ? 0 : bd.text_len);
+        first += add > len ? len : add;
+        long ins_len = (long)ulen(first) - pre_textlen;
+        if (pre_textlen >= 0 && ins_len > 0) {
+            char_u *ins = str_dup_len((uint32_t)ins_len, first);
+            if (ins != nullptr) {
+                if (save_span(oap->start.lnum, oap->end.lnum + 1))
+                    block_insert_text(is_insert, &bd, ins, oap);
+                wp->cursor.col = oap->start.col;
+                cursor_clamp_col();
+                mem_free(ins);
+            }
+        }
     }
 }

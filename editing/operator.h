@@ -30,6 +30,12 @@ void op_change_case(oparg_rec *oap);
 // it changed.
 int case_change_char(int kind, pos_rec *pos);
 
+// I and A on a Visual block: Insert mode on the first line, then the typed
+// text into the other lines of the block.
+void op_block_insert(oparg_rec *oap, int32_t count);
+struct block_line_rec;
+void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, oparg_rec *oap);
+
 // Yank and put.
 // Flags of op_put_register.
 constexpr int PUT_FIXINDENT = 0x01;   // the put lines take the cursor line's indent

@@ -385,6 +385,19 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     case OPKIND_USER_FUNC:
         op_call_operatorfunc(oap);
         break;
+    case OPKIND_BLOCK_INSERT:
+    case OPKIND_BLOCK_APPEND: {
+        visual_reselect = 0;
+        int restart_kept = insert_restart_cmd;
+        insert_restart_cmd = 0;
+        if (empty_is_error)
+            bell_ring();
+        else
+            op_block_insert(oap, cap->count_or_one);
+        if (insert_restart_cmd == 0)
+            insert_restart_cmd = (int16_t)restart_kept;
+        break;
+    }
     case OPKIND_FILTER:
         if (cpo_has('!'))
             redobuf_add_string(reinterpret_cast<const char_u *>("!\r"));

@@ -15,7 +15,6 @@ void normal_ctrl_backslash(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_alternate_file(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_percent(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_sentence(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_insert_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_join(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_open_line(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_replace_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
