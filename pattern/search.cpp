@@ -16,6 +16,7 @@
 #include "display/termout.h"
 #include "display/window.h"
 #include "editing.h"
+#include "editing/typeahead.h"
 #include "excmd/cmdline.h"
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
@@ -264,7 +265,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
     int16_t save_emsg = emsg_was_called;
     emsg_was_called = 0;
     linenr_t line_count = buf->line_store.line_count;
-    int found = 0, submatch = 0;
+    int found = 0, submatch = 0, key_stopped = 0;
     linenr_t lnum = 0;
     do {
         pos_rec start = *pos;
@@ -368,16 +369,20 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                 break_check_every200();
                 if (interrupt_flag)
                     break;
+                if ((options & SRCH_PEEK) && ((lnum - pos->lnum) & 0x3F) == 0 && typeahead_key_available()) {
+                    key_stopped = 1;
+                    break;
+                }
                 if (loop && lnum == start.lnum)
                     break;
             }
-            if (!p_ws || stop_lnum != 0 || interrupt_flag || emsg_was_called || found)
+            if (!p_ws || stop_lnum != 0 || interrupt_flag || emsg_was_called || key_stopped || found)
                 break;
             lnum = dir < 0 ? line_count : 1;
             if (!opt_shortmess_has('s') && (options & SRCH_MSG))
                 msg_show_warning(dir < 0 ? TOP_BOT_MSG : BOT_TOP_MSG, 1);
         }
-        if (interrupt_flag || emsg_was_called)
+        if (interrupt_flag || emsg_was_called || key_stopped)
             break;
     } while (--count > 0 && found);
     mem_free(rm.prog);
