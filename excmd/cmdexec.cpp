@@ -16,6 +16,7 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
+#include "excmd/cmdtable.h"
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "storage/buffer.h"
