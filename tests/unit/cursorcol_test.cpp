@@ -147,4 +147,41 @@ TEST_F(CursorCol, TheCursorStaysOnItsLine)
     EXPECT_EQ(win.cursor.col, 2);
 }
 
+// The part of a line inside a Visual block of screen columns 2 to 4.
+TEST_F(CursorCol, BlockLinesWithATabAndAShortLine)
+{
+    lines({"\tabc", "ab", "abcdefgh"});
+    oparg_rec op{};
+    op.block_start_vcol = 2;
+    op.block_end_vcol = 4;
+    op.inclusive = 1;
+    op.op_kind = OPKIND_DELETE;
+    block_line_rec bd{};
+    block_line_prepare(&op, &bd, 1, 1);   // the Tab goes, five blanks come
+    EXPECT_EQ(bd.lead_pad, 2);
+    EXPECT_EQ(bd.tail_pad, 3);
+    EXPECT_EQ(bd.text_col, 0);
+    EXPECT_EQ(bd.text_len, 1);
+    EXPECT_TRUE(bd.in_one_char);
+    block_line_prepare(&op, &bd, 3, 1);   // plain text: the three characters
+    EXPECT_EQ(bd.text_col, 2);
+    EXPECT_EQ(bd.text_len, 3);
+    EXPECT_EQ(bd.lead_pad + bd.tail_pad, 0);
+    op.op_kind = OPKIND_YANK;
+    block_line_prepare(&op, &bd, 1, 0);   // three blanks are copied
+    EXPECT_EQ(bd.lead_pad, 3);
+    EXPECT_EQ(bd.tail_pad, 0);
+    EXPECT_EQ(bd.text_len, 0);
+    EXPECT_TRUE(bd.in_one_char);
+    op.block_start_vcol = 4;
+    op.block_end_vcol = 6;
+    block_line_prepare(&op, &bd, 2, 0);   // a short line stays rectangular
+    EXPECT_TRUE(bd.line_short);
+    EXPECT_EQ(bd.tail_pad, 3);
+    op.op_kind = OPKIND_DELETE;
+    block_line_prepare(&op, &bd, 2, 1);   // and is left alone by a delete
+    EXPECT_EQ(bd.tail_pad, 0);
+    EXPECT_EQ(bd.text_len, 0);
+}
+
 }  // namespace
