@@ -257,7 +257,7 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
         const char_u *tail = text;
         int textlen = static_cast<int>(std::strlen(cs(text)));
         const char_u *end = text + textlen;
-        while (regex_match_in_string(&rm, text, static_cast<colnr_t>(tail - text))) {
+        while (regex_match_in_string(&rm, text, static_cast<int32_t>(tail - text))) {
             int sublen = regsub_for_match(0, 1, 1, nullptr, sub, &rm);
             int before = static_cast<int>(rm.start_ptr[0] - tail);
             if (!grow_array_reserve(before + sublen + 1, &ga))

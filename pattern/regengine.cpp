@@ -317,8 +317,6 @@ static int is_single_position_node(int op)
     return 0;
 }
 
-static int upper_ascii(int c) { return c >= 'A' && c <= 'Z'; }
-static int lower_ascii(int c) { return c >= 'a' && c <= 'z'; }
 
 // One step of the forward walk at scan; sets *next.
 static int walk_node(char_u *scan, char_u **next)
@@ -368,12 +366,9 @@ static int walk_node(char_u *scan, char_u **next)
         if (*next != nullptr && regex_op(*next) == rxop_exact) {
             next_byte = regex_operand(*next)[0];
             other = next_byte;
-            if (regex_ignore_case) {
-                if (upper_ascii(next_byte))
-                    other = case_lower_table[next_byte];
-                else if (lower_ascii(next_byte))
-                    other = case_upper_table[next_byte];
-            }
+            if (regex_ignore_case)
+                other = case_lower_table[next_byte] != next_byte ? case_lower_table[next_byte]
+                                                                 : case_upper_table[next_byte];
         }
         int32_t minval, maxval;
         if (op == rxop_star) {

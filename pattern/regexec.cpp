@@ -150,7 +150,7 @@ static int compare_number(int cmp, int32_t value, int32_t n)
     return value == n;
 }
 
-static colnr_t input_col(void) { return static_cast<colnr_t>(regex_input - regex_line); }
+static int32_t input_col(void) { return static_cast<int32_t>(regex_input - regex_line); }
 
 // The position of a mark of the current buffer, lnum 0 when not set.
 static pos_rec mark_position(int name)
@@ -258,7 +258,7 @@ int regex_node_test(char_u *node)
         if (m.lnum <= 0)
             return 0;
         linenr_t l = regex_first_lnum + regex_lnum;
-        colnr_t col = input_col();
+        int32_t col = input_col();
         if (opnd[1] == '\'')
             return l == m.lnum && col == m.col;
         if (opnd[1] == '<')
@@ -451,7 +451,7 @@ int32_t regex_repeat_count(char_u *node, int32_t max)
 
 // ---- The start-position loop ----
 
-static int regex_try_at(colnr_t col)
+static int regex_try_at(int32_t col)
 {
     regprog_rec *prog = regex_match_single != nullptr ? regex_match_single->prog : regex_match_multi->prog;
     regex_input = regex_line + col;
@@ -470,9 +470,9 @@ static int regex_try_at(colnr_t col)
     } else {
         regmmatch_rec *rmp = regex_match_multi;
         if (rmp->start_pos[0].lnum < 0)
-            rmp->start_pos[0] = {0, col};
+            rmp->start_pos[0] = {0, static_cast<colnr_t>(col)};
         if (rmp->end_pos[0].lnum < 0)
-            rmp->end_pos[0] = {regex_lnum, input_col()};
+            rmp->end_pos[0] = {regex_lnum, static_cast<colnr_t>(input_col())};
         else
             regex_lnum = rmp->end_pos[0].lnum;
     }
@@ -502,7 +502,7 @@ static int regex_try_at(colnr_t col)
     return 1 + regex_lnum;
 }
 
-static int32_t regex_exec_driver(colnr_t col)
+static int32_t regex_exec_driver(int32_t col)
 {
     int32_t retval = 0;
     regex_engine_begin();
@@ -559,7 +559,7 @@ static int32_t regex_exec_driver(colnr_t col)
                 const char_u *s = find_byte(regex_line + col, first);
                 if (s == nullptr)
                     break;
-                col = static_cast<colnr_t>(s - regex_line);
+                col = static_cast<int32_t>(s - regex_line);
             }
             if (regex_max_col > 0 && col >= regex_max_col)
                 break;
@@ -590,7 +590,7 @@ static int32_t regex_exec_driver(colnr_t col)
     return retval;
 }
 
-static int string_match(regmatch_rec *rm, const char_u *text, colnr_t col, int lbr)
+static int string_match(regmatch_rec *rm, const char_u *text, int32_t col, int lbr)
 {
     regex_match_single = rm;
     regex_match_multi = nullptr;
@@ -608,9 +608,9 @@ static int string_match(regmatch_rec *rm, const char_u *text, colnr_t col, int l
     return r;
 }
 
-int regex_match_in_string(regmatch_rec *rm, const char_u *text, colnr_t col) { return string_match(rm, text, col, 0); }
+int regex_match_in_string(regmatch_rec *rm, const char_u *text, int32_t col) { return string_match(rm, text, col, 0); }
 
-int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, colnr_t col)
+int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, int32_t col)
 {
     return string_match(rm, text, col, 1);
 }

@@ -19,9 +19,9 @@ extern extmatch_rec *regex_extmatch_out;
 // Compiles a pattern (RE_ flags); NULL after an error, which was shown.
 regprog_rec *regex_compile(const char_u *pattern, int flags);
 // Matches in text from the column on; TRUE when it matched.
-int regex_match_in_string(regmatch_rec *rm, const char_u *text, colnr_t col);
+int regex_match_in_string(regmatch_rec *rm, const char_u *text, int32_t col);
 // The same with a byte 10 in the text matching "\n" and the "\_x" items.
-int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, colnr_t col);
+int regex_match_in_string_nl(regmatch_rec *rm, const char_u *text, int32_t col);
 // Matches along the buffer's lines from lnum and col; 0 for no match, else
 // the lines from lnum to where the match ends, plus one.
 int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, window_rec *wp,

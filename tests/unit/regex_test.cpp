@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -631,8 +632,7 @@ std::string match_at(const char *pat, const char *text, int col, int flags = RE_
     if (rm.prog == nullptr)
         return "compile error";
     rm.ignore_case = static_cast<int16_t>(ic);
-    int found = nl ? regex_match_in_string_nl(&rm, U(text), static_cast<colnr_t>(col))
-                   : regex_match_in_string(&rm, U(text), static_cast<colnr_t>(col));
+    int found = nl ? regex_match_in_string_nl(&rm, U(text), col) : regex_match_in_string(&rm, U(text), col);
     std::string r = "-";
     if (found)
         r = std::to_string(rm.start_ptr[0] - U(text)) + ":" + group_text(rm, 0);
@@ -664,6 +664,15 @@ TEST_F(Regex, StartColumnsLineBreaksAndThePreviousSubstitute)
     EXPECT_EQ(match_at("~\\+", "aqqq", 0), "1:qqq");
     mem_free(regsub_prev_text);
     regsub_prev_text = nullptr;
+    // Strings longer than a line: start columns beyond 32,767.
+    std::string longtext = std::string(40000, 'a') + "bc";
+    EXPECT_EQ(match_at("bc", longtext.c_str(), 0), "40000:bc");
+    EXPECT_EQ(match_at("\\%40001cb", longtext.c_str(), 0), "40000:b");
+    EXPECT_EQ(match_at("a*b", longtext.c_str(), 39990), "39990:aaaaaaaaaab");
+    // Ignoring case, a byte after a repeat is found in either case.
+    if (case_lower_table[0xC9] == 0xE9) {
+        EXPECT_EQ(match_at("a*\xc9", "aa\xe9", 0, RE_MAGIC, 0, 1), "0:aa\xe9");
+    }
 }
 
 // Runaway patterns end: a loop that consumes nothing stops, and a stack
