@@ -171,6 +171,10 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
         current_buffer->changed_start_mark.col = 0;
         current_buffer->changed_end_mark.col = EOL_COLUMN;
     }
+    // with "unnamed" in 'clipboard' a yank of no register also goes to *
+    if (!for_deletion && name == 0 && p_cb != nullptr
+        && std::strstr(reinterpret_cast<char *>(p_cb), "unnamed") != nullptr)
+        clipreg_copy_from(target);
     return 1;
 }
 

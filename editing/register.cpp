@@ -30,9 +30,9 @@ int16_t register_exec_busy;
 int16_t recording_reg_name;
 int16_t last_exec_reg;
 
-// The clipboard is not reachable from this build's registers: * and +
-// stand for the unnamed register.
-static int clipboard_available(void) { return 0; }
+// The clipboard lives inside the editor: * and + always have their slot;
+// nothing outside is fetched or sent until the GUI connects it.
+static int clipboard_available(void) { return 1; }
 
 void reg_init_all(void)
 {
@@ -550,8 +550,6 @@ void ex_show_registers(excmd_arg_rec *eap)
         register_rec *r;
         if (i < 0)
             r = reg_previous != nullptr ? reg_previous : &reg_slots[0];
-        else if (name == '*')
-            continue;   // only while the clipboard is available
         else
             r = &reg_slots[i];
         if (r->lines == nullptr)
@@ -576,4 +574,60 @@ void ex_show_registers(excmd_arg_rec *eap)
     buffer_rec *alt = buf_find_by_number(0);
     show_computed('#', arg, alt != nullptr ? alt->display_name : nullptr);
     show_computed('/', arg, search_last_pattern_text());
+}
+
+// ---- The clipboard register ----
+
+void clipreg_clear(clip_rec *)
+{
+    reg_free_lines(&reg_slots[REG_SLOT_CLIPBOARD]);
+}
+
+void clipreg_from_visual(clip_rec *) {}
+
+void clipreg_store_text(int type, clip_rec *clip, int32_t len, const char_u *text)
+{
+    clipreg_clear(clip);
+    reg_fill_from_text(type, 0, len, text, &reg_slots[REG_SLOT_CLIPBOARD]);
+}
+
+int clipreg_get_text(char_u **text, int32_t *len, clip_rec *)
+{
+    register_rec *r = &reg_slots[REG_SLOT_CLIPBOARD];
+    *text = nullptr;
+    *len = 0;
+    if (r->lines == nullptr)
+        return -1;
+    size_t total = 0;
+    for (int32_t i = 0; i < r->line_count; ++i)
+        total += std::strlen(reinterpret_cast<char *>(r->lines[i])) + 2;
+    auto *s = static_cast<char_u *>(mem_alloc((uint32_t)total + 1));
+    if (s == nullptr)
+        return -1;
+    size_t p = 0;
+    for (int32_t i = 0; i < r->line_count; ++i) {
+        for (const char_u *q = r->lines[i]; *q != 0; ++q)
+            s[p++] = *q == '\n' ? 0 : *q;
+        if (r->type != REG_CHARWISE || i < r->line_count - 1) {
+            s[p++] = '\r';
+            s[p++] = '\n';
+        }
+    }
+    s[p] = 0;
+    *text = s;
+    *len = (int32_t)p;
+    return r->type;
+}
+
+void clipreg_copy_from(const register_rec *src)
+{
+    register_rec *dst = &reg_slots[REG_SLOT_CLIPBOARD];
+    if (src == dst)
+        return;
+    reg_free_lines(dst);
+    register_rec *c = copy_of(src);
+    if (c == nullptr)
+        return;   // a failed copy leaves the clipboard register empty
+    *dst = *c;
+    mem_free(c);
 }

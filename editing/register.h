@@ -61,6 +61,11 @@ struct infofile_reader_rec;
 void clipreg_clear(clip_rec *clip);
 void clipreg_from_visual(clip_rec *clip);
 void clipreg_store_text(int type, clip_rec *clip, int32_t len, const char_u *text);
+// The clipboard register's text with a CR LF after each line (none after the
+// last of a character-wise one); its type, -1 when empty.
+int clipreg_get_text(char_u **text, int32_t *len, clip_rec *clip);
+// Copies a register into the clipboard register.
+void clipreg_copy_from(const register_rec *src);
 // Registers in the info file; reading gives TRUE at end of file.
 int reg_infofile_read(int force, infofile_reader_rec *reader);
 void reg_infofile_write(FILE *fd);

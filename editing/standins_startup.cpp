@@ -39,9 +39,6 @@ JUB_STANDIN int line_screen_rows_to_col(linenr_t, colnr_t, window_rec *) { retur
 JUB_STANDIN int line_screen_rows_nofold(window_rec *, linenr_t) { return 1; }
 JUB_STANDIN int format_text_width(int flag) { return flag ? 79 : 0; }
 
-JUB_STANDIN void clipreg_clear(clip_rec *) {}
-JUB_STANDIN void clipreg_from_visual(clip_rec *) {}
-JUB_STANDIN void clipreg_store_text(int, clip_rec *, int32_t, const char_u *) {}
 JUB_STANDIN int reg_infofile_read(int, infofile_reader_rec *) { return 1; }
 JUB_STANDIN void reg_infofile_write(FILE *) {}
 

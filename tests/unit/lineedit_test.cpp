@@ -199,4 +199,22 @@ TEST_F(LineEditFixture, RecordingStoresTheKeysAndAtAtNeedsAnEarlierRegister)
     EXPECT_EQ(core_test_last_message(), "E354: Invalid register name: '%'");
 }
 
+// The clipboard's text ends each line with CR LF, except the last line of a
+// character-wise register; a newline byte in a line is a NUL there.
+TEST_F(LineEditFixture, ClipboardTextHasLineBreaksOfTheSystem)
+{
+    clipreg_store_text(REG_LINEWISE, nullptr, 4, U("a\nb\n"));
+    char_u *text;
+    int32_t len;
+    EXPECT_EQ(clipreg_get_text(&text, &len, nullptr), REG_LINEWISE);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(text), (size_t)len), "a\r\nb\r\n");
+    mem_free(text);
+    clipreg_store_text(REG_CHARWISE, nullptr, 3, U("x\ny"));
+    EXPECT_EQ(clipreg_get_text(&text, &len, nullptr), REG_CHARWISE);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(text), (size_t)len), "x\r\ny");
+    mem_free(text);
+    clipreg_clear(nullptr);
+    EXPECT_EQ(clipreg_get_text(&text, &len, nullptr), -1);
+}
+
 }  // namespace
