@@ -14,6 +14,8 @@
 #include "editing/keys.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
+#include "editing/register.h"
+#include "core/dialog.h"
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -115,6 +117,15 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 if (typed_len > 0)
                     --typed_len;
             }
+            continue;
+        }
+        if (c == KEY_CTRL_R) {
+            // the register's text comes back through the stuff buffer
+            ++no_mapping_count;
+            int name = typeahead_get_key();
+            --no_mapping_count;
+            if (name < 0 || name > 255 || !reg_insert_in_insert_mode(name, 0))
+                bell_ring();
             continue;
         }
         if (c < 0 || c > 255)

@@ -5,7 +5,7 @@
 #include "display/keycodes.h"
 
 constexpr int KEY_CTRL_C = 3, KEY_BS_CHAR = 8, KEY_TAB = 9, KEY_NL = 10, KEY_CR = 13,
-              KEY_CTRL_O = 15, KEY_CTRL_V = 22, KEY_CTRL_W = 23, KEY_ESC = 27, KEY_CTRL_BSL = 28;
+              KEY_CTRL_O = 15, KEY_CTRL_R = 18, KEY_CTRL_V = 22, KEY_CTRL_W = 23, KEY_ESC = 27, KEY_CTRL_BSL = 28;
 
 constexpr int K_UP = TERMCAP2KEY('k', 'u'), K_DOWN = TERMCAP2KEY('k', 'd');
 constexpr int K_LEFT = TERMCAP2KEY('k', 'l'), K_RIGHT = TERMCAP2KEY('k', 'r');

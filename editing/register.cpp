@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/input.h"
+#include "platform/os_services.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/normal.h"
@@ -508,6 +509,59 @@ char_u *reg_contents_string(int regname, int allow_expr, int expr_src)
     }
     s[p] = 0;
     return s;
+}
+
+// ---- Inserting in Insert mode ----
+
+// Stuffs text as if typed: runs of printable bytes in one piece, any other
+// byte alone (with CTRL-V before a control character when literal).
+static void stuff_as_typed(const char_u *s, int literal)
+{
+    while (*s != 0) {
+        const char_u *run = s;
+        while (*s != 0 && ((*s >= ' ' && *s <= '~') || (*s == 0x80 && !literal)))
+            ++s;
+        if (s > run)
+            stuffbuf_add_bytes((int32_t)(s - run), run);
+        if (*s == 0)
+            break;
+        if (literal && ((*s < ' ' && *s != '\t') || *s == 0x7F))
+            stuffbuf_add_key(22);
+        stuffbuf_add_bytes(1, s);
+        ++s;
+    }
+}
+
+int reg_insert_in_insert_mode(int name, int as_literal)
+{
+    os_poll_interrupt();
+    if (interrupt_flag || (name != 0 && !reg_name_is_valid(name, 0)))
+        return 0;
+    name = reg_clipboard_refresh(name);
+    if (name == '.') {
+        emsg_show("E29: No inserted text yet");
+        return 0;
+    }
+    char_u *text;
+    int allocated;
+    if (reg_special_contents(name, 1, &allocated, &text)) {
+        if (text == nullptr)
+            return 0;
+        stuff_as_typed(text, as_literal);
+        if (allocated)
+            mem_free(text);
+        return 1;
+    }
+    reg_select(name, 0);
+    register_rec *r = reg_current;
+    if (r->lines == nullptr)
+        return 0;
+    for (int32_t i = 0; i < r->line_count; ++i) {
+        stuff_as_typed(r->lines[i], as_literal);
+        if (r->type == REG_LINEWISE || i < r->line_count - 1)
+            stuffbuf_add_bytes(1, reinterpret_cast<const char_u *>("\n"));
+    }
+    return 1;
 }
 
 // ---- Listing ----

@@ -50,6 +50,10 @@ int reg_store_text(int name, char_u *text);
 // Puts the register's text in front of the typeahead (as_ex: as Ex lines).
 int reg_execute_contents(int name, int as_ex, int add_cr);
 
+// CTRL-R in Insert mode: stuffs the register's text as if typed; FALSE
+// when it has none.
+int reg_insert_in_insert_mode(int name, int as_literal);
+
 struct excmd_arg_rec;
 // :registers and :display: the registers the argument names (all without).
 void ex_show_registers(excmd_arg_rec *eap);
