@@ -110,6 +110,9 @@ void ex_bang(excmd_arg_rec *eap);
 void ex_mark(excmd_arg_rec *eap);
 void ex_source(excmd_arg_rec *eap);
 void ex_undo(excmd_arg_rec *eap);
+void ex_substitute_variants(excmd_arg_rec *eap);
+void ex_global_variants(excmd_arg_rec *eap);
+void ex_print(excmd_arg_rec *eap);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

@@ -1,0 +1,71 @@
+// The line printer: ":print", ":number", ":#", ":list", ":Print" and ":z",
+// and the print flags of the commands that change lines.
+#include "excmd/lineprint.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/main.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/screen.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "excmd/cmdtable.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "syntax/highlight.h"
+
+// Width of the number column of the current window.
+static int number_column_width(void)
+{
+    int digits = 1;
+    for (linenr_t n = current_buffer->line_store.line_count; n >= 10; n /= 10)
+        ++digits;
+    int w = static_cast<int>(current_window->options.p_numberwidth) - 1;
+    return digits > w ? digits : w;
+}
+
+void print_line_text(linenr_t lnum, int with_number, int list_form)
+{
+    if (current_window->options.p_number || with_number) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%*ld ", number_column_width(), static_cast<long>(lnum));
+        msg_put_str_attr(reinterpret_cast<const char_u *>(buf), hl_occasion_attrs[hl_occasion_index('n')]);
+    }
+    msg_put_line_listed(list_form, ml_get_in_curbuf(lnum));
+}
+
+void print_line_msg(linenr_t lnum, int with_number, int list_form)
+{
+    int saved_silent = silent_mode;
+    msg_begin();
+    silent_mode = 0;
+    print_line_text(lnum, with_number, list_form);
+    if (saved_silent) {
+        msg_put_char('\n');
+        std::fflush(stdout);
+    }
+    silent_mode = static_cast<int16_t>(saved_silent);
+}
+
+void print_line_by_flags(int flags)
+{
+    if (flags == 0)
+        return;
+    print_line_msg(current_window->cursor.lnum, (flags & PFLAG_NUMBER) != 0,
+                   (flags & PFLAG_LIST) != 0 || current_window->options.p_list);
+}
+
+void ex_print(excmd_arg_rec *eap)
+{
+    int number = eap->command_index == CMD_number || eap->command_index == CMD_pound
+                 || (eap->print_flags & PFLAG_NUMBER);
+    int list = eap->command_index == CMD_list || (eap->print_flags & PFLAG_LIST)
+               || (eap->command_index != CMD_Print && current_window->options.p_list);
+    for (linenr_t l = eap->first_line; l <= eap->last_line && !interrupt_flag; ++l)
+        print_line_msg(l, number, list);
+    current_window->cursor.lnum = eap->last_line;
+    cursor_line_begin(1);
+}
