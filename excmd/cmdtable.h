@@ -113,6 +113,13 @@ void ex_undo(excmd_arg_rec *eap);
 void ex_substitute_variants(excmd_arg_rec *eap);
 void ex_global_variants(excmd_arg_rec *eap);
 void ex_print(excmd_arg_rec *eap);
+void ex_operator_cmd(excmd_arg_rec *eap);
+void ex_put(excmd_arg_rec *eap);
+void ex_copy_move(excmd_arg_rec *eap);
+void ex_print_line_number(excmd_arg_rec *eap);
+void ex_substitute_magic(excmd_arg_rec *eap);
+void ex_exec_register(excmd_arg_rec *eap);
+void ex_normal(excmd_arg_rec *eap);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

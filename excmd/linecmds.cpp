@@ -1,0 +1,277 @@
+// Ex commands that work on whole lines through the editing engine:
+// ":delete" and ":yank", ":put", ":copy", ":t" and ":move", ":=",
+// ":smagic" and ":snomagic", executing a register with ":@" and ":*", and
+// running Normal-mode keys with ":normal".
+#include "excmd/linecmds.h"
+
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "excmd/cmdrange.h"
+#include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "excmd/lineprint.h"
+#include "excmd/substitute.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+int16_t normal_lock_count;
+int16_t exec_from_register;
+
+// Prints the cursor line when the command was given print flags.
+static void print_after(excmd_arg_rec *eap) { print_line_by_flags(eap->print_flags); }
+
+void ex_operator_cmd(excmd_arg_rec *eap)
+{
+    oparg_rec oa{};
+    oa.reg_name = eap->register_name;
+    oa.start.lnum = eap->first_line;
+    oa.end.lnum = eap->last_line;
+    oa.line_count = eap->last_line - eap->first_line + 1;
+    oa.motion_kind = 1;
+    op_virtual_edit = 0;
+    if (eap->command_index != CMD_yank) {
+        mark_save_context();
+        current_window->cursor.lnum = eap->first_line;
+        cursor_line_begin(2 | 4);
+    }
+    if (eap->command_index == CMD_delete) {
+        oa.op_kind = OPKIND_DELETE;
+        op_delete_range(&oa);
+    } else {
+        oa.op_kind = OPKIND_YANK;
+        op_yank_range(&oa, 0, 1);
+    }
+    op_virtual_edit = 2;
+    print_after(eap);
+}
+
+void ex_put(excmd_arg_rec *eap)
+{
+    if (eap->last_line == 0) {
+        eap->last_line = 1;
+        eap->bang = 1;
+    }
+    current_window->cursor.lnum = eap->last_line;
+    op_put_register(eap->register_name, eap->bang ? -1 : 1, PUT_CURSLINE | PUT_LINE, 1);
+}
+
+int ex_move_lines(linenr_t line1, linenr_t line2, linenr_t dest)
+{
+    if (dest >= line1 && dest < line2) {
+        emsg_show("E134: Move lines into themselves");
+        return 0;
+    }
+    linenr_t count = line2 - line1 + 1;
+    // Copy the lines below dest first.
+    if (!u_save_range(dest, dest + 1))
+        return 0;
+    linenr_t extra = 0;
+    for (linenr_t l = line1; l <= line2; ++l) {
+        char_u *text = str_dup(ml_get_in_curbuf(l + extra));
+        if (text == nullptr)
+            return 0;
+        ml_insert_line(dest + (l - line1), text, 0, 0);
+        mem_free(text);
+        if (dest < line1)
+            ++extra;
+    }
+    // The marks travel with their lines: first beyond the end, then the
+    // lines between the places shift, then the moved marks come back.
+    linenr_t last_line = current_buffer->line_store.line_count;
+    mark_shift_lines(line1, line2, last_line - line2, 0);
+    if (dest >= line2) {
+        mark_shift_lines(line2 + 1, dest, -count, 0);
+        current_buffer->changed_start_mark.lnum = dest - count + 1;
+        current_buffer->changed_end_mark.lnum = dest;
+    } else {
+        mark_shift_lines(dest + 1, line1 - 1, count, 0);
+        current_buffer->changed_start_mark.lnum = dest + 1;
+        current_buffer->changed_end_mark.lnum = dest + count;
+    }
+    current_buffer->changed_start_mark.col = 0;
+    current_buffer->changed_end_mark.col = 0;
+    mark_shift_lines(last_line - count + 1, last_line, -(last_line - dest - extra), 0);
+    // Delete the old lines.
+    linenr_t from = line1 + extra;
+    if (!u_save_range(from - 1, from + count))
+        return 0;
+    for (linenr_t i = 0; i < count; ++i)
+        ml_remove_line(from, 0);
+    if (!global_cmd_busy && count > p_report)
+        msg_show_fmt(count == 1 ? "%ld line moved" : "%ld lines moved", static_cast<long>(count));
+    if (dest >= line1)
+        current_window->cursor.lnum = dest;
+    else
+        current_window->cursor.lnum = dest + count;
+    if (line1 < dest)
+        chg_lines_range(line1, 0, dest + 1, 0);
+    else
+        chg_lines_range(dest + 1, 0, line2 + 1, 0);
+    return 1;
+}
+
+void ex_copy_lines(linenr_t line1, linenr_t line2, linenr_t dest)
+{
+    linenr_t count = line2 - line1 + 1;
+    current_buffer->changed_start_mark.lnum = dest + 1;
+    current_buffer->changed_start_mark.col = 0;
+    current_buffer->changed_end_mark.lnum = dest + count;
+    current_buffer->changed_end_mark.col = 0;
+    if (!u_save_range(dest, dest + 1))
+        return;
+    current_window->cursor.lnum = dest;
+    while (line1 <= line2) {
+        char_u *text = str_dup(ml_get_in_curbuf(line1));
+        if (text == nullptr)
+            break;
+        ml_insert_line(current_window->cursor.lnum, text, 0, 0);
+        mem_free(text);
+        // The lines already copied are skipped when dest is inside the range.
+        if (line1 == dest)
+            line1 = current_window->cursor.lnum;
+        ++line1;
+        if (current_window->cursor.lnum < line1)
+            ++line1;
+        if (current_window->cursor.lnum < line2)
+            ++line2;
+        ++current_window->cursor.lnum;
+    }
+    chg_lines_appended_marks(dest, count);
+    msg_report_line_count(count);
+}
+
+void ex_copy_move(excmd_arg_rec *eap)
+{
+    char_u *p = eap->arg;
+    linenr_t dest = excmd_get_address(0, 0, &p);
+    if (p == nullptr) {
+        eap->next_command = nullptr;
+        return;
+    }
+    eap->arg = p;
+    excmd_parse_print_flags(eap);
+    if (dest == EX_NO_ADDRESS || dest < 0 || dest > current_buffer->line_store.line_count) {
+        emsg_show("E14: Invalid address");
+        return;
+    }
+    if (eap->command_index == CMD_move) {
+        if (!ex_move_lines(eap->first_line, eap->last_line, dest))
+            return;
+    } else {
+        ex_copy_lines(eap->first_line, eap->last_line, dest);
+    }
+    u_forget_line_copy();
+    cursor_line_begin(2 | 4);
+    print_after(eap);
+}
+
+void ex_print_line_number(excmd_arg_rec *eap)
+{
+    msg_show_fmt("%ld", static_cast<long>(eap->last_line));
+    print_after(eap);
+}
+
+void ex_substitute_magic(excmd_arg_rec *eap)
+{
+    int16_t saved = p_magic;
+    p_magic = eap->command_index == CMD_smagic;
+    eap->command_index = CMD_substitute;
+    ex_substitute_variants(eap);
+    p_magic = saved;
+}
+
+void ex_exec_register(excmd_arg_rec *eap)
+{
+    current_window->cursor.lnum = eap->last_line;
+    cursor_line_begin(1);
+    int name = *eap->arg;
+    if (name == '\0' || (name == '*' && eap->command_index == CMD_star))
+        name = '@';
+    int add_cr = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'e') != nullptr;
+    if (reg_execute_contents(name, 1, add_cr) == 0) {
+        bell_flush_typeahead();
+        return;
+    }
+    int16_t saved = exec_from_register;
+    exec_from_register = 1;
+    while ((!stuffbuf_is_empty() || typeahead.length > 0) && typeahead_peek_key() == ':')
+        excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, nullptr, cmdline_typed_line_getter, nullptr);
+    exec_from_register = saved;
+}
+
+// Makes the cursor and the view agree after keys have run.
+static void cursor_view_validate(void)
+{
+    cursor_clamp();
+    view_ensure_cursor_pos();
+}
+
+void normal_execute_keys(const char_u *keys, int noremap, int silent)
+{
+    oparg_rec oa{};
+    op_pending = 0;
+    typeahead_insert(keys, noremap ? -1 : 0, 0, 1, silent);
+    while ((!stuffbuf_is_empty() || (!typeahead_all_typed() && typeahead.length > 0)) && !interrupt_flag) {
+        cursor_view_validate();
+        normal_execute_command(0, &oa);
+    }
+}
+
+void ex_normal(excmd_arg_rec *eap)
+{
+    if (normal_lock_count > 0) {
+        emsg_show("E523: Not allowed here");
+        return;
+    }
+    if (normal_cmd_busy >= p_mmd) {
+        emsg_show("E192: Recursive use of :normal too deep");
+        return;
+    }
+    int16_t saved_keep_scroll = msg_keep_scroll;
+    int16_t saved_restart = insert_restart_cmd;
+    int16_t saved_line_text = msg_line_has_text;
+    int16_t saved_mode = editor_mode;
+    int16_t saved_im = p_im;
+    int16_t saved_op_pending = op_pending;
+    ++normal_cmd_busy;
+    msg_keep_scroll = 0;
+    insert_restart_cmd = 0;
+    p_im = 0;
+    typeahead_save_rec save;
+    typeahead_save_and_clear(&save);
+    if (typeahead.text != nullptr) {
+        linenr_t lnum = eap->first_line;
+        do {
+            if (eap->address_count != 0) {
+                current_window->cursor.lnum = lnum++;
+                current_window->cursor.col = 0;
+            }
+            normal_execute_keys(eap->arg, eap->bang, 0);
+        } while (eap->address_count > 0 && lnum <= eap->last_line && !interrupt_flag);
+    }
+    cursor_view_validate();
+    typeahead_restore_saved(&save);
+    --normal_cmd_busy;
+    msg_keep_scroll = saved_keep_scroll;
+    insert_restart_cmd = saved_restart;
+    p_im = saved_im;
+    op_pending = saved_op_pending;
+    editor_mode = saved_mode;
+    msg_line_has_text = static_cast<int16_t>(msg_line_has_text | saved_line_text);
+}
