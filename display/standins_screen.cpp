@@ -67,48 +67,6 @@ JUB_STANDIN int16_t reg_recording;
 JUB_STANDIN int popup_menu_shown(void) { return 0; }
 JUB_STANDIN void qf_copy_location_lists(window_rec *, window_rec *) {}
 
-// The screen rows of a buffer line in a window.
-JUB_STANDIN int line_screen_rows_win(linenr_t lnum, int limit, window_rec *wp)
-{
-    if (!wp->options.p_wrap || wp->width == 0 || fold_closed_at_win(lnum, NULL, NULL, wp))
-        return 1;
-    char_u *line = ml_get(wp->buffer, lnum, 0);
-    int cells = win_line_cells(0x7fff, line, wp);
-    if (wp->options.p_list && listchar_eol)
-        cells++;
-    int width = wp->width - view_text_offset(wp);
-    if (width <= 0)
-        return 32000;
-    int rows = 1;
-    if (cells > width) {
-        int width2 = width + view_wrap_number_offset(wp);
-        rows += (cells - width + width2 - 1) / width2;
-    }
-    if (limit && rows > wp->height)
-        rows = wp->height;
-    return rows;
-}
-JUB_STANDIN int line_screen_rows_filler(linenr_t lnum, int limit, window_rec *wp)
-{
-    return line_screen_rows_win(lnum, limit, wp) + diff_filler_above(wp, lnum);
-}
-JUB_STANDIN int line_screen_rows(linenr_t lnum)
-{
-    return line_screen_rows_win(lnum, 1, current_window);
-}
-JUB_STANDIN int line_screen_rows_cur(linenr_t lnum)
-{
-    return line_screen_rows_filler(lnum, 1, current_window);
-}
-JUB_STANDIN int line_range_screen_rows(window_rec *wp, linenr_t first, linenr_t last)
-{
-    int n = 0;
-    for (linenr_t l = first; l <= last; l++)
-        n += l == wp->topline ? line_screen_rows_win(l, 0, wp) + wp->topfill
-                              : line_screen_rows_filler(l, 0, wp);
-    return n;
-}
-
 // Scrolling the view.
 JUB_STANDIN void view_cursor_line_to_top(int min_scroll, int)
 {

@@ -35,8 +35,6 @@ JUB_STANDIN int select_mode_wanted(int) { return 0; }
 
 JUB_STANDIN int visual_text_for_command(oparg_rec *, char_u **, int *) { return 0; }
 
-JUB_STANDIN int line_screen_rows_to_col(linenr_t, colnr_t, window_rec *) { return 1; }
-JUB_STANDIN int line_screen_rows_nofold(window_rec *, linenr_t) { return 1; }
 JUB_STANDIN int format_text_width(int flag) { return flag ? 79 : 0; }
 
 JUB_STANDIN int reg_infofile_read(int, infofile_reader_rec *) { return 1; }

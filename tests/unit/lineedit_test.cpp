@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "scratch_buffer.h"
 #include "display/window.h"
+#include "editing/cursorcol.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
@@ -197,6 +198,25 @@ TEST_F(LineEditFixture, RecordingStoresTheKeysAndAtAtNeedsAnEarlierRegister)
     EXPECT_EQ(core_test_last_message(), "E748: No previously used register");
     EXPECT_EQ(reg_execute_contents('%', 0, 0), 0);
     EXPECT_EQ(core_test_last_message(), "E354: Invalid register name: '%'");
+}
+
+TEST_F(LineEditFixture, ScreenRowsOfLines)
+{
+    win.width = 80;
+    win.height = 24;
+    win.options.p_wrap = 1;
+    set_text({std::string(200, 'x'), "", std::string(80, 'y')});
+    EXPECT_EQ(line_screen_rows_nofold(&win, 1), 3);
+    EXPECT_EQ(line_screen_rows_nofold(&win, 2), 1);
+    EXPECT_EQ(line_screen_rows_nofold(&win, 3), 1);
+    EXPECT_EQ(line_screen_rows_to_col(1, 79, &win), 1);
+    EXPECT_EQ(line_screen_rows_to_col(1, 80, &win), 2);
+    EXPECT_EQ(line_screen_rows_to_col(1, 199, &win), 3);
+    win.height = 2;
+    EXPECT_EQ(line_screen_rows_win(1, 1, &win), 2);
+    EXPECT_EQ(line_range_screen_rows(&win, 1, 3), 2 + 1 + 1);
+    win.options.p_wrap = 0;
+    EXPECT_EQ(line_screen_rows_win(1, 1, &win), 1);
 }
 
 // The clipboard's text ends each line with CR LF, except the last line of a
