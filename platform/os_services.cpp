@@ -1,7 +1,9 @@
 // Operating-system services: what the editor asks of the machine itself.
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
+#include "host/host.h"
 #include "platform/os_services.h"
 
 // The largest free-memory figure reported: keeps the figures derived from
@@ -26,4 +28,21 @@ uint32_t os_free_memory(void)
     }
     std::fclose(f);
     return static_cast<uint32_t>(bytes > FREE_MEMORY_CAP ? FREE_MEMORY_CAP : bytes);
+}
+
+int32_t os_time_seconds(void)
+{
+    static int64_t base_seconds;   // wall clock at host time 0
+    static uint32_t last_tick;
+    static int64_t wrapped_ms;     // the host's 32-bit milliseconds that wrapped
+    static int started;
+    uint32_t tick = host_tick_count();
+    if (!started) {
+        started = 1;
+        base_seconds = static_cast<int64_t>(std::time(nullptr)) - tick / 1000;
+    } else if (tick < last_tick) {
+        wrapped_ms += static_cast<int64_t>(UINT32_MAX) + 1;
+    }
+    last_tick = tick;
+    return static_cast<int32_t>(base_seconds + (wrapped_ms + tick) / 1000);
 }

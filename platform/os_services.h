@@ -8,6 +8,9 @@ void os_poll_interrupt();
 // Free bytes of memory (32-bit); 'maxmem' and 'maxmemtot' default to this
 // divided by 2048.
 uint32_t os_free_memory(void);
+// The system clock in seconds: the wall clock when first asked, advanced by
+// the host's clock since (the virtual clock of the headless back end).
+int32_t os_time_seconds(void);
 
 // The clipboard: never owned by this program.
 int os_clipboard_own(void);

@@ -3,7 +3,6 @@
 // undoable step each), and headers form a tree: a change made after undoing
 // starts a new branch beside the undone steps.
 #include <cstring>
-#include <ctime>
 
 #include "core/dialog.h"
 #include "core/main.h"
@@ -15,6 +14,7 @@
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "excmd/docmd.h"
+#include "platform/os_services.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/undo.h"
@@ -260,7 +260,7 @@ static int start_header(buffer_rec *buf)
         buf->undo_newest->prev = uhp;
     uhp->seq = ++buf->undo_seq_last;
     buf->undo_seq_current = uhp->seq;
-    uhp->time = static_cast<int32_t>(std::time(nullptr));
+    uhp->time = os_time_seconds();
     buf->undo_time_current = uhp->time + 1;
     uhp->walk = 0;
     uhp->entries = nullptr;

@@ -17,6 +17,7 @@
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "platform/os_services.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -41,7 +42,7 @@ static void report_counters_clear(void)
 
 void u_time_text(char_u *buf, int size, int32_t when)
 {
-    int32_t age = static_cast<int32_t>(std::time(nullptr)) - when;
+    int32_t age = os_time_seconds() - when;
     if (age >= RECENT_SECONDS) {
         time_t t = when;
         struct tm tmv;
@@ -406,7 +407,7 @@ void undo_time(int32_t step, int seconds, int absolute)
                 target = 0;
             closest = -1;
         } else {
-            closest = seconds ? static_cast<int32_t>(std::time(nullptr)) - startup_time + 1
+            closest = seconds ? os_time_seconds() - startup_time + 1
                               : buf->undo_seq_last + 2;
             if (target >= closest)
                 target = closest - 1;
