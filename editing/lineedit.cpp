@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cells.h"
+#include "core/charclass.h"
 #include "core/memory.h"
 #include "core/option.h"
 #include "display/window.h"
@@ -13,6 +14,7 @@
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "pattern/regexp.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -182,6 +184,52 @@ int indent_copy_from_text(int size, const char_u *src)
     ml_set_line(wp_cur()->cursor.lnum, n, 0);
     wp_cur()->cursor.col = (colnr_t)ind_len;
     return 1;
+}
+
+int indent_of_list_item(linenr_t lnum)
+{
+    if (lnum > current_buffer->line_store.line_count)
+        return -1;
+    regmmatch_rec rm;
+    std::memset(&rm, 0, sizeof rm);
+    rm.prog = regex_compile(current_buffer->p_formatlistpat, RE_MAGIC);
+    if (rm.prog == nullptr)
+        return -1;
+    rm.ignore_case = 0;
+    int result = -1;
+    if (regex_match_in_buffer(lnum, 0, current_buffer, current_window, &rm) != 0) {
+        pos_rec pos = {lnum + rm.end_pos[0].lnum, rm.end_pos[0].col, 0};
+        if (ml_get_in_curbuf(pos.lnum)[pos.col] != 0) {
+            int start;
+            pos_virtual_cols(current_window, &pos, &start, nullptr, nullptr);
+            result = start;
+        }
+    }
+    mem_free(rm.prog);
+    return result;
+}
+
+int cin_starts_with_cinword(const char_u *text)
+{
+    const char_u *opt = current_buffer->p_cinwords;
+    if (opt == nullptr)
+        return 0;
+    size_t size = ulen(opt) + 1;
+    auto *word = static_cast<char_u *>(mem_alloc((uint32_t)size));
+    if (word == nullptr)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    int found = 0;
+    char_u *cursor = const_cast<char_u *>(opt);
+    while (*cursor != 0 && !found) {
+        int len = opt_copy_part((int)size, ",", word, &cursor);
+        if (len > 0 && std::strncmp(reinterpret_cast<const char *>(word), reinterpret_cast<const char *>(text), len) == 0
+            && (!char_is_keyword(text[len]) || !char_is_keyword(word[len - 1])))
+            found = 1;
+    }
+    mem_free(word);
+    return found;
 }
 
 int cursor_in_indent(int extra)

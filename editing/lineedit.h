@@ -33,6 +33,12 @@ int indent_set_cursor_line(int size, int flags);
 // as it goes; FALSE when out of memory.
 int indent_copy_from_text(int size, const char_u *src);
 
+// The screen column where the text of a numbered-list item on line lnum
+// starts ('formatlistpat'), -1 when the line is no such item.
+int indent_of_list_item(linenr_t lnum);
+// TRUE when the text starts with a word of 'cinwords'.
+int cin_starts_with_cinword(const char_u *text);
+
 // Inserts one byte at the cursor as typed (Replace modes overwrite).
 void line_insert_char_at_cursor(int c);
 void line_insert_bytes_at_cursor(const char_u *s);

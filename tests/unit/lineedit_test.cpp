@@ -200,6 +200,25 @@ TEST_F(LineEditFixture, RecordingStoresTheKeysAndAtAtNeedsAnEarlierRegister)
     EXPECT_EQ(core_test_last_message(), "E354: Invalid register name: '%'");
 }
 
+TEST_F(LineEditFixture, ListItemsAndCinwords)
+{
+    win.width = 80;
+    char_u *saved_flp = buf->p_formatlistpat, *saved_cinw = buf->p_cinwords;
+    buf->p_formatlistpat = const_cast<char_u *>(U("^\\s*\\d\\+[\\]:.)}\\t ]\\s*"));
+    set_text({"  1. item", "1.", "text"});
+    EXPECT_EQ(indent_of_list_item(1), 5);
+    EXPECT_EQ(indent_of_list_item(2), -1);
+    EXPECT_EQ(indent_of_list_item(3), -1);
+    EXPECT_EQ(indent_of_list_item(4), -1);
+    buf->p_cinwords = const_cast<char_u *>(U("if,else"));
+    for (const char *yes : {"if (x)", "  else{", "if"})
+        EXPECT_TRUE(cin_starts_with_cinword(U(yes))) << yes;
+    for (const char *no : {"iffy", "elsewhere", "x if"})
+        EXPECT_FALSE(cin_starts_with_cinword(U(no))) << no;
+    buf->p_formatlistpat = saved_flp;
+    buf->p_cinwords = saved_cinw;
+}
+
 TEST_F(LineEditFixture, ScreenRowsOfLines)
 {
     win.width = 80;
