@@ -258,6 +258,17 @@ void normal_replace_char(cmdarg_rec *cap)
         oap->op_kind = OPKIND_REPLACE;
         return;
     }
+    if (virtedit_in_effect()) {
+        if (!u_save_cursor_line())
+            return;
+        if (char_under_cursor() == 0) {
+            // spaces to replace, the cursor on the first
+            cursor_to_vcol_padded((int)cursor_vcol() + cap->count_or_one);
+            wp->cursor.col = (colnr_t)(wp->cursor.col - cap->count_or_one);
+        } else if (char_under_cursor() == '\t') {
+            cursor_to_vcol_padded((int)cursor_vcol());
+        }
+    }
     char_u *line = ml_get_cursor_line();
     size_t avail = std::strlen(reinterpret_cast<char *>(line + wp->cursor.col));
     if ((int32_t)avail < cap->count_or_one || c < 0) {

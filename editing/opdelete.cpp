@@ -44,6 +44,39 @@ static int save_span(linenr_t top, linenr_t bot)
     return u_save_range(top, bot);
 }
 
+// With virtual editing a Tab at either end of a character-wise range is
+// first split into spaces at the end's screen column.
+static int virtual_split_ends(oparg_rec *oap)
+{
+    window_rec *wp = cw();
+    if (char_at_pos(&oap->start) == '\t') {
+        if (!u_save_cursor_line())
+            return 0;
+        int end_vcol = 0;
+        if (oap->line_count == 1) {
+            wp->cursor = oap->end;
+            end_vcol = (int)cursor_vcol();
+        }
+        wp->cursor = oap->start;
+        cursor_to_vcol_padded((int)cursor_vcol());
+        oap->start = wp->cursor;
+        if (oap->line_count == 1) {
+            pos_to_vcol(end_vcol, &wp->cursor);
+            oap->end = wp->cursor;
+            wp->cursor = oap->start;
+        }
+    }
+    if (char_at_pos(&oap->end) == '\t' && oap->end.coladd < oap->inclusive) {
+        if (!save_span(oap->end.lnum - 1, oap->end.lnum + 1))
+            return 0;
+        wp->cursor = oap->end;
+        cursor_to_vcol_padded((int)cursor_vcol());
+        oap->end = wp->cursor;
+    }
+    wp->cursor = oap->start;
+    return 1;
+}
+
 // Yanks the range into the registers a deletion fills; FALSE when the user
 // declined to delete without a register.
 static int delete_into_registers(oparg_rec *oap)
@@ -177,12 +210,24 @@ int op_delete_range(oparg_rec *oap)
             u_forget_line_copy();
         }
     } else {
+        if (op_virtual_edit && !virtual_split_ends(oap))
+            return 0;
         if (oap->line_count == 1) {
             if (!u_save_cursor_line())
                 return 0;
             if (cpo_has('$') && oap->op_kind == OPKIND_CHANGE && oap->end.lnum == wp->cursor.lnum && !oap->on_visual)
                 dollar_col = (int16_t)(oap->end.col - !oap->inclusive);
             int32_t n = oap->end.col - oap->start.col + 1 - !oap->inclusive;
+            if (op_virtual_edit) {
+                int32_t len = (int32_t)ulen(ml_get_cursor_line());
+                if (oap->end.coladd != 0 && (int32_t)oap->end.col >= len - 1
+                    && !(oap->start.coladd != 0 && (int32_t)oap->end.col >= len - 1))
+                    ++n;
+                if (n == 0 && oap->start.coladd != oap->end.coladd)
+                    n = 1;
+                if (char_under_cursor() != 0)
+                    wp->cursor.coladd = 0;
+            }
             line_delete_bytes_at_cursor(n, !op_virtual_edit);
         } else {
             if (!save_span(wp->cursor.lnum - 1, wp->cursor.lnum + oap->line_count))
@@ -288,6 +333,26 @@ static void char_range_of(oparg_rec *oap, pos_rec *start, pos_rec *end)
     }
 }
 
+// Visual r with virtual editing past the end of the line: the line is
+// padded and the cells up to the end's virtual offset are replaced too.
+static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p)
+{
+    int n = oap->end.coladd + 1;
+    if (oap->start.lnum == oap->end.lnum && oap->start.col == oap->end.col)
+        n -= oap->start.coladd;
+    if (n <= 0)
+        return;
+    char_u *line = ml_get_in_curbuf(p.lnum);
+    size_t len = ulen(line);
+    auto *nl = static_cast<char_u *>(mem_alloc_line((uint32_t)(len + n + 1)));
+    if (nl == nullptr)
+        return;
+    std::memcpy(nl, line, len);
+    std::memset(nl + len, c, n);
+    nl[len + n] = 0;
+    ml_set_line(p.lnum, nl, 0);
+}
+
 int op_replace_chars(int c, oparg_rec *oap)
 {
     window_rec *wp = cw();
@@ -348,15 +413,23 @@ int op_replace_chars(int c, oparg_rec *oap)
                         std::memset(n + p.col, ' ', cells);
                         std::memcpy(n + p.col + cells, line + p.col + 1, len - p.col);
                         ml_set_line(p.lnum, n, 0);
-                        if (end.lnum == p.lnum && end.col > p.col)
+                        if (end.lnum == p.lnum && end.col > p.col) {
                             end.col = (colnr_t)(end.col + cells - 1);
+                        } else if (end.lnum == p.lnum && end.col == p.col) {
+                            // the end was inside the Tab: its cell now
+                            end.col = (colnr_t)(end.col + end.coladd);
+                            end.coladd = 0;
+                        }
                         line = ml_get(current_buffer, p.lnum, 1);
                     }
                 }
                 line[p.col] = (char_u)c;
             }
-            if (p.lnum == end.lnum && p.col >= end.col)
+            if (p.lnum == end.lnum && p.col >= end.col) {
+                if (op_virtual_edit && line[p.col] == 0 && p.lnum == oap->end.lnum)
+                    replace_virtual_tail(c, oap, p);
                 break;
+            }
             if (pos_next_char_skip_eol(&p) == -1)
                 break;
         }

@@ -207,12 +207,12 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         if (visual_mode_char == KEY_CTRL_V) {
             oap->block_mode = 1;
             int s, e;
-            pos_virtual_cols(wp, &oap->start, &s, nullptr, &e);
+            pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
             oap->block_start_vcol = (uint16_t)s;
             oap->block_end_vcol = (uint16_t)e;
             if (!visual_redo_busy) {
                 int s2, e2;
-                pos_virtual_cols(wp, &oap->end, &s2, nullptr, &e2);
+                pos_virtual_cols_ve(wp, &oap->end, &s2, nullptr, &e2);
                 if (s2 < oap->block_start_vcol)
                     oap->block_start_vcol = (uint16_t)s2;
                 if (e2 > oap->block_end_vcol) {

@@ -96,16 +96,42 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
             size_t len = ulen(line);
             size_t from = lnum == oap->start.lnum ? oap->start.col : 0;
             size_t to = len;
+            int lead = 0, tail = 0, one_char = 0;
+            int inclusive = oap->inclusive;
+            if (op_virtual_edit && lnum == oap->start.lnum && oap->start.coladd > 0) {
+                int cs, ce;
+                pos_virtual_cols(cw(), &oap->start, &cs, nullptr, &ce);
+                if (ce != cs) {
+                    // part of a wide character: its cells right of the offset
+                    lead = ce - cs + 1 - oap->start.coladd;
+                    ++from;
+                }
+            }
             if (lnum == oap->end.lnum) {
                 to = oap->end.col;
-                if (oap->inclusive && line[to] != 0)
+                if (op_virtual_edit) {
+                    int cs, ce;
+                    pos_virtual_cols(cw(), &oap->end, &cs, nullptr, &ce);
+                    if (line[to] == 0 || cs + oap->end.coladd < ce) {
+                        if (oap->start.lnum == oap->end.lnum && oap->start.col == oap->end.col) {
+                            one_char = 1;
+                            lead = oap->end.coladd - oap->start.coladd + inclusive;
+                        } else {
+                            tail = oap->end.coladd + inclusive;
+                            inclusive = 0;
+                        }
+                    }
+                }
+                if (inclusive && line[to] != 0)
                     ++to;
             }
             if (from > len)
                 from = len;
             if (to > len)
                 to = len;
-            copy = padded_copy(0, line + from, to > from ? to - from : 0, 0);
+            if (lead < 0)
+                lead = 0;
+            copy = padded_copy(lead, line + from, !one_char && to > from ? to - from : 0, tail);
         }
         if (copy == nullptr) {
             reg->line_count = i;
@@ -191,6 +217,17 @@ void cursor_fix_line_end(void)
             wp->cursor.coladd = (colnr_t)(e - s + 1);
         }
     }
+}
+
+// Moves the cursor to a screen column, padding the line and splitting a
+// Tab as virtual editing "all" would.
+static void force_to_vcol(int vcol)
+{
+    uint16_t saved = virtualedit_flags;
+    virtualedit_flags = VE_ALL;
+    if (u_save_cursor_line())
+        cursor_to_vcol_padded(vcol);
+    virtualedit_flags = saved;
 }
 
 // Lines starting with '#' keep column 0 when ]p fixes the indent.
@@ -367,6 +404,19 @@ void op_put_register(int name, int dir, int flags, int32_t count)
         const char *shown = name == 0 ? "\"" : reinterpret_cast<char *>(char_to_printable(name));
         emsg_show_str("E353: Nothing in register %s", shown);
         goto done;
+    }
+
+    if ((virtualedit_flags & VE_ALL) && view.type == REG_CHARWISE) {
+        // the put lands on real text: a Tab is split, virtual space padded
+        colnr_t vcol = cursor_vcol();
+        if (char_under_cursor() == '\t') {
+            if (dir > 0 ? wp->cursor.coladd < current_buffer->p_tabstop - 1 : wp->cursor.coladd > 0)
+                force_to_vcol((int)vcol);
+            else
+                wp->cursor.coladd = 0;
+        } else if (wp->cursor.coladd > 0 || char_under_cursor() == 0) {
+            force_to_vcol((int)vcol + (dir > 0));
+        }
     }
 
     if (view.type == REG_BLOCKWISE) {
