@@ -338,7 +338,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"quit", ex_quit, 0x100102},
     {"quitall", ex_quit_every_window, 0x000102},
     {"qall", ex_quit_every_window, 0x100102},
-    {"read", ex_pending, 0x34115F},
+    {"read", ex_read, 0x34115F},
     {"recover", ex_pending, 0x00011E},
     {"redo", ex_redo, 0x100100},
     {"redir", ex_pending, 0x10010E},

@@ -120,6 +120,7 @@ void ex_print_line_number(excmd_arg_rec *eap);
 void ex_substitute_magic(excmd_arg_rec *eap);
 void ex_exec_register(excmd_arg_rec *eap);
 void ex_normal(excmd_arg_rec *eap);
+void ex_read(excmd_arg_rec *eap);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

@@ -1,19 +1,29 @@
 // The Ex front ends that reach other subsystems directly: editing a file
 // in the current window (":edit", ":ex", ":visual", ":view"), ":set" and
-// its local and global forms, and setting a mark (":mark", ":k").
+// its local and global forms, setting a mark (":mark", ":k") and reading a
+// file or a command's output below a line (":read").
 #include "excmd/docmd.h"
 
 #include <cstring>
 
+#include "core/filename.h"
 #include "core/main.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/arglist.h"
 #include "excmd/cmdtable.h"
+#include "excmd/shell.h"
+#include "script/funcs.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/fileread.h"
+#include "storage/linestore.h"
 #include "storage/mark.h"
+#include "storage/undo.h"
 
 // Set after an edit command so that Ex mode does not print the line again.
 int16_t ex_line_shown;
@@ -77,4 +87,40 @@ void ex_mark(excmd_arg_rec *eap)
     if (!mark_set_at_cursor(*eap->arg))
         eap->error_message = "E191: Argument must be a letter or forward/backward quote";
     current_window->cursor = saved;
+}
+
+void ex_read(excmd_arg_rec *eap)
+{
+    if (eap->filter) {
+        shell_bang_command(1, eap, 0, 0, 1);
+        return;
+    }
+    if (!u_save_range(eap->last_line, eap->last_line + 1))
+        return;
+    const char_u *name = eap->arg;
+    if (*name == '\0') {
+        if (current_buffer->full_name == nullptr) {
+            emsg_show("E32: No file name");
+            return;
+        }
+        name = current_buffer->short_name != nullptr ? current_buffer->short_name : current_buffer->full_name;
+    }
+    int was_empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
+    char_u *full = path_full_copy(0, name);
+    int ok = file_read_into_buffer(eap->last_line, 0, MAXLNUM, eap, 0, name, full != nullptr ? full : name);
+    mem_free(full);
+    if (ok == FAIL) {
+        if (!script_must_abort())
+            emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
+    } else if (was_empty && ex_mode_flag) {
+        // The empty line the buffer started with goes.
+        linenr_t lnum = eap->last_line == 0 ? current_buffer->line_store.line_count : 1;
+        if (*ml_get_in_curbuf(lnum) == '\0' && u_save_lines_delete(lnum, 1)) {
+            ml_remove_line(lnum, 0);
+            chg_lines_deleted_marks(lnum, 1);
+            if (current_window->cursor.lnum > 1 && current_window->cursor.lnum >= lnum)
+                --current_window->cursor.lnum;
+        }
+    }
+    screen_request_redraw_curbuf(REDRAW_LINES);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dialog.h"
 #include "core/garray.h"
 #include "core/main.h"
 #include "core/memory.h"
@@ -14,7 +15,13 @@
 #include "core/option.h"
 #include "core/msgscroll.h"
 #include "core/option_intern.h"
+#include "display/input.h"
 #include "display/redraw.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/lineedit.h"
+#include "editing/operator.h"
+#include "editing/typeahead.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
@@ -22,7 +29,12 @@
 #include "platform/os_services.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "script/funcs.h"
+#include "storage/fileread.h"
 #include "storage/filestatus.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
 #include "storage/filewrite.h"
 
 char_u *shell_prev_cmd;
@@ -177,21 +189,20 @@ static char_u *expand_previous_command(const char_u *arg, int force)
 
 void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int with_input, int with_output)
 {
-    (void)with_input;
-    (void)with_output;
     if (excmd_refuse_restricted() || excmd_refuse_insecure())
         return;
-    if (address_count > 0) {
-        // Filtering lines through a command comes with the filter commands.
-        emsg_show("E319: Sorry, the command is not available in this version");
-        return;
-    }
-    buf_write_all_if_autowrite();
+    if (address_count == 0)
+        buf_write_all_if_autowrite();
     char_u *cmd = expand_previous_command(eap->arg, force);
     if (cmd == nullptr)
         return;
     mem_free(shell_prev_cmd);
     shell_prev_cmd = cmd;
+    if (bang_redo_pending) {
+        redobuf_add_literal(static_cast<int>(std::strlen(reinterpret_cast<char *>(cmd))), cmd);
+        redobuf_add_key('\n');
+        bang_redo_pending = 0;
+    }
     char_u *run = cmd;
     if (p_shq != nullptr && *p_shq != '\0') {
         size_t len = std::strlen(reinterpret_cast<char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(p_shq)) + 1;
@@ -201,14 +212,148 @@ void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int wi
         std::snprintf(reinterpret_cast<char *>(run), len, "%s%s%s", reinterpret_cast<char *>(p_shq),
                       reinterpret_cast<char *>(cmd), reinterpret_cast<char *>(p_shq));
     }
-    msg_begin();
-    msg_put_char(':');
-    msg_put_char('!');
-    msg_put_printable(cmd);
-    msg_clear_to_end();
-    shell_run_for_ex(run, 0);
+    if (address_count == 0) {
+        msg_begin();
+        msg_put_char(':');
+        msg_put_char('!');
+        msg_put_printable(cmd);
+        msg_clear_to_end();
+        shell_run_for_ex(run, 0);
+    } else {
+        shell_filter_lines(eap->first_line, eap->last_line, eap, run, with_input, with_output);
+    }
     if (run != cmd)
         mem_free(run);
+}
+
+// Reads the output file below line2 and, for a filter, deletes the old
+// lines line1..line2 (their marks move to the new lines). FALSE when the
+// output could not be read.
+static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, const char_u *otmp,
+                              int with_input)
+{
+    linenr_t linecount = line2 - line1 + 1;
+    linenr_t before = current_buffer->line_store.line_count;
+    if (file_read_into_buffer(line2, 0, MAXLNUM, eap, READ_FILTER, otmp, otmp) == FAIL) {
+        if (!script_must_abort()) {
+            msg_put_char('\n');
+            emsg_show_str("E485: Can't read file %s", reinterpret_cast<const char *>(otmp));
+        }
+        return 0;
+    }
+    linenr_t read_count = current_buffer->line_store.line_count - before;
+    if (with_input) {
+        if (cmdmod.keepmarks || p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'R') == nullptr) {
+            if (read_count >= linecount) {
+                mark_shift_lines(line1, line2, linecount, 0);
+            } else {
+                if (read_count > 0)
+                    mark_shift_lines(line1, line1 + read_count - 1, linecount, 0);
+                mark_shift_lines(line1 + read_count, line2, MAXLNUM, 0);
+            }
+        }
+        current_window->cursor.lnum = line1;
+        current_window->cursor.col = 0;
+        lines_delete_at_cursor(linecount, 1);
+        current_buffer->changed_start_mark.lnum -= linecount;
+        current_buffer->changed_end_mark.lnum -= linecount;
+        if (read_no_eol_lnum != 0)
+            read_no_eol_lnum -= linecount;
+        if (current_buffer->changed_start_mark.lnum < 1)
+            current_buffer->changed_start_mark.lnum = 1;
+        if (current_buffer->changed_end_mark.lnum < 1)
+            current_buffer->changed_end_mark.lnum = 1;
+    } else {
+        linecount = current_buffer->changed_end_mark.lnum - current_buffer->changed_start_mark.lnum + 1;
+        current_window->cursor.lnum = current_buffer->changed_end_mark.lnum;
+    }
+    cursor_line_begin(1);
+    if (linecount > p_report) {
+        if (with_input) {
+            char text[80];
+            std::snprintf(text, sizeof text, "%ld lines filtered", static_cast<long>(linecount));
+            if (msg_show(text) && !msg_keep_scroll)
+                msg_keep_set(0, reinterpret_cast<const char_u *>(text));
+        } else {
+            msg_report_line_count(linecount);
+        }
+    }
+    return 1;
+}
+
+void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, const char_u *cmd, int with_input,
+                        int with_output)
+{
+    if (*cmd == '\0')
+        return;
+    buffer_rec *old_buffer = current_buffer;
+    pos_rec cursor_save = current_window->cursor;
+    current_window->cursor.lnum = line1;
+    current_window->cursor.col = 0;
+    char_u *itmp = nullptr, *otmp = nullptr, *cmd_line = nullptr;
+    int waiting = 0;
+    if ((with_input && (itmp = os_temp_file_name()) == nullptr)
+        || (with_output && (otmp = os_temp_file_name()) == nullptr)) {
+        emsg_show("E483: Can't get temp file name");
+        goto done;
+    }
+    ++msg_no_enter_count;
+    waiting = 1;
+    if (with_input && file_write_lines(line1, line2, 0, 1, 0, 1, eap, itmp, itmp, current_buffer) == FAIL) {
+        msg_put_char('\n');
+        --msg_no_enter_count;
+        waiting = 0;
+        if (!script_must_abort())
+            emsg_show_str("E482: Can't create file %s", reinterpret_cast<const char *>(itmp));
+        goto done;
+    }
+    if (current_buffer != old_buffer)
+        goto done;
+    if (!with_output)
+        msg_put_char('\n');
+    cmd_line = shell_build_redirected_cmd(cmd, itmp, otmp);
+    if (cmd_line == nullptr)
+        goto done;
+    if (with_output && !u_save_range(line2, line2 + 1)) {
+        current_window->cursor = cursor_save;
+        goto done;
+    }
+    {
+        int status = os_run_shell(0x04 | 0x10, cmd_line);
+        timestamps_check_pending = 1;
+        interrupt_flag = 0;
+        if (status != 0) {
+            // A failed command leaves the lines as they were: whatever it
+            // wrote is not read.
+            current_window->cursor = cursor_save;
+            --msg_no_enter_count;
+            waiting = 0;
+            emsg_show_long("shell returned %ld", status);
+            goto done;
+        }
+    }
+    if (with_output) {
+        if (!read_filter_output(line1, line2, eap, otmp, with_input))
+            current_window->cursor = cursor_save;
+    } else {
+        current_window->cursor = cursor_save;
+    }
+    --msg_no_enter_count;
+    waiting = 0;
+done:
+    if (waiting)
+        --msg_no_enter_count;
+    if (current_buffer != old_buffer)
+        emsg_show("E135: *Filter* Autocommands must not change current buffer");
+    mem_free(cmd_line);
+    if (itmp != nullptr) {
+        os_delete_file(itmp);
+        mem_free(itmp);
+    }
+    if (otmp != nullptr) {
+        os_delete_file(otmp);
+        mem_free(otmp);
+    }
 }
 
 void ex_bang(excmd_arg_rec *eap) { shell_bang_command(eap->address_count, eap, eap->bang, 1, 1); }

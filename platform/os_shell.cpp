@@ -38,6 +38,7 @@ int os_run_shell(int options, const char_u *cmd)
     pid_t pid = fork();
     if (pid == 0) {
         std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGQUIT, SIG_DFL);
         if (cmd == nullptr)
             execl(shell, shell, static_cast<char *>(nullptr));
         else
@@ -45,12 +46,18 @@ int os_run_shell(int options, const char_u *cmd)
         _exit(127);
     }
     if (pid > 0) {
+        // Only the keyboard's signals are the command's business while it
+        // runs; faults of the editor itself stay fatal.
         void (*old_int)(int) = std::signal(SIGINT, SIG_IGN);
+        void (*old_quit)(int) = std::signal(SIGQUIT, SIG_IGN);
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        pid_t got;
+        while ((got = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
         std::signal(SIGINT, old_int);
-        result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::signal(SIGQUIT, old_quit);
+        if (got == pid)
+            result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
     if (host_backend() == HOST_BACKEND_TERMINAL && cmd != nullptr && !(options & 0x10)) {
         // The command's output stays on the terminal until Enter is typed.
