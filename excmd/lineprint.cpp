@@ -17,6 +17,9 @@
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
 
+// The widest number column ('numberwidth' allows at most 10).
+constexpr int MAX_NUMBER_WIDTH = 20;
+
 // Width of the number column of the current window.
 static int number_column_width(void)
 {
@@ -24,13 +27,14 @@ static int number_column_width(void)
     for (linenr_t n = current_buffer->line_store.line_count; n >= 10; n /= 10)
         ++digits;
     int w = static_cast<int>(current_window->options.p_numberwidth) - 1;
-    return digits > w ? digits : w;
+    int width = digits > w ? digits : w;
+    return width > MAX_NUMBER_WIDTH ? MAX_NUMBER_WIDTH : width;
 }
 
 void print_line_text(linenr_t lnum, int with_number, int list_form)
 {
     if (current_window->options.p_number || with_number) {
-        char buf[32];
+        char buf[MAX_NUMBER_WIDTH + 16];
         std::snprintf(buf, sizeof buf, "%*ld ", number_column_width(), static_cast<long>(lnum));
         msg_put_str_attr(reinterpret_cast<const char_u *>(buf), hl_occasion_attrs[hl_occasion_index('n')]);
     }
