@@ -23,6 +23,28 @@
 #include "storage/undo.h"
 
 pos_rec insert_start;
+char_u *last_inserted_text;
+int16_t last_inserted_prefix_len;
+
+char_u *insert_last_text_copy(void)
+{
+    if (last_inserted_text == nullptr)
+        return nullptr;
+    const char_u *t = last_inserted_text + last_inserted_prefix_len;
+    size_t len = std::strlen(reinterpret_cast<const char *>(t));
+    if (len > 0 && t[len - 1] == KEY_ESC)
+        --len;
+    return str_dup_len((uint32_t)len, t);
+}
+
+// The length of the redo text so far.
+static int16_t redo_text_len(void)
+{
+    char_u *r = redobuf_contents();
+    int16_t n = r != nullptr ? (int16_t)std::strlen(reinterpret_cast<char *>(r)) : 0;
+    mem_free(r);
+    return n;
+}
 
 // Splits the cursor line at the cursor; the cursor goes to the start of
 // the new line.
@@ -80,6 +102,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     if (startln)
         wp->cursor.col = 0;
     insert_start = wp->cursor;
+    int16_t prefix_len = redo_text_len();
     editor_mode = MODE_INSERT;
     mode_msg_dirty = 1;
     // the keys typed in this insert, for a count
@@ -145,6 +168,9 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     }
     current_buffer->changed_start_mark = insert_start;
     current_buffer->changed_end_mark = wp->cursor;
+    mem_free(last_inserted_text);
+    last_inserted_text = redobuf_contents();
+    last_inserted_prefix_len = last_inserted_text != nullptr ? prefix_len : 0;
     ai_indent_pending = 0;
     editor_mode = MODE_NORMAL;
     mode_msg_dirty = 1;

@@ -121,8 +121,9 @@ void normal_register_prefix(cmdarg_rec *cap)
     if (oparg_cancel_if_pending(oap))
         return;
     int name = cap->second_key;
-    if (name == '=' || name == 0 || !reg_name_is_valid(name, 0)) {
-        // the expression register needs the expression reader of the command line
+    if (name == '=')
+        name = reg_expr_input();
+    if (name == 0 || !reg_name_is_valid(name, 0)) {
         oparg_cancel_beep(oap);
         return;
     }
@@ -144,10 +145,8 @@ void normal_execute_register(cmdarg_rec *cap)
 {
     if (oparg_cancel_if_pending(cap->oparg))
         return;
-    if (cap->second_key == '=') {
-        oparg_cancel_beep(cap->oparg);
+    if (cap->second_key == '=' && reg_expr_input() == 0)
         return;
-    }
     for (int32_t n = cap->count_or_one; n > 0 && !interrupt_flag; --n) {
         if (!reg_execute_contents(cap->second_key, 0, 0)) {
             oparg_cancel_beep(cap->oparg);

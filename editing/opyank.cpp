@@ -11,6 +11,8 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/insert.h"
+#include "editing/keys.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
@@ -355,17 +357,44 @@ void op_put_register(int name, int dir, int flags, int32_t count)
     buf->changed_start_mark = wp->cursor;
     buf->changed_end_mark = wp->cursor;
 
+    if (name == '.') {
+        // the last insert is typed again, after or before the cursor
+        char_u *text = insert_last_text_copy();
+        if (text == nullptr) {
+            emsg_show("E29: No inserted text yet");
+            return;
+        }
+        if (count != 1)
+            stuffbuf_add_number(count);
+        stuffbuf_add_key(dir > 0 ? 'a' : 'i');
+        stuffbuf_add_string(text);
+        stuffbuf_add_key(KEY_ESC);
+        if ((flags & PUT_CURSEND) && char_under_cursor() != 0)
+            stuffbuf_add_key('l');
+        mem_free(text);
+        return;
+    }
+
     register_rec view = {};
     char_u *special = nullptr;
     int special_alloc = 0;
     char_u *one_line[1];
+    register_rec expr_view = {};
     if (reg_special_contents(name, 0, &special_alloc, &special)) {
         if (special == nullptr)
             return;
-        one_line[0] = special;
-        view.lines = one_line;
-        view.line_count = 1;
-        view.type = REG_CHARWISE;
+        if (name == '=') {
+            // the value is cut at line breaks; line-wise when it ends in one
+            int32_t len = (int32_t)ulen(special);
+            reg_fill_from_text(len > 0 && special[len - 1] == '\n' ? REG_LINEWISE : REG_CHARWISE, 0, len, special,
+                               &expr_view);
+            view = expr_view;
+        } else {
+            one_line[0] = special;
+            view.lines = one_line;
+            view.line_count = 1;
+            view.type = REG_CHARWISE;
+        }
     } else {
         reg_select(name, 0);
         view = *reg_current;
@@ -583,6 +612,7 @@ void op_put_register(int name, int dir, int flags, int32_t count)
         }
     }
 done:
+    reg_free_lines(&expr_view);
     if (special_alloc)
         mem_free(special);
     cursor_fix_line_end();

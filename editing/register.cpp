@@ -14,10 +14,12 @@
 #include "platform/os_services.h"
 #include "display/statusline.h"
 #include "display/termout.h"
+#include "editing/insert.h"
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
+#include "script/eval.h"
 #include "pattern/search.h"
 #include "syntax/highlight.h"
 #include "storage/buffer.h"
@@ -30,6 +32,7 @@ int16_t recording_active;
 int16_t register_exec_busy;
 int16_t recording_reg_name;
 int16_t last_exec_reg;
+char_u *expr_reg_text;
 
 // The clipboard lives inside the editor: * and + always have their slot;
 // nothing outside is fetched or sent until the GUI connects it.
@@ -132,6 +135,41 @@ int reg_clipboard_refresh(int name)
     return name;
 }
 
+// ---- The expression register ----
+
+void reg_expr_set(char_u *text)
+{
+    mem_free(expr_reg_text);
+    expr_reg_text = text;
+}
+
+char_u *reg_expr_source(void) { return expr_reg_text == nullptr ? nullptr : str_dup(expr_reg_text); }
+
+char_u *reg_expr_eval(void)
+{
+    if (expr_reg_text == nullptr)
+        return nullptr;
+    // a copy: the expression may set the register itself
+    char_u *copy = str_dup(expr_reg_text);
+    if (copy == nullptr)
+        return nullptr;
+    char_u *value = expr_eval_string(1, nullptr, copy);
+    mem_free(copy);
+    return value;
+}
+
+int reg_expr_input(void)
+{
+    char_u *line = cmdline_typed_line_getter('=', nullptr, 0);
+    if (line == nullptr)
+        return 0;
+    if (*line == 0)
+        mem_free(line);   // an empty line keeps the previous expression
+    else
+        reg_expr_set(line);
+    return '=';
+}
+
 int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **text)
 {
     *is_new_copy = 0;
@@ -167,9 +205,15 @@ int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **te
     case '_':
         *text = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
         return 1;
-    case '.': case '=':
-        // the last inserted text and the expression register have no
-        // source yet
+    case '=':
+        *text = reg_expr_eval();
+        *is_new_copy = *text != nullptr;
+        return 1;
+    case '.':
+        *text = insert_last_text_copy();
+        *is_new_copy = *text != nullptr;
+        if (*text == nullptr && for_insert)
+            emsg_show("E29: No inserted text yet");
         return 1;
     default:
         return 0;
@@ -349,11 +393,26 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
         mem_free(text);
         return ok;
     }
-    if (name == '=' || name == '.' || name == '/') {
-        if (name == '.')
-            emsg_show("E29: No inserted text yet");
-        return 0;
+    if (name == '=') {
+        char_u *value = reg_expr_eval();
+        if (value == nullptr)
+            return 0;
+        int ok = queue_insert_restart() && typeahead_insert(value, 0, 0, 1, 0);
+        mem_free(value);
+        return ok;
     }
+    if (name == '.') {
+        char_u *text = insert_last_text_copy();
+        if (text == nullptr) {
+            emsg_show("E29: No inserted text yet");
+            return 0;
+        }
+        int ok = queue_insert_restart() && typeahead_insert(text, 0, 0, 1, 0);
+        mem_free(text);
+        return ok;
+    }
+    if (name == '/')
+        return 0;
     reg_select(name, 0);
     if (reg_current->lines == nullptr || reg_current->line_count == 0)
         return 0;
@@ -445,6 +504,32 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
     }
     if (name == '_')
         return;
+    if (name == '=') {
+        char_u *t = str_dup_len((uint32_t)len, str);
+        if (t == nullptr)
+            return;
+        if (append && expr_reg_text != nullptr) {
+            size_t a = std::strlen(reinterpret_cast<char *>(expr_reg_text));
+            auto *j = static_cast<char_u *>(mem_alloc((uint32_t)(a + len + 1)));
+            if (j == nullptr) {
+                mem_free(t);
+                return;
+            }
+            std::memcpy(j, expr_reg_text, a);
+            std::memcpy(j + a, t, (size_t)len + 1);
+            mem_free(t);
+            t = j;
+        }
+        reg_expr_set(t);
+        return;
+    }
+    if (name == '/') {
+        char_u *t = str_dup_len((uint32_t)len, str);
+        if (t != nullptr)
+            search_set_last_pattern(0, p_magic, 1, t);
+        mem_free(t);
+        return;
+    }
     if (type == 255)
         type = len > 0 && (str[len - 1] == '\n' || str[len - 1] == '\r') ? REG_LINEWISE : REG_CHARWISE;
     register_rec *old_previous = reg_previous;
@@ -476,10 +561,11 @@ int reg_type_of(int name, int32_t *width)
 
 char_u *reg_contents_string(int regname, int allow_expr, int expr_src)
 {
-    (void)expr_src;
-    if (regname == '=')
-        return nullptr;
-    (void)allow_expr;
+    if (regname == '=') {
+        if (!allow_expr)
+            return nullptr;
+        return expr_src ? reg_expr_source() : reg_expr_eval();
+    }
     if (regname == '@')
         regname = '"';
     if (regname != 0 && !reg_name_is_valid(regname, 0))
@@ -538,10 +624,6 @@ int reg_insert_in_insert_mode(int name, int as_literal)
     if (interrupt_flag || (name != 0 && !reg_name_is_valid(name, 0)))
         return 0;
     name = reg_clipboard_refresh(name);
-    if (name == '.') {
-        emsg_show("E29: No inserted text yet");
-        return 0;
-    }
     char_u *text;
     int allocated;
     if (reg_special_contents(name, 1, &allocated, &text)) {
@@ -623,11 +705,15 @@ void ex_show_registers(excmd_arg_rec *eap)
         term_flush_output();
         break_check_every200();
     }
+    char_u *dot = insert_last_text_copy();
+    show_computed('.', arg, dot);
+    mem_free(dot);
     show_computed(':', arg, cmdline_last_executed);
     show_computed('%', arg, current_buffer->display_name);
     buffer_rec *alt = buf_find_by_number(0);
     show_computed('#', arg, alt != nullptr ? alt->display_name : nullptr);
     show_computed('/', arg, search_last_pattern_text());
+    show_computed('=', arg, expr_reg_text);
 }
 
 // ---- The clipboard register ----

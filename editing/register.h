@@ -38,6 +38,14 @@ void reg_restore(int name, register_rec *saved);
 // Frees a register record's lines (not the record).
 void reg_free_lines(register_rec *reg);
 
+// The expression register: its text, set, evaluated (a new string, NULL on
+// failure) and read on the command line ('=', or 0 after Esc).
+extern char_u *expr_reg_text;
+void reg_expr_set(char_u *text);
+char_u *reg_expr_source(void);
+char_u *reg_expr_eval(void);
+int reg_expr_input(void);
+
 // Recording and executing registers.
 extern int16_t recording_active;      // keys are being recorded
 extern int16_t register_exec_busy;    // a register is being executed
