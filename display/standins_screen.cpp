@@ -63,7 +63,6 @@ JUB_STANDIN void str_make_printable(char_u *, int) {}
 // Messages and the command line.
 
 // Editing state.
-JUB_STANDIN int16_t reg_recording;
 JUB_STANDIN int popup_menu_shown(void) { return 0; }
 JUB_STANDIN void qf_copy_location_lists(window_rec *, window_rec *) {}
 

@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/redraw.h"
+#include "display/standins_screen.h"
 #include "display/statusline.h"
 #include "display/window.h"
 #include "editing/keys.h"
@@ -192,11 +193,32 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             oap->start.col = 0;
     }
 
-    // order the ends
+    // order the ends; without Visual mode closed folds count whole
+    linenr_t first, last;
     if (pos_before(oap->start, wp->cursor)) {
+        if (!oap->on_visual) {
+            if (fold_closed_at(oap->start.lnum, &first, nullptr)) {
+                oap->start.lnum = first;
+                oap->start.col = 0;
+            }
+            if (fold_closed_at(wp->cursor.lnum, nullptr, &last)) {
+                wp->cursor.lnum = last;
+                wp->cursor.col = (colnr_t)line_len(last);
+            }
+        }
         oap->end = wp->cursor;
         wp->cursor = oap->start;
     } else {
+        if (!oap->on_visual && oap->motion_kind == 1) {
+            if (fold_closed_at(wp->cursor.lnum, &first, nullptr)) {
+                wp->cursor.lnum = first;
+                wp->cursor.col = 0;
+            }
+            if (fold_closed_at(oap->start.lnum, nullptr, &last)) {
+                oap->start.lnum = last;
+                oap->start.col = (colnr_t)line_len(last);
+            }
+        }
         oap->end = oap->start;
         oap->start = wp->cursor;
     }

@@ -12,6 +12,7 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "platform/os_services.h"
+#include "display/standins_screen.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/insert.h"
@@ -31,6 +32,7 @@ int16_t reg_append;
 int16_t recording_active;
 int16_t register_exec_busy;
 int16_t recording_reg_name;
+int16_t reg_recording;      // the register recorded into, for the mode message
 int16_t last_exec_reg;
 char_u *expr_reg_text;
 
@@ -315,6 +317,7 @@ int reg_record_toggle(int name)
 {
     if (recording_active) {
         recording_active = 0;
+        reg_recording = 0;
         msg_show("");
         char_u *keys = recording_take_text();
         if (keys == nullptr)
@@ -328,6 +331,7 @@ int reg_record_toggle(int name)
     if (name < 0 || name > 127 || !(is_ascii_alnum(name) || name == '"'))
         return 0;
     recording_active = 1;
+    reg_recording = (int16_t)name;
     mode_msg_dirty = 1;
     recording_reg_name = (int16_t)name;
     return 1;
@@ -679,7 +683,7 @@ void ex_show_registers(excmd_arg_rec *eap)
     if (arg != nullptr && *arg == 0)
         arg = nullptr;
     msg_put_title(reinterpret_cast<const char_u *>("\n--- Registers ---"));
-    for (int i = -1; i < REG_SLOT_COUNT - 1 && !interrupt_flag; ++i) {
+    for (int i = -1; i < REG_SLOT_COUNT && !interrupt_flag; ++i) {
         int name = i < 0 ? '"' : i < 10 ? '0' + i : i < 36 ? 'a' + i - 10 : i == 36 ? '-' : '*';
         if (arg != nullptr && std::strchr(reinterpret_cast<const char *>(arg), name) == nullptr)
             continue;
