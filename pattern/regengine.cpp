@@ -17,7 +17,7 @@
 struct rx_save_rec {
     linenr_t lnum;
     int32_t col;
-    int16_t backpos_count;
+    int32_t backpos_count;
 };
 
 // Item kinds.
@@ -25,6 +25,7 @@ enum : int16_t {
     rxs_plain_group = 0, rxs_group_open, rxs_group_close, rxs_zgroup_open, rxs_zgroup_close,
     rxs_branch, rxs_repeat_more, rxs_repeat_longer, rxs_repeat_shorter, rxs_lookahead,
     rxs_behind_first, rxs_behind_scan, rxs_star_greedy, rxs_star_lazy,
+    rxs_brace_undo,   // a complex repeat's count to put back when backtracking
 };
 
 // Status of the walk.
@@ -37,6 +38,7 @@ struct rx_stack_item_rec {
     rx_save_rec save;        // a position
     const char_u *old_ptr;   // group items: the old start or end (single line)
     regmatch_pos_rec old_pos;   // the same in multi-line mode
+    int16_t brace_count;     // complex repeats: the count when pushed
 };
 
 // Directly below a single-character repeat item.
@@ -60,24 +62,72 @@ union rx_slot {
     rx_behind_rec behind;
 };
 
-// Every item and extra record counts this many bytes towards 'maxmempattern'.
+// Every item, extra record and loop position counts this many bytes
+// towards 'maxmempattern'.
 constexpr int32_t RX_SLOT_COST = 16;
-// The stack lives in segments, each one allocation well below the
-// allocator's limit, so that only 'maxmempattern' bounds it.
-constexpr int32_t RX_SEGMENT_SLOTS = 1024;
 
-static rx_slot **rx_segments;
-static int32_t rx_segment_count;   // segments allocated
-static int32_t rx_segment_room;    // entries of rx_segments
-static int32_t rx_top;             // slots in use
+// A growing array kept in segments, each one allocation well below the
+// allocator's limit, so that only 'maxmempattern' bounds the engine's
+// memory.  Items never move.
+struct rx_segarray_rec {
+    char **segs;          // the segments
+    int32_t seg_count;    // segments allocated
+    int32_t seg_room;     // entries of segs
+    int32_t len;          // items in use
+    uint32_t item_size;
+    int32_t per_seg;      // items per segment
+};
 
+static void *seg_item(rx_segarray_rec *a, int32_t i)
+{
+    return a->segs[i / a->per_seg] + static_cast<size_t>(i % a->per_seg) * a->item_size;
+}
+
+// A new item at the end, or NULL when out of memory.
+static void *seg_push(rx_segarray_rec *a)
+{
+    if (a->len >= a->seg_count * a->per_seg) {
+        if (a->seg_count >= a->seg_room) {
+            int32_t room = a->seg_room + 16;
+            auto *t = static_cast<char **>(lalloc(static_cast<uint32_t>(room * sizeof(char *)), 1));
+            if (t == nullptr)
+                return nullptr;
+            if (a->seg_count > 0)
+                std::memcpy(t, a->segs, static_cast<size_t>(a->seg_count) * sizeof(char *));
+            mem_free(a->segs);
+            a->segs = t;
+            a->seg_room = room;
+        }
+        auto *seg = static_cast<char *>(lalloc(static_cast<uint32_t>(a->per_seg) * a->item_size, 1));
+        if (seg == nullptr)
+            return nullptr;
+        a->segs[a->seg_count++] = seg;
+    }
+    return seg_item(a, a->len++);
+}
+
+// Empties the array, keeping its first segment for the next match.
+static void seg_reset(rx_segarray_rec *a)
+{
+    for (int32_t i = 1; i < a->seg_count; ++i)
+        mem_free(a->segs[i]);
+    if (a->seg_count > 1)
+        a->seg_count = 1;
+    a->len = 0;
+}
+
+// The loop positions: one record per pass through an rxop_back node, the
+// newest last; restoring a position drops the records made after it, so
+// that a pass compares with the previous pass on the same path.
 struct rx_backpos_rec {
     char_u *node;
     rx_save_rec pos;
 };
-static rx_backpos_rec *rx_backpos;
-static int32_t rx_backpos_len;
-static int32_t rx_backpos_room;
+
+static rx_segarray_rec rx_stack = {nullptr, 0, 0, 0, sizeof(rx_slot), 1024};
+static rx_segarray_rec rx_backpos = {nullptr, 0, 0, 0, sizeof(rx_backpos_rec), 2048};
+#define rx_top rx_stack.len
+#define rx_backpos_len rx_backpos.len
 
 static char_u *rx_line_copy;
 static uint32_t rx_line_copy_size;
@@ -87,33 +137,24 @@ static int32_t regex_limit_min, regex_limit_max;
 static int32_t regex_brace_min[10], regex_brace_max[10];
 static int16_t regex_brace_count[10];
 
-static rx_slot *slot_at(int32_t i) { return &rx_segments[i / RX_SEGMENT_SLOTS][i % RX_SEGMENT_SLOTS]; }
+static rx_slot *slot_at(int32_t i) { return static_cast<rx_slot *>(seg_item(&rx_stack, i)); }
+
+// E363 when the engine's records reach 'maxmempattern'.
+static int rx_memory_full(void)
+{
+    if ((rx_stack.len + rx_backpos.len) * RX_SLOT_COST / 1024 >= p_mmp) {
+        emsg_show("E363: pattern uses more memory than 'maxmempattern'");
+        return 1;
+    }
+    return 0;
+}
 
 // A new slot on top of the stack, or NULL (E363 or no memory).
 static rx_slot *rx_alloc_slot(void)
 {
-    if (rx_top * RX_SLOT_COST / 1024 >= p_mmp) {
-        emsg_show("E363: pattern uses more memory than 'maxmempattern'");
+    if (rx_memory_full())
         return nullptr;
-    }
-    if (rx_top >= rx_segment_count * RX_SEGMENT_SLOTS) {
-        if (rx_segment_count >= rx_segment_room) {
-            int32_t room = rx_segment_room + 16;
-            auto *t = static_cast<rx_slot **>(lalloc(static_cast<uint32_t>(room * sizeof(rx_slot *)), 1));
-            if (t == nullptr)
-                return nullptr;
-            if (rx_segment_count > 0)
-                std::memcpy(t, rx_segments, static_cast<size_t>(rx_segment_count) * sizeof(rx_slot *));
-            mem_free(rx_segments);
-            rx_segments = t;
-            rx_segment_room = room;
-        }
-        auto *seg = static_cast<rx_slot *>(lalloc(static_cast<uint32_t>(RX_SEGMENT_SLOTS * sizeof(rx_slot)), 1));
-        if (seg == nullptr)
-            return nullptr;
-        rx_segments[rx_segment_count++] = seg;
-    }
-    return slot_at(rx_top++);
+    return static_cast<rx_slot *>(seg_push(&rx_stack));
 }
 
 static rx_stack_item_rec *regex_stack_push(int16_t state, char_u *node)
@@ -138,15 +179,8 @@ void regex_engine_begin(void)
 
 void regex_engine_end(void)
 {
-    // The first segment stays for the next match; the rest go back.
-    for (int32_t i = 1; i < rx_segment_count; ++i)
-        mem_free(rx_segments[i]);
-    if (rx_segment_count > 1)
-        rx_segment_count = 1;
-    rx_top = 0;
-    mem_free(rx_backpos);
-    rx_backpos = nullptr;
-    rx_backpos_len = rx_backpos_room = 0;
+    seg_reset(&rx_stack);
+    seg_reset(&rx_backpos);
     mem_free(rx_line_copy);
     rx_line_copy = nullptr;
     rx_line_copy_size = 0;
@@ -158,7 +192,7 @@ static void save_pos(rx_save_rec *s)
 {
     s->lnum = regex_lnum;
     s->col = cur_col();
-    s->backpos_count = static_cast<int16_t>(rx_backpos_len);
+    s->backpos_count = rx_backpos_len;
 }
 
 static void restore_pos(const rx_save_rec *s)
@@ -318,6 +352,17 @@ static int is_single_position_node(int op)
 }
 
 
+// Records the count of complex repeat i so that backtracking puts it back.
+static int push_brace_undo(int i)
+{
+    rx_stack_item_rec *it = regex_stack_push(rxs_brace_undo, nullptr);
+    if (it == nullptr)
+        return 0;
+    it->number = static_cast<int16_t>(i);
+    it->brace_count = regex_brace_count[i];
+    return 1;
+}
+
 // One step of the forward walk at scan; sets *next.
 static int walk_node(char_u *scan, char_u **next)
 {
@@ -338,27 +383,33 @@ static int walk_node(char_u *scan, char_u **next)
         return it == nullptr ? rxr_fail : rxr_break;
     }
     if (op == rxop_back) {
-        int32_t i = 0;
-        while (i < rx_backpos_len && rx_backpos[i].node != scan)
-            ++i;
-        if (i == rx_backpos_len) {
-            if (rx_backpos_len >= rx_backpos_room) {
-                int32_t room = rx_backpos_room + 10;
-                auto *t = static_cast<rx_backpos_rec *>(lalloc(static_cast<uint32_t>(room * sizeof(rx_backpos_rec)), 1));
-                if (t == nullptr)
-                    return rxr_fail;
-                if (rx_backpos_len > 0)
-                    std::memcpy(t, rx_backpos, static_cast<size_t>(rx_backpos_len) * sizeof(rx_backpos_rec));
-                mem_free(rx_backpos);
-                rx_backpos = t;
-                rx_backpos_room = room;
-            }
-            rx_backpos[i].node = scan;
-            ++rx_backpos_len;
-        } else if (pos_equal(&rx_backpos[i].pos)) {
-            return rxr_nomatch;   // the loop made no progress
+        // The previous pass through this node on the current path: no
+        // progress since then ends the loop.
+        // A counted repeat that has not reached its minimum yet may repeat
+        // an empty match: that many passes are owed, so it cannot loop.
+        char_u *target = *next;
+        int owed = 0;
+        if (target != nullptr && regex_op(target) >= rxop_repeat_complex
+            && regex_op(target) <= rxop_repeat_complex + 9) {
+            int r = regex_op(target) - rxop_repeat_complex;
+            int32_t lo = regex_brace_min[r] <= regex_brace_max[r] ? regex_brace_min[r] : regex_brace_max[r];
+            owed = regex_brace_count[r] <= lo;
         }
-        save_pos(&rx_backpos[i].pos);
+        for (int32_t i = rx_backpos_len - 1; i >= 0 && !owed; --i) {
+            auto *bp = static_cast<rx_backpos_rec *>(seg_item(&rx_backpos, i));
+            if (bp->node == scan) {
+                if (pos_equal(&bp->pos))
+                    return rxr_nomatch;
+                break;
+            }
+        }
+        if (rx_memory_full())
+            return rxr_fail;
+        auto *bp = static_cast<rx_backpos_rec *>(seg_push(&rx_backpos));
+        if (bp == nullptr)
+            return rxr_fail;
+        bp->node = scan;
+        save_pos(&bp->pos);
         return rxr_continue;
     }
     if (op == rxop_star || op == rxop_plus || op == rxop_repeat_simple) {
@@ -408,6 +459,8 @@ static int walk_node(char_u *scan, char_u **next)
             regex_limit_max = regex_get_u32(opnd + 4);
         } else if (n != nullptr && regex_op(n) >= rxop_repeat_complex && regex_op(n) <= rxop_repeat_complex + 9) {
             int i = regex_op(n) - rxop_repeat_complex;
+            if (!push_brace_undo(i))
+                return rxr_fail;
             regex_brace_min[i] = regex_get_u32(opnd);
             regex_brace_max[i] = regex_get_u32(opnd + 4);
             regex_brace_count[i] = 0;
@@ -419,6 +472,7 @@ static int walk_node(char_u *scan, char_u **next)
     }
     if (op >= rxop_repeat_complex && op <= rxop_repeat_complex + 9) {
         int i = op - rxop_repeat_complex;
+        int16_t before = regex_brace_count[i];
         ++regex_brace_count[i];
         int32_t lo = regex_brace_min[i] <= regex_brace_max[i] ? regex_brace_min[i] : regex_brace_max[i];
         int16_t state = -1;
@@ -438,7 +492,13 @@ static int walk_node(char_u *scan, char_u **next)
             if (it == nullptr)
                 return rxr_fail;
             it->number = static_cast<int16_t>(i);
+            it->brace_count = regex_brace_count[i];
             save_pos(&it->save);
+        } else {
+            regex_brace_count[i] = before;
+            if (!push_brace_undo(i))
+                return rxr_fail;
+            ++regex_brace_count[i];
         }
         return rxr_continue;
     }
@@ -504,6 +564,11 @@ static int unwind_item(int status, char_u **scan)
     case rxs_plain_group:
         --rx_top;
         return status;
+    case rxs_brace_undo:
+        if (status != rxr_match)
+            regex_brace_count[it->number] = it->brace_count;
+        --rx_top;
+        return status;
     case rxs_group_open:
     case rxs_group_close:
     case rxs_zgroup_open:
@@ -531,17 +596,20 @@ static int unwind_item(int status, char_u **scan)
         *scan = regex_operand(alt);
         return rxr_continue;
     }
+    // The counts of the complex repeats are put back from the item: a
+    // later pass through the limits node (an enclosing loop) may have reset
+    // them since.
     case rxs_repeat_more:
         if (status == rxr_nomatch) {
             restore_pos(&it->save);
-            --regex_brace_count[it->number];
+            regex_brace_count[it->number] = static_cast<int16_t>(it->brace_count - 1);
         }
         --rx_top;
         return status;
     case rxs_repeat_longer:
         if (status == rxr_nomatch) {
             restore_pos(&it->save);
-            --regex_brace_count[it->number];
+            regex_brace_count[it->number] = static_cast<int16_t>(it->brace_count - 1);
             *scan = regex_next_node(it->node);
             status = rxr_continue;
         }
@@ -551,6 +619,7 @@ static int unwind_item(int status, char_u **scan)
         --rx_top;
         if (status == rxr_nomatch) {
             restore_pos(&it->save);
+            regex_brace_count[it->number] = it->brace_count;
             *scan = regex_operand(it->node);
             status = rxr_continue;
         }

@@ -6,6 +6,8 @@
 
 #include <regex.h>
 
+#include <random>
+
 #include <cstring>
 
 #include <string>
@@ -420,6 +422,17 @@ const Row ROWS[] = {
     {R"(\v[^[:space:]]+)", "  ab\tc", 2, 4, {}, "[^[:space:]]+"},
     {R"(\v\.\*\+)", "a.*+", 1, 4, {}, "\\.\\*\\+"},
     {R"(\v\$\^)", "x$^", 1, 3, {}, "\\$\\^"},
+    // Loops whose body can match empty, and counted groups inside loops.
+    {R"(\v(b?)*^)", "b", 0, 0, {}, nullptr},
+    {R"(\v^(b|)*^)", "bb", 0, 0, {}, nullptr},
+    {R"(\v(b*)+b)", "bb", 0, 2, {}, "(b*)+b"},
+    {R"(\v([^a]*b*)+b)", "ccbbc", 0, 4, {}, "([^a]*b*)+b"},
+    {R"(\v(([ab]+){1,2}.)+c)", "bbac", 0, 4, {}, "(([ab]+){1,2}.)+c"},
+    {R"(\v(([ab]+){1}.)+c)", "bac", 0, 3, {}, "(([ab]+){1}.)+c"},
+    {R"(\v(([ab]+){1,2}.){1,3}c)", "bbac", 0, 4, {}, "(([ab]+){1,2}.){1,3}c"},
+    {R"(\v(a*){2})", "cbacb", 0, 0, {""}, "(a*){2}"},
+    {R"(\v(b?[ab]*){2}.{1,2})", "ccbbab", 0, 2, {""}, "(b?[ab]*){2}.{1,2}"},
+    {R"(\v(a|){3}b)", "ab", 0, 2, {""}, nullptr},
 };
 
 class Regex : public ::testing::Test {
@@ -488,6 +501,86 @@ TEST_F(Regex, TableAgreesWithPosixMatcher)
         ++checked;
     }
     EXPECT_GT(checked, 40);
+}
+
+namespace {
+
+std::string random_atom(std::mt19937 &r, int depth);
+
+std::string random_sequence(std::mt19937 &r, int depth)
+{
+    std::string s;
+    for (int i = 1 + static_cast<int>(r() % 4); i > 0; --i)
+        s += random_atom(r, depth);
+    return s;
+}
+
+// An atom of the patterns both matchers read alike: letters, ".",
+// collections, groups with alternatives, and a multi.
+std::string random_atom(std::mt19937 &r, int depth)
+{
+    std::string a;
+    switch (r() % 7) {
+    case 0:
+    case 1:
+    case 2:
+        a = std::string(1, "abc"[r() % 3]);
+        break;
+    case 3:
+        a = ".";
+        break;
+    case 4:
+        a = "[ab]";
+        break;
+    case 5:
+        a = "[^a]";
+        break;
+    default:
+        if (depth >= 2)
+            return "b";
+        a = "(" + random_sequence(r, depth + 1);
+        if (r() % 2)
+            a += "|" + random_sequence(r, depth + 1);
+        a += ")";
+    }
+    const char *multis[] = {"*", "+", "?", "{1,2}", "{2}", "", ""};
+    return a + multis[r() % 7];
+}
+
+}  // namespace
+
+// Random patterns: the engine and the C library's matcher agree on whether
+// and where a match starts (the end may differ: the first match that
+// backtracking finds is not always the longest).
+TEST_F(Regex, RandomPatternsAgreeWithPosixOnWhereTheMatchStarts)
+{
+    std::mt19937 r(2026);
+    int compared = 0;
+    for (int it = 0; it < 4000; ++it) {
+        std::string pat = random_sequence(r, 0), text;
+        for (int i = static_cast<int>(r() % 8); i > 0; --i)
+            text += "abc"[r() % 3];
+        regex_t re;
+        if (regcomp(&re, pat.c_str(), REG_EXTENDED) != 0)
+            continue;
+        regmatch_t m[1];
+        int posix = regexec(&re, text.c_str(), 1, m, 0) == 0;
+        regfree(&re);
+        std::string vpat = "\\v" + pat;
+        regmatch_rec rm{};
+        rm.prog = regex_compile(U(vpat.c_str()), RE_MAGIC);
+        ASSERT_NE(rm.prog, nullptr) << vpat;
+        int found = regex_match_in_string(&rm, U(text.c_str()), 0);
+        long start = found ? rm.start_ptr[0] - U(text.c_str()) : -1;
+        mem_free(rm.prog);
+        EXPECT_EQ(found, posix) << vpat << " on \"" << text << "\"";
+        if (found && posix) {
+            EXPECT_EQ(start, static_cast<long>(m[0].rm_so)) << vpat << " on \"" << text << "\"";
+        }
+        EXPECT_EQ(interrupt_flag, 0);
+        ++compared;
+    }
+    EXPECT_GT(compared, 3000);
 }
 
 namespace {
