@@ -9,7 +9,10 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/input.h"
+#include "core/main.h"
+#include "core/msgscroll.h"
 #include "display/screen.h"
+#include "display/window.h"
 #include "editing/keys.h"
 #include "editing/typeahead.h"
 
@@ -41,6 +44,7 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int)
     int done = 0;
     int cancelled = 0;
     msg_keep_scroll = 0;
+    cmdline_screen_row();
     draw_line(prompt, &line);
     while (!done && !cancelled) {
         int c = typeahead_get_key();
@@ -103,4 +107,15 @@ void cmdline_goto_start(int clear)
     if (clear)
         msg_clear_to_end();
     screen_place_cursor(cmdline_first_row, 0);
+}
+
+// The command line starts below the last window and its status line, or
+// on the last row in Ex mode and while messages scrolled.
+void cmdline_screen_row(void)
+{
+    if (ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
+        cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+    else
+        cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
+                                                 + last_window->status_height);
 }

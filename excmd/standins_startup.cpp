@@ -49,16 +49,6 @@ JUB_STANDIN int16_t incsearch_shown;
 JUB_STANDIN linenr_t incsearch_match_lines;
 JUB_STANDIN colnr_t incsearch_match_endcol;
 JUB_STANDIN void cmdline_redraw(void) {}
-// The command line starts below the last window and its status line, or
-// on the last row in Ex mode and while messages scrolled.
-JUB_STANDIN void cmdline_screen_row(void)
-{
-    if (ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
-        cmdline_first_row = static_cast<int16_t>(p_lines - 1);
-    else
-        cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
-                                                 + last_window->status_height);
-}
 JUB_STANDIN void hist_infofile_begin_read(int) {}
 JUB_STANDIN char_u *compl_match_display_tail(char_u *match) { return match; }
 
