@@ -243,7 +243,9 @@ void u_undo_report(int did_undo, int absolute)
     else if (n > 1)
         what = "fewer lines";
     else {
-        n = lines_added;
+        // A step without lines in an empty buffer leaves the count at -1:
+        // nothing changed.
+        n = lines_added > 0 ? lines_added : 0;
         what = n == 1 ? "change" : "changes";
     }
     u_header_rec *uhp;

@@ -15,6 +15,7 @@
 #include "core/option_intern.h"
 #include "core_test_support.h"
 #include "scratch_buffer.h"
+#include "display/input.h"
 #include "display/window.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
@@ -230,6 +231,17 @@ TEST_F(UndoFixture, ReportsAfterUndoAndRedo)
     EXPECT_EQ(message_head(), "3 more lines; after #2");
     undo_time(9, 0, 1);
     EXPECT_EQ(core_test_last_message(), "Undo number 9 not found");
+}
+
+TEST_F(UndoFixture, AnInterruptedSaveLeavesAnEmptyStep)
+{
+    interrupt_flag = 1;
+    EXPECT_EQ(u_save_range(0, 2), 0);
+    interrupt_flag = 0;
+    EXPECT_EQ(buf->undo_count, 1);
+    u_undo_command(1);
+    EXPECT_EQ(message_head(), "0 changes; before #1");
+    EXPECT_EQ(text(), Text{""});
 }
 
 TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
