@@ -39,6 +39,7 @@ struct rx_stack_item_rec {
     const char_u *old_ptr;   // group items: the old start or end (single line)
     regmatch_pos_rec old_pos;   // the same in multi-line mode
     int16_t brace_count;     // complex repeats: the count when pushed
+    int32_t snapshot;        // look-arounds: the group snapshot, -1 none
 };
 
 // Directly below a single-character repeat item.
@@ -124,7 +125,18 @@ struct rx_backpos_rec {
     rx_save_rec pos;
 };
 
+// The groups as they were when a look-behind or a negative look-ahead was
+// entered: the text after a look-behind is matched first and its items are
+// gone when the look-behind then fails, and the groups of a negative
+// look-ahead that matched must not survive it.
+struct rx_groups_rec {
+    const char_u *start_ptr[10], *end_ptr[10], *zstart_ptr[10], *zend_ptr[10];
+    regmatch_pos_rec start_pos[10], end_pos[10], zstart_pos[10], zend_pos[10];
+    int16_t need_clear, need_clear_z;
+};
+
 static rx_segarray_rec rx_stack = {nullptr, 0, 0, 0, sizeof(rx_slot), 1024};
+static rx_segarray_rec rx_snapshots = {nullptr, 0, 0, 0, sizeof(rx_groups_rec), 64};
 static rx_segarray_rec rx_backpos = {nullptr, 0, 0, 0, sizeof(rx_backpos_rec), 2048};
 #define rx_top rx_stack.len
 #define rx_backpos_len rx_backpos.len
@@ -165,6 +177,7 @@ static rx_stack_item_rec *regex_stack_push(int16_t state, char_u *node)
     s->item.state = state;
     s->item.node = node;
     s->item.number = 0;
+    s->item.snapshot = -1;
     return &s->item;
 }
 
@@ -175,15 +188,67 @@ void regex_engine_begin(void)
 {
     rx_top = 0;
     rx_backpos_len = 0;
+    rx_snapshots.len = 0;
 }
 
 void regex_engine_end(void)
 {
     seg_reset(&rx_stack);
     seg_reset(&rx_backpos);
+    seg_reset(&rx_snapshots);
     mem_free(rx_line_copy);
     rx_line_copy = nullptr;
     rx_line_copy_size = 0;
+}
+
+// Takes a snapshot of the groups; its index, or -1 when out of memory.
+static int32_t groups_snapshot(void)
+{
+    auto *g = static_cast<rx_groups_rec *>(seg_push(&rx_snapshots));
+    if (g == nullptr)
+        return -1;
+    if (regex_match_single != nullptr) {
+        std::memcpy(g->start_ptr, regex_match_single->start_ptr, sizeof g->start_ptr);
+        std::memcpy(g->end_ptr, regex_match_single->end_ptr, sizeof g->end_ptr);
+    } else {
+        std::memcpy(g->start_pos, regex_match_multi->start_pos, sizeof g->start_pos);
+        std::memcpy(g->end_pos, regex_match_multi->end_pos, sizeof g->end_pos);
+    }
+    std::memcpy(g->zstart_ptr, regex_zstart_ptr, sizeof g->zstart_ptr);
+    std::memcpy(g->zend_ptr, regex_zend_ptr, sizeof g->zend_ptr);
+    std::memcpy(g->zstart_pos, regex_zstart_pos, sizeof g->zstart_pos);
+    std::memcpy(g->zend_pos, regex_zend_pos, sizeof g->zend_pos);
+    g->need_clear = regex_need_clear;
+    g->need_clear_z = regex_need_clear_z;
+    return rx_snapshots.len - 1;
+}
+
+// Puts the groups of a snapshot back (nothing for -1).
+static void groups_restore(int32_t index)
+{
+    if (index < 0)
+        return;
+    auto *g = static_cast<rx_groups_rec *>(seg_item(&rx_snapshots, index));
+    if (regex_match_single != nullptr) {
+        std::memcpy(regex_match_single->start_ptr, g->start_ptr, sizeof g->start_ptr);
+        std::memcpy(regex_match_single->end_ptr, g->end_ptr, sizeof g->end_ptr);
+    } else {
+        std::memcpy(regex_match_multi->start_pos, g->start_pos, sizeof g->start_pos);
+        std::memcpy(regex_match_multi->end_pos, g->end_pos, sizeof g->end_pos);
+    }
+    std::memcpy(regex_zstart_ptr, g->zstart_ptr, sizeof g->zstart_ptr);
+    std::memcpy(regex_zend_ptr, g->zend_ptr, sizeof g->zend_ptr);
+    std::memcpy(regex_zstart_pos, g->zstart_pos, sizeof g->zstart_pos);
+    std::memcpy(regex_zend_pos, g->zend_pos, sizeof g->zend_pos);
+    regex_need_clear = g->need_clear;
+    regex_need_clear_z = g->need_clear_z;
+}
+
+// Drops the snapshot of an item leaving the stack, with any newer one.
+static void snapshot_drop(const rx_stack_item_rec *it)
+{
+    if (it->snapshot >= 0)
+        rx_snapshots.len = it->snapshot;
 }
 
 static int32_t cur_col(void) { return static_cast<int32_t>(regex_input - regex_line); }
@@ -507,6 +572,8 @@ static int walk_node(char_u *scan, char_u **next)
         if (it == nullptr)
             return rxr_fail;
         it->number = static_cast<int16_t>(op);
+        if (op == rxop_not_ahead && (it->snapshot = groups_snapshot()) < 0)
+            return rxr_fail;
         save_pos(&it->save);
         *next = regex_operand(scan);
         return rxr_continue;
@@ -518,6 +585,8 @@ static int walk_node(char_u *scan, char_u **next)
         if (it == nullptr)
             return rxr_fail;
         it->number = static_cast<int16_t>(op);
+        if ((it->snapshot = groups_snapshot()) < 0)
+            return rxr_fail;
         save_pos(&it->save);
         return rxr_continue;
     }
@@ -627,6 +696,8 @@ static int unwind_item(int status, char_u **scan)
     case rxs_lookahead: {
         int op = it->number;
         if ((status == rxr_match && op == rxop_not_ahead) || (status == rxr_nomatch && op != rxop_not_ahead)) {
+            if (status == rxr_match)
+                groups_restore(it->snapshot);
             status = rxr_nomatch;
         } else {
             status = rxr_continue;
@@ -634,12 +705,14 @@ static int unwind_item(int status, char_u **scan)
                 restore_pos(&it->save);
             *scan = regex_next_node(it->node);
         }
+        snapshot_drop(it);
         --rx_top;
         return status;
     }
     case rxs_behind_first: {
         rx_behind_rec *rec = &below_top()->behind;
         if (status == rxr_nomatch) {
+            snapshot_drop(it);
             rx_top -= 2;
             return status;
         }
@@ -655,10 +728,13 @@ static int unwind_item(int status, char_u **scan)
         rx_behind_rec *rec = &below_top()->behind;
         if (status == rxr_match && pos_equal(&regex_behind_pos)) {
             regex_behind_pos = rec->saved_behind_pos;
-            if (it->number == rxop_behind)
+            if (it->number == rxop_behind) {
                 restore_pos(&rec->after);
-            else
+            } else {
+                groups_restore(it->snapshot);
                 status = rxr_nomatch;
+            }
+            snapshot_drop(it);
             rx_top -= 2;
             return status;
         }
@@ -684,8 +760,10 @@ static int unwind_item(int status, char_u **scan)
             restore_pos(&rec->after);
             status = rxr_match;
         } else {
+            groups_restore(it->snapshot);
             status = rxr_nomatch;
         }
+        snapshot_drop(it);
         rx_top -= 2;
         return status;
     }
@@ -740,8 +818,11 @@ static int unwind_item(int status, char_u **scan)
 
 int regex_run(char_u *scan)
 {
+    static_assert(64 * sizeof(rx_groups_rec) < MEM_MAX_ALLOC, "a segment of snapshots is one allocation");
+    static_assert(1024 * sizeof(rx_slot) < MEM_MAX_ALLOC, "a segment of the stack is one allocation");
     rx_top = 0;
     rx_backpos_len = 0;
+    rx_snapshots.len = 0;
     int status;
     for (;;) {
         break_check_every2000();

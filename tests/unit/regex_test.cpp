@@ -433,6 +433,11 @@ const Row ROWS[] = {
     {R"(\v(a*){2})", "cbacb", 0, 0, {""}, "(a*){2}"},
     {R"(\v(b?[ab]*){2}.{1,2})", "ccbbab", 0, 2, {""}, "(b?[ab]*){2}.{1,2}"},
     {R"(\v(a|){3}b)", "ab", 0, 2, {""}, nullptr},
+    // Groups set after a look-behind that then fails, or inside a negative
+    // look-ahead that matched, do not survive.
+    {R"(\v([ab]+c*%(c)@<!)*[ab]c{-}.?)", "aacaabaa", 0, 3, {"a"}, nullptr},
+    {R"(\v%((a)b)@!a|a.)", "ab", 0, 2, {UNSET}, nullptr},
+    {R"(\v(b)%(x)@<=|b)", "b", 0, 1, {UNSET}, nullptr},
 };
 
 class Regex : public ::testing::Test {
