@@ -172,6 +172,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     last_inserted_text = redobuf_contents();
     last_inserted_prefix_len = last_inserted_text != nullptr ? prefix_len : 0;
     ai_indent_pending = 0;
+    dollar_col = 0;
     editor_mode = MODE_NORMAL;
     mode_msg_dirty = 1;
     if (wp->cursor.col > 0)
