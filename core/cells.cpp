@@ -6,7 +6,12 @@
 
 #include "core/charclass.h"
 #include "core/option.h"
-#include "core/option_intern.h"
+#include "display/cursor.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/typeahead.h"
+#include "editing/visual.h"
+#include "storage/linestore.h"
 
 
 int byte_cells(int b)

@@ -8,7 +8,7 @@
 
 #include "core/memory.h"
 #include "core/option.h"
-#include "core/option_intern.h"
+#include "storage/buffer.h"
 
 // Until the options are applied: bytes 32..126 print as themselves, the
 // others in their two-cell caret form; identifier and file-name bytes are

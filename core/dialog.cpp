@@ -29,6 +29,7 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "syntax/highlight.h"
+#include "storage/filestatus.h"
 
 char_u *dialog_text;
 char_u *dialog_text_tail;

@@ -19,10 +19,7 @@ extern int16_t arg_had_last;       // the last argument file was edited
 extern int16_t swap_quit_chosen;   // Quit/Abort answered at the swap question
 
 // Main-loop state.
-extern int16_t timestamps_check_pending;
-extern int16_t timestamps_checked;
 extern int16_t insertmode_start_pending;
-extern int16_t fileinfo_pending;
 extern int16_t redraw_skip_once;
 extern int16_t redraw_forced;
 extern int16_t diff_scrollbind_pending;
@@ -69,7 +66,5 @@ void break_check_every200(void);
 void break_check_every2000(void);
 // 1 when the file or directory exists, else 0.
 int path_exists(const char_u *name);
-// TRUE while a script is sourced or a user function runs.
-int script_or_function_running();
 // The editing state as used to choose mappings.
 int mode_for_mapping(void);

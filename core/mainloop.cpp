@@ -18,6 +18,7 @@
 #include "display/window.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "editing/visual.h"
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "platform/os_entry.h"

@@ -324,12 +324,6 @@ int opt_copy_part(int maxlen, const char *sep, char_u *buf, char_u **cursor)
     return len;
 }
 
-// The same with the arguments in the order some callers use.
-int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars)
-{
-    return opt_copy_part(maxlen, sep_chars, buf, option);
-}
-
 // 1 when the first n bytes of a and b differ (NULs included), else 0.
 int str_differs_len(uint32_t n, const char_u *a, const char_u *b)
 {

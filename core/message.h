@@ -138,6 +138,3 @@ inline void msg_show_warning(const char *s, int highlight)
     msg_show_warning(reinterpret_cast<const char_u *>(s), highlight);
 }
 
-extern int16_t msg_more_quit;   // the more prompt was left with quit
-// Marks the saved message lines to be dropped before the next message.
-void msg_scrollback_mark_reset(void);

@@ -78,4 +78,3 @@ msg_scrollback_rec *msg_scrollback_put_line(int row, msg_scrollback_rec *mp);
 void msg_scrollback_show(void);
 // 1 for mouse drags, releases, wheel and scroll-bar events.
 int key_is_mouse_noise(int c);
-extern int16_t msg_enter_prompt_done;   // the prompt was given and nothing written since

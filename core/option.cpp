@@ -8,7 +8,8 @@
 #include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option_intern.h"
+#include "display/window.h"
+#include "storage/buffer.h"
 
 static int opt_index_built;
 
@@ -517,11 +518,6 @@ static void buf_free_option_strings(buffer_rec *b, int all)
     }
 }
 
-// Global copies saved by the 'paste' and 'binary' setters (option_bool.cpp).
-extern int32_t textwidth_binary_save_g, textwidth_paste_save_g, wrapmargin_binary_save_g,
-    wrapmargin_paste_save_g, softtabstop_paste_save_g;
-extern int16_t autoindent_paste_save_g, expandtab_binary_save_g, modeline_binary_save_g;
-
 // Gives a buffer the global values of the buffer-local options when the
 // rules for flags (BCO_*) and 'cpoptions' say so.
 void opt_copy_buf_values(buffer_rec *b, int flags)
@@ -664,4 +660,11 @@ char_u *opt_equalprg_effective(void)
     if (current_buffer->p_equalprg != nullptr && *current_buffer->p_equalprg != 0)
         return current_buffer->p_equalprg;
     return p_ep;
+}
+
+int opt_shortmess_has(int letter)
+{
+    const char *shm = p_shm != nullptr ? (const char *)p_shm : "filnxtToO";
+    return strchr(shm, letter) != nullptr
+           || (strchr(shm, 'a') != nullptr && strchr("rmfixlnw", letter) != nullptr);
 }

@@ -918,10 +918,6 @@ void opt_paste_changed(void);
 
 // --- Queries used by other subsystems -------------------------------------
 
-// Copies the next part of an option value, up to one of sep_chars, into buf
-// (at most maxlen bytes with the NUL); moves *option past it, the separator
-// and following blanks; returns the length copied.
-int opt_copy_part(char_u **option, char_u *buf, int maxlen, const char *sep_chars);
 // Whether the letter is in 'shortmess' (or implied by its "a").
 int opt_shortmess_has(int letter);
 
@@ -959,3 +955,16 @@ constexpr uint16_t DY_LASTLINE = 0x01, DY_UHEX = 0x02;
 constexpr uint16_t VE_BLOCK = 0x01, VE_INSERT = 0x02, VE_ALL = 0x04, VE_ONEMORE = 0x08;
 constexpr uint16_t TOOLBAR_TEXT = 0x01, TOOLBAR_ICONS = 0x02, TOOLBAR_TOOLTIPS = 0x04,
                    TOOLBAR_HORIZ = 0x08;
+
+// Empties the string option of the given name after its value failed.
+void opt_clear_string_by_error(const char_u *name);
+
+// Lists options (":set", ":set all") of a kind in the given scope; one option
+// at a row.
+void opt_show_options(int kind, int opt_flags);
+void opt_show_one(int opt_flags, int row);
+
+// Global copies saved by the 'paste' and 'binary' setters.
+extern int32_t textwidth_binary_save_g, textwidth_paste_save_g, wrapmargin_binary_save_g,
+    wrapmargin_paste_save_g, softtabstop_paste_save_g;
+extern int16_t autoindent_paste_save_g, expandtab_binary_save_g, modeline_binary_save_g;

@@ -12,6 +12,15 @@
 #include "core/option_intern.h"
 #include "display/termout.h"
 #include "storage/autocmd.h"
+#include "core/main.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "excmd/source.h"
+#include "script/debugger.h"
+#include "storage/buffer.h"
+#include "display/keycodes.h"
+#include "script/scriptid.h"
 
 int16_t ruler_column, showcmd_column;
 int16_t ruler_width;

@@ -11,6 +11,13 @@
 #include "core/memory.h"
 #include "core/option_intern.h"
 #include "display/termout.h"
+#include "core/filename.h"
+#include "display/window.h"
+#include "script/debugger.h"
+#include "storage/buffer.h"
+#include "excmd/source.h"
+#include "platform/os_services.h"
+#include "script/scriptid.h"
 
 // Text of a default as a string.
 static const char_u *def_text(const opt_default_u &d)

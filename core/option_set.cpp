@@ -12,6 +12,13 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_intern.h"
+#include "core/main.h"
+#include "display/redraw.h"
+#include "display/termout.h"
+#include "excmd/source.h"
+#include "display/keycodes.h"
+#include "display/term.h"
+#include "editing/keynames.h"
 
 static const char e_invarg[] = "E474: Invalid argument";
 static const char e_trailing[] = "E488: Trailing characters";

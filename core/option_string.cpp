@@ -18,6 +18,13 @@
 #include "excmd/source.h"
 #include "platform/gui.h"
 #include "syntax/highlight.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "excmd/cmdline.h"
+#include "script/debugger.h"
+#include "storage/buffer.h"
+#include "display/term.h"
+#include "script/scriptid.h"
 
 uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
     viewoptions_flags, toolbar_flags, virtualedit_flags;

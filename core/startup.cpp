@@ -49,6 +49,7 @@
 #include "storage/modeline.h"
 #include "storage/swapname.h"
 #include "syntax/highlight.h"
+#include "script/scriptid.h"
 
 int32_t startup_time;
 int16_t startup_state = 2;

@@ -5,19 +5,24 @@
 #include <cstring>
 
 #include "display/window.h"
+#include "editing/cursorcol.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/rows.h"
 #include "display/statusline.h"
-#include "display/standins_screen.h"
+#include "display/diff.h"
+#include "display/fold.h"
+#include "editing/complete.h"
+#include "editing/normal.h"
 #include "core/cells.h"
 #include "core/option.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
-#include "editing/normal_rows.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "excmd/cmdline.h"
+#include "display/scroll.h"
 
 int16_t scrolloff_override;
 
@@ -601,4 +606,58 @@ void view_compute_cursor_screen_pos(int may_scroll)
         && !popup_menu_shown())
         screen_request_redraw(35);
     wp->valid_flags |= VALID_ROW | VALID_COL | VALID_VIRTCOL;
+}
+
+// Scrolling the view.
+void view_cursor_line_to_top(int min_scroll, int)
+{
+    window_rec *wp = current_window;
+    int so = (int)p_so;
+    linenr_t top = wp->cursor.lnum;
+    int used = line_screen_rows_cur(top);
+    while (top > 1 && wp->cursor.lnum - top < so) {
+        int n = line_screen_rows_cur(top - 1);
+        if (used + n > wp->height)
+            break;
+        used += n;
+        top--;
+    }
+    if (wp->topline - top < min_scroll) {
+        top = wp->topline - min_scroll;
+        if (top < 1)
+            top = 1;
+        if (top > wp->cursor.lnum)
+            top = wp->cursor.lnum;
+    }
+    wp->topline = top;
+    wp->topfill = 0;
+    wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
+    wp->valid_flags |= VALID_TOPLINE;
+}
+
+void view_cursor_line_to_bottom(int min_scroll, int)
+{
+    window_rec *wp = current_window;
+    int so = (int)p_so;
+    linenr_t bot = wp->cursor.lnum;
+    while (bot < wp->buffer->line_store.line_count && bot - wp->cursor.lnum < so)
+        bot++;
+    linenr_t top = bot;
+    int used = line_screen_rows_cur(top);
+    while (top > 1) {
+        int n = line_screen_rows_cur(top - 1);
+        if (used + n > wp->height)
+            break;
+        used += n;
+        top--;
+    }
+    // 'scrolljump' only widens a scroll that is needed
+    if (top > wp->topline && top - wp->topline < min_scroll && wp->topline + min_scroll <= wp->cursor.lnum)
+        top = wp->topline + min_scroll;
+    if (top > wp->topline) {
+        wp->topline = top;
+        wp->topfill = 0;
+    }
+    wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
+    wp->valid_flags |= VALID_TOPLINE;
 }

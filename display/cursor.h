@@ -40,11 +40,8 @@ void view_ensure_cursor_line_row(void);
 void view_ensure_botline(void);
 void view_ensure_botline_win(window_rec *wp);
 void view_ensure_cursor_col(void);
-void view_ensure_cursor_pos(void);
 int view_cursor_pos_is_valid(void);
-void view_scroll_to_cursor(void);
 void view_scroll_to_cursor_draw(void);
-void view_sync_wanted_col(void);
 void view_compute_botline(window_rec *wp);
 void view_compute_cursor_line_row(int do_botline, window_rec *wp);
 void view_compute_cursor_screen_pos(int may_scroll);
@@ -55,3 +52,8 @@ int view_wrap_number_offset(window_rec *wp);
 int view_wrap_number_offset_cur(void);
 int view_scrolljump_amount(void);
 int view_cursor_in_top_margin(void);
+
+// Scrolls the current window so that the cursor line is at the top (with
+// 'scrolloff') or at the bottom.
+void view_cursor_line_to_top(int min_scroll, int always);
+void view_cursor_line_to_bottom(int min_scroll, int set_topbot);

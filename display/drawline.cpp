@@ -10,17 +10,20 @@
 #include "display/window.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
-#include "display/standins_screen.h"
+#include "display/fold.h"
+#include "editing/visual.h"
+#include "pattern/search.h"
+#include "syntax/synengine.h"
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "core/option.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
-#include "editing/normal_rows.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
+#include "excmd/cmdline.h"
 
 static const int MAXCOL = 0x7fff;
 

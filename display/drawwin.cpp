@@ -6,18 +6,26 @@
 #include <cstring>
 
 #include "display/window.h"
+#include "editing/cursorcol.h"
 #include "display/redraw.h"
 #include "display/rows.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
-#include "display/standins_screen.h"
+#include "display/diff.h"
+#include "display/fold.h"
+#include "display/input.h"
+#include "editing/normal.h"
+#include "editing/visual.h"
+#include "pattern/search.h"
+#include "syntax/synengine.h"
 #include "core/option.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
-#include "editing/normal_rows.h"
 #include "storage/buffer.h"
 #include "syntax/highlight.h"
+#include "excmd/cmdline.h"
+#include "pattern/regexp.h"
 
 static int draw_window_recursive;   // guard for the bottom-line check
 

@@ -30,16 +30,10 @@ constexpr int REDRAW_SCROLL = 35;       // scroll the rows, then redraw all
 constexpr int REDRAW_WINDOW = 40;       // the whole window
 constexpr int REDRAW_CLEAR = 50;        // clear the screen first
 
-extern int16_t pending_redraw_level;
 
 void screen_request_redraw_win(window_rec *wp, int level);
-void screen_request_redraw(int level);
-void screen_request_redraw_all(int level);
 void screen_request_redraw_curbuf(int level);
-void screen_request_redraw_buf(int level, buffer_rec *buf);
-void screen_request_clear(void);
 void screen_request_redraw_lines(linenr_t lnum, int invalidate);
-void screen_redraw_curbuf_now(int level);
 void screen_request_status_all(void);
 void screen_request_status_curbuf(void);
 void frame_status_redraw(frame_rec *frp);

@@ -10,10 +10,10 @@
 #include "display/termout.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
-#include "display/standins_screen.h"
+#include "display/input.h"
+#include "display/selection.h"
 #include "core/memory.h"
 #include "core/option.h"
-#include "editing/normal_rows.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
@@ -22,6 +22,7 @@
 #include "syntax/highlight.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
+#include "excmd/cmdline.h"
 
 char_u *screen_chars;
 int16_t *screen_attrs;

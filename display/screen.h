@@ -59,29 +59,14 @@ void screen_clear_now(void);
 void screen_erase_all(void);
 void screen_pause_after_error(int check_scrolled);
 
-// Fills the rectangle (ends exclusive): the first column of each row gets
-// c1, the others c2, in attr.
-void screen_paint_rect(int row1, int row2, int col1, int col2, int c1, int c2, int attr);
-// (Re)allocates the screen image for the current size.
-void screen_arrays_resize(int clear);
-// Moves the display cursor.
-void screen_place_cursor(int row, int col);
-void screen_forget_cursor_pos(void);
-void screen_cursor_to_curwin(void);
 // The update driver.
 extern int16_t screen_update_active;
 extern int16_t screen_update_count;
 extern int16_t intro_checked;
 
-// Used by the message writers and prompts.
-void screen_write_char(int c, int row, int col, int attr);
-int screen_ensure_valid(int clear);
-void screen_clear_now(void);
 // Allocates the screen image for 'lines' x 'columns'.
 void screen_adapt_to_size(void);
 // Set while the screen update runs.
-extern int16_t screen_update_active;
-void screen_draw_pending(int level);
 void screen_update_begin(void);
 void screen_update_end(void);
 void screen_redraw_line_now(linenr_t lnum, window_rec *wp);

@@ -8,3 +8,7 @@ void clip_redraw_in_cells(int row, int col, int count);
 void clip_modeless_rows_scrolled(int rows);
 // Makes the clipboard available (1) or not (0).
 void clip_init_state(int available);
+
+void clip_modeless_clear(void);
+int clip_autoselect_on(void);
+void clip_update_visual_selection(void);

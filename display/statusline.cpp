@@ -11,7 +11,12 @@
 #include "display/cursor.h"
 #include "display/rows.h"
 #include "display/termout.h"
-#include "display/standins_screen.h"
+#include "core/charclass.h"
+#include "editing/complete.h"
+#include "editing/normal.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "editing/visual.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
@@ -19,11 +24,11 @@
 #include "core/option.h"
 #include "core/cells.h"
 #include "core/filename.h"
-#include "editing/normal_rows.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
 #include "platform/gui.h"
+#include "excmd/cmdline.h"
 
 int16_t mode_msg_dirty;
 int16_t cmdline_clear_pending;
@@ -795,4 +800,27 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     wp->ruler_last_line_count = wp->buffer->line_store.line_count;
     wp->ruler_last_topfill = wp->topfill;
     wp->ruler_last_empty_line = (int8_t)empty_line;
+}
+
+void stl_col_text(char *buf, int len, int col, int vcol)
+{
+    if (col == vcol)
+        snprintf(buf, (size_t)len, "%d", col);
+    else
+        snprintf(buf, (size_t)len, "%d-%d", col, vcol);
+}
+
+// "All", "Top", "Bot" or the percentage of the window's position.
+void stl_position_text(window_rec *wp, char *buf, int len)
+{
+    linenr_t above = wp->topline - 1;
+    linenr_t below = wp->buffer->line_store.line_count - wp->bottom_line + 1;
+    if (below <= 0)
+        snprintf(buf, (size_t)len, "%s", above == 0 ? "All" : "Bot");
+    else if (above <= 0)
+        snprintf(buf, (size_t)len, "Top");
+    else
+        snprintf(buf, (size_t)len, "%2d%%",
+                 above > 1000000L ? (int)(above / ((above + below) / 100L))
+                                  : (int)(above * 100L / (above + below)));
 }

@@ -4,9 +4,6 @@
 
 #include "display.h"
 
-// First screen columns of the ruler and of the shown command on the last row.
-extern int16_t ruler_column;
-extern int16_t showcmd_column;
 extern int16_t mode_msg_dirty;          // the mode message must be drawn again
 extern int16_t cmdline_clear_pending;   // the command-line area must be cleared
 extern int16_t title_needs_update;
@@ -17,14 +14,10 @@ void screen_draw_ruler(int always);
 void title_refresh(void);
 // Shows the file-information message.
 void buf_file_info_message(int level, int home_help, int no_truncate);
-extern int16_t mode_msg_dirty;
 // Another name some callers use for mode_msg_dirty.
 inline int16_t &mode_msg_redraw = mode_msg_dirty;
-extern int16_t cmdline_clear_pending;
 extern int16_t mode_msg_shown;
 extern int16_t tabline_needs_redraw;
-extern int16_t redraw_block_count;
-extern int16_t redraw_forced;
 extern char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
 extern int16_t compl_mode_msg_extra_hl;
 extern int16_t title_format_flags;
@@ -32,7 +25,6 @@ extern int16_t wildmenu_state, wildmenu_saved_laststatus, wildmenu_saved_winminh
 extern int16_t wildmenu_first_shown;
 
 // Status lines and separators.
-void screen_draw_pending_status(void);
 void screen_draw_status_line(window_rec *wp);
 void screen_draw_status_custom(window_rec *wp);
 void screen_draw_custom_line(int draw_ruler, window_rec *wp);
@@ -49,11 +41,17 @@ int screen_may_redraw_now(void);
 int screen_may_show_messages(void);
 // Hands the window title and icon text to the window.
 void title_send_to_window(void);
-int screen_draw_mode_msg(void);
 void msg_goto_last_line(void);
 void mode_msg_recording(int force);
 void screen_draw_tabline(void);
-void screen_draw_ruler(int always);
 void screen_draw_ruler_in(int always, window_rec *wp);
 int win_number_column_width(window_rec *wp);
 int tabline_rows_needed(void);
+
+// Renders a 'statusline'-style format into out.
+int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt, int fill,
+                      int maxwidth, hl_item_rec *hltab, hl_item_rec *tabtab);
+// The ruler's column text: "col" or "col-vcol".
+void stl_col_text(char *buf, int len, int col, int vcol);
+// "All", "Top", "Bot" or the percentage of the window's position.
+void stl_position_text(window_rec *wp, char *buf, int len);

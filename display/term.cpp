@@ -17,6 +17,7 @@
 #include "editing/mapping.h"
 #include "platform/gui.h"
 #include "platform/gui_loop.h"
+#include "script/eval.h"
 
 #define ESC_S "\033"
 #define KEYCODE(a, b) ((int16_t) - ((a) + ((b) << 8)))

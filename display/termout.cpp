@@ -11,14 +11,16 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "display/statusline.h"
-#include "display/standins_screen.h"
+#include "editing/typeahead.h"
+#include "display/term.h"
 #include "core/option.h"
-#include "editing/normal_rows.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
+#include "platform/gui_loop.h"
+#include "platform/gui_window.h"
 
 char_u term_out_buf[TERM_OUT_BUF_SIZE];
 int16_t term_out_len;

@@ -21,7 +21,6 @@ enum {
 extern char_u term_out_buf[TERM_OUT_BUF_SIZE];
 extern int16_t term_out_len;
 // The terminal codes by slot; an unset code is an empty string.
-extern char_u *term_codes[TC_COUNT];
 extern char_u term_motion_buf[30];
 extern int16_t full_screen_active, term_full_screen_started, term_cursor_hidden;
 extern int16_t term_insert_cursor_state, term_input_mode, term_has_scroll_region;
@@ -60,13 +59,6 @@ void term_limit_screen_size(void);
 void term_apply_shell_size(void);
 void term_set_shell_size(int width, int height, int mustset);
 void term_shell_resized(void);
-void term_stop_before_switch();
-void term_out_discard(void);
-void term_show_cursor(void);
-void term_cursor_very_visible(void);
-void term_enter_full_screen(void);
-void term_leave_full_screen(void);
-void term_set_input_mode(int mode);
 void term_update_mouse(void);
 int ui_query_screen_size(void);
 void ui_set_shell_size(int mustset);

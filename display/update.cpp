@@ -2,22 +2,30 @@
 // repairs rows overwritten by scrolled messages, and draws status lines,
 // the tab-page line and the mode message.
 #include "display/screen.h"
+#include "display/selection.h"
 #include "display/window.h"
 #include "display/redraw.h"
 #include "display/rows.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
 #include "display/termout.h"
-#include "display/standins_screen.h"
+#include "core/version.h"
+#include "display/fold.h"
+#include "editing/visual.h"
+#include "pattern/search.h"
+#include "syntax/highlight.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
 #include "core/option.h"
-#include "editing/normal_rows.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
+#include "excmd/cmdline.h"
+#include "syntax/synengine.h"
+#include "platform/gui_scrollbar.h"
+#include "platform/gui_window.h"
 
 int16_t screen_update_active;
 int16_t screen_update_count;

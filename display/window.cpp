@@ -8,10 +8,12 @@
 #include "display/cursor.h"
 #include "display/statusline.h"
 #include "display/termout.h"
-#include "display/standins_screen.h"
+#include "editing/cursorcol.h"
+#include "editing/normal.h"
+#include "excmd/quickfix.h"
+#include "script/eval.h"
 #include "core/memory.h"
 #include "core/option.h"
-#include "editing/normal_rows.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
@@ -20,6 +22,8 @@
 #include "storage/autocmd.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
+#include "platform/gui_scrollbar.h"
+#include "script/funcs.h"
 
 window_rec *first_window, *last_window;
 window_rec *current_window;

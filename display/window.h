@@ -41,14 +41,24 @@ void tabpage_go_to_number(int n);
 // Applies a changed 'cmdheight'.
 void win_cmdheight_changed(void);
 int win_alloc_first_layout(window_rec *oldwin);
-void win_sizes_first(void);
 void win_reset_for_buffer(void);
 void win_copy_state(window_rec *newp, window_rec *oldp);
 int win_pointer_valid(window_rec *wp);
-int win_count_current_tab(void);
-void win_make_current(int undo_sync, window_rec *wp);
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);
 window_rec *win_enter_first_showing(buffer_rec *buf);
 window_rec *win_enter_any_tab_showing(buffer_rec *buf);
 tabpage_rec *tabpage_alloc(void);
 void tabpage_free(tabpage_rec *tp);
+
+// Window sizes set from the shell and the layout.
+void win_set_height(int height);
+void win_set_width(int width);
+int win_min_total_height(void);
+void win_fit_shell_height(void);
+void win_fit_shell_width(void);
+void win_update_last_status(int morewin);
+// Rows the window layout needs at least.
+int win_min_lines_needed(void);
+// Window height and width.
+int win_height_of(window_rec *win);
+int win_width_of(window_rec *win);

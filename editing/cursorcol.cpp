@@ -9,7 +9,7 @@
 #include "core/option.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
-#include "display/standins_screen.h"
+#include "display/fold.h"
 #include "display/window.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"

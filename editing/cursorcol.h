@@ -1,5 +1,4 @@
-// Cursor and column helpers of the editing engine and the screen rows a
-// buffer line takes.
+// Cursor and column helpers of the editing engine.
 #pragma once
 
 #include "display.h"
@@ -34,6 +33,11 @@ int cursor_one_left(void);
 int cursor_lines_up(int32_t n, int update_topline);
 int cursor_lines_down(int32_t n, int update_topline);
 
+// The indent of a line in screen columns.
+int indent_of_buffer_line(linenr_t lnum, buffer_rec *buf);
+// The width at which text is formatted.
+int format_text_width(int flag);
+
 // Screen rows of buffer lines in a window.
 int line_screen_rows_win(linenr_t lnum, int limit, window_rec *wp);
 int line_screen_rows_filler(linenr_t lnum, int limit, window_rec *wp);
@@ -42,7 +46,3 @@ int line_screen_rows_cur(linenr_t lnum);
 int line_screen_rows_to_col(linenr_t lnum, colnr_t col, window_rec *wp);
 int line_screen_rows_nofold(window_rec *wp, linenr_t lnum);
 int line_range_screen_rows(window_rec *wp, linenr_t first, linenr_t last);
-// The indent of a line in screen columns.
-int indent_of_buffer_line(linenr_t lnum, buffer_rec *buf);
-// The width at which text is formatted.
-int format_text_width(int flag);

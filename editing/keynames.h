@@ -26,5 +26,3 @@ int key_mouse_from_button(int button, int is_click, int is_drag);
 // of clicks that do not move the cursor).
 extern int16_t pointer_col;
 
-// The key byte (class 253) of a mouse key.
-int key_mouse_key(int button, int press, int drag);

@@ -202,7 +202,6 @@ void scroll_keep_cursor(int up, int32_t count);
 
 // ---- Others' state the dispatcher reads ----
 extern int16_t dollar_col;            // column of the "$" of a change, 0: none
-extern int16_t scrolloff_override;    // 1 or 2 while a Visual area is dragged
 
 // Runs CTRL-] (or g ], g CTRL-], g }) for a window command.
 void normal_run_keyword_cmd_for_window(int key, int second);

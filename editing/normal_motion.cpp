@@ -11,7 +11,6 @@
 #include "display/fold.h"
 #include "display/redraw.h"
 #include "display/scroll.h"
-#include "display/standins_screen.h"
 #include "display/statusline.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"

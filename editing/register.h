@@ -93,3 +93,5 @@ int reg_type_of(int name, int32_t *width);
 // A new string with a register's contents (lines joined by newlines), the
 // expression register's source text for "="; NULL when empty or invalid.
 char_u *reg_contents_string(int regname, int allow_expr, int expr_src);
+// The register being recorded into, 0 when not recording.
+extern int16_t reg_recording;

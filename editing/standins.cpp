@@ -1,12 +1,53 @@
-// Stand-ins for editing services whose own modules are not built yet; each
-// does the least. A Normal command whose handler is missing cancels any
-// pending operator and rings the bell.
+// Stand-ins for the services of the editing engine (typeahead, Normal and
+// Visual mode, registers, mappings) that are not built yet. Each does the
+// least its callers need and is declared in its owner's header; building the
+// real function makes the link fail on the stand-in, which is deleted in the
+// same change.
+#include <cstdio>
+#include <cstring>
+
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/option_intern.h"
+#include "display/input.h"
+#include "display/keycodes.h"
+#include "editing/complete.h"
+#include "editing/cursorcol.h"
 #include "editing/insert.h"
+#include "editing/lineedit.h"
 #include "editing/mapping.h"
 #include "editing/normal.h"
 #include "editing/register.h"
+#include "editing/typeahead.h"
 #include "editing/visual.h"
+#include "platform/gui_loop.h"
 
+const char *opt_hook_editing(int, int) { return nullptr; }
+
+char_u *skip_comma_and_blanks(char_u *p)
+{
+    if (*p == ',')
+        ++p;
+    while (*p == ' ')
+        ++p;
+    return p;
+}
+
+void map_recheck_key_codes() {}
+
+// Editing state.
+int popup_menu_shown(void) { return 0; }
+
+void map_add_defaults(void) {}
+
+int16_t dollar_col;
+
+char_u *map_lookup_rhs(const char_u *, int, int, int, int) { return nullptr; }
+
+int format_text_width(int flag) { return flag ? 79 : 0; }
+
+// A Normal command whose handler is missing cancels any pending operator
+// and rings the bell.
 void normal_add_to_number(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_tag_pop(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_window_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
@@ -34,6 +75,4 @@ void visual_start_by_keyboard(void) {}
 mapping_rec *map_global_heads[256];
 char_u *map_eval_expr_rhs(mapping_rec *) { return nullptr; }
 
-
-// The Replace stack belongs to Replace mode, which is not built yet.
 void replace_stack_push(int) {}

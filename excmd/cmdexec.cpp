@@ -2,6 +2,7 @@
 // a line getter and splits them into commands, with its nesting limit; the
 // Ex-mode loop and its plain line reader; sourcing a file of commands.
 #include "excmd/docmd.h"
+#include "excmd/cmdtable.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,14 +4,7 @@
 #include "core.h"
 
 extern int16_t cmdwin_type;              // non-zero in the command-line window
-extern int16_t incsearch_shown;          // an incremental-search match is shown
-extern linenr_t incsearch_match_lines;   // its lines after the cursor line
-extern colnr_t incsearch_match_endcol;   // its end column
 
-// The message position to the start of the command-line row (clear it).
-void cmdline_goto_start(int clear);
-// Redraws the whole command line.
-void cmdline_redraw(void);
 // Recomputes cmdline_first_row.
 void cmdline_screen_row(void);
 // Adds a line to a history (type 1: search patterns).
@@ -30,3 +23,7 @@ char_u *cmdline_typed_line_getter(int prompt, void *cookie, int indent);
 extern char_u *cmdline_last_executed;
 extern char_u *cmdline_last_pending;
 extern char_u *cmdline_repeat_copy;
+// Drops the history's cached key settings after 'cedit' or 'wildchar' changed.
+void hist_drop_key_setting(void);
+// The message position to the start of the command-line row (clear it).
+void cmdline_goto_start(int clear);

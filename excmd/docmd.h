@@ -3,7 +3,6 @@
 
 #include "excmd.h"
 
-extern int16_t global_cmd_busy;   // above 0 while ":global" runs
 
 // Executes one Ex command line.
 int excmd_run_string(const char_u *text);
@@ -30,6 +29,7 @@ extern int16_t excmd_exec_depth;    // commands executed by all of them
 extern int16_t quit_again_count;    // above 0: the next quit passes the check
 extern int16_t ex_line_was_empty;   // the last line was empty or a comment
 extern int16_t text_lock_depth;     // above 0: text changes are not allowed
+extern int16_t listcmd_busy;        // ":argdo" and the like are running
 
 // Parses and executes one command of *command_line (changed in place, maybe
 // replaced); the next command on the line, or NULL. Errors are reported.
@@ -40,7 +40,6 @@ char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
 // Reports E11 in the command-line window, else E523.
 void text_edit_lock_report(void);
 
-extern int16_t listcmd_busy;   // ":argdo" and the like are running
 
 // Runs Ex command lines from a string and/or a getter; 1 OK, 0 FAIL.
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie);

@@ -11,10 +11,9 @@ int qf_load_error_file(int new_list, window_rec *wp, const char_u *fname, const 
 // Moves to an entry of a list (NULL: the quickfix list) and shows it.
 void qf_jump_to_entry(qf_stack_rec *stack, int dir, int n, int forceit);
 
+
+// Gives window to a copy of window from's location lists.
+void qf_copy_location_lists(window_rec *from, window_rec *to);
 // Shifts the line numbers of the list entries of the current buffer.
 void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
                          window_rec *wp);
-// The line of the current entry of the list shown in a quickfix window.
-linenr_t qf_current_index_for_window(window_rec *wp);
-// Frees a window's location lists.
-void qf_free_window_lists(window_rec *wp);

@@ -29,6 +29,7 @@
 #include "storage/autocmd.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "display/termout.h"
 
 // What the command-line window gets from the quitting commands: CTRL-C
 // abandons it; the two others quit everything after it closed (with and

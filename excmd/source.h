@@ -19,10 +19,9 @@ void locale_set_lang_vars(void);
 
 // The name of the message locale, or NULL.
 const char_u *locale_messages_name(void);
+
+// Nesting depth of the sandbox: options and commands that are unsafe there
+// are refused while it is above zero.
+extern int16_t sandbox_depth;
 // A new copy of text with "<sfile>" replaced, or NULL after an error.
 char_u *sfile_expand_in_text(const char_u *text);
-// Path separators of the script names after 'shellslash' changed.
-void script_names_fix_slashes(void);
-// Session, view and rc files: a text and a line end; FALSE on error.
-int session_write_line(FILE *fd, const char_u *text);
-int session_write_eol(FILE *fd);

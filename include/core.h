@@ -11,9 +11,6 @@ typedef unsigned char char_u;
 typedef int32_t linenr_t;
 typedef int16_t colnr_t;
 
-// A definition that only stands in until the service's own subsystem
-// provides the real one; the real (strong) definition always wins at link.
-#define JUB_STANDIN __attribute__((weak))
 
 // The allocator refuses single requests of this many bytes or more.
 constexpr uint32_t MEM_MAX_ALLOC = 65520;

@@ -81,8 +81,6 @@ extern int16_t regex_need_clear_z;
 // Group positions of the running match ("\(" and "\z(").
 extern const char_u *regex_zstart_ptr[10], *regex_zend_ptr[10];
 extern regmatch_pos_rec regex_zstart_pos[10], regex_zend_pos[10];
-extern extmatch_rec *regex_extmatch_in;
-extern extmatch_rec *regex_extmatch_out;
 
 // The text of a line relative to regex_first_lnum (see the definition).
 const char_u *regex_get_line(linenr_t rel);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "display.h"
 #include "pattern.h"
 
 struct buffer_rec;
@@ -85,3 +86,9 @@ int motion_word_end_backward(int32_t count, int bigword, int stop_at_eol);
 void search_infofile_write(FILE *fd);
 // Reads one info-file line starting with "~", "/" or "&" ("~h"/"~H" too).
 void search_infofile_read_line(const char_u *line, int force);
+// Highlighting of the last search pattern while drawing.
+void search_hl_begin(void);
+void search_hl_end(void);
+void search_hl_forget_last(void);
+void search_hl_prepare_line(window_rec *wp, linenr_t lnum);
+void search_hl_next_match(linenr_t lnum, colnr_t col, hl_pattern_rec *hp, window_rec *wp);

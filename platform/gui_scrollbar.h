@@ -9,7 +9,5 @@ void gui_refresh_bottom_scrollbar(int force);
 // platform bar.
 void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb);
 void wingui_scrollbar_destroy(scrollbar_rec *sb);
-// Applies 'guioptions' (the old value, or null).
-void gui_apply_guioptions(const char_u *old_value);
 // WM_HSCROLL and WM_VSCROLL of the main window.
 int wingui_on_scroll(int bar, int code, int pos);

@@ -6,12 +6,16 @@
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
+#include <cctype>
+#include <cstdlib>
+#include <sys/stat.h>
 
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/option.h"
 #include "display/selection.h"
 #include "host/host.h"
+#include "storage/linestore.h"
 
 char_u *exe_full_path;
 int16_t wingui_instance;
@@ -72,3 +76,28 @@ int os_output_is_terminal(int, char **) { return 1; }
 void os_console_mouse(int) {}
 
 int32_t os_process_id(void) { return (int32_t)getpid(); }
+
+// Closes every line store, deleting the swap files, then ends the program.
+void os_exit(int status)
+{
+    ml_close_every_buffer(1);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(status);
+}
+
+int os_is_directory(const char_u *name)
+{
+    struct stat st;
+    return stat(reinterpret_cast<const char *>(name), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+char_u *os_getenv_upper(const char_u *name)
+{
+    char upper[NAME_BUFFER_SIZE];
+    size_t i = 0;
+    for (; name[i] != '\0' && i + 1 < sizeof upper; ++i)
+        upper[i] = static_cast<char>(std::toupper(name[i]));
+    upper[i] = '\0';
+    return reinterpret_cast<char_u *>(std::getenv(upper));
+}

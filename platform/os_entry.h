@@ -32,8 +32,6 @@ int os_is_directory(const char_u *name);
 
 #include "core.h"
 
-// Full path of the executable, kept by the program entry (NULL when unknown).
-extern char_u *exe_full_path;
 // Builds the upper-case and lower-case tables.
 void os_init_case_tables(void);
 // The value of the environment variable with the upper-cased name, or NULL.

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 #include "host/host.h"
 #include "platform/os_services.h"
@@ -45,4 +46,15 @@ int32_t os_time_seconds(void)
     }
     last_tick = tick;
     return static_cast<int32_t>(base_seconds + (wrapped_ms + tick) / 1000);
+}
+
+void os_sleep_ms(int32_t msec)
+{
+    struct timespec ts = {msec / 1000, (long)(msec % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+}
+
+int os_current_directory(char_u *buf, int len)
+{
+    return getcwd(reinterpret_cast<char *>(buf), static_cast<size_t>(len)) != nullptr;
 }

@@ -12,28 +12,9 @@ uint32_t os_free_memory(void);
 // the host's clock since (the virtual clock of the headless back end).
 int32_t os_time_seconds(void);
 
-// The clipboard: never owned by this program.
-int os_clipboard_own(void);
-// Console services, empty here.
-void os_console_resize(void);
-void os_console_size_changed(void);
-int os_console_size_query(void);
-void os_set_console_mode(int mode);
-void os_restore_console_title(int which);
-int os_console_title_settable(void);
 // Files.
 int os_current_directory(char_u *buf, int len);
-int os_delete_file(const char_u *name);
-int32_t os_file_attributes(const char_u *name);
-void os_hide_file(const char_u *name);
-int os_is_device_name(const char_u *name);
-int os_is_full_path(const char_u *name);
 void os_normalize_path_separators(char_u *name);
-int os_rename_file(const char_u *from, const char_u *to);
-// Host and user names.
-void os_host_name(char_u *buf, int len);
-int os_user_name(char_u *buf, int len);
-int os_input_is_terminal(void);
 // Runs a command through 'shell' and waits; the exit value.
 int os_run_shell(int options, const char_u *cmd);
 // Set by os_run_shell when the user already pressed Enter after the
@@ -41,3 +22,5 @@ int os_run_shell(int options, const char_u *cmd);
 extern int16_t os_shell_waited_for_enter;
 void os_set_window_title(const char_u *title, const char_u *icon);
 void os_suspend(void);
+int os_delete_file(const char_u *name);
+void os_restore_console_title(int which);

@@ -4,4 +4,3 @@
 #include "core.h"
 
 extern int16_t debug_break_level;   // -1, or the debugger's break level
-extern int16_t current_script_id;   // id of the script being executed

@@ -14,6 +14,7 @@
 #include "pattern/regexp.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "excmd/cmdrange.h"
 
 static int expr_parse_or(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_and(char_u **arg, tv_rec *rettv, int evaluate);

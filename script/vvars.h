@@ -15,10 +15,7 @@ void script_startup_init(void);
 // The String value of a v: variable (NULL when empty).
 char_u *vvar_get_string(int idx);
 
-// Number v: variables; v:cmdarg from a command's "++" arguments.
-int32_t vvar_get_number(int idx);
-void vvar_set_number(int idx, int32_t value);
-char_u *vvar_set_cmdarg(struct excmd_arg_rec *eap, char_u *saved);
+// Index of v:scrollstart.
 enum { VV_SCROLLSTART = 44 };
 // v:prevcount takes the old v:count, then v:count and v:count1 the counts.
 void vvar_set_counts(int32_t count, int32_t count1);

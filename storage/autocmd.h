@@ -33,7 +33,6 @@ int au_fire_event(int event, int force, const char_u *fname, const char_u *fname
                   buffer_rec *buf);
 int au_fire_event_cmdarg(int event, int force, const char_u *fname,
                          const char_u *fname_io, buffer_rec *buf, excmd_arg_rec *eap);
-int script_must_abort(void);
 // TRUE when the short or full name matches an item of a comma-separated
 // list of file patterns.
 int fname_matches_pattern_list(const char_u *list, const char_u *short_name,

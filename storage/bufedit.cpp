@@ -21,6 +21,8 @@
 #include "storage/filewrite.h"
 #include "storage/linestore.h"
 #include "storage/swapname.h"
+#include "script/eval.h"
+#include "script/funcs.h"
 
 buffer_rec *au_entering_buffer = nullptr;
 int16_t keep_help_flag = 0;

@@ -21,6 +21,8 @@
 #include "storage/linestore.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
+#include "script/eval.h"
+#include "script/funcs.h"
 
 buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;

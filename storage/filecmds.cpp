@@ -26,6 +26,7 @@
 #include "storage/filewrite.h"
 #include "storage/linestore.h"
 #include "storage/swapname.h"
+#include "script/funcs.h"
 
 // Event numbers of the name change of a buffer.
 constexpr int EVENT_BUFFILEPOST = 5;

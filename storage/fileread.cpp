@@ -28,6 +28,8 @@
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
 #include "storage/swapname.h"
+#include "script/eval.h"
+#include "script/funcs.h"
 
 linenr_t read_no_eol_lnum = 0;
 

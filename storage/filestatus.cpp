@@ -24,6 +24,8 @@
 #include "storage/fileread.h"
 #include "storage/linestore.h"
 #include "storage/undo.h"
+#include "script/eval.h"
+#include "script/funcs.h"
 
 int16_t timestamps_check_pending = 0;
 int16_t timestamps_checked = 0;

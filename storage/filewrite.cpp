@@ -24,6 +24,8 @@
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
 #include "storage/undo.h"
+#include "script/eval.h"
+#include "script/funcs.h"
 
 // The small buffer used when the write buffer cannot be allocated.
 constexpr int SMALL_BUF_SIZE = 256;

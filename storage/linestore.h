@@ -71,3 +71,6 @@ void ml_close_unchanged_buffers(void);
 void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind);
 int32_t ml_line_byte_offset(buffer_rec *buf, linenr_t lnum, int32_t *offp);
 void ml_goto_byte(int32_t cnt);
+
+// Forgets the byte-offset chunks of a line store.
+void ml_chunks_forget(linestore_rec *ls);

@@ -24,7 +24,6 @@
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
-void ml_chunks_forget(linestore_rec *ls);
 
 // The file format stored in block 0: 1 unix, 2 dos, 3 mac.
 static int ml_fileformat_code(buffer_rec *buf)

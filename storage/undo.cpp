@@ -9,7 +9,6 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
-#include "core/option_intern.h"
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -18,6 +17,7 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/undo.h"
+#include "excmd/source.h"
 
 int16_t undo_disabled;
 int16_t u_undoing;

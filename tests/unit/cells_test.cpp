@@ -7,7 +7,8 @@
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "core/option.h"
-#include "core/option_intern.h"
+#include "display/window.h"
+#include "editing/typeahead.h"
 #include "option_fixture.h"
 
 namespace {

@@ -8,8 +8,9 @@
 
 #include "core/charclass.h"
 #include "core/option.h"
-#include "core/option_intern.h"
+#include "display/window.h"
 #include "excmd/source.h"
+#include "storage/buffer.h"
 #include "option_fixture.h"
 
 TEST(OptionDefaults, EveryStringHasAValueAfterStartUp)

@@ -5,7 +5,8 @@
 
 #include "core/memory.h"
 #include "core/option.h"
-#include "core/option_intern.h"
+#include "display/window.h"
+#include "storage/buffer.h"
 
 inline window_rec option_fixture_window;
 inline buffer_rec option_fixture_buffer;

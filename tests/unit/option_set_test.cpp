@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "core/option.h"
-#include "core/option_intern.h"
+#include "display/window.h"
+#include "excmd/source.h"
+#include "storage/buffer.h"
 #include "core/charclass.h"
 #include "display/keycodes.h"
 #include "option_fixture.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "core/dialog.h"
 #include "core/msgscroll.h"
@@ -64,7 +65,7 @@ protected:
     void SetUp() override
     {
         core_test_reset();
-        path = testing::TempDir() + "jub_redir_test.txt";
+        path = testing::TempDir() + std::to_string(getpid()) + "jub_redir_test.txt";
         std::remove(path.c_str());
         redir_file = std::fopen(path.c_str(), "w");
         redir_column = 0;
@@ -132,7 +133,7 @@ protected:
     {
         core_test_reset();
         saved = p_vfile;
-        path = testing::TempDir() + "jub_verbose_test.txt";
+        path = testing::TempDir() + std::to_string(getpid()) + "jub_verbose_test.txt";
         std::remove(path.c_str());
         msg_cursor_col = 0;
     }
@@ -348,7 +349,7 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
     core_test_reset();
     gui_state_rec saved = gui_state;
     gui_state.in_use = 0;
-    std::string path = testing::TempDir() + "jub_wait_enter_redir.txt";
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "jub_wait_enter_redir.txt";
     redir_file = std::fopen(path.c_str(), "w");
     redir_column = 0;
 

@@ -17,7 +17,6 @@
 #include "display/window.h"
 #include "core/option.h"
 #include "core/main.h"
-#include "editing/normal_rows.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"

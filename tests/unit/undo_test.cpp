@@ -24,6 +24,7 @@
 #include "storage/mark.h"
 #include "storage/recover.h"
 #include "storage/undo.h"
+#include "excmd/source.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
-// Weak stand-ins for the ":highlight" engine and colour schemes, enough to
-// apply the default highlight groups (key=value settings of terminal,
-// colour-terminal and GUI attributes and colours) until the real engine is
-// built.
+// The ":highlight" settings of a group (key=value: terminal, colour-terminal
+// and GUI attributes and colours) and the Normal group's GUI font and
+// colours.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +94,7 @@ static int32_t gui_color(const char_u *v)
 
 static hl_group_rec *normal_group();
 
-JUB_STANDIN void hl_do_command(const char_u *line, int forceit, int init)
+void hl_do_command(const char_u *line, int forceit, int init)
 {
     char_u buf[256];
     strncpy((char *)buf, (const char *)line, sizeof buf - 1);
@@ -200,20 +199,18 @@ JUB_STANDIN void hl_do_command(const char_u *line, int forceit, int init)
     hl_need_update = 1;
 }
 
-JUB_STANDIN int colorscheme_load(const char_u *) { return 0; }
-
 // The Normal group's font and colour names.
 static hl_group_rec *normal_group()
 {
     int id = hl_group_id_by_name((const char_u *)"Normal");
     return id == 0 ? nullptr : hl_group_at(id - 1);
 }
-JUB_STANDIN const char_u *hl_normal_font_name()
+const char_u *hl_normal_font_name()
 {
     hl_group_rec *g = normal_group();
     return g != nullptr && g->font_name != nullptr ? g->font_name : (const char_u *)"";
 }
-JUB_STANDIN void hl_set_normal_font_name(const char_u *name)
+void hl_set_normal_font_name(const char_u *name)
 {
     hl_group_rec *g = normal_group();
     if (g == nullptr)
@@ -221,7 +218,7 @@ JUB_STANDIN void hl_set_normal_font_name(const char_u *name)
     mem_free(g->font_name);
     g->font_name = str_dup(name);
 }
-JUB_STANDIN void hl_set_normal_fg_name(char_u *name)
+void hl_set_normal_fg_name(char_u *name)
 {
     hl_group_rec *g = normal_group();
     if (g == nullptr || name == nullptr) {
@@ -231,7 +228,7 @@ JUB_STANDIN void hl_set_normal_fg_name(char_u *name)
     mem_free(g->gui_fg_name);
     g->gui_fg_name = name;
 }
-JUB_STANDIN void hl_set_normal_bg_name(char_u *name)
+void hl_set_normal_bg_name(char_u *name)
 {
     hl_group_rec *g = normal_group();
     if (g == nullptr || name == nullptr) {
@@ -244,7 +241,7 @@ JUB_STANDIN void hl_set_normal_bg_name(char_u *name)
 
 // Looks a group's GUI colour names up again; recomputes its attributes when
 // any was set.
-JUB_STANDIN void hl_group_refresh_gui(int idx)
+void hl_group_refresh_gui(int idx)
 {
     hl_group_rec *g = hl_group_at(idx);
     int redone = 0;
@@ -265,7 +262,7 @@ JUB_STANDIN void hl_group_refresh_gui(int idx)
 }
 
 // The GUI's normal colours from the Normal group (or the system's).
-JUB_STANDIN void hl_set_normal_gui_colors()
+void hl_set_normal_gui_colors()
 {
     hl_group_rec *g = normal_group();
     if (g == nullptr)
@@ -276,7 +273,7 @@ JUB_STANDIN void hl_set_normal_gui_colors()
     wingui_normal_colors_changed();
 }
 
-JUB_STANDIN void hl_update_all_attrs()
+void hl_update_all_attrs()
 {
     hl_set_normal_gui_colors();
     for (int i = 0; i < hl_groups.count; ++i)

@@ -1,0 +1,51 @@
+// Stand-ins for the services of the Ex commands, the command line and
+// sourcing that are not built yet. Each does the least its callers need and
+// is declared in its owner's header; building the real function makes the
+// link fail on the stand-in, which is deleted in the same change.
+#include "core/charclass.h"
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "core/option_intern.h"
+#include "display/window.h"
+#include "editing/typeahead.h"
+#include "excmd.h"
+#include "excmd/arglist.h"
+#include "excmd/cmdline.h"
+#include "excmd/docmd.h"
+#include "excmd/quickfix.h"
+#include "excmd/shell.h"
+#include "excmd/source.h"
+#include "storage.h"
+#include "storage/buffer.h"
+
+int16_t sandbox_depth;
+void hist_drop_key_setting(void) {}
+const char *opt_hook_excmd(int, int) { return nullptr; }
+
+void qf_copy_location_lists(window_rec *, window_rec *) {}
+
+int16_t secure_level;
+int runtime_find_and_source(int, const char_u *) { return 0; }
+void locale_set_lang_vars(void) {}
+int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
+void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
+int16_t cmdwin_type;
+
+char_u *compl_match_display_tail(char_u *match) { return match; }
+
+int source_runtime(const char_u *, int) { return 0; }
+
+void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, window_rec *) {}
+
+void dialog_format_file_msg(char_u *buf, const char *fmt, const char_u *name)
+{
+    std::snprintf(reinterpret_cast<char *>(buf), IO_BUFFER_SIZE, fmt,
+                  name != nullptr ? reinterpret_cast<const char *>(name) : "Untitled");
+}
+
+void hist_add_entry(int, int, int, const char_u *) {}
+

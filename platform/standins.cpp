@@ -1,0 +1,63 @@
+// Stand-ins for the services of the operating system and the GUI that are not
+// built yet. Each does the least its callers need and is declared in its
+// owner's header; building the real function makes the link fail on the
+// stand-in, which is deleted in the same change.
+#include <unistd.h>
+
+#include "platform/gui.h"
+#include "platform/gui_cursor.h"
+#include "platform/gui_menu.h"
+#include "platform/gui_mouse.h"
+#include "platform/gui_scrollbar.h"
+#include "platform/os_entry.h"
+#include "platform/os_services.h"
+
+void gui_refresh_scrollbars(int) {}
+void gui_refresh_bottom_scrollbar(int) {}
+shape_entry_rec shape_table[SHAPE_COUNT] = {};
+int shape_index_for_mode(int) { return 0; }
+void os_poll_interrupt() {}
+
+void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb)
+{
+    sb->window = win;
+    sb->kind = (int16_t)kind;
+    sb->value = 0;
+    sb->size = 1;
+    sb->max = 1;
+}
+
+void wingui_scrollbar_destroy(scrollbar_rec *) {}
+void gui_apply_guioptions(const char_u *) {}
+int wingui_on_scroll(int, int, int) { return 0; }
+menu_item_rec *menu_root = nullptr;
+int16_t menu_sys_loading = 0;
+host_hwnd wingui_toolbar = 0;
+int16_t wingui_dialog_base_x = 8, wingui_dialog_base_y = 16;
+void menu_create_gui_tree(menu_item_rec *) {}
+void menu_update_gui(int) {}
+int menu_has_mnemonic(int) { return 0; }
+void wingui_menu_item_set_grey(menu_item_rec *, int) {}
+host_hmenu menu_item_popup(menu_item_rec *) { return 0; }
+void wingui_create_toolbar(void) {}
+void wingui_dialog_base_units(void) {}
+int16_t gui_held_button = -1;
+unsigned wingui_findreplace_msg = 0;
+void wingui_on_button_down(int, int, int) {}
+void wingui_on_mouse_move_or_up(int, int, int) {}
+void wingui_pointer_by_message(unsigned, intptr_t) {}
+void wingui_on_drop_files(uintptr_t drop) { host_drag_finish(drop); }
+void wingui_on_menu_command(int) {}
+void wingui_on_find_replace(void) {}
+void wingui_pointer_hide(int) {}
+void wingui_findreplace_init(void) {}
+void wingui_findreplace_clear(void) {}
+
+void gui_pointer_follow_window(void) {}
+void os_init_case_tables(void) {}
+
+void os_normalize_path_separators(char_u *) {}
+
+int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const char *>(name)); }
+
+void os_restore_console_title(int) {}
