@@ -51,6 +51,8 @@ for f in $(cd "$here" && git ls-files '*standins*'); do
     obj=$objdir/$f.o
     [ -f "$obj" ] || continue
     for sym in $(nm --defined-only -g "$obj" | awk '$2 ~ /^[TDBR]$/ {print $3}'); do
+        # AddressSanitizer's one-definition markers shadow the real symbols.
+        case $sym in __odr_asan*) continue ;; esac
         name=$(echo "$sym" | c++filt | sed 's/(.*//; s/.*:://')
         # The option hook of a folder is declared with the option code.
         [ "$name" = "opt_hook_$folder" ] && continue
