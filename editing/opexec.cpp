@@ -9,7 +9,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "display/redraw.h"
-#include "display/standins_screen.h"
+#include "display/fold.h"
 #include "display/statusline.h"
 #include "display/window.h"
 #include "editing/keys.h"

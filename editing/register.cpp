@@ -12,7 +12,7 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "platform/os_services.h"
-#include "display/standins_screen.h"
+#include "display/fold.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/insert.h"
