@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A search that backtracks without end is stopped by CTRL-C: the editor says
+# "Interrupted" and the next search works.
+set -u
+jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubsearchint.XXXXXX")
+sock="jubsearchint$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+fail=0
+check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
+screen_text() { tmux -L "$sock" capture-pane -p; }
+wait_for() {
+  for _ in $(seq 100); do screen_text | grep -q "$1" && return 0; sleep 0.1; done
+  return 1
+}
+
+mkdir -p "$scratch/home"
+printf '%s\nend here\n' "$(printf 'a%.0s' $(seq 40))" > "$scratch/f.txt"
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch'; HOME='$scratch/home' ASAN_OPTIONS=detect_leaks=0 '$jub' f.txt; sleep 30"
+wait_for '"f.txt"' || { echo "FAIL: the editor did not start"; screen_text; exit 1; }
+# (a|aa)* on forty "a" followed by no "b" or "c" tries every split of them.
+tmux -L "$sock" send-keys '/\v(a|aa)*[bc]' Enter
+sleep 1
+check "the search is still running" '! screen_text | grep -q "Pattern not found"'
+tmux -L "$sock" send-keys C-c
+check "CTRL-C stops it with Interrupted" 'wait_for "^Interrupted"'
+tmux -L "$sock" send-keys '/here' Enter
+check "the next search finds its match" 'wait_for "^/here"'
+tmux -L "$sock" send-keys ':q' Enter
+[ $fail = 0 ] || screen_text
+exit $fail
