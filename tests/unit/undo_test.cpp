@@ -234,6 +234,25 @@ TEST_F(UndoFixture, ReportsAfterUndoAndRedo)
     EXPECT_EQ(core_test_last_message(), "Undo number 9 not found");
 }
 
+TEST_F(UndoFixture, CpoptionsUMakesUndoAlternate)
+{
+    for (const char *t : {"a", "b"}) {
+        insert_after(buf->line_store.line_count - 1, t);
+        sync();
+    }
+    u_undo_command(1);
+    u_undo_command(1);
+    EXPECT_EQ(text(), Text{""});  // without 'u': two steps back
+    u_redo_command(2);
+    p_cpo = const_cast<char_u *>(U("aABceFsu"));
+    u_undo_command(1);
+    u_undo_command(1);  // with 'u': the second undo redoes
+    EXPECT_EQ(text(), (Text{"a", "b", ""}));
+    u_undo_command(1);
+    u_redo_command(1);  // CTRL-R repeats the last direction
+    EXPECT_EQ(text(), Text{""});
+}
+
 TEST_F(UndoFixture, AnInterruptedSaveLeavesAnEmptyStep)
 {
     interrupt_flag = 1;
