@@ -18,6 +18,7 @@
 #include "display/window.h"
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
+#include "excmd/lineprint.h"
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "storage/buffer.h"
@@ -194,7 +195,10 @@ void ex_mode_loop(int improved)
     while (ex_mode_flag) {
         msg_keep_scroll = 1;
         ex_line_was_empty = 0;
+        ex_line_shown = 0;
         linenr_t old_lnum = current_window->cursor.lnum;
+        buffer_rec *old_buf = current_buffer;
+        int16_t old_tick = current_buffer->changedtick;
         if (improved)
             excmd_run_lines(0, nullptr, cmdline_typed_line_getter, nullptr);
         else
@@ -203,11 +207,18 @@ void ex_mode_loop(int improved)
             // Nothing more will come: leave as ":qall!" does, without writing.
             main_exit(0);
         }
-        if (ex_line_was_empty && old_lnum == current_window->cursor.lnum && !emsg_was_shown) {
-            if (current_buffer->line_store.line_count <= 1 && *ml_get_in_curbuf(1) == '\0')
+        if (!ex_mode_flag)
+            break;
+        int empty = current_buffer->line_store.line_count <= 1 && *ml_get_in_curbuf(1) == '\0';
+        int changed = current_buffer != old_buf || old_lnum != current_window->cursor.lnum
+                      || old_tick != current_buffer->changedtick;
+        if (changed && !ex_line_shown) {
+            if (empty)
                 emsg_show("E749: empty buffer");
             else
-                emsg_show("E501: At end-of-file");
+                print_line_msg(current_window->cursor.lnum, 0, 0);
+        } else if (!changed && ex_line_was_empty && !ex_line_shown) {
+            emsg_show(empty ? "E749: empty buffer" : "E501: At end-of-file");
         }
     }
     --redraw_block_count;

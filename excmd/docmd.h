@@ -30,6 +30,7 @@ extern int16_t quit_again_count;    // above 0: the next quit passes the check
 extern int16_t ex_line_was_empty;   // the last line was empty or a comment
 extern int16_t text_lock_depth;     // above 0: text changes are not allowed
 extern int16_t listcmd_busy;        // ":argdo" and the like are running
+extern int16_t ex_line_shown;       // a command showed a line: Ex mode prints none
 
 // Parses and executes one command of *command_line (changed in place, maybe
 // replaced); the next command on the line, or NULL. Errors are reported.
