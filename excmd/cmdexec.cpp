@@ -132,11 +132,16 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
     grow_array_init_sized(1, 30, &line);
     if (silent_mode) {
         int c;
+        int too_long = 0;
         while ((c = std::getchar()) != EOF && c != '\n') {
-            if (!grow_array_reserve(1, &line))
-                break;
+            if (too_long || !grow_array_reserve(1, &line)) {
+                too_long = 1;   // the allocator said so; none of the line runs
+                continue;
+            }
             static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
         }
+        if (too_long)
+            line.count = 0;
         if (c == EOF && line.count == 0) {
             ex_input_ended = 1;
             grow_array_clear(&line);
@@ -238,11 +243,16 @@ static char_u *source_next_line(int, void *cookie, int)
     grow_array_rec line;
     grow_array_init_sized(1, 80, &line);
     int c;
+    int too_long = 0;
     while ((c = std::getc(fd)) != EOF && c != '\n') {
-        if (!grow_array_reserve(1, &line))
-            break;
+        if (too_long || !grow_array_reserve(1, &line)) {
+            too_long = 1;   // the allocator said so; none of the line runs
+            continue;
+        }
         static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
     }
+    if (too_long)
+        line.count = 0;
     if (c == EOF && line.count == 0) {
         grow_array_clear(&line);
         return nullptr;
