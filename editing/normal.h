@@ -195,6 +195,12 @@ void normal_g_command(cmdarg_rec *cap);
 // The g commands of the operators, put and ge gE; FALSE for other keys.
 int normal_g_operator_command(cmdarg_rec *cap);
 
+// Searches the declaration of the name's first len bytes (search option
+// bits in flags): from the start of the function ("{" in column 0 above the
+// cursor, and the lines above it up to a blank line) when local, else from
+// line 1; the cursor moves.  FALSE when none (the cursor stays).
+int search_declaration(int len, int local, int this_block, int flags, const char_u *name);
+
 // Motions shared with other commands.
 void normal_cursor_to_mark(cmdarg_rec *cap, int line_wise, pos_rec *pos);
 void normal_undo_time(cmdarg_rec *cap, int forward);

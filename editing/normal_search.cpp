@@ -139,11 +139,9 @@ static int line_is_blank(linenr_t lnum)
     return str_is_blank_line(ml_get_in_curbuf(lnum));
 }
 
-// Searches the declaration of the name's first len bytes: from the start
-// of the function ("{" in column 0 above the cursor, and the lines above
-// it up to a blank line) when local, else from line 1.  FALSE when none.
-static int search_declaration(int len, int local, int flags, const char_u *name)
+int search_declaration(int len, int local, int this_block, int flags, const char_u *name)
 {
+    (void)this_block;   // needs the matching-pair search, not there yet
     window_rec *wp = current_window;
     auto *pat = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 10), 1));
     if (pat == nullptr)
@@ -205,7 +203,7 @@ static void normal_goto_declaration(oparg_rec *oap, int key)
 {
     char_u *ptr;
     int len = word_under_cursor(0x01, &ptr);
-    if (len == 0 || !search_declaration(len, key == 'd', SRCH_START, ptr))
+    if (len == 0 || !search_declaration(len, key == 'd', 0, SRCH_START, ptr))
         oparg_cancel_beep(oap);
 }
 
