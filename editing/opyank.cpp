@@ -5,9 +5,11 @@
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "core/dialog.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
@@ -303,8 +305,9 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
             fill = 0;
         size_t ylen = ulen(r->lines[i]);
         size_t len = ulen(line);
-        size_t total = len + lead + tail + (ylen + fill) * count + 1;
-        auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)total));
+        uint64_t total = len + lead + tail + (uint64_t)(ylen + fill) * (uint64_t)count + 1;
+        // a size past 32 bits is refused as too long, never cut
+        auto *n = static_cast<char_u *>(mem_alloc_line(total > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)total));
         if (n == nullptr)
             break;
         char_u *d = n;
@@ -516,7 +519,8 @@ void op_put_register(int name, int dir, int flags, int32_t count)
             int indent_diff = 0;
             int first_indent = 1;
             int32_t n = view.line_count;
-            for (int32_t k = 0; k < count; ++k) {
+            for (int32_t k = 0; k < count && !interrupt_flag; ++k) {
+                break_check_every200();
                 if (view.type == REG_CHARWISE) {
                     // split the line at the put column: the first register
                     // line ends it, the last one starts the split-off rest
