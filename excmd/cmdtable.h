@@ -121,6 +121,13 @@ void ex_substitute_magic(excmd_arg_rec *eap);
 void ex_exec_register(excmd_arg_rec *eap);
 void ex_normal(excmd_arg_rec *eap);
 void ex_read(excmd_arg_rec *eap);
+void ex_ascii(excmd_arg_rec *eap);
+void ex_align_lines(excmd_arg_rec *eap);
+void ex_sort(excmd_arg_rec *eap);
+void ex_retab(excmd_arg_rec *eap);
+void ex_append_insert(excmd_arg_rec *eap);
+void ex_change(excmd_arg_rec *eap);
+void ex_z(excmd_arg_rec *eap);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

@@ -41,6 +41,8 @@ char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
 // Reports E11 in the command-line window, else E523.
 void text_edit_lock_report(void);
 
+extern int16_t ex_line_shown;          // a command printed a line itself
+extern int16_t append_pending_indent;  // indent of the next ":append" line, -1 none
 
 // Runs Ex command lines from a string and/or a getter; 1 OK, 0 FAIL.
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie);

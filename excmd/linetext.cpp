@@ -1,0 +1,645 @@
+// Ex commands that rework the text of whole lines: ":ascii", ":left",
+// ":right" and ":center", ":sort", ":retab", ":append", ":insert" and
+// ":change", and ":z".
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/lineedit.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdrange.h"
+#include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "excmd/lineprint.h"
+#include "pattern/regexp.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+int16_t append_pending_indent = -1;
+
+// ---- :ascii ----
+
+void ex_ascii(excmd_arg_rec *)
+{
+    const char_u *p = ml_get_at_cursor();
+    int c = *p;
+    if (c == '\0') {
+        msg_show("NUL");
+        return;
+    }
+    if (c == '\n')
+        c = 0;   // a NUL in the text
+    char buf[120];
+    char_u printable[8];
+    str_copy_max(sizeof printable - 1, char_to_printable(c), printable);
+    int len = std::snprintf(buf, sizeof buf, "<%s>", reinterpret_cast<char *>(printable));
+    if (char_prints_as_itself(c) && (c < ' ' || c > '~')) {
+        char_u nonprint[8];
+        char_nonprint_form(c, nonprint);
+        len += std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "  <%s>",
+                             reinterpret_cast<char *>(nonprint));
+    }
+    if (c >= 0x80) {
+        str_copy_max(sizeof printable - 1, char_to_printable(c - 0x80), printable);
+        len += std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "  <M-%s>",
+                             reinterpret_cast<char *>(printable));
+    }
+    std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "  %d,  Hex %02x,  Octal %03o", c, c, c);
+    msg_show(buf);
+}
+
+// ---- :left, :right, :center ----
+
+// Screen width of the text of a line without its leading and trailing blanks.
+static int line_text_width(linenr_t lnum)
+{
+    const char_u *line = ml_get_in_curbuf(lnum);
+    int ts = static_cast<int>(current_buffer->p_tabstop);
+    int col = 0, last = 0;
+    for (const char_u *p = line; *p != '\0'; ++p) {
+        col += *p == '\t' ? ts - col % ts : char_cells(*p);
+        if (*p != ' ' && *p != '\t')
+            last = col;
+    }
+    return last - indent_of_line(lnum);
+}
+
+void ex_align_lines(excmd_arg_rec *eap)
+{
+    int kind = eap->command_index;
+    if (current_window->options.p_rightleft && kind != CMD_center)
+        kind = kind == CMD_left ? CMD_right : CMD_left;
+    char_u *p = eap->arg;
+    int32_t n = char_is_decimal_digit(*p) ? parse_decimal_advance(&p) : 0;
+    int32_t width = 0, new_indent = 0;
+    if (kind == CMD_left) {
+        if (n >= 0)
+            new_indent = n;
+    } else {
+        width = n;
+        if (width <= 0)
+            width = current_buffer->p_textwidth;
+        if (width == 0 && current_buffer->p_wrapmargin > 0)
+            width = current_window->width - current_buffer->p_wrapmargin;
+        if (width <= 0)
+            width = 80;
+    }
+    if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
+        return;
+    pos_rec saved = current_window->cursor;
+    for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
+        current_window->cursor.lnum = l;
+        if (kind != CMD_left) {
+            if (str_is_blank_line(ml_get_in_curbuf(l)))
+                continue;
+            int len = line_text_width(l);
+            if (kind == CMD_center) {
+                new_indent = (width - len) / 2;
+            } else {
+                new_indent = width - len;
+                // With a Tab after the indent, the width changes with it.
+                const char_u *text = skip_blanks(ml_get_in_curbuf(l));
+                if (std::strchr(reinterpret_cast<const char *>(text), '\t') != nullptr) {
+                    int32_t save_indent = indent_of_line(l);
+                    while (new_indent > 0) {
+                        indent_set_cursor_line(new_indent, 0);
+                        if (line_text_width(l) + new_indent <= width)
+                            break;
+                        --new_indent;
+                    }
+                    while (new_indent >= 0) {
+                        indent_set_cursor_line(new_indent + 1, 0);
+                        if (line_text_width(l) + new_indent + 1 > width)
+                            break;
+                        ++new_indent;
+                    }
+                    indent_set_cursor_line(save_indent, 0);
+                }
+            }
+        }
+        if (new_indent < 0)
+            new_indent = 0;
+        indent_set_cursor_line(new_indent, 0);
+    }
+    chg_lines_range(eap->first_line, 0, eap->last_line + 1, 0);
+    current_window->cursor = saved;
+    cursor_line_begin(1);
+}
+
+// ---- :sort ----
+
+struct sort_item_rec {
+    linenr_t lnum;
+    int32_t start;   // column where the compared text starts, or the number
+    int32_t end;     // column where it ends
+};
+
+static int16_t sort_ignore_case;
+static int16_t sort_use_match;
+static int16_t sort_numeric;
+static int16_t sort_aborted;
+
+// Compares the keys of two lines; equal keys keep the line order.
+static int sort_compare_keys(const sort_item_rec &a, const sort_item_rec &b)
+{
+    if (sort_aborted)
+        return 0;
+    if (interrupt_flag) {
+        sort_aborted = 1;
+        return 0;
+    }
+    if (sort_numeric)
+        return a.start == b.start ? 0 : a.start < b.start ? -1 : 1;
+    const char_u *ta = ml_get_in_curbuf(a.lnum);
+    size_t la = static_cast<size_t>(a.end - a.start);
+    char_u *ka = str_dup_len(static_cast<uint32_t>(la), ta + a.start);
+    if (ka == nullptr)
+        return 0;
+    const char_u *tb = ml_get_in_curbuf(b.lnum);
+    size_t lb = static_cast<size_t>(b.end - b.start);
+    int r = 0;
+    for (size_t i = 0; r == 0 && (i < la || i < lb); ++i) {
+        int ca = i < la ? ka[i] : -1, cb = i < lb ? tb[b.start + static_cast<int32_t>(i)] : -1;
+        if (sort_ignore_case && ca >= 0 && cb >= 0) {
+            ca = case_lower_table[ca];
+            cb = case_lower_table[cb];
+        }
+        r = ca < cb ? -1 : ca > cb ? 1 : 0;
+    }
+    mem_free(ka);
+    return r;
+}
+
+void ex_sort(excmd_arg_rec *eap)
+{
+    linenr_t count = eap->last_line - eap->first_line + 1;
+    if (count <= 1)
+        return;
+    if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
+        return;
+    sort_ignore_case = sort_use_match = sort_numeric = sort_aborted = 0;
+    int unique = 0, kinds = 0, hex = 0, octal = 0;
+    regmatch_rec rm{};
+    char_u *p;
+    for (p = eap->arg; *p != '\0'; ++p) {
+        if (*p == ' ' || *p == '\t')
+            continue;
+        if (*p == 'i') {
+            sort_ignore_case = 1;
+        } else if (*p == 'r') {
+            sort_use_match = 1;
+        } else if (*p == 'n') {
+            sort_numeric = 1;
+            ++kinds;
+        } else if (*p == 'o') {
+            sort_numeric = octal = 1;
+            ++kinds;
+        } else if (*p == 'x') {
+            sort_numeric = hex = 1;
+            ++kinds;
+        } else if (*p == 'u') {
+            unique = 1;
+        } else if (*p == '"') {
+            break;
+        } else if (excmd_char_ends_cmd(*p)) {
+            eap->next_command = p + 1;
+            *p = '\0';
+            break;
+        } else if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && rm.prog == nullptr) {
+            int delim = *p;
+            char_u *s = regex_skip_pattern(p + 1, delim, 1, nullptr);
+            if (*s != delim) {
+                emsg_show("E682: Invalid search pattern or delimiter");
+                return;
+            }
+            *s = '\0';
+            rm.prog = regex_compile(p + 1, RE_MAGIC);
+            if (rm.prog == nullptr)
+                return;
+            rm.ignore_case = p_ic;
+            p = s;
+        } else {
+            emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(p));
+            mem_free(rm.prog);
+            return;
+        }
+    }
+    if (kinds > 1) {
+        emsg_show("E474: Invalid argument");
+        mem_free(rm.prog);
+        return;
+    }
+    auto *items = static_cast<sort_item_rec *>(lalloc(static_cast<uint32_t>(count) * sizeof(sort_item_rec), 1));
+    if (items == nullptr) {
+        mem_free(rm.prog);
+        return;
+    }
+    for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
+        const char_u *line = ml_get_in_curbuf(l);
+        int32_t start = 0, end = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(line)));
+        if (rm.prog != nullptr) {
+            if (regex_match_in_string(&rm, line, 0)) {
+                if (sort_use_match) {
+                    start = static_cast<int32_t>(rm.start_ptr[0] - line);
+                    end = static_cast<int32_t>(rm.end_ptr[0] - line);
+                } else {
+                    start = static_cast<int32_t>(rm.end_ptr[0] - line);
+                }
+            } else {
+                start = end;
+            }
+            break_check_every200();
+            if (interrupt_flag)
+                break;
+        }
+        sort_item_rec *it = &items[l - eap->first_line];
+        it->lnum = l;
+        it->start = start;
+        it->end = end;
+        if (sort_numeric) {
+            const char_u *s = line + start;
+            const char_u *e = line + end;
+            while (s < e && !(hex ? char_is_hex_digit(*s) : char_is_decimal_digit(*s)))
+                ++s;
+            int32_t value = 0;
+            if (s < e) {
+                char_u *num = str_dup_len(static_cast<uint32_t>(e - s), s);
+                if (num != nullptr) {
+                    uint32_t uval;
+                    int numlen, prefix;
+                    parse_number_any_base(octal, hex, &uval, &value, &numlen, &prefix, num);
+                    mem_free(num);
+                }
+            }
+            it->start = value;
+        }
+    }
+    if (!interrupt_flag) {
+        std::sort(items, items + count, [](const sort_item_rec &a, const sort_item_rec &b) {
+            int r = sort_compare_keys(a, b);
+            return r != 0 ? r < 0 : a.lnum < b.lnum;
+        });
+    }
+    if (!interrupt_flag && !sort_aborted) {
+        // Append in order below the range, then delete the old lines.
+        linenr_t lnum = eap->last_line;
+        linenr_t added = 0;
+        int16_t saved_numeric = sort_numeric;
+        sort_numeric = 0;
+        for (linenr_t i = 0; i < count; ++i) {
+            linenr_t src = items[eap->bang ? count - 1 - i : i].lnum;
+            if (unique && added > 0) {
+                sort_item_rec a{src, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(src))))};
+                sort_item_rec b{lnum, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(lnum))))};
+                if (sort_compare_keys(a, b) == 0)
+                    continue;
+            }
+            char_u *text = str_dup(ml_get_in_curbuf(src));
+            if (text == nullptr || !ml_insert_line(lnum, text, 0, 0)) {
+                mem_free(text);
+                break;
+            }
+            mem_free(text);
+            ++lnum;
+            ++added;
+            if (interrupt_flag)
+                break;
+        }
+        sort_numeric = saved_numeric;
+        if (added == count || (unique && !interrupt_flag)) {
+            for (linenr_t i = 0; i < count; ++i)
+                ml_remove_line(eap->first_line, 0);
+            linenr_t deleted = count - added;
+            if (deleted > 0)
+                mark_shift_lines(eap->last_line - deleted + 1, eap->last_line, MAXLNUM, -deleted);
+            chg_lines_range(eap->first_line, 0, eap->last_line + 1, -deleted);
+        } else {
+            chg_lines_range(eap->first_line, 0, eap->last_line + 1, added);
+        }
+        current_window->cursor.lnum = eap->first_line;
+        cursor_line_begin(1);
+    }
+    if (interrupt_flag || sort_aborted)
+        emsg_show("Interrupted");
+    mem_free(items);
+    mem_free(rm.prog);
+}
+
+// ---- :retab ----
+
+void ex_retab(excmd_arg_rec *eap)
+{
+    char_u *p = eap->arg;
+    int32_t new_ts = 0;
+    if (*p == '-') {
+        emsg_show("E487: Argument must be positive");
+        return;
+    }
+    if (char_is_decimal_digit(*p))
+        new_ts = parse_decimal_advance(&p);
+    if (new_ts < 0) {
+        emsg_show("E487: Argument must be positive");
+        return;
+    }
+    int32_t old_ts = current_buffer->p_tabstop;
+    if (new_ts == 0)
+        new_ts = old_ts;
+    int16_t saved_list = current_window->options.p_list;
+    current_window->options.p_list = 0;
+    linenr_t first_changed = 0, last_changed = 0;
+    for (linenr_t l = eap->first_line; l <= eap->last_line && !interrupt_flag; ++l) {
+        char_u *line = ml_get_in_curbuf(l);
+        int changed = 0;
+        int32_t vcol = 0, start_vcol = 0, start_col = -1;
+        int got_tab = 0, num_spaces = 0;
+        for (int32_t col = 0;; ++col) {
+            int c = line[col];
+            if (c == ' ' || c == '\t') {
+                if (start_col < 0) {
+                    start_col = col;
+                    start_vcol = vcol;
+                    got_tab = 0;
+                    num_spaces = 0;
+                }
+                if (c == '\t')
+                    got_tab = 1;
+                else
+                    ++num_spaces;
+            } else if (start_col >= 0) {
+                if (got_tab || (eap->bang && num_spaces > 1)) {
+                    int32_t len = vcol - start_vcol;   // screen width of the run
+                    int32_t tabs = 0, spaces = len;
+                    if (!current_buffer->p_expandtab) {
+                        int32_t first = new_ts - start_vcol % new_ts;
+                        if (first <= len) {
+                            tabs = 1 + (len - first) / new_ts;
+                            spaces = (len - first) % new_ts;
+                        }
+                    }
+                    int32_t new_len = tabs + spaces;
+                    int32_t old_len = col - start_col;
+                    if (current_buffer->p_expandtab || got_tab || new_len < old_len) {
+                        if (!changed && !u_save_range(l - 1, l + 1))
+                            break;
+                        size_t rest = std::strlen(reinterpret_cast<char *>(line + col));
+                        char_u *nl = static_cast<char_u *>(
+                            lalloc(static_cast<uint32_t>(start_col + new_len) + static_cast<uint32_t>(rest) + 1, 1));
+                        if (nl == nullptr)
+                            break;
+                        std::memcpy(nl, line, static_cast<size_t>(start_col));
+                        std::memset(nl + start_col, '\t', static_cast<size_t>(tabs));
+                        std::memset(nl + start_col + tabs, ' ', static_cast<size_t>(spaces));
+                        std::memcpy(nl + start_col + new_len, line + col, rest + 1);
+                        if (!changed) {
+                            if (first_changed == 0)
+                                first_changed = l;
+                            last_changed = l;
+                        }
+                        changed = 1;
+                        ml_set_line(l, nl, 0);
+                        line = ml_get_in_curbuf(l);
+                        col = start_col + new_len;
+                    }
+                }
+                start_col = -1;
+            }
+            if (line[col] == '\0')
+                break;
+            vcol += line[col] == '\t' ? old_ts - vcol % old_ts : char_cells(line[col]);
+        }
+        break_check_every200();
+    }
+    if (interrupt_flag)
+        emsg_show("Interrupted");
+    if (old_ts != new_ts)
+        screen_request_redraw_buf(REDRAW_WINDOW, current_buffer);
+    if (first_changed > 0)
+        chg_lines_range(first_changed, 0, last_changed + 1, 0);
+    current_buffer->p_tabstop = new_ts;
+    current_window->options.p_list = saved_list;
+    cursor_to_vcol(current_window->wanted_col);
+    u_forget_line_copy();
+}
+
+// ---- :append, :insert, :change ----
+
+void ex_append_insert(excmd_arg_rec *eap)
+{
+    linenr_t lnum = eap->last_line;
+    int was_empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
+    if (eap->bang)
+        current_buffer->p_autoindent = !current_buffer->p_autoindent;
+    int indent = 0;
+    if (eap->command_index != CMD_change && current_buffer->p_autoindent && lnum > 0)
+        indent = indent_of_line(lnum);
+    if (eap->command_index != CMD_append)
+        --lnum;
+    if (was_empty && lnum == 1)
+        lnum = 0;   // above the dummy empty line
+    int16_t saved_mode = editor_mode;
+    editor_mode = MODE_INSERT;
+    if (current_buffer->p_iminsert == 1)
+        editor_mode = MODE_INSERT | MODE_LANGMAP;
+    char_u *text_rest = eap->next_command;   // lines given with the command
+    eap->next_command = nullptr;
+    int first = 1;
+    for (;;) {
+        if (current_buffer->p_autoindent && append_pending_indent >= 0) {
+            indent = append_pending_indent;
+            append_pending_indent = -1;
+        }
+        char_u *line;
+        if (eap->line_getter != nullptr) {
+            auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
+            line = getter(eap->getter_cookie == nullptr ? 0 : -1, eap->getter_cookie,
+                          current_buffer->p_autoindent ? indent : 0);
+        } else if (text_rest != nullptr && *text_rest != '\0') {
+            char_u *nl = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(text_rest), '\n'));
+            size_t n = nl != nullptr ? static_cast<size_t>(nl - text_rest) : std::strlen(reinterpret_cast<char *>(text_rest));
+            line = str_dup_len(static_cast<uint32_t>(n), text_rest);
+            text_rest = nl != nullptr ? nl + 1 : nullptr;
+        } else {
+            line = nullptr;
+        }
+        if (line == nullptr)
+            break;
+        // Skip the automatic indent; a lone "." ends the input.
+        const char_u *p = line;
+        int vcol = 0;
+        while (vcol < indent && (*p == ' ' || *p == '\t')) {
+            vcol = *p == '\t' ? (vcol / 8 + 1) * 8 : vcol + 1;
+            ++p;
+        }
+        if (p[0] == '.' && p[1] == '\0') {
+            mem_free(line);
+            break;
+        }
+        if (first && !u_save_range(lnum, lnum + 1)) {
+            mem_free(line);
+            break;
+        }
+        first = 0;
+        if (*p == '\0')
+            line[0] = '\0';
+        ml_insert_line(lnum, line, 0, 0);
+        mem_free(line);
+        chg_lines_appended_marks(lnum, 1);
+        ++lnum;
+        if (was_empty) {
+            // The empty line the buffer had goes after the first new one.
+            ml_remove_line(lnum + 1, 0);
+            chg_lines_deleted(lnum + 1, 1);
+            was_empty = 0;
+        }
+        if (current_buffer->p_autoindent)
+            indent = indent_of_line(lnum);
+        if (interrupt_flag)
+            break;
+    }
+    editor_mode = saved_mode;
+    if (eap->bang)
+        current_buffer->p_autoindent = !current_buffer->p_autoindent;
+    linenr_t start = eap->last_line + 1;
+    if (start > current_buffer->line_store.line_count)
+        start = current_buffer->line_store.line_count;
+    if (eap->command_index != CMD_append)
+        --start;
+    if (start < 1)
+        start = 1;
+    current_buffer->changed_start_mark = pos_rec{};
+    current_buffer->changed_start_mark.lnum = start;
+    current_buffer->changed_end_mark = pos_rec{};
+    current_buffer->changed_end_mark.lnum = lnum >= start ? lnum : start;
+    current_window->cursor.lnum = lnum < 1 ? 1 : lnum;
+    if (current_window->cursor.lnum > current_buffer->line_store.line_count)
+        current_window->cursor.lnum = current_buffer->line_store.line_count;
+    current_window->cursor.col = 0;
+    ex_line_shown = 1;
+}
+
+void ex_change(excmd_arg_rec *eap)
+{
+    if (eap->first_line <= eap->last_line && !u_save_range(eap->first_line - 1, eap->last_line + 1))
+        return;
+    int ai = current_buffer->p_autoindent;
+    if (eap->bang)
+        ai = !ai;
+    if (ai)
+        append_pending_indent = static_cast<int16_t>(indent_of_line(eap->first_line));
+    linenr_t n;
+    for (n = 0; n <= eap->last_line - eap->first_line; ++n) {
+        if (current_buffer->line_store.flags & ML_EMPTY)
+            break;
+        ml_remove_line(eap->first_line, 0);
+    }
+    if (n > 0)
+        chg_lines_deleted_marks(eap->first_line, n);
+    eap->last_line = eap->first_line;
+    ex_append_insert(eap);
+}
+
+// ---- :z ----
+
+void ex_z(excmd_arg_rec *eap)
+{
+    int32_t amount;
+    if (eap->bang)
+        amount = current_window->height;
+    else if (first_window == last_window)
+        amount = current_window->options.p_scroll * 2;
+    else
+        amount = current_window->height - 3;
+    if (amount < 1)
+        amount = 1;
+    linenr_t lnum = eap->last_line;
+    char_u *p = eap->arg;
+    int kind = 0, signs = 1;
+    if (*p == '-' || *p == '+' || *p == '=' || *p == '^' || *p == '.') {
+        kind = *p++;
+        while ((kind == '-' || kind == '+') && *p == kind) {
+            ++signs;
+            ++p;
+        }
+    }
+    if (*p != '\0') {
+        if (!char_is_decimal_digit(*p)) {
+            emsg_show("E144: non-numeric argument to :z");
+            return;
+        }
+        amount = parse_decimal_advance(&p);
+        p_wi = amount;
+        if (kind == '=')
+            amount += 2;
+    }
+    linenr_t start, end, curs;
+    switch (kind) {
+    case '-':
+        start = lnum - amount * signs;
+        end = start + amount;
+        curs = end;
+        break;
+    case '=':
+        start = lnum - (amount + 1) / 2 + 1;
+        end = lnum + (amount + 1) / 2 - 1;
+        curs = lnum;
+        break;
+    case '^':
+        start = lnum - amount * 2;
+        end = lnum - amount;
+        curs = lnum - amount;
+        break;
+    case '.':
+        start = lnum - (amount + 1) / 2 + 1;
+        end = lnum + (amount + 1) / 2 - 1;
+        curs = end;
+        break;
+    case '+':
+        start = lnum + amount * (signs - 1) + 1;
+        end = start + amount - 1;
+        curs = end;
+        break;
+    default:
+        start = eap->address_count > 0 ? lnum : lnum + 1;
+        end = start + amount - 1;
+        curs = end;
+        break;
+    }
+    linenr_t last = current_buffer->line_store.line_count;
+    if (start < 1)
+        start = 1;
+    if (end > last)
+        end = last;
+    if (curs > last)
+        curs = last;
+    if (curs < 1)
+        curs = 1;
+    int number = (eap->print_flags & PFLAG_NUMBER) != 0, list = (eap->print_flags & PFLAG_LIST) != 0;
+    for (linenr_t l = start; l <= end && !interrupt_flag; ++l) {
+        if (kind == '=' && l == lnum) {
+            msg_put_char('\n');
+            for (int i = 0; i < static_cast<int>(p_co) - 1; ++i)
+                msg_put_char('-');
+        }
+        print_line_msg(l, number, list);
+        if (kind == '=' && l == lnum) {
+            msg_put_char('\n');
+            for (int i = 0; i < static_cast<int>(p_co) - 1; ++i)
+                msg_put_char('-');
+        }
+    }
+    current_window->cursor.lnum = curs;
+    ex_line_shown = 1;
+}
