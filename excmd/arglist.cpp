@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/wildexpand.h"
 #include "display/input.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
@@ -177,8 +178,8 @@ int arglist_split_args(char_u *text, grow_array_rec *list)
 }
 
 // The words of a command argument as allocated names, backslash escapes
-// of blanks removed; wildcards stay as typed until the file-name
-// expansion exists. The count, or -1 when out of memory.
+// of blanks removed; a word with wildcards becomes the names it matches
+// (itself when it matches nothing). The count, or -1 when out of memory.
 static int argument_names(char_u *text, char_u ***names_out)
 {
     grow_array_rec words;
@@ -186,17 +187,31 @@ static int argument_names(char_u *text, char_u ***names_out)
         grow_array_clear(&words);
         return -1;
     }
-    auto **names = static_cast<char_u **>(mem_alloc(static_cast<uint32_t>((words.count + 1) * sizeof(char_u *))));
-    if (names == nullptr) {
-        grow_array_clear(&words);
-        return -1;
-    }
-    int n = 0;
-    for (int i = 0; i < words.count; ++i) {
+    grow_array_rec found;
+    grow_array_init_sized(sizeof(char_u *), 20, &found);
+    int ok = 1;
+    for (int i = 0; i < words.count && ok; ++i) {
         char_u *w = static_cast<char_u **>(words.data)[i];
+        char_u **names = nullptr;
+        int count = 0;
+        if (wild_has_wildcard(w)
+            && wild_expand_names(1, WILD_FILES | WILD_DIRS | WILD_NOT_FOUND, &names, &count, &w)) {
+            ok = grow_array_reserve(count, &found);
+            for (int j = 0; j < count; ++j) {
+                if (ok)
+                    static_cast<char_u **>(found.data)[found.count++] = names[j];
+                else
+                    mem_free(names[j]);
+            }
+            mem_free(names);
+            continue;
+        }
         char_u *copy = str_dup(w);
-        if (copy == nullptr)
+        ok = copy != nullptr && grow_array_reserve(1, &found);
+        if (!ok) {
+            mem_free(copy);
             break;
+        }
         char_u *d = copy;
         for (char_u *s = copy; *s != '\0'; ++s) {
             if (*s == '\\' && s[1] != '\0' && std::strchr(" \t\\", s[1]) != nullptr)
@@ -204,9 +219,22 @@ static int argument_names(char_u *text, char_u ***names_out)
             *d++ = *s;
         }
         *d = '\0';
-        names[n++] = copy;
+        static_cast<char_u **>(found.data)[found.count++] = copy;
     }
     grow_array_clear(&words);
+    if (!ok) {
+        grow_array_clear_strings(&found);
+        return -1;
+    }
+    auto **names = static_cast<char_u **>(mem_alloc(static_cast<uint32_t>((found.count + 1) * sizeof(char_u *))));
+    if (names == nullptr) {
+        grow_array_clear_strings(&found);
+        return -1;
+    }
+    int n = found.count;
+    if (n > 0)
+        std::memcpy(names, found.data, static_cast<size_t>(n) * sizeof(char_u *));
+    grow_array_clear(&found);
     *names_out = names;
     return n;
 }

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/wildexpand.h"
 #include "display/window.h"
 #include "editing/normal.h"
 #include "excmd/arglist.h"
@@ -710,8 +711,28 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
                 return 0;
             }
         }
-        // Escaping backslashes in one name are halved; wildcards stay as
-        // typed until the file-name expansion exists.
+        // A name with wildcards becomes the one name it matches.
+        if (wild_has_wildcard(eap->arg)) {
+            char_u **names = nullptr;
+            int count = 0;
+            char_u *pat = eap->arg;
+            if (wild_expand_names(1, WILD_FILES | WILD_DIRS, &names, &count, &pat)) {
+                if (count > 1) {
+                    wild_free_names(count, names);
+                    *error_ref = "E77: Too many file names";
+                    return 0;
+                }
+                int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(eap->arg)));
+                char_u *done = excmd_replace_in_line(len, command_line, names[0], eap->arg, eap);
+                wild_free_names(count, names);
+                if (done == nullptr) {
+                    *error_ref = "";
+                    return 0;
+                }
+                return 1;
+            }
+        }
+        // Escaping backslashes in one name are halved.
         char_u *d = eap->arg;
         for (char_u *s = eap->arg; *s != '\0'; ++s) {
             if (*s == '\\' && s[1] != '\0' && std::strchr(" \t\"|\\", s[1]) != nullptr)
