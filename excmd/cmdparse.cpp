@@ -32,6 +32,7 @@ int16_t excmd_nest_depth;
 int16_t quit_again_count;
 int16_t ex_line_was_empty;
 int16_t text_lock_depth;
+int16_t sandbox_depth;
 
 static char_u *skip_blanks(char_u *p)
 {

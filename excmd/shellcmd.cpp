@@ -14,7 +14,6 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/msgscroll.h"
-#include "core/option_intern.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"

@@ -22,7 +22,6 @@
 #include "storage.h"
 #include "storage/buffer.h"
 
-int16_t sandbox_depth;
 void hist_drop_key_setting(void) {}
 const char *opt_hook_excmd(int, int) { return nullptr; }
 
