@@ -4,6 +4,7 @@
 // file or a command's output below a line (":read").
 #include "excmd/docmd.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/filename.h"
@@ -123,4 +124,12 @@ void ex_read(excmd_arg_rec *eap)
         }
     }
     screen_request_redraw_curbuf(REDRAW_LINES);
+}
+
+// The question of a dialog about one file, in a buffer of IO_BUFFER_SIZE
+// bytes; "Untitled" for a buffer without a name.
+void dialog_format_file_msg(char_u *buf, const char *fmt, const char_u *name)
+{
+    std::snprintf(reinterpret_cast<char *>(buf), IO_BUFFER_SIZE, fmt,
+                  name != nullptr ? reinterpret_cast<const char *>(name) : "Untitled");
 }

@@ -40,11 +40,6 @@ int source_runtime(const char_u *, int) { return 0; }
 
 void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, window_rec *) {}
 
-void dialog_format_file_msg(char_u *buf, const char *fmt, const char_u *name)
-{
-    std::snprintf(reinterpret_cast<char *>(buf), IO_BUFFER_SIZE, fmt,
-                  name != nullptr ? reinterpret_cast<const char *>(name) : "Untitled");
-}
 
 void hist_add_entry(int, int, int, const char_u *) {}
 
