@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# A change survives SIGKILL: an editor in a terminal deletes a line, then
+# waits for keys longer than 'updatetime', which writes the change into the
+# swap file; killed with SIGKILL, its swap file is recovered by "jub -r in"
+# with the change in it.
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubkill.XXXXXX")
+sock="jubkill$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+printf 'first line\nsecond line\nthird line\n' > "$scratch/in"
+fail() { echo "FAIL: $*"; exit 1; }
+
+. "$(dirname "$0")/headless.bash"
+
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' in"
+swap=""
+for _ in $(seq 100); do
+  swap=$(cd "$scratch" && ls -a | grep '\.sw[a-p]$' | head -1)
+  [ -n "$swap" ] && break
+  sleep 0.1
+done
+[ -n "$swap" ] || fail "no swap file was made"
+
+tmux -L "$sock" send-keys ':set updatetime=300' Enter
+sleep 0.3
+tmux -L "$sock" send-keys dd
+for _ in $(seq 50); do
+  tmux -L "$sock" capture-pane -p | sed -n 2p | grep -q '^second line' && break
+  sleep 0.1
+done
+tmux -L "$sock" capture-pane -p | sed -n 2p | grep -q '^second line' || fail "dd did not delete the first line"
+# No key for longer than 'updatetime': the change goes into the swap file.
+sleep 1.5
+pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
+kill -KILL "$pid"
+sleep 0.3
+[ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
+
+run_headless recovered $'wait 100\ndump recovered\nkeys <CR>\nwait 100\ndump text\nkeys :q!<CR>' -r in
+[ -f "$scratch/dumps/text.text" ] || fail "no dump after recovery: $(cat "$scratch/out.recovered")"
+[ "$(sed -n 1p "$scratch/dumps/text.text")" = "second line" ] \
+  || fail "the recovered text lacks the change: $(cat "$scratch/dumps/text.text")"
+[ "$(sed -n 2p "$scratch/dumps/text.text")" = "third line" ] || fail "the recovered text is not whole"
+echo ok
