@@ -20,7 +20,9 @@ button_row() { screen_text | grep -n "\[Open Read-Only\]" | head -1 | cut -d: -f
 # Starts the editor on a file whose swap file exists and waits for the
 # dialog; 1 when it never comes.
 start_session() {
-  tmux -L "$sock" kill-server 2>/dev/null
+  # the editor of the last session removes its swap file as it goes: it
+  # must be gone before the new files are made
+  if tmux -L "$sock" kill-server 2>/dev/null; then sleep 0.5; fi
   rm -rf "$scratch/work" && mkdir -p "$scratch/work/home"
   printf 'hello\n' > "$scratch/work/f.txt"
   printf 'not a swap file\n' > "$scratch/work/f.txt.swp"
