@@ -31,7 +31,8 @@ row_codes() { tmux -L "$sock" capture-pane -p -e -N -S "$1" -E "$1" | grep -o $'
 # $scratch/status and the terminal settings before and after.
 run_session() {
   local sig=$1
-  tmux -L "$sock" kill-server 2>/dev/null
+  # the old server must be gone before a new one starts
+  if tmux -L "$sock" kill-server 2>/dev/null; then sleep 0.5; fi
   rm -f "$scratch/status"
   tmux -L "$sock" new-session -d -x 60 -y 15 \
     "cd '$scratch'; stty -a > before; HOME='$scratch/home' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '$jub'; echo \$? > status.tmp; stty -a > after; mv status.tmp status; sleep 30"
