@@ -128,6 +128,8 @@ void ex_retab(excmd_arg_rec *eap);
 void ex_append_insert(excmd_arg_rec *eap);
 void ex_change(excmd_arg_rec *eap);
 void ex_z(excmd_arg_rec *eap);
+void ex_change_dir(excmd_arg_rec *eap);
+void ex_pwd(excmd_arg_rec *eap);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

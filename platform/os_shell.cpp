@@ -7,9 +7,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
 #include "display/termout.h"
@@ -26,6 +28,17 @@ int16_t os_shell_waited_for_enter;
 int os_run_shell(int options, const char_u *cmd)
 {
     os_shell_waited_for_enter = 0;
+    // 'shellxquote' goes around the whole command.
+    char_u *quoted = nullptr;
+    if (cmd != nullptr && p_sxq != nullptr && *p_sxq != '\0') {
+        size_t len = std::strlen(reinterpret_cast<const char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(p_sxq)) + 1;
+        quoted = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
+        if (quoted == nullptr)
+            return -1;
+        std::snprintf(reinterpret_cast<char *>(quoted), len, "%s%s%s", reinterpret_cast<char *>(p_sxq),
+                      reinterpret_cast<const char *>(cmd), reinterpret_cast<char *>(p_sxq));
+        cmd = quoted;
+    }
     int saved_mode = term_input_mode;
     term_flush_output();
     std::fflush(stdout);
@@ -39,10 +52,14 @@ int os_run_shell(int options, const char_u *cmd)
     if (pid == 0) {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGQUIT, SIG_DFL);
-        if (cmd == nullptr)
-            execl(shell, shell, static_cast<char *>(nullptr));
-        else
-            execl(shell, shell, flag, reinterpret_cast<const char *>(cmd), static_cast<char *>(nullptr));
+        // An argument vector: the shell, its flag and the command as one
+        // argument; nothing splits the command a second time.
+        char *argv[4] = {const_cast<char *>(shell), nullptr, nullptr, nullptr};
+        if (cmd != nullptr) {
+            argv[1] = const_cast<char *>(flag);
+            argv[2] = const_cast<char *>(reinterpret_cast<const char *>(cmd));
+        }
+        execvp(shell, argv);
         _exit(127);
     }
     if (pid > 0) {
@@ -68,6 +85,7 @@ int os_run_shell(int options, const char_u *cmd)
         }
         os_shell_waited_for_enter = 1;
     }
+    mem_free(quoted);
     host_console_reclaim();
     if (saved_mode == 2)
         term_set_input_mode(2);

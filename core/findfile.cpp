@@ -1,0 +1,341 @@
+// File search along 'path' and directory search along 'cdpath': each entry
+// of the list is a directory, possibly with "**" (any depth below, at most
+// the given number of levels, 30 by default) and wildcards in its
+// components, and possibly followed by ";" and stop directories to search
+// upward from it. The first match is returned.
+#include "core/findfile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "pattern/regexp.h"
+#include "platform/os_services.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+
+// Levels "**" searches without a number, and the most it searches.
+constexpr int FFIND_STAR_DEPTH = 30;
+constexpr int FFIND_MAX_DEPTH = 100;
+
+// Whether path exists and is of the kind searched for.
+static int is_wanted(const char *path, int find_dir)
+{
+    struct stat st;
+    if (stat(path, &st) != 0)
+        return 0;
+    return find_dir ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
+}
+
+// dir/name, or name with its suffixes from 'suffixesadd' for files.
+static char_u *check_candidate(const char *dir, const char_u *name, int find_dir)
+{
+    char path[PATH_MAX];
+    int n = std::snprintf(path, sizeof path, "%s%s%s", dir, *dir != '\0' && dir[std::strlen(dir) - 1] != '/' ? "/" : "",
+                          reinterpret_cast<const char *>(name));
+    if (n < 0 || static_cast<size_t>(n) >= sizeof path)
+        return nullptr;
+    if (is_wanted(path, find_dir))
+        return str_dup(reinterpret_cast<char_u *>(path));
+    const char_u *sua = find_dir || current_buffer == nullptr ? nullptr : current_buffer->p_suffixesadd;
+    for (const char_u *s = sua; s != nullptr && *s != '\0';) {
+        const char_u *e = s;
+        while (*e != '\0' && *e != ',')
+            ++e;
+        char with[PATH_MAX];
+        int m = std::snprintf(with, sizeof with, "%s%.*s", path, static_cast<int>(e - s), reinterpret_cast<const char *>(s));
+        if (m > 0 && static_cast<size_t>(m) < sizeof with && is_wanted(with, 0))
+            return str_dup(reinterpret_cast<char_u *>(with));
+        s = *e == ',' ? e + 1 : e;
+    }
+    return nullptr;
+}
+
+static int compare_names(const void *a, const void *b)
+{
+    return std::strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
+}
+
+// The subdirectories of dir whose names match the file pattern (all of
+// them for NULL), sorted; their count in *count.
+static char **list_subdirs(const char *dir, const char_u *pat, size_t pat_len, int *count)
+{
+    *count = 0;
+    regmatch_rec rm{};
+    if (pat != nullptr) {
+        char_u *re = pat_file_glob_to_regex(1, pat, pat + pat_len, nullptr);
+        if (re == nullptr)
+            return nullptr;
+        rm.prog = regex_compile(re, RE_MAGIC);
+        mem_free(re);
+        if (rm.prog == nullptr)
+            return nullptr;
+    }
+    DIR *d = opendir(*dir != '\0' ? dir : ".");
+    if (d == nullptr) {
+        mem_free(rm.prog);
+        return nullptr;
+    }
+    int alloc = 0;
+    char **names = nullptr;
+    struct dirent *de;
+    while ((de = readdir(d)) != nullptr) {
+        const char *n = de->d_name;
+        if (n[0] == '.' && (pat == nullptr || pat[0] != '.'))
+            continue;
+        if (rm.prog != nullptr && !regex_match_in_string(&rm, reinterpret_cast<const char_u *>(n), 0))
+            continue;
+        char full[PATH_MAX];
+        int len = std::snprintf(full, sizeof full, "%s/%s", dir, n);
+        if (len < 0 || static_cast<size_t>(len) >= sizeof full || !is_wanted(full, 1))
+            continue;
+        if (*count == alloc) {
+            int grown = alloc == 0 ? 16 : alloc * 2;
+            char **bigger = static_cast<char **>(lalloc(static_cast<uint32_t>(grown) * sizeof(char *), 1));
+            if (bigger == nullptr)
+                break;
+            if (*count > 0)
+                std::memcpy(bigger, names, static_cast<size_t>(*count) * sizeof(char *));
+            mem_free(names);
+            names = bigger;
+            alloc = grown;
+        }
+        char_u *copy = str_dup(reinterpret_cast<const char_u *>(n));
+        if (copy == nullptr)
+            break;
+        names[(*count)++] = reinterpret_cast<char *>(copy);
+    }
+    closedir(d);
+    mem_free(rm.prog);
+    if (*count > 1)
+        std::qsort(names, static_cast<size_t>(*count), sizeof(char *), compare_names);
+    return names;
+}
+
+static void free_list(int count, char **names)
+{
+    for (int i = 0; i < count; ++i)
+        mem_free(names[i]);
+    mem_free(names);
+}
+
+// Searches below dir along the wildcard path wild for name.
+static char_u *search_below(const char *dir, const char_u *wild, const char_u *name, int find_dir, int level)
+{
+    os_poll_interrupt();
+    if (interrupt_flag || level > FFIND_MAX_DEPTH)
+        return nullptr;
+    while (*wild == '/')
+        ++wild;
+    if (*wild == '\0')
+        return check_candidate(dir, name, find_dir);
+    const char_u *end = wild;
+    while (*end != '\0' && *end != '/')
+        ++end;
+    size_t clen = static_cast<size_t>(end - wild);
+    if (clen >= 2 && wild[0] == '*' && wild[1] == '*') {
+        int depth = FFIND_STAR_DEPTH;
+        if (clen > 2) {
+            depth = 0;
+            for (const char_u *p = wild + 2; p < end; ++p)
+                depth = depth * 10 + (*p - '0');
+            if (depth >= 255)
+                depth = FFIND_STAR_DEPTH;
+        }
+        // "**" also matches no directory at all.
+        char_u *found = search_below(dir, end, name, find_dir, level + 1);
+        if (found != nullptr || depth <= 0)
+            return found;
+        int count;
+        char **subs = list_subdirs(dir, nullptr, 0, &count);
+        char next[40];
+        std::snprintf(next, sizeof next, "**%d", depth - 1);
+        for (int i = 0; i < count && found == nullptr; ++i) {
+            char sub[PATH_MAX];
+            int n = std::snprintf(sub, sizeof sub, "%s/%s", dir, subs[i]);
+            if (n < 0 || static_cast<size_t>(n) >= sizeof sub)
+                continue;
+            char rest[PATH_MAX];
+            n = std::snprintf(rest, sizeof rest, "%s%s", depth - 1 > 0 ? next : "", reinterpret_cast<const char *>(end));
+            if (n < 0 || static_cast<size_t>(n) >= sizeof rest)
+                continue;
+            found = search_below(sub, reinterpret_cast<char_u *>(rest), name, find_dir, level + 1);
+        }
+        free_list(count, subs);
+        return found;
+    }
+    int wild_comp = 0;
+    for (const char_u *p = wild; p < end; ++p)
+        if (*p == '*' || *p == '?' || *p == '[')
+            wild_comp = 1;
+    if (!wild_comp) {
+        char sub[PATH_MAX];
+        int n = std::snprintf(sub, sizeof sub, "%s%s%.*s", dir, *dir != '\0' ? "/" : "", static_cast<int>(clen),
+                              reinterpret_cast<const char *>(wild));
+        if (n < 0 || static_cast<size_t>(n) >= sizeof sub)
+            return nullptr;
+        return search_below(sub, end, name, find_dir, level + 1);
+    }
+    int count;
+    char **subs = list_subdirs(dir, wild, clen, &count);
+    char_u *found = nullptr;
+    for (int i = 0; i < count && found == nullptr; ++i) {
+        char sub[PATH_MAX];
+        int n = std::snprintf(sub, sizeof sub, "%s/%s", dir, subs[i]);
+        if (n > 0 && static_cast<size_t>(n) < sizeof sub)
+            found = search_below(sub, end, name, find_dir, level + 1);
+    }
+    free_list(count, subs);
+    return found;
+}
+
+// TRUE when dir is one of the stop directories (';'-separated) or above
+// none is left to climb.
+static int is_stop_dir(const char *dir, const char_u *stops)
+{
+    size_t dl = std::strlen(dir);
+    while (dl > 1 && dir[dl - 1] == '/')
+        --dl;
+    for (const char_u *s = stops; *s != '\0';) {
+        const char_u *e = s;
+        while (*e != '\0' && *e != ';')
+            ++e;
+        size_t sl = static_cast<size_t>(e - s);
+        while (sl > 1 && s[sl - 1] == '/')
+            --sl;
+        if (sl > 0 && sl <= dl && std::strncmp(dir, reinterpret_cast<const char *>(s), sl) == 0 && sl == dl)
+            return 1;
+        s = *e == ';' ? e + 1 : e;
+    }
+    return 0;
+}
+
+// Searches one entry of the list.
+static char_u *search_entry(const char_u *entry, const char_u *rel_file, int find_dir, const char_u *name)
+{
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) == nullptr)
+        return nullptr;
+    const char_u *semi = entry;
+    while (*semi != '\0' && *semi != ';')
+        ++semi;
+    size_t elen = static_cast<size_t>(semi - entry);
+    const char_u *stops = *semi == ';' ? semi + 1 : nullptr;
+    char start[PATH_MAX];
+    const char_u *wild = reinterpret_cast<const char_u *>("");
+    char_u *entry_copy = str_dup_len(static_cast<uint32_t>(elen), entry);
+    if (entry_copy == nullptr)
+        return nullptr;
+    // The fixed part before the first wildcard component is the start.
+    char_u *first_wild = entry_copy;
+    while (*first_wild != '\0' && *first_wild != '*' && *first_wild != '?' && *first_wild != '[')
+        ++first_wild;
+    if (*first_wild != '\0') {
+        while (first_wild > entry_copy && first_wild[-1] != '/')
+            --first_wild;
+        wild = first_wild;
+    }
+    char_u saved = *first_wild;
+    *first_wild = '\0';
+    const char *fixed = reinterpret_cast<const char *>(entry_copy);
+    int n;
+    if ((std::strcmp(fixed, ".") == 0 || std::strncmp(fixed, "./", 2) == 0) && rel_file != nullptr
+        && std::strchr(reinterpret_cast<const char *>(rel_file), '/') != nullptr) {
+        const char *rf = reinterpret_cast<const char *>(rel_file);
+        int dirlen = static_cast<int>(std::strrchr(rf, '/') - rf);
+        n = std::snprintf(start, sizeof start, "%.*s/%s", dirlen, rf, fixed[0] == '.' ? fixed + 1 : fixed);
+    } else if (fixed[0] == '/') {
+        n = std::snprintf(start, sizeof start, "%s", fixed);
+    } else {
+        n = std::snprintf(start, sizeof start, "%s%s%s", cwd, *fixed != '\0' ? "/" : "", fixed);
+    }
+    *first_wild = saved;
+    char_u *found = nullptr;
+    if (n > 0 && static_cast<size_t>(n) < sizeof start) {
+        for (;;) {
+            found = search_below(start, wild, name, find_dir, 0);
+            if (found != nullptr || stops == nullptr || interrupt_flag || is_stop_dir(start, stops))
+                break;
+            char *slash = std::strrchr(start, '/');
+            if (slash == nullptr || slash == start)
+                break;
+            *slash = '\0';
+        }
+    }
+    mem_free(entry_copy);
+    return found;
+}
+
+char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
+                               const char_u *path_list, const char_u *name_text)
+{
+    char_u *raw = str_dup_len(static_cast<uint32_t>(len), name_text);
+    if (raw == nullptr)
+        return nullptr;
+    char_u *name = env_expand_vars_copy(raw);
+    if (name == nullptr)
+        name = raw;
+    else
+        mem_free(raw);
+    const char *n = reinterpret_cast<const char *>(name);
+    char_u *found = nullptr;
+    if (n[0] == '/' || std::strncmp(n, "./", 2) == 0 || std::strncmp(n, "../", 3) == 0 || std::strcmp(n, ".") == 0
+        || std::strcmp(n, "..") == 0) {
+        // Looked up directly (a "./" name first beside rel_file).
+        if ((options & FFIND_DOT_REL) && n[0] == '.' && n[1] == '/' && rel_file != nullptr
+            && std::strchr(reinterpret_cast<const char *>(rel_file), '/') != nullptr) {
+            const char *rf = reinterpret_cast<const char *>(rel_file);
+            char dir[PATH_MAX];
+            int dl = std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(std::strrchr(rf, '/') - rf), rf);
+            if (dl > 0 && static_cast<size_t>(dl) < sizeof dir)
+                found = check_candidate(dir, name + 2, find_dir);
+        }
+        if (found == nullptr)
+            found = check_candidate("", name, find_dir);
+    } else {
+        const char_u *p = path_list != nullptr ? path_list : reinterpret_cast<const char_u *>("");
+        for (;;) {
+            // Entries are separated by commas or blanks ("\," keeps a comma).
+            char_u entry[PATH_MAX];
+            size_t el = 0;
+            while (*p != '\0' && *p != ',' && *p != ' ') {
+                if (*p == '\\' && (p[1] == ',' || p[1] == ' '))
+                    ++p;
+                if (el + 1 < sizeof entry)
+                    entry[el++] = *p;
+                ++p;
+            }
+            entry[el] = '\0';
+            found = search_entry(entry, rel_file, find_dir, name);
+            if (found != nullptr || *p == '\0' || interrupt_flag)
+                break;
+            ++p;
+        }
+    }
+    if (found == nullptr && (options & FFIND_REPORT))
+        emsg_show_str(find_dir ? "E344: Can't find directory \"%s\" in cdpath" : "E345: Can't find file \"%s\" in path",
+                      n);
+    mem_free(name);
+    return found;
+}
+
+int chdir_via_cdpath(const char_u *name)
+{
+    const char_u *rel = current_buffer != nullptr ? current_buffer->full_name : nullptr;
+    char_u *dir = find_in_path_or_cdpath(static_cast<int>(std::strlen(reinterpret_cast<const char *>(name))),
+                                         FFIND_REPORT | FFIND_DOT_REL, rel, 1, p_cd, name);
+    if (dir == nullptr)
+        return -1;
+    int r = chdir(reinterpret_cast<char *>(dir));
+    mem_free(dir);
+    return r;
+}
