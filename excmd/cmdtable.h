@@ -130,6 +130,8 @@ void ex_change(excmd_arg_rec *eap);
 void ex_z(excmd_arg_rec *eap);
 void ex_change_dir(excmd_arg_rec *eap);
 void ex_pwd(excmd_arg_rec *eap);
+void ex_shift_lines(excmd_arg_rec *eap);
+void ex_join(excmd_arg_rec *eap);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

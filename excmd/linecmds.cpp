@@ -1,5 +1,5 @@
 // Ex commands that work on whole lines through the editing engine:
-// ":delete" and ":yank", ":put", ":copy", ":t" and ":move", ":=",
+// ":delete" and ":yank", ":<" and ":>", ":join", ":put", ":copy", ":t" and ":move", ":=",
 // ":smagic" and ":snomagic", executing a register with ":@" and ":*", and
 // running Normal-mode keys with ":normal".
 #include "excmd/linecmds.h"
@@ -14,6 +14,7 @@
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
 #include "editing/register.h"
@@ -274,4 +275,114 @@ void ex_normal(excmd_arg_rec *eap)
     op_pending = saved_op_pending;
     editor_mode = saved_mode;
     msg_line_has_text = static_cast<int16_t>(msg_line_has_text | saved_line_text);
+}
+
+// ":>" and ":<": shift_amount times the 'shiftwidth' of the buffer, to a
+// multiple of it with 'shiftround'; empty lines stay empty.
+void ex_shift_lines(excmd_arg_rec *eap)
+{
+    int right = (eap->command_index == CMD_rshift) != (current_window->options.p_rightleft != 0);
+    int amount = eap->shift_amount > 0 ? eap->shift_amount : 1;
+    int32_t sw = current_buffer->p_shiftwidth > 0 ? current_buffer->p_shiftwidth : current_buffer->p_tabstop;
+    if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
+        return;
+    for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
+        if (*ml_get_in_curbuf(l) == '\0')
+            continue;
+        current_window->cursor.lnum = l;
+        int32_t indent = indent_of_line(l);
+        int32_t n;
+        if (p_sr) {
+            int32_t steps = indent / sw;
+            if (right)
+                n = (steps + amount) * sw;
+            else
+                n = (indent % sw != 0 ? steps + 1 - amount : steps - amount) * sw;
+        } else {
+            n = right ? indent + sw * amount : indent - sw * amount;
+        }
+        indent_set_cursor_line(n < 0 ? 0 : n, 0);
+    }
+    chg_lines_range(eap->first_line, 0, eap->last_line + 1, 0);
+    current_window->cursor.lnum = eap->last_line;
+    cursor_line_begin(1);
+    current_buffer->changed_start_mark = pos_rec{};
+    current_buffer->changed_start_mark.lnum = eap->first_line;
+    current_buffer->changed_end_mark = pos_rec{};
+    current_buffer->changed_end_mark.lnum = eap->last_line;
+    linenr_t count = eap->last_line - eap->first_line + 1;
+    if (count > p_report) {
+        const char *dir = right ? ">" : "<";
+        if (count == 1)
+            msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);
+        else
+            msg_show_fmt(amount == 1 ? "%ld lines %sed %d time" : "%ld lines %sed %d times", static_cast<long>(count),
+                         dir, amount);
+    }
+    print_after(eap);
+}
+
+// Joins the lines first..last into one: with spaces, the leading blanks of
+// each joined line go and one space (two after ".!?" with 'joinspaces')
+// separates the parts, none before ")" or after a blank.
+static int join_lines(linenr_t first, linenr_t last, int insert_space)
+{
+    if (!u_save_range(first - 1, last + 1))
+        return 0;
+    size_t total = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(first)));
+    for (linenr_t l = first + 1; l <= last; ++l)
+        total += std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(l))) + 2;
+    if (total + 1 >= MEM_MAX_ALLOC) {
+        emsg_show("E340: Line is becoming too long");
+        return 0;
+    }
+    char_u *joined = static_cast<char_u *>(lalloc(static_cast<uint32_t>(total + 1), 1));
+    if (joined == nullptr)
+        return 0;
+    size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(first)));
+    std::memcpy(joined, ml_get_in_curbuf(first), len + 1);
+    colnr_t join_col = 0;
+    for (linenr_t l = first + 1; l <= last; ++l) {
+        const char_u *next = ml_get_in_curbuf(l);
+        if (insert_space) {
+            while (*next == ' ' || *next == '\t')
+                ++next;
+            int endc = len > 0 ? joined[len - 1] : 0;
+            if (*next != '\0' && *next != ')' && len > 0 && endc != ' ' && endc != '\t') {
+                joined[len++] = ' ';
+                if (p_js && (endc == '.' || endc == '?' || endc == '!'))
+                    joined[len++] = ' ';
+            }
+        }
+        join_col = static_cast<colnr_t>(len > 0 && insert_space ? len - 1 : len);
+        size_t nl = std::strlen(reinterpret_cast<const char *>(next));
+        std::memcpy(joined + len, next, nl + 1);
+        len += nl;
+    }
+    ml_set_line(first, joined, 0);
+    for (linenr_t l = first + 1; l <= last; ++l)
+        ml_remove_line(first + 1, 0);
+    mark_shift_lines(first + 1, last, MAXLNUM, -(last - first));
+    chg_lines_range(first, 0, last + 1, -(last - first));
+    current_window->cursor.lnum = first;
+    current_window->cursor.col = join_col;
+    return 1;
+}
+
+void ex_join(excmd_arg_rec *eap)
+{
+    current_window->cursor.lnum = eap->first_line;
+    if (eap->first_line == eap->last_line) {
+        if (eap->address_count >= 2)
+            return;
+        if (eap->last_line == current_buffer->line_store.line_count) {
+            bell_flush_typeahead();
+            return;
+        }
+        ++eap->last_line;
+    }
+    if (!join_lines(eap->first_line, eap->last_line, !eap->bang))
+        return;
+    cursor_line_begin(1 | 4);
+    print_after(eap);
 }
