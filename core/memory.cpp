@@ -3,6 +3,9 @@
 #include "core/memory.h"
 
 #include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <cstring>
 #include <ctime>
 
@@ -169,8 +172,14 @@ void *mem_alloc_line(uint32_t size)
 // has begun.
 void mem_free(void *p)
 {
-    if (p != nullptr && !exiting_now)
+    if (p == nullptr)
+        return;
+    if (!exiting_now)
         std::free(p);
+#if defined(__SANITIZE_ADDRESS__)
+    else
+        __lsan_ignore_object(p);   // kept on purpose: not a leak
+#endif
 }
 
 // Shows E342 with the size unless it was shown since the last wait for keys.

@@ -275,14 +275,16 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             int nattr = hl_occasion_attrs[HLO_LINE_NR];
             if (wp->options.p_cursorline && lnum == wp->cursor.lnum)
                 nattr = hl_attr_combine(nattr, hl_occasion_attrs[HLO_CURSOR_LINE]);
+            // The number and a blank fit tmp: at most 10 digits or 'numberwidth'.
+            int w = numw < (int)sizeof tmp - 2 ? numw : (int)sizeof tmp - 2;
             if (first_row) {
-                snprintf((char *)tmp, sizeof tmp, "%*ld ", numw, (long)lnum);
+                snprintf((char *)tmp, sizeof tmp, "%*ld ", w, (long)lnum);
                 if (wrap && lnum == wp->topline && wp->skipcol != 0)
                     for (char_u *q = tmp; *q == ' '; q++)
                         *q = '-';
             } else {
-                memset(tmp, ' ', (size_t)numw + 1);
-                tmp[numw + 1] = 0;
+                memset(tmp, ' ', (size_t)w + 1);
+                tmp[w + 1] = 0;
             }
             int n = (int)strlen((char *)tmp);
             if (n > width - col)

@@ -100,6 +100,7 @@ int ml_create(buffer_rec *buf)
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
     ls->locked_block = nullptr;
+    mem_free(ls->chunks);
     ls->chunks = nullptr;
     ls->chunks_alloc = ls->chunks_used = 0;
     buf->swap_allowed = p_uc != 0 && buf->p_swapfile;

@@ -25,6 +25,10 @@ set -u
 jub=$1
 case_dir=$(cd "$2" && pwd)
 name=${case_dir#*/tests/}
+if [ ! -f "$case_dir/script" ]; then
+  echo "FAIL $name: no script in the case directory"
+  exit 1
+fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubcase.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps" "$scratch/work"
@@ -51,7 +55,7 @@ stdin_file=/dev/null
 cd "$work"
 env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
   LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
-  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
   JUB_BACKEND=headless JUB_SCRIPT="$case_dir/script" JUB_DUMP_DIR="$scratch/dumps" \
   timeout 60 "$jub" "${args[@]}" <"$stdin_file" >"$scratch/stdout" 2>"$scratch/stderr"
 status=$?

@@ -31,7 +31,7 @@ run_one() {   # KEYS EXPECTED-FILE TAIL-KEYS
   [ -f "$rc" ] && args=(-u "$rc" in)
   (cd "$dir/work" && env -i PATH="$PATH" HOME="$dir/home" TMPDIR="$dir/tmp" \
     LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
     JUB_BACKEND=headless JUB_SCRIPT="$dir/script" JUB_DUMP_DIR="$dir" \
     timeout 60 "$jub" "${args[@]}" </dev/null >"$dir/stdout" 2>"$dir/stderr")
   local status=$?

@@ -198,9 +198,14 @@ protected:
         win_sizes_first();
         screen_clear_now();
         drain();
+        delete grid;   // the table test sets up again inside the test
         grid = new Grid((int)p_lines, (int)p_co);
     }
-    void TearDown() override { delete grid; }
+    void TearDown() override
+    {
+        delete grid;
+        grid = nullptr;
+    }
 
     void set_lines(const std::vector<std::string> &lines)
     {

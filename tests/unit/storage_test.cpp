@@ -85,16 +85,16 @@ protected:
         b->p_endofline = 1;
         b->p_fileformat = str_dup(U("unix"));  // a read may replace it
         b->full_name = str_dup(U(name.c_str()));
-        b->display_name = str_dup(U(name.c_str()));
+        b->display_name = b->full_name;   // a name the buffer shows, not owned
     }
 
     static void free_names(buffer_rec *b)
     {
         mem_free(b->full_name);
-        mem_free(b->display_name);
+        mem_free(b->short_name);
         mem_free(b->p_fileformat);
         b->p_fileformat = nullptr;
-        b->full_name = b->display_name = nullptr;
+        b->full_name = b->short_name = b->display_name = nullptr;
     }
 
     std::string swap_name() const
@@ -865,7 +865,7 @@ TEST_F(StorageTest, PreserveWritesEveryBlockAndRenameMovesTheSwapFile)
     free_names(&buf);
     std::string renamed = dir + "/renamed.txt";
     buf.full_name = str_dup(U(renamed.c_str()));
-    buf.display_name = str_dup(U(renamed.c_str()));
+    buf.display_name = buf.full_name;
     ml_rename_swap_file(&buf);
     EXPECT_EQ(swap_name(), renamed + ".swp");
     EXPECT_NE(access(old_swap.c_str(), F_OK), 0);
