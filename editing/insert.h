@@ -15,3 +15,6 @@ extern int16_t last_inserted_prefix_len;
 // A new copy of the typed keys of the last insert (the "." register),
 // NULL when there was none.
 char_u *insert_last_text_copy(void);
+// The character typed after CTRL-V (1..255, or a key), or CTRL-C when an
+// interrupt was pending.
+int insert_read_char_code(void);

@@ -21,3 +21,7 @@ struct mapping_rec;
 extern mapping_rec *map_global_heads[256];
 // The keys an "<expr>" mapping gives (a new string), or null.
 char_u *map_eval_expr_rhs(mapping_rec *mp);
+
+// Expands an abbreviation that ends before the cursor (col bytes of line)
+// when key ends it; TRUE when one was expanded (it comes as typeahead).
+int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line);

@@ -13,6 +13,7 @@
 #include "display/keycodes.h"
 #include "editing/complete.h"
 #include "editing/cursorcol.h"
+#include "editing/digraph.h"
 #include "editing/insert.h"
 #include "editing/lineedit.h"
 #include "editing/mapping.h"
@@ -76,3 +77,25 @@ mapping_rec *map_global_heads[256];
 char_u *map_eval_expr_rhs(mapping_rec *) { return nullptr; }
 
 void replace_stack_push(int) {}
+
+// Without digraph and literal entry: the key typed is taken as it is.
+static int read_key_plain(void)
+{
+    ++no_mapping_count;
+    ++allow_keys_count;
+    int c = typeahead_get_key();
+    --no_mapping_count;
+    --allow_keys_count;
+    return c;
+}
+int digraph_read_pair(int)
+{
+    int c = read_key_plain();
+    if (c == 27)
+        return 0;
+    c = read_key_plain();
+    return c == 27 ? 0 : c;
+}
+int digraph_backspace_combine(int key) { return key; }
+int insert_read_char_code(void) { return interrupt_flag ? 3 : read_key_plain(); }
+int abbr_expand_before_cursor(int, int, int, const char_u *) { return 0; }

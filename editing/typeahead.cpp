@@ -39,6 +39,7 @@ int16_t key_pushed_back_mods;
 int16_t key_mod_mask;
 int16_t key_typed;
 int16_t key_stuffed;
+int32_t map_tick;
 int16_t key_noremap;
 int16_t key_silent;
 int16_t key_fetch_busy;
@@ -224,6 +225,7 @@ int typeahead_mapped_len(void) { return typeahead.mapped_length; }
 void typeahead_note_typed(int count, const char_u *bytes)
 {
     int hidden = key_input_hidden > 0;
+    ++map_tick;
     if (recording_active && !hidden)
         recorded_key_len = (int16_t)(recorded_key_len + count);
     for (int i = 0; i < count; ++i) {

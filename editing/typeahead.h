@@ -55,6 +55,9 @@ extern int16_t mappings_ready;
 // Above 0 while a prompt hides what is typed: the keys are then neither
 // written to the script-output file nor recorded into a register.
 extern int16_t key_input_hidden;
+// Goes up by one each time typed keys are taken from the typeahead: what
+// one mapping produces without a typed key in between sees one value.
+extern int32_t map_tick;
 
 // A typeahead saved while a nested command runs with empty input.
 struct ui_saved_input_rec;

@@ -150,37 +150,8 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
         if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
             --line.count;
     } else {
-        if ((msg_cursor_col > 0 || msg_line_has_text) && prompt != '?')
-            msg_put_char('\n');
-        if (prompt == ':' && p_prompt)
-            msg_put_char(':');
-        for (int i = 0; i < indent; ++i)
-            msg_put_char(' ');
-        interrupt_flag = 0;
-        ++no_mapping_count;
-        for (;;) {
-            int c = typeahead_get_key();
-            if (interrupt_flag) {
-                msg_put_char('\n');
-                break;
-            }
-            if (c == '\r' || c == '\n')
-                break;
-            if ((c == 8 || c == 127) && line.count > 0) {
-                --line.count;
-                continue;
-            }
-            if (c <= 0 || c > 255 || !grow_array_reserve(1, &line))
-                continue;
-            static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
-            msg_put_char(c);
-        }
-        --no_mapping_count;
-        msg_put_char('\n');
-        if (interrupt_flag) {
-            grow_array_clear(&line);
-            return nullptr;
-        }
+        grow_array_clear(&line);
+        return ex_mode_read_typed_line(prompt, indent);
     }
     char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
                                line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));

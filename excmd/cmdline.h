@@ -1,29 +1,120 @@
-// The command-line editor, its history and the command-line window.
+// The command-line editor, its display, its history, Ex-mode line input
+// and the command-line window.
 #pragma once
 
 #include "core.h"
+#include "excmd.h"
 
 extern int16_t cmdwin_type;              // non-zero in the command-line window
 
-// Recomputes cmdline_first_row.
+// ---- The editor ----
+extern cmdline_state_rec cmdline_state;        // the line being edited
+extern cmdline_state_rec cmdline_saved_state;  // the enclosing one
+extern int16_t cmdline_new_cursor;             // set by setcmdpos(); -1 none
+extern int16_t cmdline_masked;                 // above 0: shown as "*"
+extern int16_t cmdline_hkmap, cmdline_fkmap;
+extern int16_t scrollbar_input_blocked;
+extern int16_t cmdline_last_first_char;        // the type of the line edited last
+extern int16_t wildmenu_showing;
+
+// Reads and edits one command line; a new string, or NULL when abandoned.
+// first_char: ':', '/', '?', '=', '>', '@', 0, or -1 (0, and a typed
+// CTRL-C keeps the interrupt set).
+char_u *cmdline_edit_loop(int first_char, int indent, int32_t count);
+// input() and the other prompts that nest a whole command line.
+char_u *cmdline_get_input(int first_char, int prompt_attr, int complete_kind,
+                          const char_u *complete_arg, const char_u *prompt);
+// The line getter of typed Ex command lines.
+char_u *cmdline_typed_line_getter(int prompt, void *cookie, int indent);
+// Bracketing a nested command line.
+void cmdline_state_save(cmdline_state_rec *record);
+void cmdline_state_restore(cmdline_state_rec *record);
+cmdline_state_rec *cmdline_state_push(void);
+void cmdline_state_restore_free(cmdline_state_rec *record);
+// The innermost line being edited in Command-line mode, or NULL.
+cmdline_state_rec *cmdline_current_state(void);
+// Back ends of getcmdline(), getcmdpos(), setcmdpos() and getcmdtype().
+char_u *cmdline_get_text_copy(void);
+int cmdline_get_cursor_pos(void);
+int cmdline_set_new_pos(int pos);
+int cmdline_get_type_char(void);
+int cmdline_in_replace_mode(void);
+int cmdline_cursor_at_end(void);
+// Inserting and deleting at the cursor.
+int cmdline_put_text(const char_u *text, int len, int redraw);
+void cmdline_delete_to(int offset);
+void cmdline_insert_text(int literally, const char_u *text);
+int cmdline_paste_register(int name, int literally);
+int cmdline_check_abbr(int key);
+
+// ---- Display ----
 void cmdline_screen_row(void);
-// Adds a line to a history (type 1: search patterns).
+void cmdline_prompt_start_col(void);
+void cmdline_set_cursor_col(void);
+void cmdline_draw_prompt(void);
+void cmdline_draw_text(int start, int n);
+void cmdline_draw(void);
+void cmdline_redraw(void);
+void cmdline_place_cursor(void);
+void cmdline_goto_start(int clear);
+void cmdline_show_pending(int c, int shift);
+void cmdline_hide_pending(void);
+// The byte of the line at the cursor plus offset (Farsi input).
+void cmd_pchar(int c, int offset);
+int cmdline_char_at(int offset);
+
+// ---- Ex-mode input and the command-line window ----
+extern int16_t ex_indent_kept;   // "^ CTRL-D": no indent for this line only
+// The typed line of plain Ex mode after the prompt character, without its
+// line end; NULL after an interrupt.
+char_u *ex_mode_read_typed_line(int prompt, int indent);
+// Opens the command-line window; the key the editor must handle next.
+int cmdwin_open(void);
+// The lines of an inline "<<" script up to its end marker, or NULL.
+char_u *heredoc_read_lines(excmd_arg_rec *eap, const char_u *text);
+
+// ---- Histories ----
+extern hist_entry_rec *hist_lists[HIST_TYPE_COUNT];
+extern int16_t hist_newest[HIST_TYPE_COUNT];
+extern int16_t hist_counter[HIST_TYPE_COUNT];
+extern int16_t hist_length;
+extern int32_t hist_search_map_tick;
+extern const char *const hist_names[HIST_TYPE_COUNT];
+
+int hist_type_of_char(int c);
+int hist_type_by_name(const char_u *name);
+// Sizes every ring to 'history'; the new length.
+int hist_resize(void);
+// Adds a line (type 1: search patterns, with its separator).
 void hist_add_entry(int type, int from_mapping, int separator, const char_u *text);
-// History: drop a ":set key=" line; prepare reading the info file.
-void hist_infofile_begin_read(int room);
+int hist_find_and_move(int type, const char_u *text, int move);
+int hist_newest_number(int type);
+int hist_slot_of(int type, int n);
+const char_u *hist_get_entry(int type, int n);
+int hist_clear_type(int type);
+void hist_clear_all_of(int type);
+int hist_delete_matching(int type, const char_u *pattern);
+int hist_delete_index(int type, int n);
+// After 'key' was set by a command line: the value leaves every copy of it.
+void hist_drop_key_setting(void);
+// An optional number, optionally ",number"; FALSE for a "," without one.
+int list_range_parse(char_u **text, int32_t *first, int32_t *last);
+void ex_history(excmd_arg_rec *eap);
+
+// ---- Completion ----
+void expand_rec_init(expand_rec *xp);
+void expand_cleanup(expand_rec *xp);
+// Works out what is completed at the cursor.
+void cmdline_set_expand_context(expand_rec *xp);
+// One completion step; 0 when there is nothing to complete.
+int cmdline_complete_step(int mode, int options, expand_rec *xp);
+// Lists the matches (or shows the wild menu); -1 when listed.
+int cmdline_show_matches(int wildmenu, expand_rec *xp);
 // The part of a match after the last unescaped separator.
 char_u *compl_match_display_tail(char_u *match);
-
-// The line typed after the prompt character (":" and the like), without
-// its line end; NULL when it was abandoned.
-char_u *cmdline_typed_line_getter(int prompt, void *cookie, int indent);
 
 // The last command line typed and executed (the ":" register), the one
 // typed and not yet done, and the line kept for repeating the ":" operator.
 extern char_u *cmdline_last_executed;
 extern char_u *cmdline_last_pending;
 extern char_u *cmdline_repeat_copy;
-// Drops the history's cached key settings after 'cedit' or 'wildchar' changed.
-void hist_drop_key_setting(void);
-// The message position to the start of the command-line row (clear it).
-void cmdline_goto_start(int clear);

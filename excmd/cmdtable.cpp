@@ -10,6 +10,7 @@
 #include "core/version.h"
 #include "excmd/arglist.h"
 #include "editing/register.h"
+#include "excmd/cmdline.h"
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "script/echo.h"
@@ -186,7 +187,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"hardcopy", ex_pending, 0x000527},
     {"highlight", ex_pending, 0x180106},
     {"hide", ex_hide, 0x000806},
-    {"history", ex_pending, 0x100104},
+    {"history", ex_history, 0x100104},
     {"insert", ex_append_insert, 0x300103},
     {"iabbrev", ex_pending, 0x102904},
     {"iabclear", ex_pending, 0x100104},

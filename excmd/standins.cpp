@@ -22,7 +22,6 @@
 #include "storage.h"
 #include "storage/buffer.h"
 
-void hist_drop_key_setting(void) {}
 const char *opt_hook_excmd(int, int) { return nullptr; }
 
 void qf_copy_location_lists(window_rec *, window_rec *) {}
@@ -32,14 +31,22 @@ int runtime_find_and_source(int, const char_u *) { return 0; }
 void locale_set_lang_vars(void) {}
 int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
 void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
-int16_t cmdwin_type;
-
 char_u *compl_match_display_tail(char_u *match) { return match; }
+
+// No completion yet: the completion keys are typed as characters.
+void expand_rec_init(expand_rec *xp)
+{
+    xp->custom_func = nullptr;
+    xp->backslash_mode = 0;
+    xp->match_count = -1;
+    xp->matches = nullptr;
+}
+void expand_cleanup(expand_rec *) {}
+void cmdline_set_expand_context(expand_rec *xp) { xp->kind = XKIND_NOTHING; }
+int cmdline_complete_step(int, int, expand_rec *) { return 0; }
+int cmdline_show_matches(int, expand_rec *) { return 0; }
 
 int source_runtime(const char_u *, int) { return 0; }
 
 void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, window_rec *) {}
-
-
-void hist_add_entry(int, int, int, const char_u *) {}
 

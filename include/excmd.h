@@ -124,3 +124,49 @@ struct tag_stack_entry_rec {
     int16_t match_index;
     int16_t match_buffer;
 };
+
+// The state of one command line being edited.
+struct cmdline_state_rec {
+    char_u *text;              // allocated, NUL-terminated; NULL when none
+    int16_t buffer_size;       // bytes allocated for text
+    int16_t length;            // bytes of text
+    int16_t cursor;            // byte offset of the cursor
+    int16_t cursor_col;        // screen cells to the cursor, prompt included
+    int16_t first_char;        // ':', '/', '?', '=', '>' or 0
+    int16_t indent;            // cells between the first character and the text
+    char_u *prompt;            // shown before the text, NULL when none
+    int16_t prompt_attr;
+    int16_t overstrike;        // typed characters replace the ones under the cursor
+    int16_t input_complete_kind;
+    char_u *input_complete_arg;
+    int16_t input_mode;        // input() is reading
+};
+
+// One slot of a history ring.
+struct hist_entry_rec {
+    int16_t number;   // 0 for an empty slot
+    char_u *text;     // the line; after its NUL the separator of a search entry
+};
+
+// The kinds of history.
+constexpr int HIST_CMD = 0, HIST_SEARCH = 1, HIST_EXPR = 2, HIST_INPUT = 3, HIST_DEBUG = 4;
+constexpr int HIST_TYPE_COUNT = 5;
+
+// The completion state of one command line.
+struct expand_rec {
+    int16_t kind;          // XKIND_ value
+    char_u *pattern;       // where the completed text starts in the line
+    char_u *custom_func;
+    int16_t custom_sid;
+    int16_t backslash_mode;
+    int16_t match_count;   // -1: no completion active
+    char_u **matches;
+};
+
+constexpr int XKIND_UNSUCCESSFUL = -2, XKIND_NOTHING = 0, XKIND_FILE = 2, XKIND_MENUNAMES = 21,
+              XKIND_SHELLCMD = 32;
+constexpr int XMODE_FREE = 1, XMODE_EXPAND_FREE = 2, XMODE_EXPAND_KEEP = 3, XMODE_NEXT = 4,
+              XMODE_PREV = 5, XMODE_ALL = 6, XMODE_LONGEST = 7, XMODE_ALL_KEEP = 8;
+constexpr int XOPT_LIST_NOTFOUND = 0x01, XOPT_HOME_REPLACE = 0x02, XOPT_USE_NL = 0x04,
+              XOPT_NO_BEEP = 0x08, XOPT_ADD_SLASH = 0x10, XOPT_KEEP_ALL = 0x20, XOPT_SILENT = 0x40,
+              XOPT_ESCAPE = 0x80;

@@ -1,0 +1,489 @@
+// The command-line histories: one ring of 'history' entries per kind of
+// command line, where a line entered again moves to the newest place; the
+// ":history" listing and the back ends of the history script functions.
+#include "excmd/cmdline.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/termout.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdtable.h"
+#include "pattern/regexp.h"
+
+hist_entry_rec *hist_lists[HIST_TYPE_COUNT];
+int16_t hist_newest[HIST_TYPE_COUNT] = {-1, -1, -1, -1, -1};
+int16_t hist_counter[HIST_TYPE_COUNT];
+int16_t hist_length;
+int32_t hist_search_map_tick = -1;
+const char *const hist_names[HIST_TYPE_COUNT] = {"cmd", "search", "expr", "input", "debug"};
+
+static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+int hist_type_of_char(int c)
+{
+    switch (c) {
+    case ':': return HIST_CMD;
+    case '=': return HIST_EXPR;
+    case '@': return HIST_INPUT;
+    case '>': return HIST_DEBUG;
+    default: return HIST_SEARCH;
+    }
+}
+
+// 1 when the first n bytes of a and b are equal, case ignored.
+static int same_ignoring_case(size_t n, const char *a, const char_u *b)
+{
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(b[i]))
+            return 0;
+    return 1;
+}
+
+static int is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+int hist_type_by_name(const char_u *name)
+{
+    size_t len = std::strlen(reinterpret_cast<const char *>(name));
+    if (len == 0) {
+        cmdline_state_rec *st = cmdline_current_state();
+        return hist_type_of_char(st == nullptr ? cmdline_last_first_char : st->first_char);
+    }
+    for (int i = 0; i < HIST_TYPE_COUNT; ++i)
+        if (len <= std::strlen(hist_names[i]) && same_ignoring_case(len, hist_names[i], name))
+            return i;
+    if (len == 1 && std::strchr(":=@>?/", name[0]) != nullptr)
+        return hist_type_of_char(name[0]);
+    return -1;
+}
+
+static void slot_clear(hist_entry_rec *e)
+{
+    mem_free(e->text);
+    e->text = nullptr;
+    e->number = 0;
+}
+
+int hist_resize(void)
+{
+    int newlen = static_cast<int16_t>(p_hi);
+    if (newlen < 0)
+        newlen = 0;
+    if (newlen == hist_length)
+        return hist_length;
+    hist_entry_rec *rings[HIST_TYPE_COUNT] = {};
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
+        if (newlen == 0)
+            continue;
+        rings[t] = static_cast<hist_entry_rec *>(
+            lalloc_zeroed(static_cast<uint32_t>(newlen * sizeof(hist_entry_rec)), 0));
+        if (rings[t] == nullptr) {
+            for (int k = 0; k < t; ++k)
+                mem_free(rings[k]);
+            if (t == 0)
+                return hist_length;
+            // A later ring could not be had: every history is dropped.
+            for (int k = 0; k < HIST_TYPE_COUNT; ++k)
+                hist_clear_all_of(k);
+            for (int k = 0; k < HIST_TYPE_COUNT; ++k) {
+                mem_free(hist_lists[k]);
+                hist_lists[k] = nullptr;
+            }
+            hist_length = 0;
+            return 0;
+        }
+    }
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
+        hist_entry_rec *old = hist_lists[t];
+        hist_entry_rec *ring = rings[t];
+        int newest = hist_newest[t];
+        if (newest < 0 || old == nullptr) {
+            hist_newest[t] = -1;
+        } else if (newlen > hist_length) {
+            // Growing: the slots up to the newest stay, then empty ones,
+            // then the older entries.
+            for (int i = 0; i <= newest; ++i)
+                ring[i] = old[i];
+            for (int i = newest + 1; i < hist_length; ++i)
+                ring[i + newlen - hist_length] = old[i];
+        } else {
+            // Shrinking: the newest entries fill the ring from its end.
+            int j = newest;
+            for (int i = newlen - 1; i >= 0; --i) {
+                ring[i] = old[j];
+                old[j].text = nullptr;
+                if (--j < 0)
+                    j = hist_length - 1;
+                if (j == newest)
+                    break;
+            }
+            for (int i = 0; i < hist_length; ++i)
+                mem_free(old[i].text);
+            hist_newest[t] = static_cast<int16_t>(newlen - 1);
+        }
+        if (newlen == 0)
+            hist_newest[t] = -1;
+        mem_free(old);
+        hist_lists[t] = ring;
+    }
+    hist_length = static_cast<int16_t>(newlen);
+    return hist_length;
+}
+
+void hist_clear_all_of(int type)
+{
+    if (hist_lists[type] != nullptr)
+        for (int i = 0; i < hist_length; ++i)
+            slot_clear(&hist_lists[type][i]);
+    hist_newest[type] = -1;
+    hist_counter[type] = 0;
+}
+
+// The entry numbers of a ring are handed out again when it moves an entry.
+static int16_t next_number(int type) { return ++hist_counter[type]; }
+
+int hist_find_and_move(int type, const char_u *text, int move)
+{
+    if (hist_length == 0 || hist_newest[type] < 0)
+        return 0;
+    hist_entry_rec *ring = hist_lists[type];
+    int i = hist_newest[type];
+    int found = -1;
+    do {
+        if (ring[i].text == nullptr)
+            break;
+        if (std::strcmp(reinterpret_cast<char *>(ring[i].text), reinterpret_cast<const char *>(text)) == 0) {
+            found = i;
+            break;
+        }
+        if (--i < 0)
+            i = hist_length - 1;
+    } while (i != hist_newest[type]);
+    if (found < 0)
+        return 0;
+    if (!move)
+        return 1;
+    hist_entry_rec moved = ring[found];
+    int newest = hist_newest[type];
+    while (i != newest) {
+        int next = i + 1 >= hist_length ? 0 : i + 1;
+        ring[i] = ring[next];
+        i = next;
+    }
+    moved.number = next_number(type);
+    ring[newest] = moved;
+    return 1;
+}
+
+void hist_add_entry(int type, int from_mapping, int separator, const char_u *text)
+{
+    if (hist_length == 0 && hist_resize() == 0)
+        return;
+    if (type < 0 || type >= HIST_TYPE_COUNT)
+        return;
+    hist_entry_rec *ring = hist_lists[type];
+    if (type == HIST_SEARCH && from_mapping) {
+        // Two searches of one mapping: only the last is kept.
+        if (hist_search_map_tick == map_tick && hist_newest[type] >= 0) {
+            slot_clear(&ring[hist_newest[type]]);
+            --hist_counter[type];
+            if (--hist_newest[type] < 0)
+                hist_newest[type] = static_cast<int16_t>(hist_length - 1);
+            if (ring[hist_newest[type]].text == nullptr)
+                hist_newest[type] = -1;
+        }
+        hist_search_map_tick = -1;
+    }
+    if (!hist_find_and_move(type, text, 1)) {
+        if (++hist_newest[type] >= hist_length)
+            hist_newest[type] = 0;
+        hist_entry_rec *e = &ring[hist_newest[type]];
+        mem_free(e->text);
+        size_t len = std::strlen(reinterpret_cast<const char *>(text));
+        e->text = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 2), 0));
+        if (e->text != nullptr) {
+            std::memcpy(e->text, text, len);
+            e->text[len] = '\0';
+            e->text[len + 1] = static_cast<char_u>(separator);
+        }
+        e->number = next_number(type);
+    }
+    if (type == HIST_SEARCH && from_mapping)
+        hist_search_map_tick = map_tick;
+}
+
+int hist_newest_number(int type)
+{
+    if (hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT || hist_newest[type] < 0)
+        return -1;
+    return hist_lists[type][hist_newest[type]].number;
+}
+
+int hist_slot_of(int type, int n)
+{
+    if (hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT || n == 0)
+        return -1;
+    int newest = hist_newest[type];
+    if (newest < 0)
+        return -1;
+    hist_entry_rec *ring = hist_lists[type];
+    int i;
+    if (n < 0) {
+        if (-n > hist_length)
+            return -1;
+        i = newest + n + 1;
+        if (i < 0)
+            i += hist_length;
+    } else {
+        i = newest;
+        while (ring[i].number != n) {
+            if (--i < 0)
+                i = hist_length - 1;
+            if (i == newest)
+                return -1;
+        }
+    }
+    return ring[i].text != nullptr ? i : -1;
+}
+
+const char_u *hist_get_entry(int type, int n)
+{
+    int i = hist_slot_of(type, n);
+    return i < 0 ? text_of("") : hist_lists[type][i].text;
+}
+
+int hist_clear_type(int type)
+{
+    if (hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT)
+        return 0;
+    hist_clear_all_of(type);
+    return 1;
+}
+
+int hist_delete_matching(int type, const char_u *pattern)
+{
+    if (*pattern == '\0' || type < 0 || type >= HIST_TYPE_COUNT || hist_length == 0
+        || hist_newest[type] < 0)
+        return 0;
+    regmatch_rec rm{};
+    rm.prog = regex_compile(pattern, RE_MAGIC | RE_STRING);
+    if (rm.prog == nullptr)
+        return 0;
+    rm.ignore_case = 0;
+    hist_entry_rec *ring = hist_lists[type];
+    int newest = hist_newest[type];
+    int keep = newest;   // where the next kept entry goes
+    int i = newest;
+    int found = 0;
+    do {
+        if (ring[i].text == nullptr)
+            break;
+        if (regex_match_in_string(&rm, ring[i].text, 0)) {
+            found = 1;
+            slot_clear(&ring[i]);
+        } else {
+            if (i != keep) {
+                ring[keep] = ring[i];
+                ring[i].text = nullptr;
+                ring[i].number = 0;
+            }
+            if (--keep < 0)
+                keep = hist_length - 1;
+        }
+        if (--i < 0)
+            i = hist_length - 1;
+    } while (i != newest);
+    mem_free(rm.prog);
+    if (ring[newest].text == nullptr)
+        hist_newest[type] = -1;
+    return found;
+}
+
+int hist_delete_index(int type, int n)
+{
+    int i = hist_slot_of(type, n);
+    if (i < 0)
+        return 0;
+    hist_entry_rec *ring = hist_lists[type];
+    int newest = hist_newest[type];
+    slot_clear(&ring[i]);
+    if (type == HIST_SEARCH && i == newest && map_tick == hist_search_map_tick)
+        hist_search_map_tick = -1;
+    while (i != newest) {
+        int next = i + 1 >= hist_length ? 0 : i + 1;
+        ring[i] = ring[next];
+        i = next;
+    }
+    ring[newest].text = nullptr;
+    ring[newest].number = 0;
+    if (--newest < 0)
+        newest = hist_length - 1;
+    hist_newest[type] = static_cast<int16_t>(ring[newest].text == nullptr ? -1 : newest);
+    return 1;
+}
+
+// Takes the value out of every "key=" of a line: the bytes after the "="
+// up to a blank (a backslash takes the byte after it along).
+static void drop_key_values(char_u *text)
+{
+    for (char_u *p = text; (p = reinterpret_cast<char_u *>(std::strstr(reinterpret_cast<char *>(p), "key")))
+                           != nullptr;) {
+        p += 3;
+        if (is_ascii_alpha(*p))
+            continue;
+        char_u *eq = p;
+        while (*eq == ' ' || *eq == '\t')
+            ++eq;
+        if (*eq != '=')
+            continue;
+        char_u *end = eq + 1;
+        while (*end != '\0' && *end != ' ' && *end != '\t') {
+            if (*end == '\\' && end[1] != '\0')
+                ++end;
+            ++end;
+        }
+        std::memmove(eq + 1, end, std::strlen(reinterpret_cast<char *>(end)) + 1);
+        p = eq + 1;
+    }
+}
+
+void hist_drop_key_setting(void)
+{
+    if (hist_length == 0 || hist_newest[HIST_CMD] < 0)
+        return;
+    char_u *text = hist_lists[HIST_CMD][hist_newest[HIST_CMD]].text;
+    if (text != nullptr)
+        drop_key_values(text);
+    // The line is also remembered as the last command line and in the ":"
+    // register: those copies lose the value too.
+    if (cmdline_last_pending != nullptr)
+        drop_key_values(cmdline_last_pending);
+    if (cmdline_last_executed != nullptr)
+        drop_key_values(cmdline_last_executed);
+    if (cmdline_repeat_copy != nullptr)
+        drop_key_values(cmdline_repeat_copy);
+}
+
+int list_range_parse(char_u **text, int32_t *first, int32_t *last)
+{
+    char_u *p = skip_blanks(*text);
+    int have_first = 0;
+    if (char_is_decimal_digit(*p) || (*p == '-' && char_is_decimal_digit(p[1]))) {
+        int neg = *p == '-';
+        if (neg)
+            ++p;
+        *first = parse_decimal_advance(&p);
+        if (neg)
+            *first = -*first;
+        have_first = 1;
+        p = skip_blanks(p);
+    }
+    if (*p == ',') {
+        char_u *q = skip_blanks(p + 1);
+        if (char_is_decimal_digit(*q) || (*q == '-' && char_is_decimal_digit(q[1]))) {
+            int neg = *q == '-';
+            if (neg)
+                ++q;
+            *last = parse_decimal_advance(&q);
+            if (neg)
+                *last = -*last;
+            p = skip_blanks(q);
+        } else {
+            *text = q;
+            return have_first;
+        }
+    } else if (have_first) {
+        *last = *first;
+    }
+    *text = p;
+    return 1;
+}
+
+// The number of the n-th newest entry (n counts from 1), 0 past the oldest.
+static int32_t number_from_newest(int type, int32_t n)
+{
+    if (n > hist_length)
+        return 0;
+    int i = hist_newest[type] - n + 1;
+    if (i < 0)
+        i += hist_length;
+    return hist_lists[type][i].text != nullptr ? hist_lists[type][i].number : 0;
+}
+
+void ex_history(excmd_arg_rec *eap)
+{
+    if (hist_length == 0 && hist_resize() == 0) {
+        msg_show("'history' option is zero");
+        return;
+    }
+    char_u *arg = eap->arg;
+    int type = HIST_CMD, last_type = HIST_CMD;
+    if (!(char_is_decimal_digit(*arg) || *arg == '-' || *arg == ',')) {
+        char_u *end = arg;
+        while (is_ascii_alpha(*end) || (*end != '\0' && std::strchr(":=@>/?", *end) != nullptr))
+            ++end;
+        char_u saved = *end;
+        *end = '\0';
+        if (end - arg == 3 && same_ignoring_case(3, "all", arg)) {
+            type = 0;
+            last_type = HIST_TYPE_COUNT - 1;
+        } else {
+            type = last_type = hist_type_by_name(arg);
+        }
+        *end = saved;
+        if (type < 0) {
+            emsg_show_str("E488: Trailing characters: %s", reinterpret_cast<const char *>(eap->arg));
+            return;
+        }
+        arg = end;
+    }
+    int32_t first = 1, last = -1;
+    if (!list_range_parse(&arg, &first, &last) || *arg != '\0') {
+        emsg_show_str("E488: Trailing characters: %s", reinterpret_cast<const char *>(eap->arg));
+        return;
+    }
+    for (; !interrupt_flag && type <= last_type; ++type) {
+        char_u title[40];
+        std::snprintf(reinterpret_cast<char *>(title), sizeof title, "\n      #  %s history",
+                      hist_names[type]);
+        msg_put_title(title);
+        int32_t lo = first < 0 ? number_from_newest(type, -first) : first;
+        int32_t hi = last < 0 ? number_from_newest(type, -last) : last;
+        int newest = hist_newest[type];
+        if (newest < 0 || lo > hi)
+            continue;
+        hist_entry_rec *ring = hist_lists[type];
+        int i = newest;
+        do {
+            if (++i >= hist_length)
+                i = 0;
+            if (ring[i].text == nullptr || ring[i].number < lo || ring[i].number > hi)
+                continue;
+            msg_put_char('\n');
+            char_u head[16];
+            std::snprintf(reinterpret_cast<char *>(head), sizeof head, "%c%6d  ",
+                          i == newest ? '>' : ' ', ring[i].number);
+            msg_put_str(head);
+            int width = p_co - 10;
+            if (width > 0 && str_cells(ring[i].text) > width) {
+                char_u *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(width + 1), 1));
+                if (buf != nullptr) {
+                    str_truncate_middle(width, buf, ring[i].text);
+                    msg_put_printable(buf);
+                    mem_free(buf);
+                }
+            } else {
+                msg_put_printable(ring[i].text);
+            }
+            term_flush_output();
+        } while (i != newest);
+    }
+}

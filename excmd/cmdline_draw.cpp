@@ -1,0 +1,203 @@
+// Drawing the command line being edited on the bottom rows and placing the
+// screen cursor in it; the byte access of the Farsi input.
+#include "excmd/cmdline.h"
+
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/screen.h"
+#include "display/window.h"
+#include "editing/typeahead.h"
+
+// The largest cursor column when the keys did not come from the user.
+constexpr int CMDLINE_COL_LIMIT = 32767;
+
+void cmdline_screen_row(void)
+{
+    if (ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
+        cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+    else
+        cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
+                                                 + last_window->status_height);
+}
+
+void cmdline_prompt_start_col(void)
+{
+    cmdline_state.cursor_col = static_cast<int16_t>(cmdline_state.first_char != 0 ? cmdline_state.indent + 1
+                                                                                   : cmdline_state.indent);
+}
+
+void cmdline_set_cursor_col(void)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    cmdline_prompt_start_col();
+    long limit = CMDLINE_COL_LIMIT;
+    if (key_typed) {
+        limit = static_cast<long>(p_co) * p_lines;
+        if (limit < 0 || limit > CMDLINE_COL_LIMIT)
+            limit = CMDLINE_COL_LIMIT;
+    }
+    for (int i = 0; i < st->cursor && st->text != nullptr; ++i) {
+        int c = cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
+        if (st->cursor_col + c >= limit) {
+            // The cursor stays on the last byte that fits on the screen.
+            st->cursor = static_cast<int16_t>(i > 0 ? i - 1 : 0);
+            break;
+        }
+        st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
+    }
+}
+
+void cmdline_draw_prompt(void)
+{
+    if (cmdline_silent)
+        return;
+    cmdline_state_rec *st = &cmdline_state;
+    if (st->first_char != 0)
+        msg_put_char(st->first_char);
+    if (st->prompt != nullptr) {
+        msg_put_long_attr(st->prompt_attr, st->prompt);
+        st->indent = static_cast<int16_t>((msg_cursor_row - cmdline_first_row) * p_co + msg_cursor_col
+                                          - (st->first_char != 0 ? 1 : 0));
+    } else {
+        for (int i = 0; i < st->indent; ++i)
+            msg_put_char(' ');
+    }
+}
+
+void cmdline_draw_text(int start, int n)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (n <= 0 || st->text == nullptr)
+        return;
+    if (cmdline_masked > 0) {
+        for (int i = 0; i < n; ++i)
+            msg_put_char('*');
+        return;
+    }
+    for (int i = start; i < start + n; ++i) {
+        char_u b[2] = {st->text[i], 0};
+        if (b[0] == '\0')
+            msg_put_str_attr("^@", hl_attr_special_key);
+        else
+            msg_put_printable(b);
+    }
+}
+
+void cmdline_draw(void)
+{
+    if (cmdline_silent)
+        return;
+    cmdline_state_rec *st = &cmdline_state;
+    if (st->text == nullptr) {
+        screen_place_cursor(cmdline_first_row, 0);
+        msg_cursor_row = cmdline_first_row;
+        msg_cursor_col = 0;
+        msg_clear_to_end();
+        return;
+    }
+    msg_begin();
+    cmdline_draw_prompt();
+    ++msg_more_disabled;
+    cmdline_draw_text(0, st->length);
+    --msg_more_disabled;
+    msg_clear_to_end();
+    cmdline_set_cursor_col();
+    msg_keep_scroll = 0;
+    redraw_skip_once = 0;
+}
+
+void cmdline_redraw(void)
+{
+    if (cmdline_silent)
+        return;
+    msg_enter_pending = 0;
+    cmdline_screen_row();
+    cmdline_draw();
+    cmdline_place_cursor();
+}
+
+void cmdline_place_cursor(void)
+{
+    if (cmdline_silent)
+        return;
+    int col = cmdline_state.cursor_col;
+    int row, scol;
+    if (msg_right_to_left) {
+        int w = p_co > 1 ? p_co - 1 : 1;
+        row = cmdline_first_row + col / w;
+        scol = p_co - 1 - col % w;
+        if (row <= 0)
+            row = p_lines - 1;
+    } else {
+        row = cmdline_first_row + col / p_co;
+        scol = col % p_co;
+    }
+    if (row > p_lines - 1)
+        row = p_lines - 1;
+    msg_cursor_row = static_cast<int16_t>(row);
+    msg_cursor_col = static_cast<int16_t>(scol);
+    screen_place_cursor(row, scol);
+}
+
+void cmdline_goto_start(int clear)
+{
+    msg_begin();
+    msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 : 0);
+    if (clear)
+        msg_clear_to_end();
+    screen_place_cursor(cmdline_first_row, 0);
+}
+
+void cmdline_show_pending(int c, int shift)
+{
+    if (cmdline_silent)
+        return;
+    cmdline_state_rec *st = &cmdline_state;
+    cmdline_place_cursor();
+    ++msg_more_disabled;
+    msg_put_char(c);
+    if (shift && st->text != nullptr)
+        cmdline_draw_text(st->cursor, st->length - st->cursor);
+    --msg_more_disabled;
+    cmdline_place_cursor();
+}
+
+void cmdline_hide_pending(void)
+{
+    if (cmdline_silent)
+        return;
+    cmdline_state_rec *st = &cmdline_state;
+    cmdline_place_cursor();
+    if (st->text == nullptr || st->cursor >= st->length)
+        msg_put_char(' ');
+    else
+        cmdline_draw_text(st->cursor, 1);
+    cmdline_place_cursor();
+}
+
+void cmd_pchar(int c, int offset)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    int at = st->cursor + offset;
+    if (at < 0 || at >= st->length) {
+        emsg_show("E198: cmd_pchar beyond the command length");
+        return;
+    }
+    st->text[at] = static_cast<char_u>(c);
+    st->text[st->length] = '\0';
+}
+
+int cmdline_char_at(int offset)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    int at = st->cursor + offset;
+    if (st->text == nullptr || at < 0 || at >= st->length)
+        return 0;
+    return st->text[at];
+}

@@ -1,0 +1,1115 @@
+// The command-line editor: reads one line on the bottom rows (an Ex
+// command, a search pattern, an expression, input() and the like), gives
+// every key its meaning (cursor moves, deletion, literal and digraph entry,
+// registers, history recall, completion, the command-line window) and
+// hands the finished line back as a new string.
+#include "excmd/cmdline.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/keycodes.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/digraph.h"
+#include "editing/insert.h"
+#include "editing/keynames.h"
+#include "editing/keys.h"
+#include "editing/mapping.h"
+#include "editing/normal.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "script/eval.h"
+#include "script/funcs.h"
+
+cmdline_state_rec cmdline_state;
+cmdline_state_rec cmdline_saved_state;
+static int16_t saved_state_initialised;
+int16_t cmdline_new_cursor = -1;
+int16_t cmdline_masked;
+int16_t cmdline_hkmap;
+int16_t cmdline_fkmap;
+int16_t exec_from_register;
+int16_t scrollbar_input_blocked;
+int16_t cmdline_last_first_char = ':';
+int16_t wildmenu_showing;
+
+char_u *cmdline_last_executed;
+char_u *cmdline_last_pending;
+char_u *cmdline_repeat_copy;
+
+// A command line below this size gets a buffer of this size.
+constexpr int CMDLINE_MIN_BUFFER = 100;
+// The buffer of a line typed in Ex mode starts this large.
+constexpr int CMDLINE_EX_MODE_START = 250;
+// The longest command line: lengths and offsets are 16-bit.
+constexpr int CMDLINE_MAX_LENGTH = 65519;
+
+static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// ---- The buffer ----
+
+// A new buffer for a text of n bytes (the old one is not freed).
+static int alloc_buffer(int n)
+{
+    int size = n < 80 ? CMDLINE_MIN_BUFFER : n + 20;
+    if (size > CMDLINE_MAX_LENGTH)
+        return 0;
+    char_u *p = static_cast<char_u *>(lalloc(static_cast<uint32_t>(size), 1));
+    if (p == nullptr)
+        return 0;
+    cmdline_state.text = p;
+    cmdline_state.buffer_size = static_cast<int16_t>(size);
+    return 1;
+}
+
+// Grows the buffer for a text of n bytes, keeping the text; 0 when that
+// fails (the old buffer stays).
+static int grow_buffer(int n)
+{
+    char_u *old = cmdline_state.text;
+    int16_t old_size = cmdline_state.buffer_size;
+    if (!alloc_buffer(n)) {
+        cmdline_state.text = old;
+        cmdline_state.buffer_size = old_size;
+        return 0;
+    }
+    std::memcpy(cmdline_state.text, old, static_cast<size_t>(cmdline_state.length) + 1);
+    mem_free(old);
+    return 1;
+}
+
+// Makes the text a copy of s with the cursor at its end; 0 out of memory.
+static int set_text(const char_u *s)
+{
+    int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(s)));
+    if (len >= CMDLINE_MAX_LENGTH)
+        return 0;
+    char_u *old = cmdline_state.text;
+    if (!alloc_buffer(len))
+        return 0;
+    std::memcpy(cmdline_state.text, s, static_cast<size_t>(len) + 1);
+    mem_free(old);
+    cmdline_state.length = cmdline_state.cursor = static_cast<int16_t>(len);
+    return 1;
+}
+
+// ---- Nesting ----
+
+void cmdline_state_save(cmdline_state_rec *record)
+{
+    if (!saved_state_initialised) {
+        std::memset(&cmdline_saved_state, 0, sizeof cmdline_saved_state);
+        saved_state_initialised = 1;
+    }
+    *record = cmdline_saved_state;
+    cmdline_saved_state = cmdline_state;
+    cmdline_state.text = nullptr;
+    cmdline_state.prompt = nullptr;
+}
+
+void cmdline_state_restore(cmdline_state_rec *record)
+{
+    cmdline_state = cmdline_saved_state;
+    cmdline_saved_state = *record;
+}
+
+cmdline_state_rec *cmdline_state_push(void)
+{
+    cmdline_state_rec *r = static_cast<cmdline_state_rec *>(lalloc(sizeof(cmdline_state_rec), 1));
+    if (r != nullptr)
+        cmdline_state_save(r);
+    return r;
+}
+
+void cmdline_state_restore_free(cmdline_state_rec *record)
+{
+    if (record == nullptr)
+        return;
+    cmdline_state_restore(record);
+    mem_free(record);
+}
+
+cmdline_state_rec *cmdline_current_state(void)
+{
+    if (!(editor_mode & MODE_CMDLINE))
+        return nullptr;
+    if (cmdline_state.text != nullptr)
+        return &cmdline_state;
+    if (saved_state_initialised && cmdline_saved_state.text != nullptr)
+        return &cmdline_saved_state;
+    return nullptr;
+}
+
+char_u *cmdline_get_text_copy(void)
+{
+    cmdline_state_rec *st = cmdline_current_state();
+    return st == nullptr ? nullptr : str_dup_len(static_cast<uint32_t>(st->length), st->text);
+}
+
+int cmdline_get_cursor_pos(void)
+{
+    cmdline_state_rec *st = cmdline_current_state();
+    return st == nullptr ? -1 : st->cursor;
+}
+
+int cmdline_set_new_pos(int pos)
+{
+    if (cmdline_current_state() == nullptr)
+        return 1;
+    cmdline_new_cursor = static_cast<int16_t>(pos < 0 ? 0 : pos);
+    return 0;
+}
+
+int cmdline_get_type_char(void)
+{
+    cmdline_state_rec *st = cmdline_current_state();
+    if (st == nullptr)
+        return 0;
+    if (st->first_char == 0)
+        return st->input_mode ? '@' : '-';
+    return st->first_char;
+}
+
+int cmdline_in_replace_mode(void) { return cmdline_state.overstrike; }
+
+int cmdline_cursor_at_end(void) { return cmdline_state.cursor >= cmdline_state.length; }
+
+// ---- Editing the text ----
+
+// The cells of the byte at p on the command line.
+static int cells_of(const char_u *p) { return cmdline_masked > 0 ? 1 : byte_cells(*p); }
+
+int cmdline_put_text(const char_u *text, int len, int redraw)
+{
+    if (len < 0)
+        len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
+    cmdline_state_rec *st = &cmdline_state;
+    if (st->length + len + 1 >= st->buffer_size) {
+        if (st->length + len >= CMDLINE_MAX_LENGTH || !grow_buffer(st->length + len))
+            return 0;
+    }
+    if (st->overstrike) {
+        std::memcpy(st->text + st->cursor, text, static_cast<size_t>(len));
+        if (st->cursor + len > st->length)
+            st->length = static_cast<int16_t>(st->cursor + len);
+    } else {
+        std::memmove(st->text + st->cursor + len, st->text + st->cursor,
+                     static_cast<size_t>(st->length - st->cursor));
+        std::memcpy(st->text + st->cursor, text, static_cast<size_t>(len));
+        st->length = static_cast<int16_t>(st->length + len);
+    }
+    st->text[st->length] = '\0';
+    if (redraw && !cmdline_silent)
+        cmdline_draw();
+    if (cmdline_fkmap)
+        return 1;
+    long limit = static_cast<long>(p_co) * p_lines;
+    for (int i = 0; i < len; ++i) {
+        int c = cells_of(st->text + st->cursor);
+        if (key_typed && st->cursor_col + c >= limit)
+            break;
+        st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
+        ++st->cursor;
+    }
+    if (redraw && !cmdline_silent)
+        cmdline_place_cursor();
+    return 1;
+}
+
+void cmdline_delete_to(int offset)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (offset < 0)
+        offset = 0;
+    if (offset >= st->cursor)
+        return;
+    std::memmove(st->text + offset, st->text + st->cursor, static_cast<size_t>(st->length - st->cursor) + 1);
+    st->length = static_cast<int16_t>(st->length - (st->cursor - offset));
+    st->cursor = static_cast<int16_t>(offset);
+    cmdline_set_cursor_col();
+}
+
+void cmdline_insert_text(int literally, const char_u *text)
+{
+    if (literally) {
+        cmdline_put_text(text, -1, 1);
+        return;
+    }
+    // Every byte is read again as if typed.
+    for (const char_u *p = text; *p != '\0'; ++p) {
+        int c = *p;
+        if (c == KEY_CTRL_V && p[1] != '\0') {
+            stuffbuf_add_key(c);
+            c = *++p;
+        } else if (c == KEY_CTRL_C || c == KEY_NL || c == KEY_CR || c == KEY_ESC
+                   || (c == KEY_CTRL_BSL && p[1] == 14)) {
+            stuffbuf_add_key(KEY_CTRL_V);
+        }
+        stuffbuf_add_key(c);
+    }
+}
+
+int cmdline_paste_register(int name, int literally)
+{
+    int extra = name == 6 || name == 16 || name == KEY_CTRL_W || name == 1;   // ^F ^P ^W ^A
+    if (!extra && !reg_name_is_valid(name, 0))
+        return 0;
+    break_check_every200();
+    if (interrupt_flag)
+        return 0;
+    name = reg_clipboard_refresh(name);
+    cmdline_state_rec saved;
+    cmdline_state_save(&saved);
+    ++text_lock_depth;
+    char_u *text = nullptr;
+    int allocated = 0;
+    int special = reg_special_contents(name, 1, &allocated, &text);
+    if (special && text != nullptr && !allocated)
+        text = str_dup(text);
+    --text_lock_depth;
+    cmdline_state_restore(&saved);
+    if (special) {
+        if (text == nullptr)
+            return 0;
+        char_u *p = text;
+        if (name == KEY_CTRL_W && p_is) {
+            // The start of the word already typed is not put in twice.
+            cmdline_state_rec *st = &cmdline_state;
+            int w = st->cursor;
+            while (w > 0 && char_is_keyword(st->text[w - 1]))
+                --w;
+            int n = st->cursor - w;
+            while (n > 0) {
+                int same = 1;
+                for (int i = 0; i < n && same; ++i) {
+                    int a = st->text[w + i], b = p[i];
+                    if (p_ic) {
+                        a = std::tolower(a);
+                        b = std::tolower(b);
+                    }
+                    same = b != '\0' && a == b;
+                }
+                if (same)
+                    break;
+                --n;
+                ++w;
+            }
+            p += n;
+        }
+        cmdline_insert_text(literally, p);
+        mem_free(text);
+        return 1;
+    }
+    text = reg_contents_string(name, 0, 0);
+    if (text == nullptr)
+        return 0;
+    for (char_u *p = text; *p != '\0'; ++p)
+        if (*p == '\n')
+            *p = '\r';
+    cmdline_insert_text(literally, text);
+    mem_free(text);
+    return 1;
+}
+
+int cmdline_check_abbr(int key)
+{
+    if (p_paste)
+        return 0;
+    return abbr_expand_before_cursor(key, cmdline_state.cursor, 0, cmdline_state.text);
+}
+
+// ---- The key loop ----
+
+// The state of one call of the editor.
+struct edit_call_rec {
+    int any_key_typed;
+    int line_abandoned;
+    int abbr_check_wanted;
+    int wild_list_shown;
+    int wildmode_index;
+    expand_rec expand;
+    int history_type;
+    int history_index;
+    char_u *hist_prefix_text;
+    int ignore_drag_release;
+    int break_ctrl_c;
+    int indent_arg;
+};
+
+static int is_history_key(int c)
+{
+    return c == K_S_DOWN || c == K_S_UP || c == K_DOWN || c == K_UP || c == K_PAGEDOWN
+           || c == K_PAGEUP || c == K_KPAGEDOWN || c == K_KPAGEUP;
+}
+
+static int is_older_key(int c)
+{
+    return c == K_UP || c == K_S_UP || c == K_PAGEUP || c == K_KPAGEUP || c == 16;
+}
+
+// Copies a search entry stored with separator old_sep for a line of type
+// new_sep: an unescaped old separator becomes the new one, an unescaped
+// new one gets a backslash. A new string, NULL out of memory.
+static char_u *convert_separator(const char_u *s, int old_sep, int new_sep)
+{
+    size_t len = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        char_u *out = nullptr;
+        if (pass == 1) {
+            out = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 1), 1));
+            if (out == nullptr)
+                return nullptr;
+        }
+        size_t n = 0;
+        for (const char_u *p = s; *p != '\0'; ++p) {
+            int escaped = p > s && p[-1] == '\\';
+            if (*p == old_sep && !escaped) {
+                if (out)
+                    out[n] = static_cast<char_u>(new_sep);
+                ++n;
+            } else if (*p == new_sep && !escaped) {
+                if (out) {
+                    out[n] = '\\';
+                    out[n + 1] = *p;
+                }
+                n += 2;
+            } else {
+                if (out)
+                    out[n] = *p;
+                ++n;
+            }
+        }
+        if (pass == 0)
+            len = n;
+        else {
+            out[n] = '\0';
+            return out;
+        }
+    }
+    return nullptr;
+}
+
+// Steps through the history; 1 when the line changed, 0 after the bell,
+// -1 when the line must be abandoned (out of memory).
+static int history_step(int c, edit_call_rec *ec)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (hist_length == 0 || st->first_char == 0)
+        return 0;
+    if (ec->hist_prefix_text == nullptr) {
+        ec->hist_prefix_text = str_dup_len(static_cast<uint32_t>(st->cursor), st->text);
+        if (ec->hist_prefix_text == nullptr)
+            return 0;
+    }
+    int type = ec->history_type;
+    hist_entry_rec *ring = hist_lists[type];
+    int newest = hist_newest[type];
+    int prefix_only = c == K_UP || c == K_DOWN;
+    size_t plen = std::strlen(reinterpret_cast<char *>(ec->hist_prefix_text));
+    int j = ec->history_index;
+    int older = is_older_key(c);
+    for (;;) {
+        if (older) {
+            if (j == hist_length)
+                j = newest;
+            else if (j == 0 && newest != hist_length - 1)
+                j = hist_length - 1;
+            else if (j != newest + 1)
+                --j;
+            else
+                break;
+        } else {
+            if (j == hist_length)
+                break;
+            if (j == newest)
+                j = hist_length;
+            else
+                j = j + 1 >= hist_length ? 0 : j + 1;
+        }
+        if (j < 0 || (j != hist_length && ring[j].text == nullptr))
+            break;
+        if (j == hist_length || !prefix_only
+            || std::strncmp(reinterpret_cast<char *>(ring[j].text), reinterpret_cast<char *>(ec->hist_prefix_text),
+                            plen)
+                   == 0) {
+            if (j == ec->history_index)
+                break;
+            ec->history_index = j;
+            const char_u *entry = j == hist_length ? ec->hist_prefix_text : ring[j].text;
+            char_u *converted = nullptr;
+            if (j != hist_length && type == HIST_SEARCH) {
+                int sep = ring[j].text[std::strlen(reinterpret_cast<char *>(ring[j].text)) + 1];
+                if (sep != '\0' && sep != st->first_char) {
+                    converted = convert_separator(entry, sep, st->first_char);
+                    if (converted == nullptr)
+                        return -1;
+                    entry = converted;
+                }
+            }
+            int ok = set_text(entry);
+            mem_free(converted);
+            if (!ok)
+                return -1;
+            cmdline_draw();
+            return 1;
+        }
+    }
+    bell_flush_typeahead();
+    return 0;
+}
+
+// Moves the cursor one byte right; 0 at the end or at the screen's end.
+static int move_right(void)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (st->cursor >= st->length)
+        return 0;
+    int c = cells_of(st->text + st->cursor);
+    if (key_typed && st->cursor_col + c >= static_cast<long>(p_co) * p_lines)
+        return 0;
+    st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
+    ++st->cursor;
+    return 1;
+}
+
+static int move_left(void)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (st->cursor == 0)
+        return 0;
+    --st->cursor;
+    st->cursor_col = static_cast<int16_t>(st->cursor_col - cells_of(st->text + st->cursor));
+    return 1;
+}
+
+static int is_white(int c) { return c == ' ' || c == '\t' || (c >= 10 && c <= 13); }
+
+// What a delete key does; 1 changed, 0 nothing, -1 abandon the line.
+static int delete_key(int c, edit_call_rec *ec)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (cmdline_fkmap && c == K_BS)
+        c = K_DEL;
+    if (c == K_KDEL)
+        c = K_DEL;
+    if (c == K_DEL && st->cursor < st->length)
+        move_right();
+    if (st->cursor > 0) {
+        int j = st->cursor;
+        if (c == KEY_CTRL_W) {
+            while (j > 0 && is_white(st->text[j - 1]))
+                --j;
+            if (j > 0) {
+                int kw = char_is_keyword(st->text[j - 1]);
+                while (j > 0 && !is_white(st->text[j - 1]) && char_is_keyword(st->text[j - 1]) == kw)
+                    --j;
+            }
+        } else {
+            --j;
+        }
+        cmdline_delete_to(j);
+        cmdline_draw();
+        return 1;
+    }
+    if (st->length == 0 && c != KEY_CTRL_W && st->prompt == nullptr && ec->indent_arg == 0) {
+        if (ex_mode_flag || st->first_char == '>')
+            return 0;
+        mem_free(st->text);
+        st->text = nullptr;
+        if (!cmdline_silent) {
+            msg_cursor_row = cmdline_first_row;
+            msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 : 0);
+            msg_put_char(' ');
+        }
+        cmdline_clear_pending = 1;
+        return -1;
+    }
+    return 0;
+}
+
+// The cursor for a click at the mouse position.
+static void mouse_click(void)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    cmdline_prompt_start_col();
+    int col = st->cursor_col;
+    int i = 0;
+    for (; i < st->length; ++i) {
+        int c = cells_of(st->text + i);
+        int last = col + c - 1;
+        if (cmdline_first_row + last / p_co >= mouse_row && last % p_co >= mouse_col)
+            break;
+        if (cmdline_first_row + last / p_co > mouse_row)
+            break;
+        col += c;
+    }
+    st->cursor = static_cast<int16_t>(i);
+    cmdline_set_cursor_col();
+}
+
+// Evaluates an expression typed on a nested "=" line; a new string or NULL.
+static char_u *read_and_eval_expression(void)
+{
+    cmdline_state_rec saved;
+    cmdline_state_save(&saved);
+    char_u *expr = cmdline_edit_loop('=', 0, 1);
+    char_u *value = nullptr;
+    if (expr != nullptr) {
+        ++text_lock_depth;
+        value = expr_eval_string(1, nullptr, expr);
+        --text_lock_depth;
+        mem_free(expr);
+    }
+    cmdline_state_restore(&saved);
+    return value;
+}
+
+// The cursor after an expression was inserted: where setcmdpos() put it.
+static void apply_new_cursor(void)
+{
+    if (cmdline_new_cursor >= 0) {
+        cmdline_state.cursor = cmdline_new_cursor < cmdline_state.length ? cmdline_new_cursor : cmdline_state.length;
+        cmdline_set_cursor_col();
+    }
+}
+
+// CTRL-\: 1 handled (line changed), 0 insert CTRL-\ itself, KEY_ESC to
+// abandon the line.
+static int ctrl_backslash(edit_call_rec *ec)
+{
+    ++no_mapping_count;
+    ++allow_keys_count;
+    int c = typeahead_get_key();
+    --no_mapping_count;
+    --allow_keys_count;
+    if (c == 14 || c == 7) {   // CTRL-N, CTRL-G
+        if (c == 7 && p_im && insert_restart_cmd == 0)
+            stuffbuf_add_string(text_of("a"));
+        return KEY_ESC;
+    }
+    if (c == 'e' && cmdline_state.first_char != '=') {
+        cmdline_state_rec *st = &cmdline_state;
+        cmdline_new_cursor = st->cursor >= st->length ? INT16_MAX : st->cursor;
+        char_u *value = read_and_eval_expression();
+        if (value != nullptr && set_text(value)) {
+            mem_free(value);
+            if (cmdline_new_cursor < st->length)
+                st->cursor = cmdline_new_cursor;
+            key_typed = 0;
+            cmdline_draw();
+            (void)ec;
+            return 1;
+        }
+        mem_free(value);
+        bell_flush_typeahead();
+        return KEY_ESC;
+    }
+    typeahead_push_back_key(c);
+    return 0;
+}
+
+// CTRL-R and its register name; 1 changed, -1 abandon.
+static int ctrl_r(void)
+{
+    cmdline_show_pending('"', 1);
+    scrollbar_input_blocked = 1;
+    ++no_mapping_count;
+    int name = typeahead_get_key();
+    int literally = 0;
+    if (name == KEY_CTRL_O || name == 18) {
+        literally = 1;
+        name = typeahead_get_key();
+    }
+    --no_mapping_count;
+    cmdline_new_cursor = -1;
+    if (name == '=') {
+        if (cmdline_state.first_char == '=') {
+            bell_flush_typeahead();
+            cmdline_draw();
+            return 1;
+        }
+        char_u *value = read_and_eval_expression();
+        if (value != nullptr) {
+            cmdline_insert_text(literally, value);
+            mem_free(value);
+        }
+        name = KEY_ESC;
+    }
+    if (name != KEY_ESC) {
+        cmdline_paste_register(name, literally);
+        if (script_must_abort())
+            return -1;
+    }
+    key_typed = 0;
+    apply_new_cursor();
+    cmdline_draw();
+    return 1;
+}
+
+// A completion key ('wildchar', 'wildcharm'); 1 when it did something.
+static int completion_key(int c, edit_call_rec *ec)
+{
+    expand_rec *xp = &ec->expand;
+    int ok;
+    if (xp->match_count == -1) {
+        ec->wildmode_index = 0;
+        int16_t old_cursor = cmdline_state.cursor;
+        ok = cmdline_complete_step((wildmode_flags[0] & 2) ? XMODE_LONGEST : XMODE_EXPAND_KEEP,
+                                   XOPT_NO_BEEP, xp);
+        if (interrupt_flag) {
+            interrupt_flag = 0;
+            typeahead_peek_key();
+            cmdline_complete_step(XMODE_FREE, 0, xp);
+            xp->kind = XKIND_NOTHING;
+            return 1;
+        }
+        if (ok && xp->match_count > 1) {
+            if (wildmode_flags[0] == 2 && cmdline_state.cursor == old_cursor)
+                ec->wildmode_index = 1;
+            int f = wildmode_flags[ec->wildmode_index];
+            if ((f & 4) || (p_wmnu && (f & 1))) {
+                if (!(wildmode_flags[0] & 2)) {
+                    int16_t wm = p_wmnu;
+                    p_wmnu = 0;
+                    cmdline_complete_step(XMODE_PREV, 0, xp);
+                    p_wmnu = wm;
+                }
+                cmdline_show_matches(p_wmnu && !(f & 4), xp);
+                cmdline_draw();
+                ec->wild_list_shown = 1;
+                cmdline_complete_step((f & 2) ? XMODE_LONGEST : XMODE_NEXT, XOPT_NO_BEEP, xp);
+            } else {
+                bell_flush_typeahead();
+            }
+        }
+        if (xp->match_count == -1)
+            xp->kind = XKIND_NOTHING;
+    } else {
+        int f = wildmode_flags[ec->wildmode_index];
+        if (xp->match_count > 1 && !ec->wild_list_shown && (f & 4)) {
+            cmdline_show_matches(0, xp);
+            ec->wild_list_shown = 1;
+        }
+        if (f & 2)
+            ok = cmdline_complete_step(XMODE_LONGEST, XOPT_NO_BEEP, xp);
+        else if (f & 1)
+            ok = cmdline_complete_step(XMODE_NEXT, XOPT_NO_BEEP, xp);
+        else
+            ok = 1;
+    }
+    if (ec->wildmode_index < 3)
+        ++ec->wildmode_index;
+    if (c == KEY_ESC)
+        ec->line_abandoned = 1;
+    return ok;
+}
+
+// Inserts a key as typed text: a special key or one with modifiers as its
+// name in angle brackets.
+static void insert_key(int c, edit_call_rec *ec)
+{
+    if (ec->abbr_check_wanted && (c < 0 || !char_is_keyword(c)) && cmdline_check_abbr(c))
+        return;
+    if (c < 0 || key_mod_mask != 0) {
+        char_u *name = key_name_string(c, key_mod_mask);
+        if (name != nullptr)
+            cmdline_put_text(name, -1, 1);
+        return;
+    }
+    if (c > 0xFF)
+        return;
+    char_u b = static_cast<char_u>(c);
+    cmdline_put_text(&b, 1, 1);
+}
+
+// The start of a command line: state, buffer and prompt.
+static int begin_line(int first_char, int indent, edit_call_rec *ec)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (first_char == -1) {
+        first_char = 0;
+        ec->break_ctrl_c = 1;
+    }
+    if (first_char == ':' || first_char == '=' || first_char == '>')
+        cmdline_hkmap = 0;
+    st->overstrike = 0;
+    st->first_char = static_cast<int16_t>(first_char == '@' ? 0 : first_char);
+    st->indent = static_cast<int16_t>(first_char > 0 ? indent : 0);
+    ec->indent_arg = indent;
+    if (!alloc_buffer(ex_mode_flag ? CMDLINE_EX_MODE_START : indent + 1))
+        return 0;
+    st->length = st->cursor = 0;
+    st->text[0] = '\0';
+    if (first_char <= 0 && indent > 0) {
+        if (st->buffer_size <= indent && !grow_buffer(indent))
+            return 0;
+        std::memset(st->text, ' ', static_cast<size_t>(indent));
+        st->text[indent] = '\0';
+        st->cursor = st->length = st->cursor_col = static_cast<int16_t>(indent);
+    }
+    expand_rec_init(&ec->expand);
+    if (current_window->options.p_rightleft && current_window->options.p_rightleftcmd != nullptr
+        && current_window->options.p_rightleftcmd[0] == 's'
+        && (first_char == '/' || first_char == '?'))
+        msg_right_to_left = 1;
+    ++redir_paused;
+    if (!ex_mode_flag)
+        msg_keep_scroll = 0;   // the line starts on the command-line row
+    if (!msg_lines_scrolled)
+        cmdline_screen_row();   // the windows may have changed since
+    if (!cmdline_silent) {
+        int16_t saved_scrolled = msg_lines_scrolled;
+        msg_lines_scrolled = 0;
+        cmdline_goto_start(1);
+        msg_lines_scrolled = saved_scrolled;
+        cmdline_draw_prompt();
+        cmdline_prompt_start_col();
+        if (first_char <= 0 && indent > 0) {
+            cmdline_draw_text(0, indent);
+            st->cursor_col = static_cast<int16_t>(st->cursor_col + indent);
+        }
+    }
+    if (st->input_mode) {
+        ec->expand.kind = st->input_complete_kind;
+        ec->expand.pattern = st->text;
+        ec->expand.custom_func = st->input_complete_arg;
+    } else {
+        ec->expand.kind = XKIND_NOTHING;
+    }
+    hist_resize();
+    ec->history_index = hist_length;
+    ec->history_type = hist_type_of_char(first_char == 0 && st->input_mode ? '@' : first_char);
+    return 1;
+}
+
+char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
+{
+    (void)count;
+    edit_call_rec ec{};
+    int16_t saved_mode = editor_mode;
+    cmdline_state_rec *st = &cmdline_state;
+    int given_first_char = first_char;
+    if (given_first_char > 0)
+        cmdline_last_first_char = static_cast<int16_t>(given_first_char);
+    if (!begin_line(first_char, indent, &ec)) {
+        st->text = nullptr;
+        return nullptr;
+    }
+    msg_keep_scroll = 0;
+    editor_mode = MODE_CMDLINE;
+    digraph_backspace_combine(-1);
+
+    int done = 0;
+    while (!done) {
+        scrollbar_input_blocked = 0;
+        msg_more_quit = 0;
+        if (!cmdline_silent)
+            cmdline_place_cursor();
+        int c = typeahead_get_key_or_raw();
+        if (key_typed) {
+            ec.any_key_typed = 1;
+            if (msg_right_to_left && !key_stuffed) {
+                if (c == K_RIGHT) c = K_LEFT;
+                else if (c == K_LEFT) c = K_RIGHT;
+                else if (c == K_S_RIGHT) c = K_S_LEFT;
+                else if (c == K_S_LEFT) c = K_S_RIGHT;
+                else if (c == K_C_RIGHT) c = K_C_LEFT;
+                else if (c == K_C_LEFT) c = K_C_RIGHT;
+            }
+        }
+        if (c == KEY_CTRL_C && st->first_char != '@' && !ec.break_ctrl_c && !global_cmd_busy)
+            interrupt_flag = 0;
+        int no_matches = ec.expand.match_count <= 0;
+        if (!(is_history_key(c) || c == K_LEFT || c == K_RIGHT || ((c == 14 || c == 16) && no_matches))) {
+            mem_free(ec.hist_prefix_text);
+            ec.hist_prefix_text = nullptr;
+        }
+        if (c == TERMCAP2KEY('k', 'B') && ec.expand.match_count != -1 && p_wc != c)
+            c = 16;   // <S-Tab> goes back through the matches
+        if (ec.wild_list_shown && p_wmnu) {
+            if (c == K_LEFT) c = 16;
+            else if (c == K_RIGHT) c = 14;
+        }
+        int is_wild = (c == p_wc && key_typed) || c == p_wcm;
+        if (ec.expand.match_count != -1 && !is_wild && c != 14 && c != 16 && c != 1 && c != 12) {
+            cmdline_complete_step(XMODE_FREE, 0, &ec.expand);
+            ec.wild_list_shown = 0;
+            if (!(p_wmnu && (c == K_UP || c == K_DOWN)))
+                ec.expand.kind = XKIND_NOTHING;
+            ec.wildmode_index = 0;
+            if (wildmenu_showing) {
+                wildmenu_showing = 0;
+                cmdline_redraw();
+            }
+        }
+
+        if (c == KEY_CTRL_BSL) {
+            int r = ctrl_backslash(&ec);
+            if (r == 1)
+                continue;
+            if (r == KEY_ESC) {
+                ec.line_abandoned = 1;
+                break;
+            }
+            // else CTRL-\ is inserted below
+        } else if ((c == cedit_key && cedit_key >= 0) || c == K_CMDWIN) {
+            c = cmdwin_open();
+            ec.any_key_typed = 1;
+            if (st->text == nullptr) {   // the window's line was abandoned
+                ec.line_abandoned = 1;
+                break;
+            }
+        } else {
+            c = digraph_backspace_combine(c);
+        }
+
+        int esc_ends = c == KEY_ESC && (!key_typed || str_find_byte('x', p_cpo) != nullptr);
+        if (c == KEY_NL || c == KEY_CR || c == K_KENTER || esc_ends) {
+            if (ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
+                && st->text[st->cursor - 1] == '\\') {
+                if (c == K_KENTER)
+                    c = KEY_NL;
+                insert_key(c, &ec);
+                continue;
+            }
+            ec.line_abandoned = 0;
+            if (cmdline_check_abbr(c + 0x100))
+                continue;
+            if (!cmdline_silent) {
+                // Messages of the command start below the typed line.
+                st->cursor = st->length;
+                cmdline_set_cursor_col();
+                cmdline_place_cursor();
+                msg_cursor_col = 0;
+                screen_place_cursor(msg_cursor_row, 0);
+                term_flush_output();
+            }
+            break;
+        }
+
+        if (c == p_wcm || (c == p_wc && key_typed && !ec.line_abandoned)) {
+            if (completion_key(c, &ec))
+                continue;
+        }
+        ec.line_abandoned = 0;
+        if (c == TERMCAP2KEY('k', 'B') && key_typed) {
+            if (cmdline_complete_step(XMODE_EXPAND_KEEP, 0, &ec.expand)
+                && cmdline_complete_step(XMODE_PREV, 0, &ec.expand)
+                && cmdline_complete_step(XMODE_PREV, 0, &ec.expand))
+                continue;
+        }
+        if (c == 0 || c == KEY_NUL)
+            c = KEY_NL;
+        ec.abbr_check_wanted = 1;
+
+        switch (c) {
+        case 1:   // CTRL-A
+            if (!cmdline_complete_step(XMODE_ALL, 0, &ec.expand))
+                insert_key(c, &ec);
+            break;
+        case 2: case K_HOME: case K_C_HOME: case K_S_HOME: case K_KHOME:   // CTRL-B
+            st->cursor = 0;
+            cmdline_set_cursor_col();
+            break;
+        case KEY_CTRL_C: case KEY_ESC:
+            if (ex_mode_flag && !(normal_cmd_busy && typeahead.length == 0))
+                break;
+            ec.line_abandoned = 1;
+            done = 1;
+            break;
+        case 4:   // CTRL-D
+            if (ec.expand.kind == XKIND_NOTHING || cmdline_show_matches(0, &ec.expand) != -1)
+                insert_key(c, &ec);
+            else
+                cmdline_draw();
+            break;
+        case 5: case K_END: case K_C_END: case K_S_END: case K_KEND:   // CTRL-E
+            while (move_right()) {}
+            break;
+        case KEY_BS_CHAR: case K_BS: case K_DEL: case K_KDEL: case KEY_CTRL_W: {
+            int r = delete_key(c, &ec);
+            if (r < 0) {
+                mem_free(ec.hist_prefix_text);
+                expand_cleanup(&ec.expand);
+                editor_mode = saved_mode;
+                --redir_paused;
+                msg_right_to_left = 0;
+                return nullptr;
+            }
+            break;
+        }
+        case 11: {   // CTRL-K
+            ec.ignore_drag_release = 1;
+            scrollbar_input_blocked = 1;
+            cmdline_show_pending('?', 1);
+            int d = digraph_read_pair(1);
+            if (d != 0 && d != KEY_ESC)
+                insert_key(d, &ec);
+            else
+                cmdline_draw();
+            break;
+        }
+        case 12:   // CTRL-L
+            if (!cmdline_complete_step(XMODE_LONGEST, 0, &ec.expand))
+                insert_key(c, &ec);
+            break;
+        case 14: case 16:   // CTRL-N, CTRL-P
+            if (ec.expand.match_count != -1) {
+                if (!cmdline_complete_step(c == 14 ? XMODE_NEXT : XMODE_PREV, 0, &ec.expand))
+                    insert_key(c, &ec);
+                break;
+            }
+            [[fallthrough]];
+        case K_UP: case K_DOWN: case K_S_UP: case K_S_DOWN:
+        case K_PAGEUP: case K_PAGEDOWN: case K_KPAGEUP: case K_KPAGEDOWN:
+            if (history_step(c, &ec) < 0) {
+                ec.line_abandoned = 1;
+                done = 1;
+            }
+            break;
+        case 17: case KEY_CTRL_V: {   // CTRL-Q
+            ec.ignore_drag_release = 1;
+            cmdline_show_pending('^', 1);
+            int lit = insert_read_char_code();
+            ec.abbr_check_wanted = 0;
+            insert_key(lit, &ec);
+            break;
+        }
+        case 18:   // CTRL-R
+            if (ctrl_r() < 0) {
+                ec.line_abandoned = 1;
+                done = 1;
+            }
+            break;
+        case 21:   // CTRL-U
+            cmdline_delete_to(0);
+            cmdline_draw();
+            break;
+        case 30:   // CTRL-^: no language mapping can be defined
+            break;
+        case 31:   // CTRL-_
+            if (!p_ari) {
+                insert_key(c, &ec);
+            } else if (p_akm) {
+                cmdline_fkmap = static_cast<int16_t>(!cmdline_fkmap);
+                if (cmdline_fkmap)
+                    st->overstrike = 0;
+            } else {
+                cmdline_hkmap = static_cast<int16_t>(!cmdline_hkmap);
+            }
+            break;
+        case K_RIGHT: case K_S_RIGHT: case K_C_RIGHT:
+            if (c == K_RIGHT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+                move_right();
+            } else {
+                while (move_right() && st->text[st->cursor] != ' ') {}
+            }
+            break;
+        case K_LEFT: case K_S_LEFT: case K_C_LEFT:
+            if (c == K_LEFT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+                move_left();
+            } else {
+                while (move_left() && (st->cursor == 0 || st->text[st->cursor - 1] != ' ')) {}
+            }
+            break;
+        case K_INS: case K_KINS:
+            if (cmdline_fkmap)
+                bell_flush_typeahead();
+            else
+                st->overstrike = static_cast<int16_t>(!st->overstrike);
+            break;
+        default:
+            if (c == KX(KE_LEFTRELEASE) || c == KX(KE_RIGHTRELEASE)) {
+                ec.ignore_drag_release = 1;
+            } else if (c == KX(KE_LEFTMOUSE) || c == KX(KE_RIGHTMOUSE)) {
+                ec.ignore_drag_release = 0;
+                if (mouse_row >= cmdline_first_row)
+                    mouse_click();
+            } else if (c == KX(KE_LEFTDRAG) || c == KX(KE_RIGHTDRAG)) {
+                if (!ec.ignore_drag_release && mouse_row >= cmdline_first_row)
+                    mouse_click();
+            } else if (c == KX(KE_MIDDLEMOUSE)) {
+                if (cmdline_paste_register('*', 1) == 0)
+                    cmdline_paste_register(0, 1);
+            } else if (c == K_VSCROLLBAR || c == K_HSCROLLBAR || c == K_IGNORE || c == K_SELECT
+                       || c == K_MOUSEDOWN || c == K_MOUSEUP || c == KX(KE_X1MOUSE) || c == KX(KE_X1DRAG)
+                       || c == KX(KE_X1RELEASE) || c == KX(KE_X2MOUSE) || c == KX(KE_X2DRAG)
+                       || c == KX(KE_X2RELEASE) || c == KX(KE_LEFTMOUSE_NM) || c == KX(KE_LEFTRELEASE_NM)
+                       || c == KX(KE_MIDDLEDRAG) || c == KX(KE_MIDDLERELEASE) || c == K_CURSORHOLD) {
+                // ignored
+            } else {
+                if (c > 0)
+                    key_mod_mask = 0;
+                insert_key(c, &ec);
+            }
+            break;
+        }
+    }
+
+    // The end of the line.
+    msg_right_to_left = 0;
+    cmdline_fkmap = 0;
+    expand_cleanup(&ec.expand);
+    mem_free(ec.hist_prefix_text);
+    if (st->text != nullptr && st->length > 0 && given_first_char != 0
+        && (ec.any_key_typed || ec.history_type == HIST_SEARCH)) {
+        hist_add_entry(ec.history_type, 1, ec.history_type == HIST_SEARCH ? given_first_char : '\0', st->text);
+        if (given_first_char == ':') {
+            mem_free(cmdline_last_pending);
+            cmdline_last_pending = str_dup(st->text);
+        }
+    }
+    if (ec.line_abandoned) {
+        mem_free(st->text);
+        st->text = nullptr;
+        if (msg_lines_scrolled == 0)
+            cmdline_screen_row();
+        msg_show("");
+        cmdline_clear_pending = 1;
+    }
+    msg_check_last_line();
+    --redir_paused;
+    if (ec.any_key_typed)
+        msg_enter_pending = 0;
+    editor_mode = saved_mode;
+    char_u *result = st->text;
+    st->text = nullptr;
+    return result;
+}
+
+char_u *cmdline_get_input(int first_char, int prompt_attr, int complete_kind, const char_u *complete_arg,
+                          const char_u *prompt)
+{
+    cmdline_state_rec saved;
+    cmdline_state_save(&saved);
+    cmdline_state.prompt = prompt != nullptr ? str_dup(prompt) : nullptr;
+    cmdline_state.prompt_attr = static_cast<int16_t>(prompt_attr);
+    cmdline_state.input_complete_kind = static_cast<int16_t>(complete_kind);
+    cmdline_state.input_complete_arg = const_cast<char_u *>(complete_arg);
+    cmdline_state.input_mode = static_cast<int16_t>(first_char == '@');
+    int16_t saved_col = msg_cursor_col;
+    char_u *line = cmdline_edit_loop(first_char, 0, 1);
+    mem_free(cmdline_state.prompt);
+    cmdline_state_restore(&saved);
+    msg_cursor_col = saved_col;
+    return line;
+}
+
+char_u *cmdline_typed_line_getter(int prompt, void *, int indent)
+{
+    if (exec_from_register && typeahead_peek_key() == ':')
+        (void)typeahead_get_key();
+    return cmdline_edit_loop(prompt, indent, 1);
+}

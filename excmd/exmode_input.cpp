@@ -1,0 +1,194 @@
+// The plain line reader of Ex mode: no completion and no history, but the
+// indent keys CTRL-T and CTRL-D, CTRL-U, literal keys and lines continued
+// after a backslash.
+#include "excmd/cmdline.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/screen.h"
+#include "display/window.h"
+#include "editing/keys.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+
+int16_t ex_indent_kept;
+
+// Tabs stand for this many columns in an Ex-mode line.
+constexpr int EX_TAB_WIDTH = 8;
+
+static char_u *line_bytes(grow_array_rec *line) { return static_cast<char_u *>(line->data); }
+
+// Writes the line from start on: a tab as blanks to the next multiple of
+// eight columns, <NL> as a new line, other bytes in printable form.
+static void put_bytes(grow_array_rec *line, int start, int start_col)
+{
+    for (int i = start; i < line->count; ++i) {
+        int c = line_bytes(line)[i];
+        if (c == '\t') {
+            do
+                msg_put_char(' ');
+            while ((msg_cursor_col - start_col) % EX_TAB_WIDTH != 0 && msg_cursor_col < p_co - 1);
+        } else if (c == '\n') {
+            msg_put_char('\n');
+        } else {
+            char_u b[2] = {static_cast<char_u>(c), 0};
+            msg_put_printable(b);
+        }
+    }
+}
+
+static void redraw_from_start(grow_array_rec *line, int start_row, int start_col)
+{
+    msg_cursor_row = static_cast<int16_t>(start_row);
+    msg_cursor_col = static_cast<int16_t>(start_col);
+    put_bytes(line, 0, start_col);
+    int16_t row = msg_cursor_row, col = msg_cursor_col;
+    msg_clear_to_end();
+    screen_place_cursor(row, col);
+}
+
+// The width of the leading white space.
+static int indent_width(grow_array_rec *line)
+{
+    int w = 0;
+    for (int i = 0; i < line->count; ++i) {
+        int c = line_bytes(line)[i];
+        if (c == ' ')
+            ++w;
+        else if (c == '\t')
+            w += EX_TAB_WIDTH - w % EX_TAB_WIDTH;
+        else
+            break;
+    }
+    return w;
+}
+
+// Changes the leading white space one byte at a time to the width wanted.
+static void set_indent(grow_array_rec *line, int wanted)
+{
+    for (;;) {
+        int w = indent_width(line);
+        int first = 0;
+        while (first < line->count && (line_bytes(line)[first] == ' ' || line_bytes(line)[first] == '\t'))
+            ++first;
+        if (w > wanted && first > 0) {
+            std::memmove(line_bytes(line) + first - 1, line_bytes(line) + first,
+                         static_cast<size_t>(line->count - first));
+            --line->count;
+        } else if (w < wanted) {
+            if (!grow_array_reserve(1, line))
+                return;
+            std::memmove(line_bytes(line) + first + 1, line_bytes(line) + first,
+                         static_cast<size_t>(line->count - first));
+            line_bytes(line)[first] = ' ';
+            ++line->count;
+        } else {
+            return;
+        }
+    }
+}
+
+char_u *ex_mode_read_typed_line(int prompt, int indent)
+{
+    grow_array_rec line;
+    grow_array_init_sized(1, 30, &line);
+    cmdline_screen_row();
+    if ((msg_cursor_col > 0 || msg_line_has_text) && prompt != '?')
+        msg_put_char('\n');
+    if (prompt == ':') {
+        if (p_prompt)
+            msg_put_char(':');
+        for (int i = 0; i < indent; ++i)
+            msg_put_char(' ');
+    }
+    int start_row = msg_cursor_row, start_col = msg_cursor_col;
+    if (prompt <= 0 && indent > 0) {
+        // For ":append" and ":insert" the indent belongs to the line.
+        for (int i = 0; i < indent / EX_TAB_WIDTH && grow_array_reserve(1, &line); ++i)
+            line_bytes(&line)[line.count++] = '\t';
+        for (int i = 0; i < indent % EX_TAB_WIDTH && grow_array_reserve(1, &line); ++i)
+            line_bytes(&line)[line.count++] = ' ';
+        put_bytes(&line, 0, start_col);
+    }
+    screen_place_cursor(msg_cursor_row, msg_cursor_col);
+    ++no_mapping_count;
+    ++allow_keys_count;
+    interrupt_flag = 0;
+    int literal = 0;
+    for (;;) {
+        if (!grow_array_reserve(40, &line))
+            break;
+        int c = typeahead_get_key();
+        if (interrupt_flag) {
+            msg_put_char('\n');
+            break;
+        }
+        if (literal) {
+            literal = 0;
+            if (c < 0)
+                c = '?';
+        } else {
+            if (c == KEY_CR)
+                c = KEY_NL;
+            if (c == KEY_BS_CHAR || c == 127 || c == K_BS || c == K_DEL || c == K_KDEL) {
+                if (line.count > 0)
+                    --line.count;
+                redraw_from_start(&line, start_row, start_col);
+                continue;
+            }
+            if (c == 21) {   // CTRL-U
+                line.count = 0;
+                redraw_from_start(&line, start_row, start_col);
+                continue;
+            }
+            if (c == 20 || c == 4) {   // CTRL-T, CTRL-D
+                int sw = static_cast<int>(current_buffer->p_shiftwidth);
+                if (sw <= 0)
+                    sw = EX_TAB_WIDTH;
+                int w = indent_width(&line);
+                int last = line.count > 0 ? line_bytes(&line)[line.count - 1] : 0;
+                if (c == 4 && (last == '0' || last == '^') && line.count > 0) {
+                    --line.count;
+                    if (last == '^')
+                        ex_indent_kept = 1;
+                    set_indent(&line, 0);
+                } else {
+                    set_indent(&line, c == 20 ? (w / sw + 1) * sw : (w > 0 ? (w - 1) / sw * sw : 0));
+                }
+                redraw_from_start(&line, start_row, start_col);
+                continue;
+            }
+            if (c == KEY_CTRL_V || c == 17) {
+                literal = 1;
+                continue;
+            }
+            if (c < 0 || c > 255)
+                continue;
+        }
+        if (c == '\n' && !(line.count > 0 && line_bytes(&line)[line.count - 1] == '\\'))
+            break;   // a backslash before it keeps the new line in the line
+        line_bytes(&line)[line.count++] = static_cast<char_u>(c);
+        put_bytes(&line, line.count - 1, start_col);
+        screen_place_cursor(msg_cursor_row, msg_cursor_col);
+    }
+    --no_mapping_count;
+    --allow_keys_count;
+    if (!interrupt_flag)
+        msg_put_char('\n');   // the next message starts on a new row
+    emsg_on_screen = 0;
+    if (interrupt_flag) {
+        grow_array_clear(&line);
+        return nullptr;
+    }
+    char_u *text = str_dup_len(static_cast<uint32_t>(line.count), line.count > 0 ? line_bytes(&line)
+                                                                                  : reinterpret_cast<const char_u *>(""));
+    grow_array_clear(&line);
+    return text;
+}
