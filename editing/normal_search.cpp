@@ -12,6 +12,7 @@
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 #include "pattern/search.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -207,7 +208,8 @@ static void normal_goto_declaration(oparg_rec *oap, int key)
         oparg_cancel_beep(oap);
 }
 
-// The g commands that search or operate; the others are not available yet.
+// The g commands that search or operate, and gQ; the others are not
+// available yet.
 void normal_g_command(cmdarg_rec *cap)
 {
     if (normal_g_operator_command(cap))
@@ -220,6 +222,16 @@ void normal_g_command(cmdarg_rec *cap)
     case 'd':
     case 'D':
         normal_goto_declaration(cap->oparg, cap->second_key);
+        return;
+    case 'Q':
+        // Ex mode with full command-line editing.
+        if (text_edit_is_locked()) {
+            oparg_cancel_beep(cap->oparg);
+            text_edit_lock_report();
+            return;
+        }
+        if (!oparg_cancel_if_pending_or_visual(cap->oparg))
+            ex_mode_loop(1);
         return;
     default:
         oparg_cancel_beep(cap->oparg);

@@ -807,6 +807,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         st->text = nullptr;
         return nullptr;
     }
+    int16_t saved_keep_scroll = msg_keep_scroll;
     msg_keep_scroll = 0;
     editor_mode = MODE_CMDLINE;
     digraph_backspace_combine(-1);
@@ -944,6 +945,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 mem_free(ec.hist_prefix_text);
                 expand_cleanup(&ec.expand);
                 editor_mode = saved_mode;
+                msg_keep_scroll = saved_keep_scroll;
                 --redir_paused;
                 msg_right_to_left = 0;
                 return nullptr;
@@ -1080,6 +1082,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         cmdline_clear_pending = 1;
     }
     msg_check_last_line();
+    msg_keep_scroll = saved_keep_scroll;
     --redir_paused;
     if (ec.any_key_typed)
         msg_enter_pending = 0;
