@@ -1,0 +1,144 @@
+// Unit tests of the command-line history rings: adding and moving lines,
+// resizing, looking entries up and deleting them, the range parser of
+// ":history" and the removal of a 'key' value.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/option.h"
+#include "core_test_support.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+
+namespace {
+
+// Empty rings of the given length.
+void fresh_history(int length)
+{
+    p_hi = 0;
+    hist_resize();
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t)
+        hist_clear_all_of(t);
+    hist_search_map_tick = -1;
+    p_hi = length;
+    hist_resize();
+}
+
+// The texts of a history from the oldest to the newest, "n:text" each.
+std::vector<std::string> entries(int type)
+{
+    std::vector<std::string> out;
+    for (int n = hist_length; n >= 1; --n) {
+        int i = hist_slot_of(type, -n);
+        if (i >= 0)
+            out.push_back(std::to_string(hist_lists[type][i].number) + ":"
+                          + reinterpret_cast<char *>(hist_lists[type][i].text));
+    }
+    return out;
+}
+
+void add(int type, const char *text) { hist_add_entry(type, 0, 0, U(text)); }
+
+TEST(History, RingDropsOldestAndMovesRepeatedLine)
+{
+    fresh_history(3);
+    for (const char *t : {"a", "b", "c", "d"})
+        add(HIST_CMD, t);
+    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"2:b", "3:c", "4:d"}));
+    add(HIST_CMD, "b");   // moves to the newest place with a new number
+    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"3:c", "4:d", "5:b"}));
+    EXPECT_EQ(hist_newest_number(HIST_CMD), 5);
+    EXPECT_STREQ(reinterpret_cast<const char *>(hist_get_entry(HIST_CMD, 4)), "d");
+    EXPECT_STREQ(reinterpret_cast<const char *>(hist_get_entry(HIST_CMD, 2)), "");
+    EXPECT_EQ(hist_newest_number(HIST_SEARCH), -1);
+}
+
+TEST(History, ResizeKeepsNewestEntries)
+{
+    fresh_history(3);
+    for (const char *t : {"a", "b", "c", "d"})
+        add(HIST_CMD, t);
+    p_hi = 5;
+    hist_resize();
+    add(HIST_CMD, "e");
+    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"2:b", "3:c", "4:d", "5:e"}));
+    p_hi = 2;
+    hist_resize();
+    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"4:d", "5:e"}));
+    add(HIST_CMD, "f");
+    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"5:e", "6:f"}));
+}
+
+TEST(History, DeleteByPatternAndByIndex)
+{
+    fresh_history(10);
+    for (const char *t : {"foo1", "bar", "foo2", "baz", "foox"})
+        add(HIST_SEARCH, t);
+    EXPECT_TRUE(hist_delete_matching(HIST_SEARCH, U("^foo")));
+    EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"2:bar", "4:baz"}));
+    EXPECT_FALSE(hist_delete_matching(HIST_SEARCH, U("^foo")));
+    add(HIST_SEARCH, "qux");
+    EXPECT_TRUE(hist_delete_index(HIST_SEARCH, -2));   // baz
+    EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"2:bar", "6:qux"}));
+    EXPECT_FALSE(hist_delete_index(HIST_SEARCH, 4));
+    EXPECT_TRUE(hist_clear_type(HIST_SEARCH));
+    EXPECT_TRUE(entries(HIST_SEARCH).empty());
+}
+
+TEST(History, SearchesOfOneMappingKeepTheLast)
+{
+    fresh_history(10);
+    hist_add_entry(HIST_SEARCH, 1, '/', U("first"));
+    hist_add_entry(HIST_SEARCH, 1, '/', U("second"));   // no key typed between
+    EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:second"}));
+    ++map_tick;
+    hist_add_entry(HIST_SEARCH, 1, '?', U("third"));
+    EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:second", "2:third"}));
+    int i = hist_slot_of(HIST_SEARCH, -1);
+    EXPECT_EQ(hist_lists[HIST_SEARCH][i].text[6], '?');   // the separator after the NUL
+}
+
+TEST(History, TypeNames)
+{
+    EXPECT_EQ(hist_type_by_name(U("se")), HIST_SEARCH);
+    EXPECT_EQ(hist_type_by_name(U("CMD")), HIST_CMD);
+    EXPECT_EQ(hist_type_by_name(U("=")), HIST_EXPR);
+    EXPECT_EQ(hist_type_by_name(U("@")), HIST_INPUT);
+    EXPECT_EQ(hist_type_by_name(U("?")), HIST_SEARCH);
+    EXPECT_EQ(hist_type_by_name(U("x")), -1);
+    EXPECT_EQ(hist_type_of_char('>'), HIST_DEBUG);
+}
+
+TEST(History, RangeParser)
+{
+    struct Case {
+        const char *text;
+        int ok;
+        int32_t first, last;
+        const char *rest;
+    } cases[] = {
+        {"", 1, 1, -1, ""},       {"3", 1, 3, 3, ""},      {"3,5", 1, 3, 5, ""},
+        {"-2,", 1, -2, -1, ""},   {" 2 , -1 x", 1, 2, -1, "x"}, {",", 0, 1, -1, ""},
+        {",4", 1, 1, 4, ""},
+    };
+    for (const Case &c : cases) {
+        std::string buf = c.text;
+        char_u *p = reinterpret_cast<char_u *>(buf.data());
+        int32_t first = 1, last = -1;
+        EXPECT_EQ(list_range_parse(&p, &first, &last), c.ok) << c.text;
+        EXPECT_EQ(first, c.first) << c.text;
+        EXPECT_EQ(last, c.last) << c.text;
+        EXPECT_STREQ(reinterpret_cast<char *>(p), c.rest) << c.text;
+    }
+}
+
+TEST(History, KeyValueIsDropped)
+{
+    fresh_history(5);
+    add(HIST_CMD, "set key=abc def keymodel=x key=q\\ r s");
+    hist_drop_key_setting();
+    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"1:set key= def keymodel=x key= s"}));
+}
+
+}  // namespace
