@@ -30,6 +30,7 @@
 #include "editing/register.h"
 #include "editing/typeahead.h"
 #include "excmd/docmd.h"
+#include "excmd/linecmds.h"
 #include "script/eval.h"
 #include "script/funcs.h"
 
@@ -40,7 +41,6 @@ int16_t cmdline_new_cursor = -1;
 int16_t cmdline_masked;
 int16_t cmdline_hkmap;
 int16_t cmdline_fkmap;
-int16_t exec_from_register;
 int16_t scrollbar_input_blocked;
 int16_t cmdline_last_first_char = ':';
 int16_t wildmenu_showing;
