@@ -315,21 +315,20 @@ static void normal_swap_case_chars(cmdarg_rec *cap)
     pos_rec start = wp->cursor;
     int changed = 0;
     for (int32_t n = cap->count_or_one; n > 0; --n) {
-        changed |= case_change_char(OPKIND_CASE_TOGGLE, &wp->cursor);
-        chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
-        if (ml_get_cursor_line()[wp->cursor.col + 1] == 0 || ml_get_cursor_line()[wp->cursor.col] == 0) {
-            if (ww_tilde && wp->cursor.lnum < current_buffer->line_store.line_count) {
-                ++wp->cursor.lnum;
-                wp->cursor.col = 0;
-                if (n > 1 && !u_save_cursor_line())
-                    break;
-                continue;
-            }
-            if (ml_get_cursor_line()[wp->cursor.col] != 0)
-                ++wp->cursor.col;
-            break;
+        if (case_change_char(OPKIND_CASE_TOGGLE, &wp->cursor)) {
+            changed = 1;
+            chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
         }
-        ++wp->cursor.col;
+        if (ml_get_cursor_line()[wp->cursor.col] != 0)
+            ++wp->cursor.col;
+        if (ml_get_cursor_line()[wp->cursor.col] == 0) {
+            if (!ww_tilde || wp->cursor.lnum >= current_buffer->line_store.line_count)
+                break;
+            ++wp->cursor.lnum;
+            wp->cursor.col = 0;
+            if (n > 1 && !u_save_cursor_line())
+                break;
+        }
     }
     cursor_clamp_col();
     wp->wanted_col_stale = 1;
