@@ -242,26 +242,45 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
                 c = 'n';
         } else {
             int16_t old_mode = editor_mode;
-            editor_mode = MODE_CONFIRM;
             search_match_lines = end_l;
             search_match_end_col = end_col;
+            // The screen is drawn for the question even though the command
+            // line holds redrawing back.
+            int16_t saved_block = redraw_block_count;
+            redraw_block_count = 0;
             view_ensure_cursor_pos();
+            screen_request_redraw(REDRAW_SCROLL);
             screen_draw_pending(REDRAW_SCROLL);
+            redraw_block_count = saved_block;
+            editor_mode = MODE_CONFIRM;
             ++msg_no_enter_count;
             ++no_mapping_count;
+            // The question takes the last row without scrolling the screen.
+            int16_t saved_keep_scroll = msg_keep_scroll;
+            msg_keep_scroll = 0;
             msg_begin();
+            msg_keep_scroll = saved_keep_scroll;
             msg_put_str_attr(reinterpret_cast<const char_u *>("replace with "), hl_occasion_attrs[hl_occasion_index('r')]);
             msg_put_str_attr(run->sub, hl_occasion_attrs[hl_occasion_index('r')]);
             msg_put_str_attr(reinterpret_cast<const char_u *>(" (y/n/a/q/l/^E/^Y)?"),
                              hl_occasion_attrs[hl_occasion_index('r')]);
             msg_clear_to_end();
             screen_cursor_to_curwin();
+            // Each answer is an undo step of its own, unless 'cpoptions'
+            // has "u".
+            int no_sync = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'u') != nullptr;
+            if (no_sync)
+                ++u_sync_suppressed;
             c = typeahead_get_key();
+            if (no_sync)
+                --u_sync_suppressed;
             --no_mapping_count;
             --msg_no_enter_count;
             editor_mode = old_mode;
             search_match_lines = 0;
             msg_clear_cmdline();
+            msg_line_has_text = 0;
+            msg_cursor_col = 0;
             if (c == CTRL_E_KEY || c == CTRL_Y_KEY) {
                 scroll_keep_cursor(c == CTRL_E_KEY, 1);
                 continue;
@@ -365,9 +384,11 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         ++subst_count;
         did_line = 1;
         current_window->cursor.col = 0;
-        if (end_l > 0) {
-            // The rest comes from the match's last line; those lines go.
-            const char_u *tail = ml_get_in_curbuf(lnum + end_l) + end_c;
+        if (end_l > 0 || (subst_do_ask && !regex_prog_has_lookbehind(run->rm.prog))) {
+            // The line is stored now: the rest comes from the match's last
+            // line (those lines go), and while asking the user sees each
+            // substitution before the next question.
+            const char_u *tail = end_l > 0 ? ml_get_in_curbuf(lnum + end_l) + end_c : sub_line + end_c;
             if (!text_add(&text, tail, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(tail))))) {
                 run->failed = 1;
                 break;
@@ -375,7 +396,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             colnr_t after = static_cast<colnr_t>(text.len - static_cast<uint32_t>(
                                 text.split_count > 0 ? text.splits[text.split_count - 1] : 0))
                             - static_cast<colnr_t>(std::strlen(reinterpret_cast<const char *>(tail)));
-            again = end_c == 0;
+            again = end_l > 0 && end_c == 0;
             linenr_t lines = store_line(run, lnum, &text, end_l);
             text_clear(&text);
             if (lines < 0)
@@ -389,7 +410,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             }
             copycol = 0;
             matchcol = prev_match = after;
-            first = 1;
+            first = end_l > 0;
             if (end_line || lnum > run->line2)
                 break;
         } else {
@@ -507,7 +528,7 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
                 }
             }
             if (!subst_report_counts(subst_do_count) && subst_do_ask)
-                msg_show("");
+                msg_clear_cmdline();
         } else {
             global_need_line_begin = 1;
         }
