@@ -627,18 +627,18 @@ void ex_z(excmd_arg_rec *eap)
     if (curs < 1)
         curs = 1;
     int number = (eap->print_flags & PFLAG_NUMBER) != 0, list = (eap->print_flags & PFLAG_LIST) != 0;
+    // The line framed by "=" has a row of dashes above and below it.
+    auto dash_row = []() {
+        msg_put_char('\n');
+        for (int i = 0; i < static_cast<int>(p_co) - 1; ++i)
+            msg_put_char('-');
+    };
     for (linenr_t l = start; l <= end && !interrupt_flag; ++l) {
-        if (kind == '=' && l == lnum) {
-            msg_put_char('\n');
-            for (int i = 0; i < static_cast<int>(p_co) - 1; ++i)
-                msg_put_char('-');
-        }
+        if (kind == '=' && l == lnum)
+            dash_row();
         print_line_msg(l, number, list);
-        if (kind == '=' && l == lnum) {
-            msg_put_char('\n');
-            for (int i = 0; i < static_cast<int>(p_co) - 1; ++i)
-                msg_put_char('-');
-        }
+        if (kind == '=' && l == lnum)
+            dash_row();
     }
     current_window->cursor.lnum = curs;
     ex_line_shown = 1;
