@@ -21,6 +21,7 @@
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "excmd/cmdline.h"
+#include "editing/register.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "storage/buffer.h"
@@ -577,6 +578,12 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         && !((ea.arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*ea.arg))
         && (char_is_ident(*ea.arg) || std::strchr("\"-+*/:.%#=", *ea.arg) != nullptr)) {
         ea.register_name = *ea.arg++;
+        if (ea.register_name == '=' && *ea.arg != '\0') {
+            // The rest of the argument is the expression.
+            if (!ea.skip)
+                reg_expr_set(str_dup(ea.arg));
+            ea.arg += std::strlen(reinterpret_cast<char *>(ea.arg));
+        }
         ea.arg = skip_blanks(ea.arg);
     }
     if ((ea.arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*ea.arg)) {
