@@ -135,6 +135,12 @@ void normal_record(cmdarg_rec *cap)
 {
     if (oparg_cancel_if_pending(cap->oparg))
         return;
+    if (cap->second_key == ':' || cap->second_key == '/' || cap->second_key == '?') {
+        // q:, q/ and q?: a command line that opens the command-line window
+        stuffbuf_add_key(cap->second_key);
+        stuffbuf_add_key(K_CMDWIN);
+        return;
+    }
     if (register_exec_busy)
         return;
     if (!reg_record_toggle(cap->second_key))

@@ -2,6 +2,7 @@
 // indent keys CTRL-T and CTRL-D, CTRL-U, literal keys and lines continued
 // after a backslash.
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 
 #include <cstring>
 
@@ -191,4 +192,36 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
                                                                                   : reinterpret_cast<const char_u *>(""));
     grow_array_clear(&line);
     return text;
+}
+
+char_u *heredoc_read_lines(excmd_arg_rec *eap, const char_u *text)
+{
+    if (text[0] != '<' || text[1] != '<' || eap->line_getter == nullptr)
+        return nullptr;
+    const char_u *marker = skip_blanks(text + 2);
+    if (*marker == '\0')
+        marker = reinterpret_cast<const char_u *>(".");
+    auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
+    grow_array_rec all;
+    grow_array_init_sized(1, 1024, &all);
+    for (;;) {
+        char_u *line = getter(0, eap->getter_cookie, 0);
+        if (line == nullptr)
+            break;
+        if (std::strcmp(reinterpret_cast<char *>(line), reinterpret_cast<const char *>(marker)) == 0) {
+            mem_free(line);
+            break;
+        }
+        size_t len = std::strlen(reinterpret_cast<char *>(line));
+        if (grow_array_reserve(static_cast<int>(len + 1), &all)) {
+            std::memcpy(line_bytes(&all) + all.count, line, len);
+            all.count += static_cast<int>(len);
+            line_bytes(&all)[all.count++] = '\n';
+        }
+        mem_free(line);
+    }
+    char_u *result = str_dup_len(static_cast<uint32_t>(all.count),
+                                 all.count > 0 ? line_bytes(&all) : reinterpret_cast<const char_u *>(""));
+    grow_array_clear(&all);
+    return result;
 }
