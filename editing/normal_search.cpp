@@ -208,7 +208,7 @@ static void normal_goto_declaration(oparg_rec *oap, int key)
         oparg_cancel_beep(oap);
 }
 
-// The g commands that search or operate, and gQ; the others are not
+// The g commands that search or operate, g& and gQ; the others are not
 // available yet.
 void normal_g_command(cmdarg_rec *cap)
 {
@@ -222,6 +222,11 @@ void normal_g_command(cmdarg_rec *cap)
     case 'd':
     case 'D':
         normal_goto_declaration(cap->oparg, cap->second_key);
+        return;
+    case '&':
+        // The last substitution again on every line, with its flags.
+        if (!oparg_cancel_if_pending_or_visual(cap->oparg))
+            excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("%s//~/&"), nullptr, nullptr);
         return;
     case 'Q':
         // Ex mode with full command-line editing.
