@@ -585,6 +585,24 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     wp->cursor.lnum = oap->start.lnum;
     screen_request_redraw_curbuf(20);
     long pre_textlen = -1;
+    if (oap->block_mode && wp->cursor.coladd > 0) {
+        // the start line reaches the block only in virtual space: pad it
+        uint16_t saved = virtualedit_flags;
+        virtualedit_flags = VE_ALL;
+        int ok = u_save_cursor_line();
+        if (ok) {
+            if (is_insert) {
+                cursor_to_vcol_padded((int)cursor_vcol());
+            } else {
+                cursor_to_vcol_padded(oap->block_end_vcol + 1);
+                if (wp->cursor.col > 0)
+                    --wp->cursor.col;
+            }
+        }
+        virtualedit_flags = saved;
+        if (!ok)
+            return;
+    }
     if (oap->block_mode) {
         block_line_prepare(oap, &bd, oap->start.lnum, 1);
         const char_u *first = ml_get_in_curbuf(oap->start.lnum) + bd.text_col;
