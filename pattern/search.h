@@ -72,8 +72,31 @@ int search_char_in_line(int till, int c, int dir, int32_t count, oparg_rec *oap,
 
 // Moves count sentences forward (1) or backward (-1); FALSE when it cannot.
 int motion_by_sentence(int dir, int32_t count);
-// Moves count paragraphs forward (1) or backward (-1); FALSE when it cannot.
-int motion_by_paragraph(int dir, int32_t count);
+// Moves count paragraphs (what 0) or sections (what '{' or '}') forward (1)
+// or backward (-1); both also stops at a "}" in column 0.  Sets *inclusive
+// to 1 when it ends on the last character of the buffer.  FALSE when it
+// cannot move.
+int motion_by_paragraph(int dir, int what, int both, int32_t count, int16_t *inclusive);
+// TRUE when line lnum starts a paragraph (what 0) or a section.
+int line_starts_para_or_section(linenr_t lnum, int what, int both);
+// TRUE when text starts with a two-byte macro name listed in opt.
+int line_has_listed_macro(const char_u *opt, const char_u *text);
+// Moves pos back over blanks to the first blank after a non-blank.
+void skip_back_to_first_blank(pos_rec *pos);
+// Steps count sentences forward, stopping alternately on the white space
+// after a sentence and on the sentence itself.
+void sentence_forward_to_white(int32_t count, int at_start);
+// The matching pair of the byte at or after the cursor (target 0), an
+// unmatched target around the cursor, the other end of a C comment (target
+// '/' or '*') or the next directive of a conditional group ('#').  The result
+// stays valid until the next call; NULL when there is none.
+constexpr int MATCH_BACKWARD = 1;
+constexpr int MATCH_FORWARD = 2;
+constexpr int MATCH_BLOCK_STOP = 4;
+pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limit);
+pos_rec *find_matching_pair_simple(int target, oparg_rec *oap);
+// The column where a line comment starts, 32767 when there is none.
+int line_comment_column(const char_u *line);
 // Word motions: WORD mode when bigword is set; FALSE when they cannot move.
 extern int16_t word_motion_bigword;
 int char_class_at_cursor(void);

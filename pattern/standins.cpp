@@ -10,5 +10,4 @@ void search_hl_forget_last(void) {}
 void search_hl_prepare_line(window_rec *, linenr_t) {}
 void search_hl_next_match(linenr_t, colnr_t, hl_pattern_rec *hp, window_rec *) { hp->lnum = 0; }
 
-int motion_by_sentence(int, int32_t) { return 0; }
-int motion_by_paragraph(int, int32_t) { return 0; }
+

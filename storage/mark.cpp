@@ -210,7 +210,7 @@ static pos_rec *text_object_mark(int name)
     listcmd_busy = 1;
     int ok;
     if (name == '{' || name == '}')
-        ok = motion_by_paragraph(name == '}' ? 1 : -1, 1);
+        ok = motion_by_paragraph(name == '}' ? 1 : -1, 0, 0, 1, nullptr);
     else
         ok = motion_by_sentence(name == ')' ? 1 : -1, 1);
     pos_rec *result = nullptr;

@@ -1,0 +1,365 @@
+// Matching pairs: the partner of a bracket ("%"), the other end of a C
+// comment, the next directive of a preprocessor conditional, an unmatched
+// bracket around the cursor; and the brief jump of 'showmatch'.
+#include <cstring>
+
+#include "core/option.h"
+#include "editing.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "pattern/search.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+static pos_rec match_result;
+
+static int cpo_flag(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+
+static const char_u *skip_blanks(const char_u *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+int line_comment_column(const char_u *line)
+{
+    const char *p = std::strstr(reinterpret_cast<const char *>(line), "//");
+    return p == nullptr ? 32767 : (int)(p - reinterpret_cast<const char *>(line));
+}
+
+// Looks c up in 'matchpairs': sets *partner and *opening; FALSE when c is
+// not listed.
+static int matchpair_lookup(int c, int *partner, int *opening)
+{
+    const char_u *p = current_buffer->p_matchpairs;
+    if (p == nullptr)
+        return 0;
+    while (p[0] != 0 && p[1] == ':' && p[2] != 0) {
+        if (p[0] == c) {
+            *partner = p[2];
+            *opening = 1;
+            return 1;
+        }
+        if (p[2] == c) {
+            *partner = p[0];
+            *opening = 0;
+            return 1;
+        }
+        p += 3;
+        if (*p != ',')
+            break;
+        ++p;
+    }
+    return 0;
+}
+
+// The directive word after the "#" of a line, or NULL when the line is no
+// directive.
+static const char_u *directive_word(linenr_t lnum, colnr_t *hash_col)
+{
+    const char_u *line = ml_get_in_curbuf(lnum);
+    const char_u *p = skip_blanks(line);
+    if (*p != '#')
+        return nullptr;
+    if (hash_col != nullptr)
+        *hash_col = (colnr_t)(p - line);
+    return skip_blanks(p + 1);
+}
+
+static pos_rec *preprocessor_search(oparg_rec *oap, int target, int dir)
+{
+    if (oap != nullptr)
+        oap->motion_kind = 1;
+    pos_rec &cur = current_window->cursor;
+    if (target != '#') {
+        const char_u *w = directive_word(cur.lnum, nullptr);
+        if (w == nullptr)
+            return nullptr;
+        if (std::strncmp(reinterpret_cast<const char *>(w), "if", 2) == 0
+            || std::strncmp(reinterpret_cast<const char *>(w), "el", 2) == 0)
+            dir = 1;
+        else if (std::strncmp(reinterpret_cast<const char *>(w), "endif", 5) == 0)
+            dir = -1;
+        else
+            return nullptr;
+    }
+    linenr_t last = current_buffer->line_store.line_count;
+    int depth = 0;
+    for (linenr_t lnum = cur.lnum + dir; lnum >= 1 && lnum <= last && !interrupt_flag; lnum += dir) {
+        colnr_t col;
+        const char *w = reinterpret_cast<const char *>(directive_word(lnum, &col));
+        if (w == nullptr)
+            continue;
+        int is_if = std::strncmp(w, "if", 2) == 0, is_el = std::strncmp(w, "el", 2) == 0;
+        int is_endif = std::strncmp(w, "endif", 5) == 0;
+        int hit = 0;
+        if (dir > 0) {
+            if (is_if)
+                ++depth;
+            else if (is_el && depth == 0)
+                hit = 1;
+            else if (is_endif) {
+                if (depth == 0)
+                    hit = 1;
+                else
+                    --depth;
+            }
+        } else {
+            if (is_if) {
+                if (depth == 0)
+                    hit = 1;
+                else
+                    --depth;
+            } else if (is_el && depth == 0 && target == '#')
+                hit = 1;
+            else if (is_endif)
+                ++depth;
+        }
+        if (hit) {
+            match_result.lnum = lnum;
+            match_result.col = col;
+            match_result.coladd = 0;
+            return &match_result;
+        }
+    }
+    return nullptr;
+}
+
+// The other end of a C comment from pos: forward the "/" of the next "*/",
+// backward the "/" of the "/*" before.
+static pos_rec *comment_search(pos_rec pos, int dir, int lenient)
+{
+    linenr_t last = current_buffer->line_store.line_count;
+    const char_u *line = ml_get_in_curbuf(pos.lnum);
+    if (dir > 0) {
+        for (;;) {
+            const char *p = std::strstr(reinterpret_cast<const char *>(line) + pos.col, "*/");
+            if (p != nullptr) {
+                match_result.lnum = pos.lnum;
+                match_result.col = (colnr_t)(p - reinterpret_cast<const char *>(line)) + 1;
+                match_result.coladd = 0;
+                return &match_result;
+            }
+            if (pos.lnum >= last || interrupt_flag)
+                return nullptr;
+            line = ml_get_in_curbuf(++pos.lnum);
+            pos.col = 0;
+        }
+    }
+    for (;;) {
+        // the last "/*" that starts before pos.col
+        int found = -1;
+        for (int c = 0; line[c] != 0 && c < (int)pos.col; ++c)
+            if (line[c] == '/' && line[c + 1] == '*')
+                found = c;
+        if (found >= 0) {
+            match_result.lnum = pos.lnum;
+            match_result.col = (colnr_t)found;
+            match_result.coladd = 0;
+            return &match_result;
+        }
+        (void)lenient;
+        if (pos.lnum <= 1 || interrupt_flag)
+            return nullptr;
+        line = ml_get_in_curbuf(--pos.lnum);
+        pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
+    }
+}
+
+// Parity of the backslashes directly before column col.
+static int escaped_at(const char_u *line, colnr_t col)
+{
+    int n = 0;
+    while (col > 0 && line[col - 1] == '\\') {
+        ++n;
+        --col;
+    }
+    return n & 1;
+}
+
+// Whether column col of line lies inside a double-quoted string, and
+// whether the line's double quotes pair up (even count).
+static int quotes_even(const char_u *line)
+{
+    int n = 0, in_single = 0;
+    for (const char_u *p = line; *p != 0; ++p) {
+        if (*p == '\\' && p[1] != 0) {
+            ++p;
+            continue;
+        }
+        if (*p == '\'' && !in_single && p[1] != 0 && (p[2] == '\'' || (p[1] == '\\' && p[2] != 0 && p[3] == '\''))) {
+            p += p[2] == '\'' ? 2 : 3;
+            continue;
+        }
+        if (*p == '"')
+            ++n;
+    }
+    return (n & 1) == 0;
+}
+
+static int in_quotes_at(const char_u *line, colnr_t col)
+{
+    int in = 0;
+    for (colnr_t c = 0; c < col && line[c] != 0; ++c) {
+        if (line[c] == '\\' && line[c + 1] != 0) {
+            ++c;
+            continue;
+        }
+        if (line[c] == '"')
+            in = !in;
+    }
+    return in;
+}
+
+pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limit)
+{
+    pos_rec pos = current_window->cursor;
+    pos.coladd = 0;
+    int plain = cpo_flag('%');
+    int ignore_escapes = cpo_flag('M');
+    int dir = (flags & MATCH_BACKWARD) ? -1 : (flags & MATCH_FORWARD) ? 1 : 0;
+    const char_u *line = ml_get_in_curbuf(pos.lnum);
+    int find = 0, partner = 0, backward = 0, want_escaped = 0;
+
+    if (target == '/' || target == '*') {
+        return comment_search(pos, dir > 0 ? 1 : -1, target == '/');
+    } else if (target == '#') {
+        return preprocessor_search(oap, target, dir);
+    } else if (target != 0) {
+        int opening;
+        if (!matchpair_lookup(target, &partner, &opening))
+            return nullptr;
+        find = target;
+        backward = opening;
+        if (!ignore_escapes)
+            want_escaped = 0;
+    } else {
+        if (!plain) {
+            const char_u *p = skip_blanks(line);
+            if (*p == '#' && pos.col <= (colnr_t)(p - line)) {
+                const char *w = reinterpret_cast<const char *>(skip_blanks(p + 1));
+                if (std::strncmp(w, "if", 2) == 0 || std::strncmp(w, "endif", 5) == 0 || std::strncmp(w, "el", 2) == 0)
+                    return preprocessor_search(oap, 0, 0);
+            }
+            int c = line[pos.col];
+            if (c == '/' && line[pos.col + 1] == '*') {
+                pos.col += 1;
+                return comment_search(pos, 1, 0);
+            }
+            if (c == '/' && pos.col > 0 && line[pos.col - 1] == '*')
+                return comment_search(pos, -1, 0);
+            if (c == '*' && line[pos.col + 1] == '/')
+                return comment_search(pos, -1, 0);
+            if (c == '*' && pos.col > 0 && line[pos.col - 1] == '/') {
+                pos.col += 1;
+                return comment_search(pos, 1, 0);
+            }
+        }
+        if (line[pos.col] == 0 && pos.col > 0)
+            --pos.col;
+        int opening = 0;
+        for (;; ++pos.col) {
+            if (line[pos.col] == 0) {
+                if (!plain && *skip_blanks(line) == '#')
+                    return preprocessor_search(oap, 0, 0);
+                return nullptr;
+            }
+            if (matchpair_lookup(line[pos.col], &partner, &opening))
+                break;
+        }
+        // the bracket found is the one to nest; its partner is searched
+        find = partner;
+        partner = line[pos.col];
+        backward = !opening;
+        want_escaped = ignore_escapes ? 0 : escaped_at(line, pos.col);
+    }
+    // find: the byte searched for; partner: the one that nests.
+    int step = backward ? -1 : 1;
+    linenr_t last = current_buffer->line_store.line_count;
+    linenr_t start_lnum = pos.lnum;
+    int depth = 0;
+    int track = !plain && quotes_even(line);
+    int start_in_quotes = track && in_quotes_at(line, pos.col);
+    int in_quotes = start_in_quotes;
+    for (;;) {
+        // one step
+        if (step < 0) {
+            if (pos.col == 0) {
+                if (pos.lnum == 1 || (line_limit > 0 && start_lnum - pos.lnum >= line_limit))
+                    return nullptr;
+                line = ml_get_in_curbuf(--pos.lnum);
+                pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
+                track = !plain && quotes_even(line);
+                in_quotes = track && in_quotes_at(line, pos.col);
+                ui_poll_interrupt();
+            } else {
+                --pos.col;
+            }
+        } else {
+            if (line[pos.col] == 0) {
+                if (pos.lnum == last || (line_limit > 0 && pos.lnum - start_lnum > line_limit))
+                    return nullptr;
+                line = ml_get_in_curbuf(++pos.lnum);
+                pos.col = 0;
+                track = !plain && quotes_even(line);
+                in_quotes = 0;
+                ui_poll_interrupt();
+            } else {
+                ++pos.col;
+            }
+        }
+        if (interrupt_flag)
+            return nullptr;
+        if ((flags & MATCH_BLOCK_STOP) && pos.col == 0 && (line[0] == '{' || line[0] == '}')) {
+            if (line[0] == find && depth == 0)
+                break;
+            return nullptr;
+        }
+        int c = line[pos.col];
+        if (c == 0)
+            continue;
+        if (c == '"') {
+            if (track && !escaped_at(line, pos.col)) {
+                in_quotes = step > 0 ? !in_quotes : in_quotes_at(line, pos.col);
+                start_in_quotes = 0;
+            }
+            continue;
+        }
+        if (c == '\'' && !plain && find != '\'' && partner != '\'') {
+            if (step < 0) {
+                if (pos.col >= 2 && line[pos.col - 2] == '\'') {
+                    pos.col -= 2;
+                    continue;
+                }
+                if (pos.col >= 3 && line[pos.col - 2] == '\\' && line[pos.col - 3] == '\'') {
+                    pos.col -= 3;
+                    continue;
+                }
+            } else {
+                if (line[pos.col + 1] == '\\' && line[pos.col + 2] != 0 && line[pos.col + 3] == '\'') {
+                    pos.col += 3;
+                    continue;
+                }
+                if (line[pos.col + 1] != 0 && line[pos.col + 2] == '\'') {
+                    pos.col += 2;
+                    continue;
+                }
+            }
+        }
+        if ((!in_quotes || start_in_quotes) && (c == find || c == partner)
+            && (ignore_escapes || escaped_at(line, pos.col) == want_escaped)) {
+            if (c == partner && partner != find)
+                ++depth;
+            else if (depth == 0)
+                break;
+            else
+                --depth;
+        }
+    }
+    match_result = pos;
+    return &match_result;
+}
+
+pos_rec *find_matching_pair_simple(int target, oparg_rec *oap) { return find_matching_pair(oap, target, 0, 0); }

@@ -1,0 +1,212 @@
+// Sentence and paragraph motions: "(" ")" "{" "}" and the section keys,
+// with the macro lines of 'paragraphs' and 'sections'.
+#include <cstring>
+
+#include "core/option.h"
+#include "display/fold.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "pattern/search.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+static linenr_t last_line_nr(void) { return current_buffer->line_store.line_count; }
+
+static int cpo_flag(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+
+static int byte_at(const pos_rec &pos) { return ml_get_in_curbuf(pos.lnum)[pos.col]; }
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// TRUE when text starts with a two-byte macro name listed in opt.
+int line_has_listed_macro(const char_u *opt, const char_u *text)
+{
+    if (opt == nullptr)
+        return 0;
+    int t0 = text[0], t1 = t0 != 0 ? text[1] : 0;
+    while (opt[0] != 0) {
+        int first = opt[0] == t0 || (opt[0] == ' ' && (t0 == ' ' || t0 == 0));
+        int second = opt[1] == t1 || ((opt[1] == ' ' || opt[1] == 0) && (t0 == 0 || t1 == ' ' || t1 == 0));
+        if (first && second)
+            return 1;
+        if (opt[1] == 0)
+            break;
+        opt += 2;
+    }
+    return 0;
+}
+
+int line_starts_para_or_section(linenr_t lnum, int what, int both)
+{
+    char_u *s = ml_get_in_curbuf(lnum);
+    if (*s == what || *s == '\f' || (both && *s == '}'))
+        return 1;
+    return *s == '.' && (line_has_listed_macro(p_sect, s + 1) || (what == 0 && line_has_listed_macro(p_para, s + 1)));
+}
+
+// Finds the end of the sentence scan from pos in direction dir; 0 when a
+// count that still has to go runs into the buffer's edge.
+static int sentence_step(pos_rec *pos, int dir, int more_counts)
+{
+    int (*step)(pos_rec *) = dir > 0 ? pos_next_char_skip_eol : pos_prev_char_skip_eol;
+    int noskip = 0;
+    if (byte_at(*pos) == 0) {
+        while (step(pos) != -1 && byte_at(*pos) == 0) {
+        }
+        if (dir > 0)
+            goto found;
+    } else if (dir > 0 && pos->col == 0 && line_starts_para_or_section(pos->lnum, 0, 0)) {
+        if (pos->lnum == last_line_nr())
+            return 0;
+        ++pos->lnum;
+        goto found;
+    } else if (dir < 0) {
+        pos_prev_char_skip_eol(pos);
+    }
+    {
+        // Back over the white space (and, going back, the punctuation) that
+        // ends the previous sentence, passing at most one of ".!?".
+        int found_dot = 0;
+        for (;;) {
+            int c = byte_at(*pos);
+            if (!is_blank(c) && !(dir < 0 && c != 0 && std::strchr(".!?)]\"'", c)))
+                break;
+            if (c != 0 && std::strchr(".!?", c)) {
+                if (found_dot)
+                    break;
+                found_dot = 1;
+            }
+            pos_rec t = *pos;
+            if (pos_prev_char_skip_eol(&t) == -1)
+                break;
+            if (dir > 0 && *ml_get_in_curbuf(t.lnum) == 0) {
+                *pos = t;
+                pos_next_char_skip_eol(pos);
+                goto found;
+            }
+            *pos = t;
+        }
+        linenr_t start_lnum = pos->lnum;
+        int cpo_j = cpo_flag('J');
+        for (;;) {
+            int c = byte_at(*pos);
+            if (c == 0 || (pos->col == 0 && line_starts_para_or_section(pos->lnum, 0, 0))) {
+                if (dir < 0 && pos->lnum != start_lnum)
+                    ++pos->lnum;
+                break;
+            }
+            if (c == '.' || c == '!' || c == '?') {
+                pos_rec t = *pos;
+                int r;
+                do {
+                    r = pos_next_char(&t);
+                    c = byte_at(t);
+                } while (r != -1 && c != 0 && std::strchr(")]\"'", c));
+                if (r == -1 || c == 0 || (!cpo_j && is_blank(c))) {
+                    *pos = t;
+                    if (byte_at(*pos) == 0)
+                        pos_next_char(pos);
+                    break;
+                }
+                if (cpo_j && c == ' ') {
+                    pos_rec u = t;
+                    if (pos_next_char(&u) != -1 && byte_at(u) == ' ') {
+                        *pos = t;
+                        break;
+                    }
+                }
+            }
+            if (step(pos) == -1) {
+                if (more_counts)
+                    return 0;
+                noskip = 1;
+                break;
+            }
+        }
+    }
+found:
+    while (!noskip && is_blank(byte_at(*pos)))
+        if (pos_next_char_skip_eol(pos) == -1)
+            break;
+    return 1;
+}
+
+int motion_by_sentence(int dir, int32_t count)
+{
+    pos_rec pos = current_window->cursor;
+    while (--count >= 0)
+        if (!sentence_step(&pos, dir, count > 0))
+            return 0;
+    mark_save_context();
+    current_window->cursor = pos;
+    return 1;
+}
+
+int motion_by_paragraph(int dir, int what, int both, int32_t count, int16_t *inclusive)
+{
+    linenr_t curr = current_window->cursor.lnum;
+    linenr_t last = last_line_nr();
+    while (--count >= 0) {
+        int did_skip = 0;
+        int first = 1;
+        for (;;) {
+            if (*ml_get_in_curbuf(curr) != 0)
+                did_skip = 1;
+            linenr_t fold_first, fold_last;
+            if (first && fold_closed_at(curr, &fold_first, &fold_last))
+                curr = dir > 0 ? fold_last : fold_first;
+            if (!first && did_skip
+                && (line_starts_para_or_section(curr, what, both)
+                    || (what == 0 && cpo_flag('{') && *ml_get_in_curbuf(curr) == '{')))
+                break;
+            first = 0;
+            curr += dir;
+            if (curr < 1 || curr > last) {
+                if (count > 0)
+                    return 0;
+                curr -= dir;
+                break;
+            }
+        }
+    }
+    mark_save_context();
+    if (both && *ml_get_in_curbuf(curr) == '}' && curr < last)
+        ++curr;
+    pos_rec &c = current_window->cursor;
+    c.lnum = curr;
+    c.coladd = 0;
+    c.col = 0;
+    if (curr == last && what != '}') {
+        colnr_t len = (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(curr)));
+        if (len > 0) {
+            c.col = len - 1;
+            if (inclusive != nullptr)
+                *inclusive = 1;
+        }
+    }
+    return 1;
+}
+
+void skip_back_to_first_blank(pos_rec *pos)
+{
+    int r;
+    while ((r = pos_prev_char_skip_eol(pos)) != -1) {
+        if (!is_blank(byte_at(*pos))) {
+            pos_next_char_skip_eol(pos);
+            break;
+        }
+    }
+}
+
+void sentence_forward_to_white(int32_t count, int at_start)
+{
+    while (--count >= 0) {
+        motion_by_sentence(1, 1);
+        if (at_start)
+            skip_back_to_first_blank(&current_window->cursor);
+        if (count == 0 || at_start)
+            pos_prev_char_skip_eol(&current_window->cursor);
+        at_start = !at_start;
+    }
+}
