@@ -167,6 +167,8 @@ void normal_subst(cmdarg_rec *cap);
 void normal_undo_line(cmdarg_rec *cap);
 void normal_z_upper_prefix(cmdarg_rec *cap);
 void normal_bracket(cmdarg_rec *cap);
+// Selects the text object named by the second key (after "a" or "i").
+void normal_text_object(cmdarg_rec *cap, int include);
 void normal_line_op_motion(cmdarg_rec *cap);
 void normal_g_prefix(cmdarg_rec *cap);
 void normal_move_left(cmdarg_rec *cap);

@@ -381,8 +381,7 @@ void normal_insert_cmd(cmdarg_rec *cap)
         return;
     }
     if ((key == 'a' || key == 'i') && (oap->op_kind != OPKIND_NONE || visual_active)) {
-        // text objects come with the motions of words, sentences and blocks
-        oparg_cancel_beep(oap);
+        normal_text_object(cap, key == 'a');
         return;
     }
     if (!current_buffer->p_modifiable && !p_im) {

@@ -135,11 +135,6 @@ void normal_char_search(cmdarg_rec *cap)
     current_window->cursor.coladd = 0;
 }
 
-static int line_is_blank(linenr_t lnum)
-{
-    return str_is_blank_line(ml_get_in_curbuf(lnum));
-}
-
 int search_declaration(int len, int local, int this_block, int flags, const char_u *name)
 {
     (void)this_block;   // needs the matching-pair search, not there yet

@@ -98,3 +98,33 @@ void normal_paragraph(cmdarg_rec *cap)
     current_window->cursor.coladd = 0;
     open_folds_for(cap, FDO_BLOCK);
 }
+
+void normal_text_object(cmdarg_rec *cap, int include)
+{
+    oparg_rec *oap = cap->oparg;
+    buffer_rec *buf = current_buffer;
+    // while the object is found, "<" and ">" pair too
+    static char_u object_pairs[] = "(:),{:},[:],<:>";
+    char_u *saved_pairs = buf->p_matchpairs;
+    buf->p_matchpairs = object_pairs;
+    int32_t count = cap->count_or_one;
+    int ok = 0;
+    switch (cap->second_key) {
+    case 'w': ok = textobj_word(count, include, 0, oap); break;
+    case 'W': ok = textobj_word(count, include, 1, oap); break;
+    case 'b': case '(': case ')': ok = textobj_block(count, include, '(', ')', oap); break;
+    case 'B': case '{': case '}': ok = textobj_block(count, include, '{', '}', oap); break;
+    case '[': case ']': ok = textobj_block(count, include, '[', ']', oap); break;
+    case '<': case '>': ok = textobj_block(count, include, '<', '>', oap); break;
+    case 't': ok = textobj_tag(count, include, oap); break;
+    case 'p': ok = textobj_paragraph(count, include, 'p', oap); break;
+    case 's': ok = textobj_sentence(count, include, oap); break;
+    case '"': case '\'': case '`': ok = textobj_quote(count, include, cap->second_key, oap); break;
+    default: break;
+    }
+    buf->p_matchpairs = saved_pairs;
+    if (!ok)
+        oparg_cancel_beep(oap);
+    current_window->wanted_col_stale = 1;
+    cursor_clamp_col();
+}

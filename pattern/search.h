@@ -95,6 +95,18 @@ constexpr int MATCH_FORWARD = 2;
 constexpr int MATCH_BLOCK_STOP = 4;
 pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limit);
 pos_rec *find_matching_pair_simple(int target, oparg_rec *oap);
+// Text objects: 1 done, 0 no such object.  In Visual mode they set or
+// extend the Visual area, else they fill the operator record.
+int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap);
+int textobj_sentence(int32_t count, int include, oparg_rec *oap);
+int textobj_paragraph(int32_t count, int include, int type, oparg_rec *oap);
+int textobj_block(int32_t count, int include, int open, int close, oparg_rec *oap);
+int textobj_tag(int32_t count, int include, oparg_rec *oap);
+int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap);
+int line_is_blank(linenr_t lnum);
+void move_to_word_start_in_line(void);
+int quote_find_next(const char_u *line, int col, int quote, const char_u *escape);
+int quote_find_prev(const char_u *line, int col, int quote, const char_u *escape);
 // The column where a line comment starts, 32767 when there is none.
 int line_comment_column(const char_u *line);
 // Word motions: WORD mode when bigword is set; FALSE when they cannot move.
