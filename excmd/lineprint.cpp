@@ -13,8 +13,10 @@
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/mark.h"
 #include "syntax/highlight.h"
 
 // The widest number column ('numberwidth' allows at most 10).
@@ -64,12 +66,19 @@ void print_line_by_flags(int flags)
 
 void ex_print(excmd_arg_rec *eap)
 {
+    if (current_buffer->line_store.flags & ML_EMPTY) {
+        emsg_show("E749: empty buffer");
+        ex_line_shown = 1;
+        return;
+    }
     int number = eap->command_index == CMD_number || eap->command_index == CMD_pound
                  || (eap->print_flags & PFLAG_NUMBER);
     int list = eap->command_index == CMD_list || (eap->print_flags & PFLAG_LIST)
                || (eap->command_index != CMD_Print && current_window->options.p_list);
     for (linenr_t l = eap->first_line; l <= eap->last_line && !interrupt_flag; ++l)
         print_line_msg(l, number, list);
+    mark_save_context();
     current_window->cursor.lnum = eap->last_line;
-    cursor_line_begin(1);
+    cursor_line_begin(2 | 4);
+    ex_line_shown = 1;
 }
