@@ -15,6 +15,7 @@
 #include "core/option.h"
 #include "display/input.h"
 #include "display/termout.h"
+#include "editing/keys.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdtable.h"
 #include "pattern/regexp.h"
@@ -485,5 +486,182 @@ void ex_history(excmd_arg_rec *eap)
             }
             term_flush_output();
         } while (i != newest);
+    }
+}
+
+// ---- The info file ----
+
+// The line letters and section names of the kinds in the info file, and
+// the letters of 'jubinfo' that give how many lines of each are kept.
+static const char info_letters[HIST_TYPE_COUNT] = {':', '?', '=', '@', '@'};
+static const char *const info_sections[HIST_TYPE_COUNT] = {"Command Line", "Search String", "Expression",
+                                                            "Input Line", "Input Line"};
+static const char info_count_letters[HIST_TYPE_COUNT] = {':', '/', '=', '@', '@'};
+
+static char_u **info_read_lines[HIST_TYPE_COUNT];
+static int info_read_count[HIST_TYPE_COUNT];
+static int info_read_room[HIST_TYPE_COUNT];
+int16_t infofile_hist_add_at_front;
+
+// The number after letter in 'jubinfo', -1 when there is none.
+static int jubinfo_count(int letter)
+{
+    for (const char_u *p = p_jubinfo; p != nullptr && *p != '\0';) {
+        if (*p == letter && char_is_decimal_digit(p[1])) {
+            char_u *q = const_cast<char_u *>(p + 1);
+            return static_cast<int>(parse_decimal_advance(&q));
+        }
+        while (*p != '\0' && *p != ',')
+            ++p;
+        if (*p == ',')
+            ++p;
+    }
+    return -1;
+}
+
+// Writes text with a line break as CTRL-V n and CTRL-V doubled, then a
+// line end.
+static void write_info_text(FILE *fd, const char_u *s)
+{
+    for (; *s != '\0'; ++s) {
+        if (*s == '\n' || *s == KEY_CTRL_V)
+            std::fputc(KEY_CTRL_V, fd);
+        std::fputc(*s == '\n' ? 'n' : *s, fd);
+    }
+    std::fputc('\n', fd);
+}
+
+void hist_infofile_write(FILE *fd)
+{
+    if (hist_resize() == 0)
+        return;
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
+        int n = jubinfo_count(info_count_letters[t]);
+        if (n == 0)
+            continue;
+        if (n < 0 || n > hist_length)
+            n = hist_length;
+        std::fprintf(fd, "\n# %s History (newest to oldest):\n", info_sections[t]);
+        int i = hist_newest[t];
+        for (int k = 0; k < n && i >= 0; ++k) {
+            const char_u *text = hist_lists[t][i].text;
+            if (text != nullptr) {
+                std::fputc(info_letters[t], fd);
+                if (t == HIST_SEARCH) {
+                    int sep = text[std::strlen(reinterpret_cast<const char *>(text)) + 1];
+                    std::fputc(sep == '\0' ? ' ' : sep, fd);
+                }
+                write_info_text(fd, text);
+            }
+            if (--i < 0)
+                i = hist_length - 1;
+        }
+    }
+}
+
+void hist_infofile_begin_read(int wanted)
+{
+    hist_resize();
+    infofile_hist_add_at_front = static_cast<int16_t>(wanted != 0);
+    if (wanted > hist_length)
+        wanted = hist_length;
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
+        int empty = 0;
+        for (int i = 0; i < hist_length; ++i)
+            if (hist_lists[t][i].text == nullptr)
+                ++empty;
+        int room = wanted > empty ? wanted : empty;
+        info_read_lines[t] = nullptr;
+        if (room > 0)
+            info_read_lines[t] = static_cast<char_u **>(
+                lalloc(static_cast<uint32_t>(room * sizeof(char_u *)), 0));
+        info_read_room[t] = info_read_lines[t] == nullptr ? 0 : room;
+        info_read_count[t] = 0;
+    }
+}
+
+void hist_infofile_read_line(const char_u *line)
+{
+    int t = hist_type_of_char(line[0]);
+    if (info_read_count[t] >= info_read_room[t])
+        return;
+    // The value: CTRL-V n is a line break, CTRL-V and a byte the byte.
+    size_t len = std::strlen(reinterpret_cast<const char *>(line + 1));
+    char_u *val = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 3), 0));
+    if (val == nullptr)
+        return;
+    size_t n = 0;
+    for (const char_u *p = line + 1; *p != '\0' && *p != '\n'; ++p) {
+        if (*p == KEY_CTRL_V && p[1] != '\0') {
+            ++p;
+            val[n++] = *p == 'n' ? '\n' : *p;
+        } else {
+            val[n++] = *p;
+        }
+    }
+    val[n] = '\0';
+    int sep = '\0';
+    char_u *text = val;
+    if (t == HIST_SEARCH && n > 0) {
+        sep = val[0] == ' ' ? '\0' : val[0];
+        text = val + 1;
+        --n;
+    }
+    if (*text == '\0' || hist_find_and_move(t, text, infofile_hist_add_at_front)) {
+        mem_free(val);
+        return;
+    }
+    std::memmove(val, text, n + 1);
+    val[n + 1] = static_cast<char_u>(sep);
+    info_read_lines[t][info_read_count[t]++] = val;
+}
+
+void hist_infofile_merge(void)
+{
+    if (hist_lists[0] == nullptr)
+        return;
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
+        hist_entry_rec *ring = hist_lists[t];
+        int count = info_read_count[t];
+        int newest = hist_newest[t];
+        int target = ((newest < 0 ? -1 : newest) + count) % hist_length;
+        if (target < 0)
+            target = hist_length - 1;
+        if (infofile_hist_add_at_front) {
+            newest = target;
+        } else {
+            if (newest < 0)
+                newest = hist_length - 1;
+            int i = target;
+            for (;;) {
+                if (ring[i].text != nullptr) {
+                    target = i == 0 ? hist_length - 1 : i - 1;
+                    break;
+                }
+                if (i == newest) {
+                    target = newest;
+                    break;
+                }
+                i = i + 1 >= hist_length ? 0 : i + 1;
+            }
+        }
+        if (count > 0)
+            hist_newest[t] = static_cast<int16_t>(newest);
+        int i = target;
+        for (int k = 0; k < count; ++k) {
+            mem_free(ring[i].text);
+            ring[i].text = info_read_lines[t][k];
+            if (--i < 0)
+                i = hist_length - 1;
+        }
+        // The replaced slots get numbers from the oldest of them up.
+        for (int k = 0; k < count; ++k) {
+            if (++i >= hist_length)
+                i = 0;
+            ring[i].number = next_number(t);
+        }
+        mem_free(info_read_lines[t]);
+        info_read_lines[t] = nullptr;
+        info_read_count[t] = info_read_room[t] = 0;
     }
 }

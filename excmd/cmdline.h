@@ -2,6 +2,8 @@
 // and the command-line window.
 #pragma once
 
+#include <cstdio>
+
 #include "core.h"
 #include "excmd.h"
 
@@ -100,6 +102,14 @@ void hist_drop_key_setting(void);
 // An optional number, optionally ",number"; FALSE for a "," without one.
 int list_range_parse(char_u **text, int32_t *first, int32_t *last);
 void ex_history(excmd_arg_rec *eap);
+// The histories in the info file: the sections written, and reading in
+// three steps (make room for wanted lines, above 0 for a forced read, each
+// history line, then the merge into the rings).
+extern int16_t infofile_hist_add_at_front;
+void hist_infofile_write(FILE *fd);
+void hist_infofile_begin_read(int wanted);
+void hist_infofile_read_line(const char_u *line);
+void hist_infofile_merge(void);
 
 // ---- Completion ----
 void expand_rec_init(expand_rec *xp);

@@ -3,6 +3,7 @@
 // ":history" and the removal of a 'key' value.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,58 @@ TEST(History, KeyValueIsDropped)
     add(HIST_CMD, "set key=abc def keymodel=x key=q\\ r s");
     hist_drop_key_setting();
     EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"1:set key= def keymodel=x key= s"}));
+}
+
+// What the history sections of the info file hold.
+std::string written(void)
+{
+    FILE *fd = std::tmpfile();
+    hist_infofile_write(fd);
+    std::rewind(fd);
+    std::string out;
+    int c;
+    while ((c = std::fgetc(fd)) != EOF)
+        out += static_cast<char>(c);
+    std::fclose(fd);
+    return out;
+}
+
+TEST(History, InfoFileSections)
+{
+    fresh_history(5);
+    add(HIST_CMD, "w");
+    add(HIST_CMD, "e x");
+    hist_add_entry(HIST_SEARCH, 0, '?', U("a/b"));
+    hist_add_entry(HIST_DEBUG, 0, 0, U("step"));
+    char_u *saved = p_jubinfo;
+    p_jubinfo = const_cast<char_u *>(U("'20,:1,/5"));
+    EXPECT_EQ(written(), "\n# Command Line History (newest to oldest):\n:e x\n"
+                         "\n# Search String History (newest to oldest):\n??a/b\n"
+                         "\n# Expression History (newest to oldest):\n"
+                         "\n# Input Line History (newest to oldest):\n"
+                         "\n# Input Line History (newest to oldest):\n@step\n");
+    p_jubinfo = saved;
+}
+
+// A forced read makes the lines read the newest (a line already there
+// moves up); otherwise they go below what was typed.
+TEST(History, InfoFileLinesGoBelowTypedOnesUnlessForced)
+{
+    for (int forced = 0; forced < 2; ++forced) {
+        fresh_history(5);
+        add(HIST_CMD, "typed");
+        hist_infofile_begin_read(forced);
+        for (const char *line : {":newest", ":older", ":typed", "??a/b", "@x\026ny"})
+            hist_infofile_read_line(U(line));
+        hist_infofile_merge();
+        std::vector<std::string> want = forced ? std::vector<std::string>{"2:typed", "3:older", "4:newest"}
+                                               : std::vector<std::string>{"2:older", "3:newest", "1:typed"};
+        EXPECT_EQ(entries(HIST_CMD), want) << forced;
+        EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:a/b"}));
+        int i = hist_slot_of(HIST_SEARCH, -1);
+        EXPECT_EQ(hist_lists[HIST_SEARCH][i].text[4], '?');
+        EXPECT_EQ(entries(HIST_INPUT), (std::vector<std::string>{"1:x\ny"}));
+    }
 }
 
 }  // namespace
