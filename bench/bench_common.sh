@@ -1,6 +1,6 @@
 # Shared by the benchmark scripts (sourced): sets $jub to the editor named
-# by the first argument, or build/jub (built, Release, when missing), and
-# checks for /usr/bin/time.
+# by the first argument, or build/jub (built, Release, when missing),
+# checks for /usr/bin/time, and gives best_of_three.
 #   usage: . bench/bench_common.sh "${1:-}"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 jub=${1:-$here/build/jub}
@@ -10,3 +10,21 @@ if [ ! -x "$jub" ]; then
   cmake --build "$here/build" -j4 >/dev/null
 fi
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (apt package time)"; exit 1; }
+
+now() { date +%s.%N; }
+# best_of_three COMMAND...: the shortest wall time of three runs, in
+# seconds; a function bench_before_run, when the script defines one, runs
+# before each.
+best_of_three() {
+  local best=
+  for _ in 1 2 3; do
+    if declare -F bench_before_run > /dev/null; then bench_before_run; fi
+    local t0 t1 d
+    t0=$(now)
+    "$@" > /dev/null 2>&1 || true
+    t1=$(now)
+    d=$(echo "$t1 - $t0" | bc -l)
+    if [ -z "$best" ] || [ "$(echo "$d < $best" | bc -l)" = 1 ]; then best=$d; fi
+  done
+  echo "$best"
+}

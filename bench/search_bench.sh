@@ -13,13 +13,7 @@
 #
 #   bench/search_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
-here=$(cd "$(dirname "$0")/.." && pwd)
-jub=${1:-$here/build/jub}
-case $jub in /*) ;; *) jub=$PWD/$jub ;; esac
-if [ ! -x "$jub" ]; then
-  cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DJUB_TESTS=OFF >/dev/null
-  cmake --build "$here/build" -j4 >/dev/null
-fi
+. "$(dirname "$0")/bench_common.sh" "${1:-}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/jubsearch.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # No line holds "zebra", a date-like "dddd-dd", "foxes" or "dogs" before
@@ -30,19 +24,6 @@ awk 'BEGIN { for (i = 1; i < 1000000; i++)
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
 
-now() { date +%s.%N; }
-best_of_three() {
-  local best=
-  for _ in 1 2 3; do
-    local t0 t1 d
-    t0=$(now)
-    "$@" > /dev/null 2>&1 || true
-    t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$d < $best" | bc -l)" = 1 ]; then best=$d; fi
-  done
-  echo "$best"
-}
 run_jub() {
   env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$1" \
     JUB_DUMP_DIR="$work/dumps" "$jub" -n big

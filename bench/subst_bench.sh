@@ -18,21 +18,8 @@ awk 'BEGIN { for (i = 1; i <= 1000000; i++)
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
 
-now() { date +%s.%N; }
-# best_of_three COMMAND...: runs it three times on a fresh copy of the file.
-best_of_three() {
-  local best=
-  for _ in 1 2 3; do
-    cp orig big
-    local t0 t1 d
-    t0=$(now)
-    "$@" > /dev/null 2>&1 || true
-    t1=$(now)
-    d=$(echo "$t1 - $t0" | bc -l)
-    if [ -z "$best" ] || [ "$(echo "$d < $best" | bc -l)" = 1 ]; then best=$d; fi
-  done
-  echo "$best"
-}
+# Each run works on a fresh copy of the file.
+bench_before_run() { cp orig big; }
 run_jub() {
   local script=$1; shift
   env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/$script" \
