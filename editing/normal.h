@@ -169,6 +169,9 @@ void normal_z_upper_prefix(cmdarg_rec *cap);
 void normal_bracket(cmdarg_rec *cap);
 // Selects the text object named by the second key (after "a" or "i").
 void normal_text_object(cmdarg_rec *cap, int include);
+// "K": runs 'keywordprg' on the word under the cursor or the Visual text,
+// passed as one shell word.
+void normal_keyword_program(cmdarg_rec *cap);
 void normal_line_op_motion(cmdarg_rec *cap);
 void normal_g_prefix(cmdarg_rec *cap);
 void normal_move_left(cmdarg_rec *cap);

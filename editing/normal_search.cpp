@@ -62,7 +62,7 @@ void normal_search_next(cmdarg_rec *cap)
     normal_search_motion(cap, 0, nullptr, SRCH_MARK | (cap->table_arg ? SRCH_REVERSE : 0));
 }
 
-// "*", "#", "g*", "g#" (and the pound sign as "#"); the other keyword
+// "*", "#", "g*", "g#" (and the pound sign as "#") and "K"; the tag
 // commands are not available yet.
 void normal_keyword_command(cmdarg_rec *cap)
 {
@@ -71,6 +71,10 @@ void normal_keyword_command(cmdarg_rec *cap)
     int cmdchar = g ? cap->second_key : cap->cmd_key;
     if (cmdchar == 163)
         cmdchar = '#';
+    if (cmdchar == 'K') {
+        normal_keyword_program(cap);
+        return;
+    }
     if (cmdchar != '*' && cmdchar != '#') {
         oparg_cancel_beep(oap);
         return;

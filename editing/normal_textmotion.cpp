@@ -1,13 +1,20 @@
 // Normal commands that move by text structure: "%" (matching pair or a
 // percentage of the file), "(" ")" (sentences) and "{" "}" (paragraphs).
+#include <cstdio>
 #include <cstring>
+#include <utility>
 
+#include "core/dialog.h"
+#include "core/memory.h"
 #include "core/option.h"
 #include "display/fold.h"
+#include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/keys.h"
 #include "editing/typeahead.h"
+#include "editing/visual.h"
+#include "excmd/docmd.h"
 #include "editing/normal.h"
 #include "pattern/search.h"
 #include "storage/buffer.h"
@@ -127,4 +134,110 @@ void normal_text_object(cmdarg_rec *cap, int include)
         oparg_cancel_beep(oap);
     current_window->wanted_col_stale = 1;
     cursor_clamp_col();
+}
+
+int visual_text_for_command(oparg_rec *oap, char_u **text, int *len)
+{
+    (void)oap;
+    pos_rec s = visual_start, e = current_window->cursor;
+    if (s.lnum != e.lnum) {
+        bell_ring();
+        return 0;
+    }
+    char_u *line = ml_get_cursor_line();
+    if (visual_mode_char == 'V') {
+        *text = line;
+        *len = (int)std::strlen(reinterpret_cast<char *>(line));
+    } else {
+        if (e.col < s.col)
+            std::swap(s, e);
+        if (p_sel != nullptr && p_sel[0] == 'e' && e.col > s.col)
+            --e.col;
+        *text = line + s.col;
+        *len = line[e.col] == 0 ? (int)(e.col - s.col) : (int)(e.col - s.col + 1);
+    }
+    visual_mode_end();
+    visual_reselect = 0;
+    screen_request_redraw_curbuf(REDRAW_VISUAL);
+    return 1;
+}
+
+// Appends text to out as one shell word: in single quotes, where nothing
+// is expanded, with a single quote written as '\''; the bytes the Ex
+// command line itself would expand ("!" "%" "#") get a backslash.
+static int append_shell_word(char_u *out, const char_u *text, int len)
+{
+    int n = 0;
+    out[n++] = '\'';
+    for (int i = 0; i < len; ++i) {
+        int c = text[i];
+        if (c == '\'') {
+            std::memcpy(out + n, "'\\''", 4);
+            n += 4;
+            continue;
+        }
+        if (c == '!' || c == '%' || c == '#')
+            out[n++] = '\\';
+        out[n++] = (char_u)c;
+    }
+    out[n++] = '\'';
+    out[n] = 0;
+    return n;
+}
+
+void normal_keyword_program(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    char_u *ptr = nullptr;
+    int len;
+    if (visual_active) {
+        if (!visual_text_for_command(oap, &ptr, &len))
+            return;
+    } else {
+        if (oparg_cancel_if_pending_or_visual(oap))
+            return;
+        len = word_under_cursor(0x01, &ptr);
+        if (len == 0) {
+            oparg_clear(oap);
+            return;
+        }
+    }
+    const char_u *kp = current_buffer->p_keywordprg;
+    if (kp == nullptr || *kp == 0)
+        kp = p_kp;
+    if (kp == nullptr)
+        kp = reinterpret_cast<const char_u *>("");
+    const char *prog = reinterpret_cast<const char *>(kp);
+    int is_help = *prog == 0 || std::strcmp(prog, ":he") == 0 || std::strcmp(prog, ":help") == 0;
+    int is_man = std::strcmp(prog, "man") == 0;
+    int is_man_s = std::strcmp(prog, "man -s") == 0;
+    size_t size = 5 * (size_t)len + 40 + std::strlen(prog);
+    auto *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(size), 1));
+    if (buf == nullptr)
+        return;
+    char *b = reinterpret_cast<char *>(buf);
+    if (is_help) {
+        std::strcpy(b, "he! ");
+        int n = 4;
+        for (int i = 0; i < len; ++i) {
+            if (ptr[i] == '\\' || ptr[i] == '|' || ptr[i] == '"')
+                b[n++] = '\\';
+            b[n++] = (char)ptr[i];
+        }
+        b[n] = 0;
+    } else {
+        b[0] = 0;
+        if (cap->count > 0 && !is_man && !is_man_s)
+            std::snprintf(b, size, ".,.+%ld", (long)(cap->count - 1));
+        std::strcat(b, "! ");
+        std::strcat(b, is_man_s && cap->count == 0 ? "man" : prog);
+        std::strcat(b, " ");
+        if (cap->count > 0 && (is_man || is_man_s)) {
+            size_t n = std::strlen(b);
+            std::snprintf(b + n, size - n, "%ld ", (long)cap->count);
+        }
+        append_shell_word(buf + std::strlen(b), ptr, len);
+    }
+    excmd_run_lines(0, buf, nullptr, nullptr);
+    mem_free(buf);
 }
