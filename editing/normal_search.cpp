@@ -218,6 +218,9 @@ void normal_g_command(cmdarg_rec *cap)
     case '#':
         normal_keyword_command(cap);
         return;
+    case 'J':
+        normal_join(cap);
+        return;
     case 'd':
     case 'D':
         normal_goto_declaration(cap->oparg, cap->second_key);

@@ -14,6 +14,7 @@
 #include "editing/keys.h"
 #include "editing/typeahead.h"
 #include "editing/visual.h"
+#include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "editing/normal.h"
 #include "pattern/search.h"
@@ -240,4 +241,23 @@ void normal_keyword_program(cmdarg_rec *cap)
     }
     excmd_run_lines(0, buf, nullptr, nullptr);
     mem_free(buf);
+}
+
+void normal_join(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (visual_active) {
+        normal_operator(cap);
+        return;
+    }
+    if (oparg_cancel_if_pending(oap))
+        return;
+    int32_t count = cap->count < 2 ? 2 : cap->count;
+    linenr_t first = current_window->cursor.lnum;
+    if (first + count - 1 > current_buffer->line_store.line_count) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    normal_redo_prepare(oap->reg_name, cap->count, cap->cmd_key, cap->second_key, 0, 0, 0);
+    join_lines(first, first + count - 1, cap->cmd_key == 'J');
 }

@@ -15,6 +15,7 @@
 #include "editing/keys.h"
 #include "editing/cursorcol.h"
 #include "editing/normal.h"
+#include "excmd/cmdtable.h"
 #include "editing/operator.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
@@ -437,6 +438,15 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         else
             oparg_cancel_beep(oap);
         break;
+    case OPKIND_JOIN:
+    case OPKIND_JOIN_RAW: {
+        linenr_t last = oap->start.lnum + (oap->line_count < 2 ? 2 : oap->line_count) - 1;
+        if (last > current_buffer->line_store.line_count)
+            oparg_cancel_beep(oap);
+        else
+            join_lines(oap->start.lnum, last, oap->op_kind == OPKIND_JOIN);
+        break;
+    }
     case OPKIND_FORMAT:
         // the formatter of the text is not here yet; 'formatprg' is
         if (p_fp != nullptr && *p_fp != 0)

@@ -55,7 +55,6 @@ void normal_window_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_suspend(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_ctrl_backslash(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_alternate_file(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_join(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_open_line(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_replace_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_z_upper_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }

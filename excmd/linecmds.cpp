@@ -325,7 +325,7 @@ void ex_shift_lines(excmd_arg_rec *eap)
 // Joins the lines first..last into one: with spaces, the leading blanks of
 // each joined line go and one space (two after ".!?" with 'joinspaces')
 // separates the parts, none before ")" or after a blank.
-static int join_lines(linenr_t first, linenr_t last, int insert_space)
+int join_lines(linenr_t first, linenr_t last, int insert_space)
 {
     if (!u_save_range(first - 1, last + 1))
         return 0;
