@@ -22,6 +22,7 @@
 #include "excmd/shell.h"
 #include "pattern/regexp.h"
 #include "platform/os_services.h"
+#include "script/eval.h"
 #include "storage/autocmd.h"
 #include "storage/filestatus.h"
 
@@ -324,9 +325,10 @@ static int expand_backtick(grow_array_rec *gap, const char_u *pat, int flags)
     char_u *cmd = str_dup_len(static_cast<uint32_t>(len - 2), pat + 1);
     if (cmd == nullptr)
         return 0;
-    char_u *out = nullptr;
-    if (cmd[0] != '=')   // script expressions have no evaluator here yet
-        out = shell_output_of_command((flags & WILD_SILENT) ? 0x10 : 0, nullptr, cmd);
+    // "`=expr`" is a script expression (a List gives a name per item),
+    // anything else a shell command.
+    char_u *out = cmd[0] == '=' ? expr_eval_string(1, nullptr, cmd + 1)
+                                : shell_output_of_command((flags & WILD_SILENT) ? 0x10 : 0, nullptr, cmd);
     mem_free(cmd);
     if (out == nullptr)
         return 0;
