@@ -1,17 +1,23 @@
-// Insert mode: typed characters become text at the cursor until Esc. This
-// is the core of the mode: plain characters, Enter and Backspace within
-// what was typed; the typed keys go to the redo buffer so that "." repeats
-// the change.
+// Insert, Replace and Virtual Replace mode: typed keys become text at the
+// cursor until Esc. One loop reads the keys and hands each to its handler;
+// the typed keys go to the redo buffer so that "." repeats the change.
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/cells.h"
+#include "core/charclass.h"
 #include "display/redraw.h"
+#include "display/cursor.h"
 #include "display/screen.h"
 #include "display/statusline.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/digraph.h"
 #include "editing/insert.h"
 #include "editing/keys.h"
+#include "editing/keynames.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/register.h"
@@ -23,6 +29,13 @@
 #include "storage/undo.h"
 
 pos_rec insert_start;
+int16_t insert_moved_by_key;     // the cursor moved without typing
+int16_t insert_need_undo_save;   // the cursor line is still to be saved for undo
+int16_t insert_saved_indent;     // indent kept by ^ CTRL-D for the next line
+static int16_t insert_inserted_space;
+static int16_t insert_restart_at_eol;
+static linenr_t insert_restart_eol_line;
+static int16_t insert_redo_prefix_len;
 char_u *last_inserted_text;
 int16_t last_inserted_prefix_len;
 
@@ -37,6 +50,34 @@ char_u *insert_last_text_copy(void)
     return str_dup_len((uint32_t)len, t);
 }
 
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+// TRUE when the line holds only blanks.
+static int line_is_blank(const char_u *p)
+{
+    while (is_blank(*p))
+        ++p;
+    return *p == 0;
+}
+
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+static int cpo_flag(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+
+// TRUE when 'backspace' allows going over what (indent, eol, start);
+// the old numeric values stand for the lists.
+static int backspace_allows(const char *what)
+{
+    if (p_bs == nullptr)
+        return 0;
+    if (p_bs[0] >= '0' && p_bs[0] <= '9') {
+        int n = p_bs[0] - '0';
+        if (std::strcmp(what, "start") == 0)
+            return n >= 2;
+        return n >= 1;
+    }
+    return std::strstr(reinterpret_cast<char *>(p_bs), what) != nullptr;
+}
+
 // The length of the redo text so far.
 static int16_t redo_text_len(void)
 {
@@ -46,39 +87,626 @@ static int16_t redo_text_len(void)
     return n;
 }
 
-// Splits the cursor line at the cursor; the cursor goes to the start of
-// the new line.
-static int insert_line_break(void)
+// Ends the current insert: automatic indent left alone on its line goes
+// again, and the '[ and '] marks are set.
+static void insert_finish(int by_esc, pos_rec *end_pos)
 {
     window_rec *wp = current_window;
+    if (!insert_moved_by_key && end_pos != nullptr && ai_indent_pending &&
+        (by_esc || (!cpo_flag('I') && wp->cursor.lnum != end_pos->lnum)) &&
+        end_pos->lnum <= current_buffer->line_store.line_count) {
+        pos_rec saved = wp->cursor;
+        wp->cursor = *end_pos;
+        const char_u *line = ml_get_cursor_line();
+        if (wp->cursor.col > 0 && line[wp->cursor.col] == 0)
+            --wp->cursor.col;
+        while (is_blank(char_under_cursor())) {
+            if (!line_delete_char_at_cursor(1))
+                break;
+        }
+        if (saved.lnum != wp->cursor.lnum)
+            wp->cursor = saved;
+        else if (char_under_cursor() != 0)
+            ++wp->cursor.col;
+    }
+    ai_indent_pending = 0;
+    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    if (end_pos != nullptr) {
+        current_buffer->changed_start_mark = insert_start;
+        current_buffer->changed_end_mark = *end_pos;
+    }
+}
+
+// Called before a handler changes text; FALSE when the cursor line could
+// not be saved for undo (the key does nothing).
+static int insert_prepare_change(void)
+{
+    window_rec *wp = current_window;
+    if (insert_moved_by_key) {
+        if (u_save_cursor_line()) {
+            insert_moved_by_key = 0;
+            insert_need_undo_save = 0;
+        }
+        insert_start = wp->cursor;
+        ai_indent_col = 0;
+        redobuf_reset();
+        redobuf_add_string(reinterpret_cast<const char_u *>("1i"));
+        insert_redo_prefix_len = 2;
+    } else if (insert_need_undo_save) {
+        if (u_save_cursor_line())
+            insert_need_undo_save = 0;
+    }
+    return !insert_moved_by_key && !insert_need_undo_save;
+}
+
+// A handler moved the cursor without typing: the insert so far is done.
+static void insert_cursor_moved(pos_rec *end_pos)
+{
+    if (!insert_moved_by_key) {
+        redobuf_add_key(KEY_ESC);
+        insert_finish(0, end_pos);
+        insert_moved_by_key = 1;
+    }
+}
+
+// Inserts one typed character.
+static void insert_plain_char(int c)
+{
+    if (!insert_prepare_change())
+        return;
+    line_insert_char_at_cursor(c);
+    if (c < ' ' || c == 127)
+        redobuf_add_key(KEY_CTRL_V);
+    redobuf_add_key(c);
+    ai_indent_pending = 0;
+    si_indent_done = si_may_indent = si_may_indent_back = 0;
+}
+
+// Enter: a new line below, the text after the cursor moving to it.
+// TRUE when the line could not be opened.
+static int insert_key_enter(void)
+{
+    window_rec *wp = current_window;
+    if (!insert_prepare_change())
+        return 1;
+    if ((editor_mode & MODE_REPLACE_FLAG) && !(editor_mode & MODE_VREPLACE_FLAG))
+        replace_stack_push(0);
+    if (virtedit_in_effect() && wp->cursor.coladd > 0)
+        cursor_to_vcol_padded((int)cursor_vcol());
+    redobuf_add_key(KEY_CR);
     linenr_t lnum = wp->cursor.lnum;
     if (!u_save_range(lnum - 1, lnum + 1))
-        return 0;
-    char_u *line = ml_get_cursor_line();
-    char_u *rest = str_dup(line + wp->cursor.col);
-    if (rest == nullptr)
-        return 0;
-    if (!ml_insert_line(lnum, rest, 0, 0)) {
-        mem_free(rest);
+        return 1;
+    int ok = line_open_new(1, format_option_has('r') ? OPEN_DO_COMMENTS : 0, insert_saved_indent);
+    insert_saved_indent = 0;
+    return !ok;
+}
+
+// Backspace (mode 1), CTRL-W (2) and CTRL-U (4); TRUE when something was
+// deleted.
+static int insert_key_backspace(int key, int mode)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    if (buf->line_store.line_count == 1 && *ml_get_in_curbuf(1) == 0) {
+        bell_ring();
         return 0;
     }
-    mem_free(rest);
-    line_truncate_at_cursor(0);
-    chg_lines_appended_marks(lnum, 1);
-    ++wp->cursor.lnum;
-    wp->cursor.col = 0;
+    if ((wp->cursor.lnum == 1 && wp->cursor.col == 0) ||
+        (!backspace_allows("start") &&
+         (insert_moved_by_key || (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col))) ||
+        (!backspace_allows("indent") && !insert_moved_by_key && ai_indent_col > 0 && wp->cursor.col <= ai_indent_col) ||
+        (!backspace_allows("eol") && wp->cursor.col == 0)) {
+        bell_ring();
+        return 0;
+    }
+    if (!insert_prepare_change())
+        return 0;
+    comment_end_pending = 0;
+    if (wp->cursor.coladd > 0) {
+        if (mode == 1) {
+            --wp->cursor.coladd;
+            return 1;
+        }
+        wp->cursor.coladd = 0;
+        if (mode == 2)
+            return 1;
+    }
+    if (wp->cursor.col == 0) {
+        linenr_t old_start = insert_start.lnum;
+        if (wp->cursor.lnum == insert_start.lnum) {
+            if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
+                return 0;
+            --insert_start.lnum;
+            insert_start.col = EOL_COLUMN;
+        }
+        int popped = -1;
+        if (replace)
+            popped = replace_stack_pop();
+        if (replace && !(editor_mode & MODE_VREPLACE_FLAG) && wp->cursor.lnum <= old_start) {
+            --wp->cursor.lnum;
+            wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+        } else {
+            if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
+                return 0;
+            --wp->cursor.lnum;
+            line_join_next_raw();
+            if (replace) {
+                // put back what the line break overwrote
+                int save_mode = editor_mode;
+                editor_mode = MODE_NORMAL;
+                int c;
+                while ((c = replace_stack_pop()) > 0) {
+                    colnr_t col = wp->cursor.col;
+                    line_insert_char_at_cursor(c);
+                    wp->cursor.col = col;
+                }
+                editor_mode = save_mode;
+            }
+            (void)popped;
+        }
+        ai_indent_pending = 0;
+    } else {
+        colnr_t mincol = 0;
+        if (mode == 4 && buf->p_autoindent) {
+            const char_u *line = ml_get_cursor_line();
+            colnr_t first = 0;
+            while (is_blank(line[first]))
+                ++first;
+            if (first < wp->cursor.col)
+                mincol = first;
+        }
+        const char_u *line = ml_get_cursor_line();
+        int prev = line[wp->cursor.col - 1];
+        int in_indent = cursor_in_indent(0);
+        if (mode == 1 && ((p_sta && in_indent) ||
+                          (buf->p_softtabstop != 0 &&
+                           (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_moved_by_key)))))) {
+            insert_inserted_space = 0;
+            int ts = (p_sta && in_indent) ? (int)buf->p_shiftwidth : (int)buf->p_softtabstop;
+            if (ts <= 0)
+                ts = (int)buf->p_tabstop;
+            int want = (int)cursor_vcol() - 1;
+            want -= want % ts;
+            while ((int)cursor_vcol() > want && wp->cursor.col > 0 && is_blank(ml_get_cursor_line()[wp->cursor.col - 1])) {
+                --wp->cursor.col;
+                if (replace) {
+                    if (wp->cursor.lnum != insert_start.lnum || wp->cursor.col >= insert_start.col)
+                        replace_stack_backspace();
+                } else {
+                    line_delete_char_at_cursor(0);
+                }
+            }
+            while ((int)cursor_vcol() < want) {
+                if (replace)
+                    replace_stack_push(0);
+                int save_mode = editor_mode;
+                if (!(editor_mode & MODE_VREPLACE_FLAG))
+                    editor_mode = MODE_INSERT;
+                line_insert_char_at_cursor(' ');
+                editor_mode = save_mode;
+                if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col)
+                    insert_start.col = wp->cursor.col;
+            }
+        } else {
+            int word_mode = mode;
+            int was_keyword = 0;
+            for (;;) {
+                --wp->cursor.col;
+                int c = ml_get_cursor_line()[wp->cursor.col];
+                if (word_mode == 2 && !is_blank(c)) {
+                    word_mode = 3;
+                    was_keyword = char_is_keyword(c);
+                } else if (word_mode == 3 && (is_blank(c) || char_is_keyword(c) != was_keyword)) {
+                    ++wp->cursor.col;
+                    break;
+                }
+                if (replace)
+                    replace_stack_backspace();
+                else
+                    line_delete_char_at_cursor(0);
+                if (mode == 1)
+                    break;
+                if (wp->cursor.col <= mincol ||
+                    (wp->cursor.lnum == insert_start.lnum && wp->cursor.col == insert_start.col))
+                    break;
+            }
+        }
+    }
+    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    if (wp->cursor.col <= 1)
+        ai_indent_pending = 0;
+    redobuf_add_key(key);
+    if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col < insert_start.col)
+        insert_start.col = wp->cursor.col;
+    if (ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
+        ai_indent_col = wp->cursor.col;
     return 1;
 }
 
-// Inserts the keys typed during one insert again, for a count.
-static void insert_again(const char_u *keys, size_t len)
+// Tab: a real Tab, or spaces for 'expandtab', 'smarttab' and
+// 'softtabstop'. TRUE when a real Tab is to be inserted as typed.
+static int insert_key_tab(void)
 {
-    for (size_t i = 0; i < len; ++i) {
-        if (keys[i] == KEY_CR)
-            insert_line_break();
-        else
-            line_insert_char_at_cursor(keys[i]);
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    int in_indent = cursor_in_indent(0);
+    if (!buf->p_expandtab && buf->p_softtabstop == 0 && !(p_sta && in_indent && buf->p_tabstop != buf->p_shiftwidth))
+        return 1;
+    if (!insert_prepare_change())
+        return 1;
+    ai_indent_pending = 0;
+    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    redobuf_add_key(KEY_TAB);
+    int width = (p_sta && in_indent) ? (int)buf->p_shiftwidth
+                : buf->p_softtabstop > 0 ? (int)buf->p_softtabstop : (int)buf->p_tabstop;
+    if (width <= 0)
+        width = (int)buf->p_tabstop;
+    int spaces = width - (int)cursor_vcol() % width;
+    for (int i = 0; i < spaces; ++i)
+        line_insert_char_at_cursor(' ');
+    if (buf->p_expandtab || (buf->p_softtabstop == 0 && !(p_sta && in_indent)))
+        return 0;
+    // turn the blanks before the cursor into Tabs where they fit
+    const char_u *line = ml_get_cursor_line();
+    colnr_t end = wp->cursor.col;
+    colnr_t start = end;
+    colnr_t limit = (editor_mode & MODE_REPLACE_FLAG) && wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
+    while (start > limit && is_blank(line[start - 1]))
+        --start;
+    int end_vcol = (int)cursor_vcol();
+    int ts = (int)buf->p_tabstop;
+    int v = vcol_of_cursor_line_col(start, 0);
+    char_u *n = str_dup(line);
+    if (n == nullptr)
+        return 0;
+    size_t out = start;
+    int changed = 0;
+    colnr_t k = start;
+    while (k < end) {
+        int tab_end = v + ts - v % ts;
+        if (tab_end <= end_vcol && (tab_end - v > 1 || line[k] == '\t')) {
+            // the blanks up to the next stop become one Tab
+            colnr_t j = k;
+            int vv = v;
+            while (j < end && vv < tab_end) {
+                vv += line[j] == '\t' ? ts - vv % ts : 1;
+                ++j;
+            }
+            if (vv != tab_end)
+                break;
+            if (j - k != 1 || line[k] != '\t')
+                changed = 1;
+            n[out++] = '\t';
+            k = j;
+            v = tab_end;
+        } else {
+            break;
+        }
     }
+    while (k < end)
+        n[out++] = line[k++];
+    if (!changed) {
+        mem_free(n);
+        return 0;
+    }
+    std::strcpy(reinterpret_cast<char *>(n + out), reinterpret_cast<const char *>(line + end));
+    if ((editor_mode & MODE_REPLACE_FLAG))
+        for (colnr_t d = 0; d < end - (colnr_t)out; ++d)
+            replace_stack_join(0);
+    ml_set_line(wp->cursor.lnum, n, 0);
+    chg_line_bytes(wp->cursor.lnum, start);
+    wp->cursor.col = (colnr_t)out;
+    if (wp->cursor.lnum == insert_start.lnum && insert_start.col > start)
+        insert_start.col = start;
+    return 0;
+}
+
+// Sets (kind 1), increases (2) or decreases (3) the indent of the cursor
+// line; the cursor keeps its place in the text.
+static void insert_adjust_indent(int kind, int amount)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    const char_u *line = ml_get_cursor_line();
+    colnr_t first = 0;
+    while (is_blank(line[first]))
+        ++first;
+    int from_text = (int)wp->cursor.col - (int)first;
+    int indent = indent_of_cursor_line();
+    int sw = buf->p_shiftwidth > 0 ? (int)buf->p_shiftwidth : (int)buf->p_tabstop;
+    int size = amount;
+    if (kind == 2)
+        size = (indent / sw + 1) * sw;
+    else if (kind == 3)
+        size = indent % sw != 0 ? indent - indent % sw : indent - sw;
+    if (size < 0)
+        size = 0;
+    int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    int save_mode = editor_mode;
+    if (replace)
+        editor_mode = MODE_INSERT;
+    indent_set_cursor_line(size, INDENT_CHANGED);
+    editor_mode = save_mode;
+    line = ml_get_cursor_line();
+    colnr_t nfirst = 0;
+    while (is_blank(line[nfirst]))
+        ++nfirst;
+    int col = from_text >= 0 ? (int)nfirst + from_text : (int)nfirst;
+    int less = (int)first - (int)nfirst;
+    wp->cursor.col = (colnr_t)(col < 0 ? 0 : col);
+    wp->wanted_col_stale = 1;
+    if (wp->cursor.lnum == insert_start.lnum && insert_start.col > 0) {
+        int c = (int)insert_start.col - less;
+        insert_start.col = (colnr_t)(c < 0 ? 0 : c);
+    }
+    if (ai_indent_col > 0) {
+        int c = (int)ai_indent_col - less;
+        ai_indent_col = (colnr_t)(c < 0 ? 0 : c);
+    }
+    if (replace) {
+        // the Replace stack keeps one entry per byte left of the cursor
+        for (int i = 0; i < -less; ++i)
+            replace_stack_push(0);
+        for (int i = 0; i < less; ++i)
+            replace_stack_join(0);
+    }
+}
+
+// CTRL-T and CTRL-D; after "0" or "^" CTRL-D removes all indent.
+static void insert_key_shift_indent(int key, int prev_key)
+{
+    window_rec *wp = current_window;
+    if (!insert_prepare_change())
+        return;
+    redobuf_add_key(key);
+    if (key == 4 && (prev_key == '0' || prev_key == '^') && wp->cursor.col > 0 &&
+        ml_get_cursor_line()[wp->cursor.col - 1] == prev_key) {
+        --wp->cursor.col;
+        if (editor_mode & MODE_REPLACE_FLAG)
+            replace_stack_backspace();
+        else
+            line_delete_char_at_cursor(0);
+        if (prev_key == '^')
+            insert_saved_indent = (int16_t)indent_of_cursor_line();
+        insert_adjust_indent(1, 0);
+    } else {
+        insert_adjust_indent(key == 4 ? 3 : 2, 0);
+    }
+    if (ai_indent_pending && !line_is_blank(ml_get_cursor_line()))
+        ai_indent_pending = 0;
+    si_indent_done = si_may_indent = si_may_indent_back = 0;
+}
+
+// Del: the character under the cursor, or the line break at the end.
+static void insert_key_delete(void)
+{
+    window_rec *wp = current_window;
+    if (!insert_prepare_change())
+        return;
+    if (char_under_cursor() == 0) {
+        if (backspace_allows("eol") && wp->cursor.lnum < current_buffer->line_store.line_count &&
+            u_save_range(wp->cursor.lnum - 1, wp->cursor.lnum + 2)) {
+            colnr_t col = wp->cursor.col;
+            line_join_next_raw();
+            wp->cursor.col = col;
+        } else {
+            bell_ring();
+        }
+    } else if (!line_delete_char_at_cursor(0)) {
+        bell_ring();
+    }
+    ai_indent_pending = 0;
+    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    redobuf_add_key(K_DEL);
+}
+
+// The code typed after CTRL-V: up to three decimal digits, "o" and up to
+// three octal digits, "x" and up to two hex digits, or the key itself.
+int insert_read_char_code(void)
+{
+    if (interrupt_flag)
+        return KEY_CTRL_C;
+    ++no_mapping_count;
+    int value = 0, digits = 0, base = 10, max_digits = 3;
+    int c;
+    for (;;) {
+        c = typeahead_get_key();
+        if (c == K_IGNORE)
+            continue;
+        if ((c == 'x' || c == 'X') && digits == 0 && base == 10) {
+            base = 16;
+            max_digits = 2;
+            continue;
+        }
+        if ((c == 'o' || c == 'O') && digits == 0 && base == 10) {
+            base = 8;
+            continue;
+        }
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0 || d >= base) {
+            if (digits > 0)
+                typeahead_keep_key(c);
+            break;
+        }
+        value = value * base + d;
+        if (value > 255)
+            value = 255;
+        if (++digits == max_digits)
+            break;
+    }
+    --no_mapping_count;
+    interrupt_flag = 0;
+    if (digits == 0)
+        value = c;
+    if (value == 0)
+        value = 10;
+    return value;
+}
+
+// CTRL-V: the next character (or code) inserted as it is.
+static void insert_key_literal(void)
+{
+    int c = insert_read_char_code();
+    if (c < 0) {
+        // a special key goes in by its name
+        char_u *name = key_name_string(c, key_mod_mask);
+        if (name != nullptr && insert_prepare_change()) {
+            for (char_u *p = name; *p != 0; ++p) {
+                line_insert_char_at_cursor(*p);
+                redobuf_add_key(*p);
+            }
+        }
+        mem_free(name);
+        return;
+    }
+    if (!insert_prepare_change())
+        return;
+    line_insert_char_at_cursor(c);
+    redobuf_add_key(KEY_CTRL_V);
+    if (c >= '0' && c <= '9') {
+        // three digits, so that a following digit is not taken along
+        char_u num[4] = {'0', '4', (char_u)('8' + (c - '0')), 0};
+        std::snprintf(reinterpret_cast<char *>(num), sizeof num, "%03d", c);
+        redobuf_add_string(num);
+    } else {
+        redobuf_add_key(c);
+    }
+    ai_indent_pending = 0;
+}
+
+// CTRL-E and CTRL-Y: the character below or above the cursor, 0 none.
+static int insert_key_copy_char(int key)
+{
+    window_rec *wp = current_window;
+    linenr_t l = wp->cursor.lnum + (key == 5 ? 1 : -1);
+    if (l < 1 || l > current_buffer->line_store.line_count) {
+        bell_ring();
+        return 0;
+    }
+    pos_rec pos = {l, 0, 0};
+    int vcol = (int)cursor_vcol();
+    pos_to_vcol(vcol, &pos);
+    const char_u *line = ml_get_in_curbuf(l);
+    if ((size_t)pos.col >= ulen(line) || pos.coladd != 0) {
+        bell_ring();
+        return 0;
+    }
+    return line[pos.col];
+}
+
+// CTRL-A and CTRL-@: the last inserted text typed again, leaving Insert
+// mode after it unless no_esc. FALSE when there is none.
+static int insert_stuff_last_text(int no_esc)
+{
+    if (last_inserted_text == nullptr) {
+        emsg_show("E29: No inserted text yet");
+        return 0;
+    }
+    char_u *t = str_dup(last_inserted_text + last_inserted_prefix_len);
+    if (t == nullptr)
+        return 0;
+    size_t n = ulen(t);
+    if (n > 0 && t[n - 1] == KEY_ESC)
+        t[--n] = 0;
+    stuffbuf_add_string(t);
+    if (!no_esc)
+        stuffbuf_add_key(KEY_ESC);
+    mem_free(t);
+    return 1;
+}
+
+// Moves the cursor for a cursor key; the insert so far is finished.
+static void insert_key_move(int key)
+{
+    window_rec *wp = current_window;
+    pos_rec before = wp->cursor;
+    int ok = 1;
+    const char_u *line = ml_get_cursor_line();
+    if (key == K_LEFT) {
+        ok = cursor_one_left();
+        if (!ok && p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), '[') && wp->cursor.lnum > 1) {
+            --wp->cursor.lnum;
+            wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+            ok = 1;
+        }
+    } else if (key == K_RIGHT) {
+        if (line[wp->cursor.col] != 0 || virtedit_in_effect()) {
+            if (virtedit_in_effect())
+                ok = cursor_one_right();
+            else
+                ++wp->cursor.col;
+        } else if (p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), ']') &&
+                   wp->cursor.lnum < current_buffer->line_store.line_count) {
+            ++wp->cursor.lnum;
+            wp->cursor.col = 0;
+        } else {
+            ok = 0;
+        }
+    } else if (key == K_HOME || key == K_KHOME || key == K_S_HOME || key == K_C_HOME) {
+        if (key == K_C_HOME)
+            wp->cursor.lnum = 1;
+        wp->cursor.col = 0;
+        wp->cursor.coladd = 0;
+        wp->wanted_col = 0;
+    } else if (key == K_END || key == K_KEND || key == K_S_END || key == K_C_END) {
+        if (key == K_C_END)
+            wp->cursor.lnum = current_buffer->line_store.line_count;
+        wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+        wp->cursor.coladd = 0;
+        wp->wanted_col = EOL_COLUMN;
+    } else if (key == K_UP || key == K_DOWN) {
+        view_sync_wanted_col();
+    }
+    if (key == K_UP) {
+        ok = cursor_lines_up(1, 1);
+    } else if (key == K_DOWN) {
+        ok = cursor_lines_down(1, 1);
+    } else if (key == K_PAGEUP || key == K_KPAGEUP || key == K_S_UP) {
+        int rows = wp->height > 2 ? wp->height - 2 : 1;
+        ok = cursor_lines_up(rows, 1);
+    } else if (key == K_PAGEDOWN || key == K_KPAGEDOWN || key == K_S_DOWN) {
+        int rows = wp->height > 2 ? wp->height - 2 : 1;
+        ok = cursor_lines_down(rows, 1);
+    }
+    if (!ok) {
+        bell_ring();
+        return;
+    }
+    if (key != K_UP && key != K_DOWN && key != K_HOME && key != K_END)
+        wp->wanted_col_stale = 1;
+    if (wp->cursor.lnum != before.lnum || wp->cursor.col != before.col)
+        insert_cursor_moved(&before);
+}
+
+// Leaves Insert mode or repeats the insert for a count; FALSE while the
+// insert goes on being repeated.
+static int insert_escape(int cmd, int32_t *count)
+{
+    window_rec *wp = current_window;
+    if (!insert_moved_by_key) {
+        redobuf_add_key(KEY_ESC);
+        if (--*count > 0) {
+            if (cpo_flag('X'))
+                editor_mode &= ~(MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG);
+            if (redo_start_insert()) {
+                if (cmd == 'r' || cmd == 'v')
+                    stuffbuf_add_key(KEY_ESC);
+                return 0;
+            }
+        }
+        pos_rec end = wp->cursor;
+        insert_finish(1, &end);
+    }
+    redo_unblock();
+    return 1;
 }
 
 int insert_mode_run(int cmd, int startln, int32_t count)
@@ -88,7 +716,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         count = 1;
     if (cmd == 'r' || cmd == 'v')
         count = 1;
-    if (cmd != 0 && insert_restart_cmd == 0) {
+    int restart = insert_restart_cmd != 0;
+    if (cmd != 0 && !restart) {
         redobuf_reset();
         redobuf_add_number(count);
         if (cmd == 'V' || cmd == 'v') {
@@ -102,81 +731,170 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     if (startln)
         wp->cursor.col = 0;
     insert_start = wp->cursor;
-    int16_t prefix_len = redo_text_len();
-    editor_mode = MODE_INSERT;
+    if (!ai_indent_pending)
+        ai_indent_col = 0;
+    int replace_state = MODE_REPLACE;
+    if (cmd == 'R') {
+        editor_mode = MODE_REPLACE;
+    } else if (cmd == 'V' || cmd == 'v') {
+        editor_mode = MODE_VREPLACE;
+        replace_state = MODE_VREPLACE;
+    } else {
+        editor_mode = MODE_INSERT;
+    }
+    if (restart) {
+        insert_moved_by_key = 1;
+        insert_restart_cmd = 0;
+        const char_u *line = ml_get_cursor_line();
+        if (insert_restart_at_eol && wp->cursor.lnum == insert_restart_eol_line && line[wp->cursor.col] != 0 &&
+            line[wp->cursor.col + 1] == 0)
+            ++wp->cursor.col;
+        insert_restart_at_eol = 0;
+    } else {
+        insert_moved_by_key = 0;
+    }
+    insert_need_undo_save = 1;
+    insert_saved_indent = 0;
+    insert_inserted_space = 0;
+    insert_redo_prefix_len = redo_text_len();
     mode_msg_dirty = 1;
-    // the keys typed in this insert, for a count
-    char_u typed[512];
-    size_t typed_len = 0;
-    int typed_all = 1;
-    int need_undo_save = 1;
+    int left_by_ctrl_o = 0;
+    int nomove = 0;
+    int c = 0, prev = 0;
     for (;;) {
+        if (insert_moved_by_key)
+            count = 0;
+        else
+            wp->wanted_col_stale = 1;
         if (pending_redraw_level != 0)
             screen_draw_pending(0);
         screen_cursor_to_curwin();
-        int c = typeahead_get_key();
+        prev = c;
+        c = typeahead_get_key();
+        if (c == K_KENTER)
+            c = KEY_CR;
+        if (c == KEY_NUL)
+            c = 0;
         if (c == KEY_ESC || c == KEY_CTRL_C) {
-            for (int32_t n = 1; n < count && typed_all; ++n)
-                insert_again(typed, typed_len);
-            redobuf_add_key(KEY_ESC);
+            if (insert_escape(cmd, &count))
+                break;
+            continue;
+        }
+        if (c == KEY_CTRL_V) {
+            insert_key_literal();
+            continue;
+        }
+        if (c == KEY_CR || c == KEY_NL) {
+            if (insert_key_enter())
+                break;
+            insert_inserted_space = 0;
+            continue;
+        }
+        switch (c) {
+        case K_BS:
+        case KEY_BS_CHAR:
+            insert_key_backspace(c, 1);
+            continue;
+        case KEY_CTRL_W:
+            insert_key_backspace(c, 2);
+            continue;
+        case 21:   // CTRL-U
+            insert_key_backspace(c, 4);
+            insert_inserted_space = 0;
+            continue;
+        case K_DEL:
+        case K_KDEL:
+            insert_key_delete();
+            continue;
+        case KEY_TAB:
+        case KX(KE_TAB):
+            insert_inserted_space = 0;
+            if (insert_key_tab())
+                insert_plain_char(KEY_TAB);
+            continue;
+        case 20:   // CTRL-T
+        case 4:    // CTRL-D
+            insert_key_shift_indent(c, prev);
+            insert_inserted_space = 0;
+            continue;
+        case 17:   // CTRL-Q
+            insert_key_literal();
+            continue;
+        case 5:    // CTRL-E
+        case 25: { // CTRL-Y
+            int cc = insert_key_copy_char(c);
+            if (cc != 0)
+                insert_plain_char(cc);
+            continue;
+        }
+        case 11: { // CTRL-K
+            int cc = digraph_read_pair(0);
+            if (cc > 0 && cc < 256)
+                insert_plain_char(cc);
+            continue;
+        }
+        case 1:    // CTRL-A
+        case 0:    // CTRL-@
+            if (!insert_stuff_last_text(c == 1) && c == 0)
+                break;
+            continue;
+        case KEY_CTRL_O:
+            if (char_under_cursor() == 0 && !virtedit_in_effect() && wp->cursor.col > 0) {
+                insert_restart_at_eol = 1;
+                insert_restart_eol_line = wp->cursor.lnum;
+            }
+            insert_restart_cmd = (int16_t)((editor_mode & MODE_VREPLACE_FLAG) ? 'V' : (editor_mode & MODE_REPLACE_FLAG) ? 'R' : 'I');
+            left_by_ctrl_o = 1;
+            count = 0;
+            if (insert_escape(cmd, &count))
+                c = 0;   // leaves the loop below
+            else
+                continue;
             break;
-        }
-        if (c == KEY_CR || c == KEY_NL || c == K_KENTER) {
-            if (insert_line_break()) {
-                need_undo_save = 1;
-                redobuf_add_key(KEY_CR);
-                if (typed_len < sizeof typed)
-                    typed[typed_len++] = KEY_CR;
-                else
-                    typed_all = 0;
-            }
+        case K_INS:
+        case K_KINS:
+            editor_mode = editor_mode == MODE_INSERT ? replace_state : MODE_INSERT;
+            mode_msg_dirty = 1;
             continue;
-        }
-        if (c == K_BS || c == KEY_BS_CHAR) {
-            if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col > insert_start.col) {
-                --wp->cursor.col;
-                line_delete_char_at_cursor(0);
-                redobuf_add_key(c);
-                if (typed_len > 0)
-                    --typed_len;
-            }
+        case K_LEFT: case K_RIGHT: case K_UP: case K_DOWN:
+        case K_HOME: case K_KHOME: case K_S_HOME: case K_C_HOME:
+        case K_END: case K_KEND: case K_S_END: case K_C_END:
+        case K_PAGEUP: case K_KPAGEUP: case K_S_UP:
+        case K_PAGEDOWN: case K_KPAGEDOWN: case K_S_DOWN:
+            insert_key_move(c);
             continue;
-        }
-        if (c == KEY_CTRL_R) {
+        case KEY_CTRL_R: {
             // the register's text comes back through the stuff buffer
             ++no_mapping_count;
             int name = typeahead_get_key();
             --no_mapping_count;
             if (name < 0 || name > 255 || !reg_insert_in_insert_mode(name, 0))
                 bell_ring();
+            insert_inserted_space = 0;
             continue;
         }
+        default:
+            break;
+        }
+        if (c == 0)
+            break;
         if (c < 0 || c > 255)
             continue;
-        if (need_undo_save) {
-            // the line is saved once before the first typed character
-            if (!u_save_cursor_line())
-                continue;
-            need_undo_save = 0;
-        }
-        line_insert_char_at_cursor(c);
-        redobuf_add_key(c);
-        if (typed_len < sizeof typed)
-            typed[typed_len++] = (char_u)c;
-        else
-            typed_all = 0;
+        insert_plain_char(c);
+        insert_inserted_space = c == ' ';
     }
-    current_buffer->changed_start_mark = insert_start;
-    current_buffer->changed_end_mark = wp->cursor;
+    current_buffer->last_insert = wp->cursor;
     mem_free(last_inserted_text);
     last_inserted_text = redobuf_contents();
-    last_inserted_prefix_len = last_inserted_text != nullptr ? prefix_len : 0;
+    last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
     ai_indent_pending = 0;
     dollar_col = 0;
     editor_mode = MODE_NORMAL;
     mode_msg_dirty = 1;
-    if (wp->cursor.col > 0)
+    if (!left_by_ctrl_o && !nomove && wp->cursor.col > 0)
+        --wp->cursor.col;
+    if (left_by_ctrl_o && !insert_restart_at_eol && wp->cursor.col > 0 && char_under_cursor() == 0)
         --wp->cursor.col;
     wp->wanted_col_stale = 1;
-    return 0;
+    return left_by_ctrl_o;
 }

@@ -3,9 +3,23 @@
 
 #include "core.h"
 
-// Saves a byte that Replace mode overwrites, for Backspace (0 marks the
-// start of one typed character's bytes).
-void replace_stack_push(int c);
+// The Replace stack: the bytes Replace mode overwrote, for Backspace. A 0
+// marks the start of one typed character's entry.
+// Saves a byte; FALSE when the stack could not grow (nothing saved).
+int replace_stack_push(int c);
+// Makes room for n more bytes; FALSE (and the out-of-memory message) when
+// the stack cannot grow.
+int replace_stack_room(uint32_t n);
+// The top byte, -1 when empty.
+int replace_stack_pop(void);
+// Removes the n-th separating 0 from the top, joining two entries.
+void replace_stack_join(int n);
+// Pops bytes down to the next 0 and inserts them before the cursor.
+void replace_stack_pop_insert(void);
+void replace_stack_clear(void);
+// Backspace in Replace mode: puts back what the last typed character
+// overwrote, or deletes it when it was appended.
+void replace_stack_backspace(void);
 
 // The keys of the last insert as they stand in the redo buffer: the command
 // and its count in the first last_inserted_prefix_len bytes, the typed keys,

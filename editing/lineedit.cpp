@@ -281,6 +281,9 @@ void line_insert_char_at_cursor(int c)
         } else if (old[col] != 0) {
             replaced = 1;
         }
+        // a replacement that Backspace could not undo is refused
+        if (!replace_stack_room((uint32_t)replaced + 1))
+            return;
         replace_stack_push(0);
         for (size_t i = 0; i < replaced; ++i)
             replace_stack_push(old[col + i]);

@@ -62,3 +62,21 @@ int line_join_next_raw(void);
 int char_under_cursor(void);
 // Stores a byte at the cursor; the caller reports the change.
 void put_char_under_cursor(int c);
+
+// Flags of line_open_new.
+constexpr int OPEN_DEL_SPACES = 1;   // drop the blanks at the start of the moved text
+constexpr int OPEN_DO_COMMENTS = 2;  // repeat the comment leader
+constexpr int OPEN_KEEP_TRAIL = 4;   // keep trailing blanks of the cut line
+constexpr int OPEN_MARK_FIX = 8;     // marks in the moved text move with it
+
+// Opens a new line below (dir 1) or above (dir -1) the cursor line; in
+// Insert mode the text after the cursor moves to it. The cursor ends on the
+// new line after its indent and leader. second_line_indent is the indent
+// used when the cursor line has none. FALSE when out of memory.
+int line_open_new(int dir, int flags, int second_line_indent);
+// The bytes of the comment leader at the start of line (blanks, leaders
+// and the blanks after them), 0 when none; *flags (when given) points to
+// the 'comments' entry that matched.
+int comment_leader_length(const char_u *line, char_u **flags, int above);
+// TRUE when 'formatoptions' holds the flag.
+int format_option_has(int flag);

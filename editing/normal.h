@@ -220,3 +220,7 @@ void normal_run_keyword_cmd_for_window(int key, int second);
 int select_mode_wanted(int letter);
 // Starts Insert mode again after a Normal command (CTRL-O).
 int insert_mode_run(int cmd, int startln, int32_t count);
+// Runs Insert mode for a Normal command, keeping a pending restart.
+void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line);
+// The g commands that start Insert mode (gI gi gR); FALSE for others.
+int normal_g_insert_command(cmdarg_rec *cap);

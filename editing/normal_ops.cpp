@@ -359,8 +359,7 @@ void normal_tilde(cmdarg_rec *cap)
 
 // ---- Insert mode entry ----
 
-// Runs Insert mode for a command, keeping a pending restart.
-static void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line)
+void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line)
 {
     int kept = insert_restart_cmd;
     insert_restart_cmd = 0;

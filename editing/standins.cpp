@@ -55,8 +55,6 @@ void normal_window_cmd(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_suspend(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_ctrl_backslash(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_alternate_file(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_open_line(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_replace_mode(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_z_upper_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_z_prefix(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_mouse_wheel(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
@@ -71,8 +69,6 @@ void visual_start_by_keyboard(void) {}
 
 mapping_rec *map_global_heads[256];
 char_u *map_eval_expr_rhs(mapping_rec *) { return nullptr; }
-
-void replace_stack_push(int) {}
 
 // Without digraph and literal entry: the key typed is taken as it is.
 static int read_key_plain(void)
@@ -93,5 +89,4 @@ int digraph_read_pair(int)
     return c == 27 ? 0 : c;
 }
 int digraph_backspace_combine(int key) { return key; }
-int insert_read_char_code(void) { return interrupt_flag ? 3 : read_key_plain(); }
 int abbr_expand_before_cursor(int, int, int, const char_u *) { return 0; }

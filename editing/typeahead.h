@@ -15,6 +15,9 @@ constexpr int MODE_CMDLINE = 0x08;
 constexpr int MODE_INSERT = 0x10;
 constexpr int MODE_LANGMAP = 0x20;
 constexpr int MODE_REPLACE_FLAG = 0x40;
+constexpr int MODE_VREPLACE_FLAG = 0x80;
+constexpr int MODE_REPLACE = 0x50;
+constexpr int MODE_VREPLACE = 0xD0;
 constexpr int MODE_NORMAL_BUSY = 0x101;
 constexpr int MODE_SELECT = 0x1000;
 

@@ -1,0 +1,100 @@
+// The Normal commands that start Insert, Replace or Virtual Replace mode
+// other than i, a, I and A: o, O, R, gR, gI and gi.
+#include <cstring>
+
+#include "core/message.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+// FALSE (with the message) when the buffer may not be changed.
+static int insert_cmd_allowed(oparg_rec *oap)
+{
+    if (!current_buffer->p_modifiable) {
+        emsg_show("E21: Cannot make changes, 'modifiable' is off");
+        oparg_clear(oap);
+        return 0;
+    }
+    return 1;
+}
+
+void normal_open_line(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    if (oap->op_kind != OPKIND_NONE || visual_active) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    if (!insert_cmd_allowed(oap))
+        return;
+    int dir = cap->cmd_key == 'O' ? -1 : 1;
+    linenr_t lnum = wp->cursor.lnum;
+    if (!u_save_range(lnum - (dir == -1 ? 1 : 0), lnum + (dir == 1 ? 1 : 0)))
+        return;
+    if (!line_open_new(dir, format_option_has('o') ? OPEN_DO_COMMENTS : 0, 0))
+        return;
+    insert_mode_invoke(cap, cap->cmd_key, 0);
+}
+
+// R and gR.
+static void replace_mode_start(cmdarg_rec *cap, int key)
+{
+    oparg_rec *oap = cap->oparg;
+    if (oap->op_kind != OPKIND_NONE || visual_active) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    if (!insert_cmd_allowed(oap))
+        return;
+    if (virtedit_in_effect() && current_window->cursor.coladd > 0)
+        cursor_to_vcol_padded((int)cursor_vcol());
+    insert_mode_invoke(cap, key, 0);
+}
+
+void normal_replace_mode(cmdarg_rec *cap) { replace_mode_start(cap, 'R'); }
+
+int normal_g_insert_command(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    switch (cap->second_key) {
+    case 'R':
+        replace_mode_start(cap, 'V');
+        return 1;
+    case 'I':
+    case 'i':
+        if (oap->op_kind != OPKIND_NONE || visual_active) {
+            oparg_cancel_beep(oap);
+            return 1;
+        }
+        if (!insert_cmd_allowed(oap))
+            return 1;
+        if (cap->second_key == 'I') {
+            wp->cursor.col = 0;
+            wp->cursor.coladd = 0;
+            insert_mode_invoke(cap, 'g', 0);
+            return 1;
+        }
+        // gi: where Insert mode was left last in this buffer
+        if (current_buffer->last_insert.lnum != 0) {
+            wp->cursor = current_buffer->last_insert;
+            cursor_clamp_line();
+            size_t len = std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
+            if ((size_t)wp->cursor.col > len)
+                wp->cursor.col = (colnr_t)len;
+            wp->cursor.coladd = 0;
+        }
+        insert_mode_invoke(cap, 'i', 0);
+        return 1;
+    default:
+        return 0;
+    }
+}

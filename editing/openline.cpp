@@ -1,0 +1,534 @@
+// Opening a new line below or above the cursor line: Enter in Insert and
+// Replace mode, the Normal commands "o" and "O". The new line gets its
+// indent ('autoindent', 'smartindent', 'copyindent') and repeats the
+// comment leader of the cursor line as 'comments' describes it.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/option.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/insert.h"
+#include "editing/lineedit.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+// Bytes of one 'comments' entry that count (the rest is cut off).
+constexpr int COMMENT_PART_MAX = 50;
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+static const char_u *skip_blanks_const(const char_u *p)
+{
+    while (is_blank(*p))
+        ++p;
+    return p;
+}
+int format_option_has(int flag)
+{
+    const char_u *fo = current_buffer->p_formatoptions;
+    return fo != nullptr && std::strchr(reinterpret_cast<const char *>(fo), flag) != nullptr;
+}
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+static int has_flag(const char_u *flags, int c)
+{
+    for (; *flags != 0 && *flags != ':'; ++flags)
+        if (*flags == c)
+            return 1;
+    return 0;
+}
+
+int comment_leader_length(const char_u *line, char_u **flags, int above)
+{
+    int i = 0;
+    while (is_blank(line[i]))
+        ++i;
+    int found = 0;
+    char_u part[COMMENT_PART_MAX];
+    while (line[i] != 0) {
+        int matched = 0, nested = 0;
+        char_u *list = current_buffer->p_comments;
+        while (list != nullptr && *list != 0) {
+            if (!found && flags != nullptr)
+                *flags = list;
+            opt_copy_part(COMMENT_PART_MAX, ",", part, &list);
+            char_u *str = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(part), ':'));
+            if (str == nullptr)
+                continue;
+            *str++ = 0;
+            if (found && !has_flag(part, 'n'))
+                continue;
+            if (above && has_flag(part, 'O'))
+                continue;
+            if (is_blank(*str)) {
+                if (i == 0 || !is_blank(line[i - 1]))
+                    continue;
+                while (is_blank(*str))
+                    ++str;
+            }
+            size_t n = ulen(str);
+            if (std::strncmp(reinterpret_cast<const char *>(str), reinterpret_cast<const char *>(line + i), n) != 0)
+                continue;
+            if (has_flag(part, 'b') && line[i + n] != 0 && !is_blank(line[i + n]))
+                continue;
+            i += (int)n;
+            matched = 1;
+            nested = has_flag(part, 'n');
+            break;
+        }
+        if (!matched)
+            break;
+        while (is_blank(line[i]))
+            ++i;
+        found = 1;
+        if (!nested)
+            break;
+    }
+    return found ? i : 0;
+}
+
+// The string of the 'comments' entry at *list (up to COMMENT_PART_MAX
+// bytes) into str and its flags into flags; *list moves to the next entry.
+static void comment_entry(char_u **list, char_u *flags, char_u *str)
+{
+    char_u part[COMMENT_PART_MAX];
+    opt_copy_part(COMMENT_PART_MAX, ",", part, list);
+    char *colon = std::strchr(reinterpret_cast<char *>(part), ':');
+    if (colon == nullptr) {
+        flags[0] = 0;
+        str[0] = 0;
+        return;
+    }
+    *colon = 0;
+    std::strcpy(reinterpret_cast<char *>(flags), reinterpret_cast<char *>(part));
+    std::strcpy(reinterpret_cast<char *>(str), colon + 1);
+}
+
+// The line where the "/*" comment that ends at (lnum, col) starts, 0 when
+// there is none.
+static linenr_t comment_start_line(linenr_t lnum, colnr_t col)
+{
+    for (linenr_t l = lnum; l >= 1; --l) {
+        const char_u *p = ml_get_in_curbuf(l);
+        int end = l == lnum ? (int)col : (int)ulen(p);
+        for (int c = end - 2; c >= 0; --c)
+            if (p[c] == '/' && p[c + 1] == '*')
+                return l;
+    }
+    return 0;
+}
+
+// Smart indent for a line opened next to saved (the cursor line); may
+// change newindent and sets the smart-indent flags. no_si is set when a
+// "{" added the extra indent for good.
+static void open_smart_indent(int dir, const char_u *saved, int do_comments, int *newindent, int *no_si)
+{
+    window_rec *wp = current_window;
+    pos_rec old_cursor = wp->cursor;
+    linenr_t lnum = wp->cursor.lnum;
+    const char_u *line = saved;
+    int lead = do_comments ? comment_leader_length(line, nullptr, 0) : 0;
+    const char_u *first = line;
+    while (is_blank(*first))
+        ++first;
+    if (dir == 1) {
+        if (lead == 0 && *first == '#') {
+            while (lnum > 1 && *skip_blanks_const(ml_get_in_curbuf(lnum)) == '#')
+                --lnum;
+            *newindent = indent_of_line(lnum);
+            line = ml_get_in_curbuf(lnum);
+            lead = do_comments ? comment_leader_length(line, nullptr, 0) : 0;
+        }
+        if (lead > 0) {
+            const char_u *p = skip_blanks_const(line);
+            if (p[0] == '/' && p[1] == '*')
+                ++p;
+            if (*p == '*') {
+                for (const char_u *q = p; *q != 0; ++q)
+                    if (q[0] == '*' && q[1] == '/') {
+                        linenr_t start = comment_start_line(lnum, (colnr_t)(q - line));
+                        if (start != 0)
+                            *newindent = indent_of_line(start);
+                    }
+            }
+        } else {
+            int len = (int)ulen(line);
+            int k = len - 1;
+            while (k >= 0 && is_blank(line[k]))
+                --k;
+            int last = k >= 0 ? line[k] : 0;
+            if (last == '{' || last == ';') {
+                --k;
+                while (k >= 0 && is_blank(line[k]))
+                    --k;
+            }
+            if (last == '{') {
+                si_indent_done = 1;
+                *no_si = 1;
+            } else if (last != ';' && last != '}' && cin_starts_with_cinword(skip_blanks_const(line))) {
+                si_indent_done = 1;
+            }
+        }
+    } else {
+        if (lead == 0 && *first == '#') {
+            linenr_t count = current_buffer->line_store.line_count;
+            int was_backslash = 0;
+            while (lnum < count) {
+                const char_u *p = ml_get_in_curbuf(lnum);
+                size_t n = ulen(p);
+                was_backslash = n > 0 && p[n - 1] == '\\';
+                if (*skip_blanks_const(p) != '#' && !was_backslash)
+                    break;
+                ++lnum;
+                const char_u *prev = ml_get_in_curbuf(lnum - 1);
+                size_t pn = ulen(prev);
+                if (*skip_blanks_const(ml_get_in_curbuf(lnum)) != '#' && !(pn > 0 && prev[pn - 1] == '\\'))
+                    break;
+            }
+            const char_u *p = ml_get_in_curbuf(lnum);
+            size_t n = ulen(p);
+            *newindent = n > 0 && p[n - 1] == '\\' ? 0 : indent_of_line(lnum);
+            line = p;
+        }
+        if (*skip_blanks_const(line) == '}')
+            si_indent_done = 1;
+        else
+            si_may_indent_back = 1;
+    }
+    wp->cursor = old_cursor;
+}
+
+// Builds the leader for the new line from the first lead bytes of saved and
+// the matching entry's flags; NULL when there is none (or no memory).
+// *newindent, *extra_space and *comment_end are updated as the entry asks.
+static char_u *open_make_leader(const char_u *saved, int lead, const char_u *entry, int dir, int indent_on,
+                                int extra_len, int *newindent, const char_u **comment_end)
+{
+    char_u flags[COMMENT_PART_MAX], str[COMMENT_PART_MAX];
+    char_u mflags[COMMENT_PART_MAX], middle[COMMENT_PART_MAX];
+    char_u eflags[COMMENT_PART_MAX], end[COMMENT_PART_MAX];
+    char_u *list = const_cast<char_u *>(entry);
+    comment_entry(&list, flags, str);
+    const char_u *repl = nullptr;
+    int extra_space = 0, require_blank = 0;
+    const char_u *repl_flags = flags;
+    for (const char_u *f = flags; *f != 0; ++f) {
+        if (*f == 'b') {
+            require_blank = 1;
+            continue;
+        }
+        if (*f == 's' || *f == 'm') {
+            if (*f == 's' && dir == -1)
+                return nullptr;
+            if (*f == 's')
+                require_blank = 0;
+            char_u *mlist = list;
+            if (*f == 's') {
+                comment_entry(&mlist, mflags, middle);
+                if (has_flag(mflags, 'b'))
+                    require_blank = 1;
+            }
+            comment_entry(&mlist, eflags, end);
+            if (has_flag(eflags, 'x') && end[0] != 0)
+                comment_end_pending = end[ulen(end) - 1];
+            if (dir == 1 && end[0] != 0) {
+                const char *found = std::strstr(reinterpret_cast<const char *>(saved + lead),
+                                                reinterpret_cast<const char *>(end));
+                if (found != nullptr) {
+                    *comment_end = reinterpret_cast<const char_u *>(found);
+                    return nullptr;
+                }
+            }
+            if (*f == 's')
+                repl = middle;
+            if (lead > 0 && !is_blank(saved[lead - 1]) &&
+                ((extra_len >= 0 && current_window->cursor.col == (colnr_t)lead) ||
+                 (extra_len < 0 && saved[lead] == 0) || require_blank))
+                extra_space = 1;
+            break;
+        }
+        if (*f == 'e') {
+            if (dir == 1) {
+                *comment_end = skip_blanks_const(saved);
+                return nullptr;
+            }
+            // the middle entry is the one just before the end entry
+            char_u *scan = current_buffer->p_comments;
+            char_u pflags[COMMENT_PART_MAX];
+            middle[0] = 0;
+            while (scan != nullptr && *scan != 0 && scan != entry) {
+                comment_entry(&scan, pflags, middle);
+            }
+            repl = middle;
+            extra_space = 1;
+            if (has_flag(flags, 'x') && str[0] != 0)
+                comment_end_pending = str[ulen(str) - 1];
+            break;
+        }
+        if (*f == 'f') {
+            if (dir == -1)
+                return nullptr;
+            repl = reinterpret_cast<const char_u *>("");
+            break;
+        }
+    }
+    size_t repl_len = repl != nullptr ? ulen(repl) : 0;
+    auto *leader = static_cast<char_u *>(mem_alloc((uint32_t)(lead + repl_len + 2)));
+    if (leader == nullptr)
+        return nullptr;
+    std::memcpy(leader, saved, (size_t)lead);
+    leader[lead] = 0;
+    int len = lead;
+    if (repl != nullptr) {
+        int align_right = 0, off = 0;
+        for (const char_u *f = repl_flags; *f != 0; ++f) {
+            if (*f == 'r')
+                align_right = 1;
+            else if (*f == 'l')
+                align_right = 0;
+            else if ((*f >= '0' && *f <= '9') || *f == '-')
+                off = std::atoi(reinterpret_cast<const char *>(f)), f += *f == '-';
+            if ((*f >= '0' && *f <= '9'))
+                while (f[1] >= '0' && f[1] <= '9')
+                    ++f;
+        }
+        if (align_right) {
+            int e = len;
+            while (e > 0 && is_blank(leader[e - 1]))
+                --e;
+            int start = e - (int)repl_len;
+            if (start < 0)
+                start = 0;
+            std::memcpy(leader + start, repl, repl_len);
+            if (start + (int)repl_len > len) {
+                len = start + (int)repl_len;
+                leader[len] = 0;
+            }
+            for (int k = 0; k < start; ++k)
+                if (!is_blank(leader[k]))
+                    leader[k] = ' ';
+        } else {
+            int start = 0;
+            while (start < len && is_blank(leader[start]))
+                ++start;
+            int k = start;
+            for (; k < len; ++k) {
+                if (is_blank(leader[k]))
+                    continue;
+                if (leader[k + 1] == '\t') {
+                    std::memmove(leader + k, leader + k + 1, (size_t)(len - k));
+                    --len;
+                    --k;
+                } else {
+                    leader[k] = ' ';
+                }
+            }
+            // the replacement goes at the first non-blank, the rest stays
+            if (start + (int)repl_len > len) {
+                std::memset(leader + len, ' ', (size_t)(start + (int)repl_len - len));
+                len = start + (int)repl_len;
+                leader[len] = 0;
+            }
+            std::memcpy(leader + start, repl, repl_len);
+        }
+        if (indent_on)
+            *newindent = indent_of_text((int)current_buffer->p_tabstop, leader);
+        // the offset moves the leader; trailing spaces keep the text after
+        // it where it was
+        if (*newindent + off < 0) {
+            off = -*newindent;
+            *newindent = 0;
+        } else {
+            *newindent += off;
+        }
+        const char_u *after_indent = skip_blanks_const(leader);
+        while (off > 0 && len > 0 && leader[len - 1] == ' ' &&
+               std::strchr(reinterpret_cast<const char *>(after_indent), '\t') == nullptr) {
+            leader[--len] = 0;
+            --off;
+        }
+        if (len > 0 && is_blank(leader[len - 1]))
+            extra_space = 0;
+    }
+    if (extra_space) {
+        leader[len++] = ' ';
+        leader[len] = 0;
+    }
+    return leader;
+}
+
+int line_open_new(int dir, int flags, int second_line_indent)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    int in_insert = (editor_mode & MODE_INSERT) != 0;
+    int in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    int do_si = !p_paste && buf->p_smartindent && !buf->p_cindent;
+    int indent_on = buf->p_autoindent || do_si;
+    int16_t saved_pi = buf->p_preserveindent;
+    char_u *saved = str_dup(ml_get_cursor_line());
+    if (saved == nullptr)
+        return 0;
+    colnr_t col = wp->cursor.col;
+    if ((size_t)col > ulen(saved))
+        col = (colnr_t)ulen(saved);
+    char_u *extra = nullptr;   // the text that moves to the new line
+    int first_char = 0;
+    if (in_insert) {
+        extra = str_dup(saved + col);
+        if (extra == nullptr) {
+            mem_free(saved);
+            return 0;
+        }
+        if (do_si)
+            first_char = *skip_blanks_const(extra);
+        saved[col] = 0;
+    }
+    u_forget_line_copy();
+    si_indent_done = 0;
+    ai_indent_col = 0;
+    int trunc_line = dir == 1 && ai_indent_pending;
+    int newindent = 0, no_si = 0;
+    if (indent_on) {
+        newindent = indent_of_text((int)buf->p_tabstop, saved);
+        if (newindent == 0)
+            newindent = second_line_indent;
+        if (!trunc_line && do_si && saved[0] != 0 && first_char != '{')
+            open_smart_indent(dir, saved, flags & OPEN_DO_COMMENTS, &newindent, &no_si);
+        si_may_indent = (int16_t)do_si;
+        ai_indent_pending = 1;
+    }
+    comment_end_pending = 0;
+    char_u *entry = nullptr;
+    int lead = (flags & OPEN_DO_COMMENTS) ? comment_leader_length(saved, &entry, dir == -1) : 0;
+    const char_u *comment_end = nullptr;
+    char_u *leader = nullptr;
+    if (lead > 0)
+        leader = open_make_leader(saved, lead, entry, dir, indent_on, extra != nullptr ? (int)ulen(extra) : -1,
+                                  &newindent, &comment_end);
+    int newcol = 0;
+    if (leader != nullptr) {
+        newcol = (int)ulen(leader);
+        if (newindent != 0 || si_indent_done) {
+            // the indent is set on its own below
+            int b = 0;
+            while (is_blank(leader[b]))
+                ++b;
+            std::memmove(leader, leader + b, ulen(leader + b) + 1);
+            newcol -= b;
+        }
+        si_indent_done = 0;
+        si_may_indent = 0;
+    } else if (comment_end != nullptr && comment_end[0] == '*' && comment_end[1] == '/' && indent_on) {
+        linenr_t start = comment_start_line(wp->cursor.lnum, (colnr_t)(comment_end - saved));
+        if (start != 0)
+            newindent = indent_of_line(start);
+    }
+    // the new line's text: leader and moved text
+    const char_u *moved = extra != nullptr ? extra : reinterpret_cast<const char_u *>("");
+    if (extra != nullptr && in_replace)
+        replace_stack_push(0);
+    if (buf->p_autoindent || (flags & OPEN_DEL_SPACES)) {
+        while (is_blank(*moved)) {
+            if (in_replace)
+                replace_stack_push(*moved);
+            ++moved;
+        }
+    }
+    if (*moved != 0)
+        ai_indent_pending = 0;
+    size_t leader_len = leader != nullptr ? ulen(leader) : 0;
+    auto *text = static_cast<char_u *>(mem_alloc_line((uint32_t)(leader_len + ulen(moved) + 1)));
+    if (text == nullptr) {
+        mem_free(leader);
+        mem_free(extra);
+        mem_free(saved);
+        return 0;
+    }
+    if (leader_len > 0)
+        std::memcpy(text, leader, leader_len);
+    std::strcpy(reinterpret_cast<char *>(text + leader_len), reinterpret_cast<const char *>(moved));
+    if (leader != nullptr)
+        ai_indent_pending = 1;
+    else
+        comment_end_pending = 0;
+    size_t removed_bytes = (size_t)(moved - (extra != nullptr ? extra : moved));
+
+    pos_rec old_cursor = wp->cursor;
+    if (dir == -1)
+        --wp->cursor.lnum;
+    if (!ml_insert_line(wp->cursor.lnum, text, 0, 0)) {
+        wp->cursor = old_cursor;
+        mem_free(text);
+        mem_free(leader);
+        mem_free(extra);
+        mem_free(saved);
+        return 0;
+    }
+    mem_free(text);
+    mark_shift_lines(wp->cursor.lnum + 1, MAXLNUM, 1, 0);
+    linenr_t newl = wp->cursor.lnum + 1;
+    if (newindent != 0 || si_indent_done) {
+        wp->cursor.lnum = newl;
+        if (si_indent_done) {
+            int sw = (int)buf->p_shiftwidth;
+            if (sw <= 0)
+                sw = (int)buf->p_tabstop;
+            if (p_sr)
+                newindent -= newindent % sw;
+            newindent += sw;
+        }
+        int before = (int)ulen(ml_get_cursor_line());
+        if (buf->p_copyindent && !buf->p_expandtab) {
+            buf->p_preserveindent = 1;
+            indent_copy_from_text(newindent, saved);
+        } else {
+            indent_set_cursor_line(newindent, INDENT_INSERT);
+        }
+        int added = (int)ulen(ml_get_cursor_line()) - before;
+        if (in_replace)
+            for (int k = 0; k < added; ++k)
+                replace_stack_push(0);
+        newcol += added;
+        ai_indent_col = (colnr_t)newcol;
+        if (no_si)
+            si_indent_done = 0;
+    }
+    if (in_replace)
+        for (size_t k = 0; k < leader_len; ++k)
+            replace_stack_push(0);
+    wp->cursor = old_cursor;
+    if (dir == 1) {
+        if (trunc_line || in_insert) {
+            char_u *cut = str_dup_len((uint32_t)col, ml_get_cursor_line());
+            if (cut != nullptr) {
+                if (trunc_line && !(flags & OPEN_KEEP_TRAIL)) {
+                    size_t n = ulen(cut);
+                    while (n > 0 && is_blank(cut[n - 1])) {
+                        cut[--n] = 0;
+                        if (in_replace)
+                            replace_stack_join(0);
+                    }
+                }
+                ml_set_line(wp->cursor.lnum, cut, 0);
+            }
+        }
+        chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
+        if ((flags & OPEN_MARK_FIX) && extra != nullptr)
+            mark_shift_columns(wp->cursor.lnum, col, 1, -(int)(col + removed_bytes) + (int)leader_len);
+        ++wp->cursor.lnum;
+    } else {
+        chg_lines_range(wp->cursor.lnum, 0, wp->cursor.lnum, 1);
+    }
+    wp->cursor.col = (colnr_t)newcol;
+    wp->cursor.coladd = 0;
+    buf->p_preserveindent = saved_pi;
+    mem_free(leader);
+    mem_free(extra);
+    mem_free(saved);
+    return 1;
+}

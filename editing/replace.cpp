@@ -1,0 +1,110 @@
+// The Replace stack: every character typed in Replace mode pushes a 0 and
+// then the bytes it overwrote, so that Backspace can put them back.
+#include <cstring>
+
+#include "core/memory.h"
+#include "display/window.h"
+#include "editing/insert.h"
+#include "editing/lineedit.h"
+#include "editing/typeahead.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+
+// Bytes the stack grows by when it is full.
+constexpr uint32_t REPLACE_STACK_GROW = 50;
+
+static char_u *replace_stack_bytes;
+static uint32_t replace_stack_used;
+static uint32_t replace_stack_size;
+static int16_t replace_stack_keep;   // pushes go below this many top bytes
+
+int replace_stack_push(int c)
+{
+    if (replace_stack_used < (uint32_t)replace_stack_keep)
+        return 1;
+    if (replace_stack_used >= replace_stack_size) {
+        auto *grown = static_cast<char_u *>(mem_alloc(replace_stack_size + REPLACE_STACK_GROW));
+        if (grown == nullptr)
+            return 0;
+        if (replace_stack_bytes != nullptr)
+            std::memcpy(grown, replace_stack_bytes, replace_stack_used);
+        mem_free(replace_stack_bytes);
+        replace_stack_bytes = grown;
+        replace_stack_size += REPLACE_STACK_GROW;
+    }
+    char_u *p = replace_stack_bytes + replace_stack_used - replace_stack_keep;
+    if (replace_stack_keep > 0)
+        std::memmove(p + 1, p, (size_t)replace_stack_keep);
+    *p = (char_u)c;
+    ++replace_stack_used;
+    return 1;
+}
+
+int replace_stack_room(uint32_t n)
+{
+    if (replace_stack_used + n <= replace_stack_size)
+        return 1;
+    uint32_t want = replace_stack_used + n + REPLACE_STACK_GROW;
+    auto *grown = static_cast<char_u *>(mem_alloc(want));
+    if (grown == nullptr)
+        return 0;
+    if (replace_stack_bytes != nullptr)
+        std::memcpy(grown, replace_stack_bytes, replace_stack_used);
+    mem_free(replace_stack_bytes);
+    replace_stack_bytes = grown;
+    replace_stack_size = want;
+    return 1;
+}
+
+int replace_stack_pop(void)
+{
+    if (replace_stack_used == 0)
+        return -1;
+    return replace_stack_bytes[--replace_stack_used];
+}
+
+void replace_stack_join(int n)
+{
+    for (uint32_t i = replace_stack_used; i-- > 0;) {
+        if (replace_stack_bytes[i] == 0 && n-- == 0) {
+            std::memmove(replace_stack_bytes + i, replace_stack_bytes + i + 1, replace_stack_used - i - 1);
+            --replace_stack_used;
+            return;
+        }
+    }
+}
+
+void replace_stack_pop_insert(void)
+{
+    int save_mode = editor_mode;
+    editor_mode = MODE_NORMAL;
+    int c;
+    while ((c = replace_stack_pop()) > 0) {
+        line_insert_char_at_cursor(c);
+        --current_window->cursor.col;
+    }
+    editor_mode = save_mode;
+}
+
+void replace_stack_clear(void)
+{
+    mem_free(replace_stack_bytes);
+    replace_stack_bytes = nullptr;
+    replace_stack_used = 0;
+    replace_stack_size = 0;
+}
+
+void replace_stack_backspace(void)
+{
+    window_rec *wp = current_window;
+    int c = replace_stack_pop();
+    if (c < 0)
+        return;
+    if (c == 0) {
+        line_delete_char_at_cursor(0);
+        return;
+    }
+    put_char_under_cursor(c);
+    replace_stack_pop_insert();
+    chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
+}
