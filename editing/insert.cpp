@@ -768,6 +768,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             wp->wanted_col_stale = 1;
         if (pending_redraw_level != 0)
             screen_draw_pending(0);
+        else if (mode_msg_dirty)
+            screen_draw_mode_msg();
         screen_cursor_to_curwin();
         prev = c;
         c = typeahead_get_key();
