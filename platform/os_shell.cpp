@@ -28,6 +28,18 @@ int16_t os_shell_waited_for_enter;
 int os_run_shell(int options, const char_u *cmd)
 {
     os_shell_waited_for_enter = 0;
+    if (p_vbs > 3) {
+        const char_u *shown = cmd != nullptr ? cmd : p_sh != nullptr ? p_sh : reinterpret_cast<const char_u *>("");
+        size_t len = std::strlen(reinterpret_cast<const char *>(shown)) + 40;
+        char_u *text = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
+        if (text != nullptr) {
+            std::snprintf(reinterpret_cast<char *>(text), len, "Calling shell to execute: \"%s\"",
+                          reinterpret_cast<const char *>(shown));
+            msg_show_verbose(text);
+            mem_free(text);
+            msg_put_char('\n');
+        }
+    }
     // 'shellxquote' goes around the whole command.
     char_u *quoted = nullptr;
     if (cmd != nullptr && p_sxq != nullptr && *p_sxq != '\0') {
