@@ -752,6 +752,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         insert_restart_at_eol = 0;
     } else {
         insert_moved_by_key = 0;
+        replace_stack_clear();
     }
     insert_need_undo_save = 1;
     insert_saved_indent = 0;

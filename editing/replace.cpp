@@ -18,28 +18,6 @@ static uint32_t replace_stack_used;
 static uint32_t replace_stack_size;
 static int16_t replace_stack_keep;   // pushes go below this many top bytes
 
-int replace_stack_push(int c)
-{
-    if (replace_stack_used < (uint32_t)replace_stack_keep)
-        return 1;
-    if (replace_stack_used >= replace_stack_size) {
-        auto *grown = static_cast<char_u *>(mem_alloc(replace_stack_size + REPLACE_STACK_GROW));
-        if (grown == nullptr)
-            return 0;
-        if (replace_stack_bytes != nullptr)
-            std::memcpy(grown, replace_stack_bytes, replace_stack_used);
-        mem_free(replace_stack_bytes);
-        replace_stack_bytes = grown;
-        replace_stack_size += REPLACE_STACK_GROW;
-    }
-    char_u *p = replace_stack_bytes + replace_stack_used - replace_stack_keep;
-    if (replace_stack_keep > 0)
-        std::memmove(p + 1, p, (size_t)replace_stack_keep);
-    *p = (char_u)c;
-    ++replace_stack_used;
-    return 1;
-}
-
 int replace_stack_room(uint32_t n)
 {
     if (replace_stack_used + n <= replace_stack_size)
@@ -53,6 +31,20 @@ int replace_stack_room(uint32_t n)
     mem_free(replace_stack_bytes);
     replace_stack_bytes = grown;
     replace_stack_size = want;
+    return 1;
+}
+
+int replace_stack_push(int c)
+{
+    if (replace_stack_used < (uint32_t)replace_stack_keep)
+        return 1;
+    if (!replace_stack_room(1))
+        return 0;
+    char_u *p = replace_stack_bytes + replace_stack_used - replace_stack_keep;
+    if (replace_stack_keep > 0)
+        std::memmove(p + 1, p, (size_t)replace_stack_keep);
+    *p = (char_u)c;
+    ++replace_stack_used;
     return 1;
 }
 
