@@ -18,6 +18,9 @@ extern int16_t visual_mouse_drag;
 // Stuffs ":" and the range of the operator (and "!" with the program of
 // = and gq) for the Ex-range, filter, reindent and format operators.
 void op_colon_command(oparg_rec *oap);
+// CTRL-A (command 1) and CTRL-X (24): adds to or subtracts amount from
+// the number or letter at or after the cursor; FALSE after a bell.
+int add_to_number(int command, uint32_t amount);
 // g@: calls 'operatorfunc' with "char", "line" or "block".
 void op_call_operatorfunc(oparg_rec *oap);
 

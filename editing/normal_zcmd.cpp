@@ -1,0 +1,161 @@
+// The "z" commands that place the cursor line in the window (z<CR> zt z.
+// zz z- zb z+ z^) or scroll sideways (zh zl zH zL zs ze), and "ZZ" "ZQ".
+#include "core/cells.h"
+#include "core/dialog.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/scroll.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "display/keycodes.h"
+#include "excmd/docmd.h"
+#include "storage/buffer.h"
+#include "storage/mark.h"
+
+static void first_non_blank(void) { cursor_line_begin(1 | 4); }
+
+// The cursor line to the top or the bottom of the window ('scrolloff'
+// respected), whichever way the window has to scroll.
+static void line_to_top(void)
+{
+    current_window->topline = current_window->cursor.lnum;
+    view_cursor_line_to_top(0, 1);
+}
+
+static void line_to_bottom(void)
+{
+    current_window->topline = 1;
+    view_cursor_line_to_bottom(0, 1);
+}
+
+// Sets the left column of a window without 'wrap'; redraws when it changed.
+static void set_left_col(window_rec *wp, long col)
+{
+    if (col < 0)
+        col = 0;
+    if ((colnr_t)col != wp->leftcol) {
+        wp->leftcol = (colnr_t)col;
+        cursor_into_visible_columns();
+        screen_request_redraw_curbuf(REDRAW_WINDOW);
+    }
+}
+
+static void scroll_sideways(cmdarg_rec *cap, int right, long amount)
+{
+    window_rec *wp = current_window;
+    if (wp->options.p_wrap)
+        return;
+    (void)cap;
+    set_left_col(wp, right ? (long)wp->leftcol + amount : (long)wp->leftcol - amount);
+}
+
+void normal_z_prefix(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    int key = cap->second_key;
+    if (oparg_cancel_if_pending(oap))
+        return;
+    linenr_t last = current_buffer->line_store.line_count;
+    switch (key) {
+    case '+': case K_KENTER: case '\r': case '\n': case 't': case '.': case 'z':
+    case '^': case '-': case 'b':
+        if (cap->count > 0 && cap->count != wp->cursor.lnum && key != '^') {
+            mark_save_context();
+            wp->cursor.lnum = cap->count > last ? last : cap->count;
+            cursor_clamp_col();
+        }
+        break;
+    default:
+        break;
+    }
+    switch (key) {
+    case '+':
+        if (cap->count == 0) {
+            linenr_t below = wp->bottom_line;
+            wp->cursor.lnum = below > last ? last : below;
+        }
+        first_non_blank();
+        line_to_top();
+        break;
+    case K_KENTER: case '\r': case '\n':
+        first_non_blank();
+        line_to_top();
+        break;
+    case 't':
+        line_to_top();
+        break;
+    case '.':
+        first_non_blank();
+        view_cursor_line_to_center(0);
+        break;
+    case 'z':
+        view_cursor_line_to_center(0);
+        break;
+    case '^':
+        if (cap->count > 0) {
+            wp->cursor.lnum = cap->count > last ? last : cap->count;
+            line_to_bottom();
+            wp->cursor.lnum = wp->topline;
+        } else {
+            wp->cursor.lnum = wp->topline > 1 ? wp->topline - 1 : 1;
+        }
+        first_non_blank();
+        line_to_bottom();
+        break;
+    case '-':
+        first_non_blank();
+        line_to_bottom();
+        break;
+    case 'b':
+        line_to_bottom();
+        break;
+    case 'H':
+        scroll_sideways(cap, 0, (long)cap->count_or_one * (wp->width / 2));
+        break;
+    case 'L':
+        scroll_sideways(cap, 1, (long)cap->count_or_one * (wp->width / 2));
+        break;
+    case 'h': case K_LEFT:
+        scroll_sideways(cap, 0, cap->count_or_one);
+        break;
+    case 'l': case K_RIGHT:
+        scroll_sideways(cap, 1, cap->count_or_one);
+        break;
+    case 's':
+        if (!wp->options.p_wrap) {
+            int start;
+            pos_virtual_cols(wp, &wp->cursor, &start, nullptr, nullptr);
+            set_left_col(wp, start > p_siso ? start - (long)p_siso : 0);
+        }
+        break;
+    case 'e':
+        if (!wp->options.p_wrap) {
+            int end;
+            pos_virtual_cols(wp, &wp->cursor, nullptr, nullptr, &end);
+            long width = wp->width - view_text_offset(wp);
+            set_left_col(wp, end + p_siso < width ? 0 : end + p_siso - width + 1);
+        }
+        break;
+    default:
+        // folds and spelling have their own commands, not here
+        oparg_cancel_beep(oap);
+        return;
+    }
+    screen_request_redraw_curbuf(REDRAW_WINDOW);
+}
+
+void normal_z_upper_prefix(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    if (cap->second_key == 'Z')
+        excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("x"), nullptr, nullptr);
+    else if (cap->second_key == 'Q')
+        excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("q!"), nullptr, nullptr);
+    else
+        oparg_cancel_beep(cap->oparg);
+}
