@@ -11,6 +11,10 @@ typedef unsigned char char_u;
 typedef int32_t linenr_t;
 typedef int16_t colnr_t;
 
+// The results of the functions that report success or failure.
+constexpr int OK = 1;
+constexpr int FAIL = 0;
+
 
 // The allocator refuses single requests of this many bytes or more.
 constexpr uint32_t MEM_MAX_ALLOC = 65520;

@@ -6,8 +6,6 @@
 
 struct excmd_arg_rec;
 
-constexpr int OK = 1;
-constexpr int FAIL = 0;
 constexpr linenr_t MAXLNUM = 0x7FFFFFFF;
 
 // Flags of buf_find_or_create.
