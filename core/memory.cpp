@@ -16,8 +16,7 @@
 #include "core/option.h"
 #include "editing/lineedit.h"
 #include "platform/os_services.h"
-#include "script/eval.h"
-#include "storage/blockfile.h"
+#include "storage/buffer.h"
 
 char_u *io_buffer;
 char_u *name_buffer;
@@ -65,15 +64,28 @@ static int mem_free_memory_enough(uint32_t handed_out)
     return free_reading >= MEM_RESERVE;
 }
 
-// Gives back what the editor holds only as a cache. Returns 1 when the
-// block files or the script collector released anything (the saved
-// message lines do not count: they are always dropped).
+static mem_cache_release_fn cache_releasers[MEM_CACHE_RELEASERS];
+static int cache_releaser_count;
+
+int mem_register_cache_release(mem_cache_release_fn fn)
+{
+    for (int i = 0; i < cache_releaser_count; ++i)
+        if (cache_releasers[i] == fn)
+            return OK;
+    if (cache_releaser_count == MEM_CACHE_RELEASERS)
+        return FAIL;
+    cache_releasers[cache_releaser_count++] = fn;
+    return OK;
+}
+
+// Gives back what the editor holds only as a cache: every registered
+// release runs. Returns 1 when any of them released something.
 static int mem_release_caches(void)
 {
-    msg_scrollback_free();
-    int released = bf_release_all_blocks() ? 1 : 0;
-    if (script_gc_collect())
-        released = 1;
+    int released = 0;
+    for (int i = 0; i < cache_releaser_count; ++i)
+        if (cache_releasers[i]())
+            released = 1;
     return released;
 }
 

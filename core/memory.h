@@ -27,6 +27,14 @@ extern int16_t oom_reported;
 extern uint32_t (*mem_free_memory_query)(void);
 void mem_free_reading_forget(void);
 extern int (*mem_release_caches_fn)(void);
+// A subsystem's release of what it holds only as a cache: 1 when it freed
+// memory worth retrying the allocation for. The allocator calls no client:
+// each registers its release at start-up (storage, the script language, the
+// message scroll-back), and they run in the order registered.
+typedef int (*mem_cache_release_fn)(void);
+constexpr int MEM_CACHE_RELEASERS = 8;
+// OK, or FAIL when the table is full (or fn is already there: OK).
+int mem_register_cache_release(mem_cache_release_fn fn);
 
 // Allocation.
 void *lalloc(uint32_t size, int report);

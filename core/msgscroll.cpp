@@ -352,6 +352,16 @@ void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
 
 void msg_scrollback_mark_reset(void) { msg_scrollback_drop_pending = 1; }
 
+// The saved message lines are always dropped under memory pressure; they do
+// not count as a release worth retrying for.
+static int msg_scrollback_release(void)
+{
+    msg_scrollback_free();
+    return 0;
+}
+
+void msg_scrollback_register_release(void) { mem_register_cache_release(msg_scrollback_release); }
+
 void msg_scrollback_free(void)
 {
     while (msg_scrollback_last != nullptr) {

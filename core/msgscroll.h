@@ -72,6 +72,8 @@ void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
                          const char_u **start);
 void msg_scrollback_mark_reset(void);
 void msg_scrollback_free(void);
+// Registers the dropping of the saved lines with the allocator (start-up).
+void msg_scrollback_register_release(void);
 msg_scrollback_rec *msg_scrollback_line_start(msg_scrollback_rec *mp);
 msg_scrollback_rec *msg_scrollback_put_line(int row, msg_scrollback_rec *mp);
 // The Normal-mode command that shows the saved lines again.

@@ -37,7 +37,9 @@
 #include "platform/gui_scrollbar.h"
 #include "platform/os_entry.h"
 #include "script/debugger.h"
+#include "script/value.h"
 #include "script/vvars.h"
+#include "storage/blockfile.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/bufedit.h"
@@ -107,6 +109,10 @@ int main_startup(int16_t argc, char **argv)
     params.window_count = -1;
     startup_time = static_cast<int32_t>(std::time(nullptr));
 
+    // What the allocator may release when memory runs short, in this order.
+    msg_scrollback_register_release();
+    bf_register_release();
+    script_gc_register_release();
     script_startup_init();
     normal_cmd_index_build();
 

@@ -1,6 +1,7 @@
 // Garbage collection of Lists and Dictionaries: marks everything that the
 // variables of every scope reach, then frees the containers not reached
 // (cycles that reference counting cannot free).
+#include "core/memory.h"
 #include "core/garray.h"
 #include "core/hashtab.h"
 #include "display/window.h"
@@ -50,6 +51,8 @@ static void mark_scope(copy_id_t copy_id, dict_rec *d)
     d->copy_id = copy_id;
     gc_mark_table(copy_id, &d->table);
 }
+
+void script_gc_register_release(void) { mem_register_cache_release(script_gc_collect); }
 
 // One collection: 1 when a container was freed. None runs while an
 // expression is being evaluated: its temporaries are not among the roots.

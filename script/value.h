@@ -105,6 +105,8 @@ dict_item_rec *dict_item_of_key(char_u *key);
 
 // ---- Garbage collection ----
 int script_gc_collect(void);
+// Registers the collector with the allocator as a cache release (start-up).
+void script_gc_register_release(void);
 void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht);
 void gc_mark_list(copy_id_t copy_id, list_rec *l);
 void gc_mark_value(copy_id_t copy_id, tv_rec *tv);

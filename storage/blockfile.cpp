@@ -592,6 +592,8 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
     return hp;
 }
 
+void bf_register_release(void) { mem_register_cache_release(bf_release_all_blocks); }
+
 // Drops every unlocked block of every buffer, writing dirty ones first;
 // 1 when anything was freed.
 int bf_release_all_blocks(void)

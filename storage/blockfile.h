@@ -37,6 +37,8 @@ int bf_sync(bf_file_rec *bf, int flags);
 void bf_set_all_dirty(bf_file_rec *bf);
 bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count);
 int bf_release_all_blocks(void);
+// Registers bf_release_all_blocks with the allocator (start-up).
+void bf_register_release(void);
 int bf_read_block(bf_file_rec *bf, bf_block_rec *hp);
 int bf_write_block(bf_file_rec *bf, bf_block_rec *hp);
 int bf_trans_add(bf_file_rec *bf, bf_block_rec *hp);

@@ -2,6 +2,8 @@
 // and retry, the out-of-memory report) and the string functions.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstdlib>
 #include <vector>
 
@@ -241,4 +243,21 @@ TEST(SystemMemory, FreeMemoryFigureInRange)
     uint32_t free_bytes = os_free_memory();
     EXPECT_GT(free_bytes, MEM_RESERVE);  // a test machine has the reserve
     EXPECT_LE(free_bytes, 0x7FFFFFFFu);  // free / 2048 and sums stay in range
+}
+
+// The allocator's own release runs every registered release in order, once
+// each however often it was registered, and reports whether any freed.
+static std::string release_order;
+static int release_a(void) { release_order += "a"; return 0; }
+static int release_b(void) { release_order += "b"; return 1; }
+
+TEST_F(Memory, RegisteredCacheReleasesRunInOrder)
+{
+    EXPECT_EQ(mem_register_cache_release(release_a), OK);
+    EXPECT_EQ(mem_register_cache_release(release_b), OK);
+    EXPECT_EQ(mem_register_cache_release(release_a), OK);
+    release_order.clear();
+    EXPECT_EQ(saved_release(), 1);
+    EXPECT_NE(release_order.find("ab"), std::string::npos);
+    EXPECT_EQ(release_order.find("aba"), std::string::npos);
 }
