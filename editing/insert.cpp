@@ -154,6 +154,9 @@ static void insert_plain_char(int c)
 {
     if (!insert_prepare_change())
         return;
+    if (ai_indent_pending && c == comment_end_pending)
+        comment_end_complete(c);
+    comment_end_pending = 0;
     line_insert_char_at_cursor(c);
     if (c < ' ' || c == 127)
         redobuf_add_key(KEY_CTRL_V);

@@ -78,5 +78,9 @@ int line_open_new(int dir, int flags, int second_line_indent);
 // and the blanks after them), 0 when none; *flags (when given) points to
 // the 'comments' entry that matched.
 int comment_leader_length(const char_u *line, char_u **flags, int above);
+// Typing c, the last character of a three-part comment's end, right after
+// the middle leader of an opened line: the middle leader becomes the end
+// less c (c is inserted next as usual).
+void comment_end_complete(int c);
 // TRUE when 'formatoptions' holds the flag.
 int format_option_has(int flag);

@@ -532,3 +532,38 @@ int line_open_new(int dir, int flags, int second_line_indent)
     mem_free(saved);
     return 1;
 }
+
+void comment_end_complete(int c)
+{
+    window_rec *wp = current_window;
+    char_u *entry = nullptr;
+    if (comment_leader_length(ml_get_cursor_line(), &entry, 0) == 0 || entry == nullptr)
+        return;
+    char_u flags[COMMENT_PART_MAX], middle[COMMENT_PART_MAX];
+    char_u eflags[COMMENT_PART_MAX], end[COMMENT_PART_MAX];
+    char_u *list = entry;
+    comment_entry(&list, flags, middle);
+    if (!has_flag(flags, 'm'))
+        return;
+    size_t mlen = ulen(middle);
+    while (mlen > 0 && is_blank(middle[mlen - 1]))
+        --mlen;
+    comment_entry(&list, eflags, end);
+    size_t elen = ulen(end);
+    const char_u *line = ml_get_cursor_line();
+    int col = (int)wp->cursor.col;
+    while (col > 0 && is_blank(line[col - 1]))
+        --col;
+    col -= (int)mlen;
+    if (col < 0 || elen == 0 || end[elen - 1] != c)
+        return;
+    while ((int)wp->cursor.col > col) {
+        --wp->cursor.col;
+        if (editor_mode & MODE_REPLACE_FLAG)
+            replace_stack_backspace();
+        else
+            line_delete_char_at_cursor(0);
+    }
+    for (size_t i = 0; i + 1 < elen; ++i)
+        line_insert_char_at_cursor(end[i]);
+}
