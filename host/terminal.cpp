@@ -63,7 +63,8 @@ static void term_leave(void)
 static void term_enter(void)
 {
     if (term_active) return;
-    tcsetattr(0, TCSAFLUSH, &raw_tio);
+    // Keys typed before the editor was ready stay in the input queue.
+    tcsetattr(0, TCSADRAIN, &raw_tio);
     raw_write(ENTER_SEQ, sizeof ENTER_SEQ - 1);
     term_active = 1;
 }

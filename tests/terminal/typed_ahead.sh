@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Keys typed while the editor is still starting are not lost: they wait in
+# the terminal until the editor reads them, so a change typed at once
+# reaches the file.
+set -u
+jub=$1
+command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubahead.XXXXXX")
+sock="jubahead$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+mkdir -p "$scratch/home" "$scratch/tmp"
+printf 'line one\nline two\n' > "$scratch/f.txt"
+
+tmux -L "$sock" new-session -d -x 80 -y 24 \
+  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N f.txt"
+tmux -L "$sock" send-keys 'A' ' extra' Escape
+# Esc and ":" in one read would be Alt-":"; a person pauses between them.
+sleep 0.3
+tmux -L "$sock" send-keys ':wq' Enter
+for _ in $(seq 100); do
+  tmux -L "$sock" has-session 2>/dev/null || break
+  sleep 0.1
+done
+if [ "$(cat "$scratch/f.txt")" != "$(printf 'line one extra\nline two')" ]; then
+  echo "FAIL: keys typed during the start were lost; the file holds:"
+  cat "$scratch/f.txt"
+  exit 1
+fi
+echo ok
