@@ -547,7 +547,7 @@ int textobj_tag(int32_t count, int include, oparg_rec *oap)
     }
     for (;;) {
         pos_rec start_pos, end_pos;
-        markup_tag stag, etag;
+        markup_tag stag = {}, etag = {};
         int matched = 0;
         for (int32_t n = count; n > 0; --n) {
             if (!find_unmatched_start_tag(cur(), &start_pos, &stag)) {
