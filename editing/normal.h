@@ -172,6 +172,9 @@ void normal_text_object(cmdarg_rec *cap, int include);
 // "K": runs 'keywordprg' on the word under the cursor or the Visual text,
 // passed as one shell word.
 void normal_keyword_program(cmdarg_rec *cap);
+// The bracket motions after "[" or "]" (unmatched brackets, comments,
+// conditionals, sections); FALSE for a key they do not know.
+int normal_bracket_motion(cmdarg_rec *cap);
 void normal_line_op_motion(cmdarg_rec *cap);
 void normal_g_prefix(cmdarg_rec *cap);
 void normal_move_left(cmdarg_rec *cap);

@@ -261,3 +261,66 @@ void normal_join(cmdarg_rec *cap)
     normal_redo_prepare(oap->reg_name, cap->count, cap->cmd_key, cap->second_key, 0, 0, 0);
     join_lines(first, first + count - 1, cap->cmd_key == 'J');
 }
+
+// "[(" "[{" "])" "]}" "[/" "]/" "[*" "]*" "[#" "]#": the unmatched bracket,
+// the comment start or end, or the conditional directive, count times.
+static void bracket_unmatched(cmdarg_rec *cap, int dir, int key)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    pos_rec saved = wp->cursor;
+    pos_rec result = saved;
+    int found = 0;
+    if (key == '*')
+        key = '/';
+    int flags = dir < 0 ? MATCH_BACKWARD : MATCH_FORWARD;
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        pos_rec *pos = find_matching_pair(oap, key, flags, 0);
+        if (pos == nullptr)
+            break;
+        result = *pos;
+        wp->cursor = result;
+        found = 1;
+        if (key == '/' && dir > 0 && n > 1)
+            ++wp->cursor.col;   // past the "*/" for the next comment
+    }
+    wp->cursor = saved;
+    if (!found) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    mark_save_context();
+    wp->cursor = result;
+    wp->wanted_col_stale = 1;
+    open_folds_for(cap, FDO_BLOCK);
+}
+
+int normal_bracket_motion(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    int dir = cap->table_arg;
+    int key = cap->second_key;
+    oap->motion_kind = 0;
+    oap->inclusive = 0;
+    current_window->cursor.coladd = 0;
+    if ((dir < 0 && (key == '(' || key == '{')) || (dir > 0 && (key == ')' || key == '}'))
+        || key == '/' || key == '*' || key == '#') {
+        bracket_unmatched(cap, dir, key);
+        return 1;
+    }
+    if (key == '[' || key == ']') {
+        // sections: "[[" "]]" stop at a "{" in column 0, "[]" "][" at a "}"
+        int what = key == cap->cmd_key ? '{' : '}';
+        int both = oap->op_kind != OPKIND_NONE && dir > 0 && what == '{';
+        if (!motion_by_paragraph(dir, what, both, cap->count_or_one, &oap->inclusive)) {
+            oparg_cancel_beep(oap);
+            return 1;
+        }
+        if (oap->op_kind == OPKIND_NONE)
+            cursor_line_begin(1 | 4);
+        current_window->wanted_col_stale = 1;
+        open_folds_for(cap, FDO_BLOCK);
+        return 1;
+    }
+    return 0;
+}
