@@ -175,6 +175,8 @@ void normal_keyword_program(cmdarg_rec *cap);
 // The bracket motions after "[" or "]" (unmatched brackets, comments,
 // conditionals, sections); FALSE for a key they do not know.
 int normal_bracket_motion(cmdarg_rec *cap);
+// The g commands g_ g0 g^ gm go ga gs; FALSE for another second key.
+int normal_g_motion(cmdarg_rec *cap);
 void normal_line_op_motion(cmdarg_rec *cap);
 void normal_g_prefix(cmdarg_rec *cap);
 void normal_move_left(cmdarg_rec *cap);

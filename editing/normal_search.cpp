@@ -211,7 +211,7 @@ static void normal_goto_declaration(oparg_rec *oap, int key)
 // available yet.
 void normal_g_command(cmdarg_rec *cap)
 {
-    if (normal_g_operator_command(cap) || normal_g_insert_command(cap))
+    if (normal_g_operator_command(cap) || normal_g_insert_command(cap) || normal_g_motion(cap))
         return;
     switch (cap->second_key) {
     case '*':

@@ -9,6 +9,9 @@
 #include "core/option.h"
 #include "display/fold.h"
 #include "display/redraw.h"
+#include "display/cursor.h"
+#include "display/input.h"
+#include "display/keycodes.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/keys.h"
@@ -323,4 +326,107 @@ int normal_bracket_motion(cmdarg_rec *cap)
         return 1;
     }
     return 0;
+}
+
+// "g_": to the last non-blank of the line count - 1 lines down.
+static void g_last_non_blank(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    oap->motion_kind = 0;
+    oap->inclusive = 1;
+    wp->wanted_col = EOL_COLUMN;
+    if (cap->count_or_one > 1 && !cursor_lines_down(cap->count_or_one - 1, oap->op_kind == OPKIND_NONE)) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    char_u *line = ml_get_cursor_line();
+    int col = (int)std::strlen(reinterpret_cast<char *>(line));
+    if (col > 0)
+        --col;
+    while (col > 0 && (line[col] == ' ' || line[col] == '\t'))
+        --col;
+    wp->cursor.col = (colnr_t)col;
+    wp->cursor.coladd = 0;
+    wp->wanted_col_stale = 1;
+}
+
+// "g0", "g^", "gm": the first column of the screen row (or the window's
+// left column without 'wrap'), the first non-blank from there, or half the
+// text width further.
+static void g_screen_row_start(cmdarg_rec *cap, int key)
+{
+    window_rec *wp = current_window;
+    cap->oparg->motion_kind = 0;
+    cap->oparg->inclusive = 0;
+    int width1 = wp->width - view_text_offset(wp);
+    int col;
+    if (wp->options.p_wrap && wp->width != 0) {
+        int vcol = (int)cursor_vcol();
+        col = width1 > 0 && vcol >= width1 ? vcol / width1 * width1 : 0;
+    } else {
+        col = (int)wp->leftcol;
+    }
+    if (key == 'm')
+        col += width1 / 2;
+    cursor_to_vcol(col);
+    if (key == '^') {
+        char_u *line = ml_get_cursor_line();
+        while (line[wp->cursor.col] == ' ' || line[wp->cursor.col] == '\t') {
+            if (line[wp->cursor.col + 1] == 0)
+                break;
+            ++wp->cursor.col;
+        }
+    }
+    wp->wanted_col_stale = 1;
+}
+
+// "go": to byte count (from 1) of the buffer, lines counted with their
+// line break.
+static void g_byte_offset(cmdarg_rec *cap)
+{
+    window_rec *wp = current_window;
+    cap->oparg->motion_kind = 0;
+    cap->oparg->inclusive = 0;
+    long want = cap->count_or_one - 1L;
+    linenr_t last = current_buffer->line_store.line_count;
+    linenr_t lnum = 1;
+    for (;;) {
+        long len = (long)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(lnum)));
+        if (want <= len || lnum == last) {
+            mark_save_context();
+            wp->cursor.lnum = lnum;
+            wp->cursor.col = (colnr_t)(want < len ? want : len > 0 ? len - 1 : 0);
+            wp->cursor.coladd = 0;
+            break;
+        }
+        want -= len + 1;
+        ++lnum;
+    }
+    wp->wanted_col_stale = 1;
+}
+
+int normal_g_motion(cmdarg_rec *cap)
+{
+    switch (cap->second_key) {
+    case '_':
+        g_last_non_blank(cap);
+        return 1;
+    case '0': case '^': case 'm': case K_HOME: case K_KHOME:
+        g_screen_row_start(cap, cap->second_key);
+        return 1;
+    case 'o':
+        g_byte_offset(cap);
+        return 1;
+    case 'a':
+        if (!oparg_cancel_if_pending(cap->oparg))
+            excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("ascii"), nullptr, nullptr);
+        return 1;
+    case 's':
+        if (!oparg_cancel_if_pending(cap->oparg))
+            ui_sleep_ms(cap->count_or_one * 1000, 0);
+        return 1;
+    default:
+        return 0;
+    }
 }
