@@ -129,6 +129,10 @@ static int insert_prepare_change(void)
         }
         insert_start = wp->cursor;
         ai_indent_col = 0;
+        if (editor_mode & MODE_VREPLACE_FLAG) {
+            vr_orig_line_count = current_buffer->line_store.line_count;
+            vr_changed_line_count = 1;
+        }
         redobuf_reset();
         redobuf_add_string(reinterpret_cast<const char_u *>("1i"));
         insert_redo_prefix_len = 2;
@@ -224,30 +228,38 @@ static int insert_key_backspace(int key, int mode)
             --insert_start.lnum;
             insert_start.col = EOL_COLUMN;
         }
-        int popped = -1;
+        int cc = -1;
         if (replace)
-            popped = replace_stack_pop();
-        if (replace && !(editor_mode & MODE_VREPLACE_FLAG) && wp->cursor.lnum <= old_start) {
+            cc = replace_stack_pop();
+        if (replace && wp->cursor.lnum <= old_start) {
+            // before where replacing began: only the cursor moves
             --wp->cursor.lnum;
             wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
         } else {
-            if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
-                return 0;
-            --wp->cursor.lnum;
-            line_join_next_raw();
+            if (!(editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > vr_orig_line_count) {
+                if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
+                    return 0;
+                --wp->cursor.lnum;
+                line_join_next_raw();
+            } else {
+                // the line below was typed over: the break was there before
+                --wp->cursor.lnum;
+                wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+            }
             if (replace) {
-                // put back what the line break overwrote
+                // put back the blanks deleted after the break, then what
+                // the break overwrote
                 int save_mode = editor_mode;
                 editor_mode = MODE_NORMAL;
-                int c;
-                while ((c = replace_stack_pop()) > 0) {
+                while (cc > 0) {
                     colnr_t col = wp->cursor.col;
-                    line_insert_char_at_cursor(c);
+                    line_insert_char_at_cursor(cc);
                     wp->cursor.col = col;
+                    cc = replace_stack_pop();
                 }
+                replace_stack_pop_insert();
                 editor_mode = save_mode;
             }
-            (void)popped;
         }
         ai_indent_pending = 0;
     } else {
@@ -742,6 +754,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     } else if (cmd == 'V' || cmd == 'v') {
         editor_mode = MODE_VREPLACE;
         replace_state = MODE_VREPLACE;
+        vr_orig_line_count = current_buffer->line_store.line_count;
+        vr_changed_line_count = 1;
     } else {
         editor_mode = MODE_INSERT;
     }

@@ -21,6 +21,9 @@ void replace_stack_clear(void);
 // overwrote, or deletes it when it was appended.
 void replace_stack_backspace(void);
 
+// Where the current insert began.
+extern pos_rec insert_start;
+
 // The keys of the last insert as they stand in the redo buffer: the command
 // and its count in the first last_inserted_prefix_len bytes, the typed keys,
 // then the Esc that ended it.

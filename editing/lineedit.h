@@ -20,6 +20,11 @@ extern int16_t si_indent_done;
 extern int16_t si_may_indent;        // a line-wise change may smart-indent
 extern int16_t si_may_indent_back;
 
+// Virtual Replace: the buffer's line count when it began, and the lines
+// from the insert's start on that were saved for undo.
+extern linenr_t vr_orig_line_count;
+extern linenr_t vr_changed_line_count;
+
 // A position formatting keeps across a re-indent of its line.
 extern pos_rec saved_cursor_pos;
 

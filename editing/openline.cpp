@@ -18,6 +18,9 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 
+linenr_t vr_orig_line_count;
+linenr_t vr_changed_line_count;
+
 // Bytes of one 'comments' entry that count (the rest is cut off).
 constexpr int COMMENT_PART_MAX = 50;
 
@@ -365,8 +368,9 @@ int line_open_new(int dir, int flags, int second_line_indent)
 {
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
-    int in_insert = (editor_mode & MODE_INSERT) != 0;
-    int in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    int vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
+    int in_insert = (editor_mode & MODE_INSERT) != 0 && !vreplace;
+    int in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0 && !vreplace;
     int do_si = !p_paste && buf->p_smartindent && !buf->p_cindent;
     int indent_on = buf->p_autoindent || do_si;
     int16_t saved_pi = buf->p_preserveindent;
@@ -376,6 +380,21 @@ int line_open_new(int dir, int flags, int second_line_indent)
     colnr_t col = wp->cursor.col;
     if ((size_t)col > ulen(saved))
         col = (colnr_t)ulen(saved);
+    char_u *next_line = nullptr;   // Virtual Replace: the line typed over next
+    if (vreplace) {
+        linenr_t l = wp->cursor.lnum;
+        next_line = str_dup(l < vr_orig_line_count ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
+        if (next_line == nullptr) {
+            mem_free(saved);
+            return 0;
+        }
+        // Backspace puts the rest of the line back
+        replace_stack_push(0);
+        replace_stack_push(0);
+        for (char_u *p = saved + col; *p != 0; ++p)
+            replace_stack_push(*p);
+        saved[col] = 0;
+    }
     char_u *extra = nullptr;   // the text that moves to the new line
     int first_char = 0;
     if (in_insert) {
@@ -459,18 +478,33 @@ int line_open_new(int dir, int flags, int second_line_indent)
     size_t removed_bytes = (size_t)(moved - (extra != nullptr ? extra : moved));
 
     pos_rec old_cursor = wp->cursor;
+    int line_inserted = 1;
     if (dir == -1)
         --wp->cursor.lnum;
-    if (!ml_insert_line(wp->cursor.lnum, text, 0, 0)) {
+    if (vreplace && old_cursor.lnum < vr_orig_line_count) {
+        // the next line is typed over instead of a new one opened
+        linenr_t l = wp->cursor.lnum + 1;
+        if (l >= insert_start.lnum + vr_changed_line_count) {
+            wp->cursor.lnum = l;
+            u_save_cursor_line();
+            wp->cursor.lnum = l - 1;
+            ++vr_changed_line_count;
+        }
+        ml_set_line(l, text, 0);
+        chg_line_bytes(l, 0);
+        line_inserted = 0;
+    } else if (!ml_insert_line(wp->cursor.lnum, text, 0, 0)) {
         wp->cursor = old_cursor;
         mem_free(text);
         mem_free(leader);
         mem_free(extra);
+        mem_free(next_line);
         mem_free(saved);
         return 0;
+    } else {
+        mem_free(text);
+        mark_shift_lines(wp->cursor.lnum + 1, MAXLNUM, 1, 0);
     }
-    mem_free(text);
-    mark_shift_lines(wp->cursor.lnum + 1, MAXLNUM, 1, 0);
     linenr_t newl = wp->cursor.lnum + 1;
     if (newindent != 0 || si_indent_done) {
         wp->cursor.lnum = newl;
@@ -503,7 +537,7 @@ int line_open_new(int dir, int flags, int second_line_indent)
             replace_stack_push(0);
     wp->cursor = old_cursor;
     if (dir == 1) {
-        if (trunc_line || in_insert) {
+        if (trunc_line || in_insert || vreplace) {
             char_u *cut = str_dup_len((uint32_t)col, ml_get_cursor_line());
             if (cut != nullptr) {
                 if (trunc_line && !(flags & OPEN_KEEP_TRAIL)) {
@@ -517,7 +551,10 @@ int line_open_new(int dir, int flags, int second_line_indent)
                 ml_set_line(wp->cursor.lnum, cut, 0);
             }
         }
-        chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
+        if (line_inserted)
+            chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
+        else
+            chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
         if ((flags & OPEN_MARK_FIX) && extra != nullptr)
             mark_shift_columns(wp->cursor.lnum, col, 1, -(int)(col + removed_bytes) + (int)leader_len);
         ++wp->cursor.lnum;
@@ -526,6 +563,18 @@ int line_open_new(int dir, int flags, int second_line_indent)
     }
     wp->cursor.col = (colnr_t)newcol;
     wp->cursor.coladd = 0;
+    if (vreplace) {
+        // the new text is typed over the saved next line
+        char_u *typed = str_dup(ml_get_cursor_line());
+        if (typed != nullptr) {
+            ml_set_line(wp->cursor.lnum, next_line, 0);
+            next_line = nullptr;
+            wp->cursor.col = 0;
+            line_insert_bytes_at_cursor(typed);
+            mem_free(typed);
+        }
+    }
+    mem_free(next_line);
     buf->p_preserveindent = saved_pi;
     mem_free(leader);
     mem_free(extra);
