@@ -298,6 +298,8 @@ static void bracket_unmatched(cmdarg_rec *cap, int dir, int key)
     open_folds_for(cap, FDO_BLOCK);
 }
 
+static void bracket_mark(cmdarg_rec *cap, int dir, int by_line);
+
 int normal_bracket_motion(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -309,6 +311,10 @@ int normal_bracket_motion(cmdarg_rec *cap)
     if ((dir < 0 && (key == '(' || key == '{')) || (dir > 0 && (key == ')' || key == '}'))
         || key == '/' || key == '*' || key == '#') {
         bracket_unmatched(cap, dir, key);
+        return 1;
+    }
+    if (key == '\'' || key == '`') {
+        bracket_mark(cap, dir, key == '\'');
         return 1;
     }
     if (key == '[' || key == ']') {
@@ -429,4 +435,43 @@ int normal_g_motion(cmdarg_rec *cap)
     default:
         return 0;
     }
+}
+
+// "]'" "['" "]`" "[`": count times to the next or previous lower-case mark,
+// by line for the quote (line-wise) and by position for the backquote.
+static void bracket_mark(cmdarg_rec *cap, int dir, int by_line)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    pos_rec at = wp->cursor;
+    for (int32_t n = cap->count_or_one; n > 0; --n) {
+        const pos_rec *best = nullptr;
+        for (const pos_rec &m : current_buffer->named_marks) {
+            if (m.lnum == 0)
+                continue;
+            int after = by_line ? m.lnum > at.lnum : (m.lnum > at.lnum || (m.lnum == at.lnum && m.col > at.col));
+            int before = by_line ? m.lnum < at.lnum : (m.lnum < at.lnum || (m.lnum == at.lnum && m.col < at.col));
+            if (!(dir > 0 ? after : before))
+                continue;
+            if (best == nullptr
+                || (dir > 0 ? (m.lnum < best->lnum || (!by_line && m.lnum == best->lnum && m.col < best->col))
+                            : (m.lnum > best->lnum || (!by_line && m.lnum == best->lnum && m.col > best->col))))
+                best = &m;
+        }
+        if (best == nullptr)
+            break;
+        at = *best;
+    }
+    mark_save_context();
+    oap->motion_kind = (int16_t)by_line;
+    oap->inclusive = 0;
+    wp->cursor.lnum = at.lnum > current_buffer->line_store.line_count ? current_buffer->line_store.line_count : at.lnum;
+    if (by_line) {
+        cursor_line_begin(1 | 4);
+    } else {
+        wp->cursor.col = at.col;
+        wp->cursor.coladd = 0;
+        cursor_clamp_col();
+    }
+    wp->wanted_col_stale = 1;
 }
