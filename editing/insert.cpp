@@ -16,6 +16,7 @@
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
 #include "editing/insert.h"
+#include "pattern/search.h"
 #include "editing/keys.h"
 #include "editing/keynames.h"
 #include "editing/lineedit.h"
@@ -162,6 +163,8 @@ static void insert_plain_char(int c)
         comment_end_complete(c);
     comment_end_pending = 0;
     line_insert_char_at_cursor(c);
+    if (p_sm && key_typed)
+        showmatch_flash_match(c);
     if (c < ' ' || c == 127)
         redobuf_add_key(KEY_CTRL_V);
     redobuf_add_key(c);

@@ -5,7 +5,13 @@
 
 #include "core/option.h"
 #include "editing.h"
+#include "core/cells.h"
+#include "core/dialog.h"
 #include "display/input.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/termout.h"
+#include "editing/typeahead.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "pattern/search.h"
@@ -363,3 +369,49 @@ pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limi
 }
 
 pos_rec *find_matching_pair_simple(int target, oparg_rec *oap) { return find_matching_pair(oap, target, 0, 0); }
+
+void showmatch_flash_match(int c)
+{
+    window_rec *wp = current_window;
+    int partner, opening;
+    if (!matchpair_lookup(c, &partner, &opening))
+        return;
+    // a closing byte, or an opening one when typing runs the other way
+    if (opening == ((wp->options.p_rightleft != 0) == (p_ri != 0)))
+        return;
+    pos_rec save = wp->cursor;
+    if (wp->cursor.col > 0 && ml_get_cursor_line()[wp->cursor.col] != c)
+        --wp->cursor.col;   // Insert mode leaves the cursor after the byte
+    pos_rec *pos = find_matching_pair_simple(0, nullptr);
+    wp->cursor = save;
+    if (pos == nullptr) {
+        bell_ring();
+        return;
+    }
+    if (pos->lnum < wp->topline)
+        return;
+    if (!wp->options.p_wrap) {
+        int vcol;
+        pos_virtual_cols(wp, pos, &vcol, nullptr, nullptr);
+        if (vcol < (int)wp->leftcol || vcol >= (int)wp->leftcol + wp->width)
+            return;
+    }
+    pos_rec match = *pos;
+    int32_t save_so = p_so, save_siso = p_siso;
+    int16_t save_mode = editor_mode;
+    p_so = 0;
+    p_siso = 0;
+    screen_draw_pending(10);
+    editor_mode = 0x710;
+    wp->cursor = match;
+    screen_cursor_to_curwin();
+    term_flush_output();
+    if (cpo_flag('m'))
+        ui_sleep_ms(p_mat * 100, 1);
+    else if (!typeahead_key_available())
+        ui_sleep_ms(p_mat * 100, 0);
+    wp->cursor = save;
+    p_so = save_so;
+    p_siso = save_siso;
+    editor_mode = save_mode;
+}

@@ -107,6 +107,8 @@ int line_is_blank(linenr_t lnum);
 void move_to_word_start_in_line(void);
 int quote_find_next(const char_u *line, int col, int quote, const char_u *escape);
 int quote_find_prev(const char_u *line, int col, int quote, const char_u *escape);
+// 'showmatch': shows for a moment the match of the bracket c just typed.
+void showmatch_flash_match(int c);
 // The column where a line comment starts, 32767 when there is none.
 int line_comment_column(const char_u *line);
 // Word motions: WORD mode when bigword is set; FALSE when they cannot move.
