@@ -27,6 +27,7 @@ void grow_array_init_sized(int item_size, int grow_step, grow_array_rec *ga)
 // Items beyond count read as zero.
 int grow_array_reserve(int n, grow_array_rec *ga)
 {
+    JUB_ASSERT(ga->count >= 0 && ga->count <= ga->capacity);
     if (ga->capacity - ga->count >= n)
         return 1;
     if (n < ga->grow_step)

@@ -95,15 +95,18 @@ int hash_store_item(hash_table_rec *ht, hash_item_rec *hi, char_u *key, uint32_t
     hi->key = key;
     hi->hash = hash;
     hash_regrow(0, ht);
+    JUB_ASSERT(ht->used <= ht->filled && ht->filled <= ht->mask);
     return 1;
 }
 
 // Removes the key of a slot found earlier; the slot keeps a removed mark.
 void hash_delete_item(hash_table_rec *ht, hash_item_rec *hi)
 {
+    JUB_ASSERT(ht->used > 0);
     --ht->used;
     hi->key = &hash_removed_marker;
     hash_regrow(0, ht);
+    JUB_ASSERT(ht->used <= ht->filled && ht->filled <= ht->mask);
 }
 
 // Holds back resizing while callers walk the slots.
@@ -188,6 +191,7 @@ int hash_regrow(int minitems, hash_table_rec *ht)
 
     if (ht->array != ht->small_array)
         mem_free(ht->array);
+    JUB_ASSERT(ht->locked == 0);   // the slots move: nobody may be walking them
     ht->array = newarray;
     ht->mask = newmask;
     ht->filled = ht->used;

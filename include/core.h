@@ -11,6 +11,16 @@ typedef unsigned char char_u;
 typedef int32_t linenr_t;
 typedef int16_t colnr_t;
 
+// Checks an invariant in the test build (JUB_CHECKS defined): a false
+// condition is reported with its place and the program aborts. Elsewhere
+// the condition is not evaluated.
+[[noreturn]] void jub_assert_failed(const char *cond, const char *file, int line);
+#ifdef JUB_CHECKS
+#define JUB_ASSERT(cond) ((cond) ? (void)0 : jub_assert_failed(#cond, __FILE__, __LINE__))
+#else
+#define JUB_ASSERT(cond) ((void)0)
+#endif
+
 // The results of the functions that report success or failure.
 constexpr int OK = 1;
 constexpr int FAIL = 0;

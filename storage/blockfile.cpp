@@ -173,6 +173,7 @@ static void bf_used_remove(bf_file_rec *bf, bf_block_rec *hp)
     else
         bf->lru = hp->prev;
     hp->next = hp->prev = nullptr;
+    JUB_ASSERT(bf->pages_cached >= hp->page_count);
     bf->pages_cached = static_cast<uint16_t>(bf->pages_cached - hp->page_count);
     bf_total_cached_bytes -= bf_block_bytes(bf, hp);
 }
@@ -481,6 +482,7 @@ void bf_free_block(bf_file_rec *bf, bf_block_rec *hp)
     hp->data = nullptr;
     if (hp->number < 0) {
         mem_free(hp);
+        JUB_ASSERT(bf->negative_count > 0);
         bf->negative_count--;
     } else {
         bf_free_push(bf, hp);
@@ -746,6 +748,7 @@ int32_t bf_trans_lookup(bf_file_rec *bf, int32_t nr)
          t != nullptr; t = t->next) {
         if (t->old_number != nr)
             continue;
+        JUB_ASSERT(bf->negative_count > 0);
         bf->negative_count--;
         bf_chain_remove(&bf->trans_hash, t);
         int32_t new_nr = t->new_number;

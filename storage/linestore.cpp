@@ -128,6 +128,7 @@ int ml_path_push(buffer_rec *buf)
         ls->path_stack = p;
         ls->stack_size = static_cast<int16_t>(n);
     }
+    JUB_ASSERT(ls->stack_top >= 0 && ls->stack_top < ls->stack_size);
     return ls->stack_top++;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/garray.h"
 #include "core/main.h"
 #include "core_test_support.h"
 
@@ -261,3 +262,13 @@ TEST_F(Memory, RegisteredCacheReleasesRunInOrder)
     EXPECT_NE(release_order.find("ab"), std::string::npos);
     EXPECT_EQ(release_order.find("aba"), std::string::npos);
 }
+
+#ifdef JUB_CHECKS
+// The test build checks the invariants: a broken one names its condition.
+TEST(Invariants, AFailedCheckReportsAndAborts)
+{
+    grow_array_rec ga = {};
+    ga.count = 3;   // more items than room
+    EXPECT_DEATH(grow_array_reserve(1, &ga), "invariant failed: ga->count >= 0 && ga->count <= ga->capacity");
+}
+#endif
