@@ -154,6 +154,37 @@ static void insert_cursor_moved(pos_rec *end_pos)
     }
 }
 
+static void insert_adjust_indent(int kind, int amount);
+
+// With 'smartindent', a "}" typed first on a line takes the indent of the
+// line with its "{", and a "#" goes to column 0 (the indent is kept for the
+// next line).
+static void insert_smart_indent_first_char(int c)
+{
+    window_rec *wp = current_window;
+    if (c == '#') {
+        insert_saved_indent = (int16_t)indent_of_cursor_line();
+        insert_adjust_indent(1, 0);
+        return;
+    }
+    if (si_indent_done && !si_may_indent) {
+        insert_adjust_indent(3, 0);
+        return;
+    }
+    int depth = 0;
+    for (linenr_t l = wp->cursor.lnum - 1; l >= 1; --l) {
+        const char_u *p = ml_get_in_curbuf(l);
+        for (int k = (int)ulen(p) - 1; k >= 0; --k) {
+            if (p[k] == '}')
+                ++depth;
+            else if (p[k] == '{' && depth-- == 0) {
+                insert_adjust_indent(1, indent_of_line(l));
+                return;
+            }
+        }
+    }
+}
+
 // Inserts one typed character.
 static void insert_plain_char(int c)
 {
@@ -161,6 +192,8 @@ static void insert_plain_char(int c)
         return;
     if (ai_indent_pending && c == comment_end_pending)
         comment_end_complete(c);
+    if ((si_indent_done || si_may_indent) && (c == '}' || c == '#') && cursor_in_indent(0))
+        insert_smart_indent_first_char(c);
     comment_end_pending = 0;
     line_insert_char_at_cursor(c);
     if (p_sm && key_typed)
