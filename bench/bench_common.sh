@@ -28,3 +28,14 @@ best_of_three() {
   done
   echo "$best"
 }
+
+# measure_headless NAME SCRIPT ARGS...: runs the editor on the headless back
+# end with the script in $work (which holds home, tmp and dumps) and leaves
+# "WALL_SECONDS PEAK_KB" in $work/NAME.
+measure_headless() {
+  local name=$1 script=$2
+  shift 2
+  /usr/bin/time -o "$work/$name" -f "%e %M" env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless \
+    JUB_SCRIPT="$script" JUB_DUMP_DIR="$work/dumps" "$jub" "$@" > /dev/null 2>&1 || true
+  tail -1 "$work/$name" > "$work/$name.last" && mv "$work/$name.last" "$work/$name"
+}

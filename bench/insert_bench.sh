@@ -31,13 +31,8 @@ keys() {
 printf 'wait 100\ndump screen\n' > "$work/script0"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
-measure() {
-  /usr/bin/time -o "$work/$1" -f "%e %M" env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless \
-    JUB_SCRIPT="$2" JUB_DUMP_DIR="$work/dumps" "$jub" -n > /dev/null 2>&1 || true
-  tail -1 "$work/$1" > "$work/$1.last" && mv "$work/$1.last" "$work/$1"
-}
-measure none "$work/script0"
-measure keys "$work/script"
+measure_headless none "$work/script0" -n
+measure_headless keys "$work/script" -n
 read -r s0 kb0 < none
 read -r s1 kb1 < keys
 printf '%-28s %8s %10s\n' run "wall s" "peak MB"

@@ -27,14 +27,8 @@ awk 'BEGIN {
 printf 'wait 100\ndump screen\n' > "$work/script0"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
-measure() {
-  local name=$1 script=$2
-  /usr/bin/time -o "$work/$name" -f "%e %M" env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless \
-    JUB_SCRIPT="$script" JUB_DUMP_DIR="$work/dumps" "$jub" -n big > /dev/null 2>&1 || true
-  tail -1 "$work/$name" > "$work/$name.last" && mv "$work/$name.last" "$work/$name"
-}
-measure none "$work/script0"
-measure keys "$work/script"
+measure_headless none "$work/script0" -n big
+measure_headless keys "$work/script" -n big
 read -r s0 kb0 < none
 read -r s1 kb1 < keys
 printf '%-28s %8s %10s\n' run "wall s" "peak MB"
