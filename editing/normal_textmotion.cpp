@@ -4,11 +4,14 @@
 #include <cstring>
 #include <utility>
 
+#include "core/cells.h"
 #include "core/dialog.h"
+#include "core/message.h"
 #include "core/memory.h"
 #include "core/option.h"
 #include "display/fold.h"
 #include "display/redraw.h"
+#include "display/statusline.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/keycodes.h"
@@ -412,6 +415,8 @@ static void g_byte_offset(cmdarg_rec *cap)
     wp->wanted_col_stale = 1;
 }
 
+static void show_cursor_statistics(void);
+
 int normal_g_motion(cmdarg_rec *cap)
 {
     switch (cap->second_key) {
@@ -427,6 +432,10 @@ int normal_g_motion(cmdarg_rec *cap)
     case 'a':
         if (!oparg_cancel_if_pending(cap->oparg))
             excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("ascii"), nullptr, nullptr);
+        return 1;
+    case 7:   // CTRL-G
+        if (!oparg_cancel_if_pending(cap->oparg))
+            show_cursor_statistics();
         return 1;
     case 's':
         if (!oparg_cancel_if_pending(cap->oparg))
@@ -474,4 +483,106 @@ static void bracket_mark(cmdarg_rec *cap, int dir, int by_line)
         cursor_clamp_col();
     }
     wp->wanted_col_stale = 1;
+}
+
+// Counts the words and characters of at most len bytes of text into the
+// totals; the end-of-line bytes count when the text ends first.  The bytes.
+static long count_line_words(long len, int eol_bytes, long *words, long *chars, const char_u *text)
+{
+    long n = 0;
+    int in_word = 0;
+    for (; n < len && text[n] != 0; ++n) {
+        int blank = text[n] == ' ' || text[n] == '\t' || (text[n] >= 9 && text[n] <= 13);
+        if (blank && in_word)
+            ++*words;
+        in_word = !blank;
+    }
+    if (in_word)
+        ++*words;
+    *chars += n;
+    if (n < len && text[n] == 0) {
+        n += eol_bytes;
+        *chars += eol_bytes;
+    }
+    return n;
+}
+
+// "g CTRL-G": the cursor's (or the Visual area's) place in the buffer by
+// columns, lines, words and bytes.
+static void show_cursor_statistics(void)
+{
+    buffer_rec *buf = current_buffer;
+    window_rec *wp = current_window;
+    linenr_t count = buf->line_store.line_count;
+    if (buf->line_store.flags & 1) {   // empty buffer
+        msg_show("--No lines in buffer--");
+        return;
+    }
+    int eol = buf->p_fileformat != nullptr && std::strcmp(reinterpret_cast<char *>(buf->p_fileformat), "dos") == 0 ? 2 : 1;
+    pos_rec first = wp->cursor, last = wp->cursor;
+    if (visual_active) {
+        if (visual_start.lnum < first.lnum || (visual_start.lnum == first.lnum && visual_start.col < first.col))
+            first = visual_start;
+        else
+            last = visual_start;
+        if (p_sel != nullptr && p_sel[0] == 'e' && last.col > 0)
+            --last.col;
+    }
+    long words = 0, chars = 0, bytes = 0, cur_words = 0, cur_chars = 0, cur_bytes = 0;
+    for (linenr_t l = 1; l <= count; ++l) {
+        const char_u *line = ml_get_in_curbuf(l);
+        if (visual_active && l >= first.lnum && l <= last.lnum) {
+            long from = 0, len = 0x7FFF;
+            if (visual_mode_char == 'v') {
+                if (l == first.lnum)
+                    from = first.col;
+                if (l == last.lnum)
+                    len = (long)last.col - from + 1;
+            } else if (visual_mode_char != 'V') {
+                colnr_t a = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
+                colnr_t b = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
+                long ll = (long)std::strlen(reinterpret_cast<const char *>(line));
+                from = a < ll ? a : ll;
+                len = (long)b - from + 1;
+                if (from + len > ll)
+                    len = ll - from;
+            }
+            cur_bytes += count_line_words(len, visual_mode_char == 'V' || (visual_mode_char == 'v' && l != last.lnum) ? eol : 0,
+                                          &cur_words, &cur_chars, line + from);
+        } else if (!visual_active && l == wp->cursor.lnum) {
+            cur_words = words;
+            cur_chars = chars;
+            cur_bytes = bytes + count_line_words((long)wp->cursor.col + 1, eol, &cur_words, &cur_chars, line);
+        }
+        bytes += count_line_words(0x7FFF, eol, &words, &chars, line);
+    }
+    if (buf->p_binary && !buf->p_endofline)
+        bytes -= eol;
+    char msg[300];
+    if (visual_active) {
+        char cols[40] = "";
+        if (visual_mode_char != 'v' && visual_mode_char != 'V' && wp->wanted_col != EOL_COLUMN) {
+            colnr_t a = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
+            colnr_t b = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
+            std::snprintf(cols, sizeof cols, "%ld Cols; ", (long)(b - a + 1));
+        }
+        std::snprintf(msg, sizeof msg, "Selected %s%ld of %ld Lines; %ld of %ld Words; %ld of %ld Bytes", cols,
+                      (long)(last.lnum - first.lnum + 1), (long)count, cur_words, words, cur_bytes, bytes);
+    } else {
+        const char_u *line = ml_get_cursor_line();
+        char col_now[40], col_all[40];
+        stl_col_text(col_now, sizeof col_now, (int)wp->cursor.col + 1, (int)cursor_vcol() + 1);
+        int len = (int)std::strlen(reinterpret_cast<const char *>(line));
+        pos_rec end = {wp->cursor.lnum, (colnr_t)len, 0};
+        int end_vcol;
+        pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
+        stl_col_text(col_all, sizeof col_all, len, end_vcol);
+        std::snprintf(msg, sizeof msg, "Col %s of %s; Line %ld of %ld; Word %ld of %ld; Byte %ld of %ld", col_now,
+                      col_all, (long)wp->cursor.lnum, (long)count, cur_words, words, cur_bytes, bytes);
+    }
+    char_u *saved_shm = p_shm;
+    static char_u empty[] = "";
+    p_shm = empty;
+    msg_show(msg);
+    p_shm = saved_shm;
 }
