@@ -1,5 +1,6 @@
 # Sourced by the terminal tests that also run the editor on the headless
-# back end. Needs $jub and $scratch (with home/, tmp/ and dumps/ in it).
+# back end, or wait for the swap file of one in tmux. Needs $jub and
+# $scratch (with home/, tmp/ and dumps/ in it).
 #
 #   run_headless NAME STEPS ARGUMENTS...
 #
@@ -14,4 +15,22 @@ run_headless() {
     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
     JUB_SCRIPT="$scratch/script.$name" JUB_DUMP_DIR="$scratch/dumps" \
     timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
+}
+
+# Starts the editor in a tmux session (socket $sock) on the terminal back
+# end with ARGUMENTS and waits for its swap file, whose name it leaves in
+# $swap; 1 when none comes.
+#
+#   start_with_swap ARGUMENTS...
+start_with_swap() {
+  tmux -L "$sock" new-session -d -x 80 -y 24 \
+    "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
+     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' $*"
+  swap=""
+  for _ in $(seq 100); do
+    swap=$(cd "$scratch" && ls -a | grep '\.sw[a-p]$' | head -1)
+    [ -n "$swap" ] && return 0
+    sleep 0.1
+  done
+  return 1
 }

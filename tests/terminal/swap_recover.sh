@@ -19,16 +19,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 . "$(dirname "$0")/headless.bash"
 
-tmux -L "$sock" new-session -d -x 80 -y 24 \
-  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' in"
-swap=""
-for _ in $(seq 100); do
-  swap=$(cd "$scratch" && ls -a | grep '\.sw[a-p]$' | head -1)
-  [ -n "$swap" ] && break
-  sleep 0.1
-done
-[ -n "$swap" ] || fail "no swap file was made"
+start_with_swap in || fail "no swap file was made"
 
 # The question's fifth button is Quit.
 run_headless second $'dialog 5\nkeys <CR>' in
