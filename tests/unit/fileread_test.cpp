@@ -211,11 +211,16 @@ TEST(ReadMessage, TagsAndCounts)
         {{1, 0, 0, 0, 0, EOL_DOS, 1, 5}, "\"name\" [readonly][dos] 1L, 5C"},
         {{0, 0, 1, 1, 1, EOL_MAC, 0, 0}, "\"name\" [CR missing][long lines split][READ ERRORS][mac] 0L, 0C"},
     };
+    // The short forms come from 'shortmess' at its default, whatever an
+    // earlier test in this process left there.
+    char_u *saved_shm = p_shm;
+    p_shm = const_cast<char_u *>(reinterpret_cast<const char_u *>("filnxtToO"));
     for (auto &c : cases) {
         char_u msg[IO_BUFFER_SIZE];
         file_read_message_build(msg, sizeof msg, (const char_u *)"name", nullptr, &c.ri);
         EXPECT_STREQ((const char *)msg, c.want);
     }
+    p_shm = saved_shm;
 }
 
 }  // namespace
