@@ -10,6 +10,7 @@
 #include "editing/cursorcol.h"
 #include "editing/keys.h"
 #include "editing/normal.h"
+#include "editing/typeahead.h"
 #include "display/keycodes.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
@@ -59,6 +60,41 @@ void normal_z_prefix(cmdarg_rec *cap)
     int key = cap->second_key;
     if (oparg_cancel_if_pending(oap))
         return;
+    if (key >= '0' && key <= '9') {
+        // "z{height}<CR>": the window height; "z{n}h" / "z{n}l" scroll n times
+        long n = key - '0';
+        ++no_mapping_count;
+        ++allow_keys_count;
+        for (;;) {
+            int c = typeahead_get_key();
+            if (c == K_DEL || c == K_KDEL) {
+                n /= 10;
+            } else if (c >= '0' && c <= '9') {
+                if (n < 100000)
+                    n = n * 10 + (c - '0');
+            } else if (c == '\r' || c == '\n' || c == K_KENTER) {
+                win_set_height((int)n);
+                screen_request_redraw_all(REDRAW_CLEAR);
+                break;
+            } else if (c == 'h' || c == 'l' || c == K_LEFT || c == K_RIGHT) {
+                if (n != 0)
+                    cap->count_or_one = (int32_t)(cap->count_or_one * n);
+                key = c;
+                break;
+            } else {
+                oparg_clear(oap);
+                bell_ring();
+                key = 0;
+                break;
+            }
+        }
+        --no_mapping_count;
+        --allow_keys_count;
+        if (key < 'a' && key != K_LEFT && key != K_RIGHT) {
+            oparg_clear(oap);
+            return;
+        }
+    }
     linenr_t last = current_buffer->line_store.line_count;
     switch (key) {
     case '+': case K_KENTER: case '\r': case '\n': case 't': case '.': case 'z':
