@@ -83,14 +83,18 @@ void normal_percent(cmdarg_rec *cap)
         open_folds_for(cap, FDO_PERCENT);
 }
 
-void normal_sentence(cmdarg_rec *cap)
+// "(" ")" (sentences) and "{" "}" (paragraphs): character-wise exclusive,
+// count_or_one in the table argument's direction.
+static void text_structure_motion(cmdarg_rec *cap, int paragraph)
 {
     oparg_rec *oap = cap->oparg;
     oap->motion_kind = 0;
     oap->inclusive = 0;
     oap->delete_into_reg1 = 1;
     current_window->wanted_col_stale = 1;
-    if (!motion_by_sentence(cap->table_arg, cap->count_or_one)) {
+    int ok = paragraph ? motion_by_paragraph(cap->table_arg, 0, 0, cap->count_or_one, &oap->inclusive)
+                       : motion_by_sentence(cap->table_arg, cap->count_or_one);
+    if (!ok) {
         oparg_cancel_beep(oap);
         return;
     }
@@ -98,20 +102,9 @@ void normal_sentence(cmdarg_rec *cap)
     open_folds_for(cap, FDO_BLOCK);
 }
 
-void normal_paragraph(cmdarg_rec *cap)
-{
-    oparg_rec *oap = cap->oparg;
-    oap->motion_kind = 0;
-    oap->inclusive = 0;
-    oap->delete_into_reg1 = 1;
-    current_window->wanted_col_stale = 1;
-    if (!motion_by_paragraph(cap->table_arg, 0, 0, cap->count_or_one, &oap->inclusive)) {
-        oparg_cancel_beep(oap);
-        return;
-    }
-    current_window->cursor.coladd = 0;
-    open_folds_for(cap, FDO_BLOCK);
-}
+void normal_sentence(cmdarg_rec *cap) { text_structure_motion(cap, 0); }
+
+void normal_paragraph(cmdarg_rec *cap) { text_structure_motion(cap, 1); }
 
 void normal_text_object(cmdarg_rec *cap, int include)
 {

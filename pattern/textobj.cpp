@@ -455,16 +455,18 @@ static int tag_names_equal(const markup_tag &a, const markup_tag &b)
                                                    reinterpret_cast<const char *>(b.name), (size_t)a.name_len) == 0;
 }
 
-// Searches back from before pos for a start tag that no end tag between
-// closes; FALSE when there is none.
-static int find_unmatched_start_tag(pos_rec pos, pos_rec *found, markup_tag *tag)
+// Walks from pos (back when dir < 0) for the tag that closes the nesting:
+// back, an unmatched start tag (end tags nest); forward, the end tag of
+// start's name (start tags of that name nest).  The name is compared as
+// text, never read as a pattern.  FALSE when there is none.
+static int find_pair_tag(pos_rec pos, int dir, const markup_tag *start, pos_rec *found, markup_tag *tag)
 {
     int depth = 0;
-    while (pos_prev_char(&pos) != -1) {
-        markup_tag t;
-        if (byte_at(pos) != '<' || !markup_tag_at(pos, &t))
+    while ((dir < 0 ? pos_prev_char(&pos) : pos_next_char(&pos)) != -1) {
+        markup_tag t{};
+        if (byte_at(pos) != '<' || !markup_tag_at(pos, &t) || (start != nullptr && !tag_names_equal(t, *start)))
             continue;
-        if (t.is_end) {
+        if (t.is_end == (dir < 0)) {
             ++depth;
         } else if (depth == 0) {
             *found = pos;
@@ -477,28 +479,14 @@ static int find_unmatched_start_tag(pos_rec pos, pos_rec *found, markup_tag *tag
     return 0;
 }
 
-// Searches forward from after the start tag for the end tag of the same
-// name, nesting start tags of that name; FALSE when there is none.  The
-// name is compared as text, never read as a pattern.
+static int find_unmatched_start_tag(pos_rec pos, pos_rec *found, markup_tag *tag)
+{
+    return find_pair_tag(pos, -1, nullptr, found, tag);
+}
+
 static int find_end_tag(const markup_tag &start, pos_rec *found, markup_tag *tag)
 {
-    pos_rec pos = start.close;
-    int depth = 0;
-    while (pos_next_char(&pos) != -1) {
-        markup_tag t;
-        if (byte_at(pos) != '<' || !markup_tag_at(pos, &t) || !tag_names_equal(t, start))
-            continue;
-        if (!t.is_end) {
-            ++depth;
-        } else if (depth == 0) {
-            *found = pos;
-            *tag = t;
-            return 1;
-        } else {
-            --depth;
-        }
-    }
-    return 0;
+    return find_pair_tag(start.close, 1, &start, found, tag);
 }
 
 // TRUE when the cursor is inside a start tag (end_tag 0) or an end tag.
@@ -531,7 +519,7 @@ int textobj_tag(int32_t count, int include, oparg_rec *oap)
             if (pos_next_char(&cur()) != 0)
                 break;
         pos_rec lt;
-        markup_tag t;
+        markup_tag t{};
         if (in_markup_tag(0, &lt) && markup_tag_at(lt, &t)) {
             cur() = t.close;
         } else if (in_markup_tag(1, &lt)) {
