@@ -123,39 +123,46 @@ int excmd_run_string(const char_u *text)
 // Set when standard input ended while Ex mode read from it.
 static int16_t ex_input_ended;
 
+// Reads one line of text from fd: a new string without its line end (a CR
+// before the LF goes too), or NULL at the end of the input. A line the
+// allocator cannot hold comes back empty, so that none of it runs.
+static char_u *read_text_line(FILE *fd)
+{
+    grow_array_rec line;
+    grow_array_init_sized(1, 80, &line);
+    int c;
+    int too_long = 0;
+    while ((c = std::getc(fd)) != EOF && c != '\n') {
+        if (too_long || !grow_array_reserve(1, &line)) {
+            too_long = 1;
+            continue;
+        }
+        static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
+    }
+    if (too_long)
+        line.count = 0;
+    if (c == EOF && line.count == 0) {
+        grow_array_clear(&line);
+        return nullptr;
+    }
+    if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
+        --line.count;
+    char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
+                               line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+    grow_array_clear(&line);
+    return text;
+}
+
 // Reads one line of plain Ex mode: in silent (batch) mode from standard
 // input, otherwise key by key. A new line without its line end, or NULL at
 // the end of the input or after an interrupt.
 char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
-    grow_array_rec line;
-    grow_array_init_sized(1, 30, &line);
-    if (silent_mode) {
-        int c;
-        int too_long = 0;
-        while ((c = std::getchar()) != EOF && c != '\n') {
-            if (too_long || !grow_array_reserve(1, &line)) {
-                too_long = 1;   // the allocator said so; none of the line runs
-                continue;
-            }
-            static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
-        }
-        if (too_long)
-            line.count = 0;
-        if (c == EOF && line.count == 0) {
-            ex_input_ended = 1;
-            grow_array_clear(&line);
-            return nullptr;
-        }
-        if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
-            --line.count;
-    } else {
-        grow_array_clear(&line);
+    if (!silent_mode)
         return ex_mode_read_typed_line(prompt, indent);
-    }
-    char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
-                               line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
-    grow_array_clear(&line);
+    char_u *text = read_text_line(stdin);
+    if (text == nullptr)
+        ex_input_ended = 1;
     return text;
 }
 
@@ -210,30 +217,9 @@ struct source_cookie_rec {
 
 static char_u *source_next_line(int, void *cookie, int)
 {
-    FILE *fd = static_cast<source_cookie_rec *>(cookie)->fd;
-    grow_array_rec line;
-    grow_array_init_sized(1, 80, &line);
-    int c;
-    int too_long = 0;
-    while ((c = std::getc(fd)) != EOF && c != '\n') {
-        if (too_long || !grow_array_reserve(1, &line)) {
-            too_long = 1;   // the allocator said so; none of the line runs
-            continue;
-        }
-        static_cast<char_u *>(line.data)[line.count++] = static_cast<char_u>(c);
-    }
-    if (too_long)
-        line.count = 0;
-    if (c == EOF && line.count == 0) {
-        grow_array_clear(&line);
-        return nullptr;
-    }
-    if (line.count > 0 && static_cast<char_u *>(line.data)[line.count - 1] == '\r')
-        --line.count;
-    ++source_context_line;
-    char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
-                               line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
-    grow_array_clear(&line);
+    char_u *text = read_text_line(static_cast<source_cookie_rec *>(cookie)->fd);
+    if (text != nullptr)
+        ++source_context_line;
     return text;
 }
 
