@@ -12,9 +12,8 @@ mkdir -p "$scratch/home" "$scratch/tmp"
 fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 seq 1 50 > "$scratch/f.txt"
 
-tmux -L "$sock" new-session -d -x 80 -y 24 \
-  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' f.txt"
+. "$(dirname "$0")/headless.bash"
+start_in_terminal f.txt
 for _ in $(seq 50); do
   tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
   grep -q '"f.txt" 50 lines' "$scratch/cap" && grep -q '^1 *$' "$scratch/cap" && break

@@ -1,6 +1,6 @@
-# Sourced by the terminal tests that also run the editor on the headless
-# back end, or wait for the swap file of one in tmux. Needs $jub and
-# $scratch (with home/, tmp/ and dumps/ in it).
+# Sourced by the terminal tests: runs the editor on the headless back end,
+# or starts it in tmux and waits for its text or its swap file. Needs $jub
+# and $scratch (with home/, tmp/ and dumps/ in it).
 #
 #   run_headless NAME STEPS ARGUMENTS...
 #
@@ -17,15 +17,35 @@ run_headless() {
     timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
 }
 
-# Starts the editor in a tmux session (socket $sock) on the terminal back
-# end with ARGUMENTS and waits for its swap file, whose name it leaves in
-# $swap; 1 when none comes.
+# Starts the editor in an 80x24 tmux session (socket $sock) on the
+# terminal back end, in $scratch, with ARGUMENTS.
 #
-#   start_with_swap ARGUMENTS...
-start_with_swap() {
+#   start_in_terminal ARGUMENTS...
+start_in_terminal() {
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' $*"
+}
+
+# Waits up to five seconds until the pane shows a line matching PATTERN
+# (grep); the last capture stays in $scratch/cap. 1 when it never does.
+#
+#   wait_for_text PATTERN
+wait_for_text() {
+  for _ in $(seq 50); do
+    tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+    grep -q -- "$1" "$scratch/cap" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts the editor as start_in_terminal does and waits for its swap file,
+# whose name it leaves in $swap; 1 when none comes.
+#
+#   start_with_swap ARGUMENTS...
+start_with_swap() {
+  start_in_terminal "$@"
   swap=""
   for _ in $(seq 100); do
     swap=$(cd "$scratch" && ls -a | grep '\.sw[a-p]$' | head -1)

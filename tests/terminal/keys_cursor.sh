@@ -12,14 +12,9 @@ mkdir -p "$scratch/home" "$scratch/tmp"
 fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 seq 1 300 | sed 's/^/  line /' > "$scratch/in"
 
-tmux -L "$sock" new-session -d -x 80 -y 24 \
-  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N in"
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
-  grep -q '300L' "$scratch/cap" && break
-  sleep 0.1
-done
+. "$(dirname "$0")/headless.bash"
+start_in_terminal -N in
+wait_for_text 300L
 # cursor ROW COL: waits until tmux shows the cursor there
 cursor_at() {
   for _ in $(seq 50); do

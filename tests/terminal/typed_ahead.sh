@@ -11,9 +11,8 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp"
 printf 'line one\nline two\n' > "$scratch/f.txt"
 
-tmux -L "$sock" new-session -d -x 80 -y 24 \
-  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N f.txt"
+. "$(dirname "$0")/headless.bash"
+start_in_terminal -N f.txt
 tmux -L "$sock" send-keys 'A' ' extra' Escape
 # Esc and ":" in one read would be Alt-":"; a person pauses between them.
 sleep 0.3
