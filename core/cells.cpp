@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/charclass.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"

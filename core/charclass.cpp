@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "storage/buffer.h"
 
 // Until the options are applied: bytes 32..126 print as themselves, the

@@ -15,7 +15,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/keycodes.h"
 #include "display/statusline.h"

@@ -13,7 +13,7 @@
 
 #include "core/charclass.h"
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "platform/os_entry.h"
 
 extern char **environ;

@@ -16,7 +16,7 @@
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "pattern/regexp.h"
 #include "platform/os_services.h"

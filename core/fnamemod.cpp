@@ -7,7 +7,7 @@
 #include "core/filename.h"
 #include "core/garray.h"
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "pattern/regexp.h"
 
 static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }

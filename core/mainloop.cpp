@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/input.h"

@@ -13,7 +13,6 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
 #include "editing/lineedit.h"
 #include "platform/os_services.h"
 #include "storage/buffer.h"

@@ -15,7 +15,7 @@
 #include "display/input.h"
 #include "core/memory.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/redir.h"
 #include "display/screen.h"
 #include "display/statusline.h"

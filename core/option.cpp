@@ -2,6 +2,9 @@
 // row lives for the current window and buffer, script ids, set-flags words,
 // and copying option values between windows and into buffers.
 #include "core/option.h"
+#include "core/option_intern.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 
 #include <cstring>
 

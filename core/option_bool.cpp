@@ -2,6 +2,8 @@
 // and redraw requests; options by name; the ruler and show-command
 // columns; the 'paste' and 'binary' option groups.
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 
 #include <cstdio>
 #include <cstring>

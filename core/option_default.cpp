@@ -1,6 +1,8 @@
 // Option defaults: giving options their start-up values, resetting one or
 // all options, switching 'compatible', and terminal codes as defaults.
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 
 #include <cctype>
 #include <cstdlib>

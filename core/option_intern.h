@@ -3,6 +3,8 @@
 // it exists); only the option code calls them.
 #pragma once
 
+#include "core.h"
+
 // Hooks: side effects and checks of option changes that belong to other
 // subsystems. Each receives the row of the changed option and the scope
 // flags, after the option code stored and checked the value; a non-NULL
@@ -36,3 +38,8 @@ const char *opt_hook_editing(int row, int opt_flags);
 const char *opt_hook_excmd(int row, int opt_flags);
 const char *opt_hook_syntax(int row, int opt_flags);
 const char *opt_hook_platform(int row, int opt_flags);
+
+// Global copies saved by the 'paste' and 'binary' setters.
+extern int32_t textwidth_binary_save_g, textwidth_paste_save_g, wrapmargin_binary_save_g,
+    wrapmargin_paste_save_g, softtabstop_paste_save_g;
+extern int16_t autoindent_paste_save_g, expandtab_binary_save_g, modeline_binary_save_g;

@@ -2,6 +2,8 @@
 // ":setglobal" and of modelines, shows values, computes new values and
 // hands them to the setters; reports the first error with its argument.
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 
 #include <cctype>
 #include <cstdint>

@@ -2,6 +2,8 @@
 // an accepted value, the direct setter without checks, and the parsers of
 // values that have a structure of their own.
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,7 @@
 // The option table: one row per option and terminal code, in the order the
 // rest of the option code relies on, and the variables holding global values.
 #include "core/option.h"
+#include "core/option_vars.h"
 
 #include "display/termout.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "editing/register.h"
 #include "script/eval.h"
 

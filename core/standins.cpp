@@ -6,6 +6,7 @@
 #include "core/charclass.h"
 #include "core/main.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 
 void opt_show_options(int, int) {}
 void opt_show_one(int, int) {}

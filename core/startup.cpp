@@ -15,6 +15,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/selection.h"
 #include "display/cursor.h"
 #include "display/diff.h"

@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/screen.h"
 #include "display/window.h"

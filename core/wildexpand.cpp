@@ -16,7 +16,7 @@
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "excmd/docmd.h"
 #include "excmd/shell.h"

@@ -15,7 +15,7 @@
 #include "editing/complete.h"
 #include "editing/normal.h"
 #include "core/cells.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"

@@ -16,7 +16,7 @@
 #include "syntax/synengine.h"
 #include "core/cells.h"
 #include "core/charclass.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"

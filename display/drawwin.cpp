@@ -18,7 +18,7 @@
 #include "editing/visual.h"
 #include "pattern/search.h"
 #include "syntax/synengine.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"

@@ -9,7 +9,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "editing/typeahead.h"
 #include "excmd/shell.h"
 #include "platform/gui.h"

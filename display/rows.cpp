@@ -10,7 +10,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/selection.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"

@@ -14,6 +14,7 @@
 #include "display/selection.h"
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"

@@ -5,7 +5,7 @@
 #include "display/scroll.h"
 
 #include "core/dialog.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/fold.h"

@@ -5,7 +5,7 @@
 // change.
 #include <cstdio>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "display.h"
 #include "display/cursor.h"

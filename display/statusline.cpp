@@ -22,6 +22,7 @@
 #include "core/msgscroll.h"
 #include "core/main.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core/cells.h"
 #include "core/filename.h"
 #include "storage/buffer.h"

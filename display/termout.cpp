@@ -13,7 +13,7 @@
 #include "display/statusline.h"
 #include "editing/typeahead.h"
 #include "display/term.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"

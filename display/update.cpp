@@ -18,6 +18,7 @@
 #include "core/msgscroll.h"
 #include "core/main.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "platform/gui.h"

@@ -7,7 +7,6 @@
 
 #include "core/dialog.h"
 #include "core/memory.h"
-#include "core/option.h"
 #include "display/window.h"
 #include "editing/keys.h"
 #include "editing/normal.h"

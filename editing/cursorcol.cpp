@@ -6,7 +6,7 @@
 
 #include "core/cells.h"
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/fold.h"

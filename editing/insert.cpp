@@ -5,7 +5,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "display/redraw.h"

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "core/message.h"
-#include "core/option.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/lineedit.h"

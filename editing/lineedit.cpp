@@ -7,7 +7,7 @@
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/insert.h"

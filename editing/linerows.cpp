@@ -1,7 +1,7 @@
 // The screen rows a buffer line takes in a window: whole lines, lines up to
 // a column, and ranges of lines with closed folds and diff filler rows.
 #include "core/cells.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/diff.h"
 #include "display/fold.h"

@@ -10,7 +10,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"

@@ -7,7 +7,7 @@
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/screen.h"

@@ -8,7 +8,7 @@
 #include "core/dialog.h"
 #include "core/main.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "display/window.h"

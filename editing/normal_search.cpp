@@ -6,7 +6,7 @@
 
 #include "core/charclass.h"
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/window.h"
 #include "editing/normal.h"

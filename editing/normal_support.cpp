@@ -11,6 +11,7 @@
 #include "core/dialog.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/screen.h"

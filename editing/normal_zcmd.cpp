@@ -2,7 +2,7 @@
 // zz z- zb z+ z^) or scroll sideways (zh zl zH zL zs ze), and "ZZ" "ZQ".
 #include "core/cells.h"
 #include "core/dialog.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/scroll.h"

@@ -8,7 +8,7 @@
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/insert.h"

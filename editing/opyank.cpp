@@ -8,7 +8,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"

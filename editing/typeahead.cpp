@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core/filename.h"
 #include "display/cursor.h"
 #include "display/input.h"

@@ -12,7 +12,6 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"

@@ -9,7 +9,7 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/screen.h"
 #include "display/window.h"
 #include "editing/typeahead.h"

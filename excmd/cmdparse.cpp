@@ -15,6 +15,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/fold.h"
 #include "excmd/source.h"
 #include "display/input.h"

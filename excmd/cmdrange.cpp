@@ -10,7 +10,7 @@
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/wildexpand.h"
 #include "display/window.h"
 #include "editing/normal.h"

@@ -8,7 +8,7 @@
 #include "core/findfile.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdtable.h"

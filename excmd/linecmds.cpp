@@ -9,7 +9,7 @@
 #include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/window.h"

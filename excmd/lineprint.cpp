@@ -7,7 +7,6 @@
 
 #include "core/main.h"
 #include "core/message.h"
-#include "core/option.h"
 #include "display/input.h"
 #include "display/screen.h"
 #include "display/window.h"

@@ -12,7 +12,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/msgscroll.h"
 #include "display/input.h"
 #include "display/redraw.h"

@@ -8,7 +8,6 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
 #include "core/option_intern.h"
 #include "display/window.h"
 #include "editing/typeahead.h"

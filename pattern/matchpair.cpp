@@ -3,7 +3,7 @@
 // bracket around the cursor; and the brief jump of 'showmatch'.
 #include <cstring>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "editing.h"
 #include "core/cells.h"
 #include "core/dialog.h"

@@ -9,7 +9,7 @@
 #include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
 

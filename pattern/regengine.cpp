@@ -7,7 +7,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"

@@ -11,6 +11,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/termout.h"

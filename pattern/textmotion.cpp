@@ -2,7 +2,7 @@
 // with the macro lines of 'paragraphs' and 'sections'.
 #include <cstring>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/fold.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"

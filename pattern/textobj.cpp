@@ -3,7 +3,7 @@
 // the Visual area ("aw", "i(", "at", "i\"" and the like).
 #include <cstring>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "display/window.h"

@@ -3,7 +3,7 @@
 // scrolled regions into the text area through the host layer.
 #include "platform/gui_draw.h"
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/screen.h"
 #include "display/selection.h"

@@ -11,7 +11,6 @@
 #include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
 #include "host/host.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"

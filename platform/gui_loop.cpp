@@ -6,7 +6,7 @@
 #include <cctype>
 
 #include "core/main.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "editing/keynames.h"
 #include "editing/mapping.h"

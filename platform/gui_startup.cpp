@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/screen.h"
 #include "display/selection.h"
 #include "display/statusline.h"

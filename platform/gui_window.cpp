@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/main.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/screen.h"
 #include "display/term.h"

@@ -4,6 +4,8 @@
 
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"

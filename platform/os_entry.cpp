@@ -13,6 +13,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/selection.h"
 #include "host/host.h"
 #include "storage/linestore.h"

@@ -13,7 +13,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/termout.h"
 #include "host/host.h"
 #include "platform/gui_window.h"

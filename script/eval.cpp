@@ -7,7 +7,7 @@
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "editing/register.h"
 #include "excmd/cmdrange.h"

@@ -12,7 +12,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/main.h"
 #include "display/input.h"
 #include "storage/buffer.h"

@@ -9,7 +9,6 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"

@@ -13,7 +13,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/statusline.h"
 #include "display/window.h"
 #include "excmd/arglist.h"

@@ -3,6 +3,7 @@
 
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "excmd.h"
 #include "storage/buffer.h"
 

@@ -17,6 +17,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"

@@ -16,7 +16,7 @@
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"

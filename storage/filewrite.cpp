@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "excmd.h"
 #include "storage/autocmd.h"

@@ -7,7 +7,7 @@
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/window.h"
 #include "excmd/docmd.h"

@@ -6,7 +6,7 @@
 #include "core/cells.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/termout.h"
 #include "display/window.h"

@@ -11,7 +11,8 @@
 
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "core/main.h"
 #include "display/input.h"

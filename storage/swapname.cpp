@@ -21,6 +21,7 @@
 #include "core/msgscroll.h"
 #include "display/redraw.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "script/vvars.h"
 #include "storage/autocmd.h"

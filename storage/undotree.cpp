@@ -12,7 +12,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/window.h"

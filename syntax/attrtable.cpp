@@ -6,7 +6,7 @@
 #include "core/garray.h"
 #include "core/message.h"
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/termout.h"
 #include "platform/gui.h"

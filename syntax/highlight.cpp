@@ -9,7 +9,7 @@
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/termout.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"

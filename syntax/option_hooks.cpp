@@ -1,7 +1,7 @@
 // What option changes mean for highlighting: 'highlight' is applied and
 // 'background' re-initialises the default groups. Other rows of this
 // subsystem's options need nothing here yet.
-#include "core/option.h"
+#include "core/option_rows.h"
 #include "core/option_intern.h"
 #include "syntax/highlight.h"
 

@@ -13,7 +13,7 @@
 #include <utime.h>
 
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"

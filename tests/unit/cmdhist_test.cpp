@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core_test_support.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core_test_support.h"
 #include "display/cursor.h"
 #include "editing/normal.h"

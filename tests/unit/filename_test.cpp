@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "core/filename.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core_test_support.h"
 
 namespace {

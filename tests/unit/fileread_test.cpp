@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "storage/buffer.h"
 #include "storage/fileformat.h"

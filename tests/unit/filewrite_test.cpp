@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "host/host.h"
 #include "host/host_state.h"
 #include "platform/gui.h"

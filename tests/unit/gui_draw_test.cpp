@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
 

@@ -8,7 +8,8 @@
 #include "host/host.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"
-#include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
 
 namespace {

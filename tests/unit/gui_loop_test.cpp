@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "host/host.h"
 #include "platform/gui.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/memory.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/termout.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"

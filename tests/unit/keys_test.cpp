@@ -10,7 +10,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/keycodes.h"
 #include "editing/mapping.h"
 #include "editing/normal.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core_test_support.h"
 #include "scratch_buffer.h"
 #include "display/window.h"

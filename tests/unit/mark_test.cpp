@@ -5,7 +5,6 @@
 #include <string>
 
 #include "core/memory.h"
-#include "core/option.h"
 #include "core_test_support.h"
 #include "scratch_buffer.h"
 #include "display/window.h"

@@ -8,6 +8,8 @@
 
 #include "core/charclass.h"
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 #include "display/window.h"
 #include "excmd/source.h"
 #include "storage/buffer.h"

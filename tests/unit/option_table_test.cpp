@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/termout.h"
 
 namespace {

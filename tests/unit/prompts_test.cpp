@@ -10,7 +10,7 @@
 
 #include "core/dialog.h"
 #include "core/msgscroll.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/redir.h"
 #include "core_test_support.h"
 

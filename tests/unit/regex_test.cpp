@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core_test_support.h"
 #include "display/input.h"
 #include "option_fixture.h"

@@ -15,7 +15,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "core/main.h"
 #include "storage/buffer.h"
 #include "storage/change.h"

@@ -10,6 +10,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core_test_support.h"
 #include "display/input.h"
 #include "editing.h"

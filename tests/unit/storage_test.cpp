@@ -16,6 +16,8 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "display/window.h"
 #include "editing/typeahead.h"

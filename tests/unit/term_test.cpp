@@ -5,6 +5,7 @@
 
 #include "core/main.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/keycodes.h"
 #include "display/term.h"
 #include "display/termout.h"

@@ -12,6 +12,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "core_test_support.h"
 #include "scratch_buffer.h"
