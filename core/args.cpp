@@ -247,7 +247,7 @@ static int long_option(startup_params_rec *params, const char *arg, int *idx, in
         startup_usage();
     } else if (strcasecmp(word, "version") == 0) {
         opt_set_value_by_name(80, 0, nullptr, reinterpret_cast<const char_u *>("columns"));
-        msg_info_mode = 1;
+        msg_state.msg_info_mode = 1;
         version_list();
         msg_put_str(reinterpret_cast<const char_u *>("\n"));
         os_exit(0);

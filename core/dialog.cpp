@@ -163,7 +163,7 @@ int dialog_ask(int type, int def, char_u *textfield, const char_u *buttons,
     int old_mode = editor_mode;
     editor_mode = MODE_CONFIRM;
     term_update_mouse();
-    ++msg_no_enter_count;
+    ++msg_state.msg_no_enter_count;
     int answer = 0;
     char_u *hotkeys = dialog_build_console_text(def, buttons, message);
     if (hotkeys != nullptr) {
@@ -191,7 +191,7 @@ int dialog_ask(int type, int def, char_u *textfield, const char_u *buttons,
     }
     editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
-    --msg_no_enter_count;
+    --msg_state.msg_no_enter_count;
     msg_prompt_done();
     return answer;
 }
@@ -291,7 +291,7 @@ int ui_get_one_key(void)
 
 int prompt_read_number(int colon, int *mouse_used)
 {
-    if (msg_quiet_level > 0)
+    if (msg_state.msg_quiet_level > 0)
         return 0;
     int n = 0;
     int typed = 0;
@@ -317,7 +317,7 @@ int prompt_read_number(int colon, int *mouse_used)
         } else if (n == 0 && c == ':' && colon) {
             stuffbuf_add_string(U8(":"));
             if (ex_mode_flag == 0)
-                cmdline_first_row = msg_cursor_row;
+                msg_state.cmdline_first_row = msg_state.msg_cursor_row;
             redraw_skip_once = 1;
             redraw_forced = 0;
             break;
@@ -336,18 +336,18 @@ int ask_number(int *mouse_used)
         msg_put_str("Type number or click with mouse (<Enter> cancels): ");
     else
         msg_put_str("Choice number (<Enter> cancels): ");
-    int save_row = cmdline_first_row;
-    cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+    int save_row = msg_state.cmdline_first_row;
+    msg_state.cmdline_first_row = static_cast<int16_t>(p_lines - 1);
     int old_mode = editor_mode;
     editor_mode = static_cast<int16_t>(mouse_used != nullptr ? 1 : MODE_CMDLINE);
     term_update_mouse();
     int n = prompt_read_number(1, mouse_used);
     if (key_typed) {
-        cmdline_first_row = static_cast<int16_t>(msg_cursor_row - 1);
+        msg_state.cmdline_first_row = static_cast<int16_t>(msg_state.msg_cursor_row - 1);
         msg_enter_pending = 0;
-        msg_any_written = 0;
+        msg_state.msg_any_written = 0;
     } else {
-        cmdline_first_row = static_cast<int16_t>(save_row);
+        msg_state.cmdline_first_row = static_cast<int16_t>(save_row);
     }
     editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
@@ -358,7 +358,7 @@ int prompt_yes_no(int direct, const char_u *question)
 {
     if (exiting_now)
         term_set_input_mode(1);
-    ++msg_no_enter_count;
+    ++msg_state.msg_no_enter_count;
     no_on_the_fly_scroll = 1;
     int old_mode = editor_mode;
     editor_mode = MODE_CONFIRM;
@@ -375,7 +375,7 @@ int prompt_yes_no(int direct, const char_u *question)
         msg_put_char(c);
         term_flush_output();
     }
-    --msg_no_enter_count;
+    --msg_state.msg_no_enter_count;
     editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     --no_mapping_count;
@@ -387,9 +387,9 @@ int prompt_yes_no(int direct, const char_u *question)
 
 void msg_report_line_count(int32_t n)
 {
-    if (global_cmd_busy || !screen_may_show_messages())
+    if (msg_state.global_cmd_busy || !screen_may_show_messages())
         return;
-    if (msg_kept_text != nullptr && !msg_kept_is_more)
+    if (msg_state.msg_kept_text != nullptr && !msg_state.msg_kept_is_more)
         return;
     int32_t m = n < 0 ? -n : n;
     if (m <= p_report)
@@ -406,7 +406,7 @@ void msg_report_line_count(int32_t n)
     }
     if (msg_show(text)) {
         msg_keep_set(0, text);
-        msg_kept_is_more = 1;
+        msg_state.msg_kept_is_more = 1;
     }
 }
 
@@ -421,19 +421,19 @@ void warn_changing_readonly(int col)
     if (!b->p_readonly)
         return;
     msg_begin();
-    if (msg_cursor_row == p_lines - 1)
-        msg_cursor_col = static_cast<int16_t>(col);
+    if (msg_state.msg_cursor_row == p_lines - 1)
+        msg_state.msg_cursor_col = static_cast<int16_t>(col);
     msg_show_source_context(hl_attr_warning);
     msg_put_str_attr(U8("W10: Warning: Changing a readonly file"), hl_attr_warning | MSG_HIST);
     msg_clear_to_end();
     msg_finish();
-    if (msg_quiet_level == 0 && !silent_mode) {
+    if (msg_state.msg_quiet_level == 0 && !silent_mode) {
         term_flush_output();
         ui_sleep_ms(1000, 1);
     }
     b->ro_warned = 1;
     mode_msg_redraw = 0;
-    if (msg_cursor_row < p_lines - 1)
+    if (msg_state.msg_cursor_row < p_lines - 1)
         screen_draw_mode_msg();
 }
 
@@ -441,7 +441,7 @@ void warn_changing_readonly(int col)
 
 void bell_ring(void)
 {
-    if (emsg_quiet_level > 0)
+    if (msg_state.emsg_quiet_level > 0)
         return;
     if (p_vb && !(gui_state.in_use && gui_state.starting))
         term_put_string(term_codes[TC_VB]);
@@ -455,7 +455,7 @@ void bell_ring(void)
 
 void bell_flush_typeahead(void)
 {
-    if (emsg_quiet_level > 0)
+    if (msg_state.emsg_quiet_level > 0)
         return;
     typeahead_flush_all(0);
     bell_ring();

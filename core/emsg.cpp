@@ -15,21 +15,6 @@
 #include "script/eval.h"
 #include "script/vvars.h"
 
-int16_t emsg_was_called;
-int16_t emsg_was_shown;
-int16_t emsg_on_screen;
-int16_t exmode_exit_value;
-int16_t emsg_next_is_severe;
-int16_t emsg_suppress_count;
-int16_t emsg_eval_skip_count;
-int16_t emsg_quiet_level;
-int16_t cmdline_silent;
-int16_t global_cmd_busy;
-const char_u *source_context_name;
-int32_t source_context_line;
-char_u *source_context_last_name;
-int32_t source_context_last_line;
-
 int16_t hl_attr_error, hl_attr_line_nr, hl_attr_warning, hl_attr_special_key, hl_attr_non_text,
     hl_attr_title, hl_attr_directory;
 
@@ -42,9 +27,9 @@ static int emsg_debug_has(int c)
 // 1 when errors are not to be given at all now.
 int emsg_suppressed_now(void)
 {
-    if (emsg_suppress_count > 0 && !emsg_debug_has('m') && !emsg_debug_has('t'))
+    if (msg_state.emsg_suppress_count > 0 && !emsg_debug_has('m') && !emsg_debug_has('t'))
         return 1;
-    return emsg_eval_skip_count > 0 ? 1 : 0;
+    return msg_state.emsg_eval_skip_count > 0 ? 1 : 0;
 }
 
 // Shows an error: records it, offers it to an active ":try", sets
@@ -53,52 +38,53 @@ int emsg_suppressed_now(void)
 // the result of the message display (0 when the Enter prompt was needed).
 int emsg_show(const char_u *s)
 {
-    emsg_was_called = 1;
-    exmode_exit_value = 1;
-    int severe = emsg_next_is_severe;
-    emsg_next_is_severe = 0;
+    msg_state.emsg_was_called = 1;
+    msg_state.exmode_exit_value = 1;
+    int severe = msg_state.emsg_next_is_severe;
+    msg_state.emsg_next_is_severe = 0;
 
     if (emsg_suppressed_now())
         return 1;
-    if (!(emsg_suppress_count > 0 && !emsg_debug_has('t'))) {
+    if (!(msg_state.emsg_suppress_count > 0 && !emsg_debug_has('t'))) {
         int ignore = 0;
         if (exc_from_error_message(severe, &ignore, s)) {
             if (!ignore)
-                emsg_was_shown = 1;
+                msg_state.emsg_was_shown = 1;
             return 1;
         }
         vvar_set_string(VV_ERRMSG, s, -1);
-        if (emsg_quiet_level > 0) {
+        if (msg_state.emsg_quiet_level > 0) {
             msg_begin();
-            if (source_context_name != nullptr) {
+            if (msg_state.source_context_name != nullptr) {
                 char_u buf[300];
                 str_format_buf(buf, sizeof buf, "Error detected while processing %s:\n",
-                               reinterpret_cast<const char *>(source_context_name));
+                               reinterpret_cast<const char *>(msg_state.source_context_name));
                 redir_copy_text(-1, buf);
-                if (source_context_line != 0) {
-                    str_format_buf(buf, sizeof buf, "line %4ld:\n", static_cast<long>(source_context_line));
+                if (msg_state.source_context_line != 0) {
+                    str_format_buf(buf, sizeof buf, "line %4ld:\n",
+                                   static_cast<long>(msg_state.source_context_line));
                     redir_copy_text(-1, buf);
                 }
             }
             redir_copy_text(-1, s);
             return 1;
         }
-        msg_quiet_level = 0;
-        cmdline_silent = 0;
-        if (global_cmd_busy)
-            ++global_cmd_busy;
+        msg_state.msg_quiet_level = 0;
+        msg_state.cmdline_silent = 0;
+        if (msg_state.global_cmd_busy)
+            ++msg_state.global_cmd_busy;
         if (p_eb)
             bell_flush_typeahead();
         else
             typeahead_flush_all(0);
-        emsg_was_shown = 1;
+        msg_state.emsg_was_shown = 1;
     }
-    emsg_on_screen = 1;
-    ++msg_keep_scroll;
+    msg_state.emsg_on_screen = 1;
+    ++msg_state.msg_keep_scroll;
     if (msg_lines_scrolled)
         msg_enter_pending = 1;
     msg_show_source_context(hl_attr_error);
-    msg_may_overwrite = 0;
+    msg_state.msg_may_overwrite = 0;
     return msg_show_attr(hl_attr_error, s);
 }
 
@@ -153,12 +139,14 @@ int emsg_bad_register(int regname)
 // error, each only when it changed since it was last shown.
 void msg_show_source_context(int attr)
 {
-    ++msg_no_enter_count;
-    const char_u *name = source_context_name;
-    int name_is_new = name != nullptr &&
-        (source_context_last_name == nullptr ||
-         std::strcmp(reinterpret_cast<const char *>(name),
-                     reinterpret_cast<const char *>(source_context_last_name)) != 0);
+    ++msg_state.msg_no_enter_count;
+    const char_u *name = msg_state.source_context_name;
+    int name_is_new =
+        name != nullptr
+        && (msg_state.source_context_last_name == nullptr
+            || std::strcmp(reinterpret_cast<const char *>(name),
+                           reinterpret_cast<const char *>(msg_state.source_context_last_name))
+                   != 0);
     if (name_is_new) {
         static const char fmt[] = "Error detected while processing %s:";
         uint32_t size = static_cast<uint32_t>(std::strlen(fmt) + std::strlen(reinterpret_cast<const char *>(name)));
@@ -169,49 +157,49 @@ void msg_show_source_context(int attr)
             mem_free(t);
         }
     }
-    if (name != nullptr && source_context_line != 0 &&
-        (name_is_new || source_context_line != source_context_last_line)) {
+    if (name != nullptr && msg_state.source_context_line != 0
+        && (name_is_new || msg_state.source_context_line != msg_state.source_context_last_line)) {
         static const char fmt[] = "line %4ld:";
         uint32_t size = static_cast<uint32_t>(std::strlen(fmt) + 20);
         char_u *t = static_cast<char_u *>(lalloc(size, 0));
         if (t != nullptr) {
-            str_format_buf(t, size, fmt, static_cast<long>(source_context_line));
+            str_format_buf(t, size, fmt, static_cast<long>(msg_state.source_context_line));
             msg_show_attr(hl_attr_line_nr, t);
             mem_free(t);
         }
-        source_context_last_line = source_context_line;
+        msg_state.source_context_last_line = msg_state.source_context_line;
     }
     if (name == nullptr || name_is_new) {
-        mem_free(source_context_last_name);
-        source_context_last_name = name != nullptr ? str_dup(name) : nullptr;
+        mem_free(msg_state.source_context_last_name);
+        msg_state.source_context_last_name = name != nullptr ? str_dup(name) : nullptr;
     }
-    --msg_no_enter_count;
+    --msg_state.msg_no_enter_count;
 }
 
 // Forgets the source context shown last, so the next error shows it again.
 void source_context_forget(void)
 {
-    mem_free(source_context_last_name);
-    source_context_last_name = nullptr;
-    source_context_last_line = 0;
+    mem_free(msg_state.source_context_last_name);
+    msg_state.source_context_last_name = nullptr;
+    msg_state.source_context_last_line = 0;
 }
 
 // Shows a warning (in the warning attribute when highlight is set), sets
 // v:warningmsg and keeps it for the next redraw when it fitted.
 void msg_show_warning(const char_u *s, int highlight)
 {
-    if (msg_quiet_level > 0)
+    if (msg_state.msg_quiet_level > 0)
         return;
-    ++msg_no_enter_count;
+    ++msg_state.msg_no_enter_count;
     vvar_set_string(VV_WARNINGMSG, s, -1);
-    mem_free(msg_kept_text);
-    msg_kept_text = nullptr;
+    mem_free(msg_state.msg_kept_text);
+    msg_state.msg_kept_text = nullptr;
     int attr = highlight ? hl_attr_warning : 0;
-    msg_kept_attr = static_cast<int16_t>(attr);
+    msg_state.msg_kept_attr = static_cast<int16_t>(attr);
     if (msg_show_attr(attr, s) && msg_lines_scrolled == 0)
         msg_keep_set(attr, s);
-    msg_line_has_text = 0;
-    msg_may_overwrite = 1;
-    msg_cursor_col = 0;
-    --msg_no_enter_count;
+    msg_state.msg_line_has_text = 0;
+    msg_state.msg_may_overwrite = 1;
+    msg_state.msg_cursor_col = 0;
+    --msg_state.msg_no_enter_count;
 }

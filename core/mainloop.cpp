@@ -93,10 +93,10 @@ static void update_screen_for_pass(void)
     if (title_needs_update)
         title_refresh();
 
-    if (msg_kept_text != nullptr) {
-        char_u *text = msg_kept_text;
-        msg_kept_text = nullptr;
-        msg_show_attr(msg_kept_attr, text);
+    if (msg_state.msg_kept_text != nullptr) {
+        char_u *text = msg_state.msg_kept_text;
+        msg_state.msg_kept_text = nullptr;
+        msg_show_attr(msg_state.msg_kept_attr, text);
         mem_free(text);
     }
     if (fileinfo_pending) {
@@ -104,9 +104,9 @@ static void update_screen_for_pass(void)
         fileinfo_pending = 0;
     }
 
-    emsg_on_screen = 0;
-    emsg_was_shown = 0;
-    msg_any_written = 0;
+    msg_state.emsg_on_screen = 0;
+    msg_state.emsg_was_shown = 0;
+    msg_state.msg_any_written = 0;
     msg_scrollback_mark_reset();
 
     screen_draw_ruler(0);
@@ -137,14 +137,14 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
             }
         }
 
-        if (interrupt_flag && !global_cmd_busy) {
+        if (interrupt_flag && !msg_state.global_cmd_busy) {
             if (!msg_more_quit)
                 typeahead_get_key();
             interrupt_flag = 0;
         }
 
         if (!ex_mode_flag)
-            msg_keep_scroll = 0;
+            msg_state.msg_keep_scroll = 0;
         msg_more_quit = 0;
 
         if (redraw_skip_once || ex_mode_flag)
@@ -211,10 +211,10 @@ void main_exit(int16_t status)
         os_exit(exit_waiting_status);
     exit_in_progress = 1;
     if (ex_mode_flag)
-        status = static_cast<int16_t>(status + exmode_exit_value);
+        status = static_cast<int16_t>(status + msg_state.exmode_exit_value);
 
     cursor_to_last_line();
-    msg_any_written = 0;
+    msg_state.msg_any_written = 0;
 
     fire_bufwinleave_all();
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
@@ -237,8 +237,10 @@ void main_exit(int16_t status)
     au_fire_event(EVENT_JUBLEAVE, 0, nullptr, nullptr, current_buffer);
 
     if (!exit_session_ending
-        && (emsg_was_shown || (gui_state.in_use && msg_any_written && opt_number_by_name("verbose") > 0))) {
-        msg_no_enter_count = 0;
+        && (msg_state.emsg_was_shown
+            || (gui_state.in_use && msg_state.msg_any_written
+                && opt_number_by_name("verbose") > 0))) {
+        msg_state.msg_no_enter_count = 0;
         exit_waiting_status = status;
         exit_waiting_enter = 1;
         msg_wait_enter(0);

@@ -103,13 +103,13 @@ static void *lalloc_limited(uint32_t size, uint32_t nominal_size, uint32_t limit
 {
     void *p = nullptr;
     if (size == 0) {
-        emsg_quiet_level = 0;
+        msg_state.emsg_quiet_level = 0;
         emsg_show_long("E341: Internal error: lalloc(%ld, )", static_cast<long>(size));
         return nullptr;
     }
     for (;;) {
         if (nominal_size >= limit) {
-            emsg_quiet_level = 0;
+            msg_state.emsg_quiet_level = 0;
             emsg_show_long("Exxx: farmalloc failed: lalloc(%ld)", static_cast<long>(nominal_size));
             return nullptr;
         }
@@ -172,7 +172,7 @@ void *mem_alloc_zeroed(uint32_t size) { return lalloc_zeroed(size, 1); }
 void *mem_alloc_line(uint32_t size)
 {
     if (size >= MEM_MAX_LINE) {
-        emsg_quiet_level = 0;
+        msg_state.emsg_quiet_level = 0;
         emsg_show("E340: Line is becoming too long");
         return nullptr;
     }
@@ -200,7 +200,7 @@ void mem_report_out_of_memory(uint32_t size)
         return;
     // Marked first: showing the message allocates too.
     oom_reported = 1;
-    emsg_quiet_level = 0;
+    msg_state.emsg_quiet_level = 0;
     emsg_show_long("E342: Out of memory!  (allocating %lu bytes)", static_cast<long>(size));
 }
 

@@ -26,25 +26,17 @@
 #include "script/vvars.h"
 #include "storage/buffer.h"
 
-int16_t msg_cursor_row, msg_cursor_col;
-int16_t cmdline_first_row;
-int16_t msg_line_has_text;
-int16_t msg_any_written;
-int16_t msg_keep_scroll;
-int16_t msg_may_overwrite;
-char_u *msg_kept_text;
-int16_t msg_kept_attr;
-int16_t msg_kept_is_more;
-int16_t msg_right_to_left;
-int16_t msg_quiet_level;
-int16_t msg_no_enter_count;
-int16_t msg_nesting_depth;
-int16_t msg_scrolled_ignore;
-int16_t msg_info_mode;
+msg_state_rec msg_state;
 
-msg_history_rec *msg_history_first, *msg_history_last;
-int16_t msg_history_count;
-int16_t msg_history_blocked;
+// Frees what the state owns, then zeroes it: the start-up values.
+void msg_state_reset(void)
+{
+    while (msg_history_drop_first())
+        ;
+    mem_free(msg_state.msg_kept_text);
+    source_context_forget();
+    msg_state = msg_state_rec{};
+}
 
 static size_t msg_strlen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
 
@@ -61,7 +53,7 @@ static char_u *msg_format_buffer(void)
 // shown command.
 static long msg_room(void)
 {
-    return static_cast<long>(p_lines - cmdline_first_row - 1) * p_co + showcmd_column;
+    return static_cast<long>(p_lines - msg_state.cmdline_first_row - 1) * p_co + showcmd_column;
 }
 
 // 1 when 'shortmess' holds the flag c ("T" and "t" are not among those
@@ -87,17 +79,19 @@ int msg_show_attr_keep(int attr, int keep, const char_u *s)
 {
     if (attr == 0)
         vvar_set_string(VV_STATUSMSG, s, -1);
-    if (msg_nesting_depth >= MSG_MAX_NESTING)
+    if (msg_state.msg_nesting_depth >= MSG_MAX_NESTING)
         return 1;
-    ++msg_nesting_depth;
+    ++msg_state.msg_nesting_depth;
 
-    if (s != msg_kept_text ||
-        (s[0] != '<' && (msg_history_last == nullptr ||
-                         std::strcmp(reinterpret_cast<const char *>(s),
-                                     reinterpret_cast<const char *>(msg_history_last->text)) != 0)))
+    if (s != msg_state.msg_kept_text
+        || (s[0] != '<'
+            && (msg_state.msg_history_last == nullptr
+                || std::strcmp(reinterpret_cast<const char *>(s),
+                               reinterpret_cast<const char *>(msg_state.msg_history_last->text))
+                       != 0)))
         msg_history_add(-1, attr, s);
-    if (s == msg_kept_text)
-        msg_kept_text = nullptr;
+    if (s == msg_state.msg_kept_text)
+        msg_state.msg_kept_text = nullptr;
 
     msg_begin();
     char_u *t = msg_truncate_copy(0, s);
@@ -109,7 +103,7 @@ int msg_show_attr_keep(int attr, int keep, const char_u *s)
     if (keep && r && str_cells(shown) < msg_room())
         msg_keep_set(0, shown);
     mem_free(t);
-    --msg_nesting_depth;
+    --msg_state.msg_nesting_depth;
     return r;
 }
 
@@ -155,10 +149,10 @@ char_u *msg_show_truncated(int force, int attr, char_u *s)
 {
     msg_history_add(-1, attr, s);
     char_u *t = msg_truncate_front(force, s);
-    int16_t blocked = msg_history_blocked;
-    msg_history_blocked = 1;
+    int16_t blocked = msg_state.msg_history_blocked;
+    msg_state.msg_history_blocked = 1;
     int r = msg_show_attr(attr, t);
-    msg_history_blocked = blocked;
+    msg_state.msg_history_blocked = blocked;
     return r ? t : nullptr;
 }
 
@@ -166,13 +160,13 @@ char_u *msg_show_truncated(int force, int attr, char_u *s)
 // NULL or while messages are quiet).
 void msg_keep_set(int attr, const char_u *s)
 {
-    char_u *old = msg_kept_text;
-    msg_kept_text = nullptr;
-    if (s != nullptr && msg_quiet_level == 0)
-        msg_kept_text = str_dup(s);
+    char_u *old = msg_state.msg_kept_text;
+    msg_state.msg_kept_text = nullptr;
+    if (s != nullptr && msg_state.msg_quiet_level == 0)
+        msg_state.msg_kept_text = str_dup(s);
     mem_free(old);
-    msg_kept_is_more = 0;
-    msg_kept_attr = static_cast<int16_t>(attr);
+    msg_state.msg_kept_is_more = 0;
+    msg_state.msg_kept_attr = static_cast<int16_t>(attr);
 }
 
 // ---- Starting, ending and clearing ----
@@ -182,22 +176,22 @@ void msg_keep_set(int attr, const char_u *s)
 void msg_begin(void)
 {
     int newline = 0;
-    mem_free(msg_kept_text);
-    msg_kept_text = nullptr;
+    mem_free(msg_state.msg_kept_text);
+    msg_state.msg_kept_text = nullptr;
 
-    if (msg_keep_scroll == 0 && full_screen_active) {
-        msg_cursor_row = cmdline_first_row;
-        msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 : 0);
-    } else if (msg_line_has_text) {
+    if (msg_state.msg_keep_scroll == 0 && full_screen_active) {
+        msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+        msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 : 0);
+    } else if (msg_state.msg_line_has_text) {
         msg_put_char('\n');
         newline = 1;
         if (ex_mode_flag != 1)
-            cmdline_first_row = msg_cursor_row;
+            msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     }
-    if (!msg_any_written || msg_lines_left < 0)
+    if (!msg_state.msg_any_written || msg_lines_left < 0)
         msg_begin_here();
-    if (msg_quiet_level == 0) {
-        msg_line_has_text = 0;
+    if (msg_state.msg_quiet_level == 0) {
+        msg_state.msg_line_has_text = 0;
         term_hide_cursor();
     }
     if (!newline)
@@ -207,8 +201,8 @@ void msg_begin(void)
 // Restarts the more-prompt line count at the command-line row.
 void msg_begin_here(void)
 {
-    msg_lines_left = cmdline_first_row;
-    msg_any_written = 0;
+    msg_lines_left = msg_state.cmdline_first_row;
+    msg_state.msg_any_written = 0;
 }
 
 // Ends a message: gives a pending wait-for-Enter prompt (returns 0), or
@@ -227,7 +221,7 @@ int msg_finish(void)
 // wait-for-Enter prompt and the mode message a redraw.
 void msg_check_last_line(void)
 {
-    if (msg_cursor_row == p_lines - 1 && msg_cursor_col >= showcmd_column) {
+    if (msg_state.msg_cursor_row == p_lines - 1 && msg_state.msg_cursor_col >= showcmd_column) {
         msg_enter_pending = 1;
         mode_msg_dirty = 1;
     }
@@ -237,7 +231,7 @@ void msg_check_last_line(void)
 // messages are quiet.
 void msg_clear_to_end(void)
 {
-    if (msg_quiet_level == 0)
+    if (msg_state.msg_quiet_level == 0)
         msg_clear_to_end_force();
 }
 
@@ -246,19 +240,21 @@ void msg_clear_to_end_force(void)
 {
     if (msg_use_plain_output())
         return;
-    if (msg_right_to_left)
-        screen_paint_rect(msg_cursor_row, msg_cursor_row + 1, 0, msg_cursor_col + 1, ' ', ' ', 0);
+    if (msg_state.msg_right_to_left)
+        screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1, 0,
+                          msg_state.msg_cursor_col + 1, ' ', ' ', 0);
     else
-        screen_paint_rect(msg_cursor_row, msg_cursor_row + 1, msg_cursor_col, p_co, ' ', ' ', 0);
-    if (msg_cursor_row + 1 < p_lines)
-        screen_paint_rect(msg_cursor_row + 1, p_lines, 0, p_co, ' ', ' ', 0);
+        screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1,
+                          msg_state.msg_cursor_col, p_co, ' ', ' ', 0);
+    if (msg_state.msg_cursor_row + 1 < p_lines)
+        screen_paint_rect(msg_state.msg_cursor_row + 1, p_lines, 0, p_co, ' ', ' ', 0);
 }
 
 // Moves to the start of the command-line row and clears to the end.
 void msg_clear_cmdline(void)
 {
-    msg_cursor_row = cmdline_first_row;
-    msg_cursor_col = 0;
+    msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+    msg_state.msg_cursor_col = 0;
     msg_clear_to_end();
 }
 
@@ -267,22 +263,23 @@ void msg_advance_to_col(int col)
 {
     if (col >= p_co)
         col = p_co - 1;
-    if (msg_quiet_level > 0) {
-        msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 - col : col);
+    if (msg_state.msg_quiet_level > 0) {
+        msg_state.msg_cursor_col =
+            static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 - col : col);
         return;
     }
-    if (msg_right_to_left) {
-        while (msg_cursor_col > p_co - 1 - col) {
-            int16_t before = msg_cursor_col;
+    if (msg_state.msg_right_to_left) {
+        while (msg_state.msg_cursor_col > p_co - 1 - col) {
+            int16_t before = msg_state.msg_cursor_col;
             msg_put_char(' ');
-            if (msg_cursor_col >= before)
+            if (msg_state.msg_cursor_col >= before)
                 break;
         }
     } else {
-        while (msg_cursor_col < col) {
-            int16_t before = msg_cursor_col;
+        while (msg_state.msg_cursor_col < col) {
+            int16_t before = msg_state.msg_cursor_col;
             msg_put_char(' ');
-            if (msg_cursor_col <= before)
+            if (msg_state.msg_cursor_col <= before)
                 break;
         }
     }
@@ -295,14 +292,14 @@ void msg_advance_to_col(int col)
 void msg_put_str_len_attr(int len, int attr, const char_u *s)
 {
     redir_copy_text(len, s);
-    if (msg_quiet_level > 0)
+    if (msg_state.msg_quiet_level > 0)
         return;
     if ((attr & MSG_HIST) && len < 0)
         msg_history_add(-1, attr & ~MSG_HIST, s);
     attr &= ~MSG_HIST;
-    if (msg_lines_scrolled && !msg_scrolled_ignore)
+    if (msg_lines_scrolled && !msg_state.msg_scrolled_ignore)
         msg_enter_pending = 1;
-    msg_any_written = 1;
+    msg_state.msg_any_written = 1;
     if (msg_use_plain_output())
         msg_plain_write(len, s);
     else
@@ -574,7 +571,7 @@ void msg_put_long_len_attr(int len, int attr, const char_u *s)
 {
     if (len < 0)
         len = static_cast<int>(msg_strlen(s));
-    int room = p_co - msg_cursor_col;
+    int room = p_co - msg_state.msg_cursor_col;
     if (len > room && room >= 20) {
         int half = (room - 3) / 2;
         msg_put_printable_len_attr(half, attr, s);
@@ -617,14 +614,15 @@ void msg_put_stored_reply(const char_u *arg)
 // pending, outside Ex mode and with messages shown.
 char_u *msg_truncate_copy(int force, const char_u *s)
 {
-    if (!force && (msg_keep_scroll || msg_enter_pending || !msg_shortmess_has('T') ||
-                   ex_mode_flag != 0 || msg_quiet_level > 0))
+    if (!force
+        && (msg_state.msg_keep_scroll || msg_enter_pending || !msg_shortmess_has('T')
+            || ex_mode_flag != 0 || msg_state.msg_quiet_level > 0))
         return nullptr;
     long room;
     if (msg_lines_scrolled)
-        room = static_cast<long>(p_lines - msg_cursor_row) * p_co;
+        room = static_cast<long>(p_lines - msg_state.msg_cursor_row) * p_co;
     else
-        room = static_cast<long>(p_lines - msg_cursor_row - 1) * p_co + showcmd_column;
+        room = static_cast<long>(p_lines - msg_state.msg_cursor_row - 1) * p_co + showcmd_column;
     long w = room - 1;
     if (w <= 0 || str_cells(s) <= w)
         return nullptr;
@@ -691,9 +689,9 @@ char_u *msg_truncate_front(int force, char_u *s)
 // MSG_HISTORY_MAX.
 void msg_history_add(int len, int attr, const char_u *s)
 {
-    if (msg_history_blocked || msg_quiet_level > 0 || s == nullptr)
+    if (msg_state.msg_history_blocked || msg_state.msg_quiet_level > 0 || s == nullptr)
         return;
-    while (msg_history_count > MSG_HISTORY_MAX)
+    while (msg_state.msg_history_count > MSG_HISTORY_MAX)
         msg_history_drop_first();
     if (len < 0)
         len = static_cast<int>(msg_strlen(s));
@@ -713,38 +711,39 @@ void msg_history_add(int len, int attr, const char_u *s)
     }
     rec->next = nullptr;
     rec->attr = static_cast<int16_t>(attr);
-    if (msg_history_last != nullptr)
-        msg_history_last->next = rec;
-    msg_history_last = rec;
-    if (msg_history_first == nullptr)
-        msg_history_first = rec;
-    ++msg_history_count;
+    if (msg_state.msg_history_last != nullptr)
+        msg_state.msg_history_last->next = rec;
+    msg_state.msg_history_last = rec;
+    if (msg_state.msg_history_first == nullptr)
+        msg_state.msg_history_first = rec;
+    ++msg_state.msg_history_count;
 }
 
 // Drops the oldest history entry; 0 when the history is empty.
 int msg_history_drop_first(void)
 {
-    msg_history_rec *rec = msg_history_first;
+    msg_history_rec *rec = msg_state.msg_history_first;
     if (rec == nullptr)
         return 0;
-    msg_history_first = rec->next;
-    if (msg_history_first == nullptr)
-        msg_history_last = nullptr;
+    msg_state.msg_history_first = rec->next;
+    if (msg_state.msg_history_first == nullptr)
+        msg_state.msg_history_last = nullptr;
     mem_free(rec->text);
     mem_free(rec);
-    --msg_history_count;
+    --msg_state.msg_history_count;
     return 1;
 }
 
 // ":messages": lists the history, oldest first, each in its attribute.
 void ex_messages(void)
 {
-    int16_t blocked = msg_history_blocked;
-    msg_history_blocked = 1;
+    int16_t blocked = msg_state.msg_history_blocked;
+    msg_state.msg_history_blocked = 1;
     const char *lang = std::getenv("LANG");
     if (lang != nullptr && *lang != 0)
         msg_show_attr(hl_attr_title, "Messages maintainer: the Jub developers");
-    for (msg_history_rec *p = msg_history_first; p != nullptr && !interrupt_flag; p = p->next)
+    for (msg_history_rec *p = msg_state.msg_history_first; p != nullptr && !interrupt_flag;
+         p = p->next)
         msg_show_attr(p->attr, p->text);
-    msg_history_blocked = blocked;
+    msg_state.msg_history_blocked = blocked;
 }

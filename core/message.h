@@ -10,43 +10,12 @@ constexpr int MSG_HISTORY_MAX = 100;
 // A message given while this many are already being shown is dropped.
 constexpr int MSG_MAX_NESTING = 3;
 
-// Message position and state.
-extern int16_t msg_cursor_row, msg_cursor_col;
-extern int16_t cmdline_first_row;
-extern int16_t msg_line_has_text;
-extern int16_t msg_any_written;
-extern int16_t msg_keep_scroll;
-extern int16_t msg_may_overwrite;
-extern char_u *msg_kept_text;
-extern int16_t msg_kept_attr;
-extern int16_t msg_kept_is_more;
-extern int16_t msg_right_to_left;
-extern int16_t msg_quiet_level;
-extern int16_t msg_no_enter_count;
-extern int16_t msg_nesting_depth;
-extern int16_t msg_scrolled_ignore;
-extern int16_t msg_info_mode;
+// The message and error state (fields in include/core.h).
+extern msg_state_rec msg_state;
 
-// The history.
-extern msg_history_rec *msg_history_first, *msg_history_last;
-extern int16_t msg_history_count;
-extern int16_t msg_history_blocked;
-
-// Error state.
-extern int16_t emsg_was_called;
-extern int16_t emsg_was_shown;
-extern int16_t emsg_on_screen;
-extern int16_t exmode_exit_value;
-extern int16_t emsg_next_is_severe;
-extern int16_t emsg_suppress_count;
-extern int16_t emsg_eval_skip_count;
-extern int16_t emsg_quiet_level;
-extern int16_t cmdline_silent;
-extern int16_t global_cmd_busy;
-extern const char_u *source_context_name;
-extern int32_t source_context_line;
-extern char_u *source_context_last_name;
-extern int32_t source_context_last_line;
+// Frees the history, the kept message and the last source context shown,
+// and puts every field of msg_state back to its start-up value.
+void msg_state_reset(void);
 
 // Attributes of the 'highlight' occasions the messages use (kept up to
 // date by the highlighting code): "e" error, "n" line number, "w" warning,

@@ -90,17 +90,17 @@ static int key_is_mouse_click(int c)
 // wraps to the end of the next row.
 void msg_put_char_screen(int c, int attr)
 {
-    screen_write_char(c, msg_cursor_row, msg_cursor_col, attr);
-    if (msg_right_to_left) {
-        if (--msg_cursor_col < 0) {
-            msg_cursor_col = static_cast<int16_t>(p_co - 1);
-            if (msg_cursor_row < p_lines - 1)
-                ++msg_cursor_row;
+    screen_write_char(c, msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr);
+    if (msg_state.msg_right_to_left) {
+        if (--msg_state.msg_cursor_col < 0) {
+            msg_state.msg_cursor_col = static_cast<int16_t>(p_co - 1);
+            if (msg_state.msg_cursor_row < p_lines - 1)
+                ++msg_state.msg_cursor_row;
         }
-    } else if (++msg_cursor_col >= p_co) {
-        msg_cursor_col = 0;
-        if (msg_cursor_row < p_lines - 1)
-            ++msg_cursor_row;
+    } else if (++msg_state.msg_cursor_col >= p_co) {
+        msg_state.msg_cursor_col = 0;
+        if (msg_state.msg_cursor_row < p_lines - 1)
+            ++msg_state.msg_cursor_row;
     }
 }
 
@@ -109,15 +109,15 @@ void msg_put_char_screen(int c, int attr)
 const char_u *msg_screen_flush_run(int attr, const char_u *end, const char_u *start, int *cells)
 {
     if (end > start) {
-        screen_write_text_len(static_cast<int>(end - start), msg_cursor_row, msg_cursor_col, start,
-                              attr);
-        msg_cursor_col = static_cast<int16_t>(msg_cursor_col + *cells);
-        if (msg_cursor_col >= p_co) {
-            msg_cursor_col = 0;
-            if (msg_cursor_row < p_lines - 1)
-                ++msg_cursor_row;
+        screen_write_text_len(static_cast<int>(end - start), msg_state.msg_cursor_row,
+                              msg_state.msg_cursor_col, start, attr);
+        msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_cursor_col + *cells);
+        if (msg_state.msg_cursor_col >= p_co) {
+            msg_state.msg_cursor_col = 0;
+            if (msg_state.msg_cursor_row < p_lines - 1)
+                ++msg_state.msg_cursor_row;
         }
-        msg_line_has_text = 1;
+        msg_state.msg_line_has_text = 1;
     }
     *cells = 0;
     return end;
@@ -148,16 +148,16 @@ void msg_count_scrolled_line(void)
     const char_u *start = vvar_get_string(VV_SCROLLSTART);
     if (start != nullptr && *start != 0)
         return;
-    if (source_context_name == nullptr) {
+    if (msg_state.source_context_name == nullptr) {
         vvar_set_string(VV_SCROLLSTART, U8("Unknown"), -1);
         return;
     }
-    size_t len = std::strlen(reinterpret_cast<const char *>(source_context_name)) + 40;
+    size_t len = std::strlen(reinterpret_cast<const char *>(msg_state.source_context_name)) + 40;
     char_u *text = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len), 0));
     if (text == nullptr)
         return;
-    str_format_buf(text, len, "%s line %ld", source_context_name,
-                   static_cast<long>(source_context_line));
+    str_format_buf(text, len, "%s line %ld", msg_state.source_context_name,
+                   static_cast<long>(msg_state.source_context_line));
     vvar_set_string(VV_SCROLLSTART, text, -1);
     mem_free(text);
 }
@@ -166,10 +166,10 @@ int msg_screen_ready(void)
 {
     if (!full_screen_active || !screen_ensure_valid(0))
         return 0;
-    if (msg_cursor_row >= p_lines)
-        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-    if (msg_cursor_col >= p_co)
-        msg_cursor_col = static_cast<int16_t>(p_co - 1);
+    if (msg_state.msg_cursor_row >= p_lines)
+        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+    if (msg_state.msg_cursor_col >= p_co)
+        msg_state.msg_cursor_col = static_cast<int16_t>(p_co - 1);
     return 1;
 }
 
@@ -184,7 +184,7 @@ void msg_plain_write(int len, const char_u *s)
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
         int c = s[i];
         if (!quiet) {
-            if (msg_info_mode) {
+            if (msg_state.msg_info_mode) {
                 std::fputc(c, stdout);
             } else {
                 if (c == '\n')
@@ -193,14 +193,15 @@ void msg_plain_write(int len, const char_u *s)
             }
         }
         if (c == '\n' || c == '\r')
-            msg_cursor_col = msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
-        else if (msg_right_to_left)
-            --msg_cursor_col;
+            msg_state.msg_cursor_col =
+                msg_state.msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+        else if (msg_state.msg_right_to_left)
+            --msg_state.msg_cursor_col;
         else
-            ++msg_cursor_col;
+            ++msg_state.msg_cursor_col;
     }
-    std::fflush(msg_info_mode ? stdout : stderr);
-    msg_line_has_text = 1;
+    std::fflush(msg_state.msg_info_mode ? stdout : stderr);
+    msg_state.msg_line_has_text = 1;
 }
 
 // 1 when byte c at column col (with a pending run of cells) needs a scroll
@@ -209,11 +210,11 @@ static int msg_needs_scroll(int c, int cells)
 {
     if (c == '\n')
         return 1;
-    if (msg_right_to_left)
-        return msg_cursor_col < 2 || (c == '\t' && msg_cursor_col <= 7);
-    if (msg_cursor_col + cells >= p_co - 1)
+    if (msg_state.msg_right_to_left)
+        return msg_state.msg_cursor_col < 2 || (c == '\t' && msg_state.msg_cursor_col <= 7);
+    if (msg_state.msg_cursor_col + cells >= p_co - 1)
         return 1;
-    return c == '\t' && msg_cursor_col >= ((p_co - 1) & ~7);
+    return c == '\t' && msg_state.msg_cursor_col >= ((p_co - 1) & ~7);
 }
 
 void msg_screen_write(int len, int attr, int redraw, const char_u *s)
@@ -223,25 +224,25 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
     const char_u *run = s;        // start of the pending run
     const char_u *saved = s;      // start of the text not saved yet
     int cells = 0;
-    int saved_col = msg_cursor_col;
-    int rtl = msg_right_to_left;
+    int saved_col = msg_state.msg_cursor_col;
+    int rtl = msg_state.msg_right_to_left;
 
     msg_enter_prompt_done = 0;
     while ((end == nullptr || p < end) && *p != 0) {
         int c = *p;
-        if (!redraw && msg_cursor_row >= p_lines - 1 && msg_needs_scroll(c, cells)) {
+        if (!redraw && msg_state.msg_cursor_row >= p_lines - 1 && msg_needs_scroll(c, cells)) {
             run = msg_screen_flush_run(attr, p, run, &cells);
             if (msg_more_disabled && msg_lines_left == 0)
                 return;
             msg_screen_scroll_one();
-            msg_cursor_row = static_cast<int16_t>(p_lines - 2);
-            if (msg_cursor_col >= p_co)
-                msg_cursor_col = static_cast<int16_t>(p_co - 1);
+            msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 2);
+            if (msg_state.msg_cursor_col >= p_co)
+                msg_state.msg_cursor_col = static_cast<int16_t>(p_co - 1);
             int wrote_last = 0;
             if (c >= ' ' && !rtl) {
                 msg_put_char_screen(c, attr);
                 wrote_last = 1;
-                msg_line_has_text = 1;
+                msg_state.msg_line_has_text = 1;
             }
             if (p_more)
                 msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
@@ -249,13 +250,13 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             // A file message scrolling (reading, writing) asks for no
             // Enter prompt; the redraw puts it back on the last row. An
             // error above it still needs the prompt to be read.
-            if (!msg_scrolled_ignore || emsg_on_screen)
+            if (!msg_state.msg_scrolled_ignore || msg_state.emsg_on_screen)
                 msg_enter_pending = 1;
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;
             mode_msg_redraw = 1;
-            if (ex_mode_flag == 0 && cmdline_first_row > 0)
-                --cmdline_first_row;
+            if (ex_mode_flag == 0 && msg_state.cmdline_first_row > 0)
+                --msg_state.cmdline_first_row;
             if (wrote_last)
                 ++p;
             run = p;
@@ -269,7 +270,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                         p = dialog_text_tail != nullptr ? dialog_text_tail : p;
                         end = nullptr;
                         run = saved = p;
-                        saved_col = msg_cursor_col;
+                        saved_col = msg_state.msg_cursor_col;
                         continue;
                     }
                     if (msg_more_quit)
@@ -280,27 +281,29 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 continue;
         }
 
-        if (c == '\n' || (!rtl && msg_cursor_col + cells >= p_co) || c == '\r' || c == '\b' ||
-            c == '\t' || c == 7) {
+        if (c == '\n' || (!rtl && msg_state.msg_cursor_col + cells >= p_co) || c == '\r'
+            || c == '\b' || c == '\t' || c == 7) {
             run = msg_screen_flush_run(attr, p, run, &cells);
-            if (p_more && !redraw && (c == '\n' || (c != '\r' && c != '\b' && c != '\t' && c != 7 &&
-                                                    msg_cursor_col == 0)))
+            if (p_more && !redraw
+                && (c == '\n'
+                    || (c != '\r' && c != '\b' && c != '\t' && c != 7
+                        && msg_state.msg_cursor_col == 0)))
                 msg_scrollback_save(attr, 1, &saved_col, p, &saved);
         }
         if (c == '\n') {
-            msg_line_has_text = 0;
-            msg_cursor_col = rtl ? static_cast<int16_t>(p_co - 1) : 0;
-            if (msg_cursor_row < p_lines - 1)
-                ++msg_cursor_row;
+            msg_state.msg_line_has_text = 0;
+            msg_state.msg_cursor_col = rtl ? static_cast<int16_t>(p_co - 1) : 0;
+            if (msg_state.msg_cursor_row < p_lines - 1)
+                ++msg_state.msg_cursor_row;
         } else if (c == '\r') {
-            msg_cursor_col = 0;
+            msg_state.msg_cursor_col = 0;
         } else if (c == '\b') {
-            if (msg_cursor_col > 0)
-                --msg_cursor_col;
+            if (msg_state.msg_cursor_col > 0)
+                --msg_state.msg_cursor_col;
         } else if (c == '\t') {
             do
                 msg_put_char_screen(' ', attr);
-            while (msg_cursor_col & 7);
+            while (msg_state.msg_cursor_col & 7);
         } else if (c == 7) {
             bell_ring();
         } else if (rtl) {
@@ -380,8 +383,8 @@ msg_scrollback_rec *msg_scrollback_line_start(msg_scrollback_rec *mp)
 
 msg_scrollback_rec *msg_scrollback_put_line(int row, msg_scrollback_rec *mp)
 {
-    msg_cursor_row = static_cast<int16_t>(row);
-    msg_cursor_col = mp->col;
+    msg_state.msg_cursor_row = static_cast<int16_t>(row);
+    msg_state.msg_cursor_col = mp->col;
     const char_u *text = mp->text;
     if (*text == '\n')
         ++text;
@@ -390,7 +393,7 @@ msg_scrollback_rec *msg_scrollback_put_line(int row, msg_scrollback_rec *mp)
         if (mp->line_end || mp->next == nullptr)
             return mp->next;
         mp = mp->next;
-        msg_cursor_col = mp->col;
+        msg_state.msg_cursor_col = mp->col;
         text = mp->text;
     }
 }
@@ -428,8 +431,8 @@ void msg_show_more_text(int full)
         screen_write_text_len(-1, row, col, U8(MORE_HELP), attr);
         col += static_cast<int>(sizeof MORE_HELP - 1);
     }
-    msg_cursor_row = static_cast<int16_t>(row);
-    msg_cursor_col = static_cast<int16_t>(col < p_co ? col : p_co - 1);
+    msg_state.msg_cursor_row = static_cast<int16_t>(row);
+    msg_state.msg_cursor_col = static_cast<int16_t>(col < p_co ? col : p_co - 1);
 }
 
 static void msg_blank_last_row(void)
@@ -460,7 +463,7 @@ int msg_more_prompt(int k)
     int result = 0;
     int page = static_cast<int>(p_lines - 1);
     // the message goes on where it was once the prompt is left
-    int16_t save_row = msg_cursor_row, save_col = msg_cursor_col;
+    int16_t save_row = msg_state.msg_cursor_row, save_col = msg_state.msg_cursor_col;
     // The start of the next saved line to draw at the bottom (NULL: the
     // newest saved line is the one shown last).
     msg_scrollback_rec *next_line = nullptr;
@@ -513,7 +516,7 @@ int msg_more_prompt(int k)
         case ':':
             if (!dialog_waiting) {
                 typeahead_keep_key(':');
-                cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+                msg_state.cmdline_first_row = static_cast<int16_t>(p_lines - 1);
                 redraw_skip_once = 1;
                 msg_enter_pending = 0;
             }
@@ -586,11 +589,11 @@ int msg_more_prompt(int k)
     editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     if (msg_more_quit || result) {
-        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-        msg_cursor_col = msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_col = msg_state.msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
     } else {
-        msg_cursor_row = save_row;
-        msg_cursor_col = save_col;
+        msg_state.msg_cursor_row = save_row;
+        msg_state.msg_cursor_col = save_col;
     }
     busy = 0;
     return result;
@@ -602,7 +605,7 @@ void msg_show_hit_enter_text(void)
 {
     int save_more = p_more;
     p_more = 0;
-    if (msg_line_has_text)
+    if (msg_state.msg_line_has_text)
         msg_put_char('\n');
     if (interrupt_flag)
         msg_put_str("Interrupt: ");
@@ -615,9 +618,9 @@ void msg_show_hit_enter_text(void)
 void msg_prompt_done(void)
 {
     msg_enter_pending = 0;
-    emsg_on_screen = 0;
-    cmdline_first_row = msg_cursor_row;
-    msg_cursor_col = 0;
+    msg_state.emsg_on_screen = 0;
+    msg_state.cmdline_first_row = msg_state.msg_cursor_row;
+    msg_state.msg_cursor_col = 0;
     msg_clear_to_end();
 }
 
@@ -625,18 +628,18 @@ void msg_repeat_prompt(void)
 {
     if (editor_mode == MODE_ASKMORE) {
         msg_show_more_text(1);
-        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
     } else if (editor_mode == MODE_CONFIRM) {
         dialog_show_console_text();
-        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
     } else if (editor_mode == MODE_EXTERNCMD) {
-        screen_place_cursor(msg_cursor_row, msg_cursor_col);
+        screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
     } else if (editor_mode == MODE_HITRETURN || editor_mode == MODE_SETWSIZE) {
-        if (msg_cursor_col == 0 && msg_cursor_row > 0)
-            --msg_cursor_row;
-        msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-        msg_cursor_col = 0;
-        msg_line_has_text = 0;
+        if (msg_state.msg_cursor_col == 0 && msg_state.msg_cursor_row > 0)
+            --msg_state.msg_cursor_row;
+        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_col = 0;
+        msg_state.msg_line_has_text = 0;
         msg_show_hit_enter_text();
     }
 }
@@ -645,12 +648,12 @@ void msg_wait_enter(int redraw)
 {
     if (redraw == 1)
         pending_redraw_level = REDRAW_CLEAR;
-    if (msg_quiet_level > 0 || key_fetch_busy > 0)
+    if (msg_state.msg_quiet_level > 0 || key_fetch_busy > 0)
         return;
-    if (msg_no_enter_count > 0) {
+    if (msg_state.msg_no_enter_count > 0) {
         msg_enter_pending = 1;
         if (ex_mode_flag == 0)
-            cmdline_first_row = msg_cursor_row;
+            msg_state.cmdline_first_row = msg_state.msg_cursor_row;
         return;
     }
 
@@ -678,7 +681,7 @@ void msg_wait_enter(int redraw)
             c = typeahead_get_key_or_raw();
             --no_mapping_count;
             --allow_keys_count;
-            if (had_interrupt && global_cmd_busy == 0)
+            if (had_interrupt && msg_state.global_cmd_busy == 0)
                 interrupt_flag = 0;
             if (c == KEY_CTRL_Y) {
                 // a finished modeless selection is copied by the selection layer
@@ -691,9 +694,9 @@ void msg_wait_enter(int redraw)
                         c = KEY_CR;
                         break;
                     }
-                    msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-                    msg_cursor_col = 0;
-                    msg_line_has_text = 0;
+                    msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+                    msg_state.msg_cursor_col = 0;
+                    msg_state.msg_line_has_text = 0;
                     msg_show_hit_enter_text();
                     continue;
                 }
@@ -702,7 +705,9 @@ void msg_wait_enter(int redraw)
             }
             if ((had_interrupt && c == KEY_CTRL_C) || c == K_IGNORE || key_is_mouse_noise(c))
                 continue;
-            if (key_is_mouse_click(c) && mouse_row < msg_cursor_row && (p_mouse == nullptr || std::strchr(reinterpret_cast<const char *>(p_mouse), 'r') == nullptr))
+            if (key_is_mouse_click(c) && mouse_row < msg_state.msg_cursor_row
+                && (p_mouse == nullptr
+                    || std::strchr(reinterpret_cast<const char *>(p_mouse), 'r') == nullptr))
                 continue;
             break;
         }
@@ -717,7 +722,7 @@ void msg_wait_enter(int redraw)
     redir_paused = 0;
     if (c == ':' || c == '?' || c == '/') {
         if (ex_mode_flag == 0)
-            cmdline_first_row = msg_cursor_row;
+            msg_state.cmdline_first_row = msg_state.msg_cursor_row;
         redraw_skip_once = 1;
         redraw_forced = 0;
     }
@@ -727,16 +732,18 @@ void msg_wait_enter(int redraw)
     term_update_mouse();
     msg_check_last_line();
     msg_enter_pending = 0;
-    emsg_on_screen = 0;
+    msg_state.emsg_on_screen = 0;
     msg_enter_prompt_done = 1;
     msg_lines_left = -1;
     source_context_forget();
 
-    if (msg_kept_text != nullptr) {
-        long cells = static_cast<long>(std::strlen(reinterpret_cast<const char *>(msg_kept_text)));
-        if (cells >= static_cast<long>(p_lines - cmdline_first_row - 1) * p_co + showcmd_column) {
-            mem_free(msg_kept_text);
-            msg_kept_text = nullptr;
+    if (msg_state.msg_kept_text != nullptr) {
+        long cells =
+            static_cast<long>(std::strlen(reinterpret_cast<const char *>(msg_state.msg_kept_text)));
+        if (cells >= static_cast<long>(p_lines - msg_state.cmdline_first_row - 1) * p_co
+                         + showcmd_column) {
+            mem_free(msg_state.msg_kept_text);
+            msg_state.msg_kept_text = nullptr;
         }
     }
 

@@ -51,7 +51,7 @@ void redir_copy_text(int len, const char_u *s)
         return;
 
     if (*s != '\n' && *s != '\r') {
-        while (redir_column < msg_cursor_col) {
+        while (redir_column < msg_state.msg_cursor_col) {
             if (redir_file != nullptr)
                 std::fputc(' ', redir_file);
             else
@@ -66,8 +66,8 @@ void redir_copy_text(int len, const char_u *s)
             std::fputc(s[i], redir_file);
         redir_column = redir_next_column(redir_column, s[i]);
     }
-    if (msg_quiet_level > 0)
-        msg_cursor_col = redir_column;
+    if (msg_state.msg_quiet_level > 0)
+        msg_state.msg_cursor_col = redir_column;
 }
 
 void verbosefile_write(int len, const char_u *s)
@@ -77,7 +77,7 @@ void verbosefile_write(int len, const char_u *s)
     if (verbosefile_stream == nullptr)
         return;
     if (*s != '\n' && *s != '\r') {
-        while (verbosefile_column < msg_cursor_col) {
+        while (verbosefile_column < msg_state.msg_cursor_col) {
             std::fputc(' ', verbosefile_stream);
             ++verbosefile_column;
         }
@@ -99,10 +99,10 @@ int verbosefile_open(void)
     if (verbosefile_stream == nullptr) {
         // This runs while some message is being written: the error gets
         // a row of its own, and that message goes on below it.
-        int16_t quiet = msg_quiet_level;
+        int16_t quiet = msg_state.msg_quiet_level;
         emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(p_vfile));
         msg_put_char('\n');
-        msg_quiet_level = quiet;
+        msg_state.msg_quiet_level = quiet;
         return 0;
     }
     verbosefile_column = 0;
@@ -121,29 +121,29 @@ void verbosefile_close(void)
 void verbose_begin(void)
 {
     if (verbosefile_set())
-        ++msg_quiet_level;
+        ++msg_state.msg_quiet_level;
 }
 
 void verbose_end(void)
 {
-    if (verbosefile_set() && msg_quiet_level > 0)
-        --msg_quiet_level;
+    if (verbosefile_set() && msg_state.msg_quiet_level > 0)
+        --msg_state.msg_quiet_level;
 }
 
 void verbose_begin_scroll(void)
 {
     if (verbosefile_set())
-        ++msg_quiet_level;
+        ++msg_state.msg_quiet_level;
     else
-        msg_keep_scroll = 1;
+        msg_state.msg_keep_scroll = 1;
 }
 
 void verbose_end_scroll(void)
 {
     if (verbosefile_set()) {
-        if (msg_quiet_level > 0)
-            --msg_quiet_level;
+        if (msg_state.msg_quiet_level > 0)
+            --msg_state.msg_quiet_level;
     } else {
-        cmdline_first_row = msg_cursor_row;
+        msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     }
 }

@@ -169,12 +169,13 @@ int main_startup(int16_t argc, char **argv)
     if (params.diff_mode)
         diff_prepare_window(current_window, 0);
 
-    cmdline_first_row = msg_cursor_row = static_cast<int16_t>(p_lines - opt_number_by_name("cmdheight"));
+    msg_state.cmdline_first_row = msg_state.msg_cursor_row =
+        static_cast<int16_t>(p_lines - opt_number_by_name("cmdheight"));
     screen_arrays_resize(0);
     opt_init_screen_defaults();
 
-    msg_keep_scroll = 1;
-    msg_no_enter_count = 1;
+    msg_state.msg_keep_scroll = 1;
+    msg_state.msg_no_enter_count = 1;
 
     map_add_defaults();
     hl_init_defaults(1, 0);
@@ -201,7 +202,7 @@ int main_startup(int16_t argc, char **argv)
         opt_set_value_by_name(1, 0, nullptr, U("fkmap"));
     }
 
-    int early_errors = emsg_was_shown;
+    int early_errors = msg_state.emsg_was_shown;
     gui_launch();
     if (!gui_state.in_use && params.easy_mode)
         os_exit(1);
@@ -229,9 +230,9 @@ int main_startup(int16_t argc, char **argv)
     }
 
     startup_state = 1;
-    msg_no_enter_count = 0;
+    msg_state.msg_no_enter_count = 0;
     if (!ex_mode_flag)
-        msg_keep_scroll = 0;
+        msg_state.msg_keep_scroll = 0;
 
     if (gui_state.in_use)
         gui_wait_input(50);
@@ -240,7 +241,7 @@ int main_startup(int16_t argc, char **argv)
         startup_read_stdin();
 
     term_set_input_mode(2);
-    if (msg_enter_pending || msg_any_written)
+    if (msg_enter_pending || msg_state.msg_any_written)
         msg_wait_enter(1);
 
     term_enter_full_screen();
@@ -257,7 +258,7 @@ int main_startup(int16_t argc, char **argv)
     if (params.ask_for_key)
         crypt_ask_key(1, 1);
 
-    msg_no_enter_count = 1;
+    msg_state.msg_no_enter_count = 1;
     startup_open_windows(&params);
 
     if (ex_mode_flag)
@@ -290,7 +291,7 @@ int main_startup(int16_t argc, char **argv)
 
     redraw_block_count = 0;
     screen_request_redraw_all(40);
-    msg_no_enter_count = 0;
+    msg_state.msg_no_enter_count = 0;
     startup_state = 0;
 
     if (opt_number_by_name("insertmode"))
@@ -330,11 +331,11 @@ void startup_exec_pre_commands(startup_params_rec *params)
     if (params->pre_command_count == 0)
         return;
     current_window->cursor.lnum = 0;
-    source_context_name = U("pre-jubrc command line");
+    msg_state.source_context_name = U("pre-jubrc command line");
     current_script_id = -2;
     for (int i = 0; i < params->pre_command_count; ++i)
         excmd_run_string(params->pre_commands[i]);
-    source_context_name = nullptr;
+    msg_state.source_context_name = nullptr;
     current_script_id = 0;
 }
 
@@ -399,15 +400,15 @@ int startup_exec_env_var(int compatible, const char_u *name)
         return 0;
     if (compatible)
         opt_nocompatible_for_init_file(nullptr, name);
-    const char_u *save_name = source_context_name;
-    int32_t save_line = source_context_line;
+    const char_u *save_name = msg_state.source_context_name;
+    int32_t save_line = msg_state.source_context_line;
     int16_t save_sid = current_script_id;
-    source_context_name = name;
-    source_context_line = 0;
+    msg_state.source_context_name = name;
+    msg_state.source_context_line = 0;
     current_script_id = -4;
     excmd_run_string(value);
-    source_context_name = save_name;
-    source_context_line = save_line;
+    msg_state.source_context_name = save_name;
+    msg_state.source_context_line = save_line;
     current_script_id = save_sid;
     return 1;
 }
@@ -418,16 +419,16 @@ int startup_exec_env_var(int compatible, const char_u *name)
 // Enter prompt of the start-up lets them be read.
 static void startup_show_early_messages(void)
 {
-    int16_t blocked = msg_history_blocked;
-    msg_history_blocked = 1;
+    int16_t blocked = msg_state.msg_history_blocked;
+    msg_state.msg_history_blocked = 1;
     msg_begin();
-    for (msg_history_rec *h = msg_history_first; h != nullptr; h = h->next) {
-        if (h != msg_history_first)
+    for (msg_history_rec *h = msg_state.msg_history_first; h != nullptr; h = h->next) {
+        if (h != msg_state.msg_history_first)
             msg_put_char('\n');
         msg_put_printable_attr(h->text, h->attr);
     }
     msg_clear_to_end();
-    msg_history_blocked = blocked;
+    msg_state.msg_history_blocked = blocked;
     msg_enter_pending = 1;
 }
 
@@ -436,12 +437,12 @@ static void startup_show_early_messages(void)
 void startup_read_stdin(void)
 {
     swap_exists_choice = 1;
-    ++msg_no_enter_count;
-    int16_t save_written = msg_any_written;
+    ++msg_state.msg_no_enter_count;
+    int16_t save_written = msg_state.msg_any_written;
     buf_set_listed(1);
     buf_load_current(1, nullptr);
-    --msg_no_enter_count;
-    msg_any_written = save_written;
+    --msg_state.msg_no_enter_count;
+    msg_state.msg_any_written = save_written;
     startup_swap_check();
     close(0);
     if (dup(2) < 0)
@@ -486,13 +487,13 @@ void startup_open_windows(startup_params_rec *params)
     }
 
     if (recovering_swap) {
-        msg_keep_scroll = 1;
+        msg_state.msg_keep_scroll = 1;
         swap_recover_buffer();
         if (!buffer_loaded(current_buffer)) {
             // Why nothing was recovered stays on the screen until a key is
             // typed: leaving the full screen would take it away.
-            if (msg_any_written && !emsg_was_shown) {
-                msg_no_enter_count = 0;
+            if (msg_state.msg_any_written && !msg_state.emsg_was_shown) {
+                msg_state.msg_no_enter_count = 0;
                 msg_wait_enter(0);
             }
             main_exit(1);
@@ -585,10 +586,10 @@ void startup_edit_other_windows(startup_params_rec *params)
 // Runs the "+", "-c" and "-S" commands after the first file was loaded.
 void startup_exec_commands(startup_params_rec *params)
 {
-    msg_keep_scroll = 1;
+    msg_state.msg_keep_scroll = 1;
     if (params->tag_name == nullptr && current_window->cursor.lnum <= 1)
         current_window->cursor.lnum = 0;
-    source_context_name = U("command line");
+    msg_state.source_context_name = U("command line");
     current_script_id = -3;
     for (int i = 0; i < params->command_count; ++i) {
         excmd_run_string(params->commands[i]);
@@ -597,12 +598,12 @@ void startup_exec_commands(startup_params_rec *params)
             params->commands[i] = nullptr;
         }
     }
-    source_context_name = nullptr;
+    msg_state.source_context_name = nullptr;
     current_script_id = 0;
     if (current_window->cursor.lnum == 0)
         current_window->cursor.lnum = 1;
     if (!ex_mode_flag)
-        msg_keep_scroll = 0;
+        msg_state.msg_keep_scroll = 0;
     if (params->edit_type == EDIT_QF)
         qf_jump_to_entry(nullptr, 0, 0, 0);
 }

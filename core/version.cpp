@@ -135,7 +135,7 @@ void version_put_text(const char_u *s)
     if (interrupt_flag)
         return;
     int32_t len = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(s)));
-    if (len < p_co && msg_cursor_col + len > p_co && *s != '\n')
+    if (len < p_co && msg_state.msg_cursor_col + len > p_co && *s != '\n')
         msg_put_char('\n');
     if (!interrupt_flag)
         msg_put_str(s);
@@ -177,7 +177,7 @@ void version_list(void)
     version_put_text(U("  Features included (+) or not (-):\n"));
     for (const char *const *f = features; *f != nullptr && !interrupt_flag; ++f) {
         version_put_text(U(*f));
-        if (msg_cursor_col > 0)
+        if (msg_state.msg_cursor_col > 0)
             msg_put_str(U(" "));
     }
     version_put_text(U("\n"));
@@ -267,7 +267,7 @@ void intro_draw(int colon)
         ++row;
     }
     if (colon)
-        msg_cursor_row = static_cast<int16_t>(row);
+        msg_state.msg_cursor_row = static_cast<int16_t>(row);
 }
 
 void ex_intro(excmd_arg_rec *)

@@ -172,11 +172,11 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
 
     int has_syntax = 0;
     if (syn_window_has_items(wp) && !buffer_syntax_failed(buf)) {
-        int16_t saved = emsg_was_called;
-        emsg_was_called = 0;
+        int16_t saved = msg_state.emsg_was_called;
+        msg_state.emsg_was_called = 0;
         syn_start_at_line(lnum, wp);
-        has_syntax = !emsg_was_called;
-        emsg_was_called = (int16_t)(emsg_was_called | saved);
+        has_syntax = !msg_state.emsg_was_called;
+        msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
     }
 
     // The Visual area in virtual columns.

@@ -831,7 +831,7 @@ void term_list_key_codes()
                 if (k >= count)
                     break;
                 if (c > 0)
-                    while (msg_cursor_col < c * colw)
+                    while (msg_state.msg_cursor_col < c * colw)
                         msg_put_char(' ');
                 key_code_rec *kc = &term_key_codes[items[k]];
                 term_show_one_code(1, kc->code, kc->name);

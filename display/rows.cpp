@@ -104,7 +104,7 @@ int win_delete_rows(int row, int count, int invalid, int mayclear, window_rec *w
         return r;
     if (!screen_remove_rows(0, wp->row + row, count, NULL, 0, (int)p_lines))
         return 0;
-    if (wp->next != NULL || wp->status_height || cmdline_first_row < p_lines - 1) {
+    if (wp->next != NULL || wp->status_height || msg_state.cmdline_first_row < p_lines - 1) {
         if (!screen_insert_rows(0, wp->row + wp->height - count, count, NULL, (int)p_lines)) {
             wp->status_dirty = 1;
             screen_request_redraw_from_win(wp->next);

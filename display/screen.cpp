@@ -60,7 +60,8 @@ void screen_output_cell(uint32_t off, int row, int col)
     if (screen_chars == NULL || row < 0 || col < 0 || row >= screen_alloc_rows
         || col >= screen_alloc_cols)
         return;
-    if (row == screen_alloc_rows - 1 && col == screen_alloc_cols - 1 && !msg_right_to_left) {
+    if (row == screen_alloc_rows - 1 && col == screen_alloc_cols - 1
+        && !msg_state.msg_right_to_left) {
         screen_attrs[off] = -1;
         return;
     }
@@ -668,13 +669,13 @@ void screen_arrays_resize(int clear)
         screen_clear_now();
     } else if (gui_running() && had_image && old_rows != rows) {
         gui_repaint_block(0, 0, rows - 1, cols - 1, 0);
-        msg_cursor_row += rows - old_rows;
-        if (msg_cursor_row < 0)
-            msg_cursor_row = 0;
-        if (msg_cursor_row > rows - 1)
-            msg_cursor_row = rows - 1;
-        if (msg_cursor_col > cols - 1)
-            msg_cursor_col = cols - 1;
+        msg_state.msg_cursor_row += rows - old_rows;
+        if (msg_state.msg_cursor_row < 0)
+            msg_state.msg_cursor_row = 0;
+        if (msg_state.msg_cursor_row > rows - 1)
+            msg_state.msg_cursor_row = rows - 1;
+        if (msg_state.msg_cursor_col > cols - 1)
+            msg_state.msg_cursor_col = cols - 1;
     }
     screen_resize_busy = 0;
     if (startup_state == 0)
@@ -743,12 +744,12 @@ void screen_clear_now(void)
     if (pending_redraw_level == 50)
         pending_redraw_level = 40;
     cmdline_screen_row();
-    msg_cursor_row = cmdline_first_row;
-    msg_cursor_col = 0;
+    msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+    msg_state.msg_cursor_col = 0;
     screen_forget_cursor_pos();
     msg_lines_scrolled = 0;
-    msg_any_written = 0;
-    msg_line_has_text = 0;
+    msg_state.msg_any_written = 0;
+    msg_state.msg_line_has_text = 0;
 }
 
 void screen_erase_all(void)
@@ -761,12 +762,12 @@ void screen_erase_all(void)
 // Leaves an error message readable for a second before it is overwritten.
 void screen_pause_after_error(int check_scrolled)
 {
-    if ((emsg_on_screen || (check_scrolled && msg_keep_scroll)) && !msg_enter_prompt_done
-        && emsg_quiet_level == 0) {
+    if ((msg_state.emsg_on_screen || (check_scrolled && msg_state.msg_keep_scroll))
+        && !msg_enter_prompt_done && msg_state.emsg_quiet_level == 0) {
         term_flush_output();
         ui_sleep_ms(1000, 1);
-        emsg_on_screen = 0;
+        msg_state.emsg_on_screen = 0;
         if (check_scrolled)
-            msg_keep_scroll = 0;
+            msg_state.msg_keep_scroll = 0;
     }
 }

@@ -251,13 +251,13 @@ void screen_draw_status_line(window_rec *wp)
 // A 'statusline' format; an error in it empties the option.
 void screen_draw_status_custom(window_rec *wp)
 {
-    int saved = emsg_was_called;
-    emsg_was_called = 0;
+    int saved = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = 0;
     screen_draw_custom_line(0, wp);
-    if (emsg_was_called)
+    if (msg_state.emsg_was_called)
         opt_clear_string_by_error(wp->options.p_statusline != NULL && *wp->options.p_statusline != 0
                                       ? (const char_u *)"statusline" : (const char_u *)"statusline");
-    emsg_was_called = (int16_t)(emsg_was_called | saved);
+    msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
 }
 
 // Draws a 'statusline', 'rulerformat' or 'tabline' format.
@@ -431,16 +431,16 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     if (i < num_matches && len < cols)
         line[len++] = '>';
     line[len] = 0;
-    int row = cmdline_first_row - 1;
+    int row = msg_state.cmdline_first_row - 1;
     int attr;
     int fill = screen_status_fill(1, &attr);
     if (wildmenu_state == 0) {
         if (msg_lines_scrolled > 0) {
-            if (cmdline_first_row == p_lines - 1) {
+            if (msg_state.cmdline_first_row == p_lines - 1) {
                 screen_remove_rows(0, 0, 1, NULL, 1, (int)p_lines);
                 msg_lines_scrolled++;
             } else {
-                cmdline_first_row++;
+                msg_state.cmdline_first_row++;
                 row++;
             }
             wildmenu_state = 2;
@@ -466,44 +466,45 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
 
 void msg_goto_last_line(void)
 {
-    msg_cursor_row = (int16_t)(p_lines - 1);
-    msg_cursor_col = 0;
+    msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
+    msg_state.msg_cursor_col = 0;
 }
 
 // Writes a mode-message piece at the message position.
 static void mode_msg_put(const char *s, int attr)
 {
-    screen_write_text(msg_cursor_row, msg_cursor_col, attr, (const char_u *)s);
-    msg_cursor_col = (int16_t)(msg_cursor_col + (int)strlen(s));
-    if (msg_cursor_col > p_co)
-        msg_cursor_col = (int16_t)p_co;
+    screen_write_text(msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr, (const char_u *)s);
+    msg_state.msg_cursor_col = (int16_t)(msg_state.msg_cursor_col + (int)strlen(s));
+    if (msg_state.msg_cursor_col > p_co)
+        msg_state.msg_cursor_col = (int16_t)p_co;
 }
 
 // Clears the screen from the message position to the end.
 static void mode_msg_clear_to_end(void)
 {
-    screen_paint_rect(msg_cursor_row, msg_cursor_row + 1, msg_cursor_col, (int)p_co, ' ', ' ', 0);
-    screen_paint_rect(msg_cursor_row + 1, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
+    screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1,
+                      msg_state.msg_cursor_col, (int)p_co, ' ', ' ', 0);
+    screen_paint_rect(msg_state.msg_cursor_row + 1, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
 }
 
 // Shows the mode ("-- INSERT --" and the like) and "recording" on the last
 // row; returns the column after the message.
 int screen_draw_mode_msg(void)
 {
-    int do_mode = p_smd && msg_quiet_level == 0
+    int do_mode = p_smd && msg_state.msg_quiet_level == 0
                   && ((editor_mode & 0x10) || insert_restart_cmd != 0 || visual_active);
     int nwr_save = 0;
     int length = 0;
     int attr = hl_attr(HLO_MODE_MSG);
     if (do_mode || reg_recording != 0) {
         if (!screen_may_redraw_now() || (typeahead_key_available() && !key_typed)
-            || msg_quiet_level != 0) {
+            || msg_state.msg_quiet_level != 0) {
             mode_msg_dirty = 1;
             return 0;
         }
         nwr_save = msg_enter_pending;
         screen_pause_after_error(0);
-        if (cmdline_clear_pending && cmdline_first_row < p_lines - 1)
+        if (cmdline_clear_pending && msg_state.cmdline_first_row < p_lines - 1)
             msg_clear_cmdline();
         msg_goto_last_line();
         term_hide_cursor();
@@ -512,7 +513,7 @@ int screen_draw_mode_msg(void)
             mode_msg_put("--", attr);
             written = 1;
             if (compl_mode_msg != NULL) {
-                int room = ((int)p_lines - msg_cursor_row) * (int)p_co - 3;
+                int room = ((int)p_lines - msg_state.msg_cursor_row) * (int)p_co - 3;
                 if (compl_mode_msg_extra != NULL)
                     room -= (int)strlen((char *)compl_mode_msg_extra);
                 if (room > 0) {
@@ -568,10 +569,10 @@ int screen_draw_mode_msg(void)
         mode_msg_shown = 1;
         if (written || cmdline_clear_pending)
             mode_msg_clear_to_end();
-        length = msg_cursor_col;
-        msg_cursor_col = 0;
+        length = msg_state.msg_cursor_col;
+        msg_state.msg_cursor_col = 0;
         msg_enter_pending = (int16_t)nwr_save;
-    } else if (cmdline_clear_pending && msg_quiet_level == 0) {
+    } else if (cmdline_clear_pending && msg_state.msg_quiet_level == 0) {
         msg_clear_cmdline();
     }
     if (visual_active)
@@ -605,12 +606,12 @@ void screen_draw_tabline(void)
     for (int c = 0; c < p_co; c++)
         screen_col_tabpage[c] = 0;
     if (*p_tal != 0) {
-        int saved = emsg_was_called;
-        emsg_was_called = 0;
+        int saved = msg_state.emsg_was_called;
+        msg_state.emsg_was_called = 0;
         screen_draw_custom_line(0, NULL);
-        if (emsg_was_called)
+        if (msg_state.emsg_was_called)
             opt_clear_string_by_error((const char_u *)"tabline");
-        emsg_was_called = (int16_t)(emsg_was_called | saved);
+        msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
     } else {
         int use_sep = !(!gui_not_active()) && term_color_count < 8;
         int count = 0;
@@ -714,12 +715,12 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     if (popup_menu_shown())
         return;
     if (*p_ruf != 0) {
-        int saved = emsg_was_called;
-        emsg_was_called = 0;
+        int saved = msg_state.emsg_was_called;
+        msg_state.emsg_was_called = 0;
         screen_draw_custom_line(1, wp);
-        if (emsg_was_called)
+        if (msg_state.emsg_was_called)
             opt_clear_string_by_error((const char_u *)"rulerformat");
-        emsg_was_called = (int16_t)(emsg_was_called | saved);
+        msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
         return;
     }
     char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);

@@ -320,7 +320,7 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
         && ((c >= 0 && c < 256 && char_is_printable(c)) || c == KEY_NL || c == KEY_CR || c == K_KENTER)) {
         typeahead_push_key(c);
         c = insert_restart_cmd != 0 ? 'd' : 'c';
-        msg_may_overwrite = 1;
+        msg_state.msg_may_overwrite = 1;
     }
 
     need_flush = showcmd_add_char(c);
@@ -466,8 +466,8 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
     {
         if (ca.cmd_key != K_IGNORE) {
             // the next message overwrites the line instead of scrolling
-            msg_line_has_text = 0;
-            msg_cursor_col = 0;
+            msg_state.msg_line_has_text = 0;
+            msg_state.msg_cursor_col = 0;
         }
         pos_rec old_pos = current_window->cursor;
         if (!visual_active && p_km != nullptr && std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
@@ -497,15 +497,17 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
         op_run_pending(old_wanted_col, 0, &ca);
 
         // let a message be read before the mode message replaces it
-        if ((((p_smd && msg_quiet_level == 0
+        if ((((p_smd && msg_state.msg_quiet_level == 0
                && (insert_restart_cmd != 0 || (visual_active && !cursor_moved_since(old_pos)))
                && (cmdline_clear_pending || mode_msg_dirty)
-               && (msg_line_has_text || (msg_keep_scroll && msg_any_written)) && !msg_may_overwrite
-               && key_typed)
-              || (insert_restart_cmd != 0 && !visual_active && (msg_keep_scroll || emsg_on_screen)))
+               && (msg_state.msg_line_has_text
+                   || (msg_state.msg_keep_scroll && msg_state.msg_any_written))
+               && !msg_state.msg_may_overwrite && key_typed)
+              || (insert_restart_cmd != 0 && !visual_active
+                  && (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)))
              && oap->reg_name == 0 && !(ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
-             && typeahead_mapped_len() == 0 && emsg_suppress_count == 0 && !msg_enter_prompt_done
-             && oap->op_kind == OPKIND_NONE)) {
+             && typeahead_mapped_len() == 0 && msg_state.emsg_suppress_count == 0
+             && !msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)) {
             int save_mode = editor_mode;
             if (insert_restart_cmd != 0)
                 editor_mode = MODE_INSERT;
@@ -514,17 +516,17 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
             screen_cursor_to_curwin();
             term_show_cursor();
             term_flush_output();
-            if (msg_keep_scroll || emsg_on_screen)
+            if (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)
                 ui_sleep_ms(1000, 1);
             ui_sleep_ms(3000, 0);
             editor_mode = (int16_t)save_mode;
-            msg_keep_scroll = 0;
-            emsg_on_screen = 0;
+            msg_state.msg_keep_scroll = 0;
+            msg_state.emsg_on_screen = 0;
         }
     }
 
 normal_end:
-    msg_may_overwrite = 0;
+    msg_state.msg_may_overwrite = 0;
     {
         int was_pending = op_pending;
         op_pending = 0;

@@ -217,7 +217,7 @@ static const int showcmd_ignored_keys[] = {
     KX(KE_X2RELEASE), K_CURSORHOLD, 0,
 };
 
-static int showcmd_wanted(void) { return p_sc && msg_quiet_level == 0; }
+static int showcmd_wanted(void) { return p_sc && msg_state.msg_quiet_level == 0; }
 
 void showcmd_draw(void)
 {

@@ -98,10 +98,10 @@ static int delete_into_registers(oparg_rec *oap)
         oap->reg_name = 0;
     }
     if (!did_yank) {
-        int save_quiet = msg_quiet_level;
-        msg_quiet_level = 0;
+        int save_quiet = msg_state.msg_quiet_level;
+        msg_state.msg_quiet_level = 0;
         int answer = prompt_yes_no(1, reinterpret_cast<const char_u *>("cannot yank; delete anyway"));
-        msg_quiet_level = (int16_t)save_quiet;
+        msg_state.msg_quiet_level = (int16_t)save_quiet;
         if (answer != 'y') {
             emsg_show("E470: Command aborted");
             return 0;

@@ -463,8 +463,8 @@ int typeahead_fetch(int advance)
                             typeahead_delete(n, 0);
                             opt_set_value_by_name(!p_paste, 0, nullptr, U("paste"));
                             if (!(editor_mode & MODE_INSERT)) {
-                                msg_cursor_col = 0;
-                                msg_cursor_row = (int16_t)(p_lines - 1);
+                                msg_state.msg_cursor_col = 0;
+                                msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
                                 msg_clear_to_end();
                             }
                             screen_draw_mode_msg();
@@ -877,12 +877,12 @@ void script_input_open(const char_u *name, int execute_now)
     if (execute_now) {
         int level = script_in_level;
         int16_t save_mode = editor_mode, save_restart = insert_restart_cmd, save_im = p_im;
-        int16_t save_op = op_pending, save_scroll = msg_keep_scroll;
+        int16_t save_op = op_pending, save_scroll = msg_state.msg_keep_scroll;
         editor_mode = MODE_NORMAL;
         insert_restart_cmd = 0;
         p_im = 0;
         op_pending = 0;
-        msg_keep_scroll = 0;
+        msg_state.msg_keep_scroll = 0;
         oparg_rec oa;
         oparg_clear(&oa);
         while (script_in_files[level] != nullptr && script_in_level >= level) {
@@ -896,7 +896,7 @@ void script_input_open(const char_u *name, int execute_now)
         insert_restart_cmd = save_restart;
         p_im = save_im;
         op_pending = save_op;
-        msg_keep_scroll = save_scroll;
+        msg_state.msg_keep_scroll = save_scroll;
     }
 }
 

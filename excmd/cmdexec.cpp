@@ -39,7 +39,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     ++excmd_loop_depth;
     if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line && getter != cmdline_typed_line_getter)
         key_typed = 0;
-    emsg_was_shown = 0;
+    msg_state.emsg_was_shown = 0;
 
     int retval = OK;
     char_u *text = nullptr;
@@ -57,7 +57,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     for (;;) {
         if (text == nullptr) {
-            emsg_was_shown = 0;   // an error of an earlier line does not skip this one
+            msg_state.emsg_was_shown = 0; // an error of an earlier line does not skip this one
             if (getter == nullptr || (text = getter(':', cookie, 0)) == nullptr) {
                 retval = FAIL;
                 break;
@@ -70,11 +70,11 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         if (!held && !(flags & EXRUN_NO_WAIT) && excmd_exec_depth == 0) {
             // Messages of the commands go below the typed line and wait
             // for Enter once at the end, not after each of them.
-            written_before = msg_line_has_text;
-            msg_any_written = 0;
+            written_before = msg_state.msg_line_has_text;
+            msg_state.msg_any_written = 0;
             msg_begin();
-            msg_keep_scroll = 1;
-            ++msg_no_enter_count;
+            msg_state.msg_keep_scroll = 1;
+            ++msg_state.msg_no_enter_count;
             ++redraw_block_count;
             held = 1;
         }
@@ -92,21 +92,21 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         } else {
             std::memmove(text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
         }
-        if (interrupt_flag || (emsg_was_shown && typed_lines))
+        if (interrupt_flag || (msg_state.emsg_was_shown && typed_lines))
             break;
         if (text == nullptr && !(flags & EXRUN_REPEAT))
             break;
     }
     mem_free(text);
     if (held) {
-        --msg_no_enter_count;
+        --msg_state.msg_no_enter_count;
         --redraw_block_count;
-        msg_keep_scroll = 0;
+        msg_state.msg_keep_scroll = 0;
         if (retval == FAIL) {
             msg_enter_pending = 0;
-            msg_any_written = 0;
+            msg_state.msg_any_written = 0;
         } else if (msg_enter_pending) {
-            msg_line_has_text = written_before;
+            msg_state.msg_line_has_text = written_before;
             msg_wait_enter(0);
         }
     }
@@ -168,14 +168,14 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
 void ex_mode_loop(int improved)
 {
     ex_mode_flag = static_cast<int16_t>(improved ? 2 : 1);
-    if (global_cmd_busy)
+    if (msg_state.global_cmd_busy)
         return;
     ++redraw_block_count;
-    ++msg_no_enter_count;
+    ++msg_state.msg_no_enter_count;
     if (!silent_mode)
         msg_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
     while (ex_mode_flag) {
-        msg_keep_scroll = 1;
+        msg_state.msg_keep_scroll = 1;
         ex_line_was_empty = 0;
         ex_line_shown = 0;
         linenr_t old_lnum = current_window->cursor.lnum;
@@ -204,7 +204,7 @@ void ex_mode_loop(int improved)
         }
     }
     --redraw_block_count;
-    --msg_no_enter_count;
+    --msg_state.msg_no_enter_count;
     screen_request_redraw_all(50);
     msg_enter_pending = 0;
 }
@@ -218,7 +218,7 @@ static char_u *source_next_line(int, void *cookie, int)
 {
     char_u *text = read_text_line(static_cast<source_cookie_rec *>(cookie)->fd);
     if (text != nullptr)
-        ++source_context_line;
+        ++msg_state.source_context_line;
     return text;
 }
 
@@ -228,13 +228,13 @@ int source_file_run(int, int, const char_u *name)
     if (fd == nullptr)
         return 0;
     source_cookie_rec cookie{fd};
-    const char_u *saved_name = source_context_name;
-    int32_t saved_line = source_context_line;
-    source_context_name = name;
-    source_context_line = 0;
+    const char_u *saved_name = msg_state.source_context_name;
+    int32_t saved_line = msg_state.source_context_line;
+    msg_state.source_context_name = name;
+    msg_state.source_context_line = 0;
     excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
-    source_context_name = saved_name;
-    source_context_line = saved_line;
+    msg_state.source_context_name = saved_name;
+    msg_state.source_context_line = saved_line;
     std::fclose(fd);
     return 1;
 }
@@ -247,7 +247,8 @@ void ex_source(excmd_arg_rec *eap)
         // the file's bytes are typed keys: read at once while a command
         // repeats over lines, buffers or windows or more commands follow
         // on the line, else after this command
-        script_input_open(eap->arg, global_cmd_busy || listcmd_busy || eap->next_command != nullptr);
+        script_input_open(eap->arg, msg_state.global_cmd_busy || listcmd_busy
+                                        || eap->next_command != nullptr);
         return;
     }
     if (!source_file_run(0, 0, eap->arg))

@@ -20,10 +20,10 @@ constexpr int CMDLINE_COL_LIMIT = 32767;
 void cmdline_screen_row(void)
 {
     if (ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
-        cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.cmdline_first_row = static_cast<int16_t>(p_lines - 1);
     else
-        cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
-                                                 + last_window->status_height);
+        msg_state.cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
+                                                           + last_window->status_height);
 }
 
 void cmdline_prompt_start_col(void)
@@ -55,15 +55,16 @@ void cmdline_set_cursor_col(void)
 
 void cmdline_draw_prompt(void)
 {
-    if (cmdline_silent)
+    if (msg_state.cmdline_silent)
         return;
     cmdline_state_rec *st = &cmdline_state;
     if (st->first_char != 0)
         msg_put_char(st->first_char);
     if (st->prompt != nullptr) {
         msg_put_long_attr(st->prompt_attr, st->prompt);
-        st->indent = static_cast<int16_t>((msg_cursor_row - cmdline_first_row) * p_co + msg_cursor_col
-                                          - (st->first_char != 0 ? 1 : 0));
+        st->indent =
+            static_cast<int16_t>((msg_state.msg_cursor_row - msg_state.cmdline_first_row) * p_co
+                                 + msg_state.msg_cursor_col - (st->first_char != 0 ? 1 : 0));
     } else {
         for (int i = 0; i < st->indent; ++i)
             msg_put_char(' ');
@@ -91,13 +92,13 @@ void cmdline_draw_text(int start, int n)
 
 void cmdline_draw(void)
 {
-    if (cmdline_silent)
+    if (msg_state.cmdline_silent)
         return;
     cmdline_state_rec *st = &cmdline_state;
     if (st->text == nullptr) {
-        screen_place_cursor(cmdline_first_row, 0);
-        msg_cursor_row = cmdline_first_row;
-        msg_cursor_col = 0;
+        screen_place_cursor(msg_state.cmdline_first_row, 0);
+        msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+        msg_state.msg_cursor_col = 0;
         msg_clear_to_end();
         return;
     }
@@ -108,13 +109,13 @@ void cmdline_draw(void)
     --msg_more_disabled;
     msg_clear_to_end();
     cmdline_set_cursor_col();
-    msg_keep_scroll = 0;
+    msg_state.msg_keep_scroll = 0;
     redraw_skip_once = 0;
 }
 
 void cmdline_redraw(void)
 {
-    if (cmdline_silent)
+    if (msg_state.cmdline_silent)
         return;
     msg_enter_pending = 0;
     cmdline_screen_row();
@@ -124,39 +125,39 @@ void cmdline_redraw(void)
 
 void cmdline_place_cursor(void)
 {
-    if (cmdline_silent)
+    if (msg_state.cmdline_silent)
         return;
     int col = cmdline_state.cursor_col;
     int row, scol;
-    if (msg_right_to_left) {
+    if (msg_state.msg_right_to_left) {
         int w = p_co > 1 ? p_co - 1 : 1;
-        row = cmdline_first_row + col / w;
+        row = msg_state.cmdline_first_row + col / w;
         scol = p_co - 1 - col % w;
         if (row <= 0)
             row = p_lines - 1;
     } else {
-        row = cmdline_first_row + col / p_co;
+        row = msg_state.cmdline_first_row + col / p_co;
         scol = col % p_co;
     }
     if (row > p_lines - 1)
         row = p_lines - 1;
-    msg_cursor_row = static_cast<int16_t>(row);
-    msg_cursor_col = static_cast<int16_t>(scol);
+    msg_state.msg_cursor_row = static_cast<int16_t>(row);
+    msg_state.msg_cursor_col = static_cast<int16_t>(scol);
     screen_place_cursor(row, scol);
 }
 
 void cmdline_goto_start(int clear)
 {
     msg_begin();
-    msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 : 0);
+    msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 : 0);
     if (clear)
         msg_clear_to_end();
-    screen_place_cursor(cmdline_first_row, 0);
+    screen_place_cursor(msg_state.cmdline_first_row, 0);
 }
 
 void cmdline_show_pending(int c, int shift)
 {
-    if (cmdline_silent)
+    if (msg_state.cmdline_silent)
         return;
     cmdline_state_rec *st = &cmdline_state;
     cmdline_place_cursor();
@@ -170,7 +171,7 @@ void cmdline_show_pending(int c, int shift)
 
 void cmdline_hide_pending(void)
 {
-    if (cmdline_silent)
+    if (msg_state.cmdline_silent)
         return;
     cmdline_state_rec *st = &cmdline_state;
     cmdline_place_cursor();

@@ -211,7 +211,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         st->length = static_cast<int16_t>(st->length + len);
     }
     st->text[st->length] = '\0';
-    if (redraw && !cmdline_silent)
+    if (redraw && !msg_state.cmdline_silent)
         cmdline_draw();
     if (cmdline_fkmap)
         return 1;
@@ -223,7 +223,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
         ++st->cursor;
     }
-    if (redraw && !cmdline_silent)
+    if (redraw && !msg_state.cmdline_silent)
         cmdline_place_cursor();
     return 1;
 }
@@ -528,9 +528,10 @@ static int delete_key(int c, edit_call_rec *ec)
             return 0;
         mem_free(st->text);
         st->text = nullptr;
-        if (!cmdline_silent) {
-            msg_cursor_row = cmdline_first_row;
-            msg_cursor_col = static_cast<int16_t>(msg_right_to_left ? p_co - 1 : 0);
+        if (!msg_state.cmdline_silent) {
+            msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+            msg_state.msg_cursor_col =
+                static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 : 0);
             msg_put_char(' ');
         }
         cmdline_clear_pending = 1;
@@ -549,9 +550,9 @@ static void mouse_click(void)
     for (; i < st->length; ++i) {
         int c = cells_of(st->text + i);
         int last = col + c - 1;
-        if (cmdline_first_row + last / p_co >= mouse_row && last % p_co >= mouse_col)
+        if (msg_state.cmdline_first_row + last / p_co >= mouse_row && last % p_co >= mouse_col)
             break;
-        if (cmdline_first_row + last / p_co > mouse_row)
+        if (msg_state.cmdline_first_row + last / p_co > mouse_row)
             break;
         col += c;
     }
@@ -763,13 +764,13 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
     if (current_window->options.p_rightleft && current_window->options.p_rightleftcmd != nullptr
         && current_window->options.p_rightleftcmd[0] == 's'
         && (first_char == '/' || first_char == '?'))
-        msg_right_to_left = 1;
+        msg_state.msg_right_to_left = 1;
     ++redir_paused;
     if (!ex_mode_flag)
-        msg_keep_scroll = 0;   // the line starts on the command-line row
+        msg_state.msg_keep_scroll = 0; // the line starts on the command-line row
     if (!msg_lines_scrolled)
         cmdline_screen_row();   // the windows may have changed since
-    if (!cmdline_silent) {
+    if (!msg_state.cmdline_silent) {
         int16_t saved_scrolled = msg_lines_scrolled;
         msg_lines_scrolled = 0;
         cmdline_goto_start(1);
@@ -807,8 +808,8 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         st->text = nullptr;
         return nullptr;
     }
-    int16_t saved_keep_scroll = msg_keep_scroll;
-    msg_keep_scroll = 0;
+    int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
+    msg_state.msg_keep_scroll = 0;
     editor_mode = MODE_CMDLINE;
     digraph_backspace_combine(-1);
 
@@ -816,12 +817,12 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     while (!done) {
         scrollbar_input_blocked = 0;
         msg_more_quit = 0;
-        if (!cmdline_silent)
+        if (!msg_state.cmdline_silent)
             cmdline_place_cursor();
         int c = typeahead_get_key_or_raw();
         if (key_typed) {
             ec.any_key_typed = 1;
-            if (msg_right_to_left && !key_stuffed) {
+            if (msg_state.msg_right_to_left && !key_stuffed) {
                 if (c == K_RIGHT) c = K_LEFT;
                 else if (c == K_LEFT) c = K_RIGHT;
                 else if (c == K_S_RIGHT) c = K_S_LEFT;
@@ -830,7 +831,8 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 else if (c == K_C_LEFT) c = K_C_RIGHT;
             }
         }
-        if (c == KEY_CTRL_C && st->first_char != '@' && !ec.break_ctrl_c && !global_cmd_busy)
+        if (c == KEY_CTRL_C && st->first_char != '@' && !ec.break_ctrl_c
+            && !msg_state.global_cmd_busy)
             interrupt_flag = 0;
         int no_matches = ec.expand.match_count <= 0;
         if (!(is_history_key(c) || c == K_LEFT || c == K_RIGHT || ((c == 14 || c == 16) && no_matches))) {
@@ -888,13 +890,13 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             ec.line_abandoned = 0;
             if (cmdline_check_abbr(c + 0x100))
                 continue;
-            if (!cmdline_silent) {
+            if (!msg_state.cmdline_silent) {
                 // Messages of the command start below the typed line.
                 st->cursor = st->length;
                 cmdline_set_cursor_col();
                 cmdline_place_cursor();
-                msg_cursor_col = 0;
-                screen_place_cursor(msg_cursor_row, 0);
+                msg_state.msg_cursor_col = 0;
+                screen_place_cursor(msg_state.msg_cursor_row, 0);
                 term_flush_output();
             }
             break;
@@ -945,9 +947,9 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 mem_free(ec.hist_prefix_text);
                 expand_cleanup(&ec.expand);
                 editor_mode = saved_mode;
-                msg_keep_scroll = saved_keep_scroll;
+                msg_state.msg_keep_scroll = saved_keep_scroll;
                 --redir_paused;
-                msg_right_to_left = 0;
+                msg_state.msg_right_to_left = 0;
                 return nullptr;
             }
             break;
@@ -1037,10 +1039,10 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 ec.ignore_drag_release = 1;
             } else if (c == KX(KE_LEFTMOUSE) || c == KX(KE_RIGHTMOUSE)) {
                 ec.ignore_drag_release = 0;
-                if (mouse_row >= cmdline_first_row)
+                if (mouse_row >= msg_state.cmdline_first_row)
                     mouse_click();
             } else if (c == KX(KE_LEFTDRAG) || c == KX(KE_RIGHTDRAG)) {
-                if (!ec.ignore_drag_release && mouse_row >= cmdline_first_row)
+                if (!ec.ignore_drag_release && mouse_row >= msg_state.cmdline_first_row)
                     mouse_click();
             } else if (c == KX(KE_MIDDLEMOUSE)) {
                 if (cmdline_paste_register('*', 1) == 0)
@@ -1061,7 +1063,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     }
 
     // The end of the line.
-    msg_right_to_left = 0;
+    msg_state.msg_right_to_left = 0;
     cmdline_fkmap = 0;
     expand_cleanup(&ec.expand);
     mem_free(ec.hist_prefix_text);
@@ -1082,7 +1084,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         cmdline_clear_pending = 1;
     }
     msg_check_last_line();
-    msg_keep_scroll = saved_keep_scroll;
+    msg_state.msg_keep_scroll = saved_keep_scroll;
     --redir_paused;
     if (ec.any_key_typed)
         msg_enter_pending = 0;
@@ -1102,11 +1104,11 @@ char_u *cmdline_get_input(int first_char, int prompt_attr, int complete_kind, co
     cmdline_state.input_complete_kind = static_cast<int16_t>(complete_kind);
     cmdline_state.input_complete_arg = const_cast<char_u *>(complete_arg);
     cmdline_state.input_mode = static_cast<int16_t>(first_char == '@');
-    int16_t saved_col = msg_cursor_col;
+    int16_t saved_col = msg_state.msg_cursor_col;
     char_u *line = cmdline_edit_loop(first_char, 0, 1);
     mem_free(cmdline_state.prompt);
     cmdline_state_restore(&saved);
-    msg_cursor_col = saved_col;
+    msg_state.msg_cursor_col = saved_col;
     return line;
 }
 

@@ -147,7 +147,7 @@ static const char *goto_range_line(excmd_arg_rec *eap)
 // lines that came from a script or an executed string.
 static void report_error(const char *errormsg, int verbose_errors, const char_u *line)
 {
-    if (errormsg == nullptr || *errormsg == '\0' || emsg_was_shown)
+    if (errormsg == nullptr || *errormsg == '\0' || msg_state.emsg_was_shown)
         return;
     if (!verbose_errors || line == nullptr) {
         emsg_show(errormsg);
@@ -180,7 +180,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     int32_t verbose_save = -1;
     int silent_taken = 0, esilent_taken = 0;
     int did_sandbox = 0;
-    int16_t saved_keep_scroll = msg_keep_scroll;
+    int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
     char_u *p = *command_line;
     int16_t full_name = 0;
     int address_absent = 0;
@@ -293,12 +293,12 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
             }
             if (char_u *end = modifier_end(p, "silent", 3)) {
                 if (silent_taken == 0)
-                    saved_keep_scroll = msg_keep_scroll;
-                ++msg_quiet_level;
+                    saved_keep_scroll = msg_state.msg_keep_scroll;
+                ++msg_state.msg_quiet_level;
                 ++silent_taken;
                 if (*end == '!') {   // ":silent!", but not ":silent !cmd"
                     ++end;
-                    ++emsg_quiet_level;
+                    ++msg_state.emsg_quiet_level;
                     ++esilent_taken;
                 }
                 p = skip_blanks(end);
@@ -333,7 +333,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         break;
     }
 
-    ea.skip = emsg_was_shown || interrupt_flag;
+    ea.skip = msg_state.emsg_was_shown || interrupt_flag;
 
     // The range.
     ea.command_text = p;
@@ -483,8 +483,8 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         goto doend;
     }
     if (!ea.skip && !not_available) {
-        if (!global_cmd_busy && ea.first_line > ea.last_line) {
-            if (msg_quiet_level > 0) {
+        if (!msg_state.global_cmd_busy && ea.first_line > ea.last_line) {
+            if (msg_state.msg_quiet_level > 0) {
                 std::swap(ea.first_line, ea.last_line);
             } else if (verbose_errors || ex_mode_flag) {
                 errormsg = "E493: Backwards range given";
@@ -503,7 +503,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     if ((ea.arg_flags & EX_COUNT_NOT_LINE) && ea.address_count == 0)
         ea.last_line = 1;
     excmd_fix_zero_lines(&ea);
-    if (((ea.arg_flags & EX_FOLD_WHOLE) || ea.address_count >= 2) && !global_cmd_busy) {
+    if (((ea.arg_flags & EX_FOLD_WHOLE) || ea.address_count >= 2) && !msg_state.global_cmd_busy) {
         fold_closed_at(ea.first_line, &ea.first_line, nullptr);
         fold_closed_at(ea.last_line, nullptr, &ea.last_line);
     }
@@ -662,9 +662,13 @@ doend:
     }
     cmdmod = saved_cmdmod;
     if (silent_taken > 0) {
-        msg_quiet_level = static_cast<int16_t>(msg_quiet_level > silent_taken ? msg_quiet_level - silent_taken : 0);
-        emsg_quiet_level = static_cast<int16_t>(emsg_quiet_level > esilent_taken ? emsg_quiet_level - esilent_taken : 0);
-        msg_keep_scroll = saved_keep_scroll;
+        msg_state.msg_quiet_level = static_cast<int16_t>(
+            msg_state.msg_quiet_level > silent_taken ? msg_state.msg_quiet_level - silent_taken
+                                                     : 0);
+        msg_state.emsg_quiet_level = static_cast<int16_t>(
+            msg_state.emsg_quiet_level > esilent_taken ? msg_state.emsg_quiet_level - esilent_taken
+                                                       : 0);
+        msg_state.msg_keep_scroll = saved_keep_scroll;
     }
     if (did_sandbox)
         --sandbox_depth;

@@ -500,7 +500,7 @@ char_u *excmd_eval_special_word(char_u *text, int *used_length, linenr_t *edit_l
         *error_ref = "E446: No file name under cursor";
         return nullptr;
     case SW_SFILE:
-        result = source_context_name;
+        result = msg_state.source_context_name;
         if (result == nullptr) {
             *error_ref = "E498: no :source file name to substitute for \"<sfile>\"";
             return nullptr;

@@ -35,7 +35,8 @@ static void put_bytes(grow_array_rec *line, int start, int start_col)
         if (c == '\t') {
             do
                 msg_put_char(' ');
-            while ((msg_cursor_col - start_col) % EX_TAB_WIDTH != 0 && msg_cursor_col < p_co - 1);
+            while ((msg_state.msg_cursor_col - start_col) % EX_TAB_WIDTH != 0
+                   && msg_state.msg_cursor_col < p_co - 1);
         } else if (c == '\n') {
             msg_put_char('\n');
         } else {
@@ -47,10 +48,10 @@ static void put_bytes(grow_array_rec *line, int start, int start_col)
 
 static void redraw_from_start(grow_array_rec *line, int start_row, int start_col)
 {
-    msg_cursor_row = static_cast<int16_t>(start_row);
-    msg_cursor_col = static_cast<int16_t>(start_col);
+    msg_state.msg_cursor_row = static_cast<int16_t>(start_row);
+    msg_state.msg_cursor_col = static_cast<int16_t>(start_col);
     put_bytes(line, 0, start_col);
-    int16_t row = msg_cursor_row, col = msg_cursor_col;
+    int16_t row = msg_state.msg_cursor_row, col = msg_state.msg_cursor_col;
     msg_clear_to_end();
     screen_place_cursor(row, col);
 }
@@ -101,7 +102,7 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
     grow_array_rec line;
     grow_array_init_sized(1, 30, &line);
     cmdline_screen_row();
-    if ((msg_cursor_col > 0 || msg_line_has_text) && prompt != '?')
+    if ((msg_state.msg_cursor_col > 0 || msg_state.msg_line_has_text) && prompt != '?')
         msg_put_char('\n');
     if (prompt == ':') {
         if (p_prompt)
@@ -109,7 +110,7 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
         for (int i = 0; i < indent; ++i)
             msg_put_char(' ');
     }
-    int start_row = msg_cursor_row, start_col = msg_cursor_col;
+    int start_row = msg_state.msg_cursor_row, start_col = msg_state.msg_cursor_col;
     if (prompt <= 0 && indent > 0) {
         // For ":append" and ":insert" the indent belongs to the line.
         for (int i = 0; i < indent / EX_TAB_WIDTH && grow_array_reserve(1, &line); ++i)
@@ -118,7 +119,7 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
             line_bytes(&line)[line.count++] = ' ';
         put_bytes(&line, 0, start_col);
     }
-    screen_place_cursor(msg_cursor_row, msg_cursor_col);
+    screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
     ++no_mapping_count;
     ++allow_keys_count;
     interrupt_flag = 0;
@@ -177,13 +178,13 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
             break;   // a backslash before it keeps the new line in the line
         line_bytes(&line)[line.count++] = static_cast<char_u>(c);
         put_bytes(&line, line.count - 1, start_col);
-        screen_place_cursor(msg_cursor_row, msg_cursor_col);
+        screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
     }
     --no_mapping_count;
     --allow_keys_count;
     if (!interrupt_flag)
         msg_put_char('\n');   // the next message starts on a new row
-    emsg_on_screen = 0;
+    msg_state.emsg_on_screen = 0;
     if (interrupt_flag) {
         grow_array_clear(&line);
         return nullptr;

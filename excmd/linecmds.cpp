@@ -114,7 +114,7 @@ int ex_move_lines(linenr_t line1, linenr_t line2, linenr_t dest)
         return 0;
     for (linenr_t i = 0; i < count; ++i)
         ml_remove_line(from, 0);
-    if (!global_cmd_busy && count > p_report)
+    if (!msg_state.global_cmd_busy && count > p_report)
         msg_show_fmt(count == 1 ? "%ld line moved" : "%ld lines moved", static_cast<long>(count));
     if (dest >= line1)
         current_window->cursor.lnum = dest;
@@ -244,14 +244,14 @@ void ex_normal(excmd_arg_rec *eap)
         emsg_show("E192: Recursive use of :normal too deep");
         return;
     }
-    int16_t saved_keep_scroll = msg_keep_scroll;
+    int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
     int16_t saved_restart = insert_restart_cmd;
-    int16_t saved_line_text = msg_line_has_text;
+    int16_t saved_line_text = msg_state.msg_line_has_text;
     int16_t saved_mode = editor_mode;
     int16_t saved_im = p_im;
     int16_t saved_op_pending = op_pending;
     ++normal_cmd_busy;
-    msg_keep_scroll = 0;
+    msg_state.msg_keep_scroll = 0;
     insert_restart_cmd = 0;
     p_im = 0;
     typeahead_save_rec save;
@@ -269,12 +269,13 @@ void ex_normal(excmd_arg_rec *eap)
     cursor_view_validate();
     typeahead_restore_saved(&save);
     --normal_cmd_busy;
-    msg_keep_scroll = saved_keep_scroll;
+    msg_state.msg_keep_scroll = saved_keep_scroll;
     insert_restart_cmd = saved_restart;
     p_im = saved_im;
     op_pending = saved_op_pending;
     editor_mode = saved_mode;
-    msg_line_has_text = static_cast<int16_t>(msg_line_has_text | saved_line_text);
+    msg_state.msg_line_has_text =
+        static_cast<int16_t>(msg_state.msg_line_has_text | saved_line_text);
 }
 
 // ":>" and ":<": shift_amount times the 'shiftwidth' of the buffer, to a

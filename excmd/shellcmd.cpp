@@ -115,7 +115,7 @@ int shell_run_for_ex(const char_u *cmd, int flags)
         return -1;
     msg_put_char('\r');
     msg_put_char('\n');
-    if (p_warn && msg_quiet_level == 0) {
+    if (p_warn && msg_state.msg_quiet_level == 0) {
         for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
             if (buf_is_modified(buf)) {
                 msg_put_str("[No write since last change]\n");
@@ -127,8 +127,8 @@ int shell_run_for_ex(const char_u *cmd, int flags)
     if (os_shell_waited_for_enter) {
         // The output was read on the terminal: no second prompt.
         msg_enter_pending = 0;
-        msg_any_written = 0;
-        msg_line_has_text = 0;
+        msg_state.msg_any_written = 0;
+        msg_state.msg_line_has_text = 0;
         screen_request_redraw_all(50);
     }
     return result;
@@ -271,7 +271,7 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
         if (with_input) {
             char text[80];
             std::snprintf(text, sizeof text, "%ld lines filtered", static_cast<long>(linecount));
-            if (msg_show(text) && !msg_keep_scroll)
+            if (msg_show(text) && !msg_state.msg_keep_scroll)
                 msg_keep_set(0, reinterpret_cast<const char_u *>(text));
         } else {
             msg_report_line_count(linecount);
@@ -296,11 +296,11 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
         emsg_show("E483: Can't get temp file name");
         goto done;
     }
-    ++msg_no_enter_count;
+    ++msg_state.msg_no_enter_count;
     waiting = 1;
     if (with_input && file_write_lines(line1, line2, 0, 1, 0, 1, eap, itmp, itmp, current_buffer) == FAIL) {
         msg_put_char('\n');
-        --msg_no_enter_count;
+        --msg_state.msg_no_enter_count;
         waiting = 0;
         if (!script_must_abort())
             emsg_show_str("E482: Can't create file %s", reinterpret_cast<const char *>(itmp));
@@ -325,7 +325,7 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
             // A failed command leaves the lines as they were: whatever it
             // wrote is not read.
             current_window->cursor = cursor_save;
-            --msg_no_enter_count;
+            --msg_state.msg_no_enter_count;
             waiting = 0;
             emsg_show_long("shell returned %ld", status);
             goto done;
@@ -337,11 +337,11 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
     } else {
         current_window->cursor = cursor_save;
     }
-    --msg_no_enter_count;
+    --msg_state.msg_no_enter_count;
     waiting = 0;
 done:
     if (waiting)
-        --msg_no_enter_count;
+        --msg_state.msg_no_enter_count;
     if (current_buffer != old_buffer)
         emsg_show("E135: *Filter* Autocommands must not change current buffer");
     mem_free(cmd_line);

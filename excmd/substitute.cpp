@@ -253,13 +253,13 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             screen_draw_pending(REDRAW_SCROLL);
             redraw_block_count = saved_block;
             editor_mode = MODE_CONFIRM;
-            ++msg_no_enter_count;
+            ++msg_state.msg_no_enter_count;
             ++no_mapping_count;
             // The question takes the last row without scrolling the screen.
-            int16_t saved_keep_scroll = msg_keep_scroll;
-            msg_keep_scroll = 0;
+            int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
+            msg_state.msg_keep_scroll = 0;
             msg_begin();
-            msg_keep_scroll = saved_keep_scroll;
+            msg_state.msg_keep_scroll = saved_keep_scroll;
             msg_put_str_attr(reinterpret_cast<const char_u *>("replace with "), hl_occasion_attrs[hl_occasion_index('r')]);
             msg_put_str_attr(run->sub, hl_occasion_attrs[hl_occasion_index('r')]);
             msg_put_str_attr(reinterpret_cast<const char_u *>(" (y/n/a/q/l/^E/^Y)?"),
@@ -275,12 +275,12 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             if (no_sync)
                 --u_sync_suppressed;
             --no_mapping_count;
-            --msg_no_enter_count;
+            --msg_state.msg_no_enter_count;
             editor_mode = old_mode;
             search_match_lines = 0;
             msg_clear_cmdline();
-            msg_line_has_text = 0;
-            msg_cursor_col = 0;
+            msg_state.msg_line_has_text = 0;
+            msg_state.msg_cursor_col = 0;
             if (c == CTRL_E_KEY || c == CTRL_Y_KEY) {
                 scroll_keep_cursor(c == CTRL_E_KEY, 1);
                 continue;
@@ -518,7 +518,7 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
         current_buffer->changed_start_mark.lnum = eap->first_line;
         current_buffer->changed_end_mark = pos_rec{};
         current_buffer->changed_end_mark.lnum = run->line2 < 1 ? 1 : run->line2;
-        if (!global_cmd_busy) {
+        if (!msg_state.global_cmd_busy) {
             if (!subst_do_count) {
                 if (end_col_wanted) {
                     current_window->cursor.col = EOL_COLUMN;
@@ -534,7 +534,7 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
         }
         if (subst_do_print)
             print_line_msg(current_window->cursor.lnum, subst_do_number, subst_do_list);
-    } else if (!global_cmd_busy) {
+    } else if (!msg_state.global_cmd_busy) {
         if (interrupt_flag)
             emsg_show("Interrupted");
         else if (run->matched)
@@ -549,7 +549,7 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
 
 void ex_substitute_variants(excmd_arg_rec *eap)
 {
-    if (!global_cmd_busy) {
+    if (!msg_state.global_cmd_busy) {
         subst_count = 0;
         subst_line_count = 0;
     }
@@ -672,8 +672,9 @@ void ex_substitute_variants(excmd_arg_rec *eap)
 
 int subst_report_counts(int count_only)
 {
-    if (((subst_count > p_report && (key_typed || subst_line_count > 1 || p_report < 1)) || count_only)
-        && msg_quiet_level == 0) {
+    if (((subst_count > p_report && (key_typed || subst_line_count > 1 || p_report < 1))
+         || count_only)
+        && msg_state.msg_quiet_level == 0) {
         char buf[80];
         int len = 0;
         if (interrupt_flag)
@@ -704,7 +705,7 @@ int subst_report_counts(int count_only)
 
 void ex_global_variants(excmd_arg_rec *eap)
 {
-    if (global_cmd_busy) {
+    if (msg_state.global_cmd_busy) {
         emsg_show("E147: Cannot do :global recursive");
         return;
     }
@@ -772,9 +773,10 @@ void global_execute(const char_u *cmd)
     linenr_t old_count = current_buffer->line_store.line_count;
     mark_save_context();
     global_need_line_begin = 0;
-    global_cmd_busy = 1;
+    msg_state.global_cmd_busy = 1;
     linenr_t lnum;
-    while (!interrupt_flag && global_cmd_busy == 1 && (lnum = ml_next_marked_line()) != 0) {
+    while (!interrupt_flag && msg_state.global_cmd_busy == 1
+           && (lnum = ml_next_marked_line()) != 0) {
         current_window->cursor.lnum = lnum;
         current_window->cursor.col = 0;
         if (*cmd == '\0' || *cmd == '\n')
@@ -783,7 +785,7 @@ void global_execute(const char_u *cmd)
             excmd_run_lines(EXRUN_NO_WAIT, cmd, nullptr, nullptr);
         break_check_every200();
     }
-    global_cmd_busy = 0;
+    msg_state.global_cmd_busy = 0;
     if (global_need_line_begin)
         cursor_line_begin(1);
     else

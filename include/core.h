@@ -117,6 +117,49 @@ struct msg_history_rec {
     int16_t attr;           // highlight attribute
 };
 
+// The message and error state: where the next message character goes, what
+// is kept for the next redraw, the history and what errors happened. All of
+// it starts at zero or null (see msg_state_reset).
+struct msg_state_rec {
+    // Message position and state.
+    int16_t msg_cursor_row, msg_cursor_col; // where the next message character goes
+    int16_t cmdline_first_row;              // row where the command line starts
+    int16_t msg_line_has_text;              // something is on the current message line
+    int16_t msg_any_written;                // something written since the area was reset
+    int16_t msg_keep_scroll;                // above 0: the next message starts a new line
+    int16_t msg_may_overwrite;              // the message shown may be overwritten
+    char_u *msg_kept_text;                  // allocated copy shown again after a redraw
+    int16_t msg_kept_attr;                  // its attribute
+    int16_t msg_kept_is_more;               // it is a line-count report
+    int16_t msg_right_to_left;              // messages are written right to left
+    int16_t msg_quiet_level;                // above 0: nothing is shown
+    int16_t msg_no_enter_count;             // above 0: the Enter prompt is only made pending
+    int16_t msg_nesting_depth;              // nesting of whole messages being shown
+    int16_t msg_scrolled_ignore;            // scrolling does not make the Enter prompt pending
+    int16_t msg_info_mode;                  // plain output goes to standard output
+
+    // The history, oldest first.
+    msg_history_rec *msg_history_first, *msg_history_last;
+    int16_t msg_history_count;
+    int16_t msg_history_blocked; // add nothing while set
+
+    // Error state.
+    int16_t emsg_was_called;           // any error call, also a suppressed one
+    int16_t emsg_was_shown;            // an error was given or became an exception
+    int16_t emsg_on_screen;            // an error message is on the screen
+    int16_t exmode_exit_value;         // added to the exit status from Ex mode
+    int16_t emsg_next_is_severe;       // the next error takes precedence in a try
+    int16_t emsg_suppress_count;       // above 0: errors are not given
+    int16_t emsg_eval_skip_count;      // above 0: expressions are only parsed
+    int16_t emsg_quiet_level;          // above 0: errors go only to redirection
+    int16_t cmdline_silent;            // the command line is not echoed
+    int16_t global_cmd_busy;           // ":global" runs; errors raise it
+    const char_u *source_context_name; // script or function being run, or null
+    int32_t source_context_line;       // line within it
+    char_u *source_context_last_name;  // allocated name last shown, or null
+    int32_t source_context_last_line;  // line last shown
+};
+
 // A default value of an option row: the number itself for boolean and
 // number options, the text for string options.
 union opt_default_u {

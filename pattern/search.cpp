@@ -205,10 +205,10 @@ void search_compile_last_for_hl(regmmatch_rec *rmp)
         rmp->prog = nullptr;
         return;
     }
-    ++emsg_suppress_count;
+    ++msg_state.emsg_suppress_count;
     if (!search_compile_pattern(RE_SEARCH, RE_LAST, SRCH_KEEP, rmp, nullptr))
         rmp->prog = nullptr;
-    --emsg_suppress_count;
+    --msg_state.emsg_suppress_count;
 }
 
 // The first group that took part in the match (0 when none).
@@ -263,8 +263,8 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
         return 0;
     }
     int extra = (options & SRCH_START) ? 0 : 1;
-    int16_t save_emsg = emsg_was_called;
-    emsg_was_called = 0;
+    int16_t save_emsg = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = 0;
     linenr_t line_count = buf->line_store.line_count;
     int found = 0, submatch = 0, key_stopped = 0;
     linenr_t lnum = 0;
@@ -287,7 +287,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                 if (stop_lnum != 0 && (dir > 0 ? lnum > stop_lnum : lnum < stop_lnum))
                     break;
                 int32_t nmatched = regex_match_in_buffer(lnum, 0, buf, win, &rm);
-                if (emsg_was_called)
+                if (msg_state.emsg_was_called)
                     break;
                 if (nmatched > 0) {
                     regmatch_pos_rec ms = rm.start_pos[0], me = rm.end_pos[0];
@@ -377,17 +377,18 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                 if (loop && lnum == start.lnum)
                     break;
             }
-            if (!p_ws || stop_lnum != 0 || interrupt_flag || emsg_was_called || key_stopped || found)
+            if (!p_ws || stop_lnum != 0 || interrupt_flag || msg_state.emsg_was_called
+                || key_stopped || found)
                 break;
             lnum = dir < 0 ? line_count : 1;
             if (!opt_shortmess_has('s') && (options & SRCH_MSG))
                 msg_show_warning(dir < 0 ? TOP_BOT_MSG : BOT_TOP_MSG, 1);
         }
-        if (interrupt_flag || emsg_was_called || key_stopped)
+        if (interrupt_flag || msg_state.emsg_was_called || key_stopped)
             break;
     } while (--count > 0 && found);
     mem_free(rm.prog);
-    emsg_was_called = static_cast<int16_t>(emsg_was_called | save_emsg);
+    msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | save_emsg);
     if (!found) {
         const char *shown = reinterpret_cast<const char *>(search_shown_pattern);
         if (interrupt_flag)
@@ -461,7 +462,7 @@ static int pos_dec_skip_eol(pos_rec *p, buffer_rec *buf)
 // Shows the search command on the command line.
 static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
 {
-    if (msg_quiet_level > 0 || cmdline_silent)
+    if (msg_state.msg_quiet_level > 0 || msg_state.cmdline_silent)
         return;
     char buf[300];
     int n = std::snprintf(buf, sizeof buf, "%c%s", dirc, reinterpret_cast<const char *>(pat));
@@ -489,9 +490,9 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
     msg_put_str(buf);
     msg_clear_to_end();
     term_flush_output();
-    msg_cursor_row = cmdline_first_row;
-    msg_cursor_col = 0;
-    msg_line_has_text = 0;
+    msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+    msg_state.msg_cursor_col = 0;
+    msg_state.msg_line_has_text = 0;
 }
 
 int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap)

@@ -145,7 +145,8 @@ void gui_setup_shell(void)
         if (!opt_was_set((const char_u *)"mouse"))
             set_string_option_direct(-1, OPT_FREE, 0, (const char_u *)"a", (const char_u *)"mouse");
         source_gui_init_files();
-        if (msg_enter_pending || msg_any_written) msg_wait_enter(0);
+        if (msg_enter_pending || msg_state.msg_any_written)
+            msg_wait_enter(0);
         gui_init_files_depth--;
     }
     if (gui_state.in_use) return;
@@ -154,11 +155,11 @@ void gui_setup_shell(void)
         gui_give_up();
         return;
     }
-    emsg_on_screen = 0;
+    msg_state.emsg_on_screen = 0;
     msg_lines_scrolled = 0;
     msg_scrollback_free();
     msg_enter_pending = 0;
-    msg_any_written = 0;
+    msg_state.msg_any_written = 0;
 
     const char_u *fonts = p_gfn != nullptr && *p_gfn ? p_gfn : hl_normal_font_name();
     if (!gui_set_font_list(fonts != nullptr ? fonts : (const char_u *)"")) {

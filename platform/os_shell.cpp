@@ -101,7 +101,7 @@ int os_run_shell(int options, const char_u *cmd)
     host_console_reclaim();
     if (saved_mode == 2)
         term_set_input_mode(2);
-    if (result != 0 && !(options & 0x10) && emsg_quiet_level == 0) {
+    if (result != 0 && !(options & 0x10) && msg_state.emsg_quiet_level == 0) {
         char text[40];
         std::snprintf(text, sizeof text, "shell returned %d", result);
         msg_put_str(text);

@@ -39,7 +39,7 @@ void ex_echo_variants(excmd_arg_rec *eap)
     int first = 1;
     int cleared = 0;
     if (skip)
-        ++emsg_eval_skip_count;
+        ++msg_state.emsg_eval_skip_count;
     while (*arg != 0 && *arg != '|' && *arg != '\n' && !interrupt_flag) {
         char_u *start = arg;
         tv_rec tv = {};
@@ -72,7 +72,7 @@ void ex_echo_variants(excmd_arg_rec *eap)
     }
     eap->next_command = excmd_next_after_bar(arg);
     if (skip) {
-        --emsg_eval_skip_count;
+        --msg_state.emsg_eval_skip_count;
     } else {
         if (!cleared)
             msg_clear_to_end();

@@ -105,15 +105,15 @@ void chg_first_change(void)
 {
     buffer_rec *buf = current_buffer;
     if (!buf->modified) {
-        int16_t save_keep_scroll = msg_keep_scroll;
+        int16_t save_keep_scroll = msg_state.msg_keep_scroll;
         warn_changing_readonly(0);
         if (buf->swap_allowed && !buftype_is_nofile(buf)) {
             ml_start_swap_file(buf);
-            if (msg_enter_pending && emsg_quiet_level == 0) {
+            if (msg_enter_pending && msg_state.emsg_quiet_level == 0) {
                 term_flush_output();
                 ui_sleep_ms(2000, 1);
                 msg_wait_enter(1);
-                msg_keep_scroll = save_keep_scroll;
+                msg_state.msg_keep_scroll = save_keep_scroll;
             }
         }
         buf->modified = 1;

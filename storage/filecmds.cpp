@@ -82,7 +82,7 @@ int file_check_overwrite(int other, const char_u *full, const char_u *short_name
             return FAIL;
         eap->bang = 1;
     }
-    if (other && emsg_quiet_level == 0) {
+    if (other && msg_state.emsg_quiet_level == 0) {
         const char_u *dir = p_dir != nullptr && *p_dir != '\0' ? p_dir : U(".");
         char_u first[NAME_BUFFER_SIZE];
         char_u *cursor = const_cast<char_u *>(dir);
@@ -348,9 +348,9 @@ void ex_drop(excmd_arg_rec *eap)
     }
     int refuse = 0;
     if (!buf_should_hide(current_buffer)) {
-        ++emsg_suppress_count;
+        ++msg_state.emsg_suppress_count;
         refuse = buf_refuse_abandon_changed(p_awa, 0, 0, 0, current_buffer);
-        --emsg_suppress_count;
+        --msg_state.emsg_suppress_count;
     }
     eap->command_index = refuse ? CMD_sfirst : CMD_first;
     ex_arg_first(eap);

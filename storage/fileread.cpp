@@ -84,14 +84,14 @@ void file_message_counts(char_u *dst, int size, int add_blank, long lines, long 
 // Shows "name" and `text` as one message, overwriting the previous one.
 void file_message(buffer_rec *buf, const char_u *name, const char *text, int attr)
 {
-    if (msg_quiet_level > 0)
+    if (msg_state.msg_quiet_level > 0)
         return;
     char_u msg[IO_BUFFER_SIZE];
     file_message_name(msg, 946 + 3, name, buf);
     str_append(msg, (int)sizeof msg, text);
-    msg_scrolled_ignore++;
+    msg_state.msg_scrolled_ignore++;
     msg_show_attr(attr, msg);
-    msg_scrolled_ignore--;
+    msg_state.msg_scrolled_ignore--;
 }
 
 void file_read_message_build(char_u *msg, int size, const char_u *name, buffer_rec *buf,
@@ -566,14 +566,14 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
             return script_must_abort() ? FAIL : OK;
         buf->changed_start_mark = save;
     }
-    int16_t save_keep_scroll = msg_keep_scroll;
-    msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_vbs != 0;
+    int16_t save_keep_scroll = msg_state.msg_keep_scroll;
+    msg_state.msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_vbs != 0;
 
     if (full_name != nullptr && *full_name != 0) {
         size_t len = ustrlen(full_name);
         if (full_name[len - 1] == '/' || len >= NAME_BUFFER_SIZE) {
             file_message(buf, short_name, "Illegal file name", 0);
-            msg_keep_scroll = save_keep_scroll;
+            msg_state.msg_keep_scroll = save_keep_scroll;
             return FAIL;
         }
     }
@@ -609,7 +609,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     } else if (!read_buffer) {
         if (is_directory(full_name)) {
             file_message(buf, short_name, "is a directory", 0);
-            msg_keep_scroll = save_keep_scroll;
+            msg_state.msg_keep_scroll = save_keep_scroll;
             buf->p_readonly = 1;
             return FAIL;
         }
@@ -622,7 +622,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     if (rs.fd < 0 && !read_buffer) {
         int err = errno;
         if (!newfile) {
-            msg_keep_scroll = save_keep_scroll;
+            msg_state.msg_keep_scroll = save_keep_scroll;
             return FAIL;
         }
         if (full_name == nullptr || err == ENOENT || err == ENOTDIR) {
@@ -638,11 +638,11 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
             file_read_mark_info();
             au_fire_event_cmdarg(EVENT_BUFNEWFILE, 0, short_name, short_name, buf, eap);
             remember_format_state(buf);
-            msg_keep_scroll = save_keep_scroll;
+            msg_state.msg_keep_scroll = save_keep_scroll;
             return script_must_abort() ? FAIL : OK;
         }
         file_message(buf, short_name, "[Permission Denied]", 0);
-        msg_keep_scroll = save_keep_scroll;
+        msg_state.msg_keep_scroll = save_keep_scroll;
         buf->p_readonly = 1;
         return FAIL;
     }
@@ -658,11 +658,11 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     if (swap_exists_choice == 2) {
         if (!read_stdin && !read_buffer)
             close(rs.fd);
-        msg_keep_scroll = save_keep_scroll;
+        msg_state.msg_keep_scroll = save_keep_scroll;
         return FAIL;
     }
 
-    msg_no_enter_count++;
+    msg_state.msg_no_enter_count++;
     if (!read_buffer) {
         int event = filtering ? EVENT_FILTERREADPRE
                     : read_stdin ? EVENT_STDINREADPRE
@@ -671,7 +671,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (au_fire_event_cmdarg(event, 0, short_name, short_name, buf, eap)) {
             if (script_must_abort()) {
                 buf->p_readonly = 1;
-                msg_no_enter_count--;
+                msg_state.msg_no_enter_count--;
                 if (!read_stdin)
                     close(rs.fd);
                 return FAIL;
@@ -679,7 +679,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
             if (buf != current_buffer) {
                 emsg_show((const char_u *)"E201: *ReadPre autocommands must not change current buffer");
                 buf->p_readonly = 1;
-                msg_no_enter_count--;
+                msg_state.msg_no_enter_count--;
                 if (!read_stdin)
                     close(rs.fd);
                 return FAIL;
@@ -703,7 +703,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
             // nothing to read from; later input still comes from the user interface
         }
     }
-    msg_no_enter_count--;
+    msg_state.msg_no_enter_count--;
 
     if (!recovering_swap) {
         if (newfile && was_empty && rs.lnum > after)
@@ -721,7 +721,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                     buf->flags |= BF_READ_INTERRUPTED;
                 }
             }
-            msg_keep_scroll = save_keep_scroll;
+            msg_state.msg_keep_scroll = save_keep_scroll;
             file_read_mark_info();
             return OK;
         }
@@ -730,7 +730,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
             read_info_rec ri = {buf->p_readonly, read_no_eol_lnum != 0, rs.cr_missing,
                                 rs.split, rs.error, rs.format, (long)added, rs.filesize};
             file_read_message_build(msg, (int)sizeof msg, short_name, buf, &ri);
-            msg_scrolled_ignore++;
+            msg_state.msg_scrolled_ignore++;
             if (read_stdin || read_buffer) {
                 msg_keep_set(0, msg);
             } else {
@@ -740,7 +740,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                 if (msg_lines_scrolled && !msg_enter_pending && str_cells(msg) < showcmd_column)
                     msg_keep_set(0, msg);
             }
-            msg_scrolled_ignore--;
+            msg_state.msg_scrolled_ignore--;
         }
         if (newfile && rs.error)
             buf->p_readonly = 1;
@@ -767,7 +767,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         buf->changed_end_mark.lnum = after + added;
         buf->changed_end_mark.col = 0;
     }
-    msg_keep_scroll = save_keep_scroll;
+    msg_state.msg_keep_scroll = save_keep_scroll;
     file_read_mark_info();
 
     if (!read_stdin && !read_buffer) {

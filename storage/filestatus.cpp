@@ -304,7 +304,7 @@ int buf_check_file_times_all(int focus)
         timestamps_check_pending = 1;
         return 0;
     }
-    msg_no_enter_count++;
+    msg_state.msg_no_enter_count++;
     timestamps_checked = 1;
     timestamp_warned = 0;
     int result = 0;
@@ -320,7 +320,7 @@ int buf_check_file_times_all(int focus)
         }
         buf = buf->next;
     }
-    msg_no_enter_count--;
+    msg_state.msg_no_enter_count--;
     timestamps_check_pending = 0;
     return result;
 }

@@ -72,10 +72,10 @@ int file_changed_since_read(buffer_rec *buf, const struct stat *st)
 {
     if (buf->read_mtime == 0 || !time_differs((int32_t)st->st_mtime, buf->read_mtime))
         return OK;
-    int16_t save_quiet = msg_quiet_level;
-    msg_quiet_level = 0;
+    int16_t save_quiet = msg_state.msg_quiet_level;
+    msg_state.msg_quiet_level = 0;
     msg_show_warning((const char_u *)"WARNING: The file has been changed since reading it!!!", 1);
-    msg_quiet_level = save_quiet;
+    msg_state.msg_quiet_level = save_quiet;
     if (prompt_yes_no(0, (const char_u *)"Do you really want to write to it") == 'n')
         return FAIL;
     return OK;
@@ -230,7 +230,7 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         short_name = full;
     int overwriting = !buf_name_differs(buf, full);
     int own_names = full == buf->full_name;
-    msg_no_enter_count++;
+    msg_state.msg_no_enter_count++;
     buf->changed_start_mark.lnum = first;
     buf->changed_start_mark.col = 0;
     buf->changed_end_mark.lnum = last;
@@ -263,7 +263,7 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         no_acwrite = 1;
     if (!buf_exists(buf) || (loaded_before && buf->line_store.block_file == nullptr) || cmd_ran
         || no_acwrite || script_must_abort()) {
-        msg_no_enter_count--;
+        msg_state.msg_no_enter_count--;
         if (no_acwrite || script_must_abort()) {
             if (no_acwrite)
                 emsg_show((const char_u *)"E676: No matching autocommands for acwrite buffer");
@@ -291,7 +291,7 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
             last -= old_count - buf->line_store.line_count;
             if (last < first) {
                 emsg_show((const char_u *)"E204: Autocommand changed number of lines in unexpected way");
-                msg_no_enter_count--;
+                msg_state.msg_no_enter_count--;
                 return FAIL;
             }
         }
@@ -301,8 +301,8 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         short_name = buf->short_name;
     }
 
-    int16_t save_keep_scroll = msg_keep_scroll;
-    msg_keep_scroll = !opt_shortmess_has('o');
+    int16_t save_keep_scroll = msg_state.msg_keep_scroll;
+    msg_state.msg_keep_scroll = !opt_shortmess_has('o');
     if (!filtering)
         file_message(buf, short_name, "", 0);
 
@@ -364,8 +364,8 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
             goto fail;
         }
         if (overwriting && file_changed_since_read(buf, &st) == FAIL) {
-            msg_no_enter_count--;
-            msg_keep_scroll = save_keep_scroll;
+            msg_state.msg_no_enter_count--;
+            msg_state.msg_keep_scroll = save_keep_scroll;
             if (wbuf_alloc)
                 mem_free(wbuf);
             return FAIL;
@@ -588,7 +588,7 @@ fail_before_open:
     goto fail;
 
 success:
-    msg_no_enter_count--;
+    msg_state.msg_no_enter_count--;
     if (!filtering) {
         char_u msg[IO_BUFFER_SIZE];
         file_message_name(msg, IO_BUFFER_SIZE - 100, short_name, buf);
@@ -618,9 +618,9 @@ success:
                 add(opt_shortmess_has('w') ? " [w]" : " written");
         }
         msg_keep_set(0, msg);
-        msg_scrolled_ignore++;
+        msg_state.msg_scrolled_ignore++;
         msg_show(msg);
-        msg_scrolled_ignore--;
+        msg_state.msg_scrolled_ignore--;
     }
     if (reset_modified && whole && !append && (overwriting || cpo_has('+'))) {
         chg_buffer_unchanged(buf, 1);
@@ -670,7 +670,7 @@ success:
     mem_free(backup);
     if (wbuf_alloc)
         mem_free(wbuf);
-    msg_keep_scroll = save_keep_scroll;
+    msg_state.msg_keep_scroll = save_keep_scroll;
     read_no_eol_lnum = 0;
     {
         int event = append ? EVENT_FILEAPPENDPOST
@@ -683,7 +683,7 @@ success:
     return script_must_abort() ? FAIL : OK;
 
 fail:
-    msg_no_enter_count--;
+    msg_state.msg_no_enter_count--;
     buf->writing = 0;
     if (fd >= 0)
         close(fd);
@@ -700,7 +700,7 @@ fail:
     mem_free(backup);
     if (wbuf_alloc)
         mem_free(wbuf);
-    msg_keep_scroll = save_keep_scroll;
+    msg_state.msg_keep_scroll = save_keep_scroll;
     interrupt_flag = (int16_t)(interrupt_flag || save_int);
     return FAIL;
 }

@@ -93,7 +93,7 @@ int mark_set_by_name(int name, int fnum, const pos_rec *pos)
 
 void mark_save_context(void)
 {
-    if (global_cmd_busy || listcmd_busy || cmdmod.keepjumps || current_window == nullptr)
+    if (msg_state.global_cmd_busy || listcmd_busy || cmdmod.keepjumps || current_window == nullptr)
         return;
     window_rec *wp = current_window;
     wp->prev_context_mark = wp->context_mark;

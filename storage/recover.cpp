@@ -333,10 +333,10 @@ void swap_recover_buffer(void)
     bf_set_page_size(bf, B0_RECOVER_SIZE);
     hp = bf_get(bf, 0, 1);
     if (hp == nullptr) {
-        msg_no_enter_count++;
+        msg_state.msg_no_enter_count++;
         emsg_show_str(T("Unable to read block 0 from %s\nMaybe no changes were made or Jub did not update the swap file."),
                       swap_name);
-        msg_no_enter_count--;
+        msg_state.msg_no_enter_count--;
         goto theend;
     }
     memcpy(b0, hp->data, B0_RECOVER_SIZE);
@@ -450,10 +450,10 @@ void swap_recover_buffer(void)
     if (interrupted) {
         emsg_show(T("E311: Recovery Interrupted"));
     } else if (errors > 0) {
-        msg_no_enter_count++;
+        msg_state.msg_no_enter_count++;
         msg_show(T(">>>>>>>>>>>>>"));
         emsg_show(T("E312: Errors detected while recovering; look for lines starting with ???"));
-        msg_no_enter_count--;
+        msg_state.msg_no_enter_count--;
         msg_show(T("See \":help E312\" for more information."));
         msg_show(T(">>>>>>>>>>>>>"));
     } else {

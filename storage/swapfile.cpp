@@ -239,10 +239,10 @@ void ml_start_swap_file(buffer_rec *buf)
         char_u *name = buf_special_name(buf);
         if (name == nullptr)
             name = buf->display_name;
-        msg_no_enter_count++;
+        msg_state.msg_no_enter_count++;
         emsg_show_str(T("E303: Unable to open swap file for \"%s\", recovery impossible"),
                       name != nullptr ? name : T(""));
-        msg_no_enter_count--;
+        msg_state.msg_no_enter_count--;
     }
     buf->swap_allowed = 0;
 }

@@ -207,7 +207,7 @@ static int swap_ask_about(buffer_rec *buf, const char *fname)
     switch (choice) {
     case 0:
         msg_put_str(T("\n"));
-        if (msg_quiet_level == 0)
+        if (msg_state.msg_quiet_level == 0)
             msg_enter_pending = 1;
         break;
     case 1:
@@ -316,7 +316,7 @@ int swap_exists_event(buffer_rec *buf, const char_u *fname)
 
 void swap_attention_message(buffer_rec *buf, const char_u *fname)
 {
-    msg_no_enter_count++;
+    msg_state.msg_no_enter_count++;
     emsg_show(T("E325: ATTENTION"));
     msg_put_str(T("\nFound a swap file by the name \""));
     msg_put_path_home(fname);
@@ -344,7 +344,7 @@ void swap_attention_message(buffer_rec *buf, const char_u *fname)
     msg_put_str(T("    If you did this already, delete the swap file \""));
     msg_put_printable(fname);
     msg_put_str(T("\"\n    to avoid this message.\n"));
-    msg_no_enter_count--;
+    msg_state.msg_no_enter_count--;
 }
 
 // Prints the facts of one swap file; its modification time (0 when it

@@ -199,7 +199,7 @@ int u_save_lines_delete(linenr_t lnum, linenr_t count)
 // Out of memory while saving: the user may go on without undo.
 static int no_undo_possible(void)
 {
-    msg_quiet_level = 0;
+    msg_state.msg_quiet_level = 0;
     if (prompt_yes_no(1, reinterpret_cast<const char_u *>("No undo possible; continue anyway"))
         == 'y') {
         undo_disabled = 1;

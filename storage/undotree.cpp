@@ -228,7 +228,7 @@ void u_undo(int undo)
 void u_undo_report(int did_undo, int absolute)
 {
     buffer_rec *buf = current_buffer;
-    if (global_cmd_busy)
+    if (msg_state.global_cmd_busy)
         return;
     if (buf->line_store.flags & ML_EMPTY)
         lines_added--;

@@ -24,12 +24,12 @@ std::string expand(const char *text)
 TEST(ExcmdWords, SfileTakesTheSourcedScript)
 {
     core_test_reset();
-    source_context_name = U("dir/plug.jub");
+    msg_state.source_context_name = U("dir/plug.jub");
     EXPECT_EQ(expand("au <sfile> x"), "au dir/plug.jub x");
     EXPECT_EQ(expand("<sfile>:t and <sfile>:r"), "plug.jub and dir/plug");
     EXPECT_EQ(expand("a \\<sfile> b"), "a <sfile> b");
     EXPECT_EQ(expand("none here"), "none here");
-    source_context_name = nullptr;
+    msg_state.source_context_name = nullptr;
     EXPECT_EQ(expand("<sfile>"), "<null>");
     EXPECT_EQ(core_test_last_message(), "E498: no :source file name to substitute for \"<sfile>\"");
     core_test_reset();
@@ -84,10 +84,10 @@ TEST(ExcmdWords, NamesInShellCommandsAreOneQuotedWord)
         {"plain", "ls 'plain'"},
     };
     for (const auto &c : cases) {
-        source_context_name = U(c.first);
+        msg_state.source_context_name = U(c.first);
         EXPECT_EQ(expand_argument(CMD_bang, "ls <sfile>"), std::string(c.second)) << c.first;
     }
-    source_context_name = nullptr;
+    msg_state.source_context_name = nullptr;
 }
 
 }  // namespace

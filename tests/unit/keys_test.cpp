@@ -347,7 +347,7 @@ TEST(ScriptInput, SixteenNestedFilesAreRefused)
     for (int i = 0; i < SCRIPT_IN_LEVELS; ++i)
         script_input_open(U(name), 0);
     EXPECT_EQ(script_in_level, SCRIPT_IN_LEVELS - 1);
-    emsg_was_shown = 0;
+    msg_state.emsg_was_shown = 0;
     script_input_open(U(name), 0);   // E22
     EXPECT_EQ(script_in_level, SCRIPT_IN_LEVELS - 1);
     EXPECT_NE(script_in_files[SCRIPT_IN_LEVELS - 1], nullptr);

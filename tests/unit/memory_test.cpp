@@ -58,7 +58,7 @@ TEST_F(Memory, ZeroBytesIsAnInternalError)
 {
     EXPECT_EQ(lalloc(0, 1), nullptr);
     EXPECT_EQ(core_test_last_message(), "E341: Internal error: lalloc(0, )");
-    EXPECT_TRUE(emsg_was_called);
+    EXPECT_TRUE(msg_state.emsg_was_called);
 }
 
 TEST_F(Memory, LimitIsExclusiveAndRefusalIgnoresSilent)
@@ -66,11 +66,11 @@ TEST_F(Memory, LimitIsExclusiveAndRefusalIgnoresSilent)
     void *p = lalloc(MEM_MAX_ALLOC - 1, 1);
     ASSERT_NE(p, nullptr);
     mem_free(p);
-    EXPECT_EQ(msg_history_count, 0);
+    EXPECT_EQ(msg_state.msg_history_count, 0);
 
-    emsg_quiet_level = 1;  // ":silent!" does not hide the allocator's errors
+    msg_state.emsg_quiet_level = 1; // ":silent!" does not hide the allocator's errors
     EXPECT_EQ(lalloc(MEM_MAX_ALLOC, 1), nullptr);
-    EXPECT_EQ(emsg_quiet_level, 0);
+    EXPECT_EQ(msg_state.emsg_quiet_level, 0);
     EXPECT_EQ(core_test_last_message(), "Exxx: farmalloc failed: lalloc(65520)");
     EXPECT_EQ(release_calls, 0);  // refused before anything is tried
 }
@@ -138,7 +138,7 @@ TEST_F(Memory, ReleaseThenRetrySucceeds)
     // retry counts from 0 again so it is handed out without a new check.
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(release_calls, 1);
-    EXPECT_EQ(msg_history_count, 0);
+    EXPECT_EQ(msg_state.msg_history_count, 0);
     EXPECT_EQ(alloc_releasing, 0);
     mem_free(p);
 }
@@ -151,17 +151,17 @@ TEST_F(Memory, OutOfMemoryIsReportedOnceUntilNextWait)
     EXPECT_EQ(core_test_last_message(), "E342: Out of memory!  (allocating 10 bytes)");
     alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(20, 1), nullptr);
-    EXPECT_EQ(msg_history_count, 1);
+    EXPECT_EQ(msg_state.msg_history_count, 1);
     oom_reported = 0;  // what the typeahead reader does before waiting
     alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(30, 1), nullptr);
-    EXPECT_EQ(msg_history_count, 2);
+    EXPECT_EQ(msg_state.msg_history_count, 2);
 
     // Without the report flag nothing is shown.
     oom_reported = 0;
     alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(40, 0), nullptr);
-    EXPECT_EQ(msg_history_count, 2);
+    EXPECT_EQ(msg_state.msg_history_count, 2);
 }
 
 TEST_F(Memory, FreeDoesNothingDuringFatalExit)

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> history(void)
 {
     std::vector<std::string> v;
-    for (msg_history_rec *p = msg_history_first; p != nullptr; p = p->next)
+    for (msg_history_rec *p = msg_state.msg_history_first; p != nullptr; p = p->next)
         v.push_back(reinterpret_cast<char *>(p->text));
     return v;
 }
@@ -29,16 +29,16 @@ protected:
         p_lines = 24;
         p_co = 80;
         showcmd_column = 69;
-        cmdline_first_row = 23;
-        msg_cursor_row = 23;
-        msg_cursor_col = 0;
+        msg_state.cmdline_first_row = 23;
+        msg_state.msg_cursor_row = 23;
+        msg_state.msg_cursor_col = 0;
     }
     void TearDown() override
     {
         p_shm = saved_shm;
         p_debug = saved_debug;
-        mem_free(msg_kept_text);
-        msg_kept_text = nullptr;
+        mem_free(msg_state.msg_kept_text);
+        msg_state.msg_kept_text = nullptr;
         core_test_reset();
     }
     char_u *saved_shm;
@@ -54,12 +54,12 @@ TEST_F(Messages, HistoryKeepsAtMost101)
     EXPECT_EQ(h.front(), "message 2");  // line breaks at both ends dropped
     EXPECT_EQ(h.back(), "message 102");
 
-    msg_history_blocked = 1;
+    msg_state.msg_history_blocked = 1;
     msg_history_add(-1, 0, U("blocked"));
-    msg_history_blocked = 0;
-    msg_quiet_level = 1;
+    msg_state.msg_history_blocked = 0;
+    msg_state.msg_quiet_level = 1;
     msg_show(U("quiet"));
-    msg_quiet_level = 0;
+    msg_state.msg_quiet_level = 0;
     EXPECT_EQ(history().back(), "message 102");
 }
 
@@ -67,9 +67,9 @@ TEST_F(Messages, KeptMessageNotAddedTwice)
 {
     msg_show(U("written"));
     msg_keep_set(0, U("written"));
-    char_u *kept = msg_kept_text;
+    char_u *kept = msg_state.msg_kept_text;
     msg_show(kept);  // shown again after a redraw
-    EXPECT_EQ(msg_kept_text, nullptr);
+    EXPECT_EQ(msg_state.msg_kept_text, nullptr);
     mem_free(kept);
     EXPECT_EQ(history().size(), 1u);
 }
@@ -107,9 +107,9 @@ TEST_F(Messages, ShortmessTruncation)
     EXPECT_NE(s.find("..."), std::string::npos);
     mem_free(t);
 
-    msg_keep_scroll = 1;  // messages scroll: left whole
+    msg_state.msg_keep_scroll = 1; // messages scroll: left whole
     EXPECT_EQ(msg_truncate_copy(0, U(longtext.c_str())), nullptr);
-    msg_keep_scroll = 0;
+    msg_state.msg_keep_scroll = 0;
     char_u shm_none[] = "";
     p_shm = shm_none;
     EXPECT_EQ(msg_truncate_copy(0, U(longtext.c_str())), nullptr);
@@ -142,42 +142,42 @@ TEST_F(Messages, PrintableCellsAndSpecialKeys)
 
 TEST_F(Messages, SilentErrorIsNotShown)
 {
-    emsg_quiet_level = 1;
+    msg_state.emsg_quiet_level = 1;
     EXPECT_EQ(emsg_show(U("E1: quiet")), 1);
-    EXPECT_TRUE(emsg_was_called);
-    EXPECT_FALSE(emsg_was_shown);
+    EXPECT_TRUE(msg_state.emsg_was_called);
+    EXPECT_FALSE(msg_state.emsg_was_shown);
     EXPECT_TRUE(history().empty());
 }
 
 TEST_F(Messages, SuppressedErrorsAndDebug)
 {
-    emsg_suppress_count = 1;
+    msg_state.emsg_suppress_count = 1;
     emsg_show(U("E2: hidden"));
     EXPECT_TRUE(history().empty());
-    EXPECT_TRUE(emsg_was_called);
+    EXPECT_TRUE(msg_state.emsg_was_called);
 
     // Formatted variants do not even format (or count as called).
-    emsg_was_called = 0;
+    msg_state.emsg_was_called = 0;
     EXPECT_EQ(emsg_show_long("E3: %ld", 5L), 1);
-    EXPECT_FALSE(emsg_was_called);
+    EXPECT_FALSE(msg_state.emsg_was_called);
 
     char_u debug_m[] = "m";
     p_debug = debug_m;
     emsg_show(U("E4: given for debug"));
     EXPECT_EQ(core_test_last_message(), "E4: given for debug");
-    EXPECT_FALSE(emsg_was_shown);  // shown, but not an error that stops anything
+    EXPECT_FALSE(msg_state.emsg_was_shown); // shown, but not an error that stops anything
 }
 
 TEST_F(Messages, ErrorStopsGlobalAndFormats)
 {
-    global_cmd_busy = 1;
+    msg_state.global_cmd_busy = 1;
     emsg_show_long("E5: number %ld", 42L);
-    EXPECT_EQ(global_cmd_busy, 2);
-    global_cmd_busy = 0;
+    EXPECT_EQ(msg_state.global_cmd_busy, 2);
+    msg_state.global_cmd_busy = 0;
     EXPECT_EQ(core_test_last_message(), "E5: number 42");
-    EXPECT_TRUE(emsg_was_shown);
-    EXPECT_TRUE(emsg_on_screen);
-    EXPECT_EQ(exmode_exit_value, 1);
+    EXPECT_TRUE(msg_state.emsg_was_shown);
+    EXPECT_TRUE(msg_state.emsg_on_screen);
+    EXPECT_EQ(msg_state.exmode_exit_value, 1);
 
     emsg_bad_register(1);
     EXPECT_EQ(core_test_last_message(), "E354: Invalid register name: '^A'");
@@ -188,11 +188,11 @@ TEST_F(Messages, ErrorStopsGlobalAndFormats)
 TEST_F(Messages, SourceContextShownOncePerNameAndLine)
 {
     char_u script[] = "/tmp/setup.jub";
-    source_context_name = script;
-    source_context_line = 12;
+    msg_state.source_context_name = script;
+    msg_state.source_context_line = 12;
     emsg_show(U("E7: first"));
     emsg_show(U("E7: second"));
-    source_context_line = 15;
+    msg_state.source_context_line = 15;
     emsg_show(U("E7: third"));
     std::vector<std::string> want = {
         "Error detected while processing /tmp/setup.jub:", "line   12:", "E7: first", "E7: second",
@@ -208,10 +208,10 @@ TEST_F(Messages, SourceContextShownOncePerNameAndLine)
 TEST_F(Messages, WarningIsKept)
 {
     msg_show_warning(U("W10: careful"), 1);
-    ASSERT_NE(msg_kept_text, nullptr);
-    EXPECT_STREQ(reinterpret_cast<char *>(msg_kept_text), "W10: careful");
-    EXPECT_EQ(msg_kept_attr, hl_attr_warning);
-    EXPECT_FALSE(emsg_was_called);
+    ASSERT_NE(msg_state.msg_kept_text, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(msg_state.msg_kept_text), "W10: careful");
+    EXPECT_EQ(msg_state.msg_kept_attr, hl_attr_warning);
+    EXPECT_FALSE(msg_state.emsg_was_called);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ protected:
         std::remove(path.c_str());
         redir_file = std::fopen(path.c_str(), "w");
         redir_column = 0;
-        msg_cursor_col = 0;
+        msg_state.msg_cursor_col = 0;
         redir_paused = 0;
     }
     void TearDown() override
@@ -78,7 +78,7 @@ protected:
             std::fclose(redir_file);
         redir_file = nullptr;
         std::remove(path.c_str());
-        msg_cursor_col = 0;
+        msg_state.msg_cursor_col = 0;
         core_test_reset();
     }
     std::string contents()
@@ -92,13 +92,13 @@ protected:
 TEST_F(Redirection, PadsToTheMessageColumn)
 {
     redir_copy_text(-1, U("abc\n"));
-    msg_cursor_col = 10;
+    msg_state.msg_cursor_col = 10;
     redir_copy_text(-1, U("x"));
     EXPECT_EQ(contents(), "abc\n          x");
     EXPECT_EQ(redir_column, 11);
 
     // a line break or CR at the start is not padded
-    msg_cursor_col = 20;
+    msg_state.msg_cursor_col = 20;
     redir_copy_text(2, U("\nyz"));
     EXPECT_EQ(contents(), "abc\n          x\ny");
     EXPECT_EQ(redir_column, 1);
@@ -119,11 +119,11 @@ TEST_F(Redirection, NothingWhilePausedAndSilentOutputKeepsColumn)
     redir_paused = 0;
     EXPECT_EQ(contents(), "");
 
-    msg_quiet_level = 1;
+    msg_state.msg_quiet_level = 1;
     msg_put_str("silent");
-    EXPECT_EQ(msg_cursor_col, 6);
-    EXPECT_TRUE(msg_history_last == nullptr);
-    msg_quiet_level = 0;
+    EXPECT_EQ(msg_state.msg_cursor_col, 6);
+    EXPECT_TRUE(msg_state.msg_history_last == nullptr);
+    msg_state.msg_quiet_level = 0;
     EXPECT_EQ(contents(), "silent");
 }
 
@@ -135,7 +135,7 @@ protected:
         saved = p_vfile;
         path = testing::TempDir() + std::to_string(getpid()) + "jub_verbose_test.txt";
         std::remove(path.c_str());
-        msg_cursor_col = 0;
+        msg_state.msg_cursor_col = 0;
     }
     void TearDown() override
     {
@@ -154,7 +154,7 @@ TEST_F(VerboseFile, VerboseMessagesGoOnlyToTheFile)
     testing::internal::CaptureStderr();
     msg_show_verbose(U("trace line"));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(msg_quiet_level, 0);
+    EXPECT_EQ(msg_state.msg_quiet_level, 0);
     EXPECT_EQ(err.find("trace line"), std::string::npos);
     EXPECT_EQ(core_test_last_message(), "");
     verbosefile_close();
@@ -183,14 +183,14 @@ TEST(PlainOutput, StandardErrorWithCrLfOrStandardOutputInInfoMode)
     testing::internal::CaptureStderr();
     msg_plain_write(-1, U("one\ntwo"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\r\ntwo");
-    EXPECT_EQ(msg_cursor_col, 3);
+    EXPECT_EQ(msg_state.msg_cursor_col, 3);
 
-    msg_info_mode = 1;
+    msg_state.msg_info_mode = 1;
     testing::internal::CaptureStdout();
     msg_plain_write(4, U("a\nbcdef"));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "a\nbc");
-    msg_info_mode = 0;
-    msg_cursor_col = 0;
+    msg_state.msg_info_mode = 0;
+    msg_state.msg_cursor_col = 0;
 }
 
 TEST(LineCountReport, ThresholdAndTexts)
@@ -207,8 +207,8 @@ TEST(LineCountReport, ThresholdAndTexts)
     int32_t saved = p_report;
     for (const auto &c : cases) {
         core_test_reset();
-        mem_free(msg_kept_text);
-        msg_kept_text = nullptr;
+        mem_free(msg_state.msg_kept_text);
+        msg_state.msg_kept_text = nullptr;
         p_report = c.report;
         testing::internal::CaptureStderr();
         msg_report_line_count(c.n);
@@ -216,8 +216,8 @@ TEST(LineCountReport, ThresholdAndTexts)
         EXPECT_EQ(core_test_last_message(), c.shown) << c.n << " " << c.report;
     }
     p_report = saved;
-    mem_free(msg_kept_text);
-    msg_kept_text = nullptr;
+    mem_free(msg_state.msg_kept_text);
+    msg_state.msg_kept_text = nullptr;
     core_test_reset();
 }
 
@@ -335,7 +335,7 @@ TEST(DialogConsole, EnterTakesTheDefault)
     std::string err = testing::internal::GetCapturedStderr();
     gui_state = saved;
     EXPECT_NE(err.find("Save changes?\r\n(Y)es, [N]o, (C)ancel: "), std::string::npos) << err;
-    EXPECT_EQ(msg_no_enter_count, 0);
+    EXPECT_EQ(msg_state.msg_no_enter_count, 0);
     EXPECT_EQ(dialog_waiting, 0);
     core_test_reset();
 }
@@ -354,11 +354,11 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
     redir_column = 0;
 
     // held back: only marked pending
-    ++msg_no_enter_count;
+    ++msg_state.msg_no_enter_count;
     msg_enter_pending = 0;
     msg_wait_enter(0);
     EXPECT_EQ(msg_enter_pending, 1);
-    --msg_no_enter_count;
+    --msg_state.msg_no_enter_count;
 
     // given: the key (Enter without the GUI) ends it
     msg_lines_left = 5;
@@ -376,7 +376,7 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
     EXPECT_EQ(slurp(path).find("Press ENTER"), std::string::npos);
     std::remove(path.c_str());
     gui_state = saved;
-    msg_cursor_col = 0;
+    msg_state.msg_cursor_col = 0;
     core_test_reset();
 }
 

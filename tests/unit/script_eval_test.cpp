@@ -35,8 +35,8 @@ Outcome evaluate(const std::string &text)
     char_u *next = nullptr;
     Outcome out;
     int ok = expr_eval_full(buf.data(), &tv, &next, 1);
-    if (msg_history_first != nullptr)
-        out.message = reinterpret_cast<char *>(msg_history_first->text);
+    if (msg_state.msg_history_first != nullptr)
+        out.message = reinterpret_cast<char *>(msg_state.msg_history_first->text);
     if (next != nullptr)
         out.rest = reinterpret_cast<char *>(next);
     if (ok) {
@@ -285,7 +285,7 @@ TEST_F(ScriptEval, ParseOnlyTouchesNothing)
     core_test_reset();
     ASSERT_EQ(expr_parse_ternary(&p, &tv, 0), EVAL_OK);
     EXPECT_EQ(*p, 0);
-    EXPECT_EQ(msg_history_first, nullptr);
+    EXPECT_EQ(msg_state.msg_history_first, nullptr);
 }
 
 TEST_F(ScriptEval, EvalString)
@@ -314,10 +314,10 @@ TEST_F(ScriptEval, SkippedEchoOnlyParses)
     eap.skip = 1;
     core_test_reset();
     ex_echo_variants(&eap);
-    EXPECT_EQ(msg_history_first, nullptr);
+    EXPECT_EQ(msg_state.msg_history_first, nullptr);
     ASSERT_NE(eap.next_command, nullptr);
     EXPECT_STREQ(reinterpret_cast<char *>(eap.next_command), " echo 2");
-    EXPECT_EQ(emsg_eval_skip_count, 0);
+    EXPECT_EQ(msg_state.emsg_eval_skip_count, 0);
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST_F(StorageTest, DeletingDownToTheEmptyBuffer)
     ASSERT_EQ(ml_remove_line(1, 1), 1);  // the only line becomes empty
     model.assign(1, "");
     EXPECT_TRUE(buf.line_store.flags & ML_EMPTY);
-    EXPECT_STREQ(C(msg_kept_text), "--No lines in buffer--");
+    EXPECT_STREQ(C(msg_state.msg_kept_text), "--No lines in buffer--");
     check_model(&buf);
     insert_after(0, "again");
     check_model(&buf);
