@@ -5,6 +5,8 @@
 // change.
 #include <cstdio>
 
+#include "core/garray.h"
+#include "core/message.h"
 #include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "display.h"
@@ -49,6 +51,12 @@ void win_fit_shell_width(void)
 }
 
 void win_update_last_status(int) {}
+
+// No window is split or closed yet.
+int win_new_by_split(int, int) { return 0; }
+void win_close_window(window_rec *, int) { emsg_show("E444: Cannot close last window"); }
+void win_layout_save_sizes(grow_array_rec *sizes) { grow_array_init_sized(2, 1, sizes); }
+void win_layout_restore_sizes(grow_array_rec *) {}
 
 // Folds, diff, signs: none yet.
 int fold_closed_at(linenr_t, linenr_t *, linenr_t *) { return 0; }

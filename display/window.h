@@ -50,6 +50,17 @@ window_rec *win_enter_any_tab_showing(buffer_rec *buf);
 tabpage_rec *tabpage_alloc(void);
 void tabpage_free(tabpage_rec *tp);
 
+// Splits the current window (size 0: half; flags 4 top-left, 8 bottom-
+// right, 16 help) and makes the new one current; 0 on failure.
+int win_new_by_split(int size, int flags);
+// Closes a window of the current tab page, unloading its buffer when
+// free_buf is set and no other window shows it.
+void win_close_window(window_rec *wp, int free_buf);
+// Remembers every window's size; puts them back when the number of
+// windows is still the same.
+void win_layout_save_sizes(grow_array_rec *sizes);
+void win_layout_restore_sizes(grow_array_rec *sizes);
+
 // Window sizes set from the shell and the layout.
 void win_set_height(int height);
 void win_set_width(int width);

@@ -23,6 +23,8 @@
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "core/dialog.h"
+#include "core/main.h"
+#include "excmd/cmdline.h"
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -831,6 +833,16 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             c = KEY_CR;
         if (c == KEY_NUL)
             c = 0;
+        if (cmdwin_type != 0 && (c == KEY_CTRL_C || c == KEY_CR || c == KEY_NL)) {
+            // The command-line window ends: <CR> executes the cursor line,
+            // CTRL-C goes back to editing the command line.
+            cmdwin_result = static_cast<int16_t>(c == KEY_CTRL_C ? K_IGNORE : KEY_CR);
+            if (c == KEY_CTRL_C)
+                interrupt_flag = 0;
+            count = 1;
+            insert_escape(cmd, &count);
+            break;
+        }
         if (c == KEY_ESC || c == KEY_CTRL_C) {
             if (insert_escape(cmd, &count))
                 break;

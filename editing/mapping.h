@@ -11,6 +11,8 @@ struct buffer_rec;
 void map_recheck_key_codes();
 // Adds the built-in default mappings.
 void map_add_defaults(void);
+// Defines a mapping for the modes from a ":map" argument text.
+void map_add_from_text(int mode, const char_u *text);
 
 // The right-hand side of a mapping of keys in a mode (exact match of the
 // left-hand side when exact is set), buffer-local ones first; null when none.

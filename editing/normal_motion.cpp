@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/dialog.h"
+#include "core/main.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
@@ -61,6 +62,14 @@ void normal_escape(cmdarg_rec *cap)
             msg_show(reinterpret_cast<const char_u *>("Type  :quit<Enter>  to exit Jub"));
         if (!p_im)
             insert_restart_cmd = 0;
+    }
+    // The command-line window goes back to the command line on CTRL-C, and
+    // on <Esc> when it has nothing else to cancel.
+    if (cmdwin_type != 0 && (cap->table_arg || (no_reason && !visual_active))) {
+        cmdwin_result = K_IGNORE;
+        interrupt_flag = 0;
+        oparg_clear(oap);
+        return;
     }
     if (visual_active) {
         visual_mode_end();
@@ -281,6 +290,11 @@ void normal_move_down(cmdarg_rec *cap)
         normal_page_scroll(cap);
         return;
     }
+    if (cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
+        && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
+        cmdwin_result = KEY_CR;   // the command-line window executes the line
+        return;
+    }
     set_motion(cap, 1, 0);
     if (!cursor_lines_down(cap->count_or_one, cap->oparg->op_kind == OPKIND_NONE)) {
         oparg_cancel_beep(cap->oparg);
@@ -405,6 +419,11 @@ void normal_g_prefix(cmdarg_rec *cap)
 void normal_line_op_motion(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
+    if (cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
+        && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
+        cmdwin_result = KEY_CR;   // the command-line window executes the line
+        return;
+    }
     set_motion(cap, 1, 0);
     if (!cursor_lines_down(cap->count_or_one - 1, oap->op_kind == OPKIND_NONE)) {
         oparg_cancel_beep(oap);

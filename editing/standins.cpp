@@ -40,6 +40,7 @@ void map_recheck_key_codes() {}
 int popup_menu_shown(void) { return 0; }
 
 void map_add_defaults(void) {}
+void map_add_from_text(int, const char_u *) {}
 
 int16_t dollar_col;
 

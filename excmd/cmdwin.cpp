@@ -3,14 +3,209 @@
 // becomes the command line.
 #include "excmd/cmdline.h"
 
+#include <cstring>
+
 #include "core/dialog.h"
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "display/redraw.h"
+#include "display/termout.h"
+#include "display/window.h"
 #include "editing/keys.h"
+#include "editing/mapping.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "script/funcs.h"
+#include "storage/autocmd.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
 
 int16_t cmdwin_type;
 
+// Mode bits of the window's own <Tab> mappings.
+constexpr int CMDWIN_MAP_INSERT = 0x10;
+constexpr int CMDWIN_MAP_NORMAL = 0x01;
+// Split flag: the new window goes to the very bottom, full width.
+constexpr int CMDWIN_SPLIT_BOTTOM = 0x08;
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// Fires CmdwinEnter or CmdwinLeave with the window's kind as match text.
+static void fire_cmdwin_event(int event)
+{
+    char_u kind[2] = {static_cast<char_u>(cmdwin_type), 0};
+    au_fire_event(event, 0, kind, kind, current_buffer);
+}
+
+// Fills the window's new buffer: the history of type `type` from the
+// oldest entry to the newest, then the line being edited, with the
+// cursor on that last line at the command line's cursor.
+static void fill_with_history(int type, const cmdline_state_rec *line)
+{
+    int len = hist_resize();
+    linenr_t lnum = 0;
+    if (len > 0 && hist_lists[type] != nullptr) {
+        int i = hist_newest[type];
+        do {
+            if (++i == len)
+                i = 0;
+            const char_u *text = hist_lists[type][i].text;
+            if (text != nullptr)
+                ml_insert_line(lnum++, const_cast<char_u *>(text), 0, 0);
+        } while (i != hist_newest[type]);
+    }
+    // The buffer's first (empty) line is now the last: it takes the text.
+    const char_u *edited = line->text != nullptr ? line->text : U("");
+    ml_set_line(lnum + 1, const_cast<char_u *>(edited), 1);
+    current_window->cursor.lnum = lnum + 1;
+    current_window->cursor.col = line->cursor;
+    current_window->cursor.coladd = 0;
+    current_window->wanted_col_stale = 1;
+    screen_request_redraw(REDRAW_SCROLL);
+}
+
+// Puts the command-line window's result into the command line that was
+// saved (now back in cmdline_state); the key the editor handles next.
+static int take_result(int result)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (script_must_abort() && result != K_IGNORE)
+        result = KEY_CTRL_C;
+    mem_free(st->text);
+    st->text = nullptr;
+    if (result == K_XF1 || result == K_XF2) {
+        const char *cmd = result == K_XF1 ? "qa!" : "qa";
+        if (st->first_char == ':') {
+            st->text = str_dup(U(cmd));
+            result = KEY_CR;
+        } else {
+            // Quitting waits until this line is abandoned.
+            stuffbuf_add_key(':');
+            stuffbuf_add_string(U(cmd));
+            stuffbuf_add_key(KEY_CR);
+        }
+    } else {
+        st->text = str_dup(ml_get_cursor_line());
+    }
+    if (st->text == nullptr) {
+        st->length = st->cursor = 0;
+        return KEY_CTRL_C;
+    }
+    st->length = static_cast<int16_t>(std::strlen(reinterpret_cast<char *>(st->text)));
+    st->buffer_size = static_cast<int16_t>(st->length + 1);
+    st->cursor = static_cast<int16_t>(current_window->cursor.col < st->length
+                                           ? current_window->cursor.col
+                                           : st->length);
+    if (result == K_IGNORE)
+        cmdline_set_cursor_col();
+    return result;
+}
+
 int cmdwin_open(void)
 {
-    // No window can be split off yet: the bell, and editing goes on.
-    bell_flush_typeahead();
-    return K_IGNORE;
+    if (cmdwin_type != 0 || cmdline_masked > 0) {
+        bell_flush_typeahead();
+        return K_IGNORE;
+    }
+
+    grow_array_rec sizes;
+    win_layout_save_sizes(&sizes);
+    window_rec *old_window = current_window;
+    buffer_rec *old_buffer = current_buffer;
+    int saved_restart = insert_restart_cmd;
+    int saved_rtl = msg_state.msg_right_to_left;
+    int saved_mode = editor_mode;
+    int saved_ex_mode = ex_mode_flag;
+
+    ++au_blocked_count;
+    cmdmod.tab = 0;
+    if (!win_new_by_split(static_cast<int>(p_cwh), CMDWIN_SPLIT_BOTTOM)) {
+        --au_blocked_count;
+        grow_array_clear(&sizes);
+        bell_flush_typeahead();
+        return K_IGNORE;
+    }
+    cmdwin_type = cmdline_state.first_char != 0 ? cmdline_state.first_char : '-';
+
+    edit_file_in_window(0, nullptr, nullptr, nullptr, 1, ECMD_HIDE);
+    buf_set_names(current_buffer, U("command-line"), U("command-line"));
+    opt_set_value_by_name(0, OPT_LOCAL, U("nofile"), U("buftype"));
+    opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("swapfile"));
+    opt_set_value_by_name(1, OPT_LOCAL, nullptr, U("modifiable"));
+    current_window->options.p_rightleft = msg_state.msg_right_to_left;
+    msg_state.msg_right_to_left = 0;
+    current_window->options.p_scrollbind = 0;
+    --au_blocked_count;
+    msg_enter_pending = 0;
+
+    int type = hist_type_of_char(cmdline_state.first_char == 0 && cmdline_state.input_mode
+                                     ? '@'
+                                     : cmdline_state.first_char);
+    if (type == HIST_CMD || type == HIST_DEBUG) {
+        if (p_wc == KEY_TAB) {
+            map_add_from_text(CMDWIN_MAP_INSERT, U("<buffer> <Tab> <C-X><C-V>"));
+            map_add_from_text(CMDWIN_MAP_NORMAL, U("<buffer> <Tab> a<C-X><C-V>"));
+        }
+        opt_set_value_by_name(0, OPT_LOCAL, U("jub"), U("filetype"));
+    }
+    opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("textwidth"));
+    fill_with_history(type, &cmdline_state);
+
+    // The command line waits aside while the window is edited.
+    cmdline_state_rec saved_line = cmdline_state;
+    cmdline_state.text = nullptr;
+    cmdline_state.prompt = nullptr;
+    ex_mode_flag = 0;
+    editor_mode = MODE_NORMAL;
+    term_update_mouse();
+
+    fire_cmdwin_event(EVENT_CMDWINENTER);
+    int saved_block = redraw_block_count;
+    redraw_block_count = 0;
+    cmdwin_result = 0;
+    main_loop_run(1, 0);
+    redraw_block_count = static_cast<int16_t>(saved_block);
+    fire_cmdwin_event(EVENT_CMDWINLEAVE);
+
+    cmdline_state = saved_line;
+    cmdwin_type = 0;
+    ex_mode_flag = static_cast<int16_t>(saved_ex_mode);
+
+    int result;
+    if (!win_pointer_valid(old_window) || !buf_exists(old_buffer)) {
+        emsg_show(U("E199: Active window or buffer deleted"));
+        result = KEY_CTRL_C;
+    } else {
+        result = take_result(cmdwin_result);
+
+        ++au_blocked_count;
+        window_rec *cmd_window = current_window;
+        buffer_rec *cmd_buffer = current_buffer;
+        win_make_current(0, old_window);
+        win_close_window(cmd_window, 1);
+        if (buf_exists(cmd_buffer))
+            buf_close_in_window(DOBUF_WIPE, cmd_buffer, nullptr);
+        win_layout_restore_sizes(&sizes);
+        --au_blocked_count;
+    }
+    cmdwin_result = static_cast<int16_t>(result);
+    grow_array_clear(&sizes);
+    insert_restart_cmd = static_cast<int16_t>(saved_restart);
+    msg_state.msg_right_to_left = static_cast<int16_t>(saved_rtl);
+    editor_mode = static_cast<int16_t>(saved_mode);
+    term_update_mouse();
+    if (result == K_IGNORE) {
+        // Editing goes on with the window's line: the windows come back
+        // first, then the command line below them.
+        screen_draw_pending(0);
+        cmdline_redraw();
+    }
+    return result;
 }

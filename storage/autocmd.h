@@ -67,6 +67,8 @@ extern int16_t au_busy;
 int au_cursorhold_wanted(void);
 // Event numbers used by the window and screen code.
 enum { EVENT_JUBRESIZED = 58, EVENT_WINENTER = 59, EVENT_WINLEAVE = 60 };
+// The command-line window opens and closes.
+enum { EVENT_CMDWINENTER = 19, EVENT_CMDWINLEAVE = 20 };
 
 // What "<afile>", "<abuf>" and "<amatch>" stand for while autocommands run.
 extern char_u *au_afile_name;
