@@ -261,35 +261,136 @@ void normal_join(cmdarg_rec *cap)
     join_lines(first, first + count - 1, cap->cmd_key == 'J');
 }
 
+// Steps the cursor one character towards dir, over line ends; FALSE at the
+// start or end of the buffer.
+static int step_cursor(int dir)
+{
+    window_rec *wp = current_window;
+    const char_u *line = ml_get_cursor_line();
+    if (dir > 0) {
+        if (line[wp->cursor.col] != 0 && line[wp->cursor.col + 1] != 0) {
+            ++wp->cursor.col;
+            return 1;
+        }
+        if (wp->cursor.lnum >= current_buffer->line_store.line_count)
+            return 0;
+        ++wp->cursor.lnum;
+        wp->cursor.col = 0;
+        return 1;
+    }
+    if (wp->cursor.col > 0) {
+        --wp->cursor.col;
+        return 1;
+    }
+    if (wp->cursor.lnum <= 1)
+        return 0;
+    --wp->cursor.lnum;
+    colnr_t len = (colnr_t)std::strlen(reinterpret_cast<const char *>(ml_get_cursor_line()));
+    wp->cursor.col = len > 0 ? len - 1 : 0;
+    return 1;
+}
+
+// "[m" "]m" "[M" "]M" after the first pass: inside a method (two or more
+// enclosing braces found) the walk starts at the brace before the last one
+// found; each count steps to the next brace, jumping over whole blocks to
+// the partner of a brace of the other kind.
+// "[m" and "]M" stop at a brace of the searched kind; "]m" and "[M" at any
+// brace on the last count.  FALSE when the bell is due.
+static int bracket_method(cmdarg_rec *cap, int dir, int findc, pos_rec *prev, pos_rec *last, int *have)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    int same_kind = (findc == '{') == (cap->second_key == 'm');
+    int flags = dir < 0 ? MATCH_BACKWARD : MATCH_FORWARD;
+    int32_t n = cap->count_or_one;
+    int found_any = last->lnum != 0;
+    *have = 0;
+    if (prev->lnum != 0) {
+        wp->cursor = *prev;
+        *last = *prev;
+        *have = 1;
+        if (same_kind)
+            --n;
+    }
+    pos_rec result = *last;
+    for (; n > 0; --n) {
+        for (;;) {
+            if (!step_cursor(dir)) {
+                if (!*have)
+                    return 0;
+                n = 0;
+                break;
+            }
+            int c = ml_get_cursor_line()[wp->cursor.col];
+            if (c != '{' && c != '}')
+                continue;
+            if ((c == findc && same_kind) || (n == 1 && !same_kind)) {
+                result = wp->cursor;
+                *have = 1;
+                n = 0;
+            } else if (!found_any) {
+                result = wp->cursor;
+                *have = 1;
+                found_any = 1;
+            } else {
+                pos_rec *pos = find_matching_pair(oap, findc, flags, 0);
+                if (pos == nullptr) {
+                    *have = 0;
+                    n = 0;
+                } else {
+                    wp->cursor = *pos;
+                    result = *pos;
+                    *have = 1;
+                }
+            }
+            break;
+        }
+        if (n == 0)
+            break;
+    }
+    *last = result;
+    return *have || !found_any;
+}
+
 // "[(" "[{" "])" "]}" "[/" "]/" "[*" "]*" "[#" "]#": the unmatched bracket,
-// the comment start or end, or the conditional directive, count times.
+// the comment start or end, or the conditional directive, count times; and
+// "[m" "]m" "[M" "]M", the start or end of a method.
 static void bracket_unmatched(cmdarg_rec *cap, int dir, int key)
 {
     oparg_rec *oap = cap->oparg;
     window_rec *wp = current_window;
     pos_rec saved = wp->cursor;
-    pos_rec result = saved;
-    int found = 0;
-    if (key == '*')
-        key = '/';
+    pos_rec last = {0, 0, 0}, prev = {0, 0, 0};
+    int method = key == 'm' || key == 'M';
+    int findc = method ? (dir < 0 ? '{' : '}') : key == '*' ? '/' : key;
     int flags = dir < 0 ? MATCH_BACKWARD : MATCH_FORWARD;
-    for (int32_t n = cap->count_or_one; n > 0; --n) {
-        pos_rec *pos = find_matching_pair(oap, key, flags, 0);
+    for (int32_t n = method ? 9999 : cap->count_or_one; n > 0; --n) {
+        pos_rec *pos = find_matching_pair(oap, findc, flags, 0);
         if (pos == nullptr)
             break;
-        result = *pos;
-        wp->cursor = result;
-        found = 1;
-        if (key == '/' && dir > 0 && n > 1)
+        prev = last;
+        last = *pos;
+        wp->cursor = last;
+        if (findc == '/' && dir > 0 && n > 1)
             ++wp->cursor.col;   // past the "*/" for the next comment
     }
     wp->cursor = saved;
-    if (!found) {
-        oparg_cancel_beep(oap);
+    int have = last.lnum != 0;
+    if (method) {
+        int ok = bracket_method(cap, dir, findc, &prev, &last, &have);
+        wp->cursor = saved;
+        if (!ok) {
+            oparg_cancel_beep(oap);
+            return;
+        }
+    }
+    if (!have) {
+        if (!method)
+            oparg_cancel_beep(oap);
         return;
     }
     mark_save_context();
-    wp->cursor = result;
+    wp->cursor = last;
     wp->wanted_col_stale = 1;
     open_folds_for(cap, FDO_BLOCK);
 }
@@ -305,7 +406,7 @@ int normal_bracket_motion(cmdarg_rec *cap)
     oap->inclusive = 0;
     current_window->cursor.coladd = 0;
     if ((dir < 0 && (key == '(' || key == '{')) || (dir > 0 && (key == ')' || key == '}'))
-        || key == '/' || key == '*' || key == '#') {
+        || key == '/' || key == '*' || key == '#' || key == 'm' || key == 'M') {
         bracket_unmatched(cap, dir, key);
         return 1;
     }
