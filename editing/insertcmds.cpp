@@ -28,6 +28,10 @@ void normal_open_line(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
     window_rec *wp = current_window;
+    if (visual_active && oap->op_kind == OPKIND_NONE) {
+        visual_swap_corners(cap->cmd_key);
+        return;
+    }
     if (oap->op_kind != OPKIND_NONE || visual_active) {
         oparg_cancel_beep(oap);
         return;

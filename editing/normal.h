@@ -227,5 +227,15 @@ int select_mode_wanted(int letter);
 int insert_mode_run(int cmd, int startln, int32_t count);
 // Runs Insert mode for a Normal command, keeping a pending restart.
 void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line);
+// gj gk g$ gv gV gh gH gt gT g< gq gw; FALSE for other keys.
+int normal_g_screen_command(cmdarg_rec *cap);
+// Moves the cursor count screen rows up (dir < 0) or down, keeping the
+// wanted column; FALSE at the first or last line.
+int normal_screen_line_move(oparg_rec *oap, int dir, int32_t count);
+// o and O in Visual mode: the cursor goes to the other end of the area, for
+// O in block mode to the other corner of the same line.
+void visual_swap_corners(int key);
+// gv: the buffer's previous Visual area again (in Select mode when select).
+void visual_reselect_previous(cmdarg_rec *cap, int select);
 // The g commands that start Insert mode (gI gi gR); FALSE for others.
 int normal_g_insert_command(cmdarg_rec *cap);

@@ -18,7 +18,9 @@
 #include "editing/keys.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "core/main.h"
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -82,6 +84,57 @@ void normal_escape(cmdarg_rec *cap)
     oparg_clear(oap);
     if (insert_restart_cmd == 0 && insertmode_may_restart() && normal_cmd_busy == 0)
         insert_restart_cmd = 'a';
+}
+
+// CTRL-\ CTRL-N and CTRL-\ CTRL-G: back to Normal mode from wherever.
+void normal_ctrl_backslash(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (cap->second_key != 14 && cap->second_key != 7) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    oparg_clear(oap);
+    if (insert_restart_cmd != 0 && p_smd && msg_quiet_level == 0)
+        cmdline_clear_pending = 1;
+    insert_restart_cmd = 0;
+    if (cmdwin_type != 0)
+        cmdwin_result = 3;   // CTRL-C
+    if (visual_active) {
+        visual_mode_end();
+        screen_request_redraw_curbuf(REDRAW_VISUAL);
+    }
+    if (cap->second_key == 7 && p_im)
+        insert_restart_cmd = 'a';
+}
+
+// CTRL-Z: suspends the editor.
+void normal_suspend(cmdarg_rec *cap)
+{
+    oparg_clear(cap->oparg);
+    if (visual_active)
+        visual_abort_clear_reselect();
+    excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("st"), nullptr, nullptr);
+}
+
+// CTRL-^: edits buffer number count, or the alternate file.
+void normal_alternate_file(cmdarg_rec *cap)
+{
+    if (oparg_cancel_if_pending_or_visual(cap->oparg))
+        return;
+    buf_edit_by_number((int)cap->count, 0, 1 | 2, 0);
+}
+
+// The Select key: Visual mode becomes Select mode; outside Visual mode the
+// previous area is selected again while reselection is allowed.
+void normal_select_key(cmdarg_rec *cap)
+{
+    if (visual_active) {
+        visual_select = 1;
+        mode_msg_dirty = 1;
+    } else if (visual_reselect) {
+        visual_reselect_previous(cap, 1);
+    }
 }
 
 void normal_redraw_screen(cmdarg_rec *cap)

@@ -207,11 +207,11 @@ static void normal_goto_declaration(oparg_rec *oap, int key)
         oparg_cancel_beep(oap);
 }
 
-// The g commands that search or operate, g& and gQ; the others are not
-// available yet.
+// The g commands by their second key.
 void normal_g_command(cmdarg_rec *cap)
 {
-    if (normal_g_operator_command(cap) || normal_g_insert_command(cap) || normal_g_motion(cap))
+    if (normal_g_operator_command(cap) || normal_g_insert_command(cap) || normal_g_motion(cap)
+        || normal_g_screen_command(cap))
         return;
     switch (cap->second_key) {
     case '*':

@@ -1,0 +1,291 @@
+// The g commands that move by screen rows (gj gk g$), reselect the previous
+// Visual area (gv gV), start Select mode (gh gH g CTRL-H), switch tab pages
+// (gt gT), show old messages (g<) and start the format operators (gq gw).
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/dialog.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/fold.h"
+#include "display/keycodes.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+int select_mode_wanted(int letter)
+{
+    return stuffbuf_is_empty() && typeahead_all_typed() && p_slm != nullptr
+        && std::strchr(reinterpret_cast<char *>(p_slm), letter) != nullptr;
+}
+
+// The widths of a window's first screen row of a line and of the rows that
+// continue it.
+static void row_widths(window_rec *wp, int *width1, int *width2)
+{
+    *width1 = wp->width - view_text_offset(wp);
+    *width2 = *width1 + view_wrap_number_offset(wp);
+}
+
+int normal_screen_line_move(oparg_rec *oap, int dir, int32_t count)
+{
+    window_rec *wp = current_window;
+    oap->motion_kind = 0;
+    oap->inclusive = 0;
+    int width1, width2;
+    row_widths(wp, &width1, &width2);
+    int at_eol = 0;
+    if (wp->width != 0) {
+        if (wp->wanted_col_stale) {
+            wp->wanted_col = cursor_vcol();
+            wp->wanted_col_stale = 0;
+        }
+        int vcol = (int)cursor_vcol();
+        if (wp->wanted_col == EOL_COLUMN) {
+            at_eol = 1;
+            int want = width1 - 1;
+            if (vcol >= width1 && width2 > 0)
+                want += ((vcol - width1) / width2 + 1) * width2;
+            wp->wanted_col = (colnr_t)(width1 > 0 ? want : 0);
+        } else {
+            pos_rec end = {wp->cursor.lnum, (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line())), 0};
+            int end_vcol;
+            pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
+            int n = width1;
+            while (width2 > 0 && n <= end_vcol)
+                n += width2;
+            while (width2 > 0 && (int)wp->wanted_col >= n && (int)wp->wanted_col >= width2)
+                wp->wanted_col -= width2;
+        }
+        int result = 1;
+        for (; count > 0 && result; --count) {
+            int want = (int)wp->wanted_col;
+            if (dir < 0) {
+                if (want >= width2 && width2 > 0) {
+                    wp->wanted_col -= width2;
+                    continue;
+                }
+                if (wp->cursor.lnum <= 1) {
+                    result = 0;
+                    break;
+                }
+                --wp->cursor.lnum;
+                linenr_t first;
+                if (fold_closed_at(wp->cursor.lnum, &first, nullptr) && !(foldopen_flags & 0x001))
+                    wp->cursor.lnum = first;
+                int rows = line_screen_rows_nofold(wp, wp->cursor.lnum);
+                if (rows > 1 && width2 > 0)
+                    wp->wanted_col += (colnr_t)((rows - 1) * width2);
+            } else {
+                pos_rec end = {wp->cursor.lnum, (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line())), 0};
+                int end_vcol;
+                pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
+                int n = width1;
+                while (width2 > 0 && n <= end_vcol)
+                    n += width2;
+                if (want + width2 < n && width2 > 0) {
+                    wp->wanted_col += width2;
+                    continue;
+                }
+                linenr_t last;
+                if (fold_closed_at(wp->cursor.lnum, nullptr, &last))
+                    wp->cursor.lnum = last;
+                if (wp->cursor.lnum >= current_buffer->line_store.line_count) {
+                    result = 0;
+                    break;
+                }
+                ++wp->cursor.lnum;
+                if (width2 > 0)
+                    wp->wanted_col %= width2;
+            }
+        }
+        cursor_to_vcol((int)wp->wanted_col);
+        if (wp->options.p_wrap && wp->wanted_col > 0 && width2 > 0 && (int)cursor_vcol() > (int)wp->wanted_col
+            && (int)wp->wanted_col % width2 >= width2 / 2 && wp->cursor.col > 0)
+            --wp->cursor.col;
+        if (at_eol)
+            wp->wanted_col = EOL_COLUMN;
+        return result;
+    }
+    return 0;
+}
+
+// "gj" "gk": by screen rows, or by lines without 'wrap' or in a closed fold.
+static void g_screen_rows(cmdarg_rec *cap, int dir)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    int ok;
+    if (!wp->options.p_wrap || fold_closed_at(wp->cursor.lnum, nullptr, nullptr)) {
+        oap->motion_kind = 1;
+        oap->inclusive = 0;
+        ok = dir > 0 ? cursor_lines_down(cap->count_or_one, oap->op_kind == OPKIND_NONE)
+                     : cursor_lines_up(cap->count_or_one, oap->op_kind == OPKIND_NONE);
+    } else {
+        ok = normal_screen_line_move(oap, dir, cap->count_or_one);
+    }
+    if (!ok)
+        oparg_cancel_beep(oap);
+}
+
+// "g$": the last column of the cursor's screen row (count - 1 rows down),
+// or of the window's columns without 'wrap'.
+static void g_screen_row_end(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    oap->motion_kind = 0;
+    oap->inclusive = 1;
+    int width1, width2;
+    row_widths(wp, &width1, &width2);
+    if (wp->options.p_wrap && wp->width != 0) {
+        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col_stale = 0;
+        if (cap->count_or_one == 1) {
+            int vcol = (int)cursor_vcol();
+            int col = width1 - 1;
+            if (vcol >= width1 && width2 > 0)
+                col += ((vcol - width1) / width2 + 1) * width2;
+            cursor_to_vcol(col);
+            if ((int)cursor_vcol() > col && wp->cursor.col > 0)
+                --wp->cursor.col;   // a wide character split at the row end
+        } else if (!normal_screen_line_move(oap, 1, cap->count_or_one - 1)) {
+            oparg_cancel_beep(oap);
+        }
+        return;
+    }
+    int col = (int)wp->leftcol + width1 - 1;
+    cursor_to_vcol(col);
+    wp->wanted_col = (colnr_t)col;
+    wp->wanted_col_stale = 0;
+}
+
+void visual_reselect_previous(cmdarg_rec *cap, int select)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    if (oparg_cancel_if_pending(cap->oparg))
+        return;
+    visual_info_rec prev = buf->last_visual;
+    linenr_t count = buf->line_store.line_count;
+    if (prev.start.lnum == 0 || prev.start.lnum > count || prev.end.lnum == 0) {
+        bell_ring();
+        return;
+    }
+    if (visual_active) {
+        // the current area and the remembered one change places
+        buf->last_visual.mode = visual_mode_char;
+        buf->last_visual.start = visual_start;
+        buf->last_visual.end = wp->cursor;
+        buf->last_visual.curswant = wp->wanted_col;
+    }
+    visual_mode_char = prev.mode;
+    wp->wanted_col = prev.curswant;
+    wp->wanted_col_stale = 0;
+    visual_active = 1;
+    visual_reselect = 1;
+    visual_start = prev.start;
+    wp->cursor = visual_start;
+    cursor_clamp();
+    visual_start = wp->cursor;
+    wp->cursor = prev.end;
+    cursor_clamp();
+    if (visual_mode_char == KEY_CTRL_V && wp->wanted_col == EOL_COLUMN)
+        wp->wanted_col_stale = 0;
+    visual_select = (int16_t)(select || (key_typed && select_mode_wanted('c') && p_slm != nullptr
+                                         && std::strstr(reinterpret_cast<char *>(p_slm), "cmd") != nullptr));
+    term_update_mouse();
+    screen_request_redraw_curbuf(20);
+    mode_msg_dirty = 1;
+}
+
+int normal_g_screen_command(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    switch (cap->second_key) {
+    case 'j': case K_DOWN:
+        g_screen_rows(cap, 1);
+        return 1;
+    case 'k': case K_UP:
+        g_screen_rows(cap, -1);
+        return 1;
+    case '$': case K_END: case K_KEND:
+        g_screen_row_end(cap);
+        return 1;
+    case 'v':
+        visual_reselect_previous(cap, 0);
+        return 1;
+    case 'V':
+        visual_reselect = 0;
+        return 1;
+    case 'h': case 'H': case 8: case K_BS: {
+        // Select mode: character-wise, line-wise or block-wise
+        int key = cap->second_key == K_BS ? 8 : cap->second_key;
+        cap->cmd_key = key + 14;
+        cap->table_arg = 1;
+        normal_visual_start(cap);
+        return 1;
+    }
+    case 't':
+        if (!oparg_cancel_if_pending(oap))
+            tabpage_go_to_number((int)cap->count);
+        return 1;
+    case 'T':
+        if (!oparg_cancel_if_pending(oap))
+            tabpage_go_to_number(-(int)cap->count_or_one);
+        return 1;
+    case '<':
+        if (!oparg_cancel_if_pending(oap))
+            ex_messages();
+        return 1;
+    case 'q': case 'w':
+        oap->cursor_before = current_window->cursor;
+        normal_operator(cap);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void visual_swap_corners(int key)
+{
+    window_rec *wp = current_window;
+    if (key == 'O' && visual_mode_char == KEY_CTRL_V) {
+        pos_rec old = wp->cursor;
+        int s0, s1, c0, c1;
+        pos_virtual_cols(wp, &visual_start, &s0, nullptr, &s1);
+        pos_virtual_cols(wp, &old, &c0, nullptr, &c1);
+        int left = s0 < c0 ? s0 : c0;
+        int right = s1 > c1 ? s1 : c1;
+        int exclusive = p_sel != nullptr && p_sel[0] == 'e';
+        wp->cursor.lnum = visual_start.lnum;
+        cursor_to_vcol(left);
+        visual_start = wp->cursor;
+        wp->cursor.lnum = old.lnum;
+        wp->wanted_col = (colnr_t)(right + (old.lnum >= visual_start.lnum && exclusive ? 1 : 0));
+        wp->wanted_col_stale = 0;
+        cursor_to_vcol((int)wp->wanted_col);
+        if (wp->cursor.col == old.col && wp->cursor.coladd == old.coladd) {
+            // already on the right: the cursor goes to the left side
+            wp->cursor.lnum = visual_start.lnum;
+            cursor_to_vcol(right + (old.lnum <= visual_start.lnum && exclusive ? 1 : 0));
+            visual_start = wp->cursor;
+            wp->cursor.lnum = old.lnum;
+            cursor_to_vcol(left);
+            wp->wanted_col = (colnr_t)left;
+        }
+        return;
+    }
+    pos_rec t = wp->cursor;
+    wp->cursor = visual_start;
+    visual_start = t;
+    wp->wanted_col_stale = 1;
+}
