@@ -6,7 +6,7 @@
 #include "core/cells.h"
 #include "core/dialog.h"
 #include "core/message.h"
-#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/keycodes.h"

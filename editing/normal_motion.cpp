@@ -95,7 +95,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
         return;
     }
     oparg_clear(oap);
-    if (insert_restart_cmd != 0 && p_smd && msg_quiet_level == 0)
+    if (insert_restart_cmd != 0 && p_smd && msg_state.msg_quiet_level == 0)
         cmdline_clear_pending = 1;
     insert_restart_cmd = 0;
     if (cmdwin_type != 0)
