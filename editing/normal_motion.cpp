@@ -99,7 +99,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
         cmdline_clear_pending = 1;
     insert_restart_cmd = 0;
     if (cmdwin_type != 0)
-        cmdwin_result = 3;   // CTRL-C
+        cmdwin_result = KEY_CTRL_C;
     if (visual_active) {
         visual_mode_end();
         screen_request_redraw_curbuf(REDRAW_VISUAL);
