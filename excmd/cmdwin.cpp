@@ -51,7 +51,7 @@ static void fill_with_history(int type, const cmdline_state_rec *line)
 {
     int len = hist_resize();
     linenr_t lnum = 0;
-    if (len > 0 && hist_lists[type] != nullptr) {
+    if (len > 0 && hist_lists[type] != nullptr && hist_newest[type] >= 0) {
         int i = hist_newest[type];
         do {
             if (++i == len)

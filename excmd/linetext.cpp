@@ -17,6 +17,7 @@
 #include "editing/cursorcol.h"
 #include "editing/lineedit.h"
 #include "editing/typeahead.h"
+#include "excmd/cmdline.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
@@ -476,6 +477,11 @@ void ex_append_insert(excmd_arg_rec *eap)
         }
         if (line == nullptr)
             break;
+        if (ex_indent_kept) {
+            // "^ CTRL-D" took the indent away for this line only.
+            ex_indent_kept = 0;
+            append_pending_indent = static_cast<int16_t>(indent);
+        }
         // Skip the automatic indent; a lone "." ends the input.
         const char_u *p = line;
         int vcol = 0;
