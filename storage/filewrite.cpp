@@ -33,11 +33,13 @@ constexpr int SMALL_BUF_SIZE = 256;
 constexpr int BACKUP_COPY_SIZE = 8192;
 constexpr int NAME_MAX_LEN = 256;
 
-static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
+static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
+static const char_u *us(const char *s) { return reinterpret_cast<const char_u *>(s); }
+static size_t ustrlen(const char_u *s) { return strlen(cs(s)); }
 
 static int cpo_has(int c)
 {
-    return p_cpo != nullptr && strchr((const char *)p_cpo, c) != nullptr;
+    return p_cpo != nullptr && strchr(cs(p_cpo), c) != nullptr;
 }
 
 int file_write_bytes(file_write_info_rec *info)
@@ -45,13 +47,13 @@ int file_write_bytes(file_write_info_rec *info)
     char_u *p = info->buffer;
     int32_t left = info->length;
     while (left > 0) {
-        ssize_t n = write(info->handle, p, (size_t)left);
+        ssize_t n = write(info->handle, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return FAIL;
         p += n;
-        left -= (int32_t)n;
+        left -= static_cast<int32_t>(n);
     }
     return OK;
 }
@@ -70,13 +72,14 @@ static int write_buffer_flush(file_write_info_rec *info, int32_t *len, long *nch
 
 int file_changed_since_read(buffer_rec *buf, const struct stat *st)
 {
-    if (buf->read_mtime == 0 || !time_differs((int32_t)st->st_mtime, buf->read_mtime))
+    if (buf->read_mtime == 0
+        || !time_differs(static_cast<int32_t>(st->st_mtime), buf->read_mtime))
         return OK;
     int16_t save_quiet = msg_state.msg_quiet_level;
     msg_state.msg_quiet_level = 0;
-    msg_show_warning((const char_u *)"WARNING: The file has been changed since reading it!!!", 1);
+    msg_show_warning(us("WARNING: The file has been changed since reading it!!!"), 1);
     msg_state.msg_quiet_level = save_quiet;
-    if (prompt_yes_no(0, (const char_u *)"Do you really want to write to it") == 'n')
+    if (prompt_yes_no(0, us("Do you really want to write to it")) == 'n')
         return FAIL;
     return OK;
 }
@@ -88,24 +91,35 @@ static char_u *backup_name_for(const char_u *fname, const char *entry, size_t en
 {
     char dir[NAME_MAX_LEN * 2];
     const char_u *tail = path_tail(fname);
-    size_t dlen = (size_t)(tail - fname);
+    int dlen = static_cast<int>(tail - fname);
+    int elen = static_cast<int>(entry_len);
     if (entry_len == 1 && entry[0] == '.') {
-        snprintf(dir, sizeof dir, "%.*s", (int)dlen, (const char *)fname);
+        snprintf(dir, sizeof dir, "%.*s", dlen, cs(fname));
     } else if (entry_len > 2 && entry[0] == '.' && entry[1] == '/') {
-        snprintf(dir, sizeof dir, "%.*s%.*s/", (int)dlen, (const char *)fname,
-                 (int)(entry_len - 2), entry + 2);
+        snprintf(dir, sizeof dir, "%.*s%.*s/", dlen, cs(fname), elen - 2, entry + 2);
     } else {
-        snprintf(dir, sizeof dir, "%.*s%s", (int)entry_len, entry,
+        snprintf(dir, sizeof dir, "%.*s%s", elen, entry,
                  entry_len > 0 && entry[entry_len - 1] == '/' ? "" : "/");
     }
     size_t len = strlen(dir) + ustrlen(tail) + 1;
-    char_u *name = (char_u *)mem_alloc((uint32_t)len);
+    char_u *name = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
     if (name == nullptr)
         return nullptr;
-    snprintf((char *)name, len, "%s%s", dir, (const char *)tail);
+    snprintf(reinterpret_cast<char *>(name), len, "%s%s", dir, cs(tail));
     char_u *res = name_with_extension(name, ext);
     mem_free(name);
     return res;
+}
+
+// The backup name of `fname` for the 'backupdir' entry at *dirs, which
+// moves on to the next entry; NULL when out of memory.
+static char_u *backup_next_name(const char **dirs, const char_u *fname, const char_u *ext)
+{
+    const char *comma = strchr(*dirs, ',');
+    size_t elen = comma != nullptr ? static_cast<size_t>(comma - *dirs) : strlen(*dirs);
+    char_u *name = backup_name_for(fname, *dirs, elen, ext);
+    *dirs = comma != nullptr ? comma + 1 : *dirs + elen;
+    return name;
 }
 
 // With 'backup' off an existing file of the backup name is kept: the
@@ -114,14 +128,14 @@ static char_u *backup_name_for(const char_u *fname, const char *entry, size_t en
 static int backup_find_free_name(char_u *name, size_t ext_len)
 {
     struct stat st;
-    if (p_bk || lstat((const char *)name, &st) != 0)
+    if (p_bk || lstat(cs(name), &st) != 0)
         return 1;
     size_t len = ustrlen(name);
     if (len <= ext_len)
         return 0;
     char_u *p = name + len - ext_len - 1;
     *p = 'z';
-    while (lstat((const char *)name, &st) == 0) {
+    while (lstat(cs(name), &st) == 0) {
         if (*p == 'a')
             return 0;
         --*p;
@@ -134,17 +148,17 @@ static int backup_find_free_name(char_u *name, size_t ext_len)
 static const char *backup_copy(int fd, const char_u *to, mode_t mode, char_u *copybuf,
                                int *created)
 {
-    unlink((const char *)to);
-    int out = open((const char *)to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    unlink(cs(to));
+    int out = open(cs(to), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     *created = out >= 0;
     if (out < 0)
         return "";
     const char *err = nullptr;
-    file_write_info_rec info = {(int16_t)out, copybuf, 0, 0};
+    file_write_info_rec info = {static_cast<int16_t>(out), copybuf, 0, 0};
     ssize_t n;
     lseek(fd, 0, SEEK_SET);
     while ((n = read(fd, copybuf, BACKUP_COPY_SIZE)) > 0) {
-        info.length = (int32_t)n;
+        info.length = static_cast<int32_t>(n);
         if (file_write_bytes(&info) == FAIL) {
             err = "E506: Can't write to backup file (add ! to override)";
             break;
@@ -160,20 +174,20 @@ static const char *backup_copy(int fd, const char_u *to, mode_t mode, char_u *co
 // Copies the backup back over `fname` in small pieces. TRUE when done.
 static int restore_from_copy(const char_u *backup, const char_u *fname, mode_t mode)
 {
-    int in = open((const char *)backup, O_RDONLY | O_CLOEXEC);
+    int in = open(cs(backup), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return 0;
-    int out = open((const char *)fname, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
+    int out = open(cs(fname), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode & 0777);
     if (out < 0) {
         close(in);
         return 0;
     }
     char_u small[SMALL_BUF_SIZE];
-    file_write_info_rec info = {(int16_t)out, small, 0, 0};
+    file_write_info_rec info = {static_cast<int16_t>(out), small, 0, 0};
     ssize_t n;
     int ok = 1;
     while ((n = read(in, small, sizeof small)) > 0) {
-        info.length = (int32_t)n;
+        info.length = static_cast<int32_t>(n);
         if (file_write_bytes(&info) == FAIL) {
             ok = 0;
             break;
@@ -191,9 +205,541 @@ static void write_error(const char *prefix, const char_u *name, const char *text
     char_u quoted[IO_BUFFER_SIZE];
     file_message_name(quoted, IO_BUFFER_SIZE - 100, name, nullptr);
     char msg[IO_BUFFER_SIZE * 2];
-    snprintf(msg, sizeof msg, "%s%s%s", prefix != nullptr ? prefix : "", (const char *)quoted,
-             text);
-    emsg_show((const char_u *)msg);
+    snprintf(msg, sizeof msg, "%s%s%s", prefix != nullptr ? prefix : "", cs(quoted), text);
+    emsg_show(us(msg));
+}
+
+// One write in progress: the request and what its steps find and leave for
+// the later ones.
+struct write_job {
+    linenr_t first, last;
+    int append, filtering, reset_modified, force;
+    excmd_arg_rec *eap;
+    const char_u *full, *short_name;
+    buffer_rec *buf;
+    int whole;          // all lines of the buffer
+    int overwriting;    // the target is the buffer's own file
+
+    char_u small_buf[SMALL_BUF_SIZE];
+    char_u *wbuf;       // the write buffer: allocated or small_buf
+    int wbuf_size;
+    int wbuf_alloc;
+
+    const char *errnum, *errmsg;   // the error reported when the write fails
+    char_u *backup;                // the backup made, NULL when none
+    int backup_is_copy;            // the backup is a copy; the target stays in place
+    int backup_wanted;             // 'writebackup', 'backup' or 'patchmode' asks for one
+    int file_existed, newfile, device, writable;
+    mode_t old_mode;
+    int have_mode;                 // old_mode is the existing file's
+    int restored;                  // the old file is still there (after a failure)
+    int binary, format;            // how the lines were written
+    long nchars;
+    linenr_t nlines;
+    int no_eol;                    // the last line was written without its line end
+    int got_int;
+    int16_t save_int, save_keep_scroll;
+};
+
+// How a step of a write ends: the write goes on, it is over with OK or FAIL
+// (the step tidied up), or it failed with job->errmsg to report.
+enum write_step { WRITE_ON, WRITE_DONE_OK, WRITE_DONE_FAIL, WRITE_ERROR };
+
+// True when the buffer type is "nofile" or "acwrite": writing such a buffer
+// to its own name is left to autocommands.
+static int buftype_is_acwrite(const buffer_rec *buf)
+{
+    return buf->p_buftype != nullptr
+           && (strcmp(cs(buf->p_buftype), "nofile") == 0
+               || strcmp(cs(buf->p_buftype), "acwrite") == 0);
+}
+
+// Updates what the buffer knows of its file once its own file was written.
+static void write_mark_file_written(buffer_rec *buf, int append)
+{
+    ml_upd_block0_time(buf);
+    buf->flags &= static_cast<uint16_t>(
+        ~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR | BF_READ_INTERRUPTED)));
+}
+
+// A nameless buffer written whole takes the name written to ("F" in
+// 'cpoptions'; when appending also "P"). FAIL when naming failed.
+static int write_adopt_name(write_job *job)
+{
+    buffer_rec *buf = job->buf;
+    if (buf->full_name != nullptr || !job->reset_modified || !job->whole
+        || buf != current_buffer || job->filtering || buftype_is_acwrite(buf))
+        return OK;
+    if ((job->append && !cpo_has('P')) || !cpo_has('F'))
+        return OK;
+    if (buf_name_from_file(job->full, job->short_name) == FAIL)
+        return FAIL;
+    job->full = buf->full_name;
+    job->short_name = buf->short_name;
+    return OK;
+}
+
+// Fires the events before the write. Autocommands may do the write
+// themselves, delete the buffer or change its lines (the range follows).
+static write_step write_fire_pre_events(write_job *job)
+{
+    buffer_rec *buf = job->buf;
+    const char_u *full = job->full, *short_name = job->short_name;
+    int loaded_before = buf->line_store.block_file != nullptr;
+    linenr_t old_count = buf->line_store.line_count;
+    int acwrite = buftype_is_acwrite(buf);
+    int cmd_ran = 0;
+    if (job->append) {
+        cmd_ran = au_fire_event_cmdarg(EVENT_FILEAPPENDCMD, 0, short_name, full, buf, job->eap);
+        if (!cmd_ran && !(acwrite && job->overwriting))
+            au_fire_event_cmdarg(EVENT_FILEAPPENDPRE, 0, short_name, full, buf, job->eap);
+    } else if (job->filtering) {
+        au_fire_event_cmdarg(EVENT_FILTERWRITEPRE, 0, nullptr, full, buf, job->eap);
+    } else if (job->reset_modified && job->whole) {
+        cmd_ran = au_fire_event_cmdarg(EVENT_BUFWRITECMD, 0, short_name, full, buf, job->eap);
+        if (!cmd_ran && !(acwrite && job->overwriting))
+            au_fire_event_cmdarg(EVENT_BUFWRITEPRE, 0, short_name, full, buf, job->eap);
+    } else {
+        cmd_ran = au_fire_event_cmdarg(EVENT_FILEWRITECMD, 0, short_name, full, buf, job->eap);
+        if (!cmd_ran && !(acwrite && job->overwriting))
+            au_fire_event_cmdarg(EVENT_FILEWRITEPRE, 0, short_name, full, buf, job->eap);
+    }
+    int no_acwrite = !cmd_ran && !job->filtering && acwrite && job->overwriting;
+    if (!buf_exists(buf) || (loaded_before && buf->line_store.block_file == nullptr) || cmd_ran
+        || no_acwrite || script_must_abort()) {
+        msg_state.msg_no_enter_count--;
+        if (no_acwrite || script_must_abort()) {
+            if (no_acwrite)
+                emsg_show(us("E676: No matching autocommands for acwrite buffer"));
+            return WRITE_DONE_FAIL;
+        }
+        if (cmd_ran && buf_exists(buf)) {
+            if (job->overwriting)
+                write_mark_file_written(buf, job->append);
+            if (job->reset_modified && !job->append && buf->modified
+                && (job->overwriting || cpo_has('+')))
+                return WRITE_DONE_FAIL;
+            return WRITE_DONE_OK;
+        }
+        emsg_show(us("E203: Autocommands deleted or unloaded buffer to be written"));
+        return WRITE_DONE_FAIL;
+    }
+    linenr_t count = buf->line_store.line_count;
+    if (count != old_count) {
+        if (job->whole) {
+            job->last = count;
+        } else if (count > old_count) {
+            job->last += count - old_count;
+        } else {
+            job->last -= old_count - count;
+            if (job->last < job->first) {
+                emsg_show(us("E204: Autocommand changed number of lines in unexpected way"));
+                msg_state.msg_no_enter_count--;
+                return WRITE_DONE_FAIL;
+            }
+        }
+    }
+    return WRITE_ON;
+}
+
+// The error of a target that may not be written: read-only, and whether
+// "W" in 'cpoptions' forbids overriding that.
+static write_step write_readonly_error(write_job *job)
+{
+    if (cpo_has('W')) {
+        job->errnum = "E504: ";
+        job->errmsg = "is read-only (cannot override: \"W\" in 'cpoptions')";
+    } else {
+        job->errnum = "E505: ";
+        job->errmsg = "is read-only (add ! to override)";
+    }
+    return WRITE_ERROR;
+}
+
+// Looks at what is at the target now: nothing (a new file), a directory, a
+// device or a file, which must be writable (or forced) and, when it is the
+// buffer's own, unchanged since it was read or confirmed by the user.
+static write_step write_check_target(write_job *job)
+{
+    struct stat st;
+    if (stat(cs(job->full), &st) != 0) {
+        job->newfile = 1;
+        return WRITE_ON;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        job->errnum = "E502: ";
+        job->errmsg = "is a directory";
+        return WRITE_ERROR;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        job->device = 1;
+        job->newfile = 1;
+        return WRITE_ON;
+    }
+    job->file_existed = 1;
+    job->old_mode = st.st_mode & 07777;
+    job->have_mode = 1;
+    job->writable = access(cs(job->full), W_OK) == 0;
+    if (!job->writable && !job->force)
+        return write_readonly_error(job);
+    if (job->overwriting && file_changed_since_read(job->buf, &st) == FAIL) {
+        msg_state.msg_no_enter_count--;
+        msg_state.msg_keep_scroll = job->save_keep_scroll;
+        if (job->wbuf_alloc)
+            mem_free(job->wbuf);
+        return WRITE_DONE_FAIL;
+    }
+    return WRITE_ON;
+}
+
+// Copies the target to the first 'backupdir' entry where that works; the
+// target itself is then overwritten in place.
+static write_step write_backup_by_copy(write_job *job, const char_u *ext)
+{
+    const char *e509 = "E509: Cannot create backup file (add ! to override)";
+    int in = open(cs(job->full), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return WRITE_ON;
+    const char *dirs = p_bdir != nullptr ? cs(p_bdir) : ".";
+    char_u *copybuf = static_cast<char_u *>(lalloc(BACKUP_COPY_SIZE + 1, 0));
+    const char *berr = copybuf == nullptr ? e509 : nullptr;
+    while (copybuf != nullptr && *dirs != 0 && job->backup == nullptr && berr == nullptr) {
+        char_u *name = backup_next_name(&dirs, job->full, ext);
+        if (name == nullptr) {
+            berr = e509;
+            break;
+        }
+        if (!backup_find_free_name(name, ustrlen(ext))) {
+            mem_free(name);
+            continue;
+        }
+        int created = 0;
+        const char *e = backup_copy(in, name, job->old_mode, copybuf, &created);
+        if (e == nullptr) {
+            chmod(cs(name), job->old_mode & 0777);
+            job->backup = name;
+        } else {
+            if (created)
+                unlink(cs(name));
+            mem_free(name);
+            if (*e != 0)
+                berr = e;
+        }
+    }
+    close(in);
+    mem_free(copybuf);
+    if (job->backup == nullptr && berr == nullptr)
+        berr = e509;
+    if (berr != nullptr && !job->force) {
+        job->errmsg = berr;
+        return WRITE_ERROR;
+    }
+    return WRITE_ON;
+}
+
+// Moves the target aside to the first 'backupdir' entry where that works;
+// the file is then written anew.
+static write_step write_backup_by_rename(write_job *job, const char_u *ext)
+{
+    if (!job->writable && cpo_has('W'))
+        return write_readonly_error(job);
+    const char *dirs = p_bdir != nullptr ? cs(p_bdir) : ".";
+    while (*dirs != 0 && job->backup == nullptr) {
+        char_u *name = backup_next_name(&dirs, job->full, ext);
+        if (name == nullptr)
+            break;
+        if (backup_find_free_name(name, ustrlen(ext)) && file_rename_or_copy(job->full, name) == 0)
+            job->backup = name;
+        else
+            mem_free(name);
+    }
+    if (job->backup == nullptr && !job->force) {
+        job->errmsg = "E510: Can't make backup file (add ! to override)";
+        return WRITE_ERROR;
+    }
+    return WRITE_ON;
+}
+
+// Makes the backup of an existing file when one is wanted: by copy when
+// 'backupcopy' says so, when appending, or when the file is a symbolic
+// link or has other hard links (moving it aside would leave the link
+// pointing at the old text); else by moving the file aside.
+static write_step write_make_backup(write_job *job)
+{
+    int make_backup = (!job->append || (p_pm != nullptr && *p_pm != 0)) && !job->filtering
+                      && job->file_existed && job->backup_wanted;
+    if (!make_backup)
+        return WRITE_ON;
+    const char_u *ext = p_bex != nullptr && *p_bex != 0 ? p_bex : us(".bak");
+    job->backup_is_copy = (p_bkc != nullptr && strstr(cs(p_bkc), "yes") != nullptr) || job->append;
+    struct stat lst;
+    if (!job->backup_is_copy && lstat(cs(job->full), &lst) == 0
+        && (S_ISLNK(lst.st_mode) || lst.st_nlink > 1))
+        job->backup_is_copy = 1;
+    return job->backup_is_copy ? write_backup_by_copy(job, ext)
+                               : write_backup_by_rename(job, ext);
+}
+
+// Opens the target for writing (a forced write of a file that cannot be
+// opened removes it first): the descriptor, or -1 with job->errmsg set.
+static int write_open_target(write_job *job)
+{
+    int oflags = O_WRONLY | O_CLOEXEC
+                 | (job->append ? (O_APPEND | (job->force ? O_CREAT : 0)) : (O_CREAT | O_TRUNC));
+    mode_t mode = job->have_mode ? (job->old_mode & 0777) : 0666;
+    int fd = open(cs(job->full), oflags, mode);
+    if (fd < 0 && !job->append && job->force && !cpo_has('W') && job->file_existed) {
+        unlink(cs(job->full));
+        fd = open(cs(job->full), oflags, mode);
+    }
+    if (fd < 0 && job->errmsg == nullptr)
+        job->errmsg = "E212: Can't open file for writing";
+    return fd;
+}
+
+// Writes the lines with the line ends of the format through the write
+// buffer, closes fd and gives the file its old mode back. An interrupt is
+// looked for each time the buffer fills at the end of a line. FAIL when a
+// write or the close failed (the close error is set in job->errmsg).
+static int write_lines_out(write_job *job, int fd)
+{
+    buffer_rec *buf = job->buf;
+    excmd_arg_rec *eap = job->eap;
+    job->binary = eap != nullptr && eap->force_binary != 0 ? eap->force_binary == 1
+                                                           : buf->p_binary;
+    job->format = job->binary ? EOL_UNIX : buf_fileformat_forced(buf, eap);
+    char_u *wbuf = job->wbuf;
+    file_write_info_rec info = {static_cast<int16_t>(fd), wbuf, 0,
+                                static_cast<uint16_t>(job->wbuf_size)};
+    int32_t len = 0;
+    int write_failed = 0;
+    for (linenr_t lnum = job->first; lnum <= job->last && !write_failed; lnum++) {
+        const char_u *p = ml_get(buf, lnum, 0);
+        for (; *p != 0; p++) {
+            char_u c = *p;
+            if (c == '\n')
+                c = 0;
+            else if (c == '\r' && job->format == EOL_MAC)
+                c = '\n';
+            wbuf[len++] = c;
+            if (len == job->wbuf_size && write_buffer_flush(&info, &len, &job->nchars) == FAIL) {
+                write_failed = 1;
+                break;
+            }
+        }
+        if (write_failed)
+            break;
+        job->nlines++;
+        if (job->binary && lnum == job->last
+            && (lnum == read_no_eol_lnum
+                || (lnum == buf->line_store.line_count && !buf->p_endofline))) {
+            job->no_eol = 1;
+            break;
+        }
+        const char *eol = job->format == EOL_DOS   ? "\r\n"
+                          : job->format == EOL_MAC ? "\r"
+                                                   : "\n";
+        for (; *eol != 0; eol++) {
+            wbuf[len++] = static_cast<char_u>(*eol);
+            if (len < job->wbuf_size)
+                continue;
+            if (write_buffer_flush(&info, &len, &job->nchars) == FAIL) {
+                write_failed = 1;
+                break;
+            }
+            if (eol[1] == 0) {
+                ui_poll_interrupt();
+                if (interrupt_flag) {
+                    job->got_int = 1;
+                    write_failed = 1;
+                    break;
+                }
+            }
+        }
+    }
+    if (!write_failed && len > 0 && write_buffer_flush(&info, &len, &job->nchars) == FAIL)
+        write_failed = 1;
+    int close_failed = close(fd) != 0;
+    if (close_failed && !write_failed)
+        job->errmsg = "E512: Close failed";
+    if (job->have_mode)
+        chmod(cs(job->full), job->old_mode & 0777);
+    return write_failed || close_failed ? FAIL : OK;
+}
+
+// After the target could not be opened: a moved backup goes back, a copied
+// one is removed when the target is still there (or goes back when not).
+static void write_undo_backup(write_job *job)
+{
+    struct stat now;
+    if (job->backup != nullptr) {
+        int exists = stat(cs(job->full), &now) == 0;
+        if (job->backup_is_copy && exists)
+            unlink(cs(job->backup));
+        else
+            file_rename_or_copy(job->backup, job->full);
+        mem_free(job->backup);
+        job->backup = nullptr;
+    }
+    if (!job->newfile)
+        job->restored = stat(cs(job->full), &now) == 0;
+}
+
+// After writing the lines failed: the backup is put back over the partly
+// written file; without a backup the old file is lost.
+static void write_restore_original(write_job *job)
+{
+    if (job->errmsg == nullptr)
+        job->errmsg = job->got_int ? "Interrupted" : "E514: write error (file system full?)";
+    if (job->backup == nullptr) {
+        job->restored = 0;
+        return;
+    }
+    if (job->backup_is_copy) {
+        job->restored = restore_from_copy(job->backup, job->full, job->old_mode);
+    } else {
+        job->restored = file_rename_or_copy(job->backup, job->full) == 0;
+        if (job->restored) {
+            mem_free(job->backup);
+            job->backup = nullptr;
+        }
+    }
+}
+
+// Ends a failed write: reports the error, warns when the old file may be
+// lost, and frees what the write held. Always FAIL.
+static int write_fail(write_job *job)
+{
+    buffer_rec *buf = job->buf;
+    msg_state.msg_no_enter_count--;
+    buf->writing = 0;
+    write_error(job->errnum, job->short_name, job->errmsg != nullptr ? job->errmsg : "");
+    if (!job->restored) {
+        msg_show_attr(0, us("\nWARNING: Original file may be lost or damaged\n"));
+        msg_show_attr(0, us("don't quit the editor until the file is successfully written!"));
+        struct stat now;
+        if (stat(cs(job->full), &now) == 0) {
+            buf_store_file_status(buf, &now);
+            buf->read_mtime = buf->file_mtime;
+        }
+    }
+    mem_free(job->backup);
+    if (job->wbuf_alloc)
+        mem_free(job->wbuf);
+    msg_state.msg_keep_scroll = job->save_keep_scroll;
+    interrupt_flag = static_cast<int16_t>(interrupt_flag || job->save_int);
+    return FAIL;
+}
+
+// Appends text to the message in msg (of size `size`).
+static void message_add(char_u *msg, size_t size, const char *text)
+{
+    size_t len = ustrlen(msg);
+    snprintf(reinterpret_cast<char *>(msg) + len, size - len, "%s", text);
+}
+
+// Shows the message of a write: the name, what kind of file, the counts
+// and "written" or "appended", each in its short form where 'shortmess'
+// asks for it.
+static void write_show_message(const write_job *job)
+{
+    char_u msg[IO_BUFFER_SIZE];
+    file_message_name(msg, IO_BUFFER_SIZE - 100, job->short_name, job->buf);
+    size_t base = ustrlen(msg);
+    if (job->device)
+        message_add(msg, sizeof msg, "[Device]");
+    else if (job->newfile)
+        message_add(msg, sizeof msg, opt_shortmess_has('n') ? "[New]" : "[New File]");
+    if (job->no_eol)
+        message_add(msg, sizeof msg, opt_shortmess_has('i') ? "[noeol]" : "[Incomplete last line]");
+    if (job->format == EOL_DOS)
+        message_add(msg, sizeof msg, opt_shortmess_has('x') ? "[dos]" : "[dos format]");
+    else if (job->format == EOL_MAC)
+        message_add(msg, sizeof msg, opt_shortmess_has('x') ? "[mac]" : "[mac format]");
+    file_message_counts(msg, static_cast<int>(sizeof msg), ustrlen(msg) > base,
+                        static_cast<long>(job->nlines), job->nchars);
+    if (!opt_shortmess_has('W')) {
+        if (job->append)
+            message_add(msg, sizeof msg, opt_shortmess_has('w') ? " [a]" : " appended");
+        else
+            message_add(msg, sizeof msg, opt_shortmess_has('w') ? " [w]" : " written");
+    }
+    msg_keep_set(0, msg);
+    msg_state.msg_scrolled_ignore++;
+    msg_show(msg);
+    msg_state.msg_scrolled_ignore--;
+}
+
+// 'patchmode': the first version of the file is kept under the name with
+// that extension: the backup is moved there, or, for a new file, an empty
+// file is made; the kept file gets the mode of the new one.
+static void write_keep_patchmode_original(write_job *job)
+{
+    char_u *pname = name_with_extension(job->full, p_pm);
+    struct stat st;
+    if (job->backup != nullptr) {
+        if (pname == nullptr) {
+            emsg_show(us("E205: Patchmode: can't save original file"));
+        } else if (stat(cs(pname), &st) != 0
+                   && file_rename_or_copy(job->backup, pname) == 0) {
+            mem_free(job->backup);
+            job->backup = nullptr;
+        }
+    } else if (pname != nullptr) {
+        int pfd = open(cs(pname), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                       job->have_mode ? (job->old_mode & 0777) : 0666);
+        if (pfd < 0)
+            emsg_show(us("E206: patchmode: can't touch empty original file"));
+        else
+            close(pfd);
+    }
+    if (pname != nullptr && stat(cs(job->full), &st) == 0)
+        chmod(cs(pname), st.st_mode & 0777);
+    mem_free(pname);
+}
+
+// Ends a write that succeeded: the message, the buffer made unmodified and
+// told of its file, 'patchmode', the backup removed unless 'backup' keeps
+// it, and the events after the write.
+static int write_succeed(write_job *job)
+{
+    buffer_rec *buf = job->buf;
+    msg_state.msg_no_enter_count--;
+    if (!job->filtering)
+        write_show_message(job);
+    if (job->reset_modified && job->whole && !job->append
+        && (job->overwriting || cpo_has('+'))) {
+        chg_buffer_unchanged(buf, 1);
+        u_mark_all_changed(buf);
+    }
+    if (job->overwriting) {
+        write_mark_file_written(buf, job->append);
+        struct stat now;
+        if (stat(cs(job->full), &now) == 0) {
+            buf_store_file_status(buf, &now);
+            buf->read_mtime = buf->file_mtime;
+        }
+        buf->start_eol = buf->p_endofline;
+        buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
+    }
+    if (p_pm != nullptr && *p_pm != 0 && job->backup_wanted)
+        write_keep_patchmode_original(job);
+    if (!p_bk && job->backup != nullptr && unlink(cs(job->backup)) != 0)
+        emsg_show(us("E207: Can't delete backup file"));
+    buf->writing = 0;
+    mem_free(job->backup);
+    if (job->wbuf_alloc)
+        mem_free(job->wbuf);
+    msg_state.msg_keep_scroll = job->save_keep_scroll;
+    read_no_eol_lnum = 0;
+    int event = job->append                         ? EVENT_FILEAPPENDPOST
+                : job->filtering                    ? EVENT_FILTERWRITEPOST
+                : (job->reset_modified && job->whole) ? EVENT_BUFWRITEPOST
+                                                      : EVENT_FILEWRITEPOST;
+    au_fire_event_cmdarg(event, 0, job->filtering ? nullptr : job->short_name, job->full, buf,
+                         job->eap);
+    interrupt_flag = static_cast<int16_t>(interrupt_flag || job->save_int);
+    return script_must_abort() ? FAIL : OK;
 }
 
 int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
@@ -203,504 +749,98 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
     if (full == nullptr || *full == 0)
         return FAIL;
     if (ustrlen(full) >= NAME_MAX_LEN) {
-        emsg_show((const char_u *)"E75: Name too long");
+        emsg_show(us("E75: Name too long"));
         return FAIL;
     }
     // Encryption is not built: a buffer with a 'key' must not reach the
     // disk in the clear.
     if (buf->p_key != nullptr && *buf->p_key != 0) {
-        emsg_show((const char_u *)"Cannot write with 'key' set: encryption is not available");
+        emsg_show(us("Cannot write with 'key' set: encryption is not available"));
         return FAIL;
     }
-    int whole = first == 1 && last == buf->line_store.line_count;
+    write_job job{};
+    job.first = first;
+    job.last = last;
+    job.append = append;
+    job.filtering = filtering;
+    job.reset_modified = reset_modified;
+    job.force = force;
+    job.eap = eap;
+    job.full = full;
+    job.short_name = short_name;
+    job.buf = buf;
+    job.whole = first == 1 && last == buf->line_store.line_count;
+    job.writable = 1;
+    job.restored = 1;
 
-    if (buf->full_name == nullptr && reset_modified && whole && buf == current_buffer
-        && !filtering
-        && (buf->p_buftype == nullptr
-            || (strcmp((char *)buf->p_buftype, "nofile") != 0
-                && strcmp((char *)buf->p_buftype, "acwrite") != 0))) {
-        if (!(append && !cpo_has('P')) && cpo_has('F')) {
-            if (buf_name_from_file(full, short_name) == FAIL)
-                return FAIL;
-            full = buf->full_name;
-            short_name = buf->short_name;
-        }
-    }
-    if (short_name == nullptr)
-        short_name = full;
-    int overwriting = !buf_name_differs(buf, full);
-    int own_names = full == buf->full_name;
+    if (write_adopt_name(&job) == FAIL)
+        return FAIL;
+    if (job.short_name == nullptr)
+        job.short_name = job.full;
+    job.overwriting = !buf_name_differs(buf, job.full);
+    int own_names = job.full == buf->full_name;
     msg_state.msg_no_enter_count++;
     buf->changed_start_mark.lnum = first;
     buf->changed_start_mark.col = 0;
     buf->changed_end_mark.lnum = last;
     buf->changed_end_mark.col = 0;
 
-    // Autocommands may do the write themselves.
-    int loaded_before = buf->line_store.block_file != nullptr;
-    linenr_t old_count = buf->line_store.line_count;
-    int cmd_ran = 0;
-    int acwrite = buf->p_buftype != nullptr
-                  && (strcmp((char *)buf->p_buftype, "nofile") == 0
-                      || strcmp((char *)buf->p_buftype, "acwrite") == 0);
-    int no_acwrite = 0;
-    if (append) {
-        cmd_ran = au_fire_event_cmdarg(EVENT_FILEAPPENDCMD, 0, short_name, full, buf, eap);
-        if (!cmd_ran && !(acwrite && overwriting))
-            au_fire_event_cmdarg(EVENT_FILEAPPENDPRE, 0, short_name, full, buf, eap);
-    } else if (filtering) {
-        au_fire_event_cmdarg(EVENT_FILTERWRITEPRE, 0, nullptr, full, buf, eap);
-    } else if (reset_modified && whole) {
-        cmd_ran = au_fire_event_cmdarg(EVENT_BUFWRITECMD, 0, short_name, full, buf, eap);
-        if (!cmd_ran && !(acwrite && overwriting))
-            au_fire_event_cmdarg(EVENT_BUFWRITEPRE, 0, short_name, full, buf, eap);
-    } else {
-        cmd_ran = au_fire_event_cmdarg(EVENT_FILEWRITECMD, 0, short_name, full, buf, eap);
-        if (!cmd_ran && !(acwrite && overwriting))
-            au_fire_event_cmdarg(EVENT_FILEWRITEPRE, 0, short_name, full, buf, eap);
-    }
-    if (!cmd_ran && !filtering && acwrite && overwriting)
-        no_acwrite = 1;
-    if (!buf_exists(buf) || (loaded_before && buf->line_store.block_file == nullptr) || cmd_ran
-        || no_acwrite || script_must_abort()) {
-        msg_state.msg_no_enter_count--;
-        if (no_acwrite || script_must_abort()) {
-            if (no_acwrite)
-                emsg_show((const char_u *)"E676: No matching autocommands for acwrite buffer");
-            return FAIL;
-        }
-        if (cmd_ran && buf_exists(buf)) {
-            if (overwriting) {
-                ml_upd_block0_time(buf);
-                buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR | BF_READ_INTERRUPTED));
-            }
-            if (reset_modified && !append && buf->modified
-                && (overwriting || cpo_has('+')))
-                return FAIL;
-            return OK;
-        }
-        emsg_show((const char_u *)"E203: Autocommands deleted or unloaded buffer to be written");
-        return FAIL;
-    }
-    if (buf->line_store.line_count != old_count) {
-        if (whole) {
-            last = buf->line_store.line_count;
-        } else if (buf->line_store.line_count > old_count) {
-            last += buf->line_store.line_count - old_count;
-        } else {
-            last -= old_count - buf->line_store.line_count;
-            if (last < first) {
-                emsg_show((const char_u *)"E204: Autocommand changed number of lines in unexpected way");
-                msg_state.msg_no_enter_count--;
-                return FAIL;
-            }
-        }
-    }
+    write_step step = write_fire_pre_events(&job);
+    if (step != WRITE_ON)
+        return step == WRITE_DONE_OK ? OK : FAIL;
+    // Autocommands may have renamed the buffer.
     if (own_names) {
-        full = buf->full_name;
-        short_name = buf->short_name;
+        job.full = buf->full_name;
+        job.short_name = buf->short_name;
     }
 
-    int16_t save_keep_scroll = msg_state.msg_keep_scroll;
+    job.save_keep_scroll = msg_state.msg_keep_scroll;
     msg_state.msg_keep_scroll = !opt_shortmess_has('o');
     if (!filtering)
-        file_message(buf, short_name, "", 0);
+        file_message(buf, job.short_name, "", 0);
 
-    char_u small_buf[SMALL_BUF_SIZE];
-    char_u *wbuf = (char_u *)lalloc(WRITE_BUF_SIZE, 0);
-    int wbuf_size = WRITE_BUF_SIZE;
-    int wbuf_alloc = wbuf != nullptr;
-    if (wbuf == nullptr) {
-        wbuf = small_buf;
-        wbuf_size = SMALL_BUF_SIZE;
+    job.wbuf = static_cast<char_u *>(lalloc(WRITE_BUF_SIZE, 0));
+    job.wbuf_size = WRITE_BUF_SIZE;
+    job.wbuf_alloc = job.wbuf != nullptr;
+    if (job.wbuf == nullptr) {
+        job.wbuf = job.small_buf;
+        job.wbuf_size = SMALL_BUF_SIZE;
     }
+    job.save_int = interrupt_flag;
 
-    const char *errnum = nullptr;
-    const char *errmsg = nullptr;
-    char_u *backup = nullptr;
-    int backup_is_copy = 0;
-    int file_existed = 0;
-    int newfile = 0;
-    int device = 0;
-    int restored = 1;
-    int fd = -1;
-    long nchars = 0;
-    linenr_t nlines = 0;
-    int no_eol = 0;
-    mode_t old_mode = 0;
-    int have_mode = 0;
-    int got_int = 0;
-    int16_t save_int = interrupt_flag;
-    struct stat st;
-    int backup_wanted = 0;
-    int make_backup = 0;
-    int writable = 1;
+    step = write_check_target(&job);
+    if (step == WRITE_DONE_FAIL)
+        return FAIL;
+    if (step == WRITE_ERROR)
+        return write_fail(&job);
 
-    // What is there now.
-    if (stat((const char *)full, &st) != 0) {
-        newfile = 1;
-    } else if (S_ISDIR(st.st_mode)) {
-        errnum = "E502: ";
-        errmsg = "is a directory";
-        goto fail;
-    } else if (!S_ISREG(st.st_mode)) {
-        device = 1;
-        newfile = 1;
-    } else {
-        file_existed = 1;
-        old_mode = st.st_mode & 07777;
-        have_mode = 1;
-    }
-    if (file_existed) {
-        writable = access((const char *)full, W_OK) == 0;
-        if (!writable && !force) {
-            if (cpo_has('W')) {
-                errnum = "E504: ";
-                errmsg = "is read-only (cannot override: \"W\" in 'cpoptions')";
-            } else {
-                errnum = "E505: ";
-                errmsg = "is read-only (add ! to override)";
-            }
-            goto fail;
-        }
-        if (overwriting && file_changed_since_read(buf, &st) == FAIL) {
-            msg_state.msg_no_enter_count--;
-            msg_state.msg_keep_scroll = save_keep_scroll;
-            if (wbuf_alloc)
-                mem_free(wbuf);
-            return FAIL;
-        }
-    }
-
-    backup_wanted = (p_wb || p_bk || (p_pm != nullptr && *p_pm != 0))
-                    && !(p_bsk != nullptr && *p_bsk != 0
-                         && fname_matches_pattern_list(p_bsk, short_name, full));
-    save_int = interrupt_flag;
+    job.backup_wanted = (p_wb || p_bk || (p_pm != nullptr && *p_pm != 0))
+                        && !(p_bsk != nullptr && *p_bsk != 0
+                             && fname_matches_pattern_list(p_bsk, job.short_name, job.full));
+    job.save_int = interrupt_flag;
     interrupt_flag = 0;
     buf->writing = 1;
-    make_backup = (!append || (p_pm != nullptr && *p_pm != 0)) && !filtering && file_existed
-                  && backup_wanted;
-    if (make_backup) {
-        const char_u *ext = p_bex != nullptr && *p_bex != 0 ? p_bex : (const char_u *)".bak";
-        backup_is_copy = (p_bkc != nullptr && strstr((const char *)p_bkc, "yes") != nullptr)
-                         || append;
-        // Moving a symbolic link or a file with other hard links aside would
-        // leave the link pointing at the old text: such files are copied.
-        struct stat lst;
-        if (!backup_is_copy && lstat((const char *)full, &lst) == 0
-            && (S_ISLNK(lst.st_mode) || lst.st_nlink > 1))
-            backup_is_copy = 1;
-        const char *dirs = p_bdir != nullptr ? (const char *)p_bdir : ".";
-        if (backup_is_copy) {
-            int in = open((const char *)full, O_RDONLY | O_CLOEXEC);
-            if (in >= 0) {
-                char_u *copybuf = (char_u *)lalloc(BACKUP_COPY_SIZE + 1, 0);
-                const char *berr = copybuf == nullptr ? "E509: Cannot create backup file (add ! to override)" : nullptr;
-                while (copybuf != nullptr && *dirs != 0 && backup == nullptr && berr == nullptr) {
-                    const char *comma = strchr(dirs, ',');
-                    size_t elen = comma != nullptr ? (size_t)(comma - dirs) : strlen(dirs);
-                    char_u *name = backup_name_for(full, dirs, elen, ext);
-                    dirs = comma != nullptr ? comma + 1 : dirs + elen;
-                    if (name == nullptr) {
-                        berr = "E509: Cannot create backup file (add ! to override)";
-                        break;
-                    }
-                    if (!backup_find_free_name(name, ustrlen(ext))) {
-                        mem_free(name);
-                        continue;
-                    }
-                    int created = 0;
-                    const char *e = backup_copy(in, name, old_mode, copybuf, &created);
-                    if (e == nullptr) {
-                        chmod((const char *)name, old_mode & 0777);
-                        backup = name;
-                    } else {
-                        if (created)
-                            unlink((const char *)name);
-                        mem_free(name);
-                        if (*e != 0)
-                            berr = e;
-                    }
-                }
-                close(in);
-                mem_free(copybuf);
-                if (backup == nullptr && berr == nullptr)
-                    berr = "E509: Cannot create backup file (add ! to override)";
-                if (berr != nullptr) {
-                    if (!force) {
-                        errmsg = berr;
-                        goto fail;
-                    }
-                }
-            }
-        } else {
-            if (!writable && cpo_has('W')) {
-                errnum = "E504: ";
-                errmsg = "is read-only (cannot override: \"W\" in 'cpoptions')";
-                goto fail;
-            }
-            while (*dirs != 0 && backup == nullptr) {
-                const char *comma = strchr(dirs, ',');
-                size_t elen = comma != nullptr ? (size_t)(comma - dirs) : strlen(dirs);
-                char_u *name = backup_name_for(full, dirs, elen, ext);
-                dirs = comma != nullptr ? comma + 1 : dirs + elen;
-                if (name == nullptr)
-                    break;
-                if (backup_find_free_name(name, ustrlen(ext))
-                    && file_rename_or_copy(full, name) == 0)
-                    backup = name;
-                else
-                    mem_free(name);
-            }
-            if (backup == nullptr && !force) {
-                errmsg = "E510: Can't make backup file (add ! to override)";
-                goto fail;
-            }
-        }
-    }
+    if (write_make_backup(&job) == WRITE_ERROR)
+        return write_fail(&job);
 
-    if (force && overwriting && !cpo_has('Z'))
+    if (force && job.overwriting && !cpo_has('Z'))
         buf->p_readonly = 0;
-
-    if (last > buf->line_store.line_count)
-        last = buf->line_store.line_count;
+    if (job.last > buf->line_store.line_count)
+        job.last = buf->line_store.line_count;
     if (buf->line_store.flags & ML_EMPTY)
-        first = last + 1;
-
-    if (reset_modified && file_existed && overwriting && buf->line_store.block_file != nullptr)
+        job.first = job.last + 1;
+    if (reset_modified && job.file_existed && job.overwriting
+        && buf->line_store.block_file != nullptr)
         ml_preserve_buffer(buf, 0);
 
-    {
-        int oflags = O_WRONLY | O_CLOEXEC
-                     | (append ? (O_APPEND | (force ? O_CREAT : 0)) : (O_CREAT | O_TRUNC));
-        mode_t mode = have_mode ? (old_mode & 0777) : 0666;
-        fd = open((const char *)full, oflags, mode);
-        if (fd < 0 && !append && force && !cpo_has('W') && file_existed) {
-            unlink((const char *)full);
-            fd = open((const char *)full, oflags, mode);
-        }
-        if (fd < 0) {
-            if (errmsg == nullptr)
-                errmsg = "E212: Can't open file for writing";
-            goto fail_before_open;
-        }
-
+    int fd = write_open_target(&job);
+    if (fd < 0) {
+        write_undo_backup(&job);
+        return write_fail(&job);
     }
-
-    {
-        int binary = eap != nullptr && eap->force_binary != 0 ? eap->force_binary == 1
-                                                                 : buf->p_binary;
-        int format = binary ? EOL_UNIX : buf_fileformat_forced(buf, eap);
-        file_write_info_rec info = {(int16_t)fd, wbuf, 0, (uint16_t)wbuf_size};
-        int32_t len = 0;
-        int write_failed = 0;
-        for (linenr_t lnum = first; lnum <= last && !write_failed; lnum++) {
-            const char_u *p = ml_get(buf, lnum, 0);
-            for (; *p != 0; p++) {
-                char_u c = *p;
-                if (c == '\n')
-                    c = 0;
-                else if (c == '\r' && format == EOL_MAC)
-                    c = '\n';
-                wbuf[len++] = c;
-                if (len == wbuf_size && write_buffer_flush(&info, &len, &nchars) == FAIL) {
-                    write_failed = 1;
-                    break;
-                }
-            }
-            if (write_failed)
-                break;
-            nlines++;
-            if (binary && lnum == last
-                && (lnum == read_no_eol_lnum
-                    || (lnum == buf->line_store.line_count && !buf->p_endofline))) {
-                no_eol = 1;
-                break;
-            }
-            const char *eol = format == EOL_DOS ? "\r\n" : format == EOL_MAC ? "\r" : "\n";
-            for (; *eol != 0; eol++) {
-                wbuf[len++] = (char_u)*eol;
-                if (len == wbuf_size) {
-                    if (write_buffer_flush(&info, &len, &nchars) == FAIL) {
-                        write_failed = 1;
-                        break;
-                    }
-                    if (eol[1] == 0) {
-                        ui_poll_interrupt();
-                        if (interrupt_flag) {
-                            got_int = 1;
-                            write_failed = 1;
-                            break;
-                        }
-                    }
-                }
-            }
-        }
-        if (!write_failed && len > 0 && write_buffer_flush(&info, &len, &nchars) == FAIL)
-            write_failed = 1;
-        int close_failed = close(fd) != 0;
-        fd = -1;
-        if (close_failed && !write_failed)
-            errmsg = "E512: Close failed";
-        if (have_mode)
-            chmod((const char *)full, old_mode & 0777);
-        if (write_failed || close_failed)
-            goto fail_after_open;
+    if (write_lines_out(&job, fd) == FAIL) {
+        write_restore_original(&job);
+        return write_fail(&job);
     }
-    goto success;
-
-fail_after_open:
-    if (errmsg == nullptr)
-        errmsg = got_int ? "Interrupted" : "E514: write error (file system full?)";
-    if (backup != nullptr) {
-        if (backup_is_copy)
-            restored = restore_from_copy(backup, full, old_mode);
-        else
-            restored = file_rename_or_copy(backup, full) == 0;
-        if (!backup_is_copy && restored) {
-            mem_free(backup);
-            backup = nullptr;
-        }
-    } else {
-        restored = 0;
-    }
-    goto fail;
-
-fail_before_open:
-    if (backup != nullptr) {
-        struct stat now;
-        int exists = stat((const char *)full, &now) == 0;
-        if (backup_is_copy) {
-            if (!exists)
-                file_rename_or_copy(backup, full);
-            else
-                unlink((const char *)backup);
-        } else {
-            file_rename_or_copy(backup, full);
-        }
-        mem_free(backup);
-        backup = nullptr;
-    }
-    if (!newfile) {
-        struct stat now;
-        restored = stat((const char *)full, &now) == 0;
-    }
-    goto fail;
-
-success:
-    msg_state.msg_no_enter_count--;
-    if (!filtering) {
-        char_u msg[IO_BUFFER_SIZE];
-        file_message_name(msg, IO_BUFFER_SIZE - 100, short_name, buf);
-        size_t base = ustrlen(msg);
-        auto add = [&](const char *t) {
-            size_t l = ustrlen(msg);
-            snprintf((char *)msg + l, sizeof msg - l, "%s", t);
-        };
-        if (device)
-            add("[Device]");
-        else if (newfile)
-            add(opt_shortmess_has('n') ? "[New]" : "[New File]");
-        if (no_eol)
-            add(opt_shortmess_has('i') ? "[noeol]" : "[Incomplete last line]");
-        int binary = eap != nullptr && eap->force_binary != 0 ? eap->force_binary == 1
-                                                                 : buf->p_binary;
-        int format = binary ? EOL_UNIX : buf_fileformat_forced(buf, eap);
-        if (format == EOL_DOS)
-            add(opt_shortmess_has('x') ? "[dos]" : "[dos format]");
-        else if (format == EOL_MAC)
-            add(opt_shortmess_has('x') ? "[mac]" : "[mac format]");
-        file_message_counts(msg, sizeof msg, ustrlen(msg) > base, (long)nlines, nchars);
-        if (!opt_shortmess_has('W')) {
-            if (append)
-                add(opt_shortmess_has('w') ? " [a]" : " appended");
-            else
-                add(opt_shortmess_has('w') ? " [w]" : " written");
-        }
-        msg_keep_set(0, msg);
-        msg_state.msg_scrolled_ignore++;
-        msg_show(msg);
-        msg_state.msg_scrolled_ignore--;
-    }
-    if (reset_modified && whole && !append && (overwriting || cpo_has('+'))) {
-        chg_buffer_unchanged(buf, 1);
-        u_mark_all_changed(buf);
-    }
-    if (overwriting) {
-        ml_upd_block0_time(buf);
-        buf->flags &= (uint16_t)~(append ? BF_NEW : (BF_NOTEDITED | BF_NEW | BF_READERR | BF_READ_INTERRUPTED));
-        struct stat now;
-        if (stat((const char *)full, &now) == 0) {
-            buf_store_file_status(buf, &now);
-            buf->read_mtime = buf->file_mtime;
-        }
-        buf->start_eol = buf->p_endofline;
-        buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
-    }
-    if (p_pm != nullptr && *p_pm != 0 && backup_wanted) {
-        char_u *pname = name_with_extension(full, p_pm);
-        struct stat pst;
-        if (backup != nullptr) {
-            if (pname == nullptr)
-                emsg_show((const char_u *)"E205: Patchmode: can't save original file");
-            else if (stat((const char *)pname, &pst) != 0) {
-                if (file_rename_or_copy(backup, pname) == 0) {
-                    mem_free(backup);
-                    backup = nullptr;
-                }
-            }
-        } else if (pname != nullptr) {
-            int pfd = open((const char *)pname, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           have_mode ? (old_mode & 0777) : 0666);
-            if (pfd < 0)
-                emsg_show((const char_u *)"E206: patchmode: can't touch empty original file");
-            else
-                close(pfd);
-        }
-        if (pname != nullptr) {
-            struct stat now;
-            if (stat((const char *)full, &now) == 0)
-                chmod((const char *)pname, now.st_mode & 0777);
-        }
-        mem_free(pname);
-    }
-    if (!p_bk && backup != nullptr && unlink((const char *)backup) != 0)
-        emsg_show((const char_u *)"E207: Can't delete backup file");
-    buf->writing = 0;
-    mem_free(backup);
-    if (wbuf_alloc)
-        mem_free(wbuf);
-    msg_state.msg_keep_scroll = save_keep_scroll;
-    read_no_eol_lnum = 0;
-    {
-        int event = append ? EVENT_FILEAPPENDPOST
-                    : filtering ? EVENT_FILTERWRITEPOST
-                    : (reset_modified && whole) ? EVENT_BUFWRITEPOST
-                                                : EVENT_FILEWRITEPOST;
-        au_fire_event_cmdarg(event, 0, filtering ? nullptr : short_name, full, buf, eap);
-    }
-    interrupt_flag = (int16_t)(interrupt_flag || save_int);
-    return script_must_abort() ? FAIL : OK;
-
-fail:
-    msg_state.msg_no_enter_count--;
-    buf->writing = 0;
-    if (fd >= 0)
-        close(fd);
-    write_error(errnum, short_name, errmsg != nullptr ? errmsg : "");
-    if (!restored) {
-        msg_show_attr(0, (const char_u *)"\nWARNING: Original file may be lost or damaged\n");
-        msg_show_attr(0, (const char_u *)"don't quit the editor until the file is successfully written!");
-        struct stat now;
-        if (stat((const char *)full, &now) == 0) {
-            buf_store_file_status(buf, &now);
-            buf->read_mtime = buf->file_mtime;
-        }
-    }
-    mem_free(backup);
-    if (wbuf_alloc)
-        mem_free(wbuf);
-    msg_state.msg_keep_scroll = save_keep_scroll;
-    interrupt_flag = (int16_t)(interrupt_flag || save_int);
-    return FAIL;
+    return write_succeed(&job);
 }

@@ -205,6 +205,46 @@ TEST_F(WriteFixture, BackupsAndPatchmode)
     EXPECT_EQ(get(path + ".orig"), "first\n");
 }
 
+TEST_F(WriteFixture, BackupGoesToTheFirstUsableBackupdirEntry)
+{
+    // Entries: an absolute directory, "./sub" beside the file, "." the
+    // file's own directory; one that cannot be used is passed over.
+    std::string path = put("f.txt", "old\n");
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir + "/abs").c_str(), 0700), 0);
+    load(path);
+    p_bk = 1;
+    struct Case {
+        std::string bdir, backup;
+    } cases[] = {
+        {"/nonexistent/dir,.", path + "~"},
+        {"./sub", dir + "/sub/f.txt~"},
+        {"/nonexistent/dir," + dir + "/abs/", dir + "/abs/f.txt~"},
+    };
+    const char *modes[] = {"yes", "no"};
+    for (const char *bkc : modes) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(bkc) + " " + c.bdir);
+            p_bkc = (char_u *)bkc;
+            p_bdir = (char_u *)c.bdir.c_str();
+            put("f.txt", "before\n");
+            ASSERT_EQ(write_to(path), OK);
+            EXPECT_EQ(get(c.backup), "before\n");
+            EXPECT_EQ(get(path), "old\n");
+            unlink(c.backup.c_str());
+        }
+    }
+    // No entry usable: the write is refused unless forced.
+    p_bdir = (char_u *)"/nonexistent/dir";
+    put("f.txt", "before\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_to(path), FAIL);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(get(path), "before\n");
+    EXPECT_EQ(write_to(path, 0, 1), OK);
+    EXPECT_EQ(get(path), "old\n");
+}
+
 TEST_F(WriteFixture, LinksStayLinks)
 {
     // Writing through a symbolic link or to a file with another hard link
