@@ -12,6 +12,7 @@
 #include "display/cursor.h"
 #include "display/screen.h"
 #include "display/statusline.h"
+#include "display/termout.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
@@ -29,7 +30,15 @@
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
+#include "storage/autocmd.h"
 #include "storage/undo.h"
+#include "excmd/docmd.h"
+#include "excmd/source.h"
+#include "editing/operator.h"
+#include "platform/os_services.h"
+#include "core/msgscroll.h"
+#include "script/vvars.h"
+#include "syntax/highlight.h"
 
 pos_rec insert_start;
 int16_t insert_moved_by_key;     // the cursor moved without typing
@@ -39,8 +48,46 @@ static int16_t insert_inserted_space;
 static int16_t insert_restart_at_eol;
 static linenr_t insert_restart_eol_line;
 static int16_t insert_redo_prefix_len;
+static int16_t insert_text_started;   // a change started an insert of its own
 char_u *last_inserted_text;
 int16_t last_inserted_prefix_len;
+int16_t stop_insert_requested;
+
+// The screen cell covered by a pending character: its byte and colour.
+static int16_t pending_char_state;   // 0 nothing shown, 3 shown
+static char_u pending_char_bytes[2];
+static int pending_char_attr, pending_char_row, pending_char_col;
+
+void insert_show_pending_char(int c, int highlight)
+{
+    if (!screen_valid() || !screen_may_redraw_now())
+        return;
+    window_rec *wp = current_window;
+    view_scroll_to_cursor();
+    view_ensure_cursor_pos();
+    int col = wp->options.p_rightleft ? wp->width - wp->cursor_col - 1 : wp->cursor_col;
+    pending_char_row = wp->row + wp->cursor_row;
+    pending_char_col = wp->col + col;
+    pending_char_bytes[0] = ' ';
+    pending_char_bytes[1] = 0;
+    pending_char_attr = 0;
+    screen_char_at(pending_char_row, pending_char_col, &pending_char_attr, pending_char_bytes);
+    pending_char_state = 3;
+    screen_write_char(c, pending_char_row, pending_char_col, highlight ? hl_attr_special_key : 0);
+    screen_cursor_to_curwin();
+    term_flush_output();
+}
+
+void insert_hide_pending_char(void)
+{
+    if (pending_char_state == 0)
+        return;
+    pending_char_state = 0;
+    int row = pending_char_row - msg_lines_scrolled;
+    if (row >= 0 && row < (int)p_lines)
+        screen_write_text(row, pending_char_col, pending_char_attr, pending_char_bytes);
+}
+
 
 char_u *insert_last_text_copy(void)
 {
@@ -139,6 +186,7 @@ static int insert_prepare_change(void)
         redobuf_reset();
         redobuf_add_string(reinterpret_cast<const char_u *>("1i"));
         insert_redo_prefix_len = 2;
+        insert_text_started = 1;
     } else if (insert_need_undo_save) {
         if (u_save_cursor_line())
             insert_need_undo_save = 0;
@@ -607,7 +655,10 @@ int insert_read_char_code(void)
 // CTRL-V: the next character (or code) inserted as it is.
 static void insert_key_literal(void)
 {
+    if (typeahead_key_available() == 0)
+        insert_show_pending_char('^', 1);
     int c = insert_read_char_code();
+    insert_hide_pending_char();
     if (c < 0) {
         // a special key goes in by its name
         char_u *name = key_name_string(c, key_mod_mask);
@@ -739,13 +790,90 @@ static void insert_key_move(int key)
         insert_cursor_moved(&before);
 }
 
+// CTRL-G: j, k (and CTRL-J, CTRL-K, the cursor keys) go a line down or up
+// to the column where the insert began; u starts a new undo step.
+static void insert_key_ctrl_g(void)
+{
+    window_rec *wp = current_window;
+    screen_cursor_to_curwin();
+    ++no_mapping_count;
+    ++allow_keys_count;
+    int c = typeahead_get_key();
+    --no_mapping_count;
+    --allow_keys_count;
+    if (c == KEY_NL || c == 'j' || c == K_DOWN || c == 11 || c == 'k' || c == K_UP) {
+        int down = c == KEY_NL || c == 'j' || c == K_DOWN;
+        pos_rec before = wp->cursor;
+        if (insert_start.lnum >= 1 && insert_start.lnum <= current_buffer->line_store.line_count) {
+            int start;
+            pos_virtual_cols(wp, &insert_start, &start, nullptr, nullptr);
+            wp->wanted_col = (colnr_t)start;
+            wp->wanted_col_stale = 0;
+        }
+        if (!(down ? cursor_lines_down(1, 1) : cursor_lines_up(1, 1))) {
+            bell_ring();
+            return;
+        }
+        if (wp->cursor.lnum != before.lnum || wp->cursor.col != before.col)
+            insert_cursor_moved(&before);
+    } else if (c == 'u') {
+        u_sync_point(0);
+        insert_need_undo_save = 1;
+        insert_start = wp->cursor;
+    } else {
+        bell_ring();
+    }
+}
+
+// CTRL-R: a register's text typed in (CTRL-R CTRL-R: literally), or put
+// before the cursor (CTRL-R CTRL-O; CTRL-R CTRL-P also fixes the indent).
+static void insert_key_register(void)
+{
+    if (typeahead_key_available() == 0)
+        insert_show_pending_char('"', 1);
+    ++no_mapping_count;
+    int name = typeahead_get_key();
+    int literal = 0;
+    if (name == KEY_CTRL_R || name == KEY_CTRL_O || name == 16) {
+        literal = name;
+        name = typeahead_get_key();
+    }
+    --no_mapping_count;
+    ++u_sync_suppressed;
+    int ok = name > 0 && name < 256;
+    if (ok && name == '=')
+        ok = reg_expr_input() != 0;
+    if (ok && !reg_name_is_valid(name, 0))
+        ok = 0;
+    if (ok && (literal == KEY_CTRL_O || literal == 16)) {
+        redobuf_add_key(KEY_CTRL_R);
+        redobuf_add_key(literal);
+        redobuf_add_key(name);
+        op_put_register(name, -1, PUT_CURSEND | (literal == 16 ? PUT_FIXINDENT : 0), 1);
+        insert_moved_by_key = 0;
+    } else if (ok) {
+        ok = reg_insert_in_insert_mode(name, literal == KEY_CTRL_R);
+    }
+    --u_sync_suppressed;
+    if (!ok)
+        bell_ring();
+    insert_hide_pending_char();
+}
+
 // Leaves Insert mode or repeats the insert for a count; FALSE while the
-// insert goes on being repeated.
-static int insert_escape(int cmd, int32_t *count)
+// insert goes on being repeated. Unless nomove the cursor steps back onto
+// the last character typed.
+static int insert_escape(int cmd, int nomove, int32_t *count)
 {
     window_rec *wp = current_window;
     if (!insert_moved_by_key) {
-        redobuf_add_key(KEY_ESC);
+        if (cmd != 'r' && cmd != 'v')
+            redobuf_add_key(p_im ? 12 : KEY_ESC);
+        if (*count > 0) {
+            os_poll_interrupt();
+            if (interrupt_flag)
+                *count = 0;
+        }
         if (--*count > 0) {
             if (cpo_flag('X'))
                 editor_mode &= ~(MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG);
@@ -759,17 +887,67 @@ static int insert_escape(int cmd, int32_t *count)
         insert_finish(1, &end);
     }
     redo_unblock();
+    current_buffer->last_insert = wp->cursor;
+    if (!nomove && (wp->cursor.col > 0 || wp->cursor.coladd > 0)
+        && (insert_restart_cmd == 0 || (char_under_cursor() == 0 && !visual_active))) {
+        if (wp->cursor.coladd > 0 || virtualedit_flags == VE_ALL) {
+            cursor_one_left();
+            if (insert_restart_cmd != 0)
+                ++wp->cursor.coladd;
+        } else {
+            --wp->cursor.col;
+        }
+    }
     return 1;
+}
+
+// Esc and CTRL-C with 'insertmode': Insert mode stays, an interrupt only
+// takes away the key that caused it. FALSE when Insert mode is left.
+static int insert_escape_stays(void)
+{
+    if (!insertmode_may_restart())
+        return 0;
+    if (interrupt_flag) {
+        if (typeahead_key_available())
+            typeahead_get_key();
+        interrupt_flag = 0;
+    } else {
+        bell_ring();
+    }
+    return 1;
+}
+
+// CTRL-O: one Normal command, then Insert mode again.
+static void insert_key_ctrl_o(void)
+{
+    window_rec *wp = current_window;
+    insert_restart_cmd = (int16_t)((editor_mode & MODE_VREPLACE_FLAG)   ? 'V'
+                                   : (editor_mode & MODE_REPLACE_FLAG) ? 'R'
+                                                                        : 'I');
+    insert_restart_at_eol = !virtedit_in_effect() && char_under_cursor() == 0;
+    (void)wp;
 }
 
 int insert_mode_run(int cmd, int startln, int32_t count)
 {
     window_rec *wp = current_window;
+    int restart = insert_restart_cmd != 0;
+    if (sandbox_depth != 0) {
+        emsg_show("E48: Not allowed in sandbox");
+        return 0;
+    }
+    if (text_lock_depth > 0) {
+        emsg_show("E523: Not allowed here");
+        return 0;
+    }
     if (count < 1)
         count = 1;
+    if (cmd != 'r' && cmd != 'v') {
+        vvar_set_string(VV_INSERTMODE, reinterpret_cast<const char_u *>(cmd == 'R' ? "r" : cmd == 'V' ? "v" : "i"), 1);
+        au_fire_event(EVENT_INSERTENTER, 0, nullptr, nullptr, current_buffer);
+    }
     if (cmd == 'r' || cmd == 'v')
         count = 1;
-    int restart = insert_restart_cmd != 0;
     if (cmd != 0 && !restart) {
         redobuf_reset();
         redobuf_add_number(count);
@@ -797,18 +975,24 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     } else {
         editor_mode = MODE_INSERT;
     }
-    if (restart) {
+    stop_insert_requested = 0;
+    if (restart && stuffbuf_is_empty()) {
         insert_moved_by_key = 1;
         insert_restart_cmd = 0;
+        view_sync_wanted_col();
         const char_u *line = ml_get_cursor_line();
-        if (insert_restart_at_eol && wp->cursor.lnum == insert_restart_eol_line && line[wp->cursor.col] != 0 &&
-            line[wp->cursor.col + 1] == 0)
+        if (((insert_restart_at_eol && wp->cursor.lnum == insert_restart_eol_line) ||
+             wp->wanted_col > (colnr_t)cursor_vcol()) &&
+            line[wp->cursor.col] != 0 && line[wp->cursor.col + 1] == 0)
             ++wp->cursor.col;
-        insert_restart_at_eol = 0;
     } else {
         insert_moved_by_key = 0;
-        replace_stack_clear();
+        if (!restart)
+            replace_stack_clear();
     }
+    insert_restart_at_eol = 0;
+    insert_text_started = 0;
+    insertmode_start_pending = 0;
     insert_need_undo_save = 1;
     insert_saved_indent = 0;
     insert_inserted_space = 0;
@@ -820,42 +1004,118 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     for (;;) {
         if (insert_moved_by_key)
             count = 0;
-        else
-            wp->wanted_col_stale = 1;
-        if (pending_redraw_level != 0)
-            screen_draw_pending(0);
-        else if (mode_msg_dirty)
-            screen_draw_mode_msg();
-        screen_cursor_to_curwin();
-        prev = c;
-        c = typeahead_get_key();
-        if (c == K_KENTER)
-            c = KEY_CR;
-        if (c == KEY_NUL)
-            c = 0;
-        if (cmdwin_type != 0 && (c == KEY_CTRL_C || c == KEY_CR || c == KEY_NL)) {
-            // The command-line window ends: <CR> executes the cursor line,
-            // CTRL-C goes back to editing the command line.
-            cmdwin_result = static_cast<int16_t>(c == KEY_CTRL_C ? K_IGNORE : KEY_CR);
-            if (c == KEY_CTRL_C)
-                interrupt_flag = 0;
-            count = 1;
-            insert_escape(cmd, &count);
-            break;
+        int leave = 0;
+        if (stop_insert_requested) {
+            count = 0;
+            leave = 1;
+        } else {
+            if (!insert_moved_by_key)
+                wp->wanted_col_stale = 1;
+            if (pending_redraw_level != 0)
+                screen_draw_pending(0);
+            else if (mode_msg_dirty)
+                screen_draw_mode_msg();
+            screen_cursor_to_curwin();
+            prev = c;
+            c = typeahead_get_key();
+            if (c == K_KENTER)
+                c = KEY_CR;
+            if (c == KEY_NUL)
+                c = 0;
+            if (c == KEY_CTRL_BSL) {
+                // CTRL-\ CTRL-N and CTRL-\ CTRL-G leave, CTRL-\ CTRL-O runs
+                // one Normal command; before any other key CTRL-\ is text
+                screen_cursor_to_curwin();
+                ++no_mapping_count;
+                ++allow_keys_count;
+                int c2 = typeahead_get_key();
+                --no_mapping_count;
+                --allow_keys_count;
+                if (c2 == 14 || c2 == 7) {
+                    if (c2 == 7 && p_im)
+                        continue;
+                    c = KEY_ESC;
+                    leave = 1;
+                } else if (c2 == KEY_CTRL_O) {
+                    insert_key_ctrl_o();
+                    insert_restart_at_eol = 0;
+                    nomove = 1;
+                    left_by_ctrl_o = 1;
+                    count = 0;
+                    leave = 1;
+                } else {
+                    typeahead_push_key(c2);
+                }
+            }
         }
-        if (c == KEY_ESC || c == KEY_CTRL_C) {
-            if (insert_escape(cmd, &count))
+        if (!leave) {
+            switch (c) {
+            case KEY_ESC:
+            case KEY_CTRL_C:
+                if (c == KEY_CTRL_C && cmdwin_type != 0) {
+                    // back to editing the command line
+                    cmdwin_result = K_IGNORE;
+                    interrupt_flag = 0;
+                    count = 0;
+                } else if (insert_escape_stays()) {
+                    continue;
+                }
+                leave = 1;
                 break;
+            case 12:   // CTRL-L: leaves with 'insertmode', else text
+                if (p_im)
+                    leave = 1;
+                break;
+            case 0:    // CTRL-@: the last inserted text, then leave
+                if (insert_stuff_last_text(0) || p_im)
+                    continue;
+                leave = 1;
+                break;
+            case KEY_CR:
+            case KEY_NL:
+                if (cmdwin_type != 0) {
+                    // the command-line window executes the cursor line
+                    cmdwin_result = KEY_CR;
+                    count = 0;
+                    leave = 1;
+                    break;
+                }
+                insert_inserted_space = 0;
+                if (!insert_key_enter() || p_im)
+                    continue;
+                leave = 1;
+                break;
+            case 26:   // CTRL-Z: with 'insertmode' suspends as CTRL-O :stop
+                if (p_im) {
+                    stuffbuf_add_string(reinterpret_cast<const char_u *>(":st\r"));
+                    c = KEY_CTRL_O;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (!leave && c == KEY_CTRL_O) {
+            insert_key_ctrl_o();
+            if (virtualedit_flags & VE_ONEMORE) {
+                insert_restart_at_eol = 0;
+                nomove = 1;
+            }
+            left_by_ctrl_o = 1;
+            count = 0;
+            leave = 1;
+        }
+        if (leave) {
+            if (insert_restart_at_eol && char_under_cursor() == 0)
+                insert_restart_eol_line = wp->cursor.lnum;
+            if (insert_escape(cmd, nomove, &count))
+                break;
+            nomove = 0;
+            left_by_ctrl_o = 0;
             continue;
         }
-        if (c == KEY_CTRL_V) {
+        if (c == KEY_CTRL_V || c == 17) {
             insert_key_literal();
-            continue;
-        }
-        if (c == KEY_CR || c == KEY_NL) {
-            if (insert_key_enter())
-                break;
-            insert_inserted_space = 0;
             continue;
         }
         switch (c) {
@@ -885,9 +1145,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             insert_key_shift_indent(c, prev);
             insert_inserted_space = 0;
             continue;
-        case 17:   // CTRL-Q
-            insert_key_literal();
-            continue;
         case 5:    // CTRL-E
         case 25: { // CTRL-Y
             int cc = insert_key_copy_char(c);
@@ -896,32 +1153,30 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         }
         case 11: { // CTRL-K
+            if (typeahead_key_available() == 0)
+                insert_show_pending_char('?', 1);
             int cc = digraph_read_pair(0);
+            insert_hide_pending_char();
             if (cc > 0 && cc < 256)
                 insert_plain_char(cc);
             continue;
         }
-        case 1:    // CTRL-A
-        case 0:    // CTRL-@
-            if (!insert_stuff_last_text(c == 1) && c == 0)
-                break;
+        case 7:    // CTRL-G
+            insert_key_ctrl_g();
             continue;
-        case KEY_CTRL_O:
-            if (char_under_cursor() == 0 && !virtedit_in_effect() && wp->cursor.col > 0) {
-                insert_restart_at_eol = 1;
-                insert_restart_eol_line = wp->cursor.lnum;
-            }
-            insert_restart_cmd = (int16_t)((editor_mode & MODE_VREPLACE_FLAG) ? 'V' : (editor_mode & MODE_REPLACE_FLAG) ? 'R' : 'I');
-            left_by_ctrl_o = 1;
-            count = 0;
-            if (insert_escape(cmd, &count))
-                c = 0;   // leaves the loop below
-            else
-                continue;
-            break;
+        case 1:    // CTRL-A
+            insert_stuff_last_text(1);
+            continue;
         case K_INS:
         case K_KINS:
+            vvar_set_string(VV_INSERTMODE,
+                            reinterpret_cast<const char_u *>(editor_mode & MODE_REPLACE_FLAG ? "i"
+                                                             : replace_state == MODE_VREPLACE ? "v"
+                                                                                              : "r"),
+                            1);
+            au_fire_event(EVENT_INSERTCHANGE, 0, nullptr, nullptr, current_buffer);
             editor_mode = editor_mode == MODE_INSERT ? replace_state : MODE_INSERT;
+            redobuf_add_key(K_INS);
             mode_msg_dirty = 1;
             continue;
         case K_LEFT: case K_RIGHT: case K_UP: case K_DOWN:
@@ -929,40 +1184,33 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         case K_END: case K_KEND: case K_S_END: case K_C_END:
         case K_PAGEUP: case K_KPAGEUP: case K_S_UP:
         case K_PAGEDOWN: case K_KPAGEDOWN: case K_S_DOWN:
+        case K_S_LEFT: case K_C_LEFT: case K_S_RIGHT: case K_C_RIGHT:
             insert_key_move(c);
             continue;
-        case KEY_CTRL_R: {
-            // the register's text comes back through the stuff buffer
-            ++no_mapping_count;
-            int name = typeahead_get_key();
-            --no_mapping_count;
-            if (name < 0 || name > 255 || !reg_insert_in_insert_mode(name, 0))
-                bell_ring();
+        case KEY_CTRL_R:
+            insert_key_register();
             insert_inserted_space = 0;
             continue;
-        }
         default:
             break;
         }
-        if (c == 0)
-            break;
-        if (c < 0 || c > 255)
+        if (c <= 0 || c > 255)
             continue;
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
     }
-    current_buffer->last_insert = wp->cursor;
-    mem_free(last_inserted_text);
-    last_inserted_text = redobuf_contents();
-    last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
+    if (cmd != 'r' && cmd != 'v')
+        au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
+    // a restart that typed nothing keeps the text of the insert before it
+    if (!restart || insert_text_started) {
+        mem_free(last_inserted_text);
+        last_inserted_text = redobuf_contents();
+        last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
+    }
     ai_indent_pending = 0;
     dollar_col = 0;
     editor_mode = MODE_NORMAL;
     mode_msg_dirty = 1;
-    if (!left_by_ctrl_o && !nomove && wp->cursor.col > 0)
-        --wp->cursor.col;
-    if (left_by_ctrl_o && !insert_restart_at_eol && wp->cursor.col > 0 && char_under_cursor() == 0)
-        --wp->cursor.col;
     wp->wanted_col_stale = 1;
     return left_by_ctrl_o;
 }

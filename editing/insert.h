@@ -32,6 +32,15 @@ extern int16_t last_inserted_prefix_len;
 // A new copy of the typed keys of the last insert (the "." register),
 // NULL when there was none.
 char_u *insert_last_text_copy(void);
+// Set by ":stopinsert": Insert mode ends before it reads the next key.
+extern int16_t stop_insert_requested;
+
+// A character shown at the cursor while more keys are awaited ('^' after
+// CTRL-V, '?' after CTRL-K, '"' after CTRL-R), in the SpecialKey colour when
+// highlight is TRUE; hiding it puts the covered cell back.
+void insert_show_pending_char(int c, int highlight);
+void insert_hide_pending_char(void);
+
 // The character typed after CTRL-V (1..255, or a key), or CTRL-C when an
 // interrupt was pending.
 int insert_read_char_code(void);

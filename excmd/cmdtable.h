@@ -120,6 +120,8 @@ void ex_print_line_number(excmd_arg_rec *eap);
 void ex_substitute_magic(excmd_arg_rec *eap);
 void ex_exec_register(excmd_arg_rec *eap);
 void ex_normal(excmd_arg_rec *eap);
+void ex_start_insert_variants(excmd_arg_rec *eap);
+void ex_stopinsert(excmd_arg_rec *eap);
 void ex_read(excmd_arg_rec *eap);
 void ex_ascii(excmd_arg_rec *eap);
 void ex_align_lines(excmd_arg_rec *eap);

@@ -1,7 +1,9 @@
 // Ex commands that work on whole lines through the editing engine:
 // ":delete" and ":yank", ":<" and ":>", ":join", ":put", ":copy", ":t" and ":move", ":=",
 // ":smagic" and ":snomagic", executing a register with ":@" and ":*", and
-// running Normal-mode keys with ":normal".
+// running Normal-mode keys with ":normal", and entering and leaving Insert
+// mode with ":startinsert", ":startreplace", ":startgreplace" and
+// ":stopinsert".
 #include "excmd/linecmds.h"
 
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "display/input.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/insert.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
@@ -386,4 +389,34 @@ void ex_join(excmd_arg_rec *eap)
         return;
     cursor_line_begin(1 | 4);
     print_after(eap);
+}
+
+// ":startinsert", ":startreplace" and ":startgreplace": Insert mode starts
+// when the command has finished; with "!" at the end of the line.
+void ex_start_insert_variants(excmd_arg_rec *eap)
+{
+    window_rec *wp = current_window;
+    if (eap->bang) {
+        cursor_to_vcol(EOL_COLUMN);
+        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col_stale = 0;
+    }
+    if (editor_mode & MODE_INSERT)
+        return;
+    insert_restart_cmd = (int16_t)(eap->command_index == CMD_startinsert  ? 'a'
+                                   : eap->command_index == CMD_startreplace ? 'R'
+                                                                           : 'V');
+    if (!eap->bang) {
+        if (eap->command_index == CMD_startinsert)
+            insert_restart_cmd = 'i';
+        wp->wanted_col = 0;
+        wp->wanted_col_stale = 0;
+    }
+}
+
+// ":stopinsert": Insert mode ends before it reads the next key.
+void ex_stopinsert(excmd_arg_rec *)
+{
+    insert_restart_cmd = 0;
+    stop_insert_requested = 1;
 }

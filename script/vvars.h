@@ -15,6 +15,9 @@ void script_startup_init(void);
 // The String value of a v: variable (NULL when empty).
 char_u *vvar_get_string(int idx);
 
+// Index of v:insertmode ("i", "r" or "v" while InsertEnter and
+// InsertChange run).
+enum { VV_INSERTMODE = 33 };
 // Index of v:scrollstart.
 enum { VV_SCROLLSTART = 44 };
 // v:prevcount takes the old v:count, then v:count and v:count1 the counts.

@@ -48,6 +48,9 @@ struct regprog_rec;
 int fname_matches_regprog(int allow_dirs, const char_u *pattern, regprog_rec *prog, const char_u *full,
                           const char_u *short_name, const char_u *tail);
 
+// Events fired by Insert mode.
+enum { EVENT_INSERTCHANGE = 42, EVENT_INSERTENTER = 43, EVENT_INSERTLEAVE = 44 };
+
 // Events fired by start-up, the main loop and exit.
 enum {
     EVENT_CURSORHOLD = 62,
