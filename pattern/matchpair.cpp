@@ -31,8 +31,28 @@ static const char_u *skip_blanks(const char_u *p)
 
 int line_comment_column(const char_u *line)
 {
-    const char *p = std::strstr(reinterpret_cast<const char *>(line), "//");
-    return p == nullptr ? 32767 : (int)(p - reinterpret_cast<const char *>(line));
+    const char *text = reinterpret_cast<const char *>(line);
+    if (!current_buffer->p_lisp) {
+        const char *p = std::strstr(text, "//");
+        return p == nullptr ? 32767 : (int)(p - text);
+    }
+    if (std::strchr(text, ';') == nullptr)
+        return 32767;
+    // Lisp: the first ";" outside a string that is no character literal
+    int in_str = 0;
+    for (int i = 0; line[i] != 0; ++i) {
+        if (line[i] == '"') {
+            if (in_str) {
+                if (line[i - 1] != '\\')
+                    in_str = 0;
+            } else if (i == 0 || (i >= 2 && line[i - 1] != '\\' && line[i - 2] != '#')) {
+                in_str = 1;
+            }
+        } else if (line[i] == ';' && !in_str && (i < 2 || (line[i - 1] != '\\' && line[i - 2] != '#'))) {
+            return i;
+        }
+    }
+    return 32767;
 }
 
 // Looks c up in 'matchpairs': sets *partner and *opening; FALSE when c is
@@ -185,38 +205,174 @@ static int escaped_at(const char_u *line, colnr_t col)
     return n & 1;
 }
 
-// Whether column col of line lies inside a double-quoted string, and
-// whether the line's double quotes pair up (even count).
-static int quotes_even(const char_u *line)
+// Quote tracking of the line being scanned: whether double quotes count
+// (computed once per line), whether the scan is inside a string, and
+// whether it started inside one (-1: not decided yet).
+struct quote_state {
+    int tracking;   // -1: not computed for this line
+    int in_quotes;
+    int start_in_quotes;
+};
+
+// Counts the double quotes of the line (not between two single quotes,
+// skipping the byte after a backslash) and decides whether they are
+// tracked; an odd count is tracked only on continued lines.
+static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir)
 {
-    int n = 0, in_single = 0;
-    for (const char_u *p = line; *p != 0; ++p) {
-        if (*p == '\\' && p[1] != 0) {
+    int count = 0, at_start = 0;
+    const char_u *p = line;
+    for (; *p != 0; ++p) {
+        if (p == line + col + (dir < 0 ? 1 : 0))
+            at_start = count & 1;
+        if (*p == '"' && (p == line || p[-1] != '\'' || p[1] != '\''))
+            ++count;
+        if (*p == '\\' && p[1] != 0)
             ++p;
-            continue;
-        }
-        if (*p == '\'' && !in_single && p[1] != 0 && (p[2] == '\'' || (p[1] == '\\' && p[2] != 0 && p[3] == '\''))) {
-            p += p[2] == '\'' ? 2 : 3;
-            continue;
-        }
-        if (*p == '"')
-            ++n;
     }
-    return (n & 1) == 0;
+    if ((count & 1) == 0) {
+        qs->tracking = 1;
+        return;
+    }
+    qs->tracking = 0;
+    qs->in_quotes = 0;
+    if (p > line && p[-1] == '\\') {
+        qs->tracking = 1;
+        if (qs->start_in_quotes < 0) {
+            qs->in_quotes = 1;
+            qs->start_in_quotes = 1;
+        } else if (dir < 0) {
+            qs->in_quotes = 1;
+        }
+    }
+    if (lnum > 1) {
+        const char_u *prev = ml_get_in_curbuf(lnum - 1);
+        size_t len = std::strlen(reinterpret_cast<const char *>(prev));
+        if (len > 0 && prev[len - 1] == '\\') {
+            qs->tracking = 1;
+            if (qs->start_in_quotes < 0) {
+                qs->in_quotes = at_start;
+                if (at_start)
+                    qs->start_in_quotes = 1;
+            } else if (dir > 0) {
+                qs->in_quotes = 1;
+            }
+        }
+    }
 }
 
-static int in_quotes_at(const char_u *line, colnr_t col)
+// Scans from pos in direction dir for find, partner nesting, passing over
+// quoted strings, character literals and (with 'lisp') comments.
+static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int want_escaped, int flags, int line_limit)
 {
-    int in = 0;
-    for (colnr_t c = 0; c < col && line[c] != 0; ++c) {
-        if (line[c] == '\\' && line[c + 1] != 0) {
-            ++c;
+    int plain = cpo_flag('%');
+    int ignore_escapes = cpo_flag('M');
+    int lisp = current_buffer->p_lisp;
+    linenr_t last = current_buffer->line_store.line_count;
+    const char_u *line = ml_get_in_curbuf(pos.lnum);
+    int depth = 0, traveled = 0;
+    quote_state qs = {-1, 0, -1};
+    int comment_col = lisp ? line_comment_column(line) : 32767;
+    // with 'lisp', a search that starts in a comment stays in it
+    int in_comment = lisp && comment_col != 32767 && (int)pos.col > comment_col;
+    for (;;) {
+        if (dir < 0) {
+            if (in_comment && (int)pos.col < comment_col)
+                return nullptr;
+            if (pos.col == 0) {
+                if (pos.lnum == 1 || (line_limit > 0 && ++traveled > line_limit))
+                    return nullptr;
+                line = ml_get_in_curbuf(--pos.lnum);
+                pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
+                qs.tracking = -1;
+                ui_poll_interrupt();
+                if (lisp) {
+                    comment_col = line_comment_column(line);
+                    if (comment_col != 32767)
+                        pos.col = (colnr_t)comment_col;
+                }
+            } else {
+                --pos.col;
+            }
+        } else {
+            if (line[pos.col] == 0 || (lisp && comment_col != 32767 && (int)pos.col == comment_col)) {
+                // forward the limit counts the lines entered before this one
+                if (pos.lnum == last || in_comment || (line_limit > 0 && traveled++ > line_limit))
+                    return nullptr;
+                line = ml_get_in_curbuf(++pos.lnum);
+                pos.col = 0;
+                qs.tracking = -1;
+                ui_poll_interrupt();
+                if (lisp)
+                    comment_col = line_comment_column(line);
+            } else {
+                ++pos.col;
+            }
+        }
+        if (interrupt_flag)
+            return nullptr;
+        if ((flags & MATCH_BLOCK_STOP) && pos.col == 0 && (line[0] == '{' || line[0] == '}')) {
+            if (line[0] == find && depth == 0)
+                break;
+            return nullptr;
+        }
+        if (plain)
+            qs.tracking = 0;
+        else if (qs.tracking < 0)
+            quote_state_compute(&qs, line, pos.lnum, pos.col, dir);
+        if (qs.start_in_quotes < 0)
+            qs.start_in_quotes = 0;
+        int c = line[pos.col];
+        if (c == 0) {
+            if (pos.col == 0 || line[pos.col - 1] != '\\') {
+                qs.in_quotes = 0;
+                qs.start_in_quotes = 0;
+            }
             continue;
         }
-        if (line[c] == '"')
-            in = !in;
+        if (c == '"') {
+            if (qs.tracking && !escaped_at(line, pos.col)) {
+                qs.in_quotes = !qs.in_quotes;
+                qs.start_in_quotes = 0;
+            }
+            continue;
+        }
+        if (c == '\'' && !plain && find != '\'' && partner != '\'') {
+            if (dir < 0) {
+                if (pos.col > 1 && line[pos.col - 2] == '\'') {
+                    pos.col -= 2;
+                    continue;
+                }
+                if (pos.col > 2 && line[pos.col - 2] == '\\' && line[pos.col - 3] == '\'') {
+                    pos.col -= 3;
+                    continue;
+                }
+            } else if (line[pos.col + 1] != 0) {
+                if (line[pos.col + 1] == '\\' && line[pos.col + 2] != 0 && line[pos.col + 3] == '\'') {
+                    pos.col += 3;
+                    continue;
+                }
+                if (line[pos.col + 2] == '\'') {
+                    pos.col += 2;
+                    continue;
+                }
+            }
+        }
+        // a Lisp character literal such as #\( is no bracket
+        if (lisp && std::strchr("{}()[]", c) != nullptr && pos.col > 1 && line[pos.col - 1] == '\\'
+            && line[pos.col - 2] == '#')
+            continue;
+        if ((!qs.in_quotes || qs.start_in_quotes == 1) && (c == find || c == partner)
+            && (ignore_escapes || escaped_at(line, pos.col) == want_escaped)) {
+            if (c == partner && partner != find)
+                ++depth;
+            else if (depth == 0)
+                break;
+            else
+                --depth;
+        }
     }
-    return in;
+    match_result = pos;
+    return &match_result;
 }
 
 pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limit)
@@ -239,8 +395,6 @@ pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limi
             return nullptr;
         find = target;
         backward = opening;
-        if (!ignore_escapes)
-            want_escaped = 0;
     } else {
         if (!plain) {
             const char_u *p = skip_blanks(line);
@@ -281,91 +435,11 @@ pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limi
         backward = !opening;
         want_escaped = ignore_escapes ? 0 : escaped_at(line, pos.col);
     }
-    // find: the byte searched for; partner: the one that nests.
-    int step = backward ? -1 : 1;
-    linenr_t last = current_buffer->line_store.line_count;
-    linenr_t start_lnum = pos.lnum;
-    int depth = 0;
-    int track = !plain && quotes_even(line);
-    int start_in_quotes = track && in_quotes_at(line, pos.col);
-    int in_quotes = start_in_quotes;
-    for (;;) {
-        // one step
-        if (step < 0) {
-            if (pos.col == 0) {
-                if (pos.lnum == 1 || (line_limit > 0 && start_lnum - pos.lnum >= line_limit))
-                    return nullptr;
-                line = ml_get_in_curbuf(--pos.lnum);
-                pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
-                track = !plain && quotes_even(line);
-                in_quotes = track && in_quotes_at(line, pos.col);
-                ui_poll_interrupt();
-            } else {
-                --pos.col;
-            }
-        } else {
-            if (line[pos.col] == 0) {
-                if (pos.lnum == last || (line_limit > 0 && pos.lnum - start_lnum > line_limit))
-                    return nullptr;
-                line = ml_get_in_curbuf(++pos.lnum);
-                pos.col = 0;
-                track = !plain && quotes_even(line);
-                in_quotes = 0;
-                ui_poll_interrupt();
-            } else {
-                ++pos.col;
-            }
-        }
-        if (interrupt_flag)
-            return nullptr;
-        if ((flags & MATCH_BLOCK_STOP) && pos.col == 0 && (line[0] == '{' || line[0] == '}')) {
-            if (line[0] == find && depth == 0)
-                break;
-            return nullptr;
-        }
-        int c = line[pos.col];
-        if (c == 0)
-            continue;
-        if (c == '"') {
-            if (track && !escaped_at(line, pos.col)) {
-                in_quotes = step > 0 ? !in_quotes : in_quotes_at(line, pos.col);
-                start_in_quotes = 0;
-            }
-            continue;
-        }
-        if (c == '\'' && !plain && find != '\'' && partner != '\'') {
-            if (step < 0) {
-                if (pos.col >= 2 && line[pos.col - 2] == '\'') {
-                    pos.col -= 2;
-                    continue;
-                }
-                if (pos.col >= 3 && line[pos.col - 2] == '\\' && line[pos.col - 3] == '\'') {
-                    pos.col -= 3;
-                    continue;
-                }
-            } else {
-                if (line[pos.col + 1] == '\\' && line[pos.col + 2] != 0 && line[pos.col + 3] == '\'') {
-                    pos.col += 3;
-                    continue;
-                }
-                if (line[pos.col + 1] != 0 && line[pos.col + 2] == '\'') {
-                    pos.col += 2;
-                    continue;
-                }
-            }
-        }
-        if ((!in_quotes || start_in_quotes) && (c == find || c == partner)
-            && (ignore_escapes || escaped_at(line, pos.col) == want_escaped)) {
-            if (c == partner && partner != find)
-                ++depth;
-            else if (depth == 0)
-                break;
-            else
-                --depth;
-        }
-    }
-    match_result = pos;
-    return &match_result;
+    // find: the byte searched for; partner: the one that nests.  In a
+    // right-to-left window the brackets are mirrored.
+    if (current_window->options.p_rightleft && std::strchr("()[]{}<>", partner) != nullptr)
+        backward = !backward;
+    return bracket_scan(pos, find, partner, backward ? -1 : 1, want_escaped, flags, line_limit);
 }
 
 pos_rec *find_matching_pair_simple(int target, oparg_rec *oap) { return find_matching_pair(oap, target, 0, 0); }
