@@ -149,13 +149,76 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
 
 // ---- Sentences ----
 
+// Extends a Visual area by count sentences (twice as many steps for an
+// a-sentence) from its cursor end; start is where the cursor was and pos a
+// position the caller derived from it.
+static void sentence_extend(pos_rec start, pos_rec pos, int32_t count, int include)
+{
+    int at_start;
+    if (pos_lt(start, visual_start)) {
+        // the cursor is at the start of the area: in the white before a
+        // sentence, inside one, or at its start?
+        at_start = 1;
+        pos_prev_char_skip_eol(&pos);
+        while (pos_lt(pos, cur())) {
+            if (!is_blank(byte_at(pos))) {
+                at_start = 0;
+                break;
+            }
+            pos_next_char_skip_eol(&pos);
+        }
+        if (!at_start) {
+            motion_by_sentence(-1, 1);
+            if (pos_eq(cur(), start))
+                at_start = 1;
+            else
+                motion_by_sentence(1, 1);
+        }
+        if (include)
+            count *= 2;
+        while (count-- > 0) {
+            if (at_start)
+                skip_back_to_first_blank(&cur());
+            if (!at_start || (!include && !is_blank(byte_at(cur()))))
+                motion_by_sentence(-1, 1);
+            at_start = !at_start;
+        }
+        return;
+    }
+    // the cursor is at the end: just before a sentence, in or before the
+    // white before one, or inside one
+    pos_next_char_skip_eol(&pos);
+    at_start = 1;
+    if (!pos_eq(pos, cur())) {
+        at_start = 0;
+        while (pos_lt(pos, cur())) {
+            if (!is_blank(byte_at(pos))) {
+                at_start = 1;
+                break;
+            }
+            pos_next_char_skip_eol(&pos);
+        }
+        if (at_start)
+            motion_by_sentence(-1, 1);
+        else
+            cur() = start;
+    }
+    if (include)
+        count *= 2;
+    sentence_forward_to_white(count, at_start);
+    if (sel_exclusive())
+        ++cur().col;
+}
+
 int textobj_sentence(int32_t count, int include, oparg_rec *oap)
 {
     pos_rec start_pos = cur();
     pos_rec pos = start_pos;
     motion_by_sentence(1, 1);
-    if (visual_is_extended())
-        return 0;
+    if (visual_is_extended()) {
+        sentence_extend(start_pos, pos, count, include);
+        return 1;
+    }
     int start_blank = 0;
     // From the blanks before a sentence the object starts on those blanks.
     while (is_blank(byte_at(pos)))
@@ -183,6 +246,11 @@ int textobj_sentence(int32_t count, int include, oparg_rec *oap)
         }
     }
     if (visual_active) {
+        // a lone blank before a sentence must not keep the area stuck
+        if (pos_eq(start_pos, cur())) {
+            sentence_extend(start_pos, pos, count, include);
+            return 1;
+        }
         if (sel_exclusive())
             ++cur().col;
         visual_set_start(start_pos, 'v');
@@ -629,26 +697,78 @@ int quote_find_prev(const char_u *line, int col, int quote, const char_u *escape
     return 0;
 }
 
+// The quote pair, counted from the line start, that holds column ref:
+// FALSE when none does.
+static int quote_pair_around(const char_u *line, int ref, int quote, const char_u *escape, int *first, int *second)
+{
+    int from = 0;
+    for (;;) {
+        *first = quote_find_next(line, from, quote, nullptr);
+        if (*first < 0 || *first > ref)
+            return 0;
+        *second = quote_find_next(line, *first + 1, quote, escape);
+        if (*second < 0)
+            return 0;
+        if (ref <= *second)
+            return 1;
+        from = *second + 1;
+    }
+}
+
 int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
 {
     const char_u *line = ml_get_cursor_line();
     const char_u *escape = current_buffer->p_quoteescape;
     int col = (int)cur().col;
+    int empty = 1, before = 0, inside_quotes = 0, selected_quote = 0;
+    if (visual_active) {
+        if (visual_start.lnum != cur().lnum)
+            return 0;
+        before = pos_lt(visual_start, cur());
+        if (sel_exclusive() && before)
+            pos_prev_char_skip_eol(&cur());
+        empty = pos_eq(visual_start, cur());
+    }
+    if (!empty) {
+        // does the area span exactly the text between two quotes, and does
+        // it hold a quote?
+        int lo = before ? (int)visual_start.col : (int)cur().col;
+        int hi = before ? (int)cur().col : (int)visual_start.col;
+        inside_quotes = lo > 0 && line[lo - 1] == quote && line[hi] != 0 && line[hi + 1] == quote;
+        for (int i = lo; i <= hi && line[i] != 0; ++i)
+            if (line[i] == quote) {
+                selected_quote = 1;
+                break;
+            }
+    }
     int first, second;
-    if (line[col] == quote) {
-        // the pair of quotes, counted from the line start, that holds it
-        int from = 0;
-        for (;;) {
-            first = quote_find_next(line, from, quote, nullptr);
-            if (first < 0 || first > col)
+    if (!empty && line[col] == quote) {
+        // on a quote of a selection: the next or previous string
+        if (before) {
+            first = quote_find_next(line, col + 1, quote, nullptr);
+            if (first < 0)
                 return 0;
             second = quote_find_next(line, first + 1, quote, escape);
-            if (second < 0)
+            if (second < 0) {
+                second = first;
+                first = col;
+            }
+        } else {
+            second = quote_find_prev(line, col, quote, nullptr);
+            if (line[second] != quote)
                 return 0;
-            if (col <= second)
-                break;
-            from = second + 1;
+            first = quote_find_prev(line, second, quote, escape);
+            if (line[first] != quote) {
+                first = second;
+                second = col;
+            }
         }
+    } else if (line[col] == quote || !empty) {
+        int ref = col;
+        if (!empty)
+            ref = before ? quote_find_next(line, col, quote, nullptr) : quote_find_prev(line, col, quote, nullptr);
+        if (!quote_pair_around(line, ref, quote, escape, &first, &second))
+            return 0;
     } else {
         first = quote_find_prev(line, col, quote, escape);
         if (line[first] != quote) {
@@ -670,36 +790,49 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
                 --start;
         }
     }
-    int inner = !include && count < 2;
-    if (inner)
+    // after vi" another i" takes the quotes; so does a count
+    if (!include && count < 2 && (empty || !inside_quotes))
         ++start;
     pos_rec sp = {cur().lnum, (colnr_t)start, 0};
-    if (visual_active) {
-        int last = inner ? second - 1 : end;
-        if (last < start) {
-            last = start;   // an empty string selects its closing quote
-        }
-        cur().col = (colnr_t)last;
-        if (sel_exclusive())
-            ++cur().col;
-        visual_set_start(sp, 0);
-        if (visual_mode_char == 'V') {
-            visual_mode_char = 'v';
-            mode_msg_dirty = 1;
-        }
-    } else {
+    int step_on = include || count > 1 || (!empty && inside_quotes);
+    if (!visual_active) {
         oap->start = sp;
         oap->motion_kind = 0;
-        if (inner) {
-            cur().col = (colnr_t)second;
-            oap->inclusive = 0;
-        } else if (line[end + 1] == 0) {
-            cur().col = (colnr_t)end;
-            oap->inclusive = 1;
-        } else {
-            cur().col = (colnr_t)end + 1;
-            oap->inclusive = 0;
+        cur().col = (colnr_t)end;
+        oap->inclusive = 0;
+        if (step_on) {
+            if (line[end + 1] == 0)
+                oap->inclusive = 1;   // the string ends the line
+            else
+                ++cur().col;
         }
+        return 1;
     }
+    pos_rec old_start = visual_start;
+    if (empty || (before && !selected_quote
+                  && (inside_quotes || (line[old_start.col] != quote
+                                        && (old_start.col == 0 || line[old_start.col - 1] != quote)))))
+        visual_set_start(sp, 0);
+    cur().col = (colnr_t)end;
+    if (step_on && line[end] != 0)
+        ++cur().col;
+    if (empty || before) {
+        if (!sel_exclusive())
+            pos_prev_char_skip_eol(&cur());
+    } else {
+        // the area grows backward: the cursor goes to the string's start
+        if (inside_quotes
+            || (!selected_quote && line[old_start.col] != quote
+                && (line[old_start.col] == 0 || line[old_start.col + 1] != quote))) {
+            pos_prev_char_skip_eol(&cur());
+            visual_start = cur();
+        }
+        cur().col = (colnr_t)start;
+    }
+    if (visual_mode_char == 'V') {
+        visual_mode_char = 'v';
+        mode_msg_dirty = 1;
+    }
+    screen_request_redraw_curbuf(REDRAW_VISUAL);
     return 1;
 }
