@@ -790,7 +790,7 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
                 --start;
         }
     }
-    // after vi" another i" takes the quotes; so does a count
+    // an i-quote repeated on its own area takes the quotes; so does a count
     if (!include && count < 2 && (empty || !inside_quotes))
         ++start;
     pos_rec sp = {cur().lnum, (colnr_t)start, 0};
