@@ -21,9 +21,6 @@
 #include "display/termout.h"
 #include "display/window.h"
 
-int win_min_lines_needed(void) { return 2; }
-int win_height_of(window_rec *) { return p_lines > 2 ? p_lines - 2 : 1; }
-int win_width_of(window_rec *) { return p_co; }
 const char *opt_hook_display(int, int) { return nullptr; }
 
 int ui_mouse_jump(int flags, int button, int *past_line)
@@ -31,32 +28,6 @@ int ui_mouse_jump(int flags, int button, int *past_line)
     (void)flags, (void)button, (void)past_line;
     return 0;
 }
-
-// Window layout.
-void win_set_height(int height) { current_window->height = (int16_t)height; }
-void win_set_width(int width) { current_window->width = (int16_t)width; }
-int win_min_total_height(void) { return (int)p_ch + 1; }
-
-// A single window takes the whole screen above the command line.
-void win_fit_shell_height(void)
-{
-    if (top_frame != NULL)
-        win_sizes_first();
-}
-
-void win_fit_shell_width(void)
-{
-    if (top_frame != NULL)
-        win_sizes_first();
-}
-
-void win_update_last_status(int) {}
-
-// No window is split or closed yet.
-int win_new_by_split(int, int) { return 0; }
-void win_close_window(window_rec *, int) { emsg_show("E444: Cannot close last window"); }
-void win_layout_save_sizes(grow_array_rec *sizes) { grow_array_init_sized(2, 1, sizes); }
-void win_layout_restore_sizes(grow_array_rec *) {}
 
 // Folds, diff, signs: none yet.
 int fold_closed_at(linenr_t, linenr_t *, linenr_t *) { return 0; }
@@ -95,10 +66,6 @@ int clip_autoselect_on(void) { return 0; }
 void clip_update_visual_selection(void) {}
 
 int16_t interrupt_flag;
-int win_make_many(int, int) { return 1; }
-void win_even_out_sizes(int, int, window_rec *) {}
-int tabpage_make_many(int) { return 1; }
-void tabpage_go_to_number(int) {}
 int16_t title_needs_update;
 void title_refresh(void) { title_needs_update = 0; }
 void buf_file_info_message(int, int, int) {}
@@ -116,7 +83,6 @@ void clip_modeless_rows_scrolled(int) {}
 
 void clip_init_state(int) {}
 void title_send_to_window(void) {}
-void win_cmdheight_changed(void) {}
 void ui_focus_changed(int) {}
 
 int16_t redraw_block_count = 0;

@@ -164,6 +164,8 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
 {
     if (previous_window == wp)
         previous_window = NULL;
+    opt_clear_win_strings(&wp->options);
+    opt_clear_win_strings(&wp->options_global);
     win_row_table_free(wp);
     for (int i = 0; i < 20; i++)
         mem_free(wp->tag_stack[i].name);
@@ -200,7 +202,7 @@ tabpage_rec *tabpage_alloc(void)
 // Frees a tab page whose windows and frames are already gone.
 void tabpage_free(tabpage_rec *tp)
 {
-    mem_free(tp->layout_snapshot);
+    layout_snapshot_clear(tp);
     mem_free(tp);
 }
 
@@ -314,6 +316,8 @@ void win_copy_state(window_rec *newp, window_rec *oldp)
     if (oldp->local_dir != NULL)
         newp->local_dir = str_dup(oldp->local_dir);
     newp->arg_list = oldp->arg_list;
+    if (newp->arg_list != NULL)
+        ++newp->arg_list->ref_count;
     newp->arg_index = oldp->arg_index;
     for (int i = 0; i < oldp->tag_count && i < 20; i++) {
         newp->tag_stack[i] = oldp->tag_stack[i];
@@ -393,11 +397,11 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     if (insert_restart_cmd)
         screen_request_redraw(10);
     if (current_window->height < p_wh && !current_window->options.p_winfixheight)
-        win_set_height((int)p_wh);
+        win_set_height_cur((int)p_wh);
     else if (current_window->height == 0)
-        win_set_height(1);
+        win_set_height_cur(1);
     if (current_window->width < p_wiw && !current_window->options.p_winfixwidth)
-        win_set_width((int)p_wiw);
+        win_resize_width_cur((int)p_wiw);
     mouse_follow_pending = 1;
 }
 

@@ -50,26 +50,97 @@ window_rec *win_enter_any_tab_showing(buffer_rec *buf);
 tabpage_rec *tabpage_alloc(void);
 void tabpage_free(tabpage_rec *tp);
 
-// Splits the current window (size 0: half; flags 4 top-left, 8 bottom-
-// right, 16 help) and makes the new one current; 0 on failure.
-int win_new_by_split(int size, int flags);
-// Closes a window of the current tab page, unloading its buffer when
-// free_buf is set and no other window shows it.
-void win_close_window(window_rec *wp, int free_buf);
-// Remembers every window's size; puts them back when the number of
-// windows is still the same.
-void win_layout_save_sizes(grow_array_rec *sizes);
-void win_layout_restore_sizes(grow_array_rec *sizes);
-
-// Window sizes set from the shell and the layout.
-void win_set_height(int height);
-void win_set_width(int width);
-int win_min_total_height(void);
-void win_fit_shell_height(void);
-void win_fit_shell_width(void);
-void win_update_last_status(int morewin);
-// Rows the window layout needs at least.
+// Rows the window layout needs at least, for 'lines'.
 int win_min_lines_needed(void);
 // Window height and width.
 int win_height_of(window_rec *win);
 int win_width_of(window_rec *win);
+
+// Split flags beside the SPLIT_ bits of the command modifiers.
+constexpr int SPLIT_WANTED = 0x01;   // the new window needs 'winheight' / 'winwidth'
+constexpr int SPLIT_HELP = 0x10;     // a help window: keep the layout snapshot
+
+// Splitting, exchanging, rotating and moving windows.
+// Splits the current window (size 0: half); 1 done, 0 failed.
+int win_new_by_split(int size, int flags);
+// The split itself; dir 'v', 'h' or 'b' asks for evening out afterwards;
+// wp non-NULL re-inserts that window, already out of the list and layout.
+int win_split_place(int new_size, int flags, int dir, window_rec *wp);
+void win_exchange(int count);
+void win_rotate(int upwards, int count);
+void win_move_to_edge(int size, int flags);
+void win_relink_after(window_rec *wp, window_rec *after);
+// One window command (CTRL-W key, or ":wincmd"); count 0 when not given.
+void win_ctrl_w_dispatch(int key, int second_key, int32_t count);
+
+// Closing windows.
+void win_close_window(window_rec *wp, int free_buf);
+void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp);
+// Frees wp and gives its room to a neighbour, which is returned (NULL when
+// wp was the only window of its tab page).
+window_rec *win_free_and_give_space(window_rec *wp, int *dir_out, tabpage_rec *tp);
+// The layout part: dir_out is 'v' when heights changed, 'h' for widths.
+window_rec *frame_remove_give_space(window_rec *wp, int *dir_out, tabpage_rec *tp);
+frame_rec *frame_space_receiver(window_rec *wp, tabpage_rec *tp);
+window_rec *frame_first_window(frame_rec *fr);
+int frame_contains_window(frame_rec *fr, window_rec *wp);
+tabpage_rec *tabpage_alternate_for_close(void);
+int win_is_last_in_last_tab(void);
+void win_close_buffer_windows(int keep_curwin, buffer_rec *buf);
+// ":only": closes every other window that may be closed.
+void win_keep_only_current(int message, int forceit);
+int win_is_only_one(void);
+void win_clamp_to_buffer_end(int include_curwin);
+
+// Frame sizes and positions. NOWIN asks the size queries for the minimum
+// of every window, the current one included.
+extern window_rec *const NOWIN;
+int frame_needed_height(frame_rec *fr, window_rec *next_curwin);
+int frame_needed_width(frame_rec *fr, window_rec *next_curwin);
+int frame_has_fixed_height(frame_rec *fr);
+int frame_has_fixed_width(frame_rec *fr);
+void frame_give_height(frame_rec *fr, int height, int topfirst, int wfh);
+void frame_give_width(frame_rec *fr, int width, int leftfirst, int wfw);
+void frame_add_status_line(frame_rec *fr);
+void frame_add_separator(frame_rec *fr);
+void frame_sync_height(window_rec *wp);
+void frame_sync_width(window_rec *wp);
+// Sets every window's row and column; the first row below the layout.
+int win_compute_positions(void);
+void win_set_text_height(int height, window_rec *wp);
+void win_set_text_width(int width, window_rec *wp);
+void win_reset_scroll_option(window_rec *wp);
+int win_min_total_height(void);
+int layout_has_vertical_split(void);
+void layout_snapshot_save(void);
+void layout_snapshot_clear(tabpage_rec *tp);
+void layout_snapshot_restore(int close_curwin);
+
+// Resizing on request, 'cmdheight' and 'laststatus', the screen size.
+void win_set_height_cur(int height);
+void win_resize_width_cur(int width);
+void win_resize_height(int height, window_rec *wp);
+void win_resize_width(int width, window_rec *wp);
+void frame_resize_height(frame_rec *fr, int height);
+void frame_resize_width(frame_rec *fr, int width);
+void win_update_last_status(int morewin);
+void win_fit_shell_height(void);
+void win_fit_shell_width(void);
+void win_check_min_height_room(void);
+void win_layout_save_sizes(grow_array_rec *gap);
+void win_layout_restore_sizes(grow_array_rec *gap);
+
+// Tab pages and going to windows.
+int tabpage_new(int after);
+int tabpage_make_if_requested(void);
+int tabpage_pointer_valid(tabpage_rec *tp);
+tabpage_rec *tabpage_by_number(int n);
+int tabpage_number_of(tabpage_rec *tp);
+int tabpage_switch_out(buffer_rec *new_buf);
+void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf);
+void tabpage_go_to(tabpage_rec *tp);
+void win_goto_in_tabpage(tabpage_rec *tp, window_rec *wp);
+void tabpage_move_current(int n);
+void win_switch_to(window_rec *wp);
+void win_goto_vertical_neighbour(int up, int32_t count);
+void win_goto_horizontal_neighbour(int left, int32_t count);

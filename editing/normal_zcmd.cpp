@@ -73,7 +73,7 @@ void normal_z_prefix(cmdarg_rec *cap)
                 if (n < 100000)
                     n = n * 10 + (c - '0');
             } else if (c == '\r' || c == '\n' || c == K_KENTER) {
-                win_set_height((int)n);
+                win_set_height_cur((int)n);
                 screen_request_redraw_all(REDRAW_CLEAR);
                 break;
             } else if (c == 'h' || c == 'l' || c == K_LEFT || c == K_RIGHT) {

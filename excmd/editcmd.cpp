@@ -30,7 +30,7 @@
 // Set after an edit command so that Ex mode does not print the line again.
 int16_t ex_line_shown;
 
-void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *)
+void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
 {
     int idx = eap->command_index;
     if ((idx == CMD_visual || idx == CMD_view) && ex_mode_flag) {
@@ -38,26 +38,45 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *)
         if (*eap->arg == '\0')
             return;
     }
-    if (*eap->arg != '\0' && buffer_switch_lock > 0) {
-        emsg_show("E788: Not allowed to edit another buffer now");
-        return;
-    }
-    int16_t saved_readonly = readonly_mode;
-    if (idx == CMD_view)
-        readonly_mode = 1;
-    mark_save_context();
-    linenr_t lnum = eap->edit_line;
-    if (*eap->arg == '\0' && eap->edit_line == 0 && p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'g'))
-        lnum = 1;
-    int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
-    if (edit_file_in_window(0, eap->arg, nullptr, eap, lnum, flags) == OK) {
-        if (readonly_mode && current_buffer->window_count == 1)
-            current_buffer->p_readonly = 1;
-        arglist_check_win_current(current_window);
+    if ((idx == CMD_new || idx == CMD_vnew) && *eap->arg == '\0') {
+        // an empty new buffer in the new window
+        mark_save_context();
+        edit_file_in_window(0, nullptr, nullptr, eap, 1, ECMD_HIDE | (eap->bang ? ECMD_FORCEIT : 0));
+    } else if ((idx == CMD_split || idx == CMD_vsplit) && *eap->arg == '\0') {
         if (eap->plus_command != nullptr)
             excmd_run_lines(EXRUN_VERBOSE_ERRORS, eap->plus_command, nullptr, nullptr);
+        arglist_check_win_current(current_window);
+    } else {
+        if (*eap->arg != '\0' && buffer_switch_lock > 0) {
+            emsg_show("E788: Not allowed to edit another buffer now");
+            return;
+        }
+        int16_t saved_readonly = readonly_mode;
+        if (idx == CMD_view || idx == CMD_sview)
+            readonly_mode = 1;
+        mark_save_context();
+        linenr_t lnum = eap->edit_line;
+        if (*eap->arg == '\0' && eap->edit_line == 0 && p_cpo != nullptr
+            && std::strchr(reinterpret_cast<char *>(p_cpo), 'g'))
+            lnum = 1;
+        int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
+        if (edit_file_in_window(0, eap->arg, nullptr, eap, lnum, flags) == OK) {
+            if (readonly_mode && current_buffer->window_count == 1)
+                current_buffer->p_readonly = 1;
+            arglist_check_win_current(current_window);
+            if (eap->plus_command != nullptr)
+                excmd_run_lines(EXRUN_VERBOSE_ERRORS, eap->plus_command, nullptr, nullptr);
+        } else if (old_window != nullptr && current_window != old_window) {
+            // The edit failed: the window split for it goes again.
+            buffer_rec *buf = current_buffer;
+            if (!(buf_is_modified(buf) && buf->window_count <= 1 && !buf_should_hide(buf)))
+                win_close_window(current_window, !buf_is_modified(buf) && !buf_should_hide(buf));
+        }
+        readonly_mode = saved_readonly;
     }
-    readonly_mode = saved_readonly;
+    if (old_window != nullptr && *eap->arg != '\0' && current_window != old_window
+        && win_pointer_valid(old_window) && old_window->buffer != current_buffer && !cmdmod.keepalt)
+        old_window->alternate_buffer = current_buffer->number;
     ex_line_shown = 1;
 }
 

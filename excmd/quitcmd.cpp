@@ -97,11 +97,26 @@ static int quit_allowed_here(int cmdwin_key)
     return 1;
 }
 
-// Closes the current window when it is not the last one; windows beyond
-// the first are made by the window commands, so today there is none.
-static void close_current_window(int)
+void win_close_checked(int bang, tabpage_rec *tp, window_rec *wp)
 {
-    emsg_show("E444: Cannot close last window");
+    buffer_rec *buf = wp->buffer;
+    int must_keep = buf_is_modified(buf) && buf->window_count <= 1;
+    if (must_keep && !buf_should_hide(buf) && !bang) {
+        if (!(p_cf || cmdmod.confirm) || !p_write) {
+            emsg_show("E37: No write since last change (add ! to override)");
+            return;
+        }
+        buf_ask_save_changes(0, buf);
+        if (buf_exists(buf) && buf_is_modified(buf))
+            return;
+        must_keep = 0;
+    }
+    mouse_follow_pending = 1;
+    int free_buf = !must_keep && !buf_should_hide(buf);
+    if (tp == nullptr || tp == current_tabpage)
+        win_close_window(wp, free_buf);
+    else
+        win_close_othertab(free_buf, tp, wp);
 }
 
 void ex_quit(excmd_arg_rec *eap)
@@ -120,7 +135,8 @@ void ex_quit(excmd_arg_rec *eap)
     }
     if (only)
         main_exit(0);
-    close_current_window(eap->bang);
+    mouse_follow_pending = 1;
+    win_close_window(current_window, !buf_should_hide(current_buffer) || eap->bang);
 }
 
 void ex_cquit(excmd_arg_rec *) { main_exit(1); }
@@ -153,7 +169,8 @@ void ex_write_quit(excmd_arg_rec *eap)
     }
     if (only)
         main_exit(0);
-    close_current_window(eap->bang);
+    mouse_follow_pending = 1;
+    win_close_window(current_window, !buf_should_hide(current_buffer));
 }
 
 void ex_close(excmd_arg_rec *eap)
@@ -168,18 +185,22 @@ void ex_close(excmd_arg_rec *eap)
         emsg_show("E788: Not allowed to edit another buffer now");
         return;
     }
-    close_current_window(eap->bang);
+    win_close_checked(eap->bang, nullptr, current_window);
 }
 
-// No window is marked as preview window until the window commands exist.
-void ex_pclose(excmd_arg_rec *) {}
-
-// Windows beyond the first are made by the window commands, so today
-// there is never another window to close.
-void ex_only(excmd_arg_rec *)
+void ex_pclose(excmd_arg_rec *eap)
 {
-    if (first_window == last_window && !au_busy)
-        msg_show("Already only one window");
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        if (wp->options.p_previewwindow) {
+            win_close_checked(eap->bang, nullptr, wp);
+            return;
+        }
+}
+
+void ex_only(excmd_arg_rec *eap)
+{
+    mouse_follow_pending = 1;
+    win_keep_only_current(1, eap->bang);
 }
 
 void ex_hide(excmd_arg_rec *eap)
@@ -190,8 +211,10 @@ void ex_hide(excmd_arg_rec *eap)
     }
     if (*eap->arg == '|' || *eap->arg == '\n')
         eap->next_command = eap->arg + 1;
-    if (!eap->skip)
-        close_current_window(0);
+    if (!eap->skip) {
+        mouse_follow_pending = 1;
+        win_close_window(current_window, 0);
+    }
 }
 
 static int tabpage_count(void)

@@ -69,7 +69,7 @@ extern int16_t au_busy;
 // TRUE when the CursorHold event should fire now.
 int au_cursorhold_wanted(void);
 // Event numbers used by the window and screen code.
-enum { EVENT_JUBRESIZED = 58, EVENT_WINENTER = 59, EVENT_WINLEAVE = 60 };
+enum { EVENT_JUBRESIZED = 58, EVENT_WINENTER = 59, EVENT_WINLEAVE = 60, EVENT_TABLEAVE = 71, EVENT_TABENTER = 72 };
 // The command-line window opens and closes.
 enum { EVENT_CMDWINENTER = 19, EVENT_CMDWINLEAVE = 20 };
 

@@ -1,0 +1,339 @@
+// Tab pages and going to windows: creating tab pages, finding them by
+// number, leaving one and entering another (the window globals are saved
+// into the tab page left and taken from the one entered), moving the
+// current tab page, and going to a window by pointer or to the neighbour
+// in a direction.
+#include "display/window.h"
+
+#include "core/dialog.h"
+#include "core/main.h"
+#include "core/option.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
+#include "editing/normal.h"
+#include "excmd.h"
+#include "excmd/docmd.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+
+int tabpage_pointer_valid(tabpage_rec *tp)
+{
+    for (tabpage_rec *t = first_tabpage; t != NULL; t = t->next)
+        if (t == tp)
+            return tp != NULL;
+    return 0;
+}
+
+tabpage_rec *tabpage_by_number(int n)
+{
+    tabpage_rec *tp = first_tabpage;
+    for (int i = 1; tp != NULL && i < n; ++i)
+        tp = tp->next;
+    return n >= 1 ? tp : NULL;
+}
+
+int tabpage_number_of(tabpage_rec *tp)
+{
+    int n = 1;
+    for (tabpage_rec *t = first_tabpage; t != NULL && t != tp; t = t->next)
+        ++n;
+    return n;
+}
+
+static int tabpage_count(void)
+{
+    int n = 0;
+    for (tabpage_rec *t = first_tabpage; t != NULL; t = t->next)
+        ++n;
+    return n;
+}
+
+int tabpage_switch_out(buffer_rec *new_buf)
+{
+    tabpage_rec *tp = current_tabpage;
+    if (visual_active)
+        visual_mode_end();
+    if (new_buf != current_buffer) {
+        au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
+        if (current_tabpage != tp)
+            return 0;
+    }
+    au_fire_event(EVENT_WINLEAVE, 0, NULL, NULL, current_buffer);
+    if (current_tabpage != tp)
+        return 0;
+    au_fire_event(EVENT_TABLEAVE, 0, NULL, NULL, current_buffer);
+    if (current_tabpage != tp)
+        return 0;
+    tp->current_window = current_window;
+    tp->previous_window = previous_window;
+    tp->first_window = first_window;
+    tp->last_window = last_window;
+    tp->top_frame = top_frame;
+    tp->saved_lines = p_lines;
+    tp->saved_columns = p_co;
+    first_window = last_window = NULL;
+    return 1;
+}
+
+void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
+{
+    int old_row = tp->first_window != NULL ? tp->first_window->row : 0;
+    window_rec *prev = tp->previous_window;
+    current_tabpage = tp;
+    first_window = tp->first_window;
+    last_window = tp->last_window;
+    top_frame = tp->top_frame;
+    current_window = tp->current_window;
+    current_buffer = current_window->buffer;
+    win_make_current_ext(1, 1, current_window);
+    previous_window = prev;
+    au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
+    if (old_buf != current_buffer)
+        au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
+    win_update_last_status(0);
+    win_compute_positions();
+    if (p_ch != tp->cmdheight) {
+        p_ch = tp->cmdheight;
+        opt_compute_status_cols();
+    }
+    if (tp->saved_lines != p_lines || old_row != tabline_rows_needed())
+        win_fit_shell_height();
+    if (tp->saved_columns != p_co && startup_state == 0)
+        win_fit_shell_width();
+    mouse_follow_pending = 1;
+    screen_request_redraw_all(REDRAW_CLEAR);
+}
+
+void tabpage_go_to(tabpage_rec *tp)
+{
+    if (tp == NULL || tp == current_tabpage)
+        return;
+    if (!tabpage_switch_out(tp->current_window->buffer))
+        return;
+    buffer_rec *old_buf = current_buffer;
+    if (tabpage_pointer_valid(tp))
+        tabpage_switch_in(tp, old_buf);
+    else
+        tabpage_switch_in(current_tabpage, old_buf);
+}
+
+// The refusal of going to another tab page while text is locked.
+static int tab_switch_refused(void)
+{
+    if (text_edit_is_locked()) {
+        text_edit_lock_report();
+        return 1;
+    }
+    return 0;
+}
+
+void tabpage_go_to_number(int n)
+{
+    if (tab_switch_refused())
+        return;
+    if (first_tabpage->next == NULL) {
+        if (n > 1)
+            bell_ring();
+        return;
+    }
+    tabpage_rec *tp;
+    if (n == 0) {
+        tp = current_tabpage->next != NULL ? current_tabpage->next : first_tabpage;
+    } else if (n < 0) {
+        tp = current_tabpage;
+        for (int i = n; i < 0; ++i) {
+            tabpage_rec *prev = NULL;
+            for (tabpage_rec *t = first_tabpage; t != NULL; t = t->next) {
+                if (t->next == tp || (tp == first_tabpage && t->next == NULL)) {
+                    prev = t;
+                    break;
+                }
+            }
+            tp = prev;
+        }
+    } else if (n == 9999) {
+        tp = first_tabpage;
+        while (tp->next != NULL)
+            tp = tp->next;
+    } else {
+        tp = tabpage_by_number(n);
+        if (tp == NULL) {
+            bell_ring();
+            return;
+        }
+    }
+    tabpage_go_to(tp);
+}
+
+void win_goto_in_tabpage(tabpage_rec *tp, window_rec *wp)
+{
+    tabpage_go_to(tp);
+    if (current_tabpage == tp && win_pointer_valid(wp)) {
+        win_make_current(1, wp);
+        view_mark_cursor_stale();
+    }
+}
+
+int tabpage_new(int after)
+{
+    tabpage_rec *tp = tabpage_alloc();
+    if (tp == NULL)
+        return 0;
+    tabpage_rec *old = current_tabpage;
+    window_rec *oldwin = current_window;
+    if (!tabpage_switch_out(current_buffer)) {
+        tabpage_free(tp);
+        return 0;
+    }
+    current_tabpage = tp;
+    if (!win_alloc_first_layout(oldwin)) {
+        current_tabpage = old;
+        tabpage_free(tp);
+        tabpage_switch_in(old, current_buffer);
+        return 0;
+    }
+    current_buffer = current_window->buffer;
+    // link the tab page in
+    tabpage_rec *pos = NULL;
+    if (after == 0) {
+        pos = old;
+    } else if (after > 1) {
+        pos = tabpage_by_number(after - 1);
+        if (pos == NULL) {
+            pos = first_tabpage;
+            while (pos->next != NULL)
+                pos = pos->next;
+        }
+    }
+    if (pos == NULL) {
+        tp->next = first_tabpage;
+        first_tabpage = tp;
+    } else {
+        tp->next = pos->next;
+        pos->next = tp;
+    }
+    first_window = last_window = current_window;
+    win_sizes_first();
+    first_window->row = (int16_t)tabline_rows_needed();
+    win_reset_scroll_option(current_window);
+    tp->top_frame = top_frame;
+    win_update_last_status(0);
+    mouse_follow_pending = 1;
+    screen_request_redraw_all(REDRAW_CLEAR);
+    au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
+    au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
+    return 1;
+}
+
+int tabpage_make_if_requested(void)
+{
+    int after = cmdmod.tab;
+    if (after == 0)
+        return 0;
+    cmdmod.tab = 0;
+    return tabpage_new(after);
+}
+
+int tabpage_make_many(int count)
+{
+    if (count > p_tpm)
+        count = (int)p_tpm;
+    ++au_blocked_count;
+    int n = 1;
+    for (; n < count; ++n)
+        if (!tabpage_new(0))
+            break;
+    --au_blocked_count;
+    return tabpage_count();
+}
+
+void tabpage_move_current(int n)
+{
+    if (first_tabpage->next == NULL)
+        return;
+    tabpage_rec **link = &first_tabpage;
+    while (*link != current_tabpage)
+        link = &(*link)->next;
+    *link = current_tabpage->next;
+    if (n <= 0) {
+        current_tabpage->next = first_tabpage;
+        first_tabpage = current_tabpage;
+    } else {
+        tabpage_rec *tp = first_tabpage;
+        for (int i = 1; i < n && tp->next != NULL; ++i)
+            tp = tp->next;
+        current_tabpage->next = tp->next;
+        tp->next = current_tabpage;
+    }
+    tabline_needs_redraw = 1;
+}
+
+void win_switch_to(window_rec *wp)
+{
+    if (text_edit_is_locked()) {
+        bell_ring();
+        text_edit_lock_report();
+        return;
+    }
+    if (buffer_switch_lock > 0)
+        return;
+    if (wp->buffer != current_buffer)
+        visual_mode_end();
+    else if (visual_active)
+        wp->cursor = current_window->cursor;
+    mouse_follow_pending = 1;
+    win_make_current(1, wp);
+}
+
+// The child of a row (by columns) or column (by rows) frame that covers
+// the cursor's screen position, else the last child.
+static frame_rec *frame_child_at_cursor(frame_rec *fr, int by_col)
+{
+    frame_rec *c = fr->first_child;
+    for (; c->next != NULL; c = c->next) {
+        window_rec *w = frame_first_window(c);
+        if (by_col ? w->col + c->width > current_window->col + current_window->cursor_col
+                   : w->row + c->height > current_window->row + current_window->cursor_row)
+            break;
+    }
+    return c;
+}
+
+// CTRL-W j k (vertical) and h l: count times to the neighbour in the
+// direction; back: up or left.
+static void win_goto_neighbour(int vertical, int back, int32_t count)
+{
+    int8_t along = vertical ? FRAME_COL : FRAME_ROW;
+    frame_rec *found = current_window->frame;
+    view_ensure_cursor_pos();
+    while (count-- > 0) {
+        frame_rec *fr = found;
+        for (;;) {
+            if (fr == top_frame)
+                goto done;
+            if (fr->parent->kind == along && (back ? fr->prev : fr->next) != NULL)
+                break;
+            fr = fr->parent;
+        }
+        fr = back ? fr->prev : fr->next;
+        while (fr->kind != FRAME_LEAF) {
+            if (fr->kind != along) {
+                fr = frame_child_at_cursor(fr, vertical);
+            } else {
+                fr = fr->first_child;
+                if (back)
+                    while (fr->next != NULL)
+                        fr = fr->next;
+            }
+        }
+        found = fr;
+    }
+done:
+    if (found != current_window->frame)
+        win_switch_to(found->window);
+}
+
+void win_goto_vertical_neighbour(int up, int32_t count) { win_goto_neighbour(1, up, count); }
+
+void win_goto_horizontal_neighbour(int left, int32_t count) { win_goto_neighbour(0, left, count); }

@@ -1,0 +1,346 @@
+// Closing windows: a window leaves its tab page's list and its leaf leaves
+// the layout tree, its room goes to one neighbouring frame, and a row or
+// column left with one child merges into its parent. The last window of a
+// tab page closes the tab page. Also closing every window on a buffer,
+// ":only", and the tests other code makes before closing.
+#include "display/window.h"
+
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/statusline.h"
+#include "excmd.h"
+#include "excmd/arglist.h"
+#include "script/funcs.h"
+#include "storage/autocmd.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+
+// The first window of the current tab page or of tp.
+static window_rec *tab_first_window(tabpage_rec *tp)
+{
+    return tp == current_tabpage ? first_window : tp->first_window;
+}
+
+window_rec *frame_first_window(frame_rec *fr)
+{
+    while (fr->kind != FRAME_LEAF)
+        fr = fr->first_child;
+    return fr->window;
+}
+
+tabpage_rec *tabpage_alternate_for_close(void)
+{
+    if (current_tabpage->next != NULL)
+        return current_tabpage->next;
+    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next)
+        if (tp->next == current_tabpage)
+            return tp;
+    return NULL;
+}
+
+int win_is_last_in_last_tab(void)
+{
+    return first_tabpage->next == NULL && first_window == last_window;
+}
+
+frame_rec *frame_space_receiver(window_rec *wp, tabpage_rec *)
+{
+    frame_rec *fr = wp->frame;
+    if (fr->parent == NULL) {
+        tabpage_rec *alt = tabpage_alternate_for_close();
+        return alt != NULL && alt->current_window != NULL ? alt->current_window->frame : NULL;
+    }
+    int prefer_prev = fr->parent->kind == FRAME_ROW ? p_spr : p_sb;
+    if (fr->prev != NULL && (prefer_prev || fr->next == NULL))
+        return fr->prev;
+    return fr->next;
+}
+
+// A row or column frame left with its only child takes the child's place;
+// a frame of the same kind as its parent gives its children to it.
+static void frame_merge_only_child(frame_rec *child)
+{
+    frame_rec *parent = child->parent;
+    parent->kind = child->kind;
+    parent->first_child = child->first_child;
+    parent->window = child->window;
+    if (parent->kind == FRAME_LEAF)
+        parent->window->frame = parent;
+    for (frame_rec *c = parent->first_child; c != NULL; c = c->next)
+        c->parent = parent;
+    mem_free(child);
+    frame_rec *gp = parent->parent;
+    if (gp == NULL || gp->kind != parent->kind || parent->kind == FRAME_LEAF)
+        return;
+    frame_rec *first = parent->first_child;
+    frame_rec *last = first;
+    for (frame_rec *c = first; c != NULL; c = c->next) {
+        c->parent = gp;
+        last = c;
+    }
+    first->prev = parent->prev;
+    if (parent->prev != NULL)
+        parent->prev->next = first;
+    else
+        gp->first_child = first;
+    last->next = parent->next;
+    if (parent->next != NULL)
+        parent->next->prev = last;
+    mem_free(parent);
+}
+
+window_rec *frame_remove_give_space(window_rec *wp, int *dir_out, tabpage_rec *tp)
+{
+    frame_rec *fr = wp->frame;
+    if (fr->parent == NULL)
+        return NULL;
+    frame_rec *recv = frame_space_receiver(wp, tp);
+    window_rec *result = frame_first_window(recv);
+    frame_rec *parent = fr->parent;
+    int recv_after = recv == fr->next;
+    frame_unlink(fr);
+    if (parent->kind == FRAME_COL) {
+        window_rec *fixed = NULL;
+        int keep = 0;
+        if (recv->kind == FRAME_LEAF && recv->window->options.p_winfixheight
+            && (recv->next != NULL || recv->prev != NULL)) {
+            fixed = recv->window;
+            keep = fixed->height;
+        }
+        frame_give_height(recv, recv->height + fr->height, recv_after, 0);
+        if (fixed != NULL && (tp == NULL || tp == current_tabpage))
+            win_resize_height(keep, fixed);
+        *dir_out = 'v';
+    } else {
+        window_rec *fixed = NULL;
+        int keep = 0;
+        if (recv->kind == FRAME_LEAF && recv->window->options.p_winfixwidth
+            && (recv->next != NULL || recv->prev != NULL)) {
+            fixed = recv->window;
+            keep = fixed->width;
+        }
+        frame_give_width(recv, recv->width + fr->width, recv_after, 0);
+        if (fixed != NULL && (tp == NULL || tp == current_tabpage))
+            win_resize_width(keep, fixed);
+        *dir_out = 'h';
+    }
+    fr->parent = NULL;
+    if (parent->first_child != NULL && parent->first_child->next == NULL)
+        frame_merge_only_child(parent->first_child);
+    return result;
+}
+
+window_rec *win_free_and_give_space(window_rec *wp, int *dir_out, tabpage_rec *tp)
+{
+    arglist_release(wp->arg_list);
+    wp->arg_list = NULL;
+    window_rec *recv = frame_remove_give_space(wp, dir_out, tp);
+    mem_free(wp->frame);
+    wp->frame = NULL;
+    if (tp != NULL && tp != current_tabpage && tp->current_window == wp)
+        tp->current_window = recv;
+    win_destroy_record(wp, tp);
+    return recv;
+}
+
+// TRUE when the window is a preview window or shows a quickfix list.
+static int win_is_aside(window_rec *wp)
+{
+    return wp->options.p_previewwindow
+           || (wp->buffer != NULL && wp->buffer->p_buftype != NULL && wp->buffer->p_buftype[0] == 'q');
+}
+
+void win_close_window(window_rec *wp, int free_buf)
+{
+    if (win_is_last_in_last_tab()) {
+        emsg_show("E444: Cannot close last window");
+        return;
+    }
+    mouse_follow_pending = 1;
+    if (wp->frame->parent == NULL) {
+        tabpage_rec *old = current_tabpage;
+        int old_rows = tabline_rows_needed();
+        tabpage_go_to(tabpage_alternate_for_close());
+        tabline_needs_redraw = 1;
+        if (tabpage_pointer_valid(old) && old->first_window == wp)
+            win_close_othertab(free_buf, old, wp);
+        if (tabline_rows_needed() != old_rows)
+            win_fit_shell_height();
+        return;
+    }
+    int help_window = wp->buffer != NULL && wp->buffer->is_help;
+    if (!help_window)
+        layout_snapshot_clear(current_tabpage);
+    int other_buffer = 0;
+    if (wp == current_window) {
+        window_rec *next = frame_first_window(frame_space_receiver(wp, NULL));
+        if (next->buffer != current_buffer) {
+            other_buffer = 1;
+            au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
+            if (!win_pointer_valid(wp) || win_is_last_in_last_tab())
+                return;
+        }
+        au_fire_event(EVENT_WINLEAVE, 0, NULL, NULL, current_buffer);
+        if (!win_pointer_valid(wp) || win_is_last_in_last_tab() || script_must_abort())
+            return;
+    }
+    tabpage_rec *tab = current_tabpage;
+    buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, wp->buffer, wp);
+    if (!win_pointer_valid(wp) || win_is_last_in_last_tab() || current_tabpage != tab)
+        return;
+    int was_current = wp == current_window;
+    int dir = 0;
+    window_rec *recv = win_free_and_give_space(wp, &dir, NULL);
+    if (was_current) {
+        window_rec *nw = recv;
+        if (win_is_aside(nw)) {
+            for (window_rec *w = nw->next != NULL ? nw->next : first_window; w != nw;
+                 w = w->next != NULL ? w->next : first_window)
+                if (!win_is_aside(w)) {
+                    nw = w;
+                    break;
+                }
+        }
+        current_window = nw;
+        current_buffer = nw->buffer;
+    }
+    if (!p_ea || p_ead == NULL || (*p_ead != 'b' && *p_ead != dir))
+        win_compute_positions();
+    else
+        win_even_out_sizes(0, dir, current_window);
+    if (was_current) {
+        win_make_current_ext(0, 1, current_window);
+        if (other_buffer)
+            au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
+    }
+    win_update_last_status(0);
+    if (help_window)
+        layout_snapshot_restore(was_current);
+    screen_request_redraw_all(REDRAW_WINDOW);
+}
+
+void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
+{
+    buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, wp->buffer, wp);
+    if (!tabpage_pointer_valid(tp) || tp == current_tabpage)
+        return;
+    window_rec *w = tp->first_window;
+    while (w != NULL && w != wp)
+        w = w->next;
+    if (w == NULL)
+        return;
+    int only = wp->frame->parent == NULL;
+    int dir = 0;
+    win_free_and_give_space(wp, &dir, tp);
+    if (!only)
+        return;
+    tabpage_rec **link = &first_tabpage;
+    while (*link != NULL && *link != tp)
+        link = &(*link)->next;
+    if (*link == NULL) {
+        emsg_show_str("E685: Internal error: %s", "win_close_othertab()");
+        return;
+    }
+    *link = tp->next;
+    tp->top_frame = NULL;
+    tabpage_free(tp);
+}
+
+void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
+{
+    int old_rows = tabline_rows_needed();
+    ++redraw_block_count;
+    for (window_rec *wp = first_window; wp != NULL && first_window != last_window;) {
+        if (wp->buffer == buf && (!keep_curwin || wp != current_window)) {
+            win_close_window(wp, 0);
+            wp = first_window;
+        } else {
+            wp = wp->next;
+        }
+    }
+    for (tabpage_rec *tp = first_tabpage; tp != NULL;) {
+        if (tp == current_tabpage) {
+            tp = tp->next;
+            continue;
+        }
+        window_rec *wp = tp->first_window;
+        while (wp != NULL && wp->buffer != buf)
+            wp = wp->next;
+        if (wp != NULL) {
+            win_close_othertab(0, tp, wp);
+            tp = first_tabpage;
+        } else {
+            tp = tp->next;
+        }
+    }
+    --redraw_block_count;
+    if (tabline_rows_needed() != old_rows)
+        win_fit_shell_height();
+}
+
+void win_keep_only_current(int message, int forceit)
+{
+    if (first_window == last_window) {
+        if (message && !au_busy)
+            msg_show("Already only one window");
+        return;
+    }
+    for (window_rec *wp = first_window, *next; wp != NULL; wp = next) {
+        next = wp->next;
+        if (wp == current_window)
+            continue;
+        int ok = buf_may_abandon(forceit, wp->buffer);
+        if (!win_pointer_valid(wp)) {
+            next = first_window;
+            continue;
+        }
+        if (!ok) {
+            if (message && (p_cf || cmdmod.confirm) && p_write) {
+                buf_ask_save_changes(0, wp->buffer);
+                if (!win_pointer_valid(wp)) {
+                    next = first_window;
+                    continue;
+                }
+            }
+            if (buf_is_modified(wp->buffer))
+                continue;
+        }
+        win_close_window(wp, !buf_should_hide(wp->buffer) && !buf_is_modified(wp->buffer));
+        if (next != NULL && !win_pointer_valid(next))
+            next = first_window;
+    }
+    if (message && first_window != last_window)
+        emsg_show("E445: Other window contains changes");
+}
+
+int win_is_only_one(void)
+{
+    if (first_tabpage->next != NULL)
+        return 0;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        if (wp == current_window || wp->buffer == NULL)
+            continue;
+        if (wp->options.p_previewwindow)
+            continue;
+        if (wp->buffer->is_help && !current_buffer->is_help)
+            continue;
+        return 0;
+    }
+    return 1;
+}
+
+void win_clamp_to_buffer_end(int include_curwin)
+{
+    linenr_t count = current_buffer->line_store.line_count;
+    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next)
+        for (window_rec *wp = tab_first_window(tp); wp != NULL; wp = wp->next) {
+            if (wp->buffer != current_buffer || (wp == current_window && !include_curwin))
+                continue;
+            if (wp->cursor.lnum > count)
+                wp->cursor.lnum = count;
+            if (wp->topline > count)
+                wp->topline = count;
+        }
+}

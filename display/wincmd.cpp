@@ -1,0 +1,241 @@
+// The window commands: CTRL-W and a key (also ":wincmd") split, close, go
+// to, move, exchange, rotate and resize windows.
+#include "display/window.h"
+
+#include <cstdio>
+
+#include "core/dialog.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "excmd.h"
+#include "excmd/cmdline.h"
+#include "excmd/docmd.h"
+#include "storage/buffer.h"
+
+// The control character of a key: ctrl_key('S') is CTRL-S.
+static constexpr int ctrl_key(int c) { return c & 0x1f; }
+
+// Keys allowed while the command-line window is open.
+static int allowed_in_cmdwin(int key)
+{
+    switch (key) {
+    case 'q': case ctrl_key('Q'): case 'c': case KEY_CTRL_C: case 'P': case 'T':
+    case 't': case ctrl_key('T'): case 'b': case ctrl_key('B'): case 'p': case ctrl_key('P'):
+    case '=': case '+': case '-': case '_': case ctrl_key('_'): case '>': case '<': case '|':
+    case KEY_CR: case K_KENTER:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Runs an Ex command, with the count in front when one is given.
+static void run_ex_counted(const char *cmd, int32_t count)
+{
+    char buf[64];
+    if (count != 0)
+        std::snprintf(buf, sizeof buf, "%ld%s", (long)count, cmd);
+    else
+        std::snprintf(buf, sizeof buf, "%s", cmd);
+    excmd_run_string(reinterpret_cast<const char_u *>(buf));
+}
+
+static int buftype_is_quickfix(buffer_rec *buf)
+{
+    return buf->p_buftype != NULL && buf->p_buftype[0] == 'q';
+}
+
+// The count-th window (the last one when there are fewer), 1-based.
+static window_rec *win_by_number(int32_t count)
+{
+    window_rec *wp = first_window;
+    while (wp->next != NULL && --count > 0)
+        wp = wp->next;
+    return wp;
+}
+
+// CTRL-W T: the window goes to a new tab page of its own.
+static void win_move_to_new_tab(int32_t count)
+{
+    if (first_window == last_window) {
+        msg_show("Already only one window");
+        return;
+    }
+    window_rec *wp = current_window;
+    tabpage_rec *oldtab = current_tabpage;
+    if (!tabpage_new((int)count))
+        return;
+    tabpage_rec *newtab = current_tabpage;
+    tabpage_go_to(oldtab);
+    if (current_window == wp)
+        win_close_window(wp, 0);
+    tabpage_go_to(newtab);
+}
+
+void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
+{
+    (void)second_key;
+    int32_t n1 = count != 0 ? count : 1;
+    if (cmdwin_type != 0 && !allowed_in_cmdwin(key)) {
+        emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
+        return;
+    }
+    switch (key) {
+    case 's': case 'S': case ctrl_key('S'): case 'v': case KEY_CTRL_V: case '^': case ctrl_key('^'):
+    case 'n': case ctrl_key('N'): case 'q': case ctrl_key('Q'): case 'c': case KEY_CTRL_C: case 'z':
+    case ctrl_key('Z'): case 'o': case KEY_CTRL_O: case 'r': case KEY_CTRL_R: case 'R':
+        if (visual_active)
+            visual_mode_end();
+        visual_reselect = 0;
+        break;
+    default:
+        break;
+    }
+    switch (key) {
+    case 's': case 'S': case ctrl_key('S'):
+        if (buftype_is_quickfix(current_buffer))
+            run_ex_counted("new", count);
+        else
+            win_new_by_split((int)count, 0);
+        break;
+    case 'v': case KEY_CTRL_V:
+        win_new_by_split((int)count, SPLIT_VERTICAL);
+        break;
+    case '^': case ctrl_key('^'): {
+        char buf[40];
+        if (count != 0)
+            std::snprintf(buf, sizeof buf, "split #%ld", (long)count);
+        else
+            std::snprintf(buf, sizeof buf, "split #");
+        excmd_run_string(reinterpret_cast<const char_u *>(buf));
+        break;
+    }
+    case 'n': case ctrl_key('N'):
+        run_ex_counted("new", count);
+        break;
+    case 'q': case ctrl_key('Q'):
+        excmd_run_string(reinterpret_cast<const char_u *>("quit"));
+        break;
+    case 'c': case KEY_CTRL_C:
+        excmd_run_string(reinterpret_cast<const char_u *>("close"));
+        break;
+    case 'z': case ctrl_key('Z'):
+        excmd_run_string(reinterpret_cast<const char_u *>("pclose"));
+        break;
+    case 'o': case KEY_CTRL_O:
+        excmd_run_string(reinterpret_cast<const char_u *>("only"));
+        break;
+    case 'P': {
+        window_rec *wp = first_window;
+        while (wp != NULL && !wp->options.p_previewwindow)
+            wp = wp->next;
+        if (wp == NULL)
+            emsg_show("E441: There is no preview window");
+        else
+            win_switch_to(wp);
+        break;
+    }
+    case 'w': case KEY_CTRL_W: case 'W': {
+        if (first_window == last_window) {
+            if (n1 != 1)
+                bell_ring();
+            break;
+        }
+        window_rec *wp;
+        if (count != 0)
+            wp = win_by_number(count);
+        else if (key == 'W')
+            wp = current_window->prev != NULL ? current_window->prev : last_window;
+        else
+            wp = current_window->next != NULL ? current_window->next : first_window;
+        win_switch_to(wp);
+        break;
+    }
+    case 'j': case ctrl_key('J'): case K_DOWN:
+        win_goto_vertical_neighbour(0, n1);
+        break;
+    case 'k': case ctrl_key('K'): case K_UP:
+        win_goto_vertical_neighbour(1, n1);
+        break;
+    case 'h': case ctrl_key('H'): case K_BS: case K_LEFT:
+        win_goto_horizontal_neighbour(1, n1);
+        break;
+    case 'l': case ctrl_key('L'): case K_RIGHT:
+        win_goto_horizontal_neighbour(0, n1);
+        break;
+    case 't': case ctrl_key('T'):
+        win_switch_to(first_window);
+        break;
+    case 'b': case ctrl_key('B'):
+        win_switch_to(last_window);
+        break;
+    case 'p': case ctrl_key('P'):
+        if (!win_pointer_valid(previous_window))
+            bell_ring();
+        else
+            win_switch_to(previous_window);
+        break;
+    case 'T':
+        win_move_to_new_tab(count);
+        break;
+    case 'x': case ctrl_key('X'):
+        win_exchange((int)count);
+        break;
+    case 'r': case KEY_CTRL_R:
+        win_rotate(0, (int)n1);
+        break;
+    case 'R':
+        win_rotate(1, (int)n1);
+        break;
+    case 'K':
+        win_move_to_edge((int)count, SPLIT_TOPLEFT);
+        break;
+    case 'J':
+        win_move_to_edge((int)count, SPLIT_BOTRIGHT);
+        break;
+    case 'H':
+        win_move_to_edge((int)count, SPLIT_TOPLEFT | SPLIT_VERTICAL);
+        break;
+    case 'L':
+        win_move_to_edge((int)count, SPLIT_BOTRIGHT | SPLIT_VERTICAL);
+        break;
+    case '=':
+        win_even_out_sizes(0, 'b', NULL);
+        break;
+    case '+':
+        win_set_height_cur(current_window->height + (int)n1);
+        break;
+    case '-':
+        win_set_height_cur(current_window->height - (int)n1);
+        break;
+    case '_': case ctrl_key('_'):
+        win_set_height_cur(count != 0 ? (int)count : 9999);
+        break;
+    case '>':
+        win_resize_width_cur(current_window->width + (int)n1);
+        break;
+    case '<':
+        win_resize_width_cur(current_window->width - (int)n1);
+        break;
+    case '|':
+        win_resize_width_cur(count != 0 ? (int)count : 9999);
+        break;
+    case KEY_CR: case K_KENTER:
+        if (buftype_is_quickfix(current_buffer)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "split +%ld%s", (long)current_window->cursor.lnum,
+                          current_window->location_list_ref != NULL ? "ll" : "cc");
+            excmd_run_string(reinterpret_cast<const char_u *>(buf));
+        }
+        break;
+    default:
+        // The tag, file-name and include-search keys need services not
+        // here yet; they ring the bell like any other key.
+        bell_ring();
+        break;
+    }
+    mouse_follow_pending = 1;
+}

@@ -1,0 +1,394 @@
+// Resizing on request: a window's height or width (CTRL-W + - _ < > |,
+// ":resize"), a changed 'cmdheight', applying 'laststatus' to the last
+// window, fitting the layout to a new screen size, and saving and
+// restoring all window sizes.
+#include "display/window.h"
+
+#include "core/garray.h"
+#include "core/main.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "excmd/cmdline.h"
+
+static int text_area_height(void) { return (int)(p_lines - p_ch) - tabline_rows_needed(); }
+
+// The row frame or column frame that spans the whole width from fr.
+static int frame_spans_width(frame_rec *fr) { return fr->width == p_co; }
+
+void frame_resize_height(frame_rec *fr, int height)
+{
+    if (fr->height == height)
+        return;
+    if (fr->parent == NULL) {
+        if (height > text_area_height())
+            height = text_area_height();
+        if (height > 0)
+            frame_give_height(fr, height, 0, 0);
+        return;
+    }
+    frame_rec *parent = fr->parent;
+    if (parent->kind == FRAME_ROW) {
+        int need = frame_needed_height(parent, NULL);
+        frame_resize_height(parent, height > need ? height : need);
+        return;
+    }
+    int room = 0, room_reserved = 0, room_cmdline = 0;
+    for (int run = 1; run <= 2; ++run) {
+        room = 0;
+        room_reserved = 0;
+        for (frame_rec *c = parent->first_child; c != NULL; c = c->next) {
+            if (c != fr && c->kind == FRAME_LEAF && c->window->options.p_winfixheight)
+                room_reserved += c->height;
+            room += c->height - frame_needed_height(c, NULL);
+            if (c == fr)
+                room += frame_needed_height(c, NULL);
+        }
+        room_cmdline = 0;
+        if (frame_spans_width(fr)) {
+            room_cmdline = (int)(p_lines - p_ch)
+                           - (last_window->row + last_window->height + last_window->status_height);
+            if (room_cmdline < 0)
+                room_cmdline = 0;
+        }
+        if (height <= room + room_cmdline)
+            break;
+        if (run == 2 || frame_spans_width(fr)) {
+            height = room + room_cmdline;
+            break;
+        }
+        frame_resize_height(parent, frame_needed_height(parent, NOWIN) + height - (int)p_wmh - 1);
+    }
+    int take = height - fr->height;
+    if (room + room_cmdline - room_reserved < height)
+        room_reserved = room + room_cmdline - height;
+    if (take < 0 && room - fr->height < room_reserved)
+        room_reserved = 0;
+    if (take > 0 && room_cmdline > 0) {
+        int from_cmd = take < room_cmdline ? take : room_cmdline;
+        take -= from_cmd;
+        top_frame->height = (int16_t)(top_frame->height + from_cmd);
+    }
+    frame_give_height(fr, height, 0, 0);
+    for (int pass = 0; pass < 2 && take != 0; ++pass) {
+        frame_rec *c = pass == 0 ? fr->next : fr->prev;
+        for (; c != NULL && take != 0; c = pass == 0 ? c->next : c->prev) {
+            int room_here = c->height - frame_needed_height(c, NULL);
+            if (c->kind == FRAME_LEAF && c->window->options.p_winfixheight) {
+                if (room_reserved > 0) {
+                    int spare = room_reserved < c->height ? room_reserved : c->height;
+                    room_reserved -= spare;
+                    room_here = c->height - spare - frame_needed_height(c, NULL);
+                    if (room_here < 0)
+                        room_here = 0;
+                }
+            }
+            if (take > 0) {
+                int give = take < room_here ? take : room_here;
+                if (give > 0) {
+                    frame_give_height(c, c->height - give, pass == 0, 0);
+                    take -= give;
+                }
+            } else {
+                frame_give_height(c, c->height - take, pass == 0, 0);
+                take = 0;
+            }
+        }
+    }
+}
+
+void frame_resize_width(frame_rec *fr, int width)
+{
+    if (fr->width == width || fr->parent == NULL)
+        return;
+    frame_rec *parent = fr->parent;
+    if (parent->kind == FRAME_COL) {
+        int need = frame_needed_width(parent, NULL);
+        frame_resize_width(parent, width > need ? width : need);
+        return;
+    }
+    int room = 0, room_reserved = 0;
+    for (int run = 1; run <= 2; ++run) {
+        room = 0;
+        room_reserved = 0;
+        for (frame_rec *c = parent->first_child; c != NULL; c = c->next) {
+            if (c != fr && c->kind == FRAME_LEAF && c->window->options.p_winfixwidth)
+                room_reserved += c->width;
+            room += c->width - frame_needed_width(c, NULL);
+            if (c == fr)
+                room += frame_needed_width(c, NULL);
+        }
+        if (width <= room)
+            break;
+        if (run == 2 || parent->height >= text_area_height() || parent->parent == NULL) {
+            width = room;
+            break;
+        }
+        frame_resize_width(parent, frame_needed_width(parent, NOWIN) + width - (int)p_wmw - 1);
+    }
+    int take = width - fr->width;
+    if (room - room_reserved < width)
+        room_reserved = room - width;
+    if (take < 0 && room - fr->width < room_reserved)
+        room_reserved = 0;
+    frame_give_width(fr, width, 0, 0);
+    for (int pass = 0; pass < 2 && take != 0; ++pass) {
+        frame_rec *c = pass == 0 ? fr->next : fr->prev;
+        for (; c != NULL && take != 0; c = pass == 0 ? c->next : c->prev) {
+            int room_here = c->width - frame_needed_width(c, NULL);
+            if (c->kind == FRAME_LEAF && c->window->options.p_winfixwidth && room_reserved > 0) {
+                int spare = room_reserved < c->width ? room_reserved : c->width;
+                room_reserved -= spare;
+                room_here = c->width - spare - frame_needed_width(c, NULL);
+                if (room_here < 0)
+                    room_here = 0;
+            }
+            if (take > 0) {
+                int give = take < room_here ? take : room_here;
+                if (give > 0) {
+                    frame_give_width(c, c->width - give, pass == 0, 0);
+                    take -= give;
+                }
+            } else {
+                frame_give_width(c, c->width - take, pass == 0, 0);
+                take = 0;
+            }
+        }
+    }
+}
+
+void win_resize_height(int height, window_rec *wp)
+{
+    if (wp == current_window) {
+        if (height < p_wmh)
+            height = (int)p_wmh;
+        if (height == 0)
+            height = 1;
+    }
+    frame_resize_height(wp->frame, height + wp->status_height);
+    int row = win_compute_positions();
+    if (full_screen_active && msg_lines_scrolled == 0 && row < cmdline_first_row)
+        screen_paint_rect(row, cmdline_first_row, 0, (int)p_co, ' ', ' ', 0);
+    cmdline_first_row = (int16_t)row;
+    msg_cursor_row = (int16_t)row;
+    msg_cursor_col = 0;
+    screen_request_redraw_all(REDRAW_WINDOW);
+}
+
+void win_resize_width(int width, window_rec *wp)
+{
+    if (wp == current_window) {
+        if (width < p_wmw)
+            width = (int)p_wmw;
+        if (width == 0)
+            width = 1;
+    }
+    frame_resize_width(wp->frame, width + wp->vsep_width);
+    win_compute_positions();
+    screen_request_redraw_all(REDRAW_WINDOW);
+}
+
+void win_set_height_cur(int height) { win_resize_height(height, current_window); }
+
+void win_resize_width_cur(int width) { win_resize_width(width, current_window); }
+
+static int frame_can_spare(frame_rec *f) { return f->height > frame_needed_height(f, NULL); }
+
+// The leaf fr takes a status line: from its own rows when it can spare
+// one, else from the nearest frame before or around it.
+static void leaf_add_status_line(frame_rec *fr)
+{
+    window_rec *wp = fr->window;
+    for (frame_rec *f = fr; !frame_can_spare(f);) {
+        if (f == top_frame) {
+            emsg_show("E36: Not enough room");
+            return;
+        }
+        f = f->parent->kind == FRAME_COL && f->prev != NULL ? f->prev : f->parent;
+    }
+    if (frame_can_spare(fr)) {
+        win_set_text_height(wp->height - 1, wp);
+        wp->status_height = 1;
+    } else {
+        wp->status_height = 1;
+        fr->height = (int16_t)(fr->height + 1);
+        for (frame_rec *node = fr; node->parent != NULL; node = node->parent) {
+            frame_rec *p = node->parent;
+            if (p->kind == FRAME_COL) {
+                frame_rec *s = node->prev;
+                while (s != NULL && !frame_can_spare(s))
+                    s = s->prev;
+                if (s != NULL) {
+                    frame_give_height(s, s->height - 1, 0, 0);
+                    break;
+                }
+            } else {
+                for (frame_rec *c = p->first_child; c != NULL; c = c->next)
+                    if (c != node)
+                        frame_give_height(c, c->height + 1, 0, 0);
+            }
+            p->height = (int16_t)(p->height + 1);
+        }
+    }
+    win_compute_positions();
+    screen_request_redraw_all(REDRAW_SCROLL);
+}
+
+// Applies the wanted status line to the last leaf (leaves) of fr.
+static void last_status_apply(frame_rec *fr, int statusline)
+{
+    if (fr->kind == FRAME_LEAF) {
+        window_rec *wp = fr->window;
+        if (wp->status_height != 0 && !statusline) {
+            win_set_text_height(wp->height + 1, wp);
+            wp->status_height = 0;
+            opt_compute_status_cols();
+        } else if (wp->status_height == 0 && statusline) {
+            leaf_add_status_line(fr);
+            opt_compute_status_cols();
+        }
+    } else if (fr->kind == FRAME_ROW) {
+        for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
+            last_status_apply(c, statusline);
+    } else {
+        frame_rec *c = fr->first_child;
+        while (c->next != NULL)
+            c = c->next;
+        last_status_apply(c, statusline);
+    }
+}
+
+void win_update_last_status(int morewin)
+{
+    if (top_frame == NULL)
+        return;
+    last_status_apply(top_frame,
+                      p_ls == 2 || (p_ls == 1 && (morewin || first_window != last_window)));
+}
+
+void win_fit_shell_height(void)
+{
+    if (top_frame == NULL || first_window == NULL)
+        return;
+    int h = text_area_height();
+    int need = frame_needed_height(top_frame, NULL);
+    if (h < need)
+        h = need;
+    frame_give_height(top_frame, h, 0, 1);
+    if (top_frame->height != h)
+        frame_give_height(top_frame, h, 0, 0);
+    win_compute_positions();
+    cmdline_screen_row();
+    current_tabpage->cmdheight = p_ch;
+}
+
+void win_fit_shell_width(void)
+{
+    if (top_frame == NULL || first_window == NULL)
+        return;
+    frame_give_width(top_frame, (int)p_co, 0, 1);
+    if (top_frame->width != p_co)
+        frame_give_width(top_frame, (int)p_co, 0, 0);
+    win_compute_positions();
+}
+
+// Adds delta rows to every ancestor of fr (all columns: fr spans the
+// whole width).
+static void frame_ancestors_grow(frame_rec *fr, int delta)
+{
+    for (frame_rec *p = fr->parent; p != NULL; p = p->parent)
+        p->height = (int16_t)(p->height + delta);
+}
+
+void win_cmdheight_changed(void)
+{
+    if (top_frame == NULL || current_tabpage == NULL || last_window == NULL)
+        return;
+    int32_t old = current_tabpage->cmdheight;
+    current_tabpage->cmdheight = p_ch;
+    frame_rec *fr = last_window->frame;
+    while (fr->width != p_co && fr->parent != NULL)
+        fr = fr->parent;
+    while (fr->prev != NULL && fr->kind == FRAME_LEAF && fr->window->options.p_winfixheight)
+        fr = fr->prev;
+    if (startup_state != 2) {
+        cmdline_first_row = (int16_t)(p_lines - p_ch);
+        if (p_ch > old) {
+            int need = (int)(p_ch - old);
+            for (frame_rec *f = fr; f != NULL && need > 0; f = f->prev) {
+                int spare = f->height - frame_needed_height(f, NULL);
+                if (spare <= 0)
+                    continue;
+                int give = spare < need ? spare : need;
+                frame_give_height(f, f->height - give, 0, 0);
+                frame_ancestors_grow(f, -give);
+                need -= give;
+            }
+            if (need > 0) {
+                emsg_show("E36: Not enough room");
+                p_ch -= need;
+                current_tabpage->cmdheight = p_ch;
+                cmdline_first_row = (int16_t)(p_lines - p_ch);
+            }
+            int row = win_compute_positions();
+            if (full_screen_active)
+                screen_paint_rect(row, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
+            msg_cursor_row = cmdline_first_row;
+            msg_cursor_col = 0;
+            mode_msg_dirty = 1;
+            return;
+        }
+        if (msg_cursor_row < cmdline_first_row)
+            msg_cursor_row = cmdline_first_row;
+        mode_msg_dirty = 1;
+    }
+    int grow = (int)(old - p_ch);
+    frame_give_height(fr, fr->height + grow, 0, 0);
+    frame_ancestors_grow(fr, grow);
+    win_compute_positions();
+    screen_request_redraw_all(REDRAW_WINDOW);
+}
+
+void win_check_min_height_room(void)
+{
+    int first = 1;
+    while (p_wmh > 0) {
+        int total = 0;
+        for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+            total += wp->height - (int)p_wmh;
+        if (total >= p_wh)
+            break;
+        --p_wmh;
+        if (first) {
+            emsg_show("E36: Not enough room");
+            first = 0;
+        }
+    }
+}
+
+void win_layout_save_sizes(grow_array_rec *gap)
+{
+    grow_array_init_sized((int)sizeof(int16_t), 1, gap);
+    if (!grow_array_reserve(2 * win_count_current_tab(), gap))
+        return;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        ((int16_t *)gap->data)[gap->count++] = (int16_t)(wp->width + wp->vsep_width);
+        ((int16_t *)gap->data)[gap->count++] = wp->height;
+    }
+}
+
+void win_layout_restore_sizes(grow_array_rec *gap)
+{
+    if (gap->count != 2 * win_count_current_tab())
+        return;
+    int i = 0;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        frame_resize_width(wp->frame, ((int16_t *)gap->data)[i++]);
+        win_resize_height(((int16_t *)gap->data)[i++], wp);
+    }
+    win_compute_positions();
+}

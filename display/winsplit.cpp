@@ -1,0 +1,512 @@
+// Splitting a window: a new window goes into the window list next to the
+// old one and a new leaf into the layout tree next to its frame, and the
+// old window's room (or the whole layout's, for the edge forms) is shared.
+// The same routine re-inserts a window moved to an edge. Also exchanging
+// and rotating windows and splitting into many at start-up.
+#include "display/window.h"
+
+#include "core/dialog.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "excmd.h"
+#include "storage/autocmd.h"
+
+int win_new_by_split(int size, int flags)
+{
+    if (cmdmod.tab != 0)
+        return tabpage_make_if_requested();
+    flags |= cmdmod.split;
+    if ((flags & SPLIT_TOPLEFT) && (flags & SPLIT_BOTRIGHT)) {
+        emsg_show("E442: Can't split topleft and botright at the same time");
+        return 0;
+    }
+    if (flags & SPLIT_HELP)
+        layout_snapshot_save();
+    else
+        layout_snapshot_clear(current_tabpage);
+    return win_split_place(size, flags, 0, NULL);
+}
+
+// The last child of a row or column frame.
+static frame_rec *frame_last_child(frame_rec *fr)
+{
+    frame_rec *c = fr->first_child;
+    while (c->next != NULL)
+        c = c->next;
+    return c;
+}
+
+// Makes the reference frame ref a row or column (kind) holding a copy of
+// itself, which it returns; the copy frame is given.
+static frame_rec *frame_push_level(frame_rec *ref, int8_t kind, frame_rec *copy)
+{
+    copy->kind = ref->kind;
+    copy->width = ref->width;
+    copy->height = ref->height;
+    copy->parent = ref;
+    copy->next = copy->prev = NULL;
+    copy->first_child = ref->first_child;
+    copy->window = ref->window;
+    if (ref->kind == FRAME_LEAF)
+        copy->window->frame = copy;
+    else
+        for (frame_rec *c = copy->first_child; c != NULL; c = c->next)
+            c->parent = copy;
+    ref->kind = kind;
+    ref->first_child = copy;
+    ref->window = NULL;
+    return copy;
+}
+
+int win_split_place(int new_size, int flags, int dir, window_rec *wp)
+{
+    int size_given = new_size;
+    int edge = flags & (SPLIT_TOPLEFT | SPLIT_BOTRIGHT);
+    int vertical = (flags & SPLIT_VERTICAL) != 0;
+    window_rec *oldwin = (flags & SPLIT_TOPLEFT) ? first_window
+                         : (flags & SPLIT_BOTRIGHT) ? last_window
+                                                    : current_window;
+    int need_status = 0;
+    if (first_window == last_window && p_ls == 1 && oldwin->status_height == 0) {
+        if (oldwin->height <= p_wmh && wp == NULL) {
+            emsg_show("E36: Not enough room");
+            return 0;
+        }
+        need_status = 1;
+    }
+    int8_t layout = vertical ? FRAME_ROW : FRAME_COL;
+    int do_equal = 0;
+    int oldwin_height = 0;
+    if (vertical) {
+        do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'v');
+        int needed = (int)p_wmw + 1;
+        if (flags & SPLIT_WANTED)
+            needed += (int)(p_wiw - p_wmw);
+        int available;
+        if (p_ea || edge) {
+            available = top_frame->width;
+            needed += frame_needed_width(top_frame, NULL);
+        } else {
+            available = oldwin->width;
+        }
+        if (available < needed && wp == NULL) {
+            emsg_show("E36: Not enough room");
+            return 0;
+        }
+        if (new_size == 0)
+            new_size = oldwin->width / 2;
+        if (new_size > oldwin->width - p_wmw - 1)
+            new_size = oldwin->width - (int)p_wmw - 1;
+        if (new_size < p_wmw)
+            new_size = (int)p_wmw;
+        if (oldwin->width - new_size - 1 < p_wmw)
+            do_equal = 1;
+        if (oldwin->options.p_winfixwidth)
+            win_resize_width(oldwin->width + new_size, oldwin);
+    } else {
+        do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'h');
+        int needed = (int)p_wmh + need_status + 1;
+        if (flags & SPLIT_WANTED)
+            needed += (int)(p_wh - p_wmh);
+        int available;
+        if (p_ea || edge) {
+            available = top_frame->height;
+            needed += frame_needed_height(top_frame, NULL);
+        } else {
+            available = oldwin->height;
+            needed += (int)p_wmh;
+        }
+        if (available < needed && wp == NULL) {
+            emsg_show("E36: Not enough room");
+            return 0;
+        }
+        oldwin_height = oldwin->height;
+        if (need_status) {
+            oldwin->status_height = 1;
+            --oldwin_height;
+        }
+        if (new_size == 0)
+            new_size = oldwin_height / 2;
+        if (new_size > oldwin_height - p_wmh - 1)
+            new_size = oldwin_height - (int)p_wmh - 1;
+        if (new_size < p_wmh)
+            new_size = (int)p_wmh;
+        if (oldwin_height - new_size - 1 < p_wmh)
+            do_equal = 1;
+        if (oldwin->options.p_winfixheight) {
+            win_resize_height(oldwin->height + new_size + 1, oldwin);
+            oldwin_height = oldwin->height;
+            if (need_status)
+                --oldwin_height;
+        }
+    }
+
+    int before;
+    if (flags & SPLIT_TOPLEFT)
+        before = 1;
+    else if (flags & (SPLIT_BOTRIGHT | SPLIT_BELOW))
+        before = 0;
+    else if (flags & SPLIT_ABOVE)
+        before = 1;
+    else
+        before = vertical ? !p_spr : !p_sb;
+
+    frame_rec *ref;
+    if (edge) {
+        if (top_frame->kind == layout)
+            ref = (flags & SPLIT_TOPLEFT) ? top_frame->first_child : frame_last_child(top_frame);
+        else
+            ref = top_frame;
+    } else {
+        ref = oldwin->frame;
+    }
+    int new_level = ref->parent == NULL || ref->parent->kind != layout;
+    // Everything that can fail is allocated before the layout changes.
+    frame_rec *copy = NULL;
+    frame_rec *leaf = NULL;
+    if (new_level && (copy = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec))) == NULL) {
+        if (need_status)
+            oldwin->status_height = 0;
+        return 0;
+    }
+    if (wp == NULL) {
+        leaf = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec));
+        if (leaf != NULL)
+            wp = win_create_record(before ? oldwin->prev : oldwin);
+        if (wp == NULL) {
+            mem_free(leaf);
+            mem_free(copy);
+            if (need_status)
+                oldwin->status_height = 0;
+            return 0;
+        }
+        win_copy_state(wp, oldwin);
+        leaf->kind = FRAME_LEAF;
+        leaf->window = wp;
+        wp->frame = leaf;
+    } else {
+        win_list_append(before ? oldwin->prev : oldwin, wp);
+        leaf = wp->frame;
+    }
+    if (new_level)
+        ref = frame_push_level(ref, layout, copy);
+    leaf->parent = ref->parent;
+    if (before)
+        frame_insert_before(ref, leaf);
+    else
+        frame_insert_after(ref, leaf);
+
+    if (vertical) {
+        wp->options.p_scroll = current_window->options.p_scroll;
+        if (need_status) {
+            win_set_text_height(oldwin->height - 1, oldwin);
+            oldwin->status_height = 1;
+        }
+        if (edge) {
+            wp->row = (int16_t)tabline_rows_needed();
+            win_set_text_height(ref->height - (p_ls > 0 ? 1 : 0), wp);
+            wp->status_height = (int16_t)(p_ls > 0);
+        } else {
+            wp->row = oldwin->row;
+            win_set_text_height(oldwin->height, wp);
+            wp->status_height = oldwin->status_height;
+        }
+        leaf->height = ref->height;
+        win_set_text_width(new_size, wp);
+        if (before) {
+            wp->vsep_width = 1;
+        } else {
+            wp->vsep_width = oldwin->vsep_width;
+            oldwin->vsep_width = 1;
+        }
+        if (edge) {
+            if (flags & SPLIT_BOTRIGHT)
+                frame_add_separator(ref);
+            frame_give_width(ref, ref->width - new_size - ((flags & SPLIT_TOPLEFT) ? 1 : 0), 0, 0);
+        } else {
+            win_set_text_width(oldwin->width - (new_size + 1), oldwin);
+        }
+        if (before) {
+            wp->col = oldwin->col;
+            oldwin->col = (int16_t)(oldwin->col + new_size + 1);
+        } else {
+            wp->col = (int16_t)(oldwin->col + oldwin->width + 1);
+        }
+        frame_sync_width(wp);
+        if (!edge)
+            frame_sync_width(oldwin);
+    } else {
+        if (edge) {
+            wp->col = 0;
+            win_set_text_width((int)p_co, wp);
+            wp->vsep_width = 0;
+        } else {
+            wp->col = oldwin->col;
+            win_set_text_width(oldwin->width, wp);
+            wp->vsep_width = oldwin->vsep_width;
+        }
+        leaf->width = ref->width;
+        win_set_text_height(new_size, wp);
+        if (edge) {
+            if (flags & SPLIT_BOTRIGHT)
+                frame_add_status_line(ref);
+            frame_give_height(ref, ref->height - (new_size + 1), (flags & SPLIT_BOTRIGHT) == 0, 0);
+        } else {
+            win_set_text_height(oldwin_height - (new_size + 1), oldwin);
+        }
+        if (before) {
+            wp->row = oldwin->row;
+            wp->status_height = 1;
+            oldwin->row = (int16_t)(oldwin->row + new_size + 1);
+        } else {
+            wp->row = (int16_t)(oldwin->row + oldwin->height + 1);
+            wp->status_height = oldwin->status_height;
+            oldwin->status_height = 1;
+        }
+        frame_sync_height(wp);
+        if (!edge)
+            frame_sync_height(oldwin);
+    }
+    if (edge)
+        win_compute_positions();
+    screen_request_redraw_win(wp, REDRAW_WINDOW);
+    wp->status_dirty = 1;
+    screen_request_redraw_win(oldwin, REDRAW_WINDOW);
+    oldwin->status_dirty = 1;
+    if (need_status) {
+        msg_cursor_row = (int16_t)(p_lines - 1);
+        screen_paint_rect((int)p_lines - 1, (int)p_lines, showcmd_column, (int)p_co, ' ', ' ', 0);
+        opt_compute_status_cols();
+    }
+    if (do_equal || dir != 0)
+        win_even_out_sizes(0, vertical ? (dir == 'v' ? 'b' : 'h') : (dir == 'h' ? 'b' : 'v'), wp);
+
+    int32_t *opt = vertical ? &p_wiw : &p_wh;
+    int32_t saved = *opt;
+    if (size_given != 0)
+        *opt = size_given;
+    win_make_current(0, wp);
+    *opt = saved;
+    mouse_follow_pending = 1;
+    return 1;
+}
+
+int win_make_many(int count, int vertical)
+{
+    window_rec *cw = current_window;
+    int maxcount;
+    if (vertical)
+        maxcount = (cw->width + cw->vsep_width - (int)(p_wiw - p_wmw)) / ((int)p_wmw + 1);
+    else
+        maxcount = (cw->height + cw->status_height - (int)(p_wh - p_wmh)) / ((int)p_wmh + 1);
+    if (maxcount < 2)
+        maxcount = 2;
+    if (count > maxcount)
+        count = maxcount;
+    if (count > 1)
+        win_update_last_status(1);
+    ++au_blocked_count;
+    int todo;
+    for (todo = count - 1; todo > 0; --todo) {
+        int size = vertical ? current_window->width : current_window->height;
+        size = size - (size - todo) / (todo + 1) - 1;
+        if (!win_split_place(size, vertical ? SPLIT_ABOVE | SPLIT_VERTICAL : SPLIT_ABOVE, 0, NULL))
+            break;
+    }
+    --au_blocked_count;
+    return count - todo;
+}
+
+// Swaps two sibling frames.
+static void frame_swap(frame_rec *a, frame_rec *b)
+{
+    if (a->next == b) {
+        frame_unlink(a);
+        a->parent = b->parent;
+        frame_insert_after(b, a);
+        return;
+    }
+    if (b->next == a) {
+        frame_swap(b, a);
+        return;
+    }
+    frame_rec *parent = a->parent;
+    frame_rec *ap = a->prev, *bp = b->prev;
+    frame_unlink(a);
+    frame_unlink(b);
+    a->parent = b->parent = parent;
+    if (ap != NULL)
+        frame_insert_after(ap, b);
+    else
+        frame_insert_before(parent->first_child, b);
+    if (bp != NULL)
+        frame_insert_after(bp, a);
+    else
+        frame_insert_before(parent->first_child, a);
+}
+
+// Swaps two windows in the current window list.
+static void win_list_swap(window_rec *a, window_rec *b)
+{
+    if (a->next == b) {
+        win_list_remove(a, NULL);
+        win_list_append(b, a);
+        return;
+    }
+    if (b->next == a) {
+        win_list_swap(b, a);
+        return;
+    }
+    window_rec *ap = a->prev, *bp = b->prev;
+    win_list_remove(a, NULL);
+    win_list_remove(b, NULL);
+    win_list_append(ap, b);
+    win_list_append(bp, a);
+}
+
+static void swap16(int16_t *a, int16_t *b)
+{
+    int16_t t = *a;
+    *a = *b;
+    *b = t;
+}
+
+void win_exchange(int count)
+{
+    if (first_window == last_window) {
+        bell_ring();
+        return;
+    }
+    frame_rec *fr = current_window->frame;
+    frame_rec *partner;
+    if (count != 0) {
+        partner = fr->parent->first_child;
+        while (partner != NULL && --count > 0)
+            partner = partner->next;
+    } else {
+        partner = fr->next != NULL ? fr->next : fr->prev;
+    }
+    if (partner == NULL || partner->kind != FRAME_LEAF || partner->window == current_window)
+        return;
+    window_rec *cw = current_window;
+    window_rec *wp = partner->window;
+    win_list_swap(cw, wp);
+    frame_swap(fr, partner);
+    swap16(&cw->status_height, &wp->status_height);
+    swap16(&cw->vsep_width, &wp->vsep_width);
+    frame_sync_height(cw);
+    frame_sync_height(wp);
+    frame_sync_width(cw);
+    frame_sync_width(wp);
+    win_compute_positions();
+    win_make_current(1, wp);
+    screen_request_redraw_all(REDRAW_CLEAR);
+    mouse_follow_pending = 1;
+}
+
+// Makes the moved window and its new neighbour exchange their status line
+// and separator, and their frames follow.
+static void win_swap_borders(window_rec *a, window_rec *b)
+{
+    swap16(&a->status_height, &b->status_height);
+    swap16(&a->vsep_width, &b->vsep_width);
+    frame_sync_height(a);
+    frame_sync_height(b);
+    frame_sync_width(a);
+    frame_sync_width(b);
+}
+
+void win_rotate(int upwards, int count)
+{
+    if (first_window == last_window) {
+        bell_ring();
+        return;
+    }
+    frame_rec *parent = current_window->frame->parent;
+    for (frame_rec *c = parent->first_child; c != NULL; c = c->next)
+        if (c->kind != FRAME_LEAF) {
+            emsg_show("E443: Cannot rotate when another window is split");
+            return;
+        }
+    while (count-- > 0) {
+        frame_rec *first = parent->first_child;
+        frame_rec *last = frame_last_child(parent);
+        if (upwards) {
+            window_rec *moved = first->window, *neighbour = last->window;
+            win_list_remove(moved, NULL);
+            win_list_append(neighbour, moved);
+            frame_unlink(first);
+            first->parent = parent;
+            frame_insert_after(last, first);
+            win_swap_borders(moved, neighbour);
+        } else {
+            window_rec *moved = last->window, *neighbour = first->window;
+            win_list_remove(moved, NULL);
+            win_list_append(neighbour->prev, moved);
+            frame_unlink(last);
+            last->parent = parent;
+            frame_insert_before(parent->first_child, last);
+            win_swap_borders(moved, neighbour);
+        }
+        win_compute_positions();
+    }
+    screen_request_redraw_all(REDRAW_CLEAR);
+    mouse_follow_pending = 1;
+}
+
+void win_move_to_edge(int size, int flags)
+{
+    if (first_window == last_window) {
+        bell_ring();
+        return;
+    }
+    window_rec *cw = current_window;
+    int height = cw->height;
+    int dir = 0;
+    frame_remove_give_space(cw, &dir, NULL);
+    win_list_remove(cw, NULL);
+    win_update_last_status(0);
+    win_compute_positions();
+    win_split_place(size, flags, dir, cw);
+    if (!(flags & SPLIT_VERTICAL)) {
+        win_resize_height(height, cw);
+        if (p_ea)
+            win_even_out_sizes(1, 'v', cw);
+    }
+    mouse_follow_pending = 1;
+}
+
+void win_relink_after(window_rec *wp, window_rec *after)
+{
+    if (wp == after)
+        return;
+    if (wp->prev != after) {
+        if (wp == last_window) {
+            swap16(&wp->status_height, &wp->prev->status_height);
+            wp->prev->vsep_width = 0;
+            wp->vsep_width = 1;
+            frame_sync_height(wp->prev);
+            frame_sync_width(wp->prev);
+        } else if (after == last_window) {
+            swap16(&wp->status_height, &after->status_height);
+            after->vsep_width = 1;
+            wp->vsep_width = 0;
+            frame_sync_height(after);
+            frame_sync_width(after);
+        }
+        frame_sync_height(wp);
+        frame_sync_width(wp);
+        win_list_remove(wp, NULL);
+        frame_unlink(wp->frame);
+        win_list_append(after, wp);
+        wp->frame->parent = after->frame->parent;
+        frame_insert_after(after->frame, wp->frame);
+        win_compute_positions();
+        screen_request_redraw_all(REDRAW_WINDOW);
+    }
+    win_make_current(0, wp);
+}

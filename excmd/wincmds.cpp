@@ -1,0 +1,85 @@
+// The Ex commands that split windows and edit in them (":split",
+// ":vsplit", ":new", ":vnew", ":sview"), set a window's size (":resize")
+// and run a window command (":wincmd").
+#include <cstdlib>
+
+#include "core/message.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "storage/buffer.h"
+
+void ex_split_variants(excmd_arg_rec *eap)
+{
+    mouse_follow_pending = 1;
+    int idx = eap->command_index;
+    if (current_buffer->p_buftype != nullptr && current_buffer->p_buftype[0] == 'q') {
+        if (idx == CMD_split)
+            idx = eap->command_index = CMD_new;
+        else if (idx == CMD_vsplit)
+            idx = eap->command_index = CMD_vnew;
+    }
+    cmdmod.browse = 0;
+    window_rec *old_window = current_window;
+    int vertical = idx == CMD_vsplit || idx == CMD_vnew;
+    int size = eap->address_count > 0 ? (int)eap->last_line : 0;
+    if (!win_new_by_split(size, vertical ? SPLIT_VERTICAL : 0))
+        return;
+    if (*eap->arg != '\0')
+        current_window->options.p_scrollbind = 0;
+    excmd_edit_in_window(eap, old_window);
+}
+
+void ex_resize(excmd_arg_rec *eap)
+{
+    window_rec *wp = current_window;
+    if (eap->address_count > 0) {
+        wp = first_window;
+        for (linenr_t n = eap->last_line; wp->next != nullptr && n > 1; --n)
+            wp = wp->next;
+    }
+    mouse_follow_pending = 1;
+    const char *arg = reinterpret_cast<const char *>(eap->arg);
+    long n = std::atol(arg);
+    int vertical = (cmdmod.split & SPLIT_VERTICAL) != 0;
+    if (*arg == '-' || *arg == '+')
+        n += vertical ? current_window->width : current_window->height;
+    else if (*arg == '\0')
+        n = 9999;
+    if (vertical)
+        win_resize_width((int)n, wp);
+    else
+        win_resize_height((int)n, wp);
+}
+
+void ex_wincmd(excmd_arg_rec *eap)
+{
+    char_u *p = eap->arg;
+    int key = *p;
+    int second = 0;
+    if (key == '\0') {
+        eap->error_message = "E471: Argument required";
+        return;
+    }
+    ++p;
+    if (key == 'g' || key == 7) {
+        second = *p;
+        if (second == '\0') {
+            eap->error_message = "E474: Invalid argument";
+            return;
+        }
+        ++p;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    if (*p != '\0' && *p != '"' && *p != '|' && *p != '\n') {
+        eap->error_message = "E474: Invalid argument";
+        return;
+    }
+    if (*p == '|' || *p == '\n')
+        eap->next_command = p + 1;
+    if (eap->skip)
+        return;
+    win_ctrl_w_dispatch(key, second, eap->address_count > 0 ? eap->last_line : 0);
+}
