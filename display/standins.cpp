@@ -21,7 +21,6 @@
 #include "display/termout.h"
 #include "display/window.h"
 
-const char *opt_hook_display(int, int) { return nullptr; }
 
 int ui_mouse_jump(int flags, int button, int *past_line)
 {

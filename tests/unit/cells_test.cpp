@@ -96,6 +96,7 @@ TEST(Cells, VirtualColumnsOfPositions)
 TEST(Cells, ShowbreakAndLinebreak)
 {
     ASSERT_TRUE(set("ts=8 nolist co=20 wrap sbr=>> nolbr"));
+    current_window->width = 20;   // no screen here to give the window the new width
     // The first byte of a continuation line gets the 'showbreak' cells.
     int head = -1;
     EXPECT_EQ(win_char_wrap_cells(20, &head, U("x"), current_window), 3);

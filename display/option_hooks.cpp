@@ -1,0 +1,46 @@
+// What a changed option does to the window layout: 'equalalways',
+// 'winheight' and 'winwidth' and their minimums, 'laststatus',
+// 'showtabline' and 'cmdheight'. Other rows ask nothing of the display.
+#include "core/option.h"
+#include "core/option_intern.h"
+#include "display/window.h"
+#include "storage/buffer.h"
+
+const char *opt_hook_display(int row, int)
+{
+    if (current_window == nullptr || top_frame == nullptr)
+        return nullptr;
+    switch (row) {
+    case OPT_IDX_EQUALALWAYS:
+        win_even_out_sizes(0, 0, nullptr);
+        break;
+    case OPT_IDX_WINHEIGHT:
+        if (first_window != last_window && current_window->height < p_wh)
+            win_set_height_cur((int)p_wh);
+        break;
+    case OPT_IDX_HELPHEIGHT:
+        if (first_window != last_window && current_buffer->is_help && current_window->height < p_hh)
+            win_set_height_cur((int)p_hh);
+        break;
+    case OPT_IDX_WINWIDTH:
+        if (first_window != last_window && current_window->width < p_wiw)
+            win_resize_width_cur((int)p_wiw);
+        break;
+    case OPT_IDX_WINMINHEIGHT:
+    case OPT_IDX_WINMINWIDTH:
+        win_check_min_height_room();
+        break;
+    case OPT_IDX_LASTSTATUS:
+        win_update_last_status(0);
+        break;
+    case OPT_IDX_SHOWTABLINE:
+        win_fit_shell_height();
+        break;
+    case OPT_IDX_CMDHEIGHT:
+        win_cmdheight_changed();
+        break;
+    default:
+        break;
+    }
+    return nullptr;
+}
