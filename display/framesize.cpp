@@ -363,6 +363,12 @@ static void keep_cursor_fraction(window_rec *wp, int old_height)
     view_place_line_at_top(lnum, wp);
 }
 
+void win_save_height_fraction(window_rec *wp)
+{
+    if (wp->cursor_row != wp->height_fraction_row && wp->height > 0)
+        wp->height_fraction = (int16_t)(((int32_t)wp->cursor_row * 16384 + 8192) / wp->height);
+}
+
 void win_set_text_height(int height, window_rec *wp)
 {
     if (height < 0)
@@ -370,8 +376,7 @@ void win_set_text_height(int height, window_rec *wp)
     if (wp->height == height)
         return;
     int old_height = wp->height;
-    if (wp->cursor_row != wp->height_fraction_row && old_height > 0)
-        wp->height_fraction = (int16_t)(((int32_t)wp->cursor_row * 16384 + 8192) / old_height);
+    win_save_height_fraction(wp);
     wp->height = (int16_t)height;
     wp->skipcol = 0;
     if (height > 0 && wp->buffer != NULL && (wp == current_window || !wp->options.p_scrollbind))

@@ -108,6 +108,9 @@ void frame_sync_width(window_rec *wp);
 // Sets every window's row and column; the first row below the layout.
 int win_compute_positions(void);
 void win_set_text_height(int height, window_rec *wp);
+// Where the cursor row sits in wp, as a fraction of its height, for a
+// new height (or a new window split off) to keep.
+void win_save_height_fraction(window_rec *wp);
 void win_set_text_width(int width, window_rec *wp);
 void win_reset_scroll_option(window_rec *wp);
 int win_min_total_height(void);

@@ -174,6 +174,10 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         return 0;
     }
     if (wp == NULL) {
+        if (!vertical) {
+            win_save_height_fraction(oldwin);
+            oldwin->height_fraction_row = oldwin->cursor_row;
+        }
         leaf = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec));
         if (leaf != NULL)
             wp = win_create_record(before ? oldwin->prev : oldwin);
