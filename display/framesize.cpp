@@ -10,6 +10,7 @@
 
 #include "core/memory.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/fold.h"
 #include "display/redraw.h"

@@ -2,7 +2,9 @@
 // 'winheight' and 'winwidth' and their minimums, 'laststatus',
 // 'showtabline' and 'cmdheight'. Other rows ask nothing of the display.
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "core/option_intern.h"
+#include "core/option_rows.h"
 #include "display/window.h"
 #include "storage/buffer.h"
 

@@ -8,6 +8,7 @@
 #include "core/dialog.h"
 #include "core/main.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/statusline.h"

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "excmd.h"

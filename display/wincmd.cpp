@@ -7,6 +7,7 @@
 #include "core/dialog.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "editing/keys.h"
 #include "editing/normal.h"

@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/statusline.h"
@@ -171,11 +172,11 @@ void win_resize_height(int height, window_rec *wp)
     }
     frame_resize_height(wp->frame, height + wp->status_height);
     int row = win_compute_positions();
-    if (full_screen_active && msg_lines_scrolled == 0 && row < cmdline_first_row)
-        screen_paint_rect(row, cmdline_first_row, 0, (int)p_co, ' ', ' ', 0);
-    cmdline_first_row = (int16_t)row;
-    msg_cursor_row = (int16_t)row;
-    msg_cursor_col = 0;
+    if (full_screen_active && msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
+        screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)p_co, ' ', ' ', 0);
+    msg_state.cmdline_first_row = (int16_t)row;
+    msg_state.msg_cursor_row = (int16_t)row;
+    msg_state.msg_cursor_col = 0;
     screen_request_redraw_all(REDRAW_WINDOW);
 }
 
@@ -316,7 +317,7 @@ void win_cmdheight_changed(void)
     while (fr->prev != NULL && fr->kind == FRAME_LEAF && fr->window->options.p_winfixheight)
         fr = fr->prev;
     if (startup_state != 2) {
-        cmdline_first_row = (int16_t)(p_lines - p_ch);
+        msg_state.cmdline_first_row = (int16_t)(p_lines - p_ch);
         if (p_ch > old) {
             int need = (int)(p_ch - old);
             for (frame_rec *f = fr; f != NULL && need > 0; f = f->prev) {
@@ -332,18 +333,18 @@ void win_cmdheight_changed(void)
                 emsg_show("E36: Not enough room");
                 p_ch -= need;
                 current_tabpage->cmdheight = p_ch;
-                cmdline_first_row = (int16_t)(p_lines - p_ch);
+                msg_state.cmdline_first_row = (int16_t)(p_lines - p_ch);
             }
             int row = win_compute_positions();
             if (full_screen_active)
                 screen_paint_rect(row, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
-            msg_cursor_row = cmdline_first_row;
-            msg_cursor_col = 0;
+            msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+            msg_state.msg_cursor_col = 0;
             mode_msg_dirty = 1;
             return;
         }
-        if (msg_cursor_row < cmdline_first_row)
-            msg_cursor_row = cmdline_first_row;
+        if (msg_state.msg_cursor_row < msg_state.cmdline_first_row)
+            msg_state.msg_cursor_row = msg_state.cmdline_first_row;
         mode_msg_dirty = 1;
     }
     int grow = (int)(old - p_ch);

@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
+#include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/screen.h"
 #include "display/statusline.h"
@@ -282,7 +283,7 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     screen_request_redraw_win(oldwin, REDRAW_WINDOW);
     oldwin->status_dirty = 1;
     if (need_status) {
-        msg_cursor_row = (int16_t)(p_lines - 1);
+        msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
         screen_paint_rect((int)p_lines - 1, (int)p_lines, showcmd_column, (int)p_co, ' ', ' ', 0);
         opt_compute_status_cols();
     }
