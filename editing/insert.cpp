@@ -426,6 +426,20 @@ static int insert_key_backspace(int key, int mode)
     return 1;
 }
 
+// Backspaces to column col: in Replace mode what was overwritten comes
+// back, otherwise the characters go.
+static void insert_backspace_to_col(colnr_t col)
+{
+    window_rec *wp = current_window;
+    while (wp->cursor.col > col) {
+        --wp->cursor.col;
+        if (editor_mode & MODE_REPLACE_FLAG)
+            replace_stack_backspace();
+        else
+            line_delete_char_at_cursor(0);
+    }
+}
+
 // Tab: a real Tab, or spaces for 'expandtab', 'smarttab' and
 // 'softtabstop'. TRUE when a real Tab is to be inserted as typed.
 static int insert_key_tab(void)
@@ -445,8 +459,18 @@ static int insert_key_tab(void)
     if (width <= 0)
         width = (int)buf->p_tabstop;
     int spaces = width - (int)cursor_vcol() % width;
-    for (int i = 0; i < spaces; ++i)
-        line_insert_char_at_cursor(' ');
+    // the first space takes the place of one character as a Tab would; in
+    // Replace mode the others are added (Backspace deletes them again)
+    line_insert_char_at_cursor(' ');
+    for (int i = 1; i < spaces; ++i) {
+        if (editor_mode & MODE_VREPLACE_FLAG) {
+            line_insert_char_at_cursor(' ');
+        } else {
+            if ((editor_mode & MODE_REPLACE_FLAG) && !replace_stack_push(0))
+                break;
+            line_insert_str_at_cursor(reinterpret_cast<const char_u *>(" "));
+        }
+    }
     if (buf->p_expandtab || (buf->p_softtabstop == 0 && !(p_sta && in_indent)))
         return 0;
     // turn the blanks before the cursor into Tabs where they fit
@@ -493,6 +517,20 @@ static int insert_key_tab(void)
         return 0;
     }
     std::strcpy(reinterpret_cast<char *>(n + out), reinterpret_cast<const char *>(line + end));
+    if (editor_mode & MODE_VREPLACE_FLAG) {
+        // typed again over what was there, so that Backspace restores it
+        colnr_t first = start;
+        while (first < (colnr_t)out && n[first] == line[first])
+            ++first;
+        n[out] = 0;
+        insert_backspace_to_col(first);
+        for (colnr_t i = first; i < (colnr_t)out; ++i)
+            line_insert_char_at_cursor(n[i]);
+        mem_free(n);
+        if (wp->cursor.lnum == insert_start.lnum && insert_start.col > first)
+            insert_start.col = first;
+        return 0;
+    }
     if ((editor_mode & MODE_REPLACE_FLAG))
         for (colnr_t d = 0; d < end - (colnr_t)out; ++d)
             replace_stack_join(0);
@@ -511,6 +549,9 @@ static void insert_adjust_indent(int kind, int amount)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     const char_u *line = ml_get_cursor_line();
+    int vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
+    char_u *saved_line = vreplace ? str_dup(line) : nullptr;
+    colnr_t old_col = wp->cursor.col;
     colnr_t first = 0;
     while (is_blank(line[first]))
         ++first;
@@ -546,12 +587,28 @@ static void insert_adjust_indent(int kind, int amount)
         int c = (int)ai_indent_col - less;
         ai_indent_col = (colnr_t)(c < 0 ? 0 : c);
     }
-    if (replace) {
-        // the Replace stack keeps one entry per byte left of the cursor
-        for (int i = 0; i < -less; ++i)
+    if (replace && !vreplace && from_text < 0) {
+        // the Replace stack keeps one entry per column the cursor passed
+        // in the indent
+        int moved = (int)wp->cursor.col - (int)old_col;
+        for (int i = 0; i < moved; ++i)
             replace_stack_push(0);
-        for (int i = 0; i < less; ++i)
+        for (int i = 0; i < -moved; ++i)
             replace_stack_join(0);
+    }
+    if (vreplace && saved_line != nullptr) {
+        // the new text up to the cursor is typed again over the old line,
+        // so that Backspace and undo see ordinary typing
+        char_u *typed = str_dup_len((uint32_t)wp->cursor.col, ml_get_cursor_line());
+        ml_set_line(wp->cursor.lnum, saved_line, 0);
+        chg_line_bytes(wp->cursor.lnum, 0);
+        wp->cursor.col = old_col;
+        if (typed != nullptr) {
+            insert_backspace_to_col(0);
+            for (char_u *p = typed; *p != 0; ++p)
+                line_insert_char_at_cursor(*p);
+            mem_free(typed);
+        }
     }
 }
 
@@ -734,7 +791,14 @@ static void insert_key_move(int key)
     pos_rec before = wp->cursor;
     int ok = 1;
     const char_u *line = ml_get_cursor_line();
-    if (key == K_LEFT) {
+    if ((key == K_LEFT || key == K_RIGHT) && (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)))
+        key = key == K_LEFT ? K_S_LEFT : K_S_RIGHT;
+    if (key == K_S_LEFT || key == K_C_LEFT) {
+        ok = (wp->cursor.lnum > 1 || wp->cursor.col > 0) && motion_word_backward(1, 0, 0);
+    } else if (key == K_S_RIGHT || key == K_C_RIGHT) {
+        ok = (wp->cursor.lnum < current_buffer->line_store.line_count || line[wp->cursor.col] != 0) &&
+             motion_word_forward(1, 0, 0);
+    } else if (key == K_LEFT) {
         ok = cursor_one_left();
         if (!ok && p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), '[') && wp->cursor.lnum > 1) {
             --wp->cursor.lnum;

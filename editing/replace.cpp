@@ -4,6 +4,8 @@
 
 #include "core/memory.h"
 #include "display/window.h"
+#include "core/cells.h"
+#include "editing/cursorcol.h"
 #include "editing/insert.h"
 #include "editing/lineedit.h"
 #include "editing/typeahead.h"
@@ -96,7 +98,30 @@ void replace_stack_backspace(void)
         line_delete_char_at_cursor(0);
         return;
     }
+    // In Virtual Replace the typed character may have been followed by
+    // blanks that kept the text after it in its screen column: as many go
+    // again as the restored text takes more cells
+    int vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
+    int start_vcol = 0, typed_cells = 0;
+    size_t len_before = 0;
+    if (vreplace) {
+        start_vcol = (int)cursor_vcol();
+        typed_cells = char_tab_cells(start_vcol, ml_get_cursor_line() + wp->cursor.col);
+        len_before = std::strlen(reinterpret_cast<const char *>(ml_get_cursor_line()));
+    }
     put_char_under_cursor(c);
     replace_stack_pop_insert();
+    if (vreplace) {
+        const char_u *line = ml_get_cursor_line();
+        size_t restored = std::strlen(reinterpret_cast<const char *>(line)) - len_before + 1;
+        int vcol = start_vcol;
+        for (size_t i = 0; i < restored; ++i)
+            vcol += char_tab_cells(vcol, line + wp->cursor.col + i);
+        colnr_t col = wp->cursor.col;
+        wp->cursor.col = (colnr_t)(col + restored);
+        for (int cells = vcol - start_vcol; cells > typed_cells && char_under_cursor() == ' '; ++typed_cells)
+            line_delete_char_at_cursor(0);
+        wp->cursor.col = col;
+    }
     chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
 }
