@@ -11,6 +11,7 @@
 #include "display/cursor.h"
 #include "display/statusline.h"
 #include "display/fold.h"
+#include "editing/normal.h"
 #include "editing/visual.h"
 #include "pattern/search.h"
 #include "syntax/synengine.h"
@@ -303,6 +304,12 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         text_start = col;
     };
 
+    // A change marked by "$" draws the cursor line only up to the cursor.
+    int dollar_stop = -1;
+    if (dollar_col != 0 && wp == current_window && lnum == wp->cursor.lnum) {
+        pos_virtual_cols(wp, &wp->cursor, &dollar_stop, nullptr, nullptr);
+        dollar_stop += wp->cursor.coladd;
+    }
     left_columns();
     while (1) {
         if (col >= width) {
@@ -312,6 +319,12 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
                 screen_draw_window_end('@', ' ', row + 1, endrow, HLO_NON_TEXT, wp);
             screen_draw_vsep(row, wp);
             return endrow + 1;
+        }
+        if (dollar_stop >= 0 && n_extra == 0 && vcol >= dollar_stop) {
+            // A change marked by "$": what follows the cursor stays on the
+            // screen until the change ends.
+            screen_line_flush(wp->row + row, wp->col, col, wp->options.p_rightleft, -width);
+            return wp->options.p_cursorcolumn ? row + 1 : wp->height;
         }
         int c;
         int special = 0;     // the cell shows a 'list' or transcribed character

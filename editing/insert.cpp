@@ -52,6 +52,7 @@ static int16_t insert_text_started;   // a change started an insert of its own
 char_u *last_inserted_text;
 int16_t last_inserted_prefix_len;
 int16_t stop_insert_requested;
+int16_t dollar_col;   // screen column of the "$" of a change, 0 none
 
 // The screen cell covered by a pending character: its byte and colour.
 static int16_t pending_char_state;   // 0 nothing shown, 3 shown
@@ -78,6 +79,33 @@ void insert_show_pending_char(int c, int highlight)
     term_flush_output();
 }
 
+void change_end_show_dollar(colnr_t col)
+{
+    if (!screen_valid() || !screen_may_redraw_now())
+        return;
+    window_rec *wp = current_window;
+    view_scroll_to_cursor();
+    view_ensure_cursor_pos();
+    // the "$" goes on the cursor's screen row, as far right of the cursor
+    // as the changed text reaches
+    int vcol = vcol_of_cursor_line_col(col, 0);
+    int cell = wp->cursor_col + vcol - (int)cursor_vcol();
+    if (vcol <= 0 || cell < 0 || cell >= wp->width || wp->cursor_row >= wp->height)
+        return;
+    if (wp->options.p_rightleft)
+        cell = wp->width - cell - 1;
+    screen_write_char('$', wp->row + wp->cursor_row, wp->col + cell, 0);
+    dollar_col = (int16_t)vcol;
+}
+
+void change_end_hide_dollar(void)
+{
+    if (dollar_col == 0)
+        return;
+    dollar_col = 0;
+    screen_request_redraw_lines(current_window->cursor.lnum, 0);
+}
+
 void insert_hide_pending_char(void)
 {
     if (pending_char_state == 0)
@@ -95,7 +123,7 @@ char_u *insert_last_text_copy(void)
         return nullptr;
     const char_u *t = last_inserted_text + last_inserted_prefix_len;
     size_t len = std::strlen(reinterpret_cast<const char *>(t));
-    if (len > 0 && t[len - 1] == KEY_ESC)
+    if (len > 0 && (t[len - 1] == KEY_ESC || (t[len - 1] == 12 && p_im)))
         --len;
     return str_dup_len((uint32_t)len, t);
 }
@@ -262,6 +290,7 @@ static int insert_key_enter(void)
     window_rec *wp = current_window;
     if (!insert_prepare_change())
         return 1;
+    change_end_hide_dollar();
     if ((editor_mode & MODE_REPLACE_FLAG) && !(editor_mode & MODE_VREPLACE_FLAG))
         replace_stack_push(0);
     if (virtedit_in_effect() && wp->cursor.coladd > 0)
@@ -775,9 +804,21 @@ static int insert_stuff_last_text(int no_esc)
     if (t == nullptr)
         return 0;
     size_t n = ulen(t);
-    if (n > 0 && t[n - 1] == KEY_ESC)
+    // the key that ended the insert is not typed again
+    char_u *esc = reinterpret_cast<char_u *>(std::strrchr(reinterpret_cast<char *>(t), KEY_ESC));
+    if (esc != nullptr)
+        *esc = 0;
+    else if (n > 0 && t[n - 1] == 12 && p_im)
+        t[n - 1] = 0;
+    n = ulen(t);
+    // a final "0" or "^" goes in literally, so that a CTRL-D typed next
+    // shifts the line instead of taking its indent away
+    int last = n > 0 && no_esc && (t[n - 1] == '0' || t[n - 1] == '^') ? t[n - 1] : 0;
+    if (last != 0)
         t[--n] = 0;
     stuffbuf_add_string(t);
+    if (last != 0)
+        stuffbuf_add_string(reinterpret_cast<const char_u *>(last == '0' ? "\026048" : "\026^"));
     if (!no_esc)
         stuffbuf_add_key(KEY_ESC);
     mem_free(t);
@@ -788,6 +829,7 @@ static int insert_stuff_last_text(int no_esc)
 static void insert_key_move(int key)
 {
     window_rec *wp = current_window;
+    change_end_hide_dollar();
     pos_rec before = wp->cursor;
     int ok = 1;
     const char_u *line = ml_get_cursor_line();
@@ -1272,7 +1314,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
     }
     ai_indent_pending = 0;
-    dollar_col = 0;
+    change_end_hide_dollar();
     editor_mode = MODE_NORMAL;
     mode_msg_dirty = 1;
     wp->wanted_col_stale = 1;

@@ -41,6 +41,12 @@ extern int16_t stop_insert_requested;
 void insert_show_pending_char(int c, int highlight);
 void insert_hide_pending_char(void);
 
+// The "$" that marks where a change ends ('cpoptions' "$"): shown over
+// byte column col of the cursor line; while it shows, redrawing the cursor
+// line stops at the cursor. Hiding it redraws the line.
+void change_end_show_dollar(colnr_t col);
+void change_end_hide_dollar(void);
+
 // The character typed after CTRL-V (1..255, or a key), or CTRL-C when an
 // interrupt was pending.
 int insert_read_char_code(void);

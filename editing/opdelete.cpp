@@ -12,6 +12,7 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/insert.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
@@ -216,7 +217,7 @@ int op_delete_range(oparg_rec *oap)
             if (!u_save_cursor_line())
                 return 0;
             if (cpo_has('$') && oap->op_kind == OPKIND_CHANGE && oap->end.lnum == wp->cursor.lnum && !oap->on_visual)
-                dollar_col = (int16_t)(oap->end.col - !oap->inclusive);
+                change_end_show_dollar((colnr_t)(oap->end.col - !oap->inclusive));
             int32_t n = oap->end.col - oap->start.col + 1 - !oap->inclusive;
             if (op_virtual_edit) {
                 int32_t len = (int32_t)ulen(ml_get_cursor_line());

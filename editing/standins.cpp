@@ -42,8 +42,6 @@ int popup_menu_shown(void) { return 0; }
 void map_add_defaults(void) {}
 void map_add_from_text(int, const char_u *) {}
 
-int16_t dollar_col;
-
 char_u *map_lookup_rhs(const char_u *, int, int, int, int) { return nullptr; }
 
 int format_text_width(int flag) { return flag ? 79 : 0; }
