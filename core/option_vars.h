@@ -6,9 +6,6 @@
 
 struct regprog_rec;
 
-// Slots of the terminal code table (term_codes[0] is the terminal name).
-constexpr int TERM_CODE_SLOTS = 57;
-
 // The option variables: global values.
 extern int32_t p_al;   // 'aleph'
 extern int16_t p_ari;   // 'allowrevins'
@@ -287,10 +284,6 @@ extern int32_t p_wd;   // 'writedelay'
 // Other names under which some option values are read.
 inline int16_t &p_confirm = p_cf;
 inline int32_t &p_verbose = p_vbs;
-// 'term' and 'ttytype' are the terminal name slot of the terminal codes.
-extern char_u *term_codes[TERM_CODE_SLOTS];
-inline char_u *&p_term = term_codes[0];
-inline char_u *&p_tty = term_codes[0];
 
 // --- Derived state ------------------------------------------------------
 

@@ -20,7 +20,10 @@ enum {
 
 extern char_u term_out_buf[TERM_OUT_BUF_SIZE];
 extern int16_t term_out_len;
-// The terminal codes by slot; an unset code is an empty string.
+// The terminal codes by slot; an unset code is an empty string. The name
+// slot is the value of 'term' and 'ttytype'.
+extern char_u *term_codes[TC_COUNT];
+inline char_u *&p_term = term_codes[TC_NAME];
 extern char_u term_motion_buf[30];
 extern int16_t full_screen_active, term_full_screen_started, term_cursor_hidden;
 extern int16_t term_insert_cursor_state, term_input_mode, term_has_scroll_region;

@@ -69,8 +69,6 @@ static constexpr int MAP_LHS_MAX = 50;               // no left-hand side is lon
 static char_u typeahead_static_text[TYPEAHEAD_INIT_SIZE];
 static char_u typeahead_static_flags[TYPEAHEAD_INIT_SIZE];
 
-extern mapping_rec *map_global_heads[256];
-
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
 // ---------------------------------------------------------------- storage
