@@ -58,6 +58,3 @@ char_u *str_halve_backslashes_copy(char_u *s);
 // Case tables of the code page (built at start-up).
 extern char_u case_lower_table[256];
 extern char_u case_upper_table[256];
-
-// Replaces unprintable characters in s[0..len) in place.
-void str_make_printable(char_u *s, int len);

@@ -158,7 +158,7 @@ void buf_display_name(buffer_rec *buf)
         path_home_to_tilde(NAME_BUFFER_SIZE, 1, name_buffer,
                            buf->display_name != NULL ? buf->display_name : buf->full_name,
                            buf->is_help ? buf : NULL);
-    str_make_printable(name_buffer, NAME_BUFFER_SIZE);
+    str_make_printable_inplace(NAME_BUFFER_SIZE, name_buffer);
 }
 
 // The keymap indicator "<name>" for wp's buffer; 1 when there is one.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "core/charclass.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/option.h"
@@ -91,6 +92,14 @@ int os_is_directory(const char_u *name)
 {
     struct stat st;
     return stat(reinterpret_cast<const char *>(name), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void os_init_case_tables(void)
+{
+    for (int c = 0; c < 256; c++) {
+        case_upper_table[c] = static_cast<char_u>(toupper(c));
+        case_lower_table[c] = static_cast<char_u>(tolower(c));
+    }
 }
 
 char_u *os_getenv_upper(const char_u *name)

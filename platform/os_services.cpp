@@ -58,3 +58,8 @@ int os_current_directory(char_u *buf, int len)
 {
     return getcwd(reinterpret_cast<char *>(buf), static_cast<size_t>(len)) != nullptr;
 }
+
+int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const char *>(name)); }
+
+// "/" is the only separator here; a backslash is part of a name.
+void os_normalize_path_separators(char_u *) {}

@@ -22,5 +22,6 @@ int os_run_shell(int options, const char_u *cmd);
 extern int16_t os_shell_waited_for_enter;
 void os_set_window_title(const char_u *title, const char_u *icon);
 void os_suspend(void);
+// Removes the file: 0 when done, -1 when not.
 int os_delete_file(const char_u *name);
 void os_restore_console_title(int which);

@@ -54,10 +54,5 @@ void wingui_findreplace_init(void) {}
 void wingui_findreplace_clear(void) {}
 
 void gui_pointer_follow_window(void) {}
-void os_init_case_tables(void) {}
-
-void os_normalize_path_separators(char_u *) {}
-
-int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const char *>(name)); }
 
 void os_restore_console_title(int) {}

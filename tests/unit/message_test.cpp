@@ -140,6 +140,19 @@ TEST_F(Messages, PrintableCellsAndSpecialKeys)
     EXPECT_STREQ(reinterpret_cast<char *>(out), "abc");
 }
 
+// The name shown for a buffer (status line, tab line) has its control
+// characters in printable form.
+TEST_F(Messages, DisplayNameIsPrintable)
+{
+    if (name_buffer == nullptr)   // the start-up allocates it in the editor
+        name_buffer = static_cast<char_u *>(mem_alloc(NAME_BUFFER_SIZE));
+    buffer_rec buf{};
+    char_u name[] = "/odd\x01name";
+    buf.full_name = name;
+    buf_display_name(&buf);
+    EXPECT_STREQ(reinterpret_cast<char *>(name_buffer), "/odd^Aname");
+}
+
 TEST_F(Messages, SilentErrorIsNotShown)
 {
     msg_state.emsg_quiet_level = 1;
