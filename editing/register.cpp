@@ -217,6 +217,18 @@ int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **te
         if (*text == nullptr && for_insert)
             emsg_show("E29: No inserted text yet");
         return 1;
+    case 23:   // CTRL-W: the keyword under the cursor
+    case 1: {  // CTRL-A: the string of non-blanks under the cursor
+        if (!for_insert)
+            return 0;
+        char_u *word;
+        int len = word_under_cursor(name == 23 ? 0x01 : 0x02, &word);
+        if (len > 0) {
+            *text = str_dup_len(static_cast<uint32_t>(len), word);
+            *is_new_copy = *text != nullptr;
+        }
+        return 1;
+    }
     default:
         return 0;
     }
