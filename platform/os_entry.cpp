@@ -31,8 +31,8 @@ char *os_program_name(const char *argv0)
         if (*p == '/') tail = p + 1;
     size_t len = strlen(tail);
     const char *dot = strrchr(tail, '.');
-    if (dot && dot > tail) len = (size_t)(dot - tail);
-    char *name = (char *)mem_alloc((uint32_t)len + 1);
+    if (dot && dot > tail) len = static_cast<size_t>(dot - tail);
+    char *name = static_cast<char *>(mem_alloc(static_cast<uint32_t>(len) + 1));
     if (name) {
         memcpy(name, tail, len);
         name[len] = 0;
@@ -43,8 +43,9 @@ char *os_program_name(const char *argv0)
 int os_main(int argc, char **argv)
 {
     const char *exe = host_module_file_name();
-    if (*exe) exe_full_path = str_dup((const char_u *)exe);
-    char **args = (char **)mem_alloc((uint32_t)(sizeof(char *) * ((size_t)argc + 1)));
+    if (*exe) exe_full_path = str_dup(reinterpret_cast<const char_u *>(exe));
+    char **args = static_cast<char **>(
+        mem_alloc(static_cast<uint32_t>(sizeof(char *) * (static_cast<size_t>(argc) + 1))));
     char *name = args ? os_program_name(argc > 0 ? argv[0] : "") : nullptr;
     if (!name) {
         fputs("jub: out of memory at start-up\n", stderr);
@@ -77,7 +78,7 @@ int os_output_is_terminal(int, char **) { return 1; }
 
 void os_console_mouse(int) {}
 
-int32_t os_process_id(void) { return (int32_t)getpid(); }
+int32_t os_process_id(void) { return static_cast<int32_t>(getpid()); }
 
 // Closes every line store, deleting the swap files, then ends the program.
 void os_exit(int status)

@@ -50,7 +50,7 @@ int32_t os_time_seconds(void)
 
 void os_sleep_ms(int32_t msec)
 {
-    struct timespec ts = {msec / 1000, (long)(msec % 1000) * 1000000L};
+    struct timespec ts = {msec / 1000, static_cast<long>(msec % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
 }
 

@@ -21,7 +21,7 @@ void os_poll_interrupt() {}
 void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb)
 {
     sb->window = win;
-    sb->kind = (int16_t)kind;
+    sb->kind = static_cast<int16_t>(kind);
     sb->value = 0;
     sb->size = 1;
     sb->max = 1;
