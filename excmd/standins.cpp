@@ -41,7 +41,6 @@ void expand_rec_init(expand_rec *xp)
     xp->matches = nullptr;
 }
 void expand_cleanup(expand_rec *) {}
-void cmdline_set_expand_context(expand_rec *xp) { xp->kind = XKIND_NOTHING; }
 int cmdline_complete_step(int, int, expand_rec *) { return 0; }
 int cmdline_show_matches(int, expand_rec *) { return 0; }
 
