@@ -16,6 +16,7 @@
 #include "editing/keys.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
+#include "editing/visual.h"
 #include "editing/operator.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
@@ -421,6 +422,12 @@ static void visual_start_mode(int key)
     visual_start = current_window->cursor;
     mode_msg_dirty = 1;
     screen_request_redraw_curbuf(20);
+}
+
+void visual_start_by_keyboard(void)
+{
+    visual_select = (int16_t)select_mode_wanted('k');
+    visual_start_mode('v');
 }
 
 void normal_visual_start(cmdarg_rec *cap)

@@ -56,8 +56,6 @@ void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 
-void visual_start_by_keyboard(void) {}
-
 mapping_rec *map_global_heads[256];
 char_u *map_eval_expr_rhs(mapping_rec *) { return nullptr; }
 
