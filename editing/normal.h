@@ -227,7 +227,10 @@ int select_mode_wanted(int letter);
 int insert_mode_run(int cmd, int startln, int32_t count);
 // Runs Insert mode for a Normal command, keeping a pending restart.
 void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line);
-// gj gk g$ gv gV gh gH gt gT g< gq gw; FALSE for other keys.
+// gf gF ([f ]f): edits the file under the cursor, for gF at the line
+// number written after its name.
+void normal_goto_file(cmdarg_rec *cap);
+// gj gk g$ gv gV gh gH gt gT g< gq gw gf gF; FALSE for other keys.
 int normal_g_screen_command(cmdarg_rec *cap);
 // Moves the cursor count screen rows up (dir < 0) or down, keeping the
 // wanted column; FALSE at the first or last line.

@@ -1,13 +1,16 @@
 // The g commands that move by screen rows (gj gk g$), reselect the previous
 // Visual area (gv gV), start Select mode (gh gH g CTRL-H), switch tab pages
-// (gt gT), show old messages (g<) and start the format operators (gq gw).
+// (gt gT), show old messages (g<), start the format operators (gq gw) and
+// edit the file under the cursor (gf gF).
 #include <cstring>
 
 #include "core/cells.h"
 #include "core/dialog.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
+#include "display/fname_cursor.h"
 #include "display/fold.h"
 #include "display/keycodes.h"
 #include "display/redraw.h"
@@ -18,8 +21,11 @@
 #include "editing/keys.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "storage/bufedit.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/mark.h"
 
 int select_mode_wanted(int letter)
 {
@@ -207,6 +213,40 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
     mode_msg_dirty = 1;
 }
 
+void normal_goto_file(cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    if (text_edit_is_locked()) {
+        oparg_cancel_beep(oap);
+        text_edit_lock_report();
+        return;
+    }
+    if (buffer_switch_lock > 0) {
+        emsg_show("E788: Not allowed to edit another buffer now");
+        oparg_clear(oap);
+        return;
+    }
+    linenr_t lnum = -1;
+    char_u *name = fname_under_cursor_or_visual(cap->count_or_one, &lnum);
+    if (name == nullptr) {
+        oparg_clear(oap);
+        return;
+    }
+    buffer_rec *buf = current_buffer;
+    int hide = buf_should_hide(buf);
+    if (buf->modified && buf->window_count <= 1 && !hide)
+        buf_write_if_autowrite(0, buf);
+    mark_save_context();
+    int key = cap->cmd_key == 'g' ? cap->second_key : 'f';
+    if (edit_file_in_window(0, name, nullptr, nullptr, ECMD_LAST, hide ? ECMD_HIDE : 0) == OK && key == 'F'
+        && lnum >= 0) {
+        current_window->cursor.lnum = lnum;
+        cursor_clamp();
+        cursor_line_begin(1 | 4);
+    }
+    mem_free(name);
+}
+
 int normal_g_screen_command(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -245,6 +285,9 @@ int normal_g_screen_command(cmdarg_rec *cap)
     case '<':
         if (!oparg_cancel_if_pending(oap))
             ex_messages();
+        return 1;
+    case 'f': case 'F':
+        normal_goto_file(cap);
         return 1;
     case 'q': case 'w':
         oap->cursor_before = current_window->cursor;

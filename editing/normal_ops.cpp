@@ -569,6 +569,10 @@ void normal_bracket(cmdarg_rec *cap)
         put_cmd(cap, cap->table_arg > 0 && cap->second_key == 'p' ? 1 : -1, PUT_FIXINDENT);
         return;
     }
+    if (cap->second_key == 'f') {
+        normal_goto_file(cap);
+        return;
+    }
     if (normal_bracket_motion(cap))
         return;
     oparg_cancel_beep(cap->oparg);
