@@ -1316,7 +1316,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     ai_indent_pending = 0;
     change_end_hide_dollar();
     editor_mode = MODE_NORMAL;
+    // the mode message goes, unless it still has something to say
     mode_msg_dirty = 1;
+    if (reg_recording == 0 && insert_restart_cmd == 0 && p_smd)
+        cmdline_clear_pending = 1;
     wp->wanted_col_stale = 1;
     return left_by_ctrl_o;
 }
