@@ -14,6 +14,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
+#include "editing/complete.h"
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
 #include "editing/insert.h"
@@ -21,6 +22,7 @@
 #include "editing/keys.h"
 #include "editing/keynames.h"
 #include "editing/lineedit.h"
+#include "editing/mapping.h"
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "core/dialog.h"
@@ -263,6 +265,20 @@ static void insert_smart_indent_first_char(int c)
     }
 }
 
+// Keys that end an abbreviation without being inserted are passed as their
+// code plus this.
+constexpr int ABBR_END_KEY = 256;
+
+// TRUE when an abbreviation before the cursor was expanded by the key c.
+static int insert_check_abbreviation(int c)
+{
+    if (p_paste || insert_moved_by_key)
+        return 0;
+    window_rec *wp = current_window;
+    int mincol = wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
+    return abbr_expand_before_cursor(c, wp->cursor.col, mincol, ml_get_cursor_line());
+}
+
 // Inserts one typed character.
 static void insert_plain_char(int c)
 {
@@ -285,9 +301,11 @@ static void insert_plain_char(int c)
 
 // Enter: a new line below, the text after the cursor moving to it.
 // TRUE when the line could not be opened.
-static int insert_key_enter(void)
+static int insert_key_enter(int key)
 {
     window_rec *wp = current_window;
+    if (insert_check_abbreviation(key + ABBR_END_KEY))
+        return 0;
     if (!insert_prepare_change())
         return 1;
     change_end_hide_dollar();
@@ -1042,7 +1060,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         emsg_show("E48: Not allowed in sandbox");
         return 0;
     }
-    if (text_lock_depth > 0) {
+    if (text_lock_depth > 0 || popup_menu_shown()) {
         emsg_show("E523: Not allowed here");
         return 0;
     }
@@ -1117,6 +1135,12 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         } else {
             if (!insert_moved_by_key)
                 wp->wanted_col_stale = 1;
+            if (!typeahead_key_available() && au_has_cursormoved_insert() && !popup_menu_shown() &&
+                (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
+                 wp->cursor.coladd != cursormoved_last_pos.coladd)) {
+                au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
+                cursormoved_last_pos = wp->cursor;
+            }
             if (pending_redraw_level != 0)
                 screen_draw_pending(0);
             else if (mode_msg_dirty)
@@ -1158,6 +1182,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             switch (c) {
             case KEY_ESC:
             case KEY_CTRL_C:
+                if (c == KEY_ESC && insert_check_abbreviation(KEY_ESC + ABBR_END_KEY))
+                    continue;
                 if (c == KEY_CTRL_C && cmdwin_type != 0) {
                     // back to editing the command line
                     cmdwin_result = K_IGNORE;
@@ -1169,8 +1195,11 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 leave = 1;
                 break;
             case 12:   // CTRL-L: leaves with 'insertmode', else text
-                if (p_im)
+                if (p_im) {
+                    if (insert_check_abbreviation(12 + ABBR_END_KEY))
+                        continue;
                     leave = 1;
+                }
                 break;
             case 0:    // CTRL-@: the last inserted text, then leave
                 if (insert_stuff_last_text(0) || p_im)
@@ -1187,7 +1216,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                     break;
                 }
                 insert_inserted_space = 0;
-                if (!insert_key_enter() || p_im)
+                if (!insert_key_enter(c) || p_im)
                     continue;
                 leave = 1;
                 break;
@@ -1202,6 +1231,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             }
         }
         if (!leave && c == KEY_CTRL_O) {
+            if (insert_check_abbreviation(KEY_CTRL_O + ABBR_END_KEY))
+                continue;
             insert_key_ctrl_o();
             if (virtualedit_flags & VE_ONEMORE) {
                 insert_restart_at_eol = 0;
@@ -1242,6 +1273,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         case KEY_TAB:
         case KX(KE_TAB):
+            if (insert_check_abbreviation(KEY_TAB + ABBR_END_KEY))
+                continue;
             insert_inserted_space = 0;
             if (insert_key_tab())
                 insert_plain_char(KEY_TAB);
@@ -1293,6 +1326,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         case K_S_LEFT: case K_C_LEFT: case K_S_RIGHT: case K_C_RIGHT:
             insert_key_move(c);
             continue;
+        case K_CURSORHOLD:
+            au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);
+            cursorhold_done = 1;
+            continue;
         case KEY_CTRL_R:
             insert_key_register();
             insert_inserted_space = 0;
@@ -1301,6 +1338,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             break;
         }
         if (c <= 0 || c > 255)
+            continue;
+        if (!char_is_keyword(c) && insert_check_abbreviation(c))
             continue;
         insert_plain_char(c);
         insert_inserted_space = c == ' ';

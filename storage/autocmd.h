@@ -49,7 +49,13 @@ int fname_matches_regprog(int allow_dirs, const char_u *pattern, regprog_rec *pr
                           const char_u *short_name, const char_u *tail);
 
 // Events fired by Insert mode.
-enum { EVENT_INSERTCHANGE = 42, EVENT_INSERTENTER = 43, EVENT_INSERTLEAVE = 44 };
+enum {
+    EVENT_INSERTCHANGE = 42, EVENT_INSERTENTER = 43, EVENT_INSERTLEAVE = 44,
+    EVENT_CURSORHOLDI = 63, EVENT_CURSORMOVEDI = 70,
+};
+// TRUE when CursorMovedI has an autocommand (Insert mode tracks the cursor
+// only then).
+int au_has_cursormoved_insert(void);
 
 // Events fired by start-up, the main loop and exit.
 enum {

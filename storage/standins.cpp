@@ -50,6 +50,7 @@ int buf_apply_swap_choice(buffer_rec *previous)
 int16_t au_no_enter_count;
 int16_t au_no_leave_count;
 int au_has_cursormoved(void) { return 0; }
+int au_has_cursormoved_insert(void) { return 0; }
 int infofile_read(int, int, int, const char_u *) { return 0; }
 void infofile_write(int, const char_u *) {}
 char_u *crypt_ask_key(int, int) { return nullptr; }
