@@ -843,6 +843,19 @@ static int insert_stuff_last_text(int no_esc)
     return 1;
 }
 
+// In a 'rightleft' window the left and right keys swap.
+static int rightleft_swap_key(int c)
+{
+    static const int pairs[][2] = {{K_LEFT, K_RIGHT}, {K_S_LEFT, K_S_RIGHT}, {K_C_LEFT, K_C_RIGHT}};
+    for (const auto &p : pairs) {
+        if (c == p[0])
+            return p[1];
+        if (c == p[1])
+            return p[0];
+    }
+    return c;
+}
+
 // Moves the cursor for a cursor key; the insert so far is finished.
 static void insert_key_move(int key)
 {
@@ -1041,6 +1054,25 @@ static int insert_escape_stays(void)
     return 1;
 }
 
+// CTRL-^: the language mappings switch on or off (when there are any);
+// the buffer's 'iminsert' gives the global value in any case.
+static void insert_key_toggle_language(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (map_has_lang_mappings()) {
+        if (editor_mode & MODE_LANGMAP) {
+            buf->p_iminsert = 0;
+            editor_mode &= ~MODE_LANGMAP;
+        } else {
+            buf->p_iminsert = 1;
+            editor_mode |= MODE_LANGMAP;
+        }
+    }
+    p_imi = buf->p_iminsert;
+    mode_msg_dirty = 1;
+    screen_request_status_curbuf();
+}
+
 // CTRL-O: one Normal command, then Insert mode again.
 static void insert_key_ctrl_o(void)
 {
@@ -1099,6 +1131,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     } else {
         editor_mode = MODE_INSERT;
     }
+    if (current_buffer->p_iminsert == 1)
+        editor_mode |= MODE_LANGMAP;
     stop_insert_requested = 0;
     if (restart && stuffbuf_is_empty()) {
         insert_moved_by_key = 1;
@@ -1150,6 +1184,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             c = typeahead_get_key();
             if (c == K_KENTER)
                 c = KEY_CR;
+            if (wp->options.p_rightleft)
+                c = rightleft_swap_key(c);
             if (c == KEY_NUL)
                 c = 0;
             if (c == KEY_CTRL_BSL) {
@@ -1314,7 +1350,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                                                                                               : "r"),
                             1);
             au_fire_event(EVENT_INSERTCHANGE, 0, nullptr, nullptr, current_buffer);
-            editor_mode = editor_mode == MODE_INSERT ? replace_state : MODE_INSERT;
+            editor_mode = (editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : replace_state) | (editor_mode & MODE_LANGMAP);
             redobuf_add_key(K_INS);
             mode_msg_dirty = 1;
             continue;
@@ -1325,6 +1361,19 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         case K_PAGEDOWN: case K_KPAGEDOWN: case K_S_DOWN:
         case K_S_LEFT: case K_C_LEFT: case K_S_RIGHT: case K_C_RIGHT:
             insert_key_move(c);
+            continue;
+        case 30:   // CTRL-^
+            insert_key_toggle_language();
+            continue;
+        case K_F1:
+        case K_XF1:
+        case K_HELP:
+            // help leaves Insert mode; with 'insertmode' it comes back
+            stuffbuf_add_key(K_HELP);
+            if (p_im)
+                insertmode_start_pending = 1;
+            if (insert_escape(cmd, 0, &count))
+                goto left;
             continue;
         case K_CURSORHOLD:
             au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);
@@ -1344,6 +1393,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
     }
+left:
     if (cmd != 'r' && cmd != 'v')
         au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
     // a restart that typed nothing keeps the text of the insert before it

@@ -11,6 +11,9 @@ struct buffer_rec;
 void map_recheck_key_codes();
 // Adds the built-in default mappings.
 void map_add_defaults(void);
+// TRUE when a language mapping (":lmap") exists, globally or for the
+// current buffer.
+int map_has_lang_mappings(void);
 // Defines a mapping for the modes from a ":map" argument text.
 void map_add_from_text(int mode, const char_u *text);
 

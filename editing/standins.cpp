@@ -41,6 +41,7 @@ int popup_menu_shown(void) { return 0; }
 
 void map_add_defaults(void) {}
 void map_add_from_text(int, const char_u *) {}
+int map_has_lang_mappings(void) { return 0; }
 
 char_u *map_lookup_rhs(const char_u *, int, int, int, int) { return nullptr; }
 
