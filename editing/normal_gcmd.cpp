@@ -41,87 +41,92 @@ static void row_widths(window_rec *wp, int *width1, int *width2)
     *width2 = *width1 + view_wrap_number_offset(wp);
 }
 
+// The last screen column of the row that holds screen column vcol.
+static int row_end_vcol(int vcol, int width1, int width2)
+{
+    int col = width1 - 1;
+    if (vcol >= width1 && width2 > 0)
+        col += ((vcol - width1) / width2 + 1) * width2;
+    return col;
+}
+
+// The screen column just past the last row of the cursor line.
+static int line_rows_end(window_rec *wp, int width1, int width2)
+{
+    pos_rec end = {wp->cursor.lnum, (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line())), 0};
+    int end_vcol;
+    pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
+    int n = width1;
+    while (width2 > 0 && n <= end_vcol)
+        n += width2;
+    return n;
+}
+
 int normal_screen_line_move(oparg_rec *oap, int dir, int32_t count)
 {
     window_rec *wp = current_window;
     oap->motion_kind = 0;
     oap->inclusive = 0;
+    if (wp->width == 0)
+        return 0;
     int width1, width2;
     row_widths(wp, &width1, &width2);
-    int at_eol = 0;
-    if (wp->width != 0) {
-        if (wp->wanted_col_stale) {
-            wp->wanted_col = cursor_vcol();
-            wp->wanted_col_stale = 0;
-        }
-        int vcol = (int)cursor_vcol();
-        if (wp->wanted_col == EOL_COLUMN) {
-            at_eol = 1;
-            int want = width1 - 1;
-            if (vcol >= width1 && width2 > 0)
-                want += ((vcol - width1) / width2 + 1) * width2;
-            wp->wanted_col = (colnr_t)(width1 > 0 ? want : 0);
-        } else {
-            pos_rec end = {wp->cursor.lnum, (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line())), 0};
-            int end_vcol;
-            pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
-            int n = width1;
-            while (width2 > 0 && n <= end_vcol)
-                n += width2;
-            while (width2 > 0 && (int)wp->wanted_col >= n && (int)wp->wanted_col >= width2)
-                wp->wanted_col -= width2;
-        }
-        int result = 1;
-        for (; count > 0 && result; --count) {
-            int want = (int)wp->wanted_col;
-            if (dir < 0) {
-                if (want >= width2 && width2 > 0) {
-                    wp->wanted_col -= width2;
-                    continue;
-                }
-                if (wp->cursor.lnum <= 1) {
-                    result = 0;
-                    break;
-                }
-                --wp->cursor.lnum;
-                linenr_t first;
-                if (fold_closed_at(wp->cursor.lnum, &first, nullptr) && !(foldopen_flags & 0x001))
-                    wp->cursor.lnum = first;
-                int rows = line_screen_rows_nofold(wp, wp->cursor.lnum);
-                if (rows > 1 && width2 > 0)
-                    wp->wanted_col += (colnr_t)((rows - 1) * width2);
-            } else {
-                pos_rec end = {wp->cursor.lnum, (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line())), 0};
-                int end_vcol;
-                pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
-                int n = width1;
-                while (width2 > 0 && n <= end_vcol)
-                    n += width2;
-                if (want + width2 < n && width2 > 0) {
-                    wp->wanted_col += width2;
-                    continue;
-                }
-                linenr_t last;
-                if (fold_closed_at(wp->cursor.lnum, nullptr, &last))
-                    wp->cursor.lnum = last;
-                if (wp->cursor.lnum >= current_buffer->line_store.line_count) {
-                    result = 0;
-                    break;
-                }
-                ++wp->cursor.lnum;
-                if (width2 > 0)
-                    wp->wanted_col %= width2;
-            }
-        }
-        cursor_to_vcol((int)wp->wanted_col);
-        if (wp->options.p_wrap && wp->wanted_col > 0 && width2 > 0 && (int)cursor_vcol() > (int)wp->wanted_col
-            && (int)wp->wanted_col % width2 >= width2 / 2 && wp->cursor.col > 0)
-            --wp->cursor.col;
-        if (at_eol)
-            wp->wanted_col = EOL_COLUMN;
-        return result;
+    if (wp->wanted_col_stale) {
+        wp->wanted_col = cursor_vcol();
+        wp->wanted_col_stale = 0;
     }
-    return 0;
+    int at_eol = wp->wanted_col == EOL_COLUMN;
+    if (at_eol) {
+        wp->wanted_col = (colnr_t)(width1 > 0 ? row_end_vcol((int)cursor_vcol(), width1, width2) : 0);
+    } else {
+        int n = line_rows_end(wp, width1, width2);
+        while (width2 > 0 && (int)wp->wanted_col >= n && (int)wp->wanted_col >= width2)
+            wp->wanted_col -= width2;
+    }
+    int result = 1;
+    for (; count > 0; --count) {
+        int want = (int)wp->wanted_col;
+        if (dir < 0) {
+            if (want >= width2 && width2 > 0) {
+                wp->wanted_col -= width2;
+                continue;
+            }
+            if (wp->cursor.lnum <= 1) {
+                result = 0;
+                break;
+            }
+            --wp->cursor.lnum;
+            linenr_t first;
+            if (fold_closed_at(wp->cursor.lnum, &first, nullptr) && !(foldopen_flags & 0x001))
+                wp->cursor.lnum = first;
+            int rows = line_screen_rows_nofold(wp, wp->cursor.lnum);
+            if (rows > 1 && width2 > 0)
+                wp->wanted_col += (colnr_t)((rows - 1) * width2);
+        } else {
+            if (width2 > 0 && want + width2 < line_rows_end(wp, width1, width2)) {
+                wp->wanted_col += width2;
+                continue;
+            }
+            linenr_t last;
+            if (fold_closed_at(wp->cursor.lnum, nullptr, &last))
+                wp->cursor.lnum = last;
+            if (wp->cursor.lnum >= current_buffer->line_store.line_count) {
+                result = 0;
+                break;
+            }
+            ++wp->cursor.lnum;
+            if (width2 > 0)
+                wp->wanted_col %= width2;
+        }
+    }
+    cursor_to_vcol((int)wp->wanted_col);
+    // a wide character split at a row end: back to its row
+    if (wp->options.p_wrap && wp->wanted_col > 0 && width2 > 0 && (int)cursor_vcol() > (int)wp->wanted_col
+        && (int)wp->wanted_col % width2 >= width2 / 2 && wp->cursor.col > 0)
+        --wp->cursor.col;
+    if (at_eol)
+        wp->wanted_col = EOL_COLUMN;
+    return result;
 }
 
 // "gj" "gk": by screen rows, or by lines without 'wrap' or in a closed fold.
@@ -156,10 +161,7 @@ static void g_screen_row_end(cmdarg_rec *cap)
         wp->wanted_col = EOL_COLUMN;
         wp->wanted_col_stale = 0;
         if (cap->count_or_one == 1) {
-            int vcol = (int)cursor_vcol();
-            int col = width1 - 1;
-            if (vcol >= width1 && width2 > 0)
-                col += ((vcol - width1) / width2 + 1) * width2;
+            int col = row_end_vcol((int)cursor_vcol(), width1, width2);
             cursor_to_vcol(col);
             if ((int)cursor_vcol() > col && wp->cursor.col > 0)
                 --wp->cursor.col;   // a wide character split at the row end
