@@ -174,24 +174,45 @@ static pos_rec *comment_search(pos_rec pos, int dir, int lenient)
             pos.col = 0;
         }
     }
+    // Backward: comments do not nest, so the start is the first "/*" after
+    // the "*/" of the comment before (or the file's start); a "/*" after a
+    // line comment does not count.
+    int comment_col = line_comment_column(line);
+    int depth = 0;
+    pos_rec start = {0, 0, 0};
     for (;;) {
-        // the last "/*" that starts before pos.col
-        int found = -1;
-        for (int c = 0; line[c] != 0 && c < (int)pos.col; ++c)
-            if (line[c] == '/' && line[c + 1] == '*')
-                found = c;
-        if (found >= 0) {
-            match_result.lnum = pos.lnum;
-            match_result.col = (colnr_t)found;
-            match_result.coladd = 0;
-            return &match_result;
+        if (pos.col == 0) {
+            if (pos.lnum <= 1 || interrupt_flag)
+                break;
+            line = ml_get_in_curbuf(--pos.lnum);
+            pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
+            comment_col = line_comment_column(line);
+            ui_poll_interrupt();
+            continue;
         }
-        (void)lenient;
-        if (pos.lnum <= 1 || interrupt_flag)
-            return nullptr;
-        line = ml_get_in_curbuf(--pos.lnum);
-        pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
+        --pos.col;
+        if (pos.col == 0)
+            continue;
+        int c = line[pos.col], before = line[pos.col - 1];
+        if (before == '/' && c == '*' && (int)pos.col < comment_col) {
+            ++depth;
+            start = {pos.lnum, (colnr_t)(pos.col - 1), 0};
+        } else if (before == '*' && c == '/') {
+            if (depth > 0)
+                break;
+            if (pos.col > 1 && line[pos.col - 2] == '/' && (int)pos.col <= comment_col) {
+                start = {pos.lnum, (colnr_t)(pos.col - 2), 0};   // "/*/" opens a comment
+                depth = 1;
+                break;
+            }
+            if (!lenient)
+                return nullptr;
+        }
     }
+    if (depth == 0)
+        return nullptr;
+    match_result = start;
+    return &match_result;
 }
 
 // Parity of the backslashes directly before column col.
