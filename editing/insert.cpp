@@ -29,6 +29,7 @@
 #include "core/main.h"
 #include "excmd/cmdline.h"
 #include "editing/typeahead.h"
+#include "editing/visual.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -1076,12 +1077,32 @@ static void insert_key_toggle_language(void)
 // CTRL-O: one Normal command, then Insert mode again.
 static void insert_key_ctrl_o(void)
 {
-    window_rec *wp = current_window;
     insert_restart_cmd = (int16_t)((editor_mode & MODE_VREPLACE_FLAG)   ? 'V'
                                    : (editor_mode & MODE_REPLACE_FLAG) ? 'R'
                                                                         : 'I');
     insert_restart_at_eol = !virtedit_in_effect() && char_under_cursor() == 0;
-    (void)wp;
+}
+
+// With "startsel" in 'keymodel' a shifted cursor key starts a selection
+// and moves as one Normal command (through CTRL-O). TRUE when it did.
+static int insert_start_select_by_key(int c)
+{
+    if (!keymodel_startsel)
+        return 0;
+    int shifted_always = c == K_S_RIGHT || c == K_S_END || c == K_S_LEFT || c == K_S_HOME ||
+                         c == K_S_DOWN || c == K_S_UP;
+    int shifted_if_held = c == K_PAGEUP || c == K_PAGEDOWN || c == K_KPAGEUP || c == K_KPAGEDOWN ||
+                          c == K_KHOME || c == K_KEND;
+    if (!shifted_always && !(shifted_if_held && (key_mod_mask & MOD_MASK_SHIFT)))
+        return 0;
+    visual_start_by_keyboard();
+    stuffbuf_add_key(KEY_CTRL_O);
+    if (key_mod_mask != 0) {
+        char_u mods[4] = {K_SPECIAL, KS_MODIFIER, (char_u)key_mod_mask, 0};
+        stuffbuf_add_string(mods);
+    }
+    stuffbuf_add_key(c);
+    return 1;
 }
 
 int insert_mode_run(int cmd, int startln, int32_t count)
@@ -1287,6 +1308,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             left_by_ctrl_o = 0;
             continue;
         }
+        if (insert_start_select_by_key(c))
+            continue;
         if (c == KEY_CTRL_V || c == 17) {
             insert_key_literal();
             continue;
