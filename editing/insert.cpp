@@ -1055,6 +1055,25 @@ static int insert_escape_stays(void)
     return 1;
 }
 
+// The mouse wheel scrolls the text up or down three lines (a page with Shift
+// or Ctrl), the cursor staying in the window.
+static void insert_key_wheel(int up)
+{
+    window_rec *wp = current_window;
+    pos_rec before = wp->cursor;
+    change_end_hide_dollar();
+    int32_t n = 3;
+    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
+        n = wp->bottom_line - wp->topline;
+        if (n < 1)
+            n = 1;
+    }
+    scroll_keep_cursor(up, n);
+    wp->status_dirty = 1;
+    if (wp->cursor.lnum != before.lnum || wp->cursor.col != before.col)
+        insert_cursor_moved(&before);
+}
+
 // CTRL-^: the language mappings switch on or off (when there are any);
 // the buffer's 'iminsert' gives the global value in any case.
 static void insert_key_toggle_language(void)
@@ -1397,6 +1416,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 insertmode_start_pending = 1;
             if (insert_escape(cmd, 0, &count))
                 goto left;
+            continue;
+        case K_MOUSEDOWN:
+        case K_MOUSEUP:
+            insert_key_wheel(c == K_MOUSEUP);
             continue;
         case K_CURSORHOLD:
             au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);
