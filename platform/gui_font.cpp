@@ -341,7 +341,9 @@ int gui_set_font_list(const char_u *list)
     } else if (!empty) {
         char_u part[FONT_LIST_PART_MAX + 1];
         char_u *p = (char_u *)list;
-        while (*p && !ok) {
+        // Setting a font replaces the Normal group's font name, which may be
+        // this very list: stop before reading it again.
+        while (!ok && *p) {
             opt_copy_part(FONT_LIST_PART_MAX + 1, ",", part, &p);
             ok = gui_set_text_font(part);
         }

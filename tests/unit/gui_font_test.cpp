@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"
+#include "syntax/highlight.h"
 #include "core/option_rows.h"
 #include "core/option_vars.h"
 #include "core/option_intern.h"
@@ -129,6 +130,23 @@ TEST(FontOption, GuifontAppliesWhileTheGuiRuns)
     mem_free(p_gfn);
     wingui_free_font(gui_state.norm_font);
     p_gfn = gfn;
+    gui_state.norm_font = font;
+    gui_state.in_use = in_use;
+}
+
+// Starting the GUI without 'guifont' takes the Normal group's font name as
+// the list; setting that font replaces the very name being read.
+TEST(FontOption, NormalGroupsFontNameAsTheList)
+{
+    int16_t in_use = gui_state.in_use;
+    int32_t font = gui_state.norm_font;
+    gui_state.in_use = 1;
+    gui_state.norm_font = 0;
+    hl_group_find_or_add((const char_u *)"Normal", 6);
+    hl_set_normal_font_name((const char_u *)"Courier:h10");
+    EXPECT_EQ(gui_set_font_list(hl_normal_font_name()), 1);
+    EXPECT_NE(gui_state.norm_font, 0);
+    wingui_free_font(gui_state.norm_font);
     gui_state.norm_font = font;
     gui_state.in_use = in_use;
 }
