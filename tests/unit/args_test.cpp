@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -122,6 +123,39 @@ std::string render(const startup_params_rec &p)
     return out;
 }
 
+// Walks the command line in a child process, as start-up does once per
+// program, and returns the record it produced: the options, modes and
+// argument list the walk sets stay out of the tests that follow.
+std::string walked(const std::string &line)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Argv argv(line);
+        startup_params_rec params;
+        walk(&params, argv);
+        std::string out = render(params);
+        ssize_t done = write(fds[1], out.data(), out.size());
+        _exit(done == static_cast<ssize_t>(out.size()) ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        got.append(buf, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0)
+        return "the walk did not return";
+    return got;
+}
+
 struct WalkCase {
     const char *line;
     const char *record;
@@ -179,16 +213,8 @@ const WalkCase walk_cases[] = {
 
 TEST(Args, WalkFillsTheRecord)
 {
-    for (const WalkCase &c : walk_cases) {
-        Argv argv(c.line);
-        startup_params_rec params;
-        walk(&params, argv);
-        EXPECT_EQ(render(params), c.record) << "command line: " << c.line;
-        for (int i = 0; i < params.command_count; ++i)
-            if (params.command_allocated[i])
-                mem_free(params.commands[i]);
-    }
-    reset_globals();
+    for (const WalkCase &c : walk_cases)
+        EXPECT_EQ(walked(c.line), c.record) << "command line: " << c.line;
 }
 
 TEST(Args, NumberArgument)
@@ -205,11 +231,8 @@ TEST(Args, DiffWithDirectoryComparesTheSameName)
 {
     char dir[] = "/tmp/jubargsXXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
-    Argv argv(std::string("jubdiff src/a.c ") + dir);
-    startup_params_rec params;
-    walk(&params, argv);
-    EXPECT_EQ(render(params), std::string("edit=1 files=src/a.c,") + dir + "/a.c diff");
-    reset_globals();
+    EXPECT_EQ(walked(std::string("jubdiff src/a.c ") + dir),
+              std::string("edit=1 files=src/a.c,") + dir + "/a.c diff");
     rmdir(dir);
 }
 
@@ -258,7 +281,7 @@ TEST(ArgsDeathTest, ErrorsEndTheProgramWithTheirStatus)
             if (c.status == 0 && std::strstr(c.line, "-h") == nullptr && std::strstr(c.line, "-version") == nullptr
                 && std::strstr(c.line, "-HELP") == nullptr) {
                 // Accepted: the walk returns.
-                walk(&params, argv);
+                EXPECT_NE(walked(c.line), "the walk did not return") << c.line;
                 continue;
             }
             EXPECT_EXIT(walk(&params, argv), testing::ExitedWithCode(c.status), "") << c.line;

@@ -53,7 +53,12 @@ protected:
         gui_reset_scroll_region();
         hl_init_defaults(1, 0);
     }
-    void TearDown() override { gui_state = saved_; }
+    // The windows made here go, so that later tests find an empty host.
+    void TearDown() override
+    {
+        gui_state = saved_;
+        host_reset();
+    }
 
     void out(const std::string &s) { gui_output_bytes((int)s.size(), (const char_u *)s.data()); }
     static std::string on(int attr) { return "\033|" + std::to_string(attr) + "h"; }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/garray.h"
 #include "core/memory.h"
 #include "core/option_vars.h"
 #include "display/termout.h"
@@ -17,10 +18,30 @@ namespace {
 int id_of(const char *name) { return hl_group_id_by_name((const char_u *)name); }
 hl_group_rec *group(const char *name) { return hl_group_at(id_of(name) - 1); }
 
+// The suite works on a group table of its own, filled with the defaults
+// alone; the table the program had comes back afterwards.
 class Highlight : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { hl_init_defaults(1, 0); }
+    static void SetUpTestSuite()
+    {
+        others_ = hl_groups;
+        hl_groups = grow_array_rec{0, 0, sizeof(hl_group_rec), 10, nullptr};
+        hl_init_defaults(1, 0);
+    }
+    static void TearDownTestSuite()
+    {
+        for (int i = 0; i < hl_groups.count; ++i) {
+            hl_group_clear(i);
+            mem_free(hl_group_at(i)->name);
+            mem_free(hl_group_at(i)->name_upper);
+        }
+        grow_array_clear(&hl_groups);
+        hl_groups = others_;
+        hl_apply_highlight_option();
+    }
+    static grow_array_rec others_;
 };
+grow_array_rec Highlight::others_;
 
 }  // namespace
 
@@ -181,6 +202,7 @@ TEST_F(Highlight, HighlightOptionValues)
 TEST_F(Highlight, UserGroupsForNonCurrentStatusLines)
 {
     int16_t in_use = gui_state.in_use;
+    char_u *saved = p_hl;
     gui_state.in_use = 1;
     int u3 = hl_group_find_or_add((const char_u *)"User3", 5);
     hl_group_rec *g = hl_group_at(u3 - 1);
@@ -192,5 +214,6 @@ TEST_F(Highlight, UserGroupsForNonCurrentStatusLines)
     // StatusLineNC (reverse) plus what User3 adds to StatusLine (italic).
     EXPECT_EQ(hl_user_nc_attrs[2], HL_INVERSE | HL_ITALIC);
     EXPECT_EQ(hl_user_attrs[0], 0);
+    p_hl = saved;
     gui_state.in_use = in_use;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/charclass.h"
 #include "core/option.h"
@@ -39,6 +40,12 @@ TEST(OptionDefaults, EveryStringHasAValueAfterStartUp)
 TEST(OptionDefaults, NocompatibleGivesSecondDefaultsButKeepsWhatWasSet)
 {
     option_fixture_init();
+    // As at start-up: no option was set yet (other tests may have set some).
+    std::vector<uint32_t> was_set;
+    for (int row = 0; opt_table[row].name != nullptr; ++row) {
+        was_set.push_back(opt_table[row].flags & OPT_WAS_SET);
+        opt_table[row].flags &= ~OPT_WAS_SET;
+    }
     opt_set_compatible_from_arg(1);
     opt_table[OPT_IDX_COMPATIBLE].flags &= ~OPT_WAS_SET;
     p_hi = 5;
@@ -56,7 +63,9 @@ TEST(OptionDefaults, NocompatibleGivesSecondDefaultsButKeepsWhatWasSet)
                  "aAbBcCdDeEfFgHiIjJkKlLmMnoOpPqrRsStuvwWxXyZ$!%*-+<>");
     opt_set_compatible_from_arg(0);
     EXPECT_EQ(p_hi, 20);
-    opt_table[OPT_IDX_COMPATIBLE].flags &= ~OPT_WAS_SET;
+    for (int row = 0; opt_table[row].name != nullptr; ++row)
+        opt_table[row].flags =
+            (opt_table[row].flags & ~OPT_WAS_SET) | was_set[static_cast<size_t>(row)];
 }
 
 TEST(OptionScopes, CopyingWindowAndBufferValues)

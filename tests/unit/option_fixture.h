@@ -13,6 +13,14 @@ inline buffer_rec option_fixture_buffer;
 
 inline void option_fixture_init()
 {
+    // Tests with windows and buffers of their own leave none behind: the
+    // fixture's come back for every test that asks.
+    if (current_window == nullptr) {
+        current_window = &option_fixture_window;
+        first_window = &option_fixture_window;
+    }
+    if (current_buffer == nullptr)
+        current_buffer = &option_fixture_buffer;
     static bool done = false;
     if (done)
         return;
@@ -23,12 +31,6 @@ inline void option_fixture_init()
         name_buffer = static_cast<char_u *>(mem_alloc(NAME_BUFFER_SIZE));
     option_fixture_window.buffer = &option_fixture_buffer;
     option_fixture_window.syntax_block = &option_fixture_buffer.syntax_block;
-    if (current_window == nullptr) {
-        current_window = &option_fixture_window;
-        first_window = &option_fixture_window;
-    }
-    if (current_buffer == nullptr)
-        current_buffer = &option_fixture_buffer;
     opt_init_defaults();
     // As after a user initialisation file: the values other tests expect.
     opt_nocompatible_for_init_file(nullptr, nullptr);

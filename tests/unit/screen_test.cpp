@@ -15,6 +15,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
+#include "core/memory.h"
 #include "core/option_vars.h"
 #include "core/main.h"
 #include "storage/buffer.h"
@@ -175,10 +176,15 @@ protected:
         startup_state = 0;
         ui_write_tap = tap;
         load_gui_codes();
-        if (current_window == NULL) {
+        // The suite draws its own first window, made once (and freed when
+        // the suite ends).
+        if (top_frame == NULL) {
+            current_window = first_window = last_window = NULL;
             ASSERT_TRUE(startup_first_window());
             ASSERT_TRUE(ml_create(current_buffer));
         }
+        current_window = first_window = last_window = top_frame->window;
+        current_buffer = current_window->buffer;
         while (current_buffer->line_store.line_count > 1)
             ml_remove_line(1, 0);
         ml_set_line(1, (char_u *)"", 1);
@@ -205,6 +211,68 @@ protected:
     {
         delete grid;
         grid = nullptr;
+    }
+
+    // What the suite changes, put back when it ends, so that the tests
+    // run after it in the same program find what they had.
+    struct Saved {
+        window_rec *current, *first, *last;
+        buffer_rec *buffer;
+        int16_t buffer_number;
+        int32_t lines, columns, cmdheight, scrolloff, showtabline, writedelay;
+        int16_t ruler, showmode, full_screen, startup, scroll_region;
+        void (*tap)(const char_u *s, int len);
+        int16_t eol, tab1, tab2, trail, extends;
+        char_u *codes[TC_COUNT];
+    };
+    static inline Saved saved_;
+    static void SetUpTestSuite()
+    {
+        saved_ = Saved{current_window, first_window, last_window, current_buffer,
+                       next_buffer_number, p_lines, p_co, p_ch, p_so, p_stal, p_wd, p_ru, p_smd,
+                       full_screen_active, startup_state, term_has_scroll_region, ui_write_tap,
+                       listchar_eol, listchar_tab1, listchar_tab2, listchar_trail,
+                       listchar_extends, {}};
+        std::memcpy(saved_.codes, term_codes, sizeof term_codes);
+        current_window = first_window = last_window = NULL;
+        current_buffer = NULL;
+    }
+    static void TearDownTestSuite()
+    {
+        if (top_frame != NULL) {
+            window_rec *wp = top_frame->window;
+            wp->buffer->window_count = 0;
+            buf_wipe_out(wp->buffer, 0);
+            win_destroy_record(wp, NULL);
+            mem_free(top_frame);
+            top_frame = NULL;
+            tabpage_free(first_tabpage);
+            first_tabpage = current_tabpage = NULL;
+        }
+        const Saved &v = saved_;
+        current_window = v.current;
+        first_window = v.first;
+        last_window = v.last;
+        current_buffer = v.buffer;
+        next_buffer_number = v.buffer_number;
+        p_lines = v.lines;
+        p_co = v.columns;
+        p_ch = v.cmdheight;
+        p_so = v.scrolloff;
+        p_stal = v.showtabline;
+        p_wd = v.writedelay;
+        p_ru = v.ruler;
+        p_smd = v.showmode;
+        full_screen_active = v.full_screen;
+        startup_state = v.startup;
+        term_has_scroll_region = v.scroll_region;
+        ui_write_tap = v.tap;
+        listchar_eol = v.eol;
+        listchar_tab1 = v.tab1;
+        listchar_tab2 = v.tab2;
+        listchar_trail = v.trail;
+        listchar_extends = v.extends;
+        std::memcpy(term_codes, v.codes, sizeof term_codes);
     }
 
     void set_lines(const std::vector<std::string> &lines)
@@ -423,6 +491,8 @@ TEST_F(ScreenTest, DrawsLines)
          },
          {"aaaa bbbb cccc dddd", "eeee", "~", "~", "~", "~", "~"}},
     };
+    char_u *saved_sbr = p_sbr;
+    char_u saved_breakat = breakat_table[' '];
     for (const LineCase &lc : cases) {
         SetUp();
         set_lines(lc.lines);
@@ -431,8 +501,8 @@ TEST_F(ScreenTest, DrawsLines)
         update(40);
         EXPECT_EQ(window_rows(), lc.rows) << lc.name;
         expect_grid_matches_image();
-        p_sbr = (char_u *)"";
-        breakat_table[' '] = 0;
+        p_sbr = saved_sbr;
+        breakat_table[' '] = saved_breakat;
         TearDown();
     }
     SetUp();

@@ -23,6 +23,11 @@ protected:
         }
         saved_in_use_ = gui_state.in_use;
         saved_state_ = startup_state;
+        saved_full_screen_ = full_screen_active;
+        saved_columns_ = p_co;
+        saved_lines_ = p_lines;
+        saved_showcmd_ = showcmd_column;
+        saved_ruler_ = ruler_column;
         startup_state = 1;
     }
     void TearDown() override
@@ -31,11 +36,18 @@ protected:
             term_codes[i] = saved_[i];
         gui_state.in_use = saved_in_use_;
         startup_state = saved_state_;
+        full_screen_active = saved_full_screen_;
+        // Selecting a terminal sizes the screen.
+        p_co = saved_columns_;
+        p_lines = saved_lines_;
+        showcmd_column = saved_showcmd_;
+        ruler_column = saved_ruler_;
         term_key_codes_free();
     }
     std::string code(int slot) { return (const char *)term_codes[slot]; }
     char_u *saved_[TC_COUNT];
-    int16_t saved_in_use_, saved_state_;
+    int16_t saved_in_use_, saved_state_, saved_full_screen_, saved_showcmd_, saved_ruler_;
+    int32_t saved_columns_, saved_lines_;
 };
 
 }  // namespace
