@@ -208,8 +208,7 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
     cursor_clamp();
     if (visual_mode_char == KEY_CTRL_V && wp->wanted_col == EOL_COLUMN)
         wp->wanted_col_stale = 0;
-    visual_select = (int16_t)(select || (key_typed && select_mode_wanted('c') && p_slm != nullptr
-                                         && std::strstr(reinterpret_cast<char *>(p_slm), "cmd") != nullptr));
+    visual_select = (int16_t)(select || (key_typed && select_mode_wanted('c')));
     term_update_mouse();
     screen_request_redraw_curbuf(20);
     mode_msg_dirty = 1;
@@ -267,6 +266,8 @@ int normal_g_screen_command(cmdarg_rec *cap)
         return 1;
     case 'V':
         visual_reselect = 0;
+        return 1;
+    case K_IGNORE:
         return 1;
     case 'h': case 'H': case 8: case K_BS: {
         // Select mode: character-wise, line-wise or block-wise

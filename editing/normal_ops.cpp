@@ -439,7 +439,7 @@ void normal_visual_start(cmdarg_rec *cap)
         op_pending = 0;   // the motion still has to come
         return;
     }
-    visual_select = cap->table_arg != 0;
+    visual_select = (int16_t)(cap->table_arg != 0);
     if (visual_active) {
         if (visual_mode_char == key)
             visual_mode_end();
@@ -450,6 +450,9 @@ void normal_visual_start(cmdarg_rec *cap)
         return;
     }
     visual_warn_no_highlight();
+    // Select mode also by 'selectmode' "cmd"
+    if (!visual_select)
+        visual_select = (int16_t)select_mode_wanted('c');
     if (cap->count == 0) {
         visual_start_mode(key);
         return;
