@@ -214,8 +214,9 @@ int textobj_sentence(int32_t count, int include, oparg_rec *oap)
 {
     pos_rec start_pos = cur();
     pos_rec pos = start_pos;
+    int extend = visual_is_extended();
     motion_by_sentence(1, 1);
-    if (visual_is_extended()) {
+    if (extend) {
         sentence_extend(start_pos, pos, count, include);
         return 1;
     }
