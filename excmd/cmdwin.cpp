@@ -201,11 +201,10 @@ int cmdwin_open(void)
     msg_state.msg_right_to_left = static_cast<int16_t>(saved_rtl);
     editor_mode = static_cast<int16_t>(saved_mode);
     term_update_mouse();
-    if (result == K_IGNORE) {
-        // Editing goes on with the window's line: the windows come back
-        // first, then the command line below them.
-        screen_draw_pending(0);
+    // The windows come back before the line runs, so that what it shows
+    // is not drawn over; editing goes on below them with the ignore key.
+    screen_draw_pending(0);
+    if (result == K_IGNORE)
         cmdline_redraw();
-    }
     return result;
 }
