@@ -463,10 +463,11 @@ static void g_screen_row_start(cmdarg_rec *cap, int key)
     cap->oparg->motion_kind = 0;
     cap->oparg->inclusive = 0;
     int width1 = wp->width - view_text_offset(wp);
+    int width2 = width1 + view_wrap_number_offset(wp);
     int col;
     if (wp->options.p_wrap && wp->width != 0) {
         int vcol = (int)cursor_vcol();
-        col = width1 > 0 && vcol >= width1 ? vcol / width1 * width1 : 0;
+        col = width2 > 0 && vcol >= width1 ? width1 + (vcol - width1) / width2 * width2 : 0;
     } else {
         col = (int)wp->leftcol;
     }
