@@ -206,8 +206,6 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
     visual_start = wp->cursor;
     wp->cursor = prev.end;
     cursor_clamp();
-    if (visual_mode_char == KEY_CTRL_V && wp->wanted_col == EOL_COLUMN)
-        wp->wanted_col_stale = 0;
     visual_select = (int16_t)(select || (key_typed && select_mode_wanted('c')));
     term_update_mouse();
     screen_request_redraw_curbuf(20);
