@@ -443,7 +443,7 @@ void normal_goto_line(cmdarg_rec *cap)
 
 void normal_g_prefix(cmdarg_rec *cap)
 {
-    if (cap->second_key == 'g' || cap->second_key == K_HOME || cap->second_key == K_KHOME) {
+    if (cap->second_key == 'g') {
         cap->table_arg = 0;
         normal_goto_line(cap);
         return;
