@@ -1296,6 +1296,15 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                     continue;
                 leave = 1;
                 break;
+            case K_F1:
+            case K_XF1:
+            case K_HELP:
+                // help leaves Insert mode; with 'insertmode' it comes back
+                stuffbuf_add_key(K_HELP);
+                if (p_im)
+                    insertmode_start_pending = 1;
+                leave = 1;
+                break;
             case 26:   // CTRL-Z: with 'insertmode' suspends as CTRL-O :stop
                 if (p_im) {
                     stuffbuf_add_string(reinterpret_cast<const char_u *>(":st\r"));
@@ -1407,16 +1416,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         case 30:   // CTRL-^
             insert_key_toggle_language();
             continue;
-        case K_F1:
-        case K_XF1:
-        case K_HELP:
-            // help leaves Insert mode; with 'insertmode' it comes back
-            stuffbuf_add_key(K_HELP);
-            if (p_im)
-                insertmode_start_pending = 1;
-            if (insert_escape(cmd, 0, &count))
-                goto left;
-            continue;
         case K_MOUSEDOWN:
         case K_MOUSEUP:
             insert_key_wheel(c == K_MOUSEUP);
@@ -1439,7 +1438,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
     }
-left:
     if (cmd != 'r' && cmd != 'v')
         au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
     // a restart that typed nothing keeps the text of the insert before it
