@@ -1136,6 +1136,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         emsg_show("E523: Not allowed here");
         return 0;
     }
+    screen_pause_after_error(0);
     if (count < 1)
         count = 1;
     if (cmd != 'r' && cmd != 'v') {
