@@ -12,6 +12,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "platform/os_services.h"
+#include "display/fname_cursor.h"
 #include "display/fold.h"
 #include "display/statusline.h"
 #include "display/termout.h"
@@ -229,6 +230,15 @@ int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **te
         }
         return 1;
     }
+    case 6:     // CTRL-F: the file name under the cursor
+    case 16:    // CTRL-P: the same, found along 'path'
+        if (!for_insert)
+            return 0;
+        *text = path_name_under_cursor(name == 6 ? FNAME_REPORT | FNAME_URL
+                                                 : FNAME_REPORT | FNAME_URL | FNAME_IN_PATH | FNAME_REL,
+                                       nullptr, 1);
+        *is_new_copy = *text != nullptr;
+        return 1;
     default:
         return 0;
     }
