@@ -416,11 +416,22 @@ window_rec *win_enter_first_showing(buffer_rec *buf)
     return NULL;
 }
 
-// As win_enter_first_showing; other tab pages are not searched here yet.
+// As win_enter_first_showing; when no window of the current tab page shows
+// buf, the first one showing it in another tab page is gone to. The window
+// only when it really became current.
 window_rec *win_enter_any_tab_showing(buffer_rec *buf)
 {
     window_rec *w = win_enter_first_showing(buf);
-    if (w != NULL && w == current_window)
-        return w;
+    if (w != NULL)
+        return w == current_window ? w : NULL;
+    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
+        if (tp == current_tabpage)
+            continue;
+        for (w = tp->first_window; w != NULL; w = w->next)
+            if (w->buffer == buf) {
+                win_goto_in_tabpage(tp, w);
+                return current_window == w ? w : NULL;
+            }
+    }
     return NULL;
 }

@@ -38,7 +38,8 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
         if (*eap->arg == '\0')
             return;
     }
-    if ((idx == CMD_new || idx == CMD_vnew) && *eap->arg == '\0') {
+    if ((idx == CMD_new || idx == CMD_vnew || idx == CMD_tabnew || idx == CMD_tabedit)
+        && *eap->arg == '\0') {
         // an empty new buffer in the new window
         mark_save_context();
         edit_file_in_window(0, nullptr, nullptr, eap, 1, ECMD_HIDE | (eap->bang ? ECMD_FORCEIT : 0));

@@ -225,6 +225,26 @@ static int tabpage_count(void)
     return n;
 }
 
+void tabpage_close_current(int bang)
+{
+    if (first_window != last_window)
+        win_keep_only_current(1, bang);
+    if (first_window == last_window)
+        win_close_checked(bang, nullptr, current_window);
+    mouse_follow_pending = 1;
+}
+
+void tabpage_close_given(int bang, tabpage_rec *tp)
+{
+    for (int n = 0; n < 999 && tabpage_pointer_valid(tp); ++n) {
+        window_rec *first = tp->first_window;
+        win_close_checked(bang, tp, first);
+        if (tabpage_pointer_valid(tp) && tp->first_window == first)
+            break;
+    }
+    tabline_needs_redraw = 1;
+}
+
 void ex_tabclose(excmd_arg_rec *eap)
 {
     if (cmdwin_type != 0) {
@@ -235,17 +255,42 @@ void ex_tabclose(excmd_arg_rec *eap)
         emsg_show("E784: Cannot close last tab page");
         return;
     }
-    (void)eap;   // more tab pages come with the window commands
+    int old_rows = tabline_rows_needed();
+    tabpage_rec *tp = current_tabpage;
+    if (eap->address_count > 0) {
+        tp = tabpage_by_number(static_cast<int>(eap->last_line));
+        if (tp == nullptr) {
+            bell_flush_typeahead();
+            return;
+        }
+    }
+    if (tp != current_tabpage)
+        tabpage_close_given(eap->bang, tp);
+    else if (!text_edit_is_locked() && buffer_switch_lock == 0)
+        tabpage_close_current(eap->bang);
+    if (tabline_rows_needed() != old_rows)
+        win_fit_shell_height();
 }
 
-void ex_tabonly(excmd_arg_rec *)
+void ex_tabonly(excmd_arg_rec *eap)
 {
     if (cmdwin_type != 0) {
         cmdwin_result = CMDWIN_ABANDON_KEY;
         return;
     }
-    if (tabpage_count() == 1)
+    if (tabpage_count() == 1) {
         msg_show("Already only one tab page");
+        return;
+    }
+    int old_rows = tabline_rows_needed();
+    for (int n = 0; n < 1000 && first_tabpage->next != nullptr; ++n) {
+        tabpage_rec *tp = first_tabpage == current_tabpage ? first_tabpage->next : first_tabpage;
+        tabpage_close_given(eap->bang, tp);
+        if (tabpage_pointer_valid(tp))
+            break;
+    }
+    if (tabline_rows_needed() != old_rows)
+        win_fit_shell_height();
 }
 
 void ex_tab_goto(excmd_arg_rec *eap)
@@ -269,7 +314,10 @@ void ex_tab_goto(excmd_arg_rec *eap)
 }
 
 // With one tab page there is nothing to move.
-void ex_tabmove(excmd_arg_rec *) {}
+void ex_tabmove(excmd_arg_rec *eap)
+{
+    tabpage_move_current(eap->address_count > 0 ? static_cast<int>(eap->last_line) : 9999);
+}
 
 void ex_tabs(excmd_arg_rec *)
 {

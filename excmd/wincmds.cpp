@@ -1,5 +1,5 @@
-// The Ex commands that split windows and edit in them (":split",
-// ":vsplit", ":new", ":vnew", ":sview"), set a window's size (":resize")
+// The Ex commands that split windows or open tab pages and edit in them
+// (":split", ":vsplit", ":new", ":vnew", ":sview", ":tabedit", ":tabnew"), set a window's size (":resize")
 // and run a window command (":wincmd").
 #include <cstdlib>
 
@@ -22,6 +22,17 @@ void ex_split_variants(excmd_arg_rec *eap)
     }
     cmdmod.browse = 0;
     window_rec *old_window = current_window;
+    if (idx == CMD_tabedit || idx == CMD_tabnew) {
+        int after = cmdmod.tab != 0 ? cmdmod.tab : eap->address_count > 0 ? (int)eap->last_line + 1 : 0;
+        cmdmod.tab = 0;
+        if (!tabpage_new(after))
+            return;
+        excmd_edit_in_window(eap, nullptr);
+        if (*eap->arg != '\0' && current_window != old_window && old_window->buffer != current_buffer
+            && !cmdmod.keepalt)
+            old_window->alternate_buffer = current_buffer->number;
+        return;
+    }
     int vertical = idx == CMD_vsplit || idx == CMD_vnew;
     int size = eap->address_count > 0 ? (int)eap->last_line : 0;
     if (!win_new_by_split(size, vertical ? SPLIT_VERTICAL : 0))
