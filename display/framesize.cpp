@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
@@ -434,7 +435,7 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
     int has_next_curwin = frame_contains_window(fr, next_curwin);
     if (!keep) {
         if (heights)
-            extra_sep = row + height == p_lines - p_ch && p_ls == 0;
+            extra_sep = row + height == msg_state.cmdline_first_row && p_ls == 0;
         else
             extra_sep = col + width == p_co;
         totwincount = (frame_needed(fr, NOWIN, heights) + extra_sep) / (wmin + 1);
@@ -518,6 +519,14 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
                 room -= new_size;
             }
             new_size += n;
+        }
+        if (c->next != NULL && !keep) {
+            // never so much that the children after this one lack their minimum
+            int rest = 0;
+            for (frame_rec *r = c->next; r != NULL; r = r->next)
+                rest += frame_needed(r, NOWIN, heights);
+            if (new_size > size - rest && size - rest >= frame_needed(c, NOWIN, heights))
+                new_size = size - rest;
         }
         int skip = current && dir == (heights ? 'h' : 'v') && fr == top_frame
                    && new_size == frame_size(c, heights) && !frame_contains_window(c, next_curwin);

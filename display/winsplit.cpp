@@ -63,6 +63,57 @@ static frame_rec *frame_push_level(frame_rec *ref, int8_t kind, frame_rec *copy)
     return copy;
 }
 
+// The frame that gives the room for a window at the edge: the top frame,
+// or its first or last child when the top frame is already a row (kind
+// FRAME_ROW) or column as wanted.
+static frame_rec *edge_reference(int flags, int8_t kind)
+{
+    if (top_frame->kind != kind)
+        return top_frame;
+    return (flags & SPLIT_TOPLEFT) ? top_frame->first_child : frame_last_child(top_frame);
+}
+
+// The reference frame of an edge split could not give up `over` rows
+// (heights) or columns: its other siblings give them, each down to its
+// needed size; what they cannot give comes from rows the command line took
+// below the windows, else the new window has less.
+static void frame_siblings_give(frame_rec *ref, frame_rec *newleaf, int over, int heights)
+{
+    for (frame_rec *c = ref->parent != NULL ? ref->parent->first_child : NULL; c != NULL && over > 0;
+         c = c->next) {
+        if (c == ref || c == newleaf)
+            continue;
+        int size = heights ? c->height : c->width;
+        int room = size - (heights ? frame_needed_height(c, NULL) : frame_needed_width(c, NULL));
+        int give = room < over ? room : over;
+        if (give <= 0)
+            continue;
+        if (heights)
+            frame_give_height(c, size - give, 0, 0);
+        else
+            frame_give_width(c, size - give, 0, 0);
+        over -= give;
+    }
+    if (over > 0 && heights) {
+        int below = (int)(p_lines - p_ch) - tabline_rows_needed() - top_frame->height;
+        int take = below < over ? below : over;
+        if (take > 0) {
+            top_frame->height = (int16_t)(top_frame->height + take);
+            over -= take;
+        }
+    }
+    if (over > 0) {
+        window_rec *wp = newleaf->window;
+        if (heights) {
+            win_set_text_height(wp->height - over, wp);
+            frame_sync_height(wp);
+        } else {
+            win_set_text_width(wp->width - over, wp);
+            frame_sync_width(wp);
+        }
+    }
+}
+
 int win_split_place(int new_size, int flags, int dir, window_rec *wp)
 {
     int size_given = new_size;
@@ -102,6 +153,8 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
             new_size = oldwin->width / 2;
         if (new_size > oldwin->width - p_wmw - 1)
             new_size = oldwin->width - (int)p_wmw - 1;
+        if (edge && new_size > top_frame->width - frame_needed_width(top_frame, NULL) - 1)
+            new_size = top_frame->width - frame_needed_width(top_frame, NULL) - 1;
         if (new_size < p_wmw)
             new_size = (int)p_wmw;
         if (oldwin->width - new_size - 1 < p_wmw)
@@ -134,6 +187,13 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
             new_size = oldwin_height / 2;
         if (new_size > oldwin_height - p_wmh - 1)
             new_size = oldwin_height - (int)p_wmh - 1;
+        if (edge) {
+            // the new window's status line, or with 'laststatus' 0 at the
+            // bottom the status lines the windows above it get
+            int spare = top_frame->height - frame_needed_height(top_frame, NULL) - 1;
+            if (new_size > spare)
+                new_size = spare;
+        }
         if (new_size < p_wmh)
             new_size = (int)p_wmh;
         if (oldwin_height - new_size - 1 < p_wmh)
@@ -156,15 +216,7 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     else
         before = vertical ? !p_spr : !p_sb;
 
-    frame_rec *ref;
-    if (edge) {
-        if (top_frame->kind == layout)
-            ref = (flags & SPLIT_TOPLEFT) ? top_frame->first_child : frame_last_child(top_frame);
-        else
-            ref = top_frame;
-    } else {
-        ref = oldwin->frame;
-    }
+    frame_rec *ref = edge ? edge_reference(flags, layout) : oldwin->frame;
     int new_level = ref->parent == NULL || ref->parent->kind != layout;
     // Everything that can fail is allocated before the layout changes.
     frame_rec *copy = NULL;
@@ -231,7 +283,10 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         if (edge) {
             if (flags & SPLIT_BOTRIGHT)
                 frame_add_separator(ref);
-            frame_give_width(ref, ref->width - new_size - ((flags & SPLIT_TOPLEFT) ? 1 : 0), 0, 0);
+            int want = ref->width - new_size - ((flags & SPLIT_TOPLEFT) ? 1 : 0);
+            int give = want < frame_needed_width(ref, NULL) ? frame_needed_width(ref, NULL) : want;
+            frame_give_width(ref, give, 0, 0);
+            frame_siblings_give(ref, leaf, give - want, 0);
         } else {
             win_set_text_width(oldwin->width - (new_size + 1), oldwin);
         }
@@ -245,6 +300,7 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         if (!edge)
             frame_sync_width(oldwin);
     } else {
+        int16_t oldwin_status = oldwin->status_height;   // before the bottom edge gets status lines
         if (edge) {
             wp->col = 0;
             win_set_text_width((int)p_co, wp);
@@ -259,7 +315,10 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         if (edge) {
             if (flags & SPLIT_BOTRIGHT)
                 frame_add_status_line(ref);
-            frame_give_height(ref, ref->height - (new_size + 1), (flags & SPLIT_BOTRIGHT) == 0, 0);
+            int want = ref->height - new_size - ((flags & SPLIT_BOTRIGHT) && p_ls == 0 ? 0 : 1);
+            int give = want < frame_needed_height(ref, NULL) ? frame_needed_height(ref, NULL) : want;
+            frame_give_height(ref, give, (flags & SPLIT_BOTRIGHT) == 0, 0);
+            frame_siblings_give(ref, leaf, give - want, 1);
         } else {
             win_set_text_height(oldwin_height - (new_size + 1), oldwin);
         }
@@ -269,7 +328,7 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
             oldwin->row = (int16_t)(oldwin->row + new_size + 1);
         } else {
             wp->row = (int16_t)(oldwin->row + oldwin->height + 1);
-            wp->status_height = oldwin->status_height;
+            wp->status_height = oldwin_status;
             oldwin->status_height = 1;
         }
         frame_sync_height(wp);
@@ -413,8 +472,9 @@ void win_exchange(int count)
     mouse_follow_pending = 1;
 }
 
-// Makes the moved window and its new neighbour exchange their status line
-// and separator, and their frames follow.
+// The window that becomes the last of its row or column and the one that
+// stops being it exchange their status line and separator; their frames
+// follow.
 static void win_swap_borders(window_rec *a, window_rec *b)
 {
     swap16(&a->status_height, &b->status_height);
@@ -449,9 +509,10 @@ void win_rotate(int upwards, int count)
             frame_insert_after(last, first);
             win_swap_borders(moved, neighbour);
         } else {
-            window_rec *moved = last->window, *neighbour = first->window;
+            // the window before the last one becomes the last
+            window_rec *moved = last->window, *neighbour = last->prev->window;
             win_list_remove(moved, NULL);
-            win_list_append(neighbour->prev, moved);
+            win_list_append(first->window->prev, moved);
             frame_unlink(last);
             last->parent = parent;
             frame_insert_before(parent->first_child, last);

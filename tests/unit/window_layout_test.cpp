@@ -1,0 +1,285 @@
+// The window layout: after any sequence of splits, closes, exchanges,
+// rotations, moves and resizes the frame tree still describes the screen
+// exactly; and the sizes that splitting and evening out hand out.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "core/main.h"
+#include "core/option_vars.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "excmd.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+namespace {
+
+class WindowLayout : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        p_lines = 30;
+        p_co = 80;
+        p_ch = 1;
+        p_ls = 2;
+        p_stal = 1;
+        p_wh = 1;
+        p_wmh = 1;
+        p_wiw = 20;
+        p_wmw = 1;
+        p_ea = 1;
+        p_sb = 0;
+        p_spr = 0;
+        p_ead = ead_both;
+        startup_state = 0;
+        full_screen_active = 0;
+        if (current_window == NULL) {
+            ASSERT_TRUE(startup_first_window());
+            ASSERT_TRUE(ml_create(current_buffer));
+        }
+        while (current_buffer->line_store.line_count < 200)
+            ml_insert_line(current_buffer->line_store.line_count, (char_u *)"some text", 0, 0);
+        screen_arrays_resize(1);
+        current_window->status_height = 1;
+        win_sizes_first();
+        current_window->options.p_winfixheight = 0;
+        current_window->options.p_winfixwidth = 0;
+    }
+    void TearDown() override
+    {
+        for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+            wp->options.p_winfixheight = wp->options.p_winfixwidth = 0;
+        while (first_window != last_window)
+            win_close_window(first_window == current_window ? last_window : first_window, 0);
+        p_ead = saved_ead;
+    }
+
+    char_u *saved_ead = p_ead;
+    char_u ead_both[5] = "both";
+
+    // Lays out fr at (row, col) and checks it and its children; leaves are
+    // appended to the order seen.
+    void check_frame(frame_rec *fr, int row, int col, std::vector<window_rec *> &order)
+    {
+        if (fr->kind == FRAME_LEAF) {
+            window_rec *wp = fr->window;
+            ASSERT_EQ(wp->frame, fr);
+            EXPECT_EQ(fr->height, wp->height + wp->status_height);
+            EXPECT_EQ(fr->width, wp->width + wp->vsep_width);
+            EXPECT_EQ(wp->row, row);
+            EXPECT_EQ(wp->col, col);
+            EXPECT_GE(wp->height, wp == current_window ? 1 : (int)p_wmh);
+            int bottom = row + fr->height == tabline_rows_needed() + top_frame->height;
+            int status = !bottom || p_ls == 2 || (p_ls == 1 && first_window != last_window);
+            EXPECT_EQ(wp->status_height, status);
+            EXPECT_EQ(wp->vsep_width, col + fr->width == p_co ? 0 : 1);
+            order.push_back(wp);
+            return;
+        }
+        ASSERT_NE(fr->first_child, nullptr);
+        ASSERT_NE(fr->first_child->next, nullptr) << "a row or column with one child";
+        if (fr->parent != NULL) {
+            EXPECT_NE(fr->parent->kind, fr->kind);
+        }
+        int along = 0;
+        for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
+            ASSERT_EQ(c->parent, fr);
+            if (c->next != NULL) {
+                ASSERT_EQ(c->next->prev, c);
+            }
+            if (fr->kind == FRAME_ROW) {
+                EXPECT_EQ(c->height, fr->height);
+                check_frame(c, row, col + along, order);
+                along += c->width;
+            } else {
+                EXPECT_EQ(c->width, fr->width);
+                check_frame(c, row + along, col, order);
+                along += c->height;
+            }
+        }
+        EXPECT_EQ(along, fr->kind == FRAME_ROW ? fr->width : fr->height);
+    }
+
+    // The tree covers the text area (the command line may have taken rows
+    // a window of the top frame did not want) and the window list follows
+    // its leaves.
+    void check_layout()
+    {
+        ASSERT_EQ(top_frame->parent, nullptr);
+        EXPECT_LE(top_frame->height, p_lines - p_ch - tabline_rows_needed());
+        EXPECT_EQ(top_frame->width, p_co);
+        std::vector<window_rec *> order;
+        check_frame(top_frame, tabline_rows_needed(), 0, order);
+        std::vector<window_rec *> list;
+        for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+            if (wp->next != NULL) {
+                EXPECT_EQ(wp->next->prev, wp);
+            }
+            list.push_back(wp);
+        }
+        EXPECT_EQ(list, order);
+        EXPECT_EQ(last_window, list.back());
+        EXPECT_TRUE(win_pointer_valid(current_window));
+    }
+
+    // The tree as text, for a failure.
+    void dump(frame_rec *fr, int d)
+    {
+        fprintf(stderr, "%*s%s h=%d w=%d", d * 2, "", fr->kind == FRAME_LEAF ? "leaf" : fr->kind == FRAME_ROW ? "row" : "col", fr->height, fr->width);
+        if (fr->kind == FRAME_LEAF)
+            fprintf(stderr, " win%s row=%d h=%d s=%d col=%d w=%d v=%d fix=%d", fr->window == current_window ? "*" : "", fr->window->row, fr->window->height, fr->window->status_height, fr->window->col, fr->window->width, fr->window->vsep_width, fr->window->options.p_winfixwidth);
+        fprintf(stderr, "\n");
+        for (frame_rec *c = fr->first_child; c; c = c->next)
+            dump(c, d + 1);
+    }
+    window_rec *nth_window(int n)
+    {
+        window_rec *wp = first_window;
+        while (n-- > 0 && wp->next != NULL)
+            wp = wp->next;
+        return wp;
+    }
+};
+
+TEST_F(WindowLayout, AnySequenceKeepsTheTreeExact)
+{
+    static const int split_flags[] = {0, SPLIT_TOPLEFT, SPLIT_BOTRIGHT, SPLIT_BELOW, SPLIT_ABOVE};
+    std::mt19937 rng(1);
+    for (int step = 0; step < 2000; ++step) {
+        if (step % 500 == 0) {
+            // 'laststatus' 2 and 1 in turn, applied as setting it does
+            p_ls = step % 1000 == 0 ? 2 : 1;
+            win_update_last_status(0);
+        }
+        int windows = win_count_current_tab();
+        int op = (int)(rng() % 11);
+        switch (op) {
+        case 0:
+        case 1:
+            if (windows < 8) {
+                int size = (int)(rng() % 4) * 3;
+                int flags = split_flags[rng() % 5];
+                if (rng() % 2)
+                    flags |= SPLIT_VERTICAL;
+                win_new_by_split(size, flags);
+            }
+            break;
+        case 2:
+            if (windows > 1)
+                win_close_window(nth_window((int)(rng() % windows)), 0);
+            break;
+        case 3:
+            win_make_current(0, nth_window((int)(rng() % windows)));
+            break;
+        case 4:
+            win_exchange((int)(rng() % 3));
+            break;
+        case 5:
+            win_rotate((int)(rng() % 2), 1 + (int)(rng() % 2));
+            break;
+        case 6: {
+            static const int edges[] = {SPLIT_TOPLEFT, SPLIT_BOTRIGHT, SPLIT_TOPLEFT | SPLIT_VERTICAL,
+                                        SPLIT_BOTRIGHT | SPLIT_VERTICAL};
+            win_move_to_edge(0, edges[rng() % 4]);
+            break;
+        }
+        case 7:
+            if (rng() % 2)
+                win_set_height_cur(1 + (int)(rng() % 30));
+            else
+                win_resize_width_cur(1 + (int)(rng() % 80));
+            break;
+        case 8:
+            current_window->options.p_winfixheight = (int16_t)(rng() % 2);
+            current_window->options.p_winfixwidth = (int16_t)(rng() % 2);
+            break;
+        case 9:
+            p_sb = (int16_t)(rng() % 2);
+            p_spr = (int16_t)(rng() % 2);
+            break;
+        default:
+            win_even_out_sizes(0, 'b', NULL);
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
+        check_layout();
+        if (HasFailure()) {
+            dump(top_frame, 0);
+            return;
+        }
+    }
+}
+
+TEST_F(WindowLayout, ClosingOneOfTwoSideBySideRemovesTheRowLevel)
+{
+    ASSERT_TRUE(win_new_by_split(0, 0));
+    ASSERT_TRUE(win_new_by_split(0, SPLIT_VERTICAL));
+    ASSERT_EQ(top_frame->kind, FRAME_COL);
+    ASSERT_EQ(top_frame->first_child->kind, FRAME_ROW);
+    window_rec *right = current_window->next;
+    win_close_window(right, 0);
+    EXPECT_EQ(top_frame->first_child->kind, FRAME_LEAF);
+    EXPECT_EQ(top_frame->first_child->window, current_window);
+    check_layout();
+}
+
+TEST_F(WindowLayout, SplitHalvesTheWindowWithoutEqualalways)
+{
+    p_ea = 0;
+    // rows of text of the window split, then of the new and the old window
+    static const struct { int height, new_height, old_height; } rows[] = {{20, 10, 9}, {21, 10, 10}};
+    for (auto &r : rows) {
+        win_set_height_cur(r.height);
+        window_rec *old = current_window;
+        ASSERT_TRUE(win_new_by_split(0, 0));
+        EXPECT_EQ(current_window->height, r.new_height);
+        EXPECT_EQ(old->height, r.old_height);
+        win_close_window(current_window, 0);
+    }
+}
+
+TEST_F(WindowLayout, EveningOut)
+{
+    ASSERT_TRUE(win_new_by_split(0, 0));
+    ASSERT_TRUE(win_new_by_split(0, 0));
+    // three windows share 29 rows: 26 of text
+    win_even_out_sizes(0, 'b', NULL);
+    int lo = 99, hi = 0;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        lo = std::min(lo, (int)wp->height);
+        hi = std::max(hi, (int)wp->height);
+    }
+    EXPECT_LE(hi - lo, 1);
+
+    // 'winheight' goes to the current window, the rest is shared
+    p_wh = 20;
+    win_even_out_sizes(0, 'b', NULL);
+    EXPECT_EQ(current_window->height, 20);
+    int total = 0;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+        total += wp->height;
+    EXPECT_EQ(total, 26);
+    p_wh = 1;
+
+    // a window with 'winfixheight' keeps its height
+    window_rec *fixed = last_window;
+    win_resize_height(4, fixed);
+    fixed->options.p_winfixheight = 1;
+    win_even_out_sizes(0, 'b', NULL);
+    EXPECT_EQ(fixed->height, 4);
+    fixed->options.p_winfixheight = 0;
+    check_layout();
+
+    // with 'winminheight' 0 the current window still needs a row
+    p_wmh = 0;
+    EXPECT_EQ(frame_needed_height(current_window->frame, NULL), 2);
+    EXPECT_EQ(frame_needed_height(first_window->frame, NULL), current_window == first_window ? 2 : 1);
+    p_wmh = 1;
+}
+
+}  // namespace
