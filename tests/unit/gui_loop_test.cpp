@@ -26,6 +26,9 @@ void start_gui()
     }
     setenv("JUB_BACKEND", "headless", 1);
     unsetenv("JUB_SCRIPT");
+    // An empty host, whatever windows earlier tests made in it.
+    if (host_init())
+        host_reset();
     p_lines = 25;
     p_co = 80;
     // what gui_launch does once the terminal "builtin_gui" is chosen
