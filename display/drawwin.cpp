@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "display/window.h"
+#include "core/cells.h"
 #include "editing/cursorcol.h"
 #include "display/redraw.h"
 #include "display/rows.h"
@@ -313,11 +314,27 @@ static void draw_plan_scroll(window_rec *wp, draw_plan_rec *p)
 static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
 {
     int visual_here = visual_active && wp->buffer == current_window->buffer;
+    // a block: its screen columns (the right one exclusive, 0x7fff for
+    // "$"), kept for drawing its lines; when they change every line of it
+    // is drawn again
+    int block_changed = 0;
+    if (visual_here && visual_mode_char == 22) {
+        int s1, e1, s2, e2;
+        pos_virtual_cols_ve(current_window, &visual_start, &s1, nullptr, &e1);
+        pos_virtual_cols_ve(current_window, &current_window->cursor, &s2, nullptr, &e2);
+        int fromc = s1 < s2 ? s1 : s2;
+        int toc = (e1 > e2 ? e1 : e2) + 1;
+        if (current_window->wanted_col == EOL_COLUMN)
+            toc = 0x7fff;
+        block_changed = fromc != wp->old_visual_col1 || toc != wp->old_visual_col2;
+        wp->old_visual_col1 = static_cast<colnr_t>(fromc);
+        wp->old_visual_col2 = static_cast<colnr_t>(toc);
+    }
     if ((visual_here || wp->old_visual_mode != 0) && p->type != 40 && p->mid_start != 0) {
         linenr_t from, to;
         if (visual_here) {
             linenr_t a = current_window->cursor.lnum, b = visual_start.lnum;
-            if (visual_mode_char != wp->old_visual_mode || p->type == 25) {
+            if (visual_mode_char != wp->old_visual_mode || p->type == 25 || block_changed) {
                 from = a < b ? a : b;
                 to = a < b ? b : a;
                 if (wp->old_cursor_line != 0 && wp->old_cursor_line < from)
