@@ -130,6 +130,7 @@ int cmdwin_open(void)
         --au_blocked_count;
         grow_array_clear(&sizes);
         bell_flush_typeahead();
+        cmdline_redraw();   // below the message that said why
         return K_IGNORE;
     }
     cmdwin_type = cmdline_state.first_char != 0 ? cmdline_state.first_char : '-';
