@@ -623,6 +623,18 @@ static void show_cursor_statistics(void)
         if (p_sel != nullptr && p_sel[0] == 'e' && last.col > 0)
             --last.col;
     }
+    // a block: its screen columns, the right one the line end with "$"
+    oparg_rec block_op{};
+    int block = visual_active && visual_mode_char != 'v' && visual_mode_char != 'V';
+    int to_eol = wp->wanted_col == EOL_COLUMN;
+    if (block) {
+        int s1, e1, s2, e2;
+        pos_virtual_cols(wp, &visual_start, &s1, nullptr, &e1);
+        pos_virtual_cols(wp, &wp->cursor, &s2, nullptr, &e2);
+        block_op.op_kind = OPKIND_YANK;
+        block_op.block_start_vcol = (uint16_t)(s1 < s2 ? s1 : s2);
+        block_op.block_end_vcol = (uint16_t)(to_eol ? 0x7fff : e1 > e2 ? e1 : e2);
+    }
     long words = 0, chars = 0, bytes = 0, cur_words = 0, cur_chars = 0, cur_bytes = 0;
     for (linenr_t l = 1; l <= count; ++l) {
         const char_u *line = ml_get_in_curbuf(l);
@@ -633,14 +645,13 @@ static void show_cursor_statistics(void)
                     from = first.col;
                 if (l == last.lnum)
                     len = (long)last.col - from + 1;
-            } else if (visual_mode_char != 'V') {
-                colnr_t a = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
-                colnr_t b = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
-                long ll = (long)std::strlen(reinterpret_cast<const char *>(line));
-                from = a < ll ? a : ll;
-                len = (long)b - from + 1;
-                if (from + len > ll)
-                    len = ll - from;
+            } else if (block) {
+                block_line_rec bd{};
+                bd.to_line_end = (int16_t)to_eol;
+                block_line_prepare(&block_op, &bd, l, 0);
+                line = ml_get_in_curbuf(l);
+                from = bd.text_start != nullptr ? (long)(bd.text_start - line) : 0;
+                len = bd.text_len;
             }
             cur_bytes += count_line_words(len, visual_mode_char == 'V' || (visual_mode_char == 'v' && l != last.lnum) ? eol : 0,
                                           &cur_words, &cur_chars, line + from);
@@ -656,11 +667,9 @@ static void show_cursor_statistics(void)
     char msg[300];
     if (visual_active) {
         char cols[40] = "";
-        if (visual_mode_char != 'v' && visual_mode_char != 'V' && wp->wanted_col != EOL_COLUMN) {
-            colnr_t a = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
-            colnr_t b = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
-            std::snprintf(cols, sizeof cols, "%ld Cols; ", (long)(b - a + 1));
-        }
+        if (block && !to_eol)
+            std::snprintf(cols, sizeof cols, "%ld Cols; ",
+                          (long)(block_op.block_end_vcol - block_op.block_start_vcol + 1));
         std::snprintf(msg, sizeof msg, "Selected %s%ld of %ld Lines; %ld of %ld Words; %ld of %ld Bytes", cols,
                       (long)(last.lnum - first.lnum + 1), (long)count, cur_words, words, cur_bytes, bytes);
     } else {
