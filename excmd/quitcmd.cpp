@@ -32,9 +32,10 @@
 #include "display/termout.h"
 
 // What the command-line window gets from the quitting commands: CTRL-C
-// abandons it; the two others quit everything after it closed (with and
-// without "!").
+// abandons it, the ignore key goes back to editing the command line; the
+// two others quit everything after it closed (with and without "!").
 constexpr int CMDWIN_ABANDON_KEY = 3;
+constexpr int CMDWIN_BACK_KEY = TERMCAP2KEY(KS_EXTRA, KE_IGNORE);
 constexpr int CMDWIN_QUIT_ALL_FORCED_KEY = TERMCAP2KEY(KS_EXTRA, KE_XF1);
 constexpr int CMDWIN_QUIT_ALL_KEY = TERMCAP2KEY(KS_EXTRA, KE_XF2);
 
@@ -176,7 +177,7 @@ void ex_write_quit(excmd_arg_rec *eap)
 void ex_close(excmd_arg_rec *eap)
 {
     if (cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_ABANDON_KEY;
+        cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
     if (text_edit_is_locked())
@@ -248,7 +249,7 @@ void tabpage_close_given(int bang, tabpage_rec *tp)
 void ex_tabclose(excmd_arg_rec *eap)
 {
     if (cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_ABANDON_KEY;
+        cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
     if (tabpage_count() == 1) {
@@ -275,7 +276,7 @@ void ex_tabclose(excmd_arg_rec *eap)
 void ex_tabonly(excmd_arg_rec *eap)
 {
     if (cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_ABANDON_KEY;
+        cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
     if (tabpage_count() == 1) {
