@@ -1025,7 +1025,8 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
         insert_finish(1, &end);
     }
     redo_unblock();
-    current_buffer->last_insert = wp->cursor;
+    if (!cmdmod.keepjumps)
+        current_buffer->last_insert = wp->cursor;
     if (!nomove && (wp->cursor.col > 0 || wp->cursor.coladd > 0)
         && (insert_restart_cmd == 0 || (char_under_cursor() == 0 && !visual_active))) {
         if (wp->cursor.coladd > 0 || virtualedit_flags == VE_ALL) {
