@@ -766,14 +766,14 @@ static void insert_key_literal(void)
     insert_hide_pending_char();
     if (c < 0) {
         // a special key goes in by its name
-        char_u *name = key_name_string(c, key_mod_mask);
+        // (the name is in a buffer of the key-name code, not ours to free)
+        const char_u *name = key_name_string(c, key_mod_mask);
         if (name != nullptr && insert_prepare_change()) {
-            for (char_u *p = name; *p != 0; ++p) {
+            for (const char_u *p = name; *p != 0; ++p) {
                 line_insert_char_at_cursor(*p);
                 redobuf_add_key(*p);
             }
         }
-        mem_free(name);
         return;
     }
     if (!insert_prepare_change())

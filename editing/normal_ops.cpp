@@ -362,7 +362,9 @@ void normal_tilde(cmdarg_rec *cap)
 
 void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line)
 {
-    int kept = insert_restart_cmd;
+    // an insert typed after CTRL-O ends Insert mode for good; one run from
+    // stuffed keys lets the interrupted insert come back afterwards
+    int kept = stuffbuf_is_empty() ? 0 : insert_restart_cmd;
     insert_restart_cmd = 0;
     if (insert_mode_run(key, start_of_line, cap->count_or_one))
         cap->result_flags |= CA_NO_RESTART;
