@@ -739,7 +739,7 @@ int insert_read_char_code(void)
             d = c - 'A' + 10;
         if (d < 0 || d >= base) {
             if (digits > 0)
-                typeahead_keep_key(c);
+                typeahead_push_back_key(c);
             break;
         }
         value = value * base + d;
@@ -1252,7 +1252,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                     count = 0;
                     leave = 1;
                 } else {
-                    typeahead_push_key(c2);
+                    typeahead_push_back_key(c2);
                 }
             }
         }
