@@ -115,6 +115,16 @@ void normal_keyword_command(cmdarg_rec *cap)
     normal_search_motion(cap, cmdchar == '*' ? '/' : '?', buf, 0);
 }
 
+void normal_run_keyword_cmd_for_window(int key, int second)
+{
+    oparg_rec oa{};
+    cmdarg_rec ca{};
+    ca.oparg = &oa;
+    ca.cmd_key = static_cast<int16_t>(key);
+    ca.second_key = static_cast<int16_t>(second);
+    normal_keyword_command(&ca);
+}
+
 void normal_char_search(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
