@@ -165,7 +165,8 @@ static void sentence_extend(pos_rec start, pos_rec pos, int32_t count, int inclu
                 at_start = 0;
                 break;
             }
-            pos_next_char_skip_eol(&pos);
+            if (pos_next_char_skip_eol(&pos) == -1)
+                break;
         }
         if (!at_start) {
             motion_by_sentence(-1, 1);
@@ -196,7 +197,8 @@ static void sentence_extend(pos_rec start, pos_rec pos, int32_t count, int inclu
                 at_start = 1;
                 break;
             }
-            pos_next_char_skip_eol(&pos);
+            if (pos_next_char_skip_eol(&pos) == -1)
+                break;
         }
         if (at_start)
             motion_by_sentence(-1, 1);
