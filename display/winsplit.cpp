@@ -114,6 +114,21 @@ static void frame_siblings_give(frame_rec *ref, frame_rec *newleaf, int over, in
     }
 }
 
+// The windows that got a status line above a new bottom window, or a
+// separator left of a new right-most one, may have been left below their
+// minimum size: they take rows or columns from their neighbours.
+static void win_grow_to_minimum(window_rec *newwin)
+{
+    for (window_rec *w = first_window; w != NULL; w = w->next) {
+        if (w == newwin)
+            continue;
+        if (w->height < p_wmh)
+            win_resize_height((int)p_wmh, w);
+        if (w->width < p_wmw)
+            win_resize_width((int)p_wmw, w);
+    }
+}
+
 int win_split_place(int new_size, int flags, int dir, window_rec *wp)
 {
     int size_given = new_size;
@@ -335,8 +350,11 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         if (!edge)
             frame_sync_height(oldwin);
     }
-    if (edge)
+    if (edge) {
         win_compute_positions();
+        if (flags & SPLIT_BOTRIGHT)
+            win_grow_to_minimum(wp);
+    }
     screen_request_redraw_win(wp, REDRAW_WINDOW);
     wp->status_dirty = 1;
     screen_request_redraw_win(oldwin, REDRAW_WINDOW);

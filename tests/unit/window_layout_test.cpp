@@ -74,6 +74,7 @@ protected:
             EXPECT_EQ(wp->row, row);
             EXPECT_EQ(wp->col, col);
             EXPECT_GE(wp->height, wp == current_window ? 1 : (int)p_wmh);
+            EXPECT_GE(wp->width, wp == current_window ? 1 : (int)p_wmw);
             int bottom = row + fr->height == tabline_rows_needed() + top_frame->height;
             int status = !bottom || p_ls == 2 || (p_ls == 1 && first_window != last_window);
             EXPECT_EQ(wp->status_height, status);
@@ -152,8 +153,8 @@ TEST_F(WindowLayout, AnySequenceKeepsTheTreeExact)
     std::mt19937 rng(1);
     for (int step = 0; step < 2000; ++step) {
         if (step % 500 == 0) {
-            // 'laststatus' 2 and 1 in turn, applied as setting it does
-            p_ls = step % 1000 == 0 ? 2 : 1;
+            // each 'laststatus' in turn, applied as setting it does
+            p_ls = (step / 500 + 2) % 3;
             win_update_last_status(0);
         }
         int windows = win_count_current_tab();
