@@ -9,6 +9,7 @@
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/window.h"
+#include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
@@ -151,7 +152,6 @@ void normal_char_search(cmdarg_rec *cap)
 
 int search_declaration(int len, int local, int this_block, int flags, const char_u *name)
 {
-    (void)this_block;   // needs the matching-pair search, not there yet
     window_rec *wp = current_window;
     auto *pat = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 10), 1));
     if (pat == nullptr)
@@ -181,8 +181,24 @@ int search_declaration(int len, int local, int this_block, int flags, const char
     int ok = 0;
     for (;;) {
         int t = search_in_buffer(1, flags, RE_LAST, 0, 1, pat, &wp->cursor, current_buffer, wp);
+        if (t != 0 && this_block && wp->cursor.lnum < old_pos.lnum) {
+            // a block that ends before the cursor line holds no useful match
+            pos_rec *end = find_matching_pair(nullptr, '}', MATCH_FORWARD, (int)(old_pos.lnum - wp->cursor.lnum + 1));
+            if (end != nullptr && end->lnum < old_pos.lnum) {
+                wp->cursor = *end;
+                flags &= ~SRCH_START;
+                continue;
+            }
+        }
         if (t == 0 || wp->cursor.lnum >= old_pos.lnum)
             break;
+        if (comment_leader_length(ml_get_cursor_line(), nullptr, 0) > 0) {
+            // a match in a comment: go on from the next line
+            ++wp->cursor.lnum;
+            wp->cursor.col = 0;
+            flags |= SRCH_START;
+            continue;
+        }
         if (par_line == 0 || wp->cursor.lnum >= par_line) {
             if (found.lnum == 0)
                 found = wp->cursor;
@@ -208,12 +224,13 @@ int search_declaration(int len, int local, int this_block, int flags, const char
     return ok;
 }
 
-// "gd" (local) and "gD" (global).
-static void normal_goto_declaration(oparg_rec *oap, int key)
+// "gd" (local) and "gD" (global); with a count only matches in a block
+// that reaches the cursor count.
+static void normal_goto_declaration(oparg_rec *oap, int key, int this_block)
 {
     char_u *ptr;
     int len = word_under_cursor(0x01, &ptr);
-    if (len == 0 || !search_declaration(len, key == 'd', 0, SRCH_START, ptr))
+    if (len == 0 || !search_declaration(len, key == 'd', this_block, SRCH_START, ptr))
         oparg_cancel_beep(oap);
 }
 
@@ -233,7 +250,7 @@ void normal_g_command(cmdarg_rec *cap)
         return;
     case 'd':
     case 'D':
-        normal_goto_declaration(cap->oparg, cap->second_key);
+        normal_goto_declaration(cap->oparg, cap->second_key, cap->count != 0);
         return;
     case '&':
         // The last substitution again on every line, with its flags.
