@@ -26,50 +26,31 @@ static int min_size(int heights) { return heights ? (int)p_wmh : (int)p_wmw; }
 static int wanted_size(int heights) { return heights ? (int)p_wh : (int)p_wiw; }
 static int frame_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }
 
-int frame_needed_height(frame_rec *fr, window_rec *next_curwin)
-{
-    if (fr->kind == FRAME_LEAF) {
-        window_rec *wp = fr->window;
-        int m = wp->status_height + (wp == next_curwin ? (int)p_wh : (int)p_wmh);
-        if (p_wmh == 0 && wp == current_window && next_curwin == NULL)
-            ++m;
-        return m;
-    }
-    int m = 0;
-    for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
-        int n = frame_needed_height(c, next_curwin);
-        if (fr->kind == FRAME_ROW)
-            m = n > m ? n : m;
-        else
-            m += n;
-    }
-    return m;
-}
-
-int frame_needed_width(frame_rec *fr, window_rec *next_curwin)
-{
-    if (fr->kind == FRAME_LEAF) {
-        window_rec *wp = fr->window;
-        int m = wp->vsep_width + (wp == next_curwin ? (int)p_wiw : (int)p_wmw);
-        if (p_wmw == 0 && wp == current_window && next_curwin == NULL)
-            ++m;
-        return m;
-    }
-    int m = 0;
-    for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
-        int n = frame_needed_width(c, next_curwin);
-        if (fr->kind == FRAME_COL)
-            m = n > m ? n : m;
-        else
-            m += n;
-    }
-    return m;
-}
-
+// The rows (heights) or columns a frame needs at least: every window its
+// minimum, next_curwin its wanted size; across a row (heights) or column
+// the largest child counts, along it the sum.
 static int frame_needed(frame_rec *fr, window_rec *next_curwin, int heights)
 {
-    return heights ? frame_needed_height(fr, next_curwin) : frame_needed_width(fr, next_curwin);
+    if (fr->kind == FRAME_LEAF) {
+        window_rec *wp = fr->window;
+        int m = (heights ? wp->status_height : wp->vsep_width)
+                + (wp == next_curwin ? wanted_size(heights) : min_size(heights));
+        if (min_size(heights) == 0 && wp == current_window && next_curwin == NULL)
+            ++m;
+        return m;
+    }
+    int across = fr->kind == (heights ? FRAME_ROW : FRAME_COL);
+    int m = 0;
+    for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
+        int n = frame_needed(c, next_curwin, heights);
+        m = across ? (n > m ? n : m) : m + n;
+    }
+    return m;
 }
+
+int frame_needed_height(frame_rec *fr, window_rec *next_curwin) { return frame_needed(fr, next_curwin, 1); }
+
+int frame_needed_width(frame_rec *fr, window_rec *next_curwin) { return frame_needed(fr, next_curwin, 0); }
 
 int frame_has_fixed_height(frame_rec *fr)
 {

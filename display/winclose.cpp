@@ -102,31 +102,25 @@ window_rec *frame_remove_give_space(window_rec *wp, int *dir_out, tabpage_rec *t
     frame_rec *parent = fr->parent;
     int recv_after = recv == fr->next;
     frame_unlink(fr);
-    if (parent->kind == FRAME_COL) {
-        window_rec *fixed = NULL;
-        int keep = 0;
-        if (recv->kind == FRAME_LEAF && recv->window->options.p_winfixheight
-            && (recv->next != NULL || recv->prev != NULL)) {
-            fixed = recv->window;
-            keep = fixed->height;
-        }
+    // A column gives heights, a row widths; a neighbour that keeps its size
+    // ('winfixheight', 'winfixwidth') gets it back, the others absorb it.
+    int heights = parent->kind == FRAME_COL;
+    window_rec *fixed = NULL;
+    if (recv->kind == FRAME_LEAF && (recv->next != NULL || recv->prev != NULL)
+        && (heights ? recv->window->options.p_winfixheight : recv->window->options.p_winfixwidth))
+        fixed = recv->window;
+    int keep = fixed == NULL ? 0 : heights ? fixed->height : fixed->width;
+    if (heights)
         frame_give_height(recv, recv->height + fr->height, recv_after, 0);
-        if (fixed != NULL && (tp == NULL || tp == current_tabpage))
-            win_resize_height(keep, fixed);
-        *dir_out = 'v';
-    } else {
-        window_rec *fixed = NULL;
-        int keep = 0;
-        if (recv->kind == FRAME_LEAF && recv->window->options.p_winfixwidth
-            && (recv->next != NULL || recv->prev != NULL)) {
-            fixed = recv->window;
-            keep = fixed->width;
-        }
+    else
         frame_give_width(recv, recv->width + fr->width, recv_after, 0);
-        if (fixed != NULL && (tp == NULL || tp == current_tabpage))
+    if (fixed != NULL && (tp == NULL || tp == current_tabpage)) {
+        if (heights)
+            win_resize_height(keep, fixed);
+        else
             win_resize_width(keep, fixed);
-        *dir_out = 'h';
     }
+    *dir_out = heights ? 'v' : 'h';
     fr->parent = NULL;
     if (parent->first_child != NULL && parent->first_child->next == NULL)
         frame_merge_only_child(parent->first_child);

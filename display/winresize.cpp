@@ -21,6 +21,72 @@ static int text_area_height(void) { return (int)(p_lines - p_ch) - tabline_rows_
 // The row frame or column frame that spans the whole width from fr.
 static int frame_spans_width(frame_rec *fr) { return fr->width == p_co; }
 
+// Sizes in one direction: heights (1) or widths (0).
+static int dim_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }
+
+static int dim_needed(frame_rec *fr, window_rec *next_curwin, int heights)
+{
+    return heights ? frame_needed_height(fr, next_curwin) : frame_needed_width(fr, next_curwin);
+}
+
+static int dim_leaf_fixed(const frame_rec *fr, int heights)
+{
+    return fr->kind == FRAME_LEAF
+           && (heights ? fr->window->options.p_winfixheight : fr->window->options.p_winfixwidth);
+}
+
+static void dim_give(frame_rec *fr, int size, int firstfirst, int heights)
+{
+    if (heights)
+        frame_give_height(fr, size, firstfirst, 0);
+    else
+        frame_give_width(fr, size, firstfirst, 0);
+}
+
+// What fr and its siblings can give up beyond their needs (fr's own size
+// counted whole), and the size of the sibling leaves that keep theirs.
+static void siblings_room(frame_rec *fr, int heights, int *room, int *reserved)
+{
+    *room = 0;
+    *reserved = 0;
+    for (frame_rec *c = fr->parent->first_child; c != NULL; c = c->next) {
+        if (c != fr && dim_leaf_fixed(c, heights))
+            *reserved += dim_size(c, heights);
+        *room += dim_size(c, heights) - (c == fr ? 0 : dim_needed(c, NULL, heights));
+    }
+}
+
+// fr grew by take (shrank when negative): the siblings after it, then those
+// before it, give the room up (or take it), each down to its need; a fixed
+// leaf is spared while the reserved room lasts.
+static void siblings_take(frame_rec *fr, int take, int room_reserved, int heights)
+{
+    for (int pass = 0; pass < 2 && take != 0; ++pass) {
+        frame_rec *c = pass == 0 ? fr->next : fr->prev;
+        for (; c != NULL && take != 0; c = pass == 0 ? c->next : c->prev) {
+            int size = dim_size(c, heights);
+            int room_here = size - dim_needed(c, NULL, heights);
+            if (dim_leaf_fixed(c, heights) && room_reserved > 0) {
+                int spare = room_reserved < size ? room_reserved : size;
+                room_reserved -= spare;
+                room_here = size - spare - dim_needed(c, NULL, heights);
+                if (room_here < 0)
+                    room_here = 0;
+            }
+            if (take > 0) {
+                int give = take < room_here ? take : room_here;
+                if (give > 0) {
+                    dim_give(c, size - give, pass == 0, heights);
+                    take -= give;
+                }
+            } else {
+                dim_give(c, size - take, pass == 0, heights);
+                take = 0;
+            }
+        }
+    }
+}
+
 void frame_resize_height(frame_rec *fr, int height)
 {
     if (fr->height == height)
@@ -40,15 +106,7 @@ void frame_resize_height(frame_rec *fr, int height)
     }
     int room = 0, room_reserved = 0, room_cmdline = 0;
     for (int run = 1; run <= 2; ++run) {
-        room = 0;
-        room_reserved = 0;
-        for (frame_rec *c = parent->first_child; c != NULL; c = c->next) {
-            if (c != fr && c->kind == FRAME_LEAF && c->window->options.p_winfixheight)
-                room_reserved += c->height;
-            room += c->height - frame_needed_height(c, NULL);
-            if (c == fr)
-                room += frame_needed_height(c, NULL);
-        }
+        siblings_room(fr, 1, &room, &room_reserved);
         room_cmdline = 0;
         if (frame_spans_width(fr)) {
             room_cmdline = (int)(p_lines - p_ch)
@@ -75,31 +133,7 @@ void frame_resize_height(frame_rec *fr, int height)
         top_frame->height = (int16_t)(top_frame->height + from_cmd);
     }
     frame_give_height(fr, height, 0, 0);
-    for (int pass = 0; pass < 2 && take != 0; ++pass) {
-        frame_rec *c = pass == 0 ? fr->next : fr->prev;
-        for (; c != NULL && take != 0; c = pass == 0 ? c->next : c->prev) {
-            int room_here = c->height - frame_needed_height(c, NULL);
-            if (c->kind == FRAME_LEAF && c->window->options.p_winfixheight) {
-                if (room_reserved > 0) {
-                    int spare = room_reserved < c->height ? room_reserved : c->height;
-                    room_reserved -= spare;
-                    room_here = c->height - spare - frame_needed_height(c, NULL);
-                    if (room_here < 0)
-                        room_here = 0;
-                }
-            }
-            if (take > 0) {
-                int give = take < room_here ? take : room_here;
-                if (give > 0) {
-                    frame_give_height(c, c->height - give, pass == 0, 0);
-                    take -= give;
-                }
-            } else {
-                frame_give_height(c, c->height - take, pass == 0, 0);
-                take = 0;
-            }
-        }
-    }
+    siblings_take(fr, take, room_reserved, 1);
 }
 
 void frame_resize_width(frame_rec *fr, int width)
@@ -114,15 +148,7 @@ void frame_resize_width(frame_rec *fr, int width)
     }
     int room = 0, room_reserved = 0;
     for (int run = 1; run <= 2; ++run) {
-        room = 0;
-        room_reserved = 0;
-        for (frame_rec *c = parent->first_child; c != NULL; c = c->next) {
-            if (c != fr && c->kind == FRAME_LEAF && c->window->options.p_winfixwidth)
-                room_reserved += c->width;
-            room += c->width - frame_needed_width(c, NULL);
-            if (c == fr)
-                room += frame_needed_width(c, NULL);
-        }
+        siblings_room(fr, 0, &room, &room_reserved);
         if (width <= room)
             break;
         if (run == 2 || parent->height >= text_area_height() || parent->parent == NULL) {
@@ -137,29 +163,7 @@ void frame_resize_width(frame_rec *fr, int width)
     if (take < 0 && room - fr->width < room_reserved)
         room_reserved = 0;
     frame_give_width(fr, width, 0, 0);
-    for (int pass = 0; pass < 2 && take != 0; ++pass) {
-        frame_rec *c = pass == 0 ? fr->next : fr->prev;
-        for (; c != NULL && take != 0; c = pass == 0 ? c->next : c->prev) {
-            int room_here = c->width - frame_needed_width(c, NULL);
-            if (c->kind == FRAME_LEAF && c->window->options.p_winfixwidth && room_reserved > 0) {
-                int spare = room_reserved < c->width ? room_reserved : c->width;
-                room_reserved -= spare;
-                room_here = c->width - spare - frame_needed_width(c, NULL);
-                if (room_here < 0)
-                    room_here = 0;
-            }
-            if (take > 0) {
-                int give = take < room_here ? take : room_here;
-                if (give > 0) {
-                    frame_give_width(c, c->width - give, pass == 0, 0);
-                    take -= give;
-                }
-            } else {
-                frame_give_width(c, c->width - take, pass == 0, 0);
-                take = 0;
-            }
-        }
-    }
+    siblings_take(fr, take, room_reserved, 0);
 }
 
 void win_resize_height(int height, window_rec *wp)
