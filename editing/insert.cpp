@@ -1211,7 +1211,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         } else {
             if (!insert_moved_by_key)
                 wp->wanted_col_stale = 1;
-            if (!typeahead_key_available() && au_has_cursormoved_insert() && !popup_menu_shown() &&
+            if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
                 (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
                  wp->cursor.coladd != cursormoved_last_pos.coladd)) {
                 au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
