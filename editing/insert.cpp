@@ -898,12 +898,14 @@ static void insert_key_move(int key)
         wp->cursor.col = 0;
         wp->cursor.coladd = 0;
         wp->wanted_col = 0;
+        wp->wanted_col_stale = 0;
     } else if (key == K_END || key == K_KEND || key == K_S_END || key == K_C_END) {
         if (key == K_C_END)
             wp->cursor.lnum = current_buffer->line_store.line_count;
         wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
         wp->cursor.coladd = 0;
         wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col_stale = 0;
     } else if (key == K_UP || key == K_DOWN) {
         view_sync_wanted_col();
     }
@@ -922,10 +924,13 @@ static void insert_key_move(int key)
         bell_ring();
         return;
     }
-    if (key != K_UP && key != K_DOWN && key != K_HOME && key != K_END)
+    int home_end = key == K_HOME || key == K_KHOME || key == K_S_HOME || key == K_C_HOME ||
+                   key == K_END || key == K_KEND || key == K_S_END || key == K_C_END;
+    if (key != K_UP && key != K_DOWN && !home_end)
         wp->wanted_col_stale = 1;
-    if (wp->cursor.lnum != before.lnum || wp->cursor.col != before.col)
-        insert_cursor_moved(&before);
+    // also when the cursor stayed: <End> at the end still sets the wanted
+    // column, which the next key must not recompute
+    insert_cursor_moved(&before);
 }
 
 // CTRL-G: j, k (and CTRL-J, CTRL-K, the cursor keys) go a line down or up
