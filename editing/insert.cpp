@@ -1207,8 +1207,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     int nomove = 0;
     int c = 0, prev = 0;
     for (;;) {
-        if (insert_moved_by_key)
-            count = 0;
+        if (insert_moved_by_key) {
+            count = 0;   // no repeat after the cursor moved
+            insert_inserted_space = 0;
+        }
         int leave = 0;
         if (stop_insert_requested) {
             count = 0;
