@@ -757,6 +757,19 @@ int insert_read_char_code(void)
     return value;
 }
 
+// A special key typed where a character was awaited goes in by its name
+// ("<Down>"). (The name is in a buffer of the key-name code, not ours.)
+static void insert_key_name(int c)
+{
+    const char_u *name = key_name_string(c, key_mod_mask);
+    if (name == nullptr || !insert_prepare_change())
+        return;
+    for (const char_u *p = name; *p != 0; ++p) {
+        line_insert_char_at_cursor(*p);
+        redobuf_add_key(*p);
+    }
+}
+
 // CTRL-V: the next character (or code) inserted as it is.
 static void insert_key_literal(void)
 {
@@ -765,15 +778,7 @@ static void insert_key_literal(void)
     int c = insert_read_char_code();
     insert_hide_pending_char();
     if (c < 0) {
-        // a special key goes in by its name
-        // (the name is in a buffer of the key-name code, not ours to free)
-        const char_u *name = key_name_string(c, key_mod_mask);
-        if (name != nullptr && insert_prepare_change()) {
-            for (const char_u *p = name; *p != 0; ++p) {
-                line_insert_char_at_cursor(*p);
-                redobuf_add_key(*p);
-            }
-        }
+        insert_key_name(c);
         return;
     }
     if (!insert_prepare_change())
@@ -782,13 +787,49 @@ static void insert_key_literal(void)
     redobuf_add_key(KEY_CTRL_V);
     if (c >= '0' && c <= '9') {
         // three digits, so that a following digit is not taken along
-        char_u num[4] = {'0', '4', (char_u)('8' + (c - '0')), 0};
+        char_u num[4];
         std::snprintf(reinterpret_cast<char *>(num), sizeof num, "%03d", c);
         redobuf_add_string(num);
     } else {
         redobuf_add_key(c);
     }
     ai_indent_pending = 0;
+}
+
+// Reads one key for CTRL-K, without mappings.
+static int insert_read_digraph_key(void)
+{
+    ++no_mapping_count;
+    ++allow_keys_count;
+    int c = typeahead_get_key();
+    --no_mapping_count;
+    --allow_keys_count;
+    return c;
+}
+
+// CTRL-K: the character two typed characters stand for, 0 when cancelled
+// with Esc or when a special key went in by its name. While the keys are
+// awaited '?' shows at the cursor, then the first character.
+static int insert_key_digraph(void)
+{
+    int shown = typeahead_key_available() == 0;
+    if (shown)
+        insert_show_pending_char('?', 1);
+    int c = insert_read_digraph_key();
+    insert_hide_pending_char();
+    if (c < 0 || key_mod_mask != 0) {
+        insert_key_name(c);
+        return 0;
+    }
+    if (c == KEY_ESC)
+        return 0;
+    if (shown && char_cells(c) == 1 && typeahead_key_available() == 0)
+        insert_show_pending_char(c, 1);
+    int c2 = insert_read_digraph_key();
+    insert_hide_pending_char();
+    if (c2 == KEY_ESC)
+        return 0;
+    return digraph_lookup(c, c2, 1);
 }
 
 // CTRL-E and CTRL-Y: the character below or above the cursor, 0 none.
@@ -1388,10 +1429,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         }
         case 11: { // CTRL-K
-            if (typeahead_key_available() == 0)
-                insert_show_pending_char('?', 1);
-            int cc = digraph_read_pair(0);
-            insert_hide_pending_char();
+            int cc = insert_key_digraph();
             if (cc > 0 && cc < 256)
                 insert_plain_char(cc);
             continue;

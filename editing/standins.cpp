@@ -79,4 +79,6 @@ int digraph_read_pair(int)
     return c == 27 ? 0 : c;
 }
 int digraph_backspace_combine(int key) { return key; }
+// Without the digraph table two characters give the second.
+int digraph_lookup(int, int c2, int) { return c2; }
 int abbr_expand_before_cursor(int, int, int, const char_u *) { return 0; }
