@@ -6,8 +6,14 @@
 
 #include "core/dialog.h"
 #include "core/message.h"
+#include "core/memory.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
+#include "display/fname_cursor.h"
+#include "editing/cursorcol.h"
+#include "editing/typeahead.h"
+#include "storage/bufedit.h"
 #include "display/redraw.h"
 #include "editing/keys.h"
 #include "editing/normal.h"
@@ -58,6 +64,26 @@ static window_rec *win_by_number(int32_t count)
     return wp;
 }
 
+// CTRL-W f and F: the file name under the cursor (the count-th match in
+// 'path') is edited in a new window; with F a line number written after the
+// name becomes the cursor line.
+static void split_edit_file_under_cursor(int key, int32_t count)
+{
+    linenr_t lnum = -1;
+    char_u *name = fname_under_cursor_or_visual(count != 0 ? count : 1, &lnum);
+    if (name == NULL)
+        return;
+    if (win_new_by_split(0, 0)) {
+        current_window->options.p_scrollbind = 0;
+        if (edit_file_in_window(0, name, NULL, NULL, ECMD_LAST, ECMD_HIDE) == OK && key == 'F' && lnum >= 0) {
+            current_window->cursor.lnum = lnum;
+            cursor_clamp();
+            cursor_line_begin(1 | 4);
+        }
+    }
+    mem_free(name);
+}
+
 // CTRL-W T: the window goes to a new tab page of its own.
 static void win_move_to_new_tab(int32_t count)
 {
@@ -78,7 +104,6 @@ static void win_move_to_new_tab(int32_t count)
 
 void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
 {
-    (void)second_key;
     int32_t n1 = count != 0 ? count : 1;
     if (cmdwin_type != 0 && !allowed_in_cmdwin(key)) {
         emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
@@ -224,6 +249,30 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     case '|':
         win_resize_width_cur(count != 0 ? (int)count : 9999);
         break;
+    case 'f': case 'F': case ctrl_key('F'):
+        split_edit_file_under_cursor(key == 'F' ? 'F' : 'f', count);
+        break;
+    case 'g': case ctrl_key('G'): {
+        int c = second_key;
+        if (c == 0) {
+            ++no_mapping_count;
+            ++allow_keys_count;
+            c = typeahead_get_key();
+            --no_mapping_count;
+            --allow_keys_count;
+            if (!key_stuffed && c >= 0 && c < 256)
+                c = langmap_chars[c];
+        }
+        if (c == 'f' || c == 'F') {
+            cmdmod.tab = 1;
+            split_edit_file_under_cursor(c, count);
+            cmdmod.tab = 0;
+        } else {
+            // the tag keys need the tag commands, not here yet
+            bell_ring();
+        }
+        break;
+    }
     case KEY_CR: case K_KENTER:
         if (buftype_is_quickfix(current_buffer)) {
             char buf[64];
@@ -233,8 +282,8 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
         }
         break;
     default:
-        // The tag, file-name and include-search keys need services not
-        // here yet; they ring the bell like any other key.
+        // The tag and include-search keys need services not here yet; they
+        // ring the bell like any other key.
         bell_ring();
         break;
     }
