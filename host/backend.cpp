@@ -49,3 +49,5 @@ void host_shutdown(void) { host_be().stop(); }
 void host_console_release(void) { host_be().release(); }
 
 void host_console_reclaim(void) { host_be().reclaim(); }
+
+int host_console_wait_return(const char *prompt) { return host_be().wait_return(prompt); }

@@ -365,6 +365,7 @@ static void headless_set_title(const char *) {}
 static int headless_size(int *, int *) { return 0; }
 
 static int headless_minimize(void) { return 0; }
+static int headless_wait_return(const char *) { return 0; }
 
 // The next "dialog N" step picks the N-th button (0: close), "dialog
 // default" the default one. A dialog the script does not answer is
@@ -420,5 +421,6 @@ const host_backend_rec host_headless_backend = {
     headless_popup_menu,
     headless_nothing,
     headless_nothing,
+    headless_wait_return,
     headless_nothing,
 };

@@ -175,6 +175,10 @@ void host_shutdown(void);
 // screen; host_console_reclaim takes it back and repaints. No effect headless.
 void host_console_release(void);
 void host_console_reclaim(void);
+// While the terminal is lent: shows the prompt after what a shell command
+// printed and waits for Enter, so the output can be read. 1 when it waited;
+// headless it shows nothing and returns 0.
+int host_console_wait_return(const char *prompt);
 
 // ------------------------------------------------------------ windows
 enum { HOST_CS_DBLCLKS = 0x0008, HOST_CS_OWNDC = 0x0020 };

@@ -77,6 +77,7 @@ struct host_backend_rec {
     int (*popup_menu)(host_hmenu menu, int x, int y, host_hwnd owner);  // host_track_popup_menu
     void (*release)(void);                          // host_console_release
     void (*reclaim)(void);                          // host_console_reclaim
+    int (*wait_return)(const char *prompt);         // host_console_wait_return
     void (*stop)(void);                             // host_shutdown
 };
 

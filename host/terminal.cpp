@@ -197,6 +197,18 @@ static void term_reclaim(void)
     host_term_flush();
 }
 
+// The output of a shell command stays until Enter is typed.
+static int term_wait_return(const char *prompt)
+{
+    fputs("\r\n", stdout);
+    fputs(prompt, stdout);
+    fflush(stdout);
+    int c;
+    while ((c = getchar()) != EOF && c != '\n') {
+    }
+    return 1;
+}
+
 // Minimising the main window suspends the program until it is continued.
 static int term_minimize(void)
 {
@@ -767,5 +779,6 @@ const host_backend_rec host_terminal_backend = {
     host_term_popup,
     term_release,
     term_reclaim,
+    term_wait_return,
     host_term_stop,
 };

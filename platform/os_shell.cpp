@@ -18,8 +18,6 @@
 #include "host/host.h"
 #include "platform/gui_window.h"
 
-// host_backend() of the terminal back end.
-constexpr int HOST_BACKEND_TERMINAL = 2;
 // The shell used when 'shell' is empty.
 static const char *const DEFAULT_SHELL = "/bin/sh";
 
@@ -88,15 +86,10 @@ int os_run_shell(int options, const char_u *cmd)
         if (got == pid)
             result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
-    if (host_backend() == HOST_BACKEND_TERMINAL && cmd != nullptr && !(options & 0x10)) {
-        // The command's output stays on the terminal until Enter is typed.
-        std::fputs("\r\nPress ENTER or type command to continue", stdout);
-        std::fflush(stdout);
-        int c;
-        while ((c = std::getchar()) != EOF && c != '\n') {
-        }
-        os_shell_waited_for_enter = 1;
-    }
+    // The command's output stays on the terminal until Enter is typed.
+    if (cmd != nullptr && !(options & 0x10))
+        os_shell_waited_for_enter = static_cast<int16_t>(
+            host_console_wait_return("Press ENTER or type command to continue"));
     mem_free(quoted);
     host_console_reclaim();
     if (saved_mode == 2)
