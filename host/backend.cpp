@@ -7,8 +7,6 @@
 #include <cstring>
 #include <unistd.h>
 
-int host_backend(void) { return host_s.backend ? host_s.backend->number : 0; }
-
 void host_reset(void)
 {
     const host_backend_rec *backend = host_s.backend;

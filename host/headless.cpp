@@ -407,7 +407,6 @@ static int headless_popup_menu(host_hmenu menu, int, int, host_hwnd owner)
 }
 
 const host_backend_rec host_headless_backend = {
-    1,
     headless_clock,
     headless_sleep,
     headless_poll,

@@ -167,8 +167,6 @@ struct host_msg {
 // back end could not start (the message is on standard error). Later calls
 // only return 1.
 int host_init(void);
-// 1 once host_init chose the headless back end; 2 the terminal; 0 none yet.
-int host_backend(void);
 // Leaves the back end: the terminal is restored. Safe to call more than once.
 void host_shutdown(void);
 // The terminal is left for a while (a shell command): cooked mode, normal

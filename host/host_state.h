@@ -63,7 +63,6 @@ struct host_timer {
 // keeping it in memory for a script. The host waits, keeps time, shows
 // what was drawn and talks to the person only through the record in use.
 struct host_backend_rec {
-    int number;                                     // what host_backend() reports
     uint64_t (*clock)(void);                        // milliseconds since the host started
     void (*sleep)(uint32_t ms);
     void (*poll)(void);                             // takes the input that is there, without waiting

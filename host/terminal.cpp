@@ -765,7 +765,6 @@ static int term_size(int *cols, int *rows)
 }
 
 const host_backend_rec host_terminal_backend = {
-    2,
     term_clock,
     term_sleep,
     term_poll,
