@@ -1030,11 +1030,14 @@ static void insert_key_register(void)
     if (ok && !reg_name_is_valid(name, 0))
         ok = 0;
     if (ok && (literal == KEY_CTRL_O || literal == 16)) {
-        redobuf_add_key(KEY_CTRL_R);
-        redobuf_add_key(literal);
-        redobuf_add_key(name);
-        op_put_register(name, -1, PUT_CURSEND | (literal == 16 ? PUT_FIXINDENT : 0), 1);
-        insert_moved_by_key = 0;
+        // (after a cursor key this starts a new insert for the redo text)
+        ok = insert_prepare_change();
+        if (ok) {
+            redobuf_add_key(KEY_CTRL_R);
+            redobuf_add_key(literal);
+            redobuf_add_key(name);
+            op_put_register(name, -1, PUT_CURSEND | (literal == 16 ? PUT_FIXINDENT : 0), 1);
+        }
     } else if (ok) {
         ok = reg_insert_in_insert_mode(name, literal == KEY_CTRL_R);
     }
