@@ -78,7 +78,7 @@ void host_script_load(void)
 static int script_byte(void)
 {
     if (script_file) return getc(script_file);
-    return text_pos < script_text.size() ? (unsigned char)script_text[text_pos++] : EOF;
+    return text_pos < script_text.size() ? static_cast<unsigned char>(script_text[text_pos++]) : EOF;
 }
 
 // Reads one line (its CR LF or LF taken off); false at the end of the
@@ -96,7 +96,7 @@ static bool read_line(std::string *line)
             close_script();
             return false;
         }
-        line->push_back((char)c);
+        line->push_back(static_cast<char>(c));
     }
     if (c == EOF && line->empty()) {
         close_script();
@@ -172,7 +172,7 @@ static bool read_cell(std::istringstream &in, host_point *pt)
     long long x = r.left + col * HOST_CELL_W + HOST_CELL_W / 2, y = r.top + row * HOST_CELL_H + HOST_CELL_H / 2;
     if (x < 0 || y < 0 || x >= (long long)host_s.cols * HOST_CELL_W || y >= (long long)host_s.rows * HOST_CELL_H)
         return false;
-    *pt = {(int)x, (int)y};
+    *pt = {static_cast<int>(x), static_cast<int>(y)};
     return true;
 }
 
@@ -187,10 +187,10 @@ static void paste(const std::string &t)
             continue;
         }
         unsigned cp;
-        int n = host_utf8_decode((const unsigned char *)t.data() + i, (int)(t.size() - i), &cp);
+        int n = host_utf8_decode(reinterpret_cast<const unsigned char *>(t.data()) + i, static_cast<int>(t.size() - i), &cp);
         if (n <= 0) break;
         host_post_char(host_unicode_to_cp1252(cp));
-        i += (size_t)n;
+        i += static_cast<size_t>(n);
     }
 }
 
@@ -315,7 +315,7 @@ int host_script_step(void)
             step_error(line, why);
             return 1;
         }
-        host_set_screen_cells((int)c, (int)r);
+        host_set_screen_cells(static_cast<int>(c), static_cast<int>(r));
     } else if (cmd == "wait") {
         long long ms;
         if (!read_number(in, 0, SCRIPT_WAIT_MAX, &ms)) {
@@ -323,7 +323,7 @@ int host_script_step(void)
             return 1;
         }
         wait_active = true;
-        wait_target = host_s.clock + (uint64_t)ms;
+        wait_target = host_s.clock + static_cast<uint64_t>(ms);
     } else if (cmd == "focus") {
         std::string w;
         in >> w;
@@ -402,7 +402,7 @@ static int headless_popup_menu(host_hmenu menu, int, int, host_hwnd owner)
     std::vector<uintptr_t> ids;
     for (auto &i : host_s.menus[menu].items)
         if (!(i.flags & (HOST_MF_POPUP | HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED))) ids.push_back(i.id);
-    if (n >= 1 && (size_t)n <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[(size_t)n - 1], 0);
+    if (n >= 1 && static_cast<size_t>(n) <= ids.size()) host_post_message(owner, HOST_WM_COMMAND, ids[static_cast<size_t>(n) - 1], 0);
     return 1;
 }
 

@@ -44,12 +44,12 @@ constexpr int HOST_MAX_HEIGHT = HOST_MAX_ROWS * HOST_CELL_H;   // pixels
 // v limited to lo..hi.
 constexpr int host_clamp(long long v, int lo, int hi)
 {
-    return v < lo ? lo : v > hi ? hi : (int)v;
+    return v < lo ? lo : v > hi ? hi : static_cast<int>(v);
 }
 
 constexpr host_color host_rgb(int r, int g, int b)
 {
-    return (host_color)((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
+    return static_cast<host_color>((r & 255) | ((g & 255) << 8) | ((b & 255) << 16));
 }
 
 // Two pixel numbers in the lparam of a size or mouse message: the first in
@@ -58,10 +58,17 @@ constexpr host_color host_rgb(int r, int g, int b)
 static_assert(sizeof(intptr_t) >= 8, "the lparam holds two 32-bit numbers");
 constexpr intptr_t host_make_lparam(int lo, int hi)
 {
-    return (intptr_t)(((uint64_t)(uint32_t)hi << 32) | (uint32_t)lo);
+    uint64_t high = static_cast<uint64_t>(static_cast<uint32_t>(hi)) << 32;
+    return static_cast<intptr_t>(high | static_cast<uint32_t>(lo));
 }
-constexpr int host_lparam_lo(intptr_t lp) { return (int)(int32_t)(uint32_t)((uint64_t)lp & 0xFFFFFFFFu); }
-constexpr int host_lparam_hi(intptr_t lp) { return (int)(int32_t)(uint32_t)((uint64_t)lp >> 32); }
+constexpr int host_lparam_lo(intptr_t lp)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(lp) & 0xFFFFFFFFu));
+}
+constexpr int host_lparam_hi(intptr_t lp)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(lp) >> 32));
+}
 
 struct host_rect {
     int left, top, right, bottom;   // pixels; right and bottom exclusive

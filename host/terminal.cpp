@@ -47,7 +47,7 @@ static void raw_write(const char *s, size_t n)
             return;
         }
         s += w;
-        n -= (size_t)w;
+        n -= static_cast<size_t>(w);
     }
 }
 
@@ -222,8 +222,8 @@ static void host_term_set_title(const char *title)
     pending_title.clear();
     for (const char *p = title; *p; p++) {
         char u[4];
-        int n = host_cp1252_to_utf8((unsigned char)*p, u);
-        pending_title.append(u, (size_t)n);
+        int n = host_cp1252_to_utf8(static_cast<unsigned char>(*p), u);
+        pending_title.append(u, static_cast<size_t>(n));
     }
     title_pending = true;
 }
@@ -306,13 +306,13 @@ static void host_term_flush(void)
     if (title_pending) {
         std::string t;
         for (char ch : pending_title)
-            if ((unsigned char)ch >= 32 && ch != 127) t += ch;
+            if (static_cast<unsigned char>(ch) >= 32 && ch != 127) t += ch;
         out += "\033]2;" + t + "\007";
         title_pending = false;
     }
     bool full = !shown_valid || shown_cols != host_s.cols || shown_rows != host_s.rows;
     if (full) {
-        shown.assign((size_t)host_s.cols * host_s.rows, host_cell{0, 0xFF, 0, 0, 0});
+        shown.assign(static_cast<size_t>(host_s.cols) * host_s.rows, host_cell{0, 0xFF, 0, 0, 0});
         shown_cols = host_s.cols;
         shown_rows = host_s.rows;
         shown_valid = true;
@@ -323,8 +323,8 @@ static void host_term_flush(void)
     host_cell look{};
     for (int r = 0; r < host_s.rows; r++)
         for (int c = 0; c < host_s.cols; c++) {
-            host_cell &want = host_s.grid[(size_t)r * host_s.cols + c];
-            host_cell &has = shown[(size_t)r * host_s.cols + c];
+            host_cell &want = host_s.grid[static_cast<size_t>(r) * host_s.cols + c];
+            host_cell &has = shown[static_cast<size_t>(r) * host_s.cols + c];
             if (want.ch == has.ch && same_look(want, has)) continue;
             // the last column of the last row is written too: the cursor
             // does not move on past it with automatic margins
@@ -340,7 +340,7 @@ static void host_term_flush(void)
             }
             char u[4];
             int n = host_cp1252_to_utf8(want.ch, u);
-            out.append(u, (size_t)n);
+            out.append(u, static_cast<size_t>(n));
             has = want;
             cur_row = r;
             cur_col = c + 1;
@@ -392,7 +392,7 @@ static void deliver(const term_key_event_rec &ev)
 {
     switch (ev.kind) {
     case TERM_KEY_VK:
-        host_post_key(host_key_event{(unsigned)ev.vk, host_mods(ev.mods), -1});
+        host_post_key(host_key_event{static_cast<unsigned>(ev.vk), host_mods(ev.mods), -1});
         break;
     case TERM_KEY_CHAR:
     case TERM_KEY_ALT_CHAR:
@@ -449,10 +449,10 @@ static void parse_input(bool final)
     while (!inbuf.empty()) {
         term_key_event_rec ev;
         memset(&ev, 0, sizeof ev);
-        int used = term_keys_decode((const unsigned char *)inbuf.data(), (int)inbuf.size(), final ? 1 : 0, &ev);
+        int used = term_keys_decode(reinterpret_cast<const unsigned char *>(inbuf.data()), static_cast<int>(inbuf.size()), final ? 1 : 0, &ev);
         if (used <= 0) break;
         deliver(ev);
-        inbuf.erase(0, (size_t)used);
+        inbuf.erase(0, static_cast<size_t>(used));
     }
 }
 
@@ -487,7 +487,7 @@ static void host_term_wait(int timeout)
     if (!hung_up && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[4096];
         ssize_t n = read(0, buf, sizeof buf);
-        if (n > 0) inbuf.append(buf, (size_t)n);
+        if (n > 0) inbuf.append(buf, static_cast<size_t>(n));
         else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
             if (fds[0].revents & (POLLHUP | POLLERR) || n < 0) {
                 hung_up = true;
@@ -504,7 +504,7 @@ static void host_term_wait(int timeout)
             if (poll(&p, 1, 30) > 0) {
                 char buf[256];
                 ssize_t n = read(0, buf, sizeof buf);
-                if (n > 0) inbuf.append(buf, (size_t)n);
+                if (n > 0) inbuf.append(buf, static_cast<size_t>(n));
                 parse_input(false);
             }
             if (!inbuf.empty()) parse_input(true);
@@ -517,7 +517,7 @@ static void host_term_wait(int timeout)
 
 static void overlay_text(int col, int row, const std::string &s, host_color fg, host_color bg)
 {
-    for (size_t i = 0; i < s.size(); i++) host_put_cell(col + (int)i, row, (unsigned char)s[i], fg, bg, 0);
+    for (size_t i = 0; i < s.size(); i++) host_put_cell(col + static_cast<int>(i), row, static_cast<unsigned char>(s[i]), fg, bg, 0);
 }
 
 // Takes the next input event for an overlay: a key (vk, character) or a
@@ -534,7 +534,7 @@ static bool next_overlay_event(overlay_event *ev)
         for (auto it = host_s.queue.begin(); it != host_s.queue.end(); ++it) {
             unsigned m = it->message;
             if (m == HOST_WM_KEYDOWN || m == HOST_WM_SYSKEYDOWN) {
-                ev->vk = (unsigned)it->wparam;
+                ev->vk = static_cast<unsigned>(it->wparam);
                 ev->ch = it->translated;
                 ev->click_col = ev->click_row = -1;
                 host_s.queue.erase(it);
@@ -542,7 +542,7 @@ static bool next_overlay_event(overlay_event *ev)
             }
             if (m == HOST_WM_CHAR) {
                 ev->vk = 0;
-                ev->ch = (int)it->wparam;
+                ev->ch = static_cast<int>(it->wparam);
                 ev->click_col = ev->click_row = -1;
                 host_s.queue.erase(it);
                 return true;
@@ -570,9 +570,9 @@ static void draw_box(int col, int row, int w, const std::vector<std::string> &li
     const host_color fg = host_rgb(0, 0, 0), bg = host_rgb(192, 192, 192), hi = host_rgb(0, 0, 128);
     for (size_t i = 0; i < lines.size(); i++) {
         std::string l = lines[i];
-        l.resize((size_t)w, ' ');
-        bool h = (int)i == highlight;
-        overlay_text(col, row + (int)i, l, h ? host_rgb(255, 255, 255) : fg, h ? hi : bg);
+        l.resize(static_cast<size_t>(w), ' ');
+        bool h = static_cast<int>(i) == highlight;
+        overlay_text(col, row + static_cast<int>(i), l, h ? host_rgb(255, 255, 255) : fg, h ? hi : bg);
     }
 }
 
@@ -604,7 +604,7 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
     }
     int sel = 0;
     for (size_t k = 0; k < buttons.size(); k++)
-        if (dlg->items[buttons[k]].id == default_id) sel = (int)k;
+        if (dlg->items[buttons[k]].id == default_id) sel = static_cast<int>(k);
     std::vector<host_cell> saved = host_s.grid;
     int result = -2;
     for (;;) {
@@ -612,21 +612,21 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
         if (edit >= 0) l.push_back(" > " + text + "_");
         std::string row;
         for (size_t k = 0; k < buttons.size(); k++)
-            row += ((int)k == sel ? " [" : "  ") + labels[k] + ((int)k == sel ? "]" : " ");
+            row += (static_cast<int>(k) == sel ? " [" : "  ") + labels[k] + (static_cast<int>(k) == sel ? "]" : " ");
         l.push_back(row);
         size_t w = 0;
         for (auto &x : l) w = std::max(w, x.size() + 1);
-        if ((int)w > host_s.cols) w = (size_t)host_s.cols;
-        int col = (host_s.cols - (int)w) / 2, top = (host_s.rows - (int)l.size()) / 2;
+        if (static_cast<int>(w) > host_s.cols) w = static_cast<size_t>(host_s.cols);
+        int col = (host_s.cols - static_cast<int>(w)) / 2, top = (host_s.rows - static_cast<int>(l.size())) / 2;
         host_s.grid = saved;
-        draw_box(col, top, (int)w, l, -1);
+        draw_box(col, top, static_cast<int>(w), l, -1);
         overlay_event ev;
         if (!next_overlay_event(&ev)) break;
         if (ev.click_row >= 0) {
-            if (ev.click_row != top + (int)l.size() - 1) continue;
+            if (ev.click_row != top + static_cast<int>(l.size()) - 1) continue;
             int x = col;
             for (size_t k = 0; k < buttons.size(); k++) {
-                int bw = (int)labels[k].size() + 3;
+                int bw = static_cast<int>(labels[k].size()) + 3;
                 if (ev.click_col >= x && ev.click_col < x + bw) result = dlg->items[buttons[k]].id;
                 x += bw;
             }
@@ -634,22 +634,22 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
             continue;
         }
         if (ev.vk == HOST_VK_RETURN) {
-            if (!buttons.empty()) result = dlg->items[buttons[(size_t)sel]].id;
+            if (!buttons.empty()) result = dlg->items[buttons[static_cast<size_t>(sel)]].id;
             break;
         }
         if (ev.vk == HOST_VK_ESCAPE) break;
         if (ev.vk == HOST_VK_LEFT || ev.vk == HOST_VK_UP) sel = sel > 0 ? sel - 1 : sel;
         else if (ev.vk == HOST_VK_RIGHT || ev.vk == HOST_VK_DOWN || ev.vk == HOST_VK_TAB)
-            sel = sel + 1 < (int)buttons.size() ? sel + 1 : sel;
+            sel = sel + 1 < static_cast<int>(buttons.size()) ? sel + 1 : sel;
         else if (edit >= 0 && ev.vk == HOST_VK_BACK) {
             if (!text.empty()) text.pop_back();
         } else if (ev.ch >= 32) {
-            if (edit >= 0) text += (char)ev.ch;
+            if (edit >= 0) text += static_cast<char>(ev.ch);
             else
                 for (size_t k = 0; k < buttons.size(); k++) {
                     const char *t = dlg->items[buttons[k]].text;
                     const char *amp = t ? strchr(t, '&') : nullptr;
-                    if (amp && tolower((unsigned char)amp[1]) == tolower(ev.ch)) {
+                    if (amp && tolower(static_cast<unsigned char>(amp[1])) == tolower(ev.ch)) {
                         result = dlg->items[buttons[k]].id;
                         goto done;
                     }
@@ -691,23 +691,23 @@ static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
     for (auto &l : lines)
         if (l.empty()) l = std::string(w, '-');
     int col = x / HOST_CELL_W, row = y / HOST_CELL_H;
-    if (col + (int)w > host_s.cols) col = std::max(0, host_s.cols - (int)w);
-    if (row + (int)lines.size() > host_s.rows) row = std::max(0, host_s.rows - (int)lines.size());
+    if (col + static_cast<int>(w) > host_s.cols) col = std::max(0, host_s.cols - static_cast<int>(w));
+    if (row + static_cast<int>(lines.size()) > host_s.rows) row = std::max(0, host_s.rows - static_cast<int>(lines.size()));
     std::vector<host_cell> saved = host_s.grid;
     auto usable = [&](int k) {
-        return !(items[(size_t)k].flags & (HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED));
+        return !(items[static_cast<size_t>(k)].flags & (HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED));
     };
     int sel = 0;
-    while (sel < (int)items.size() && !usable(sel)) sel++;
+    while (sel < static_cast<int>(items.size()) && !usable(sel)) sel++;
     int chosen = -1;
     for (;;) {
         host_s.grid = saved;
-        draw_box(col, row, (int)w, lines, sel);
+        draw_box(col, row, static_cast<int>(w), lines, sel);
         overlay_event ev;
         if (!next_overlay_event(&ev)) break;
         if (ev.click_row >= 0) {
             int k = ev.click_row - row;
-            if (ev.click_col >= col && ev.click_col < col + (int)w && k >= 0 && k < (int)items.size() && usable(k))
+            if (ev.click_col >= col && ev.click_col < col + static_cast<int>(w) && k >= 0 && k < static_cast<int>(items.size()) && usable(k))
                 chosen = k;
             break;
         }
@@ -716,9 +716,9 @@ static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
             for (int k = sel - 1; k >= 0; k--)
                 if (usable(k)) { sel = k; break; }
         } else if (ev.vk == HOST_VK_DOWN) {
-            for (int k = sel + 1; k < (int)items.size(); k++)
+            for (int k = sel + 1; k < static_cast<int>(items.size()); k++)
                 if (usable(k)) { sel = k; break; }
-        } else if ((ev.vk == HOST_VK_RETURN || ev.vk == HOST_VK_RIGHT) && sel < (int)items.size() && usable(sel)) {
+        } else if ((ev.vk == HOST_VK_RETURN || ev.vk == HOST_VK_RIGHT) && sel < static_cast<int>(items.size()) && usable(sel)) {
             chosen = sel;
             break;
         }
@@ -726,8 +726,8 @@ static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
     host_s.grid = saved;
     host_term_flush();
     if (chosen >= 0) {
-        const host_menu_item &it = items[(size_t)chosen];
-        if (it.flags & HOST_MF_POPUP) return host_term_popup((host_hmenu)it.id, (col + (int)w) * HOST_CELL_W,
+        const host_menu_item &it = items[static_cast<size_t>(chosen)];
+        if (it.flags & HOST_MF_POPUP) return host_term_popup(static_cast<host_hmenu>(it.id), (col + static_cast<int>(w)) * HOST_CELL_W,
                                                               (row + chosen) * HOST_CELL_H, owner);
         host_post_message(owner, HOST_WM_COMMAND, it.id, 0);
     }
@@ -746,13 +746,13 @@ static uint64_t term_clock(void)
         start = ts;
         clock_started = true;
     }
-    return (uint64_t)(ts.tv_sec - start.tv_sec) * 1000 + (ts.tv_nsec - start.tv_nsec) / 1000000;
+    return static_cast<uint64_t>(ts.tv_sec - start.tv_sec) * 1000 + (ts.tv_nsec - start.tv_nsec) / 1000000;
 }
 
 static void term_sleep(uint32_t ms)
 {
     host_term_flush();
-    struct timespec ts = {(time_t)(ms / 1000), (long)(ms % 1000) * 1000000L};
+    struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     nanosleep(&ts, nullptr);
 }
 
