@@ -237,33 +237,57 @@ static void insert_cursor_moved(pos_rec *end_pos)
 
 static void insert_adjust_indent(int kind, int amount);
 
-// With 'smartindent', a "}" typed first on a line takes the indent of the
-// line with its "{", and a "#" goes to column 0 (the indent is kept for the
-// next line).
-static void insert_smart_indent_first_char(int c)
+// 'smartindent' before a typed character: a "}" first on a line takes the
+// indent of the line with its "{" (or of the line with the "(" of a ")"
+// just before that "{"); without one, and for a "{" on a line that was
+// indented after "{" or a 'cinwords' word, the line goes back one
+// 'shiftwidth'. A "#" first goes to column 0, its indent kept for the next
+// line.
+static void insert_smartindent_char(int c)
 {
     window_rec *wp = current_window;
-    if (c == '#') {
-        insert_saved_indent = (int16_t)indent_of_cursor_line();
-        insert_adjust_indent(1, 0);
-        return;
-    }
-    if (si_indent_done && !si_may_indent) {
-        insert_adjust_indent(3, 0);
-        return;
-    }
-    int depth = 0;
-    for (linenr_t l = wp->cursor.lnum - 1; l >= 1; --l) {
-        const char_u *p = ml_get_in_curbuf(l);
-        for (int k = (int)ulen(p) - 1; k >= 0; --k) {
-            if (p[k] == '}')
-                ++depth;
-            else if (p[k] == '{' && depth-- == 0) {
-                insert_adjust_indent(1, indent_of_line(l));
-                return;
+    if ((c == '{' && (si_indent_done || si_may_indent_back)) || (c == '}' && si_may_indent)) {
+        pos_rec *pos = c == '}' ? find_matching_pair(nullptr, '{', 0, 0) : nullptr;
+        if (pos != nullptr) {
+            pos_rec save = wp->cursor;
+            wp->cursor = *pos;
+            const char_u *line = ml_get_cursor_line();
+            while (wp->cursor.col > 0 && is_blank(line[--wp->cursor.col]))
+                ;
+            if (line[wp->cursor.col] == ')' && (pos = find_matching_pair(nullptr, '(', 0, 0)) != nullptr)
+                wp->cursor = *pos;
+            int indent = indent_of_cursor_line();
+            wp->cursor = save;
+            insert_adjust_indent(1, indent);
+        } else if (wp->cursor.col > 0) {
+            int back = 1;
+            if (c == '{' && si_may_indent_back && wp->cursor.lnum > 1) {
+                // not when the code line above is indented as far already
+                int here = indent_of_cursor_line();
+                for (linenr_t l = wp->cursor.lnum - 1; l >= 1; --l) {
+                    const char_u *p = ml_get_in_curbuf(l);
+                    while (is_blank(*p))
+                        ++p;
+                    if (*p != 0 && *p != '#') {
+                        back = indent_of_line(l) < here;
+                        break;
+                    }
+                }
+            }
+            if (back) {
+                int sw = current_buffer->p_shiftwidth > 0 ? (int)current_buffer->p_shiftwidth
+                                                          : (int)current_buffer->p_tabstop;
+                int indent = indent_of_cursor_line() - sw;
+                insert_adjust_indent(1, indent > 0 ? indent : 0);
             }
         }
     }
+    if (c == '#' && si_may_indent && wp->cursor.col > 0) {
+        insert_saved_indent = (int16_t)indent_of_cursor_line();
+        insert_adjust_indent(1, 0);
+    }
+    if (ai_indent_col > wp->cursor.col)
+        ai_indent_col = wp->cursor.col;
 }
 
 // Keys that end an abbreviation without being inserted are passed as their
@@ -287,8 +311,8 @@ static void insert_plain_char(int c)
         return;
     if (ai_indent_pending && c == comment_end_pending)
         comment_end_complete(c);
-    if ((si_indent_done || si_may_indent) && (c == '}' || c == '#') && cursor_in_indent(0))
-        insert_smart_indent_first_char(c);
+    if (si_indent_done || si_may_indent || si_may_indent_back)
+        insert_smartindent_char(c);
     comment_end_pending = 0;
     line_insert_char_at_cursor(c);
     if (p_sm && key_typed)
