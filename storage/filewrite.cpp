@@ -664,9 +664,9 @@ static void write_show_message(const write_job *job)
         else
             message_add(msg, sizeof msg, opt_shortmess_has('w') ? " [w]" : " written");
     }
-    msg_keep_set(0, msg);
+    // Shown cut to fit and kept, so the redraw after the command shows it again.
     msg_state.msg_scrolled_ignore++;
-    msg_show(msg);
+    msg_show_attr_keep(0, 1, msg);
     msg_state.msg_scrolled_ignore--;
 }
 
