@@ -174,8 +174,16 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
             new_size = (int)p_wmw;
         if (oldwin->width - new_size - 1 < p_wmw)
             do_equal = 1;
-        if (oldwin->options.p_winfixwidth)
+        if (oldwin->options.p_winfixwidth) {
             win_resize_width(oldwin->width + new_size, oldwin);
+            // it may not have got the columns: the new window is what is left
+            if (new_size > oldwin->width - p_wmw - 1)
+                new_size = oldwin->width - (int)p_wmw - 1;
+            if (new_size < p_wmw && wp == NULL) {
+                emsg_show("E36: Not enough room");
+                return 0;
+            }
+        }
     } else {
         do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'h');
         int needed = (int)p_wmh + need_status + 1;
@@ -218,6 +226,14 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
             oldwin_height = oldwin->height;
             if (need_status)
                 --oldwin_height;
+            if (new_size > oldwin_height - p_wmh - 1)
+                new_size = oldwin_height - (int)p_wmh - 1;
+            if (new_size < p_wmh && wp == NULL) {
+                if (need_status)
+                    oldwin->status_height = 0;
+                emsg_show("E36: Not enough room");
+                return 0;
+            }
         }
     }
 

@@ -138,6 +138,78 @@ protected:
         for (frame_rec *c = fr->first_child; c; c = c->next)
             dump(c, d + 1);
     }
+    // 2,000 random layout commands from one seed, each 'laststatus' in
+    // turn; the layout is checked after every one.
+    void run_sequence(unsigned seed)
+    {
+        static const int split_flags[] = {0, SPLIT_TOPLEFT, SPLIT_BOTRIGHT, SPLIT_BELOW, SPLIT_ABOVE};
+        std::mt19937 rng(seed);
+        for (int step = 0; step < 2000; ++step) {
+            if (step % 500 == 0) {
+                // each 'laststatus' in turn, applied as setting it does
+                p_ls = (step / 500 + 2) % 3;
+                win_update_last_status(0);
+            }
+            int windows = win_count_current_tab();
+            int op = (int)(rng() % 11);
+            switch (op) {
+            case 0:
+            case 1:
+                if (windows < 12) {
+                    int size = (int)(rng() % 4) * 3;
+                    int flags = split_flags[rng() % 5];
+                    if (rng() % 2)
+                        flags |= SPLIT_VERTICAL;
+                    win_new_by_split(size, flags);
+                }
+                break;
+            case 2:
+                if (windows > 1)
+                    win_close_window(nth_window((int)(rng() % windows)), 0);
+                break;
+            case 3:
+                win_make_current(0, nth_window((int)(rng() % windows)));
+                break;
+            case 4:
+                win_exchange((int)(rng() % 3));
+                break;
+            case 5:
+                win_rotate((int)(rng() % 2), 1 + (int)(rng() % 2));
+                break;
+            case 6: {
+                static const int edges[] = {SPLIT_TOPLEFT, SPLIT_BOTRIGHT, SPLIT_TOPLEFT | SPLIT_VERTICAL,
+                                            SPLIT_BOTRIGHT | SPLIT_VERTICAL};
+                win_move_to_edge(0, edges[rng() % 4]);
+                break;
+            }
+            case 7:
+                if (rng() % 2)
+                    win_set_height_cur(1 + (int)(rng() % 30));
+                else
+                    win_resize_width_cur(1 + (int)(rng() % 80));
+                break;
+            case 8:
+                current_window->options.p_winfixheight = (int16_t)(rng() % 2);
+                current_window->options.p_winfixwidth = (int16_t)(rng() % 2);
+                break;
+            case 9:
+                p_sb = (int16_t)(rng() % 2);
+                p_spr = (int16_t)(rng() % 2);
+                break;
+            default:
+                win_even_out_sizes(0, 'b', NULL);
+                break;
+            }
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " op "
+                         + std::to_string(op));
+            check_layout();
+            if (HasFailure()) {
+                dump(top_frame, 0);
+                return;
+            }
+        }
+    }
+
     window_rec *nth_window(int n)
     {
         window_rec *wp = first_window;
@@ -149,71 +221,8 @@ protected:
 
 TEST_F(WindowLayout, AnySequenceKeepsTheTreeExact)
 {
-    static const int split_flags[] = {0, SPLIT_TOPLEFT, SPLIT_BOTRIGHT, SPLIT_BELOW, SPLIT_ABOVE};
-    std::mt19937 rng(1);
-    for (int step = 0; step < 2000; ++step) {
-        if (step % 500 == 0) {
-            // each 'laststatus' in turn, applied as setting it does
-            p_ls = (step / 500 + 2) % 3;
-            win_update_last_status(0);
-        }
-        int windows = win_count_current_tab();
-        int op = (int)(rng() % 11);
-        switch (op) {
-        case 0:
-        case 1:
-            if (windows < 8) {
-                int size = (int)(rng() % 4) * 3;
-                int flags = split_flags[rng() % 5];
-                if (rng() % 2)
-                    flags |= SPLIT_VERTICAL;
-                win_new_by_split(size, flags);
-            }
-            break;
-        case 2:
-            if (windows > 1)
-                win_close_window(nth_window((int)(rng() % windows)), 0);
-            break;
-        case 3:
-            win_make_current(0, nth_window((int)(rng() % windows)));
-            break;
-        case 4:
-            win_exchange((int)(rng() % 3));
-            break;
-        case 5:
-            win_rotate((int)(rng() % 2), 1 + (int)(rng() % 2));
-            break;
-        case 6: {
-            static const int edges[] = {SPLIT_TOPLEFT, SPLIT_BOTRIGHT, SPLIT_TOPLEFT | SPLIT_VERTICAL,
-                                        SPLIT_BOTRIGHT | SPLIT_VERTICAL};
-            win_move_to_edge(0, edges[rng() % 4]);
-            break;
-        }
-        case 7:
-            if (rng() % 2)
-                win_set_height_cur(1 + (int)(rng() % 30));
-            else
-                win_resize_width_cur(1 + (int)(rng() % 80));
-            break;
-        case 8:
-            current_window->options.p_winfixheight = (int16_t)(rng() % 2);
-            current_window->options.p_winfixwidth = (int16_t)(rng() % 2);
-            break;
-        case 9:
-            p_sb = (int16_t)(rng() % 2);
-            p_spr = (int16_t)(rng() % 2);
-            break;
-        default:
-            win_even_out_sizes(0, 'b', NULL);
-            break;
-        }
-        SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
-        check_layout();
-        if (HasFailure()) {
-            dump(top_frame, 0);
-            return;
-        }
-    }
+    for (unsigned seed = 1; seed <= 4 && !HasFailure(); ++seed)
+        run_sequence(seed);
 }
 
 TEST_F(WindowLayout, ClosingOneOfTwoSideBySideRemovesTheRowLevel)
