@@ -17,6 +17,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "excmd.h"
+#include "excmd/docmd.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -746,7 +747,8 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
                      int reset_modified, int force, excmd_arg_rec *eap,
                      const char_u *full, const char_u *short_name, buffer_rec *buf)
 {
-    if (full == nullptr || *full == 0)
+    // No file is written from a secure context (E12) or the sandbox (E48).
+    if (full == nullptr || *full == 0 || excmd_refuse_insecure())
         return FAIL;
     if (ustrlen(full) >= NAME_MAX_LEN) {
         emsg_show(us("E75: Name too long"));

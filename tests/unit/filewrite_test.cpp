@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/option_vars.h"
+#include "excmd/source.h"
 #include "host/host.h"
 #include "host/host_state.h"
 #include "platform/gui.h"
@@ -313,6 +314,17 @@ TEST_F(WriteFixture, FailedWriteLeavesTheOldFile)
             EXPECT_FALSE(exists(target + "~"));
         unlink((target + "~").c_str());
     }
+}
+
+TEST_F(WriteFixture, NothingIsWrittenFromTheSandbox)
+{
+    load(put("in", "text\n"));
+    ++sandbox_depth;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(write_to(dir + "/new"), FAIL);
+    testing::internal::GetCapturedStderr();
+    --sandbox_depth;
+    EXPECT_FALSE(exists(dir + "/new"));
 }
 
 TEST_F(WriteFixture, KeySetIsRefusedNotWrittenInTheClear)
