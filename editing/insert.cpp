@@ -106,7 +106,8 @@ void change_end_hide_dollar(void)
     if (dollar_col == 0)
         return;
     dollar_col = 0;
-    screen_request_redraw_lines(current_window->cursor.lnum, 0);
+    // the lines below were not drawn meanwhile either
+    screen_request_redraw_win(current_window, REDRAW_WINDOW);
 }
 
 void insert_hide_pending_char(void)
@@ -491,6 +492,9 @@ static int insert_key_backspace(int key, int mode)
     if (wp->cursor.col <= 1)
         ai_indent_pending = 0;
     redobuf_add_key(key);
+    // with 'cpoptions' "v" the deleted text stays on the screen
+    if (cpo_flag('v') && dollar_col == 0)
+        dollar_col = (int16_t)cursor_vcol();
     if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col < insert_start.col)
         insert_start.col = wp->cursor.col;
     if (ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
