@@ -5,7 +5,6 @@
 #include "core/charclass.h"
 #include "core/main.h"
 #include "core/option.h"
-#include "core/option_vars.h"
 
 void opt_show_options(int, int) {}
 void opt_show_one(int, int) {}

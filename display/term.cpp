@@ -12,7 +12,6 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_rows.h"
-#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/keycodes.h"
 #include "display/termout.h"

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/option.h"
-#include "core/option_vars.h"
 #include "display/termout.h"
 
 namespace {
