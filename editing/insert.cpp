@@ -1300,6 +1300,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 screen_draw_pending(0);
             else if (mode_msg_dirty)
                 screen_draw_mode_msg();
+            screen_draw_ruler(0);
             screen_cursor_to_curwin();
             prev = c;
             c = typeahead_get_key();
