@@ -70,7 +70,7 @@ int tabline_rows_needed(void)
     if (p_stal == 0)
         return 0;
     if (p_stal == 1)
-        return first_tabpage != NULL && first_tabpage->next != NULL;
+        return first_tabpage != nullptr && first_tabpage->next != nullptr;
     return 1;
 }
 
@@ -88,9 +88,9 @@ int win_number_column_width(window_rec *wp)
         l /= 10;
     } while (l > 0);
     if (n < wp->options.p_numberwidth - 1)
-        n = (int)wp->options.p_numberwidth - 1;
+        n = static_cast<int>(wp->options.p_numberwidth) - 1;
     wp->number_width_lines = lc;
-    wp->number_width_cached = (int16_t)n;
+    wp->number_width_cached = static_cast<int16_t>(n);
     return n;
 }
 
@@ -124,11 +124,11 @@ int screen_vsep_fill(int *attr)
 // 1 when wp's status line runs on into the one of the window on its right.
 int win_status_joins_right(window_rec *wp)
 {
-    for (frame_rec *fr = wp->frame; fr != NULL && fr->parent != NULL; fr = fr->parent) {
+    for (frame_rec *fr = wp->frame; fr != nullptr && fr->parent != nullptr; fr = fr->parent) {
         if (fr->parent->kind == FRAME_COL) {
-            if (fr->next != NULL)
+            if (fr->next != nullptr)
                 return 0;
-        } else if (fr->next != NULL) {
+        } else if (fr->next != nullptr) {
             return 1;
         }
     }
@@ -149,15 +149,15 @@ void screen_draw_vsep(int row, window_rec *wp)
 // Puts the name shown for a buffer into name_buffer.
 void buf_display_name(buffer_rec *buf)
 {
-    if (name_buffer == NULL)
+    if (name_buffer == nullptr)
         return;
-    char_u *special = buf->full_name == NULL ? buf_special_name(buf) : NULL;
-    if (special != NULL)
-        snprintf((char *)name_buffer, NAME_BUFFER_SIZE, "%s", (char *)special);
+    char_u *special = buf->full_name == nullptr ? buf_special_name(buf) : nullptr;
+    if (special != nullptr)
+        snprintf(reinterpret_cast<char *>(name_buffer), NAME_BUFFER_SIZE, "%s", reinterpret_cast<char *>(special));
     else
         path_home_to_tilde(NAME_BUFFER_SIZE, 1, name_buffer,
-                           buf->display_name != NULL ? buf->display_name : buf->full_name,
-                           buf->is_help ? buf : NULL);
+                           buf->display_name != nullptr ? buf->display_name : buf->full_name,
+                           buf->is_help ? buf : nullptr);
     str_make_printable_inplace(NAME_BUFFER_SIZE, name_buffer);
 }
 
@@ -165,13 +165,13 @@ void buf_display_name(buffer_rec *buf)
 int keymap_status_text(int len, char_u *buf, window_rec *wp)
 {
     buf[0] = 0;
-    if (wp->buffer == NULL || wp->buffer->p_iminsert != 1)
+    if (wp->buffer == nullptr || wp->buffer->p_iminsert != 1)
         return 0;
-    const char *name = (const char *)wp->buffer->p_keymap;
-    if (name == NULL || *name == 0)
+    const char *name = reinterpret_cast<const char *>(wp->buffer->p_keymap);
+    if (name == nullptr || *name == 0)
         name = "lang";
-    if ((int)strlen(name) + 3 < len) {
-        snprintf((char *)buf, (size_t)len, "<%s>", name);
+    if (static_cast<int>(strlen(name)) + 3 < len) {
+        snprintf(reinterpret_cast<char *>(buf), static_cast<size_t>(len), "<%s>", name);
         return 1;
     }
     return 0;
@@ -180,7 +180,7 @@ int keymap_status_text(int len, char_u *buf, window_rec *wp)
 // The global ruler column for wp's width.
 static int win_ruler_column(window_rec *wp)
 {
-    int col = (int)ruler_column - ((int)p_co - wp->width);
+    int col = static_cast<int>(ruler_column) - (static_cast<int>(p_co) - wp->width);
     if (col < (wp->width + 1) / 2)
         col = (wp->width + 1) / 2;
     return col;
@@ -194,15 +194,15 @@ void screen_draw_status_line(window_rec *wp)
         mode_msg_dirty = 1;
     } else if (!screen_may_redraw_now() || popup_menu_shown()) {
         wp->status_dirty = 1;
-    } else if (*p_stl != 0 || (wp->options.p_statusline != NULL && *wp->options.p_statusline != 0)) {
+    } else if (*p_stl != 0 || (wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0)) {
         screen_draw_status_custom(wp);
     } else {
         int attr;
         int fill = screen_status_fill(wp == current_window, &attr);
         char_u text[NAME_BUFFER_SIZE + 40];
         buf_display_name(wp->buffer);
-        snprintf((char *)text, sizeof text, "%s", name_buffer != NULL ? (char *)name_buffer : "");
-        int len = (int)strlen((char *)text);
+        snprintf(reinterpret_cast<char *>(text), sizeof text, "%s", name_buffer != nullptr ? reinterpret_cast<char *>(name_buffer) : "");
+        int len = static_cast<int>(strlen(reinterpret_cast<char *>(text)));
         int help = wp->buffer->is_help;
         int ro = wp->buffer->p_readonly;
         int mod = buf_is_modified(wp->buffer);
@@ -211,14 +211,14 @@ void screen_draw_status_line(window_rec *wp)
             text[len] = 0;
         }
         if (help)
-            strcat((char *)text, "[Help]");
+            strcat(reinterpret_cast<char *>(text), "[Help]");
         if (wp->options.p_previewwindow)
-            strcat((char *)text, "[Preview]");
+            strcat(reinterpret_cast<char *>(text), "[Preview]");
         if (mod)
-            strcat((char *)text, "[+]");
+            strcat(reinterpret_cast<char *>(text), "[+]");
         if (ro)
-            strcat((char *)text, "[RO]");
-        len = (int)strlen((char *)text);
+            strcat(reinterpret_cast<char *>(text), "[RO]");
+        len = static_cast<int>(strlen(reinterpret_cast<char *>(text)));
         int this_ru_col = win_ruler_column(wp);
         char_u *p = text;
         if (this_ru_col <= 1) {
@@ -233,8 +233,8 @@ void screen_draw_status_line(window_rec *wp)
         screen_write_text(row, wp->col, attr, p);
         screen_paint_rect(row, row + 1, len + wp->col, this_ru_col + wp->col, fill, fill, attr);
         char_u km[256];
-        if (keymap_status_text(256, km, wp) && (int)strlen((char *)km) + 1 < this_ru_col - len)
-            screen_write_text(row, this_ru_col - (int)strlen((char *)km) - 1 + wp->col, attr, km);
+        if (keymap_status_text(256, km, wp) && static_cast<int>(strlen(reinterpret_cast<char *>(km))) + 1 < this_ru_col - len)
+            screen_write_text(row, this_ru_col - static_cast<int>(strlen(reinterpret_cast<char *>(km))) - 1 + wp->col, attr, km);
         screen_draw_ruler_in(1, wp);
     }
     if (wp->vsep_width && wp->status_height && screen_may_redraw_now()) {
@@ -255,9 +255,9 @@ void screen_draw_status_custom(window_rec *wp)
     msg_state.emsg_was_called = 0;
     screen_draw_custom_line(0, wp);
     if (msg_state.emsg_was_called)
-        opt_clear_string_by_error(wp->options.p_statusline != NULL && *wp->options.p_statusline != 0
+        opt_clear_string_by_error(wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0
                                       ? (const char_u *)"statusline" : (const char_u *)"statusline");
-    msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
+    msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
 }
 
 // Draws a 'statusline', 'rulerformat' or 'tabline' format.
@@ -269,11 +269,11 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
     hl_item_rec tabtab[STL_MAX_ITEMS];
     char_u buf[256];
     int is_current = wp == current_window;
-    if (wp == NULL) {
+    if (wp == nullptr) {
         row = 0;
         fill = ' ';
         attr = hl_attr(HLO_TAB_LINE_FILL);
-        maxwidth = (int)p_co;
+        maxwidth = static_cast<int>(p_co);
         fmt = p_tal;
     } else {
         row = wp->row + wp->height;
@@ -293,28 +293,28 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
             col = win_ruler_column(wp);
             maxwidth = wp->width - col;
             if (wp->status_height == 0) {
-                row = (int)p_lines - 1;
+                row = static_cast<int>(p_lines) - 1;
                 maxwidth--;
                 fill = ' ';
                 attr = 0;
             }
         } else {
-            fmt = wp->options.p_statusline != NULL && *wp->options.p_statusline != 0
+            fmt = wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0
                       ? wp->options.p_statusline : p_stl;
         }
         col += wp->col;
     }
     if (maxwidth <= 0)
         return;
-    int len = stl_render_format(wp == NULL ? current_window : wp, buf, sizeof buf, fmt, fill,
+    int len = stl_render_format(wp == nullptr ? current_window : wp, buf, sizeof buf, fmt, fill,
                                 maxwidth, hltab, tabtab);
     while (len < maxwidth && len < 255)
-        buf[len++] = (char_u)fill;
+        buf[len++] = static_cast<char_u>(fill);
     buf[len] = 0;
     int curattr = attr;
     const char_u *p = buf;
-    for (int n = 0; hltab[n].start != NULL; n++) {
-        int l = (int)(hltab[n].start - p);
+    for (int n = 0; hltab[n].start != nullptr; n++) {
+        int l = static_cast<int>(hltab[n].start - p);
         screen_write_text_len(l, row, col, p, curattr);
         col += l;
         p = hltab[n].start;
@@ -323,30 +323,30 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
             curattr = attr;
         else if (u < 0)
             curattr = hl_group_attr(-u);
-        else if (wp != NULL && wp != current_window && wp->status_height != 0)
+        else if (wp != nullptr && wp != current_window && wp->status_height != 0)
             curattr = hl_user_nc_attrs[u - 1];
         else
             curattr = hl_user_attrs[u - 1];
     }
     screen_write_text(row, col, curattr, p);
-    if (wp == NULL && screen_col_tabpage != NULL) {
+    if (wp == nullptr && screen_col_tabpage != nullptr) {
         int tabnr = 0;
         int c = 0;
-        for (int n = 0; tabtab[n].start != NULL; n++) {
-            int upto = (int)(tabtab[n].start - buf);
+        for (int n = 0; tabtab[n].start != nullptr; n++) {
+            int upto = static_cast<int>(tabtab[n].start - buf);
             while (c < upto && c < p_co)
-                screen_col_tabpage[c++] = (int16_t)tabnr;
+                screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
             tabnr = tabtab[n].userhl;
         }
         while (c < p_co)
-            screen_col_tabpage[c++] = (int16_t)tabnr;
+            screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
     }
 }
 
 // Draws every marked status line, then the tab-page line when needed.
 void screen_draw_pending_status(void)
 {
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
         if (wp->status_dirty)
             screen_draw_status_line(wp);
     if (tabline_needs_redraw)
@@ -357,12 +357,12 @@ void screen_draw_pending_status(void)
 void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **matches, void *xp)
 {
     (void)xp;
-    if (matches == NULL || num_matches <= 0)
+    if (matches == nullptr || num_matches <= 0)
         return;
-    char_u *line = (char_u *)lalloc((uint32_t)(p_co + 1), 0);
-    if (line == NULL)
+    char_u *line = static_cast<char_u *>(lalloc(static_cast<uint32_t>(p_co + 1), 0));
+    if (line == nullptr)
         return;
-    int cols = (int)p_co;
+    int cols = static_cast<int>(p_co);
     int highlight = 1;
     if (match == -1) {
         match = 0;
@@ -371,11 +371,11 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     auto shown = [&](int i) -> char_u * {
         return showtail ? compl_match_display_tail(matches[i]) : matches[i];
     };
-    auto mwidth = [&](int i) -> int { return (int)strlen((char *)shown(i)); };
+    auto mwidth = [&](int i) -> int { return static_cast<int>(strlen(reinterpret_cast<char *>(shown(i)))); };
     if (match == 0) {
         wildmenu_first_shown = 0;
     } else if (match < wildmenu_first_shown) {
-        wildmenu_first_shown = (int16_t)match;
+        wildmenu_first_shown = static_cast<int16_t>(match);
         int len = mwidth(match) + 3;
         while (wildmenu_first_shown > 0 && len + mwidth(wildmenu_first_shown - 1) + 2 < cols) {
             wildmenu_first_shown--;
@@ -389,7 +389,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
             len += 2;
         len += 3;
         if (len > cols) {
-            wildmenu_first_shown = (int16_t)match;
+            wildmenu_first_shown = static_cast<int16_t>(match);
             int rest = 0;
             for (int i = match; i < num_matches; i++)
                 rest += mwidth(i) + 2;
@@ -406,7 +406,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     int sel_start = -1, sel_len = 0;
     line[0] = 0;
     if (wildmenu_first_shown > 0) {
-        strcpy((char *)line, "< ");
+        strcpy(reinterpret_cast<char *>(line), "< ");
         len = 2;
     }
     int i;
@@ -421,7 +421,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
         int n = w;
         if (len + n > cols)
             n = cols - len;
-        memcpy(line + len, shown(i), (size_t)n);
+        memcpy(line + len, shown(i), static_cast<size_t>(n));
         len += n;
         if (len + 2 <= cols) {
             line[len++] = ' ';
@@ -437,7 +437,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     if (wildmenu_state == 0) {
         if (msg_lines_scrolled > 0) {
             if (msg_state.cmdline_first_row == p_lines - 1) {
-                screen_remove_rows(0, 0, 1, NULL, 1, (int)p_lines);
+                screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(p_lines));
                 msg_lines_scrolled++;
             } else {
                 msg_state.cmdline_first_row++;
@@ -446,8 +446,8 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
             wildmenu_state = 2;
         } else {
             if (last_window->status_height == 0) {
-                wildmenu_saved_laststatus = (int16_t)p_ls;
-                wildmenu_saved_winminheight = (int16_t)p_wmh;
+                wildmenu_saved_laststatus = static_cast<int16_t>(p_ls);
+                wildmenu_saved_winminheight = static_cast<int16_t>(p_wmh);
                 p_ls = 2;
                 p_wmh = 0;
                 win_update_last_status(0);
@@ -466,25 +466,25 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
 
 void msg_goto_last_line(void)
 {
-    msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
+    msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
     msg_state.msg_cursor_col = 0;
 }
 
 // Writes a mode-message piece at the message position.
 static void mode_msg_put(const char *s, int attr)
 {
-    screen_write_text(msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr, (const char_u *)s);
-    msg_state.msg_cursor_col = (int16_t)(msg_state.msg_cursor_col + (int)strlen(s));
+    screen_write_text(msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr, reinterpret_cast<const char_u *>(s));
+    msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_cursor_col + static_cast<int>(strlen(s)));
     if (msg_state.msg_cursor_col > p_co)
-        msg_state.msg_cursor_col = (int16_t)p_co;
+        msg_state.msg_cursor_col = static_cast<int16_t>(p_co);
 }
 
 // Clears the screen from the message position to the end.
 static void mode_msg_clear_to_end(void)
 {
     screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1,
-                      msg_state.msg_cursor_col, (int)p_co, ' ', ' ', 0);
-    screen_paint_rect(msg_state.msg_cursor_row + 1, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
+                      msg_state.msg_cursor_col, static_cast<int>(p_co), ' ', ' ', 0);
+    screen_paint_rect(msg_state.msg_cursor_row + 1, static_cast<int>(p_lines), 0, static_cast<int>(p_co), ' ', ' ', 0);
 }
 
 // Shows the mode ("-- INSERT --" and the like) and "recording" on the last
@@ -512,21 +512,21 @@ int screen_draw_mode_msg(void)
         if (do_mode) {
             mode_msg_put("--", attr);
             written = 1;
-            if (compl_mode_msg != NULL) {
-                int room = ((int)p_lines - msg_state.msg_cursor_row) * (int)p_co - 3;
-                if (compl_mode_msg_extra != NULL)
-                    room -= (int)strlen((char *)compl_mode_msg_extra);
+            if (compl_mode_msg != nullptr) {
+                int room = (static_cast<int>(p_lines) - msg_state.msg_cursor_row) * static_cast<int>(p_co) - 3;
+                if (compl_mode_msg_extra != nullptr)
+                    room -= static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_extra)));
                 if (room > 0) {
-                    if (compl_mode_msg_pre != NULL
-                        && (int)strlen((char *)compl_mode_msg_pre) <= room) {
-                        mode_msg_put((const char *)compl_mode_msg_pre, attr);
-                        room -= (int)strlen((char *)compl_mode_msg_pre);
+                    if (compl_mode_msg_pre != nullptr
+                        && static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_pre))) <= room) {
+                        mode_msg_put(reinterpret_cast<const char *>(compl_mode_msg_pre), attr);
+                        room -= static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_pre)));
                     }
-                    if ((int)strlen((char *)compl_mode_msg) <= room)
-                        mode_msg_put((const char *)compl_mode_msg, attr);
-                    if (compl_mode_msg_extra != NULL) {
+                    if (static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg))) <= room)
+                        mode_msg_put(reinterpret_cast<const char *>(compl_mode_msg), attr);
+                    if (compl_mode_msg_extra != nullptr) {
                         mode_msg_put(" ", attr);
-                        mode_msg_put((const char *)compl_mode_msg_extra,
+                        mode_msg_put(reinterpret_cast<const char *>(compl_mode_msg_extra),
                                      compl_mode_msg_extra_hl < 40 ? hl_attr(compl_mode_msg_extra_hl) : attr);
                     }
                 }
@@ -562,7 +562,7 @@ int screen_draw_mode_msg(void)
                 mode_msg_put(" --", attr);
             }
         }
-        if (reg_recording != 0 && compl_mode_msg == NULL) {
+        if (reg_recording != 0 && compl_mode_msg == nullptr) {
             mode_msg_put("recording", attr);
             written = 1;
         }
@@ -571,13 +571,13 @@ int screen_draw_mode_msg(void)
             mode_msg_clear_to_end();
         length = msg_state.msg_cursor_col;
         msg_state.msg_cursor_col = 0;
-        msg_enter_pending = (int16_t)nwr_save;
+        msg_enter_pending = static_cast<int16_t>(nwr_save);
     } else if (cmdline_clear_pending && msg_state.msg_quiet_level == 0) {
         msg_clear_cmdline();
     }
     if (visual_active)
         showcmd_visual_size();
-    if (screen_may_redraw_now() && last_window != NULL && last_window->status_height == 0)
+    if (screen_may_redraw_now() && last_window != nullptr && last_window->status_height == 0)
         screen_draw_ruler(1);
     mode_msg_dirty = 0;
     cmdline_clear_pending = 0;
@@ -601,29 +601,29 @@ void mode_msg_recording(int force)
 void screen_draw_tabline(void)
 {
     tabline_needs_redraw = 0;
-    if (tabline_rows_needed() == 0 || screen_col_tabpage == NULL)
+    if (tabline_rows_needed() == 0 || screen_col_tabpage == nullptr)
         return;
     for (int c = 0; c < p_co; c++)
         screen_col_tabpage[c] = 0;
     if (*p_tal != 0) {
         int saved = msg_state.emsg_was_called;
         msg_state.emsg_was_called = 0;
-        screen_draw_custom_line(0, NULL);
+        screen_draw_custom_line(0, nullptr);
         if (msg_state.emsg_was_called)
             opt_clear_string_by_error((const char_u *)"tabline");
-        msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
+        msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
     } else {
         int use_sep = !(!gui_not_active()) && term_color_count < 8;
         int count = 0;
-        for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next)
+        for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
             count++;
-        int width = ((int)p_co - 1 + count / 2) / count;
+        int width = (static_cast<int>(p_co) - 1 + count / 2) / count;
         if (width < 6)
             width = 6;
         int col = 0;
         int tabnr = 0;
         int prev_sel = 0;
-        for (tabpage_rec *tp = first_tabpage; tp != NULL && col < p_co - 4; tp = tp->next) {
+        for (tabpage_rec *tp = first_tabpage; tp != nullptr && col < p_co - 4; tp = tp->next) {
             tabnr++;
             int scol = col;
             int is_cur = tp == current_tabpage;
@@ -636,7 +636,7 @@ void screen_draw_tabline(void)
             window_rec *cwp = is_cur ? current_window : tp->current_window;
             window_rec *w = is_cur ? first_window : tp->first_window;
             int wincount = 0, modified = 0;
-            for (; w != NULL; w = w->next) {
+            for (; w != nullptr; w = w->next) {
                 wincount++;
                 if (buf_is_modified(w->buffer))
                     modified = 1;
@@ -645,10 +645,10 @@ void screen_draw_tabline(void)
                 if (wincount > 1) {
                     char nb[12];
                     snprintf(nb, sizeof nb, "%d", wincount);
-                    int len = (int)strlen(nb);
+                    int len = static_cast<int>(strlen(nb));
                     if (col + len >= p_co - 3)
                         break;
-                    screen_write_text(0, col, hl_attr_combine(attr, hl_attr(HLO_TITLE)), (const char_u *)nb);
+                    screen_write_text(0, col, hl_attr_combine(attr, hl_attr(HLO_TITLE)), reinterpret_cast<const char_u *>(nb));
                     col += len;
                 }
                 if (modified)
@@ -656,29 +656,29 @@ void screen_draw_tabline(void)
                 screen_write_text(0, col++, attr, (const char_u *)" ");
             }
             int room = scol - col + width - 1;
-            if (room > 0 && cwp != NULL && cwp->buffer != NULL) {
+            if (room > 0 && cwp != nullptr && cwp->buffer != nullptr) {
                 buf_display_name(cwp->buffer);
                 path_shorten_dirs(name_buffer);
                 char_u *p = name_buffer;
-                int len = (int)strlen((char *)p);
+                int len = static_cast<int>(strlen(reinterpret_cast<char *>(p)));
                 while (len > room) {
                     p++;
                     len--;
                 }
                 if (len > p_co - col - 1)
-                    len = (int)p_co - col - 1;
+                    len = static_cast<int>(p_co) - col - 1;
                 screen_write_text_len(len, 0, col, p, attr);
                 col += len;
             }
             screen_write_text(0, col++, attr, (const char_u *)" ");
             for (int c = scol; c < col && c < p_co; c++)
-                screen_col_tabpage[c] = (int16_t)tabnr;
+                screen_col_tabpage[c] = static_cast<int16_t>(tabnr);
         }
         int fattr = hl_attr(HLO_TAB_LINE_FILL);
         int c = use_sep ? '_' : ' ';
-        screen_paint_rect(0, 1, col, (int)p_co, c, c, fattr);
-        if (first_tabpage->next != NULL) {
-            screen_write_text(0, (int)p_co - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
+        screen_paint_rect(0, 1, col, static_cast<int>(p_co), c, c, fattr);
+        if (first_tabpage->next != nullptr) {
+            screen_write_text(0, static_cast<int>(p_co) - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
             screen_col_tabpage[p_co - 1] = -999;
         }
     }
@@ -694,7 +694,7 @@ void screen_draw_ruler(int always)
         current_window->status_dirty = 1;
         return;
     }
-    if ((*p_stl != 0 || (current_window->options.p_statusline != NULL
+    if ((*p_stl != 0 || (current_window->options.p_statusline != nullptr
                          && *current_window->options.p_statusline != 0))
         && current_window->status_height)
         screen_draw_status_custom(current_window);
@@ -708,9 +708,9 @@ void screen_draw_ruler(int always)
 // Draws the position ruler of wp in its status line or on the last row.
 void screen_draw_ruler_in(int always, window_rec *wp)
 {
-    if (!p_ru || wp->buffer == NULL || wp->cursor.lnum > wp->buffer->line_store.line_count)
+    if (!p_ru || wp->buffer == nullptr || wp->cursor.lnum > wp->buffer->line_store.line_count)
         return;
-    if (wp == last_window && wp->status_height == 0 && compl_mode_msg != NULL)
+    if (wp == last_window && wp->status_height == 0 && compl_mode_msg != nullptr)
         return;
     if (popup_menu_shown())
         return;
@@ -720,7 +720,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         screen_draw_custom_line(1, wp);
         if (msg_state.emsg_was_called)
             opt_clear_string_by_error((const char_u *)"rulerformat");
-        msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
+        msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
         return;
     }
     char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
@@ -744,10 +744,10 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         off = wp->col;
         width = wp->width;
     } else {
-        row = (int)p_lines - 1;
+        row = static_cast<int>(p_lines) - 1;
         fill = ' ';
         attr = 0;
-        width = (int)p_co;
+        width = static_cast<int>(p_co);
         off = 0;
     }
     colnr_t virtcol = wp->virtcol;
@@ -755,47 +755,47 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         int16_t saved_list = wp->options.p_list;
         wp->options.p_list = 0;
         int vc;
-        pos_virtual_cols_ve(wp, &wp->cursor, NULL, &vc, NULL);
+        pos_virtual_cols_ve(wp, &wp->cursor, nullptr, &vc, nullptr);
         virtcol = vc;
         wp->options.p_list = saved_list;
     }
     char buffer[70];
     snprintf(buffer, sizeof buffer, "%ld,",
-             (long)(wp->buffer->line_store.line_count == 1 && *ml_get(wp->buffer, 1, 0) == 0 && empty_line
+             static_cast<long>(wp->buffer->line_store.line_count == 1 && *ml_get(wp->buffer, 1, 0) == 0 && empty_line
                         ? 0 : wp->cursor.lnum));
-    int len = (int)strlen(buffer);
-    stl_col_text(buffer + len, (int)sizeof buffer - len, empty_line ? 0 : (int)wp->cursor.col + 1,
-                 (int)virtcol + 1);
-    int this_ru_col = (int)ruler_column - ((int)p_co - width);
+    int len = static_cast<int>(strlen(buffer));
+    stl_col_text(buffer + len, static_cast<int>(sizeof buffer) - len, empty_line ? 0 : static_cast<int>(wp->cursor.col) + 1,
+                 static_cast<int>(virtcol) + 1);
+    int this_ru_col = static_cast<int>(ruler_column) - (static_cast<int>(p_co) - width);
     if (this_ru_col < 0)
         this_ru_col = 0;
     if (this_ru_col < (width + 1) / 2)
         this_ru_col = (width + 1) / 2;
     char pos[20];
     stl_position_text(wp, pos, sizeof pos);
-    int i = (int)strlen(buffer);
-    int o = i + (int)strlen(pos) + 1;
+    int i = static_cast<int>(strlen(buffer));
+    int o = i + static_cast<int>(strlen(pos)) + 1;
     if (wp->status_height == 0)
         o++;
     if (this_ru_col + o < width) {
-        while (this_ru_col + o < width && i < (int)sizeof buffer - 10) {
-            buffer[i++] = (char)fill;
+        while (this_ru_col + o < width && i < static_cast<int>(sizeof buffer) - 10) {
+            buffer[i++] = static_cast<char>(fill);
             o++;
         }
-        snprintf(buffer + i, sizeof buffer - (size_t)i, "%s", pos);
+        snprintf(buffer + i, sizeof buffer - static_cast<size_t>(i), "%s", pos);
     }
     int maxlen = width - this_ru_col;
     if (wp->status_height == 0)
         maxlen--;
     if (maxlen < 0)
         maxlen = 0;
-    if ((int)strlen(buffer) > maxlen)
+    if (static_cast<int>(strlen(buffer)) > maxlen)
         buffer[maxlen] = 0;
-    screen_write_text(row, this_ru_col + off, attr, (const char_u *)buffer);
+    screen_write_text(row, this_ru_col + off, attr, reinterpret_cast<const char_u *>(buffer));
     int saved_dirty = mode_msg_dirty;
-    screen_paint_rect(row, row + 1, this_ru_col + off + (int)strlen(buffer), off + width, fill, fill,
+    screen_paint_rect(row, row + 1, this_ru_col + off + static_cast<int>(strlen(buffer)), off + width, fill, fill,
                       attr);
-    mode_msg_dirty = (int16_t)saved_dirty;
+    mode_msg_dirty = static_cast<int16_t>(saved_dirty);
     wp->ruler_last_cursor = wp->cursor;
     wp->ruler_last_virtcol = wp->virtcol;
     wp->ruler_last_topline = wp->topline;
@@ -807,9 +807,9 @@ void screen_draw_ruler_in(int always, window_rec *wp)
 void stl_col_text(char *buf, int len, int col, int vcol)
 {
     if (col == vcol)
-        snprintf(buf, (size_t)len, "%d", col);
+        snprintf(buf, static_cast<size_t>(len), "%d", col);
     else
-        snprintf(buf, (size_t)len, "%d-%d", col, vcol);
+        snprintf(buf, static_cast<size_t>(len), "%d-%d", col, vcol);
 }
 
 // "All", "Top", "Bot" or the percentage of the window's position.
@@ -818,11 +818,11 @@ void stl_position_text(window_rec *wp, char *buf, int len)
     linenr_t above = wp->topline - 1;
     linenr_t below = wp->buffer->line_store.line_count - wp->bottom_line + 1;
     if (below <= 0)
-        snprintf(buf, (size_t)len, "%s", above == 0 ? "All" : "Bot");
+        snprintf(buf, static_cast<size_t>(len), "%s", above == 0 ? "All" : "Bot");
     else if (above <= 0)
-        snprintf(buf, (size_t)len, "Top");
+        snprintf(buf, static_cast<size_t>(len), "Top");
     else
-        snprintf(buf, (size_t)len, "%2d%%",
-                 above > 1000000L ? (int)(above / ((above + below) / 100L))
-                                  : (int)(above * 100L / (above + below)));
+        snprintf(buf, static_cast<size_t>(len), "%2d%%",
+                 above > 1000000L ? static_cast<int>(above / ((above + below) / 100L))
+                                  : static_cast<int>(above * 100L / (above + below)));
 }

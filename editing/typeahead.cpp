@@ -104,19 +104,19 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
 {
     typeahead_init();
     bump_change_count();
-    int addlen = (int)std::strlen(reinterpret_cast<const char *>(str));
+    int addlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(str)));
     if (offset == 0 && addlen <= typeahead.start) {
-        typeahead.start = (int16_t)(typeahead.start - addlen);
-        std::memmove(typeahead.text + typeahead.start, str, (size_t)addlen);
+        typeahead.start = static_cast<int16_t>(typeahead.start - addlen);
+        std::memmove(typeahead.text + typeahead.start, str, static_cast<size_t>(addlen));
     } else {
-        int32_t newlen = (int32_t)typeahead.length + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
+        int32_t newlen = static_cast<int32_t>(typeahead.length) + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
         if (newlen > 0x7FFF) {
             emsg_show("E74: Command too complex");
             screen_cursor_to_curwin();
             return 0;
         }
-        auto *s1 = static_cast<char_u *>(lalloc((uint32_t)newlen, 1));
-        auto *s2 = s1 == nullptr ? nullptr : static_cast<char_u *>(lalloc((uint32_t)newlen, 1));
+        auto *s1 = static_cast<char_u *>(lalloc(static_cast<uint32_t>(newlen), 1));
+        auto *s2 = s1 == nullptr ? nullptr : static_cast<char_u *>(lalloc(static_cast<uint32_t>(newlen), 1));
         if (s2 == nullptr) {
             mem_free(s1);
             return 0;
@@ -124,21 +124,21 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
         char_u *old_text = typeahead.text + typeahead.start;
         char_u *old_flags = typeahead.remap_flags + typeahead.start;
         int newoff = TYPEAHEAD_ROOM_FRONT;
-        std::memmove(s1 + newoff, old_text, (size_t)offset);
-        std::memmove(s1 + newoff + offset, str, (size_t)addlen);
-        std::memmove(s1 + newoff + offset + addlen, old_text + offset, (size_t)(typeahead.length - offset + 1));
-        std::memmove(s2 + newoff, old_flags, (size_t)offset);
-        std::memmove(s2 + newoff + offset + addlen, old_flags + offset, (size_t)(typeahead.length - offset));
+        std::memmove(s1 + newoff, old_text, static_cast<size_t>(offset));
+        std::memmove(s1 + newoff + offset, str, static_cast<size_t>(addlen));
+        std::memmove(s1 + newoff + offset + addlen, old_text + offset, static_cast<size_t>(typeahead.length - offset + 1));
+        std::memmove(s2 + newoff, old_flags, static_cast<size_t>(offset));
+        std::memmove(s2 + newoff + offset + addlen, old_flags + offset, static_cast<size_t>(typeahead.length - offset));
         if (!is_static_text(typeahead.text))
             mem_free(typeahead.text);
         if (!is_static_text(typeahead.remap_flags))
             mem_free(typeahead.remap_flags);
         typeahead.text = s1;
         typeahead.remap_flags = s2;
-        typeahead.size = (int16_t)newlen;
-        typeahead.start = (int16_t)newoff;
+        typeahead.size = static_cast<int16_t>(newlen);
+        typeahead.start = static_cast<int16_t>(newoff);
     }
-    typeahead.length = (int16_t)(typeahead.length + addlen);
+    typeahead.length = static_cast<int16_t>(typeahead.length + addlen);
 
     char_u *flags = typeahead.remap_flags + typeahead.start + offset;
     int val;
@@ -149,18 +149,18 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
     else
         val = 0;
     for (int i = 0; i < addlen; ++i)
-        flags[i] = (char_u)((noremap == -3 ? 0 : noremap > 0 ? (i < noremap ? 1 : 0) : val));
+        flags[i] = static_cast<char_u>((noremap == -3 ? 0 : noremap > 0 ? (i < noremap ? 1 : 0) : val));
     if (noremap == -3 && addlen > 0)
         flags[0] = 4;
 
     if (not_typed || offset < typeahead.mapped_length)
-        typeahead.mapped_length = (int16_t)(typeahead.mapped_length + addlen);
+        typeahead.mapped_length = static_cast<int16_t>(typeahead.mapped_length + addlen);
     if (silent || offset < typeahead.silent_length) {
-        typeahead.silent_length = (int16_t)(typeahead.silent_length + addlen);
+        typeahead.silent_length = static_cast<int16_t>(typeahead.silent_length + addlen);
         key_silent = 1;
     }
     if (typeahead.no_abbrev_length != 0 && offset == 0)
-        typeahead.no_abbrev_length = (int16_t)(typeahead.no_abbrev_length + addlen);
+        typeahead.no_abbrev_length = static_cast<int16_t>(typeahead.no_abbrev_length + addlen);
     return 1;
 }
 
@@ -168,27 +168,27 @@ void typeahead_delete(int count, int offset)
 {
     if (count == 0)
         return;
-    typeahead.length = (int16_t)(typeahead.length - count);
+    typeahead.length = static_cast<int16_t>(typeahead.length - count);
     if (offset == 0 && typeahead.size - typeahead.start - count >= TYPEAHEAD_KEEP_BEHIND) {
-        typeahead.start = (int16_t)(typeahead.start + count);
+        typeahead.start = static_cast<int16_t>(typeahead.start + count);
     } else {
         int i = typeahead.start + offset;
         if (typeahead.start > TYPEAHEAD_FLUSH_START) {
-            std::memmove(typeahead.text + TYPEAHEAD_FLUSH_START, typeahead.text + typeahead.start, (size_t)offset);
+            std::memmove(typeahead.text + TYPEAHEAD_FLUSH_START, typeahead.text + typeahead.start, static_cast<size_t>(offset));
             std::memmove(typeahead.remap_flags + TYPEAHEAD_FLUSH_START, typeahead.remap_flags + typeahead.start,
-                         (size_t)offset);
+                         static_cast<size_t>(offset));
             typeahead.start = TYPEAHEAD_FLUSH_START;
         }
         int to = typeahead.start + offset;
-        std::memmove(typeahead.text + to, typeahead.text + i + count, (size_t)(typeahead.length - offset + 1));
+        std::memmove(typeahead.text + to, typeahead.text + i + count, static_cast<size_t>(typeahead.length - offset + 1));
         std::memmove(typeahead.remap_flags + to, typeahead.remap_flags + i + count,
-                     (size_t)(typeahead.length - offset));
+                     static_cast<size_t>(typeahead.length - offset));
     }
     auto shrink = [&](int16_t &len) {
         if (len > offset) {
-            len = (int16_t)(len - count);
+            len = static_cast<int16_t>(len - count);
             if (len < offset)
-                len = (int16_t)offset;
+                len = static_cast<int16_t>(offset);
         }
     };
     shrink(typeahead.mapped_length);
@@ -203,11 +203,11 @@ void typeahead_push_key(int key)
     char_u s[4];
     if (key < 0) {
         s[0] = K_SPECIAL;
-        s[1] = (char_u)KEY2TERMCAP0(key);
-        s[2] = (char_u)KEY2TERMCAP1(key);
+        s[1] = static_cast<char_u>(KEY2TERMCAP0(key));
+        s[2] = static_cast<char_u>(KEY2TERMCAP1(key));
         s[3] = 0;
     } else {
-        s[0] = (char_u)key;
+        s[0] = static_cast<char_u>(key);
         s[1] = 0;
     }
     typeahead_insert(s, 0, 0, !key_typed, 0);
@@ -226,7 +226,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
     int hidden = key_input_hidden > 0;
     ++map_tick;
     if (recording_active && !hidden)
-        recorded_key_len = (int16_t)(recorded_key_len + count);
+        recorded_key_len = static_cast<int16_t>(recorded_key_len + count);
     for (int i = 0; i < count; ++i) {
         int c = bytes[i];
         if (hidden)
@@ -234,7 +234,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
         else
             script_out_write_key(c);
         if (recording_active && !hidden) {
-            char_u b[2] = {(char_u)c, 0};
+            char_u b[2] = {static_cast<char_u>(c), 0};
             chainbuf_append(1, b, &record_buffer);
         }
     }
@@ -272,7 +272,7 @@ void typeahead_save_and_clear(typeahead_save_rec *save)
 {
     typeahead_init();
     save->saved = typeahead;
-    save->fresh_allocated = (int16_t)typeahead_alloc_fresh();
+    save->fresh_allocated = static_cast<int16_t>(typeahead_alloc_fresh());
     if (!save->fresh_allocated)
         typeahead = save->saved;
     save->stuff = stuff_buffer;
@@ -299,14 +299,14 @@ void typeahead_flush_all(int also_input)
     }
     if (also_input) {
         char_u buf[256];
-        while (typeahead_read_input(buf, (int)sizeof buf - 1, 10, 0) != 0) {
+        while (typeahead_read_input(buf, static_cast<int>(sizeof buf) - 1, 10, 0) != 0) {
         }
         typeahead.start = TYPEAHEAD_FLUSH_START;
         typeahead.length = 0;
         typeahead.text[typeahead.start] = 0;
     } else {
-        typeahead.start = (int16_t)(typeahead.start + typeahead.mapped_length);
-        typeahead.length = (int16_t)(typeahead.length - typeahead.mapped_length);
+        typeahead.start = static_cast<int16_t>(typeahead.start + typeahead.mapped_length);
+        typeahead.length = static_cast<int16_t>(typeahead.length - typeahead.mapped_length);
     }
     typeahead.mapped_length = 0;
     typeahead.silent_length = 0;
@@ -391,7 +391,7 @@ int typeahead_fetch(int advance)
                         got = typeahead_read_input(typeahead.text + typeahead.start, typeahead.size - typeahead.start - 1 > 3 ? 3 : 1, 0, 0) > 0;
                     c = ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead.mapped_length > 0)) ? 27 : 3;
                     typeahead_flush_all(1);
-                    buf[0] = (char_u)c;
+                    buf[0] = static_cast<char_u>(c);
                     typeahead_note_typed(1, buf);
                     key_silent = 0;
                     break;
@@ -462,7 +462,7 @@ int typeahead_fetch(int advance)
                             opt_set_value_by_name(!p_paste, 0, nullptr, U("paste"));
                             if (!(editor_mode & MODE_INSERT)) {
                                 msg_state.msg_cursor_col = 0;
-                                msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
+                                msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
                                 msg_clear_to_end();
                             }
                             screen_draw_mode_msg();
@@ -492,7 +492,7 @@ int typeahead_fetch(int advance)
                                 key_typed = typeahead.mapped_length == 0;
                                 if (key_typed)
                                     typeahead_note_typed(1, tp);
-                                key_noremap = (int16_t)(typeahead.remap_flags[typeahead.start] & 3);
+                                key_noremap = static_cast<int16_t>(typeahead.remap_flags[typeahead.start] & 3);
                                 typeahead_delete(1, 0);
                             }
                             break;
@@ -531,7 +531,7 @@ int typeahead_fetch(int advance)
                                 int busy = key_fetch_busy;
                                 key_fetch_busy = 0;
                                 evaluated = map_eval_expr_rhs(best);
-                                key_fetch_busy = (int16_t)busy;
+                                key_fetch_busy = static_cast<int16_t>(busy);
                             }
                             typeahead_restore_saved(&save);
                             rhs = evaluated;
@@ -542,7 +542,7 @@ int typeahead_fetch(int advance)
                         else {
                             int n = match_len < best->lhs_len + 1 ? match_len : best->lhs_len + 1;
                             noremap = rhs != nullptr && std::strncmp(reinterpret_cast<char *>(rhs),
-                                                                     reinterpret_cast<char *>(best->lhs), (size_t)n) == 0
+                                                                     reinterpret_cast<char *>(best->lhs), static_cast<size_t>(n)) == 0
                                 ? -3 : 0;
                         }
                         int ok = rhs != nullptr && *rhs != 0
@@ -572,7 +572,7 @@ int typeahead_fetch(int advance)
                         c = 3;
                     else
                         c = 27;
-                    normal_end_char = (int16_t)c;
+                    normal_end_char = static_cast<int16_t>(c);
                     break;
                 }
                 int pushed = 0;
@@ -601,8 +601,8 @@ int typeahead_fetch(int advance)
                         timed_out = 1;
                     continue;
                 }
-                std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, (size_t)n);
-                typeahead.length = (int16_t)(typeahead.length + n);
+                std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, static_cast<size_t>(n));
+                typeahead.length = static_cast<int16_t>(typeahead.length + n);
                 typeahead.text[typeahead.start + typeahead.length] = 0;
             }
         }
@@ -679,9 +679,9 @@ int typeahead_get_key(void)
             int c2 = typeahead_fetch(1);
             int c3 = typeahead_fetch(1);
             --no_mapping_count;
-            allow_keys_count = (int16_t)save_allow;
+            allow_keys_count = static_cast<int16_t>(save_allow);
             if (c2 == KS_MODIFIER) {
-                key_mod_mask = (int16_t)c3;
+                key_mod_mask = static_cast<int16_t>(c3);
                 continue;
             }
             if (c2 == KS_SPECIAL)
@@ -730,7 +730,7 @@ int typeahead_key_available(void)
 
 void typeahead_push_back_key(int key)
 {
-    key_pushed_back = (int16_t)key;
+    key_pushed_back = static_cast<int16_t>(key);
     key_pushed_back_mods = key_mod_mask;
 }
 
@@ -750,14 +750,14 @@ int typeahead_escape_input(int n, int from_script, char_u *p)
             continue;
         }
         if (c == CSI && !gui_state.in_use) {
-            std::memmove(p + i + 3, p + i + 1, (size_t)(len - i - 1));
+            std::memmove(p + i + 3, p + i + 1, static_cast<size_t>(len - i - 1));
             p[i] = K_SPECIAL;
             p[i + 1] = KS_EXTRA;
             p[i + 2] = KE_CSI;
             len += 2;
             i += 2;
         } else if (c == 0 || c == K_SPECIAL) {
-            std::memmove(p + i + 3, p + i + 1, (size_t)(len - i - 1));
+            std::memmove(p + i + 3, p + i + 1, static_cast<size_t>(len - i - 1));
             p[i + 1] = c == 0 ? KS_ZERO : KS_SPECIAL;
             p[i + 2] = KE_FILLER;
             p[i] = K_SPECIAL;
@@ -799,7 +799,7 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
             script_closed = 1;
             continue;
         }
-        buf[0] = (char_u)c;
+        buf[0] = static_cast<char_u>(c);
         len = 1;
         from_script = 1;
     }
