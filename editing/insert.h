@@ -34,6 +34,9 @@ extern int16_t last_inserted_prefix_len;
 char_u *insert_last_text_copy(void);
 // Set by ":stopinsert": Insert mode ends before it reads the next key.
 extern int16_t stop_insert_requested;
+// The cursor moved in Insert mode without typing (cursor keys, mouse,
+// CTRL-G j): the next typed key closes the undo step.
+extern int16_t insert_moved_by_key;
 
 // A character shown at the cursor while more keys are awaited ('^' after
 // CTRL-V, '?' after CTRL-K, '"' after CTRL-R), in the SpecialKey colour when

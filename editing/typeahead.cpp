@@ -20,6 +20,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
+#include "editing/insert.h"
 #include "editing/mapping.h"
 #include "editing/normal.h"
 #include "editing/register.h"
@@ -239,8 +240,8 @@ void typeahead_note_typed(int count, const char_u *bytes)
         }
     }
     // typed keys close the undo step (Insert mode and the command line
-    // keep theirs)
-    if (!(editor_mode & (MODE_INSERT | MODE_CMDLINE)) && !script_input_active())
+    // keep theirs, unless a cursor key moved the cursor in Insert mode)
+    if ((!(editor_mode & (MODE_INSERT | MODE_CMDLINE)) || insert_moved_by_key) && !script_input_active())
         u_sync_point(0);
 }
 
