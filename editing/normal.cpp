@@ -511,11 +511,24 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
             int save_mode = editor_mode;
             if (insert_restart_cmd != 0)
                 editor_mode = MODE_INSERT;
-            if (pending_redraw_level != 0)
+            if (pending_redraw_level != 0 && msg_state.msg_kept_text != nullptr && !msg_state.emsg_on_screen) {
+                // the redraw would remove the kept message: show it again
+                char_u *kept = msg_state.msg_kept_text;
+                msg_state.msg_kept_text = nullptr;
                 screen_draw_pending(0);
+                msg_state.msg_kept_text = kept;
+                msg_show_attr(msg_state.msg_kept_attr, kept);
+                mem_free(kept);
+            } else if (pending_redraw_level != 0) {
+                screen_draw_pending(0);
+            }
             screen_cursor_to_curwin();
             term_show_cursor();
             term_flush_output();
+            if (gui_state.in_use) {
+                gui_resume_cursor_drawing();
+                gui_draw_cursor(0, 0);
+            }
             if (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)
                 ui_sleep_ms(1000, 1);
             ui_sleep_ms(3000, 0);
