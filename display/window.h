@@ -127,6 +127,10 @@ void win_resize_width(int width, window_rec *wp);
 void frame_resize_height(frame_rec *fr, int height);
 void frame_resize_width(frame_rec *fr, int width);
 void win_update_last_status(int morewin);
+// The mouse drags the status line below wp (the separator right of wp) by
+// offset rows (columns); negative: up (left).
+void win_drag_status_line(window_rec *wp, int offset);
+void win_drag_separator(window_rec *wp, int offset);
 void win_fit_shell_height(void);
 void win_fit_shell_width(void);
 void win_check_min_height_room(void);

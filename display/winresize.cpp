@@ -301,6 +301,133 @@ void win_fit_shell_width(void)
     win_compute_positions();
 }
 
+// Shrinks the frames from fr on (towards the first when backwards) by
+// offset in all, each down to its need.
+static void frames_shrink(frame_rec *fr, int offset, int backwards, int heights)
+{
+    while (fr != NULL && offset > 0) {
+        int size = dim_size(fr, heights);
+        int n = dim_needed(fr, NULL, heights);
+        if (size - offset <= n) {
+            offset -= size - n;
+            dim_give(fr, n, !backwards, heights);
+        } else {
+            dim_give(fr, size - offset, !backwards, heights);
+            break;
+        }
+        fr = backwards ? fr->prev : fr->next;
+    }
+}
+
+// The room the frames from the first child of fr's parent up to fr can
+// give; fr alone when it is the whole layout.
+static int room_up_to(frame_rec *fr, frame_rec *parent, int heights)
+{
+    if (parent == fr)
+        return dim_size(fr, heights) - dim_needed(fr, NULL, heights);
+    int room = 0;
+    for (frame_rec *c = parent->first_child;; c = c->next) {
+        room += dim_size(c, heights) - dim_needed(c, NULL, heights);
+        if (c == fr)
+            return room;
+    }
+}
+
+static int room_after(frame_rec *fr, int heights)
+{
+    int room = 0;
+    for (frame_rec *c = fr->next; c != NULL; c = c->next)
+        room += dim_size(c, heights) - dim_needed(c, NULL, heights);
+    return room;
+}
+
+void win_drag_status_line(window_rec *wp, int offset)
+{
+    // cur: the frame whose bottom status line is dragged; fr: its column
+    frame_rec *fr = wp->frame;
+    frame_rec *cur = fr;
+    if (fr != top_frame) {
+        fr = fr->parent;
+        if (fr->kind != FRAME_COL) {
+            cur = fr;
+            if (fr != top_frame)
+                fr = fr->parent;
+        }
+    }
+    while (cur != top_frame && cur->next == NULL) {
+        if (fr != top_frame)
+            fr = fr->parent;
+        cur = fr;
+        if (fr != top_frame)
+            fr = fr->parent;
+    }
+    int up = offset < 0;
+    int room;
+    frame_rec *grow;
+    if (up) {
+        offset = -offset;
+        room = room_up_to(cur, fr, 1);
+        grow = cur->next;
+    } else {
+        // only the last status line can make the command line smaller
+        room = (int)p_lines - msg_state.cmdline_first_row - (cur->next == NULL ? 1 : (int)p_ch);
+        if (room < 0)
+            room = 0;
+        room += room_after(cur, 1);
+        grow = cur;
+    }
+    if (offset > room)
+        offset = room;
+    if (offset <= 0)
+        return;
+    if (grow != NULL)
+        frame_give_height(grow, grow->height + offset, up, 0);
+    frames_shrink(up ? cur : cur->next, offset, up, 1);
+    int row = win_compute_positions();
+    screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)p_co, ' ', ' ', 0);
+    msg_state.cmdline_first_row = (int16_t)row;
+    p_ch = p_lines - row < 1 ? 1 : p_lines - row;
+    current_tabpage->cmdheight = p_ch;
+    screen_request_redraw_all(REDRAW_SCROLL);
+    mode_msg_dirty = 1;
+}
+
+void win_drag_separator(window_rec *wp, int offset)
+{
+    if (first_window == last_window)
+        return;
+    frame_rec *cur = wp->frame;
+    if (cur->parent->kind == FRAME_COL) {
+        if (cur->parent == top_frame)
+            return;
+        cur = cur->parent;
+    }
+    while (cur->parent != NULL && (cur->parent->kind != FRAME_ROW || cur->next == NULL))
+        cur = cur->parent;
+    if (cur->parent == NULL)
+        return;
+    frame_rec *row = cur->parent;
+    int left = offset < 0;
+    int room;
+    frame_rec *grow;
+    if (left) {
+        offset = -offset;
+        room = room_up_to(cur, row, 0);
+        grow = cur->next;
+    } else {
+        room = room_after(cur, 0);
+        grow = cur;
+    }
+    if (offset > room)
+        offset = room;
+    if (offset <= 0)
+        return;
+    frame_give_width(grow, grow->width + offset, left, 0);
+    frames_shrink(left ? cur : cur->next, offset, left, 0);
+    win_compute_positions();
+    screen_request_redraw_all(REDRAW_WINDOW);
+}
+
 // Adds delta rows to every ancestor of fr (all columns: fr spans the
 // whole width).
 static void frame_ancestors_grow(frame_rec *fr, int delta)

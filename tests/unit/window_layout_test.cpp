@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/main.h"
+#include "core/message.h"
 #include "core/option_vars.h"
 #include "display/screen.h"
 #include "display/statusline.h"
@@ -290,6 +291,48 @@ TEST_F(WindowLayout, EveningOut)
     EXPECT_EQ(frame_needed_height(current_window->frame, NULL), 2);
     EXPECT_EQ(frame_needed_height(first_window->frame, NULL), current_window == first_window ? 2 : 1);
     p_wmh = 1;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowLayout, DraggingStatusLinesAndSeparators)
+{
+    msg_state.cmdline_first_row = (int16_t)(p_lines - p_ch);
+    ASSERT_TRUE(win_new_by_split(0, 0));
+    window_rec *top = first_window, *bottom = last_window;
+    int top_h = top->height, bottom_h = bottom->height;
+
+    // the status line between them: the rows move from one to the other
+    win_drag_status_line(top, 3);
+    EXPECT_EQ(top->height, top_h + 3);
+    EXPECT_EQ(bottom->height, bottom_h - 3);
+    win_drag_status_line(top, -100);
+    EXPECT_EQ(top->height, 1);
+    EXPECT_EQ(bottom->height, top_h + bottom_h - 1);
+    check_layout();
+
+    // the last status line: up gives rows to the command line, down takes
+    // them back, never below one row of command line
+    win_drag_status_line(bottom, -2);
+    EXPECT_EQ(p_ch, 3);
+    EXPECT_EQ(top_frame->height, p_lines - 3);
+    win_drag_status_line(bottom, 5);
+    EXPECT_EQ(p_ch, 1);
+    EXPECT_EQ(top_frame->height, p_lines - 1);
+    check_layout();
+
+    // the separator of two windows side by side
+    ASSERT_TRUE(win_new_by_split(0, SPLIT_VERTICAL));
+    window_rec *left = current_window, *right = current_window->next;
+    int left_w = left->width, right_w = right->width;
+    win_drag_separator(left, 5);
+    EXPECT_EQ(left->width, left_w + 5);
+    EXPECT_EQ(right->width, right_w - 5);
+    win_drag_separator(left, -200);
+    EXPECT_EQ(left->width, 1);
+    check_layout();
 }
 
 }  // namespace
