@@ -1481,7 +1481,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                             1);
             au_fire_event(EVENT_INSERTCHANGE, 0, nullptr, nullptr, current_buffer);
             editor_mode = (editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : replace_state) | (editor_mode & MODE_LANGMAP);
-            redobuf_add_key(K_INS);
+            // after a cursor key the redo text is a finished insert: an
+            // <Insert> after its Esc would leave "." in Insert mode
+            if (!insert_moved_by_key)
+                redobuf_add_key(K_INS);
             mode_msg_dirty = 1;
             continue;
         case K_LEFT: case K_RIGHT: case K_UP: case K_DOWN:
