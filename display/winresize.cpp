@@ -18,7 +18,7 @@
 
 static int text_area_height(void) { return (int)(p_lines - p_ch) - tabline_rows_needed(); }
 
-// The row frame or column frame that spans the whole width from fr.
+// TRUE when fr spans the whole width of the screen.
 static int frame_spans_width(frame_rec *fr) { return fr->width == p_co; }
 
 // Sizes in one direction: heights (1) or widths (0).

@@ -146,6 +146,7 @@ void ex_write_quit(excmd_arg_rec *eap);
 void ex_cquit(excmd_arg_rec *eap);
 void ex_close(excmd_arg_rec *eap);
 void ex_split_variants(excmd_arg_rec *eap);
+void ex_find(excmd_arg_rec *eap);
 void ex_resize(excmd_arg_rec *eap);
 void ex_wincmd(excmd_arg_rec *eap);
 void ex_pclose(excmd_arg_rec *eap);

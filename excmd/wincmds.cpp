@@ -1,28 +1,23 @@
 // The Ex commands that split windows or open tab pages and edit in them
-// (":split", ":vsplit", ":new", ":vnew", ":sview", ":tabedit", ":tabnew"), set a window's size (":resize")
+// (":split", ":vsplit", ":new", ":vnew", ":sview", ":sfind", ":tabedit",
+// ":tabnew", ":tabfind"), edit a file found in 'path' (":find"), set a window's size (":resize")
 // and run a window command (":wincmd").
 #include <cstdlib>
+#include <cstring>
 
+#include "core/memory.h"
 #include "core/message.h"
+#include "display/fname_cursor.h"
 #include "display/window.h"
 #include "editing/normal.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
 
-void ex_split_variants(excmd_arg_rec *eap)
+// The split or the new tab page of ex_split_variants, and the edit there.
+static void split_and_edit(excmd_arg_rec *eap, int idx, window_rec *old_window)
 {
-    mouse_follow_pending = 1;
-    int idx = eap->command_index;
-    if (current_buffer->p_buftype != nullptr && current_buffer->p_buftype[0] == 'q') {
-        if (idx == CMD_split)
-            idx = eap->command_index = CMD_new;
-        else if (idx == CMD_vsplit)
-            idx = eap->command_index = CMD_vnew;
-    }
-    cmdmod.browse = 0;
-    window_rec *old_window = current_window;
-    if (idx == CMD_tabedit || idx == CMD_tabnew) {
+    if (idx == CMD_tabedit || idx == CMD_tabnew || idx == CMD_tabfind) {
         int after = cmdmod.tab != 0 ? cmdmod.tab : eap->address_count > 0 ? (int)eap->last_line + 1 : 0;
         cmdmod.tab = 0;
         if (!tabpage_new(after))
@@ -40,6 +35,55 @@ void ex_split_variants(excmd_arg_rec *eap)
     if (*eap->arg != '\0')
         current_window->options.p_scrollbind = 0;
     excmd_edit_in_window(eap, old_window);
+}
+
+void ex_split_variants(excmd_arg_rec *eap)
+{
+    mouse_follow_pending = 1;
+    int idx = eap->command_index;
+    if (current_buffer->p_buftype != nullptr && current_buffer->p_buftype[0] == 'q') {
+        if (idx == CMD_split)
+            idx = eap->command_index = CMD_new;
+        else if (idx == CMD_vsplit)
+            idx = eap->command_index = CMD_vnew;
+    }
+    cmdmod.browse = 0;
+    window_rec *old_window = current_window;
+    char_u *typed = eap->arg;
+    char_u *found = nullptr;
+    if (idx == CMD_sfind || idx == CMD_tabfind) {
+        if (*typed == '\0') {
+            eap->error_message = "E471: Argument required";
+            return;
+        }
+        found = fname_find_in_path((int)std::strlen(reinterpret_cast<char *>(typed)),
+                                   FNAME_IN_PATH | FNAME_REPORT | FNAME_REL, current_buffer->full_name, 1,
+                                   typed);
+        if (found == nullptr)
+            return;
+        eap->arg = found;
+    }
+    split_and_edit(eap, idx, old_window);
+    eap->arg = typed;
+    mem_free(found);
+}
+
+void ex_find(excmd_arg_rec *eap)
+{
+    if (*eap->arg == '\0') {
+        eap->error_message = "E471: Argument required";
+        return;
+    }
+    char_u *typed = eap->arg;
+    char_u *found = fname_find_in_path((int)std::strlen(reinterpret_cast<char *>(typed)),
+                                       FNAME_IN_PATH | FNAME_REPORT | FNAME_REL, current_buffer->full_name,
+                                       eap->address_count > 0 ? eap->last_line : 1, typed);
+    if (found == nullptr)
+        return;
+    eap->arg = found;
+    excmd_edit_in_window(eap, nullptr);
+    eap->arg = typed;
+    mem_free(found);
 }
 
 void ex_resize(excmd_arg_rec *eap)
