@@ -982,6 +982,11 @@ static void insert_key_move(int key)
         ok = cursor_lines_up(1, 1);
     } else if (key == K_DOWN) {
         ok = cursor_lines_down(1, 1);
+    } else if ((key == K_PAGEUP || key == K_PAGEDOWN) && (key_mod_mask & MOD_MASK_CTRL)) {
+        // to the tab page before or after, the insert going on there
+        insert_cursor_moved(&before);
+        tabpage_go_to_number(key == K_PAGEUP ? -1 : 0);
+        return;
     } else if (key == K_PAGEUP || key == K_KPAGEUP || key == K_S_UP) {
         int rows = wp->height > 2 ? wp->height - 2 : 1;
         ok = cursor_lines_up(rows, 1);
@@ -1279,6 +1284,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     int nomove = 0;
     int c = 0, prev = 0;
     for (;;) {
+        wp = current_window;   // a key may have gone to another tab page
         if (insert_moved_by_key) {
             count = 0;   // no repeat after the cursor moved
             insert_inserted_space = 0;
@@ -1535,6 +1541,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     mode_msg_dirty = 1;
     if (reg_recording == 0 && insert_restart_cmd == 0 && p_smd)
         cmdline_clear_pending = 1;
-    wp->wanted_col_stale = 1;
+    current_window->wanted_col_stale = 1;
     return left_by_ctrl_o;
 }
