@@ -336,3 +336,40 @@ TEST_F(WindowLayout, DraggingStatusLinesAndSeparators)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowLayout, SnapshotPutsSizesBackWhileTheShapeIsTheSame)
+{
+    ASSERT_TRUE(win_new_by_split(0, 0));
+    ASSERT_TRUE(win_new_by_split(0, SPLIT_VERTICAL));
+    std::vector<int> before;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        before.push_back(wp->height);
+        before.push_back(wp->width);
+    }
+    layout_snapshot_save();
+    win_set_height_cur(3);
+    win_resize_width_cur(10);
+    layout_snapshot_restore(0);
+    std::vector<int> after;
+    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        after.push_back(wp->height);
+        after.push_back(wp->width);
+    }
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(current_tabpage->layout_snapshot, nullptr);
+    check_layout();
+
+    // closing a window other than a help window drops the snapshot; the
+    // sizes stay
+    layout_snapshot_save();
+    win_close_window(current_window, 0);
+    int height = current_window->height;
+    layout_snapshot_restore(0);
+    EXPECT_EQ(current_window->height, height);
+    EXPECT_EQ(current_tabpage->layout_snapshot, nullptr);
+    check_layout();
+}
+
+}  // namespace
