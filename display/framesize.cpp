@@ -191,45 +191,34 @@ void frame_give_width(frame_rec *fr, int width, int leftfirst, int wfw)
     frame_give_size(fr, width, leftfirst, wfw, 0);
 }
 
-void frame_add_status_line(frame_rec *fr)
+// Gives the windows along the bottom (heights) or right edge of fr a
+// status line or separator, taking its row or column from their text.
+static void frame_add_border(frame_rec *fr, int heights)
 {
     if (fr->kind == FRAME_LEAF) {
         window_rec *wp = fr->window;
-        if (wp->status_height == 0) {
-            if (wp->height > 0)
+        int16_t *border = heights ? &wp->status_height : &wp->vsep_width;
+        if (*border == 0) {
+            if (heights && wp->height > 0)
                 win_set_text_height(wp->height - 1, wp);
-            wp->status_height = 1;
+            else if (!heights && wp->width > 0)
+                win_set_text_width(wp->width - 1, wp);
+            *border = 1;
         }
-    } else if (fr->kind == FRAME_ROW) {
+    } else if (fr->kind == (heights ? FRAME_ROW : FRAME_COL)) {
         for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
-            frame_add_status_line(c);
+            frame_add_border(c, heights);
     } else {
         frame_rec *c = fr->first_child;
         while (c->next != NULL)
             c = c->next;
-        frame_add_status_line(c);
+        frame_add_border(c, heights);
     }
 }
 
-void frame_add_separator(frame_rec *fr)
-{
-    if (fr->kind == FRAME_LEAF) {
-        window_rec *wp = fr->window;
-        if (wp->vsep_width == 0) {
-            if (wp->width > 0)
-                win_set_text_width(wp->width - 1, wp);
-            wp->vsep_width = 1;
-        }
-    } else if (fr->kind == FRAME_COL) {
-        for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
-            frame_add_separator(c);
-    } else {
-        frame_rec *c = fr->first_child;
-        while (c->next != NULL)
-            c = c->next;
-        frame_add_separator(c);
-    }
-}
+void frame_add_status_line(frame_rec *fr) { frame_add_border(fr, 1); }
+
+void frame_add_separator(frame_rec *fr) { frame_add_border(fr, 0); }
 
 void frame_sync_height(window_rec *wp) { wp->frame->height = (int16_t)(wp->height + wp->status_height); }
 

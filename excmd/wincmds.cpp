@@ -14,6 +14,19 @@
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
 
+// The count-th match of the argument in 'path' (relative to the current
+// file too): a new string, or NULL after the error.
+static char_u *find_argument_in_path(excmd_arg_rec *eap, int32_t count)
+{
+    if (*eap->arg == '\0') {
+        eap->error_message = "E471: Argument required";
+        return nullptr;
+    }
+    return fname_find_in_path((int)std::strlen(reinterpret_cast<char *>(eap->arg)),
+                              FNAME_IN_PATH | FNAME_REPORT | FNAME_REL, current_buffer->full_name, count,
+                              eap->arg);
+}
+
 // The split or the new tab page of ex_split_variants, and the edit there.
 static void split_and_edit(excmd_arg_rec *eap, int idx, window_rec *old_window)
 {
@@ -52,13 +65,7 @@ void ex_split_variants(excmd_arg_rec *eap)
     char_u *typed = eap->arg;
     char_u *found = nullptr;
     if (idx == CMD_sfind || idx == CMD_tabfind) {
-        if (*typed == '\0') {
-            eap->error_message = "E471: Argument required";
-            return;
-        }
-        found = fname_find_in_path((int)std::strlen(reinterpret_cast<char *>(typed)),
-                                   FNAME_IN_PATH | FNAME_REPORT | FNAME_REL, current_buffer->full_name, 1,
-                                   typed);
+        found = find_argument_in_path(eap, 1);
         if (found == nullptr)
             return;
         eap->arg = found;
@@ -70,14 +77,8 @@ void ex_split_variants(excmd_arg_rec *eap)
 
 void ex_find(excmd_arg_rec *eap)
 {
-    if (*eap->arg == '\0') {
-        eap->error_message = "E471: Argument required";
-        return;
-    }
     char_u *typed = eap->arg;
-    char_u *found = fname_find_in_path((int)std::strlen(reinterpret_cast<char *>(typed)),
-                                       FNAME_IN_PATH | FNAME_REPORT | FNAME_REL, current_buffer->full_name,
-                                       eap->address_count > 0 ? eap->last_line : 1, typed);
+    char_u *found = find_argument_in_path(eap, eap->address_count > 0 ? eap->last_line : 1);
     if (found == nullptr)
         return;
     eap->arg = found;
