@@ -583,6 +583,10 @@ int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force)
     }
     if (buf == current_buffer)
         return OK;
+    if (text_edit_is_locked()) {
+        text_edit_lock_report();
+        return FAIL;
+    }
     if (buffer_switch_lock > 0)
         return FAIL;
     colnr_t col = 0;
