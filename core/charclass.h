@@ -56,5 +56,5 @@ void halve_backslashes(char_u *p);
 char_u *str_halve_backslashes_copy(char_u *s);
 
 // Case tables of the code page (built at start-up).
-extern char_u case_lower_table[256];
-extern char_u case_upper_table[256];
+extern byte_map_rec case_lower_table;
+extern byte_map_rec case_upper_table;

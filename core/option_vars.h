@@ -120,7 +120,7 @@ extern char_u *p_km;   // 'keymodel'
 extern char_u *p_kp;   // 'keywordprg'
 extern char_u *p_lmap;   // 'langmap'
 // For every byte the byte 'langmap' says it stands for.
-extern char_u langmap_chars[256];
+extern byte_map_rec langmap_chars;
 extern char_u *p_lm;   // 'langmenu'
 extern int32_t p_ls;   // 'laststatus'
 extern int16_t p_lz;   // 'lazyredraw'

@@ -41,6 +41,23 @@ constexpr int IO_BUFFER_SIZE = 1025;
 constexpr int NAME_BUFFER_SIZE = 256;
 
 // A position in a buffer.
+// A table of one byte for each byte value (case conversion, 'langmap').
+struct byte_map_rec {
+    char_u t[256];
+    constexpr char_u &operator[](size_t i) { return t[i]; }
+    constexpr const char_u &operator[](size_t i) const { return t[i]; }
+};
+
+// The table that maps every byte to itself except the bytes first..last,
+// which move by delta (a constant initializer for the tables above).
+constexpr byte_map_rec byte_map_shifted(int first, int last, int delta)
+{
+    byte_map_rec m{};
+    for (int i = 0; i < 256; i++)
+        m.t[i] = static_cast<char_u>(i >= first && i <= last ? i + delta : i);
+    return m;
+}
+
 struct pos_rec {
     linenr_t lnum;   // line number, from 1
     colnr_t col;     // byte column, from 0
