@@ -255,11 +255,7 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     case 'g': case ctrl_key('G'): {
         int c = second_key;
         if (c == 0) {
-            ++no_mapping_count;
-            ++allow_keys_count;
-            c = typeahead_get_key();
-            --no_mapping_count;
-            --allow_keys_count;
+            c = typeahead_get_key_unmapped();
             if (!key_stuffed && c >= 0 && c < 256)
                 c = langmap_chars[c];
         }

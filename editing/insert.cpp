@@ -824,17 +824,6 @@ static void insert_key_literal(void)
     ai_indent_pending = 0;
 }
 
-// Reads one key for CTRL-K, without mappings.
-static int insert_read_digraph_key(void)
-{
-    ++no_mapping_count;
-    ++allow_keys_count;
-    int c = typeahead_get_key();
-    --no_mapping_count;
-    --allow_keys_count;
-    return c;
-}
-
 // CTRL-K: the character two typed characters stand for, 0 when cancelled
 // with Esc or when a special key went in by its name. While the keys are
 // awaited '?' shows at the cursor, then the first character.
@@ -843,7 +832,7 @@ static int insert_key_digraph(void)
     int shown = typeahead_key_available() == 0;
     if (shown)
         insert_show_pending_char('?', 1);
-    int c = insert_read_digraph_key();
+    int c = typeahead_get_key_unmapped();
     insert_hide_pending_char();
     if (c < 0 || key_mod_mask != 0) {
         insert_key_name(c);
@@ -853,7 +842,7 @@ static int insert_key_digraph(void)
         return 0;
     if (shown && char_cells(c) == 1 && typeahead_key_available() == 0)
         insert_show_pending_char(c, 1);
-    int c2 = insert_read_digraph_key();
+    int c2 = typeahead_get_key_unmapped();
     insert_hide_pending_char();
     if (c2 == KEY_ESC)
         return 0;
@@ -1013,11 +1002,7 @@ static void insert_key_ctrl_g(void)
 {
     window_rec *wp = current_window;
     screen_cursor_to_curwin();
-    ++no_mapping_count;
-    ++allow_keys_count;
-    int c = typeahead_get_key();
-    --no_mapping_count;
-    --allow_keys_count;
+    int c = typeahead_get_key_unmapped();
     if (c == KEY_NL || c == 'j' || c == K_DOWN || c == 11 || c == 'k' || c == K_UP) {
         int down = c == KEY_NL || c == 'j' || c == K_DOWN;
         pos_rec before = wp->cursor;
@@ -1320,11 +1305,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 // CTRL-\ CTRL-N and CTRL-\ CTRL-G leave, CTRL-\ CTRL-O runs
                 // one Normal command; before any other key CTRL-\ is text
                 screen_cursor_to_curwin();
-                ++no_mapping_count;
-                ++allow_keys_count;
-                int c2 = typeahead_get_key();
-                --no_mapping_count;
-                --allow_keys_count;
+                int c2 = typeahead_get_key_unmapped();
                 if (c2 == 14 || c2 == 7) {
                     if (c2 == 7 && p_im)
                         continue;

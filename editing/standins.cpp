@@ -61,21 +61,12 @@ mapping_rec *map_global_heads[256];
 char_u *map_eval_expr_rhs(mapping_rec *) { return nullptr; }
 
 // Without digraph and literal entry: the key typed is taken as it is.
-static int read_key_plain(void)
-{
-    ++no_mapping_count;
-    ++allow_keys_count;
-    int c = typeahead_get_key();
-    --no_mapping_count;
-    --allow_keys_count;
-    return c;
-}
 int digraph_read_pair(int)
 {
-    int c = read_key_plain();
+    int c = typeahead_get_key_unmapped();
     if (c == 27)
         return 0;
-    c = read_key_plain();
+    c = typeahead_get_key_unmapped();
     return c == 27 ? 0 : c;
 }
 int digraph_backspace_combine(int key) { return key; }

@@ -698,6 +698,17 @@ int typeahead_get_key(void)
     }
 }
 
+// typeahead_get_key with mappings off and special keys allowed for one key.
+int typeahead_get_key_unmapped(void)
+{
+    ++no_mapping_count;
+    ++allow_keys_count;
+    int c = typeahead_get_key();
+    --no_mapping_count;
+    --allow_keys_count;
+    return c;
+}
+
 int typeahead_get_key_or_raw(void)
 {
     int c = typeahead_get_key();

@@ -100,6 +100,9 @@ int typeahead_ui_input_pending(void);
 // ---- Key getters ----
 // The next key, waiting when none is there.
 int typeahead_get_key(void);
+// The next key, never mapped and with special keys read whole (the second
+// key of CTRL-K, CTRL-G, CTRL-\\, CTRL-W g and the like).
+int typeahead_get_key_unmapped(void);
 // typeahead_get_key, or one key straight from the user interface.
 int typeahead_get_key_or_raw(void);
 // The next key without removing it, 0 when none is available now.

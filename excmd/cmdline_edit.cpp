@@ -590,11 +590,7 @@ static void apply_new_cursor(void)
 // abandon the line.
 static int ctrl_backslash(edit_call_rec *ec)
 {
-    ++no_mapping_count;
-    ++allow_keys_count;
-    int c = typeahead_get_key();
-    --no_mapping_count;
-    --allow_keys_count;
+    int c = typeahead_get_key_unmapped();
     if (c == 14 || c == 7) {   // CTRL-N, CTRL-G
         if (c == 7 && p_im && insert_restart_cmd == 0)
             stuffbuf_add_string(text_of("a"));
