@@ -17,6 +17,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
+#include "excmd/cmdline.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
 #include "platform/gui_loop.h"
@@ -424,7 +425,12 @@ void term_set_shell_size(int width, int height, int mustset)
             current_window->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
         }
         screen_arrays_resize(0);
-        if (current_window != NULL) {
+        if (current_window != NULL && (editor_mode & MODE_CMDLINE)) {
+            // the windows, then the command line being typed over them
+            screen_request_redraw(40);
+            screen_draw_pending(0);
+            cmdline_redraw();
+        } else if (current_window != NULL) {
             view_scroll_to_cursor();
             screen_request_redraw(40);
             if (screen_may_redraw_now())
