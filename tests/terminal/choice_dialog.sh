@@ -5,10 +5,8 @@
 # does a mouse click on a button ("Quit": the editor ends with status 1).
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubdialog.XXXXXX")
-sock="jubdialog$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubdialog
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 

@@ -4,15 +4,10 @@
 # stands on the terminal's last row.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jublastrow.XXXXXX")
-sock="jublastrow$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
-fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jublastrow
 seq 1 300 > "$scratch/in"
 
-. "$(dirname "$0")/headless.bash"
 start_in_terminal -N in
 wait_for_text 300L
 [ "$(wc -l < "$scratch/cap")" -eq 24 ] || fail "the capture is not 24 rows"

@@ -4,15 +4,10 @@
 # an Enter prompt.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubfirst.XXXXXX")
-sock="jubfirst$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
-fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubfirst
 seq 1 50 > "$scratch/f.txt"
 
-. "$(dirname "$0")/headless.bash"
 start_in_terminal f.txt
 for _ in $(seq 50); do
   tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null

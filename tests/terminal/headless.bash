@@ -17,6 +17,20 @@ run_headless() {
     timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
 }
 
+# Begins a terminal test: skips it without tmux, makes $scratch (with
+# home/, tmp/ and dumps/) and the tmux socket name $sock from NAME, both
+# removed on exit, and a fail() that shows the last capture.
+#
+#   terminal_test_begin NAME
+terminal_test_begin() {
+  command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX")
+  sock="$1$$"
+  trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+}
+fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+
 # Starts the editor in an 80x24 tmux session (socket $sock) on the
 # terminal back end, in $scratch, with ARGUMENTS.
 #

@@ -4,15 +4,10 @@
 # the last cell written.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubkeyscur.XXXXXX")
-sock="jubkeyscur$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
-fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubkeyscur
 seq 1 300 | sed 's/^/  line /' > "$scratch/in"
 
-. "$(dirname "$0")/headless.bash"
 start_in_terminal -N in
 wait_for_text 300L
 # cursor ROW COL: waits until tmux shows the cursor there

@@ -5,15 +5,10 @@
 # with the change in it.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubkill.XXXXXX")
-sock="jubkill$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubkill
 printf 'first line\nsecond line\nthird line\n' > "$scratch/in"
 fail() { echo "FAIL: $*"; exit 1; }
-
-. "$(dirname "$0")/headless.bash"
 
 start_with_swap in || fail "no swap file was made"
 

@@ -4,11 +4,8 @@
 # on the last row, with no allocation error.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jublarge.XXXXXX")
-sock="jublarge$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jublarge
 fail() { echo "FAIL: $*"; cut -c1-120 "$scratch/cap" 2>/dev/null; exit 1; }
 seq 1 300 > "$scratch/in"
 

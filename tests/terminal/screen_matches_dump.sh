@@ -4,11 +4,8 @@
 # file does.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubscreen.XXXXXX")
-sock="jubscreen$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubscreen
 fail() { echo "FAIL: $*"; exit 1; }
 printf 'first\tline\nbyte \001 here\n%s\nlast line\n' "$(printf '0123456789%.0s' $(seq 1 10))" > "$scratch/in"
 

@@ -3,10 +3,8 @@
 # "Interrupted" and the next search works.
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubsearchint.XXXXXX")
-sock="jubsearchint$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubsearchint
 fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 screen_text() { tmux -L "$sock" capture-pane -p; }

@@ -4,12 +4,8 @@
 # the editor's screen back.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubshell.XXXXXX")
-sock="jubshell$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
-fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubshell
 printf 'first line\nsecond line\n' > "$scratch/in"
 wait_for() {
   for _ in $(seq 50); do

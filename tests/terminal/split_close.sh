@@ -4,15 +4,10 @@
 # the lower window, and ":close" and CTRL-W o give the rows back.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubsplit.XXXXXX")
-sock="jubsplit$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
-fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubsplit
 seq 1 100 | sed 's/^/line /' > "$scratch/in"
 
-. "$(dirname "$0")/headless.bash"
 start_in_terminal -N in
 wait_for_text "100L" || fail "the file never showed"
 tmux -L "$sock" send-keys ':split' Enter

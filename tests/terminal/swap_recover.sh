@@ -9,15 +9,10 @@
 # cannot come back from it yet.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubswap.XXXXXX")
-sock="jubswap$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubswap
 printf 'first line\nsecond line\nthird line\n' > "$scratch/in"
 fail() { echo "FAIL: $*"; exit 1; }
-
-. "$(dirname "$0")/headless.bash"
 
 start_with_swap in || fail "no swap file was made"
 

@@ -3,11 +3,8 @@
 # opened below, a typo taken back with Backspace, then ":wq" writes it.
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubtype.XXXXXX")
-sock="jubtype$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubtype
 fail() { echo "FAIL: $*"; tmux -L "$sock" capture-pane -p; exit 1; }
 printf 'notes:\n' > "$scratch/in"
 

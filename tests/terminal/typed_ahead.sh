@@ -4,14 +4,10 @@
 # reaches the file.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubahead.XXXXXX")
-sock="jubahead$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubahead
 printf 'line one\nline two\n' > "$scratch/f.txt"
 
-. "$(dirname "$0")/headless.bash"
 start_in_terminal -N f.txt
 tmux -L "$sock" send-keys 'A' ' extra' Escape
 # Esc and ":" in one read would be Alt-":"; a person pauses between them.

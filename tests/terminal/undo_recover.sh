@@ -6,15 +6,10 @@
 # recovered text is written.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubundorec.XXXXXX")
-sock="jubundorec$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps"
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubundorec
 printf 'alpha\nbeta\ngamma\n' > "$scratch/in"
 fail() { echo "FAIL: $*"; exit 1; }
-
-. "$(dirname "$0")/headless.bash"
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
