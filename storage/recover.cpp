@@ -389,6 +389,7 @@ void swap_recover_buffer(void)
             goto theend;
     }
     {
+        msg_begin();
         msg_put_str(T("Using swap file \""));
         msg_put_path_home(swap_name);
         msg_put_str(T("\"\n"));

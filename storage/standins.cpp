@@ -41,12 +41,6 @@ void buf_set_listed(int listed)
         current_buffer->p_buflisted = (int16_t)listed;
 }
 
-int buf_apply_swap_choice(buffer_rec *previous)
-{
-    (void)previous;
-    return 0;
-}
-
 int16_t au_no_enter_count;
 int16_t au_no_leave_count;
 int au_has_cursormoved(void) { return 0; }

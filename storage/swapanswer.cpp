@@ -1,0 +1,34 @@
+// Acting on the answer to the existing-swap-file question once the buffer
+// that asked it is loaded: Quit leaves the file, Recover rebuilds it.
+#include "core/main.h"
+#include "core/message.h"
+#include "display/window.h"
+#include "storage/buffer.h"
+#include "storage/modeline.h"
+#include "storage/recover.h"
+#include "storage/swapname.h"
+
+// Applies `swap_exists_choice` to the current buffer and clears it. Quit or
+// Abort unloads the buffer and goes back to `previous` (an empty buffer
+// when that is gone or is the current one); Recover reads the swap file.
+int buf_apply_swap_choice(buffer_rec *previous)
+{
+    if (swap_exists_choice == 2) {
+        swap_exists_choice = 0;
+        swap_quit_chosen = 1;
+        buf_close_in_window(DOBUF_UNLOAD, current_buffer, current_window);
+        if (previous == nullptr || !buf_exists(previous) || previous == current_buffer)
+            previous = buf_find_or_create(nullptr, nullptr, 1, BLN_CURBUF | BLN_LISTED);
+        if (previous != nullptr)
+            buf_enter(previous);
+    } else if (swap_exists_choice == 3) {
+        swap_exists_choice = 0;
+        msg_state.msg_keep_scroll = 1;
+        swap_recover_buffer();
+        msg_put_str(reinterpret_cast<const char_u *>("\n"));
+        msg_state.cmdline_first_row = msg_state.msg_cursor_row;
+        modeline_check_buffer(0);
+    }
+    swap_exists_choice = 0;
+    return 0;
+}
