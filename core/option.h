@@ -190,7 +190,23 @@ int opt_shortmess_has(int letter);
 // Empties the string option of the given name after its value failed.
 void opt_clear_string_by_error(const char_u *name);
 
-// Lists options (":set", ":set all") of a kind in the given scope; one option
-// at a row.
+// --- Listing ---------------------------------------------------------------
+
+// Lists options (":set", ":set all", ":set termcap") of a kind in the given
+// scope; shows one option at the message position.
 void opt_show_options(int kind, int opt_flags);
 void opt_show_one(int opt_flags, int row);
+// Output between these two is informational (written also in batch mode);
+// the first returns what the second restores.
+struct opt_info_save_rec {
+    int16_t silent;  // silent (batch) mode
+    int16_t info;    // plain output went to standard output
+};
+opt_info_save_rec opt_info_output_begin(void);
+void opt_info_output_end(opt_info_save_rec save);
+// The value of a number or string option as text, into name_buffer.
+void opt_value_to_text(int opt_flags, int row);
+// True when varp is 'wildchar' or 'wildcharm' holding a key shown by name.
+int opt_wildchar_as_key(const void *varp, int *key);
+// True when the value at varp is the row's default (a null varp is).
+int opt_is_default_value(int row, const void *varp);

@@ -309,11 +309,16 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
     return result;
 }
 
-// Shows one option or key code as ":set" lists it.
+// Shows one option or key code as ":set" lists it: the first over the
+// cleared command line, later ones each on a new line.
 static void show_value(int row, int key, int opt_flags, const char_u *keyname,
                        int *did_show)
 {
+    opt_info_save_rec save = opt_info_output_begin();
     msg_begin();
+    if (!*did_show)
+        msg_clear_cmdline();
+    opt_info_output_end(save);
     *did_show = 1;
     if (row >= 0)
         opt_show_one(opt_flags, row);
@@ -330,7 +335,7 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
     int did_show = 0;
     if (*arg == 0) {
         opt_show_options(0, opt_flags);
-        return 1;
+        did_show = 1;
     }
     while (*arg != 0) {
         const char *errmsg = nullptr;
@@ -345,6 +350,7 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
                 opt_set_all_defaults(opt_flags | OPT_FREE);
             } else {
                 opt_show_options(1, opt_flags);
+                did_show = 1;
             }
         } else if (std::strncmp(reinterpret_cast<char *>(arg), "termcap", 7) == 0
                    && !(opt_flags & OPT_MODELINE)) {
@@ -643,7 +649,11 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
         }
     }
     if (did_show && silent_mode) {
-        msg_show(reinterpret_cast<const char_u *>("\n"));
+        opt_info_save_rec save = opt_info_output_begin();
+        msg_put_char('\n');
+        term_show_cursor();
+        term_flush_output();
+        opt_info_output_end(save);
     }
     return 1;
 }

@@ -6,7 +6,4 @@
 #include "core/main.h"
 #include "core/option.h"
 
-void opt_show_options(int, int) {}
-void opt_show_one(int, int) {}
-
 void opt_clear_string_by_error(const char_u *) {}
