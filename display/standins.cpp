@@ -67,7 +67,6 @@ void clip_update_visual_selection(void) {}
 int16_t interrupt_flag;
 int16_t title_needs_update;
 void title_refresh(void) { title_needs_update = 0; }
-void buf_file_info_message(int, int, int) {}
 void term_update_mouse(void) {}
 void fold_widen_visual_area(void) {}
 int fold_active_in_win(window_rec *) { return 0; }

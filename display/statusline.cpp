@@ -30,6 +30,8 @@
 #include "syntax/highlight.h"
 #include "platform/gui.h"
 #include "excmd/cmdline.h"
+#include "editing/cursorcol.h"
+#include "excmd/arglist.h"
 
 int16_t mode_msg_dirty;
 int16_t cmdline_clear_pending;
@@ -825,4 +827,95 @@ void stl_position_text(window_rec *wp, char *buf, int len)
         snprintf(buf, static_cast<size_t>(len), "%2d%%",
                  above > 1000000L ? static_cast<int>(above / ((above + below) / 100L))
                                   : static_cast<int>(above * 100L / (above + below)));
+}
+
+// Appends " (file N of M)" (or "(N) of M" when the window is not on the file
+// at its index) to buf; 1 when it did. Nothing for a list of one entry or
+// when a size is given and fewer than 36 bytes would be left.
+int stl_arg_index_text(int with_file, int size, char *buf, window_rec *wp)
+{
+    const arglist_rec *al = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
+    int count = al->entries.count;
+    if (count <= 1)
+        return 0;
+    size_t len = strlen(buf);
+    if (size != 0 && size <= static_cast<int>(len) + 35)
+        return 0;
+    size_t room = size != 0 ? static_cast<size_t>(size) - len : 36;
+    snprintf(buf + len, room, wp->arg_index_invalid ? " (%s(%d) of %d)" : " (%s%d of %d)",
+             with_file ? "file " : "", wp->arg_index + 1, count);
+    return 1;
+}
+
+// Shows the file-information message (CTRL-G, ":file"): the name, its flags,
+// the line count and the cursor's place. level 1 shows the full name, 2
+// also the buffer number; no_truncate scrolls instead of cutting it.
+void buf_file_info_message(int level, int home_help, int no_truncate)
+{
+    constexpr int size = 1025;
+    char *text = static_cast<char *>(lalloc(size, 1));
+    if (text == nullptr)
+        return;
+    buffer_rec *buf = current_buffer;
+    int len = 0;
+    if (level > 1)
+        len = snprintf(text, size, "buf %d: ", buf->number);
+    text[len++] = '"';
+    text[len] = '\0';
+    const char_u *special = buf_special_name(buf);
+    if (special != nullptr) {
+        snprintf(text + len, static_cast<size_t>(size - len), "%s", reinterpret_cast<const char *>(special));
+    } else {
+        const char_u *name = level == 0 && buf->display_name != nullptr ? buf->display_name : buf->full_name;
+        if (home_help && buf->is_help)
+            name = path_tail(name);
+        path_home_to_tilde(size - len, 1, reinterpret_cast<char_u *>(text + len), name, buf);
+    }
+    len = static_cast<int>(strlen(text));
+
+    int not_written = buf->p_buftype != nullptr && buf->p_buftype[0] == 'n';
+    int not_edited = (buf->flags & BF_NOTEDITED) && !not_written;
+    int new_file = (buf->flags & BF_NEW) && !not_written;
+    int read_errors = (buf->flags & BF_READERR) != 0;
+    int modified = buf_is_modified(buf);
+    snprintf(text + len, static_cast<size_t>(size - len), "\"%s%s%s%s%s%s",
+             modified ? (opt_shortmess_has('m') ? " [+]" : " [Modified]") : " ",
+             not_edited ? "[Not edited]" : "", new_file ? "[New file]" : "",
+             read_errors ? "[Read errors]" : "",
+             buf->p_readonly ? (opt_shortmess_has('r') ? "[RO]" : "[readonly]") : "",
+             modified || not_edited || new_file || read_errors || buf->p_readonly ? " " : "");
+    len = static_cast<int>(strlen(text));
+
+    linenr_t lnum = current_window->cursor.lnum;
+    linenr_t lines = buf->line_store.line_count;
+    int percent = lnum <= 1000000 ? static_cast<int>(lnum * 100 / lines)
+                                  : static_cast<int>(lnum / (lines / 100));
+    if (buf->line_store.flags & ML_EMPTY) {
+        snprintf(text + len, static_cast<size_t>(size - len), "%s", "--No lines in buffer--");
+    } else if (p_ru) {
+        if (lines == 1)
+            snprintf(text + len, static_cast<size_t>(size - len), "1 line --%d%%--", percent);
+        else
+            snprintf(text + len, static_cast<size_t>(size - len), "%ld lines --%d%%--",
+                     static_cast<long>(lines), percent);
+    } else {
+        len += snprintf(text + len, static_cast<size_t>(size - len), "line %ld of %ld --%d%%-- col ",
+                        static_cast<long>(lnum), static_cast<long>(lines), percent);
+        stl_col_text(text + len, size - len, static_cast<int>(current_window->cursor.col) + 1,
+                     static_cast<int>(cursor_vcol()) + 1);
+    }
+    stl_arg_index_text(!opt_shortmess_has('f'), size, text, current_window);
+
+    char_u *msg = reinterpret_cast<char_u *>(text);
+    if (no_truncate) {
+        int16_t saved = msg_state.msg_keep_scroll;
+        msg_state.msg_keep_scroll = 1;
+        msg_show(msg);
+        msg_state.msg_keep_scroll = saved;
+    } else {
+        char_u *shown = msg_show_truncated(0, 0, msg);
+        if (insert_restart_cmd != 0 || (msg_lines_scrolled && !msg_enter_pending))
+            msg_keep_set(0, shown);
+    }
+    mem_free(text);
 }

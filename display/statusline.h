@@ -14,6 +14,8 @@ void screen_draw_ruler(int always);
 void title_refresh(void);
 // Shows the file-information message.
 void buf_file_info_message(int level, int home_help, int no_truncate);
+// Appends the argument-list position to buf; 1 when it did.
+int stl_arg_index_text(int with_file, int size, char *buf, window_rec *wp);
 // Another name some callers use for mode_msg_dirty.
 inline int16_t &mode_msg_redraw = mode_msg_dirty;
 extern int16_t mode_msg_shown;

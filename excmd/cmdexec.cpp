@@ -21,6 +21,7 @@
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "storage/buffer.h"
+#include "storage/filestatus.h"
 #include "storage/linestore.h"
 
 // Nested calls of excmd_run_lines allowed before E169.
@@ -253,4 +254,20 @@ void ex_source(excmd_arg_rec *eap)
     }
     if (!source_file_run(0, 0, eap->arg))
         emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(eap->arg));
+}
+
+// ":checktime": checks whether the files of all buffers (or of buffer N
+// only) changed outside the editor, even where checks are put off now.
+void ex_checktime(excmd_arg_rec *eap)
+{
+    int16_t saved = timestamp_check_blocked;
+    timestamp_check_blocked = 0;
+    if (eap->address_count == 0) {
+        buf_check_file_times_all(0);
+    } else {
+        buffer_rec *buf = buf_find_by_number(static_cast<int>(eap->last_line));
+        if (buf != nullptr)
+            buf_check_file_changed(0, buf);
+    }
+    timestamp_check_blocked = saved;
 }

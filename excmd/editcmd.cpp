@@ -55,13 +55,16 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
         int16_t saved_readonly = readonly_mode;
         if (idx == CMD_view || idx == CMD_sview)
             readonly_mode = 1;
+        else if (idx == CMD_enew)
+            readonly_mode = 0;
         mark_save_context();
         linenr_t lnum = eap->edit_line;
         if (*eap->arg == '\0' && eap->edit_line == 0 && p_cpo != nullptr
             && std::strchr(reinterpret_cast<char *>(p_cpo), 'g'))
             lnum = 1;
         int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
-        if (edit_file_in_window(0, eap->arg, nullptr, eap, lnum, flags) == OK) {
+        const char_u *name = idx == CMD_enew ? nullptr : eap->arg;
+        if (edit_file_in_window(0, name, nullptr, eap, lnum, flags) == OK) {
             if (readonly_mode && current_buffer->window_count == 1)
                 current_buffer->p_readonly = 1;
             arglist_check_win_current(current_window);

@@ -191,6 +191,12 @@ void ex_print_line_number(excmd_arg_rec *eap)
     print_after(eap);
 }
 
+// ":[count]goto": the cursor goes to byte `count` of the buffer (1 without).
+void ex_goto(excmd_arg_rec *eap)
+{
+    ml_goto_byte(eap->last_line);
+}
+
 void ex_substitute_magic(excmd_arg_rec *eap)
 {
     int16_t saved = p_magic;

@@ -425,6 +425,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
             if (win != nullptr) {
                 win->cursor = pos_rec{1, 0, 0};
                 win->topline = 1;
+                screen_request_redraw(REDRAW_WINDOW);
             }
             if (oldbuf) {
                 au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
