@@ -288,15 +288,24 @@ int term_keys_decode(const unsigned char *buf, int len, int final, term_key_even
                 set_vk(ev, k.vk, 0);
                 return 3;
             }
-        set_char(ev, 'O', 1);
-        return 2;
+        // Not a key's sequence: the Escape key, then "O" and what follows
+        // as typed (Escape and "O" typed ahead while the editor was busy).
+        set_char(ev, 27, 0);
+        return 1;
     }
     if (buf[1] == 27) {
         // ESC ESC: the first is the Escape key.
         set_char(ev, 27, 0);
         return 1;
     }
-    // ESC and a character: that character with Alt.
+    // ESC and a character that ends the input read so far: that character
+    // with Alt. With more behind it the keys were typed ahead (or pasted),
+    // and the ESC is the Escape key: "<Esc>:w<CR>" must stay a command.
     int n = decode_plain(buf + 1, len - 1, final, 1, ev);
+    if (n > 0 && n + 1 < len) {
+        memset(ev, 0, sizeof *ev);
+        set_char(ev, 27, 0);
+        return 1;
+    }
     return n == 0 ? 0 : n + 1;
 }

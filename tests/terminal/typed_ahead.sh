@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keys typed while the editor is still starting are not lost: they wait in
 # the terminal until the editor reads them, so a change typed at once
-# reaches the file.
+# reaches the file, and Escape followed by ":wq" in the same read is the
+# Escape key and a command, not Alt-":".
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -9,10 +10,7 @@ terminal_test_begin jubahead
 printf 'line one\nline two\n' > "$scratch/f.txt"
 
 start_in_terminal -N f.txt
-tmux -L "$sock" send-keys 'A' ' extra' Escape
-# Esc and ":" in one read would be Alt-":"; a person pauses between them.
-sleep 0.3
-tmux -L "$sock" send-keys ':wq' Enter
+tmux -L "$sock" send-keys 'A' ' extra' Escape ':wq' Enter
 for _ in $(seq 100); do
   tmux -L "$sock" has-session 2>/dev/null || break
   sleep 0.1

@@ -117,6 +117,13 @@ TEST(TermKeys, CharactersAltAndEscape)
     EXPECT_EQ(ev.kind, TERM_KEY_ALT_CHAR);
     EXPECT_EQ(ev.ch, 'x');
     EXPECT_EQ(used, 2);
+    // With more input behind it, ESC is the Escape key: keys typed ahead.
+    for (const char *ahead : {"\033:w\r", "\033Oab", "\033xy"}) {
+        ev = decode(ahead, &used);
+        EXPECT_EQ(ev.kind, TERM_KEY_CHAR) << ahead + 1;
+        EXPECT_EQ(ev.ch, 27) << ahead + 1;
+        EXPECT_EQ(used, 1) << ahead + 1;
+    }
     ev = decode("\x03", &used);
     EXPECT_EQ(ev.ch, 3);
     // A lone ESC waits for more unless no more came.
