@@ -19,6 +19,7 @@
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
+#include "scratch_buffer.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ struct EditFixture : ::testing::Test {
     }
     void TearDown() override
     {
-        while (buffer_list_head != nullptr) {
-            buffer_list_head->window_count = 0;
-            buf_wipe_out(buffer_list_head, 0);
-        }
-        current_buffer = nullptr;
-        current_window = first_window = last_window = nullptr;
-        next_buffer_number = 1;
+        scratch_buffer_close(nullptr);
         p_hid = saved_hid;
         p_ar = saved_ar;
         std::string cmd = "rm -rf '" + dir + "'";
