@@ -237,7 +237,8 @@ struct quote_state {
 
 // Counts the double quotes of the line (not between two single quotes,
 // skipping the byte after a backslash) and decides whether they are
-// tracked; an odd count is tracked only on continued lines.
+// tracked; an odd count is tracked only on continued lines. It may fetch
+// the line above, after which line is no longer valid.
 static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t lnum, colnr_t col, int dir)
 {
     int count = 0, at_start = 0;
@@ -338,8 +339,11 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
         }
         if (plain)
             qs.tracking = 0;
-        else if (qs.tracking < 0)
+        else if (qs.tracking < 0) {
             quote_state_compute(&qs, line, pos.lnum, pos.col, dir);
+            // it may have fetched the line above, which ends this one's loan
+            line = ml_get_in_curbuf(pos.lnum);
+        }
         if (qs.start_in_quotes < 0)
             qs.start_in_quotes = 0;
         int c = line[pos.col];
