@@ -332,20 +332,47 @@ void ex_shift_lines(excmd_arg_rec *eap)
     print_after(eap);
 }
 
-// Joins the lines first..last into one: with spaces, the leading blanks of
-// each joined line go and one space (two after ".!?" with 'joinspaces')
-// separates the parts, none before ")" or after a blank.
+// For a join: steps next over its leading blanks (with spaces) and gives
+// the number of spaces put before it after a text of len bytes ending in
+// endc: one, two after ".!?" with 'joinspaces', none before ")", after a
+// blank or when either side is empty.
+static size_t join_gap(const char_u **next, size_t len, int endc, int insert_space)
+{
+    if (!insert_space)
+        return 0;
+    while (**next == ' ' || **next == '\t')
+        ++*next;
+    if (**next == '\0' || **next == ')' || len == 0 || endc == ' ' || endc == '\t')
+        return 0;
+    return p_js && (endc == '.' || endc == '?' || endc == '!') ? 2 : 1;
+}
+
+// Joins the lines first..last into one, the parts separated as join_gap
+// says. The join stops with E340 and the bell before the line that would
+// make the result too long for a line; 0 when not even one join was made.
 int join_lines(linenr_t first, linenr_t last, int insert_space)
 {
-    if (!u_save_range(first - 1, last + 1))
-        return 0;
-    size_t total = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(first)));
-    for (linenr_t l = first + 1; l <= last; ++l)
-        total += std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(l))) + 2;
-    if (total + 1 >= MEM_MAX_ALLOC) {
-        emsg_show("E340: Line is becoming too long");
-        return 0;
+    const char_u *text = ml_get_in_curbuf(first);
+    size_t total = std::strlen(reinterpret_cast<const char *>(text));
+    int endc = total > 0 ? text[total - 1] : 0;
+    for (linenr_t l = first + 1; l <= last; ++l) {
+        const char_u *next = ml_get_in_curbuf(l);
+        size_t gap = join_gap(&next, total, endc, insert_space);
+        size_t nl = std::strlen(reinterpret_cast<const char *>(next));
+        if (total + gap + nl + 1 >= MEM_MAX_LINE) {
+            emsg_show("E340: Line is becoming too long");
+            bell_ring();
+            last = l - 1;
+            break;
+        }
+        total += gap + nl;
+        if (nl > 0)
+            endc = next[nl - 1];
+        else if (gap > 0)
+            endc = ' ';
     }
+    if (last == first || !u_save_range(first - 1, last + 1))
+        return 0;
     char_u *joined = static_cast<char_u *>(lalloc(static_cast<uint32_t>(total + 1), 1));
     if (joined == nullptr)
         return 0;
@@ -354,16 +381,9 @@ int join_lines(linenr_t first, linenr_t last, int insert_space)
     colnr_t join_col = 0;
     for (linenr_t l = first + 1; l <= last; ++l) {
         const char_u *next = ml_get_in_curbuf(l);
-        if (insert_space) {
-            while (*next == ' ' || *next == '\t')
-                ++next;
-            int endc = len > 0 ? joined[len - 1] : 0;
-            if (*next != '\0' && *next != ')' && len > 0 && endc != ' ' && endc != '\t') {
-                joined[len++] = ' ';
-                if (p_js && (endc == '.' || endc == '?' || endc == '!'))
-                    joined[len++] = ' ';
-            }
-        }
+        size_t gap = join_gap(&next, len, len > 0 ? joined[len - 1] : 0, insert_space);
+        std::memset(joined + len, ' ', gap);
+        len += gap;
         join_col = static_cast<colnr_t>(len > 0 && insert_space ? len - 1 : len);
         size_t nl = std::strlen(reinterpret_cast<const char *>(next));
         std::memcpy(joined + len, next, nl + 1);
