@@ -273,6 +273,26 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
     return errors;
 }
 
+// Whether block 1 of bf (the root of the text) can be read and is a
+// pointer or data block; E309 or E310 when not. A swap file written before
+// its first sync holds only block 0: the recovery then ends before any
+// line of the buffer is touched.
+static int recover_root_usable(bf_file_rec *bf, const char_u *swap_name)
+{
+    bf_block_rec *hp = bf_get(bf, 1, 1);
+    if (hp == nullptr) {
+        emsg_show_str(T("E309: Unable to read block 1 from %s"), swap_name);
+        return 0;
+    }
+    uint16_t id = swap_get16(hp->data);
+    bf_put(bf, hp, 0, 0);
+    if (id != SWAP_PTR_ID && id != SWAP_DATA_ID) {
+        emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
+        return 0;
+    }
+    return 1;
+}
+
 // Rebuilds the current buffer from a swap file: the buffer's own name when
 // it ends in ".sw?", else the one found (or chosen) for its file name.
 void swap_recover_buffer(void)
@@ -411,6 +431,23 @@ void swap_recover_buffer(void)
         }
     }
 
+    if (!recover_root_usable(bf, swap_name)) {
+        // Nothing was recovered: the buffer keeps the file's own text, and
+        // writing it over the file needs "!" as after a failed read.
+        if (created && buf->full_name != nullptr &&
+            file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name, buf->full_name) == OK) {
+            ml_flush_cached_line(buf);
+            ml_remove_int(buf, buf->line_store.line_count, 0);
+            ml_flush_cached_line(buf);
+            buf->modified = 0;
+            walked = 1;
+        }
+        if (walked || !created) {
+            buf->flags |= BF_READERR;
+            msg_show(T("The swap file holds no text yet; the buffer keeps the file's own text"));
+        }
+        goto theend;
+    }
     // The edited file is read once as when it is loaded, so that the
     // buffer's options come from it, and its lines are dropped again.
     recover_clear_lines(buf);
