@@ -467,6 +467,9 @@ void host_update_now();
 void host_flush();
 // Sounds the bell (counted; dumps show the count).
 void host_beep();
+// How long a terminal waits for the rest of a key's code once its start
+// came, in ms (-1: no limit); an unfinished code then counts as typed keys.
+void host_set_key_code_wait(int ms);
 // The text cursor was drawn at the cell (shape 0 block, 1 horizontal bar,
 // 2 vertical bar, 3 hollow frame; percent: the bar's size); row -1: erased.
 void host_cursor_drawn(int row, int col, int shape, int percent);

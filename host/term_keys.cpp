@@ -26,7 +26,9 @@ const csi_key_rec csi_keys[] = {
     {'~', 31, VK_F1 + 16}, {'~', 32, VK_F1 + 17}, {'~', 33, VK_F1 + 18}, {'~', 34, VK_F1 + 19},
 };
 
-// SS3 (ESC O x) keys: cursor, Home, End, F1-F4 and the application keypad.
+// SS3 (ESC O x) keys: cursor, Home, End, F1-F4, the keypad's 5 and Enter.
+// The rest of the application keypad is never asked for, so that Escape,
+// "O" and a letter typed ahead stay those keys.
 struct ss3_key_rec {
     int final;
     int vk;
@@ -35,11 +37,7 @@ struct ss3_key_rec {
 const ss3_key_rec ss3_keys[] = {
     {'A', VK_UP}, {'B', VK_DOWN}, {'C', VK_RIGHT}, {'D', VK_LEFT}, {'H', VK_HOME},
     {'F', VK_END}, {'P', VK_F1}, {'Q', VK_F1 + 1}, {'R', VK_F1 + 2}, {'S', VK_F1 + 3},
-    {'E', VK_NUMPAD0 + 5}, {'M', VK_SEPARATOR}, {'j', VK_MULTIPLY}, {'k', VK_ADD},
-    {'l', VK_SEPARATOR}, {'m', VK_SUBTRACT}, {'n', VK_DECIMAL}, {'o', VK_DIVIDE},
-    {'p', VK_NUMPAD0}, {'q', VK_NUMPAD0 + 1}, {'r', VK_NUMPAD0 + 2}, {'s', VK_NUMPAD0 + 3},
-    {'t', VK_NUMPAD0 + 4}, {'u', VK_NUMPAD0 + 5}, {'v', VK_NUMPAD0 + 6},
-    {'w', VK_NUMPAD0 + 7}, {'x', VK_NUMPAD0 + 8}, {'y', VK_NUMPAD0 + 9},
+    {'E', VK_NUMPAD0 + 5}, {'M', VK_SEPARATOR},
 };
 
 // The xterm modifier parameter (1 + bits: 1 Shift, 2 Alt, 4 Ctrl).
@@ -123,19 +121,19 @@ int utf8_decode(const unsigned char *p, int len, unsigned *cp)
 }
 
 // A plain byte or character: control characters, DEL and text.
-int decode_plain(const unsigned char *buf, int len, int final, int alt, term_key_event_rec *ev)
+int decode_plain(const unsigned char *buf, int len, int final, term_key_event_rec *ev)
 {
     int c = buf[0];
     if (c == 127 || c == 8) {
         // xterm sends DEL for Backspace; CTRL-H comes as the byte 8.
         if (c == 127)
-            set_vk(ev, VK_BACK, alt ? TERM_KEY_ALT : 0);
+            set_vk(ev, VK_BACK, 0);
         else
-            set_char(ev, 8, alt);
+            set_char(ev, 8, 0);
         return 1;
     }
     if (c < 0x80) {
-        set_char(ev, c, alt);
+        set_char(ev, c, 0);
         return 1;
     }
     unsigned cp = 0;
@@ -143,16 +141,53 @@ int decode_plain(const unsigned char *buf, int len, int final, int alt, term_key
     if (n == 0 && !final)
         return 0;
     if (n <= 0) {
-        set_char(ev, c, alt);   // not UTF-8: the byte itself
+        set_char(ev, c, 0);   // not UTF-8: the byte itself
         return 1;
     }
     int b = cp1252_byte(cp);
     if (b < 0) {
-        ev->kind = TERM_KEY_NONE;   // no such character in the code page
+        ev->kind = TERM_KEY_BELL;   // no such character in the code page
         return n;
     }
-    set_char(ev, b, alt);
+    set_char(ev, b, 0);
     return n;
+}
+
+// A character with the modifiers held, as terminals report it when asked
+// (xterm's "modifyOtherKeys": ESC [ 27 ; m ; c ~, or ESC [ c ; m u): Ctrl
+// makes a control character, Shift a capital, Alt an Alt character; Enter,
+// Tab, Escape and Backspace keep the modifiers that change nothing in
+// them. 0 for a code that is not a character.
+int decode_modified_char(int c, int mods, term_key_event_rec *ev)
+{
+    if (c <= 0 || c > 0x10FFFF)
+        return 0;
+    if (c == 127 || c == 8) {
+        set_vk(ev, VK_BACK, mods);
+        return 1;
+    }
+    if ((mods & TERM_KEY_CTRL) && c >= 0x40 && c < 0x7F && c != 0x60) {
+        c &= 0x1F;
+        mods &= ~TERM_KEY_CTRL;
+    } else if ((mods & TERM_KEY_CTRL) && (c == ' ' || c == '2')) {
+        c = 0;
+        mods &= ~TERM_KEY_CTRL;
+    } else if ((mods & TERM_KEY_CTRL) && c == '?') {
+        c = 127;
+        mods &= ~TERM_KEY_CTRL;
+    }
+    if ((mods & TERM_KEY_SHIFT) && c >= 'a' && c <= 'z')
+        c -= 32;
+    if (c > ' ' && c != 127)
+        mods &= ~TERM_KEY_SHIFT;   // the character is the shifted one
+    int b = cp1252_byte(static_cast<unsigned>(c));
+    if (b < 0) {
+        ev->kind = TERM_KEY_BELL;
+        return 1;
+    }
+    set_char(ev, b, (mods & TERM_KEY_ALT) != 0);
+    ev->mods = mods;
+    return 1;
 }
 
 // SGR mouse report: ESC [ < b ; x ; y (M press, m release).
@@ -210,7 +245,7 @@ int decode_csi(const unsigned char *buf, int len, term_key_event_rec *ev)
                 ++np;
             have = 0;
         } else {
-            if (p[np] < 10000)
+            if (p[np] <= 0x10FFFF)
                 p[np] = p[np] * 10 + (buf[i] - '0');
             have = 1;
         }
@@ -235,6 +270,10 @@ int decode_csi(const unsigned char *buf, int len, term_key_event_rec *ev)
         ev->kind = TERM_KEY_FOCUS_OUT;
         return n;
     }
+    if (fin == 'u' && np <= 1)
+        return decode_modified_char(p[0], mods_from_param(p[1]), ev) ? n : -1;
+    if (fin == '~' && p[0] == 27 && np == 2)
+        return decode_modified_char(p[2], mods_from_param(p[1]), ev) ? n : -1;
     if (fin == '~' && (p[0] == 200 || p[0] == 201)) {
         ev->kind = p[0] == 200 ? TERM_KEY_PASTE_START : TERM_KEY_PASTE_END;
         return n;
@@ -259,7 +298,10 @@ int term_keys_decode(const unsigned char *buf, int len, int final, term_key_even
     if (len <= 0)
         return 0;
     if (buf[0] != 27)
-        return decode_plain(buf, len, final, 0, ev);
+        return decode_plain(buf, len, final, ev);
+    // An ESC starts a key's code only when the code follows in full; in
+    // any other case it is the Escape key and what follows is typed text
+    // (keys typed ahead, pasted or queued while the editor was busy).
     if (len == 1) {
         if (!final)
             return 0;
@@ -272,40 +314,19 @@ int term_keys_decode(const unsigned char *buf, int len, int final, term_key_even
             return n;
         if (n == 0 && !final)
             return 0;
-        // Unknown or cut off: Alt-[ .
-        set_char(ev, '[', 1);
-        return 2;
-    }
-    if (buf[1] == 'O') {
+    } else if (buf[1] == 'O') {
         if (len < 3) {
             if (!final)
                 return 0;
-            set_char(ev, 'O', 1);
-            return 2;
+        } else {
+            for (const auto &k : ss3_keys)
+                if (k.final == buf[2]) {
+                    set_vk(ev, k.vk, 0);
+                    return 3;
+                }
         }
-        for (const auto &k : ss3_keys)
-            if (k.final == buf[2]) {
-                set_vk(ev, k.vk, 0);
-                return 3;
-            }
-        // Not a key's sequence: the Escape key, then "O" and what follows
-        // as typed (Escape and "O" typed ahead while the editor was busy).
-        set_char(ev, 27, 0);
-        return 1;
     }
-    if (buf[1] == 27) {
-        // ESC ESC: the first is the Escape key.
-        set_char(ev, 27, 0);
-        return 1;
-    }
-    // ESC and a character that ends the input read so far: that character
-    // with Alt. With more behind it the keys were typed ahead (or pasted),
-    // and the ESC is the Escape key: "<Esc>:w<CR>" must stay a command.
-    int n = decode_plain(buf + 1, len - 1, final, 1, ev);
-    if (n > 0 && n + 1 < len) {
-        memset(ev, 0, sizeof *ev);
-        set_char(ev, 27, 0);
-        return 1;
-    }
-    return n == 0 ? 0 : n + 1;
+    memset(ev, 0, sizeof *ev);
+    set_char(ev, 27, 0);
+    return 1;
 }

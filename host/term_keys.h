@@ -3,7 +3,8 @@
 // forms, Home, End, Insert, Delete, PageUp, PageDown, the keypad, mouse
 // reports) turned into the key messages the GUI's message loop handles:
 // a key-down of a virtual key with the modifiers held, a character, an Alt
-// character, or a mouse event.
+// character, or a mouse event. An ESC is the Escape key unless a whole
+// key code follows it: Alt keys come only from reports that say so.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +27,10 @@ constexpr int TERM_KEY_ALT = 0x08;
 enum term_key_kind {
     TERM_KEY_NONE,          // bytes consumed, nothing to deliver
     TERM_KEY_VK,            // key-down of the virtual key vk with mods
-    TERM_KEY_CHAR,          // the character ch (a byte of the editor's code page)
-    TERM_KEY_ALT_CHAR,      // the character ch typed with Alt
+    TERM_KEY_CHAR,          // the character ch (a byte of the editor's code page),
+                            // with Shift or Ctrl in mods where they add to it
+    TERM_KEY_ALT_CHAR,      // the character ch typed with Alt (and mods)
+    TERM_KEY_BELL,          // a character the code page cannot hold
     TERM_KEY_MOUSE,         // a mouse report
     TERM_KEY_PASTE_START,   // bracketed paste begins
     TERM_KEY_PASTE_END,

@@ -19,8 +19,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-static const char ENTER_SEQ[] = "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?2004h\033[?1004h\033[?25l\033[H\033[2J";
-static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[?1004l\033[?2004l\033[?1006l\033[?1002l\033[?1000l\033[?25h\033[?1049l";
+// Besides the screen, mouse, paste and focus modes, keys with modifiers are
+// asked for in a form that cannot be mistaken for typed keys (xterm's
+// "modifyOtherKeys" and the "CSI u" form): Alt comes only from them.
+static const char ENTER_SEQ[] = "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?2004h\033[?1004h\033[>4;2m\033[>1u\033[?25l\033[H\033[2J";
+static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[<u\033[>4m\033[?1004l\033[?2004l\033[?1006l\033[?1002l\033[?1000l\033[?25h\033[?1049l";
 
 static struct termios saved_tio, raw_tio;
 static volatile sig_atomic_t term_active;   // raw mode and alternate screen are on
@@ -35,6 +38,12 @@ static std::string pending_title;
 static bool title_pending;
 static int shown_caret_row = -1, shown_caret_col = -1, shown_caret_shape = -1;
 static std::string inbuf;
+constexpr int LONE_ESC_WAIT_MS = 25;         // a lone ESC: is more of a key code coming?
+static int key_code_wait = 1000;             // ms for the rest of a key code; -1: no limit
+static int rung_beeps;                       // host_s.beeps when the bell last rang
+
+// How long the rest of a key's code is waited for once its start came.
+void host_set_key_code_wait(int ms) { key_code_wait = ms; }
 
 static void host_term_flush(void);
 
@@ -303,6 +312,10 @@ static void host_term_flush(void)
 {
     if (!term_active || hung_up) return;
     std::string out;
+    if (host_s.beeps != rung_beeps) {
+        out += "\007";
+        rung_beeps = host_s.beeps;
+    }
     if (title_pending) {
         std::string t;
         for (char ch : pending_title)
@@ -407,9 +420,12 @@ static void deliver(const term_key_event_rec &ev)
         } else {
             host_key_event k;
             host_char_to_key(ev.ch, &k);
-            if (ev.kind == TERM_KEY_ALT_CHAR) k.mods |= 4;
+            k.mods |= host_mods(ev.mods);
             host_post_key(k);
         }
+        break;
+    case TERM_KEY_BELL:
+        host_beep();
         break;
     case TERM_KEY_MOUSE: {
         // a report may name any cell: it is taken at the screen's edge
@@ -496,19 +512,21 @@ static void host_term_wait(int timeout)
         }
     }
     handle_notes();
-    if (!inbuf.empty()) {
-        parse_input(false);
-        if (!inbuf.empty()) {
-            // an unfinished sequence: wait a moment for the rest of it
-            struct pollfd p{0, POLLIN, 0};
-            if (poll(&p, 1, 30) > 0) {
-                char buf[256];
-                ssize_t n = read(0, buf, sizeof buf);
-                if (n > 0) inbuf.append(buf, static_cast<size_t>(n));
-                parse_input(false);
-            }
-            if (!inbuf.empty()) parse_input(true);
+    parse_input(false);
+    while (!inbuf.empty() && !hung_up) {
+        // An unfinished key code waits for its rest; a lone ESC only a
+        // moment, as a key code comes in one piece.
+        int wait = inbuf.size() == 1 && inbuf[0] == 27 ? LONE_ESC_WAIT_MS : key_code_wait;
+        struct pollfd p{0, POLLIN, 0};
+        ssize_t n = 0;
+        char buf[256];
+        if (poll(&p, 1, wait) > 0) n = read(0, buf, sizeof buf);
+        if (n <= 0) {
+            parse_input(true);
+            break;
         }
+        inbuf.append(buf, static_cast<size_t>(n));
+        parse_input(false);
     }
 }
 

@@ -271,8 +271,17 @@ int wingui_wait_for_chars(int16_t msec)
     return 0;
 }
 
+// The wait for the rest of a terminal key code: 'ttimeoutlen', else
+// 'timeoutlen', and no limit when neither 'timeout' nor 'ttimeout' is on.
+static void key_code_wait_from_options(void)
+{
+    int32_t ms = p_ttm >= 0 ? p_ttm : p_tm;
+    host_set_key_code_wait(!p_to && !p_ttimeout ? -1 : ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms));
+}
+
 int gui_wait_input(int32_t msec)
 {
+    key_code_wait_from_options();
     if (msec != 0) menu_update_gui(0);
     wingui_pump_messages();
     if (input_available()) return 1;

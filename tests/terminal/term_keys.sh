@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every special key sent by tmux reaches the terminal back end's key table
-# as its key event: a table of (tmux key name, event). The key table runs
-# in the unit-test binary's probe, in raw mode inside tmux.
+# as its key events: a table of (tmux key name, or "hex:" and the bytes
+# sent; the events, comma-separated). The key table runs in the unit-test
+# binary's probe, in raw mode inside tmux.
 set -u
 jub=$1
 probe="$(dirname "$jub")/jub_unit"
@@ -48,7 +49,11 @@ Tab|char 9
 Enter|char 13
 Escape|char 27
 C-a|char 1
-M-x|alt 120
+M-x|char 27,char 120
+hex:1b 5b 32 37 3b 33 3b 31 32 30 7e|alt 120
+hex:1b 5b 31 32 30 3b 33 75|alt 120
+hex:e2 9c 93|bell
+hex:1b 41|char 27,char 65
 '
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
@@ -63,18 +68,22 @@ fail=0
 while IFS='|' read -r key want; do
   [ -n "$key" ] || continue
   before=$(wc -l < "$scratch/events" 2>/dev/null || echo 0)
-  tmux -L "$sock" send-keys "$key"
-  got=""
+  if [ "${key#hex:}" != "$key" ]; then
+    # shellcheck disable=SC2086
+    tmux -L "$sock" send-keys -H ${key#hex:}
+  else
+    tmux -L "$sock" send-keys "$key"
+  fi
   for _ in $(seq 30); do
     now=$(wc -l < "$scratch/events" 2>/dev/null || echo 0)
-    if [ "$now" -gt "$before" ]; then got=$(sed -n "$((before + 1))p" "$scratch/events"); break; fi
+    [ "$now" -gt "$before" ] && break
     sleep 0.05
   done
-  # Give an unfinished sequence time to end, then take the rest.
+  # Give an unfinished sequence time to end, then take all that came.
   sleep 0.3
-  now=$(wc -l < "$scratch/events" 2>/dev/null || echo 0)
-  if [ "$got" != "$want" ] || [ "$now" -ne $((before + 1)) ]; then
-    echo "FAIL key $key: expected '$want', got '$got' ($((now - before)) events)"
+  got=$(tail -n +"$((before + 1))" "$scratch/events" | paste -sd, -)
+  if [ "$got" != "$want" ]; then
+    echo "FAIL key $key: expected '$want', got '$got'"
     fail=1
   fi
 done <<< "$table"

@@ -113,12 +113,10 @@ TEST(TermKeys, CharactersAltAndEscape)
     term_key_event_rec ev = decode("a", &used);
     EXPECT_EQ(ev.kind, TERM_KEY_CHAR);
     EXPECT_EQ(ev.ch, 'a');
-    ev = decode("\033x", &used);
-    EXPECT_EQ(ev.kind, TERM_KEY_ALT_CHAR);
-    EXPECT_EQ(ev.ch, 'x');
-    EXPECT_EQ(used, 2);
-    // With more input behind it, ESC is the Escape key: keys typed ahead.
-    for (const char *ahead : {"\033:w\r", "\033Oab", "\033xy"}) {
+    // ESC followed by anything but a whole key code is the Escape key, and
+    // what follows is typed text, whatever arrived in the same read.
+    for (const char *ahead : {"\033x", "\033:w\r", "\033Oab", "\033Ot", "\033xy", "\033\033",
+                              "\033[x", "\033\xc3\xb1"}) {
         ev = decode(ahead, &used);
         EXPECT_EQ(ev.kind, TERM_KEY_CHAR) << ahead + 1;
         EXPECT_EQ(ev.ch, 27) << ahead + 1;
@@ -132,18 +130,67 @@ TEST(TermKeys, CharactersAltAndEscape)
     term_keys_decode((const unsigned char *)"\033", 1, 1, &ev);
     EXPECT_EQ(ev.kind, TERM_KEY_CHAR);
     EXPECT_EQ(ev.ch, 27);
-    // Cut-off sequences wait for the rest.
-    const char *partial[] = {"\033[", "\033[1;5", "\033O", "\033[<0;3", "\xc3"};
+    // Cut-off sequences wait for the rest; when it never comes, the ESC is
+    // the Escape key.
+    const char *partial[] = {"\033[", "\033[1;5", "\033O", "\033[<0;3", "\033[27;3;12", "\xc3"};
     for (const char *p : partial) {
         decode(p, &used);
         EXPECT_EQ(used, 0) << p + 1;
+        if (p[0] == 27) {
+            used = term_keys_decode((const unsigned char *)p, (int)strlen(p), 1, &ev);
+            EXPECT_EQ(used, 1) << p + 1;
+            EXPECT_EQ(ev.ch, 27) << p + 1;
+        }
     }
-    // UTF-8 text arrives as the editor's code page.
+    // UTF-8 text arrives as the editor's code page; a character it cannot
+    // hold rings the bell.
     ev = decode("\xc3\xa9", &used);
     EXPECT_EQ(used, 2);
     EXPECT_EQ(ev.ch, 0xE9);
     ev = decode("\xe2\x82\xac", &used);
     EXPECT_EQ(ev.ch, 0x80);
+    ev = decode("\xe2\x9c\x93", &used);
+    EXPECT_EQ(ev.kind, TERM_KEY_BELL);
+    EXPECT_EQ(used, 3);
+}
+
+// Keys with modifiers in the forms the terminal is asked for: xterm's
+// "modifyOtherKeys" (ESC [ 27 ; m ; c ~) and "CSI u" (ESC [ c ; m u).
+TEST(TermKeys, ModifiedCharacterReports)
+{
+    struct {
+        const char *in;
+        int kind, ch, mods;
+    } cases[] = {
+        {"\033[27;3;120~", TERM_KEY_ALT_CHAR, 'x', A},
+        {"\033[120;3u", TERM_KEY_ALT_CHAR, 'x', A},
+        {"\033[27;5;97~", TERM_KEY_CHAR, 1, 0},          // Ctrl-A
+        {"\033[97;5u", TERM_KEY_CHAR, 1, 0},
+        {"\033[27;7;97~", TERM_KEY_ALT_CHAR, 1, A},      // Ctrl-Alt-A
+        {"\033[97;4u", TERM_KEY_ALT_CHAR, 'A', A},       // Shift-Alt-a
+        {"\033[27;2;65~", TERM_KEY_CHAR, 'A', 0},
+        {"\033[27u", TERM_KEY_CHAR, 27, 0},              // Escape itself
+        {"\033[27;5;91~", TERM_KEY_CHAR, 27, 0},         // Ctrl-[
+        {"\033[27;5;32~", TERM_KEY_CHAR, 0, 0},          // Ctrl-Space
+        {"\033[13;5u", TERM_KEY_CHAR, 13, C},            // Ctrl-Enter
+        {"\033[233;3u", TERM_KEY_ALT_CHAR, 0xE9, A},     // Alt-é
+        {"\033[10003;3u", TERM_KEY_BELL, 0, 0},          // Alt and a character with no byte
+    };
+    for (const auto &c : cases) {
+        int used;
+        term_key_event_rec ev = decode(c.in, &used);
+        EXPECT_EQ(used, (int)strlen(c.in)) << c.in + 1;
+        EXPECT_EQ(ev.kind, c.kind) << c.in + 1;
+        if (c.kind == TERM_KEY_BELL)
+            continue;
+        EXPECT_EQ(ev.ch, c.ch) << c.in + 1;
+        EXPECT_EQ(ev.mods, c.mods) << c.in + 1;
+    }
+    int used;
+    term_key_event_rec ev = decode("\033[127;3u", &used);
+    EXPECT_EQ(ev.kind, TERM_KEY_VK);
+    EXPECT_EQ(ev.vk, VK_BACK);
+    EXPECT_EQ(ev.mods, A);
 }
 
 TEST(TermKeys, MouseAndOtherReports)
@@ -212,6 +259,8 @@ TEST(TermKeysProbe, Run)
             }
             if (ev.kind == TERM_KEY_VK)
                 fprintf(out, "vk 0x%02x mods %d\n", ev.vk, ev.mods);
+            else if (ev.kind == TERM_KEY_BELL)
+                fputs("bell\n", out);
             else if (ev.kind == TERM_KEY_CHAR || ev.kind == TERM_KEY_ALT_CHAR)
                 fprintf(out, "%s %d\n", ev.kind == TERM_KEY_CHAR ? "char" : "alt", ev.ch);
             else

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Keys reach the editor as typed whatever their timing: each row's keys go
+# to the terminal in one write (as from a fast typist, a paste or keys
+# queued while the editor is busy), and the file must hold what those keys
+# make. An Escape followed by keys is the Escape key, never Alt with the
+# next key; a typed character the editor's code page cannot hold rings
+# the bell and inserts nothing.
+set -u
+jub=$1
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubastyped
+
+# keys (shell $'' quoting) | the file afterwards | bells rung
+table=(
+  $'A // D\033x:wq\r|abc // |0'
+  $'A // D\033qaA!\033q@a:wq\r|abc // D!!|0'
+  $'Ax\x0f:bogus\r\033lx:wq\r|abc|1'
+  $'A\xe2\x9c\x93y\033:wq\r|abcy|1'
+  $'A\033[120;3u\033:wq\r|abc\xf8|0'
+)
+n=0
+for row in "${table[@]}"; do
+  n=$((n + 1))
+  keys=${row%%|*}
+  rest=${row#*|}
+  want=${rest%|*}
+  bells=${rest##*|}
+  printf 'abc\n' > "$scratch/f.txt"
+  : > "$scratch/bells"
+  start_in_terminal -N f.txt
+  tmux -L "$sock" set-hook -g alert-bell "run-shell 'echo >> $scratch/bells'"
+  wait_for_text '^abc' || fail "row $n: the editor did not start"
+  tmux -L "$sock" send-keys -l "$keys"
+  for _ in $(seq 100); do
+    tmux -L "$sock" has-session 2>/dev/null || break
+    sleep 0.05
+  done
+  tmux -L "$sock" kill-server 2>/dev/null
+  got=$(cat "$scratch/f.txt")
+  [ "$got" = "$want" ] || fail "row $n: the file holds '$got', not '$want'"
+  [ "$(wc -l < "$scratch/bells")" = "$bells" ] || fail "row $n: $(wc -l < "$scratch/bells") bells, not $bells"
+done
+echo ok
