@@ -318,8 +318,40 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
     int multiline_pat = regex_prog_may_match_newline(run->rm.prog);
     while (nmatch > 0 && !end_line) {
         colnr_t start = run->rm.start_pos[0].col;
-        linenr_t end_l = run->rm.end_pos[0].lnum;
+        linenr_t start_l = run->rm.start_pos[0].lnum;
+        linenr_t end_l = run->rm.end_pos[0].lnum - start_l;
         colnr_t end_c = run->rm.end_pos[0].col;
+        linenr_t match_base = lnum;   // the line the match's positions count from
+        if (start_l > 0) {
+            // The match starts on a later line (after "\zs"): this line
+            // keeps the rest of its text and the substitution goes on in
+            // the match's first line.
+            if (lnum + start_l > buf->line_store.line_count)
+                break;
+            if (!subst_do_count && (text.len > 0 || text.split_count > 0 || copycol > 0)) {
+                linenr_t n = -1;
+                if (text_add(&text, sub_line + copycol,
+                             static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(sub_line + copycol)))))
+                    n = store_line(run, lnum, &text, 0);
+                text_clear(&text);
+                if (n < 0) {
+                    run->failed = 1;
+                    break;
+                }
+                lnum += n - 1;
+                match_base = lnum;
+            }
+            lnum += start_l;
+            mem_free(sub_line);
+            sub_line = str_dup(ml_get_in_curbuf(lnum));
+            if (sub_line == nullptr) {
+                run->failed = 1;
+                break;
+            }
+            copycol = matchcol = 0;
+            prev_match = NO_PREV_MATCH;
+            first = 1;
+        }
         colnr_t line_len = static_cast<colnr_t>(std::strlen(reinterpret_cast<char *>(sub_line)));
         // An empty match right after the previous match does not count.
         if (!first && end_l == 0 && start == end_c && start == prev_match) {
@@ -366,13 +398,13 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         }
         current_window->cursor.col = start;
         {
-            int n = regsub_for_multiline_match(&run->rm, lnum, run->sub, nullptr, 0, p_magic, 1);
+            int n = regsub_for_multiline_match(&run->rm, match_base, run->sub, nullptr, 0, p_magic, 1);
             char_u *piece = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n), 1));
             if (piece == nullptr) {
                 run->failed = 1;
                 break;
             }
-            regsub_for_multiline_match(&run->rm, lnum, run->sub, piece, 1, p_magic, 1);
+            regsub_for_multiline_match(&run->rm, match_base, run->sub, piece, 1, p_magic, 1);
             int ok = text_add(&text, sub_line + copycol, static_cast<uint32_t>(start - copycol))
                      && text_add_piece(&text, piece);
             mem_free(piece);

@@ -129,13 +129,27 @@ static int regsub_expand(regmatch_rec *rm, regmmatch_rec *rmp, linenr_t lnum, co
             regsub_eval_result = expr_eval_string(1, nullptr, source + 2);
             regsub_in_eval = 0;
             if (regsub_eval_result != nullptr) {
-                for (char_u *s = regsub_eval_result; *s != NUL; ++s) {
-                    if (s[0] == '\\' && s[1] != NUL)
-                        ++s;
-                    else if (*s == '\n')
-                        *s = '\r';
+                // The result is taken literally: a line break in it splits
+                // the line; with the backslash flag, backslashes and
+                // carriage returns are escaped so that they stay as they are.
+                size_t extra = 0;
+                for (char_u *s = regsub_eval_result; *s != NUL; ++s)
+                    extra += backslash && (*s == '\\' || *s == '\r');
+                char_u *lit = static_cast<char_u *>(
+                    mem_alloc(static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(regsub_eval_result)) + extra + 1)));
+                if (lit != nullptr) {
+                    char_u *d = lit;
+                    for (char_u *s = regsub_eval_result; *s != NUL; ++s) {
+                        if (backslash && (*s == '\\' || *s == '\r'))
+                            *d++ = '\\';
+                        *d++ = *s == '\n' ? '\r' : *s;
+                    }
+                    *d = NUL;
                 }
-                o.len = static_cast<int>(std::strlen(reinterpret_cast<char *>(regsub_eval_result)));
+                mem_free(regsub_eval_result);
+                regsub_eval_result = lit;
+                if (lit != nullptr)
+                    o.len = static_cast<int>(std::strlen(reinterpret_cast<char *>(lit)));
             }
         } else if (regsub_eval_result != nullptr) {
             std::strcpy(reinterpret_cast<char *>(dest), reinterpret_cast<char *>(regsub_eval_result));
@@ -224,11 +238,8 @@ static int regsub_expand(regmatch_rec *rm, regmmatch_rec *rmp, linenr_t lnum, co
             int to = l == e.lnum ? e.col : static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
             if (to > from && !put_group_text(&o, &conv, text + from, to - from, backslash))
                 damaged = 1;
-            else if (l < e.lnum) {
-                if (backslash)
-                    put_byte(&o, '\\');
-                put_byte(&o, '\r');
-            }
+            else if (l < e.lnum)
+                put_byte(&o, '\r');   // a line break of the match stays one
         }
         if (damaged) {
             if (copy)

@@ -1015,8 +1015,9 @@ TEST_F(RegexBuffer, MultiLineGroupsInSubstituteStrings)
     int n = regsub_for_multiline_match(&rmp, 1, U(R"([\1])"), nullptr, 0, 1, 0);
     EXPECT_EQ(regsub_for_multiline_match(&rmp, 1, U(R"([\1])"), out, 1, 1, 0), n);
     EXPECT_STREQ(reinterpret_cast<char *>(out), "[o\rb]");
+    // With the backslash flag the line break stays one (not escaped).
     regsub_for_multiline_match(&rmp, 1, U(R"(\U\1)"), out, 1, 1, 1);
-    EXPECT_STREQ(reinterpret_cast<char *>(out), "O\\\rB");
+    EXPECT_STREQ(reinterpret_cast<char *>(out), "O\rB");
     EXPECT_EQ(regex_submatch_text(1), nullptr);   // only while "\=" runs
     current_buffer = keep;
     mem_free(rmp.prog);
