@@ -115,6 +115,9 @@ int cmdwin_open(void)
         return K_IGNORE;
     }
 
+    // A Visual area of the window below does not carry into the new one.
+    visual_abort();
+
     grow_array_rec sizes;
     win_layout_save_sizes(&sizes);
     window_rec *old_window = current_window;
