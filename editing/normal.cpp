@@ -302,6 +302,8 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
         ca.count_before_op = 0;
     int mapped_len_before = typeahead_mapped_len();
+    const window_rec *start_window = current_window;
+    const linenr_t start_lnum = current_window->cursor.lnum;
     editor_mode = MODE_NORMAL_BUSY;
 
     c = read_cmd_key();
@@ -551,6 +553,10 @@ normal_end:
     mark_restore_prev_context();
     mem_free(ca.search_text);
     ca.search_text = nullptr;
+    // A command that moved the cursor to another line leaves its column
+    // inside that line.
+    if (current_window != start_window || current_window->cursor.lnum != start_lnum)
+        cursor_clamp();
     if (toplevel && current_window->options.p_scrollbind) {
         cursor_clamp();
         scrollbind_check(1);

@@ -16,6 +16,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/fold.h"
 #include "excmd/source.h"
 #include "display/input.h"
@@ -186,6 +187,8 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     int address_absent = 0;
     int builtin;
     int not_available;
+    const window_rec *start_window = current_window;
+    const linenr_t start_lnum = current_window->cursor.lnum;
 
     // Modifiers.
     for (;;) {
@@ -652,6 +655,10 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 doend:
     if (current_window->cursor.lnum == 0)
         current_window->cursor.lnum = 1;
+    // A command that moved the cursor to another line leaves its column
+    // inside that line.
+    if (current_window != start_window || current_window->cursor.lnum != start_lnum)
+        cursor_clamp();
     report_error(errormsg, verbose_errors, *command_line);
     if (verbose_save >= 0)
         p_vbs = verbose_save;

@@ -72,6 +72,7 @@ void ex_put(excmd_arg_rec *eap)
         eap->bang = 1;
     }
     current_window->cursor.lnum = eap->last_line;
+    cursor_clamp_col();
     op_put_register(eap->register_name, eap->bang ? -1 : 1, PUT_CURSLINE | PUT_LINE, 1);
 }
 
