@@ -716,7 +716,7 @@ void opt_set_value_by_name(int32_t number, int opt_flags, const char_u *string,
     if (e->flags & OPT_STRING) {
         err = opt_set_string_value(row, string, opt_flags);
     } else {
-        void *varp = get_varp(row);
+        void *varp = opt_varp_scoped(row, opt_flags);
         if (varp == nullptr)
             return;
         if (e->flags & OPT_NUM)

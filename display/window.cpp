@@ -25,6 +25,7 @@
 #include "platform/gui_draw.h"
 #include "platform/gui_scrollbar.h"
 #include "script/funcs.h"
+#include "script/vars.h"
 
 window_rec *first_window, *last_window;
 window_rec *current_window;
@@ -139,6 +140,7 @@ window_rec *win_create_record(window_rec *after)
         return NULL;
     }
     win_list_append(after, wp);
+    wp->scope_vars = scope_dict_new();
     wp->col = 0;
     wp->width = (int16_t)p_co;
     wp->topline = 1;
@@ -182,6 +184,7 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
         wingui_scrollbar_destroy(&wp->scrollbars[1]);
     }
     mem_free(wp->folds.data);
+    scope_dict_free(wp->scope_vars);
     win_list_remove(wp, tp);
     mem_free(wp);
 }
@@ -196,6 +199,7 @@ tabpage_rec *tabpage_alloc(void)
         tp->scrollbar_shown[i] = -1;
     tp->diff_invalid = 1;
     tp->cmdheight = p_ch;
+    tp->scope_vars = scope_dict_new();
     return tp;
 }
 
@@ -203,6 +207,7 @@ tabpage_rec *tabpage_alloc(void)
 void tabpage_free(tabpage_rec *tp)
 {
     layout_snapshot_clear(tp);
+    scope_dict_free(tp->scope_vars);
     mem_free(tp);
 }
 

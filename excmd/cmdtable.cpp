@@ -14,6 +14,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "script/echo.h"
+#include "script/let.h"
 #include "storage/filecmds.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
@@ -228,7 +229,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"lcscope", ex_ni, 0x08080C},
     {"left", ex_align_lines, 0x300145},
     {"leftabove", ex_modifier_word, 0x000884},
-    {"let", ex_pending, 0x180804},
+    {"let", ex_let, 0x180804},
     {"lexpr", ex_pending, 0x000996},
     {"lfile", ex_pending, 0x00011E},
     {"lfirst", ex_pending, 0x004503},
@@ -251,7 +252,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"loadview", ex_pending, 0x00011C},
     {"loadkeymap", ex_pending, 0x100000},
     {"lockmarks", ex_modifier_word, 0x000884},
-    {"lockvar", ex_pending, 0x180086},
+    {"lockvar", ex_lockvar_variants, 0x180086},
     {"lolder", ex_pending, 0x004501},
     {"lopen", ex_pending, 0x004501},
     {"lprevious", ex_pending, 0x004503},
@@ -463,8 +464,8 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"undolist", ex_undolist, 0x100100},
     {"unabbreviate", ex_pending, 0x102904},
     {"unhide", ex_pending, 0x004501},
-    {"unlet", ex_pending, 0x180086},
-    {"unlockvar", ex_pending, 0x180086},
+    {"unlet", ex_unlet, 0x180086},
+    {"unlockvar", ex_lockvar_variants, 0x180086},
     {"unmap", ex_pending, 0x102906},
     {"unmenu", ex_pending, 0x102906},
     {"update", ex_update, 0x04017F},

@@ -1,10 +1,12 @@
 // The locale's names at start-up: the language of messages, which gives
-// the 'helplang' default.
+// the 'helplang' default, and the v: variables that name the locale.
 #include "excmd/source.h"
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+
+#include "script/vvars.h"
 
 // True for the locales that name no language ("C", "POSIX", "C.UTF-8").
 static int names_no_language(const char *name)
@@ -36,4 +38,16 @@ const char_u *locale_messages_name(void)
     std::strncpy(name, n, sizeof name - 1);
     name[sizeof name - 1] = 0;
     return reinterpret_cast<const char_u *>(name);
+}
+
+void locale_set_lang_vars(void)
+{
+    static const struct {
+        int category;
+        int vvar;
+    } names[] = {{LC_CTYPE, VV_CTYPE}, {LC_MESSAGES, VV_LANG}, {LC_TIME, VV_LC_TIME}};
+    for (const auto &n : names) {
+        const char *loc = std::setlocale(n.category, nullptr);
+        vvar_set_string(n.vvar, reinterpret_cast<const char_u *>(loc), -1);
+    }
 }

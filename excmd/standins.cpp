@@ -27,7 +27,6 @@ void qf_copy_location_lists(window_rec *, window_rec *) {}
 
 int16_t secure_level;
 int runtime_find_and_source(int, const char_u *) { return 0; }
-void locale_set_lang_vars(void) {}
 int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
 void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
 char_u *compl_match_display_tail(char_u *match) { return match; }

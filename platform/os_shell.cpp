@@ -13,6 +13,7 @@
 
 #include "core/memory.h"
 #include "core/message.h"
+#include "script/vvars.h"
 #include "core/option_vars.h"
 #include "display/termout.h"
 #include "host/host.h"
@@ -94,6 +95,7 @@ int os_run_shell(int options, const char_u *cmd)
     host_console_reclaim();
     if (saved_mode == 2)
         term_set_input_mode(2);
+    vvar_set_number(VV_SHELL_ERROR, result);
     if (result != 0 && !(options & 0x10) && msg_state.emsg_quiet_level == 0) {
         char text[40];
         std::snprintf(text, sizeof text, "shell returned %d", result);

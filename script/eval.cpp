@@ -22,7 +22,6 @@ static int expr_parse_compare(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_unary(char_u **arg, tv_rec *rettv, int evaluate);
-static int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
 static int expr_parse_index(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
 
 // The cursor line passed to functions called from an expression.
@@ -575,7 +574,7 @@ static int expr_parse_unary(char_u **arg, tv_rec *rettv, int evaluate)
 // Subscripts after an atom: [expr], [expr:expr], .name on a Dictionary and
 // (args) on a Funcref, while no blank comes before them. A Funcref taken
 // from a Dictionary is called with that Dictionary as self.
-static int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose)
+int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose)
 {
     int ret = EVAL_OK;
     dict_rec *selfdict = nullptr;

@@ -42,6 +42,9 @@ constexpr int CURLY_MAX_EXPANSIONS = 100;
 
 int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate);
 int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate);
+// Subscripts after a value: [expr], [expr:expr], .name and (args) on a
+// Funcref, while no blank comes before them.
+int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
 
 // Atoms and names.
 int expr_parse_dq_string(char_u **arg, tv_rec *rettv, int evaluate);

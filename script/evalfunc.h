@@ -9,3 +9,27 @@
 // "'x" a mark, "$" the last line, in line mode "w0" and "w$"): a static
 // record the next call overwrites, or NULL. *fnum gets the buffer number.
 pos_rec *pos_from_value(tv_rec *tv, int line_mode, int *fnum);
+
+// A built-in function's handler: the evaluated arguments (ended by one
+// value of type Unknown, never released by the handler) and the result,
+// preset to the Number 0.
+typedef void (*evalfunc_handler)(tv_rec *argvars, tv_rec *rettv);
+
+// One row of the built-in function table.
+struct evalfunc_entry_rec {
+    const char *name;        // lower case
+    uint8_t min_args;
+    uint8_t max_args;
+    evalfunc_handler handler;
+};
+
+// The built-in functions sorted by name in ascending byte order, and
+// their number.
+extern const evalfunc_entry_rec evalfunc_table[];
+extern const int evalfunc_table_size;
+
+// The row of the built-in function name in a sorted table of size rows,
+// found by binary search; -1 when there is none.
+int evalfunc_table_search(const evalfunc_entry_rec *table, int size, const char_u *name);
+// The row of a built-in function in evalfunc_table, -1 when none.
+int builtin_func_index(const char_u *name);

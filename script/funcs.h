@@ -5,7 +5,25 @@
 #include "core.h"
 #include "script.h"
 
-struct user_func_rec;
+// Flags of a user function.
+constexpr int16_t user_func_flag_abort = 1;   // stop at the first error
+constexpr int16_t user_func_flag_range = 2;   // handles a :call range itself
+constexpr int16_t user_func_flag_dict = 4;    // needs a Dictionary as self
+
+// One user function, allocated with its name inline at the end.
+struct user_func_rec {
+    int16_t has_varargs;
+    int16_t func_flags;
+    int16_t call_count;        // calls of it running now
+    grow_array_rec arg_names;  // char_u * per named argument
+    grow_array_rec body_lines; // char_u * per line, NULL for a joined line
+    int16_t script_id;
+    int16_t ref_count;         // Funcref references (numbered functions)
+    char_u func_name[1];       // the internal name, the key in user_func_table
+};
+
+// Every user function by its internal name.
+extern hash_table_rec user_func_table;
 
 // Arguments a call takes at most.
 constexpr int MAX_FUNC_ARGS = 20;
@@ -60,3 +78,27 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
                        dict_rec *selfdict);
 // TRUE when an error, interrupt or exception is cancelling the script.
 int script_must_abort(void);
+// Turns a pending abort cause into a forced abort after a call.
+void abort_if_caused(void);
+
+// The user function of an internal name, or NULL.
+user_func_rec *user_func_find(const char_u *name);
+// Runs a user function with argc values; the result goes to rettv.
+void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, linenr_t firstline,
+                    linenr_t lastline, dict_rec *selfdict);
+// Frees a user function.
+void func_free(user_func_rec *fp);
+// TRUE when a function of this name (as typed) exists.
+int func_name_exists(const char_u *name);
+// Sources the autoload script of a name with "#"; TRUE when one was sourced.
+int autoload_source_for_name(const char_u *name, int reload);
+// TRUE for a name that starts with a lower-case letter and holds neither
+// ":" nor "#": the name of a built-in function.
+int func_name_is_builtin(const char_u *name);
+// TRUE for a name written "s:" or "<SID>".
+int func_name_is_script_local(const char_u *name);
+// Reports a message about a function, a script-local one named "<SNR>...".
+void func_error_with_name(const char *fmt, const char_u *name);
+// The running call is set aside while an option expression runs, and put back.
+func_call_rec *funccall_detach(void);
+void funccall_reattach(func_call_rec *fc);

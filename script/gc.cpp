@@ -62,9 +62,9 @@ int script_gc_collect(void)
         return 0;
     copy_id_t mark = ++gc_copy_id;
 
-    auto *svars = static_cast<script_vars_rec *>(script_vars_table.data);
+    auto **svars = static_cast<script_vars_rec **>(script_vars_table.data);
     for (int i = 0; i < script_vars_table.count; ++i)
-        mark_scope(mark, &svars[i].vars);
+        mark_scope(mark, &svars[i]->vars);
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
         mark_scope(mark, buf->scope_vars);
     for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)

@@ -5,17 +5,68 @@
 #include "core.h"
 #include "script.h"
 
-// One script's s: scope: its scope item, then its Dictionary.
+// One script's s: scope: its scope item, then its Dictionary. Each lives in
+// a block of its own, so that growing the table never moves a scope.
 struct script_vars_rec {
     dict_item_rec scope_item;
     dict_rec vars;
 };
 
-// The g: scope.
+// The g: scope and its scope item.
 extern dict_rec global_vars_dict;
-// The s: scopes, entry 1 for script id 1 (script_vars_rec items).
+extern dict_item_rec global_scope_item;
+// The s: scopes: pointers to script_vars_rec, entry 0 for script id 1.
 extern grow_array_rec script_vars_table;
 
+// Prepares a scope: its table, a pinned reference count, and the scope
+// item that is the value of the bare prefix.
+void scope_dict_init(dict_rec *d, dict_item_rec *scope_item);
+// A new scope Dictionary of a buffer, window or tab page (pinned), or NULL
+// when out of memory.
+dict_rec *scope_dict_new(void);
+// Deletes every variable of a buffer's, window's or tab page's scope; the
+// scope stays usable.
+void scope_dict_clear(dict_rec *d);
+// The owner of the scope goes: its variables die and the pin is dropped, so
+// that a value still referring to the Dictionary keeps an empty one. NULL
+// does nothing.
+void scope_dict_free(dict_rec *d);
+
+// The scope table of a name (with or without a prefix) and in *varname the
+// name after the prefix; NULL when the name has no scope.
+hash_table_rec *var_scope_table(const char_u *name, const char_u **varname);
+// The variable varname in ht: an empty name gives the scope item of the
+// table's prefix. Reading a missing autoload name may source its script.
+dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, int writing);
 // The variable of a name with or without a scope prefix, or NULL; with
 // htp the scope's table is stored there and the lookup is for writing.
 dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp);
+// Assigns tv to the variable name, creating it: with copy the caller keeps
+// tv, else the variable takes it over (tv is then emptied). Errors are
+// reported and leave both the variable and tv as they were.
+void set_var(const char_u *name, tv_rec *tv, int copy);
+// 1 after E46 when a variable with these entry flags may not be set.
+int check_var_readonly(int flags, const char_u *name);
+// Removes the variable of slot hi from ht and frees it.
+void var_delete_item(hash_table_rec *ht, hash_item_rec *hi);
+// Frees every variable of a table with its value; hash_setup before reuse.
+void var_table_clear(hash_table_rec *ht);
+// Frees every variable that is not fixed (values released with release).
+void var_table_release(hash_table_rec *ht, int release);
+// Makes the s: table hold scopes up to script id id.
+void script_vars_grow(int id);
+// One ":let" listing line of variable v with its prefix ("b:", "" ...).
+void var_list_one(dict_item_rec *v, const char *prefix);
+// Writes a listing line: type is a TV_ type, value the value's text.
+void var_list_line(int type, const char_u *value, const char_u *name, const char *prefix);
+// TRUE when a variable name proper holds only letters, digits (not first),
+// "_" and "#".
+int var_name_is_valid(const char_u *varname);
+// Scope letter of the table ht: 'g', 'v', 's', 'b', 'w', 't', 'l', 'a', or 0.
+int var_table_scope_letter(hash_table_rec *ht);
+
+// The v: scope's table and scope item (owned by the v: variables).
+hash_table_rec *vvar_table_hash(void);
+dict_item_rec *vvar_scope_item(void);
+// The hash table of v: names usable without "v:" (count, errmsg, ...).
+extern hash_table_rec vvar_compat_names;

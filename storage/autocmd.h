@@ -26,6 +26,8 @@ extern int16_t au_blocked_count;
 
 // SwapExists: an existing swap file was found while opening a buffer's swap file.
 constexpr int EVENT_SWAPEXISTS = 66;
+// FuncUndefined: a call of a user function that does not exist.
+constexpr int EVENT_FUNCUNDEFINED = 64;
 // TRUE when the event has an autocommand whose pattern matches the file.
 int fname_matches_pattern(int event, const char_u *short_fname, buffer_rec *buf);
 

@@ -24,6 +24,7 @@
 #include "storage/undo.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "script/vars.h"
 
 buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
@@ -220,6 +221,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         buf_free_locals(buf, 0);
         buf->keymap_state |= 1;
     } else {
+        buf->scope_vars = scope_dict_new();
         buf->prev = buffer_list_tail;
         if (buffer_list_tail == nullptr)
             buffer_list_head = buf;
@@ -328,12 +330,14 @@ void buf_free_locals(buffer_rec *buf, int with_options)
     }
     mem_free(buf->local_user_cmds.data);
     memset(&buf->local_user_cmds, 0, sizeof buf->local_user_cmds);
+    scope_dict_clear(buf->scope_vars);
 }
 
 // Frees the record itself with what it still owns.
 void buf_free_record(buffer_rec *buf)
 {
     buf_free_locals(buf, 1);
+    scope_dict_free(buf->scope_vars);
     mem_free(buf->uline_text);
     mem_free(buf);
 }

@@ -1,0 +1,375 @@
+// Evaluation services for the rest of the editor: option expressions and
+// command arguments evaluated with the right guards around them (the
+// sandbox, the text lock, error suppression, the running function set
+// aside), calling script functions from native code, and storing text in
+// variables (":redir => var").
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "display/window.h"
+#include "excmd/docmd.h"
+#include "excmd/source.h"
+#include "script/eval.h"
+#include "script/evalsvc.h"
+#include "script/funcs.h"
+#include "script/let.h"
+#include "script/value.h"
+#include "script/vars.h"
+#include "script/vvars.h"
+
+// The target of ":redir => var": NULL when none is active.
+static lvalue_rec *redir_lvalue;
+static char_u *redir_end;
+static char_u *redir_var_name;
+
+func_call_rec *funccall_detach(void)
+{
+    func_call_rec *fc = current_func_call;
+    current_func_call = nullptr;
+    return fc;
+}
+
+void funccall_reattach(func_call_rec *fc) { current_func_call = fc; }
+
+int expr_skip(char_u **arg)
+{
+    *arg = skip_blanks(*arg);
+    tv_rec tv = {};
+    return expr_parse_ternary(arg, &tv, 0) == EVAL_OK;
+}
+
+int expr_eval_bool(char_u *arg, int *error, char_u **nextcmd, int skip)
+{
+    tv_rec tv = {};
+    int retval = 0;
+    if (skip)
+        ++msg_state.emsg_eval_skip_count;
+    if (expr_eval_full(arg, &tv, nextcmd, !skip) == EVAL_FAIL) {
+        *error = 1;
+    } else {
+        *error = 0;
+        if (!skip) {
+            retval = get_tv_number(&tv, error) != 0;
+            clear_tv(&tv);
+        }
+    }
+    if (skip)
+        --msg_state.emsg_eval_skip_count;
+    return retval;
+}
+
+char_u *expr_eval_string_skip(char_u *arg, char_u **nextcmd, int skip)
+{
+    tv_rec tv = {};
+    char_u *retval = nullptr;
+    if (skip)
+        ++msg_state.emsg_eval_skip_count;
+    if (expr_eval_full(arg, &tv, nextcmd, !skip) == EVAL_OK && !skip) {
+        retval = str_dup(get_tv_string_or_empty(&tv));
+        clear_tv(&tv);
+    }
+    if (skip)
+        --msg_state.emsg_eval_skip_count;
+    return retval;
+}
+
+char_u *expr_eval_string_sandbox(const char_u *arg, char_u **nextcmd, int use_sandbox)
+{
+    func_call_rec *fc = funccall_detach();
+    if (use_sandbox)
+        ++sandbox_depth;
+    ++text_lock_depth;
+    char_u *retval = expr_eval_string(0, nextcmd, arg);
+    if (use_sandbox)
+        --sandbox_depth;
+    --text_lock_depth;
+    funccall_reattach(fc);
+    return retval;
+}
+
+int32_t expr_eval_number(const char_u *text)
+{
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return -1;
+    char_u *p = skip_blanks(copy);
+    tv_rec tv = {};
+    int32_t retval = -1;
+    ++msg_state.emsg_suppress_count;
+    if (expr_parse_ternary(&p, &tv, 1) == EVAL_OK) {
+        retval = get_tv_number(&tv, nullptr);
+        clear_tv(&tv);
+    }
+    --msg_state.emsg_suppress_count;
+    mem_free(copy);
+    return retval;
+}
+
+tv_rec *expr_eval_new_value(char_u *arg, char_u **nextcmd)
+{
+    tv_rec *tv = value_new();
+    if (tv != nullptr && expr_eval_full(arg, tv, nextcmd, 1) == EVAL_FAIL) {
+        mem_free(tv);
+        tv = nullptr;
+    }
+    return tv;
+}
+
+int foldexpr_eval_level(const char_u *text, int *cp)
+{
+    *cp = 0;
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return 0;
+    int use_sandbox = current_window != nullptr && was_set_insecurely(reinterpret_cast<const char_u *>("foldexpr"), OPT_LOCAL);
+    ++msg_state.emsg_suppress_count;
+    if (use_sandbox)
+        ++sandbox_depth;
+    ++text_lock_depth;
+    tv_rec tv = {};
+    int32_t level = 0;
+    if (expr_eval_full(copy, &tv, nullptr, 1) == EVAL_OK) {
+        if (tv.type == TV_NUMBER) {
+            level = tv.vval.number;
+        } else if (tv.type == TV_STRING && tv.vval.string != nullptr) {
+            const char_u *s = tv.vval.string;
+            if (!char_is_decimal_digit(*s) && *s != '-')
+                *cp = *s++;
+            s = skip_blanks(s);
+            int neg = 0;
+            if (*s == '-' || *s == '+')
+                neg = *s++ == '-';
+            uint32_t n = 0;
+            while (char_is_decimal_digit(*s))
+                n = n * 10 + static_cast<uint32_t>(*s++ - '0');
+            level = static_cast<int32_t>(neg ? 0u - n : n);
+        }
+        clear_tv(&tv);
+    }
+    --msg_state.emsg_suppress_count;
+    if (use_sandbox)
+        --sandbox_depth;
+    --text_lock_depth;
+    mem_free(copy);
+    return level;
+}
+
+// Sets the three file-name variables, evaluates the option and clears them.
+static void run_file_expr(char_u *expr, int v2, const char_u *in, const char_u *second, const char_u *out)
+{
+    vvar_set_string(VV_FNAME_IN, in, -1);
+    vvar_set_string(v2, second, -1);
+    vvar_set_string(VV_FNAME_OUT, out, -1);
+    char_u *copy = str_dup(expr != nullptr ? expr : reinterpret_cast<const char_u *>(""));
+    if (copy != nullptr) {
+        int error = 0;
+        expr_eval_bool(copy, &error, nullptr, 0);
+        mem_free(copy);
+    }
+    vvar_set_string(VV_FNAME_IN, nullptr, -1);
+    vvar_set_string(v2, nullptr, -1);
+    vvar_set_string(VV_FNAME_OUT, nullptr, -1);
+}
+
+void run_diffexpr(const char_u *origfile, const char_u *newfile, const char_u *outfile)
+{
+    run_file_expr(p_dex, VV_FNAME_NEW, origfile, newfile, outfile);
+}
+
+void run_patchexpr(const char_u *origfile, const char_u *difffile, const char_u *outfile)
+{
+    run_file_expr(p_pex, VV_FNAME_DIFF, origfile, difffile, outfile);
+}
+
+list_rec *spellsuggest_expr_eval(const char_u *badword, const char_u *expr)
+{
+    char_u *copy = str_dup(expr);
+    if (copy == nullptr)
+        return nullptr;
+    // v:val holds the bad word itself (no copy) during the evaluation.
+    tv_rec save_val;
+    vvar_save(VV_VAL, &save_val);
+    tv_rec *row = vvar_value_of(VV_VAL);
+    row->type = TV_STRING;
+    row->vval.string = const_cast<char_u *>(badword);
+    if (p_vbs <= 0)
+        ++msg_state.emsg_suppress_count;
+    char_u *p = skip_blanks(copy);
+    tv_rec tv = {};
+    list_rec *list = nullptr;
+    if (expr_parse_ternary(&p, &tv, 1) == EVAL_OK) {
+        if (tv.type == TV_LIST) {
+            list = tv.vval.list;
+            tv.vval.list = nullptr;
+        }
+        clear_tv(&tv);
+    }
+    if (p_vbs <= 0)
+        --msg_state.emsg_suppress_count;
+    row->vval.string = nullptr;
+    restore_jubvar(VV_VAL, &save_val);
+    mem_free(copy);
+    return list;
+}
+
+int spellsuggest_list_item(list_rec *l, char_u **pp)
+{
+    list_item_rec *li = l != nullptr ? l->first : nullptr;
+    if (li == nullptr || li->next == nullptr)
+        return -1;
+    *pp = get_tv_string_or_empty(&li->value);
+    return get_tv_number_or_zero(&li->next->value);
+}
+
+int script_call_function(const char_u *func, int argc, char_u **argv, int safe, tv_rec *rettv)
+{
+    tv_rec *argvars = static_cast<tv_rec *>(mem_alloc_zeroed(static_cast<uint32_t>((argc + 1) * sizeof(tv_rec))));
+    if (argvars == nullptr)
+        return 0;
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] == nullptr || *argv[i] == 0) {
+            argvars[i].type = TV_STRING;
+            argvars[i].vval.string = reinterpret_cast<char_u *>(const_cast<char *>(""));
+            continue;
+        }
+        int32_t n = 0;
+        int len = 0;
+        parse_number_any_base(1, 1, nullptr, &n, &len, nullptr, argv[i]);
+        if (len == static_cast<int>(std::strlen(reinterpret_cast<char *>(argv[i])))) {
+            argvars[i].type = TV_NUMBER;
+            argvars[i].vval.number = n;
+        } else {
+            argvars[i].type = TV_STRING;
+            argvars[i].vval.string = argv[i];
+        }
+    }
+    func_call_rec *fc = nullptr;
+    if (safe) {
+        fc = funccall_detach();
+        ++sandbox_depth;
+    }
+    rettv->type = TV_UNKNOWN;
+    char_u *name = str_dup(func);
+    int doesrange = 0;
+    linenr_t lnum = current_window != nullptr ? current_window->cursor.lnum : 1;
+    int ret = name != nullptr
+              && func_call_dispatch(name, static_cast<int>(std::strlen(reinterpret_cast<char *>(name))), rettv, argc,
+                                    argvars, lnum, lnum, &doesrange, 1, nullptr);
+    mem_free(name);
+    if (safe) {
+        --sandbox_depth;
+        funccall_reattach(fc);
+    }
+    mem_free(argvars);   // the texts stay the caller's
+    if (!ret)
+        clear_tv(rettv);
+    return ret;
+}
+
+int32_t script_call_number(const char_u *func, int argc, char_u **argv, int safe)
+{
+    tv_rec rettv = {};
+    if (!script_call_function(func, argc, argv, safe, &rettv))
+        return -1;
+    int32_t n = get_tv_number(&rettv, nullptr);
+    clear_tv(&rettv);
+    return n;
+}
+
+list_rec *script_call_list(const char_u *func, int argc, char_u **argv, int safe)
+{
+    tv_rec rettv = {};
+    if (!script_call_function(func, argc, argv, safe, &rettv))
+        return nullptr;
+    if (rettv.type != TV_LIST) {
+        clear_tv(&rettv);
+        return nullptr;
+    }
+    return rettv.vval.list;
+}
+
+void var_set_string_by_name(const char_u *name, const char_u *value)
+{
+    tv_rec tv = {};
+    tv.type = TV_STRING;
+    tv.vval.string = str_dup(value);
+    if (tv.vval.string == nullptr)
+        return;
+    set_var(name, &tv, 0);
+    clear_tv(&tv);
+}
+
+// Assigns text with op to the redirection target; 0 when that gave an error.
+static int redir_assign(char_u *text, const char *op)
+{
+    tv_rec tv = {};
+    tv.type = TV_STRING;
+    tv.vval.string = text;
+    int saved = msg_state.emsg_was_shown;
+    msg_state.emsg_was_shown = 0;
+    lvalue_assign(redir_lvalue, redir_end, &tv, 1, reinterpret_cast<const char_u *>(op));
+    int failed = msg_state.emsg_was_shown;
+    msg_state.emsg_was_shown = static_cast<int16_t>(saved || failed);
+    return !failed;
+}
+
+int redir_to_var_begin(const char_u *name, int append)
+{
+    if (!is_name_start_char(*name)) {
+        emsg_show("E474: Invalid argument");
+        return 0;
+    }
+    redir_var_name = str_dup(name);
+    if (redir_var_name == nullptr)
+        return 0;
+    redir_lvalue = static_cast<lvalue_rec *>(mem_alloc_zeroed(sizeof(lvalue_rec)));
+    if (redir_lvalue == nullptr) {
+        redir_to_var_end();
+        return 0;
+    }
+    redir_end = lvalue_parse(redir_var_name, nullptr, redir_lvalue, 0, 0, 0, FNE_CHECK_START);
+    if (redir_end == nullptr || redir_lvalue->name == nullptr || *redir_end != 0) {
+        redir_to_var_end();
+        emsg_show(redir_end != nullptr && *redir_end != 0 ? "E488: Trailing characters" : "E474: Invalid argument");
+        return 0;
+    }
+    static char_u empty[1];
+    if (!redir_assign(empty, append ? "." : "=")) {
+        redir_to_var_end();
+        return 0;
+    }
+    // Later appends address the entry that now exists.
+    mem_free(redir_lvalue->new_key);
+    redir_lvalue->new_key = nullptr;
+    return 1;
+}
+
+void redir_to_var_append(int len, const char_u *text)
+{
+    if (redir_lvalue == nullptr)
+        return;
+    char_u *copy = len == -1 ? str_dup(text) : str_dup_len(static_cast<uint32_t>(len), text);
+    if (copy == nullptr)
+        return;
+    int ok = redir_assign(copy, ".");
+    mem_free(copy);
+    if (!ok)
+        redir_to_var_end();
+}
+
+void redir_to_var_end(void)
+{
+    if (redir_lvalue != nullptr) {
+        lvalue_clear(redir_lvalue);
+        mem_free(redir_lvalue);
+        redir_lvalue = nullptr;
+    }
+    mem_free(redir_var_name);
+    redir_var_name = nullptr;
+    redir_end = nullptr;
+}

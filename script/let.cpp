@@ -1,0 +1,1022 @@
+// The assignment commands: ":let" with every kind of target (variables,
+// List unpacking, compound operators, options, environment variables,
+// registers, List and Dictionary items and ranges) and its listings,
+// ":unlet", ":lockvar" and ":unlockvar".
+#include "script/let.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/filename.h"
+#include "core/hashtab.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/register.h"
+#include "excmd/cmdrange.h"
+#include "excmd/cmdtable.h"
+#include "excmd/source.h"
+#include "script/eval.h"
+#include "script/funcs.h"
+#include "script/scriptid.h"
+#include "script/value.h"
+#include "script/vars.h"
+#include "storage/buffer.h"
+
+int16_t lock_nest_depth;
+
+static const char e_letunexp[] = "E18: Unexpected characters in :let";
+static const char e_invarg2[] = "E475: Invalid argument: %s";
+static const char e_trailing[] = "E488: Trailing characters";
+
+static const char *cstr(const char_u *s) { return reinterpret_cast<const char *>(s); }
+
+static int is_ascii_alnum(int c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || char_is_decimal_digit(c);
+}
+
+// A new string: a followed by b.
+static char_u *concat_texts(const char_u *a, const char_u *b)
+{
+    size_t na = std::strlen(cstr(a)), nb = std::strlen(cstr(b));
+    char_u *r = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(na + nb + 1)));
+    if (r != nullptr) {
+        std::memcpy(r, a, na);
+        std::memcpy(r + na, b, nb + 1);
+    }
+    return r;
+}
+
+// E734 with the operator character.
+static void letwrong(const char_u *op)
+{
+    char_u o[2] = {op != nullptr ? op[0] : static_cast<char_u>('='), 0};
+    emsg_show_str("E734: Wrong variable type for %s=", cstr(o));
+}
+
+int var_check_changedtick(const char_u *arg)
+{
+    if (std::strncmp(cstr(arg), "b:changedtick", 13) == 0 && !is_name_char(arg[13])) {
+        emsg_show_str("E46: Cannot change read-only variable \"%s\"", cstr(arg));
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Skipping targets ----
+
+// The end of one target: "@r", or a name with brackets after "$" or "&".
+static char_u *let_skip_var_one(char_u *arg)
+{
+    if (*arg == '@' && arg[1] != 0)
+        return arg + 2;
+    return name_end_find(*arg == '$' || *arg == '&' ? arg + 1 : arg, nullptr, nullptr,
+                         FNE_INCL_BR | FNE_CHECK_START);
+}
+
+char_u *let_skip_var_list(char_u *arg, int *var_count, int *semicolon)
+{
+    if (*arg != '[')
+        return let_skip_var_one(arg);
+    char_u *p = arg;
+    for (;;) {
+        p = skip_blanks(p + 1);
+        char_u *s = let_skip_var_one(p);
+        if (s == p) {
+            emsg_show_str(e_invarg2, cstr(p));
+            return nullptr;
+        }
+        ++*var_count;
+        p = skip_blanks(s);
+        if (*p == ']')
+            break;
+        if (*p == ';') {
+            if (*semicolon == 1) {
+                emsg_show("Double ; in list of variables");
+                return nullptr;
+            }
+            *semicolon = 1;
+        } else if (*p != ',') {
+            emsg_show_str(e_invarg2, cstr(p));
+            return nullptr;
+        }
+    }
+    return p + 1;
+}
+
+// ---- Parsing a target ----
+
+void lvalue_clear(lvalue_rec *lp)
+{
+    mem_free(lp->expanded_name);
+    lp->expanded_name = nullptr;
+    mem_free(lp->new_key);
+    lp->new_key = nullptr;
+}
+
+char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
+                     int fne_flags)
+{
+    std::memset(lp, 0, sizeof *lp);
+    if (skip) {
+        lp->name = name;
+        return name_end_find(name, nullptr, nullptr, FNE_INCL_BR | fne_flags);
+    }
+    char_u *expr_start, *expr_end;
+    char_u *p = name_end_find(name, &expr_start, &expr_end, fne_flags);
+    if (expr_start != nullptr) {
+        if (unlet && !char_is_whitespace(*p) && !excmd_char_ends_cmd(*p) && *p != '[' && *p != '.') {
+            emsg_show_str("E488: Trailing characters: %s", cstr(p));
+            return nullptr;
+        }
+        lp->expanded_name = curly_name_expand(name, expr_start, expr_end, p);
+        if (lp->expanded_name == nullptr) {
+            if (!script_must_abort() && !quiet) {
+                msg_state.emsg_next_is_severe = 1;
+                emsg_show_str(e_invarg2, cstr(name));
+            }
+            return nullptr;
+        }
+        lp->name = lp->expanded_name;
+    } else {
+        lp->name = name;
+    }
+    if ((*p != '[' && *p != '.') || lp->name == nullptr)
+        return p;
+
+    char_u cc = *p;
+    *p = 0;
+    dict_item_rec *v = var_lookup(lp->name, nullptr);
+    if (v == nullptr && !quiet)
+        emsg_show_str("E121: Undefined variable: %s", cstr(lp->name));
+    *p = cc;
+    if (v == nullptr)
+        return nullptr;
+
+    lp->target = &v->value;
+    while (*p == '[' || (*p == '.' && lp->target->type == TV_DICT)) {
+        tv_rec var1 = {}, var2 = {};
+        int empty1 = 0;
+        if (!(lp->target->type == TV_LIST && lp->target->vval.list != nullptr)
+            && !(lp->target->type == TV_DICT && lp->target->vval.dict != nullptr)) {
+            if (!quiet)
+                emsg_show("E689: Can only index a List or Dictionary");
+            return nullptr;
+        }
+        if (lp->is_range) {
+            if (!quiet)
+                emsg_show("E708: [:] must come last");
+            return nullptr;
+        }
+        int len = -1;
+        char_u *key = nullptr;
+        if (*p == '.') {
+            key = p + 1;
+            for (len = 0; is_ascii_alnum(key[len]) || key[len] == '_'; ++len)
+                ;
+            if (len == 0) {
+                if (!quiet)
+                    emsg_show("E713: Cannot use empty key for Dictionary");
+                return nullptr;
+            }
+            p = key + len;
+        } else {
+            p = skip_blanks(p + 1);
+            if (*p == ':') {
+                empty1 = 1;
+            } else {
+                if (expr_parse_ternary(&p, &var1, 1) == EVAL_FAIL)
+                    return nullptr;
+                if (get_tv_string_or_null(&var1) == nullptr) {
+                    clear_tv(&var1);
+                    return nullptr;
+                }
+            }
+            if (*p == ':') {
+                const char *err = nullptr;
+                if (lp->target->type == TV_DICT)
+                    err = "E719: Cannot use [:] with a Dictionary";
+                else if (rettv != nullptr && (rettv->type != TV_LIST || rettv->vval.list == nullptr))
+                    err = "E709: [:] requires a List value";
+                if (err != nullptr) {
+                    if (!quiet)
+                        emsg_show(err);
+                    clear_tv(&var1);
+                    return nullptr;
+                }
+                p = skip_blanks(p + 1);
+                if (*p == ']') {
+                    lp->index2_empty = 1;
+                } else {
+                    lp->index2_empty = 0;
+                    if (expr_parse_ternary(&p, &var2, 1) == EVAL_FAIL) {
+                        clear_tv(&var1);
+                        return nullptr;
+                    }
+                    if (get_tv_string_or_null(&var2) == nullptr) {
+                        clear_tv(&var1);
+                        clear_tv(&var2);
+                        return nullptr;
+                    }
+                }
+                lp->is_range = 1;
+            }
+            if (*p != ']') {
+                if (!quiet)
+                    emsg_show("E111: Missing ']'");
+                clear_tv(&var1);
+                clear_tv(&var2);
+                return nullptr;
+            }
+            ++p;
+        }
+
+        if (lp->target->type == TV_DICT) {
+            if (len == -1) {
+                key = get_tv_string_or_empty(&var1);
+                if (*key == 0) {
+                    if (!quiet)
+                        emsg_show("E713: Cannot use empty key for Dictionary");
+                    clear_tv(&var1);
+                    return nullptr;
+                }
+            }
+            lp->list = nullptr;
+            lp->dict = lp->target->vval.dict;
+            lp->dict_item = dict_lookup(lp->dict, key, len);
+            if (lp->dict_item == nullptr) {
+                char_u *k = len == -1 ? str_dup(key) : str_dup_len(static_cast<uint32_t>(len), key);
+                clear_tv(&var1);
+                if (*p == '[' || *p == '.' || unlet) {
+                    if (!quiet)
+                        emsg_show_str("E716: Key not present in Dictionary: %s",
+                                      cstr(k != nullptr ? k : reinterpret_cast<const char_u *>("")));
+                    mem_free(k);
+                    return nullptr;
+                }
+                lp->new_key = k;
+                if (k == nullptr)
+                    p = nullptr;
+                break;
+            }
+            clear_tv(&var1);
+            lp->target = &lp->dict_item->value;
+        } else {
+            lp->index1 = empty1 ? 0 : get_tv_number_or_zero(&var1);
+            clear_tv(&var1);
+            lp->dict = nullptr;
+            lp->list = lp->target->vval.list;
+            lp->list_item = list_item_at(lp->list, lp->index1);
+            if (lp->list_item == nullptr && lp->index1 < 0) {
+                lp->index1 = 0;
+                lp->list_item = list_item_at(lp->list, 0);
+            }
+            if (lp->list_item == nullptr) {
+                clear_tv(&var2);
+                return nullptr;
+            }
+            if (lp->is_range && !lp->index2_empty) {
+                lp->index2 = get_tv_number_or_zero(&var2);
+                clear_tv(&var2);
+                if (lp->index2 < 0) {
+                    list_item_rec *ni = list_item_at(lp->list, lp->index2);
+                    if (ni == nullptr)
+                        return nullptr;
+                    lp->index2 = list_index_of_item(lp->list, ni);
+                }
+                if (lp->index1 < 0)
+                    lp->index1 = list_index_of_item(lp->list, lp->list_item);
+                if (lp->index2 < lp->index1)
+                    return nullptr;
+            }
+            lp->target = &lp->list_item->value;
+        }
+    }
+    return p;
+}
+
+// ---- Assigning ----
+
+int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
+{
+    if (tv2->type != TV_FUNC && tv2->type != TV_DICT) {
+        switch (tv1->type) {
+        case TV_LIST:
+            if (*op != '+' || tv2->type != TV_LIST)
+                break;
+            if (tv1->vval.list != nullptr && tv2->vval.list != nullptr)
+                list_extend_from(tv1->vval.list, tv2->vval.list, nullptr);
+            return 1;
+        case TV_NUMBER:
+        case TV_STRING:
+            if (tv2->type == TV_LIST)
+                break;
+            if (*op == '+' || *op == '-') {
+                uint32_t n = static_cast<uint32_t>(get_tv_number_or_zero(tv1));
+                uint32_t n2 = static_cast<uint32_t>(get_tv_number_or_zero(tv2));
+                n = *op == '+' ? n + n2 : n - n2;
+                clear_tv(tv1);
+                tv1->type = TV_NUMBER;
+                tv1->vval.number = static_cast<int32_t>(n);
+            } else {
+                char_u numbuf[NUMBUFLEN];
+                char_u *s = concat_texts(get_tv_string_or_empty(tv1), get_tv_string_buf_or_empty(tv2, numbuf));
+                clear_tv(tv1);
+                tv1->type = TV_STRING;
+                tv1->vval.string = s;
+            }
+            return 1;
+        default:
+            break;
+        }
+    }
+    letwrong(op);
+    return 0;
+}
+
+// 1 after E741 or E742 when the lock bits forbid changing the target; the
+// message names the target as written.
+static int target_locked(lvalue_rec *lp, char_u *endp, int lock)
+{
+    if (lock == 0)
+        return 0;
+    char_u cc = *endp;
+    *endp = 0;
+    int locked = check_value_lock(lock, lp->name);
+    *endp = cc;
+    return locked;
+}
+
+void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const char_u *op)
+{
+    int compound = op != nullptr && *op != '=';
+    if (lp->target == nullptr) {
+        char_u cc = *endp;
+        *endp = 0;
+        if (var_check_changedtick(lp->name)) {
+        } else if (compound) {
+            // A locked or read-only variable is refused before the operator
+            // can change a List it shares in place.
+            dict_item_rec *v = var_lookup(lp->name, nullptr);
+            tv_rec tv = {};
+            if (v == nullptr) {
+                emsg_show_str("E121: Undefined variable: %s", cstr(lp->name));
+            } else if (!check_var_readonly(v->flags, lp->name) && !check_value_lock(v->value.lock, lp->name)) {
+                copy_tv(&v->value, &tv);
+                if (tv_apply_op(&tv, rettv, op))
+                    set_var(lp->name, &tv, 0);
+                clear_tv(&tv);
+            }
+        } else {
+            set_var(lp->name, rettv, copy);
+        }
+        *endp = cc;
+        return;
+    }
+    int lock = lp->new_key == nullptr ? lp->target->lock : lp->target->vval.dict->lock;
+    if (target_locked(lp, endp, lock))
+        return;
+    if (lp->is_range) {
+        list_item_rec *ri = rettv->vval.list->first;
+        while (ri != nullptr) {
+            if (compound) {
+                tv_apply_op(&lp->list_item->value, &ri->value, op);
+            } else {
+                clear_tv(&lp->list_item->value);
+                copy_tv(&ri->value, &lp->list_item->value);
+            }
+            ri = ri->next;
+            if (ri == nullptr || (!lp->index2_empty && lp->index2 == lp->index1))
+                break;
+            if (lp->list_item->next == nullptr && !list_add_number(lp->list, 0)) {
+                ri = nullptr;
+                break;
+            }
+            lp->list_item = lp->list_item->next;
+            ++lp->index1;
+        }
+        if (ri != nullptr)
+            emsg_show("E710: List value has more items than target");
+        else if (lp->index2_empty ? (lp->list_item != nullptr && lp->list_item->next != nullptr)
+                                  : lp->index1 != lp->index2)
+            emsg_show("E711: List value has not enough items");
+        return;
+    }
+    if (lp->new_key != nullptr) {
+        if (compound) {
+            letwrong(op);
+            return;
+        }
+        dict_item_rec *di = dict_item_new(lp->new_key);
+        if (di == nullptr)
+            return;
+        value_init(&di->value);
+        if (!dict_add_item(lp->target->vval.dict, di)) {
+            mem_free(di);
+            return;
+        }
+        lp->target = &di->value;
+    } else if (compound) {
+        tv_apply_op(lp->target, rettv, op);
+        return;
+    } else {
+        clear_tv(lp->target);
+    }
+    if (copy) {
+        copy_tv(rettv, lp->target);
+    } else {
+        *lp->target = *rettv;
+        lp->target->lock = 0;
+        value_init(rettv);
+    }
+}
+
+// The text of a value for an environment variable, option or register;
+// NULL after an error.
+static char_u *target_text(tv_rec *tv) { return get_tv_string_or_null(tv); }
+
+// $NAME = value.
+static char_u *let_env(char_u *arg, tv_rec *tv, const char_u *endchars, const char_u *op)
+{
+    char_u *name = ++arg;
+    int len = env_name_length(&arg);
+    if (len == 0) {
+        emsg_show_str(e_invarg2, cstr(name - 1));
+        return nullptr;
+    }
+    if (op != nullptr && (*op == '+' || *op == '-')) {
+        letwrong(op);
+        return nullptr;
+    }
+    if (endchars != nullptr && std::strchr(cstr(endchars), *skip_blanks(arg)) == nullptr) {
+        emsg_show(e_letunexp);
+        return nullptr;
+    }
+    char_u *arg_end = nullptr;
+    char_u c1 = name[len];
+    name[len] = 0;
+    char_u *p = target_text(tv);
+    char_u *tofree = nullptr;
+    if (p != nullptr && op != nullptr && *op == '.') {
+        int must_free = 0;
+        char_u *s = env_get_with_defaults(name, &must_free);
+        if (s != nullptr) {
+            p = tofree = concat_texts(s, p);
+            if (must_free)
+                mem_free(s);
+        }
+    }
+    if (p != nullptr) {
+        env_set(name, p);
+        const char *n = cstr(name);
+        if (strcasecmp(n, "HOME") == 0)
+            home_dir_setup();
+        else if (env_jub_derived && strcasecmp(n, "JUB") == 0)
+            env_jub_derived = 0;
+        else if (env_jubruntime_derived && strcasecmp(n, "JUBRUNTIME") == 0)
+            env_jubruntime_derived = 0;
+        arg_end = arg;
+    }
+    name[len] = c1;
+    mem_free(tofree);
+    return arg_end;
+}
+
+// &option = value, &g:option, &l:option.
+static char_u *let_option(char_u *arg, tv_rec *tv, const char_u *endchars, const char_u *op)
+{
+    int opt_flags = 0;
+    char_u *p = option_name_end(&arg, &opt_flags);
+    if (p == nullptr || (endchars != nullptr && std::strchr(cstr(endchars), *skip_blanks(p)) == nullptr)) {
+        emsg_show(e_letunexp);
+        return nullptr;
+    }
+    char_u *arg_end = nullptr;
+    char_u c1 = *p;
+    *p = 0;
+    char_u *s = target_text(tv);
+    int32_t n = s != nullptr ? get_tv_number_or_zero(tv) : 0;
+    char_u *stringval = nullptr;
+    int ok = s != nullptr;
+    if (ok && op != nullptr && *op != '=') {
+        int32_t numval = 0;
+        int type = opt_get_value_by_name(arg, &numval, &stringval, opt_flags);
+        int is_number = type == 1 || type == -1;
+        int is_string = type == 0 || type == -2;
+        if ((is_number && *op == '.') || (is_string && *op != '.')) {
+            letwrong(op);
+            ok = 0;
+        } else if (is_number) {
+            uint32_t a = static_cast<uint32_t>(numval), b = static_cast<uint32_t>(n);
+            n = static_cast<int32_t>(*op == '+' ? a + b : a - b);
+        } else if (is_string && stringval != nullptr) {
+            s = concat_texts(stringval, s);
+            mem_free(stringval);
+            stringval = s;
+        }
+    }
+    if (ok && s != nullptr) {
+        opt_set_value_by_name(n, opt_flags, s, arg);
+        arg_end = p;
+    }
+    *p = c1;
+    mem_free(stringval);
+    return arg_end;
+}
+
+// @r = value; "@@" is the unnamed register.
+static char_u *let_register(char_u *arg, tv_rec *tv, const char_u *endchars, const char_u *op)
+{
+    ++arg;
+    if (op != nullptr && (*op == '+' || *op == '-')) {
+        letwrong(op);
+        return nullptr;
+    }
+    if (endchars != nullptr && std::strchr(cstr(endchars), *skip_blanks(arg + 1)) == nullptr) {
+        emsg_show(e_letunexp);
+        return nullptr;
+    }
+    int regname = *arg == '@' ? '"' : *arg;
+    char_u *p = target_text(tv);
+    char_u *tofree = nullptr;
+    if (p != nullptr && op != nullptr && *op == '.') {
+        char_u *s = reg_contents_string(regname, 1, 1);
+        if (s != nullptr) {
+            p = tofree = concat_texts(s, p);
+            mem_free(s);
+        }
+    }
+    char_u *arg_end = nullptr;
+    if (p != nullptr) {
+        reg_set_from_string(regname, -1, 0, p);
+        arg_end = arg + 1;
+    }
+    mem_free(tofree);
+    return arg_end;
+}
+
+char_u *let_assign_one(char_u *arg, tv_rec *tv, int copy, const char_u *endchars, const char_u *op)
+{
+    if (*arg == '$')
+        return let_env(arg, tv, endchars, op);
+    if (*arg == '&')
+        return let_option(arg, tv, endchars, op);
+    if (*arg == '@')
+        return let_register(arg, tv, endchars, op);
+    if (!is_name_start_char(*arg) && *arg != '{') {
+        emsg_show_str(e_invarg2, cstr(arg));
+        return nullptr;
+    }
+    char_u *arg_end = nullptr;
+    lvalue_rec lv;
+    char_u *p = lvalue_parse(arg, tv, &lv, 0, 0, 0, FNE_CHECK_START);
+    if (p != nullptr && lv.name != nullptr) {
+        if (endchars != nullptr && std::strchr(cstr(endchars), *skip_blanks(p)) == nullptr) {
+            emsg_show(e_letunexp);
+        } else {
+            lvalue_assign(&lv, p, tv, copy, op);
+            arg_end = p;
+        }
+    }
+    lvalue_clear(&lv);
+    return arg_end;
+}
+
+int ex_let_vars(char_u *arg, tv_rec *tv, int copy, int semicolon, int var_count, const char_u *op)
+{
+    if (*arg != '[')
+        return let_assign_one(arg, tv, copy, op, op) != nullptr;
+    if (tv->type != TV_LIST || tv->vval.list == nullptr) {
+        emsg_show("E714: List required");
+        return 0;
+    }
+    int32_t n = list_length(tv->vval.list);
+    if (semicolon == 0 && var_count < n) {
+        emsg_show("E687: Less targets than List items");
+        return 0;
+    }
+    if (var_count - semicolon > n) {
+        emsg_show("E688: More targets than List items");
+        return 0;
+    }
+    list_item_rec *item = tv->vval.list->first;
+    while (*arg != ']') {
+        arg = skip_blanks(arg + 1);
+        arg = let_assign_one(arg, &item->value, 1, reinterpret_cast<const char_u *>(",;]"), op);
+        item = item->next;
+        if (arg == nullptr)
+            return 0;
+        arg = skip_blanks(arg);
+        if (*arg == ';') {
+            tv_rec rest = {};
+            if (!list_create_in_value(&rest))
+                return 0;
+            for (; item != nullptr; item = item->next)
+                list_append_value(rest.vval.list, &item->value);
+            arg = let_assign_one(skip_blanks(arg + 1), &rest, 0, reinterpret_cast<const char_u *>("]"), op);
+            clear_tv(&rest);
+            return arg != nullptr;
+        }
+        if (*arg != ',' && *arg != ']') {
+            emsg_show_str("E685: Internal error: %s", "ex_let_vars()");
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// ---- Listing ----
+
+// Lists the variables of one scope table.
+static void let_list_scope(hash_table_rec *ht, const char *prefix, int list_all)
+{
+    if (ht == nullptr || ht->array == nullptr)
+        return;
+    uint32_t todo = ht->used;
+    for (hash_item_rec *hi = ht->array; todo > 0 && !interrupt_flag; ++hi) {
+        if (hash_item_is_empty(hi))
+            continue;
+        --todo;
+        dict_item_rec *v = dict_item_of_key(hi->key);
+        if (list_all || v->value.type != TV_STRING || v->value.vval.string != nullptr)
+            var_list_one(v, prefix);
+    }
+}
+
+static void let_list_globals(void) { let_list_scope(&global_vars_dict.table, "", 1); }
+
+static void let_list_buffer_vars(void)
+{
+    if (current_buffer == nullptr)
+        return;
+    if (current_buffer->scope_vars != nullptr)
+        let_list_scope(&current_buffer->scope_vars->table, "b:", 1);
+    char_u numbuf[NUMBUFLEN];
+    std::snprintf(reinterpret_cast<char *>(numbuf), sizeof numbuf, "%ld",
+                  static_cast<long>(current_buffer->changedtick));
+    var_list_line(TV_NUMBER, numbuf, reinterpret_cast<const char_u *>("changedtick"), "b:");
+}
+
+static void let_list_window_vars(void)
+{
+    if (current_window != nullptr && current_window->scope_vars != nullptr)
+        let_list_scope(&current_window->scope_vars->table, "w:", 1);
+}
+
+static void let_list_tab_vars(void)
+{
+    if (current_tabpage != nullptr && current_tabpage->scope_vars != nullptr)
+        let_list_scope(&current_tabpage->scope_vars->table, "t:", 1);
+}
+
+static void let_list_script_vars(void)
+{
+    if (current_script_id > 0 && current_script_id <= script_vars_table.count)
+        let_list_scope(&static_cast<script_vars_rec **>(script_vars_table.data)[current_script_id - 1]->vars.table,
+                       "s:", 0);
+}
+
+static void let_list_func_vars(void)
+{
+    if (current_func_call != nullptr)
+        let_list_scope(&current_func_call->local_vars.table, "l:", 0);
+}
+
+static void let_list_vvars(void) { let_list_scope(vvar_table_hash(), "v:", 0); }
+
+// Lists the variables named after ":let"; the text after them.
+static char_u *let_list_args(excmd_arg_rec *eap, char_u *arg)
+{
+    int error = 0;
+    while (!excmd_char_ends_cmd(*arg) && !interrupt_flag) {
+        if (error || eap->skip) {
+            arg = name_end_find(arg, nullptr, nullptr, FNE_INCL_BR | FNE_CHECK_START);
+            if (!char_is_whitespace(*arg) && !excmd_char_ends_cmd(*arg)) {
+                msg_state.emsg_next_is_severe = 1;
+                emsg_show(e_trailing);
+                break;
+            }
+        } else {
+            char_u *name_start = arg;
+            char_u *name = arg;
+            char_u *tofree = nullptr;
+            int len = name_length_expanded(&arg, &tofree, 1, 1);
+            if (len <= 0) {
+                if (len < 0 && !script_must_abort()) {
+                    msg_state.emsg_next_is_severe = 1;
+                    emsg_show_str(e_invarg2, cstr(arg));
+                    break;
+                }
+                error = 1;
+            } else {
+                if (tofree != nullptr)
+                    name = tofree;
+                tv_rec tv = {};
+                if (expr_get_variable(name, len, &tv, 1) == EVAL_FAIL) {
+                    error = 1;
+                } else {
+                    char_u *subs = arg;
+                    if (expr_parse_subscripts(&arg, &tv, 1, 1) == EVAL_FAIL) {
+                        error = 1;
+                    } else {
+                        if (arg == subs && len == 2 && name[1] == ':') {
+                            switch (*name) {
+                            case 'g': let_list_globals(); break;
+                            case 'b': let_list_buffer_vars(); break;
+                            case 'w': let_list_window_vars(); break;
+                            case 't': let_list_tab_vars(); break;
+                            case 'v': let_list_vvars(); break;
+                            case 's': let_list_script_vars(); break;
+                            case 'l': let_list_func_vars(); break;
+                            default: {
+                                char_u shown[3] = {name[0], ':', 0};
+                                emsg_show_str("E738: Can't list variables for %s", cstr(shown));
+                                break;
+                            }
+                            }
+                        } else {
+                            char_u numbuf[NUMBUFLEN];
+                            char_u *tf = nullptr;
+                            char_u *s = echo_string(&tv, ++gc_copy_id, numbuf, &tf);
+                            char_u *shown = nullptr;
+                            if (arg == subs) {
+                                shown = str_dup_len(static_cast<uint32_t>(len), name);
+                            } else {
+                                char_u *end = arg;
+                                while (end > subs && char_is_whitespace(end[-1]))
+                                    --end;
+                                shown = str_dup_len(static_cast<uint32_t>(end - name_start), name_start);
+                            }
+                            var_list_line(tv.type, s != nullptr ? s : reinterpret_cast<const char_u *>(""),
+                                          shown, "");
+                            mem_free(shown);
+                            mem_free(tf);
+                        }
+                        clear_tv(&tv);
+                    }
+                }
+            }
+            mem_free(tofree);
+        }
+        arg = skip_blanks(arg);
+    }
+    return arg;
+}
+
+void ex_let(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    int var_count = 0, semicolon = 0;
+    char_u *argend = let_skip_var_list(arg, &var_count, &semicolon);
+    if (argend == nullptr)
+        return;
+    if (argend > arg && argend[-1] == '.')
+        --argend;
+    char_u *expr = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(argend), '='));
+    if (expr == nullptr) {
+        if (*arg == '[') {
+            emsg_show("E474: Invalid argument");
+        } else if (!excmd_char_ends_cmd(*arg)) {
+            arg = let_list_args(eap, arg);
+        } else if (!eap->skip) {
+            let_list_globals();
+            let_list_buffer_vars();
+            let_list_window_vars();
+            let_list_tab_vars();
+            let_list_script_vars();
+            let_list_func_vars();
+            let_list_vvars();
+        }
+        eap->next_command = excmd_next_after_bar(arg);
+        return;
+    }
+    char_u op[2] = {'=', 0};
+    if (expr > argend && std::strchr("+-.", expr[-1]) != nullptr)
+        op[0] = expr[-1];
+    expr = skip_blanks(expr + 1);
+    tv_rec rettv = {};
+    if (eap->skip)
+        ++msg_state.emsg_eval_skip_count;
+    int ok = expr_eval_full(expr, &rettv, &eap->next_command, !eap->skip);
+    if (eap->skip) {
+        --msg_state.emsg_eval_skip_count;
+    } else if (ok == EVAL_OK) {
+        ++eval_busy_depth;
+        ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
+        --eval_busy_depth;
+        clear_tv(&rettv);
+    }
+}
+
+// ---- Unlet and lock ----
+
+int var_delete_by_name(const char_u *name, int forceit)
+{
+    const char_u *varname = nullptr;
+    hash_table_rec *ht = var_scope_table(name, &varname);
+    if (ht != nullptr && *varname != 0 && ht->array != nullptr) {
+        hash_item_rec *hi = hash_find_key(ht, varname);
+        if (!hash_item_is_empty(hi)) {
+            dict_item_rec *v = dict_item_of_key(hi->key);
+            // A fixed variable lives inside a static record: it cannot go.
+            if (check_var_readonly(v->flags | ((v->flags & DI_FLAGS_FIX) ? DI_FLAGS_RO : 0), name))
+                return 0;
+            var_delete_item(ht, hi);
+            return 1;
+        }
+    }
+    if (forceit)
+        return 1;
+    emsg_show_str("E108: No such variable: \"%s\"", cstr(name));
+    return 0;
+}
+
+void tv_lock_deep(tv_rec *tv, int deep, int lock)
+{
+    if (lock_nest_depth >= LOCK_MAX_NEST) {
+        emsg_show("E743: variable nested too deep for (un)lock");
+        return;
+    }
+    if (deep == 0)
+        return;
+    ++lock_nest_depth;
+    if (lock)
+        tv->lock |= VAR_LOCKED;
+    else
+        tv->lock &= static_cast<uint8_t>(~VAR_LOCKED);
+    if (tv->type == TV_LIST && tv->vval.list != nullptr) {
+        list_rec *l = tv->vval.list;
+        if (lock)
+            l->lock |= VAR_LOCKED;
+        else
+            l->lock &= static_cast<uint8_t>(~VAR_LOCKED);
+        if (deep < 0 || deep > 1)
+            for (list_item_rec *li = l->first; li != nullptr; li = li->next)
+                tv_lock_deep(&li->value, deep - 1, lock);
+    } else if (tv->type == TV_DICT && tv->vval.dict != nullptr) {
+        dict_rec *d = tv->vval.dict;
+        if (lock)
+            d->lock |= VAR_LOCKED;
+        else
+            d->lock &= static_cast<uint8_t>(~VAR_LOCKED);
+        if (deep < 0 || deep > 1) {
+            uint32_t todo = d->table.used;
+            for (hash_item_rec *hi = d->table.array; todo > 0; ++hi) {
+                if (hash_item_is_empty(hi))
+                    continue;
+                --todo;
+                tv_lock_deep(&dict_item_of_key(hi->key)->value, deep - 1, lock);
+            }
+        }
+    }
+    --lock_nest_depth;
+}
+
+int tv_is_locked(tv_rec *tv)
+{
+    return (tv->lock & VAR_LOCKED)
+           || (tv->type == TV_LIST && tv->vval.list != nullptr && (tv->vval.list->lock & VAR_LOCKED))
+           || (tv->type == TV_DICT && tv->vval.dict != nullptr && (tv->vval.dict->lock & VAR_LOCKED));
+}
+
+// Removes the target; 0 after an error.
+static int lvalue_unlet(lvalue_rec *lp, char_u *name_end, int forceit)
+{
+    if (lp->target == nullptr) {
+        char_u cc = *name_end;
+        *name_end = 0;
+        int ok = !var_check_changedtick(lp->name) && var_delete_by_name(lp->name, forceit);
+        *name_end = cc;
+        return ok;
+    }
+    if (target_locked(lp, name_end, lp->target->lock))
+        return 0;
+    if (lp->is_range) {
+        while (lp->list_item != nullptr && (lp->index2_empty || lp->index2 >= lp->index1)) {
+            list_item_rec *next = lp->list_item->next;
+            list_item_delete(lp->list, lp->list_item);
+            lp->list_item = next;
+            ++lp->index1;
+        }
+    } else if (lp->list != nullptr) {
+        list_item_delete(lp->list, lp->list_item);
+    } else {
+        dictitem_remove(lp->dict, lp->dict_item);
+    }
+    return 1;
+}
+
+// Locks or unlocks the target to a depth; 0 after an error.
+static int lvalue_lock(lvalue_rec *lp, char_u *name_end, int deep, int lock)
+{
+    if (deep == 0)
+        return 1;
+    if (lp->target == nullptr) {
+        char_u cc = *name_end;
+        *name_end = 0;
+        int ok = 0;
+        if (!var_check_changedtick(lp->name)) {
+            dict_item_rec *v = var_lookup(lp->name, nullptr);
+            if (v != nullptr) {
+                if (lock)
+                    v->flags |= DI_FLAGS_LOCK;
+                else
+                    v->flags &= static_cast<uint8_t>(~DI_FLAGS_LOCK);
+                tv_lock_deep(&v->value, deep, lock);
+                ok = 1;
+            }
+        }
+        *name_end = cc;
+        return ok;
+    }
+    if (lp->is_range) {
+        for (list_item_rec *li = lp->list_item; li != nullptr && (lp->index2_empty || lp->index2 >= lp->index1);
+             li = li->next, ++lp->index1)
+            tv_lock_deep(&li->value, deep, lock);
+    } else if (lp->list != nullptr) {
+        tv_lock_deep(&lp->list_item->value, deep, lock);
+    } else {
+        tv_lock_deep(&lp->dict_item->value, deep, lock);
+    }
+    return 1;
+}
+
+// The names of ":unlet", ":lockvar" and ":unlockvar", each removed or
+// (un)locked to the depth.
+static void unlet_lock_args(excmd_arg_rec *eap, char_u *arg, int deep)
+{
+    int error = 0;
+    do {
+        lvalue_rec lv;
+        char_u *name_end = lvalue_parse(arg, nullptr, &lv, 1, eap->skip || error, 0, FNE_CHECK_START);
+        if (lv.name == nullptr)
+            error = 1;
+        if (name_end == nullptr || (!char_is_whitespace(*name_end) && !excmd_char_ends_cmd(*name_end))) {
+            if (name_end != nullptr) {
+                msg_state.emsg_next_is_severe = 1;
+                emsg_show(e_trailing);
+            }
+            lvalue_clear(&lv);
+            break;
+        }
+        if (!error && !eap->skip) {
+            int ok = eap->command_index == CMD_unlet
+                         ? lvalue_unlet(&lv, name_end, eap->bang)
+                         : lvalue_lock(&lv, name_end, deep, eap->command_index == CMD_lockvar);
+            if (!ok)
+                error = 1;
+        }
+        lvalue_clear(&lv);
+        arg = skip_blanks(name_end);
+    } while (!excmd_char_ends_cmd(*arg));
+    eap->next_command = excmd_next_after_bar(arg);
+}
+
+void ex_unlet(excmd_arg_rec *eap) { unlet_lock_args(eap, eap->arg, 0); }
+
+void ex_lockvar_variants(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    int deep = 2;
+    if (eap->bang) {
+        deep = -1;
+    } else if (char_is_decimal_digit(*arg)) {
+        deep = 0;
+        while (char_is_decimal_digit(*arg) && deep < 10000)
+            deep = deep * 10 + (*arg++ - '0');
+        while (char_is_decimal_digit(*arg))
+            ++arg;
+        arg = skip_blanks(arg);
+    }
+    unlet_lock_args(eap, arg, deep);
+}
+
+void menutrans_vars_clear(void)
+{
+    hash_table_rec *ht = &global_vars_dict.table;
+    if (ht->array == nullptr)
+        return;
+    hash_freeze(ht);
+    uint32_t todo = ht->used;
+    for (hash_item_rec *hi = ht->array; todo > 0; ++hi) {
+        if (hash_item_is_empty(hi))
+            continue;
+        --todo;
+        if (std::strncmp(cstr(hi->key), "menutrans_", 10) == 0)
+            var_delete_item(ht, hi);
+    }
+    hash_unfreeze(ht);
+}
+
+int var_name_flavour(const char_u *name)
+{
+    if (!(*name >= 'A' && *name <= 'Z'))
+        return 0;
+    for (const char_u *p = name + 1; *p != 0; ++p)
+        if (*p >= 'a' && *p <= 'z')
+            return 1;
+    return 2;
+}

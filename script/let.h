@@ -1,0 +1,60 @@
+// The assignment commands: ":let", ":unlet", ":lockvar" and ":unlockvar",
+// and the assignment target that ":for" and ":redir => var" use too.
+#pragma once
+
+#include "core.h"
+#include "excmd.h"
+#include "script.h"
+
+// Nesting limit of locking a value deeply.
+constexpr int LOCK_MAX_NEST = 100;
+
+// One assignment target: a variable, a List item or range, or a
+// Dictionary item (existing or new).
+struct lvalue_rec {
+    char_u *name;           // start of the name in the command text; NULL: none
+    char_u *expanded_name;  // allocated name after curly-brace expansion
+    tv_rec *target;         // the value assigned; NULL for a plain variable
+    list_item_rec *list_item;
+    list_rec *list;
+    int16_t is_range;
+    int32_t index1;
+    int32_t index2;
+    int16_t index2_empty;
+    dict_rec *dict;
+    dict_item_rec *dict_item;
+    char_u *new_key;        // allocated key not yet in dict
+};
+
+extern int16_t lock_nest_depth;
+
+void ex_let(excmd_arg_rec *eap);
+void ex_unlet(excmd_arg_rec *eap);
+void ex_lockvar_variants(excmd_arg_rec *eap);
+
+// Assigns tv to the target text (one target or a "[...]" list): with copy
+// the caller keeps tv. semicolon and var_count come from
+// let_skip_var_list; op is "=", "+", "-", "." or NULL (as "=").
+int ex_let_vars(char_u *arg, tv_rec *tv, int copy, int semicolon, int var_count, const char_u *op);
+// The text after the target (list); NULL after an error.
+char_u *let_skip_var_list(char_u *arg, int *var_count, int *semicolon);
+// Assigns to one target; the text after it, or NULL.
+char_u *let_assign_one(char_u *arg, tv_rec *tv, int copy, const char_u *endchars, const char_u *op);
+// Parses a target into lp; the text after it, or NULL.
+char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
+                     int fne_flags);
+void lvalue_clear(lvalue_rec *lp);
+void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const char_u *op);
+// tv1 op= tv2; 1 done, 0 after E734.
+int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op);
+// Deletes a variable by name; with forceit a missing one is no error.
+int var_delete_by_name(const char_u *name, int forceit);
+void tv_lock_deep(tv_rec *tv, int deep, int lock);
+int tv_is_locked(tv_rec *tv);
+// TRUE after E46 when arg starts with the name b:changedtick.
+int var_check_changedtick(const char_u *arg);
+// Deletes every global variable whose name starts with "menutrans_".
+void menutrans_vars_clear(void);
+// 0: not saved; 2: all capitals (info file); 1: capital and lower case
+// (session files).
+int var_name_flavour(const char_u *name);

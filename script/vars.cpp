@@ -1,0 +1,385 @@
+// Variables and scopes: finding the scope of a name, looking variables up,
+// creating and assigning them with their name, type and read-only rules,
+// clearing whole scopes and the listing lines of ":let".
+#include "script/vars.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/garray.h"
+#include "core/hashtab.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "display/window.h"
+#include "excmd/source.h"
+#include "script/eval.h"
+#include "script/funcs.h"
+#include "script/scriptid.h"
+#include "script/value.h"
+#include "storage/buffer.h"
+
+dict_rec global_vars_dict;
+dict_item_rec global_scope_item;
+grow_array_rec script_vars_table;
+
+// Column where the type mark of a listing line starts.
+constexpr int VAR_LIST_VALUE_COL = 22;
+
+// The scope items of b:, w: and t:: the value of the bare prefix, pointed
+// at the current buffer's, window's or tab page's scope when asked for.
+static dict_item_rec buffer_scope_item, window_scope_item, tab_scope_item;
+
+static int is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The variable named key in ht, or NULL; a table never set up holds none.
+static dict_item_rec *table_find(hash_table_rec *ht, const char_u *key)
+{
+    if (ht->array == nullptr)
+        return nullptr;
+    hash_item_rec *hi = hash_find_key(ht, key);
+    return hash_item_is_empty(hi) ? nullptr : dict_item_of_key(hi->key);
+}
+
+void scope_dict_init(dict_rec *d, dict_item_rec *scope_item)
+{
+    hash_setup(&d->table);
+    d->refcount = REFCOUNT_PINNED;
+    d->lock = 0;
+    scope_item->value.type = TV_DICT;
+    scope_item->value.lock = VAR_FIXED;
+    scope_item->value.vval.dict = d;
+    scope_item->flags = DI_FLAGS_RO | DI_FLAGS_FIX;
+    scope_item->key[0] = 0;
+}
+
+dict_rec *scope_dict_new(void)
+{
+    dict_rec *d = dict_create();
+    if (d != nullptr)
+        d->refcount = REFCOUNT_PINNED;
+    return d;
+}
+
+void scope_dict_clear(dict_rec *d)
+{
+    if (d == nullptr)
+        return;
+    var_table_clear(&d->table);
+    hash_setup(&d->table);
+}
+
+void scope_dict_free(dict_rec *d)
+{
+    if (d == nullptr)
+        return;
+    scope_dict_clear(d);
+    d->refcount -= REFCOUNT_PINNED;
+    if (d->refcount <= 0)
+        dict_destroy(d);
+}
+
+// The scope item of the bare prefix letter c, or NULL.
+static dict_item_rec *scope_item_of(int c)
+{
+    dict_item_rec *item = nullptr;
+    dict_rec *d = nullptr;
+    switch (c) {
+    case 'g':
+        return &global_scope_item;
+    case 'v':
+        return vvar_scope_item();
+    case 's':
+        if (current_script_id > 0 && current_script_id <= script_vars_table.count)
+            return &static_cast<script_vars_rec **>(script_vars_table.data)[current_script_id - 1]->scope_item;
+        return nullptr;
+    case 'b':
+        item = &buffer_scope_item;
+        d = current_buffer != nullptr ? current_buffer->scope_vars : nullptr;
+        break;
+    case 'w':
+        item = &window_scope_item;
+        d = current_window != nullptr ? current_window->scope_vars : nullptr;
+        break;
+    case 't':
+        item = &tab_scope_item;
+        d = current_tabpage != nullptr ? current_tabpage->scope_vars : nullptr;
+        break;
+    case 'l':
+        return current_func_call != nullptr ? &current_func_call->local_scope_item : nullptr;
+    case 'a':
+        return current_func_call != nullptr ? &current_func_call->arg_scope_item : nullptr;
+    default:
+        return nullptr;
+    }
+    if (d == nullptr)
+        return nullptr;
+    item->value.type = TV_DICT;
+    item->value.lock = VAR_FIXED;
+    item->value.vval.dict = d;
+    item->flags = DI_FLAGS_RO | DI_FLAGS_FIX;
+    return item;
+}
+
+// The table of the scope letter c, or NULL.
+static hash_table_rec *scope_table_of(int c)
+{
+    if (c == 'v')
+        return vvar_table_hash();
+    dict_item_rec *item = scope_item_of(c);
+    return item != nullptr ? &item->value.vval.dict->table : nullptr;
+}
+
+hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
+{
+    if (name[0] != 0 && name[1] == ':') {
+        *varname = name + 2;
+        if (name[0] == 'g')
+            return &global_vars_dict.table;
+        if (std::strchr(reinterpret_cast<const char *>(name + 2), ':') != nullptr
+            || std::strchr(reinterpret_cast<const char *>(name + 2), '#') != nullptr)
+            return nullptr;
+        return scope_table_of(name[0]);
+    }
+    if (name[0] == ':' || name[0] == '#')
+        return nullptr;
+    *varname = name;
+    if (table_find(&vvar_compat_names, name) != nullptr)
+        return vvar_table_hash();
+    if (current_func_call != nullptr)
+        return &current_func_call->local_vars.table;
+    return &global_vars_dict.table;
+}
+
+int var_table_scope_letter(hash_table_rec *ht)
+{
+    static const char letters[] = "gvsbwtla";
+    for (const char *p = letters; *p != 0; ++p)
+        if (scope_table_of(*p) == ht)
+            return *p;
+    return 0;
+}
+
+dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, int writing)
+{
+    if (*varname == 0) {
+        int c = var_table_scope_letter(ht);
+        if (c == 'v')
+            return vvar_scope_item();
+        return c != 0 ? scope_item_of(c) : nullptr;
+    }
+    dict_item_rec *v = table_find(ht, varname);
+    if (v == nullptr && ht == &global_vars_dict.table && !writing && autoload_source_for_name(varname, 0)
+        && !script_must_abort())
+        v = table_find(ht, varname);
+    return v;
+}
+
+dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp)
+{
+    const char_u *varname = nullptr;
+    hash_table_rec *ht = var_scope_table(name, &varname);
+    if (htp != nullptr)
+        *htp = ht;
+    if (ht == nullptr)
+        return nullptr;
+    return var_lookup_in_table(ht, varname, htp != nullptr);
+}
+
+char_u *get_var_string_by_name(const char_u *name)
+{
+    dict_item_rec *v = var_lookup(name, nullptr);
+    return v != nullptr ? get_tv_string_or_empty(&v->value) : nullptr;
+}
+
+char_u *eval_global_var_string(const char_u *name)
+{
+    dict_item_rec *v = table_find(&global_vars_dict.table, name);
+    return v != nullptr ? str_dup(get_tv_string_or_empty(&v->value)) : nullptr;
+}
+
+int eval_global_var_exists(const char_u *name)
+{
+    return table_find(&global_vars_dict.table, name) != nullptr;
+}
+
+int var_name_is_valid(const char_u *varname)
+{
+    for (const char_u *p = varname; *p != 0; ++p)
+        if (!(is_ascii_alpha(*p) || *p == '_' || *p == '#' || (char_is_decimal_digit(*p) && p != varname)))
+            return 0;
+    return 1;
+}
+
+int check_var_readonly(int flags, const char_u *name)
+{
+    if (flags & DI_FLAGS_RO) {
+        emsg_show_str("E46: Cannot change read-only variable \"%s\"", reinterpret_cast<const char *>(name));
+        return 1;
+    }
+    if ((flags & DI_FLAGS_RO_SBX) && sandbox_depth > 0) {
+        emsg_show_str("E46: Cannot set variable in the sandbox: \"%s\"", reinterpret_cast<const char *>(name));
+        return 1;
+    }
+    return 0;
+}
+
+// A Funcref may only go into a variable whose name starts with a capital
+// (b:, w: and s: names excepted) and is not the name of a function.
+static int funcref_name_ok(const char_u *name, const char_u *varname)
+{
+    int free_prefix = name[0] != 0 && name[1] == ':' && (name[0] == 'b' || name[0] == 'w' || name[0] == 's');
+    if (!free_prefix && !(*varname >= 'A' && *varname <= 'Z')) {
+        emsg_show_str("E704: Funcref variable name must start with a capital: %s",
+                      reinterpret_cast<const char *>(name));
+        return 0;
+    }
+    if (func_name_exists(name)) {
+        emsg_show_str("E705: Variable name conflicts with existing function: %s",
+                      reinterpret_cast<const char *>(name));
+        return 0;
+    }
+    return 1;
+}
+
+void set_var(const char_u *name, tv_rec *tv, int copy)
+{
+    const char_u *varname = nullptr;
+    hash_table_rec *ht = var_scope_table(name, &varname);
+    if (tv->type == TV_FUNC && ht != nullptr && !funcref_name_ok(name, varname))
+        return;
+    if (ht == nullptr || *varname == 0) {
+        emsg_show_str("E461: Illegal variable name: %s", reinterpret_cast<const char *>(name));
+        return;
+    }
+    int is_vvar = ht == vvar_table_hash();
+    dict_item_rec *v = var_lookup_in_table(ht, varname, 1);
+    if (v != nullptr) {
+        if (check_var_readonly(v->flags, name) || check_value_lock(v->value.lock, name))
+            return;
+        int same = v->value.type == tv->type
+                   || ((v->value.type == TV_NUMBER || v->value.type == TV_STRING)
+                       && (tv->type == TV_NUMBER || tv->type == TV_STRING));
+        if (!same) {
+            emsg_show_str("E706: Variable type mismatch for: %s", reinterpret_cast<const char *>(name));
+            return;
+        }
+        if (is_vvar) {
+            // A v: variable keeps its type: the value is converted.
+            if (v->value.type == TV_STRING) {
+                char_u *s;
+                if (!copy && tv->type == TV_STRING) {
+                    s = tv->vval.string;
+                    tv->vval.string = nullptr;
+                } else {
+                    s = str_dup(get_tv_string_or_empty(tv));
+                }
+                mem_free(v->value.vval.string);
+                v->value.vval.string = s;
+            } else if (v->value.type == TV_NUMBER) {
+                v->value.vval.number = get_tv_number_or_zero(tv);
+            } else {
+                emsg_show_str("E685: Internal error: %s", "set_var()");
+            }
+            return;
+        }
+        clear_tv(&v->value);
+    } else {
+        if (is_vvar) {
+            emsg_show_str("E461: Illegal variable name: %s", reinterpret_cast<const char *>(name));
+            return;
+        }
+        if (!var_name_is_valid(varname)) {
+            emsg_show_str("E461: Illegal variable name: %s", reinterpret_cast<const char *>(varname));
+            return;
+        }
+        v = dict_item_new(varname);
+        if (v == nullptr)
+            return;
+        value_init(&v->value);
+        if (!hash_add(ht, v->key)) {
+            mem_free(v);
+            return;
+        }
+        v->flags = 0;
+    }
+    if (copy || tv->type == TV_NUMBER) {
+        copy_tv(tv, &v->value);
+    } else {
+        v->value = *tv;
+        v->value.lock = 0;
+        value_init(tv);
+    }
+}
+
+void var_delete_item(hash_table_rec *ht, hash_item_rec *hi)
+{
+    dict_item_rec *v = dict_item_of_key(hi->key);
+    hash_delete_item(ht, hi);
+    clear_tv(&v->value);
+    mem_free(v);
+}
+
+void var_table_clear(hash_table_rec *ht) { var_table_release(ht, 1); }
+
+void var_table_release(hash_table_rec *ht, int release)
+{
+    hash_freeze(ht);
+    uint32_t todo = ht->used;
+    for (hash_item_rec *hi = ht->array; todo > 0; ++hi) {
+        if (hash_item_is_empty(hi))
+            continue;
+        --todo;
+        dict_item_rec *v = dict_item_of_key(hi->key);
+        if (release)
+            clear_tv(&v->value);
+        if (!(v->flags & DI_FLAGS_FIX))
+            mem_free(v);
+    }
+    hash_free_array(ht);
+    ht->used = 0;
+    ht->filled = 0;
+}
+
+void script_vars_grow(int id)
+{
+    if (script_vars_table.item_size == 0)
+        grow_array_init_sized(sizeof(script_vars_rec *), 4, &script_vars_table);
+    while (script_vars_table.count < id) {
+        if (!grow_array_reserve(1, &script_vars_table))
+            return;
+        auto *sv = static_cast<script_vars_rec *>(mem_alloc_zeroed(sizeof(script_vars_rec)));
+        if (sv == nullptr)
+            return;
+        scope_dict_init(&sv->vars, &sv->scope_item);
+        static_cast<script_vars_rec **>(script_vars_table.data)[script_vars_table.count++] = sv;
+    }
+}
+
+void var_list_one(dict_item_rec *v, const char *prefix)
+{
+    char_u numbuf[NUMBUFLEN];
+    char_u *tofree = nullptr;
+    char_u *s = echo_string(&v->value, ++gc_copy_id, numbuf, &tofree);
+    var_list_line(v->value.type, s != nullptr ? s : reinterpret_cast<const char_u *>(""), v->key, prefix);
+    mem_free(tofree);
+}
+
+void var_list_line(int type, const char_u *value, const char_u *name, const char *prefix)
+{
+    msg_begin();
+    msg_put_str(prefix);
+    if (name != nullptr)
+        msg_put_str(name);
+    int len = static_cast<int>(std::strlen(prefix))
+              + (name != nullptr ? static_cast<int>(std::strlen(reinterpret_cast<const char *>(name))) : 0);
+    msg_put_char(' ');
+    for (++len; len < VAR_LIST_VALUE_COL; ++len)
+        msg_put_char(' ');
+    char mark = type == TV_NUMBER ? '#' : type == TV_FUNC ? '*' : type == TV_LIST ? '[' : type == TV_DICT ? '{' : ' ';
+    msg_put_char(mark);
+    if ((mark == '[' || mark == '{') && *value == mark)
+        ++value;
+    msg_put_printable(value);
+    if (type == TV_FUNC)
+        msg_put_str("()");
+}
