@@ -1497,6 +1497,12 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             insert_key_register();
             insert_inserted_space = 0;
             continue;
+        case 14:   // CTRL-N
+        case 16:   // CTRL-P
+        case 24:   // CTRL-X
+            // completion is not there: the keys insert nothing
+            bell_ring();
+            continue;
         default:
             break;
         }

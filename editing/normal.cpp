@@ -19,6 +19,7 @@
 #include "display/termout.h"
 #include "display/window.h"
 #include "editing/keys.h"
+#include "editing/digraph.h"
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
@@ -243,6 +244,18 @@ static int read_char_argument(cmdarg_rec *ca, int row)
         }
         editor_mode = MODE_NORMAL_BUSY;
         showcmd_add_char(*cp);
+        // CTRL-K reads a digraph for typed text and for the third key of gr
+        // (never for the mark of g' and g`)
+        int mark_arg = ca->cmd_key == 'g' && (second == '\'' || second == '`' || second == KEY_CTRL_BSL);
+        if (*cp == 11 && (lang || cp == &third) && !mark_arg
+            && !(p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'D') != nullptr)) {
+            int d = digraph_read_pair(0);
+            if (d > 0) {
+                *cp = d;
+                showcmd_remove(1);
+                showcmd_add_char(d);
+            }
+        }
         if (!lang && !key_stuffed && *cp >= 0 && *cp < 256 && p_lmap != nullptr && *p_lmap != 0)
             *cp = langmap_chars[*cp];
         if (cp == &second)

@@ -395,7 +395,7 @@ int op_replace_chars(int c, oparg_rec *oap)
             d[after] = 0;
             ml_set_line(lnum, n, 0);
         }
-    } else {
+    } else if (!oap->is_empty) {   // an empty range changes nothing
         pos_rec start, end;
         char_range_of(oap, &start, &end);
         pos_rec p = start;
@@ -482,7 +482,7 @@ void op_change_case(oparg_rec *oap)
         }
         if (changed)
             chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, 0);
-    } else {
+    } else if (!oap->is_empty) {   // an empty range changes nothing
         pos_rec start, end;
         char_range_of(oap, &start, &end);
         pos_rec p = start;

@@ -324,6 +324,8 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             visual_active = 0;
             visual_mouse_drag = 0;
             mode_msg_dirty = 1;
+            if (mode_msg_shown)
+                cmdline_clear_pending = 1;   // take the Visual mode message away
             if ((oap->op_kind == OPKIND_YANK || oap->op_kind == OPKIND_EX_RANGE
                  || oap->op_kind == OPKIND_USER_FUNC || oap->op_kind == OPKIND_FILTER)
                 && oap->forced_motion_kind == 0)

@@ -372,6 +372,19 @@ static int queue_insert_restart(void)
     return 1;
 }
 
+// Queues one text to be executed after the restart of Insert mode; as an
+// Ex command (as_ex) the typeahead reads a colon, the text and a newline.
+static int queue_single_text(const char_u *text, int as_ex)
+{
+    if (!queue_insert_restart())
+        return 0;
+    if (!as_ex)
+        return typeahead_insert(text, 0, 0, 1, 0);
+    return typeahead_insert(reinterpret_cast<const char_u *>("\n"), 0, 0, 1, 0)
+        && typeahead_insert(text, 0, 0, 1, 0)
+        && typeahead_insert(reinterpret_cast<const char_u *>(":"), 0, 0, 1, 0);
+}
+
 int reg_execute_contents(int name, int as_ex, int add_cr)
 {
     (void)add_cr;
@@ -414,8 +427,7 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
             *d++ = *q;
         }
         *d = 0;
-        int ok = queue_insert_restart() && typeahead_insert(reinterpret_cast<const char_u *>("\n"), 0, 0, 1, 0)
-            && typeahead_insert(text, 0, 0, 1, 0) && typeahead_insert(reinterpret_cast<const char_u *>(":"), 0, 0, 1, 0);
+        int ok = queue_single_text(text, 1);   // always an Ex command
         mem_free(text);
         return ok;
     }
@@ -423,7 +435,7 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
         char_u *value = reg_expr_eval();
         if (value == nullptr)
             return 0;
-        int ok = queue_insert_restart() && typeahead_insert(value, 0, 0, 1, 0);
+        int ok = queue_single_text(value, as_ex);
         mem_free(value);
         return ok;
     }
@@ -433,7 +445,7 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
             emsg_show("E29: No inserted text yet");
             return 0;
         }
-        int ok = queue_insert_restart() && typeahead_insert(text, 0, 0, 1, 0);
+        int ok = queue_single_text(text, as_ex);
         mem_free(text);
         return ok;
     }

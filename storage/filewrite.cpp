@@ -80,9 +80,13 @@ int file_changed_since_read(buffer_rec *buf, const struct stat *st)
     msg_state.msg_quiet_level = 0;
     msg_show_warning(us("WARNING: The file has been changed since reading it!!!"), 1);
     msg_state.msg_quiet_level = save_quiet;
-    if (prompt_yes_no(0, us("Do you really want to write to it")) == 'n')
-        return FAIL;
-    return OK;
+    // the question goes on a line of its own below the warning
+    int16_t save_scroll = msg_state.msg_keep_scroll;
+    msg_state.msg_keep_scroll = 1;
+    msg_state.msg_line_has_text = 1;
+    int answer = prompt_yes_no(0, us("Do you really want to write to it"));
+    msg_state.msg_keep_scroll = save_scroll;
+    return answer == 'n' ? FAIL : OK;
 }
 
 // The backup name of `fname` for one 'backupdir' entry ("." is the file's
