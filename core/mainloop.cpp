@@ -93,12 +93,7 @@ static void update_screen_for_pass(void)
     if (title_needs_update)
         title_refresh();
 
-    if (msg_state.msg_kept_text != nullptr) {
-        char_u *text = msg_state.msg_kept_text;
-        msg_state.msg_kept_text = nullptr;
-        msg_show_attr(msg_state.msg_kept_attr, text);
-        mem_free(text);
-    }
+    msg_show_kept();
     if (fileinfo_pending) {
         buf_file_info_message(0, 1, 0);
         fileinfo_pending = 0;

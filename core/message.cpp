@@ -69,6 +69,9 @@ static int msg_shortmess_has(int c)
 int msg_show(const char_u *s) { return msg_show_attr_keep(0, 0, s); }
 
 // Shows s in attr, not kept.
+// Set while the kept text is an echo that the history never had.
+static int kept_echo;
+
 int msg_show_attr(int attr, const char_u *s) { return msg_show_attr_keep(attr, 0, s); }
 
 // Shows a whole message: history, start, shortened when 'shortmess' asks,
@@ -105,6 +108,22 @@ int msg_show_attr_keep(int attr, int keep, const char_u *s)
     mem_free(t);
     --msg_state.msg_nesting_depth;
     return r;
+}
+
+void msg_show_kept(void)
+{
+    char_u *text = msg_state.msg_kept_text;
+    if (text == nullptr)
+        return;
+    // shown as the kept text itself, so the history does not get it twice
+    int echo = kept_echo;
+    kept_echo = 0;
+    msg_state.msg_history_blocked += echo;
+    msg_show_attr(msg_state.msg_kept_attr, text);
+    msg_state.msg_history_blocked -= echo;
+    if (msg_state.msg_kept_text == text)
+        msg_state.msg_kept_text = nullptr;
+    mem_free(text);
 }
 
 // Formats into the shared buffer, then msg_show.
@@ -158,8 +177,15 @@ char_u *msg_show_truncated(int force, int attr, char_u *s)
 
 // Keeps a copy of s in attr to be shown after the next redraw (nothing for
 // NULL or while messages are quiet).
+void msg_keep_echo(const char_u *s)
+{
+    msg_keep_set(0, s);
+    kept_echo = 1;
+}
+
 void msg_keep_set(int attr, const char_u *s)
 {
+    kept_echo = 0;
     char_u *old = msg_state.msg_kept_text;
     msg_state.msg_kept_text = nullptr;
     if (s != nullptr && msg_state.msg_quiet_level == 0)

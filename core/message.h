@@ -32,6 +32,10 @@ int msg_show_fmt_attr(int attr, const char *fmt, ...) __attribute__((format(prin
 int msg_show_verbose(const char_u *s);
 char_u *msg_show_truncated(int force, int attr, char_u *s);
 void msg_keep_set(int attr, const char_u *s);
+// Keeps an echo (not a message: the history does not get it).
+void msg_keep_echo(const char_u *s);
+// Shows the kept message again and forgets it.
+void msg_show_kept(void);
 
 inline int msg_show(const char *s) { return msg_show(reinterpret_cast<const char_u *>(s)); }
 inline int msg_show_attr(int attr, const char *s)

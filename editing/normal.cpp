@@ -532,8 +532,7 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
                 msg_state.msg_kept_text = nullptr;
                 screen_draw_pending(0);
                 msg_state.msg_kept_text = kept;
-                msg_show_attr(msg_state.msg_kept_attr, kept);
-                mem_free(kept);
+                msg_show_kept();
             } else if (pending_redraw_level != 0) {
                 screen_draw_pending(0);
             }

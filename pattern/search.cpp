@@ -493,6 +493,8 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
     msg_state.msg_cursor_row = msg_state.cmdline_first_row;
     msg_state.msg_cursor_col = 0;
     msg_state.msg_line_has_text = 0;
+    // shown again when scrolling the window clears the command line
+    msg_keep_echo(reinterpret_cast<const char_u *>(buf));
 }
 
 int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap)

@@ -89,8 +89,11 @@ void file_message(buffer_rec *buf, const char_u *name, const char *text, int att
     char_u msg[IO_BUFFER_SIZE];
     file_message_name(msg, 946 + 3, name, buf);
     str_append(msg, (int)sizeof msg, text);
+    // shown, not kept in the message history
     msg_state.msg_scrolled_ignore++;
+    msg_state.msg_history_blocked++;
     msg_show_attr(attr, msg);
+    msg_state.msg_history_blocked--;
     msg_state.msg_scrolled_ignore--;
 }
 

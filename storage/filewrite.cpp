@@ -620,8 +620,13 @@ static int write_fail(write_job *job)
     buf->writing = 0;
     write_error(job->errnum, job->short_name, job->errmsg != nullptr ? job->errmsg : "");
     if (!job->restored) {
-        msg_show_attr(0, us("\nWARNING: Original file may be lost or damaged\n"));
-        msg_show_attr(0, us("don't quit the editor until the file is successfully written!"));
+        // the line breaks are line breaks; both lines go to the history
+        static const char *const warning[] = {"\nWARNING: Original file may be lost or damaged\n",
+                                              "don't quit the editor until the file is successfully written!"};
+        for (const char *w : warning) {
+            msg_history_add(-1, hl_attr_error, us(w));
+            msg_put_str_attr(us(w), hl_attr_error);
+        }
         struct stat now;
         if (stat(cs(job->full), &now) == 0) {
             buf_store_file_status(buf, &now);
