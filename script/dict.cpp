@@ -258,6 +258,7 @@ char_u *dict_to_string(tv_rec *tv, copy_id_t copy_id)
     grow_array_append_byte('{', &ga);
     uint32_t todo = d->table.used;
     int first = 1;
+    int failed = 0;
     char_u numbuf[NUMBUFLEN];
     for (hash_item_rec *hi = d->table.array; todo > 0 && !interrupt_flag; ++hi) {
         if (hash_item_is_empty(hi))
@@ -278,10 +279,14 @@ char_u *dict_to_string(tv_rec *tv, copy_id_t copy_id)
         if (s != nullptr)
             grow_array_append_str(&ga, s);
         mem_free(tofree);
-        if (s == nullptr)
+        if (s == nullptr) {
+            // Half a text is no text: the failure of any entry, the last
+            // one too, fails the whole.
+            failed = 1;
             break;
+        }
     }
-    if (todo > 0) {
+    if (todo > 0 || failed) {
         grow_array_clear(&ga);
         return nullptr;
     }

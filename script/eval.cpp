@@ -24,6 +24,9 @@ static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_unary(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_index(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
 
+// Sub-expressions being parsed, one inside the other.
+static int16_t expr_nest_depth;
+
 // The cursor line passed to functions called from an expression.
 static linenr_t call_line(void) { return current_window != nullptr ? current_window->cursor.lnum : 1; }
 
@@ -56,6 +59,13 @@ int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
 // sub-expression; no collection runs while one is being evaluated.
 int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate)
 {
+    // Every nested sub-expression comes through here: the depth is bounded
+    // well inside the C stack, also across calls made by the expression.
+    if (expr_nest_depth >= EXPR_MAX_NEST) {
+        emsg_show("Expression nested too deep");
+        return EVAL_FAIL;
+    }
+    ++expr_nest_depth;
     ++eval_busy_depth;
     int ret = expr_parse_or(arg, rettv, evaluate);
     if (ret == EVAL_OK && **arg == '?') {
@@ -90,6 +100,7 @@ int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate)
         }
     }
     --eval_busy_depth;
+    --expr_nest_depth;
     return ret;
 }
 

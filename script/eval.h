@@ -37,6 +37,8 @@ constexpr int EVAL_NOTDONE = 2;
 // Flags of name_end_find.
 constexpr int FNE_INCL_BR = 1;       // "[" and "." belong to the name
 constexpr int FNE_CHECK_START = 2;   // the first character must start a name
+// Sub-expressions nested one inside the other that the parser takes.
+constexpr int EXPR_MAX_NEST = 1000;
 // Expansions of one curly-brace name that hold braces again.
 constexpr int CURLY_MAX_EXPANSIONS = 100;
 
