@@ -21,6 +21,7 @@
 #include "editing/register.h"
 #include "editing/typeahead.h"
 #include "pattern/search.h"
+#include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -130,6 +131,7 @@ void normal_register_prefix(cmdarg_rec *cap)
     }
     oap->reg_name = (int16_t)name;
     cap->count_before_op = cap->count;
+    vvar_set_register(name);
 }
 
 void normal_record(cmdarg_rec *cap)

@@ -14,6 +14,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "script/echo.h"
+#include "script/forcall.h"
 #include "script/let.h"
 #include "storage/filecmds.h"
 #include "storage/mark.h"
@@ -70,7 +71,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"caddbuffer", ex_pending, 0x004115},
     {"caddexpr", ex_pending, 0x000996},
     {"caddfile", ex_pending, 0x00011C},
-    {"call", ex_pending, 0x180885},
+    {"call", ex_call, 0x180885},
     {"catch", ex_pending, 0x180004},
     {"cbuffer", ex_pending, 0x004115},
     {"cc", ex_pending, 0x004503},
@@ -143,9 +144,9 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"edit", ex_edit, 0x04811E},
     {"earlier", ex_undo_time_travel, 0x100114},
     {"echo", ex_echo_variants, 0x180804},
-    {"echoerr", ex_pending, 0x180804},
-    {"echohl", ex_pending, 0x180104},
-    {"echomsg", ex_pending, 0x180804},
+    {"echoerr", ex_echo_exec_variants, 0x180804},
+    {"echohl", ex_echohl, 0x180104},
+    {"echomsg", ex_echo_exec_variants, 0x180804},
     {"echon", ex_echo_variants, 0x180804},
     {"else", ex_pending, 0x180100},
     {"elseif", ex_pending, 0x180804},
@@ -157,7 +158,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"endwhile", ex_pending, 0x180100},
     {"enew", ex_edit, 0x000102},
     {"ex", ex_edit, 0x04811E},
-    {"execute", ex_pending, 0x180804},
+    {"execute", ex_echo_exec_variants, 0x180804},
     {"exit", ex_write_quit, 0x14017F},
     {"exusage", ex_pending, 0x000100},
     {"file", ex_file, 0x00511F},

@@ -1,10 +1,18 @@
-// ":echo" and ":echon": evaluate expressions and show their values.
+// The :echo family: ":echo" and ":echon" show values, ":echohl" sets their
+// highlighting, ":echomsg" and ":echoerr" give them as a message or an
+// error, ":execute" runs them as command lines.
+#include <cstring>
+
 #include "core/charclass.h"
+#include "core/garray.h"
 #include "core/message.h"
 #include "core/memory.h"
 #include "display/input.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "display/termout.h"
+#include "syntax/highlight.h"
 #include "script/echo.h"
 #include "script/eval.h"
 #include "script/funcs.h"
@@ -79,4 +87,70 @@ void ex_echo_variants(excmd_arg_rec *eap)
         if (!echon)
             msg_finish();
     }
+}
+
+// ":echohl": the highlight group of the following echoes ("None" or an
+// unknown name: plain).
+void ex_echohl(excmd_arg_rec *eap)
+{
+    int id = hl_group_id_by_name(eap->arg);
+    echo_highlight_attr = static_cast<int16_t>(id == 0 ? 0 : hl_group_attr(id));
+}
+
+// ":echomsg", ":echoerr" and ":execute": the values' texts joined by
+// blanks become a message, an error or command lines. Nothing happens when
+// one expression fails.
+void ex_echo_exec_variants(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    int ok = 1;
+    grow_array_rec ga;
+    grow_array_init_sized(1, 80, &ga);
+    if (eap->skip)
+        ++msg_state.emsg_eval_skip_count;
+    while (*arg != 0 && *arg != '|' && *arg != '\n') {
+        char_u *start = arg;
+        tv_rec tv = {};
+        if (expr_parse_ternary(&arg, &tv, !eap->skip) == EVAL_FAIL) {
+            if (!script_must_abort())
+                emsg_show_str("E15: Invalid expression: %s", reinterpret_cast<const char *>(start));
+            ok = 0;
+            break;
+        }
+        if (!eap->skip) {
+            const char_u *s = get_tv_string_or_empty(&tv);
+            size_t len = std::strlen(reinterpret_cast<const char *>(s));
+            if (len > INT16_MAX - 2 || !grow_array_reserve(static_cast<int>(len) + 2, &ga)) {
+                clear_tv(&tv);
+                ok = 0;
+                break;
+            }
+            char_u *data = static_cast<char_u *>(ga.data);
+            if (ga.count > 0)
+                data[ga.count++] = ' ';
+            std::memcpy(data + ga.count, s, len + 1);
+            ga.count = static_cast<int16_t>(ga.count + len);
+        }
+        clear_tv(&tv);
+        arg = skip_blanks(arg);
+    }
+    if (ok && ga.data != nullptr) {
+        char_u *text = static_cast<char_u *>(ga.data);
+        if (eap->command_index == CMD_echomsg) {
+            msg_show_attr(echo_highlight_attr, text);
+            term_flush_output();
+        } else if (eap->command_index == CMD_echoerr) {
+            int16_t saved = msg_state.emsg_was_shown;
+            emsg_show(text);
+            if (!script_must_abort())
+                msg_state.emsg_was_shown = saved;
+        } else {
+            excmd_run_lines(EXRUN_NO_WAIT | EXRUN_VERBOSE_ERRORS, text,
+                            reinterpret_cast<excmd_line_getter>(eap->line_getter), eap->getter_cookie);
+        }
+    }
+    grow_array_clear(&ga);
+    if (eap->skip)
+        --msg_state.emsg_eval_skip_count;
+    eap->next_command = excmd_next_after_bar(arg);
 }

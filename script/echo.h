@@ -8,3 +8,7 @@ extern int16_t echo_highlight_attr;
 
 // ":echo" and ":echon" (told apart by the command index).
 void ex_echo_variants(excmd_arg_rec *eap);
+// ":echohl group".
+void ex_echohl(excmd_arg_rec *eap);
+// ":echomsg", ":echoerr" and ":execute" (told apart by the command index).
+void ex_echo_exec_variants(excmd_arg_rec *eap);

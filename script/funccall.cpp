@@ -67,8 +67,6 @@ int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, lin
     return ret;
 }
 
-// The internal script-number code that starts a script-local function name.
-static const char_u SNR_CODE[3] = {0x80, 253, 'P'};
 // Internal names up to this length are built in a local buffer.
 constexpr int FUNC_NAME_BUF = 40;
 
@@ -96,7 +94,7 @@ int func_name_is_builtin(const char_u *name)
 void func_error_with_name(const char *fmt, const char_u *name)
 {
     char_u *shown = nullptr;
-    if (name[0] == SNR_CODE[0] && name[1] == SNR_CODE[1] && name[2] == SNR_CODE[2]) {
+    if (name[0] == FUNC_SNR_CODE[0] && name[1] == FUNC_SNR_CODE[1] && name[2] == FUNC_SNR_CODE[2]) {
         size_t len = std::strlen(reinterpret_cast<const char *>(name));
         shown = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len + 3)));
         if (shown != nullptr) {
@@ -202,7 +200,7 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
         if (fname == nullptr) {
             error = CALL_OTHER;
         } else {
-            std::memcpy(fname, SNR_CODE, 3);
+            std::memcpy(fname, FUNC_SNR_CODE, 3);
             std::memcpy(fname + 3, idbuf, idlen);
             std::memcpy(fname + 3 + idlen, name + plen, rest + 1);
         }

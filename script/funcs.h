@@ -25,6 +25,20 @@ struct user_func_rec {
 // Every user function by its internal name.
 extern hash_table_rec user_func_table;
 
+// The internal code that starts the name of a script-local function.
+constexpr char_u FUNC_SNR_CODE[3] = {0x80, 253, 'P'};
+// Flags of func_name_translate.
+constexpr int TFN_INT = 1;     // names that look like built-in ones are allowed
+constexpr int TFN_QUIET = 2;   // no messages
+
+// What a name naming a Dictionary member found: the Dictionary, a new key
+// (allocated) when the member does not exist, or the existing item.
+struct func_target_rec {
+    dict_rec *dict;
+    char_u *new_key;
+    dict_item_rec *item;
+};
+
 // Arguments a call takes at most.
 constexpr int MAX_FUNC_ARGS = 20;
 // Fixed variable slots of a call and the longest key they hold.
@@ -81,6 +95,9 @@ int script_must_abort(void);
 // Turns a pending abort cause into a forced abort after a call.
 void abort_if_caused(void);
 
+// The internal name of the function named at *pp (moved past the name),
+// allocated; NULL after an error or for a name that is no function.
+char_u *func_name_translate(char_u **pp, int skip, int flags, func_target_rec *fdp);
 // The user function of an internal name, or NULL.
 user_func_rec *user_func_find(const char_u *name);
 // Runs a user function with argc values; the result goes to rettv.

@@ -892,7 +892,10 @@ static int lvalue_unlet(lvalue_rec *lp, char_u *name_end, int forceit)
         *name_end = cc;
         return ok;
     }
-    if (target_locked(lp, name_end, lp->target->lock))
+    // Removing an item changes its List or Dictionary: their lock counts
+    // as much as the item's.
+    int lock = lp->target->lock | (lp->list != nullptr ? lp->list->lock : lp->dict != nullptr ? lp->dict->lock : 0);
+    if (target_locked(lp, name_end, lock))
         return 0;
     if (lp->is_range) {
         while (lp->list_item != nullptr && (lp->index2_empty || lp->index2 >= lp->index1)) {

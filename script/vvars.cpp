@@ -102,6 +102,10 @@ tv_rec *vvar_value_of(int idx) { return vvar_value(idx); }
 
 void script_startup_init(void)
 {
+    static int done;
+    if (done)
+        return;
+    done = 1;
     scope_dict_init(&global_vars_dict, &global_scope_item);
     scope_dict_init(&vvar_dict, &vvar_scope);
     hash_setup(&vvar_compat_names);

@@ -1,0 +1,24 @@
+// ":for" over Lists and ":call".
+#pragma once
+
+#include "core.h"
+#include "excmd.h"
+#include "script.h"
+
+// One running ":for" loop: its targets and the List it walks.
+struct for_info_rec {
+    int16_t semicolon;       // the targets had a ";" (rest target)
+    int16_t target_count;    // targets in "[...]", 0 for a single one
+    list_watch_rec watcher;  // its item is the one for the next pass
+    list_rec *list;          // holds one reference; NULL when the header failed
+};
+
+// Parses "targets in expr"; *errp is cleared when the expression was
+// evaluated. NULL only when out of memory.
+for_info_rec *for_parse_header(char_u *arg, int *errp, char_u **nextcmdp, int skip);
+// Assigns the next item to the targets; 0 at the end or after an error.
+int for_next_item(for_info_rec *fi, char_u *arg);
+// Ends the loop's hold on its List and frees the record; NULL does nothing.
+void for_info_free(for_info_rec *fi);
+
+void ex_call(excmd_arg_rec *eap);
