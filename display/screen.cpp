@@ -598,7 +598,11 @@ void screen_arrays_resize(int clear)
         || screen_resize_busy)
         return;
     screen_resize_busy = 1;
+    // The windows take their new sizes while the image still has the old
+    // one: nothing may scroll or draw in it until it is replaced.
+    ++redraw_block_count;
     term_apply_shell_size();
+    --redraw_block_count;
     opt_compute_status_cols();
     for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
         window_rec *w = tp == current_tabpage ? first_window : tp->first_window;
