@@ -502,7 +502,7 @@ void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
     if (length_out != nullptr)
         *length_out = static_cast<int>(p - text);
     if (signed_out != nullptr)
-        *signed_out = neg ? -static_cast<int32_t>(v) : static_cast<int32_t>(v);
+        *signed_out = static_cast<int32_t>(neg ? 0u - v : v);  // wraps, as 32 bits do
     if (unsigned_out != nullptr)
         *unsigned_out = v;
 }

@@ -513,17 +513,18 @@ static int parse_flags(excmd_arg_rec *eap, char_u **pp, int *which_pat)
         subst_do_ask = 0;
     cmd = skip_blanks(cmd);
     if (char_is_decimal_digit(*cmd)) {
-        int32_t n = 0;
-        while (char_is_decimal_digit(*cmd))
-            n = n * 10 + (*cmd++ - '0');
+        int32_t n = 0;   // a count too large for 32 bits stays the largest
+        while (char_is_decimal_digit(*cmd)) {
+            int d = *cmd++ - '0';
+            n = n > (INT32_MAX - d) / 10 ? INT32_MAX : n * 10 + d;
+        }
         if (n <= 0 && subst_do_error) {
             emsg_show("Zero count");
             return 0;
         }
+        linenr_t last = current_buffer->line_store.line_count;
         eap->first_line = eap->last_line;
-        eap->last_line += n - 1;
-        if (eap->last_line > current_buffer->line_store.line_count)
-            eap->last_line = current_buffer->line_store.line_count;
+        eap->last_line = n - 1 >= last - eap->last_line ? last : eap->last_line + n - 1;
     }
     cmd = skip_blanks(cmd);
     if (*cmd != '\0' && *cmd != '"') {

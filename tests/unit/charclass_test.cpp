@@ -122,6 +122,8 @@ TEST(CharClass, NumbersInAnyBase)
         {"017", 0, 1, 17, 3, 0},    {"08", 1, 1, 8, 2, 0},      {"-12", 1, 1, -12, 3, 0},
         {"0", 1, 1, 0, 1, 0},       {"000", 1, 1, 0, 3, 0},     {"0x", 1, 1, 0, 1, 0},
         {"ff", 0, 2, 255, 2, 0},    {"-0x10", 0, 1, -16, 5, 'x'}, {"0x10", 0, 0, 0, 1, 0},
+        // the most negative number is read without overflow; one more wraps
+        {"-2147483648", 1, 1, INT32_MIN, 11, 0}, {"2147483648", 1, 1, INT32_MIN, 10, 0},
     };
     for (auto &c : cases) {
         int32_t v = -99;
