@@ -527,6 +527,18 @@ static int msg_listchars(const char *key, int *c2)
     return 0;
 }
 
+// Writes n copies of the byte c, in pieces rather than a cell at a time.
+static void msg_put_run(int c, int n, int attr)
+{
+    char_u buf[64];
+    std::memset(buf, c, sizeof buf);
+    while (n > 0 && !interrupt_flag) {
+        int k = n < static_cast<int>(sizeof buf) ? n : static_cast<int>(sizeof buf);
+        msg_put_str_len_attr(k, attr, buf);
+        n -= k;
+    }
+}
+
 // Writes a buffer line; with list set the 'listchars' forms are used for
 // tabs, trailing blanks and the end of line. Clears to the end after it.
 void msg_put_line_listed(int list, const char_u *line)
@@ -561,12 +573,10 @@ void msg_put_line_listed(int list, const char_u *line)
         if (*p == '\t' && (!list || tab1 != 0)) {
             int n = static_cast<int>(ts - col % ts);
             if (!list) {
-                for (int i = 0; i < n; ++i)
-                    msg_put_char(' ');
+                msg_put_run(' ', n, 0);
             } else {
                 msg_put_char_attr(tab1, hl_attr_special_key);
-                for (int i = 1; i < n; ++i)
-                    msg_put_char_attr(tab2, hl_attr_special_key);
+                msg_put_run(tab2, n - 1, hl_attr_special_key);
             }
             col += n;
             continue;

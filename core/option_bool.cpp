@@ -486,8 +486,17 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
             *varp = 12;
         }
         break;
-    case OPT_IDX_SHIFTWIDTH:
     case OPT_IDX_TABSTOP:
+    case OPT_IDX_SOFTTABSTOP:
+        if (*varp > OPT_TABSTOP_MAX) {
+            err = e_invarg;
+            *varp = old_value;
+        }
+        if (row == OPT_IDX_SOFTTABSTOP)
+            break;
+        opt_hook_display(row, opt_flags);
+        break;
+    case OPT_IDX_SHIFTWIDTH:
         opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_IMINSERT:

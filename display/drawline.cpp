@@ -392,6 +392,12 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             ptr++;
         }
         if (vcol < start_vcol) {
+            // cells left of the window: the rest of a wide Tab goes at once
+            if (n_extra > 0 && p_extra == NULL) {
+                int skip = start_vcol - vcol - 1 < n_extra ? start_vcol - vcol - 1 : n_extra;
+                n_extra -= skip;
+                vcol += skip;
+            }
             vcol++;
             continue;
         }

@@ -87,7 +87,7 @@ void screen_write_text_len(int maxlen, int row, int col, const char_u *text, int
         return;
     uint32_t off = screen_row_offsets[row] + (uint32_t)col;
     const char_u *p = text;
-    while (col < screen_alloc_cols && *p != 0 && (maxlen < 0 || p - text < maxlen)) {
+    while (col < screen_alloc_cols && (maxlen < 0 || p - text < maxlen) && *p != 0) {
         int c = *p;
         if (screen_chars[off] != c || screen_attrs[off] != attr || ex_mode_flag) {
             if (gui_running() && col + 1 < screen_alloc_cols && p[1] != 0

@@ -10,6 +10,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
@@ -349,10 +350,15 @@ void ex_retab(excmd_arg_rec *eap)
         emsg_show("E487: Argument must be positive");
         return;
     }
+    const char_u *digits = p;
     if (char_is_decimal_digit(*p))
         new_ts = parse_decimal_advance(&p);
     if (new_ts < 0) {
         emsg_show("E487: Argument must be positive");
+        return;
+    }
+    if (new_ts > OPT_TABSTOP_MAX || p - digits > 9) {
+        emsg_show("E474: Invalid argument");
         return;
     }
     int32_t old_ts = current_buffer->p_tabstop;
