@@ -430,21 +430,22 @@ TEST(SetCommand, NumbersBeyondThirtyTwoBitsAreRefused)
     struct {
         const char *args;
         const char *error;
-        int32_t ts;
+        int32_t tw;
     } cases[] = {
-        {"ts=100000 ts^=100000", "E474: Invalid argument: ts^=100000", 100000},
-        {"ts=2147483647 ts+=1", "E474: Invalid argument: ts+=1", 2147483647},
-        {"ts=5 ts-=-2147483647", "E474: Invalid argument: ts-=-2147483647", 5},
-        {"ts=4294967304", "E474: Invalid argument: ts=4294967304", 8},
-        {"ts=99999999999999999999", "E474: Invalid argument: ts=99999999999999999999", 8},
-        {"ts=-2147483648", "E487: Argument must be positive: ts=-2147483648", 8},
-        {"ts=2147483647", "", 2147483647},
+        {"tw=100000 tw^=100000", "E474: Invalid argument: tw^=100000", 100000},
+        {"tw=2147483647 tw+=1", "E474: Invalid argument: tw+=1", 2147483647},
+        {"tw=5 tw-=-2147483647", "E474: Invalid argument: tw-=-2147483647", 5},
+        {"tw=4294967304", "E474: Invalid argument: tw=4294967304", 8},
+        {"tw=99999999999999999999", "E474: Invalid argument: tw=99999999999999999999", 8},
+        {"tw=-2147483648", "E487: Argument must be positive: tw=-2147483648", 0},
+        {"tw=2147483647", "", 2147483647},
     };
     for (auto &c : cases) {
-        set("ts=8");
+        set("tw=8");
         EXPECT_EQ(set(c.args), c.error) << c.args;
-        EXPECT_EQ(current_buffer->p_tabstop, c.ts) << c.args;
+        EXPECT_EQ(current_buffer->p_textwidth, c.tw) << c.args;
     }
+    set("tw=0");
     EXPECT_EQ(set("wc=-2147483648"), "");
     EXPECT_EQ(p_wc, INT32_MIN);
     set("ts=8 wc=9");
