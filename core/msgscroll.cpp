@@ -141,6 +141,30 @@ void msg_screen_scroll_one(void)
     }
 }
 
+int msg_make_room(int rows)
+{
+    if (msg_lines_scrolled == 0 || rows <= 0 || !msg_screen_ready())
+        return -1;
+    if (msg_state.msg_cursor_col > 0) {
+        int16_t save_more = p_more;
+        p_more = 0;
+        msg_put_char('\n');
+        p_more = save_more;
+    }
+    int top = static_cast<int>(p_lines) - rows;
+    if (top < 0)
+        top = 0;
+    // the message position stays where it was: what follows the answer
+    // goes on the last row as before
+    int row = msg_state.msg_cursor_row;
+    for (; row > top; --row) {
+        msg_screen_scroll_one();
+        msg_count_scrolled_line();
+    }
+    term_flush_output();
+    return row;
+}
+
 // Counts a scrolled line and notes in v:scrollstart where scrolling began.
 void msg_count_scrolled_line(void)
 {

@@ -37,6 +37,11 @@ extern int16_t no_on_the_fly_scroll;
 extern msg_scrollback_rec *msg_scrollback_last;
 extern int16_t msg_scrollback_drop_pending;
 
+// Makes room for rows screen rows below the messages that scrolled the
+// screen, scrolling them up as far as needed: the first free row, or -1
+// when no messages are shown (what comes may go anywhere).
+int msg_make_room(int rows);
+
 // Writes len bytes (-1: all) of s in attr at the message position,
 // scrolling the screen and giving the more prompt as needed; with redraw
 // set (saved lines drawn again) nothing is saved and nothing scrolls.

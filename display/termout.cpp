@@ -11,6 +11,7 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "display/statusline.h"
+#include "platform/gui_dialog.h"
 #include "editing/typeahead.h"
 #include "display/term.h"
 #include "core/option_vars.h"
@@ -433,8 +434,16 @@ void term_set_shell_size(int width, int height, int mustset)
         } else if (current_window != NULL) {
             view_scroll_to_cursor();
             screen_request_redraw(40);
-            if (screen_may_redraw_now())
+            if (screen_may_redraw_now()) {
                 screen_draw_pending(0);
+            } else if (wingui_dialog_showing) {
+                // the text goes under the dialog at the new size, also
+                // while the command that asks holds the redraw back
+                int16_t blocked = redraw_block_count;
+                redraw_block_count = 0;
+                screen_draw_pending(0);
+                redraw_block_count = blocked;
+            }
             screen_cursor_to_curwin();
         }
     }

@@ -406,6 +406,9 @@ static int headless_popup_menu(host_hmenu menu, int, int, host_hwnd owner)
     return 1;
 }
 
+// The headless screen shows no dialog.
+static int headless_dialog_rows(const host_dialog *) { return 0; }
+
 const host_backend_rec host_headless_backend = {
     headless_clock,
     headless_sleep,
@@ -416,6 +419,7 @@ const host_backend_rec host_headless_backend = {
     headless_size,
     headless_minimize,
     headless_dialog,
+    headless_dialog_rows,
     headless_ask_text,
     headless_popup_menu,
     headless_nothing,

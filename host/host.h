@@ -371,11 +371,15 @@ struct host_dialog {
     const host_dialog_item *items;
     char *edit_result;  // receives the edit field's text (when there is one)
     size_t edit_size;
+    int top_row = -1;   // the row of the text area a box drawn over it starts at; -1 centres it
 };
 // Runs a modal dialog; the id of the button chosen, or -2 when it was
 // closed (Esc, close). Headless: the next "dialog N" step picks the N-th
 // button (0: close); without one the default button is taken.
 int host_dialog_run(host_hwnd owner, const host_dialog *dlg);
+// The screen rows the dialog takes when the back end draws it as a box over
+// the text (the terminal); 0 when it takes none (headless).
+int host_dialog_rows(const host_dialog *dlg);
 // The common file dialog: save 1 for saving. The chosen name is stored in
 // buf; 1, or 0 when cancelled. Headless: "dialog NAME" answers it.
 int host_file_dialog(host_hwnd owner, int save, const char *title, const char *initial_dir,

@@ -72,6 +72,7 @@ struct host_backend_rec {
     int (*size)(int *cols, int *rows);              // the screen's own size; 0: it takes any size
     int (*minimize)(void);                          // 1 when it minimised the main window itself
     int (*dialog)(const host_dialog *dlg, int default_id);           // host_dialog_run
+    int (*dialog_rows)(const host_dialog *dlg);                      // host_dialog_rows
     int (*ask_text)(const char *title, char *buf, size_t size);      // a name for a file or font
     int (*popup_menu)(host_hmenu menu, int x, int y, host_hwnd owner);  // host_track_popup_menu
     void (*release)(void);                          // host_console_release

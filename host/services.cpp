@@ -262,6 +262,12 @@ int host_dialog_run(host_hwnd, const host_dialog *dlg)
     return host_be().dialog(dlg, default_button(dlg));
 }
 
+int host_dialog_rows(const host_dialog *dlg)
+{
+    host_init();
+    return host_be().dialog_rows(dlg);
+}
+
 int host_file_dialog(host_hwnd, int, const char *title, const char *, const char *, char *buf, size_t size)
 {
     if (!buf || size == 0) return 0;

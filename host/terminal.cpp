@@ -544,11 +544,21 @@ struct overlay_event {
     unsigned vk;
     int ch;
     int click_col, click_row;   // -1 when it is not a press
+    bool resized;               // the screen changed its size: draw again
 };
 
 static bool next_overlay_event(overlay_event *ev)
 {
+    int cols = host_s.cols, rows = host_s.rows;
+    ev->resized = false;
     for (;;) {
+        if (host_s.cols != cols || host_s.rows != rows) {
+            ev->vk = 0;
+            ev->ch = -1;
+            ev->click_col = ev->click_row = -1;
+            ev->resized = true;
+            return true;
+        }
         for (auto it = host_s.queue.begin(); it != host_s.queue.end(); ++it) {
             unsigned m = it->message;
             if (m == HOST_WM_KEYDOWN || m == HOST_WM_SYSKEYDOWN) {
@@ -594,59 +604,155 @@ static void draw_box(int col, int row, int w, const std::vector<std::string> &li
     }
 }
 
-static int host_term_dialog(const host_dialog *dlg, int default_id)
-{
+// What a dialog box shows, laid out for a screen width: the title, the
+// message in lines that fit, the buttons.
+struct dialog_layout {
     std::vector<std::string> lines;
-    std::vector<int> buttons;
+    std::vector<int> buttons;          // item indexes
     std::vector<std::string> labels;
-    int edit = -1;
-    std::string text;
-    lines.push_back(std::string(" ") + (dlg->title ? dlg->title : ""));
+    std::vector<int> button_row, button_x;   // where each button goes in the rows of buttons
+    int button_rows = 1;
+    int edit = -1;                     // the item index of the edit field
+};
+
+// Cuts a message line into pieces of at most width bytes, at a blank when
+// there is one.
+static void wrap_line(const std::string &t, size_t width, std::vector<std::string> *out)
+{
+    size_t a = 0;
+    do {
+        size_t n = t.size() - a;
+        if (n > width) {
+            n = width;
+            size_t sp = t.rfind(' ', a + width);
+            if (sp != std::string::npos && sp > a) n = sp - a;
+        }
+        out->push_back(" " + t.substr(a, n));
+        a += n;
+        while (a < t.size() && n < t.size() && t[a] == ' ') a++;
+    } while (a < t.size());
+}
+
+static void dialog_layout_build(const host_dialog *dlg, dialog_layout *lay)
+{
+    // one blank before each line and one after the widest
+    size_t width = static_cast<size_t>(std::max(host_s.cols - 2, 1));
+    lay->lines.push_back(std::string(" ") + (dlg->title ? dlg->title : ""));
     for (int i = 0; i < dlg->item_count; i++) {
         const host_dialog_item &it = dlg->items[i];
         if (it.kind == HOST_DLG_STATIC) {
             std::string t = it.text ? it.text : "";
             size_t a = 0, b;
             while ((b = t.find('\n', a)) != std::string::npos) {
-                lines.push_back(" " + t.substr(a, b - a));
+                wrap_line(t.substr(a, b - a), width, &lay->lines);
                 a = b + 1;
             }
-            lines.push_back(" " + t.substr(a));
+            wrap_line(t.substr(a), width, &lay->lines);
         } else if (it.kind == HOST_DLG_EDIT) {
-            edit = i;
-            text = it.text ? it.text : "";
+            lay->edit = i;
         } else if (it.kind == HOST_DLG_BUTTON) {
-            buttons.push_back(i);
-            labels.push_back(host_menu_text(it.text ? it.text : ""));
+            lay->buttons.push_back(i);
+            lay->labels.push_back(host_menu_text(it.text ? it.text : ""));
         }
     }
+    // the buttons fill rows that fit the screen: each is its label and
+    // three cells for the brackets and a blank
+    int x = 0;
+    for (const std::string &label : lay->labels) {
+        int bw = static_cast<int>(label.size()) + 3;
+        if (x > 0 && x + bw > static_cast<int>(width) + 1) {
+            ++lay->button_rows;
+            x = 0;
+        }
+        lay->button_row.push_back(lay->button_rows - 1);
+        lay->button_x.push_back(x);
+        x += bw;
+    }
+}
+
+// The title, the message lines, the edit field and the buttons' row.
+static int host_term_dialog_rows(const host_dialog *dlg)
+{
+    dialog_layout lay;
+    dialog_layout_build(dlg, &lay);
+    return static_cast<int>(lay.lines.size()) + (lay.edit >= 0 ? 1 : 0) + lay.button_rows;
+}
+
+// After a resize under an overlay: the old picture at the new size, then
+// what the editor paints again from its own screen image.
+static void overlay_background_again(std::vector<host_cell> *saved, int old_cols, int old_rows)
+{
+    std::vector<host_cell> g(static_cast<size_t>(host_s.cols) * host_s.rows, host_cell{' ', 0, 0, 0, host_rgb(255, 255, 255)});
+    for (int r = 0; r < host_s.rows && r < old_rows; r++)
+        for (int c = 0; c < host_s.cols && c < old_cols; c++)
+            g[static_cast<size_t>(r) * host_s.cols + c] = (*saved)[static_cast<size_t>(r) * old_cols + c];
+    host_s.grid = g;
+    for (host_hwnd h : {host_s.main_window, host_s.text_window}) {
+        if (!h) continue;
+        host_invalidate(h, nullptr);
+        host_update_window(h);
+    }
+    *saved = host_s.grid;
+}
+
+static int host_term_dialog(const host_dialog *dlg, int default_id)
+{
+    std::string text;
+    bool has_edit = false;
+    for (int i = 0; i < dlg->item_count; i++)
+        if (dlg->items[i].kind == HOST_DLG_EDIT) {
+            text = dlg->items[i].text ? dlg->items[i].text : "";
+            has_edit = true;
+        }
     int sel = 0;
-    for (size_t k = 0; k < buttons.size(); k++)
-        if (dlg->items[buttons[k]].id == default_id) sel = static_cast<int>(k);
+    {
+        dialog_layout first;
+        dialog_layout_build(dlg, &first);
+        for (size_t k = 0; k < first.buttons.size(); k++)
+            if (dlg->items[first.buttons[k]].id == default_id) sel = static_cast<int>(k);
+    }
     std::vector<host_cell> saved = host_s.grid;
+    int saved_cols = host_s.cols, saved_rows = host_s.rows;
     int result = -2;
     for (;;) {
-        std::vector<std::string> l = lines;
-        if (edit >= 0) l.push_back(" > " + text + "_");
-        std::string row;
+        if (host_s.cols != saved_cols || host_s.rows != saved_rows) {
+            overlay_background_again(&saved, saved_cols, saved_rows);
+            saved_cols = host_s.cols;
+            saved_rows = host_s.rows;
+        }
+        dialog_layout lay;
+        dialog_layout_build(dlg, &lay);
+        std::vector<int> &buttons = lay.buttons;
+        std::vector<std::string> &labels = lay.labels;
+        std::vector<std::string> l = lay.lines;
+        if (lay.edit >= 0) l.push_back(" > " + text + "_");
+        size_t first_button_line = l.size();
+        l.resize(l.size() + static_cast<size_t>(lay.button_rows));
         for (size_t k = 0; k < buttons.size(); k++)
-            row += (static_cast<int>(k) == sel ? " [" : "  ") + labels[k] + (static_cast<int>(k) == sel ? "]" : " ");
-        l.push_back(row);
+            l[first_button_line + static_cast<size_t>(lay.button_row[k])] +=
+                (static_cast<int>(k) == sel ? " [" : "  ") + labels[k] + (static_cast<int>(k) == sel ? "]" : " ");
         size_t w = 0;
         for (auto &x : l) w = std::max(w, x.size() + 1);
         if (static_cast<int>(w) > host_s.cols) w = static_cast<size_t>(host_s.cols);
-        int col = (host_s.cols - static_cast<int>(w)) / 2, top = (host_s.rows - static_cast<int>(l.size())) / 2;
+        int col = (host_s.cols - static_cast<int>(w)) / 2;
+        int top = (host_s.rows - static_cast<int>(l.size())) / 2;
+        if (dlg->top_row >= 0) {
+            host_win *tw = host_win_get(host_s.text_window);
+            int base = tw ? host_win_screen_client(tw).top / HOST_CELL_H : 0;
+            top = std::min(base + dlg->top_row, host_s.rows - static_cast<int>(l.size()));
+        }
+        if (top < 0) top = 0;
         host_s.grid = saved;
         draw_box(col, top, static_cast<int>(w), l, -1);
         overlay_event ev;
         if (!next_overlay_event(&ev)) break;
+        if (ev.resized) continue;
         if (ev.click_row >= 0) {
-            if (ev.click_row != top + static_cast<int>(l.size()) - 1) continue;
-            int x = col;
             for (size_t k = 0; k < buttons.size(); k++) {
-                int bw = static_cast<int>(labels[k].size()) + 3;
-                if (ev.click_col >= x && ev.click_col < x + bw) result = dlg->items[buttons[k]].id;
-                x += bw;
+                int x = col + lay.button_x[k], bw = static_cast<int>(labels[k].size()) + 3;
+                if (ev.click_row == top + static_cast<int>(first_button_line) + lay.button_row[k]
+                    && ev.click_col >= x && ev.click_col < x + bw)
+                    result = dlg->items[buttons[k]].id;
             }
             if (result != -2) break;
             continue;
@@ -659,10 +765,10 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
         if (ev.vk == HOST_VK_LEFT || ev.vk == HOST_VK_UP) sel = sel > 0 ? sel - 1 : sel;
         else if (ev.vk == HOST_VK_RIGHT || ev.vk == HOST_VK_DOWN || ev.vk == HOST_VK_TAB)
             sel = sel + 1 < static_cast<int>(buttons.size()) ? sel + 1 : sel;
-        else if (edit >= 0 && ev.vk == HOST_VK_BACK) {
+        else if (lay.edit >= 0 && ev.vk == HOST_VK_BACK) {
             if (!text.empty()) text.pop_back();
         } else if (ev.ch >= 32) {
-            if (edit >= 0) text += static_cast<char>(ev.ch);
+            if (lay.edit >= 0) text += static_cast<char>(ev.ch);
             else
                 for (size_t k = 0; k < buttons.size(); k++) {
                     const char *t = dlg->items[buttons[k]].text;
@@ -675,8 +781,10 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
         }
     }
 done:
+    if (host_s.cols != saved_cols || host_s.rows != saved_rows)
+        overlay_background_again(&saved, saved_cols, saved_rows);
     host_s.grid = saved;
-    if (edit >= 0 && dlg->edit_result && dlg->edit_size && result != -2) {
+    if (has_edit && dlg->edit_result && dlg->edit_size && result != -2) {
         strncpy(dlg->edit_result, text.c_str(), dlg->edit_size - 1);
         dlg->edit_result[dlg->edit_size - 1] = 0;
     }
@@ -718,11 +826,18 @@ static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
     int sel = 0;
     while (sel < static_cast<int>(items.size()) && !usable(sel)) sel++;
     int chosen = -1;
+    int saved_cols = host_s.cols, saved_rows = host_s.rows;
     for (;;) {
+        if (host_s.cols != saved_cols || host_s.rows != saved_rows) {
+            overlay_background_again(&saved, saved_cols, saved_rows);
+            saved_cols = host_s.cols;
+            saved_rows = host_s.rows;
+        }
         host_s.grid = saved;
         draw_box(col, row, static_cast<int>(w), lines, sel);
         overlay_event ev;
         if (!next_overlay_event(&ev)) break;
+        if (ev.resized) continue;
         if (ev.click_row >= 0) {
             int k = ev.click_row - row;
             if (ev.click_col >= col && ev.click_col < col + static_cast<int>(w) && k >= 0 && k < static_cast<int>(items.size()) && usable(k))
@@ -741,6 +856,8 @@ static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
             break;
         }
     }
+    if (host_s.cols != saved_cols || host_s.rows != saved_rows)
+        overlay_background_again(&saved, saved_cols, saved_rows);
     host_s.grid = saved;
     host_term_flush();
     if (chosen >= 0) {
@@ -792,6 +909,7 @@ const host_backend_rec host_terminal_backend = {
     term_size,
     term_minimize,
     host_term_dialog,
+    host_term_dialog_rows,
     host_term_text_input,
     host_term_popup,
     term_release,

@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "core/memory.h"
+#include "core/msgscroll.h"
 #include "host/host.h"
+
+int16_t wingui_dialog_showing;
 
 static const char *C(const char_u *s) { return reinterpret_cast<const char *>(s); }
 
@@ -38,7 +41,11 @@ int wingui_dialog(int type, int def, char_u *textfield, const char_u *buttons,
     edited[0] = 0;
     host_dialog dlg{title != nullptr ? C(title) : "", n, items,
                     textfield != nullptr ? edited : nullptr, textfield != nullptr ? sizeof edited : 0};
+    // a box over the text goes below the messages it is about
+    dlg.top_row = msg_make_room(host_dialog_rows(&dlg));
+    ++wingui_dialog_showing;
     int id = host_dialog_run(0, &dlg);
+    --wingui_dialog_showing;
     mem_free(copy);
     if (id < 1 || id > number)
         return 0;

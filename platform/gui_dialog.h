@@ -3,6 +3,9 @@
 
 #include "core.h"
 
+// Set while the choice dialog waits for its answer.
+extern int16_t wingui_dialog_showing;
+
 // Largest number of buttons the choice dialog shows.
 constexpr int WINGUI_DIALOG_MAX_BUTTONS = 30;
 
