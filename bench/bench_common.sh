@@ -39,3 +39,19 @@ measure_headless() {
     JUB_SCRIPT="$script" JUB_DUMP_DIR="$work/dumps" "$jub" "$@" > /dev/null 2>&1 || true
   tail -1 "$work/$name" > "$work/$name.last" && mv "$work/$name.last" "$work/$name"
 }
+
+# key_script STEPS KEYS: a headless script that waits, types STEPS steps of
+# 1,000 keys cycling through the blank-separated KEYS (a key name in angle
+# brackets is one key), then dumps "screen".
+key_script() {
+  awk -v steps="$1" -v keys="$2" 'BEGIN {
+    n = split(keys, k, " ")
+    printf "wait 100\n"
+    for (s = 0; s < steps; s++) {
+      line = "keys "
+      for (i = 0; i < 1000; i++) line = line k[(s * 1000 + i) % n + 1]
+      print line
+    }
+    printf "dump screen\n"
+  }'
+}

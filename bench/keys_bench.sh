@@ -13,17 +13,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/jubkeys.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 awk 'BEGIN { for (i = 1; i <= 100000; i++)
   printf "%06d\tthe quick brown fox jumps over the lazy dog\n", i }' > "$work/big"
-# 100 steps of 1,000 keys; a key name in angle brackets is one key.
-awk 'BEGIN {
-  n = split("j j j k l l h h $ 0 ^ 5 j 3 k 1 0 | <C-f> <C-b> <C-d> <C-u> <C-e> <C-y> H M L G g g 2 0 0 G", k, " ")
-  printf "wait 100\n"
-  for (s = 0; s < 100; s++) {
-    line = "keys "
-    for (i = 0; i < 1000; i++) line = line k[(s * 1000 + i) % n + 1]
-    print line
-  }
-  printf "dump screen\n"
-}' > "$work/script"
+key_script 100 "j j j k l l h h $ 0 ^ 5 j 3 k 1 0 | <C-f> <C-b> <C-d> <C-u> <C-e> <C-y> H M L G g g 2 0 0 G" > "$work/script"
 printf 'wait 100\ndump screen\n' > "$work/script0"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"

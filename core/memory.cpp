@@ -153,6 +153,13 @@ void *lalloc_screen(uint32_t size, int report)
     return lalloc_limited(size, size, MEM_MAX_SCREEN_ALLOC, report);
 }
 
+// lalloc for a block that grows with the text (one record per fold of a
+// window, per line of a buffer): memory is its only limit.
+void *lalloc_large(uint32_t size, int report)
+{
+    return lalloc_limited(size, size, UINT32_MAX, report);
+}
+
 // lalloc, then the block is filled with zero bytes.
 void *lalloc_zeroed(uint32_t size, int report)
 {

@@ -40,6 +40,7 @@ int mem_register_cache_release(mem_cache_release_fn fn);
 void *lalloc(uint32_t size, int report);
 void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report);
 void *lalloc_screen(uint32_t size, int report);
+void *lalloc_large(uint32_t size, int report);
 void *lalloc_zeroed(uint32_t size, int report);
 void *mem_alloc(uint32_t size);
 void *mem_alloc_zeroed(uint32_t size);

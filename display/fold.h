@@ -1,17 +1,85 @@
-// Folds: records, queries, opening and closing.
+// Folds: records, queries, opening and closing, creating and deleting,
+// markers, fold text, and folds computed from fold levels.
 #pragma once
+
+#include <cstdio>
 
 #include "display.h"
 
-void fold_widen_visual_area(void);
-int fold_active_in_win(window_rec *wp);
-void fold_apply_foldclose(void);
-void fold_reveal_cursor_line(void);
+constexpr int8_t FOLD_OPEN = 0;
+constexpr int8_t FOLD_CLOSED = 1;
+constexpr int8_t FOLD_BY_LEVEL = 2;
+constexpr int8_t FOLD_SMALL_NO = 0;
+constexpr int8_t FOLD_SMALL_YES = 1;
+constexpr int8_t FOLD_SMALL_UNKNOWN = 2;
+// Folds nest at most this deep; a deeper level counts as this one.
+constexpr int FOLD_MAX_LEVEL = 20;
+// The dashes of v:folddashes are at most this many.
+constexpr int FOLD_MAX_DASHES = 50;
 
+// Records and the window's fold array.
+void fold_init_window(window_rec *wp);
+int fold_copy_window_state(window_rec *from, window_rec *to);
+void fold_discard_all(window_rec *wp);
+void fold_release_entries(fold_array_rec *fa);
+fold_rec *fold_insert_entry(fold_array_rec *fa, int32_t idx);
+void fold_delete_entry(fold_array_rec *fa, int32_t idx, int recursive);
+int fold_find(linenr_t lnum, fold_array_rec *fa, int32_t *idxp);
+
+// Which 'foldmethod' the window uses.
+int fold_uses_manual(window_rec *wp);
+int fold_uses_indent(window_rec *wp);
+int fold_method_is_expr(window_rec *wp);
+int fold_uses_marker(window_rec *wp);
+int fold_uses_syntax(window_rec *wp);
+int fold_uses_diff(window_rec *wp);
+
+// Queries; each brings the window's folds up to date first.
+int fold_active_in_win(window_rec *wp);
+int fold_active(window_rec *wp);
 int fold_closed_at(linenr_t lnum, linenr_t *firstp, linenr_t *lastp);
 int fold_closed_at_win(linenr_t lnum, linenr_t *firstp, linenr_t *lastp, window_rec *wp);
-int fold_active(window_rec *wp);
 int fold_closed_line_count(linenr_t lnum, window_rec *wp);
+int fold_line_is_closed(window_rec *wp, linenr_t lnum);
 void fold_info_reset(void);
 fold_info_rec fold_info_for_line(linenr_t lnum, window_rec *wp);
+int fold_depth_at(linenr_t lnum, window_rec *wp);
+int fold_level_at_line(linenr_t lnum);
+int fold_max_depth(window_rec *wp);
+
+// Opening and closing.
+void fold_open_levels_at(linenr_t lnum, long count);
+void fold_close_levels_at(linenr_t lnum, long count);
+void fold_open_all_at(linenr_t lnum);
+void fold_close_all_at(linenr_t lnum);
+void fold_open_close_lines(linenr_t first, linenr_t last, int opening, int recursive, int had_visual);
+void fold_reveal_cursor_line(void);
+linenr_t fold_set_open_at_line(linenr_t lnum, int opening, int *done, int recursive);
+linenr_t fold_set_open_in_win(linenr_t lnum, int opening, int *done, int recursive, window_rec *wp);
+void fold_level_changed(void);
+void fold_level_apply_win(window_rec *wp);
+void fold_apply_foldclose(void);
+int fold_move_to_fold(int next_prev, int dir, long count);
+void fold_widen_visual_area(void);
+void fold_cursor_to_fold_start(void);
+
+// Creating and deleting; keeping folds in step with line changes.
+int fold_edit_allowed_check(int creating);
+void fold_add_manual(linenr_t start, linenr_t end);
+void fold_remove_range(linenr_t start, linenr_t end, int recursive, int had_visual);
+void fold_erase_all(void);
+void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t amount,
+                           linenr_t amount_after);
+void fold_add_markers(linenr_t start, linenr_t end);
 char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u *buf, int len);
+void fold_text_default(char_u *text, window_rec *wp);
+int fold_session_write(FILE *fd, window_rec *wp);
+
+// Folds computed from fold levels.
+void fold_mark_win_stale(window_rec *wp);
+void fold_update_if_invalid(window_rec *wp);
+void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp);
+void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp);
+// The start and end markers of 'foldmarker'.
+void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, const char_u **end,
+                      int *end_len);

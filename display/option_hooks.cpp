@@ -5,6 +5,7 @@
 #include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "core/option_rows.h"
+#include "display/fold.h"
 #include "display/window.h"
 #include "storage/buffer.h"
 
@@ -40,6 +41,24 @@ const char *opt_hook_display(int row, int)
         break;
     case OPT_IDX_CMDHEIGHT:
         win_cmdheight_changed();
+        break;
+    case OPT_IDX_FOLDMETHOD:
+    case OPT_IDX_FOLDEXPR:
+    case OPT_IDX_FOLDMARKER:
+    case OPT_IDX_FOLDIGNORE:
+    case OPT_IDX_FOLDMINLINES:
+    case OPT_IDX_FOLDNESTMAX:
+    case OPT_IDX_SHIFTWIDTH:
+    case OPT_IDX_TABSTOP: {
+        // indent levels follow the buffer's 'shiftwidth' and 'tabstop'
+        int buffer_wide = row == OPT_IDX_SHIFTWIDTH || row == OPT_IDX_TABSTOP;
+        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            if (buffer_wide ? wp->buffer == current_buffer && fold_uses_indent(wp) : wp == current_window)
+                fold_mark_win_stale(wp);
+        break;
+    }
+    case OPT_IDX_FOLDLEVEL:
+        fold_level_changed();
         break;
     default:
         break;

@@ -28,25 +28,10 @@ int ui_mouse_jump(int flags, int button, int *past_line)
     return 0;
 }
 
-// Folds, diff, signs: none yet.
-int fold_closed_at(linenr_t, linenr_t *, linenr_t *) { return 0; }
-int fold_closed_at_win(linenr_t, linenr_t *, linenr_t *, window_rec *) { return 0; }
-int fold_active(window_rec *) { return 0; }
-int fold_closed_line_count(linenr_t, window_rec *) { return 0; }
-void fold_info_reset(void) {}
-fold_info_rec fold_info_for_line(linenr_t, window_rec *)
-{
-    fold_info_rec r = {0, 0, 0};
-    return r;
-}
-
-char_u *fold_text_for_line(linenr_t, linenr_t, window_rec *, char_u *buf, int len)
-{
-    snprintf((char *)buf, (size_t)len, "+--");
-    return buf;
-}
-
+// Diff: none yet.
 int diff_filler_above(window_rec *, linenr_t) { return 0; }
+linenr_t diff_matching_line(linenr_t, window_rec *) { return 0; }
+int diff_line_folded(linenr_t, window_rec *) { return 0; }
 hl_pattern_rec hl_patterns[4];
 
 // Status-line formats and the title.
@@ -68,10 +53,6 @@ int16_t interrupt_flag;
 int16_t title_needs_update;
 void title_refresh(void) { title_needs_update = 0; }
 void term_update_mouse(void) {}
-void fold_widen_visual_area(void) {}
-int fold_active_in_win(window_rec *) { return 0; }
-void fold_apply_foldclose(void) {}
-void fold_reveal_cursor_line(void) {}
 int diff_prefers_horizontal(void) { return 0; }
 void diff_prepare_window(window_rec *, int) {}
 

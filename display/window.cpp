@@ -6,6 +6,7 @@
 
 #include "display/redraw.h"
 #include "display/cursor.h"
+#include "display/fold.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/cursorcol.h"
@@ -155,8 +156,6 @@ window_rec *win_create_record(window_rec *after)
         gui_scrollbar_create(0, wp, &wp->scrollbars[0]);
         gui_scrollbar_create(1, wp, &wp->scrollbars[1]);
     }
-    wp->folds.item_size = 1;
-    wp->folds.grow_step = 10;
     return wp;
 }
 
@@ -183,7 +182,7 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
         wingui_scrollbar_destroy(&wp->scrollbars[0]);
         wingui_scrollbar_destroy(&wp->scrollbars[1]);
     }
-    mem_free(wp->folds.data);
+    fold_discard_all(wp);
     scope_dict_free(wp->scope_vars);
     win_list_remove(wp, tp);
     mem_free(wp);
@@ -333,6 +332,7 @@ void win_copy_state(window_rec *newp, window_rec *oldp)
     newp->tag_count = oldp->tag_count;
     opt_copy_win_values(&oldp->options, &newp->options);
     opt_copy_win_values(&oldp->options_global, &newp->options_global);
+    fold_copy_window_state(oldp, newp);
 }
 
 // TRUE when wp is in the current window list.

@@ -414,6 +414,12 @@ int normal_bracket_motion(cmdarg_rec *cap)
         bracket_mark(cap, dir, key == '\'');
         return 1;
     }
+    if (key == 'z') {
+        // "[z" "]z": the start or end of the open fold the cursor is in
+        if (!fold_move_to_fold(0, dir, cap->count_or_one))
+            oparg_cancel_beep(oap);
+        return 1;
+    }
     if (key == '[' || key == ']') {
         // sections: "[[" "]]" stop at a "{" in column 0, "[]" "][" at a "}"
         int what = key == cap->cmd_key ? '{' : '}';

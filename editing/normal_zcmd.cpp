@@ -1,9 +1,14 @@
 // The "z" commands that place the cursor line in the window (z<CR> zt z.
-// zz z- zb z+ z^) or scroll sideways (zh zl zH zL zs ze), and "ZZ" "ZQ".
+// zz z- zb z+ z^), scroll sideways (zh zl zH zL zs ze) or create, delete,
+// open, close and move over folds, and "ZZ" "ZQ".
+#include <cstring>
+
 #include "core/cells.h"
+#include "core/message.h"
 #include "core/dialog.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
+#include "display/fold.h"
 #include "display/redraw.h"
 #include "display/scroll.h"
 #include "display/window.h"
@@ -53,13 +58,153 @@ static void scroll_sideways(cmdarg_rec *cap, int right, long amount)
     set_left_col(wp, right ? (long)wp->leftcol + amount : (long)wp->leftcol - amount);
 }
 
+// The fold commands of "z"; FALSE for a key that is not one of them.
+// force_levels is set when 'foldlevel' must be applied again.
+static int z_fold_command(cmdarg_rec *cap, int key, int *force_levels)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    linenr_t lnum = wp->cursor.lnum;
+    long count = cap->count_or_one;
+    switch (key) {
+    case 'f': case 'F':
+        if (!fold_edit_allowed_check(1)) {
+            oparg_cancel_beep(oap);
+            break;
+        }
+        cap->second_key = 'f';
+        normal_operator(cap);
+        wp->options.p_foldenable = 1;
+        if (key == 'F' && oap->op_kind == OPKIND_FOLD_CREATE) {
+            normal_operator(cap);
+            op_pending = 1;
+        }
+        break;
+    case 'd': case 'D':
+        if (!fold_edit_allowed_check(0))
+            break;
+        if (visual_active)
+            normal_operator(cap);
+        else
+            fold_remove_range(lnum, lnum, key == 'D', 0);
+        break;
+    case 'E':
+        if (fold_uses_manual(wp) || fold_uses_marker(wp))
+            fold_erase_all();
+        else
+            emsg_show("E352: Cannot erase folds with current 'foldmethod'");
+        break;
+    case 'n':
+        wp->options.p_foldenable = 0;
+        break;
+    case 'N':
+        wp->options.p_foldenable = 1;
+        break;
+    case 'i':
+        wp->options.p_foldenable = !wp->options.p_foldenable;
+        break;
+    case 'a':
+        if (fold_closed_at(lnum, nullptr, nullptr)) {
+            fold_open_levels_at(lnum, count);
+        } else {
+            fold_close_levels_at(lnum, count);
+            wp->options.p_foldenable = 1;
+        }
+        break;
+    case 'A':
+        if (fold_closed_at(lnum, nullptr, nullptr)) {
+            fold_open_all_at(lnum);
+        } else {
+            fold_close_all_at(lnum);
+            wp->options.p_foldenable = 1;
+        }
+        break;
+    case 'o': case 'O': case 'c': case 'C':
+        if (visual_active) {
+            normal_operator(cap);
+        } else if (key == 'o') {
+            fold_open_levels_at(lnum, count);
+        } else if (key == 'O') {
+            fold_open_all_at(lnum);
+        } else if (key == 'c') {
+            fold_close_levels_at(lnum, count);
+        } else {
+            fold_close_all_at(lnum);
+        }
+        if (key == 'c' || key == 'C')
+            wp->options.p_foldenable = 1;
+        break;
+    case 'v':
+        fold_reveal_cursor_line();
+        break;
+    case 'x': case 'X':
+        wp->options.p_foldenable = 1;
+        *force_levels = 1;
+        fold_level_apply_win(wp);
+        if (key == 'x')
+            fold_reveal_cursor_line();
+        break;
+    case 'm':
+        if (wp->options.p_foldlevel > 0)
+            --wp->options.p_foldlevel;
+        wp->options.p_foldenable = 1;
+        *force_levels = 1;
+        break;
+    case 'M':
+        wp->options.p_foldlevel = 0;
+        wp->options.p_foldenable = 1;
+        *force_levels = 1;
+        break;
+    case 'r':
+        ++wp->options.p_foldlevel;
+        break;
+    case 'R':
+        wp->options.p_foldlevel = fold_max_depth(wp);
+        *force_levels = 1;
+        break;
+    case 'j': case 'k':
+        if (!fold_move_to_fold(1, key == 'j' ? 1 : -1, count))
+            oparg_cancel_beep(oap);
+        else
+            oap->motion_kind = 1;
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+// After a fold command: scroll-bound diff windows follow 'foldenable', and
+// a changed 'foldlevel' is applied.
+static void z_fold_after(window_rec *wp, int old_enable, int32_t old_level, int force_levels)
+{
+    if (wp->options.p_foldenable != old_enable) {
+        if (fold_uses_diff(wp) && wp->options.p_scrollbind)
+            for (window_rec *w = first_window; w != nullptr; w = w->next)
+                if (w != wp && fold_uses_diff(w) && w->options.p_scrollbind)
+                    w->options.p_foldenable = wp->options.p_foldenable;
+        view_layout_changed_cur();
+    }
+    if (force_levels || wp->options.p_foldlevel != old_level)
+        fold_level_changed();
+}
+
 void normal_z_prefix(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
     window_rec *wp = current_window;
     int key = cap->second_key;
-    if (oparg_cancel_if_pending(oap))
+    int old_enable = wp->options.p_foldenable;
+    int32_t old_level = wp->options.p_foldlevel;
+    int keeps_operator = key == 'f' || key == 'F' || key == 'j' || key == 'k'
+                         || (visual_active && key != 0 && std::strchr("dcCoO", key) != nullptr);
+    if (!keeps_operator && oparg_cancel_if_pending(oap))
         return;
+    int force_levels = 0;
+    if (key > 0 && z_fold_command(cap, key, &force_levels)) {
+        z_fold_after(wp, old_enable, old_level, force_levels);
+        return;
+    }
     if (key >= '0' && key <= '9') {
         // "z{height}<CR>": the window height; "z{n}h" / "z{n}l" scroll n times
         long n = key - '0';
@@ -177,7 +322,6 @@ void normal_z_prefix(cmdarg_rec *cap)
         }
         break;
     default:
-        // folds and spelling have their own commands, not here
         oparg_cancel_beep(oap);
         return;
     }

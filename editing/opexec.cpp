@@ -457,6 +457,26 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         else
             oparg_cancel_beep(oap);
         break;
+    case OPKIND_FOLD_CREATE:
+        visual_reselect = 0;
+        fold_add_manual(oap->start.lnum, oap->end.lnum);
+        break;
+    case OPKIND_FOLD_OPEN:
+    case OPKIND_FOLD_OPEN_ALL:
+    case OPKIND_FOLD_CLOSE:
+    case OPKIND_FOLD_CLOSE_ALL:
+        visual_reselect = 0;
+        fold_open_close_lines(oap->start.lnum, oap->end.lnum,
+                              oap->op_kind == OPKIND_FOLD_OPEN || oap->op_kind == OPKIND_FOLD_OPEN_ALL,
+                              oap->op_kind == OPKIND_FOLD_OPEN_ALL || oap->op_kind == OPKIND_FOLD_CLOSE_ALL,
+                              oap->on_visual);
+        break;
+    case OPKIND_FOLD_DELETE:
+    case OPKIND_FOLD_DELETE_ALL:
+        visual_reselect = 0;
+        fold_remove_range(oap->start.lnum, oap->end.lnum, oap->op_kind == OPKIND_FOLD_DELETE_ALL,
+                          oap->on_visual);
+        break;
     default:
         oparg_cancel_beep(oap);
         break;

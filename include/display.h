@@ -53,6 +53,26 @@ struct dict_rec;
 struct arglist_rec;
 struct qf_stack_rec;
 struct diff_block_rec;
+struct fold_rec;
+
+// An array of folds sorted by their first line, not overlapping.
+struct fold_array_rec {
+    fold_rec *items;
+    int32_t count;
+    int32_t capacity;
+};
+
+// One fold: its first line (relative to the enclosing fold's first line,
+// absolute at the top level), its length, the folds inside it, whether it
+// is open, closed or left to 'foldlevel', and whether it is too small to
+// show closed.
+struct fold_rec {
+    linenr_t top;
+    linenr_t length;
+    fold_array_rec nested;
+    int8_t state;   // FOLD_OPEN, FOLD_CLOSED, FOLD_BY_LEVEL
+    int8_t small;   // 0 no, 1 yes, 2 not known
+};
 
 // One row-table entry of a window: a buffer line (or closed fold) as it
 // was last drawn.
@@ -114,8 +134,11 @@ struct window_rec {
     int16_t bottom_filler_rows;
     int16_t rows_valid;
     win_row_rec *row_table;
-    grow_array_rec folds;
+    fold_array_rec folds;
     int8_t folds_touched, folds_stale;
+    // the buffer and change count the computed folds belong to
+    buffer_rec *folds_buffer;
+    int64_t folds_tick;
     int16_t number_width_drawn;
     int16_t redraw_level;
     int16_t redraw_top_rows;

@@ -1,0 +1,480 @@
+// Changing folds by hand (manual folds, or markers written into the text),
+// keeping them in step when lines come and go, the text shown for a closed
+// fold, and the commands that recreate manual folds in a session file.
+#include "display/fold.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/memory.h"
+#include "core/message.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/undo.h"
+
+int fold_edit_allowed_check(int creating)
+{
+    window_rec *wp = current_window;
+    if (fold_uses_manual(wp) || fold_uses_marker(wp))
+        return 1;
+    emsg_show(creating ? "E350: Cannot create fold with current 'foldmethod'"
+                       : "E351: Cannot delete fold with current 'foldmethod'");
+    return 0;
+}
+
+// ---- Creating ----
+
+void fold_add_manual(linenr_t start, linenr_t end)
+{
+    window_rec *wp = current_window;
+    if (start > end) {
+        linenr_t t = start;
+        start = end;
+        end = t;
+    }
+    if (fold_uses_marker(wp)) {
+        fold_add_markers(start, end);
+        return;
+    }
+    fold_update_if_invalid(wp);
+    fold_array_rec *fa = &wp->folds;
+    linenr_t base = 0;
+    int depth = 0, use_levels = 0, closed = 0;
+    int32_t idx;
+    while (fold_find(start - base, fa, &idx)) {
+        fold_rec *fp = &fa->items[idx];
+        if (end - base >= fp->top + fp->length)
+            break;
+        if (use_levels || fp->state == FOLD_BY_LEVEL) {
+            use_levels = 1;
+            if (depth >= wp->options.p_foldlevel)
+                closed = 1;
+        } else if (fp->state == FOLD_CLOSED) {
+            closed = 1;
+        }
+        base += fp->top;
+        fa = &fp->nested;
+        ++depth;
+    }
+    linenr_t rs = start - base, re = end - base;
+    // the folds of this level that the new one covers move into it
+    int32_t n = 0;
+    while (idx + n < fa->count && fa->items[idx + n].top <= re)
+        ++n;
+    fold_array_rec inner = {nullptr, 0, 0};
+    if (n > 0) {
+        inner.items = (fold_rec *)lalloc_large((uint32_t)((size_t)n * sizeof(fold_rec)), 1);
+        if (inner.items == nullptr)
+            return;
+        inner.capacity = inner.count = n;
+        fold_rec *first = &fa->items[idx], *last = &fa->items[idx + n - 1];
+        if (first->top < rs)
+            rs = first->top;
+        if (last->top + last->length - 1 > re)
+            re = last->top + last->length - 1;
+        memcpy(inner.items, first, (size_t)n * sizeof(fold_rec));
+        for (int32_t i = 0; i < n; i++)
+            inner.items[i].top -= rs;
+        memmove(first, first + n, (size_t)(fa->count - idx - n) * sizeof(fold_rec));
+        fa->count -= n;
+    }
+    fold_rec *fp = fold_insert_entry(fa, idx);
+    if (fp == nullptr) {
+        // put the moved folds back where they were
+        if (n > 0 && fold_insert_entry(fa, idx) != nullptr) {
+            fa->count += n - 1;
+            memmove(&fa->items[idx + n], &fa->items[idx + 1], (size_t)(fa->count - idx - n) * sizeof(fold_rec));
+            for (int32_t i = 0; i < n; i++) {
+                fa->items[idx + i] = inner.items[i];
+                fa->items[idx + i].top += rs;
+            }
+            mem_free(inner.items);
+        } else {
+            fold_release_entries(&inner);
+        }
+        return;
+    }
+    fp->top = rs;
+    fp->length = re - rs + 1;
+    fp->nested = inner;
+    fp->state = FOLD_CLOSED;
+    fp->small = FOLD_SMALL_UNKNOWN;
+    if (use_levels) {
+        if (!closed && depth < wp->options.p_foldlevel)
+            fold_close_levels_at(start, 1);
+    } else {
+        wp->folds_touched = 1;
+    }
+    view_layout_changed_cur();
+}
+
+// ---- Markers ----
+
+// The parts of 'commentstring' before and after its "%s".
+static int cms_parts(const char_u **before, int *before_len, const char_u **after)
+{
+    const char_u *cms = current_buffer->p_commentstring;
+    if (cms == nullptr || *cms == 0)
+        return 0;
+    const char *s = std::strstr((const char *)cms, "%s");
+    if (s == nullptr)
+        return 0;
+    *before = cms;
+    *before_len = (int)((const char_u *)s - cms);
+    *after = (const char_u *)s + 2;
+    return 1;
+}
+
+static void fold_insert_marker(linenr_t lnum, const char_u *marker, int len)
+{
+    if (!u_save_range(lnum - 1, lnum + 1))
+        return;
+    const char_u *line = ml_get_in_curbuf(lnum);
+    size_t ll = std::strlen((const char *)line);
+    const char_u *before = nullptr, *after = nullptr;
+    int blen = 0;
+    int with_cms = cms_parts(&before, &blen, &after);
+    size_t alen = with_cms ? std::strlen((const char *)after) : 0;
+    char_u *nl = (char_u *)mem_alloc_line((uint32_t)(ll + (size_t)blen + (size_t)len + alen + 1));
+    if (nl == nullptr)
+        return;
+    memcpy(nl, line, ll);
+    size_t at = ll;
+    if (with_cms) {
+        memcpy(nl + at, before, (size_t)blen);
+        at += (size_t)blen;
+    }
+    memcpy(nl + at, marker, (size_t)len);
+    at += (size_t)len;
+    if (with_cms) {
+        memcpy(nl + at, after, alen);
+        at += alen;
+    }
+    nl[at] = 0;
+    ml_set_line(lnum, nl, 0);
+}
+
+void fold_add_markers(linenr_t start, linenr_t end)
+{
+    if (!current_buffer->p_modifiable) {
+        emsg_show("E21: Cannot make changes, 'modifiable' is off");
+        return;
+    }
+    const char_u *sm, *em;
+    int sl, el;
+    foldmarker_parse(current_window, &sm, &sl, &em, &el);
+    fold_insert_marker(start, sm, sl);
+    fold_insert_marker(end, em, el);
+    chg_lines_range(start, 0, end + 1, 0);
+}
+
+// Removes the first marker of the line, with a level digit after it and the
+// 'commentstring' around it.
+static void fold_remove_marker(linenr_t lnum, const char_u *marker, int len)
+{
+    const char_u *line = ml_get_in_curbuf(lnum);
+    const char *hit = nullptr;
+    for (const char *p = (const char *)line; (p = std::strchr(p, marker[0])) != nullptr; ++p)
+        if (std::strncmp(p, (const char *)marker, (size_t)len) == 0) {
+            hit = p;
+            break;
+        }
+    if (hit == nullptr)
+        return;
+    size_t from = (size_t)((const char_u *)hit - line), to = from + (size_t)len;
+    if (line[to] >= '0' && line[to] <= '9')
+        ++to;
+    const char_u *before, *after;
+    int blen;
+    if (cms_parts(&before, &blen, &after)) {
+        size_t alen = std::strlen((const char *)after);
+        if (from >= (size_t)blen && std::strncmp((const char *)line + from - blen, (const char *)before, (size_t)blen) == 0
+            && std::strncmp((const char *)line + to, (const char *)after, alen) == 0) {
+            from -= (size_t)blen;
+            to += alen;
+        }
+    }
+    if (!u_save_range(lnum - 1, lnum + 1))
+        return;
+    line = ml_get_in_curbuf(lnum);
+    size_t ll = std::strlen((const char *)line);
+    char_u *nl = (char_u *)mem_alloc_line((uint32_t)(ll - (to - from) + 1));
+    if (nl == nullptr)
+        return;
+    memcpy(nl, line, from);
+    memcpy(nl + from, line + to, ll - to + 1);
+    ml_set_line(lnum, nl, 0);
+}
+
+static void fold_remove_markers(fold_rec *fp, int recursive, linenr_t base)
+{
+    linenr_t first = base + fp->top;
+    if (recursive)
+        for (int32_t i = 0; i < fp->nested.count; i++)
+            fold_remove_markers(&fp->nested.items[i], 1, first);
+    const char_u *sm, *em;
+    int sl, el;
+    foldmarker_parse(current_window, &sm, &sl, &em, &el);
+    fold_remove_marker(first, sm, sl);
+    fold_remove_marker(first + fp->length - 1, em, el);
+}
+
+// ---- Deleting ----
+
+void fold_remove_range(linenr_t start, linenr_t end, int recursive, int had_visual)
+{
+    window_rec *wp = current_window;
+    fold_update_if_invalid(wp);
+    int found_any = 0, manual = fold_uses_manual(wp);
+    linenr_t first_changed = 0, last_changed = 0;
+    for (linenr_t l = start; l <= end;) {
+        fold_array_rec *fa = &wp->folds, *found_fa = nullptr;
+        linenr_t base = 0, found_base = 0;
+        int32_t idx, found_idx = -1;
+        int depth = 0, use_levels = 0, closed = 0;
+        while (fold_find(l - base, fa, &idx)) {
+            fold_rec *fp = &fa->items[idx];
+            found_fa = fa, found_idx = idx, found_base = base;
+            if (use_levels || fp->state == FOLD_BY_LEVEL) {
+                use_levels = 1;
+                closed = depth >= wp->options.p_foldlevel;
+            } else {
+                closed = fp->state == FOLD_CLOSED;
+            }
+            if (closed)
+                break;
+            base += fp->top;
+            fa = &fp->nested;
+            ++depth;
+        }
+        if (found_fa == nullptr) {
+            ++l;
+            continue;
+        }
+        found_any = 1;
+        fold_rec *fp = &found_fa->items[found_idx];
+        linenr_t first = found_base + fp->top;
+        l = first + fp->length;
+        if (manual) {
+            fold_delete_entry(found_fa, found_idx, recursive);
+        } else {
+            if (first_changed == 0 || first < first_changed)
+                first_changed = first;
+            if (l > last_changed)
+                last_changed = l;
+            fold_remove_markers(fp, recursive, found_base);
+        }
+        view_layout_changed_cur();
+    }
+    if (!found_any) {
+        emsg_show("E490: No fold found");
+        if (had_visual)
+            screen_request_redraw_curbuf(20);
+    } else if (first_changed != 0) {
+        chg_lines_range(first_changed, 0, last_changed, 0);
+    }
+}
+
+void fold_erase_all(void)
+{
+    window_rec *wp = current_window;
+    if (fold_uses_manual(wp)) {
+        fold_release_entries(&wp->folds);
+        view_layout_changed_cur();
+        return;
+    }
+    fold_update_if_invalid(wp);
+    linenr_t last = current_buffer->line_store.line_count;
+    for (int32_t i = 0; i < wp->folds.count; i++)
+        fold_remove_markers(&wp->folds.items[i], 1, 0);
+    chg_lines_range(1, 0, last + 1, 0);
+    view_layout_changed_cur();
+}
+
+// ---- Line changes ----
+
+// Moves the folds of fa (first lines relative to old_base, to be made
+// relative to new_base) for the change of lines line1..line2: amount for
+// lines in the range (MAXLNUM: deleted), amount_after for lines below.
+// Folds that start at or after start_line1 count as starting in the range.
+static void fold_adjust_range(fold_array_rec *fa, linenr_t old_base, linenr_t new_base, linenr_t line1,
+                              linenr_t start_line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+{
+    int deleted = amount == MAXLNUM;
+    for (int32_t i = 0; i < fa->count; i++) {
+        fold_rec *fp = &fa->items[i];
+        linenr_t s = old_base + fp->top, e = s + fp->length - 1, ns, ne;
+        if (e < line1) {
+            ns = s, ne = e;
+        } else if (s > line2) {
+            if (amount_after == 0 && old_base == new_base)
+                break;
+            ns = s + amount_after, ne = e + amount_after;
+        } else if (s >= start_line1 && e <= line2) {
+            if (deleted) {
+                fold_delete_entry(fa, i--, 1);
+                continue;
+            }
+            ns = s + amount, ne = e + amount;
+        } else if (s < start_line1) {
+            ns = s;
+            ne = e > line2 ? e + amount_after : deleted ? line1 - 1 : e + amount;
+        } else {
+            ns = deleted ? line1 : s + amount;
+            ne = e + amount_after;
+        }
+        fold_adjust_range(&fp->nested, s, ns, line1, start_line1, line2, amount, amount_after);
+        if (ns != s || ne != e)
+            fp->small = FOLD_SMALL_UNKNOWN;
+        fp->top = ns - new_base;
+        fp->length = ne - ns + 1;
+    }
+}
+
+void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t amount,
+                           linenr_t amount_after)
+{
+    if (amount == MAXLNUM && line2 >= line1 && line2 - line1 >= -amount_after)
+        line2 = line1 - amount_after - 1;
+    linenr_t start_line1 = line1;
+    if ((editor_mode & MODE_INSERT) && amount == 1 && line2 == MAXLNUM)
+        --line1;
+    fold_adjust_range(&wp->folds, 0, 0, line1, start_line1, line2, amount, amount_after);
+}
+
+// ---- Fold text ----
+
+char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u *buf, int len)
+{
+    // 'foldtext' is an expression of the script language, which cannot be
+    // evaluated yet: every closed fold shows the default text.
+    (void)wp;
+    snprintf((char *)buf, (size_t)len, "+--%3ld lines folded ", (long)(last - first + 1));
+    return buf;
+}
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+
+void fold_text_default(char_u *text, window_rec *wp)
+{
+    // the comment start and end of 'commentstring', without blanks
+    const char_u *cms = current_buffer->p_commentstring;
+    if (cms == nullptr)
+        cms = (const char_u *)"";
+    while (is_blank(*cms))
+        ++cms;
+    size_t cl = std::strlen((const char *)cms);
+    while (cl > 0 && is_blank(cms[cl - 1]))
+        --cl;
+    const char *ps = nullptr;
+    for (size_t i = 0; i + 1 < cl; i++)
+        if (cms[i] == '%' && cms[i + 1] == 's') {
+            ps = (const char *)cms + i;
+            break;
+        }
+    const char_u *cstart = cms, *cend = nullptr;
+    size_t cstart_len = ps != nullptr ? (size_t)((const char_u *)ps - cms) : cl, cend_len = 0;
+    while (cstart_len > 0 && is_blank(cstart[cstart_len - 1]))
+        --cstart_len;
+    if (ps != nullptr) {
+        cend = (const char_u *)ps + 2;
+        cend_len = cl - (size_t)(cend - cms);
+        while (cend_len > 0 && is_blank(*cend))
+            ++cend, --cend_len;
+    }
+    const char_u *sm, *em;
+    int sl, el;
+    foldmarker_parse(wp, &sm, &sl, &em, &el);
+    int took_start = 0, took_end = 0;
+    char_u *s = text;
+    while (*s != 0) {
+        size_t take = 0;
+        char_u *from = s;
+        int ml = 0;
+        if (std::strncmp((const char *)s, (const char *)sm, (size_t)sl) == 0)
+            ml = sl;
+        else if (std::strncmp((const char *)s, (const char *)em, (size_t)el) == 0)
+            ml = el;
+        if (ml > 0) {
+            take = (size_t)ml + (s[ml] >= '0' && s[ml] <= '9' ? 1 : 0);
+            char_u *b = s;
+            while (b > text && is_blank(b[-1]))
+                --b;
+            if ((size_t)(b - text) >= cstart_len
+                && std::strncmp((const char *)b - cstart_len, (const char *)cstart, cstart_len) == 0) {
+                take += (size_t)(s - b) + cstart_len;
+                from = b - cstart_len;
+            }
+        } else if (cend != nullptr) {
+            if (!took_start && cstart_len > 0 && std::strncmp((const char *)s, (const char *)cstart, cstart_len) == 0) {
+                take = cstart_len;
+                took_start = 1;
+            } else if (!took_end && cend_len > 0 && std::strncmp((const char *)s, (const char *)cend, cend_len) == 0) {
+                take = cend_len;
+                took_end = 1;
+            }
+        }
+        if (take == 0) {
+            ++s;
+            continue;
+        }
+        char_u *after = from + take;
+        while (is_blank(*after))
+            ++after;
+        memmove(from, after, std::strlen((const char *)after) + 1);
+        s = from;
+    }
+}
+
+// ---- Session lines ----
+
+static int put_line(FILE *fd, const char *text)
+{
+    return fprintf(fd, "%s\n", text) >= 0;
+}
+
+static int write_ranges(FILE *fd, const fold_array_rec *fa, linenr_t base)
+{
+    for (int32_t i = 0; i < fa->count; i++) {
+        const fold_rec *fp = &fa->items[i];
+        if (!write_ranges(fd, &fp->nested, base + fp->top))
+            return 0;
+        if (fprintf(fd, "%ld,%ldfold\n", (long)(base + fp->top), (long)(base + fp->top + fp->length - 1)) < 0)
+            return 0;
+    }
+    return 1;
+}
+
+static int write_states(FILE *fd, const fold_array_rec *fa, linenr_t base)
+{
+    for (int32_t i = 0; i < fa->count; i++) {
+        const fold_rec *fp = &fa->items[i];
+        if (fp->state == FOLD_BY_LEVEL)
+            continue;
+        linenr_t first = base + fp->top;
+        if (fp->nested.count > 0) {
+            if (fprintf(fd, "%ld\n", (long)first) < 0 || !put_line(fd, "normal zo")
+                || !write_states(fd, &fp->nested, first))
+                return 0;
+        }
+        if (fprintf(fd, "%ld\nnormal z%c\n", (long)first, fp->state == FOLD_CLOSED ? 'c' : 'o') < 0)
+            return 0;
+    }
+    return 1;
+}
+
+int fold_session_write(FILE *fd, window_rec *wp)
+{
+    if (fold_uses_manual(wp)) {
+        if (!put_line(fd, "silent! normal! zE") || !write_ranges(fd, &wp->folds, 0))
+            return 0;
+    }
+    if (wp->folds_touched && !write_states(fd, &wp->folds, 0))
+        return 0;
+    return 1;
+}

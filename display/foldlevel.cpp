@@ -1,0 +1,299 @@
+// Folds computed from fold levels: every method but "manual" gives each
+// line a level (from its indent, from markers in the text, from the
+// distance to a change in diff mode); the folds are rebuilt from the levels
+// and take over the open or closed state of the folds they replace.
+#include "display/fold.h"
+
+#include <cstring>
+
+#include "core/memory.h"
+#include "display/cursor.h"
+#include "display/diff.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+void fold_mark_win_stale(window_rec *wp)
+{
+    wp->folds_stale = 1;
+    screen_request_redraw_win(wp, 40);
+}
+
+void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, const char_u **end,
+                      int *end_len)
+{
+    static const char_u fallback[] = "{{{,}}}";
+    const char_u *m = wp->options.p_foldmarker;
+    if (m == nullptr || std::strchr((const char *)m, ',') == nullptr)
+        m = fallback;
+    const char_u *comma = (const char_u *)std::strchr((const char *)m, ',');
+    *start = m;
+    *start_len = (int)(comma - m);
+    *end = comma + 1;
+    *end_len = (int)std::strlen((const char *)comma + 1);
+}
+
+// The level of each line and how many folds start on it.
+struct level_line_rec {
+    int8_t level;   // -1: undefined, take it from the neighbours
+    int8_t start;
+};
+
+static int cap_level(long n)
+{
+    return n > FOLD_MAX_LEVEL ? FOLD_MAX_LEVEL : n < 0 ? 0 : (int)n;
+}
+
+static void levels_indent(window_rec *wp, level_line_rec *lv, linenr_t count)
+{
+    buffer_rec *buf = wp->buffer;
+    long sw = buf->p_shiftwidth > 0 ? buf->p_shiftwidth : 8;
+    const char_u *ignore = wp->options.p_foldignore;
+    for (linenr_t l = 1; l <= count; l++) {
+        const char_u *s = ml_get(buf, l, 0);
+        while (*s == ' ' || *s == '\t')
+            ++s;
+        int lvl;
+        if (*s == 0 || (ignore != nullptr && std::strchr((const char *)ignore, *s) != nullptr))
+            lvl = (l == 1 || l == count) ? 0 : -1;
+        else
+            lvl = cap_level(indent_of_buffer_line(l, buf) / sw);
+        if (lvl > wp->options.p_foldnestmax)
+            lvl = (int)wp->options.p_foldnestmax;
+        lv[l].level = (int8_t)lvl;
+        lv[l].start = 0;
+    }
+    // an undefined line takes the lower level of the lines around it
+    int prev = 0;
+    for (linenr_t l = 1; l <= count; l++) {
+        if (lv[l].level >= 0) {
+            prev = lv[l].level;
+            continue;
+        }
+        linenr_t n = l;
+        while (n <= count && lv[n].level < 0)
+            ++n;
+        int next = n <= count ? lv[n].level : 0;
+        int lvl = prev < next ? prev : next;
+        for (; l < n; l++)
+            lv[l].level = (int8_t)lvl;
+        --l;
+    }
+}
+
+// Reads a number right after a marker: its value, 0 when none.
+static long marker_number(const char_u **p)
+{
+    long n = 0;
+    while (**p >= '0' && **p <= '9') {
+        if (n < 1000)
+            n = n * 10 + (**p - '0');
+        ++*p;
+    }
+    return n;
+}
+
+static void levels_marker(window_rec *wp, level_line_rec *lv, linenr_t count)
+{
+    const char_u *sm, *em;
+    int sl, el;
+    foldmarker_parse(wp, &sm, &sl, &em, &el);
+    int next = 0;
+    for (linenr_t l = 1; l <= count; l++) {
+        int level = next, entry = next, start = 0;
+        const char_u *s = ml_get(wp->buffer, l, 0);
+        while (*s != 0) {
+            if (*s == sm[0] && std::strncmp((const char *)s + 1, (const char *)sm + 1, (size_t)sl - 1) == 0) {
+                s += sl;
+                long n = marker_number(&s);
+                if (n >= 1) {
+                    level = next = cap_level(n);
+                    start = n - entry > 0 ? (int)(n - entry) : 1;
+                } else {
+                    level = cap_level(level + 1);
+                    next = cap_level(next + 1);
+                    ++start;
+                }
+            } else if (*s == em[0] && std::strncmp((const char *)s + 1, (const char *)em + 1, (size_t)el - 1) == 0) {
+                s += el;
+                long n = marker_number(&s);
+                if (n >= 1) {
+                    level = cap_level(n);
+                    next = cap_level(n - 1);
+                } else if (next > 0) {
+                    --next;
+                }
+            } else {
+                ++s;
+            }
+        }
+        lv[l].level = (int8_t)level;
+        lv[l].start = (int8_t)(start > level ? level : start);
+    }
+}
+
+static void levels_diff(window_rec *wp, level_line_rec *lv, linenr_t count)
+{
+    for (linenr_t l = 1; l <= count; l++) {
+        lv[l].level = (int8_t)(diff_line_folded(l, wp) ? 1 : 0);
+        lv[l].start = 0;
+    }
+}
+
+// Builds the folds of the levels into fa with absolute first lines.
+static int build_folds(const level_line_rec *lv, linenr_t count, fold_array_rec *top)
+{
+    fold_rec *open[FOLD_MAX_LEVEL + 1];
+    int depth = 0;
+    for (linenr_t l = 1; l <= count + 1; l++) {
+        int level = l <= count ? lv[l].level : 0;
+        int keep = l <= count ? level - lv[l].start : 0;
+        if (keep > level)
+            keep = level;
+        while (depth > keep) {
+            fold_rec *fp = open[--depth];
+            fp->length = l - fp->top;
+        }
+        while (depth < level) {
+            fold_array_rec *fa = depth == 0 ? top : &open[depth - 1]->nested;
+            fold_rec *fp = fold_insert_entry(fa, fa->count);
+            if (fp == nullptr)
+                return 0;
+            fp->top = l;
+            fp->length = 1;
+            fp->state = FOLD_BY_LEVEL;
+            open[depth++] = fp;
+        }
+    }
+    return 1;
+}
+
+// Makes the first lines of the folds in fa relative to base.
+static void make_relative(fold_array_rec *fa, linenr_t base)
+{
+    for (int32_t i = 0; i < fa->count; i++) {
+        fold_rec *fp = &fa->items[i];
+        make_relative(&fp->nested, fp->top);
+        fp->top -= base;
+    }
+}
+
+// The new folds (absolute lines) take the state of the old ones (relative
+// to old_base) they overlap; a new fold that overlaps none is open under an
+// open parent, else like the fold before it, else like its parent.
+static void take_states(window_rec *wp, fold_array_rec *nfa, fold_array_rec *ofa, linenr_t old_base,
+                        int8_t parent_state)
+{
+    int32_t j = 0;
+    for (int32_t i = 0; i < nfa->count; i++) {
+        fold_rec *nf = &nfa->items[i];
+        linenr_t nend = nf->top + nf->length - 1;
+        while (ofa != nullptr && j < ofa->count
+               && old_base + ofa->items[j].top + ofa->items[j].length - 1 < nf->top)
+            ++j;
+        fold_rec *of = ofa != nullptr && j < ofa->count && old_base + ofa->items[j].top <= nend
+                           ? &ofa->items[j] : nullptr;
+        if (of != nullptr) {
+            nf->state = of->state;
+            take_states(wp, &nf->nested, &of->nested, old_base + of->top, nf->state);
+            continue;
+        }
+        if (parent_state == FOLD_OPEN) {
+            nf->state = FOLD_OPEN;
+            wp->folds_touched = 1;
+        } else if (i > 0) {
+            nf->state = nfa->items[i - 1].state;
+        } else {
+            nf->state = parent_state;
+            if (parent_state != FOLD_BY_LEVEL)
+                wp->folds_touched = 1;
+        }
+        take_states(wp, &nf->nested, nullptr, 0, nf->state);
+    }
+}
+
+static int same_folds(const fold_array_rec *a, const fold_array_rec *b)
+{
+    if (a->count != b->count)
+        return 0;
+    for (int32_t i = 0; i < a->count; i++)
+        if (a->items[i].top != b->items[i].top || a->items[i].length != b->items[i].length
+            || !same_folds(&a->items[i].nested, &b->items[i].nested))
+            return 0;
+    return 1;
+}
+
+static int updating = 0;
+
+void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
+{
+    (void)top, (void)bot;
+    if (updating || wp->buffer == nullptr)
+        return;
+    buffer_rec *buf = wp->buffer;
+    wp->folds_stale = 0;
+    wp->folds_buffer = buf;
+    wp->folds_tick = buf->changedtick;
+    if (fold_uses_manual(wp))
+        return;
+    linenr_t count = buf->line_store.line_count;
+    if ((uint64_t)count + 2 > 0x7FFFFFFF / sizeof(level_line_rec))
+        return;
+    level_line_rec *lv = (level_line_rec *)lalloc_large((uint32_t)((count + 2) * sizeof(level_line_rec)), 1);
+    if (lv == nullptr)
+        return;
+    memset(lv, 0, (size_t)(count + 2) * sizeof(level_line_rec));
+    ++updating;
+    if (fold_uses_indent(wp))
+        levels_indent(wp, lv, count);
+    else if (fold_uses_marker(wp))
+        levels_marker(wp, lv, count);
+    else if (fold_uses_diff(wp))
+        levels_diff(wp, lv, count);
+    // 'foldexpr' and syntax folding need the script language and the syntax
+    // engine's fold items: every line stays at level 0 until they are there.
+    fold_array_rec fresh = {nullptr, 0, 0};
+    if (build_folds(lv, count, &fresh)) {
+        take_states(wp, &fresh, &wp->folds, 0, FOLD_BY_LEVEL);
+        make_relative(&fresh, 0);
+        int changed = !same_folds(&fresh, &wp->folds);
+        fold_release_entries(&wp->folds);
+        wp->folds = fresh;
+        if (changed && wp->options.p_foldenable) {
+            wp->valid_flags = 0;
+            wp->rows_valid = 0;
+            screen_request_redraw_win(wp, 40);
+        }
+    } else {
+        fold_release_entries(&fresh);
+    }
+    --updating;
+    mem_free(lv);
+}
+
+void fold_update_if_invalid(window_rec *wp)
+{
+    if (wp == nullptr || wp->buffer == nullptr || updating)
+        return;
+    if (fold_uses_manual(wp)) {
+        wp->folds_stale = 0;
+        return;
+    }
+    if (wp->folds_stale || wp->folds_buffer != wp->buffer || wp->folds_tick != wp->buffer->changedtick)
+        fold_update_levels(1, wp->buffer->line_store.line_count, wp);
+}
+
+static void mark_small_unknown(fold_array_rec *fa)
+{
+    for (int32_t i = 0; i < fa->count; i++)
+        fa->items[i].small = FOLD_SMALL_UNKNOWN;
+}
+
+void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp)
+{
+    mark_small_unknown(&wp->folds);
+    if (!fold_uses_manual(wp))
+        fold_update_levels(first, last, wp);
+}
