@@ -334,8 +334,9 @@ int redir_to_var_begin(const char_u *name, int append)
     }
     redir_end = lvalue_parse(redir_var_name, nullptr, redir_lvalue, 0, 0, 0, FNE_CHECK_START);
     if (redir_end == nullptr || redir_lvalue->name == nullptr || *redir_end != 0) {
+        const char *msg = redir_end != nullptr && *redir_end != 0 ? "E488: Trailing characters" : "E474: Invalid argument";
         redir_to_var_end();
-        emsg_show(redir_end != nullptr && *redir_end != 0 ? "E488: Trailing characters" : "E474: Invalid argument");
+        emsg_show(msg);
         return 0;
     }
     static char_u empty[1];

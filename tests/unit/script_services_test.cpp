@@ -1,0 +1,166 @@
+// Unit tests of the evaluation services the rest of the editor calls:
+// numbers, truth values and fold levels of option expressions, the guards
+// around them, calls from native code and ":redir => var".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/hashtab.h"
+#include "core_test_support.h"
+#include "excmd/docmd.h"
+#include "excmd/source.h"
+#include "option_fixture.h"
+#include "script/eval.h"
+#include "script/evalsvc.h"
+#include "script/funcs.h"
+#include "script/value.h"
+#include "script/vars.h"
+#include "script/vvars.h"
+
+namespace {
+
+struct ScriptServices : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        option_fixture_init();
+        script_startup_init();
+    }
+    void SetUp() override { core_test_reset(); }
+    void TearDown() override
+    {
+        var_table_clear(&global_vars_dict.table);
+        hash_setup(&global_vars_dict.table);
+        EXPECT_EQ(sandbox_depth, 0);
+        EXPECT_EQ(text_lock_depth, 0);
+        EXPECT_EQ(msg_state.emsg_suppress_count, 0);
+        EXPECT_EQ(msg_state.emsg_eval_skip_count, 0);
+    }
+
+    static std::string var_text(const char *name)
+    {
+        char_u *s = get_var_string_by_name(U(name));
+        return s != nullptr ? reinterpret_cast<char *>(s) : "<none>";
+    }
+};
+
+TEST_F(ScriptServices, NumbersAndTruth)
+{
+    EXPECT_EQ(expr_eval_number(U("3 + 4 abc")), 7);
+    EXPECT_EQ(expr_eval_number(U("[1]")), -1);
+    EXPECT_EQ(expr_eval_number(U("1 +")), -1);
+    EXPECT_EQ(msg_state.msg_history_first, nullptr);   // no message
+
+    struct {
+        const char *text;
+        int value;
+        int error;
+    } cases[] = {{"'x'", 0, 0}, {"'1x'", 1, 0}, {"2 > 1", 1, 0}, {"[]", 0, 1}, {"1 +", 0, 1}};
+    for (auto &c : cases) {
+        std::string text = c.text;
+        int error = -1;
+        EXPECT_EQ(expr_eval_bool(reinterpret_cast<char_u *>(text.data()), &error, nullptr, 0), c.value) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
+    // Skipping only parses: no error for what would fail.
+    core_test_reset();
+    char_u skipped[] = "[] + nosuchvar";
+    int error = -1;
+    EXPECT_EQ(expr_eval_bool(skipped, &error, nullptr, 1), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(msg_state.msg_history_first, nullptr);
+}
+
+TEST_F(ScriptServices, FoldLevels)
+{
+    struct {
+        const char *text;
+        int level;
+        int c;
+    } cases[] = {{"3", 3, 0},      {"'a1'", 1, 'a'}, {"'>2'", 2, '>'}, {"'='", 0, '='},
+                 {"'-1'", -1, 0}, {"[1]", 0, 0},    {"nosuch", 0, 0}, {"'s 12x'", 12, 's'}};
+    for (auto &c : cases) {
+        int ch = -1;
+        EXPECT_EQ(foldexpr_eval_level(U(c.text), &ch), c.level) << c.text;
+        EXPECT_EQ(ch, c.c) << c.text;
+    }
+    EXPECT_EQ(msg_state.msg_history_first, nullptr);
+}
+
+// An option expression sees the global scope, not the running function's
+// local variables, and cannot change text.
+TEST_F(ScriptServices, OptionExpressionsRunAside)
+{
+    tv_rec g = {};
+    g.type = TV_STRING;
+    g.vval.string = str_dup(U("global"));
+    set_var(U("g:who"), &g, 0);
+
+    static func_call_rec call;
+    call = {};
+    scope_dict_init(&call.local_vars, &call.local_scope_item);
+    scope_dict_init(&call.arg_vars, &call.arg_scope_item);
+    current_func_call = &call;
+    tv_rec l = {};
+    l.type = TV_STRING;
+    l.vval.string = str_dup(U("local"));
+    set_var(U("who"), &l, 0);
+    EXPECT_EQ(var_text("who"), "local");
+
+    char_u *s = expr_eval_string_sandbox(U("who"), nullptr, 1);
+    EXPECT_STREQ(reinterpret_cast<char *>(s), "global");
+    mem_free(s);
+    EXPECT_EQ(current_func_call, &call);
+    var_table_clear(&call.local_vars.table);
+    current_func_call = nullptr;
+}
+
+TEST_F(ScriptServices, CallsFromNativeCode)
+{
+    char_u a1[] = "12", a2[] = "0x1f", a3[] = "12abc", a4[] = "";
+    char_u *args[] = {a1, a2, a3, a4};
+    tv_rec rettv = {};
+    EXPECT_EQ(script_call_function(U("NoSuchFunction"), 4, args, 1, &rettv), 0);
+    EXPECT_EQ(core_test_last_message(), "E117: Unknown function: NoSuchFunction");
+    EXPECT_EQ(script_call_number(U("NoSuchFunction"), 0, nullptr, 0), -1);
+    EXPECT_EQ(script_call_list(U("NoSuchFunction"), 0, nullptr, 0), nullptr);
+}
+
+TEST_F(ScriptServices, StoringText)
+{
+    var_set_string_by_name(U("g:stored"), U("text"));
+    EXPECT_EQ(var_text("g:stored"), "text");
+
+    EXPECT_EQ(redir_to_var_begin(U("g:stored"), 0), 1);
+    EXPECT_EQ(var_text("g:stored"), "");
+    redir_to_var_append(-1, U("one "));
+    redir_to_var_append(3, U("twoXX"));
+    redir_to_var_end();
+    redir_to_var_append(-1, U("ignored"));
+    EXPECT_EQ(var_text("g:stored"), "one two");
+
+    EXPECT_EQ(redir_to_var_begin(U("g:stored"), 1), 1);
+    redir_to_var_append(-1, U(" more"));
+    redir_to_var_end();
+    EXPECT_EQ(var_text("g:stored"), "one two more");
+
+    // A Dictionary item that does not exist yet is created.
+    tv_rec d = {};
+    d.type = TV_DICT;
+    d.vval.dict = dict_create();
+    d.vval.dict->refcount = 1;
+    set_var(U("g:d"), &d, 0);
+    EXPECT_EQ(redir_to_var_begin(U("g:d.key"), 0), 1);
+    redir_to_var_append(-1, U("in the item"));
+    redir_to_var_end();
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(dict_member_string(var_lookup(U("g:d"), nullptr)->value.vval.dict,
+                                                                   U("key"), 0))),
+              "in the item");
+
+    core_test_reset();
+    EXPECT_EQ(redir_to_var_begin(U("1x"), 0), 0);
+    EXPECT_EQ(core_test_last_message(), "E474: Invalid argument");
+    EXPECT_EQ(redir_to_var_begin(U("x y"), 0), 0);
+    EXPECT_EQ(core_test_last_message(), "E488: Trailing characters");
+}
+
+}  // namespace
