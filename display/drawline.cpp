@@ -11,6 +11,7 @@
 #include "display/cursor.h"
 #include "display/statusline.h"
 #include "display/fold.h"
+#include "display/sign.h"
 #include "editing/normal.h"
 #include "editing/visual.h"
 #include "pattern/search.h"
@@ -219,6 +220,10 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     int line_attr = 0;
     if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !visual_active)
         line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
+    int sign_line = win_has_sign_column(wp) ? sign_type_at_line(lnum, SIGN_LINEHL, buf) : 0;
+    if (sign_line != 0)
+        line_attr = line_attr != 0 ? hl_attr_combine(sign_type_attr(sign_line, 1), line_attr)
+                                   : sign_type_attr(sign_line, 1);
 
     char_u *line = ml_get(buf, lnum, 0);
     int trailcol = MAXCOL;
@@ -269,7 +274,12 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         }
         if (signs && col < width) {
             int n = 2 < width - col ? 2 : width - col;
-            screen_line_put_text(col, n, hl_occasion_attrs[HLO_SIGN_COLUMN], (const char_u *)"  ");
+            int type = first_row ? sign_type_at_line(lnum, SIGN_TEXT, buf) : 0;
+            const char_u *text = type != 0 ? sign_type_text(type) : nullptr;
+            int sattr = hl_occasion_attrs[HLO_SIGN_COLUMN];
+            if (text != nullptr && sign_type_attr(type, 0) != 0)
+                sattr = sign_type_attr(type, 0);
+            screen_line_put_text(col, n, sattr, text != nullptr ? text : (const char_u *)"  ");
             col += n;
         }
         if (numw > 0 && (first_row || !cpo_n) && col < width) {

@@ -8,6 +8,7 @@
 #include "core/charclass.h"
 #include "core/message.h"
 #include "core/version.h"
+#include "display/sign.h"
 #include "excmd/arglist.h"
 #include "editing/register.h"
 #include "excmd/cmdline.h"
@@ -385,7 +386,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"sfirst", ex_arg_first, 0x048106},
     {"shell", ex_shell, 0x100100},
     {"simalt", ex_pending, 0x100194},
-    {"sign", ex_pending, 0x104085},
+    {"sign", ex_sign, 0x104085},
     {"silent", ex_modifier_word, 0x180886},
     {"sleep", ex_pending, 0x104505},
     {"slast", ex_arg_last, 0x048106},

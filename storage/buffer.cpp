@@ -14,6 +14,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
+#include "display/sign.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -330,6 +331,7 @@ void buf_free_locals(buffer_rec *buf, int with_options)
     }
     mem_free(buf->local_user_cmds.data);
     memset(&buf->local_user_cmds, 0, sizeof buf->local_user_cmds);
+    sign_remove_all_from_buffer(buf);
     scope_dict_clear(buf->scope_vars);
 }
 

@@ -10,6 +10,7 @@
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/fold.h"
+#include "display/sign.h"
 #include "display/window.h"
 #include "excmd/docmd.h"
 #include "excmd/quickfix.h"
@@ -475,6 +476,7 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
         for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
             if (wp->location_list != nullptr)
                 qf_adjust_for_lines(line1, line2, amount, amount_after, wp);
+        sign_shift_lines(line1, line2, amount, amount_after);
     }
 
     if (current_window != nullptr) {
