@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core.h"
+#include "excmd.h"
 #include "script.h"
 
 // Flags of a user function.
@@ -103,6 +104,9 @@ user_func_rec *user_func_find(const char_u *name);
 // Runs a user function with argc values; the result goes to rettv.
 void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, linenr_t firstline,
                     linenr_t lastline, dict_rec *selfdict);
+// The idx-th user function name for completion (0 starts over), NULL
+// after the last.
+char_u *user_func_name_completion(expand_rec *xp, int idx);
 // Frees a user function.
 void func_free(user_func_rec *fp);
 // TRUE when a function of this name (as typed) exists.

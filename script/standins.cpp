@@ -32,6 +32,7 @@ user_func_rec *user_func_find(const char_u *) { return nullptr; }
 void user_func_call(user_func_rec *, int, tv_rec *, tv_rec *, linenr_t, linenr_t, dict_rec *) {}
 void func_free(user_func_rec *) {}
 int func_name_exists(const char_u *) { return 0; }
+char_u *user_func_name_completion(expand_rec *, int) { return nullptr; }
 int autoload_source_for_name(const char_u *, int) { return 0; }
 void func_ref(const char_u *) {}
 void func_unref(const char_u *) {}

@@ -123,6 +123,8 @@ void script_startup_init(void)
     vvar_set_number(VV_VERSION, VVAR_VERSION_NUMBER);
 }
 
+const char_u *vvar_name(int idx) { return reinterpret_cast<const char_u *>(vvar_table[idx].name); }
+
 void vvar_set_number(int idx, int32_t n) { vvar_value(idx)->vval.number = n; }
 
 int32_t vvar_get_number(int idx) { return vvar_value(idx)->vval.number; }

@@ -25,6 +25,8 @@ constexpr int32_t VVAR_VERSION_NUMBER = 700;
 // Sets up the g: and v: scopes, the compatibility names and the table of
 // user functions; once, before any option is set.
 void script_startup_init(void);
+// The name of a v: variable (without "v:").
+const char_u *vvar_name(int idx);
 // Stores a Number in a v: variable / reads it.
 void vvar_set_number(int idx, int32_t n);
 int32_t vvar_get_number(int idx);

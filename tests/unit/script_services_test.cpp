@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/hashtab.h"
 #include "core_test_support.h"
+#include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "excmd/source.h"
 #include "option_fixture.h"
@@ -14,6 +16,7 @@
 #include "script/evalsvc.h"
 #include "script/funcs.h"
 #include "script/value.h"
+#include "script/varcomplete.h"
 #include "script/vars.h"
 #include "script/vvars.h"
 
@@ -161,6 +164,59 @@ TEST_F(ScriptServices, StoringText)
     EXPECT_EQ(core_test_last_message(), "E474: Invalid argument");
     EXPECT_EQ(redir_to_var_begin(U("x y"), 0), 0);
     EXPECT_EQ(core_test_last_message(), "E488: Trailing characters");
+}
+
+// Where completion starts inside an expression argument, and what kind.
+TEST_F(ScriptServices, CompletionContext)
+{
+    struct {
+        int cmd;
+        const char *text;
+        int kind;
+        const char *from;
+    } cases[] = {
+        {CMD_let, "a b", XKIND_VAR, "b"},
+        {CMD_let, "x = &g:ts", XKIND_OPTION, "ts"},
+        {CMD_let, "x = $HO", XKIND_ENVIRONMENT, "HO"},
+        {CMD_let, "x = y + ab", XKIND_EXPRESSION, "ab"},
+        {CMD_let, "x && y", XKIND_NOTHING, "y"},
+        {CMD_echo, "'it' . x", XKIND_EXPRESSION, "x"},
+        {CMD_echo, "\"abc", XKIND_NOTHING, ""},
+        {CMD_echo, "1 | ec", XKIND_COMMAND, "ec"},
+        {CMD_echo, "1 || y", XKIND_EXPRESSION, "y"},
+        {CMD_call, "Fu", XKIND_FUNCTION, "Fu"},
+        {CMD_call, "<SNR>12_F", XKIND_FUNCTION, "<SNR>12_F"},
+    };
+    for (auto &c : cases) {
+        std::string text = c.text;
+        expand_rec xp = {};
+        expr_completion_context(&xp, reinterpret_cast<char_u *>(text.data()), c.cmd);
+        EXPECT_EQ(xp.kind, c.kind) << c.text;
+        EXPECT_STREQ(reinterpret_cast<char *>(xp.pattern), c.from) << c.text;
+    }
+}
+
+// Variable names are offered global first, then b:, w:, t: (with their
+// special names) and the v: names.
+TEST_F(ScriptServices, VariableNamesForCompletion)
+{
+    var_set_string_by_name(U("g:gone"), U("1"));
+    char_u typed[] = "g:";
+    expand_rec xp = {};
+    xp.pattern = typed;
+    std::vector<std::string> names;
+    for (int i = 0;; ++i) {
+        char_u *n = expr_name_completion(&xp, i);
+        if (n == nullptr)
+            break;
+        names.push_back(reinterpret_cast<char *>(n));
+    }
+    ASSERT_EQ(names.size(), 3u + VV_LEN);
+    EXPECT_EQ(names[0], "g:gone");
+    EXPECT_EQ(names[1], "b:changedtick");
+    EXPECT_EQ(names[2], "w:ownsyntax");
+    EXPECT_EQ(names[3], "v:count");
+    EXPECT_EQ(names.back(), "v:char");
 }
 
 }  // namespace
