@@ -13,6 +13,7 @@
 #include "excmd/source.h"
 #include "option_fixture.h"
 #include "script/eval.h"
+#include "script/evalfunc.h"
 #include "script/evalsvc.h"
 #include "script/funcs.h"
 #include "script/value.h"
@@ -164,6 +165,22 @@ TEST_F(ScriptServices, StoringText)
     EXPECT_EQ(core_test_last_message(), "E474: Invalid argument");
     EXPECT_EQ(redir_to_var_begin(U("x y"), 0), 0);
     EXPECT_EQ(core_test_last_message(), "E488: Trailing characters");
+}
+
+// The lookup of built-in functions is a binary search in byte order.
+TEST_F(ScriptServices, BuiltinLookup)
+{
+    static const evalfunc_entry_rec table[] = {
+        {"abs", 1, 1, nullptr},   {"add", 2, 2, nullptr},   {"getline", 1, 2, nullptr},
+        {"getpos", 1, 1, nullptr}, {"str2nr", 1, 2, nullptr}, {"strlen", 1, 1, nullptr},
+        {"writefile", 2, 3, nullptr},
+    };
+    const int n = static_cast<int>(sizeof table / sizeof table[0]);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(evalfunc_table_search(table, n, U(table[i].name)), i) << table[i].name;
+    for (const char *missing : {"", "a", "ab", "getlin", "getlines", "str", "zzz", "Abs"})
+        EXPECT_EQ(evalfunc_table_search(table, n, U(missing)), -1) << missing;
+    EXPECT_EQ(evalfunc_table_search(table, 0, U("abs")), -1);
 }
 
 // Where completion starts inside an expression argument, and what kind.
