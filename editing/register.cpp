@@ -536,7 +536,8 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
 {
     if (len < 0)
         len = (int32_t)std::strlen(reinterpret_cast<const char *>(str));
-    if (name != 0 && !reg_name_is_valid(name, 1)) {
+    // "/" and "=" are not registers one writes text into, but they take it.
+    if (name != 0 && name != '/' && name != '=' && !reg_name_is_valid(name, 1)) {
         emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(char_to_printable(name)));
         return;
     }
