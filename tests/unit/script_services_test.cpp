@@ -167,6 +167,40 @@ TEST_F(ScriptServices, StoringText)
     EXPECT_EQ(core_test_last_message(), "E488: Trailing characters");
 }
 
+// v:val exists only while exposed; v:cmdarg is built from the "++"
+// arguments and put back afterwards.
+TEST_F(ScriptServices, ExposedAndBuiltVvars)
+{
+    EXPECT_EQ(var_lookup(U("v:val"), nullptr), nullptr);
+    tv_rec saved;
+    vvar_save(VV_VAL, &saved);
+    tv_rec *row = vvar_value_of(VV_VAL);
+    row->type = TV_NUMBER;
+    row->vval.number = 42;
+    EXPECT_EQ(expr_eval_number(U("v:val + 1")), 43);
+    row->type = TV_UNKNOWN;
+    restore_jubvar(VV_VAL, &saved);
+    EXPECT_EQ(var_lookup(U("v:val"), nullptr), nullptr);
+
+    vvar_set_string(VV_CMDARG, U(" old"), -1);
+    char_u text[] = "w ++bin ++ff=dos x";
+    excmd_arg_rec eap = {};
+    eap.command_text = text;
+    eap.force_binary = 1;
+    eap.force_fileformat = 13;
+    char_u *old = vvar_set_cmdarg(&eap, nullptr);
+    EXPECT_EQ(var_text("v:cmdarg"), " ++bin ++ff=dos");
+    vvar_set_cmdarg(nullptr, old);
+    EXPECT_EQ(var_text("v:cmdarg"), " old");
+
+    vvar_set_register(0);
+    EXPECT_EQ(var_text("v:register"), "\"");
+    vvar_set_register('x');
+    EXPECT_EQ(var_text("v:register"), "x");
+    vvar_set_register(' ');
+    EXPECT_EQ(var_text("v:register"), "\"");
+}
+
 // The lookup of built-in functions is a binary search in byte order.
 TEST_F(ScriptServices, BuiltinLookup)
 {
