@@ -640,6 +640,52 @@ char_u *shell_quote_word(const char_u *text)
     return word;
 }
 
+// A copy of text quoted for the place in a shell command where it lands:
+// quote is what the shell is inside there (0 nothing, '\'' or '"'). Outside
+// quotes it is one single-quoted word; inside double quotes a backslash
+// goes before $ ` " and backslash; inside single quotes the quote is closed, the word added
+// and the quote opened again.
+static char_u *shell_quote_in_context(const char_u *text, int quote)
+{
+    if (quote == 0)
+        return shell_quote_word(text);
+    if (quote == '\'') {
+        char_u *word = shell_quote_word(text);
+        if (word == nullptr)
+            return nullptr;
+        size_t n = std::strlen(reinterpret_cast<char *>(word));
+        char_u *r = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(n + 3)));
+        if (r != nullptr) {
+            r[0] = '\'';
+            std::memcpy(r + 1, word, n);
+            r[n + 1] = '\'';
+            r[n + 2] = '\0';
+        }
+        mem_free(word);
+        return r;
+    }
+    return str_dup_escaped(text, U("$`\"\\"));
+}
+
+// The shell's quoting state after the byte at p (0, '\'' or '"'); a
+// backslash outside single quotes takes the next byte along, unless that
+// starts a special word. The number of bytes taken.
+static int shell_quote_step(const char_u *p, int *quote)
+{
+    if (*quote == '\'') {
+        if (*p == '\'')
+            *quote = 0;
+        return 1;
+    }
+    if (*p == '\\' && p[1] != '\0' && p[1] != '%' && p[1] != '#' && p[1] != '<')
+        return 2;
+    if (*p == '"')
+        *quote = *quote == '"' ? 0 : '"';
+    else if (*p == '\'' && *quote == 0)
+        *quote = '\'';
+    return 1;
+}
+
 int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char **error_ref)
 {
     int runs_program = eap->command_index == CMD_make || eap->command_index == CMD_lmake
@@ -652,6 +698,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
                     || eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd
                     || (eap->arg_flags & EX_ONE_NAME);
     *error_ref = nullptr;
+    int quote = 0;   // the shell's quoting where p is
     for (char_u *p = argument_words_start(eap); *p != '\0';) {
         if (p[0] == '`' && p[1] == '=') {
             p += 2;
@@ -662,7 +709,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             continue;
         }
         if (*p != '%' && *p != '#' && *p != '<') {
-            ++p;
+            p += for_shell ? shell_quote_step(p, &quote) : 1;
             continue;
         }
         int used = 0;
@@ -670,6 +717,8 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
         if (*error_ref != nullptr)
             return 0;
         if (repl == nullptr) {
+            for (int i = 0; for_shell && i < used;)
+                i += shell_quote_step(p + i, &quote);
             p += used;
             continue;
         }
@@ -682,7 +731,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
         }
         char_u *escaped = nullptr;
         if (for_shell)
-            escaped = shell_quote_word(repl);   // nothing in the name reaches the shell
+            escaped = shell_quote_in_context(repl, quote);   // nothing in the name reaches the shell
         else if (!no_escape)
             escaped = str_dup_escaped(repl, U(" \t\"|"));
         if (escaped != nullptr) {
