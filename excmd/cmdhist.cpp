@@ -331,25 +331,39 @@ int hist_delete_index(int type, int n)
     return 1;
 }
 
-// Takes the value out of every "key=" of a line: the bytes after the "="
-// up to a blank (a backslash takes the byte after it along).
+// Takes the value out of every setting of 'key' in a line: after "key=",
+// "key:", "key+=", "key^=" and "key-=" the bytes up to a blank or "|" (a
+// backslash takes the byte after it along); after "&key =" (and "&l:key",
+// "&g:key", with ".=" too) the rest of the line, being an expression.
 static void drop_key_values(char_u *text)
 {
     for (char_u *p = text; (p = reinterpret_cast<char_u *>(std::strstr(reinterpret_cast<char *>(p), "key")))
                            != nullptr;) {
+        int expression = (p - text >= 1 && p[-1] == '&')
+                         || (p - text >= 3 && p[-3] == '&' && (p[-2] == 'l' || p[-2] == 'g') && p[-1] == ':');
+        int word_start = p == text || !(is_ascii_alpha(p[-1]) || p[-1] == '_' || (p[-1] >= '0' && p[-1] <= '9'));
         p += 3;
-        if (is_ascii_alpha(*p))
+        if (is_ascii_alpha(*p) || !(word_start || expression))
             continue;
         char_u *eq = p;
         while (*eq == ' ' || *eq == '\t')
             ++eq;
-        if (*eq != '=')
+        int sets = *eq == '=' || (*eq == ':' && !expression);
+        if (!sets && (*eq == '+' || *eq == '^' || *eq == '-' || (*eq == '.' && expression)) && eq[1] == '=') {
+            ++eq;
+            sets = 1;
+        }
+        if (!sets)
             continue;
         char_u *end = eq + 1;
-        while (*end != '\0' && *end != ' ' && *end != '\t') {
-            if (*end == '\\' && end[1] != '\0')
+        if (expression) {
+            end += std::strlen(reinterpret_cast<char *>(end));
+        } else {
+            while (*end != '\0' && *end != ' ' && *end != '\t' && *end != '|') {
+                if (*end == '\\' && end[1] != '\0')
+                    ++end;
                 ++end;
-            ++end;
+            }
         }
         std::memmove(eq + 1, end, std::strlen(reinterpret_cast<char *>(end)) + 1);
         p = eq + 1;

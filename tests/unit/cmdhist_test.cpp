@@ -136,10 +136,21 @@ TEST(History, RangeParser)
 
 TEST(History, KeyValueIsDropped)
 {
-    fresh_history(5);
-    add(HIST_CMD, "set key=abc def keymodel=x key=q\\ r s");
-    hist_drop_key_setting();
-    EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"1:set key= def keymodel=x key= s"}));
+    const char *cases[][2] = {
+        {"set key=abc def keymodel=x key=q\\ r s", "set key= def keymodel=x key= s"},
+        {"set key:abc", "set key:"},
+        {"set key+=abc ts=4", "set key+= ts=4"},
+        {"se key^=abc|set key-=b", "se key^=|set key-="},
+        {"let &key = 'a b'", "let &key ="},
+        {"let &l:key .= \"x\"", "let &l:key .="},
+        {"set monkey=a keymodel=b", "set monkey=a keymodel=b"},
+    };
+    for (const auto &c : cases) {
+        fresh_history(5);
+        add(HIST_CMD, c[0]);
+        hist_drop_key_setting();
+        EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{std::string("1:") + c[1]})) << c[0];
+    }
 }
 
 // What the history sections of the info file hold.
