@@ -495,7 +495,8 @@ void ex_arg_next(excmd_arg_rec *eap)
         return;
     }
     int32_t count = eap->address_count > 0 ? eap->last_line : 1;
-    arglist_edit_index(eap, current_window->arg_index + count);
+    int64_t index = static_cast<int64_t>(current_window->arg_index) + count;
+    arglist_edit_index(eap, static_cast<int>(index > INT32_MAX ? INT32_MAX : index));
 }
 
 void ex_arg_previous(excmd_arg_rec *eap)

@@ -185,6 +185,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     char_u *p = *command_line;
     int16_t full_name = 0;
     int address_absent = 0;
+    pos_rec range_cursor{};
     int builtin;
     int not_available;
     const window_rec *start_window = current_window;
@@ -338,16 +339,20 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 
     ea.skip = msg_state.emsg_was_shown || interrupt_flag;
 
-    // The range.
+    // The range. An address after ";" moves the cursor; a range that fails
+    // puts it back.
     ea.command_text = p;
+    range_cursor = current_window->cursor;
     for (;;) {
         ea.first_line = ea.last_line;
         ea.last_line = current_window->cursor.lnum;
         ea.command_text = skip_blanks(ea.command_text);
         char_u *text = ea.command_text;
         linenr_t lnum = excmd_get_address(ea.skip, ea.address_count == 0, &text);
-        if (text == nullptr)
+        if (text == nullptr) {
+            current_window->cursor = range_cursor;
             goto doend;
+        }
         ea.command_text = text;
         if (lnum == EX_NO_ADDRESS) {
             if (*ea.command_text == '%') {
@@ -360,12 +365,16 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
                 ++ea.command_text;
                 if (!ea.skip) {
                     pos_rec *start = mark_lookup('<', 0);
-                    if (mark_validate(start) == FAIL)
+                    if (mark_validate(start) == FAIL) {
+                        current_window->cursor = range_cursor;
                         goto doend;
+                    }
                     ea.first_line = start->lnum;
                     pos_rec *end = mark_lookup('>', 0);
-                    if (mark_validate(end) == FAIL)
+                    if (mark_validate(end) == FAIL) {
+                        current_window->cursor = range_cursor;
                         goto doend;
+                    }
                     ea.last_line = end->lnum;
                 }
                 ++ea.address_count;

@@ -152,7 +152,10 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             if (!char_is_decimal_digit(*cmd))
                 sign = *cmd++;
             int32_t n = char_is_decimal_digit(*cmd) ? read_number(&cmd) : 1;
-            lnum = sign == '-' ? lnum - n : lnum + n;
+            // A sum beyond any line stays beyond every line (E16 later),
+            // never wrapping round to a real line or to "no address".
+            int64_t sum = sign == '-' ? static_cast<int64_t>(lnum) - n : static_cast<int64_t>(lnum) + n;
+            lnum = static_cast<linenr_t>(sum > EX_NO_ADDRESS - 1 ? EX_NO_ADDRESS - 1 : sum < -1 ? -1 : sum);
         }
     } while (*cmd == '/' || *cmd == '?');
     *text_ref = cmd;

@@ -28,21 +28,19 @@ void ex_undo_time_travel(excmd_arg_rec *eap)
             emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));
             return;
         }
-        count = 0;
-        while (char_is_decimal_digit(*p))
-            count = count * 10 + (*p++ - '0');
-        if (*p == 's') {
+        // A count too large for a number means "as far as it goes".
+        int64_t n = 0;
+        while (char_is_decimal_digit(*p)) {
+            n = n * 10 + (*p++ - '0');
+            if (n > INT32_MAX)
+                n = INT32_MAX;
+        }
+        if (*p == 's' || *p == 'm' || *p == 'h') {
             seconds = 1;
-            ++p;
-        } else if (*p == 'm') {
-            seconds = 1;
-            count *= 60;
-            ++p;
-        } else if (*p == 'h') {
-            seconds = 1;
-            count *= 3600;
+            n *= *p == 'm' ? 60 : *p == 'h' ? 3600 : 1;
             ++p;
         }
+        count = static_cast<int32_t>(n > INT32_MAX ? INT32_MAX : n);
         if (*p != '\0') {
             emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));
             return;

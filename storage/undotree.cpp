@@ -403,7 +403,8 @@ void undo_time(int32_t step, int seconds, int absolute)
             above = 1;
         }
     } else {
-        target = (seconds ? buf->undo_time_current - startup_time : buf->undo_seq_current) + step;
+        int64_t t = static_cast<int64_t>(seconds ? buf->undo_time_current - startup_time : buf->undo_seq_current) + step;
+        target = static_cast<int32_t>(t > INT32_MAX - 2 ? INT32_MAX - 2 : t < INT32_MIN ? INT32_MIN : t);
         if (step < 0) {
             if (target < 0)
                 target = 0;
