@@ -334,6 +334,10 @@ void u_undo_command(int count)
 
 void u_redo_command(int count)
 {
+    // A step still open (after ":undojoin") is closed first: it is the
+    // newest change, with nothing to redo after it.
+    if (!current_buffer->undo_synced)
+        u_sync_point(1);
     if (!cpo_has_undo())
         u_undoing = 0;
     u_do_steps(count);
