@@ -280,6 +280,12 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
     return 1;
 }
 
+// Exit statuses of the shell for a command it could not run, and the
+// base of those of a command killed by a signal.
+constexpr int SHELL_CANNOT_EXECUTE = 126;
+constexpr int SHELL_NOT_FOUND = 127;
+constexpr int SHELL_KILLED_BY_SIGNAL = 128;
+
 void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, const char_u *cmd, int with_input,
                         int with_output)
 {
@@ -313,32 +319,37 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
     cmd_line = shell_build_redirected_cmd(cmd, itmp, otmp);
     if (cmd_line == nullptr)
         goto done;
-    if (with_output && !u_save_range(line2, line2 + 1)) {
-        current_window->cursor = cursor_save;
-        goto done;
-    }
     {
         int status = os_run_shell(0x04 | 0x10, cmd_line);
         timestamps_check_pending = 1;
         interrupt_flag = 0;
-        if (status != 0) {
-            // A failed command leaves the lines as they were: whatever it
-            // wrote is not read.
+        if (status < 0 || status == SHELL_CANNOT_EXECUTE || status == SHELL_NOT_FOUND
+            || status > SHELL_KILLED_BY_SIGNAL) {
+            // A command that could not run or was killed leaves the lines
+            // as they were: whatever it wrote is not read.
             current_window->cursor = cursor_save;
             --msg_state.msg_no_enter_count;
             waiting = 0;
             emsg_show_long("shell returned %ld", status);
             goto done;
         }
-    }
-    if (with_output) {
-        if (!read_filter_output(line1, line2, eap, otmp, with_input))
+        // A command that ran gives its output, also when it ends with a
+        // non-zero status (as "diff" or "grep" do).
+        if (with_output && !u_save_range(line2, line2 + 1)) {
             current_window->cursor = cursor_save;
-    } else {
-        current_window->cursor = cursor_save;
+            goto done;
+        }
+        if (with_output) {
+            if (!read_filter_output(line1, line2, eap, otmp, with_input))
+                current_window->cursor = cursor_save;
+        } else {
+            current_window->cursor = cursor_save;
+        }
+        --msg_state.msg_no_enter_count;
+        waiting = 0;
+        if (status != 0)
+            emsg_show_long("shell returned %ld", status);
     }
-    --msg_state.msg_no_enter_count;
-    waiting = 0;
 done:
     if (waiting)
         --msg_state.msg_no_enter_count;
