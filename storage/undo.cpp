@@ -196,13 +196,16 @@ int u_save_lines_delete(linenr_t lnum, linenr_t count)
     return u_save_common(lnum - 1, lnum + count, newbot);
 }
 
-// Out of memory while saving: the user may go on without undo.
+// Out of memory while saving: the user may go on without undo. The change
+// then goes unrecorded, so the older steps no longer fit the text: they
+// are all dropped (undo finds nothing instead of corrupting the text).
 static int no_undo_possible(void)
 {
     msg_state.msg_quiet_level = 0;
     if (prompt_yes_no(1, reinterpret_cast<const char_u *>("No undo possible; continue anyway"))
         == 'y') {
         undo_disabled = 1;
+        u_free_all(current_buffer);
         return 1;
     }
     mem_report_out_of_memory(0);
@@ -369,6 +372,8 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
         uep->lines = static_cast<char_u **>(lalloc(sizeof(char_u *) * (uint32_t)size, 0));
         if (uep->lines == nullptr) {
             free_entry(uep, 0);
+            if (buf->undo_newest != nullptr && buf->undo_newest->getbot_entry == uep)
+                buf->undo_newest->getbot_entry = nullptr;
             return no_undo_possible();
         }
         linenr_t lnum = top + 1;
