@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Random editing sessions typed into a terminal in one write each, the
+# editor then killed with SIGKILL: the text recovered from its swap file
+# must equal what the same keys give when typed on the headless back end
+# and written normally. Keys must mean the same whatever their timing
+# (Escape followed at once by more keys stays the Escape key), and the
+# swap file must hold every change. A fixed seed keeps the runs the same.
+set -u
+jub=$1
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubfuzz
+RANDOM=4817
+sessions=3
+commands=40
+printf 'set updatetime=200\n' > "$scratch/rc"
+
+# A random piece of text: lower-case letters, digits and blanks (nothing
+# that could complete a terminal key code after an Escape).
+text() {
+  local chars='abcdefghijklmnopqrstuvwxyz0123456789   ' t='' i
+  for ((i = RANDOM % 8; i > 0; i--)); do t+=${chars:RANDOM % ${#chars}:1}; done
+  printf '%s' "$t"
+}
+# Normal-mode commands; "E" stands for Escape.
+cmds=(x dd dw p P yy u j k w b 0 '$' J D gg G 2x 2dd . '~' e)
+inserts=(i a o O A I)
+
+changed=0
+for s in $(seq "$sessions"); do
+  printf 'first line\nsecond line here\nthird\n' > "$scratch/a$s.txt"
+  cp "$scratch/a$s.txt" "$scratch/b$s.txt"
+  keys=''
+  for _ in $(seq "$commands"); do
+    case $((RANDOM % 3)) in
+      0) keys+="${inserts[RANDOM % ${#inserts[@]}]}$(text)E" ;;
+      1) keys+="r$(text | head -c1)" ; [ "${keys: -1}" = r ] && keys=${keys%r} ;;
+      *) keys+=${cmds[RANDOM % ${#cmds[@]}]} ;;
+    esac
+  done
+  raw=${keys//E/$'\033'}
+  notation=${keys//E/<Esc>}
+
+  # The same keys on the headless back end, written normally.
+  run_headless "b$s" "keys $notation:wq<CR>" -u rc -N "b$s.txt" || fail "session $s: the headless run failed"
+
+  # Typed into a terminal in one write, then killed once the swap file had
+  # time to catch up ('updatetime').
+  start_with_swap -u rc -N "a$s.txt" || fail "session $s: no swap file"
+  wait_for_text '^first line' || fail "session $s: the editor did not start"
+  tmux -L "$sock" send-keys -l "$raw"
+  sleep 1.2
+  pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
+  kill -KILL "$pid"
+  tmux -L "$sock" kill-server 2>/dev/null
+  run_headless "r$s" $'wait 100\nkeys <CR>:w! rec'"$s"$'.txt<CR>:qa!<CR>' -u rc -r "a$s.txt"
+  rm -f "$scratch"/.a$s.txt.sw?
+  cmp -s "$scratch/rec$s.txt" "$scratch/b$s.txt" \
+    || fail "session $s: keys $notation: recovered $(cat "$scratch/rec$s.txt" 2>/dev/null | head -5) / normal $(head -5 "$scratch/b$s.txt")"
+  cmp -s "$scratch/b$s.txt" "$scratch/a$s.txt" || changed=$((changed + 1))
+done
+[ "$changed" -gt 0 ] || fail "no session changed the text: the test proves nothing"
+echo ok
