@@ -48,7 +48,16 @@ for s in $(seq "$sessions"); do
   start_with_swap -u rc -N "a$s.txt" || fail "session $s: no swap file"
   wait_for_text '^first line' || fail "session $s: the editor did not start"
   tmux -L "$sock" send-keys -l "$raw"
-  sleep 1.2
+  # A message after the keys shows they were all taken; then the idle
+  # sync writes the swap file (when there was a change to write).
+  tmux -L "$sock" send-keys -l ":echo 'typed $s'"
+  tmux -L "$sock" send-keys Enter
+  wait_for_text "^typed $s" || fail "session $s: the keys were not all taken"
+  touch "$scratch/ref"
+  for _ in $(seq 30); do
+    [ -n "$(find "$scratch/$swap" -newer "$scratch/ref" 2>/dev/null)" ] && break
+    sleep 0.1
+  done
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
   tmux -L "$sock" kill-server 2>/dev/null
