@@ -9,17 +9,18 @@ set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
 terminal_test_begin jubfuzz
-RANDOM=4817
+RANDOM=${JUB_FUZZ_SEED:-4817}
 sessions=3
 commands=40
 printf 'set updatetime=200\n' > "$scratch/rc"
 
-# A random piece of text: lower-case letters, digits and blanks (nothing
-# that could complete a terminal key code after an Escape).
-text() {
-  local chars='abcdefghijklmnopqrstuvwxyz0123456789   ' t='' i
-  for ((i = RANDOM % 8; i > 0; i--)); do t+=${chars:RANDOM % ${#chars}:1}; done
-  printf '%s' "$t"
+# A random piece of text in $piece: lower-case letters, digits and blanks
+# (nothing that could complete a terminal key code after an Escape). No
+# subshell: it would take its own random numbers.
+piece_of_text() {
+  local chars='abcdefghijklmnopqrstuvwxyz0123456789   ' i
+  piece=''
+  for ((i = RANDOM % 8; i > 0; i--)); do piece+=${chars:RANDOM % ${#chars}:1}; done
 }
 # Normal-mode commands; "E" stands for Escape.
 cmds=(x dd dw p P yy u j k w b 0 '$' J D gg G 2x 2dd . '~' e)
@@ -31,9 +32,10 @@ for s in $(seq "$sessions"); do
   cp "$scratch/a$s.txt" "$scratch/b$s.txt"
   keys=''
   for _ in $(seq "$commands"); do
+    piece_of_text
     case $((RANDOM % 3)) in
-      0) keys+="${inserts[RANDOM % ${#inserts[@]}]}$(text)E" ;;
-      1) keys+="r$(text | head -c1)" ; [ "${keys: -1}" = r ] && keys=${keys%r} ;;
+      0) keys+="${inserts[RANDOM % ${#inserts[@]}]}${piece}E" ;;
+      1) [ -n "$piece" ] && keys+="r${piece:0:1}" ;;
       *) keys+=${cmds[RANDOM % ${#cmds[@]}]} ;;
     esac
   done
@@ -41,7 +43,7 @@ for s in $(seq "$sessions"); do
   notation=${keys//E/<Esc>}
 
   # The same keys on the headless back end, written normally.
-  run_headless "b$s" "keys $notation:wq<CR>" -u rc -N "b$s.txt" || fail "session $s: the headless run failed"
+  run_headless "b$s" "keys $notation:wq<CR>" -u rc -N "b$s.txt" || fail "session $s: keys $notation: the headless run failed: $(cat "$scratch/out.b$s")"
 
   # Typed into a terminal in one write, then killed once the swap file had
   # time to catch up ('updatetime').
