@@ -824,6 +824,9 @@ int var_delete_by_name(const char_u *name, int forceit)
             // A fixed variable lives inside a static record: it cannot go.
             if (check_var_readonly(v->flags | ((v->flags & DI_FLAGS_FIX) ? DI_FLAGS_RO : 0), name))
                 return 0;
+            // A locked variable is not removed either.
+            if ((v->flags & DI_FLAGS_LOCK) && check_value_lock(VAR_LOCKED, name))
+                return 0;
             var_delete_item(ht, hi);
             return 1;
         }
