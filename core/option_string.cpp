@@ -20,6 +20,7 @@
 #include "excmd/source.h"
 #include "platform/gui.h"
 #include "syntax/highlight.h"
+#include "display/diff.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
@@ -738,7 +739,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
         }
         return opt_check_value_list(1, bs_words, v) ? nullptr : e_invarg;
     case OPT_IDX_DIFFOPT:
-        return opt_hook_display(row, opt_flags) != nullptr ? e_invarg : nullptr;
+        return diff_parse_options(v) ? nullptr : e_invarg;
     case OPT_IDX_FOLDMETHOD:
         if (*v == 0 || !opt_check_value_list(0, fdm_words, v))
             return e_invarg;

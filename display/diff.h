@@ -1,19 +1,69 @@
-// Diff mode.
+// Diff mode: the buffers compared in a tab page, the blocks where they
+// differ, the commands and the questions the screen asks.
 #pragma once
 
 #include "display.h"
 
-// TRUE when 'diffopt' has "horizontal".
+// Buffers one tab page can compare.
+constexpr int DIFF_MAX_BUFFERS = 4;
+
+// One difference: where it starts in each diff buffer and how many lines it
+// has there (0: the buffer lacks the lines the others have).
+struct diff_block_rec {
+    diff_block_rec *next;
+    linenr_t line[DIFF_MAX_BUFFERS];
+    linenr_t count[DIFF_MAX_BUFFERS];
+};
+
+// 'diffopt' flags.
+constexpr int DIFF_FILLER = 1;
+constexpr int DIFF_ICASE = 2;
+constexpr int DIFF_IWHITE = 4;
+constexpr int DIFF_HORIZONTAL = 8;
+constexpr int DIFF_VERTICAL = 16;
+
+extern int16_t diff_flags, diff_context, diff_foldcolumn, diff_busy;
+
+// Blocks and the external diff.
+int diff_buffer_slot(buffer_rec *buf);
+int diff_buffer_slot_in(buffer_rec *buf, tabpage_rec *tp);
+void diff_enlist_buffer(buffer_rec *buf);
+void diff_window_option_changed(window_rec *wp);
+void diff_buffer_removed(buffer_rec *buf);
+void diff_outdated_for_buffer(buffer_rec *buf);
+void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after);
+diff_block_rec *diff_block_alloc(tabpage_rec *tp, diff_block_rec *prev, diff_block_rec *next);
+void diff_clear_blocks(tabpage_rec *tp);
+void diff_trim_unchanged(tabpage_rec *tp, diff_block_rec *dp);
+int diff_block_valid_lines(tabpage_rec *tp, diff_block_rec *dp);
+int diff_entries_equal(diff_block_rec *dp, int a, int b);
+void diff_redraw_windows(int folds);
+void diff_update_if_invalid(void);
+void ex_diffupdate(excmd_arg_rec *eap);
+int diff_compare_lines(const char_u *a, const char_u *b);
+// Writes the whole buffer to fname with line feeds; FALSE when that fails.
+int diff_write_buffer_unix(buffer_rec *buf, const char_u *fname);
+// The blocks of the diff output in fname between slots ref and fresh.
+void diff_read_output(int ref, int fresh, const char_u *fname);
+
+// Commands and screen queries.
+int diff_parse_options(const char_u *value);
 int diff_prefers_horizontal(void);
-// Prepares a window for diff mode; with add its buffer joins the diff.
 void diff_prepare_window(window_rec *wp, int add);
-
-// Filler lines shown above line lnum in wp.
+void ex_diffthis(excmd_arg_rec *eap);
+void ex_diffsplit(excmd_arg_rec *eap);
+void ex_diffpatch(excmd_arg_rec *eap);
+void ex_diffoff(excmd_arg_rec *eap);
+int diff_line_kind(linenr_t lnum, window_rec *wp);
 int diff_filler_above(window_rec *wp, linenr_t lnum);
-
-// The line of wp's buffer that corresponds to line lnum of the current
-// buffer; 0 when there is none.
-linenr_t diff_matching_line(linenr_t lnum, window_rec *wp);
-// TRUE when line lnum of wp is more than the context away from any change
-// (the diff fold method folds it away).
+int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp);
 int diff_line_folded(linenr_t lnum, window_rec *wp);
+int diff_buffer_taking_part(buffer_rec *buf);
+void diff_align_topline(window_rec *from, window_rec *to);
+linenr_t diff_matching_line(linenr_t lnum, window_rec *wp);
+linenr_t diff_corresponding_line(linenr_t lnum, buffer_rec *buf, buffer_rec *other, linenr_t other_cur);
+int diff_move_to_change(int dir, long count);
+
+// Copying differences.
+void ex_diff_get_put(excmd_arg_rec *eap);
+void diff_normal_get_put(int put);

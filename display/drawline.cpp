@@ -10,6 +10,7 @@
 #include "display/window.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
+#include "display/diff.h"
 #include "display/fold.h"
 #include "display/sign.h"
 #include "editing/normal.h"
@@ -135,6 +136,29 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     }
 }
 
+// Draws count filler rows of diff mode (lines other diff buffers have
+// here) from window row row on.
+void screen_draw_filler_rows(int row, int count, window_rec *wp)
+{
+    int width = wp->width;
+    char_u fill = (char_u)fillchars_diff;
+    for (int r = row; r < row + count && r < wp->height; r++) {
+        int col = 0;
+        int fdc = (int)wp->options.p_foldcolumn;
+        if (fdc > 0) {
+            int n = fdc < width ? fdc : width;
+            for (int c = 0; c < n; c++)
+                screen_line_put_text(col++, 1, hl_occasion_attrs[HLO_FOLD_COLUMN], (const char_u *)" ");
+        }
+        if (win_has_sign_column(wp))
+            for (int c = 0; c < 2 && col < width; c++)
+                screen_line_put_text(col++, 1, hl_occasion_attrs[HLO_SIGN_COLUMN], (const char_u *)" ");
+        for (; col < width; col++)
+            screen_line_put_text(col, 1, hl_occasion_attrs[HLO_DIFF_DELETE], &fill);
+        screen_line_flush(wp->row + r, wp->col, width, 0, width);
+    }
+}
+
 // The state of one highlighted pattern while a line is drawn.
 static void hl_position(hl_pattern_rec *hp, linenr_t lnum, int col, window_rec *wp)
 {
@@ -220,6 +244,26 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     int line_attr = 0;
     if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !visual_active)
         line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
+    // diff mode: filler rows above the line, a changed or added line, and
+    // the changed part of a changed line
+    int diff_attr = 0, diff_text_start = 0x7FFF, diff_text_end = -1;
+    if (wp->options.p_diff) {
+        int filler = lnum == wp->topline ? wp->topfill : diff_filler_above(wp, lnum);
+        if (filler > 0) {
+            screen_draw_filler_rows(startrow, filler, wp);
+            startrow += filler;
+            if (startrow >= endrow)
+                return endrow + 1;
+        }
+        int kind = diff_line_kind(lnum, wp);
+        if (kind == -2) {
+            diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
+        } else if (kind == -1) {
+            diff_attr = hl_occasion_attrs[HLO_DIFF_CHANGE];
+            if (diff_changed_columns(lnum, wp, &diff_text_start, &diff_text_end))
+                diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
+        }
+    }
     int sign_line = win_has_sign_column(wp) ? sign_type_at_line(lnum, SIGN_LINEHL, buf) : 0;
     if (sign_line != 0)
         line_attr = line_attr != 0 ? hl_attr_combine(sign_type_attr(sign_line, 1), line_attr)
@@ -427,15 +471,21 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             search_attr = hl_patterns[i].attr_cur;
         if (search_attr == 0)
             search_attr = hl_patterns[0].attr_cur;
+        int cell_line_attr = line_attr;
+        if (diff_attr != 0) {
+            int d = bytecol >= diff_text_start && bytecol <= diff_text_end ? hl_occasion_attrs[HLO_DIFF_TEXT]
+                                                                           : diff_attr;
+            cell_line_attr = line_attr != 0 ? hl_attr_combine(d, line_attr) : d;
+        }
         if (in_area)
             attr = area_attr;
         else if (search_attr != 0)
             attr = search_attr;
-        else if (line_attr != 0)
-            attr = special != 0 ? hl_attr_combine(line_attr, special) : line_attr;
+        else if (cell_line_attr != 0)
+            attr = special != 0 ? hl_attr_combine(cell_line_attr, special) : cell_line_attr;
         else
             attr = special != 0 ? special : syn_attr;
-        if (is_eol && !in_area && search_attr == 0 && line_attr == 0)
+        if (is_eol && !in_area && search_attr == 0 && cell_line_attr == 0)
             attr = attr_nontext;
         if (precedes_armed && col == text_start) {
             c = listchar_precedes;
@@ -469,6 +519,11 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             left_columns();
         }
     }
+    if (diff_attr != 0)
+        for (; col < width; col++) {
+            screen_chars[lb + (uint32_t)col] = ' ';
+            screen_attrs[lb + (uint32_t)col] = (int16_t)diff_attr;
+        }
     screen_line_flush(wp->row + row, wp->col, col, wp->options.p_rightleft, width);
     if (wp == current_window && lnum == wp->cursor.lnum) {
         wp->cursor_line_row = (int16_t)startrow;

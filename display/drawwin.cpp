@@ -609,11 +609,21 @@ static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
         }
     } else {
         screen_draw_vsep(lp->row, wp);
-        if (lp->eof)
+        int row = lp->row;
+        if (lp->eof) {
             wp->bottom_line = buf->line_store.line_count + 1;
-        else if (dollar_col == 0)
+            // lines the other diff buffers have after the last one
+            int filler = diff_filler_above(wp, wp->bottom_line);
+            if (filler > wp->height - row)
+                filler = wp->height - row;
+            if (filler > 0) {
+                screen_draw_filler_rows(row, filler, wp);
+                row += filler;
+            }
+        } else if (dollar_col == 0) {
             wp->bottom_line = lp->lnum;
-        screen_draw_window_end('~', ' ', lp->row, wp->height, HLO_NON_TEXT, wp);
+        }
+        screen_draw_window_end('~', ' ', row, wp->height, HLO_NON_TEXT, wp);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "core/option_rows.h"
+#include "display/diff.h"
 #include "display/fold.h"
 #include "display/window.h"
 #include "storage/buffer.h"
@@ -59,6 +60,11 @@ const char *opt_hook_display(int row, int)
     }
     case OPT_IDX_FOLDLEVEL:
         fold_level_changed();
+        break;
+    case OPT_IDX_DIFF:
+        diff_window_option_changed(current_window);
+        if (fold_uses_diff(current_window))
+            fold_mark_win_stale(current_window);
         break;
     default:
         break;

@@ -76,6 +76,7 @@ void screen_draw_window_now(window_rec *wp);
 // Drawing a window and its lines.
 void screen_draw_window(window_rec *wp);
 void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *wp);
+void screen_draw_filler_rows(int row, int count, window_rec *wp);
 void fold_column_text(int closed, linenr_t lnum, window_rec *wp, char_u *buf);
 void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_rec *wp);
 int win_has_sign_column(window_rec *wp);

@@ -28,10 +28,6 @@ int ui_mouse_jump(int flags, int button, int *past_line)
     return 0;
 }
 
-// Diff: none yet.
-int diff_filler_above(window_rec *, linenr_t) { return 0; }
-linenr_t diff_matching_line(linenr_t, window_rec *) { return 0; }
-int diff_line_folded(linenr_t, window_rec *) { return 0; }
 hl_pattern_rec hl_patterns[4];
 
 // Status-line formats and the title.
@@ -53,8 +49,6 @@ int16_t interrupt_flag;
 int16_t title_needs_update;
 void title_refresh(void) { title_needs_update = 0; }
 void term_update_mouse(void) {}
-int diff_prefers_horizontal(void) { return 0; }
-void diff_prepare_window(window_rec *, int) {}
 
 void clip_clear_in_rows(int, int) {}
 void clip_redraw_in_cells(int, int, int) {}

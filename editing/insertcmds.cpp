@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/message.h"
+#include "display/diff.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/lineedit.h"
@@ -30,6 +31,12 @@ void normal_open_line(cmdarg_rec *cap)
     window_rec *wp = current_window;
     if (visual_active && oap->op_kind == OPKIND_NONE) {
         visual_swap_corners(cap->cmd_key);
+        return;
+    }
+    if (oap->op_kind == OPKIND_DELETE && cap->cmd_key == 'o') {
+        // "do": the other diff buffer's lines of the change here
+        oparg_clear(oap);
+        diff_normal_get_put(0);
         return;
     }
     if (oap->op_kind != OPKIND_NONE || visual_active) {

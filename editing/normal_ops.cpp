@@ -9,6 +9,7 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/diff.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "display/window.h"
@@ -181,6 +182,12 @@ static void put_cmd(cmdarg_rec *cap, int dir, int flags)
     oparg_rec *oap = cap->oparg;
     buffer_rec *buf = current_buffer;
     window_rec *wp = current_window;
+    if (oap->op_kind == OPKIND_DELETE && cap->cmd_key == 'p') {
+        // "dp": this change's lines into the other diff buffer
+        oparg_clear(oap);
+        diff_normal_get_put(1);
+        return;
+    }
     if (oap->op_kind != OPKIND_NONE) {
         oparg_cancel_beep(oap);
         return;

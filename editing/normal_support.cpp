@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/diff.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/screen.h"
@@ -392,7 +393,11 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
             continue;
         current_window = wp;
         current_buffer = wp->buffer;
-        if (want_ver) {
+        if (want_ver && cur->options.p_diff && wp->options.p_diff) {
+            diff_align_topline(cur, wp);
+            screen_request_redraw(REDRAW_LINES);
+            wp->status_dirty = 1;
+        } else if (want_ver) {
             wp->scrollbind_line += topline_diff;
             linenr_t want = wp->scrollbind_line;
             if (want > wp->buffer->line_store.line_count)

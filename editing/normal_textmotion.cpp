@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/memory.h"
 #include "core/option_vars.h"
+#include "display/diff.h"
 #include "display/fold.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
@@ -412,6 +413,12 @@ int normal_bracket_motion(cmdarg_rec *cap)
     }
     if (key == '\'' || key == '`') {
         bracket_mark(cap, dir, key == '\'');
+        return 1;
+    }
+    if (key == 'c') {
+        // "]c" "[c": the next or previous change of diff mode
+        if (!diff_move_to_change(dir, cap->count_or_one))
+            oparg_cancel_beep(oap);
         return 1;
     }
     if (key == 'z') {

@@ -8,6 +8,7 @@
 #include "core/charclass.h"
 #include "core/message.h"
 #include "core/version.h"
+#include "display/diff.h"
 #include "display/sign.h"
 #include "excmd/arglist.h"
 #include "editing/register.h"
@@ -127,13 +128,13 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"delcommand", ex_pending, 0x100194},
     {"delfunction", ex_pending, 0x100094},
     {"display", ex_show_registers, 0x180904},
-    {"diffupdate", ex_pending, 0x000100},
-    {"diffget", ex_pending, 0x200105},
-    {"diffoff", ex_pending, 0x000102},
-    {"diffpatch", ex_pending, 0x20011C},
-    {"diffput", ex_pending, 0x000105},
-    {"diffsplit", ex_pending, 0x00011C},
-    {"diffthis", ex_pending, 0x000100},
+    {"diffupdate", ex_diffupdate, 0x000100},
+    {"diffget", ex_diff_get_put, 0x200105},
+    {"diffoff", ex_diffoff, 0x000102},
+    {"diffpatch", ex_diffpatch, 0x20011C},
+    {"diffput", ex_diff_get_put, 0x000105},
+    {"diffsplit", ex_diffsplit, 0x00011C},
+    {"diffthis", ex_diffthis, 0x000100},
     {"digraphs", ex_pending, 0x100104},
     {"djump", ex_pending, 0x000067},
     {"dlist", ex_pending, 0x100067},

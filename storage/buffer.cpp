@@ -13,6 +13,7 @@
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/input.h"
+#include "display/diff.h"
 #include "display/redraw.h"
 #include "display/sign.h"
 #include "display/window.h"
@@ -411,6 +412,7 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
 
     buffer_rec *was_current = current_buffer;
     buf->window_count++;
+    diff_buffer_removed(buf);
     buf_free_contents(buf, del, wipe);
     if (!buf_exists(buf) || script_must_abort())
         return;

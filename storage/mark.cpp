@@ -9,6 +9,7 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
+#include "display/diff.h"
 #include "display/fold.h"
 #include "display/sign.h"
 #include "display/window.h"
@@ -524,6 +525,7 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer == buf)
             fold_adjust_for_lines(wp, line1, line2, amount, amount_after);
+    diff_shift_blocks(line1, line2, amount, amount_after);
 }
 
 // Moves pos when it lies on lnum at or after from_col.

@@ -1,0 +1,623 @@
+// Diff blocks: which buffers of a tab page take part, the list of places
+// where they differ, keeping that list in step while lines come and go, and
+// computing it again by running the diff program on the buffers' text.
+#include "display/diff.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/fold.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "excmd/cmdrange.h"
+#include "excmd/shell.h"
+#include "platform/os_services.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/filestatus.h"
+#include "storage/linestore.h"
+
+int16_t diff_flags = DIFF_FILLER, diff_context = 6, diff_foldcolumn = 2, diff_busy;
+// Whether the diff program takes "-a" and "--binary": 0 no, 1 yes, 2 not
+// known yet.
+static int16_t diff_a_works = 2, diff_binary_works = 2;
+
+// Bytes of a diff output line that are looked at; the rest is dropped.
+constexpr int DIFF_OUTPUT_LINE_MAX = 50;
+
+int diff_buffer_slot_in(buffer_rec *buf, tabpage_rec *tp)
+{
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+        if (tp->diff_buffers[i] == buf)
+            return i;
+    return DIFF_MAX_BUFFERS;
+}
+
+int diff_buffer_slot(buffer_rec *buf) { return diff_buffer_slot_in(buf, current_tabpage); }
+
+void diff_enlist_buffer(buffer_rec *buf)
+{
+    tabpage_rec *tp = current_tabpage;
+    if (diff_buffer_slot(buf) != DIFF_MAX_BUFFERS)
+        return;
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+        if (tp->diff_buffers[i] == nullptr) {
+            tp->diff_buffers[i] = buf;
+            tp->diff_invalid = 1;
+            return;
+        }
+    emsg_show_long("E96: Can not diff more than %ld buffers", (long)DIFF_MAX_BUFFERS);
+}
+
+void diff_window_option_changed(window_rec *wp)
+{
+    if (wp->options.p_diff) {
+        diff_enlist_buffer(wp->buffer);
+        return;
+    }
+    for (window_rec *w = first_window; w != nullptr; w = w->next)
+        if (w->buffer == wp->buffer && w->options.p_diff)
+            return;
+    int i = diff_buffer_slot(wp->buffer);
+    if (i != DIFF_MAX_BUFFERS) {
+        current_tabpage->diff_buffers[i] = nullptr;
+        current_tabpage->diff_invalid = 1;
+    }
+}
+
+void diff_buffer_removed(buffer_rec *buf)
+{
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
+        int i = diff_buffer_slot_in(buf, tp);
+        if (i != DIFF_MAX_BUFFERS) {
+            tp->diff_buffers[i] = nullptr;
+            tp->diff_invalid = 1;
+        }
+    }
+}
+
+void diff_outdated_for_buffer(buffer_rec *buf)
+{
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        if (diff_buffer_slot_in(buf, tp) != DIFF_MAX_BUFFERS) {
+            tp->diff_invalid = 1;
+            if (tp == current_tabpage)
+                diff_redraw_windows(1);
+        }
+}
+
+diff_block_rec *diff_block_alloc(tabpage_rec *tp, diff_block_rec *prev, diff_block_rec *next)
+{
+    diff_block_rec *dp = (diff_block_rec *)lalloc_zeroed(sizeof(diff_block_rec), 1);
+    if (dp == nullptr)
+        return nullptr;
+    dp->next = next;
+    if (prev == nullptr)
+        tp->diff_blocks = dp;
+    else
+        prev->next = dp;
+    return dp;
+}
+
+// Frees the blocks from dp up to stop (not included).
+static void free_blocks_until(diff_block_rec *dp, diff_block_rec *stop)
+{
+    while (dp != stop) {
+        diff_block_rec *next = dp->next;
+        mem_free(dp);
+        dp = next;
+    }
+}
+
+void diff_clear_blocks(tabpage_rec *tp)
+{
+    free_blocks_until(tp->diff_blocks, nullptr);
+    tp->diff_blocks = nullptr;
+}
+
+void diff_redraw_windows(int folds)
+{
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (!wp->options.p_diff)
+            continue;
+        screen_request_redraw_win(wp, 35);
+        if (folds && fold_uses_diff(wp))
+            fold_mark_win_stale(wp);
+        if (wp->topline == 1 && wp->topfill == 0) {
+            // the lines other buffers have before the first one show
+            int n = diff_filler_above(wp, 1);
+            wp->topfill = (int16_t)(n < wp->height ? n : wp->height > 0 ? wp->height - 1 : 0);
+        } else if (wp != current_window) {
+            int n = diff_line_kind(wp->topline, wp);
+            if (n < 0)
+                n = 0;
+            if (wp->topfill > n)
+                wp->topfill = (int16_t)n;
+        }
+    }
+}
+
+// ---- Comparing lines ----
+
+static int fold_ascii_case(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+static int is_white(int c) { return c == ' ' || c == '\t'; }
+
+int diff_compare_lines(const char_u *a, const char_u *b)
+{
+    if (!(diff_flags & (DIFF_ICASE | DIFF_IWHITE)))
+        return std::strcmp((const char *)a, (const char *)b);
+    int icase = diff_flags & DIFF_ICASE, iwhite = diff_flags & DIFF_IWHITE;
+    while (*a != 0 && *b != 0) {
+        if (iwhite && is_white(*a) && is_white(*b)) {
+            while (is_white(*a))
+                ++a;
+            while (is_white(*b))
+                ++b;
+            continue;
+        }
+        int ca = icase ? fold_ascii_case(*a) : *a, cb = icase ? fold_ascii_case(*b) : *b;
+        if (ca != cb)
+            return 1;
+        ++a, ++b;
+    }
+    if (iwhite) {
+        while (is_white(*a))
+            ++a;
+        while (is_white(*b))
+            ++b;
+    }
+    return *a != 0 || *b != 0;
+}
+
+int diff_entries_equal(diff_block_rec *dp, int a, int b)
+{
+    if (dp->count[a] != dp->count[b])
+        return 0;
+    buffer_rec *ba = current_tabpage->diff_buffers[a], *bb = current_tabpage->diff_buffers[b];
+    if (ba == nullptr || bb == nullptr || !diff_block_valid_lines(current_tabpage, dp))
+        return 0;
+    for (linenr_t i = 0; i < dp->count[a]; i++) {
+        char_u *la = str_dup(ml_get(ba, dp->line[a] + i, 0));
+        if (la == nullptr)
+            return 0;
+        int differ = diff_compare_lines(la, ml_get(bb, dp->line[b] + i, 0));
+        mem_free(la);
+        if (differ)
+            return 0;
+    }
+    return 1;
+}
+
+int diff_block_valid_lines(tabpage_rec *tp, diff_block_rec *dp)
+{
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+        if (tp->diff_buffers[i] != nullptr
+            && dp->line[i] + dp->count[i] > tp->diff_buffers[i]->line_store.line_count + 1)
+            return 0;
+    return 1;
+}
+
+// Whether the line at offset off of the block is equal in every occupied
+// slot (from the top, or with from_end from the bottom).
+static int block_line_equal(tabpage_rec *tp, diff_block_rec *dp, int ref, int from_end)
+{
+    char_u *line = str_dup(ml_get(tp->diff_buffers[ref],
+                                  from_end ? dp->line[ref] + dp->count[ref] - 1 : dp->line[ref], 0));
+    if (line == nullptr)
+        return 0;
+    int equal = 1;
+    for (int i = ref + 1; i < DIFF_MAX_BUFFERS && equal; i++) {
+        if (tp->diff_buffers[i] == nullptr)
+            continue;
+        if (dp->count[i] == 0) {
+            equal = 0;
+            break;
+        }
+        linenr_t l = from_end ? dp->line[i] + dp->count[i] - 1 : dp->line[i];
+        equal = diff_compare_lines(line, ml_get(tp->diff_buffers[i], l, 0)) == 0;
+    }
+    mem_free(line);
+    return equal;
+}
+
+void diff_trim_unchanged(tabpage_rec *tp, diff_block_rec *dp)
+{
+    int ref = 0;
+    while (ref < DIFF_MAX_BUFFERS && tp->diff_buffers[ref] == nullptr)
+        ++ref;
+    if (ref == DIFF_MAX_BUFFERS || !diff_block_valid_lines(tp, dp))
+        return;
+    while (dp->count[ref] > 0 && block_line_equal(tp, dp, ref, 0))
+        for (int i = ref; i < DIFF_MAX_BUFFERS; i++)
+            if (tp->diff_buffers[i] != nullptr) {
+                dp->line[i]++;
+                dp->count[i]--;
+            }
+    while (dp->count[ref] > 0 && block_line_equal(tp, dp, ref, 1))
+        for (int i = ref; i < DIFF_MAX_BUFFERS; i++)
+            if (tp->diff_buffers[i] != nullptr)
+                dp->count[i]--;
+}
+
+// ---- Keeping the blocks in step with edits ----
+
+// Lines line1..line2 of the buffer in slot idx became `inserted` lines
+// (deleted of them were there before). The blocks that overlap or touch
+// the change and the change itself become one block; the blocks below move.
+static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t deleted, linenr_t inserted)
+{
+    linenr_t end = line1 + deleted;   // first line after the change (old numbers)
+    linenr_t delta = inserted - deleted;
+    diff_block_rec *prev = nullptr, *dp = tp->diff_blocks;
+    while (dp != nullptr && dp->line[idx] + dp->count[idx] < line1) {
+        prev = dp;
+        dp = dp->next;
+    }
+    diff_block_rec *first = dp, *last = nullptr;
+    while (dp != nullptr && dp->line[idx] <= end) {
+        last = dp;
+        dp = dp->next;
+    }
+    // dp: the first block below the change; it and the rest move
+    for (diff_block_rec *d = dp; d != nullptr && delta != 0; d = d->next)
+        d->line[idx] += delta;
+    if (diff_busy) {
+        // copying between buffers sets the counts of its own block
+        return;
+    }
+    if (last == nullptr && deleted == 0 && inserted == 0)
+        return;
+    diff_block_rec *nb = first;
+    if (last == nullptr) {
+        nb = diff_block_alloc(tp, prev, dp);
+        if (nb == nullptr)
+            return;
+        for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
+            if (tp->diff_buffers[i] == nullptr)
+                continue;
+            linenr_t off = prev != nullptr ? (prev->line[i] + prev->count[i]) - (prev->line[idx] + prev->count[idx]) : 0;
+            nb->line[i] = line1 + off;
+            nb->count[i] = deleted;
+        }
+        nb->line[idx] = line1;
+        nb->count[idx] = inserted;
+    } else {
+        linenr_t start = first->line[idx] < line1 ? first->line[idx] : line1;
+        linenr_t stop = last->line[idx] + last->count[idx] > end ? last->line[idx] + last->count[idx] : end;
+        for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
+            if (tp->diff_buffers[i] == nullptr || i == idx)
+                continue;
+            linenr_t s = first->line[idx] <= line1 ? first->line[i] : first->line[i] - (first->line[idx] - line1);
+            linenr_t e = last->line[idx] + last->count[idx] >= end
+                             ? last->line[i] + last->count[i]
+                             : last->line[i] + last->count[i] + (end - last->line[idx] - last->count[idx]);
+            first->line[i] = s;
+            first->count[i] = e - s;
+        }
+        first->line[idx] = start;
+        first->count[idx] = stop - start + delta;
+        // the blocks merged into the first are freed
+        free_blocks_until(first->next, dp);
+        first->next = dp;
+        diff_trim_unchanged(tp, first);
+    }
+    // a block with no lines left anywhere is gone
+    diff_block_rec **pp = &tp->diff_blocks;
+    while (*pp != nullptr) {
+        diff_block_rec *d = *pp;
+        int empty = 1;
+        for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+            if (tp->diff_buffers[i] != nullptr && d->count[i] != 0)
+                empty = 0;
+        if (empty) {
+            *pp = d->next;
+            mem_free(d);
+        } else {
+            pp = &d->next;
+        }
+    }
+}
+
+void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
+{
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
+        int idx = diff_buffer_slot_in(current_buffer, tp);
+        if (idx == DIFF_MAX_BUFFERS || tp->diff_invalid)
+            continue;
+        if (line2 == MAXLNUM) {
+            shift_blocks_in(tp, idx, line1, 0, amount);
+        } else if (amount == MAXLNUM) {
+            linenr_t deleted = line2 >= line1 ? line2 - line1 + 1 : 0;
+            shift_blocks_in(tp, idx, line1, deleted, deleted + amount_after);
+        } else {
+            // lines moved inside the buffer: compare again when next asked
+            tp->diff_invalid = 1;
+        }
+        if (tp == current_tabpage) {
+            diff_redraw_windows(1);
+            diff_scrollbind_pending = 1;
+        }
+    }
+}
+
+// ---- Running the diff program ----
+
+int diff_write_buffer_unix(buffer_rec *buf, const char_u *fname)
+{
+    FILE *fd = std::fopen((const char *)fname, "w");
+    if (fd == nullptr)
+        return 0;
+    int ok = 1;
+    if (!(buf->line_store.flags & ML_EMPTY)) {
+        for (linenr_t l = 1; l <= buf->line_store.line_count && ok; l++) {
+            for (const char_u *s = ml_get(buf, l, 0); *s != 0 && ok; s++)
+                ok = std::fputc(*s == '\n' ? 0 : *s, fd) != EOF;
+            ok = ok && std::fputc('\n', fd) != EOF;
+        }
+    }
+    if (std::fclose(fd) != 0)
+        ok = 0;
+    return ok;
+}
+
+// Runs the diff program on ref and fresh with its output in out.
+static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
+{
+    if (p_dex != nullptr && *p_dex != 0) {
+        // 'diffexpr' is an expression of the script language, which cannot
+        // be evaluated yet: the diff program runs instead.
+    }
+    char_u *qref = shell_quote_word(ref), *qnew = shell_quote_word(fresh);
+    if (qref == nullptr || qnew == nullptr) {
+        mem_free(qref);
+        mem_free(qnew);
+        return;
+    }
+    char cmd[64];
+    std::snprintf(cmd, sizeof cmd, "diff %s%s%s%s", diff_a_works != 0 ? "-a " : "",
+                  diff_binary_works == 1 ? "--binary " : "", (diff_flags & DIFF_IWHITE) ? "-b " : "",
+                  (diff_flags & DIFF_ICASE) ? "-i " : "");
+    size_t len = std::strlen(cmd) + std::strlen((const char *)qref) + std::strlen((const char *)qnew) + 2;
+    char_u *line = (char_u *)mem_alloc((uint32_t)len);
+    if (line != nullptr) {
+        std::snprintf((char *)line, len, "%s%s %s", cmd, (const char *)qref, (const char *)qnew);
+        char_u *full = shell_append_redirection(line, p_srr, out);
+        if (full != nullptr) {
+            if (std::getenv("DIFF_OPTIONS") != nullptr)
+                setenv("DIFF_OPTIONS", "", 1);
+            ++au_blocked_count;
+            os_run_shell(0x01 | 0x08 | 0x10, full);
+            --au_blocked_count;
+            mem_free(full);
+        }
+        mem_free(line);
+    }
+    mem_free(qref);
+    mem_free(qnew);
+}
+
+// Reads one line of the diff output into buf, dropping what does not fit;
+// FALSE at the end of the file.
+static int read_output_line(FILE *fd, char *buf)
+{
+    int n = 0, c;
+    while ((c = std::getc(fd)) != EOF && c != '\n')
+        if (n < DIFF_OUTPUT_LINE_MAX - 1)
+            buf[n++] = (char)c;
+    buf[n] = 0;
+    return c != EOF || n > 0;
+}
+
+// Whether the diff program runs on two one-line files as expected.
+static int probe_once(const char_u *f1, const char_u *f2, const char_u *out)
+{
+    FILE *fd = std::fopen((const char *)f1, "w");
+    if (fd == nullptr)
+        return 0;
+    std::fputs("line1\n", fd);
+    std::fclose(fd);
+    fd = std::fopen((const char *)f2, "w");
+    if (fd == nullptr)
+        return 0;
+    std::fputs("line2\n", fd);
+    std::fclose(fd);
+    run_diff(f1, f2, out);
+    int ok = 0;
+    fd = std::fopen((const char *)out, "r");
+    if (fd != nullptr) {
+        char buf[DIFF_OUTPUT_LINE_MAX];
+        while (!ok && read_output_line(fd, buf))
+            ok = std::strncmp(buf, "1c1", 3) == 0;
+        std::fclose(fd);
+    }
+    return ok;
+}
+
+static int probe_diff_program(const char_u *f1, const char_u *f2, const char_u *out)
+{
+    for (;;) {
+        int ok = probe_once(f1, f2, out);
+        if (ok && diff_a_works == 2 && diff_binary_works == 2) {
+            diff_a_works = diff_binary_works = 1;
+            continue;
+        }
+        if (!ok && diff_a_works == 1 && diff_binary_works == 1) {
+            diff_binary_works = 0;
+            ok = 1;
+        }
+        if (diff_a_works != 2)
+            return ok;
+        diff_a_works = (int16_t)ok;
+        if (ok)
+            return 1;
+    }
+}
+
+void ex_diffupdate(excmd_arg_rec *)
+{
+    tabpage_rec *tp = current_tabpage;
+    diff_clear_blocks(tp);
+    tp->diff_invalid = 0;
+    int first = 0;
+    while (first < DIFF_MAX_BUFFERS && tp->diff_buffers[first] == nullptr)
+        ++first;
+    int others = 0;
+    for (int i = first + 1; i < DIFF_MAX_BUFFERS; i++)
+        others += tp->diff_buffers[i] != nullptr;
+    if (others == 0)
+        return;
+    char_u *f1 = os_temp_file_name(), *f2 = os_temp_file_name(), *fo = os_temp_file_name();
+    if (f1 != nullptr && f2 != nullptr && fo != nullptr) {
+        if (!probe_diff_program(f1, f2, fo)) {
+            emsg_show("E97: Cannot create diffs");
+            diff_a_works = diff_binary_works = 2;
+        } else if (diff_write_buffer_unix(tp->diff_buffers[first], f1)) {
+            for (int i = first + 1; i < DIFF_MAX_BUFFERS; i++) {
+                if (tp->diff_buffers[i] == nullptr)
+                    continue;
+                if (diff_write_buffer_unix(tp->diff_buffers[i], f2)) {
+                    run_diff(f1, f2, fo);
+                    diff_read_output(first, i, fo);
+                }
+            }
+        }
+        screen_request_redraw_all(50);
+        diff_redraw_windows(1);
+    }
+    const char_u *names[3] = {f1, f2, fo};
+    for (const char_u *n : names)
+        if (n != nullptr) {
+            os_delete_file(n);
+            mem_free(const_cast<char_u *>(n));
+        }
+}
+
+void diff_update_if_invalid(void)
+{
+    if (current_tabpage != nullptr && current_tabpage->diff_invalid)
+        ex_diffupdate(nullptr);
+}
+
+// ---- Reading the output ----
+
+// Reads "first[,last]" from *p; FALSE when no number is there.
+static int read_range(const char **p, long *first, long *last)
+{
+    if (**p < '0' || **p > '9')
+        return 0;
+    *first = std::strtol(*p, const_cast<char **>(p), 10);
+    *last = *first;
+    if (**p == ',') {
+        ++*p;
+        if (**p < '0' || **p > '9')
+            return 0;
+        *last = std::strtol(*p, const_cast<char **>(p), 10);
+    }
+    return *last >= *first;
+}
+
+// The entry of slot fresh of dp, derived from slot ref and the block before.
+static void copy_block_entry(int ref, int fresh, diff_block_rec *dp, diff_block_rec *prev)
+{
+    linenr_t off = prev != nullptr
+                       ? (prev->line[ref] + prev->count[ref]) - (prev->line[fresh] + prev->count[fresh])
+                       : 0;
+    dp->line[fresh] = dp->line[ref] - off;
+    dp->count[fresh] = dp->count[ref];
+}
+
+void diff_read_output(int ref, int fresh, const char_u *fname)
+{
+    tabpage_rec *tp = current_tabpage;
+    FILE *fd = std::fopen((const char *)fname, "r");
+    if (fd == nullptr) {
+        emsg_show("E98: Cannot read diff output");
+        return;
+    }
+    diff_block_rec *prev = nullptr, *dp = tp->diff_blocks;
+    int fresh_block = 1;
+    char buf[DIFF_OUTPUT_LINE_MAX];
+    while (read_output_line(fd, buf)) {
+        const char *p = buf;
+        long f1, l1, f2, l2;
+        if (!read_range(&p, &f1, &l1))
+            continue;
+        char kind = *p++;
+        if ((kind != 'a' && kind != 'c' && kind != 'd') || !read_range(&p, &f2, &l2))
+            continue;
+        linenr_t ref_start, ref_count, new_start, new_count;
+        if (kind == 'a')
+            ref_start = (linenr_t)f1 + 1, ref_count = 0;
+        else
+            ref_start = (linenr_t)f1, ref_count = (linenr_t)(l1 - f1 + 1);
+        if (kind == 'd')
+            new_start = (linenr_t)f2 + 1, new_count = 0;
+        else
+            new_start = (linenr_t)f2, new_count = (linenr_t)(l2 - f2 + 1);
+        // blocks before the difference
+        while (dp != nullptr && dp->line[ref] + dp->count[ref] < ref_start) {
+            if (fresh_block)
+                copy_block_entry(ref, fresh, dp, prev);
+            prev = dp;
+            dp = dp->next;
+            fresh_block = 1;
+        }
+        if (dp != nullptr && ref_start + ref_count >= dp->line[ref]) {
+            // the difference overlaps or touches blocks from an earlier output
+            diff_block_rec *last = dp;
+            while (last->next != nullptr && last->next->line[ref] <= ref_start + ref_count)
+                last = last->next;
+            linenr_t off = dp->line[ref] - ref_start;
+            if (off > 0) {
+                for (int i = ref; i < fresh; i++)
+                    if (tp->diff_buffers[i] != nullptr)
+                        dp->line[i] -= off;
+                dp->line[fresh] = new_start;
+                dp->count[fresh] = new_count;
+            } else if (fresh_block) {
+                dp->line[fresh] = new_start + off;
+                dp->count[fresh] = new_count - off;
+            } else {
+                dp->count[fresh] += new_count - ref_count;
+            }
+            off = ref_start + ref_count - (last->line[ref] + last->count[ref]);
+            if (off < 0) {
+                if (fresh_block)
+                    dp->count[fresh] += -off;
+                off = 0;
+            }
+            for (int i = ref; i <= fresh; i++)
+                if (tp->diff_buffers[i] != nullptr && (i < fresh || !fresh_block))
+                    dp->count[i] = last->line[i] + last->count[i] - dp->line[i] + off;
+            diff_block_rec *after = last->next;
+            free_blocks_until(dp->next, after);
+            dp->next = after;
+        } else {
+            diff_block_rec *nb = diff_block_alloc(tp, prev, dp);
+            if (nb == nullptr)
+                break;
+            nb->line[ref] = ref_start;
+            nb->count[ref] = ref_count;
+            nb->line[fresh] = new_start;
+            nb->count[fresh] = new_count;
+            for (int i = ref + 1; i < fresh; i++)
+                if (tp->diff_buffers[i] != nullptr)
+                    copy_block_entry(ref, i, nb, prev);
+            dp = nb;
+        }
+        fresh_block = 0;
+    }
+    while (dp != nullptr) {
+        if (fresh_block)
+            copy_block_entry(ref, fresh, dp, prev);
+        prev = dp;
+        dp = dp->next;
+        fresh_block = 1;
+    }
+    std::fclose(fd);
+}

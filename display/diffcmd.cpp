@@ -1,0 +1,528 @@
+// Diff mode for the user: 'diffopt', putting windows into and out of diff
+// mode, what the screen asks about each line (changed, added, filler lines
+// above it, the changed columns, folded away), keeping scroll-bound windows
+// at corresponding lines, and moving to the next change.
+#include "display/diff.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
+#include "display/cursor.h"
+#include "display/fold.h"
+#include "display/redraw.h"
+#include "display/scroll.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "excmd/cmdrange.h"
+#include "excmd/docmd.h"
+#include "excmd/cmdtable.h"
+#include "platform/os_services.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/filestatus.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+
+// ---- 'diffopt' ----
+
+// The flag words of 'diffopt'.
+struct diffopt_word_rec {
+    const char *word;
+    int flag;
+};
+static constexpr diffopt_word_rec diffopt_words[] = {
+    {"filler", DIFF_FILLER}, {"icase", DIFF_ICASE}, {"iwhite", DIFF_IWHITE},
+    {"horizontal", DIFF_HORIZONTAL}, {"vertical", DIFF_VERTICAL},
+};
+
+// Reads the number after "name:" at *p into *value; FALSE when p does not
+// start with it.
+static int diffopt_number(const char **p, const char *name, int *value)
+{
+    size_t n = std::strlen(name);
+    if (std::strncmp(*p, name, n) != 0 || (*p)[n] < '0' || (*p)[n] > '9')
+        return 0;
+    char *end;
+    long v = std::strtol(*p + n, &end, 10);
+    *value = v > 0x7FFF ? 0x7FFF : (int)v;
+    *p = end;
+    return 1;
+}
+
+int diff_parse_options(const char_u *value)
+{
+    int flags = 0, context = 6, fdc = 2;
+    const char *p = (const char *)value;
+    while (*p != 0) {
+        int known = diffopt_number(&p, "context:", &context) || diffopt_number(&p, "foldcolumn:", &fdc);
+        for (const diffopt_word_rec &w : diffopt_words) {
+            size_t n = std::strlen(w.word);
+            if (!known && std::strncmp(p, w.word, n) == 0) {
+                flags |= w.flag;
+                p += n;
+                known = 1;
+            }
+        }
+        if (!known || (*p != ',' && *p != 0))
+            return 0;
+        if (*p == ',')
+            ++p;
+    }
+    if ((flags & DIFF_HORIZONTAL) && (flags & DIFF_VERTICAL))
+        return 0;
+    if (flags != diff_flags)
+        for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+            tp->diff_invalid = 1;
+    diff_flags = (int16_t)flags;
+    diff_context = (int16_t)context;
+    diff_foldcolumn = (int16_t)(fdc > 12 ? 12 : fdc);
+    diff_redraw_windows(1);
+    diff_scrollbind_pending = 1;
+    return 1;
+}
+
+int diff_prefers_horizontal(void) { return (diff_flags & DIFF_HORIZONTAL) != 0; }
+
+// ---- Entering and leaving diff mode ----
+
+static int scrollopt_has_hor(void) { return p_sbo != nullptr && std::strstr((const char *)p_sbo, "hor") != nullptr; }
+
+// Sets 'foldmethod' of wp (made current for the moment) as a local value.
+static void set_window_foldmethod(window_rec *wp, const char *method)
+{
+    window_rec *saved_win = current_window;
+    buffer_rec *saved_buf = current_buffer;
+    current_window = wp;
+    current_buffer = wp->buffer;
+    set_string_option_direct(OPT_IDX_FOLDMETHOD, OPT_LOCAL, 0, (const char_u *)method, nullptr);
+    current_window = saved_win;
+    current_buffer = saved_buf;
+}
+
+static void window_layout_dropped(window_rec *wp)
+{
+    wp->valid_flags = 0;
+    wp->rows_valid = 0;
+    screen_request_redraw_win(wp, 40);
+}
+
+void diff_prepare_window(window_rec *wp, int add)
+{
+    wp->options.p_diff = 1;
+    wp->options.p_cursorbind = 1;
+    wp->options.p_scrollbind = 1;
+    wp->options.p_wrap = 0;
+    set_window_foldmethod(wp, "diff");
+    wp->options.p_foldcolumn = diff_foldcolumn;
+    wp->options.p_foldenable = 1;
+    wp->options.p_foldlevel = 0;
+    fold_mark_win_stale(wp);
+    if (!scrollopt_has_hor())
+        excmd_run_lines(0, (const char_u *)"set sbo+=hor", nullptr, nullptr);
+    if (add)
+        diff_enlist_buffer(wp->buffer);
+    window_layout_dropped(wp);
+}
+
+void ex_diffthis(excmd_arg_rec *) { diff_prepare_window(current_window, 1); }
+
+// Splits the current window for a diff and edits eap's file in the new one;
+// TRUE when a new window resulted.
+static int split_for_diff(excmd_arg_rec *eap)
+{
+    window_rec *old = current_window;
+    if (!win_new_by_split(0, (diff_flags & DIFF_VERTICAL) ? SPLIT_VERTICAL : 0))
+        return 0;
+    current_window->options.p_diff = 1;
+    excmd_edit_in_window(eap, old);
+    if (current_window == old || !win_pointer_valid(old))
+        return 0;
+    diff_prepare_window(old, 1);
+    diff_prepare_window(current_window, 1);
+    return 1;
+}
+
+void ex_diffsplit(excmd_arg_rec *eap) { split_for_diff(eap); }
+
+void ex_diffoff(excmd_arg_rec *eap)
+{
+    int any_left = 0;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (wp != current_window && !eap->bang) {
+            any_left |= wp->options.p_diff;
+            continue;
+        }
+        if (!wp->options.p_diff)
+            continue;
+        wp->options.p_diff = 0;
+        wp->options.p_scrollbind = 0;
+        wp->options.p_wrap = 1;
+        set_window_foldmethod(wp, "manual");
+        wp->options.p_foldcolumn = 0;
+        wp->options.p_foldenable = 0;
+        wp->options.p_foldlevel = 0;
+        fold_mark_win_stale(wp);
+        window_layout_dropped(wp);
+        diff_window_option_changed(wp);
+    }
+    if (!any_left && scrollopt_has_hor())
+        excmd_run_lines(0, (const char_u *)"set sbo-=hor", nullptr, nullptr);
+}
+
+void ex_diffpatch(excmd_arg_rec *eap)
+{
+    char_u *tmp_orig = os_temp_file_name(), *tmp_new = os_temp_file_name();
+    if (tmp_orig == nullptr || tmp_new == nullptr || !diff_write_buffer_unix(current_buffer, tmp_orig)) {
+        mem_free(tmp_orig);
+        mem_free(tmp_new);
+        return;
+    }
+    // 'patchexpr' is an expression of the script language, which cannot be
+    // evaluated yet: the patch program runs. Every name is one quoted word.
+    char_u *qnew = shell_quote_word(tmp_new), *qorig = shell_quote_word(tmp_orig),
+           *qpatch = shell_quote_word(eap->arg);
+    if (qnew != nullptr && qorig != nullptr && qpatch != nullptr) {
+        size_t len = std::strlen((const char *)qnew) + std::strlen((const char *)qorig)
+                     + std::strlen((const char *)qpatch) + 20;
+        char_u *cmd = (char_u *)mem_alloc((uint32_t)len);
+        if (cmd != nullptr) {
+            std::snprintf((char *)cmd, len, "patch -o %s %s < %s", (const char *)qnew, (const char *)qorig,
+                          (const char *)qpatch);
+            ++au_blocked_count;
+            os_run_shell(0x01 | 0x10, cmd);
+            --au_blocked_count;
+            mem_free(cmd);
+        }
+    }
+    mem_free(qnew);
+    mem_free(qorig);
+    mem_free(qpatch);
+    screen_request_redraw_all(50);
+    static const char *const leftovers[] = {".orig", ".rej"};
+    for (const char *ext : leftovers) {
+        size_t n = std::strlen((const char *)tmp_new) + 6;
+        char_u *name = (char_u *)mem_alloc((uint32_t)n);
+        if (name != nullptr) {
+            std::snprintf((char *)name, n, "%s%s", (const char *)tmp_new, ext);
+            os_delete_file(name);
+            mem_free(name);
+        }
+    }
+    excmd_arg_rec split_eap = *eap;
+    split_eap.arg = tmp_new;
+    split_eap.command_index = CMD_diffpatch;
+    char_u *old_name = current_buffer->full_name != nullptr ? str_dup(current_buffer->display_name) : nullptr;
+    if (split_for_diff(&split_eap) && old_name != nullptr) {
+        size_t n = std::strlen((const char *)old_name) + 5;
+        char_u *nn = (char_u *)mem_alloc((uint32_t)n);
+        if (nn != nullptr) {
+            std::snprintf((char *)nn, n, "%s.new", (const char *)old_name);
+            char_u *full = buf_full_path_of(nn);
+            if (full != nullptr)
+                buf_set_names(current_buffer, full, nn);
+            mem_free(full);
+            mem_free(nn);
+        }
+    }
+    mem_free(old_name);
+    os_delete_file(tmp_orig);
+    os_delete_file(tmp_new);
+    mem_free(tmp_orig);
+    mem_free(tmp_new);
+}
+
+// ---- What the screen asks ----
+
+static int is_white_char(int c) { return c == ' ' || c == '\t'; }
+
+static diff_block_rec *first_block_reaching(tabpage_rec *tp, int idx, linenr_t lnum)
+{
+    diff_block_rec *dp = tp->diff_blocks;
+    while (dp != nullptr && lnum > dp->line[idx] + dp->count[idx])
+        dp = dp->next;
+    return dp;
+}
+
+int diff_line_kind(linenr_t lnum, window_rec *wp)
+{
+    tabpage_rec *tp = current_tabpage;
+    diff_update_if_invalid();
+    if (tp->diff_blocks == nullptr || !wp->options.p_diff || lnum < 1
+        || lnum > wp->buffer->line_store.line_count + 1)
+        return 0;
+    int idx = diff_buffer_slot(wp->buffer);
+    if (idx == DIFF_MAX_BUFFERS)
+        return 0;
+    if (fold_closed_at_win(lnum, nullptr, nullptr, wp))
+        return 0;
+    diff_block_rec *dp = first_block_reaching(tp, idx, lnum);
+    if (dp == nullptr || lnum < dp->line[idx])
+        return 0;
+    if (lnum < dp->line[idx] + dp->count[idx]) {
+        int missing = 0, same_count = 0;
+        for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
+            if (i == idx || tp->diff_buffers[i] == nullptr)
+                continue;
+            if (dp->count[i] == 0)
+                missing = 1;
+            else if (dp->count[i] != dp->count[idx])
+                return -1;
+            else
+                same_count = 1;
+        }
+        if (same_count)
+            for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+                if (i != idx && tp->diff_buffers[i] != nullptr && dp->count[i] != 0
+                    && !diff_entries_equal(dp, idx, i))
+                    return -1;
+        return missing ? -2 : 0;
+    }
+    if (!(diff_flags & DIFF_FILLER))
+        return 0;
+    linenr_t most = 0;
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+        if (tp->diff_buffers[i] != nullptr && dp->count[i] > most)
+            most = dp->count[i];
+    linenr_t n = most - dp->count[idx];
+    return n > 0x7FFF ? 0x7FFF : (int)n;
+}
+
+int diff_filler_above(window_rec *wp, linenr_t lnum)
+{
+    if (!(diff_flags & DIFF_FILLER) || !wp->options.p_diff)
+        return 0;
+    int n = diff_line_kind(lnum, wp);
+    return n > 0 ? n : 0;
+}
+
+int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp)
+{
+    tabpage_rec *tp = current_tabpage;
+    int idx = diff_buffer_slot(wp->buffer);
+    if (idx == DIFF_MAX_BUFFERS)
+        return 0;
+    char_u *line = str_dup(ml_get(wp->buffer, lnum, 0));
+    if (line == nullptr)
+        return 0;
+    diff_block_rec *dp = tp->diff_blocks;
+    while (dp != nullptr && lnum >= dp->line[idx] + dp->count[idx])
+        dp = dp->next;
+    if (dp == nullptr || !diff_block_valid_lines(tp, dp)) {
+        mem_free(line);
+        return 0;
+    }
+    int iwhite = diff_flags & DIFF_IWHITE;
+    linenr_t off = lnum - dp->line[idx];
+    int result = 1;
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
+        if (i == idx || tp->diff_buffers[i] == nullptr || off >= dp->count[i])
+            continue;
+        result = 0;
+        const char_u *other = ml_get(tp->diff_buffers[i], dp->line[i] + off, 0);
+        int si = 0, so = 0;
+        while (line[si] != 0) {
+            if (iwhite && is_white_char(line[si]) && is_white_char(other[so])) {
+                while (is_white_char(line[si]))
+                    ++si;
+                while (is_white_char(other[so]))
+                    ++so;
+                continue;
+            }
+            if (line[si] != other[so])
+                break;
+            ++si, ++so;
+        }
+        if (si < *startp)
+            *startp = si;
+        if (line[si] != 0 || other[so] != 0) {
+            int ei = (int)std::strlen((const char *)line) - 1, eo = (int)std::strlen((const char *)other) - 1;
+            while (ei >= si && eo >= so) {
+                if (iwhite && is_white_char(line[ei]) && is_white_char(other[eo])) {
+                    while (ei >= si && is_white_char(line[ei]))
+                        --ei;
+                    while (eo >= so && is_white_char(other[eo]))
+                        --eo;
+                    continue;
+                }
+                if (line[ei] != other[eo])
+                    break;
+                --ei, --eo;
+            }
+            if (ei > *endp)
+                *endp = ei;
+        }
+    }
+    mem_free(line);
+    return result;
+}
+
+int diff_line_folded(linenr_t lnum, window_rec *wp)
+{
+    tabpage_rec *tp = current_tabpage;
+    if (!wp->options.p_diff)
+        return 0;
+    int idx = diff_buffer_slot(wp->buffer), others = 0;
+    if (idx == DIFF_MAX_BUFFERS)
+        return 0;
+    for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
+        others += i != idx && tp->diff_buffers[i] != nullptr;
+    if (others == 0)
+        return 0;
+    diff_update_if_invalid();
+    for (diff_block_rec *dp = tp->diff_blocks; dp != nullptr; dp = dp->next) {
+        if (lnum < dp->line[idx] - diff_context)
+            return 1;
+        if (lnum < dp->line[idx] + dp->count[idx] + diff_context)
+            return 0;
+    }
+    return 1;
+}
+
+int diff_buffer_taking_part(buffer_rec *buf)
+{
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        if (diff_buffer_slot_in(buf, tp) != DIFF_MAX_BUFFERS)
+            return 1;
+    return 0;
+}
+
+// ---- Corresponding lines ----
+
+void diff_align_topline(window_rec *from, window_rec *to)
+{
+    tabpage_rec *tp = current_tabpage;
+    int fi = diff_buffer_slot(from->buffer);
+    if (fi == DIFF_MAX_BUFFERS)
+        return;
+    diff_update_if_invalid();
+    to->topfill = 0;
+    linenr_t top = from->topline, to_top;
+    diff_block_rec *dp = first_block_reaching(tp, fi, top);
+    if (dp == nullptr) {
+        to_top = top + to->buffer->line_store.line_count - from->buffer->line_store.line_count;
+    } else {
+        int ti = diff_buffer_slot(to->buffer);
+        if (ti == DIFF_MAX_BUFFERS)
+            return;
+        to_top = dp->line[ti] + (top - dp->line[fi]);
+        if (top >= dp->line[fi]) {
+            linenr_t from_end = dp->line[fi] + dp->count[fi], to_end = dp->line[ti] + dp->count[ti];
+            if (dp->count[fi] == dp->count[ti]) {
+                to->topfill = from->topfill;
+            } else if (dp->count[ti] > dp->count[fi] && top == from_end) {
+                to_top = to_end - from->topfill;
+            } else if (dp->count[ti] < dp->count[fi] && to_top >= to_end) {
+                to_top = to_end;
+                if (diff_flags & DIFF_FILLER)
+                    to->topfill = (int16_t)(from_end - top);
+            }
+        }
+    }
+    to->bottom_filler = 0;
+    if (to_top > to->buffer->line_store.line_count) {
+        to_top = to->buffer->line_store.line_count;
+        to->bottom_filler = 1;
+    }
+    if (to_top < 1) {
+        to_top = 1;
+        to->topfill = 0;
+    }
+    to->topline = to_top;
+    to->valid_flags &= (int16_t)~(VALID_BOTLINE | VALID_BOTLINE_AP | VALID_CROW | VALID_CHEIGHT);
+    int filler = diff_filler_above(to, to->topline);
+    if (to->topfill > filler)
+        to->topfill = (int16_t)filler;
+    if (to->topfill >= to->height)
+        to->topfill = (int16_t)(to->height > 0 ? to->height - 1 : 0);
+    fold_closed_at_win(to->topline, &to->topline, nullptr, to);
+}
+
+linenr_t diff_matching_line(linenr_t lnum, window_rec *wp)
+{
+    tabpage_rec *tp = current_tabpage;
+    int ci = diff_buffer_slot(current_buffer);
+    if (ci == DIFF_MAX_BUFFERS)
+        return 0;
+    diff_update_if_invalid();
+    diff_block_rec *dp = first_block_reaching(tp, ci, lnum);
+    if (dp == nullptr)
+        return lnum + wp->buffer->line_store.line_count - current_buffer->line_store.line_count;
+    int wi = diff_buffer_slot(wp->buffer);
+    if (wi == DIFF_MAX_BUFFERS)
+        return 0;
+    linenr_t n = dp->line[wi] + (lnum - dp->line[ci]);
+    linenr_t limit = dp->line[wi] + dp->count[wi];
+    return n > limit ? limit : n;
+}
+
+linenr_t diff_corresponding_line(linenr_t lnum, buffer_rec *buf, buffer_rec *other, linenr_t other_cur)
+{
+    tabpage_rec *tp = current_tabpage;
+    int a = diff_buffer_slot(buf), b = diff_buffer_slot(other);
+    if (a == DIFF_MAX_BUFFERS || b == DIFF_MAX_BUFFERS)
+        return lnum;
+    diff_update_if_invalid();
+    if (tp->diff_blocks == nullptr)
+        return lnum;
+    linenr_t shift = 0;
+    for (diff_block_rec *dp = tp->diff_blocks; dp != nullptr; dp = dp->next) {
+        if (dp->line[a] > lnum)
+            break;
+        if (lnum < dp->line[a] + dp->count[a]) {
+            linenr_t off = lnum - dp->line[a];
+            return dp->line[b] + (off > dp->count[b] ? dp->count[b] : off);
+        }
+        if (dp->line[a] == lnum && dp->count[a] == 0 && other_cur >= dp->line[b]
+            && other_cur < dp->line[b] + dp->count[b])
+            return other_cur;
+        shift = (dp->line[a] + dp->count[a]) - (dp->line[b] + dp->count[b]);
+    }
+    linenr_t n = lnum - shift;
+    linenr_t last = other->line_store.line_count;
+    return n > last ? last : n;
+}
+
+int diff_move_to_change(int dir, long count)
+{
+    tabpage_rec *tp = current_tabpage;
+    int idx = diff_buffer_slot(current_buffer);
+    if (idx == DIFF_MAX_BUFFERS)
+        return 0;
+    diff_update_if_invalid();
+    if (tp->diff_blocks == nullptr)
+        return 0;
+    linenr_t lnum = current_window->cursor.lnum;
+    for (long n = 0; n < count; n++) {
+        if (dir < 0 && lnum <= tp->diff_blocks->line[idx])
+            break;
+        diff_block_rec *dp = tp->diff_blocks;
+        if (dir > 0) {
+            while (dp != nullptr && dp->line[idx] <= lnum)
+                dp = dp->next;
+        } else {
+            while (dp->next != nullptr && dp->next->line[idx] < lnum)
+                dp = dp->next;
+        }
+        if (dp == nullptr)
+            break;
+        lnum = dp->line[idx];
+    }
+    linenr_t last = current_buffer->line_store.line_count;
+    if (lnum > last)
+        lnum = last;
+    if (lnum < 1)
+        lnum = 1;
+    if (lnum == current_window->cursor.lnum)
+        return 0;
+    mark_save_context();
+    current_window->cursor.lnum = lnum;
+    current_window->cursor.col = 0;
+    return 1;
+}
