@@ -178,7 +178,7 @@ int decode_modified_char(int c, int mods, term_key_event_rec *ev)
     }
     if ((mods & TERM_KEY_SHIFT) && c >= 'a' && c <= 'z')
         c -= 32;
-    if (c > ' ' && c != 127)
+    if (c >= ' ' && c != 127)
         mods &= ~TERM_KEY_SHIFT;   // the character is the shifted one
     int b = cp1252_byte(static_cast<unsigned>(c));
     if (b < 0) {

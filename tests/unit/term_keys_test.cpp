@@ -169,6 +169,7 @@ TEST(TermKeys, ModifiedCharacterReports)
         {"\033[27;7;97~", TERM_KEY_ALT_CHAR, 1, A},      // Ctrl-Alt-A
         {"\033[97;4u", TERM_KEY_ALT_CHAR, 'A', A},       // Shift-Alt-a
         {"\033[27;2;65~", TERM_KEY_CHAR, 'A', 0},
+        {"\033[27;2;32~", TERM_KEY_CHAR, ' ', 0},        // Shift-Space types a blank
         {"\033[27u", TERM_KEY_CHAR, 27, 0},              // Escape itself
         {"\033[27;5;91~", TERM_KEY_CHAR, 27, 0},         // Ctrl-[
         {"\033[27;5;32~", TERM_KEY_CHAR, 0, 0},          // Ctrl-Space
