@@ -643,49 +643,95 @@ char_u *shell_quote_word(const char_u *text)
     return word;
 }
 
-// A copy of text quoted for the place in a shell command where it lands:
-// quote is what the shell is inside there (0 nothing, '\'' or '"'). Outside
-// quotes it is one single-quoted word; inside double quotes a backslash
-// goes before $ ` " and backslash; inside single quotes the quote is closed, the word added
-// and the quote opened again.
-static char_u *shell_quote_in_context(const char_u *text, int quote)
+// Where the shell is in a command while it is scanned with the shell's
+// quoting rules: a stack of what it is inside: '\'' single quotes, '"'
+// double quotes, '(' a "$(...)" command, '`' a backquoted command (both
+// commands read their text as at the outer level); empty: the outer level.
+constexpr int SHELL_SCAN_MAX_DEPTH = 32;
+struct shell_scan_rec {
+    char inside[SHELL_SCAN_MAX_DEPTH];
+    int depth;
+    int lost;   // nested deeper than the stack holds: no safe quoting
+};
+
+static int shell_scan_top(const shell_scan_rec *scan) { return scan->depth > 0 ? scan->inside[scan->depth - 1] : 0; }
+
+static void shell_scan_push(shell_scan_rec *scan, char what)
 {
-    if (quote == 0)
-        return shell_quote_word(text);
-    if (quote == '\'') {
-        char_u *word = shell_quote_word(text);
-        if (word == nullptr)
-            return nullptr;
-        size_t n = std::strlen(reinterpret_cast<char *>(word));
-        char_u *r = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(n + 3)));
-        if (r != nullptr) {
-            r[0] = '\'';
-            std::memcpy(r + 1, word, n);
-            r[n + 1] = '\'';
-            r[n + 2] = '\0';
-        }
-        mem_free(word);
-        return r;
-    }
-    return str_dup_escaped(text, U("$`\"\\"));
+    if (scan->depth < SHELL_SCAN_MAX_DEPTH)
+        scan->inside[scan->depth++] = what;
+    else
+        scan->lost = 1;
 }
 
-// The shell's quoting state after the byte at p (0, '\'' or '"'); a
-// backslash outside single quotes takes the next byte along, unless that
-// starts a special word. The number of bytes taken.
-static int shell_quote_step(const char_u *p, int *quote)
+// A copy of text quoted for the place in a shell command where it lands:
+// inside double quotes a backslash goes before $ ` " and backslash; inside
+// single quotes the quote is closed, the word added as one single-quoted
+// word and the quote opened again; in a backquoted command it is one
+// single-quoted word with $ ` and backslash escaped; anywhere else one
+// single-quoted word. NULL when the place is not known.
+static char_u *shell_quote_in_context(const char_u *text, const shell_scan_rec *scan)
 {
-    if (*quote == '\'') {
+    if (scan->lost)
+        return nullptr;
+    int top = shell_scan_top(scan);
+    if (top == '"')
+        return str_dup_escaped(text, U("$`\"\\"));
+    char_u *word = shell_quote_word(text);
+    if (word != nullptr && top == '`') {
+        // A backquoted command's text loses a backslash before $ ` and
+        // backslash before it is read: the word keeps its own.
+        char_u *escaped = str_dup_escaped(word, U("$`\\"));
+        mem_free(word);
+        return escaped;
+    }
+    if (word == nullptr || top != '\'')
+        return word;
+    size_t n = std::strlen(reinterpret_cast<char *>(word));
+    char_u *r = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(n + 3)));
+    if (r != nullptr) {
+        r[0] = '\'';
+        std::memcpy(r + 1, word, n);
+        r[n + 1] = '\'';
+        r[n + 2] = '\0';
+    }
+    mem_free(word);
+    return r;
+}
+
+// Moves the scan over the byte at p; a backslash outside single quotes
+// takes the next byte along, unless that starts a special word. The number
+// of bytes taken.
+static int shell_scan_step(const char_u *p, shell_scan_rec *scan)
+{
+    int top = shell_scan_top(scan);
+    if (top == '\'') {
         if (*p == '\'')
-            *quote = 0;
+            --scan->depth;
         return 1;
     }
     if (*p == '\\' && p[1] != '\0' && p[1] != '%' && p[1] != '#' && p[1] != '<')
         return 2;
-    if (*p == '"')
-        *quote = *quote == '"' ? 0 : '"';
-    else if (*p == '\'' && *quote == 0)
-        *quote = '\'';
+    if (*p == '$' && p[1] == '(') {
+        shell_scan_push(scan, '(');
+        return 2;
+    }
+    if (*p == '`') {
+        if (top == '`')
+            --scan->depth;
+        else
+            shell_scan_push(scan, '`');
+    } else if (*p == '"') {
+        if (top == '"')
+            --scan->depth;
+        else
+            shell_scan_push(scan, '"');
+    } else if (top != '"') {
+        if (*p == '\'')
+            shell_scan_push(scan, '\'');
+        else if (*p == ')' && top == '(')
+            --scan->depth;
+    }
     return 1;
 }
 
@@ -701,7 +747,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
                     || eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd
                     || (eap->arg_flags & EX_ONE_NAME);
     *error_ref = nullptr;
-    int quote = 0;   // the shell's quoting where p is
+    shell_scan_rec scan{};   // the shell's quoting where p is
     for (char_u *p = argument_words_start(eap); *p != '\0';) {
         if (p[0] == '`' && p[1] == '=') {
             p += 2;
@@ -712,7 +758,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             continue;
         }
         if (*p != '%' && *p != '#' && *p != '<') {
-            p += for_shell ? shell_quote_step(p, &quote) : 1;
+            p += for_shell ? shell_scan_step(p, &scan) : 1;
             continue;
         }
         int used = 0;
@@ -721,7 +767,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             return 0;
         if (repl == nullptr) {
             for (int i = 0; for_shell && i < used;)
-                i += shell_quote_step(p + i, &quote);
+                i += shell_scan_step(p + i, &scan);
             p += used;
             continue;
         }
@@ -734,7 +780,7 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
         }
         char_u *escaped = nullptr;
         if (for_shell)
-            escaped = shell_quote_in_context(repl, quote);   // nothing in the name reaches the shell
+            escaped = shell_quote_in_context(repl, &scan);   // nothing in the name reaches the shell
         else if (!no_escape)
             escaped = str_dup_escaped(repl, U(" \t\"|"));
         if (escaped != nullptr) {

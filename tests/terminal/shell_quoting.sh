@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A file name in a shell command reaches the shell as the name whatever
 # quotes the user wrote around it: "%" bare, inside double quotes, inside
-# single quotes and inside a longer word of each kind. Names hold the
+# single quotes, inside a longer word of each kind and in a command
+# substitution inside double quotes. Names hold the
 # shell's special characters (' " ` $ \ ; & and a line break); none may
 # run anything.
 set -u
@@ -29,15 +30,17 @@ for name in "${names[@]}"; do
   printf '%s' "$name" > "$scratch/name"
   printf 'text\n' > "$scratch/$name"
   rm -f "$scratch/res"
+  sock="jubquote$$-$n"
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color SHELL=/bin/sh \
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -u NONE -N \"\$(cat name)\""
   wait_for_text '^text' || fail "name $n: the editor did not start"
-  tmux -L "$sock" send-keys -l ":!./args.sh % \"%\" '%' a%b \"a%b\" 'a%b'"
+  tmux -L "$sock" send-keys -l ":!./args.sh % \"%\" '%' a%b \"a%b\" 'a%b' \"\$(basename %)\" \"\`basename %\`\""
   tmux -L "$sock" send-keys Enter
   for _ in $(seq 50); do [ -s "$scratch/res" ] && break; sleep 0.1; done
   tmux -L "$sock" kill-server 2>/dev/null
-  want=$(printf '[%s]\n[%s]\n[%s]\n[a%sb]\n[a%sb]\n[a%sb]' "$name" "$name" "$name" "$name" "$name" "$name")
+  want=$(printf '[%s]\n[%s]\n[%s]\n[a%sb]\n[a%sb]\n[a%sb]\n[%s]\n[%s]' \
+    "$name" "$name" "$name" "$name" "$name" "$name" "$name" "$name")
   [ "$(cat "$scratch/res" 2>/dev/null)" = "$want" ] \
     || fail "name $n: the shell got $(cat "$scratch/res" 2>/dev/null), not $want"
   [ ! -e "$scratch/PWNED" ] || fail "name $n: a command in the name ran"
