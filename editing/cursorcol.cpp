@@ -14,6 +14,7 @@
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
+#include "storage/change.h"
 #include "storage/linestore.h"
 
 int16_t op_virtual_edit = 2;
@@ -109,7 +110,7 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
                     std::memset(nl + len, ' ', (size_t)add);
                     nl[len + add] = 0;
                     ml_set_line(pos->lnum, nl, 0);
-                    screen_request_redraw(REDRAW_LINES);
+                    chg_line_bytes(pos->lnum, (colnr_t)len);   // the padding is a change
                     idx += add;
                     col = want_vcol;
                 }
@@ -124,7 +125,7 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
                     std::memset(nl + idx, ' ', (size_t)cells);
                     std::memcpy(nl + idx + cells, line + idx + 1, (size_t)(len - idx));
                     ml_set_line(pos->lnum, nl, 0);
-                    screen_request_redraw(REDRAW_LINES);
+                    chg_line_bytes(pos->lnum, (colnr_t)idx);
                     idx += want_vcol - col;
                     col = want_vcol;
                 }

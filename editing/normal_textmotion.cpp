@@ -666,8 +666,11 @@ static void show_cursor_statistics(void)
                 from = bd.text_start != nullptr ? (long)(bd.text_start - line) : 0;
                 len = bd.text_len;
             }
-            cur_bytes += count_line_words(len, visual_mode_char == 'V' || (visual_mode_char == 'v' && l != last.lnum) ? eol : 0,
-                                          &cur_words, &cur_chars, line + from);
+            // the line break counts where the part reaches it ("v$" ends on it)
+            long n = count_line_words(len, block ? 0 : eol, &cur_words, &cur_chars, line + from);
+            if (l == count && buf->p_binary && !buf->p_endofline && !block && line[from + n - eol] == 0)
+                n -= eol;   // the last line has no line break in the file
+            cur_bytes += n;
         } else if (!visual_active && l == wp->cursor.lnum) {
             cur_words = words;
             cur_chars = chars;
@@ -677,14 +680,22 @@ static void show_cursor_statistics(void)
     }
     if (buf->p_binary && !buf->p_endofline)
         bytes -= eol;
+    // the characters are given too when they are not the bytes
+    int chars_differ = cur_chars != cur_bytes || chars != bytes;
     char msg[300];
     if (visual_active) {
         char cols[40] = "";
         if (block && !to_eol)
             std::snprintf(cols, sizeof cols, "%ld Cols; ",
                           (long)(block_op.block_end_vcol - block_op.block_start_vcol + 1));
-        std::snprintf(msg, sizeof msg, "Selected %s%ld of %ld Lines; %ld of %ld Words; %ld of %ld Bytes", cols,
-                      (long)(last.lnum - first.lnum + 1), (long)count, cur_words, words, cur_bytes, bytes);
+        if (chars_differ)
+            std::snprintf(msg, sizeof msg,
+                          "Selected %s%ld of %ld Lines; %ld of %ld Words; %ld of %ld Chars; %ld of %ld Bytes", cols,
+                          (long)(last.lnum - first.lnum + 1), (long)count, cur_words, words, cur_chars, chars,
+                          cur_bytes, bytes);
+        else
+            std::snprintf(msg, sizeof msg, "Selected %s%ld of %ld Lines; %ld of %ld Words; %ld of %ld Bytes", cols,
+                          (long)(last.lnum - first.lnum + 1), (long)count, cur_words, words, cur_bytes, bytes);
     } else {
         const char_u *line = ml_get_cursor_line();
         char col_now[40], col_all[40];
@@ -694,8 +705,14 @@ static void show_cursor_statistics(void)
         int end_vcol;
         pos_virtual_cols(wp, &end, &end_vcol, nullptr, nullptr);
         stl_col_text(col_all, sizeof col_all, len, end_vcol);
-        std::snprintf(msg, sizeof msg, "Col %s of %s; Line %ld of %ld; Word %ld of %ld; Byte %ld of %ld", col_now,
-                      col_all, (long)wp->cursor.lnum, (long)count, cur_words, words, cur_bytes, bytes);
+        if (chars_differ)
+            std::snprintf(msg, sizeof msg,
+                          "Col %s of %s; Line %ld of %ld; Word %ld of %ld; Char %ld of %ld; Byte %ld of %ld", col_now,
+                          col_all, (long)wp->cursor.lnum, (long)count, cur_words, words, cur_chars, chars,
+                          cur_bytes, bytes);
+        else
+            std::snprintf(msg, sizeof msg, "Col %s of %s; Line %ld of %ld; Word %ld of %ld; Byte %ld of %ld",
+                          col_now, col_all, (long)wp->cursor.lnum, (long)count, cur_words, words, cur_bytes, bytes);
     }
     char_u *saved_shm = p_shm;
     static char_u empty[] = "";

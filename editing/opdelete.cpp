@@ -378,15 +378,19 @@ int op_replace_chars(int c, oparg_rec *oap)
             size_t oldlen = ulen(old);
             size_t after = bd.line_short ? 0 : oldlen - bd.text_col - bd.text_len;
             int tail = bd.line_short ? 0 : bd.tail_pad;
+            // a line that ends before the block is padded up to it
+            int lead = bd.lead_pad;
+            if (bd.line_short && op_virtual_edit && !bd.to_line_end && oap->block_start_vcol > bd.right_reach_vcol)
+                lead = oap->block_start_vcol - bd.right_reach_vcol;
             auto *n = static_cast<char_u *>(
-                mem_alloc_line((uint32_t)(bd.text_col + bd.lead_pad + count + tail + after + 1)));
+                mem_alloc_line((uint32_t)(bd.text_col + lead + count + tail + after + 1)));
             if (n == nullptr)
                 continue;
             char_u *d = n;
             std::memcpy(d, old, bd.text_col);
             d += bd.text_col;
-            std::memset(d, ' ', bd.lead_pad);
-            d += bd.lead_pad;
+            std::memset(d, ' ', lead);
+            d += lead;
             std::memset(d, c, count);
             d += count;
             std::memset(d, ' ', tail);
