@@ -11,6 +11,7 @@
 #include "editing/cursorcol.h"
 #include "editing/insert.h"
 #include "editing/lineedit.h"
+#include "editing/reindent.h"
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -25,7 +26,7 @@ linenr_t vr_changed_line_count;
 constexpr int COMMENT_PART_MAX = 50;
 
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
-static const char_u *skip_blanks_const(const char_u *p)
+static const char_u *skip_blanks(const char_u *p)
 {
     while (is_blank(*p))
         ++p;
@@ -140,14 +141,14 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
         ++first;
     if (dir == 1) {
         if (lead == 0 && *first == '#') {
-            while (lnum > 1 && *skip_blanks_const(ml_get_in_curbuf(lnum)) == '#')
+            while (lnum > 1 && *skip_blanks(ml_get_in_curbuf(lnum)) == '#')
                 --lnum;
             *newindent = indent_of_line(lnum);
             line = ml_get_in_curbuf(lnum);
             lead = do_comments ? comment_leader_length(line, nullptr, 0) : 0;
         }
         if (lead > 0) {
-            const char_u *p = skip_blanks_const(line);
+            const char_u *p = skip_blanks(line);
             if (p[0] == '/' && p[1] == '*')
                 ++p;
             if (*p == '*') {
@@ -172,7 +173,7 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
             if (last == '{') {
                 si_indent_done = 1;
                 *no_si = 1;
-            } else if (last != ';' && last != '}' && cin_starts_with_cinword(skip_blanks_const(line))) {
+            } else if (last != ';' && last != '}' && cin_starts_with_cinword(skip_blanks(line))) {
                 si_indent_done = 1;
             }
         }
@@ -184,12 +185,12 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
                 const char_u *p = ml_get_in_curbuf(lnum);
                 size_t n = ulen(p);
                 was_backslash = n > 0 && p[n - 1] == '\\';
-                if (*skip_blanks_const(p) != '#' && !was_backslash)
+                if (*skip_blanks(p) != '#' && !was_backslash)
                     break;
                 ++lnum;
                 const char_u *prev = ml_get_in_curbuf(lnum - 1);
                 size_t pn = ulen(prev);
-                if (*skip_blanks_const(ml_get_in_curbuf(lnum)) != '#' && !(pn > 0 && prev[pn - 1] == '\\'))
+                if (*skip_blanks(ml_get_in_curbuf(lnum)) != '#' && !(pn > 0 && prev[pn - 1] == '\\'))
                     break;
             }
             const char_u *p = ml_get_in_curbuf(lnum);
@@ -197,7 +198,7 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
             *newindent = n > 0 && p[n - 1] == '\\' ? 0 : indent_of_line(lnum);
             line = p;
         }
-        if (*skip_blanks_const(line) == '}')
+        if (*skip_blanks(line) == '}')
             si_indent_done = 1;
         else
             si_may_indent_back = 1;
@@ -256,7 +257,7 @@ static char_u *open_make_leader(const char_u *saved, int lead, const char_u *ent
         }
         if (*f == 'e') {
             if (dir == 1) {
-                *comment_end = skip_blanks_const(saved);
+                *comment_end = skip_blanks(saved);
                 return nullptr;
             }
             // the middle entry is the one just before the end entry
@@ -348,7 +349,7 @@ static char_u *open_make_leader(const char_u *saved, int lead, const char_u *ent
         } else {
             *newindent += off;
         }
-        const char_u *after_indent = skip_blanks_const(leader);
+        const char_u *after_indent = skip_blanks(leader);
         while (off > 0 && len > 0 && leader[len - 1] == ' ' &&
                std::strchr(reinterpret_cast<const char *>(after_indent), '\t') == nullptr) {
             leader[--len] = 0;
@@ -404,7 +405,7 @@ int line_open_new(int dir, int flags, int second_line_indent)
             return 0;
         }
         if (do_si)
-            first_char = *skip_blanks_const(extra);
+            first_char = *skip_blanks(extra);
         saved[col] = 0;
     }
     u_forget_line_copy();
@@ -563,6 +564,21 @@ int line_open_new(int dir, int flags, int second_line_indent)
     }
     wp->cursor.col = (colnr_t)newcol;
     wp->cursor.coladd = 0;
+    // the indenters give the new line its indent
+    if (!p_paste) {
+        int reindented = 0;
+        if (leader_len == 0 && buf->p_lisp && buf->p_autoindent) {
+            reindent_line_with(lisp_compute_indent);
+            reindented = 1;
+        } else if ((buf->p_cindent || (buf->p_indentexpr != nullptr && *buf->p_indentexpr != 0))
+                   && reindent_key_matches(dir == 1 ? REINDENT_KEY_OPEN_BELOW : REINDENT_KEY_OPEN_ABOVE, ' ',
+                                           *skip_blanks(ml_get_cursor_line()) == 0)) {
+            reindent_by_expr_or_c();
+            reindented = 1;
+        }
+        if (reindented)
+            ai_indent_col = (colnr_t)(skip_blanks(ml_get_cursor_line()) - ml_get_cursor_line());
+    }
     if (vreplace) {
         // the new text is typed over the saved next line
         char_u *typed = str_dup(ml_get_cursor_line());

@@ -14,6 +14,7 @@
 #include "editing/complete.h"
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
+#include "editing/reindent.h"
 #include "editing/insert.h"
 #include "editing/lineedit.h"
 #include "editing/mapping.h"
@@ -73,3 +74,9 @@ int digraph_backspace_combine(int key) { return key; }
 // Without the digraph table two characters give the second.
 int digraph_lookup(int, int c2, int) { return c2; }
 int abbr_expand_before_cursor(int, int, int, const char_u *) { return 0; }
+
+// Without the indenters no key asks for a re-indent and a line keeps its indent.
+int reindent_key_matches(int, int, int) { return 0; }
+void reindent_line_with(int (*)(void)) {}
+int lisp_compute_indent(void) { return 0; }
+void reindent_by_expr_or_c(void) {}
