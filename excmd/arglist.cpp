@@ -13,6 +13,7 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "core/wildexpand.h"
+#include "display/cursor.h"
 #include "display/input.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
@@ -300,14 +301,23 @@ static void delete_by_patterns(char_u **names, int count)
 
 int arglist_change(char_u *text, int what, int after)
 {
+    if (what == 3) {
+        // patterns to match the entries with, not names of files
+        grow_array_rec words;
+        int ok = arglist_split_args(text, &words) != FAIL;
+        if (ok)
+            delete_by_patterns(static_cast<char_u **>(words.data), words.count);
+        grow_array_clear(&words);
+        if (!ok)
+            return FAIL;
+        arglist_check_all_windows();
+        return OK;
+    }
     char_u **names = nullptr;
     int count = argument_names(text, &names);
     if (count < 0)
         return FAIL;
-    if (what == 3) {
-        delete_by_patterns(names, count);
-        free_names(count, names);
-    } else if (count == 0) {
+    if (count == 0) {
         emsg_show("E479: No match");
         mem_free(names);
         return FAIL;
@@ -404,13 +414,14 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
     }
     mark_save_context();
     const char *name = excmd_table[eap->command_index].name;
-    if (name[0] == 's' || cmdmod.tab != 0) {
-        // Splitting comes with the window commands.
-        emsg_show("E319: Sorry, the command is not available in this version");
-        return;
-    }
     int hide = buf_should_hide(current_buffer);
-    if (!hide) {
+    if (name[0] == 's' || cmdmod.tab != 0) {
+        // the split forms edit in a new window (a new tab page with :tab)
+        if (!win_new_by_split(0, 0))
+            return;
+        current_window->options.p_scrollbind = 0;
+        hide = buf_should_hide(current_buffer);
+    } else if (!hide) {
         if (buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
             return;
     } else {
@@ -619,9 +630,140 @@ void ex_do_for_each(excmd_arg_rec *eap)
             if (current_buffer != buf)
                 break;
         }
+    } else if (idx == CMD_windo) {
+        for (window_rec *wp = first_window; wp != nullptr && !interrupt_flag;) {
+            if (!win_pointer_valid(wp))
+                break;
+            if (wp != current_window)
+                win_switch_to(wp);
+            if (current_window != wp)
+                break;
+            window_rec *next = wp->next;
+            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            cursor_clamp();
+            wp = next;
+        }
     } else {
-        // One window in one tab page until the window commands exist.
-        excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+        for (tabpage_rec *tp = first_tabpage; tp != nullptr && !interrupt_flag;) {
+            if (!tabpage_pointer_valid(tp))
+                break;
+            if (tp != current_tabpage)
+                tabpage_go_to(tp);
+            if (current_tabpage != tp)
+                break;
+            tabpage_rec *next = tp->next;
+            excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
+            tp = next;
+        }
     }
     listcmd_busy = 0;
+}
+
+// Whether the window shows a buffer with a name in no other window and
+// spans the screen's width: such a window may keep its argument.
+static int window_may_keep_argument(window_rec *wp)
+{
+    buffer_rec *b = wp->buffer;
+    return b != nullptr && b->full_name != nullptr && b->window_count <= 1 && wp->width == p_co;
+}
+
+// The argument of the list that names the buffer, from those not taken
+// yet; -1 when none.
+static int argument_of_buffer(arglist_rec *al, buffer_rec *b, window_rec *const *opened)
+{
+    for (int i = 0; i < al->entries.count; ++i) {
+        if (opened[i] != nullptr)
+            continue;
+        arglist_entry_rec *e = &entries_of(al)[i];
+        if (e->buffer_number == b->number)
+            return i;
+        char_u *full = buf_full_path_of(arglist_entry_name(e));
+        int same = full != nullptr && (path_compare_full(1, full, b->full_name) & FPC_SAME) != 0;
+        mem_free(full);
+        if (same)
+            return i;
+    }
+    return -1;
+}
+
+void arglist_open_all_windows(int count, int force, int keep_tabs)
+{
+    (void)keep_tabs;   // :all and :sall never keep the tab pages
+    arglist_rec *al = window_list(current_window);
+    int n = al->entries.count;
+    if (n == 0)
+        return;
+    if (count <= 0 || count > n)
+        count = n;
+    auto **opened = static_cast<window_rec **>(mem_alloc_zeroed(static_cast<uint32_t>(n * sizeof(window_rec *))));
+    if (opened == nullptr)
+        return;
+    mark_save_context();
+    mouse_follow_pending = 1;
+    // windows that show an argument keep it; the others close where their
+    // buffer can be left, the last one stays for the first argument
+    int use_first_window = 0;
+    for (window_rec *wp = first_window; wp != nullptr;) {
+        window_rec *next = wp->next;
+        int i = window_may_keep_argument(wp) ? argument_of_buffer(al, wp->buffer, opened) : -1;
+        if (i >= 0) {
+            opened[i] = wp;
+            wp->arg_index = static_cast<int16_t>(i);
+        } else {
+            wp->arg_index = static_cast<int16_t>(n);
+            buffer_rec *b = wp->buffer;
+            int hide = buf_should_hide(b);
+            if (hide || !buf_is_modified(b) || b->window_count > 1 || force) {
+                if (first_window == last_window) {
+                    use_first_window = 1;
+                } else {
+                    if (force && buf_is_modified(b) && !hide)
+                        buf_write_if_autowrite(0, b);
+                    win_close_window(wp, !hide && !buf_is_modified(b));
+                    next = first_window;   // the list changed: look again
+                    for (int k = 0; k < n; ++k)
+                        if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
+                            opened[k] = nullptr;
+                }
+            }
+        }
+        wp = next;
+    }
+    // from the last window down, one window per argument in their order
+    win_switch_to(last_window);
+    window_rec *first_arg = nullptr;
+    int split_ok = 1;
+    for (int i = 0; i < count && !interrupt_flag; ++i) {
+        if (al == &arglist_global && i == n - 1)
+            arg_had_last = 1;
+        if (opened[i] != nullptr && win_pointer_valid(opened[i])) {
+            if (current_window != opened[i])
+                win_relink_after(opened[i], current_window);
+        } else if (split_ok) {
+            if (!use_first_window) {
+                int16_t save_ea = p_ea;
+                p_ea = 1;
+                split_ok = win_new_by_split(0, SPLIT_BELOW);
+                p_ea = save_ea;
+                if (!split_ok)
+                    continue;
+            }
+            use_first_window = 0;
+            current_window->arg_index = static_cast<int16_t>(i);
+            int hide = buf_should_hide(current_buffer) || buf_is_modified(current_buffer);
+            edit_file_in_window(0, arglist_entry_name(&entries_of(al)[i]), nullptr, nullptr, ECMD_LAST,
+                                (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
+        }
+        if (i == 0)
+            first_arg = current_window;
+        ui_poll_interrupt();
+    }
+    mem_free(opened);
+    if (first_arg != nullptr && win_pointer_valid(first_arg))
+        win_switch_to(first_arg);
+}
+
+void ex_all(excmd_arg_rec *eap)
+{
+    arglist_open_all_windows(eap->address_count > 0 ? static_cast<int>(eap->last_line) : 0, eap->bang, 0);
 }

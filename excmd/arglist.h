@@ -35,6 +35,9 @@ char_u *arglist_entry_name(arglist_entry_rec *entry);
 
 // Recomputes whether a window shows the current entry of its list.
 void arglist_check_win_current(window_rec *wp);
+// One window for each of the first count arguments (0: all of them),
+// closing windows that show none where their buffer can be left.
+void arglist_open_all_windows(int count, int force, int keep_tabs);
 // Edits entry idx of the current window's list (E163-E165 when none).
 void arglist_edit_index(excmd_arg_rec *eap, int idx);
 // Path separators of all stored names after 'shellslash' changed.

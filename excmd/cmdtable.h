@@ -125,6 +125,7 @@ void ex_nohlsearch(excmd_arg_rec *eap);
 void ex_checktime(excmd_arg_rec *eap);
 void ex_substitute_magic(excmd_arg_rec *eap);
 void ex_exec_register(excmd_arg_rec *eap);
+void ex_all(excmd_arg_rec *eap);
 void ex_normal(excmd_arg_rec *eap);
 void ex_start_insert_variants(excmd_arg_rec *eap);
 void ex_stopinsert(excmd_arg_rec *eap);
