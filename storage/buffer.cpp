@@ -136,6 +136,29 @@ int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name)
     return OK;
 }
 
+int buf_set_file_name(int report, const char_u *full, const char_u *short_name, buffer_rec *buf)
+{
+    if (full != nullptr && *full != 0) {
+        char_u *f = buf_full_path_of(full);
+        if (f == nullptr)
+            return FAIL;
+        buffer_rec *other = buf_find_by_full_name(f);
+        mem_free(f);
+        if (other != nullptr && other != buf) {
+            // two loaded buffers never share a file; an unloaded one goes
+            if (other->line_store.block_file != nullptr) {
+                if (report)
+                    emsg_show("E95: Buffer with this name already exists");
+                return FAIL;
+            }
+            buf_close_in_window(4, other, nullptr);
+        }
+    } else {
+        full = nullptr;
+    }
+    return buf_set_names(buf, full, short_name);
+}
+
 // Finds or creates the buffer for `full` (see BLN_ flags). NULL when out of
 // memory or autocommands aborted; the list is then unchanged.
 buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,

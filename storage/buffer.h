@@ -62,6 +62,9 @@ void buf_enter(buffer_rec *buf);
 int buf_load_current(int read_stdin, excmd_arg_rec *eap);
 // Sets the buffer's name to a copy of `full` (with its short name).
 int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name);
+// Names the buffer after a file, refusing (E95 with report) the file of
+// another loaded buffer and wiping out an unloaded one; OK or FAIL.
+int buf_set_file_name(int report, const char_u *full, const char_u *short_name, buffer_rec *buf);
 
 void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t col,
                        int copy_options);

@@ -239,7 +239,7 @@ void ex_file(excmd_arg_rec *eap)
         buf->full_name = nullptr;
         buf->short_name = nullptr;
         buf->display_name = nullptr;
-        if (*eap->arg != '\0' && buf_set_names(buf, eap->arg, eap->arg) == FAIL) {
+        if (*eap->arg != '\0' && buf_set_file_name(1, eap->arg, eap->arg, buf) == FAIL) {
             buf->full_name = old_full;
             buf->short_name = old_short;
             buf->display_name = old_short;
@@ -333,15 +333,15 @@ void ex_drop(excmd_arg_rec *eap)
     if (arglist_replace_with(eap->arg) == FAIL)
         return;
     if (cmdmod.tab != 0) {
-        // One window per file comes with the window commands.
-        eap->error_message = "E319: Sorry, the command is not available in this version";
+        ex_all(eap);   // a tab page for each file
         return;
     }
     arglist_rec *al = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
     if (al->entries.count == 0)
         return;
-    int first = static_cast<arglist_entry_rec *>(al->entries.data)[0].buffer_number;
-    if (current_buffer->number == first) {
+    // a window that shows the first file already (in any tab page) is gone to
+    buffer_rec *first = buf_find_by_number(static_cast<arglist_entry_rec *>(al->entries.data)[0].buffer_number);
+    if (first != nullptr && (current_buffer == first || win_enter_any_tab_showing(first) != nullptr)) {
         current_window->arg_index = 0;
         arglist_check_win_current(current_window);
         return;
