@@ -8,6 +8,7 @@
 
 #include "core/charclass.h"
 #include "core/filename.h"
+#include "display/fname_cursor.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
@@ -500,8 +501,15 @@ char_u *excmd_eval_special_word(char_u *text, int *used_length, linenr_t *edit_l
         break;
     }
     case SW_CFILE:
-        *error_ref = "E446: No file name under cursor";
-        return nullptr;
+        // the name under the cursor as it is written (no search along 'path')
+        owned = path_name_under_cursor(FNAME_REPORT | FNAME_URL, nullptr, 1);
+        if (owned == nullptr) {
+            *error_ref = "";   // the lookup gave its own message
+            return nullptr;
+        }
+        result = owned;
+        resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(result)));
+        break;
     case SW_SFILE:
         result = msg_state.source_context_name;
         if (result == nullptr) {

@@ -282,7 +282,8 @@ void ex_sort(excmd_arg_rec *eap)
                 if (num != nullptr) {
                     uint32_t uval;
                     int numlen, prefix;
-                    parse_number_any_base(octal, hex, &uval, &value, &numlen, &prefix, num);
+                    // "x" reads hexadecimal digits with or without "0x"
+                    parse_number_any_base(octal, hex ? 2 : 0, &uval, &value, &numlen, &prefix, num);
                     mem_free(num);
                 }
             }

@@ -85,23 +85,20 @@ char_u *shell_append_redirection(const char_u *cmd, const char_u *redir, const c
 
 char_u *shell_build_redirected_cmd(const char_u *cmd, const char_u *infile, const char_u *outfile)
 {
-    char_u *line;
-    if (infile != nullptr) {
-        char_u *quoted = shell_quote_word(infile);
-        if (quoted == nullptr)
-            return nullptr;
-        const char *c = reinterpret_cast<const char *>(cmd);
-        const char *bar = p_shq != nullptr && *p_shq != '\0' ? nullptr : std::strchr(c, '|');
-        size_t cmdlen = bar != nullptr ? static_cast<size_t>(bar - c) : std::strlen(c);
-        size_t len = std::strlen(c) + std::strlen(reinterpret_cast<char *>(quoted)) + 4;
-        line = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
-        if (line != nullptr)
-            std::snprintf(reinterpret_cast<char *>(line), len, "%.*s <%s%s%s", static_cast<int>(cmdlen), c,
-                          reinterpret_cast<char *>(quoted), bar != nullptr ? " " : "", bar != nullptr ? bar : "");
-        mem_free(quoted);
-    } else {
-        line = str_dup(cmd);
-    }
+    if (infile == nullptr && outfile == nullptr)
+        return str_dup(cmd);
+    // The command goes in a subshell, so that the redirections apply to all
+    // of it ("a; b", "a | b", "a && b"); the line break ends a comment.
+    char_u *quoted = nullptr;
+    if (infile != nullptr && (quoted = shell_quote_word(infile)) == nullptr)
+        return nullptr;
+    const char *c = reinterpret_cast<const char *>(cmd);
+    size_t len = std::strlen(c) + (quoted != nullptr ? std::strlen(reinterpret_cast<char *>(quoted)) : 0) + 8;
+    char_u *line = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
+    if (line != nullptr)
+        std::snprintf(reinterpret_cast<char *>(line), len, "(%s\n)%s%s", c, quoted != nullptr ? " <" : "",
+                      quoted != nullptr ? reinterpret_cast<char *>(quoted) : "");
+    mem_free(quoted);
     if (line == nullptr || outfile == nullptr)
         return line;
     char_u *full = shell_append_redirection(line, p_srr, outfile);
@@ -186,31 +183,42 @@ static char_u *expand_previous_command(const char_u *arg, int force)
     return text;
 }
 
+// The command of ":!" and ":w !": "!" replaced by the previous command
+// (which it then becomes), in 'shellquote'. The text to run (to be freed
+// when it is not *cmd_out), or NULL.
+static char_u *bang_command_text(const char_u *arg, int force, char_u **cmd_out)
+{
+    char_u *cmd = expand_previous_command(arg, force);
+    if (cmd == nullptr)
+        return nullptr;
+    mem_free(shell_prev_cmd);
+    shell_prev_cmd = cmd;
+    *cmd_out = cmd;
+    if (bang_redo_pending) {
+        redobuf_add_literal(static_cast<int>(std::strlen(reinterpret_cast<char *>(cmd))), cmd);
+        redobuf_add_key('\n');
+        bang_redo_pending = 0;
+    }
+    if (p_shq == nullptr || *p_shq == '\0')
+        return cmd;
+    size_t len = std::strlen(reinterpret_cast<char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(p_shq)) + 1;
+    char_u *run = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
+    if (run != nullptr)
+        std::snprintf(reinterpret_cast<char *>(run), len, "%s%s%s", reinterpret_cast<char *>(p_shq),
+                      reinterpret_cast<char *>(cmd), reinterpret_cast<char *>(p_shq));
+    return run;
+}
+
 void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int with_input, int with_output)
 {
     if (excmd_refuse_restricted() || excmd_refuse_insecure())
         return;
     if (address_count == 0)
         buf_write_all_if_autowrite();
-    char_u *cmd = expand_previous_command(eap->arg, force);
-    if (cmd == nullptr)
+    char_u *cmd = nullptr;
+    char_u *run = bang_command_text(eap->arg, force, &cmd);
+    if (run == nullptr)
         return;
-    mem_free(shell_prev_cmd);
-    shell_prev_cmd = cmd;
-    if (bang_redo_pending) {
-        redobuf_add_literal(static_cast<int>(std::strlen(reinterpret_cast<char *>(cmd))), cmd);
-        redobuf_add_key('\n');
-        bang_redo_pending = 0;
-    }
-    char_u *run = cmd;
-    if (p_shq != nullptr && *p_shq != '\0') {
-        size_t len = std::strlen(reinterpret_cast<char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(p_shq)) + 1;
-        run = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
-        if (run == nullptr)
-            return;
-        std::snprintf(reinterpret_cast<char *>(run), len, "%s%s%s", reinterpret_cast<char *>(p_shq),
-                      reinterpret_cast<char *>(cmd), reinterpret_cast<char *>(p_shq));
-    }
     if (address_count == 0) {
         msg_begin();
         msg_put_char(':');
@@ -382,13 +390,15 @@ void shell_write_to_command(excmd_arg_rec *eap)
     if (file_write_lines(eap->first_line, eap->last_line, 0, 1, 0, 1, eap, tmp, tmp, current_buffer) == FAIL) {
         emsg_show_str("E482: Can't create file %s", reinterpret_cast<const char *>(tmp));
     } else {
-        char_u *cmd = shell_build_redirected_cmd(eap->arg, tmp, nullptr);
-        if (cmd != nullptr) {
-            mem_free(shell_prev_cmd);
-            shell_prev_cmd = str_dup(eap->arg);
-            shell_run_for_ex(cmd, 0);
-            mem_free(cmd);
+        char_u *cmd = nullptr;
+        char_u *run = bang_command_text(eap->arg, 0, &cmd);
+        char_u *line = run != nullptr ? shell_build_redirected_cmd(run, tmp, nullptr) : nullptr;
+        if (line != nullptr) {
+            shell_run_for_ex(line, 0);
+            mem_free(line);
         }
+        if (run != cmd)
+            mem_free(run);
     }
     os_delete_file(tmp);
     mem_free(tmp);
