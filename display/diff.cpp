@@ -17,6 +17,7 @@
 #include "excmd/cmdrange.h"
 #include "excmd/shell.h"
 #include "platform/os_services.h"
+#include "script/evalsvc.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
@@ -369,8 +370,8 @@ int diff_write_buffer_unix(buffer_rec *buf, const char_u *fname)
 static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
 {
     if (p_dex != nullptr && *p_dex != 0) {
-        // 'diffexpr' is an expression of the script language, which cannot
-        // be evaluated yet: the diff program runs instead.
+        run_diffexpr(ref, fresh, out);
+        return;
     }
     char_u *qref = shell_quote_word(ref), *qnew = shell_quote_word(fresh);
     if (qref == nullptr || qnew == nullptr) {

@@ -24,6 +24,7 @@
 #include "excmd/docmd.h"
 #include "excmd/cmdtable.h"
 #include "platform/os_services.h"
+#include "script/evalsvc.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
@@ -184,11 +185,12 @@ void ex_diffpatch(excmd_arg_rec *eap)
         mem_free(tmp_new);
         return;
     }
-    // 'patchexpr' is an expression of the script language, which cannot be
-    // evaluated yet: the patch program runs. Every name is one quoted word.
+    // 'patchexpr', or the patch program with every name one quoted word
+    if (p_pex != nullptr && *p_pex != 0)
+        run_patchexpr(tmp_orig, eap->arg, tmp_new);
     char_u *qnew = shell_quote_word(tmp_new), *qorig = shell_quote_word(tmp_orig),
            *qpatch = shell_quote_word(eap->arg);
-    if (qnew != nullptr && qorig != nullptr && qpatch != nullptr) {
+    if ((p_pex == nullptr || *p_pex == 0) && qnew != nullptr && qorig != nullptr && qpatch != nullptr) {
         size_t len = std::strlen((const char *)qnew) + std::strlen((const char *)qorig)
                      + std::strlen((const char *)qpatch) + 20;
         char_u *cmd = (char_u *)mem_alloc((uint32_t)len);

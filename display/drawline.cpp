@@ -20,6 +20,7 @@
 #include "core/cells.h"
 #include "core/charclass.h"
 #include "core/option_vars.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
@@ -115,6 +116,8 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     if (n > 0)
         screen_line_put_text(col, n, fattr, text);
     col += n;
+    if (text != buf)
+        mem_free(text);
     char_u fc = (char_u)fillchars_fold;
     for (; col < width; col++)
         screen_line_put_text(col, 1, fattr, &fc);

@@ -6,12 +6,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/cells.h"
+#include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/window.h"
+#include "core/option.h"
 #include "editing/typeahead.h"
+#include "script/evalsvc.h"
+#include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -349,11 +354,55 @@ void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linen
 
 // ---- Fold text ----
 
+// The value of 'foldtext' for the fold first..last of wp, with the fold's
+// v: variables set; NULL when it is empty or gives nothing.
+static char_u *eval_foldtext(linenr_t first, linenr_t last, window_rec *wp)
+{
+    const char_u *expr = wp->options.p_foldtext;
+    if (expr == nullptr || *expr == 0)
+        return nullptr;
+    int level = fold_info_for_line(first, wp).level;
+    if (level > FOLD_MAX_DASHES)
+        level = FOLD_MAX_DASHES;
+    char_u dashes[FOLD_MAX_DASHES + 1];
+    memset(dashes, '-', (size_t)level);
+    dashes[level] = 0;
+    vvar_set_number(VV_FOLDSTART, first);
+    vvar_set_number(VV_FOLDEND, last);
+    vvar_set_string(VV_FOLDDASHES, dashes, -1);
+    vvar_set_number(VV_FOLDLEVEL, level);
+    window_rec *saved_win = current_window;
+    buffer_rec *saved_buf = current_buffer;
+    current_window = wp;
+    current_buffer = wp->buffer;
+    ++msg_state.emsg_suppress_count;
+    char_u *text = expr_eval_string_sandbox(expr, nullptr,
+                                            was_set_insecurely((const char_u *)"foldtext", OPT_LOCAL));
+    --msg_state.emsg_suppress_count;
+    current_window = saved_win;
+    current_buffer = saved_buf;
+    vvar_set_string(VV_FOLDDASHES, nullptr, -1);
+    if (text == nullptr)
+        return nullptr;
+    // tabs show as blanks; a character wider than one cell: the text in
+    // printable form
+    for (char_u *s = text; *s != 0; s++) {
+        if (*s == '\t') {
+            *s = ' ';
+        } else if (byte_cells(*s) > 1) {
+            char_u *p = str_printable_copy(text);
+            mem_free(text);
+            return p;
+        }
+    }
+    return text;
+}
+
 char_u *fold_text_for_line(linenr_t first, linenr_t last, window_rec *wp, char_u *buf, int len)
 {
-    // 'foldtext' is an expression of the script language, which cannot be
-    // evaluated yet: every closed fold shows the default text.
-    (void)wp;
+    char_u *text = eval_foldtext(first, last, wp);
+    if (text != nullptr)
+        return text;
     snprintf((char *)buf, (size_t)len, "+--%3ld lines folded ", (long)(last - first + 1));
     return buf;
 }

@@ -12,6 +12,8 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "script/evalsvc.h"
+#include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
@@ -35,16 +37,21 @@ void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, cons
     *end_len = (int)std::strlen((const char *)comma + 1);
 }
 
-// The level of each line and how many folds start on it.
+// The level of each line, how many folds start on it and the level of a
+// fold that ends after it.
 struct level_line_rec {
     int8_t level;   // -1: undefined, take it from the neighbours
     int8_t start;
+    int8_t end;     // FOLD_NO_END: none
 };
+constexpr int8_t FOLD_NO_END = FOLD_MAX_LEVEL + 1;
 
 static int cap_level(long n)
 {
     return n > FOLD_MAX_LEVEL ? FOLD_MAX_LEVEL : n < 0 ? 0 : (int)n;
 }
+
+static void resolve_undefined(level_line_rec *lv, linenr_t count);
 
 static void levels_indent(window_rec *wp, level_line_rec *lv, linenr_t count)
 {
@@ -65,7 +72,12 @@ static void levels_indent(window_rec *wp, level_line_rec *lv, linenr_t count)
         lv[l].level = (int8_t)lvl;
         lv[l].start = 0;
     }
-    // an undefined line takes the lower level of the lines around it
+    resolve_undefined(lv, count);
+}
+
+// An undefined line takes the lower level of the defined lines around it.
+static void resolve_undefined(level_line_rec *lv, linenr_t count)
+{
     int prev = 0;
     for (linenr_t l = 1; l <= count; l++) {
         if (lv[l].level >= 0) {
@@ -134,6 +146,66 @@ static void levels_marker(window_rec *wp, level_line_rec *lv, linenr_t count)
     }
 }
 
+// 'foldexpr' for each line, with the window current and v:lnum set: a
+// number, "=" (the level before), "a" and "s" (that much more or less),
+// ">" (a fold of that level starts here), "<" (one ends here), -1 (from the
+// lines around).
+static void levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count)
+{
+    window_rec *saved_win = current_window;
+    buffer_rec *saved_buf = current_buffer;
+    current_window = wp;
+    current_buffer = wp->buffer;
+    int level = 0, next = 0;
+    for (linenr_t l = 1; l <= count; l++) {
+        vvar_set_number(VV_LNUM, l);
+        int c = 0;
+        int n = foldexpr_eval_level(wp->options.p_foldexpr, &c);
+        int start = 0, end = FOLD_NO_END;
+        level = l == 1 ? 0 : next;
+        switch (c) {
+        case '<':
+            next = n - 1;
+            end = cap_level(n);
+            break;
+        case '=':
+            next = level;
+            break;
+        case '>':
+            level = next = n;
+            start = 1;
+            break;
+        case 'a':
+            level = next = level + n;
+            start = n;
+            break;
+        case 's':
+            next = level - n < 0 ? 0 : level - n;
+            end = cap_level(next + 1);
+            break;
+        default:
+            if (n < 0) {
+                next = level;
+                level = -1;
+            } else {
+                level = next = n;
+            }
+            break;
+        }
+        if (level >= 0)
+            level = cap_level(level);
+        next = cap_level(next);
+        if (level < 0 && l == 1)
+            level = next = 0;
+        lv[l].level = (int8_t)level;
+        lv[l].start = (int8_t)(start > FOLD_MAX_LEVEL ? FOLD_MAX_LEVEL : start < 0 ? 0 : start);
+        lv[l].end = end;
+    }
+    current_window = saved_win;
+    current_buffer = saved_buf;
+    resolve_undefined(lv, count);
+}
+
 static void levels_diff(window_rec *wp, level_line_rec *lv, linenr_t count)
 {
     for (linenr_t l = 1; l <= count; l++) {
@@ -152,6 +224,9 @@ static int build_folds(const level_line_rec *lv, linenr_t count, fold_array_rec 
         int keep = l <= count ? level - lv[l].start : 0;
         if (keep > level)
             keep = level;
+        // a fold of this level or deeper ended on the line before
+        if (l > 1 && lv[l - 1].end != FOLD_NO_END && keep >= lv[l - 1].end)
+            keep = lv[l - 1].end - 1;
         while (depth > keep) {
             fold_rec *fp = open[--depth];
             fp->length = l - fp->top;
@@ -245,6 +320,8 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     if (lv == nullptr)
         return;
     memset(lv, 0, (size_t)(count + 2) * sizeof(level_line_rec));
+    for (linenr_t l = 0; l <= count + 1; l++)
+        lv[l].end = FOLD_NO_END;
     ++updating;
     if (fold_uses_indent(wp))
         levels_indent(wp, lv, count);
@@ -252,8 +329,10 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
         levels_marker(wp, lv, count);
     else if (fold_uses_diff(wp))
         levels_diff(wp, lv, count);
-    // 'foldexpr' and syntax folding need the script language and the syntax
-    // engine's fold items: every line stays at level 0 until they are there.
+    else if (fold_method_is_expr(wp))
+        levels_expr(wp, lv, count);
+    // syntax folding needs the syntax engine's fold items: every line stays
+    // at level 0 until they are there.
     fold_array_rec fresh = {nullptr, 0, 0};
     if (build_folds(lv, count, &fresh)) {
         take_states(wp, &fresh, &wp->folds, 0, FOLD_BY_LEVEL);

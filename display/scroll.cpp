@@ -8,9 +8,11 @@
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
+#include "display/diff.h"
 #include "display/fold.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/normal.h"
 #include "storage/buffer.h"
 
 static constexpr int STEP_OUTSIDE = 32767;   // a step that left the buffer
@@ -444,4 +446,36 @@ void view_cursor_line_to_center(int atend)
     wp->topfill = 0;
     drop_row_caches(wp);
     wp->valid_flags |= VALID_TOPLINE;
+}
+
+void view_sync_cursorbind(void)
+{
+    window_rec *cur = current_window;
+    buffer_rec *curbuf = current_buffer;
+    pos_rec pos = cur->cursor;
+    colnr_t wanted = cur->wanted_col;
+    int16_t old_visual = visual_active, old_select = visual_select;
+    visual_active = 0;
+    visual_select = 0;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (wp == cur || !wp->options.p_cursorbind)
+            continue;
+        current_window = wp;
+        current_buffer = wp->buffer;
+        if (wp->options.p_diff && cur->options.p_diff)
+            wp->cursor.lnum = diff_corresponding_line(pos.lnum, curbuf, wp->buffer, wp->cursor.lnum);
+        else
+            wp->cursor.lnum = pos.lnum;
+        wp->cursor.col = pos.col;
+        wp->cursor.coladd = pos.coladd;
+        wp->wanted_col = wanted;
+        cursor_clamp();
+        screen_request_redraw_win(wp, REDRAW_LINES);
+        view_scroll_to_cursor();
+        wp->status_dirty = 1;
+    }
+    current_window = cur;
+    current_buffer = curbuf;
+    visual_active = old_visual;
+    visual_select = old_select;
 }

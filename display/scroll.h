@@ -3,6 +3,9 @@
 
 #include "display.h"
 
+// Every other window with 'cursorbind' takes the current window's cursor
+// line (through the diff blocks in diff mode) and column.
+void view_sync_cursorbind(void);
 // CTRL-Y and CTRL-E: the text moves down or up by count lines.
 void view_scroll_text_down(int32_t count, int byfold);
 void view_scroll_text_up(int32_t count, int byfold);

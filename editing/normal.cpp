@@ -14,6 +14,7 @@
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"
+#include "display/scroll.h"
 #include "display/screen.h"
 #include "display/statusline.h"
 #include "display/termout.h"
@@ -569,6 +570,10 @@ normal_end:
     // inside that line.
     if (current_window != start_window || current_window->cursor.lnum != start_lnum)
         cursor_clamp();
+    if (toplevel && current_window->options.p_cursorbind) {
+        cursor_clamp();
+        view_sync_cursorbind();
+    }
     if (toplevel && current_window->options.p_scrollbind) {
         cursor_clamp();
         scrollbind_check(1);

@@ -9,6 +9,7 @@
 #include "core/main.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
+#include "display/diff.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"
@@ -258,15 +259,35 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
         cursormoved_last_pos.lnum = 0;
 }
 
+// In diff mode the lines of the other diff windows that correspond to
+// lnum..lnum + count - 1 are drawn again: their differences may have changed.
+static void diff_windows_follow(linenr_t lnum, linenr_t count)
+{
+    if (current_window == nullptr || !current_window->options.p_diff)
+        return;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (wp == current_window || !wp->options.p_diff)
+            continue;
+        if (wp->redraw_level < REDRAW_LINES)
+            wp->redraw_level = REDRAW_LINES;
+        linenr_t n = diff_matching_line(lnum, wp);
+        if (n > 0)
+            range_add_lines(wp->buffer, n, n + count, 0);
+    }
+}
+
 void chg_line_bytes(linenr_t lnum, colnr_t col)
 {
     range_add_line(current_buffer, lnum);
+    diff_windows_follow(lnum, 1);
     chg_common(lnum, col, lnum + 1, 0);
 }
 
 void chg_lines_range(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
 {
     range_add_lines(current_buffer, lnum, below, extra);
+    if (extra == 0)
+        diff_windows_follow(lnum, below - lnum);
     chg_common(lnum, col, below, extra);
 }
 
