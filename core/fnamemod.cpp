@@ -265,7 +265,7 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
             char_u *d = static_cast<char_u *>(ga.data) + ga.count;
             std::memcpy(d, tail, static_cast<size_t>(before));
             regsub_for_match(1, 1, 1, d + before, sub, &rm);
-            ga.count = static_cast<int16_t>(ga.count + before + sublen - 1);
+            ga.count = static_cast<int32_t>(ga.count + before + sublen - 1);
             tail = rm.end_ptr[0];
             if (rm.start_ptr[0] == rm.end_ptr[0]) {
                 if (*tail == 0)

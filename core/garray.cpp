@@ -19,27 +19,25 @@ void grow_array_init_sized(int item_size, int grow_step, grow_array_rec *ga)
 {
     grow_array_init(ga);
     ga->item_size = static_cast<uint16_t>(item_size);
-    ga->grow_step = static_cast<int16_t>(grow_step);
+    ga->grow_step = grow_step;
 }
 
-// Makes room for n more items. Returns 1, or 0 when memory ran out or the
-// block would reach the allocator's limit (the array is then unchanged).
-// Items beyond count read as zero.
+// Makes room for n more items. Returns 1, or 0 when memory ran out (the
+// array is then unchanged). Items beyond count read as zero.
 int grow_array_reserve(int n, grow_array_rec *ga)
 {
-    JUB_ASSERT(ga->count >= 0 && ga->count <= ga->capacity);
+    JUB_ASSERT(ga->count >= 0 && ga->count <= ga->capacity && n >= 0);
     if (ga->capacity - ga->count >= n)
         return 1;
     if (n < ga->grow_step)
         n = ga->grow_step;
-    uint32_t items = static_cast<uint32_t>(ga->count) + static_cast<uint32_t>(n);
-    uint64_t bytes = static_cast<uint64_t>(ga->item_size) * items;
-    // The allocator refuses a block of MEM_MAX_ALLOC bytes or more with its
-    // message. More items than the 16-bit counts can hold (a byte array
-    // near the limit) are refused the same way rather than wrapping.
-    uint32_t size = static_cast<uint32_t>(bytes);
-    if (bytes >= MEM_MAX_ALLOC || items > INT16_MAX)
-        size = MEM_MAX_ALLOC;
+    // A large array grows by half its size at least, so that filling it
+    // item by item costs no more than a constant per item.
+    if (n < ga->count / 2)
+        n = ga->count / 2;
+    int64_t items = static_cast<int64_t>(ga->count) + n;
+    // More items than the 32-bit counts hold cannot be had: out of memory.
+    size_t size = items > INT32_MAX ? SIZE_MAX : mem_size_mul(static_cast<size_t>(items), ga->item_size);
     void *p = lalloc_zeroed(size, 1);
     if (p == nullptr)
         return 0;
@@ -47,7 +45,7 @@ int grow_array_reserve(int n, grow_array_rec *ga)
         std::memcpy(p, ga->data, static_cast<size_t>(ga->count) * ga->item_size);
         mem_free(ga->data);
     }
-    ga->capacity = static_cast<int16_t>(items);
+    ga->capacity = static_cast<int32_t>(items);
     ga->data = p;
     return 1;
 }
@@ -72,10 +70,14 @@ void grow_array_clear_strings(grow_array_rec *ga)
 // Appends the bytes of s without its NUL; nothing when room cannot be made.
 void grow_array_append_str(grow_array_rec *ga, const char_u *s)
 {
-    int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(s)));
-    if (grow_array_reserve(len, ga)) {
-        std::memcpy(static_cast<char_u *>(ga->data) + ga->count, s, static_cast<size_t>(len));
-        ga->count = static_cast<int16_t>(ga->count + len);
+    size_t len = std::strlen(reinterpret_cast<const char *>(s));
+    if (len > static_cast<size_t>(INT32_MAX - ga->count)) {
+        mem_report_out_of_memory(SIZE_MAX);
+        return;
+    }
+    if (grow_array_reserve(static_cast<int>(len), ga)) {
+        std::memcpy(static_cast<char_u *>(ga->data) + ga->count, s, len);
+        ga->count += static_cast<int32_t>(len);
     }
 }
 

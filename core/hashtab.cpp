@@ -124,7 +124,7 @@ void hash_unfreeze(hash_table_rec *ht)
 // resize could not get its memory and the table is full.
 int hash_regrow(int minitems, hash_table_rec *ht)
 {
-    uint32_t wanted;
+    uint64_t wanted;
     if (ht->locked > 0)
         return 1;
     if (minitems == 0) {
@@ -133,18 +133,19 @@ int hash_regrow(int minitems, hash_table_rec *ht)
         uint32_t n = ht->mask + 1;
         if (ht->filled * 3 < n * 2 && n / 5 < ht->used)
             return 1;
-        wanted = ht->used <= 1000 ? ht->used * 4 : ht->used * 2;
+        wanted = ht->used <= 1000 ? uint64_t{ht->used} * 4 : uint64_t{ht->used} * 2;
     } else {
-        uint32_t m = static_cast<uint32_t>(minitems);
+        uint64_t m = static_cast<uint32_t>(minitems);
         if (m < ht->used)
             m = ht->used;
-        wanted = static_cast<uint16_t>(m * 3 / 2);
+        wanted = m * 3 / 2;
     }
 
-    uint32_t slots = HASH_SMALL_SIZE;
+    // The slot count is a power of two that the 32-bit mask can hold.
+    uint64_t slots = HASH_SMALL_SIZE;
     while (slots < wanted) {
         slots <<= 1;
-        if (slots == 0)
+        if (slots > (uint64_t{1} << 31))
             return 0;
     }
 
@@ -158,9 +159,7 @@ int hash_regrow(int minitems, hash_table_rec *ht)
             oldarray = temp;
         }
     } else {
-        newarray = static_cast<hash_item_rec *>(
-            lalloc_scaled(slots * static_cast<uint32_t>(sizeof(hash_item_rec)),
-                          slots * HASH_NOMINAL_SLOT_SIZE, 1));
+        newarray = static_cast<hash_item_rec *>(lalloc_items(slots, sizeof(hash_item_rec), 1));
         if (newarray == nullptr) {
             if (ht->filled < ht->mask)
                 return 1;
@@ -169,7 +168,7 @@ int hash_regrow(int minitems, hash_table_rec *ht)
         }
     }
     std::memset(newarray, 0, slots * sizeof(hash_item_rec));
-    uint32_t newmask = slots - 1;
+    uint32_t newmask = static_cast<uint32_t>(slots - 1);
 
     uint32_t todo = ht->used;
     for (hash_item_rec *olditem = oldarray; todo > 0; ++olditem) {

@@ -7,11 +7,6 @@
 // One byte whose address marks a removed slot; it is never a key.
 extern char_u hash_removed_marker;
 
-// Bytes a slot took in the layout the allocation limit was set for (a
-// 32-bit hash and a 4-byte pointer): the limit on a slot array is taken on
-// this size, so tables hold at most 4,096 slots although our slots are wider.
-constexpr uint32_t HASH_NOMINAL_SLOT_SIZE = 8;
-
 // A slot is empty for lookups when it never held a key or the key was removed.
 inline int hash_item_is_empty(const hash_item_rec *hi)
 {

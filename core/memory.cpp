@@ -20,7 +20,7 @@
 char_u *io_buffer;
 char_u *name_buffer;
 
-uint32_t alloc_bytes_since_check;
+size_t alloc_bytes_since_check;
 int16_t alloc_releasing;
 int16_t oom_reported;
 
@@ -33,7 +33,7 @@ uint32_t (*mem_free_memory_query)(void) = os_free_memory;
 // taken off it; it is read again when the margin is used up, after
 // MEM_FREE_READING_BYTES or MEM_FREE_READING_MS.
 static uint32_t free_reading;
-static uint32_t allocated_since_reading;
+static size_t allocated_since_reading;
 static uint64_t free_reading_time_ms;
 static int free_reading_valid;
 
@@ -49,7 +49,7 @@ void mem_free_reading_forget(void) { free_reading_valid = 0; }
 
 // 1 when at least MEM_RESERVE bytes are free after handed_out more bytes
 // were given out. A refusal always rests on a fresh answer of the system.
-static int mem_free_memory_enough(uint32_t handed_out)
+static int mem_free_memory_enough(size_t handed_out)
 {
     allocated_since_reading += handed_out;
     if (free_reading_valid && allocated_since_reading < MEM_FREE_READING_BYTES
@@ -91,15 +91,12 @@ static int mem_release_caches(void)
 int (*mem_release_caches_fn)(void) = mem_release_caches;
 
 // Returns a block of size bytes owned by the caller, or NULL. Zero bytes
-// and requests of MEM_MAX_ALLOC or more are errors; when the heap or the
-// free-memory reserve fails, caches are released and the request retried
-// while that frees anything. With report set, a final failure shows E342
-// (once until the next wait for keys).
-void *lalloc(uint32_t size, int report) { return lalloc_scaled(size, size, report); }
-
-// The allocator itself: requests whose nominal size is limit or more are
-// refused with the farmalloc message.
-static void *lalloc_limited(uint32_t size, uint32_t nominal_size, uint32_t limit, int report)
+// are an error; when the heap or the free-memory reserve fails, caches are
+// released and the request retried while that frees anything. A request
+// above MEM_MAX_REQUEST (a size that overflowed) fails the same way without
+// asking the heap. With report set, a final failure shows E342 (once until
+// the next wait for keys).
+void *lalloc(size_t size, int report)
 {
     void *p = nullptr;
     if (size == 0) {
@@ -108,17 +105,14 @@ static void *lalloc_limited(uint32_t size, uint32_t nominal_size, uint32_t limit
         return nullptr;
     }
     for (;;) {
-        if (nominal_size >= limit) {
-            msg_state.emsg_quiet_level = 0;
-            emsg_show_long("Exxx: farmalloc failed: lalloc(%ld)", static_cast<long>(nominal_size));
-            return nullptr;
-        }
+        if (size > MEM_MAX_REQUEST)
+            break;
         p = std::malloc(size);
         if (p != nullptr) {
             alloc_bytes_since_check += size;
             if (alloc_bytes_since_check < MEM_CHECK_INTERVAL)
                 return p;
-            uint32_t handed_out = alloc_bytes_since_check;
+            size_t handed_out = alloc_bytes_since_check;
             alloc_bytes_since_check = 0;
             if (alloc_releasing || mem_free_memory_enough(handed_out))
                 return p;
@@ -138,30 +132,34 @@ static void *lalloc_limited(uint32_t size, uint32_t nominal_size, uint32_t limit
     return nullptr;
 }
 
-// lalloc for a block of records that hold pointers: the size limit and its
-// message apply to nominal_size, the block's size with the 4-byte pointers
-// the limit was made for; size bytes are allocated.
-void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report)
+// lalloc for count items of item_size bytes: a product that overflows is
+// refused as out of memory.
+void *lalloc_items(size_t count, size_t item_size, int report)
 {
-    return lalloc_limited(size, nominal_size, MEM_MAX_ALLOC, report);
+    return lalloc(mem_size_mul(count, item_size), report);
 }
 
-// lalloc for an array sized by the screen: it may be as large as the
-// largest screen needs (MEM_MAX_SCREEN_ALLOC) instead of MEM_MAX_ALLOC.
-void *lalloc_screen(uint32_t size, int report)
+// count * item_size, or SIZE_MAX when the product does not fit (which the
+// allocator refuses as more than memory can hold).
+size_t mem_size_mul(size_t count, size_t item_size)
 {
-    return lalloc_limited(size, size, MEM_MAX_SCREEN_ALLOC, report);
+    size_t r;
+    if (__builtin_mul_overflow(count, item_size, &r))
+        return SIZE_MAX;
+    return r;
 }
 
-// lalloc for a block that grows with the text (one record per fold of a
-// window, per line of a buffer): memory is its only limit.
-void *lalloc_large(uint32_t size, int report)
+// a + b, or SIZE_MAX when the sum does not fit.
+size_t mem_size_add(size_t a, size_t b)
 {
-    return lalloc_limited(size, size, UINT32_MAX, report);
+    size_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        return SIZE_MAX;
+    return r;
 }
 
 // lalloc, then the block is filled with zero bytes.
-void *lalloc_zeroed(uint32_t size, int report)
+void *lalloc_zeroed(size_t size, int report)
 {
     void *p = lalloc(size, report);
     if (p != nullptr)
@@ -170,13 +168,13 @@ void *lalloc_zeroed(uint32_t size, int report)
 }
 
 // lalloc with reporting.
-void *mem_alloc(uint32_t size) { return lalloc(size, 1); }
+void *mem_alloc(size_t size) { return lalloc(size, 1); }
 
 // mem_alloc, zero-filled.
-void *mem_alloc_zeroed(uint32_t size) { return lalloc_zeroed(size, 1); }
+void *mem_alloc_zeroed(size_t size) { return lalloc_zeroed(size, 1); }
 
 // Room for a line of text: MEM_MAX_LINE bytes or more give E340 and NULL.
-void *mem_alloc_line(uint32_t size)
+void *mem_alloc_line(size_t size)
 {
     if (size >= MEM_MAX_LINE) {
         msg_state.emsg_quiet_level = 0;
@@ -201,7 +199,7 @@ void mem_free(void *p)
 }
 
 // Shows E342 with the size unless it was shown since the last wait for keys.
-void mem_report_out_of_memory(uint32_t size)
+void mem_report_out_of_memory(size_t size)
 {
     if (oom_reported)
         return;
@@ -215,16 +213,16 @@ void mem_report_out_of_memory(uint32_t size)
 char_u *str_dup(const char_u *s)
 {
     size_t n = std::strlen(reinterpret_cast<const char *>(s)) + 1;
-    char_u *p = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n), 1));
+    char_u *p = static_cast<char_u *>(lalloc(n, 1));
     if (p != nullptr)
         std::memcpy(p, s, n);
     return p;
 }
 
 // A new block of n + 1 bytes holding at most n bytes of s, NUL-padded.
-char_u *str_dup_len(uint32_t n, const char_u *s)
+char_u *str_dup_len(size_t n, const char_u *s)
 {
-    char_u *p = static_cast<char_u *>(lalloc(n + 1, 1));
+    char_u *p = static_cast<char_u *>(lalloc(mem_size_add(n, 1), 1));
     if (p != nullptr) {
         str_copy_max(n, s, p);
     }
@@ -241,7 +239,7 @@ char_u *str_dup_escaped(const char_u *s, const char_u *set)
 // before every backslash that escapes in a file name.
 char_u *str_dup_escaped_ext(int esc, int fname, const char_u *set, const char_u *s)
 {
-    uint32_t len = 1;
+    size_t len = 1;
     for (const char_u *p = s; *p != 0; ++p) {
         if (str_find_char(*p, set) != nullptr || (fname && *p == '\\' && backslash_is_escape(p)))
             ++len;
@@ -269,7 +267,7 @@ char_u *str_dup_upper(const char_u *s)
 }
 
 // str_dup_len, then a..z in upper case.
-char_u *str_dup_len_upper(uint32_t n, const char_u *s)
+char_u *str_dup_len_upper(size_t n, const char_u *s)
 {
     char_u *p = str_dup_len(n, s);
     str_upper_inplace(p);
@@ -318,9 +316,9 @@ void str_trim_trailing_blanks(char_u *s)
 
 // Copies at most n bytes of src, pads dst with NUL up to n and stores a NUL
 // at index n (dst holds n + 1 bytes).
-void str_copy_max(uint32_t n, const char_u *src, char_u *dst)
+void str_copy_max(size_t n, const char_u *src, char_u *dst)
 {
-    uint32_t i = 0;
+    size_t i = 0;
     for (; i < n && src[i] != 0; ++i)
         dst[i] = src[i];
     for (; i <= n; ++i)
@@ -352,7 +350,7 @@ int opt_copy_part(int maxlen, const char *sep, char_u *buf, char_u **cursor)
 }
 
 // 1 when the first n bytes of a and b differ (NULs included), else 0.
-int str_differs_len(uint32_t n, const char_u *a, const char_u *b)
+int str_differs_len(size_t n, const char_u *a, const char_u *b)
 {
     return std::memcmp(a, b, n) != 0 ? 1 : 0;
 }

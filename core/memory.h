@@ -15,10 +15,15 @@ constexpr uint32_t MEM_RESERVE = 16384;
 constexpr uint32_t MEM_FREE_READING_BYTES = 16u << 20;
 constexpr uint64_t MEM_FREE_READING_MS = 1000;
 constexpr uint32_t MEM_FREE_MARGIN = 64u << 20;
-// A line of text must stay below this many bytes.
-constexpr uint32_t MEM_MAX_LINE = 32768;
+// A line of text must stay below this many bytes, its NUL included: the
+// longest line a data block of the line store holds.
+constexpr size_t MEM_MAX_LINE = 15 * 4096 - 14;
+// A request above this many bytes is more than any machine can give: it is
+// refused as out of memory without asking the heap (a size that overflowed
+// lands here).
+constexpr size_t MEM_MAX_REQUEST = static_cast<size_t>(1) << 40;
 
-extern uint32_t alloc_bytes_since_check;
+extern size_t alloc_bytes_since_check;
 extern int16_t alloc_releasing;
 extern int16_t oom_reported;
 // The system's free-memory question and the release of cached memory; the
@@ -37,32 +42,32 @@ constexpr int MEM_CACHE_RELEASERS = 8;
 int mem_register_cache_release(mem_cache_release_fn fn);
 
 // Allocation.
-void *lalloc(uint32_t size, int report);
-void *lalloc_scaled(uint32_t size, uint32_t nominal_size, int report);
-void *lalloc_screen(uint32_t size, int report);
-void *lalloc_large(uint32_t size, int report);
-void *lalloc_zeroed(uint32_t size, int report);
-void *mem_alloc(uint32_t size);
-void *mem_alloc_zeroed(uint32_t size);
-void *mem_alloc_line(uint32_t size);
+void *lalloc(size_t size, int report);
+void *lalloc_items(size_t count, size_t item_size, int report);
+size_t mem_size_mul(size_t count, size_t item_size);
+size_t mem_size_add(size_t a, size_t b);
+void *lalloc_zeroed(size_t size, int report);
+void *mem_alloc(size_t size);
+void *mem_alloc_zeroed(size_t size);
+void *mem_alloc_line(size_t size);
 void mem_free(void *p);
-void mem_report_out_of_memory(uint32_t size);
+void mem_report_out_of_memory(size_t size);
 
 // String functions (NUL-terminated 8-bit strings).
 char_u *str_dup(const char_u *s);
-char_u *str_dup_len(uint32_t n, const char_u *s);
+char_u *str_dup_len(size_t n, const char_u *s);
 char_u *str_dup_escaped(const char_u *s, const char_u *set);
 char_u *str_dup_escaped_ext(int esc, int fname, const char_u *set, const char_u *s);
 char_u *str_dup_upper(const char_u *s);
-char_u *str_dup_len_upper(uint32_t n, const char_u *s);
+char_u *str_dup_len_upper(size_t n, const char_u *s);
 void str_upper_inplace(char_u *s);
 char_u *str_dup_upper_ansi(const char_u *s);
 void str_fill_spaces(int n, char_u *buf);
 void str_fill_byte(int n, int byte, char_u *buf);
 void str_trim_trailing_blanks(char_u *s);
-void str_copy_max(uint32_t n, const char_u *src, char_u *dst);
+void str_copy_max(size_t n, const char_u *src, char_u *dst);
 int opt_copy_part(int maxlen, const char *sep, char_u *buf, char_u **cursor);
-int str_differs_len(uint32_t n, const char_u *a, const char_u *b);
+int str_differs_len(size_t n, const char_u *a, const char_u *b);
 char_u *str_find_char(int c, const char_u *s);
 char_u *str_find_byte(int c, const char_u *s);
 char_u *str_find_last_char(int c, const char_u *s);

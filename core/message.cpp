@@ -662,8 +662,7 @@ char_u *msg_truncate_copy(int force, const char_u *s)
     long w = room - 1;
     if (w <= 0 || str_cells(s) <= w)
         return nullptr;
-    // The room is a screenful at most: the screen's own allocation limit.
-    char_u *buf = static_cast<char_u *>(lalloc_screen(static_cast<uint32_t>(room + 1), 0));
+    char_u *buf = static_cast<char_u *>(lalloc(static_cast<size_t>(room + 1), 0));
     if (buf == nullptr)
         return nullptr;
     str_truncate_middle(static_cast<int>(w), buf, s);

@@ -290,13 +290,13 @@ char_u *shell_output_of_command(int options, const char_u *infile, const char_u 
         if (fd == nullptr) {
             emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(tmp));
         } else {
-            // The length is measured in full: output longer than one block
-            // is refused by the allocator, never cut.
+            // The length is measured in full: output that does not fit in
+            // memory is refused by the allocator, never cut.
             std::fseek(fd, 0, SEEK_END);
             long len = std::ftell(fd);
             std::fseek(fd, 0, SEEK_SET);
-            if (len >= 0 && static_cast<unsigned long>(len) < MEM_MAX_ALLOC) {
-                result = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len) + 1, 1));
+            if (len >= 0) {
+                result = static_cast<char_u *>(lalloc(static_cast<size_t>(len) + 1, 1));
                 if (result != nullptr) {
                     size_t got = std::fread(result, 1, static_cast<size_t>(len), fd);
                     if (got != static_cast<size_t>(len)) {
@@ -308,7 +308,7 @@ char_u *shell_output_of_command(int options, const char_u *infile, const char_u 
                     }
                 }
             } else {
-                mem_report_out_of_memory(static_cast<uint32_t>(len > 0xFFFFFFFL ? 0xFFFFFFFL : len) + 1);
+                emsg_show_str("E485: Can't read file %s", reinterpret_cast<const char *>(tmp));
             }
             std::fclose(fd);
         }

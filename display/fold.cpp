@@ -58,7 +58,7 @@ static int fold_array_reserve(fold_array_rec *fa, int32_t n)
         want = 10;
     if (want > 0x7FFFFFFF || want * (int64_t)sizeof(fold_rec) > 0x7FFFFFFF)
         return 0;
-    fold_rec *items = (fold_rec *)lalloc_large((uint32_t)(want * (int64_t)sizeof(fold_rec)), 1);
+    fold_rec *items = (fold_rec *)lalloc_items((size_t)want, sizeof(fold_rec), 1);
     if (items == nullptr)
         return 0;
     if (fa->count > 0)

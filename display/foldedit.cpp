@@ -73,7 +73,7 @@ void fold_add_manual(linenr_t start, linenr_t end)
         ++n;
     fold_array_rec inner = {nullptr, 0, 0};
     if (n > 0) {
-        inner.items = (fold_rec *)lalloc_large((uint32_t)((size_t)n * sizeof(fold_rec)), 1);
+        inner.items = (fold_rec *)lalloc_items((size_t)n, sizeof(fold_rec), 1);
         if (inner.items == nullptr)
             return;
         inner.capacity = inner.count = n;

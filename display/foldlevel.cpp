@@ -316,7 +316,7 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     linenr_t count = buf->line_store.line_count;
     if ((uint64_t)count + 2 > 0x7FFFFFFF / sizeof(level_line_rec))
         return;
-    level_line_rec *lv = (level_line_rec *)lalloc_large((uint32_t)((count + 2) * sizeof(level_line_rec)), 1);
+    level_line_rec *lv = (level_line_rec *)lalloc_items((size_t)(count + 2), sizeof(level_line_rec), 1);
     if (lv == nullptr)
         return;
     memset(lv, 0, (size_t)(count + 2) * sizeof(level_line_rec));

@@ -611,11 +611,11 @@ void screen_arrays_resize(int clear)
     }
     int rows = (int)p_lines, cols = (int)p_co;
     uint32_t cells = (uint32_t)((rows + 1) * cols);
-    char_u *nchars = (char_u *)lalloc_screen(cells, 0);
-    int16_t *nattrs = (int16_t *)lalloc_screen(cells * 2, 0);
-    uint32_t *noffs = (uint32_t *)lalloc_screen((uint32_t)(rows * sizeof(uint32_t)), 0);
-    char_u *nwraps = (char_u *)lalloc_screen((uint32_t)rows, 0);
-    int16_t *ntab = (int16_t *)lalloc_screen((uint32_t)(2 * cols), 0);
+    char_u *nchars = (char_u *)lalloc(cells, 0);
+    int16_t *nattrs = (int16_t *)lalloc_items(cells, 2, 0);
+    uint32_t *noffs = (uint32_t *)lalloc_items((size_t)rows, sizeof(uint32_t), 0);
+    char_u *nwraps = (char_u *)lalloc((size_t)rows, 0);
+    int16_t *ntab = (int16_t *)lalloc_items((size_t)cols, 2, 0);
     int failed = nchars == NULL || nattrs == NULL || noffs == NULL || nwraps == NULL || ntab == NULL;
     for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
         window_rec *w = tp == current_tabpage ? first_window : tp->first_window;

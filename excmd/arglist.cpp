@@ -147,7 +147,7 @@ int arglist_insert(int count, char_u **names, int after)
         os_normalize_path_separators(names[i]);
         entry_make_buffer(&e[after + i], 1);
     }
-    al->entries.count = static_cast<int16_t>(al->entries.count + count);
+    al->entries.count = static_cast<int32_t>(al->entries.count + count);
     if (current_window->arg_index >= after)
         current_window->arg_index = static_cast<int16_t>(current_window->arg_index + count);
     return after;
@@ -580,7 +580,7 @@ void ex_argdelete(excmd_arg_rec *eap)
         for (int i = first; i < first + n; ++i)
             mem_free(e[i].name);
         std::memmove(e + first, e + first + n, (al->entries.count - first - n) * sizeof *e);
-        al->entries.count = static_cast<int16_t>(al->entries.count - n);
+        al->entries.count = static_cast<int32_t>(al->entries.count - n);
         if (current_window->arg_index >= last)
             current_window->arg_index = static_cast<int16_t>(current_window->arg_index - n);
         else if (current_window->arg_index > first)

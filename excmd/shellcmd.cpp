@@ -142,7 +142,7 @@ static char_u *expand_previous_command(const char_u *arg, int force)
         if (!grow_array_reserve(static_cast<int>(n) + 1, &out))
             return false;
         std::memcpy(static_cast<char_u *>(out.data) + out.count, s, n);
-        out.count = static_cast<int16_t>(out.count + n);
+        out.count = static_cast<int32_t>(out.count + n);
         static_cast<char_u *>(out.data)[out.count] = '\0';
         return true;
     };

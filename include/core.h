@@ -26,16 +26,9 @@ constexpr int OK = 1;
 constexpr int FAIL = 0;
 
 
-// The allocator refuses single requests of this many bytes or more.
-constexpr uint32_t MEM_MAX_ALLOC = 65520;
 // The largest screen: 'columns' and 'lines' never exceed these.
 constexpr int32_t SCREEN_MAX_COLUMNS = 10000;
 constexpr int32_t SCREEN_MAX_LINES = 1000;
-// Arrays sized by the screen (the screen image, its line buffer row
-// included, and the buffers that hold a screenful of text) may be this
-// large: two bytes per cell of the largest screen.
-constexpr uint32_t MEM_MAX_SCREEN_ALLOC =
-    static_cast<uint32_t>(SCREEN_MAX_LINES + 1) * SCREEN_MAX_COLUMNS * 2 + 1;
 // Sizes of the two shared work buffers.
 constexpr int IO_BUFFER_SIZE = 1025;
 constexpr int NAME_BUFFER_SIZE = 256;
@@ -66,10 +59,10 @@ struct pos_rec {
 
 // The one general-purpose growing array (item block grown in steps).
 struct grow_array_rec {
-    int16_t count;      // items in use
-    int16_t capacity;   // items that fit in the allocated block
+    int32_t count;      // items in use
+    int32_t capacity;   // items that fit in the allocated block
     uint16_t item_size; // bytes per item
-    int16_t grow_step;  // least number of items added when the block grows
+    int32_t grow_step;  // least number of items added when the block grows
     void *data;         // the block, or NULL
 };
 

@@ -34,7 +34,7 @@ struct bf_trans_rec {
 
 // Chain heads of a block file's hash: a power of two of buckets that grows
 // with the entries, kept in segments of at most BF_HASH_SEGMENT heads so
-// that no allocation reaches the allocator's limit.
+// that growing never copies one large array.
 constexpr uint32_t BF_HASH_SIZE = 64;        // buckets of a new table
 constexpr uint32_t BF_HASH_SEGMENT = 4096;   // heads in one segment
 struct bf_hash_rec {

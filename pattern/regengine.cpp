@@ -67,9 +67,8 @@ union rx_slot {
 // towards 'maxmempattern'.
 constexpr int32_t RX_SLOT_COST = 16;
 
-// A growing array kept in segments, each one allocation well below the
-// allocator's limit, so that only 'maxmempattern' bounds the engine's
-// memory.  Items never move.
+// A growing array kept in segments, so that items never move; only
+// 'maxmempattern' bounds the engine's memory.
 struct rx_segarray_rec {
     char **segs;          // the segments
     int32_t seg_count;    // segments allocated
@@ -818,8 +817,6 @@ static int unwind_item(int status, char_u **scan)
 
 int regex_run(char_u *scan)
 {
-    static_assert(64 * sizeof(rx_groups_rec) < MEM_MAX_ALLOC, "a segment of snapshots is one allocation");
-    static_assert(1024 * sizeof(rx_slot) < MEM_MAX_ALLOC, "a segment of the stack is one allocation");
     rx_top = 0;
     rx_backpos_len = 0;
     rx_snapshots.len = 0;

@@ -31,11 +31,11 @@ static int bf_hash_alloc(bf_hash_rec *h, uint32_t buckets)
 {
     uint32_t per_segment = buckets < BF_HASH_SEGMENT ? buckets : BF_HASH_SEGMENT;
     uint32_t count = buckets / per_segment;
-    void ***segs = static_cast<void ***>(lalloc_scaled(count * sizeof(void **), count * 4, 0));
+    void ***segs = static_cast<void ***>(lalloc_items(count, sizeof(void **), 0));
     if (segs == nullptr)
         return 0;
     for (uint32_t i = 0; i < count; i++) {
-        segs[i] = static_cast<void **>(lalloc_scaled(per_segment * sizeof(void *), per_segment * 4, 0));
+        segs[i] = static_cast<void **>(lalloc_items(per_segment, sizeof(void *), 0));
         if (segs[i] == nullptr) {
             while (i > 0)
                 mem_free(segs[--i]);

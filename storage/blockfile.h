@@ -5,8 +5,8 @@
 #include "storage.h"
 
 constexpr uint16_t BF_PAGE_SIZE = 4096;
-// Largest block: page_count * page size must stay below the allocator limit.
-constexpr uint16_t BF_MAX_PAGES = MEM_MAX_ALLOC / BF_PAGE_SIZE;
+// Largest block the line store asks for, in pages.
+constexpr uint16_t BF_MAX_PAGES = 15;
 
 // Block flags.
 constexpr uint8_t BF_DIRTY = 1;

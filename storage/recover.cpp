@@ -108,9 +108,7 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
     int read_failed = 0;
     recover_seen_rec seen = {};
     seen.count = (bf->pages_in_file >> 16) + 1;
-    if (seen.count > static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *)))
-        seen.count = static_cast<int32_t>((MEM_MAX_ALLOC - 1) / sizeof(char_u *));
-    seen.pages = static_cast<char_u **>(mem_alloc_zeroed(static_cast<uint32_t>(seen.count * sizeof(char_u *))));
+    seen.pages = static_cast<char_u **>(mem_alloc_zeroed(mem_size_mul(static_cast<size_t>(seen.count), sizeof(char_u *))));
     int stack_size = 0, stack_top = 0;
     recover_level_rec *stack = nullptr;
 

@@ -356,11 +356,11 @@ int hl_apply_highlight_option()
         hl_group_rec user = *hl_group_at(id - 1);
         hl_group_rec *g = &scratch[n - 1];
         build_user_nc(g, &user, &sl, status_nc_id);
-        hl_groups.count = (int16_t)(count + n);
+        hl_groups.count = (int32_t)(count + n);
         hl_group_compute_attrs(count + n - 1);
         hl_user_nc_attrs[n - 1] = (int16_t)hl_group_attr(count + n);
-        hl_groups.count = (int16_t)count;
+        hl_groups.count = (int32_t)count;
     }
-    hl_groups.count = (int16_t)count;
+    hl_groups.count = (int32_t)count;
     return 1;
 }

@@ -1,6 +1,9 @@
-// Unit tests of the growing arrays: growth sizes, the allocation limit and
-// the byte-string use.
+// Unit tests of the growing arrays: growth sizes, a million items, refused
+// growth and the byte-string use.
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
 
 #include "core/garray.h"
 #include "core_test_support.h"
@@ -31,18 +34,40 @@ TEST(GrowArray, GrowthSizes)
     grow_array_clear(&ga);  // harmless twice
 }
 
-TEST(GrowArray, RefusedAtAllocationLimitKeepsOldBlock)
+// A million items appended one at a time: the counts go past 16 bits and
+// every item is kept.
+TEST(GrowArray, MillionItems)
 {
     core_test_reset();
     grow_array_rec ga;
-    grow_array_init_sized(4, 1, &ga);
-    ASSERT_EQ(grow_array_reserve(16379, &ga), 1);  // 65,516 bytes
+    grow_array_init_sized(sizeof(int32_t), 20, &ga);
+    for (int32_t i = 0; i < 1000000; ++i) {
+        ASSERT_EQ(grow_array_reserve(1, &ga), 1) << i;
+        static_cast<int32_t *>(ga.data)[ga.count++] = i;
+    }
+    EXPECT_EQ(ga.count, 1000000);
+    int32_t bad = 0;
+    for (int32_t i = 0; i < ga.count; ++i)
+        bad += static_cast<int32_t *>(ga.data)[i] != i;
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(msg_state.msg_history_count, 0);
+    grow_array_clear(&ga);
+}
+
+// Growth that memory cannot give keeps the old block and its items.
+TEST(GrowArray, RefusedGrowthKeepsOldBlock)
+{
+    core_test_reset();
+    grow_array_rec ga;
+    grow_array_init_sized(1 << 15, 1, &ga);
+    ASSERT_EQ(grow_array_reserve(2, &ga), 1);
     void *old = ga.data;
-    ga.count = 16379;
-    EXPECT_EQ(grow_array_reserve(1, &ga), 0);  // 65,520 bytes
+    ga.count = 2;
+    EXPECT_EQ(grow_array_reserve(INT32_MAX - 1, &ga), 0);  // past the 32-bit count
     EXPECT_EQ(ga.data, old);
-    EXPECT_EQ(ga.capacity, 16379);
-    EXPECT_EQ(core_test_last_message(), "Exxx: farmalloc failed: lalloc(65520)");
+    EXPECT_EQ(ga.capacity, 2);
+    EXPECT_EQ(ga.count, 2);
+    EXPECT_EQ(core_test_last_message().substr(0, 21), "E342: Out of memory! ");
     grow_array_clear(&ga);
 }
 
@@ -58,11 +83,15 @@ TEST(GrowArray, ByteStringNotTerminated)
     EXPECT_EQ(ga.count, 4);
     EXPECT_EQ(std::memcmp(ga.data, "abcd", 4), 0);
 
-    // A byte array may not pass the 16-bit item count.
+    // A byte string past the 16-bit counts.
     grow_array_rec big;
     grow_array_init_sized(1, 1, &big);
-    EXPECT_EQ(grow_array_reserve(40000, &big), 0);
-    EXPECT_EQ(big.capacity, 0);
+    std::string text(100000, 'x');
+    grow_array_append_str(&big, U(text.c_str()));
+    grow_array_append_str(&big, U(text.c_str()));
+    EXPECT_EQ(big.count, 200000);
+    EXPECT_EQ(std::memcmp(static_cast<char_u *>(big.data) + 150000, "xxxx", 4), 0);
+    grow_array_clear(&big);
     grow_array_clear(&ga);
 }
 

@@ -1,5 +1,5 @@
 // Unit tests of the hash tables: hashing, growth at the 15th key, removed
-// slots, shrinking, freezing and the 4,096-slot ceiling.
+// slots, shrinking, freezing and a million keys.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -104,29 +104,29 @@ TEST(HashTable, ShrinksNotBelowSixteenNorWhileFrozen)
     hash_free_array(&ht);
 }
 
-TEST(HashTable, CeilingOf4096Slots)
+// A million keys: the table grows past 4,096 slots without a message,
+// every key is found, and removing them all shrinks it back.
+TEST(HashTable, MillionKeys)
 {
     core_test_reset();
-    Keys k(4097);
+    const int n = 1000000;
+    Keys k(n);
     hash_table_rec ht;
     hash_setup(&ht);
-    for (int i = 0; i < 2731; ++i)
-        ASSERT_EQ(hash_add(&ht, k[i]), 1);
-    EXPECT_EQ(ht.mask, 4095u);
-    // From here on growing is refused by the allocation limit; the table
-    // keeps its array while it has room.
-    for (int i = 2731; i < 4095; ++i)
+    for (int i = 0; i < n; ++i)
         ASSERT_EQ(hash_add(&ht, k[i]), 1) << i;
-    EXPECT_EQ(ht.mask, 4095u);
-    EXPECT_EQ(ht.filled, 4095u);
-    EXPECT_TRUE(ht.grow_failed);
-    EXPECT_EQ(core_test_last_message(), "Exxx: farmalloc failed: lalloc(65536)");
-    // The 4,095th key was stored and reported so; the next is refused and
-    // nothing is stored.
-    EXPECT_EQ(hash_find_key(&ht, k[4094])->key, k[4094]);
-    EXPECT_EQ(hash_add(&ht, k[4095]), 0);
-    EXPECT_EQ(ht.used, 4095u);
-    EXPECT_TRUE(hash_item_is_empty(hash_find_key(&ht, k[4095])));
+    EXPECT_EQ(ht.used, static_cast<uint32_t>(n));
+    EXPECT_GE(ht.mask + 1, static_cast<uint32_t>(n) * 3 / 2);
+    EXPECT_FALSE(ht.grow_failed);
+    EXPECT_EQ(msg_state.msg_history_count, 0);
+    int missing = 0;
+    for (int i = 0; i < n; ++i)
+        missing += hash_find_key(&ht, k[i])->key != k[i];
+    EXPECT_EQ(missing, 0);
+    for (int i = 0; i < n; ++i)
+        hash_delete_item(&ht, hash_find_key(&ht, k[i]));
+    EXPECT_EQ(ht.used, 0u);
+    EXPECT_LT(ht.mask, 1024u);
     hash_free_array(&ht);
 }
 

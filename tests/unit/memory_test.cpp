@@ -61,18 +61,26 @@ TEST_F(Memory, ZeroBytesIsAnInternalError)
     EXPECT_TRUE(msg_state.emsg_was_called);
 }
 
-TEST_F(Memory, LimitIsExclusiveAndRefusalIgnoresSilent)
+// Only memory limits a request: blocks far past 64 KB are handed out
+// silently, and a size whose computation overflowed is out of memory
+// (E342, shown even under ":silent!") without asking the heap.
+TEST_F(Memory, OnlyMemoryLimitsARequest)
 {
-    void *p = lalloc(MEM_MAX_ALLOC - 1, 1);
-    ASSERT_NE(p, nullptr);
-    mem_free(p);
+    for (size_t size : {size_t{65520}, size_t{65536}, size_t{3} << 20}) {
+        void *p = lalloc(size, 1);
+        ASSERT_NE(p, nullptr) << size;
+        mem_free(p);
+    }
     EXPECT_EQ(msg_state.msg_history_count, 0);
 
-    msg_state.emsg_quiet_level = 1; // ":silent!" does not hide the allocator's errors
-    EXPECT_EQ(lalloc(MEM_MAX_ALLOC, 1), nullptr);
+    EXPECT_EQ(mem_size_mul(size_t{1} << 20, 24), size_t{24} << 20);
+    EXPECT_EQ(mem_size_mul(SIZE_MAX / 2, 3), SIZE_MAX);
+    EXPECT_EQ(mem_size_add(SIZE_MAX, 1), SIZE_MAX);
+    msg_state.emsg_quiet_level = 1;
+    EXPECT_EQ(lalloc_items(SIZE_MAX / 2, 3, 1), nullptr);
     EXPECT_EQ(msg_state.emsg_quiet_level, 0);
-    EXPECT_EQ(core_test_last_message(), "Exxx: farmalloc failed: lalloc(65520)");
-    EXPECT_EQ(release_calls, 0);  // refused before anything is tried
+    EXPECT_EQ(core_test_last_message(), "E342: Out of memory!  (allocating 18446744073709551615 bytes)");
+    EXPECT_EQ(release_calls, 0);  // nothing to release can make it fit
 }
 
 TEST_F(Memory, LineOfMaxLengthIsTooLong)
