@@ -68,7 +68,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
         type = REG_LINEWISE;
         --count;
     }
-    reg->lines = static_cast<char_u **>(lalloc_zeroed((uint32_t)(sizeof(char_u *) * (count + 1)), 1));
+    reg->lines = static_cast<char_u **>(lalloc_zeroed(mem_size_mul(static_cast<size_t>(count + 1), sizeof(char_u *)), 1));
     if (reg->lines == nullptr) {
         reg_current = target;
         return 0;
@@ -153,7 +153,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
         if (temp.type == REG_LINEWISE)
             target->type = REG_LINEWISE;
         int32_t total = target->line_count + temp.line_count - (joined_char ? 1 : 0);
-        auto **lines = static_cast<char_u **>(lalloc_zeroed((uint32_t)(sizeof(char_u *) * (total + 1)), 1));
+        auto **lines = static_cast<char_u **>(lalloc_zeroed(mem_size_mul(static_cast<size_t>(total + 1), sizeof(char_u *)), 1));
         if (lines == nullptr) {
             reg_free_lines(&temp);
             return 0;
@@ -307,7 +307,7 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
         size_t len = ulen(line);
         uint64_t total = len + lead + tail + (uint64_t)(ylen + fill) * (uint64_t)count + 1;
         // a size past 32 bits is refused as too long, never cut
-        auto *n = static_cast<char_u *>(mem_alloc_line(total > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)total));
+        auto *n = static_cast<char_u *>(mem_alloc_line(total));
         if (n == nullptr)
             break;
         char_u *d = n;

@@ -252,7 +252,7 @@ static register_rec *copy_of(const register_rec *src)
     *r = *src;
     if (src->lines == nullptr)
         return r;
-    r->lines = static_cast<char_u **>(mem_alloc_zeroed((uint32_t)(sizeof(char_u *) * (src->line_count + 1))));
+    r->lines = static_cast<char_u **>(lalloc_zeroed(mem_size_mul(static_cast<size_t>(src->line_count + 1), sizeof(char_u *)), 1));
     if (r->lines == nullptr) {
         mem_free(r);
         return nullptr;
@@ -485,7 +485,7 @@ void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text
     int join_first = reg->lines != nullptr && reg->type == REG_CHARWISE;
     int32_t old = reg->lines != nullptr ? reg->line_count : 0;
     auto **lines = static_cast<char_u **>(
-        lalloc_zeroed((uint32_t)(sizeof(char_u *) * (old + count + 1)), 1));
+        lalloc_zeroed(mem_size_mul(static_cast<size_t>(old + count + 1), sizeof(char_u *)), 1));
     if (lines == nullptr)
         return;
     for (int32_t i = 0; i < old; ++i)

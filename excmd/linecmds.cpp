@@ -374,7 +374,7 @@ int join_lines(linenr_t first, linenr_t last, int insert_space)
     }
     if (last == first || !u_save_range(first - 1, last + 1))
         return 0;
-    char_u *joined = static_cast<char_u *>(lalloc(static_cast<uint32_t>(total + 1), 1));
+    char_u *joined = static_cast<char_u *>(lalloc(total + 1, 1));
     if (joined == nullptr)
         return 0;
     size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(first)));

@@ -147,6 +147,7 @@ struct sort_item_rec {
     linenr_t lnum;
     int32_t start;   // column where the compared text starts, or the number
     int32_t end;     // column where it ends
+    char_u *text;    // the line's copy in the sort's own store
 };
 
 static int16_t sort_ignore_case;
@@ -165,24 +166,43 @@ static int sort_compare_keys(const sort_item_rec &a, const sort_item_rec &b)
     }
     if (sort_numeric)
         return a.start == b.start ? 0 : a.start < b.start ? -1 : 1;
-    const char_u *ta = ml_get_in_curbuf(a.lnum);
+    const char_u *ka = a.text + a.start, *kb = b.text + b.start;
     size_t la = static_cast<size_t>(a.end - a.start);
-    char_u *ka = str_dup_len(static_cast<uint32_t>(la), ta + a.start);
-    if (ka == nullptr)
-        return 0;
-    const char_u *tb = ml_get_in_curbuf(b.lnum);
     size_t lb = static_cast<size_t>(b.end - b.start);
-    int r = 0;
-    for (size_t i = 0; r == 0 && (i < la || i < lb); ++i) {
-        int ca = i < la ? ka[i] : -1, cb = i < lb ? tb[b.start + static_cast<int32_t>(i)] : -1;
-        if (sort_ignore_case && ca >= 0 && cb >= 0) {
-            ca = case_lower_table[ca];
-            cb = case_lower_table[cb];
+    size_t n = la < lb ? la : lb;
+    if (!sort_ignore_case) {
+        int r = n > 0 ? std::memcmp(ka, kb, n) : 0;
+        if (r != 0)
+            return r < 0 ? -1 : 1;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            int ca = case_lower_table[ka[i]], cb = case_lower_table[kb[i]];
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
         }
-        r = ca < cb ? -1 : ca > cb ? 1 : 0;
     }
-    mem_free(ka);
-    return r;
+    return la == lb ? 0 : la < lb ? -1 : 1;
+}
+
+// Copies the lines first..last into one block, each with its NUL, and
+// points the items at them. The block, or NULL when memory ran out.
+static char_u *sort_copy_lines(linenr_t first, linenr_t last, sort_item_rec *items)
+{
+    size_t total = 0;
+    for (linenr_t l = first; l <= last; ++l)
+        total = mem_size_add(total, std::strlen(reinterpret_cast<const char *>(ml_get_in_curbuf(l))) + 1);
+    auto *store = static_cast<char_u *>(lalloc(total, 1));
+    if (store == nullptr)
+        return nullptr;
+    char_u *d = store;
+    for (linenr_t l = first; l <= last; ++l) {
+        const char_u *line = ml_get_in_curbuf(l);
+        size_t n = std::strlen(reinterpret_cast<const char *>(line)) + 1;
+        std::memcpy(d, line, n);
+        items[l - first].text = d;
+        d += n;
+    }
+    return store;
 }
 
 void ex_sort(excmd_arg_rec *eap)
@@ -244,13 +264,15 @@ void ex_sort(excmd_arg_rec *eap)
         mem_free(rm.prog);
         return;
     }
-    auto *items = static_cast<sort_item_rec *>(lalloc(static_cast<uint32_t>(count) * sizeof(sort_item_rec), 1));
-    if (items == nullptr) {
+    auto *items = static_cast<sort_item_rec *>(lalloc_items(static_cast<size_t>(count), sizeof(sort_item_rec), 1));
+    char_u *store = items == nullptr ? nullptr : sort_copy_lines(eap->first_line, eap->last_line, items);
+    if (store == nullptr) {
+        mem_free(items);
         mem_free(rm.prog);
         return;
     }
     for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
-        const char_u *line = ml_get_in_curbuf(l);
+        const char_u *line = items[l - eap->first_line].text;
         int32_t start = 0, end = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(line)));
         if (rm.prog != nullptr) {
             if (regex_match_in_string(&rm, line, 0)) {
@@ -297,46 +319,45 @@ void ex_sort(excmd_arg_rec *eap)
         });
     }
     if (!interrupt_flag && !sort_aborted) {
-        // Append in order below the range, then delete the old lines.
-        linenr_t lnum = eap->last_line;
+        // The sorted lines replace the range in place (the old text is
+        // saved for undo and copied in the store); with "u" the lines left
+        // over at its end are deleted. Once begun this is not interrupted,
+        // so that the range never holds half of each.
         linenr_t added = 0;
         int16_t saved_numeric = sort_numeric;
         sort_numeric = 0;
+        const char_u *prev = nullptr;
+        int failed = 0;
         for (linenr_t i = 0; i < count; ++i) {
-            linenr_t src = items[eap->bang ? count - 1 - i : i].lnum;
-            if (unique && added > 0) {
-                sort_item_rec a{src, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(src))))};
-                sort_item_rec b{lnum, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(lnum))))};
+            const char_u *text = items[eap->bang ? count - 1 - i : i].text;
+            if (unique && prev != nullptr) {
+                sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text)};
+                sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev)};
                 if (sort_compare_keys(a, b) == 0)
                     continue;
             }
-            char_u *text = str_dup(ml_get_in_curbuf(src));
-            if (text == nullptr || !ml_insert_line(lnum, text, 0, 0)) {
-                mem_free(text);
+            linenr_t lnum = eap->first_line + added;
+            if (std::strcmp(reinterpret_cast<const char *>(ml_get_in_curbuf(lnum)), reinterpret_cast<const char *>(text)) != 0
+                && !ml_set_line(lnum, const_cast<char_u *>(text), 1)) {
+                failed = 1;
                 break;
             }
-            mem_free(text);
-            ++lnum;
+            prev = text;
             ++added;
-            if (interrupt_flag)
-                break;
         }
         sort_numeric = saved_numeric;
-        if (added == count || (unique && !interrupt_flag)) {
-            for (linenr_t i = 0; i < count; ++i)
-                ml_remove_line(eap->first_line, 0);
-            linenr_t deleted = count - added;
-            if (deleted > 0)
-                mark_shift_lines(eap->last_line - deleted + 1, eap->last_line, MAXLNUM, -deleted);
-            chg_lines_range(eap->first_line, 0, eap->last_line + 1, -deleted);
-        } else {
-            chg_lines_range(eap->first_line, 0, eap->last_line + 1, added);
-        }
+        linenr_t deleted = failed ? 0 : count - added;
+        for (linenr_t i = 0; i < deleted; ++i)
+            ml_remove_line(eap->first_line + added, 0);
+        if (deleted > 0)
+            mark_shift_lines(eap->last_line - deleted + 1, eap->last_line, MAXLNUM, -deleted);
+        chg_lines_range(eap->first_line, 0, eap->last_line + 1, -deleted);
         current_window->cursor.lnum = eap->first_line;
         cursor_line_begin(1);
     }
     if (interrupt_flag || sort_aborted)
         emsg_show("Interrupted");
+    mem_free(store);
     mem_free(items);
     mem_free(rm.prog);
 }

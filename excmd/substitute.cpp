@@ -86,9 +86,9 @@ static int text_reserve(subst_text_rec *t, uint32_t more)
     if (need <= t->alloc)
         return 1;
     uint32_t want = need + SUBST_SPARE + t->len / 2;
-    if (want > MEM_MAX_ALLOC)
+    if (want > static_cast<uint32_t>(ML_MAX_LINE_LEN) + 1)
         want = need;
-    if (need > MEM_MAX_ALLOC || need > static_cast<uint32_t>(ML_MAX_LINE_LEN)) {
+    if (need > static_cast<uint32_t>(ML_MAX_LINE_LEN) + 1) {
         emsg_show("E340: Line is becoming too long");
         return 0;
     }
@@ -118,7 +118,7 @@ static int text_add_split(subst_text_rec *t)
 {
     if (t->split_count == t->split_alloc) {
         int32_t n = t->split_alloc == 0 ? 8 : t->split_alloc * 2;
-        int32_t *p = static_cast<int32_t *>(lalloc(static_cast<uint32_t>(n) * sizeof(int32_t), 1));
+        int32_t *p = static_cast<int32_t *>(lalloc_items(static_cast<size_t>(n), sizeof(int32_t), 1));
         if (p == nullptr)
             return 0;
         if (t->split_count > 0)

@@ -21,13 +21,71 @@ static linenr_t chunk_cache_line = 0;
 static linenr_t chunk_cache_start = 0;
 static int chunk_cache_index = 0;
 
+// The chunks of the last addition and of the last other update, with their
+// first lines, valid while no chunk was split, merged or dropped since: a
+// search starts from the nearer one, so that changes at one or two places
+// of a large buffer (moving lines) cost no walk from the top.
+struct chunk_hint_rec {
+    linenr_t start;
+    int index;    // -1: none
+};
+static linestore_rec *chunk_hint_ls = nullptr;
+static chunk_hint_rec chunk_hints[2] = {{0, -1}, {0, -1}};
+
 static void chunk_cache_clear(void) { chunk_cache_ls = nullptr; }
 
-// Forgets the cache when it belongs to ls (its line store goes away).
+// Forgets the cache and the hint when they belong to ls (its line store
+// goes away).
 void ml_chunks_forget(linestore_rec *ls)
 {
     if (chunk_cache_ls == ls)
         chunk_cache_clear();
+    if (chunk_hint_ls == ls)
+        chunk_hint_ls = nullptr;
+}
+
+// The chunk holding line: its index, with its first line in *start.
+static int chunk_find(linestore_rec *ls, linenr_t line, linenr_t *start)
+{
+    int curix = 0;
+    linenr_t curline = 1;
+    if (chunk_hint_ls == ls) {
+        linenr_t best = MAXLNUM;
+        for (const chunk_hint_rec &h : chunk_hints) {
+            linenr_t dist = h.start > line ? h.start - line : line - h.start;
+            if (h.index >= 0 && h.index < ls->chunks_used && dist < best) {
+                best = dist;
+                curix = h.index;
+                curline = h.start;
+            }
+        }
+        while (curix > 0 && line < curline) {
+            curix--;
+            curline -= ls->chunks[curix].lines;
+        }
+    }
+    while (curix < ls->chunks_used - 1 && line >= curline + ls->chunks[curix].lines) {
+        curline += ls->chunks[curix].lines;
+        curix++;
+    }
+    *start = curline;
+    return curix;
+}
+
+// Remembers the chunk of an update (before its line count changes by
+// delta): the other hint's chunk moves with the lines when it lies below.
+static void chunk_hint_set(linestore_rec *ls, int kind, int index, linenr_t start, int delta)
+{
+    if (chunk_hint_ls != ls) {
+        chunk_hints[0].index = chunk_hints[1].index = -1;
+        chunk_hint_ls = ls;
+    }
+    int slot = kind == ML_CHNK_ADDLINE ? 0 : 1;
+    chunk_hint_rec &other = chunk_hints[1 - slot];
+    if (other.index > index)
+        other.start += delta;
+    chunk_hints[slot].index = index;
+    chunk_hints[slot].start = start;
 }
 
 static void chunks_give_up(linestore_rec *ls)
@@ -37,6 +95,7 @@ static void chunks_give_up(linestore_rec *ls)
     ls->chunks_alloc = 0;
     ls->chunks_used = -1;
     chunk_cache_clear();
+    chunk_hint_ls = nullptr;
 }
 
 // Length of line i of a data block, its NUL included.
@@ -91,6 +150,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
         ls->chunks[0].lines = 1;
         ls->chunks[0].bytes = 1;
         chunk_cache_clear();
+        chunk_hint_ls = nullptr;
     }
     if (kind == ML_CHNK_UPDLINE && ls->line_count == 1) {
         ls->chunks_used = 1;
@@ -99,6 +159,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
                                    ? static_cast<int32_t>(strlen(reinterpret_cast<const char *>(ls->cached_line)))
                                    : 0) + 1;
         chunk_cache_clear();
+        chunk_hint_ls = nullptr;
         return;
     }
 
@@ -113,13 +174,11 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
             curix++;
         }
     } else {
-        curix = 0;
-        curline = 1;
-        while (curix < ls->chunks_used - 1 && line >= curline + ls->chunks[curix].lines) {
-            curline += ls->chunks[curix].lines;
-            curix++;
-        }
+        curix = chunk_find(ls, line, &curline);
     }
+    // A split, merge or drop below moves chunks: those forget the hints.
+    chunk_hint_set(ls, kind, curix, curline,
+                   kind == ML_CHNK_ADDLINE ? 1 : kind == ML_CHNK_DELLINE ? -1 : 0);
     ml_chunk_rec *cp = &ls->chunks[curix];
     if (kind == ML_CHNK_DELLINE)
         cp->bytes -= len;
@@ -130,11 +189,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
         cp->lines++;
         if (ls->chunks_used + 1 >= ls->chunks_alloc) {
             int n = ls->chunks_alloc * 3 / 2;
-            if (n > 0x7fff || n * sizeof(ml_chunk_rec) >= MEM_MAX_ALLOC) {
-                chunks_give_up(ls);
-                return;
-            }
-            ml_chunk_rec *p = static_cast<ml_chunk_rec *>(mem_alloc_zeroed(static_cast<uint32_t>(n * sizeof(ml_chunk_rec))));
+            ml_chunk_rec *p = static_cast<ml_chunk_rec *>(mem_alloc_zeroed(mem_size_mul(static_cast<size_t>(n), sizeof(ml_chunk_rec))));
             if (p == nullptr) {
                 chunks_give_up(ls);
                 return;
@@ -146,6 +201,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
             cp = &ls->chunks[curix];
         }
         if (cp->lines >= ML_CHUNK_SPLIT) {
+            chunk_hint_ls = nullptr;
             memmove(cp + 1, cp, (ls->chunks_used - curix) * sizeof(ml_chunk_rec));
             ls->chunks_used++;
             int32_t size = chunk_count_bytes(buf, curline, ML_CHUNK_HALF);
@@ -161,6 +217,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
             return;
         }
         if (cp->lines >= ML_CHUNK_HALF && curix == ls->chunks_used - 1 && line >= ls->line_count - 1) {
+            chunk_hint_ls = nullptr;
             ls->chunks_used++;
             if (line == ls->line_count) {
                 cp[1].lines = 0;
@@ -190,16 +247,19 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
         cp->lines--;
         chunk_cache_clear();
         if (curix < ls->chunks_used - 1 && cp[0].lines + cp[1].lines <= ML_CHUNK_HALF) {
+            chunk_hint_ls = nullptr;
             cp[0].lines = static_cast<int16_t>(cp[0].lines + cp[1].lines);
             cp[0].bytes += cp[1].bytes;
             memmove(cp + 1, cp + 2, (ls->chunks_used - curix - 2) * sizeof(ml_chunk_rec));
             ls->chunks_used--;
         } else if (curix == 0) {
             if (cp->lines == 0 && ls->chunks_used > 1) {
+                chunk_hint_ls = nullptr;
                 memmove(cp, cp + 1, (ls->chunks_used - 1) * sizeof(ml_chunk_rec));
                 ls->chunks_used--;
             }
         } else if (cp->lines <= ML_CHUNK_SMALL || cp[-1].lines + cp->lines <= ML_CHUNK_HALF) {
+            chunk_hint_ls = nullptr;
             cp[-1].lines = static_cast<int16_t>(cp[-1].lines + cp->lines);
             cp[-1].bytes += cp->bytes;
             memmove(cp, cp + 1, (ls->chunks_used - curix - 1) * sizeof(ml_chunk_rec));

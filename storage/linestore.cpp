@@ -21,6 +21,8 @@
 
 linenr_t ml_lowest_marked = 0;
 
+static_assert(MEM_MAX_LINE == ML_MAX_LINE_LEN + 1, "a line allocated is a line stored");
+
 static char_u ml_bad_line_fallback[4];
 
 // ---- data block fields ----
@@ -669,7 +671,11 @@ static void ml_set_locked_old_lnum(buffer_rec *buf, linenr_t old_lnum)
 static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark)
 {
     linestore_rec *ls = &buf->line_store;
+    // The marked lines below the new one move down with their line numbers;
+    // a new marked line may become the lowest.
     if (ml_lowest_marked != 0 && ml_lowest_marked > lnum)
+        ml_lowest_marked++;
+    if (mark && (ml_lowest_marked == 0 || ml_lowest_marked > lnum + 1))
         ml_lowest_marked = lnum + 1;
     ml_forget_block_line(ls);
 

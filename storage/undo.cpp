@@ -360,8 +360,6 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
         u_compute_bottom();
     }
 
-    if (size >= U_MAX_ENTRY_LINES)
-        return no_undo_possible();
     u_entry_rec *uep = static_cast<u_entry_rec *>(lalloc_zeroed(sizeof(u_entry_rec), 0));
     if (uep == nullptr)
         return no_undo_possible();
@@ -369,7 +367,7 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
     uep->top = top;
     entry_set_bottom(buf, uep, bot, newbot);
     if (size > 0) {
-        uep->lines = static_cast<char_u **>(lalloc(sizeof(char_u *) * (uint32_t)size, 0));
+        uep->lines = static_cast<char_u **>(lalloc_items(static_cast<size_t>(size), sizeof(char_u *), 0));
         if (uep->lines == nullptr) {
             free_entry(uep, 0);
             if (buf->undo_newest != nullptr && buf->undo_newest->getbot_entry == uep)

@@ -6,9 +6,6 @@
 
 struct excmd_arg_rec;
 
-// An entry saves fewer lines than this.
-constexpr linenr_t U_MAX_ENTRY_LINES = 8000;
-
 extern int16_t undo_disabled;       // "No undo possible" was accepted: nothing is saved
 extern int16_t u_undoing;           // the last undo command went backwards
 extern int16_t u_sync_suppressed;   // above 0: an unforced sync does nothing

@@ -144,9 +144,9 @@ void u_undo(int undo)
         int emptied = 0;
         char_u **newarray = nullptr;
         if (oldsize > 0) {
-            newarray = static_cast<char_u **>(lalloc(sizeof(char_u *) * (uint32_t)oldsize, 0));
+            newarray = static_cast<char_u **>(lalloc_items(static_cast<size_t>(oldsize), sizeof(char_u *), 0));
             if (newarray == nullptr) {
-                mem_report_out_of_memory(sizeof(char_u *) * (uint32_t)oldsize);
+                mem_report_out_of_memory(mem_size_mul(static_cast<size_t>(oldsize), sizeof(char_u *)));
                 while (uep != nullptr) {
                     next = uep->next;
                     for (linenr_t i = 0; i < uep->size; i++)

@@ -11,6 +11,9 @@
 #             more than one line
 #   rc        optional: commands run first ("-u rc")
 #   stdin     optional: fed to standard input (default: nothing)
+#   setup     optional: a bash script run first in the scratch directory
+#             where "in" lies ($CASE_DIR names the case); it may write "in"
+#             (a large generated file)
 # and the expected results:
 #   out       the file "in" afterwards
 #   screen*   a dump of that name: a file starting with "size " is compared
@@ -20,6 +23,9 @@
 #   after/*   files expected in the scratch directory afterwards (bytes)
 #   stdout, stderr   what the editor printed to the standard streams; the
 #             build's compile date and time are written "compiled DATE)"
+#   check     a bash script run last in the scratch directory (the dumps
+#             in $DUMPS); it fails the case by exiting non-zero, its output
+#             says why
 # Other files in the case directory named files/* are copied beside "in".
 set -u
 jub=$1
@@ -53,6 +59,9 @@ stdin_file=/dev/null
 [ -f "$case_dir/stdin" ] && stdin_file="$case_dir/stdin"
 
 cd "$work"
+if [ -f "$case_dir/setup" ] && ! CASE_DIR="$case_dir" bash "$case_dir/setup" > "$scratch/setup.out" 2>&1; then
+  echo "FAIL $name: setup failed"; cat "$scratch/setup.out"; exit 1
+fi
 env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
   LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
@@ -103,6 +112,9 @@ if [ -d "$case_dir/after" ]; then
       report "file $f differs (expected, actual):"; od -c "$exp" | head -5; od -c "$work/$f" 2>&1 | head -5
     fi
   done
+fi
+if [ -f "$case_dir/check" ] && ! (cd "$work" && CASE_DIR="$case_dir" DUMPS="$scratch/dumps" bash "$case_dir/check") > "$scratch/check.out" 2>&1; then
+  report "check failed:"; head -20 "$scratch/check.out"
 fi
 [ $fail = 0 ] && echo "ok $name"
 exit $fail
