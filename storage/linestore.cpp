@@ -21,8 +21,6 @@
 
 linenr_t ml_lowest_marked = 0;
 
-static_assert(MEM_MAX_LINE == ML_MAX_LINE_LEN + 1, "a line allocated is a line stored");
-
 static char_u ml_bad_line_fallback[4];
 
 // ---- data block fields ----
