@@ -20,6 +20,7 @@
 #include "excmd/lineprint.h"
 #include "editing/typeahead.h"
 #include "excmd/source.h"
+#include "script/condloop.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
@@ -30,6 +31,95 @@ constexpr int EXCMD_MAX_LOOP_DEPTH = 200;
 int16_t excmd_loop_depth;
 int16_t excmd_exec_depth;
 int16_t listcmd_busy;
+
+// The lines of the loops being run, kept for replay: the executor reads
+// through this record while a loop is open, and so does a command that
+// reads lines of its own (a function body) inside a loop.
+struct loop_line_rec {
+    char_u *text;
+    int32_t source_line;   // the sourced line number it had
+};
+struct loop_lines_rec {
+    grow_array_rec lines;       // loop_line_rec per stored line
+    int16_t next;               // index of the next line to take
+    excmd_line_getter getter;   // where new lines come from
+    void *cookie;
+    cond_stack_rec *cs;
+};
+
+// Keeps a copy of a line just read; its index, -1 when it could not be kept.
+static int loop_line_store(loop_lines_rec *ll, const char_u *text)
+{
+    if (ll->lines.count >= INT16_MAX || !grow_array_reserve(1, &ll->lines))
+        return -1;
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return -1;
+    loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->lines.count;
+    l->text = copy;
+    l->source_line = msg_state.source_context_line;
+    ll->next = ++ll->lines.count;
+    return ll->lines.count - 1;
+}
+
+// Takes the next stored line, or a new one from the real getter, stored
+// while a loop is open (or when store_always is set).
+static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int store_always, int *index)
+{
+    *index = -1;
+    if (ll->next < ll->lines.count) {
+        loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
+        *index = ll->next++;
+        msg_state.source_context_line = l->source_line;
+        return str_dup(l->text);
+    }
+    if (ll->getter == nullptr)
+        return nullptr;
+    char_u *text = ll->getter(prompt, ll->cookie, indent);
+    if (text == nullptr || !(store_always || ll->cs->loop_count > 0))
+        return text;
+    *index = loop_line_store(ll, text);
+    return text;
+}
+
+// The line getter handed to commands while loop lines are kept.
+static char_u *loop_line_getter(int prompt, void *cookie, int indent)
+{
+    int index;
+    return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index);
+}
+
+static void loop_lines_clear(loop_lines_rec *ll)
+{
+    for (int i = 0; i < ll->lines.count; ++i)
+        mem_free(static_cast<loop_line_rec *>(ll->lines.data)[i].text);
+    grow_array_clear(&ll->lines);
+    ll->next = 0;
+}
+
+// After a command inside a loop: jumps back to the loop's start line, pops
+// a finished loop, or notes the line where a loop starts. TRUE when the
+// rest of the line is to be dropped.
+static int loop_after_command(loop_lines_rec *ll, int line_index)
+{
+    cond_stack_rec *cs = ll->cs;
+    if (cs->loop_flags & (loopf_ended | loopf_continue)) {
+        cs->loop_flags &= static_cast<uint8_t>(~(loopf_ended | loopf_continue));
+        if (!msg_state.emsg_was_shown && !interrupt_flag && !exception_thrown && cs->top >= 0
+            && (cs->flags[cs->top] & cond_loop) && cs->loop_line[cs->top] >= 0
+            && (cs->flags[cs->top] & cond_active)) {
+            ll->next = cs->loop_line[cs->top];
+            cs->loop_flags |= loopf_started;
+            return 1;
+        }
+        cond_stack_rewind(cs, cs->top - 1, cond_loop, &cs->loop_count);
+    } else if (cs->loop_flags & loopf_started) {
+        cs->loop_flags &= static_cast<uint8_t>(~loopf_started);
+        if (cs->top >= 0)
+            cs->loop_line[cs->top] = static_cast<int16_t>(line_index);
+    }
+    return 0;
+}
 
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie)
 {
@@ -52,6 +142,14 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             return FAIL;
         }
     }
+    cond_stack_rec cstack;
+    cond_stack_init(&cstack);
+    loop_lines_rec loop_lines{};
+    grow_array_init_sized(sizeof(loop_line_rec), 10, &loop_lines.lines);
+    loop_lines.getter = getter;
+    loop_lines.cookie = cookie;
+    loop_lines.cs = &cstack;
+    int line_index = text != nullptr && line_is_loop_start(text) ? loop_line_store(&loop_lines, text) : -1;
     int held = 0;
     int lines_read = 0;
     int16_t written_before = 0;
@@ -59,10 +157,13 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     for (;;) {
         if (text == nullptr) {
             msg_state.emsg_was_shown = 0; // an error of an earlier line does not skip this one
-            if (getter == nullptr || (text = getter(':', cookie, 0)) == nullptr) {
+            int indent = cstack.top >= 0 ? 2 * (cstack.top + 1) : 0;
+            if ((text = loop_line_take(&loop_lines, ':', indent, 0, &line_index)) == nullptr) {
                 retval = FAIL;
                 break;
             }
+            if (line_index < 0 && cstack.loop_count == 0 && line_is_loop_start(text))
+                line_index = loop_line_store(&loop_lines, text);
             if (flags & EXRUN_KEEP_LINE) {
                 mem_free(cmdline_repeat_copy);
                 cmdline_repeat_copy = lines_read++ == 0 ? str_dup(text) : nullptr;
@@ -80,8 +181,15 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             held = 1;
         }
         ++excmd_exec_depth;
-        char_u *next = excmd_parse_and_run(flags & EXRUN_VERBOSE_ERRORS, &text, nullptr, getter, cookie);
+        int keeping = loop_lines.lines.count > 0;
+        char_u *next = excmd_parse_and_run(flags & EXRUN_VERBOSE_ERRORS, &text, &cstack,
+                                           keeping ? loop_line_getter : getter,
+                                           keeping ? &loop_lines : cookie);
         --excmd_exec_depth;
+        if ((cstack.loop_count > 0 || cstack.loop_flags != 0) && loop_after_command(&loop_lines, line_index))
+            next = nullptr;
+        if (cstack.loop_count == 0 && loop_lines.next >= loop_lines.lines.count && loop_lines.lines.count > 0)
+            loop_lines_clear(&loop_lines);
         if (next == nullptr) {
             mem_free(text);
             text = nullptr;
@@ -95,10 +203,19 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         }
         if (interrupt_flag || (msg_state.emsg_was_shown && typed_lines))
             break;
-        if (text == nullptr && !(flags & EXRUN_REPEAT))
+        if (text == nullptr && !(flags & EXRUN_REPEAT) && cstack.top < 0
+            && loop_lines.next >= loop_lines.lines.count)
             break;
     }
     mem_free(text);
+    if (cstack.top >= 0) {
+        // Blocks left open: say which, then close them all.
+        if (!interrupt_flag && !exception_thrown)
+            emsg_show(cond_end_message(&cstack));
+        cond_stack_unwind(&cstack, 0, 1);
+        cond_stack_rewind(&cstack, -1, cond_loop, &cstack.loop_count);
+    }
+    loop_lines_clear(&loop_lines);
     if (held) {
         --msg_state.msg_no_enter_count;
         --redraw_block_count;

@@ -26,6 +26,7 @@
 #include "editing/register.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
+#include "script/condloop.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
@@ -337,7 +338,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         break;
     }
 
-    ea.skip = msg_state.emsg_was_shown || interrupt_flag;
+    ea.skip = static_cast<int16_t>(cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)));
 
     // The range. An address after ";" moves the cursor; a range that fails
     // puts it back.

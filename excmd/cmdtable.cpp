@@ -15,6 +15,7 @@
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
 #include "platform/gui.h"
+#include "script/condloop.h"
 #include "script/echo.h"
 #include "script/forcall.h"
 #include "script/let.h"
@@ -56,7 +57,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"botright", ex_modifier_word, 0x000884},
     {"bprevious", ex_pending, 0x004503},
     {"brewind", ex_pending, 0x004103},
-    {"break", ex_pending, 0x180100},
+    {"break", ex_break, 0x180100},
     {"breakadd", ex_pending, 0x100104},
     {"breakdel", ex_pending, 0x100104},
     {"breaklist", ex_pending, 0x100104},
@@ -108,7 +109,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"command", ex_pending, 0x102806},
     {"comclear", ex_pending, 0x100100},
     {"compiler", ex_pending, 0x100116},
-    {"continue", ex_pending, 0x180100},
+    {"continue", ex_continue, 0x180100},
     {"confirm", ex_modifier_word, 0x100884},
     {"copen", ex_pending, 0x004501},
     {"cprevious", ex_pending, 0x004503},
@@ -150,14 +151,14 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"echohl", ex_echohl, 0x180104},
     {"echomsg", ex_echo_exec_variants, 0x180804},
     {"echon", ex_echo_variants, 0x180804},
-    {"else", ex_pending, 0x180100},
-    {"elseif", ex_pending, 0x180804},
+    {"else", ex_else_variants, 0x180100},
+    {"elseif", ex_else_variants, 0x180804},
     {"emenu", ex_pending, 0x104985},
-    {"endif", ex_pending, 0x180100},
+    {"endif", ex_endif, 0x180100},
     {"endfunction", ex_pending, 0x100100},
-    {"endfor", ex_pending, 0x180100},
+    {"endfor", ex_end_loop, 0x180100},
     {"endtry", ex_pending, 0x180100},
-    {"endwhile", ex_pending, 0x180100},
+    {"endwhile", ex_end_loop, 0x180100},
     {"enew", ex_edit, 0x000102},
     {"ex", ex_edit, 0x04811E},
     {"execute", ex_echo_exec_variants, 0x180804},
@@ -176,7 +177,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"folddoopen", ex_fold_do, 0x0008A5},
     {"folddoclosed", ex_fold_do, 0x0008A5},
     {"foldopen", ex_fold_open_close, 0x180143},
-    {"for", ex_pending, 0x180804},
+    {"for", ex_loop_start, 0x180804},
     {"function", ex_pending, 0x100006},
     {"global", ex_global_variants, 0x180067},
     {"goto", ex_goto, 0x184501},
@@ -195,7 +196,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"insert", ex_append_insert, 0x300103},
     {"iabbrev", ex_pending, 0x102904},
     {"iabclear", ex_pending, 0x100104},
-    {"if", ex_pending, 0x180804},
+    {"if", ex_if, 0x180804},
     {"ijump", ex_pending, 0x000067},
     {"ilist", ex_pending, 0x100067},
     {"imap", ex_pending, 0x102904},
@@ -493,7 +494,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"write", ex_write_variants, 0x14017F},
     {"wNext", ex_write_and_next, 0x04415F},
     {"wall", ex_write_all, 0x100102},
-    {"while", ex_pending, 0x180804},
+    {"while", ex_loop_start, 0x180804},
     {"winsize", ex_pending, 0x000184},
     {"wincmd", ex_wincmd, 0x004095},
     {"windo", ex_do_for_each, 0x000886},

@@ -1,0 +1,313 @@
+// Conditionals and loops on the condition stack: the block commands, and
+// the unwinding and rewinding of levels that every block command uses.
+// The executor owns the stack and replays the stored lines of a loop.
+#include "script/condloop.h"
+
+#include <cassert>
+
+#include "core/message.h"
+#include "excmd/cmdtable.h"
+#include "display/input.h"
+#include "script/evalsvc.h"
+#include "script/forcall.h"
+
+int16_t exception_thrown;
+int16_t endif_was_run;
+
+void cond_stack_init(cond_stack_rec *cs)
+{
+    *cs = cond_stack_rec{};
+    cs->top = -1;
+}
+
+// The skip condition for a level opened or re-entered at index idx.
+static int skip_for_level(const cond_stack_rec *cs, int idx)
+{
+    return msg_state.emsg_was_shown || interrupt_flag || exception_thrown
+           || (idx > 0 && !(cs->flags[idx - 1] & cond_active));
+}
+
+int cond_stack_skipping(const cond_stack_rec *cs)
+{
+    if (msg_state.emsg_was_shown || interrupt_flag || exception_thrown)
+        return 1;
+    return cs != nullptr && cs->top >= 0 && !(cs->flags[cs->top] & cond_active);
+}
+
+static int is_if_level(int16_t flags) { return !(flags & (cond_loop | cond_try)); }
+
+// The stack of a command; block commands only run where the executor gave one.
+static cond_stack_rec *stack_of(excmd_arg_rec *eap)
+{
+    return static_cast<cond_stack_rec *>(eap->cond_stack);
+}
+
+static int push_level(cond_stack_rec *cs)
+{
+    assert(cs->top < COND_STACK_SIZE - 1);
+    ++cs->top;
+    cs->flags[cs->top] = 0;
+    cs->pending[cs->top] = pend_none;
+    cs->pending_value[cs->top] = nullptr;
+    cs->for_info[cs->top] = nullptr;
+    cs->loop_line[cs->top] = -1;
+    return cs->top;
+}
+
+void ex_if(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    if (cs == nullptr || cs->top == COND_STACK_SIZE - 1) {
+        eap->error_message = "E579: :if nesting too deep";
+        return;
+    }
+    int idx = push_level(cs);
+    int skip = skip_for_level(cs, idx);
+    int error = 0;
+    int result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
+    if (!skip && !error)
+        cs->flags[idx] = result ? cond_active | cond_true : 0;
+    else
+        cs->flags[idx] = cond_true;   // no branch of this level runs
+}
+
+void ex_else_variants(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    int is_elseif = eap->command_index == CMD_elseif;
+    int skip = cs == nullptr || skip_for_level(cs, cs->top);
+    if (cs == nullptr || cs->top < 0 || !is_if_level(cs->flags[cs->top])) {
+        if (!is_elseif) {
+            eap->error_message = "E581: :else without :if";
+            return;
+        }
+        eap->error_message = "E582: :elseif without :if";
+        skip = 1;
+    } else if (cs->flags[cs->top] & cond_else_seen) {
+        if (!is_elseif) {
+            eap->error_message = "E583: multiple :else";
+            return;
+        }
+        eap->error_message = "E584: :elseif after :else";
+        skip = 1;
+    }
+    int16_t *flags = cs != nullptr && cs->top >= 0 ? &cs->flags[cs->top] : nullptr;
+    if (flags == nullptr) {
+        // Only the message: parse the condition to find the next command.
+        int error = 0;
+        expr_eval_bool(eap->arg, &error, &eap->next_command, 1);
+        return;
+    }
+    if (skip || (*flags & cond_true)) {
+        if (eap->error_message == nullptr)
+            *flags = static_cast<int16_t>((*flags & cond_else_seen) | cond_true);
+        skip = 1;
+    } else {
+        *flags = cond_active;
+    }
+    if (is_elseif) {
+        int error = 0;
+        int result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
+        if (!skip && !error)
+            *flags = result ? cond_active | cond_true : 0;
+        else if (eap->error_message == nullptr)
+            *flags = static_cast<int16_t>((*flags & cond_else_seen) | cond_true);
+    } else {
+        *flags |= cond_else_seen;
+    }
+}
+
+void ex_endif(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    endif_was_run = 1;
+    if (cs == nullptr || cs->top < 0 || !is_if_level(cs->flags[cs->top])) {
+        eap->error_message = "E580: :endif without :if";
+        return;
+    }
+    --cs->top;
+}
+
+void ex_loop_start(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    if (cs == nullptr) {
+        eap->error_message = "E585: :while/:for nesting too deep";
+        return;
+    }
+    int idx;
+    if (!(cs->loop_flags & loopf_started)) {
+        if (cs->top == COND_STACK_SIZE - 1) {
+            eap->error_message = "E585: :while/:for nesting too deep";
+            return;
+        }
+        idx = push_level(cs);
+        ++cs->loop_count;
+    } else {
+        idx = cs->top;
+    }
+    int is_while = eap->command_index == CMD_while;
+    cs->flags[idx] = is_while ? cond_while : cond_for;
+    int skip = skip_for_level(cs, idx);
+    int error = 0;
+    int result = 0;
+    if (is_while) {
+        result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
+    } else {
+        for_info_rec *fi;
+        if (cs->loop_flags & loopf_started) {
+            fi = cs->for_info[idx];
+            // Parsed again only to find the command after the header.
+            int parse_error;
+            for_info_free(for_parse_header(eap->arg, &parse_error, &eap->next_command, 1));
+        } else {
+            fi = for_parse_header(eap->arg, &error, &eap->next_command, skip);
+            cs->for_info[idx] = fi;
+        }
+        if (!error && fi != nullptr && !skip)
+            result = for_next_item(fi, eap->arg);
+        if (!result) {
+            for_info_free(fi);
+            cs->for_info[idx] = nullptr;
+        }
+    }
+    if (!skip && !error && result) {
+        cs->flags[idx] |= cond_active | cond_true;
+        cs->loop_flags ^= loopf_started;
+    } else {
+        cs->loop_flags &= static_cast<uint8_t>(~loopf_started);
+        if (!skip && !error)
+            cs->flags[idx] |= cond_true;
+    }
+}
+
+void ex_end_loop(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    int is_endwhile = eap->command_index == CMD_endwhile;
+    int16_t kind = is_endwhile ? cond_while : cond_for;
+    const char *without = is_endwhile ? "E588: :endwhile without :while" : "E588: :endfor without :for";
+    if (cs == nullptr || cs->loop_count == 0 || cs->top < 0) {
+        eap->error_message = without;
+        return;
+    }
+    int16_t f = cs->flags[cs->top];
+    if (f & cond_loop) {
+        if (!(f & kind))
+            eap->error_message = is_endwhile ? "E733: Using :endwhile with :for"
+                                             : "E732: Using :endfor with :while";
+    } else {
+        if (is_if_level(f))
+            eap->error_message = "E171: Missing :endif";
+        else if (f & cond_finally_seen)
+            eap->error_message = "E600: Missing :endtry";
+        int idx;
+        for (idx = cs->top; idx > 0; --idx) {
+            int16_t g = cs->flags[idx];
+            if ((g & cond_try) && !(g & cond_finally_seen)) {
+                eap->error_message = without;
+                return;
+            }
+            if (g & kind)
+                break;
+        }
+        cond_stack_unwind(cs, cond_loop, 0);
+        cond_stack_rewind(cs, idx, cond_try, &cs->try_count);
+    }
+    cs->loop_flags |= loopf_ended;
+}
+
+void ex_continue(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    if (cs == nullptr || cs->loop_count == 0 || cs->top < 0) {
+        eap->error_message = "E586: :continue without :while or :for";
+        return;
+    }
+    if (eap->skip)
+        return;
+    int idx = cond_stack_unwind(cs, cond_loop, 0);
+    if (idx >= 0 && (cs->flags[idx] & cond_loop)) {
+        cond_stack_rewind(cs, idx, cond_try, &cs->try_count);
+        cs->loop_flags |= loopf_continue;
+    } else if (idx >= 0) {
+        cs->pending[idx] = pend_continue;
+    }
+}
+
+void ex_break(excmd_arg_rec *eap)
+{
+    cond_stack_rec *cs = stack_of(eap);
+    if (cs == nullptr || cs->loop_count == 0 || cs->top < 0) {
+        eap->error_message = "E587: :break without :while or :for";
+        return;
+    }
+    if (eap->skip)
+        return;
+    int idx = cond_stack_unwind(cs, cond_loop, 1);
+    if (idx >= 0 && !(cs->flags[idx] & cond_loop))
+        cs->pending[idx] = pend_break;
+}
+
+int cond_stack_unwind(cond_stack_rec *cs, int searched, int inclusive)
+{
+    int idx;
+    for (idx = cs->top; idx >= 0; --idx) {
+        int16_t f = cs->flags[idx];
+        int stop = 0;
+        if (f & cond_try) {
+            if (msg_state.emsg_was_shown || interrupt_flag || (f & cond_finally_seen)) {
+                uint8_t p = cs->pending[idx];
+                if (p == pend_break || p == pend_continue || p == pend_finish || p == pend_return
+                    || (f & cond_finally_seen))
+                    cs->pending[idx] = pend_none;
+            }
+            if (!(f & cond_finally_seen) && (f & cond_true)) {
+                if (searched == 0 && !inclusive)
+                    break;
+                stop = 1;
+            }
+        }
+        if (f & searched) {
+            if (!inclusive)
+                break;
+            stop = 1;
+        }
+        cs->flags[idx] &= static_cast<int16_t>(~cond_active);
+        if (stop)
+            break;
+    }
+    return idx;
+}
+
+void cond_stack_rewind(cond_stack_rec *cs, int idx, int flags, int16_t *counter)
+{
+    while (cs->top > idx) {
+        if (cs->flags[cs->top] & flags)
+            --*counter;
+        if (cs->flags[cs->top] & cond_for) {
+            for_info_free(cs->for_info[cs->top]);
+            cs->for_info[cs->top] = nullptr;
+        }
+        --cs->top;
+    }
+}
+
+const char *cond_end_message(const cond_stack_rec *cs)
+{
+    int16_t f = cs->flags[cs->top];
+    if (f & cond_while)
+        return "E170: Missing :endwhile";
+    if (f & cond_for)
+        return "E170: Missing :endfor";
+    if (f & cond_try)
+        return "E600: Missing :endtry";
+    return "E171: Missing :endif";
+}
+
+int line_is_loop_start(const char_u *line)
+{
+    while (*line == ' ' || *line == '\t' || *line == ':')
+        ++line;
+    return (line[0] == 'w' && line[1] == 'h') || (line[0] == 'f' && line[1] == 'o' && line[2] == 'r');
+}
