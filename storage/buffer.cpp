@@ -698,6 +698,7 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
     if (buf->modified)
         ml_update_block0_flags(buf);
     buf->start_eol = buf->p_endofline;
+    diff_outdated_for_buffer(buf);
     buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
     if (script_must_abort())
         buf->flags |= BF_READERR;

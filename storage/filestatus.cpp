@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/diff.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -542,6 +543,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
             } else {
                 buf->modified = 0;
                 u_free_all(buf);
+                diff_outdated_for_buffer(buf);
             }
         }
         mem_free(ea.command_text);
