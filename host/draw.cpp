@@ -269,7 +269,9 @@ host_hwnd host_get_text_window(void) { return host_s.text_window; }
 
 void host_flush()
 {
+    host_s.flushing_busy = true;
     host_be().flush();
+    host_s.flushing_busy = false;
 }
 
 int host_read_cell(int row, int col, host_cell *out)

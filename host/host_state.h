@@ -110,6 +110,9 @@ struct host_state_rec {
     // the text cursor in text-area cells (row -1: none), its shape and size
     int caret_row = -1, caret_col = -1;
     int caret_shape = 0, caret_percent = 100;
+    // set while the editor shows its drawing in the midst of its work (the
+    // text cursor is taken off then and comes back when it waits for keys)
+    bool flushing_busy = false;
     int beeps = 0;
     host_stats stats{};
     // clipboard

@@ -36,7 +36,14 @@ static bool shown_valid;
 static int color_mode;                       // 3 true colour, 2 256 colours, 1 16 colours
 static std::string pending_title;
 static bool title_pending;
-static int shown_caret_row = -1, shown_caret_col = -1, shown_caret_shape = -1;
+// What the terminal itself is known to hold between flushes: where its
+// cursor stands (-1: unknown), whether it shows it, the cursor shape sent
+// last (-1: none) and the colours and attributes in force.
+static int term_row = -1, term_col = -1;
+static bool term_cursor_on;
+static int term_shape = -1;
+static bool term_look_known;
+static host_cell term_look;
 static std::string inbuf;
 constexpr int LONE_ESC_WAIT_MS = 25;         // a lone ESC: is more of a key code coming?
 static int key_code_wait = 1000;             // ms for the rest of a key code; -1: no limit
@@ -76,6 +83,11 @@ static void term_enter(void)
     tcsetattr(0, TCSADRAIN, &raw_tio);
     raw_write(ENTER_SEQ, sizeof ENTER_SEQ - 1);
     term_active = 1;
+    // the enter sequence hides the cursor and clears the screen
+    term_row = term_col = -1;
+    term_cursor_on = false;
+    term_shape = -1;
+    term_look_known = false;
 }
 
 static void notify(char c)
@@ -308,6 +320,40 @@ static bool same_look(const host_cell &a, const host_cell &b)
     return a.bits == b.bits && a.fg == b.fg && a.bg == b.bg;
 }
 
+// Whether a cell drawn with look shows the same as cell: a blank shows
+// only its background and underline.
+static bool shows_alike(const host_cell &look, const host_cell &cell)
+{
+    if (same_look(look, cell)) return true;
+    return cell.ch == ' ' && look.bg == cell.bg && !((look.bits | cell.bits) & (0x08 | 0x10));
+}
+
+// Up to this many unchanged cells are written again rather than jumped
+// over: a cursor move takes at least six bytes.
+static const int TERM_REWRITE_GAP = 4;
+
+// Moves the terminal's cursor to a cell (from 0); a short stretch of
+// unchanged cells to its right is written again instead.
+static void term_move(std::string &out, int r, int c)
+{
+    if (r == term_row && c == term_col) return;
+    if (r == term_row && term_col >= 0 && c > term_col && c - term_col <= TERM_REWRITE_GAP && term_look_known) {
+        const host_cell *gap = &shown[static_cast<size_t>(r) * host_s.cols + term_col];
+        int n = c - term_col, k = 0;
+        while (k < n && gap[k].ch >= 32 && gap[k].ch < 127 && shows_alike(term_look, gap[k])) k++;
+        if (k == n) {
+            for (k = 0; k < n; k++) out += static_cast<char>(gap[k].ch);
+            term_col = c;
+            return;
+        }
+    }
+    char buf[32];
+    snprintf(buf, sizeof buf, "\033[%d;%dH", r + 1, c + 1);
+    out += buf;
+    term_row = r;
+    term_col = c;
+}
+
 static void host_term_flush(void)
 {
     if (!term_active || hung_up) return;
@@ -330,35 +376,32 @@ static void host_term_flush(void)
         shown_rows = host_s.rows;
         shown_valid = true;
         out += "\033[0m\033[H\033[2J";
+        term_row = term_col = 0;
+        term_look_known = false;
     }
-    int cur_row = -1, cur_col = -1;
-    bool have_look = false;
-    host_cell look{};
     for (int r = 0; r < host_s.rows; r++)
         for (int c = 0; c < host_s.cols; c++) {
             host_cell &want = host_s.grid[static_cast<size_t>(r) * host_s.cols + c];
             host_cell &has = shown[static_cast<size_t>(r) * host_s.cols + c];
-            if (want.ch == has.ch && same_look(want, has)) continue;
+            if (want.ch == has.ch && shows_alike(want, has)) continue;
             // the last column of the last row is written too: the cursor
             // does not move on past it with automatic margins
-            if (r != cur_row || c != cur_col) {
-                char buf[32];
-                snprintf(buf, sizeof buf, "\033[%d;%dH", r + 1, c + 1);
-                out += buf;
-            }
-            if (!have_look || !same_look(look, want)) {
+            term_move(out, r, c);
+            if (!term_look_known || !same_look(term_look, want)) {
                 cell_sgr(out, want);
-                look = want;
-                have_look = true;
+                term_look = want;
+                term_look_known = true;
             }
             char u[4];
             int n = host_cp1252_to_utf8(want.ch, u);
             out.append(u, static_cast<size_t>(n));
             has = want;
-            cur_row = r;
-            cur_col = c + 1;
+            term_row = r;
+            // after the last column the terminal waits to wrap: its place
+            // is not known until the next move
+            term_col = c + 1 < host_s.cols ? c + 1 : -1;
         }
-    // the text cursor
+    // the text cursor: moved, shaped, shown or hidden only where that changed
     host_win *cw = host_win_get(host_s.text_window);
     int crow = -1, ccol = -1;
     if (cw && host_s.caret_row >= 0) {
@@ -367,21 +410,25 @@ static void host_term_flush(void)
         ccol = sc.left / HOST_CELL_W + host_s.caret_col;
         if (crow < 0 || ccol < 0 || crow >= host_s.rows || ccol >= host_s.cols) crow = ccol = -1;
     }
-    int cshape = host_s.caret_shape;
-    if (!out.empty() || crow != shown_caret_row || ccol != shown_caret_col || cshape != shown_caret_shape) {
-        if (crow >= 0) {
+    int cshape = host_s.caret_shape >= 0 && host_s.caret_shape <= 3 ? host_s.caret_shape : 0;
+    if (crow >= 0) {
+        char buf[48];
+        term_move(out, crow, ccol);
+        if (cshape != term_shape) {
             // block, underline or bar, steady
             static const char *const styles[] = {"2", "4", "6", "2"};
-            char buf[48];
-            snprintf(buf, sizeof buf, "\033[%d;%dH\033[%s q\033[?25h", crow + 1, ccol + 1,
-                     styles[cshape >= 0 && cshape <= 3 ? cshape : 0]);
+            snprintf(buf, sizeof buf, "\033[%s q", styles[cshape]);
             out += buf;
-        } else {
-            out += "\033[?25l";
+            term_shape = cshape;
         }
-        shown_caret_row = crow;
-        shown_caret_col = ccol;
-        shown_caret_shape = cshape;
+        if (!term_cursor_on) {
+            out += "\033[?25h";
+            term_cursor_on = true;
+        }
+    } else if (term_cursor_on && !host_s.flushing_busy) {
+        // a cursor taken off only while the editor draws stays on
+        out += "\033[?25l";
+        term_cursor_on = false;
     }
     if (out.empty()) return;
     host_s.stats.terminal_bytes += out.size();

@@ -15,6 +15,9 @@ struct regprog_rec {
     uint8_t zgroup_use;      // 0 no \z groups, 1 defines \z(, 2 uses \z1..\z9
     uint8_t has_start_set;   // 1: start_set holds every byte a match can begin with
     uint8_t start_set[32];   // bit c: a match may begin at the byte c (0: at a line end)
+    char_u *req_text;        // literal text every match contains (inside the program), or NULL
+    uint32_t req_len;        // its length
+    uint32_t scan_id;        // tells this program's automaton from any other's
 };
 
 // Bits of regprog_rec.flags.

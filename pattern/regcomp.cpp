@@ -1512,6 +1512,7 @@ regprog_rec *regex_compile(const char_u *pattern, int flags)
     prog->zgroup_use = static_cast<uint8_t>(regex_zgroup_state);
     regex_set_hints(prog, f);
     regex_set_start_set(prog);
+    regex_scan_prepare(prog);
     return prog;
 }
 

@@ -103,3 +103,17 @@ int regex_run(char_u *node);
 // Work arrays of the engine, made empty by the driver and released after.
 void regex_engine_begin(void);
 void regex_engine_end(void);
+
+// ---- The linear-time scan in front of the engine ----
+
+// 0 makes every match use the engine alone (for comparing the two).
+extern int regex_scan_enabled;
+// Times the automaton named a column where the engine then found no match.
+extern uint32_t regex_scan_misses;
+// Finds the literal every match must contain; gives the program its id.
+void regex_scan_prepare(regprog_rec *prog);
+// 0 when the line from col lacks the program's required literal.
+int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col);
+// The first column from col where a match can start in the line (which is
+// regex_line), -1 when none can, -2 when the program has no automaton.
+int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, colnr_t max_col);

@@ -502,6 +502,21 @@ static int regex_try_at(int32_t col)
     return 1 + regex_lnum;
 }
 
+// Whether the program's must-have text occurs in s.
+static int must_text_present(regprog_rec *prog, const char_u *s)
+{
+    while ((s = find_byte(s, prog->must_text[0])) != nullptr) {
+        int eq = regex_ignore_case ? strncasecmp(reinterpret_cast<const char *>(s),
+                                                 reinterpret_cast<const char *>(prog->must_text), prog->must_len) == 0
+                                   : std::strncmp(reinterpret_cast<const char *>(s),
+                                                  reinterpret_cast<const char *>(prog->must_text), prog->must_len) == 0;
+        if (eq)
+            return 1;
+        ++s;
+    }
+    return 0;
+}
+
 static int32_t regex_exec_driver(int32_t col)
 {
     int32_t retval = 0;
@@ -526,25 +541,14 @@ static int32_t regex_exec_driver(int32_t col)
         regex_ignore_case = 1;
     else if (prog->flags & REGPROG_MATCH_CASE)
         regex_ignore_case = 0;
-    if (prog->must_text != nullptr) {
-        const char_u *s = line + col;
-        int found = 0;
-        while ((s = find_byte(s, prog->must_text[0])) != nullptr) {
-            int eq = regex_ignore_case
-                         ? strncasecmp(reinterpret_cast<const char *>(s),
-                                       reinterpret_cast<const char *>(prog->must_text), prog->must_len) == 0
-                         : std::strncmp(reinterpret_cast<const char *>(s),
-                                        reinterpret_cast<const char *>(prog->must_text), prog->must_len) == 0;
-            if (eq) {
-                found = 1;
-                break;
-            }
-            ++s;
-        }
-        if (!found) {
-            regex_engine_end();
-            return 0;
-        }
+    // The literal every match contains (the must-have text at least).
+    if (!regex_scan_required(prog, line, col)) {
+        regex_engine_end();
+        return 0;
+    }
+    if (prog->req_len == 0 && prog->must_text != nullptr && !must_text_present(prog, line + col)) {
+        regex_engine_end();
+        return 0;
     }
     regex_line = line;
     regex_lnum = 0;
@@ -554,6 +558,26 @@ static int32_t regex_exec_driver(int32_t col)
         if (first == 0 || c == first || (regex_ignore_case && case_lower_table[c] == case_lower_table[first & 0xFF]))
             retval = regex_try_at(col);
     } else {
+        // The automaton names the first column where a match can start, or
+        // tells that none can; the engine runs there.
+        int32_t start = regex_scan_start(prog, regex_line, col, regex_max_col);
+        if (start == -1) {
+            regex_engine_end();
+            return 0;
+        }
+        if (start >= 0) {
+            retval = regex_try_at(start);
+            if (retval != 0 || interrupt_flag) {
+                regex_engine_end();
+                return retval;
+            }
+            // the two disagree: every column is tried as without the scan
+            ++regex_scan_misses;
+            if (regex_lnum != 0) {
+                regex_lnum = 0;
+                regex_line = regex_get_line(0);
+            }
+        }
         while (!interrupt_flag) {
             if (first != 0) {
                 const char_u *s = find_byte(regex_line + col, first);

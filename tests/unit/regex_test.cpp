@@ -21,6 +21,7 @@
 #include "core_test_support.h"
 #include "display/input.h"
 #include "option_fixture.h"
+#include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -777,6 +778,143 @@ TEST_F(Regex, StartColumnsLineBreaksAndThePreviousSubstitute)
 // Runaway patterns end: a loop that consumes nothing stops, and a stack
 // that outgrows 'maxmempattern' gives E363 and interrupts the caller, also
 // at the default setting.
+namespace {
+
+// Pieces of the editor's own pattern language (very magic) for the
+// comparison of the scan and the engine alone.
+std::string scan_atom(std::mt19937 &r, int depth);
+
+std::string scan_sequence(std::mt19937 &r, int depth)
+{
+    std::string s;
+    for (int i = 1 + static_cast<int>(r() % 3); i > 0; --i)
+        s += scan_atom(r, depth);
+    return s;
+}
+
+std::string scan_atom(std::mt19937 &r, int depth)
+{
+    static const char *const plain[] = {
+        "a", "b", "c", "ab", "the", "A", "1", " ", "-", "_", ".", "\\d", "\\w", "\\s", "\\a", "\\l", "\\u",
+        "\\x", "\\k", "\\i", "\\S", "\\W", "[a-c]", "[^ab]", "[[:upper:]1]", "%[ab]", "\\e", "~",
+    };
+    static const char *const zero[] = {"^", "$", "<", ">", "\\zs", "\\ze", "%^", "%$", "%>2c", "%<4c", "%3c"};
+    static const char *const engine_only[] = {"\\1", "(a)@=", "(b)@!", "(a)@<=", "(c)@<!", "(ab)@>"};
+    std::string a;
+    int group = 0;
+    unsigned k = r() % 20;
+    if (k < 11) {
+        a = plain[r() % (sizeof plain / sizeof plain[0])];
+    } else if (k < 13) {
+        return zero[r() % (sizeof zero / sizeof zero[0])];
+    } else if (k == 13) {
+        return engine_only[r() % (sizeof engine_only / sizeof engine_only[0])];
+    } else if (depth >= 2) {
+        a = "b";
+    } else {
+        a = (r() % 3 ? "%(" : "(") + scan_sequence(r, depth + 1);
+        for (int n = static_cast<int>(r() % 3); n > 0; --n)
+            a += "|" + scan_sequence(r, depth + 1);
+        a += ")";
+        group = 1;
+    }
+    // unlimited repeats only of single items outside groups, so that the engine alone
+    // (which backtracks) stays quick
+    static const char *const multis[] = {"=", "?", "{1,3}", "{2}", "{-1,2}", "{,2}", "{2,1}", "", "", "",
+                                         "*", "+", "{-}", "{3,}", "{-2,}"};
+    size_t nm = sizeof multis / sizeof multis[0];
+    return a + multis[r() % (depth > 0 || group ? 10 : nm)];
+}
+
+struct ScanResult {
+    int found = 0;
+    std::vector<long> groups;
+};
+
+ScanResult scan_match(regprog_rec *prog, const std::string &text, int col, int ic, int scan)
+{
+    regex_scan_enabled = scan;
+    regmatch_rec rm{};
+    rm.prog = prog;
+    rm.ignore_case = static_cast<int16_t>(ic);
+    ScanResult res;
+    res.found = regex_match_in_string(&rm, U(text.c_str()), col);
+    if (res.found)
+        for (int i = 0; i < 10; ++i) {
+            res.groups.push_back(rm.start_ptr[i] ? rm.start_ptr[i] - U(text.c_str()) : -1);
+            res.groups.push_back(rm.end_ptr[i] ? rm.end_ptr[i] - U(text.c_str()) : -1);
+        }
+    regex_scan_enabled = 1;
+    return res;
+}
+
+}  // namespace
+
+// Thousands of random patterns, on random and on real text: the scan in
+// front of the engine (required literal, automaton) gives exactly what the
+// engine alone gives, groups and "\zs"/"\ze" included.
+TEST_F(Regex, ScanAgreesWithTheEngineAlone)
+{
+    regsub_prev_text = reinterpret_cast<char_u *>(const_cast<char *>("b"));
+    static const char *const real[] = {
+        "The quick brown fox jumps over the lazy dog, 2024-05-17.",
+        "    if (buf->b_ml.ml_line_count == 1 && *ml_get(1) == NUL) return FAIL;",
+        "abc ab  cab the_theme THE Theatre 12 a1b2c3 -- end",
+        "Copyright (C) 2026  GPL v3; see <https://example.org/ab?c=1&d=2>",
+        "",
+    };
+    std::mt19937 r(4049);
+    uint32_t misses = regex_scan_misses;
+    int compared = 0, matched = 0;
+    for (int it = 0; it < 3000; ++it) {
+        std::string pat = "\\v" + scan_sequence(r, 0);
+        regprog_rec *prog = regex_compile(U(pat.c_str()), RE_MAGIC);
+        core_test_reset();
+        if (prog == nullptr)
+            continue;
+        for (int t = 0; t < 4; ++t) {
+            std::string text;
+            if (t == 0) {
+                text = real[r() % (sizeof real / sizeof real[0])];
+            } else {
+                for (int i = static_cast<int>(r() % 14); i > 0; --i)
+                    text += "abcAB1 _-\t"[r() % 10];
+            }
+            int col = text.empty() || r() % 3 ? 0 : static_cast<int>(r() % text.size());
+            int ic = static_cast<int>(r() % 2);
+            ScanResult fast = scan_match(prog, text, col, ic, 1), slow = scan_match(prog, text, col, ic, 0);
+            SCOPED_TRACE(pat + " on \"" + text + "\" from " + std::to_string(col) + (ic ? " ignoring case" : ""));
+            EXPECT_EQ(fast.found, slow.found);
+            EXPECT_EQ(fast.groups, slow.groups);
+            EXPECT_EQ(interrupt_flag, 0);
+            interrupt_flag = 0;
+            matched += slow.found;
+            ++compared;
+        }
+        mem_free(prog);
+    }
+    // Only rare corners (a repeated item that can match empty) have the
+    // automaton name a column the engine refuses; the engine then tries
+    // every column as before.
+    EXPECT_LT(regex_scan_misses - misses, 10u);
+    EXPECT_GT(compared, 8000);
+    EXPECT_GT(matched, 2000);
+    regsub_prev_text = nullptr;
+}
+
+// Nested counted repeats backtrack exponentially in the engine; the scan
+// answers at once that no match can start, with or without the byte that
+// must follow them in the line.
+TEST_F(Regex, NestedCountedRepeatsWithoutAMatchEndAtOnce)
+{
+    std::string as(40, 'a');
+    EXPECT_EQ(match_at(R"(\(a\{1,30}\)\{1,30}b)", as.c_str(), 0), "-");
+    EXPECT_EQ(match_at(R"(\(a\{1,30}\)\{1,30}b)", ("b" + as).c_str(), 0), "-");
+    EXPECT_EQ(match_at(R"(\(a\{1,30}\)\{1,30}b)", (as + "b").c_str(), 0), "0:" + as + "b");
+    EXPECT_EQ(match_at(R"(\(a*\)*\(a\|c\)\{2,}b)", (as + "c").c_str(), 0), "-");
+    EXPECT_EQ(interrupt_flag, 0);
+}
+
 TEST_F(Regex, RunawayPatternsStop)
 {
     std::string as(30000, 'a');
@@ -785,7 +923,11 @@ TEST_F(Regex, RunawayPatternsStop)
 
     EXPECT_EQ(p_mmp, 1000);
     core_test_reset();
+    // Where no match can start the scan says so before the engine runs;
+    // with a back reference the engine runs and meets its memory limit.
     EXPECT_EQ(match_at(R"(\(a\|b\)*c\|d)", as.c_str(), 0), "-");
+    EXPECT_EQ(interrupt_flag, 0);
+    EXPECT_EQ(match_at(R"(\(a\|b\)*\1c\|d)", as.c_str(), 0), "-");
     EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
     EXPECT_EQ(interrupt_flag, 1);
     EXPECT_EQ(oom_reported, 0);

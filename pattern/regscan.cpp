@@ -1,0 +1,688 @@
+// The linear-time scan in front of the backtracking engine: the literal
+// text every match must contain, looked for with memchr/memmem before any
+// attempt, and an automaton built from the node program that finds, in one
+// pass over the line, the first column where a match can start. The
+// engine is then run at that column only, so matches, groups, "\zs" and
+// "\ze" stay the engine's own; lines without a match never reach it, which
+// keeps patterns such as nested counted repeats from backtracking for ever.
+// Patterns with back references, look-around, "\z" groups, line breaks or
+// items that read other lines or the window have no automaton.
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "pattern/regex_intern.h"
+#include "pattern/regexp.h"
+
+int regex_scan_enabled = 1;
+uint32_t regex_scan_misses;
+
+static uint32_t scan_next_id = 1;
+
+// ---- The required literal ----
+
+// Walks the nodes every match passes through from node on (up to stop or
+// the end of the program) and keeps the longest literal met.
+static void required_walk(char_u *node, char_u *stop, char_u **best, uint32_t *best_len, int depth)
+{
+    while (node != nullptr && node != stop && depth < 50) {
+        int op = regex_op(node);
+        char_u *next = regex_next_node(node);
+        if (op == rxop_end || op == rxop_back)
+            return;
+        if (op == rxop_exact) {
+            auto len = static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(regex_operand(node))));
+            if (len > *best_len) {
+                *best = regex_operand(node);
+                *best_len = len;
+            }
+        } else if (op == rxop_branch) {
+            // one alternative is walked into; a choice is passed over
+            if (next == nullptr || regex_op(next) != rxop_branch) {
+                node = regex_operand(node);
+                continue;
+            }
+            while (next != nullptr && regex_op(next) == rxop_branch)
+                next = regex_next_node(next);
+        } else if (op == rxop_repeat_limits) {
+            if (next == nullptr)
+                return;
+            int32_t lo = regex_get_u32(regex_operand(node)), hi = regex_get_u32(regex_operand(node) + 4);
+            if (regex_op(next) >= rxop_repeat_complex && regex_op(next) <= rxop_repeat_complex + 9
+                && (lo < hi ? lo : hi) > 0)
+                required_walk(regex_operand(next), next, best, best_len, depth + 1);
+            next = regex_next_node(next);
+        }
+        node = next;
+    }
+}
+
+void regex_scan_prepare(regprog_rec *prog)
+{
+    prog->scan_id = scan_next_id++;
+    if (scan_next_id == 0)
+        scan_next_id = 1;
+    prog->req_text = nullptr;
+    prog->req_len = 0;
+    if (prog->flags & REGPROG_NEWLINE)
+        return;
+    required_walk(regex_program(prog) + 1, nullptr, &prog->req_text, &prog->req_len, 0);
+}
+
+// The bytes equal to c under the case rule of the node tests.
+static int fold_class(int c, uint8_t *out)
+{
+    int n = 0;
+    out[n++] = static_cast<uint8_t>(c);
+    if (regex_ignore_case)
+        for (int b = 1; b < 256; ++b)
+            if (b != c && case_lower_table[b] == case_lower_table[c & 0xFF])
+                out[n++] = static_cast<uint8_t>(b);
+    return n;
+}
+
+// The first of two bytes in s[0..n), NULL when neither occurs: eight bytes
+// at a time.
+static const char_u *find_either(const char_u *s, size_t n, uint8_t a, uint8_t b)
+{
+    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    uint64_t ma = ones * a, mb = ones * b;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        uint64_t xa = w ^ ma, xb = w ^ mb;
+        if (((xa - ones) & ~xa & highs) | ((xb - ones) & ~xb & highs))
+            break;
+    }
+    for (; i < n; ++i)
+        if (s[i] == a || s[i] == b)
+            return s + i;
+    return nullptr;
+}
+
+int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
+{
+    if (prog->req_len == 0 || !regex_scan_enabled)
+        return 1;
+    const char_u *s = line + col;
+    size_t n = std::strlen(reinterpret_cast<const char *>(s));
+    const char_u *lit = prog->req_text;
+    uint32_t len = prog->req_len;
+    if (n < len)
+        return 0;
+    if (!regex_ignore_case) {
+        if (len == 1)
+            return std::memchr(s, lit[0], n) != nullptr;
+        return memmem(s, n, lit, len) != nullptr;
+    }
+    // Ignoring case: look for the byte of the literal with the fewest
+    // forms, then compare the whole literal around it.
+    uint8_t forms[256], best_forms[256];
+    int best_n = 257;
+    uint32_t at = 0;
+    for (uint32_t i = 0; i < len && best_n > 1; ++i) {
+        int k = fold_class(lit[i], forms);
+        if (k < best_n) {
+            best_n = k;
+            at = i;
+            std::memcpy(best_forms, forms, static_cast<size_t>(k));
+        }
+    }
+    const char_u *end = s + n;
+    const char_u *p = s + at;
+    while (p < end - (len - 1 - at)) {
+        size_t left = static_cast<size_t>(end - p);
+        const char_u *hit;
+        if (best_n == 1)
+            hit = static_cast<const char_u *>(std::memchr(p, best_forms[0], left));
+        else if (best_n == 2)
+            hit = find_either(p, left, best_forms[0], best_forms[1]);
+        else {
+            hit = nullptr;
+            for (const char_u *q = p; q < end && hit == nullptr; ++q)
+                if (regex_bytes_equal(*q, lit[at]))
+                    hit = q;
+        }
+        if (hit == nullptr || hit + (len - at) > end)
+            return 0;
+        if (regex_compare(lit, hit - at, static_cast<int>(len)) == 0)
+            return 1;
+        p = hit + 1;
+    }
+    return 0;
+}
+
+// ---- The automaton ----
+
+// The most states and byte sets an automaton may have (each array stays
+// one allocation); a pattern needing more (large counted repeats) is left
+// to the engine alone.
+static const int32_t SCAN_MAX_STATES = 2048;
+static const int32_t SCAN_MAX_SETS = 1024;
+
+enum : uint8_t {
+    SCAN_BYTE,      // consumes a byte of its set
+    SCAN_NODE,      // consumes a byte the node test accepts (option classes)
+    SCAN_ASSERT,    // zero width: the node test at the position
+    SCAN_SPLIT,     // to out and out1
+    SCAN_JUMP,      // to out
+    SCAN_MATCH,
+};
+
+struct scan_state_rec {
+    int32_t kind;
+    int32_t out, out1;      // SCAN_BYTE: out1 is the index of its byte set
+    int32_t node;           // SCAN_NODE, SCAN_ASSERT: offset of the node in the program
+};
+
+// An automaton for one program and case rule, kept for the next calls.
+struct scan_auto_rec {
+    uint32_t id;            // scan_id of the program, 0: empty slot
+    int16_t ignore_case;
+    int16_t usable;         // 0: the program has no automaton
+    uint32_t last_use;
+    scan_state_rec *states;
+    int32_t nstates, cap;
+    uint8_t (*sets)[32];
+    int32_t nsets, setcap;
+    int32_t start;
+    char_u *program;
+    // simulation work space
+    int32_t *cur_state, *cur_start, *next_state, *next_start, *stack;
+    uint32_t *mark;
+    uint32_t generation;
+};
+
+static const int SCAN_CACHE = 4;
+static scan_auto_rec scan_cache[SCAN_CACHE];
+static uint32_t scan_clock;
+
+// Building state: the program's loops being built and the jumps waiting
+// for the node they lead back to.
+struct scan_build_rec {
+    scan_auto_rec *a;
+    int failed;
+    struct open_rec {
+        char_u *node;
+        int32_t state;
+    } open[64];
+    int nopen;
+    open_rec pending[64];
+    int npending;
+    char_u *repeat_end;     // the complex repeat whose body is being built
+};
+
+static int32_t new_state(scan_build_rec *b, uint8_t kind, int32_t out, int32_t out1)
+{
+    scan_auto_rec *a = b->a;
+    if (b->failed || a->nstates >= SCAN_MAX_STATES) {
+        b->failed = 1;
+        return 0;
+    }
+    if (a->nstates == a->cap) {
+        int32_t cap = a->cap ? (a->cap * 2 < SCAN_MAX_STATES ? a->cap * 2 : SCAN_MAX_STATES) : 64;
+        auto *ns = static_cast<scan_state_rec *>(lalloc(static_cast<uint32_t>(cap * sizeof(scan_state_rec)), 1));
+        if (ns == nullptr) {
+            b->failed = 1;
+            return 0;
+        }
+        if (a->nstates > 0)
+            std::memcpy(ns, a->states, static_cast<size_t>(a->nstates) * sizeof(scan_state_rec));
+        mem_free(a->states);
+        a->states = ns;
+        a->cap = cap;
+    }
+    scan_state_rec *s = &a->states[a->nstates];
+    s->kind = kind;
+    s->out = out;
+    s->out1 = out1;
+    s->node = -1;
+    return a->nstates++;
+}
+
+// The index of a byte set equal to set, added when new.
+static int32_t add_set(scan_build_rec *b, const uint8_t *set)
+{
+    scan_auto_rec *a = b->a;
+    if (b->failed)
+        return 0;
+    for (int32_t i = 0; i < a->nsets; ++i)
+        if (std::memcmp(a->sets[i], set, 32) == 0)
+            return i;
+    if (a->nsets == SCAN_MAX_SETS) {
+        b->failed = 1;
+        return 0;
+    }
+    if (a->nsets == a->setcap) {
+        int32_t cap = a->setcap ? (a->setcap * 2 < SCAN_MAX_SETS ? a->setcap * 2 : SCAN_MAX_SETS) : 16;
+        auto *ns = static_cast<uint8_t(*)[32]>(lalloc(static_cast<uint32_t>(cap * 32), 1));
+        if (ns == nullptr) {
+            b->failed = 1;
+            return 0;
+        }
+        if (a->nsets > 0)
+            std::memcpy(ns, a->sets, static_cast<size_t>(a->nsets) * 32);
+        mem_free(a->sets);
+        a->sets = ns;
+        a->setcap = cap;
+    }
+    std::memcpy(a->sets[a->nsets], set, 32);
+    return a->nsets++;
+}
+
+static void set_bit(uint8_t *set, int c) { set[c >> 3] = static_cast<uint8_t>(set[c >> 3] | (1 << (c & 7))); }
+
+// A state consuming one byte the single-character node accepts.
+static int32_t byte_state(scan_build_rec *b, char_u *node, const char_u *exact, int32_t next)
+{
+    int op = regex_op(node);
+    if (op == rxop_ident || op == rxop_ident_nd || op == rxop_keyword || op == rxop_keyword_nd
+        || op == rxop_fname || op == rxop_fname_nd || op == rxop_print || op == rxop_print_nd) {
+        int32_t s = new_state(b, SCAN_NODE, next, -1);
+        if (!b->failed)
+            b->a->states[s].node = static_cast<int32_t>(node - b->a->program);
+        return s;
+    }
+    uint8_t set[32] = {};
+    if (exact != nullptr) {
+        for (int c = 1; c < 256; ++c)
+            if (regex_bytes_equal(*exact, c))
+                set_bit(set, c);
+        return new_state(b, SCAN_BYTE, next, add_set(b, set));
+    }
+    // Every byte the node test accepts, tried one at a time.
+    char_u text[2] = {0, 0};
+    const char_u *save_input = regex_input;
+    for (int c = 1; c < 256; ++c) {
+        text[0] = static_cast<char_u>(c);
+        regex_input = text;
+        if (regex_node_test(node) && regex_input == text + 1)
+            set_bit(set, c);
+    }
+    regex_input = save_input;
+    return new_state(b, SCAN_BYTE, next, add_set(b, set));
+}
+
+static int32_t build_seq(scan_build_rec *b, char_u *node, char_u *stop, int32_t next, int depth);
+
+// The node after the construct that starts at node, in its sequence.
+static char_u *construct_end(char_u *node)
+{
+    int op = regex_op(node);
+    char_u *next = regex_next_node(node);
+    if (op == rxop_branch) {
+        while (next != nullptr && regex_op(next) == rxop_branch)
+            next = regex_next_node(next);
+        return next;
+    }
+    if (op == rxop_repeat_limits && next != nullptr)
+        return regex_next_node(next);
+    return next;
+}
+
+// Builds min..max repetitions of a body (built by the callback each time)
+// before next; max REGEX_UNLIMITED loops.
+template <typename F> static int32_t build_repeat(scan_build_rec *b, int32_t lo, int32_t hi, int32_t next, F body)
+{
+    int32_t mn = lo < hi ? lo : hi, mx = lo < hi ? hi : lo;
+    if (mn < 0)
+        mn = 0;
+    if (mn > SCAN_MAX_STATES || (mx != REGEX_UNLIMITED && mx > SCAN_MAX_STATES)) {
+        b->failed = 1;
+        return 0;
+    }
+    int32_t cont = next;
+    if (mx == REGEX_UNLIMITED) {
+        int32_t loop = new_state(b, SCAN_SPLIT, -1, next);
+        if (b->failed)
+            return 0;
+        int32_t in = body(loop);
+        b->a->states[loop].out = in;
+        cont = loop;
+    } else {
+        for (int32_t k = mx - mn; k > 0 && !b->failed; --k) {
+            int32_t in = body(cont);
+            cont = new_state(b, SCAN_SPLIT, in, next);
+        }
+    }
+    for (int32_t k = 0; k < mn && !b->failed; ++k)
+        cont = body(cont);
+    return cont;
+}
+
+// Builds one construct of a sequence, continuing at next.
+static int32_t build_item(scan_build_rec *b, char_u *node, int32_t next, int depth)
+{
+    int op = regex_op(node);
+    if (depth > 200) {
+        b->failed = 1;
+        return 0;
+    }
+    if (op == rxop_back) {
+        char_u *target = regex_next_node(node);
+        if (target == b->repeat_end)
+            return next;
+        for (int i = b->nopen - 1; i >= 0; --i)
+            if (b->open[i].node == target)
+                return b->open[i].state;
+        // a loop back to a construct earlier in this sequence
+        if (b->npending == 64) {
+            b->failed = 1;
+            return 0;
+        }
+        int32_t j = new_state(b, SCAN_JUMP, -1, -1);
+        b->pending[b->npending++] = {target, j};
+        return j;
+    }
+    if (op == rxop_branch) {
+        char_u *after = construct_end(node);
+        if (b->nopen == 64) {
+            b->failed = 1;
+            return 0;
+        }
+        int32_t first = new_state(b, SCAN_JUMP, -1, -1);
+        b->open[b->nopen++] = {node, first};
+        int32_t alts[256];
+        int k = 0;
+        for (char_u *br = node; br != nullptr && regex_op(br) == rxop_branch && !b->failed;
+             br = regex_next_node(br)) {
+            if (k == 256) {
+                b->failed = 1;
+                break;
+            }
+            alts[k++] = build_seq(b, regex_operand(br), after, next, depth + 1);
+        }
+        int32_t cont = k > 0 ? alts[k - 1] : next;
+        for (int i = k - 2; i >= 0 && !b->failed; --i)
+            cont = new_state(b, SCAN_SPLIT, alts[i], cont);
+        if (!b->failed)
+            b->a->states[first].out = cont;
+        --b->nopen;
+        return first;
+    }
+    if (op == rxop_exact) {
+        const char_u *t = regex_operand(node);
+        size_t len = std::strlen(reinterpret_cast<const char *>(t));
+        if (len == 0) {
+            // an empty previous substitute string: the end of the line
+            int32_t s = new_state(b, SCAN_ASSERT, next, -1);
+            if (!b->failed)
+                b->a->states[s].node = static_cast<int32_t>(node - b->a->program);
+            return s;
+        }
+        int32_t cont = next;
+        for (size_t i = len; i-- > 0 && !b->failed;)
+            cont = byte_state(b, node, t + i, cont);
+        return cont;
+    }
+    if (op == rxop_star || op == rxop_plus) {
+        char_u *x = regex_operand(node);
+        return build_repeat(b, op == rxop_star ? 0 : 1, REGEX_UNLIMITED, next, [&](int32_t n) {
+            return regex_op(x) == rxop_exact ? byte_state(b, x, regex_operand(x), n) : byte_state(b, x, nullptr, n);
+        });
+    }
+    if (op == rxop_repeat_limits) {
+        char_u *r = regex_next_node(node);
+        if (r == nullptr) {
+            b->failed = 1;
+            return 0;
+        }
+        int32_t lo = regex_get_u32(regex_operand(node)), hi = regex_get_u32(regex_operand(node) + 4);
+        if (regex_op(r) == rxop_repeat_simple) {
+            char_u *x = regex_operand(r);
+            return build_repeat(b, lo, hi, next, [&](int32_t n) {
+                return regex_op(x) == rxop_exact ? byte_state(b, x, regex_operand(x), n)
+                                                 : byte_state(b, x, nullptr, n);
+            });
+        }
+        if (regex_op(r) < rxop_repeat_complex || regex_op(r) > rxop_repeat_complex + 9) {
+            b->failed = 1;
+            return 0;
+        }
+        return build_repeat(b, lo, hi, next, [&](int32_t n) {
+            char_u *save = b->repeat_end;
+            b->repeat_end = r;
+            int32_t in = build_seq(b, regex_operand(r), nullptr, n, depth + 1);
+            b->repeat_end = save;
+            return in;
+        });
+    }
+    if ((op >= rxop_open && op <= rxop_close + 9) || op == rxop_nopen || op == rxop_nclose || op == rxop_empty)
+        return next;
+    switch (op) {
+    case rxop_bol:
+    case rxop_eol:
+    case rxop_bof:
+    case rxop_eof:
+    case rxop_bow:
+    case rxop_eow:
+    case rxop_lnum:
+    case rxop_col: {
+        int32_t s = new_state(b, SCAN_ASSERT, next, -1);
+        if (!b->failed)
+            b->a->states[s].node = static_cast<int32_t>(node - b->a->program);
+        return s;
+    }
+    case rxop_any:
+    case rxop_any_of:
+    case rxop_any_but:
+        return byte_state(b, node, nullptr, next);
+    default:
+        if (op >= rxop_ident && op <= rxop_nonupper)
+            return byte_state(b, node, nullptr, next);
+        // back references, look-around, line breaks, "\z" groups, the
+        // cursor, marks, screen columns, the Visual area
+        b->failed = 1;
+        return 0;
+    }
+}
+
+// Builds the sequence from node up to stop (or its end) before next.
+static int32_t build_seq(scan_build_rec *b, char_u *node, char_u *stop, int32_t next, int depth)
+{
+    char_u *items[256];
+    int n = 0;
+    while (node != nullptr && node != stop && !b->failed) {
+        int op = regex_op(node);
+        if (op == rxop_end)
+            break;
+        if (n == 256) {
+            b->failed = 1;
+            return 0;
+        }
+        items[n++] = node;
+        if (op == rxop_back)
+            break;
+        node = construct_end(node);
+    }
+    int32_t cont = next;
+    while (n-- > 0 && !b->failed) {
+        cont = build_item(b, items[n], cont, depth + 1);
+        // jumps back to this construct lead to what was just built
+        for (int i = 0; i < b->npending;)
+            if (b->pending[i].node == items[n]) {
+                b->a->states[b->pending[i].state].out = cont;
+                b->pending[i] = b->pending[--b->npending];
+            } else {
+                ++i;
+            }
+    }
+    return cont;
+}
+
+static void scan_free(scan_auto_rec *a)
+{
+    mem_free(a->states);
+    mem_free(a->sets);
+    mem_free(a->cur_state);
+    mem_free(a->cur_start);
+    mem_free(a->next_state);
+    mem_free(a->next_start);
+    mem_free(a->stack);
+    mem_free(a->mark);
+    std::memset(a, 0, sizeof *a);
+}
+
+// The automaton of the program under the current case rule, NULL when it
+// has none.
+static scan_auto_rec *scan_get(regprog_rec *prog)
+{
+    ++scan_clock;
+    scan_auto_rec *slot = &scan_cache[0];
+    for (auto &a : scan_cache) {
+        if (a.id == prog->scan_id && a.ignore_case == regex_ignore_case) {
+            a.last_use = scan_clock;
+            return a.usable ? &a : nullptr;
+        }
+        if (a.last_use < slot->last_use)
+            slot = &a;
+    }
+    scan_free(slot);
+    slot->id = prog->scan_id;
+    slot->ignore_case = regex_ignore_case;
+    slot->last_use = scan_clock;
+    if (prog->flags & REGPROG_NEWLINE || prog->zgroup_use != 0)
+        return nullptr;
+    scan_build_rec b{};
+    b.a = slot;
+    slot->program = regex_program(prog);
+    int32_t match = new_state(&b, SCAN_MATCH, -1, -1);
+    slot->start = build_seq(&b, regex_program(prog) + 1, nullptr, match, 0);
+    if (b.failed || b.npending != 0) {
+        scan_free(slot);
+        slot->id = prog->scan_id;
+        slot->ignore_case = regex_ignore_case;
+        slot->last_use = scan_clock;
+        return nullptr;
+    }
+    auto n = static_cast<uint32_t>(slot->nstates) * static_cast<uint32_t>(sizeof(int32_t));
+    slot->cur_state = static_cast<int32_t *>(lalloc(n, 1));
+    slot->cur_start = static_cast<int32_t *>(lalloc(n, 1));
+    slot->next_state = static_cast<int32_t *>(lalloc(n, 1));
+    slot->next_start = static_cast<int32_t *>(lalloc(n, 1));
+    slot->stack = static_cast<int32_t *>(lalloc(n, 1));
+    slot->mark = static_cast<uint32_t *>(lalloc(n, 1));
+    if (slot->cur_state == nullptr || slot->cur_start == nullptr || slot->next_state == nullptr
+        || slot->next_start == nullptr || slot->stack == nullptr || slot->mark == nullptr)
+        return nullptr;
+    std::memset(slot->mark, 0, n);
+    slot->generation = 0;
+    slot->usable = 1;
+    return slot;
+}
+
+// Adds the state and what it leads to without consuming, at column pos,
+// to the list, as started at start. Returns 1 when the match state was
+// reached.
+static int add_closure(scan_auto_rec *a, const char_u *line, int32_t pos, int32_t s0, int32_t start,
+                       int32_t *list_state, int32_t *list_start, int32_t *len)
+{
+    int matched = 0;
+    int32_t sp = 0;
+    a->stack[sp++] = s0;
+    while (sp > 0) {
+        int32_t s = a->stack[--sp];
+        if (s < 0 || a->mark[s] == a->generation)
+            continue;
+        a->mark[s] = a->generation;
+        scan_state_rec *st = &a->states[s];
+        switch (st->kind) {
+        case SCAN_MATCH:
+            matched = 1;
+            break;
+        case SCAN_JUMP:
+            a->stack[sp++] = st->out;
+            break;
+        case SCAN_SPLIT:
+            // out1 is pushed first so that out is followed first
+            a->stack[sp++] = st->out1;
+            a->stack[sp++] = st->out;
+            break;
+        case SCAN_ASSERT:
+            regex_input = line + pos;
+            if (regex_node_test(a->program + st->node))
+                a->stack[sp++] = st->out;
+            break;
+        default:
+            list_state[*len] = s;
+            list_start[*len] = start;
+            ++*len;
+            break;
+        }
+    }
+    return matched;
+}
+
+int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, colnr_t max_col)
+{
+    if (!regex_scan_enabled)
+        return -2;
+    scan_auto_rec *a = scan_get(prog);
+    if (a == nullptr)
+        return -2;
+    const uint8_t *start_set = prog->has_start_set ? prog->start_set : nullptr;
+    int32_t ncur = 0, best = -1;
+    int32_t *cs = a->cur_state, *cst = a->cur_start, *ns = a->next_state, *nst = a->next_start;
+    for (int32_t pos = col;; ++pos) {
+        int c = line[pos];
+        if (ncur == 0 && best < 0 && start_set != nullptr) {
+            // nothing under way: pass over bytes no match begins with
+            while (c != NUL && !(start_set[c >> 3] & (1 << (c & 7))))
+                c = line[++pos];
+        }
+        if (++a->generation == 0) {
+            std::memset(a->mark, 0, static_cast<size_t>(a->nstates) * sizeof(uint32_t));
+            a->generation = 1;
+        }
+        // the states under way keep their place (earlier starts first) ...
+        int32_t n = 0;
+        for (int32_t i = 0; i < ncur; ++i) {
+            if (a->mark[cs[i]] == a->generation)
+                continue;
+            a->mark[cs[i]] = a->generation;
+            ns[n] = cs[i];
+            nst[n++] = cst[i];
+        }
+        // ... and a match may start here, unless one started earlier
+        if (best < 0 && (max_col <= 0 || pos < max_col)) {
+            int32_t before = n;
+            if (add_closure(a, line, pos, a->start, pos, ns, nst, &n)) {
+                best = pos;
+                n = before;   // later starts cannot win
+            }
+        }
+        if (c == NUL || (n == 0 && best >= 0))
+            return best;
+        // consume the byte
+        if (++a->generation == 0) {
+            std::memset(a->mark, 0, static_cast<size_t>(a->nstates) * sizeof(uint32_t));
+            a->generation = 1;
+        }
+        ncur = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            scan_state_rec *st = &a->states[ns[i]];
+            int ok;
+            if (st->kind == SCAN_BYTE) {
+                ok = (a->sets[st->out1][c >> 3] >> (c & 7)) & 1;
+            } else {
+                regex_input = line + pos;
+                ok = regex_node_test(a->program + st->node);
+            }
+            if (!ok || (best >= 0 && nst[i] >= best))
+                continue;
+            if (add_closure(a, line, pos + 1, st->out, nst[i], cs, cst, &ncur)) {
+                // the earliest start under way has matched: later ones lose
+                best = nst[i];
+                int32_t keep = 0;
+                for (int32_t k = 0; k < ncur; ++k)
+                    if (cst[k] < best)
+                        cs[keep] = cs[k], cst[keep++] = cst[k];
+                ncur = keep;
+            }
+        }
+        if (ncur == 0 && best >= 0)
+            return best;
+    }
+}
