@@ -17,6 +17,9 @@ struct regprog_rec {
     uint8_t start_set[32];   // bit c: a match may begin at the byte c (0: at a line end)
     char_u *req_text;        // literal text every match contains (inside the program), or NULL
     uint32_t req_len;        // its length
+    uint32_t req_fold_at;    // ignoring case: the byte of it looked for first,
+    uint8_t req_fold_count;  // its forms (0: more than two)
+    uint8_t req_fold_bytes[2];
     uint32_t scan_id;        // tells this program's automaton from any other's
 };
 

@@ -520,36 +520,29 @@ static int must_text_present(regprog_rec *prog, const char_u *s)
 static int32_t regex_exec_driver(int32_t col)
 {
     int32_t retval = 0;
-    regex_engine_begin();
     regprog_rec *prog = regex_match_single != nullptr ? regex_match_single->prog : regex_match_multi->prog;
     const char_u *line = (prog == nullptr) ? nullptr : regex_get_line(0);
     if (prog == nullptr || line == nullptr) {
         emsg_show("E38: Null argument");
-        regex_engine_end();
         return 0;
     }
     if (regex_program(prog)[0] != REGEX_MAGIC) {
         emsg_show("E44: Corrupted regexp program");
-        regex_engine_end();
         return 0;
     }
-    if (regex_max_col > 0 && col >= regex_max_col) {
-        regex_engine_end();
+    if (regex_max_col > 0 && col >= regex_max_col)
         return 0;
-    }
     if (prog->flags & REGPROG_IGNORE_CASE)
         regex_ignore_case = 1;
     else if (prog->flags & REGPROG_MATCH_CASE)
         regex_ignore_case = 0;
-    // The literal every match contains (the must-have text at least).
-    if (!regex_scan_required(prog, line, col)) {
-        regex_engine_end();
+    // The literal every match contains (the must-have text at least):
+    // most lines end here, before the engine's work arrays are touched.
+    if (!regex_scan_required(prog, line, col))
         return 0;
-    }
-    if (prog->req_len == 0 && prog->must_text != nullptr && !must_text_present(prog, line + col)) {
-        regex_engine_end();
+    if (prog->req_len == 0 && prog->must_text != nullptr && !must_text_present(prog, line + col))
         return 0;
-    }
+    regex_engine_begin();
     regex_line = line;
     regex_lnum = 0;
     int first = prog->first_char;

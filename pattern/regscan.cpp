@@ -58,6 +58,38 @@ static void required_walk(char_u *node, char_u *stop, char_u **best, uint32_t *b
     }
 }
 
+// The bytes equal to c ignoring case, as the node tests compare them.
+static int fold_class(int c, uint8_t *out, int max)
+{
+    int n = 0;
+    out[n++] = static_cast<uint8_t>(c);
+    for (int b = 1; b < 256; ++b)
+        if (b != c && case_lower_table[b] == case_lower_table[c & 0xFF]) {
+            if (n == max)
+                return max + 1;
+            out[n++] = static_cast<uint8_t>(b);
+        }
+    return n;
+}
+
+// For matching that ignores case: the byte of the literal with the fewest
+// forms (at most two) to look for.
+static void required_fold_choice(regprog_rec *prog)
+{
+    int best_n = 3;
+    prog->req_fold_count = 0;
+    for (uint32_t i = 0; i < prog->req_len && best_n > 1; ++i) {
+        uint8_t forms[2];
+        int k = fold_class(prog->req_text[i], forms, 2);
+        if (k < best_n) {
+            best_n = k;
+            prog->req_fold_at = i;
+            prog->req_fold_count = static_cast<uint8_t>(k);
+            std::memcpy(prog->req_fold_bytes, forms, static_cast<size_t>(k));
+        }
+    }
+}
+
 void regex_scan_prepare(regprog_rec *prog)
 {
     prog->scan_id = scan_next_id++;
@@ -68,18 +100,7 @@ void regex_scan_prepare(regprog_rec *prog)
     if (prog->flags & REGPROG_NEWLINE)
         return;
     required_walk(regex_program(prog) + 1, nullptr, &prog->req_text, &prog->req_len, 0);
-}
-
-// The bytes equal to c under the case rule of the node tests.
-static int fold_class(int c, uint8_t *out)
-{
-    int n = 0;
-    out[n++] = static_cast<uint8_t>(c);
-    if (regex_ignore_case)
-        for (int b = 1; b < 256; ++b)
-            if (b != c && case_lower_table[b] == case_lower_table[c & 0xFF])
-                out[n++] = static_cast<uint8_t>(b);
-    return n;
+    required_fold_choice(prog);
 }
 
 // The first of two bytes in s[0..n), NULL when neither occurs: eight bytes
@@ -106,39 +127,29 @@ int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
 {
     if (prog->req_len == 0 || !regex_scan_enabled)
         return 1;
-    const char_u *s = line + col;
-    size_t n = std::strlen(reinterpret_cast<const char *>(s));
+    const char *s = reinterpret_cast<const char *>(line + col);
     const char_u *lit = prog->req_text;
     uint32_t len = prog->req_len;
-    if (n < len)
-        return 0;
     if (!regex_ignore_case) {
         if (len == 1)
-            return std::memchr(s, lit[0], n) != nullptr;
-        return memmem(s, n, lit, len) != nullptr;
+            return std::strchr(s, lit[0]) != nullptr;
+        return std::strstr(s, reinterpret_cast<const char *>(lit)) != nullptr;
     }
-    // Ignoring case: look for the byte of the literal with the fewest
-    // forms, then compare the whole literal around it.
-    uint8_t forms[256], best_forms[256];
-    int best_n = 257;
-    uint32_t at = 0;
-    for (uint32_t i = 0; i < len && best_n > 1; ++i) {
-        int k = fold_class(lit[i], forms);
-        if (k < best_n) {
-            best_n = k;
-            at = i;
-            std::memcpy(best_forms, forms, static_cast<size_t>(k));
-        }
-    }
-    const char_u *end = s + n;
-    const char_u *p = s + at;
-    while (p < end - (len - 1 - at)) {
+    // Ignoring case: look for a byte of the literal that has few forms,
+    // then compare the whole literal around it.
+    size_t n = std::strlen(s);
+    if (n < len)
+        return 0;
+    const char_u *start = line + col, *end = start + n;
+    uint32_t at = prog->req_fold_at;
+    const char_u *p = start + at;
+    while (p + (len - at) <= end) {
         size_t left = static_cast<size_t>(end - p);
         const char_u *hit;
-        if (best_n == 1)
-            hit = static_cast<const char_u *>(std::memchr(p, best_forms[0], left));
-        else if (best_n == 2)
-            hit = find_either(p, left, best_forms[0], best_forms[1]);
+        if (prog->req_fold_count == 1)
+            hit = static_cast<const char_u *>(std::memchr(p, prog->req_fold_bytes[0], left));
+        else if (prog->req_fold_count == 2)
+            hit = find_either(p, left, prog->req_fold_bytes[0], prog->req_fold_bytes[1]);
         else {
             hit = nullptr;
             for (const char_u *q = p; q < end && hit == nullptr; ++q)
@@ -193,7 +204,25 @@ struct scan_auto_rec {
     int32_t *cur_state, *cur_start, *next_state, *next_start, *stack;
     uint32_t *mark;
     uint32_t generation;
+    // the lazily built deterministic automaton (see dfa_scan)
+    int16_t dfa_ok;         // 1: only bytes, "^" and "$" in the states
+    int32_t ndfa;
+    int32_t **dfa_trans;    // per state: 256 successors, -1 not yet known
+    int32_t **dfa_kernel;   // per state: its count of states, then the states
+    uint8_t *dfa_flags;     // DFA_ bits
+    int32_t *dfa_hash;      // open addressing, -1 empty
+    int32_t dfa_init[2];    // the first state in a line's middle / at its start
+    int16_t has_skip;       // 1: skip holds every byte a match can begin with
+    uint8_t skip[32];
+    int16_t first_count;    // 1 or 2: every match begins with one of first_bytes
+    uint8_t first_bytes[2];
 };
+
+// The most states of the deterministic automaton; a pattern needing more
+// goes on with the state-set simulation.
+static const int32_t DFA_MAX = 1024;
+static const int32_t DFA_HASH = 4096;
+static const uint8_t DFA_ACCEPT = 1, DFA_EOL_KNOWN = 2, DFA_EOL_ACCEPT = 4;
 
 static const int SCAN_CACHE = 4;
 static scan_auto_rec scan_cache[SCAN_CACHE];
@@ -522,6 +551,14 @@ static void scan_free(scan_auto_rec *a)
     mem_free(a->next_start);
     mem_free(a->stack);
     mem_free(a->mark);
+    for (int32_t i = 0; i < a->ndfa; ++i) {
+        mem_free(a->dfa_trans[i]);
+        mem_free(a->dfa_kernel[i]);
+    }
+    mem_free(a->dfa_trans);
+    mem_free(a->dfa_kernel);
+    mem_free(a->dfa_flags);
+    mem_free(a->dfa_hash);
     std::memset(a, 0, sizeof *a);
 }
 
@@ -562,7 +599,8 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     slot->cur_start = static_cast<int32_t *>(lalloc(n, 1));
     slot->next_state = static_cast<int32_t *>(lalloc(n, 1));
     slot->next_start = static_cast<int32_t *>(lalloc(n, 1));
-    slot->stack = static_cast<int32_t *>(lalloc(n, 1));
+    // a closure pushes at most two successors of every state it visits
+    slot->stack = static_cast<int32_t *>(lalloc(2 * n + 2 * static_cast<uint32_t>(sizeof(int32_t)), 1));
     slot->mark = static_cast<uint32_t *>(lalloc(n, 1));
     if (slot->cur_state == nullptr || slot->cur_start == nullptr || slot->next_state == nullptr
         || slot->next_start == nullptr || slot->stack == nullptr || slot->mark == nullptr)
@@ -570,6 +608,32 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     std::memset(slot->mark, 0, n);
     slot->generation = 0;
     slot->usable = 1;
+    slot->dfa_ok = 1;
+    for (int32_t i = 0; i < slot->nstates; ++i) {
+        const scan_state_rec *st = &slot->states[i];
+        if (st->kind == SCAN_NODE
+            || (st->kind == SCAN_ASSERT && regex_op(slot->program + st->node) != rxop_bol
+                && regex_op(slot->program + st->node) != rxop_eol))
+            slot->dfa_ok = 0;
+    }
+    slot->dfa_init[0] = slot->dfa_init[1] = -1;
+    // the bytes a match can begin with, to pass over the others
+    if (prog->has_start_set) {
+        std::memcpy(slot->skip, prog->start_set, sizeof slot->skip);
+        slot->has_skip = 1;
+    } else if (prog->first_char != 0) {
+        std::memset(slot->skip, 0, sizeof slot->skip);
+        int k = 0;
+        for (int c = 1; c < 256; ++c)
+            if (regex_bytes_equal(prog->first_char, c)) {
+                set_bit(slot->skip, c);
+                if (k < 2)
+                    slot->first_bytes[k] = static_cast<uint8_t>(c);
+                ++k;
+            }
+        slot->has_skip = 1;
+        slot->first_count = static_cast<int16_t>(k <= 2 ? k : 0);
+    }
     return slot;
 }
 
@@ -615,6 +679,189 @@ static int add_closure(scan_auto_rec *a, const char_u *line, int32_t pos, int32_
     return matched;
 }
 
+// ---- The deterministic automaton ----
+//
+// Its states are sets of automaton states after their closure: the states
+// that consume a byte and the "$" tests waiting for the end of the line.
+// Every state includes a new match starting at that column, so the scan
+// from col accepts as soon as some match from col on has ended, and at the
+// end of the line when a waiting "$" leads to the end of the pattern.
+
+static void next_generation(scan_auto_rec *a)
+{
+    if (++a->generation == 0) {
+        std::memset(a->mark, 0, static_cast<size_t>(a->nstates) * sizeof(uint32_t));
+        a->generation = 1;
+    }
+}
+
+// The closure of the seeds (the "^" test true at bol, "$" at eol) into
+// a->next_state as a sorted set; its length, *matched when it reached the
+// end of the pattern.
+static int32_t dfa_closure(scan_auto_rec *a, const int32_t *seeds, int32_t nseeds, int bol, int eol, int *matched)
+{
+    next_generation(a);
+    int32_t sp = 0, n = 0;
+    *matched = 0;
+    for (int32_t i = nseeds; i-- > 0;)
+        a->stack[sp++] = seeds[i];
+    while (sp > 0) {
+        int32_t s = a->stack[--sp];
+        if (s < 0 || a->mark[s] == a->generation)
+            continue;
+        a->mark[s] = a->generation;
+        const scan_state_rec *st = &a->states[s];
+        switch (st->kind) {
+        case SCAN_MATCH:
+            *matched = 1;
+            break;
+        case SCAN_JUMP:
+            a->stack[sp++] = st->out;
+            break;
+        case SCAN_SPLIT:
+            a->stack[sp++] = st->out1;
+            a->stack[sp++] = st->out;
+            break;
+        case SCAN_ASSERT:
+            if (regex_op(a->program + st->node) == rxop_bol) {
+                if (bol)
+                    a->stack[sp++] = st->out;
+            } else if (eol) {
+                a->stack[sp++] = st->out;
+            } else {
+                a->next_state[n++] = s;
+            }
+            break;
+        default:
+            a->next_state[n++] = s;
+            break;
+        }
+    }
+    // insertion sort: the sets are small
+    for (int32_t i = 1; i < n; ++i) {
+        int32_t v = a->next_state[i], j = i;
+        for (; j > 0 && a->next_state[j - 1] > v; --j)
+            a->next_state[j] = a->next_state[j - 1];
+        a->next_state[j] = v;
+    }
+    return n;
+}
+
+// The DFA state of the set in a->next_state (added when new); -1 when the
+// automaton is full or memory ran out.
+static int32_t dfa_state(scan_auto_rec *a, int32_t n, int matched)
+{
+    if (a->dfa_hash == nullptr) {
+        a->dfa_hash = static_cast<int32_t *>(lalloc(DFA_HASH * sizeof(int32_t), 1));
+        a->dfa_trans = static_cast<int32_t **>(lalloc(DFA_MAX * sizeof(int32_t *), 1));
+        a->dfa_kernel = static_cast<int32_t **>(lalloc(DFA_MAX * sizeof(int32_t *), 1));
+        a->dfa_flags = static_cast<uint8_t *>(lalloc(DFA_MAX, 1));
+        if (a->dfa_hash == nullptr || a->dfa_trans == nullptr || a->dfa_kernel == nullptr || a->dfa_flags == nullptr) {
+            a->dfa_ok = 0;
+            return -1;
+        }
+        std::memset(a->dfa_hash, 0xFF, DFA_HASH * sizeof(int32_t));
+    }
+    uint32_t h = 2166136261u ^ static_cast<uint32_t>(matched);
+    for (int32_t i = 0; i < n; ++i)
+        h = (h ^ static_cast<uint32_t>(a->next_state[i])) * 16777619u;
+    uint32_t slot = h % DFA_HASH;
+    for (;; slot = (slot + 1) % DFA_HASH) {
+        int32_t d = a->dfa_hash[slot];
+        if (d < 0)
+            break;
+        const int32_t *k = a->dfa_kernel[d];
+        if (k[0] == n && ((a->dfa_flags[d] & DFA_ACCEPT) != 0) == (matched != 0)
+            && std::memcmp(k + 1, a->next_state, static_cast<size_t>(n) * sizeof(int32_t)) == 0)
+            return d;
+    }
+    if (a->ndfa == DFA_MAX)
+        return -1;
+    auto *trans = static_cast<int32_t *>(lalloc(256 * sizeof(int32_t), 1));
+    auto *kernel = static_cast<int32_t *>(lalloc(static_cast<uint32_t>((n + 1) * sizeof(int32_t)), 1));
+    if (trans == nullptr || kernel == nullptr) {
+        mem_free(trans);
+        mem_free(kernel);
+        return -1;
+    }
+    std::memset(trans, 0xFF, 256 * sizeof(int32_t));
+    kernel[0] = n;
+    std::memcpy(kernel + 1, a->next_state, static_cast<size_t>(n) * sizeof(int32_t));
+    int32_t d = a->ndfa++;
+    a->dfa_trans[d] = trans;
+    a->dfa_kernel[d] = kernel;
+    a->dfa_flags[d] = matched ? DFA_ACCEPT : 0;
+    a->dfa_hash[slot] = d;
+    return d;
+}
+
+// The successor of DFA state d on the byte c, -1 when it cannot be made.
+static int32_t dfa_step(scan_auto_rec *a, int32_t d, int c)
+{
+    const int32_t *k = a->dfa_kernel[d];
+    int32_t nseeds = 0;
+    for (int32_t i = 1; i <= k[0]; ++i) {
+        const scan_state_rec *st = &a->states[k[i]];
+        if (st->kind == SCAN_BYTE && ((a->sets[st->out1][c >> 3] >> (c & 7)) & 1))
+            a->cur_state[nseeds++] = st->out;
+    }
+    a->cur_state[nseeds++] = a->start;
+    int matched;
+    int32_t n = dfa_closure(a, a->cur_state, nseeds, 0, 0, &matched);
+    int32_t nd = dfa_state(a, n, matched);
+    if (nd >= 0)
+        a->dfa_trans[d][c] = nd;
+    return nd;
+}
+
+// Whether the waiting "$" tests of DFA state d lead to the end of the
+// pattern at the end of the line (bol: the line is empty).
+static int dfa_eol_accepts(scan_auto_rec *a, int32_t d, int bol)
+{
+    if (!bol && (a->dfa_flags[d] & DFA_EOL_KNOWN))
+        return (a->dfa_flags[d] & DFA_EOL_ACCEPT) != 0;
+    const int32_t *k = a->dfa_kernel[d];
+    int32_t nseeds = 0;
+    for (int32_t i = 1; i <= k[0]; ++i)
+        if (a->states[k[i]].kind == SCAN_ASSERT)
+            a->cur_state[nseeds++] = a->states[k[i]].out;
+    int matched = 0;
+    if (nseeds > 0)
+        dfa_closure(a, a->cur_state, nseeds, bol, 1, &matched);
+    if (!bol)
+        a->dfa_flags[d] = static_cast<uint8_t>(a->dfa_flags[d] | DFA_EOL_KNOWN | (matched ? DFA_EOL_ACCEPT : 0));
+    return matched;
+}
+
+// Whether a match can start in the line at or after col: 1 yes, 0 no, -1
+// not known (the automaton grew too large).
+static int dfa_scan(scan_auto_rec *a, const char_u *line, int32_t col)
+{
+    int bol = col == 0;
+    int32_t d = a->dfa_init[bol];
+    if (d < 0) {
+        int matched;
+        int32_t n = dfa_closure(a, &a->start, 1, bol, 0, &matched);
+        d = dfa_state(a, n, matched);
+        if (d < 0)
+            return -1;
+        a->dfa_init[bol] = d;
+    }
+    const char_u *p = line + col;
+    for (;;) {
+        if (a->dfa_flags[d] & DFA_ACCEPT)
+            return 1;
+        int c = *p;
+        if (c == NUL)
+            return dfa_eol_accepts(a, d, p == line);
+        int32_t nd = a->dfa_trans[d][c];
+        if (nd < 0 && (nd = dfa_step(a, d, c)) < 0)
+            return -1;
+        d = nd;
+        ++p;
+    }
+}
+
 int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, colnr_t max_col)
 {
     if (!regex_scan_enabled)
@@ -622,12 +869,29 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
     scan_auto_rec *a = scan_get(prog);
     if (a == nullptr)
         return -2;
-    const uint8_t *start_set = prog->has_start_set ? prog->start_set : nullptr;
+    // Most lines have no match: the deterministic automaton tells it at a
+    // table look-up per byte.
+    if (a->dfa_ok && max_col <= 0 && dfa_scan(a, line, col) == 0)
+        return -1;
+    const uint8_t *start_set = a->has_skip ? a->skip : nullptr;
     int32_t ncur = 0, best = -1;
     int32_t *cs = a->cur_state, *cst = a->cur_start, *ns = a->next_state, *nst = a->next_start;
     for (int32_t pos = col;; ++pos) {
         int c = line[pos];
-        if (ncur == 0 && best < 0 && start_set != nullptr) {
+        if (ncur == 0 && best < 0 && a->first_count > 0) {
+            // nothing under way: on to the next byte a match begins with
+            const char_u *hit;
+            if (a->first_count == 1)
+                hit = reinterpret_cast<const char_u *>(
+                    std::strchr(reinterpret_cast<const char *>(line + pos), a->first_bytes[0]));
+            else
+                hit = find_either(line + pos, std::strlen(reinterpret_cast<const char *>(line + pos)),
+                                  a->first_bytes[0], a->first_bytes[1]);
+            if (hit == nullptr)
+                return -1;
+            pos = static_cast<int32_t>(hit - line);
+            c = *hit;
+        } else if (ncur == 0 && best < 0 && start_set != nullptr) {
             // nothing under way: pass over bytes no match begins with
             while (c != NUL && !(start_set[c >> 3] & (1 << (c & 7))))
                 c = line[++pos];
