@@ -637,48 +637,6 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     return slot;
 }
 
-// Adds the state and what it leads to without consuming, at column pos,
-// to the list, as started at start. Returns 1 when the match state was
-// reached.
-static int add_closure(scan_auto_rec *a, const char_u *line, int32_t pos, int32_t s0, int32_t start,
-                       int32_t *list_state, int32_t *list_start, int32_t *len)
-{
-    int matched = 0;
-    int32_t sp = 0;
-    a->stack[sp++] = s0;
-    while (sp > 0) {
-        int32_t s = a->stack[--sp];
-        if (s < 0 || a->mark[s] == a->generation)
-            continue;
-        a->mark[s] = a->generation;
-        scan_state_rec *st = &a->states[s];
-        switch (st->kind) {
-        case SCAN_MATCH:
-            matched = 1;
-            break;
-        case SCAN_JUMP:
-            a->stack[sp++] = st->out;
-            break;
-        case SCAN_SPLIT:
-            // out1 is pushed first so that out is followed first
-            a->stack[sp++] = st->out1;
-            a->stack[sp++] = st->out;
-            break;
-        case SCAN_ASSERT:
-            regex_input = line + pos;
-            if (regex_node_test(a->program + st->node))
-                a->stack[sp++] = st->out;
-            break;
-        default:
-            list_state[*len] = s;
-            list_start[*len] = start;
-            ++*len;
-            break;
-        }
-    }
-    return matched;
-}
-
 // ---- The deterministic automaton ----
 //
 // Its states are sets of automaton states after their closure: the states
@@ -695,13 +653,24 @@ static void next_generation(scan_auto_rec *a)
     }
 }
 
-// The closure of the seeds (the "^" test true at bol, "$" at eol) into
-// a->next_state as a sorted set; its length, *matched when it reached the
-// end of the pattern.
-static int32_t dfa_closure(scan_auto_rec *a, const int32_t *seeds, int32_t nseeds, int bol, int eol, int *matched)
+// Where a closure is taken: for the state-set simulation a column of the
+// line, where the node tests decide; for the deterministic automaton only
+// whether it is the start or the end of the line.
+struct scan_where_rec {
+    const char_u *line;     // NULL: the deterministic automaton
+    int32_t pos;
+    int bol, eol;
+};
+
+// Follows the seeds through the states that consume nothing (the states
+// already marked in this generation are not taken again) and appends the
+// states reached that consume a byte, and for the deterministic automaton
+// the "$" tests left waiting, to out[n..]; the new length. *matched when the
+// end of the pattern was reached.
+static int32_t scan_closure(scan_auto_rec *a, const int32_t *seeds, int32_t nseeds, const scan_where_rec *w,
+                            int32_t *out, int32_t n, int *matched)
 {
-    next_generation(a);
-    int32_t sp = 0, n = 0;
+    int32_t sp = 0;
     *matched = 0;
     for (int32_t i = nseeds; i-- > 0;)
         a->stack[sp++] = seeds[i];
@@ -719,24 +688,39 @@ static int32_t dfa_closure(scan_auto_rec *a, const int32_t *seeds, int32_t nseed
             a->stack[sp++] = st->out;
             break;
         case SCAN_SPLIT:
+            // out1 is pushed first so that out is followed first
             a->stack[sp++] = st->out1;
             a->stack[sp++] = st->out;
             break;
         case SCAN_ASSERT:
-            if (regex_op(a->program + st->node) == rxop_bol) {
-                if (bol)
+            if (w->line != nullptr) {
+                regex_input = w->line + w->pos;
+                if (regex_node_test(a->program + st->node))
                     a->stack[sp++] = st->out;
-            } else if (eol) {
+            } else if (regex_op(a->program + st->node) == rxop_bol) {
+                if (w->bol)
+                    a->stack[sp++] = st->out;
+            } else if (w->eol) {
                 a->stack[sp++] = st->out;
             } else {
-                a->next_state[n++] = s;
+                out[n++] = s;
             }
             break;
         default:
-            a->next_state[n++] = s;
+            out[n++] = s;
             break;
         }
     }
+    return n;
+}
+
+// The closure for the deterministic automaton into a->next_state, sorted;
+// its length.
+static int32_t dfa_closure(scan_auto_rec *a, const int32_t *seeds, int32_t nseeds, int bol, int eol, int *matched)
+{
+    next_generation(a);
+    scan_where_rec w = {nullptr, 0, bol, eol};
+    int32_t n = scan_closure(a, seeds, nseeds, &w, a->next_state, 0, matched);
     // insertion sort: the sets are small
     for (int32_t i = 1; i < n; ++i) {
         int32_t v = a->next_state[i], j = i;
@@ -896,10 +880,7 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
             while (c != NUL && !(start_set[c >> 3] & (1 << (c & 7))))
                 c = line[++pos];
         }
-        if (++a->generation == 0) {
-            std::memset(a->mark, 0, static_cast<size_t>(a->nstates) * sizeof(uint32_t));
-            a->generation = 1;
-        }
+        next_generation(a);
         // the states under way keep their place (earlier starts first) ...
         int32_t n = 0;
         for (int32_t i = 0; i < ncur; ++i) {
@@ -912,7 +893,12 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
         // ... and a match may start here, unless one started earlier
         if (best < 0 && (max_col <= 0 || pos < max_col)) {
             int32_t before = n;
-            if (add_closure(a, line, pos, a->start, pos, ns, nst, &n)) {
+            scan_where_rec w = {line, pos, 0, 0};
+            int matched;
+            n = scan_closure(a, &a->start, 1, &w, ns, n, &matched);
+            for (int32_t i = before; i < n; ++i)
+                nst[i] = pos;
+            if (matched) {
                 best = pos;
                 n = before;   // later starts cannot win
             }
@@ -920,10 +906,7 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
         if (c == NUL || (n == 0 && best >= 0))
             return best;
         // consume the byte
-        if (++a->generation == 0) {
-            std::memset(a->mark, 0, static_cast<size_t>(a->nstates) * sizeof(uint32_t));
-            a->generation = 1;
-        }
+        next_generation(a);
         ncur = 0;
         for (int32_t i = 0; i < n; ++i) {
             scan_state_rec *st = &a->states[ns[i]];
@@ -936,7 +919,13 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
             }
             if (!ok || (best >= 0 && nst[i] >= best))
                 continue;
-            if (add_closure(a, line, pos + 1, st->out, nst[i], cs, cst, &ncur)) {
+            scan_where_rec w = {line, pos + 1, 0, 0};
+            int matched;
+            int32_t from = ncur;
+            ncur = scan_closure(a, &st->out, 1, &w, cs, ncur, &matched);
+            for (int32_t k = from; k < ncur; ++k)
+                cst[k] = nst[i];
+            if (matched) {
                 // the earliest start under way has matched: later ones lose
                 best = nst[i];
                 int32_t keep = 0;
