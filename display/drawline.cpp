@@ -200,11 +200,13 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     int attr_special = hl_occasion_attrs[HLO_SPECIAL_KEY];
 
     int has_syntax = 0;
-    if (syn_window_has_items(wp) && !buffer_syntax_failed(buf)) {
+    if (syn_window_has_items(wp) && !syn_window_block(wp)->error_disabled) {
         int16_t saved = msg_state.emsg_was_called;
         msg_state.emsg_was_called = 0;
         syn_start_at_line(lnum, wp);
         has_syntax = !msg_state.emsg_was_called;
+        if (!has_syntax)
+            syn_window_block(wp)->error_disabled = 1;   // no more syntax for it
         msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
     }
 
@@ -406,7 +408,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         } else {
             int b = *ptr;
             if (has_syntax)
-                syn_attr = syn_attr_at_col(bytecol, NULL, NULL);
+                syn_attr = syn_attr_at_column(bytecol, NULL, NULL);
             if (b == '\t' && !(list && listchar_tab1 == 0)) {
                 int n = ts - vcol % ts;
                 if (list) {

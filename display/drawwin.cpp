@@ -498,6 +498,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
     lp->eof = 0;
     lp->not_fit = 0;
     int prev_folded = 0;
+    int prev_drawn = 0;   // the line before was drawn in this pass
     while (1) {
         if (lp->row >= wp->height)
             break;
@@ -511,7 +512,11 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
         int redraw = lp->row < p->top_end || (lp->row >= p->mid_start && lp->row < p->mid_end)
                      || (p->top_to_mod && p->mod_top != 0 && lp->lnum < p->mod_top) || !has_entry
                      || lp->row + e->rows > p->bot_start
-                     || (p->mod_top != 0 && lp->lnum >= p->mod_top && lp->lnum < p->mod_bot) || prev_folded;
+                     || (p->mod_top != 0 && lp->lnum >= p->mod_top && lp->lnum < p->mod_bot) || prev_folded
+                     // below a change, lines whose syntax state it altered
+                     || (prev_drawn && p->mod_top != 0 && lp->lnum >= p->mod_bot && syn_window_has_items(wp)
+                         && !syn_window_block(wp)->error_disabled && syn_line_state_changed(lp->lnum));
+        prev_drawn = 0;
         if (redraw && p->mod_top != 0 && lp->lnum == p->mod_top && p->mod_bot != 0 && p->mod_bot != MAXLNUM
             && dollar_col == 0) {
             draw_scroll_middle(wp, p, lp->row, idx);
@@ -546,6 +551,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
             }
             search_hl_prepare_line(wp, lp->lnum);
             int endrow = screen_draw_buffer_line(lp->lnum, lp->srow, wp->height, p->mod_top == 0, wp);
+            prev_drawn = 1;
             if (idx >= wp->height)
                 break;
             win_row_rec *t = &wp->row_table[idx];

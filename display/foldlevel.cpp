@@ -16,6 +16,7 @@
 #include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "syntax/synengine.h"
 
 void fold_mark_win_stale(window_rec *wp)
 {
@@ -206,6 +207,25 @@ static void levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count)
     resolve_undefined(lv, count);
 }
 
+// Syntax folds: the larger of the fold levels that the syntax items open
+// at the start of a line and at the start of the next one; the difference
+// starts folds.
+static void levels_syntax(window_rec *wp, level_line_rec *lv, linenr_t count)
+{
+    int here = count > 0 ? syn_fold_level_at_line(wp, 1) : 0;
+    for (linenr_t l = 1; l <= count; l++) {
+        int next = l < count ? syn_fold_level_at_line(wp, l + 1) : 0;
+        int level = here, start = 0;
+        if (next > level) {
+            start = next - level;
+            level = next;
+        }
+        lv[l].level = (int8_t)cap_level(level);
+        lv[l].start = (int8_t)(start > lv[l].level ? lv[l].level : start);
+        here = next;
+    }
+}
+
 static void levels_diff(window_rec *wp, level_line_rec *lv, linenr_t count)
 {
     for (linenr_t l = 1; l <= count; l++) {
@@ -331,8 +351,8 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
         levels_diff(wp, lv, count);
     else if (fold_method_is_expr(wp))
         levels_expr(wp, lv, count);
-    // syntax folding needs the syntax engine's fold items: every line stays
-    // at level 0 until they are there.
+    else if (fold_uses_syntax(wp))
+        levels_syntax(wp, lv, count);
     fold_array_rec fresh = {nullptr, 0, 0};
     if (build_folds(lv, count, &fresh)) {
         take_states(wp, &fresh, &wp->folds, 0, FOLD_BY_LEVEL);

@@ -21,6 +21,7 @@
 #include "core/main.h"
 #include "storage/buffer.h"
 #include "storage/undo.h"
+#include "syntax/synengine.h"
 #include "storage/autocmd.h"
 #include "platform/gui.h"
 #include "platform/gui_draw.h"
@@ -184,6 +185,7 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
     }
     fold_discard_all(wp);
     scope_dict_free(wp->scope_vars);
+    syn_window_drop_own_block(wp);
     win_list_remove(wp, tp);
     mem_free(wp);
 }
@@ -295,7 +297,7 @@ void win_copy_state(window_rec *newp, window_rec *oldp)
     newp->buffer = oldp->buffer;
     if (newp->buffer != NULL)
         newp->buffer->window_count++;
-    newp->syntax_block = oldp->syntax_block;
+    newp->syntax_block = NULL;
     newp->cursor = oldp->cursor;
     newp->wanted_col = oldp->wanted_col;
     newp->wanted_col_stale = oldp->wanted_col_stale;

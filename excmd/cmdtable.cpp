@@ -22,6 +22,8 @@
 #include "storage/filecmds.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
+#include "syntax/highlight.h"
+#include "syntax/syncmd.h"
 
 constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"append", ex_append_insert, 0x301103},
@@ -105,7 +107,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"cnoremenu", ex_pending, 0x107905},
     {"copy", ex_copy_move, 0x300145},
     {"colder", ex_pending, 0x004501},
-    {"colorscheme", ex_pending, 0x100194},
+    {"colorscheme", ex_colorscheme, 0x100194},
     {"command", ex_pending, 0x102806},
     {"comclear", ex_pending, 0x100100},
     {"compiler", ex_pending, 0x100116},
@@ -190,7 +192,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"helpgrep", ex_pending, 0x000884},
     {"helptags", ex_pending, 0x10019C},
     {"hardcopy", ex_pending, 0x000527},
-    {"highlight", ex_pending, 0x180106},
+    {"highlight", ex_highlight, 0x180106},
     {"hide", ex_hide, 0x000806},
     {"history", ex_history, 0x100104},
     {"insert", ex_append_insert, 0x300103},
@@ -312,7 +314,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"options", ex_pending, 0x000100},
     {"ounmap", ex_pending, 0x102904},
     {"ounmenu", ex_pending, 0x102904},
-    {"ownsyntax", ex_pending, 0x180804},
+    {"ownsyntax", ex_ownsyntax, 0x180804},
     {"print", ex_print, 0x580541},
     {"pclose", ex_pclose, 0x000102},
     {"perl", ex_script_ni, 0x1800A5},
@@ -426,7 +428,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"suspend", ex_suspend, 0x100102},
     {"sview", ex_split_variants, 0x04C19F},
     {"swapname", ex_swapname, 0x100100},
-    {"syntax", ex_pending, 0x100804},
+    {"syntax", ex_syntax, 0x100804},
     {"syncbind", ex_pending, 0x000100},
     {"t", ex_copy_move, 0x300145},
     {"tNext", ex_pending, 0x005103},

@@ -64,9 +64,40 @@ struct attr_entry_rec {
 constexpr int HL_OCCASION_COUNT = 40;
 struct regprog_rec;
 
-// The syntax definitions of a buffer (or of a window after ":ownsyntax").
-// Only the spell settings are declared so far.
+struct syn_state_cache_rec;
+
+// The syntax definitions of a buffer (or of a window after ":ownsyntax"):
+// keywords, pattern items, clusters, the synchronisation settings, the
+// state cache of the engine and the spell settings. All zero is empty.
 struct syn_block_rec {
+    hash_table_rec keywords;        // defined while case is matched
+    hash_table_rec keywords_nocase; // defined while case is ignored, folded
+    int16_t error_disabled;         // drawing gave an error: syntax is not used
+    int16_t ignore_case;            // ":syntax case": 1 ignore
+    int16_t spell_mode;             // 0 default, 1 toplevel, 2 notoplevel
+    grow_array_rec patterns;        // syn_pattern_rec, in definition order
+    grow_array_rec clusters;        // syn_cluster_rec
+    int16_t spell_cluster;          // id of the cluster "Spell", 0 none
+    int16_t nospell_cluster;        // id of the cluster "NoSpell", 0 none
+    int16_t containedin_used;       // some item has containedin=
+    int16_t sync_method;            // bit 0: C comments; bit 1: sync patterns
+    int16_t sync_comment_group;
+    int32_t sync_min_lines;
+    int32_t sync_max_lines;         // 0: no limit
+    int32_t sync_line_breaks;
+    char_u *linecont_text;
+    regprog_rec *linecont_program;
+    int16_t linecont_nocase;
+    int16_t include_cluster;        // while ":syntax include" runs
+    int16_t conceal_on;
+    int16_t fold_item_count;
+    syn_state_cache_rec *cache;     // array of cache_size entries, or NULL
+    int16_t cache_size;
+    syn_state_cache_rec *cache_first;
+    syn_state_cache_rec *cache_free;
+    int16_t cache_free_count;
+    int16_t cache_tick;
+
     char_u *p_spc;               // 'spellcapcheck'
     regprog_rec *spell_cap_prog; // compiled 'spellcapcheck', NULL when empty
     char_u *p_spf;               // 'spellfile'

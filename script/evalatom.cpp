@@ -40,6 +40,7 @@ int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
     } else if (std::strcmp(n, "w:ownsyntax") == 0 && current_window != nullptr) {
         special.type = TV_NUMBER;
         special.vval.number = current_window->buffer != nullptr
+                           && current_window->syntax_block != nullptr
                            && current_window->syntax_block != &current_window->buffer->syntax_block;
         tv = &special;
     }

@@ -27,6 +27,7 @@
 #include "script/eval.h"
 #include "script/funcs.h"
 #include "script/vars.h"
+#include "syntax/synengine.h"
 
 buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
@@ -364,6 +365,7 @@ void buf_free_record(buffer_rec *buf)
 {
     buf_free_locals(buf, 1);
     scope_dict_free(buf->scope_vars);
+    syn_block_clear(&buf->syntax_block);
     mem_free(buf->uline_text);
     mem_free(buf);
 }
@@ -389,6 +391,7 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
         return;
     u_free_all(buf);
     ml_close_buffer(buf, 1);
+    syn_block_clear(&buf->syntax_block);
     buf->line_store.line_count = 0;
     buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }
@@ -606,8 +609,10 @@ void buf_enter(buffer_rec *buf)
 {
     opt_copy_buf_values(buf, 1 | 4);
     buf_restore_win_options(buf);
-    if (current_window != nullptr)
+    if (current_window != nullptr) {
+        syn_window_drop_own_block(current_window);
         current_window->buffer = buf;
+    }
     current_buffer = buf;
     buf->window_count++;
     if (current_window != nullptr) {

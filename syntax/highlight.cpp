@@ -116,6 +116,12 @@ static int hl_group_add(char_u *name)
 // 0 for an invalid name or when memory runs out.
 int hl_group_find_or_add(const char_u *name, int len)
 {
+    // Lookup uses the first 199 bytes: a longer name would never be found
+    // and make a new group at every use.
+    if (len > HL_NAME_BUF - 1) {
+        emsg_show("Highlight group name too long");
+        return 0;
+    }
     int id = hl_group_id_by_name_len(name, len);
     if (id != 0)
         return id;

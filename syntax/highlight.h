@@ -73,6 +73,23 @@ void hl_update_all_attrs();
 void hl_set_normal_gui_colors();
 void hl_group_refresh_gui(int idx);
 
+struct excmd_arg_rec;
+// ":highlight" and ":colorscheme".
+void ex_highlight(excmd_arg_rec *eap);
+void ex_colorscheme(excmd_arg_rec *eap);
+// Lists one group.
+void hl_list_group(int id);
+// A new line with the group's name and sample for its first item, else a
+// line break when len more cells would not fit; 1 when a new line began.
+int hl_list_header(int did_header, int len, int id);
+void hl_clear_cterm_normal_colors();
+// The colour number of a colour-terminal colour name for the terminal in
+// use: -1 for NONE, -2 when unknown; *bold is 1 or 0 on 8 colours.
+int hl_cterm_color_number(const char_u *name, int *bold);
+// The queries of synIDattr().
+const char_u *hl_group_attr_flag(int id, int bit, const char_u *mode);
+const char_u *hl_group_color_text(int id, const char_u *mode, const char_u *what);
+
 // Loads the colour scheme of that name; TRUE when it was found.
 int colorscheme_load(const char_u *name);
 

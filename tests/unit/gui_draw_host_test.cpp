@@ -47,6 +47,8 @@ protected:
         gui_state.text_rows = 6;
         gui_state.norm_pixel = gui_color_by_name((const char_u *)"Black");
         gui_state.back_pixel = gui_color_by_name((const char_u *)"White");
+        gui_state.def_norm_pixel = gui_state.norm_pixel;
+        gui_state.def_back_pixel = gui_state.back_pixel;
         gui_state.dc_bk_color = INVALID_COLOR;
         gui_state.highlight = 0;
         gui_state.cursor_drawn = 0;

@@ -1,0 +1,18 @@
+// The ":syntax" command and its sub-commands, and ":ownsyntax".
+#pragma once
+
+#include "excmd.h"
+
+// The command line of the ":syntax" command running (for "include").
+extern char_u **syn_command_line;
+
+void ex_syntax(excmd_arg_rec *eap);
+void ex_ownsyntax(excmd_arg_rec *eap);
+
+// Sub-command handlers; syncing is 1 when called from "sync".
+void ex_syntax_keyword(excmd_arg_rec *eap, int syncing);
+void ex_syntax_match(excmd_arg_rec *eap, int syncing);
+void ex_syntax_region(excmd_arg_rec *eap, int syncing);
+void ex_syntax_cluster(excmd_arg_rec *eap, int syncing);
+void ex_syntax_include(excmd_arg_rec *eap, int syncing);
+
