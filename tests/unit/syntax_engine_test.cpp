@@ -286,3 +286,14 @@ TEST_F(SyntaxFixture, FoldLevels)
     for (linenr_t l = 1; l <= 7; ++l)
         EXPECT_EQ(syn_fold_level_at_line(&win, l), want[l - 1]) << "line " << l;
 }
+
+// Columns at or beyond 'synmaxcol' get no syntax.
+TEST_F(SyntaxFixture, SynmaxcolEndsHighlighting)
+{
+    set_text({"abcdefgh", "abcdefgh"});
+    run(&win, "syntax match tAll /.*/");
+    buf->p_synmaxcol = 4;
+    EXPECT_EQ(names(&win, 1), "AAAA....");
+    buf->p_synmaxcol = 0;
+    EXPECT_EQ(names(&win, 2), "AAAAAAAA");
+}
