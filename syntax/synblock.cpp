@@ -446,6 +446,12 @@ void syn_block_clear(syn_block_rec *block)
     block->fold_item_count = 0;
     syn_cache_clear_for_block(block);
     syn_state_forget();
+    // The block may be freed next (with its buffer or window): the engine
+    // lets go of it.
+    if (block == syn_cur_block) {
+        syn_cur_block = nullptr;
+        syn_cur_buffer = nullptr;
+    }
 }
 
 // Only the sync part of the definition block.
