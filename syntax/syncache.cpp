@@ -21,9 +21,6 @@ int64_t syn_saved_tick;
 static constexpr int SYN_CACHE_LINES_PER_ENTRY = 16;
 static constexpr int SYN_FAR_DISTANCE = 16959;
 static constexpr int SYN_POLL_LINES = 200;
-// Bytes of a cache entry in the layout with 4-byte pointers, which the
-// allocation limit counts.
-static constexpr uint32_t SYN_CACHE_ENTRY_NOMINAL = 92;
 
 static syn_saved_item_rec *entry_items(syn_state_cache_rec *e)
 {
@@ -147,12 +144,9 @@ static void cache_size_check(syn_block_rec *b)
         if (len < b->cache_size - b->cache_free_count + 2)
             len = b->cache_size - b->cache_free_count + 2;
     }
-    auto *arr = static_cast<syn_state_cache_rec *>(
-        lalloc_scaled((uint32_t)((size_t)len * sizeof(syn_state_cache_rec)),
-                      (uint32_t)len * SYN_CACHE_ENTRY_NOMINAL, 1));
+    auto *arr = static_cast<syn_state_cache_rec *>(lalloc_zeroed((size_t)len * sizeof(syn_state_cache_rec), 1));
     if (arr == nullptr)
         return;
-    memset(arr, 0, (size_t)len * sizeof(syn_state_cache_rec));
     int used = 0;
     if (b->cache != nullptr) {
         for (syn_state_cache_rec *from = b->cache_first; from != nullptr; from = from->next) {
