@@ -21,6 +21,7 @@
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "script/condloop.h"
+#include "script/funcs.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
@@ -156,6 +157,12 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     for (;;) {
         if (text == nullptr) {
+            // A function body stops after ":return" or an error with "abort".
+            if (getter == func_line_getter && loop_lines.next >= loop_lines.lines.count
+                && func_call_finished(static_cast<func_call_rec *>(cookie))) {
+                retval = FAIL;
+                break;
+            }
             msg_state.emsg_was_shown = 0; // an error of an earlier line does not skip this one
             int indent = cstack.top >= 0 ? 2 * (cstack.top + 1) : 0;
             if ((text = loop_line_take(&loop_lines, ':', indent, 0, &line_index)) == nullptr) {

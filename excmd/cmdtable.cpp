@@ -18,6 +18,7 @@
 #include "script/condloop.h"
 #include "script/echo.h"
 #include "script/forcall.h"
+#include "script/funcs.h"
 #include "script/let.h"
 #include "storage/filecmds.h"
 #include "storage/mark.h"
@@ -129,7 +130,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"debug", ex_pending, 0x180884},
     {"debuggreedy", ex_pending, 0x105101},
     {"delcommand", ex_pending, 0x100194},
-    {"delfunction", ex_pending, 0x100094},
+    {"delfunction", ex_delfunction, 0x100094},
     {"display", ex_show_registers, 0x180904},
     {"diffupdate", ex_diffupdate, 0x000100},
     {"diffget", ex_diff_get_put, 0x200105},
@@ -157,7 +158,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"elseif", ex_else_variants, 0x180804},
     {"emenu", ex_pending, 0x104985},
     {"endif", ex_endif, 0x180100},
-    {"endfunction", ex_pending, 0x100100},
+    {"endfunction", ex_endfunction, 0x100100},
     {"endfor", ex_end_loop, 0x180100},
     {"endtry", ex_pending, 0x180100},
     {"endwhile", ex_end_loop, 0x180100},
@@ -180,7 +181,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"folddoclosed", ex_fold_do, 0x0008A5},
     {"foldopen", ex_fold_open_close, 0x180143},
     {"for", ex_loop_start, 0x180804},
-    {"function", ex_pending, 0x100006},
+    {"function", ex_function, 0x100006},
     {"global", ex_global_variants, 0x180067},
     {"goto", ex_goto, 0x184501},
     {"grep", ex_pending, 0x00498F},
@@ -355,7 +356,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"registers", ex_show_registers, 0x100904},
     {"resize", ex_resize, 0x004115},
     {"retab", ex_retab, 0x300177},
-    {"return", ex_pending, 0x180804},
+    {"return", ex_return, 0x180804},
     {"rewind", ex_arg_first, 0x048106},
     {"right", ex_align_lines, 0x300145},
     {"rightbelow", ex_modifier_word, 0x000884},

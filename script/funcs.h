@@ -42,29 +42,22 @@ struct func_target_rec {
 
 // Arguments a call takes at most.
 constexpr int MAX_FUNC_ARGS = 20;
-// Fixed variable slots of a call and the longest key they hold.
-constexpr int FIXED_VAR_COUNT = 12;
-constexpr int FIXED_VAR_KEY_LEN = 20;
-
-// A variable slot inside a call record: an entry with room for its key.
-struct fixed_var_rec {
-    tv_rec value;
-    uint8_t flags;
-    char_u key[FIXED_VAR_KEY_LEN + 1];
-};
-
-// One running call of a user function (lives on the caller's stack).
+// Calls of user functions running at once, whatever 'maxfuncdepth' says:
+// deeper recursion would run out of stack.
+constexpr int FUNC_CALL_DEPTH_MAX = 150;
+// One running call of a user function. The record is allocated; its l:
+// and a: Dictionaries and the List a:000 are ordinary reference-counted
+// containers, so a value that still refers to one after the call returned
+// (`let g:x = a:000`) keeps it alive.
 struct func_call_rec {
     user_func_rec *function;
     int16_t line_index;
     int16_t returned;
-    fixed_var_rec fixed_vars[FIXED_VAR_COUNT];
-    dict_rec local_vars;               // l:
+    int16_t error_seen;                // an error was shown in the body
+    dict_rec *local_vars;              // l:, one reference held by the call
     dict_item_rec local_scope_item;
-    dict_rec arg_vars;                 // a:
+    dict_rec *arg_vars;                // a:, one reference held by the call
     dict_item_rec arg_scope_item;
-    list_rec extra_args;               // a:000
-    list_item_rec extra_arg_items[MAX_FUNC_ARGS];
     tv_rec *return_value;
     linenr_t breakpoint_line;
     int16_t debug_tick_seen;
@@ -123,3 +116,26 @@ void func_error_with_name(const char *fmt, const char_u *name);
 // The running call is set aside while an option expression runs, and put back.
 func_call_rec *funccall_detach(void);
 void funccall_reattach(func_call_rec *fc);
+
+// Running calls and the ":function" family.
+extern int16_t func_call_depth;
+void ex_function(excmd_arg_rec *eap);
+void ex_endfunction(excmd_arg_rec *eap);
+void ex_delfunction(excmd_arg_rec *eap);
+void ex_return(excmd_arg_rec *eap);
+// Returns from the running function, or makes the return pending at a
+// ":try" with a finally clause; TRUE when the function returns now.
+int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *value);
+// Frees the value of a pending ":return".
+void pending_return_free(void *value);
+// The line getter of a function body; the cookie is the call record.
+char_u *func_line_getter(int prompt, void *cookie, int indent);
+// TRUE when the call has returned or must stop at an error (the executor
+// asks before each line; it notes an error shown by the last line).
+int func_call_finished(func_call_rec *fc);
+// TRUE when the running call's function has returned.
+int func_call_returned(void);
+// "function " and the display name, or NULL for a script-local one in buf.
+char_u *user_func_display_name(char_u *buf, size_t size, const user_func_rec *fp);
+// The autoload file name "autoload/a/b.jub" of "a#b#f"; allocated.
+char_u *autoload_file_name(const char_u *name);

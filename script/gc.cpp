@@ -78,8 +78,8 @@ int script_gc_collect(void)
         mark_scope(mark, tp->scope_vars);
     mark_scope(mark, &global_vars_dict);
     for (func_call_rec *fc = current_func_call; fc != nullptr; fc = fc->caller) {
-        mark_scope(mark, &fc->local_vars);
-        mark_scope(mark, &fc->arg_vars);
+        mark_scope(mark, fc->local_vars);
+        mark_scope(mark, fc->arg_vars);
     }
 
     int freed = 0;

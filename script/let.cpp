@@ -682,7 +682,7 @@ static void let_list_script_vars(void)
 static void let_list_func_vars(void)
 {
     if (current_func_call != nullptr)
-        let_list_scope(&current_func_call->local_vars.table, "l:", 0);
+        let_list_scope(&current_func_call->local_vars->table, "l:", 0);
 }
 
 static void let_list_vvars(void) { let_list_scope(vvar_table_hash(), "v:", 0); }

@@ -6,6 +6,7 @@
 #include "script/debugger.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
+#include "script/except.h"
 #include "script/funcs.h"
 #include "script/scriptid.h"
 #include "script/vars.h"
@@ -25,17 +26,8 @@ int16_t debug_break_level = -1;
 int script_must_abort(void) { return 0; }
 void abort_if_caused(void) {}
 
-// User functions: none exist yet.
-hash_table_rec user_func_table;
-func_call_rec *current_func_call;
-user_func_rec *user_func_find(const char_u *) { return nullptr; }
-void user_func_call(user_func_rec *, int, tv_rec *, tv_rec *, linenr_t, linenr_t, dict_rec *) {}
-void func_free(user_func_rec *) {}
-int func_name_exists(const char_u *) { return 0; }
-char_u *user_func_name_completion(expand_rec *, int) { return nullptr; }
-int autoload_source_for_name(const char_u *, int) { return 0; }
-void func_ref(const char_u *) {}
-void func_unref(const char_u *) {}
+int abort_is_forced(void) { return 0; }
+void exc_report_pending(int, void *) {}
 
 // The built-in functions: none yet.
 const evalfunc_entry_rec evalfunc_table[1] = {{"", 0, 0, nullptr}};

@@ -146,7 +146,7 @@ hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
     if (table_find(&vvar_compat_names, name) != nullptr)
         return vvar_table_hash();
     if (current_func_call != nullptr)
-        return &current_func_call->local_vars.table;
+        return &current_func_call->local_vars->table;
     return &global_vars_dict.table;
 }
 

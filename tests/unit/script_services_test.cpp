@@ -100,9 +100,12 @@ TEST_F(ScriptServices, OptionExpressionsRunAside)
     set_var(U("g:who"), &g, 0);
 
     static func_call_rec call;
+    static dict_rec locals, args;
     call = {};
-    scope_dict_init(&call.local_vars, &call.local_scope_item);
-    scope_dict_init(&call.arg_vars, &call.arg_scope_item);
+    call.local_vars = &locals;
+    call.arg_vars = &args;
+    scope_dict_init(&locals, &call.local_scope_item);
+    scope_dict_init(&args, &call.arg_scope_item);
     current_func_call = &call;
     tv_rec l = {};
     l.type = TV_STRING;
@@ -114,7 +117,7 @@ TEST_F(ScriptServices, OptionExpressionsRunAside)
     EXPECT_STREQ(reinterpret_cast<char *>(s), "global");
     mem_free(s);
     EXPECT_EQ(current_func_call, &call);
-    var_table_clear(&call.local_vars.table);
+    var_table_clear(&call.local_vars->table);
     current_func_call = nullptr;
 }
 

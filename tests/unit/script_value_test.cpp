@@ -467,13 +467,16 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
     dict_add_item(&global_vars_dict, var);
 
     static func_call_rec call;   // large: keep it off the stack
+    static dict_rec locals, args;
     std::memset(&call, 0, sizeof call);
-    hash_setup(&call.local_vars.table);
-    hash_setup(&call.arg_vars.table);
+    call.local_vars = &locals;
+    call.arg_vars = &args;
+    hash_setup(&locals.table);
+    hash_setup(&args.table);
     tv_rec local = numbers({2});
     dict_item_rec *lvar = dict_item_new(U("x"));
     copy_tv(&local, &lvar->value);
-    dict_add_item(&call.local_vars, lvar);
+    dict_add_item(call.local_vars, lvar);
     current_func_call = &call;
 
     tv_rec walked = numbers({3});
@@ -495,7 +498,7 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
 
     list_watch_remove(wl, &lw);
     current_func_call = nullptr;
-    dictitem_remove(&call.local_vars, lvar);
+    dictitem_remove(call.local_vars, lvar);
     dictitem_remove(&global_vars_dict, var);
     hash_free_array(&global_vars_dict.table);
     EXPECT_EQ(script_gc_collect(), 1);
