@@ -12,7 +12,7 @@ extern int16_t cmdwin_type;              // non-zero in the command-line window
 // ---- The editor ----
 extern cmdline_state_rec cmdline_state;        // the line being edited
 extern cmdline_state_rec cmdline_saved_state;  // the enclosing one
-extern int16_t cmdline_new_cursor;             // set by setcmdpos(); -1 none
+extern int32_t cmdline_new_cursor;             // set by setcmdpos(); -1 none
 extern int16_t cmdline_masked;                 // above 0: shown as "*"
 extern int16_t cmdline_hkmap, cmdline_fkmap;
 extern int16_t scrollbar_input_blocked;

@@ -15,7 +15,7 @@
 #include "editing/typeahead.h"
 
 // The largest cursor column when the keys did not come from the user.
-constexpr int CMDLINE_COL_LIMIT = 32767;
+constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
 
 void cmdline_screen_row(void)
 {
@@ -28,8 +28,7 @@ void cmdline_screen_row(void)
 
 void cmdline_prompt_start_col(void)
 {
-    cmdline_state.cursor_col = static_cast<int16_t>(cmdline_state.first_char != 0 ? cmdline_state.indent + 1
-                                                                                   : cmdline_state.indent);
+    cmdline_state.cursor_col = cmdline_state.first_char != 0 ? cmdline_state.indent + 1 : cmdline_state.indent;
 }
 
 void cmdline_set_cursor_col(void)
@@ -46,10 +45,10 @@ void cmdline_set_cursor_col(void)
         int c = cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
         if (st->cursor_col + c >= limit) {
             // The cursor stays on the last byte that fits on the screen.
-            st->cursor = static_cast<int16_t>(i > 0 ? i - 1 : 0);
+            st->cursor = i > 0 ? i - 1 : 0;
             break;
         }
-        st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
+        st->cursor_col += c;
     }
 }
 

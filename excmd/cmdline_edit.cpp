@@ -37,7 +37,7 @@
 cmdline_state_rec cmdline_state;
 cmdline_state_rec cmdline_saved_state;
 static int16_t saved_state_initialised;
-int16_t cmdline_new_cursor = -1;
+int32_t cmdline_new_cursor = -1;
 int16_t cmdline_masked;
 int16_t cmdline_hkmap;
 int16_t cmdline_fkmap;
@@ -53,33 +53,34 @@ char_u *cmdline_repeat_copy;
 constexpr int CMDLINE_MIN_BUFFER = 100;
 // The buffer of a line typed in Ex mode starts this large.
 constexpr int CMDLINE_EX_MODE_START = 250;
-// The longest command line: lengths and offsets are 16-bit.
-constexpr int CMDLINE_MAX_LENGTH = 65519;
+// The longest command line: lengths and offsets are 32-bit (the buffer
+// holds 20 bytes more than the text).
+constexpr int CMDLINE_MAX_LENGTH = INT32_MAX - 21;
 
 static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
 // ---- The buffer ----
 
 // A new buffer for a text of n bytes (the old one is not freed).
-static int alloc_buffer(int n)
+static int alloc_buffer(int64_t n)
 {
-    int size = n < 80 ? CMDLINE_MIN_BUFFER : n + 20;
-    if (size > CMDLINE_MAX_LENGTH)
+    if (n < 0 || n > CMDLINE_MAX_LENGTH)
         return 0;
-    char_u *p = static_cast<char_u *>(lalloc(static_cast<uint32_t>(size), 1));
+    int size = n < 80 ? CMDLINE_MIN_BUFFER : static_cast<int>(n) + 20;
+    char_u *p = static_cast<char_u *>(lalloc(static_cast<size_t>(size), 1));
     if (p == nullptr)
         return 0;
     cmdline_state.text = p;
-    cmdline_state.buffer_size = static_cast<int16_t>(size);
+    cmdline_state.buffer_size = size;
     return 1;
 }
 
 // Grows the buffer for a text of n bytes, keeping the text; 0 when that
 // fails (the old buffer stays).
-static int grow_buffer(int n)
+static int grow_buffer(int64_t n)
 {
     char_u *old = cmdline_state.text;
-    int16_t old_size = cmdline_state.buffer_size;
+    int32_t old_size = cmdline_state.buffer_size;
     if (!alloc_buffer(n)) {
         cmdline_state.text = old;
         cmdline_state.buffer_size = old_size;
@@ -93,15 +94,15 @@ static int grow_buffer(int n)
 // Makes the text a copy of s with the cursor at its end; 0 out of memory.
 static int set_text(const char_u *s)
 {
-    int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(s)));
-    if (len >= CMDLINE_MAX_LENGTH)
+    size_t len = std::strlen(reinterpret_cast<const char *>(s));
+    if (len >= static_cast<size_t>(CMDLINE_MAX_LENGTH))
         return 0;
     char_u *old = cmdline_state.text;
-    if (!alloc_buffer(len))
+    if (!alloc_buffer(static_cast<int64_t>(len)))
         return 0;
-    std::memcpy(cmdline_state.text, s, static_cast<size_t>(len) + 1);
+    std::memcpy(cmdline_state.text, s, len + 1);
     mem_free(old);
-    cmdline_state.length = cmdline_state.cursor = static_cast<int16_t>(len);
+    cmdline_state.length = cmdline_state.cursor = static_cast<int32_t>(len);
     return 1;
 }
 
@@ -168,7 +169,7 @@ int cmdline_set_new_pos(int pos)
 {
     if (cmdline_current_state() == nullptr)
         return 1;
-    cmdline_new_cursor = static_cast<int16_t>(pos < 0 ? 0 : pos);
+    cmdline_new_cursor = pos < 0 ? 0 : pos;
     return 0;
 }
 
@@ -193,26 +194,37 @@ static int cells_of(const char_u *p) { return cmdline_masked > 0 ? 1 : byte_cell
 
 int cmdline_put_text(const char_u *text, int len, int redraw)
 {
-    if (len < 0)
-        len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
+    size_t n = len < 0 ? std::strlen(reinterpret_cast<const char *>(text)) : static_cast<size_t>(len);
     cmdline_state_rec *st = &cmdline_state;
-    if (st->length + len + 1 >= st->buffer_size) {
-        if (st->length + len >= CMDLINE_MAX_LENGTH || !grow_buffer(st->length + len))
-            return 0;
-    }
+    // Growth past the 32-bit lengths is refused like any lack of memory.
+    if (n > static_cast<size_t>(CMDLINE_MAX_LENGTH))
+        return 0;
+    len = static_cast<int>(n);
+    int64_t new_length = static_cast<int64_t>(st->length) + len;
+    if (new_length + 1 >= st->buffer_size && !grow_buffer(new_length))
+        return 0;
     if (st->overstrike) {
-        std::memcpy(st->text + st->cursor, text, static_cast<size_t>(len));
+        std::memcpy(st->text + st->cursor, text, n);
         if (st->cursor + len > st->length)
-            st->length = static_cast<int16_t>(st->cursor + len);
+            st->length = st->cursor + len;
     } else {
         std::memmove(st->text + st->cursor + len, st->text + st->cursor,
                      static_cast<size_t>(st->length - st->cursor));
-        std::memcpy(st->text + st->cursor, text, static_cast<size_t>(len));
-        st->length = static_cast<int16_t>(st->length + len);
+        std::memcpy(st->text + st->cursor, text, n);
+        st->length += len;
     }
     st->text[st->length] = '\0';
-    if (redraw && !msg_state.cmdline_silent)
-        cmdline_draw();
+    if (redraw && !msg_state.cmdline_silent) {
+        // Only the text from the cursor on changed: draw that, and clear
+        // the rest of the screen when writing over or when it scrolled.
+        int16_t first_row = msg_state.cmdline_first_row;
+        cmdline_place_cursor();
+        ++msg_more_disabled;
+        cmdline_draw_text(st->cursor, st->length - st->cursor);
+        --msg_more_disabled;
+        if (st->overstrike || msg_state.cmdline_first_row != first_row)
+            msg_clear_to_end();
+    }
     if (cmdline_fkmap)
         return 1;
     long limit = static_cast<long>(p_co) * p_lines;
@@ -220,7 +232,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         int c = cells_of(st->text + st->cursor);
         if (key_typed && st->cursor_col + c >= limit)
             break;
-        st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
+        st->cursor_col += c;
         ++st->cursor;
     }
     if (redraw && !msg_state.cmdline_silent)
@@ -236,8 +248,8 @@ void cmdline_delete_to(int offset)
     if (offset >= st->cursor)
         return;
     std::memmove(st->text + offset, st->text + st->cursor, static_cast<size_t>(st->length - st->cursor) + 1);
-    st->length = static_cast<int16_t>(st->length - (st->cursor - offset));
-    st->cursor = static_cast<int16_t>(offset);
+    st->length -= st->cursor - offset;
+    st->cursor = offset;
     cmdline_set_cursor_col();
 }
 
@@ -479,7 +491,7 @@ static int move_right(void)
     int c = cells_of(st->text + st->cursor);
     if (key_typed && st->cursor_col + c >= static_cast<long>(p_co) * p_lines)
         return 0;
-    st->cursor_col = static_cast<int16_t>(st->cursor_col + c);
+    st->cursor_col += c;
     ++st->cursor;
     return 1;
 }
@@ -490,7 +502,7 @@ static int move_left(void)
     if (st->cursor == 0)
         return 0;
     --st->cursor;
-    st->cursor_col = static_cast<int16_t>(st->cursor_col - cells_of(st->text + st->cursor));
+    st->cursor_col -= cells_of(st->text + st->cursor);
     return 1;
 }
 
@@ -556,7 +568,7 @@ static void mouse_click(void)
             break;
         col += c;
     }
-    st->cursor = static_cast<int16_t>(i);
+    st->cursor = static_cast<int32_t>(i);
     cmdline_set_cursor_col();
 }
 
@@ -598,7 +610,7 @@ static int ctrl_backslash(edit_call_rec *ec)
     }
     if (c == 'e' && cmdline_state.first_char != '=') {
         cmdline_state_rec *st = &cmdline_state;
-        cmdline_new_cursor = st->cursor >= st->length ? INT16_MAX : st->cursor;
+        cmdline_new_cursor = st->cursor >= st->length ? INT32_MAX : st->cursor;
         char_u *value = read_and_eval_expression();
         if (value != nullptr && set_text(value)) {
             mem_free(value);
@@ -662,7 +674,7 @@ static int completion_key(int c, edit_call_rec *ec)
     int ok;
     if (xp->match_count == -1) {
         ec->wildmode_index = 0;
-        int16_t old_cursor = cmdline_state.cursor;
+        int32_t old_cursor = cmdline_state.cursor;
         ok = cmdline_complete_step((wildmode_flags[0] & 2) ? XMODE_LONGEST : XMODE_EXPAND_KEEP,
                                    XOPT_NO_BEEP, xp);
         if (interrupt_flag) {
@@ -754,7 +766,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
             return 0;
         std::memset(st->text, ' ', static_cast<size_t>(indent));
         st->text[indent] = '\0';
-        st->cursor = st->length = st->cursor_col = static_cast<int16_t>(indent);
+        st->cursor = st->length = st->cursor_col = indent;
     }
     expand_rec_init(&ec->expand);
     if (current_window->options.p_rightleft && current_window->options.p_rightleftcmd != nullptr
@@ -775,7 +787,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         cmdline_prompt_start_col();
         if (first_char <= 0 && indent > 0) {
             cmdline_draw_text(0, indent);
-            st->cursor_col = static_cast<int16_t>(st->cursor_col + indent);
+            st->cursor_col += indent;
         }
     }
     if (st->input_mode) {

@@ -98,7 +98,7 @@ static int take_result(int result)
         st->length = st->cursor = 0;
         return KEY_CTRL_C;
     }
-    st->length = static_cast<int16_t>(std::strlen(reinterpret_cast<char *>(st->text)));
+    st->length = static_cast<int32_t>(std::strlen(reinterpret_cast<char *>(st->text)));
     st->buffer_size = static_cast<int16_t>(st->length + 1);
     st->cursor = static_cast<int16_t>(current_window->cursor.col < st->length
                                            ? current_window->cursor.col

@@ -128,10 +128,10 @@ struct tag_stack_entry_rec {
 // The state of one command line being edited.
 struct cmdline_state_rec {
     char_u *text;              // allocated, NUL-terminated; NULL when none
-    int16_t buffer_size;       // bytes allocated for text
-    int16_t length;            // bytes of text
-    int16_t cursor;            // byte offset of the cursor
-    int16_t cursor_col;        // screen cells to the cursor, prompt included
+    int32_t buffer_size;       // bytes allocated for text
+    int32_t length;            // bytes of text
+    int32_t cursor;            // byte offset of the cursor
+    int32_t cursor_col;        // screen cells to the cursor, prompt included
     int16_t first_char;        // ':', '/', '?', '=', '>' or 0
     int16_t indent;            // cells between the first character and the text
     char_u *prompt;            // shown before the text, NULL when none
