@@ -30,3 +30,18 @@ char_u *map_eval_expr_rhs(mapping_rec *mp);
 // Expands an abbreviation that ends before the cursor (col bytes of line)
 // when key ends it; TRUE when one was expanded (it comes as typeahead).
 int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line);
+
+// The worker behind the mapping and abbreviation commands. kind: 0 map,
+// 1 unmap, 2 noremap. Returns 0 done, 1 invalid argument, 2 no such entry,
+// 4 out of memory, 5 not unique (the message was given). Cuts arg.
+int map_do_command(int kind, int modes, int abbrev, char_u *arg);
+// The mode bits of a mapping command name; *cmdp moves past its mode letter.
+int map_mode_from_cmdchar(int bang, const char_u **cmdp);
+// Removes the modes from every entry (buffer-local ones of buf when local).
+void map_clear_mode(int modes, int local, int abbrev, buffer_rec *buf);
+// ":mapclear" and ":abclear" with their mode variants.
+void map_clear_cmd(int bang, int abbrev, const char_u *cmd, const char_u *arg);
+// The global abbreviations.
+extern mapping_rec *abbr_global_list;
+// Cleared by the first abbreviation defined.
+extern int16_t abbrev_none_defined;

@@ -40,11 +40,7 @@ void map_recheck_key_codes() {}
 // Editing state.
 int popup_menu_shown(void) { return 0; }
 
-void map_add_defaults(void) {}
-void map_add_from_text(int, const char_u *) {}
-int map_has_lang_mappings(void) { return 0; }
 
-char_u *map_lookup_rhs(const char_u *, int, int, int, int) { return nullptr; }
 
 int format_text_width(int flag) { return flag ? 79 : 0; }
 
@@ -58,8 +54,6 @@ void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 
-mapping_rec *map_global_heads[256];
-char_u *map_eval_expr_rhs(mapping_rec *) { return nullptr; }
 
 // Without digraph and literal entry: the key typed is taken as it is.
 int digraph_read_pair(int)

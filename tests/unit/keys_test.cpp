@@ -358,3 +358,63 @@ TEST(ScriptInput, SixteenNestedFilesAreRefused)
     script_input_open(U("/nonexistent/keys"), 0);   // E484
     EXPECT_FALSE(script_input_active());
 }
+
+// The store behind the mapping commands: definitions replace, merge and
+// remove entries of the modes they name.
+class MappingStore : public ::testing::Test {
+  protected:
+    void TearDown() override
+    {
+        map_clear_mode(0x103F, 0, 0, nullptr);
+        mappings_ready = 0;
+    }
+    int run(int kind, int modes, const char *arg)
+    {
+        std::string copy = arg;
+        return map_do_command(kind, modes, 0, reinterpret_cast<char_u *>(copy.data()));
+    }
+    static int entries(void)
+    {
+        int n = 0;
+        for (auto *h : map_global_heads)
+            for (mapping_rec *mp = h; mp != nullptr; mp = mp->next)
+                ++n;
+        return n;
+    }
+    static std::string rhs(const char *keys, int mode)
+    {
+        char_u *r = map_lookup_rhs(U(keys), mode, 1, 0, 0);
+        return r == nullptr ? "(none)" : reinterpret_cast<char *>(r);
+    }
+};
+
+TEST_F(MappingStore, DefinitionsOfTheSameKeysShareOrSplitEntriesByMode)
+{
+    EXPECT_EQ(run(0, MODE_NORMAL, "gq dd"), 0);
+    EXPECT_EQ(run(0, MODE_VISUAL | MODE_SELECT, "gq yy"), 0);
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(rhs("gq", MODE_VISUAL), "yy");
+    // a mapping for all of Normal, Visual, Select and Operator-pending
+    // leaves one entry
+    EXPECT_EQ(run(0, 0x1007, "gq x"), 0);
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(rhs("gq", MODE_NORMAL), "x");
+    // "<Nop>" in any case gives an empty result
+    EXPECT_EQ(run(2, MODE_INSERT, "jk <nOP>"), 0);
+    EXPECT_EQ(rhs("jk", MODE_INSERT), "");
+    EXPECT_EQ(rhs("jk", MODE_NORMAL), "(none)");
+}
+
+TEST_F(MappingStore, UnmapFindsKeysThenResultsAndReportsWhatIsMissing)
+{
+    EXPECT_EQ(run(0, 0x1007, "Q dd"), 0);
+    EXPECT_EQ(run(1, MODE_NORMAL, "Q"), 0);    // Visual and the rest keep it
+    EXPECT_EQ(rhs("Q", MODE_NORMAL), "(none)");
+    EXPECT_EQ(rhs("Q", MODE_VISUAL), "dd");
+    EXPECT_EQ(run(1, 0x1007, "dd"), 0);        // by its result
+    EXPECT_EQ(entries(), 0);
+    EXPECT_EQ(run(1, 0x1007, "Q"), 2);
+    EXPECT_EQ(run(1, 0x1007, ""), 1);
+    EXPECT_EQ(run(0, 0x1007, "abcdefghijabcdefghijabcdefghijabcdefghijabcdefghijX y"), 1);
+    EXPECT_EQ(entries(), 0);
+}

@@ -1,0 +1,551 @@
+// The store of mappings and abbreviations: defining, removing, listing and
+// looking them up. Applying them to typed keys is the typeahead's work.
+#include <cstring>
+#include <strings.h>
+
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/input.h"
+#include "display/keycodes.h"
+#include "display/window.h"
+#include "editing/mapping.h"
+#include "editing/typeahead.h"
+#include "excmd/docmd.h"
+#include "excmd/linecmds.h"
+#include "script/evalsvc.h"
+#include "script/scriptid.h"
+#include "storage/buffer.h"
+
+mapping_rec *map_global_heads[256];
+mapping_rec *abbr_global_list;
+int16_t abbrev_none_defined = 1;
+
+
+static constexpr int MAP_LHS_LIMIT = 50;   // longest left-hand side in bytes
+static constexpr int MAP_ALL_NVO = 0x1007;
+static constexpr int MAP_INSERT_CMDLINE = 0x18;
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// Clears the global heads once; after this the typeahead applies mappings.
+static void map_hash_init(void)
+{
+    if (mappings_ready)
+        return;
+    std::memset(map_global_heads, 0, sizeof map_global_heads);
+    mappings_ready = 1;
+}
+
+// The list index of a mapping with these modes and this first byte.
+static int map_hash(int modes, int c1)
+{
+    return (modes & MAP_ALL_NVO) ? c1 : (c1 ^ 0x80);
+}
+
+// The head of a list: a global or buffer-local mapping list, or an
+// abbreviation list.
+static mapping_rec **map_head(int local, int abbrev, int idx)
+{
+    if (abbrev) {
+        if (local)
+            return reinterpret_cast<mapping_rec **>(&current_buffer->local_abbreviations);
+        return &abbr_global_list;
+    }
+    if (local)
+        return reinterpret_cast<mapping_rec **>(&current_buffer->local_mappings[idx]);
+    return &map_global_heads[idx];
+}
+
+// Unlinks the entry *link points to and frees it.
+static void map_free_entry(mapping_rec **link)
+{
+    mapping_rec *mp = *link;
+    mem_free(mp->lhs);
+    mem_free(mp->rhs);
+    *link = mp->next;
+    mem_free(mp);
+}
+
+// Removes the modes from the entry *link points to: an entry left without
+// modes is freed, one whose hash changes moves to the front of its new
+// list. Returns TRUE when *link now holds the next entry already.
+static int map_drop_modes(mapping_rec **link, int modes, int local, int abbrev, int idx)
+{
+    mapping_rec *mp = *link;
+    mp->modes = static_cast<int16_t>(mp->modes & ~modes);
+    if (mp->modes == 0) {
+        map_free_entry(link);
+        return 1;
+    }
+    if (abbrev)
+        return 0;
+    int nidx = map_hash(mp->modes, mp->lhs[0]);
+    if (nidx == idx)
+        return 0;
+    *link = mp->next;
+    mapping_rec **head = map_head(local, 0, nidx);
+    mp->next = *head;
+    *head = mp;
+    return 1;
+}
+
+// Writes one listing line for an entry.
+static void map_list_entry(mapping_rec *mp, int local)
+{
+    if (msg_state.msg_line_has_text || msg_state.msg_quiet_level > 0 || msg_state.msg_any_written)
+        msg_put_char('\n');
+    char field[4] = "   ";
+    int n = 0;
+    int m = mp->modes;
+    if ((m & 0x18) == 0x18)
+        field[n++] = '!';
+    else if (m & 0x10)
+        field[n++] = 'i';
+    else if (m & 0x20)
+        field[n++] = 'l';
+    else if (m & 0x08)
+        field[n++] = 'c';
+    else if ((m & MAP_ALL_NVO) != MAP_ALL_NVO) {
+        if (m & 0x01)
+            field[n++] = 'n';
+        if (m & 0x04)
+            field[n++] = 'o';
+        if ((m & 0x1002) == 0x1002)
+            field[n++] = 'v';
+        else {
+            if (m & 0x02)
+                field[n++] = 'x';
+            if (m & 0x1000)
+                field[n++] = 's';
+        }
+    }
+    msg_put_str(field);
+    int cells = msg_put_special_keys(0, mp->lhs);
+    do
+        msg_put_char(' ');
+    while (++cells < 12);
+    if (mp->remap == -1)
+        msg_put_str_attr("*", hl_attr_special_key);
+    else if (mp->remap == -2)
+        msg_put_str_attr("&", hl_attr_special_key);
+    else
+        msg_put_char(' ');
+    msg_put_char(local ? '@' : ' ');
+    if (*mp->rhs == 0)
+        msg_put_str_attr("<Nop>", hl_attr_special_key);
+    else
+        msg_put_special_keys(0, mp->rhs);
+    msg_state.msg_line_has_text = 1;
+}
+
+// TRUE when a and b agree over the shorter of the two lengths.
+static int prefix_agrees(const char_u *a, int alen, const char_u *b, int blen)
+{
+    int n = alen < blen ? alen : blen;
+    return std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+}
+
+// TRUE when an abbreviation text is acceptable (see map_do_command).
+static int abbr_text_ok(const char_u *s, int len)
+{
+    for (int i = 0; i < len; ++i)
+        if (s[i] == ' ' || s[i] == '\t')
+            return 0;
+    if (len >= 2 && char_is_keyword(s[len - 1])) {
+        int kind = char_is_keyword(s[len - 2]) != 0;
+        for (int i = 0; i < len - 2; ++i)
+            if ((char_is_keyword(s[i]) != 0) != kind)
+                return 0;
+    }
+    return 1;
+}
+
+// The worker behind every mapping and abbreviation command. kind: 0 map,
+// 1 unmap, 2 noremap. Returns 0 done, 1 invalid argument, 2 no such entry,
+// 4 out of memory, 5 not unique (message given). Cuts arg.
+int map_do_command(int kind, int modes, int abbrev, char_u *arg)
+{
+    map_hash_init();
+    int local = 0, silent = 0, special = 0, is_expr = 0, unique = 0;
+    int remap = kind == 2 ? -1 : 0;
+    char_u *p = arg;
+    for (;;) {
+        struct { const char *word; int *flag; } words[] = {
+            {"<buffer>", &local}, {"<silent>", &silent}, {"<special>", &special},
+            {"<expr>", &is_expr}, {"<unique>", &unique}, {"<nowait>", nullptr},
+        };
+        int found = 0;
+        for (auto &w : words) {
+            size_t wl = std::strlen(w.word);
+            if (std::strncmp(reinterpret_cast<char *>(p), w.word, wl) == 0 && (p[wl] == ' ' || p[wl] == '\t' || p[wl] == 0)) {
+                if (w.flag != nullptr)
+                    *w.flag = 1;
+                p = skip_blanks(p + wl);
+                found = 1;
+            }
+        }
+        if (std::strncmp(reinterpret_cast<char *>(p), "<script>", 8) == 0 && (p[8] == ' ' || p[8] == '\t' || p[8] == 0)) {
+            if (kind != 2)
+                remap = -2;
+            p = skip_blanks(p + 8);
+            found = 1;
+        }
+        if (!found)
+            break;
+    }
+    if (local && current_buffer == nullptr)
+        return 1;
+
+    // the left-hand side ends at a blank (the whole argument for unmap)
+    char_u *keys = p;
+    int backslash_escapes = p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'B') == nullptr;
+    while (*p != 0 && (kind == 1 || (*p != ' ' && *p != '\t'))) {
+        if ((*p == 22 || (backslash_escapes && *p == '\\')) && p[1] != 0)
+            ++p;
+        ++p;
+    }
+    char_u *rhs_text = p;
+    if (*p != 0) {
+        *p = 0;
+        rhs_text = skip_blanks(p + 1);
+    }
+    int has_rhs = *rhs_text != 0;
+    if (kind == 1 && *keys == 0)
+        return 1;
+
+    char_u *keys_buf = nullptr, *rhs_buf = nullptr;
+    const char_u *lhs = keys;
+    if (*keys != 0)
+        lhs = term_replace_key_notation(1, 0, special, &keys_buf, keys);
+    const char_u *rhs = rhs_text;
+    if (has_rhs) {
+        if (strcasecmp(reinterpret_cast<char *>(rhs_text), "<nop>") == 0)
+            rhs = U("");
+        else
+            rhs = term_replace_key_notation(0, 1, special, &rhs_buf, rhs_text);
+    }
+    int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(lhs)));
+    int result = 0;
+    if (len > MAP_LHS_LIMIT || (abbrev && kind != 1 && *lhs != 0 && !abbr_text_ok(lhs, len))) {
+        result = 1;
+        goto done;
+    }
+    if (abbrev && kind != 1 && has_rhs)
+        abbrev_none_defined = 0;
+    {
+        int listing = *lhs == 0 || (kind != 1 && !has_rhs);
+        if (listing)
+            msg_begin();
+        int shown = 0, matched = 0;
+        mapping_rec *reuse = nullptr;
+
+        if (unique && local && kind != 1 && has_rhs) {
+            for (int idx = 0; idx < (abbrev ? 1 : 256); ++idx)
+                for (mapping_rec *mp = *map_head(0, abbrev, idx); mp != nullptr; mp = mp->next)
+                    if ((mp->modes & modes) && mp->lhs_len == len && std::memcmp(mp->lhs, lhs, static_cast<size_t>(len)) == 0) {
+                        emsg_show_str(abbrev ? "E224: global abbreviation already exists for %s"
+                                             : "E225: global mapping already exists for %s",
+                                      reinterpret_cast<const char *>(keys));
+                        result = 5;
+                        goto done;
+                    }
+        }
+        if (unique && kind != 1 && has_rhs) {
+            int idx0 = abbrev ? 0 : map_hash(modes, lhs[0]);
+            for (mapping_rec *mp = *map_head(local, abbrev, idx0); mp != nullptr; mp = mp->next)
+                if ((mp->modes & modes) && mp->lhs_len == len && std::memcmp(mp->lhs, lhs, static_cast<size_t>(len)) == 0) {
+                    emsg_show_str(abbrev ? "E226: abbreviation already exists for %s" : "E227: mapping already exists for %s",
+                                  reinterpret_cast<const char *>(keys));
+                    result = 5;
+                    goto done;
+                }
+        }
+        // listing the global ones shows the matching local ones first
+        if (!local && kind != 1 && !has_rhs && current_buffer != nullptr) {
+            for (int idx = 0; idx < (abbrev ? 1 : 256) && !interrupt_flag; ++idx)
+                for (mapping_rec *mp = *map_head(1, abbrev, idx); mp != nullptr; mp = mp->next)
+                    if ((mp->modes & modes) && (len == 0 || prefix_agrees(mp->lhs, mp->lhs_len, lhs, len))) {
+                        map_list_entry(mp, 1);
+                        shown = 1;
+                    }
+        }
+        for (int pass = 0; pass < 2 && !matched; ++pass) {
+            if (pass == 1 && !(kind == 1))
+                break;
+            for (int idx = 0; idx < (abbrev ? 1 : 256) && !interrupt_flag; ++idx) {
+                // a definition or removal by the keys only looks in their list
+                if (!abbrev && len > 0 && pass == 0 && idx != lhs[0] && idx != (lhs[0] ^ 0x80))
+                    continue;
+                mapping_rec **link = map_head(local, abbrev, idx);
+                while (*link != nullptr) {
+                    mapping_rec *mp = *link;
+                    if (!(mp->modes & modes)) {
+                        link = &mp->next;
+                        continue;
+                    }
+                    if (len == 0) {
+                        map_list_entry(mp, local);
+                        shown = 1;
+                        link = &mp->next;
+                        continue;
+                    }
+                    const char_u *text = pass == 0 ? mp->lhs : mp->rhs;
+                    int tlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
+                    if (!prefix_agrees(text, tlen, lhs, len)) {
+                        link = &mp->next;
+                        continue;
+                    }
+                    if (kind == 1) {
+                        int exact = tlen == len;
+                        if (!exact && abbrev && pass == 0 && tlen < len) {
+                            exact = 1;
+                            for (int i = tlen; i < len; ++i)
+                                if (lhs[i] != ' ' && lhs[i] != '\t')
+                                    exact = 0;
+                        }
+                        if (!exact) {
+                            link = &mp->next;
+                            continue;
+                        }
+                        matched = 1;
+                        if (!map_drop_modes(link, modes, local, abbrev, idx))
+                            link = &mp->next;
+                        continue;
+                    }
+                    if (!has_rhs) {
+                        map_list_entry(mp, local);
+                        shown = 1;
+                        link = &mp->next;
+                        continue;
+                    }
+                    if (tlen != len) {
+                        link = &mp->next;
+                        continue;
+                    }
+                    if (reuse == nullptr) {
+                        // keep the first entry losing all its modes for the new definition
+                        mp->modes = static_cast<int16_t>(mp->modes & ~modes);
+                        if (mp->modes == 0) {
+                            reuse = mp;
+                            *link = mp->next;
+                            continue;
+                        }
+                        mp->modes = static_cast<int16_t>(mp->modes | modes);
+                    }
+                    if (!map_drop_modes(link, modes, local, abbrev, idx))
+                        link = &mp->next;
+                }
+            }
+        }
+        if (kind == 1) {
+            if (!matched)
+                result = 2;
+        } else if (listing) {
+            if (!shown)
+                msg_show(abbrev ? "No abbreviation found" : "No mapping found");
+        } else {
+            char_u *new_rhs = str_dup(rhs);
+            mapping_rec *mp = reuse;
+            if (mp == nullptr) {
+                mp = static_cast<mapping_rec *>(mem_alloc_zeroed(sizeof(mapping_rec)));
+                if (mp != nullptr)
+                    mp->lhs = str_dup_len(static_cast<size_t>(len), lhs);
+            } else {
+                mem_free(mp->rhs);
+            }
+            if (mp == nullptr || mp->lhs == nullptr || new_rhs == nullptr) {
+                mem_free(new_rhs);
+                if (mp != nullptr) {
+                    mem_free(mp->lhs);
+                    mem_free(mp);
+                }
+                result = 4;
+                goto done;
+            }
+            if (lhs[0] == 3)
+                ctrl_c_mapped = 1;
+            mp->lhs_len = static_cast<int16_t>(len);
+            mp->rhs = new_rhs;
+            mp->modes = static_cast<int16_t>(modes);
+            mp->remap = static_cast<int16_t>(remap);
+            mp->silent = static_cast<int8_t>(silent);
+            mp->is_expr = static_cast<int8_t>(is_expr);
+            mp->script_id = current_script_id;
+            mapping_rec **head = map_head(local, abbrev, abbrev ? 0 : map_hash(modes, lhs[0]));
+            mp->next = *head;
+            *head = mp;
+        }
+    }
+done:
+    mem_free(keys_buf);
+    mem_free(rhs_buf);
+    return result;
+}
+
+// The modes of a mapping command name (advanced past its mode letter).
+int map_mode_from_cmdchar(int bang, const char_u **cmdp)
+{
+    const char_u *p = *cmdp;
+    int modes;
+    switch (*p) {
+    case 'c': modes = MODE_CMDLINE; break;
+    case 'i': modes = MODE_INSERT; break;
+    case 'l': modes = MODE_LANGMAP; break;
+    case 'n':
+        if (p[1] == 'o')
+            return bang ? MAP_INSERT_CMDLINE : MAP_ALL_NVO;
+        modes = MODE_NORMAL;
+        break;
+    case 'o': modes = MODE_OP_PENDING; break;
+    case 's': modes = MODE_SELECT; break;
+    case 'v': modes = MODE_VISUAL | MODE_SELECT; break;
+    case 'x': modes = MODE_VISUAL; break;
+    default: return bang ? MAP_INSERT_CMDLINE : MAP_ALL_NVO;
+    }
+    *cmdp = p + 1;
+    return modes;
+}
+
+// Removes the modes from every entry of a buffer's or the global lists.
+void map_clear_mode(int modes, int local, int abbrev, buffer_rec *buf)
+{
+    map_hash_init();
+    buffer_rec *saved = current_buffer;
+    if (local && buf != nullptr)
+        current_buffer = buf;
+    if (!local || current_buffer != nullptr) {
+        for (int idx = 0; idx < (abbrev ? 1 : 256); ++idx) {
+            mapping_rec **link = map_head(local, abbrev, idx);
+            while (*link != nullptr) {
+                mapping_rec *mp = *link;
+                if ((mp->modes & modes) && map_drop_modes(link, modes, local, abbrev, idx))
+                    continue;
+                link = &mp->next;
+            }
+        }
+    }
+    current_buffer = saved;
+}
+
+// ":mapclear" and its mode variants; the argument is empty or "<buffer>".
+void map_clear_cmd(int bang, int abbrev, const char_u *cmd, const char_u *arg)
+{
+    int local = std::strcmp(reinterpret_cast<const char *>(arg), "<buffer>") == 0;
+    if (!local && *arg != 0) {
+        emsg_show(U("E474: Invalid argument"));
+        return;
+    }
+    int modes = map_mode_from_cmdchar(bang, &cmd);
+    map_clear_mode(modes, local, abbrev, current_buffer);
+}
+
+char_u *map_lookup_rhs(const char_u *keys, int mode, int exact, int ign_mod, int abbr)
+{
+    map_hash_init();
+    int klen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(keys)));
+    for (int local = 1; local >= 0; --local) {
+        if (local && current_buffer == nullptr)
+            continue;
+        for (int idx = 0; idx < (abbr ? 1 : 256); ++idx)
+            for (mapping_rec *mp = *map_head(local, abbr, idx); mp != nullptr; mp = mp->next) {
+                if (!(mp->modes & mode))
+                    continue;
+                const char_u *s = mp->lhs;
+                int slen = mp->lhs_len;
+                if (ign_mod && slen >= 3 && s[0] == K_SPECIAL && s[1] == KS_MODIFIER) {
+                    s += 3;
+                    slen -= 3;
+                }
+                if (exact ? (slen == klen && std::memcmp(s, keys, static_cast<size_t>(klen)) == 0)
+                          : prefix_agrees(s, slen, keys, klen))
+                    return mp->rhs;
+            }
+    }
+    return nullptr;
+}
+
+int map_has_lang_mappings(void)
+{
+    for (int local = 1; local >= 0; --local) {
+        if (local && current_buffer == nullptr)
+            continue;
+        for (int idx = 0; idx < 256; ++idx)
+            for (mapping_rec *mp = *map_head(local, 0, idx); mp != nullptr; mp = mp->next)
+                if (mp->modes & MODE_LANGMAP)
+                    return 1;
+    }
+    return 0;
+}
+
+void map_add_from_text(int mode, const char_u *text)
+{
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return;
+    char_u *saved_cpo = p_cpo;
+    p_cpo = const_cast<char_u *>(U(""));
+    map_do_command(0, mode, 0, copy);
+    p_cpo = saved_cpo;
+    mem_free(copy);
+}
+
+void map_add_defaults(void)
+{
+    map_add_from_text(MODE_NORMAL, U("<S-Insert> \"*P"));
+    map_add_from_text(MODE_VISUAL | MODE_SELECT, U("<S-Insert> \"-d\"*P"));
+    map_add_from_text(MAP_INSERT_CMDLINE, U("<S-Insert> <C-R><C-O>*"));
+    map_add_from_text(MODE_VISUAL | MODE_SELECT, U("<C-Insert> \"*y"));
+    map_add_from_text(MODE_VISUAL | MODE_SELECT, U("<S-Del> \"*d"));
+    map_add_from_text(MODE_VISUAL | MODE_SELECT, U("<C-Del> \"*d"));
+    map_add_from_text(MODE_VISUAL | MODE_SELECT, U("<C-X> \"*d"));
+}
+
+// A copy of s in which every byte the typeahead reads as special is
+// escaped, except whole three-byte special keys.
+static char_u *str_escape_special_keys(const char_u *s)
+{
+    size_t n = std::strlen(reinterpret_cast<const char *>(s));
+    auto *res = static_cast<char_u *>(mem_alloc(n * 3 + 1));
+    if (res == nullptr)
+        return nullptr;
+    char_u *d = res;
+    while (*s != 0) {
+        if (s[0] == K_SPECIAL && s[1] != 0 && s[2] != 0) {
+            *d++ = *s++;
+            *d++ = *s++;
+            *d++ = *s++;
+        } else if (*s == K_SPECIAL) {
+            *d++ = K_SPECIAL;
+            *d++ = KS_SPECIAL;
+            *d++ = KE_FILLER;
+            ++s;
+        } else if (*s == CSI) {
+            *d++ = CSI;
+            *d++ = KS_EXTRA;
+            *d++ = KE_CSI;
+            ++s;
+        } else {
+            *d++ = *s++;
+        }
+    }
+    *d = 0;
+    return res;
+}
+
+char_u *map_eval_expr_rhs(mapping_rec *mp)
+{
+    ++text_lock_depth;
+    ++normal_lock_count;
+    pos_rec saved_cursor = current_window->cursor;
+    char_u *value = expr_eval_string_sandbox(mp->rhs, nullptr, 0);
+    current_window->cursor = saved_cursor;
+    --normal_lock_count;
+    --text_lock_depth;
+    if (value == nullptr)
+        return nullptr;
+    char_u *res = str_escape_special_keys(value);
+    mem_free(value);
+    return res;
+}
