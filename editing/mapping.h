@@ -37,6 +37,8 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line);
 int map_do_command(int kind, int modes, int abbrev, char_u *arg);
 // The mode bits of a mapping command name; *cmdp moves past its mode letter.
 int map_mode_from_cmdchar(int bang, const char_u **cmdp);
+// Every mode bit a mapping can have.
+constexpr int MAP_ALL_MODES = 0x103F;
 // Removes the modes from every entry (buffer-local ones of buf when local).
 void map_clear_mode(int modes, int local, int abbrev, buffer_rec *buf);
 // ":mapclear" and ":abclear" with their mode variants.

@@ -18,6 +18,7 @@
 #include "display/sign.h"
 #include "display/window.h"
 #include "excmd.h"
+#include "editing/mapping.h"
 #include "storage/autocmd.h"
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
@@ -356,6 +357,8 @@ void buf_free_locals(buffer_rec *buf, int with_options)
     }
     mem_free(buf->local_user_cmds.data);
     memset(&buf->local_user_cmds, 0, sizeof buf->local_user_cmds);
+    map_clear_mode(MAP_ALL_MODES, 1, 0, buf);
+    map_clear_mode(MAP_ALL_MODES, 1, 1, buf);
     sign_remove_all_from_buffer(buf);
     scope_dict_clear(buf->scope_vars);
 }
