@@ -19,6 +19,7 @@
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/screen.h"
+#include "display/termout.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/normal.h"
@@ -265,7 +266,12 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             msg_put_str_attr(reinterpret_cast<const char_u *>(" (y/n/a/q/l/^E/^Y)?"),
                              hl_occasion_attrs[hl_occasion_index('r')]);
             msg_clear_to_end();
+            // the cursor waits on the match, not after the question
+            saved_block = redraw_block_count;
+            redraw_block_count = 0;
             screen_cursor_to_curwin();
+            redraw_block_count = saved_block;
+            term_flush_output();
             // Each answer is an undo step of its own, unless 'cpoptions'
             // has "u".
             int no_sync = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'u') != nullptr;
