@@ -323,7 +323,7 @@ void ex_mode_loop(int improved)
             if (empty)
                 emsg_show("E749: empty buffer");
             else
-                print_line_msg(current_window->cursor.lnum, 0, 0);
+                print_line_ex_mode(current_window->cursor.lnum);
         } else if (!changed && ex_line_was_empty && !ex_line_shown) {
             emsg_show(empty ? "E749: empty buffer" : "E501: At end-of-file");
         }

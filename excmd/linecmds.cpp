@@ -188,7 +188,9 @@ void ex_copy_move(excmd_arg_rec *eap)
 
 void ex_print_line_number(excmd_arg_rec *eap)
 {
-    msg_show_fmt("%ld", static_cast<long>(eap->last_line));
+    char text[24];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(eap->last_line));
+    print_info_text(reinterpret_cast<const char_u *>(text));
     print_after(eap);
 }
 

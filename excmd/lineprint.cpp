@@ -7,6 +7,8 @@
 
 #include "core/main.h"
 #include "core/message.h"
+#include "core/option.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/screen.h"
 #include "display/window.h"
@@ -44,15 +46,44 @@ void print_line_text(linenr_t lnum, int with_number, int list_form)
 
 void print_line_msg(linenr_t lnum, int with_number, int list_form)
 {
+    msg_begin();
+    if (!silent_mode) {
+        print_line_text(lnum, with_number, list_form);
+        return;
+    }
+    // batch mode: the line is output asked for, on standard output
+    opt_info_save_rec save = opt_info_output_begin();
+    print_line_text(lnum, with_number, list_form);
+    msg_put_char('\n');
+    opt_info_output_end(save);
+    msg_state.msg_line_has_text = 0;
+}
+
+void print_line_ex_mode(linenr_t lnum)
+{
+    if (silent_mode && p_vbs == 0)
+        return;   // batch mode shows only what it was asked for
     int saved_silent = silent_mode;
     msg_begin();
     silent_mode = 0;
-    print_line_text(lnum, with_number, list_form);
-    if (saved_silent) {
+    print_line_text(lnum, 0, 0);
+    if (saved_silent)
         msg_put_char('\n');
-        std::fflush(stdout);
-    }
     silent_mode = static_cast<int16_t>(saved_silent);
+}
+
+void print_info_text(const char_u *text)
+{
+    if (!silent_mode) {
+        msg_show(text);
+        return;
+    }
+    msg_begin();
+    opt_info_save_rec save = opt_info_output_begin();
+    msg_put_str(text);
+    msg_put_char('\n');
+    opt_info_output_end(save);
+    msg_state.msg_line_has_text = 0;
 }
 
 void print_line_by_flags(int flags)
@@ -61,6 +92,7 @@ void print_line_by_flags(int flags)
         return;
     print_line_msg(current_window->cursor.lnum, (flags & PFLAG_NUMBER) != 0,
                    (flags & PFLAG_LIST) != 0 || current_window->options.p_list);
+    ex_line_shown = 1;   // Ex mode does not show it again
 }
 
 void ex_print(excmd_arg_rec *eap)

@@ -549,6 +549,8 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     rs.try_mac = strchr(ffs, 'm') != nullptr;
     rs.try_dos = strchr(ffs, 'd') != nullptr;
     rs.try_unix = strchr(ffs, 'x') != nullptr;
+    if (eap != nullptr && eap->force_fileformat != 0)
+        rs.try_mac = rs.try_dos = rs.try_unix = 0;   // "++ff" is not second-guessed
     read_no_eol_lnum = 0;
 
     if (buf->full_name == nullptr && !filtering && full_name != nullptr
