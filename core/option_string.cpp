@@ -21,6 +21,7 @@
 #include "platform/gui.h"
 #include "syntax/highlight.h"
 #include "display/diff.h"
+#include "display/keycodes.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "excmd/cmdline.h"
@@ -903,6 +904,17 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
                 opt_clear_str(local);
         } else if (!(opt_flags & OPT_LOCAL) && opt_flags != OPT_GLOBAL) {
             opt_copy_string_to_global(row, varp);
+        }
+        if (row == OPT_IDX_PASTETOGGLE && **varp != 0) {
+            // the key is stored as its key code, not as its name
+            char_u *keys = nullptr;
+            term_replace_key_notation(1, 1, 0, &keys, *varp);
+            if (keys != nullptr) {
+                if (allocated)
+                    opt_free_str(*varp);
+                *varp = keys;
+                allocated = 1;
+            }
         }
         string_option_side_effects(row, opt_flags, oldval, varp);
         if (row == OPT_IDX_SYNTAX || row == OPT_IDX_FILETYPE)
