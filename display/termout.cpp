@@ -390,6 +390,9 @@ void term_apply_shell_size(void)
     if (p_lines != term_known_rows || p_co != term_known_cols)
         ui_shell_size_changed();
     if (p_lines != term_known_rows) {
+        // a 'window' that used the whole screen goes on using it
+        if (p_wi == term_known_rows - 1 || term_known_rows == 0)
+            p_wi = p_lines - 1;
         term_known_rows = (int16_t)p_lines;
         win_fit_shell_height();
     }

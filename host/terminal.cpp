@@ -523,13 +523,12 @@ static void handle_notes(void)
 {
     char c;
     while (read(sig_pipe[0], &c, 1) == 1) {
-        if (c == 'W') {
+        if (c == 'W' || c == 'C') {
+            // continued: the terminal may have changed its size meanwhile
+            if (c == 'C' && started && !term_active) term_enter();
             int cols, rows;
             host_term_size(&cols, &rows);
             host_set_screen_cells(cols, rows);
-            shown_valid = false;
-        } else if (c == 'C') {
-            if (started && !term_active) term_enter();
             shown_valid = false;
         } else if (c == 'H' || c == 'T') {
             if (c == 'H') hung_up = true;
