@@ -1,6 +1,6 @@
 // Running Ex command lines: the executor that takes lines from a string or
 // a line getter and splits them into commands, with its nesting limit; the
-// Ex-mode loop and its plain line reader; sourcing a file of commands.
+// Ex-mode loop and its plain line reader.
 #include "excmd/docmd.h"
 #include "excmd/cmdtable.h"
 
@@ -332,52 +332,6 @@ void ex_mode_loop(int improved)
     --msg_state.msg_no_enter_count;
     screen_request_redraw_all(50);
     msg_enter_pending = 0;
-}
-
-// Sourcing: the lines of a file, one by one.
-struct source_cookie_rec {
-    FILE *fd;
-};
-
-static char_u *source_next_line(int, void *cookie, int)
-{
-    char_u *text = read_text_line(static_cast<source_cookie_rec *>(cookie)->fd);
-    if (text != nullptr)
-        ++msg_state.source_context_line;
-    return text;
-}
-
-int source_file_run(int, int, const char_u *name)
-{
-    FILE *fd = std::fopen(reinterpret_cast<const char *>(name), "rb");
-    if (fd == nullptr)
-        return 0;
-    source_cookie_rec cookie{fd};
-    const char_u *saved_name = msg_state.source_context_name;
-    int32_t saved_line = msg_state.source_context_line;
-    msg_state.source_context_name = name;
-    msg_state.source_context_line = 0;
-    excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
-    msg_state.source_context_name = saved_name;
-    msg_state.source_context_line = saved_line;
-    std::fclose(fd);
-    return 1;
-}
-
-// ":source file": its lines as Ex commands. ("source!" reads Normal-mode
-// commands, which come with the key input.)
-void ex_source(excmd_arg_rec *eap)
-{
-    if (eap->bang) {
-        // the file's bytes are typed keys: read at once while a command
-        // repeats over lines, buffers or windows or more commands follow
-        // on the line, else after this command
-        script_input_open(eap->arg, msg_state.global_cmd_busy || listcmd_busy
-                                        || eap->next_command != nullptr);
-        return;
-    }
-    if (!source_file_run(0, 0, eap->arg))
-        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(eap->arg));
 }
 
 // ":checktime": checks whether the files of all buffers (or of buffer N

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "core.h"
+#include "excmd.h"
+#include "excmd/docmd.h"
 
 // Sources the file found along 'runtimepath' (every one with all set).
 int source_runtime(const char_u *name, int all);
@@ -25,3 +27,19 @@ const char_u *locale_messages_name(void);
 extern int16_t sandbox_depth;
 // A new copy of text with "<sfile>" replaced, or NULL after an error.
 char_u *sfile_expand_in_text(const char_u *text);
+
+// The line getter of a sourced file: the next line with its continuation
+// lines joined, or NULL at the end of the file or after ":finish".
+char_u *source_next_line(int prompt, void *cookie, int indent);
+// True when getter is the sourced-file getter and its file has finished.
+int source_finished(excmd_line_getter getter, void *cookie);
+// Performs ":finish" for the file that eap's line comes from; with reanimate
+// the file is marked as not finished.
+void source_finish(excmd_arg_rec *eap, int reanimate);
+// Calls callback for the files matching the blank-separated names in the
+// directories of 'runtimepath' (only the first without all); true when one
+// was found.
+int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void *), const char_u *names);
+// The file name of script id, or the text for a place that is not a file
+// (negative ids); NULL for an unknown id.
+const char_u *script_name_of_id(int id);

@@ -26,7 +26,6 @@ const char *opt_hook_excmd(int, int) { return nullptr; }
 void qf_copy_location_lists(window_rec *, window_rec *) {}
 
 int16_t secure_level;
-int runtime_find_and_source(int, const char_u *) { return 0; }
 int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
 void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
 char_u *compl_match_display_tail(char_u *match) { return match; }
@@ -43,7 +42,6 @@ void expand_cleanup(expand_rec *) {}
 int cmdline_complete_step(int, int, expand_rec *) { return 0; }
 int cmdline_show_matches(int, expand_rec *) { return 0; }
 
-int source_runtime(const char_u *, int) { return 0; }
 
 void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, window_rec *) {}
 

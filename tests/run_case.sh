@@ -22,11 +22,14 @@
 #   cursors   lines "DUMP ROW COL": the screen cursor in each named dump
 #   after/*   files expected in the scratch directory afterwards (bytes)
 #   stdout, stderr   what the editor printed to the standard streams; the
-#             build's compile date and time are written "compiled DATE)"
+#             build's compile date and time are written "compiled DATE)",
+#             the scratch directory (parent of the home and the work
+#             directory) "SCRATCH"
 #   check     a bash script run last in the scratch directory (the dumps
 #             in $DUMPS); it fails the case by exiting non-zero, its output
 #             says why
-# Other files in the case directory named files/* are copied beside "in".
+# Other files in the case directory named files/* are copied beside "in",
+# and home/* into the home directory ($HOME) of the run.
 set -u
 jub=$1
 case_dir=$(cd "$2" && pwd)
@@ -41,6 +44,7 @@ mkdir -p "$scratch/home" "$scratch/tmp" "$scratch/dumps" "$scratch/work"
 work="$scratch/work"
 [ -f "$case_dir/in" ] && cp "$case_dir/in" "$work/in"
 [ -d "$case_dir/files" ] && cp -r "$case_dir/files/." "$work/"
+[ -d "$case_dir/home" ] && cp -r "$case_dir/home/." "$scratch/home/"
 [ -f "$case_dir/rc" ] && cp "$case_dir/rc" "$work/rc"
 
 args=()
@@ -84,6 +88,7 @@ if [ -f "$case_dir/out" ]; then
 fi
 for s in stdout stderr; do
   sed -i -E 's/compiled [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}\)/compiled DATE)/' "$scratch/$s"
+  sed -i "s|$scratch|SCRATCH|g" "$scratch/$s"
   if [ -f "$case_dir/$s" ] && ! diff -u "$case_dir/$s" "$scratch/$s" > "$scratch/diff"; then
     report "$s differs (expected, actual):"; cat "$scratch/diff"
   fi

@@ -1,0 +1,418 @@
+// Sourcing scripts: the sourced-file line getter (continuation lines, line
+// ends, ":finish"), the table of script names that gives each file its
+// script id, searching 'runtimepath', and ":source", ":runtime",
+// ":scriptnames", ":scriptencoding" and ":finish".
+#include "excmd/source.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cstdint>
+#include <strings.h>
+
+#include "core/filename.h"
+#include "core/charclass.h"
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "core/wildexpand.h"
+#include "display/input.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdtable.h"
+#include "excmd/docmd.h"
+#include "platform/os_entry.h"
+#include "script/scriptid.h"
+#include "script/vars.h"
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// Growth step of the line being read, and the room kept free before a read.
+constexpr int SOURCE_LINE_GROW = 250;
+constexpr int SOURCE_LINE_MIN_FREE = 120;
+// Room for a directory of 'runtimepath' and the names searched in it.
+constexpr int RUNTIME_NAME_MAX = 256;
+
+// The state of one file being sourced: the cookie of source_next_line.
+struct source_cookie_rec {
+    FILE *file;
+    char_u *next_line;       // read ahead while looking for continuation lines
+    int16_t finished;        // ":finish" was executed
+    int16_t line_format;     // -1 not known, 0 LF, 1 CR LF
+    int16_t separator_warned;
+    int32_t next_breakpoint;
+    const char_u *file_name;
+    int16_t breakpoint_tick;
+    int16_t nesting_level;
+};
+
+// Full names of the sourced files; the script id is the index + 1.
+static grow_array_rec script_names = {0, 0, sizeof(char_u *), 20, nullptr};
+static int script_last_id;
+
+const char_u *script_name_of_id(int id)
+{
+    switch (id) {
+    case -1: return U("modeline");
+    case -2: return U("--cmd argument");
+    case -3: return U("-c argument");
+    case -4: return U("environment variable");
+    case -5: return U("error handler");
+    default: break;
+    }
+    if (id <= 0 || id > script_names.count)
+        return nullptr;
+    return static_cast<char_u **>(script_names.data)[id - 1];
+}
+
+// The id of the file named full, or a new one; 0 when the table is full.
+static int script_id_of(const char_u *full)
+{
+    char_u **names = static_cast<char_u **>(script_names.data);
+    for (int i = script_names.count - 1; i >= 0; --i)
+        if (names[i] != nullptr && fname_compare_n(-1, names[i], full) == 0)
+            return i + 1;
+    char_u *copy = str_dup(full);
+    if (copy == nullptr || !grow_array_reserve(script_last_id + 1 - script_names.count, &script_names)) {
+        mem_free(copy);
+        return 0;
+    }
+    ++script_last_id;
+    names = static_cast<char_u **>(script_names.data);
+    while (script_names.count < script_last_id)
+        names[script_names.count++] = nullptr;
+    names[script_last_id - 1] = copy;
+    script_vars_grow(script_last_id);
+    return script_last_id;
+}
+
+// Makes room for at least need more bytes after len in *buf (*size bytes);
+// 0 when memory is out.
+static int line_room(char_u **buf, size_t *size, size_t len, size_t need)
+{
+    if (*size - len >= need)
+        return 1;
+    size_t grown = *size + (need > SOURCE_LINE_GROW ? need : SOURCE_LINE_GROW);
+    if (grown > UINT32_MAX || grown < *size)
+        return 0;
+    char_u *bigger = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(grown)));
+    if (bigger == nullptr)
+        return 0;
+    if (*buf != nullptr)
+        std::memcpy(bigger, *buf, len + 1);
+    mem_free(*buf);
+    *buf = bigger;
+    *size = grown;
+    return 1;
+}
+
+// Reads one physical line: a new string without its line end (a line feed
+// escaped by an odd number of CTRL-V stays and the next line is joined), or
+// NULL at the end of the file.
+static char_u *source_read_one_line(source_cookie_rec *sp)
+{
+    char_u *buf = nullptr;
+    size_t size = 0;
+    size_t len = 0;
+    int ended = 0;   // a line end or the end-of-file mark was seen
+    ++msg_state.source_context_line;
+    for (;;) {
+        if (!line_room(&buf, &size, len, SOURCE_LINE_MIN_FREE))
+            break;
+        char *p = reinterpret_cast<char *>(buf) + len;
+        size_t room = size - len;
+        if (room > INT32_MAX)
+            room = INT32_MAX;
+        if (std::fgets(p, static_cast<int>(room), sp->file) == nullptr) {
+            buf[len] = '\0';
+            break;
+        }
+        len += std::strlen(p);   // a NUL byte in the file ends the read there
+        if (sp->line_format == 1) {
+            // a CTRL-Z alone or after a line feed marks the end of the file
+            if ((len == 1 && buf[0] == 0x1a) || (len >= 2 && buf[len - 1] == 0x1a && buf[len - 2] == '\n')) {
+                buf[--len] = '\0';
+                ended = 1;
+                break;
+            }
+        }
+        if (len == 0 || buf[len - 1] != '\n')
+            continue;   // the buffer was full: read on
+        ended = 1;
+        if (sp->line_format == -1)
+            sp->line_format = static_cast<int16_t>(len >= 2 && buf[len - 2] == '\r' ? 1 : 0);
+        if (sp->line_format == 1) {
+            if (len >= 2 && buf[len - 2] == '\r') {
+                buf[len - 2] = '\n';
+                buf[--len] = '\0';
+            } else {
+                if (!sp->separator_warned) {
+                    sp->separator_warned = 1;
+                    msg_show_source_context(hl_attr_warning);
+                    msg_show_warning("W15: Warning: Wrong line separator, ^M may be missing", 1);
+                }
+                sp->line_format = 0;
+            }
+        }
+        size_t ctrl_v = 0;
+        while (ctrl_v + 1 < len && buf[len - 2 - ctrl_v] == 0x16)   // CTRL-V
+            ++ctrl_v;
+        if (ctrl_v % 2 == 1) {
+            // the line feed is escaped: it stays and the next line joins
+            ++msg_state.source_context_line;
+            continue;
+        }
+        buf[--len] = '\0';
+        break;
+    }
+    ui_poll_interrupt();
+    if (buf == nullptr || (len == 0 && !ended)) {
+        mem_free(buf);
+        return nullptr;
+    }
+    return buf;
+}
+
+char_u *source_next_line(int, void *cookie, int)
+{
+    source_cookie_rec *sp = static_cast<source_cookie_rec *>(cookie);
+    if (sp->finished)
+        return nullptr;
+    char_u *line;
+    if (sp->next_line != nullptr) {
+        line = sp->next_line;
+        sp->next_line = nullptr;
+        ++msg_state.source_context_line;
+    } else {
+        line = source_read_one_line(sp);
+    }
+    if (line == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'C') != nullptr)
+        return line;
+    // Join the lines whose first non-blank is a backslash.
+    --msg_state.source_context_line;
+    for (;;) {
+        sp->next_line = source_read_one_line(sp);
+        if (sp->next_line == nullptr)
+            break;
+        const char_u *p = skip_blanks(sp->next_line);
+        if (*p != '\\')
+            break;
+        size_t a = std::strlen(reinterpret_cast<char *>(line));
+        size_t b = std::strlen(reinterpret_cast<const char *>(p + 1));
+        char_u *joined = static_cast<char_u *>(mem_alloc(a + b + 1));
+        if (joined == nullptr)
+            break;
+        std::memcpy(joined, line, a);
+        std::memcpy(joined + a, p + 1, b + 1);
+        mem_free(line);
+        line = joined;
+        mem_free(sp->next_line);
+        sp->next_line = nullptr;
+    }
+    return line;
+}
+
+int source_finished(excmd_line_getter getter, void *cookie)
+{
+    return getter == source_next_line && static_cast<source_cookie_rec *>(cookie)->finished;
+}
+
+void source_finish(excmd_arg_rec *eap, int reanimate)
+{
+    if (eap->line_getter != reinterpret_cast<void *>(source_next_line))
+        return;
+    source_cookie_rec *sp = static_cast<source_cookie_rec *>(eap->getter_cookie);
+    if (reanimate)
+        sp->finished = 0;
+    else
+        sp->finished = 1;
+}
+
+int source_file_run(int check_other, int init_file_kind, const char_u *name)
+{
+    char_u *expanded = env_expand_vars_copy(name);
+    if (expanded == nullptr)
+        return 0;
+    char_u *full = path_full_copy(1, expanded);
+    mem_free(expanded);
+    if (full == nullptr)
+        return 0;
+    if (os_is_directory(full)) {
+        msg_show_fmt("Cannot source a directory: \"%s\"", reinterpret_cast<const char *>(name));
+        mem_free(full);
+        return 0;
+    }
+    FILE *file = std::fopen(reinterpret_cast<char *>(full), "rb");
+    if (file == nullptr && check_other) {
+        char_u *tail = path_tail(full);
+        if ((*tail == '.' || *tail == '_')
+            && (strcasecmp(reinterpret_cast<char *>(tail) + 1, "jubrc") == 0 || strcasecmp(reinterpret_cast<char *>(tail) + 1, "gjubrc") == 0
+                || strcasecmp(reinterpret_cast<char *>(tail) + 1, "exrc") == 0)) {
+            *tail = *tail == '.' ? '_' : '.';
+            file = std::fopen(reinterpret_cast<char *>(full), "rb");
+        }
+    }
+    if (file == nullptr) {
+        if (p_verbose > 0) {
+            if (msg_state.source_context_name != nullptr)
+                msg_show_fmt("line %ld: could not source \"%s\"", static_cast<long>(msg_state.source_context_line),
+                             reinterpret_cast<const char *>(name));
+            else
+                msg_show_fmt("could not source \"%s\"", reinterpret_cast<const char *>(name));
+        }
+        mem_free(full);
+        return 0;
+    }
+    if (p_verbose > 1) {
+        if (msg_state.source_context_name != nullptr)
+            msg_show_fmt("line %ld: sourcing \"%s\"", static_cast<long>(msg_state.source_context_line),
+                         reinterpret_cast<char *>(full));
+        else
+            msg_show_fmt("sourcing \"%s\"", reinterpret_cast<char *>(full));
+    }
+    if (init_file_kind == 1)
+        opt_nocompatible_for_init_file(full, U("MYJUBRC"));
+    else if (init_file_kind == 2)
+        opt_nocompatible_for_init_file(full, U("MYGJUBRC"));
+
+    source_cookie_rec cookie{};
+    cookie.file = file;
+    cookie.line_format = static_cast<int16_t>(p_ffs == nullptr || *p_ffs == '\0' ? 1 : -1);
+    cookie.file_name = full;
+    cookie.nesting_level = excmd_loop_depth;
+
+    const char_u *saved_name = msg_state.source_context_name;
+    int32_t saved_line = msg_state.source_context_line;
+    int16_t saved_sid = current_script_id;
+    msg_state.source_context_name = full;
+    msg_state.source_context_line = 0;
+    int id = script_id_of(full);
+    if (id > 0) {
+        current_script_id = static_cast<int16_t>(id);
+        excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
+        if (interrupt_flag)
+            emsg_show("Interrupted");
+    }
+    msg_state.source_context_name = saved_name;
+    msg_state.source_context_line = saved_line;
+    current_script_id = saved_sid;
+    if (p_verbose > 1) {
+        msg_show_fmt("finished sourcing %s", reinterpret_cast<char *>(full));
+        if (saved_name != nullptr)
+            msg_show_fmt("continuing in %s", reinterpret_cast<const char *>(saved_name));
+    }
+    std::fclose(file);
+    mem_free(cookie.next_line);
+    mem_free(full);
+    return 1;
+}
+
+int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void *), const char_u *names)
+{
+    char_u *rtp = str_dup(p_rtp != nullptr ? p_rtp : U(""));
+    char_u *buf = static_cast<char_u *>(mem_alloc(RUNTIME_NAME_MAX));
+    int found = 0;
+    if (rtp == nullptr || buf == nullptr) {
+        mem_free(rtp);
+        mem_free(buf);
+        return 0;
+    }
+    if (p_verbose > 1)
+        msg_show_fmt("Searching for \"%s\" in \"%s\"", reinterpret_cast<const char *>(names),
+                     reinterpret_cast<char *>(rtp));
+    char_u *rp = rtp;
+    while (*rp != '\0' && (all || !found)) {
+        opt_copy_part(RUNTIME_NAME_MAX, ",", buf, &rp);
+        size_t dir_len = std::strlen(reinterpret_cast<char *>(buf));
+        if (dir_len + 1 + std::strlen(reinterpret_cast<const char *>(names)) + 1 >= RUNTIME_NAME_MAX)
+            continue;
+        if (dir_len > 0 && buf[dir_len - 1] != '/')
+            buf[dir_len++] = '/';
+        const char_u *np = names;
+        while (*np != '\0' && (all || !found)) {
+            size_t n = 0;
+            while (np[n] != '\0' && np[n] != ' ' && np[n] != '\t')
+                ++n;
+            std::memcpy(buf + dir_len, np, n);
+            buf[dir_len + n] = '\0';
+            np = skip_blanks(np + n);
+            if (p_verbose > 2)
+                msg_show_fmt("Searching for \"%s\"", reinterpret_cast<char *>(buf));
+            char_u **files = nullptr;
+            int count = 0;
+            char_u *pat = buf;
+            if (wild_expand_generic(1, WILD_FILES, &files, &count, &pat) && count > 0) {
+                for (int i = 0; i < count; ++i) {
+                    callback(files[i], cookie);
+                    found = 1;
+                    if (!all)
+                        break;
+                }
+                wild_free_names(count, files);
+            }
+        }
+    }
+    mem_free(rtp);
+    mem_free(buf);
+    if (p_verbose > 0 && !found)
+        msg_show_fmt("not found in 'runtimepath': \"%s\"", reinterpret_cast<const char *>(names));
+    return found;
+}
+
+static void source_callback(const char_u *name, void *) { source_file_run(0, 0, name); }
+
+int runtime_find_and_source(int all, const char_u *names)
+{
+    return runtime_search(all, nullptr, source_callback, names);
+}
+
+int source_runtime(const char_u *name, int all) { return runtime_find_and_source(all, name); }
+
+// ":source file": its lines as Ex commands. ("source!" reads Normal-mode
+// commands, which come with the key input.)
+void ex_source(excmd_arg_rec *eap)
+{
+    if (*eap->arg == '\0') {
+        eap->error_message = "E471: Argument required";
+        return;
+    }
+    if (eap->bang) {
+        // the file's bytes are typed keys: read at once while a command
+        // repeats over lines, buffers or windows or more commands follow
+        // on the line, else after this command
+        script_input_open(eap->arg, msg_state.global_cmd_busy || listcmd_busy
+                                        || eap->next_command != nullptr);
+        return;
+    }
+    if (!source_file_run(0, 0, eap->arg))
+        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(eap->arg));
+}
+
+void ex_runtime(excmd_arg_rec *eap) { runtime_find_and_source(eap->bang, eap->arg); }
+
+void ex_scriptnames(excmd_arg_rec *)
+{
+    char_u **names = static_cast<char_u **>(script_names.data);
+    for (int i = 0; i < script_names.count && !interrupt_flag; ++i) {
+        if (names[i] == nullptr)
+            continue;
+        msg_put_char('\n');
+        char num[16];
+        std::snprintf(num, sizeof num, "%3d: ", i + 1);
+        msg_put_str(num);
+        msg_put_path_home(names[i]);
+        ui_poll_interrupt();
+    }
+}
+
+void ex_scriptencoding(excmd_arg_rec *) {}
+
+void ex_finish(excmd_arg_rec *eap)
+{
+    if (eap->line_getter != reinterpret_cast<void *>(source_next_line)) {
+        eap->error_message = "E168: :finish used outside of a sourced file";
+        return;
+    }
+    source_finish(eap, 0);
+}
