@@ -90,6 +90,16 @@ static char_u *loop_line_getter(int prompt, void *cookie, int indent)
     return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index);
 }
 
+excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie)
+{
+    while (getter == loop_line_getter) {
+        loop_lines_rec *ll = static_cast<loop_lines_rec *>(*cookie);
+        getter = ll->getter;
+        *cookie = ll->cookie;
+    }
+    return getter;
+}
+
 static void loop_lines_clear(loop_lines_rec *ll)
 {
     for (int i = 0; i < ll->lines.count; ++i)
@@ -152,6 +162,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     loop_lines.cs = &cstack;
     int line_index = text != nullptr && line_is_loop_start(text) ? loop_line_store(&loop_lines, text) : -1;
     int held = 0;
+    int file_finished = 0;
     int lines_read = 0;
     int16_t written_before = 0;
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
@@ -210,6 +221,10 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         }
         if (interrupt_flag || (msg_state.emsg_was_shown && typed_lines))
             break;
+        if (source_finished(getter, cookie)) {
+            file_finished = 1;   // ":finish": no more lines, also none kept for a loop
+            break;
+        }
         if (text == nullptr && !(flags & EXRUN_REPEAT) && cstack.top < 0
             && loop_lines.next >= loop_lines.lines.count)
             break;
@@ -217,7 +232,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     mem_free(text);
     if (cstack.top >= 0) {
         // Blocks left open: say which, then close them all.
-        if (!interrupt_flag && !exception_thrown)
+        if (!interrupt_flag && !exception_thrown && !file_finished)
             emsg_show(cond_end_message(&cstack));
         cond_stack_unwind(&cstack, 0, 1);
         cond_stack_rewind(&cstack, -1, cond_loop, &cstack.loop_count);

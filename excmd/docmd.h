@@ -46,6 +46,9 @@ extern int16_t append_pending_indent;  // indent of the next ":append" line, -1 
 
 // Runs Ex command lines from a string and/or a getter; 1 OK, 0 FAIL.
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie);
+// The getter that lines really come from, seen through the executor's
+// replay of loop lines; *cookie becomes its cookie.
+excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie);
 // TRUE (with E12 or E48) when writing files is not allowed here.
 int excmd_refuse_insecure(void);
 // TRUE (with E145) in restricted mode.

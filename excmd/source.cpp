@@ -168,6 +168,7 @@ static char_u *source_read_one_line(source_cookie_rec *sp)
     }
     ui_poll_interrupt();
     if (buf == nullptr || (len == 0 && !ended)) {
+        --msg_state.source_context_line;   // no line there: the count stays at the last one
         mem_free(buf);
         return nullptr;
     }
@@ -193,8 +194,10 @@ char_u *source_next_line(int, void *cookie, int)
     --msg_state.source_context_line;
     for (;;) {
         sp->next_line = source_read_one_line(sp);
-        if (sp->next_line == nullptr)
+        if (sp->next_line == nullptr) {
+            ++msg_state.source_context_line;   // nothing read ahead: the count is this line's
             break;
+        }
         const char_u *p = skip_blanks(sp->next_line);
         if (*p != '\\')
             break;
@@ -215,14 +218,23 @@ char_u *source_next_line(int, void *cookie, int)
 
 int source_finished(excmd_line_getter getter, void *cookie)
 {
+    getter = excmd_real_getter(getter, &cookie);
     return getter == source_next_line && static_cast<source_cookie_rec *>(cookie)->finished;
+}
+
+// The cookie of the sourced file eap's line comes from, or NULL.
+static source_cookie_rec *source_cookie_of(excmd_arg_rec *eap)
+{
+    void *cookie = eap->getter_cookie;
+    excmd_line_getter getter = excmd_real_getter(reinterpret_cast<excmd_line_getter>(eap->line_getter), &cookie);
+    return getter == source_next_line ? static_cast<source_cookie_rec *>(cookie) : nullptr;
 }
 
 void source_finish(excmd_arg_rec *eap, int reanimate)
 {
-    if (eap->line_getter != reinterpret_cast<void *>(source_next_line))
+    source_cookie_rec *sp = source_cookie_of(eap);
+    if (sp == nullptr)
         return;
-    source_cookie_rec *sp = static_cast<source_cookie_rec *>(eap->getter_cookie);
     if (reanimate)
         sp->finished = 0;
     else
@@ -410,7 +422,7 @@ void ex_scriptencoding(excmd_arg_rec *) {}
 
 void ex_finish(excmd_arg_rec *eap)
 {
-    if (eap->line_getter != reinterpret_cast<void *>(source_next_line)) {
+    if (source_cookie_of(eap) == nullptr) {
         eap->error_message = "E168: :finish used outside of a sourced file";
         return;
     }
