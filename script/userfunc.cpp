@@ -218,35 +218,6 @@ char_u *autoload_file_name(const char_u *name)
     return file;
 }
 
-// Sources the first file "DIR/name" along 'runtimepath'; TRUE when one ran.
-static int source_first_in_runtimepath(const char_u *name)
-{
-    if (p_rtp == nullptr)
-        return 0;
-    const char_u *p = p_rtp;
-    while (*p != 0) {
-        const char_u *end = p;
-        while (*end != 0 && *end != ',')
-            ++end;
-        size_t dlen = static_cast<size_t>(end - p);
-        size_t nlen = std::strlen(reinterpret_cast<const char *>(name));
-        char_u *path = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(dlen + nlen + 2)));
-        if (path == nullptr)
-            return 0;
-        std::memcpy(path, p, dlen);
-        path[dlen] = '/';
-        std::memcpy(path + dlen + 1, name, nlen + 1);
-        char_u *full = env_expand_vars_copy(path);
-        int done = full != nullptr && source_file_run(0, 0, full);
-        mem_free(full);
-        mem_free(path);
-        if (done)
-            return 1;
-        p = *end == ',' ? end + 1 : end;
-    }
-    return 0;
-}
-
 int autoload_source_for_name(const char_u *name, int reload)
 {
     const char_u *hash = str_find_char('#', name);
@@ -273,7 +244,7 @@ int autoload_source_for_name(const char_u *name, int reload)
         else
             mem_free(copy);
     }
-    int done = source_first_in_runtimepath(file);
+    int done = runtime_find_and_source(0, file);
     mem_free(file);
     return done;
 }
