@@ -30,3 +30,8 @@ void verbose_end(void);
 // scroll instead of overwriting each other.
 void verbose_begin_scroll(void);
 void verbose_end_scroll(void);
+// Ends any ":redir" redirection.
+void redir_stop(void);
+// Waits msec milliseconds on the host clock, keys typed meanwhile kept;
+// CTRL-C ends the wait within a second.
+void sleep_interruptible(int32_t msec);

@@ -1,11 +1,193 @@
-// The Ex commands that act on the display: ":nohlsearch".
+// The Ex commands that act on the display and on message output:
+// ":redir", ":redraw", ":redrawstatus", ":sleep" and ":nohlsearch".
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "core/charclass.h"
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option_vars.h"
+#include "core/redir.h"
+#include "display/cursor.h"
+#include "display/input.h"
 #include "display/redraw.h"
+#include "display/screen.h"
+#include "display/statusline.h"
+#include "display/term.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "editing/register.h"
 #include "excmd/cmdtable.h"
 #include "pattern/search.h"
+#include "script/evalsvc.h"
 
 // Suspends search highlighting until the next search.
 void ex_nohlsearch(excmd_arg_rec *)
 {
     search_no_hlsearch = 1;
     screen_request_redraw_all(35);
+}
+
+void redir_stop(void)
+{
+    if (redir_file != nullptr) {
+        std::fclose(redir_file);
+        redir_file = nullptr;
+    }
+    redir_register = 0;
+    if (redir_to_variable) {
+        redir_to_var_end();
+        redir_to_variable = 0;
+    }
+}
+
+// Opens the file of ":redir > name" with mode "w" or "a"; NULL after an
+// error. Without "!" an existing file is not overwritten.
+static FILE *redir_open_file(int bang, const char *mode, const char_u *name)
+{
+    const char *path = reinterpret_cast<const char *>(name);
+    struct stat st;
+    if (!bang && *mode == 'w' && lstat(path, &st) == 0) {
+        emsg_show_str("E189: \"%s\" exists (add ! to override)", path);
+        return nullptr;
+    }
+    FILE *fd = std::fopen(path, mode);
+    if (fd == nullptr)
+        emsg_show_str("E190: Cannot open \"%s\" for writing", path);
+    return fd;
+}
+
+// ":redir > file", ":redir @r", ":redir => var", ":redir END".
+void ex_redir(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    if (strcasecmp(reinterpret_cast<char *>(arg), "END") == 0) {
+        redir_stop();
+        return;
+    }
+    if (*arg == '>') {
+        const char *mode = "w";
+        ++arg;
+        if (*arg == '>') {
+            ++arg;
+            mode = "a";
+        }
+        arg = skip_blanks(arg);
+        redir_stop();
+        char_u *name = env_expand_vars_copy(arg);
+        if (name == nullptr)
+            return;
+        redir_file = redir_open_file(eap->bang, mode, name);
+        mem_free(name);
+        return;
+    }
+    if (*arg == '@') {
+        redir_stop();
+        ++arg;
+        if (*arg == '\0')
+            return;
+        if (((*arg >= 'a' && *arg <= 'z') || (*arg >= 'A' && *arg <= 'Z')) || *arg == '*' || *arg == '"') {
+            redir_register = *arg++;
+            if (arg[0] == '>' && arg[1] == '>') {
+                arg += 2;
+            } else if ((*arg == '\0' || (*arg == '>' && arg[1] == '\0'))
+                       && ((redir_register >= 'a' && redir_register <= 'z') || redir_register == '*' || redir_register == '"')) {
+                if (*arg == '>')
+                    ++arg;
+                reg_set_from_string(redir_register, -1, 0, reinterpret_cast<const char_u *>(""));
+            }
+            if (*arg == '\0')
+                return;
+            redir_register = 0;
+        }
+        emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));
+        return;
+    }
+    if (arg[0] == '=' && arg[1] == '>') {
+        arg += 2;
+        int append = 0;
+        if (*arg == '>') {
+            ++arg;
+            append = 1;
+        }
+        arg = skip_blanks(arg);
+        redir_stop();
+        if (redir_to_var_begin(arg, append))
+            redir_to_variable = 1;
+        return;
+    }
+    emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));
+}
+
+// ":redraw": updates the screen now, all of it with "!", even while
+// redrawing is held off.
+void ex_redraw(excmd_arg_rec *eap)
+{
+    int16_t saved_block = redraw_block_count;
+    int16_t saved_lz = p_lz;
+    redraw_block_count = 0;
+    p_lz = 0;
+    view_scroll_to_cursor();
+    screen_draw_pending(eap->bang ? 50 : visual_active ? 20 : 0);
+    if (title_needs_update)
+        title_refresh();
+    redraw_block_count = saved_block;
+    p_lz = saved_lz;
+    msg_state.msg_line_has_text = 0;
+    msg_state.msg_cursor_col = 0;
+    term_flush_output();
+}
+
+// ":redrawstatus": redraws the status lines of the windows on the current
+// buffer, of all windows with "!".
+void ex_redrawstatus(excmd_arg_rec *eap)
+{
+    int16_t saved_block = redraw_block_count;
+    int16_t saved_lz = p_lz;
+    redraw_block_count = 0;
+    p_lz = 0;
+    if (eap->bang)
+        screen_request_status_all();
+    else
+        screen_request_status_curbuf();
+    screen_draw_pending(visual_active ? 20 : 0);
+    redraw_block_count = saved_block;
+    p_lz = saved_lz;
+    term_flush_output();
+}
+
+// Longest single wait of a sleep, so that CTRL-C ends it soon.
+constexpr int32_t SLEEP_STEP_MS = 1000;
+
+void sleep_interruptible(int32_t msec)
+{
+    term_cursor_show();
+    term_flush_output();
+    for (int32_t done = 0; !interrupt_flag && done < msec; done += SLEEP_STEP_MS) {
+        ui_sleep_ms(msec - done < SLEEP_STEP_MS ? msec - done : SLEEP_STEP_MS, 1);
+        ui_poll_interrupt();
+    }
+}
+
+// ":[N]sleep [N][m]": waits N seconds (N milliseconds with "m").
+void ex_sleep(excmd_arg_rec *eap)
+{
+    if (current_window->valid_flags & VALID_ROW && current_window->valid_flags & VALID_COL) {
+        int row = current_window->row + current_window->cursor_row - msg_lines_scrolled;
+        if (row >= 0)
+            screen_place_cursor(row, current_window->col + current_window->cursor_col);
+    }
+    int32_t count = eap->address_count > 0 ? static_cast<int32_t>(eap->last_line) : 1;
+    if (*eap->arg == '\0')
+        count *= 1000;
+    else if (*eap->arg != 'm') {
+        emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));
+        return;
+    }
+    sleep_interruptible(count);
 }
