@@ -549,3 +549,92 @@ char_u *map_eval_expr_rhs(mapping_rec *mp)
     mem_free(value);
     return res;
 }
+
+static constexpr int ABBR_KEY_OFFSET = 256;   // a key that ends a word but is not text
+static constexpr int KEY_CTRL_RSB = 0x1D;     // CTRL-]: expands and is dropped
+static constexpr int KEY_CTRL_H = 8;
+static constexpr int KEY_CTRL_V = 22;
+
+static int is_white(int c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+// The abbreviation of the modes being typed whose text is word, or null.
+static mapping_rec *abbr_find(const char_u *word, int len)
+{
+    for (int local = 1; local >= 0; --local) {
+        if (local && current_buffer == nullptr)
+            continue;
+        for (mapping_rec *mp = *map_head(local, 1, 0); mp != nullptr; mp = mp->next)
+            if ((mp->modes & editor_mode) && mp->lhs_len == len && std::memcmp(mp->lhs, word, static_cast<size_t>(len)) == 0)
+                return mp;
+    }
+    return nullptr;
+}
+
+int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
+{
+    if (typeahead.no_abbrev_length != 0 || key_noremap || col <= 0 || col <= mincol || line == nullptr)
+        return 0;
+    // the word: a keyword character with the run before it of the kind of
+    // the character before it, else back to white space
+    int start = col - 1;
+    if (char_is_keyword(line[col - 1])) {
+        if (col - 2 >= mincol && !is_white(line[col - 2])) {
+            int kind = char_is_keyword(line[col - 2]) != 0;
+            while (start - 1 >= mincol && !is_white(line[start - 1]) && (char_is_keyword(line[start - 1]) != 0) == kind)
+                --start;
+        }
+    } else {
+        while (start - 1 >= mincol && !is_white(line[start - 1]))
+            --start;
+    }
+    if (is_white(line[start]))
+        return 0;
+    int len = col - start;
+    mapping_rec *mp = abbr_find(line + start, len);
+    if (mp == nullptr)
+        return 0;
+
+    // the key that ended the word comes last, then the result, then the
+    // backspaces that remove the word; each goes in front
+    char_u keytext[8];
+    int n = 0;
+    int plain = key >= ABBR_KEY_OFFSET;
+    int c = plain ? key - ABBR_KEY_OFFSET : key;
+    if (c != KEY_CTRL_RSB) {
+        if (IS_SPECIAL(c)) {
+            keytext[n++] = K_SPECIAL;
+            keytext[n++] = static_cast<char_u>(KEY2TERMCAP0(c));
+            keytext[n++] = static_cast<char_u>(KEY2TERMCAP1(c));
+        } else if (c == K_SPECIAL) {
+            keytext[n++] = K_SPECIAL;
+            keytext[n++] = KS_SPECIAL;
+            keytext[n++] = KE_FILLER;
+        } else {
+            if (!plain && (c < 0x20 || c > 0x7E))
+                keytext[n++] = KEY_CTRL_V;
+            keytext[n++] = static_cast<char_u>(c);
+        }
+    }
+    keytext[n] = 0;
+    if (n > 0)
+        typeahead_insert(keytext, 1, 0, 1, mp->silent);
+    char_u *evaluated = nullptr;
+    const char_u *rhs = mp->rhs;
+    if (mp->is_expr) {
+        evaluated = map_eval_expr_rhs(mp);
+        rhs = evaluated == nullptr ? U("") : evaluated;
+    }
+    int rlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(rhs)));
+    if (rlen > 0)
+        typeahead_insert(rhs, mp->remap, 0, 1, mp->silent);
+    mem_free(evaluated);
+    char_u *bs = static_cast<char_u *>(mem_alloc(static_cast<size_t>(len) + 1));
+    if (bs != nullptr) {
+        std::memset(bs, KEY_CTRL_H, static_cast<size_t>(len));
+        bs[len] = 0;
+        typeahead_insert(bs, -1, 0, 1, mp->silent);
+        mem_free(bs);
+    }
+    typeahead.no_abbrev_length = static_cast<int16_t>(typeahead.no_abbrev_length + rlen + n + 1);
+    return 1;
+}

@@ -67,7 +67,6 @@ int digraph_read_pair(int)
 int digraph_backspace_combine(int key) { return key; }
 // Without the digraph table two characters give the second.
 int digraph_lookup(int, int c2, int) { return c2; }
-int abbr_expand_before_cursor(int, int, int, const char_u *) { return 0; }
 
 // Without the indenters no key asks for a re-indent and a line keeps its indent.
 int reindent_key_matches(int, int, int) { return 0; }

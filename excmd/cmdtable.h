@@ -103,6 +103,8 @@ int excmd_is_not_available(int idx);
 void ex_pending(excmd_arg_rec *eap);
 void ex_map_cmd(excmd_arg_rec *eap);
 void ex_mapclear_cmd(excmd_arg_rec *eap);
+void ex_abbrev_variants(excmd_arg_rec *eap);
+void ex_abbrev_clear(excmd_arg_rec *eap);
 void ex_ni(excmd_arg_rec *eap);
 void ex_script_ni(excmd_arg_rec *eap);
 void ex_modifier_word(excmd_arg_rec *eap);

@@ -21,24 +21,38 @@ static int map_refused_insecure(void)
     return 0;
 }
 
-// ":map", ":noremap", ":unmap" and their mode variants.
-void ex_map_cmd(excmd_arg_rec *eap)
+// The mapping and abbreviation commands share their worker and messages.
+static void map_command(excmd_arg_rec *eap, int abbrev)
 {
     if (map_refused_insecure())
         return;
     const char_u *cmd = U(excmd_table[eap->command_index].name);
-    int modes = map_mode_from_cmdchar(eap->bang, &cmd);
+    int modes = map_mode_from_cmdchar(eap->bang || abbrev, &cmd);
     int kind = *cmd == 'n' ? 2 : *cmd == 'u' ? 1 : 0;
-    switch (map_do_command(kind, modes, 0, eap->arg)) {
+    switch (map_do_command(kind, modes, abbrev, eap->arg)) {
     case 1:
         emsg_show(U("E474: Invalid argument"));
         break;
     case 2:
-        emsg_show(U("E31: No such mapping"));
+        emsg_show(U(abbrev ? "E24: No such abbreviation" : "E31: No such mapping"));
         break;
     default:
         break;
     }
+}
+
+// ":map", ":noremap", ":unmap" and their mode variants.
+void ex_map_cmd(excmd_arg_rec *eap) { map_command(eap, 0); }
+
+// ":abbreviate", ":noreabbrev", ":unabbreviate" and their mode variants.
+void ex_abbrev_variants(excmd_arg_rec *eap) { map_command(eap, 1); }
+
+// ":abclear" and its mode variants.
+void ex_abbrev_clear(excmd_arg_rec *eap)
+{
+    if (map_refused_insecure())
+        return;
+    map_clear_cmd(1, 1, U(excmd_table[eap->command_index].name), eap->arg);
 }
 
 // ":mapclear" and its mode variants.
