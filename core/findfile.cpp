@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "core/filename.h"
+#include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
@@ -36,8 +37,45 @@ static int is_wanted(const char *path, int find_dir)
     return find_dir ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
 }
 
+// The names one search has found (each counts once, however many entries
+// or levels of "**" reach it) and the matches still to pass over before
+// the one wanted.
+static grow_array_rec found_names;
+static int matches_to_skip;
+
+// Whether path is a new match of the search that is not passed over: a
+// name found before, or one of the matches to skip, is not.
+static int take_match(const char *path)
+{
+    for (int i = 0; i < found_names.count; ++i)
+        if (std::strcmp(static_cast<char **>(found_names.data)[i], path) == 0)
+            return 0;
+    if (grow_array_reserve(1, &found_names)) {
+        char_u *copy = str_dup(reinterpret_cast<const char_u *>(path));
+        if (copy != nullptr)
+            static_cast<char_u **>(found_names.data)[found_names.count++] = copy;
+    }
+    if (matches_to_skip > 0) {
+        --matches_to_skip;
+        return 0;
+    }
+    return 1;
+}
+
 // dir/name, or name with its suffixes from 'suffixesadd' for files.
+static char_u *check_candidate_once(const char *dir, const char_u *name, int find_dir);
+
 static char_u *check_candidate(const char *dir, const char_u *name, int find_dir)
+{
+    char_u *found = check_candidate_once(dir, name, find_dir);
+    if (found != nullptr && !take_match(reinterpret_cast<char *>(found))) {
+        mem_free(found);
+        found = nullptr;
+    }
+    return found;
+}
+
+static char_u *check_candidate_once(const char *dir, const char_u *name, int find_dir)
 {
     char path[PATH_MAX];
     int n = std::snprintf(path, sizeof path, "%s%s%s", dir, *dir != '\0' && dir[std::strlen(dir) - 1] != '/' ? "/" : "",
@@ -244,6 +282,19 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
             --first_wild;
         wild = first_wild;
     }
+    // "**" with its depth ends a component
+    for (const char_u *w = first_wild; *w != '\0'; ++w)
+        if (w[0] == '*' && w[1] == '*') {
+            const char_u *after = w + 2;
+            while (*after >= '0' && *after <= '9')
+                ++after;
+            if (*after != '\0' && *after != '/') {
+                emsg_show("E343: Invalid path: '**[number]' must be at the end of the path or be followed by '/'.");
+                mem_free(entry_copy);
+                return nullptr;
+            }
+            w = after - 1;
+        }
     char_u saved = *first_wild;
     *first_wild = '\0';
     const char *fixed = reinterpret_cast<const char *>(entry_copy);
@@ -260,6 +311,9 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
     }
     *first_wild = saved;
     char_u *found = nullptr;
+    // one separator between the start and the names below it
+    while (n > 1 && static_cast<size_t>(n) < sizeof start && start[n - 1] == '/')
+        start[--n] = '\0';
     if (n > 0 && static_cast<size_t>(n) < sizeof start) {
         for (;;) {
             found = search_below(start, wild, name, find_dir, 0);
@@ -278,6 +332,15 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
 char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
                                const char_u *path_list, const char_u *name_text)
 {
+    return find_nth_in_path_or_cdpath(len, options, rel_file, find_dir, path_list, name_text, 1);
+}
+
+char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
+                                   const char_u *path_list, const char_u *name_text, int nth)
+{
+    grow_array_clear_strings(&found_names);
+    grow_array_init_sized(sizeof(char_u *), 10, &found_names);
+    matches_to_skip = nth > 1 ? nth - 1 : 0;
     char_u *raw = str_dup_len(static_cast<uint32_t>(len), name_text);
     if (raw == nullptr)
         return nullptr;
@@ -325,6 +388,7 @@ char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int
         emsg_show_str(find_dir ? "E344: Can't find directory \"%s\" in cdpath" : "E345: Can't find file \"%s\" in path",
                       n);
     mem_free(name);
+    grow_array_clear_strings(&found_names);
     return found;
 }
 

@@ -14,6 +14,10 @@ constexpr int FFIND_DOT_REL = 0x10;    // "./" is relative to rel_file's directo
 // directories to search upward. find_dir: directories instead of files.
 char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
                                const char_u *path_list, const char_u *name);
+// The same, the nth match (1 the first; a file reached through several
+// entries counts once).
+char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
+                                   const char_u *path_list, const char_u *name, int nth);
 // Changes the current directory to name found through 'cdpath': 0 on
 // success, the operating system's failure, or -1 when nothing was found.
 int chdir_via_cdpath(const char_u *name);

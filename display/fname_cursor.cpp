@@ -66,30 +66,8 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
     if (count <= 1) {
         found = find_one(len, rel_name, path, name);
     } else {
-        // the count-th match: each directory of the list in turn
-        char_u *prev = nullptr;
-        for (const char_u *p = path; p != nullptr && *p != 0 && count > 0;) {
-            const char_u *e = p;
-            while (*e != 0 && *e != ',' && *e != ' ') {
-                if (*e == '\\' && e[1] != 0)
-                    ++e;
-                ++e;
-            }
-            char_u *dir = str_dup_len(static_cast<uint32_t>(e - p), p);
-            char_u *m = dir != nullptr ? find_one(len, rel_name, dir, name) : nullptr;
-            mem_free(dir);
-            if (m != nullptr && (prev == nullptr || std::strcmp(reinterpret_cast<char *>(m), reinterpret_cast<char *>(prev)) != 0)) {
-                mem_free(prev);
-                prev = m;
-                if (--count == 0)
-                    found = m;
-            } else {
-                mem_free(m);
-            }
-            p = *e != 0 ? e + 1 : e;
-        }
-        if (found == nullptr)
-            mem_free(prev);
+        // the count-th match along the whole list ("**" entries included)
+        found = find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel_name, 0, path, name, count);
     }
     // a name below the current directory is shown relative to it
     char_u cwd[1024];
