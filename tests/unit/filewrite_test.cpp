@@ -14,6 +14,7 @@
 
 #include "core/option_vars.h"
 #include "excmd/source.h"
+#include "headless_gui.h"
 #include "host/host.h"
 #include "host/host_state.h"
 #include "platform/gui.h"
@@ -346,13 +347,7 @@ TEST_F(WriteFixture, KeySetIsRefusedNotWrittenInTheClear)
 // only a part of its file, so its default answer is No; otherwise Yes.
 TEST_F(WriteFixture, SaveQuestionAfterAnInterruptedLoadDefaultsToNo)
 {
-    setenv("JUB_BACKEND", "headless", 1);
-    unsetenv("JUB_SCRIPT");
-    ASSERT_EQ(host_init(), 1);
-    host_reset();
-    gui_state_rec saved_gui = gui_state;
-    gui_state.in_use = 1;
-    gui_state.starting = 0;
+    HeadlessGui gui;
     for (int interrupted : {1, 0}) {
         SCOPED_TRACE(interrupted);
         std::string path = put("in", "1\n2\n3\n");
@@ -370,8 +365,6 @@ TEST_F(WriteFixture, SaveQuestionAfterAnInterruptedLoadDefaultsToNo)
         EXPECT_EQ(get(path), interrupted ? "1\n2\n3\n" : "1\n2\n");
         EXPECT_EQ(buf->modified, 0);
     }
-    gui_state = saved_gui;
-    host_reset();
 }
 
 }  // namespace

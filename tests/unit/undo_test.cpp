@@ -26,6 +26,7 @@
 #include "storage/recover.h"
 #include "storage/undo.h"
 #include "excmd/source.h"
+#include "headless_gui.h"
 
 namespace {
 
@@ -263,6 +264,62 @@ TEST_F(UndoFixture, AnInterruptedSaveLeavesAnEmptyStep)
     u_undo_command(1);
     EXPECT_EQ(message_head(), "0 changes; before #1");
     EXPECT_EQ(text(), Text{""});
+}
+
+uint32_t no_free_memory(void) { return 0; }
+int nothing_to_release(void) { return 0; }
+
+// The undo save runs out of memory and "No undo possible; continue anyway"
+// is answered y: the change is made unrecorded, so the older steps no
+// longer fit the text and are dropped; undo then finds nothing instead of
+// corrupting the text, and the buffer stays modified.
+TEST_F(UndoFixture, GoingOnWithoutUndoDropsTheOlderSteps)
+{
+    // enough lines that the saved copy is checked against the free memory
+    const linenr_t count = MEM_CHECK_INTERVAL / sizeof(char_u *) + 8;
+    ASSERT_EQ(u_save_range(0, 1), 1);
+    for (linenr_t l = 0; l < count; l++)
+        ASSERT_EQ(ml_insert_line(l, const_cast<char_u *>(U("line")), 0, 0), 1);
+    chg_lines_appended_marks(0, count);
+    sync();
+    replace(1, "first");
+    sync();
+
+    int saved;
+    {
+        HeadlessGui gui;
+        ui_input_clear();
+        ui_input_append(1, U("y"));
+        uint32_t (*saved_query)(void) = mem_free_memory_query;
+        int (*saved_release)(void) = mem_release_caches_fn;
+        mem_free_memory_query = no_free_memory;
+        mem_release_caches_fn = nothing_to_release;
+        mem_free_reading_forget();
+        alloc_bytes_since_check = 0;
+        testing::internal::CaptureStderr();
+        saved = u_save_lines_delete(1, count);
+        testing::internal::GetCapturedStderr();
+        mem_free_memory_query = saved_query;
+        mem_release_caches_fn = saved_release;
+        mem_free_reading_forget();
+        EXPECT_TRUE(ui_input_is_empty());  // the question took the answer
+        ui_input_clear();
+    }
+    ASSERT_EQ(saved, 1);
+    EXPECT_EQ(undo_disabled, 1);
+
+    for (linenr_t i = 0; i < count; i++)
+        ASSERT_EQ(ml_remove_line(1, 0), 1);
+    chg_lines_deleted_marks(1, count);
+    undo_disabled = 0;  // as at the next wait for keys
+    sync();
+    EXPECT_EQ(text(), Text{""});
+    EXPECT_TRUE(buf->modified);
+
+    u_undo_command(3);
+    EXPECT_EQ(core_test_last_message(), "Already at oldest change");
+    EXPECT_EQ(text(), Text{""});
+    EXPECT_TRUE(buf->modified);
 }
 
 TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
