@@ -26,6 +26,7 @@
 #include "editing/register.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
+#include "excmd/usercmd.h"
 #include "script/condloop.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -659,7 +660,10 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     ea.getter_cookie = getter_cookie;
     ea.cond_stack = cond_stack;
     ea.error_message = nullptr;
-    excmd_table[ea.command_index].handler(&ea);
+    if (builtin)
+        excmd_table[ea.command_index].handler(&ea);
+    else
+        usercmd_execute(&ea);
     errormsg = ea.error_message;
 
 doend:

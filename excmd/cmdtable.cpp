@@ -2,6 +2,7 @@
 // argument flags, the first-letter index, the lookup of a typed name with
 // its special spellings, and the test behind exists(":name").
 #include "excmd/cmdtable.h"
+#include "excmd/usercmd.h"
 
 #include <cstring>
 
@@ -109,8 +110,8 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"copy", ex_copy_move, 0x300145},
     {"colder", ex_pending, 0x004501},
     {"colorscheme", ex_colorscheme, 0x100194},
-    {"command", ex_pending, 0x102806},
-    {"comclear", ex_pending, 0x100100},
+    {"command", ex_command, 0x102806},
+    {"comclear", ex_comclear, 0x100100},
     {"compiler", ex_pending, 0x100116},
     {"continue", ex_continue, 0x180100},
     {"confirm", ex_modifier_word, 0x100884},
@@ -129,7 +130,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"delmarks", ex_delmarks, 0x100106},
     {"debug", ex_pending, 0x180884},
     {"debuggreedy", ex_pending, 0x105101},
-    {"delcommand", ex_pending, 0x100194},
+    {"delcommand", ex_delcommand, 0x100194},
     {"delfunction", ex_delfunction, 0x100094},
     {"display", ex_show_registers, 0x180904},
     {"diffupdate", ex_diffupdate, 0x000100},
@@ -613,8 +614,9 @@ char_u *excmd_find(excmd_arg_rec *eap, int16_t *full)
             }
         }
     }
-    // User-defined commands are not built yet: an upper-case name that no
-    // row matches stays unknown.
+    // An upper-case name that no row matches may be a user command.
+    if (eap->command_index == EXCMD_NONE && *p >= 'A' && *p <= 'Z')
+        return usercmd_find(eap, end, full);
     if (end == p || eap->command_index == EXCMD_NONE) {
         eap->command_index = EXCMD_NONE;
         return end == p ? p : end;

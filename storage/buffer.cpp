@@ -19,6 +19,7 @@
 #include "display/window.h"
 #include "excmd.h"
 #include "editing/mapping.h"
+#include "excmd/usercmd.h"
 #include "storage/autocmd.h"
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
@@ -355,7 +356,7 @@ void buf_free_locals(buffer_rec *buf, int with_options)
         buf_clear_wininfo(buf);
         buf_free_option_values(buf, 1);
     }
-    mem_free(buf->local_user_cmds.data);
+    usercmd_free_all(&buf->local_user_cmds);
     memset(&buf->local_user_cmds, 0, sizeof buf->local_user_cmds);
     map_clear_mode(MAP_ALL_MODES, 1, 0, buf);
     map_clear_mode(MAP_ALL_MODES, 1, 1, buf);

@@ -1,0 +1,14 @@
+// User-defined commands.
+#pragma once
+
+#include "core.h"
+#include "excmd.h"
+
+// The lookup of a typed user command name: sets the command index, the
+// flags and the user command index in eap. The end of the matched name, or
+// NULL when it is ambiguous.
+char_u *usercmd_find(excmd_arg_rec *eap, char_u *name_end, int16_t *full);
+// Runs the user command found for eap with its special words replaced.
+void usercmd_execute(excmd_arg_rec *eap);
+// Frees every command of a list.
+void usercmd_free_all(grow_array_rec *gap);
