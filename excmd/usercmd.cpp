@@ -424,9 +424,12 @@ char_u *usercmd_find(excmd_arg_rec *eap, char_u *name_end, int16_t *full)
     int prefix = 0;      // it matched as a prefix of its name
     int ambiguous = 0;
     char_u *end = name_end;
-    grow_array_rec *lists[2] = {&current_buffer->local_user_cmds, &usercmd_global_list};
+    grow_array_rec *lists[2] = {current_buffer != nullptr ? &current_buffer->local_user_cmds : nullptr,
+                                &usercmd_global_list};
     for (int l = 0; l < 2; ++l) {
         grow_array_rec *gap = lists[l];
+        if (gap == nullptr)
+            continue;
         for (int i = 0; i < gap->count; ++i) {
             usercmd_rec *cmd = &list_items(gap)[i];
             size_t clen = std::strlen(reinterpret_cast<char *>(cmd->name));
