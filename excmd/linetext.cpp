@@ -389,9 +389,11 @@ void ex_retab(excmd_arg_rec *eap)
     int16_t saved_list = current_window->options.p_list;
     current_window->options.p_list = 0;
     linenr_t first_changed = 0, last_changed = 0;
-    for (linenr_t l = eap->first_line; l <= eap->last_line && !interrupt_flag; ++l) {
+    int failed = 0;   // a line could not take its new form: stop there
+    for (linenr_t l = eap->first_line; l <= eap->last_line && !interrupt_flag && !failed; ++l) {
         char_u *line = ml_get_in_curbuf(l);
         int changed = 0;
+        char_u *orig = nullptr;   // the line as it was, put back when it cannot be converted whole
         int32_t vcol = 0, start_vcol = 0, start_col = -1;
         int got_tab = 0, num_spaces = 0;
         for (int32_t col = 0;; ++col) {
@@ -421,13 +423,18 @@ void ex_retab(excmd_arg_rec *eap)
                     int32_t new_len = tabs + spaces;
                     int32_t old_len = col - start_col;
                     if (current_buffer->p_expandtab || got_tab || new_len < old_len) {
-                        if (!changed && !u_save_range(l - 1, l + 1))
+                        if (!changed && (!u_save_range(l - 1, l + 1) || (orig = str_dup(line)) == nullptr)) {
+                            failed = 1;
                             break;
+                        }
                         size_t rest = std::strlen(reinterpret_cast<char *>(line + col));
-                        char_u *nl = static_cast<char_u *>(
-                            lalloc(static_cast<uint32_t>(start_col + new_len) + static_cast<uint32_t>(rest) + 1, 1));
-                        if (nl == nullptr)
+                        // the line allocator refuses a line grown too long (E340)
+                        char_u *nl = static_cast<char_u *>(mem_alloc_line(
+                            static_cast<uint32_t>(start_col + new_len) + static_cast<uint32_t>(rest) + 1));
+                        if (nl == nullptr) {
+                            failed = 1;
                             break;
+                        }
                         std::memcpy(nl, line, static_cast<size_t>(start_col));
                         std::memset(nl + start_col, '\t', static_cast<size_t>(tabs));
                         std::memset(nl + start_col + tabs, ' ', static_cast<size_t>(spaces));
@@ -438,7 +445,10 @@ void ex_retab(excmd_arg_rec *eap)
                             last_changed = l;
                         }
                         changed = 1;
-                        ml_set_line(l, nl, 0);
+                        if (!ml_set_line(l, nl, 0)) {
+                            failed = 1;
+                            break;
+                        }
                         line = ml_get_in_curbuf(l);
                         col = start_col + new_len;
                     }
@@ -449,6 +459,10 @@ void ex_retab(excmd_arg_rec *eap)
                 break;
             vcol += line[col] == '\t' ? old_ts - vcol % old_ts : char_cells(line[col]);
         }
+        if (failed && changed)
+            ml_set_line(l, orig, 0);
+        else
+            mem_free(orig);
         break_check_every200();
     }
     if (interrupt_flag)
