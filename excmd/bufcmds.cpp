@@ -1,0 +1,497 @@
+// The buffer commands: going to a buffer by number, name pattern or
+// position (":buffer", ":bnext", ":blast", ...), unloading, deleting and
+// wiping out buffers (":bunload", ":bdelete", ":bwipeout") and listing them
+// (":ls").
+#include <cstdio>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/filename.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/input.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "excmd/bufcmds.h"
+#include "excmd/cmdtable.h"
+#include "pattern/regexp.h"
+#include "script/funcs.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
+#include "storage/bufedit.h"
+#include "storage/mark.h"
+#include "storage/swapname.h"
+
+// Longest name shown in one ":ls" entry, and the room of one entry.
+constexpr int LS_NAME_MAX = 256;
+constexpr int LS_ENTRY_SIZE = 1005;
+constexpr int LS_NAME_COLUMN = 40;
+
+static int buf_is_loaded(const buffer_rec *buf)
+{
+    return buf->line_store.block_file != nullptr;
+}
+
+static buffer_rec *buf_step(buffer_rec *buf, int dir)
+{
+    if (dir > 0)
+        return buf->next != nullptr ? buf->next : buffer_list_head;
+    return buf->prev != nullptr ? buf->prev : buffer_list_tail;
+}
+
+// Closes `buf` with the action when it is not current and shows nowhere.
+static void buf_close_if_unshown(int action, buffer_rec *buf)
+{
+    if (buf_exists(buf) && buf != current_buffer && buf->window_count == 0)
+        buf_close_in_window(action, buf, nullptr);
+}
+
+// The buffer to show in the only window instead of the current one, which
+// is going away.
+static buffer_rec *buf_pick_replacement(buffer_rec *buf)
+{
+    if (au_entering_buffer != nullptr && buf_exists(au_entering_buffer)
+        && au_entering_buffer != buf)
+        return au_entering_buffer;
+    buffer_rec *unloaded = nullptr;
+    window_rec *wp = current_window;
+    if (wp->jump_count > 0) {
+        int i = wp->jump_index < wp->jump_count ? wp->jump_index : wp->jump_count - 1;
+        for (int n = 0; n < wp->jump_count; n++, i = i == 0 ? wp->jump_count - 1 : i - 1) {
+            buffer_rec *bp = buf_find_by_number(wp->jumps[i].fnum);
+            if (bp == nullptr || bp == buf || !bp->p_buflisted || wp->jumps[i].fnum == 0)
+                continue;
+            if (buf_is_loaded(bp))
+                return bp;
+            if (unloaded == nullptr)
+                unloaded = bp;
+        }
+    }
+    for (int dir = 1; dir >= -1; dir -= 2) {
+        for (buffer_rec *bp = dir > 0 ? buf->next : buf->prev; bp != nullptr;
+             bp = dir > 0 ? bp->next : bp->prev) {
+            if (!bp->p_buflisted)
+                continue;
+            if (buf_is_loaded(bp))
+                return bp;
+            if (unloaded == nullptr)
+                unloaded = bp;
+        }
+    }
+    if (unloaded != nullptr)
+        return unloaded;
+    for (buffer_rec *bp = buffer_list_head; bp != nullptr; bp = bp->next)
+        if (bp->p_buflisted && bp != buf)
+            return bp;
+    return buf->next != nullptr ? buf->next : buf->prev;
+}
+
+// Unloads, deletes or wipes out `buf` (action 2, 3 or 4): OK or FAIL.
+static int buf_unload_one(int action, buffer_rec *buf, int force)
+{
+    if (action != DOBUF_WIPE && !buf_is_loaded(buf) && !buf->p_buflisted)
+        return FAIL;
+    if (!force && buf_is_modified(buf)) {
+        if ((p_confirm || cmdmod.confirm) && p_write) {
+            buf_ask_save_changes(0, buf);
+            if (!buf_exists(buf) || buf_is_modified(buf))
+                return FAIL;
+        } else {
+            emsg_show_long("E89: No write since last change for buffer %ld (add ! to override)",
+                           buf->number);
+            return FAIL;
+        }
+    }
+    buffer_rec *other = buffer_list_head;
+    while (other != nullptr && (other == buf || !other->p_buflisted))
+        other = other->next;
+    if (other == nullptr && buf == current_buffer) {
+        if (action == DOBUF_UNLOAD) {
+            emsg_show("E90: Cannot unload last buffer");
+            return FAIL;
+        }
+        win_close_buffer_windows(1, buf);
+        mark_save_context();
+        int result = edit_file_in_window(0, nullptr, nullptr, nullptr, 1,
+                                         force ? ECMD_FORCEIT : 0);
+        buf_close_if_unshown(action, buf);
+        return result;
+    }
+    for (;;) {
+        if (buf != current_buffer) {
+            win_close_buffer_windows(0, buf);
+            buf_close_if_unshown(action, buf);
+            return OK;
+        }
+        if (win_is_only_one())
+            break;
+        win_close_window(current_window, 0);
+    }
+    buffer_rec *target = buf_pick_replacement(buf);
+    if (target == nullptr)
+        return FAIL;
+    buf_set_current(target, action);
+    return script_must_abort() ? FAIL : OK;
+}
+
+int buf_do_command(int action, int start, int dir, int count, int force)
+{
+    int unload = action == DOBUF_UNLOAD || action == DOBUF_DEL || action == DOBUF_WIPE;
+    buffer_rec *buf = start == BUF_START_FIRST  ? buffer_list_head
+                      : start == BUF_START_LAST ? buffer_list_tail
+                                                : current_buffer;
+    if (start == BUF_START_MODIFIED) {
+        while (count-- > 0) {
+            do
+                buf = buf_step(buf, 1);
+            while (buf != current_buffer && !buf_is_modified(buf));
+        }
+        if (!buf_is_modified(buf)) {
+            emsg_show("E84: No modified buffer found");
+            return FAIL;
+        }
+    } else if (start == BUF_START_FIRST && count > 0) {
+        while (buf != nullptr && buf->number != count)
+            buf = buf->next;
+    } else {
+        // Counts only listed buffers (all when unloading); a start that is
+        // not listed moves on to a listed one.
+        buffer_rec *circle = nullptr;
+        while (buf != nullptr && (count > 0 || (!unload && !buf->p_buflisted && circle != buf))) {
+            if (circle == nullptr)
+                circle = buf;
+            buf = buf_step(buf, dir);
+            if (unload || buf->p_buflisted) {
+                --count;
+                circle = nullptr;
+            }
+            if (circle == buf) {
+                emsg_show("E85: There is no listed buffer");
+                return FAIL;
+            }
+        }
+    }
+    if (buf == nullptr) {
+        if (start == BUF_START_FIRST) {
+            if (!unload)
+                emsg_show_long("E86: Buffer %ld does not exist", count);
+        } else if (dir > 0) {
+            emsg_show("E87: Cannot go beyond last buffer");
+        } else {
+            emsg_show("E88: Cannot go before first buffer");
+        }
+        return FAIL;
+    }
+    if (unload)
+        return buf_unload_one(action, buf, force);
+    if (action == DOBUF_SPLIT) {
+        if (p_swb != nullptr && std::strchr(reinterpret_cast<char *>(p_swb), 'o') != nullptr
+            && win_enter_first_showing(buf) != nullptr)
+            return OK;
+        if (p_swb != nullptr && std::strchr(reinterpret_cast<char *>(p_swb), 'a') != nullptr
+            && win_enter_any_tab_showing(buf) != nullptr)
+            return OK;
+        if (!win_new_by_split(0, 0))
+            return FAIL;
+    }
+    if (buf == current_buffer)
+        return OK;
+    if (action == DOBUF_GOTO && !buf_may_abandon(force, current_buffer)) {
+        if ((p_confirm || cmdmod.confirm) && p_write) {
+            buf_ask_save_changes(0, current_buffer);
+            if (!buf_exists(buf))
+                return FAIL;
+        }
+        if (buf_is_modified(current_buffer)) {
+            emsg_show("E37: No write since last change (add ! to override)");
+            return FAIL;
+        }
+    }
+    buf_set_current(buf, action);
+    if (action == DOBUF_SPLIT)
+        current_window->options.p_scrollbind = 0;
+    return script_must_abort() ? FAIL : OK;
+}
+
+void buf_go_by_command(int start, int dir, int count, excmd_arg_rec *eap)
+{
+    buffer_rec *previous = current_buffer;
+    swap_exists_choice = 1;
+    int split = excmd_table[eap->command_index].name[0] == 's';
+    buf_do_command(split ? DOBUF_SPLIT : DOBUF_GOTO, start, dir, count, eap->bang);
+    if (swap_exists_choice == 2 && split) {
+        win_close_window(current_window, 1);
+        swap_exists_choice = 0;
+        swap_quit_chosen = 1;
+    } else {
+        buf_apply_swap_choice(previous);
+    }
+}
+
+// ---- names and patterns ----
+
+// The name when the compiled pattern matches it as it is or with the home
+// directory as "~" (case ignored), else NULL.
+static const char_u *fname_match_ic(regprog_rec *prog, const char_u *name)
+{
+    if (name == nullptr)
+        return nullptr;
+    regmatch_rec rm{};
+    rm.prog = prog;
+    rm.ignore_case = 1;
+    if (regex_match_in_string(&rm, name, 0))
+        return name;
+    char_u *home = path_home_to_tilde_copy(nullptr, name);
+    int found = home != nullptr && regex_match_in_string(&rm, home, 0);
+    mem_free(home);
+    return found ? name : nullptr;
+}
+
+static const char_u *buf_name_match(regprog_rec *prog, buffer_rec *buf)
+{
+    const char_u *match = fname_match_ic(prog, buf->short_name);
+    return match != nullptr ? match : fname_match_ic(prog, buf->full_name);
+}
+
+int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int unlisted)
+{
+    int result = -1;
+    if (pattern_end == pattern + 1 && (*pattern == '%' || *pattern == '#')) {
+        result = *pattern == '%' ? current_buffer->number : current_window->alternate_buffer;
+        if (result <= 0)
+            result = -1;
+    } else {
+        char_u *re = pat_file_glob_to_regex(1, pattern, pattern_end, nullptr);
+        if (re == nullptr)
+            return -1;
+        size_t len = std::strlen(reinterpret_cast<char *>(re));
+        int has_caret = re[0] == '^';
+        int has_dollar = len > 0 && re[len - 1] == '$';
+        for (int listed = 1; listed >= 0 && result == -1; listed--) {
+            if (!listed && !unlisted)
+                break;
+            for (int attempt = 0; attempt <= 3; attempt++) {
+                int keep_caret = (attempt & 1) && has_caret;
+                int keep_dollar = (attempt & 2) && has_dollar;
+                if ((attempt & 1) && !has_caret)
+                    continue;
+                if ((attempt & 2) && !has_dollar)
+                    continue;
+                char_u *p = re + (has_caret && !keep_caret ? 1 : 0);
+                size_t plen = len - (p - re) - (has_dollar && !keep_dollar ? 1 : 0);
+                auto *copy = static_cast<char_u *>(lalloc(static_cast<uint32_t>(plen + 1), 1));
+                if (copy == nullptr) {
+                    mem_free(re);
+                    return -1;
+                }
+                std::memcpy(copy, p, plen);
+                copy[plen] = '\0';
+                regprog_rec *prog = regex_compile(copy, p_magic ? RE_MAGIC : 0);
+                mem_free(copy);
+                if (prog == nullptr) {
+                    mem_free(re);
+                    return -1;
+                }
+                int found = -1;
+                for (buffer_rec *bp = buffer_list_head; bp != nullptr; bp = bp->next) {
+                    if ((bp->p_buflisted != 0) != (listed != 0) || buf_name_match(prog, bp) == nullptr)
+                        continue;
+                    if (found != -1) {
+                        found = -2;
+                        break;
+                    }
+                    found = bp->number;
+                }
+                mem_free(prog);
+                if (found != -1)
+                    result = found;
+                if (found >= 0)
+                    break;
+            }
+        }
+        mem_free(re);
+    }
+    if (result < 0) {
+        char_u *typed = str_dup_len(static_cast<size_t>(pattern_end - pattern), pattern);
+        if (typed != nullptr)
+            emsg_show_str(reinterpret_cast<const char_u *>(result == -2 ? "E93: More than one match for %s"
+                                                                        : "E94: No matching buffer for %s"),
+                          typed);
+        mem_free(typed);
+    }
+    return result;
+}
+
+// ---- the commands ----
+
+void ex_buffer_goto(excmd_arg_rec *eap)
+{
+    if (*eap->arg != '\0') {
+        char_u *end = eap->arg + std::strlen(reinterpret_cast<char *>(eap->arg));
+        while (end > eap->arg && (end[-1] == ' ' || end[-1] == '\t'))
+            --end;
+        int n = buf_number_by_pattern(eap->arg, end, (eap->arg_flags & EX_UNLISTED_OK) != 0);
+        if (n >= 0)
+            buf_go_by_command(BUF_START_FIRST, 1, n, eap);
+    } else if (eap->address_count > 0) {
+        buf_go_by_command(BUF_START_FIRST, 1, static_cast<int>(eap->last_line), eap);
+    } else {
+        buf_go_by_command(BUF_START_CURRENT, 1, 0, eap);
+    }
+}
+
+void ex_buffer_step(excmd_arg_rec *eap)
+{
+    int count = static_cast<int>(eap->last_line);
+    switch (eap->command_index) {
+    case CMD_bnext:
+    case CMD_sbnext:
+        buf_go_by_command(BUF_START_CURRENT, 1, count, eap);
+        break;
+    case CMD_bNext:
+    case CMD_bprevious:
+    case CMD_sbNext:
+    case CMD_sbprevious:
+        buf_go_by_command(BUF_START_CURRENT, -1, count, eap);
+        break;
+    case CMD_blast:
+    case CMD_sblast:
+        buf_go_by_command(BUF_START_LAST, -1, 0, eap);
+        break;
+    case CMD_bmodified:
+    case CMD_sbmodified:
+        buf_go_by_command(BUF_START_MODIFIED, 1, count, eap);
+        break;
+    default:  // ":bfirst", ":brewind"
+        buf_go_by_command(BUF_START_FIRST, 1, 0, eap);
+        break;
+    }
+}
+
+const char *buf_delete_many(int action, int address_count, int first, int last, char_u *arg,
+                            int force)
+{
+    static char message[80];
+    if (address_count == 0 && *arg == '\0') {
+        buf_do_command(action, BUF_START_CURRENT, 1, 0, force);
+        return nullptr;
+    }
+    if (address_count == 2 && *arg != '\0')
+        return "E488: Trailing characters";
+    int done = 0;
+    int do_current = 0;
+    int bnr = address_count == 2 ? first : last;
+    int have = address_count > 0;
+    while (!interrupt_flag) {
+        if (!have) {
+            arg = skip_blanks(arg);
+            if (*arg == '\0')
+                break;
+            if (*arg >= '0' && *arg <= '9') {
+                bnr = 0;
+                while (*arg >= '0' && *arg <= '9') {
+                    if (bnr < 0x7FFF)
+                        bnr = bnr * 10 + (*arg - '0');
+                    ++arg;
+                }
+            } else {
+                char_u *p = arg;
+                while (*p != '\0' && *p != ' ' && *p != '\t') {
+                    if (*p == '\\' && p[1] != '\0')
+                        ++p;
+                    ++p;
+                }
+                bnr = buf_number_by_pattern(arg, p, action == DOBUF_WIPE);
+                if (bnr < 0)
+                    break;
+                arg = p;
+            }
+        }
+        have = 0;
+        if (bnr == current_buffer->number)
+            do_current = bnr;
+        else if (buf_do_command(action, BUF_START_FIRST, 1, bnr, force) == OK)
+            ++done;
+        if (address_count == 2) {
+            if (++bnr > last)
+                break;
+            have = 1;
+        }
+        ui_poll_interrupt();
+    }
+    if (!interrupt_flag && do_current != 0
+        && buf_do_command(action, BUF_START_FIRST, 1, do_current, force) == OK)
+        ++done;
+    const char *what = action == DOBUF_UNLOAD ? "unloaded" : action == DOBUF_DEL ? "deleted" : "wiped out";
+    if (done == 0) {
+        std::snprintf(message, sizeof message, "%s",
+                      action == DOBUF_UNLOAD ? "E515: No buffers were unloaded"
+                      : action == DOBUF_DEL  ? "E516: No buffers were deleted"
+                                             : "E517: No buffers were wiped out");
+        return message;
+    }
+    if (done >= p_report) {
+        if (done == 1)
+            msg_show_fmt("1 buffer %s", what);
+        else
+            msg_show_fmt("%d buffers %s", done, what);
+    }
+    return nullptr;
+}
+
+void ex_buffer_delete(excmd_arg_rec *eap)
+{
+    int action = eap->command_index == CMD_bunload  ? DOBUF_UNLOAD
+                 : eap->command_index == CMD_bdelete ? DOBUF_DEL
+                                                     : DOBUF_WIPE;
+    const char *err = buf_delete_many(action, eap->address_count, static_cast<int>(eap->first_line),
+                                      static_cast<int>(eap->last_line), eap->arg, eap->bang);
+    if (err != nullptr && !eap->skip)
+        emsg_show(err);
+}
+
+void ex_buffer_list(excmd_arg_rec *eap)
+{
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr && !interrupt_flag; buf = buf->next) {
+        if (!buf->p_buflisted && !eap->bang)
+            continue;
+        char_u *name = buf_special_name(buf);
+        char_u *shown = nullptr;
+        if (name == nullptr) {
+            shown = path_home_to_tilde_copy(buf, buf->display_name != nullptr ? buf->display_name
+                                                                              : buf->full_name);
+            name = shown;
+        }
+        char entry[LS_ENTRY_SIZE + 3];
+        int len = std::snprintf(
+            entry, LS_ENTRY_SIZE, "%3d%c%c%c%c%c \"%.*s\"", buf->number, buf->p_buflisted ? ' ' : 'u',
+            buf == current_buffer                            ? '%'
+            : current_window->alternate_buffer == buf->number ? '#'
+                                                               : ' ',
+            !buf_is_loaded(buf) ? ' ' : buf->window_count > 0 ? 'a' : 'h',
+            !buf->p_modifiable ? '-' : buf->p_readonly ? '=' : ' ',
+            (buf->flags & BF_READERR) ? 'x' : buf_is_modified(buf) ? '+' : ' ', LS_NAME_MAX,
+            name != nullptr ? reinterpret_cast<const char *>(name) : "");
+        mem_free(shown);
+        if (len < 0)
+            continue;
+        if (len >= LS_ENTRY_SIZE)
+            len = LS_ENTRY_SIZE - 1;
+        int cells = str_cells(reinterpret_cast<const char_u *>(entry));
+        do {
+            entry[len++] = ' ';
+        } while (++cells < LS_NAME_COLUMN && len < LS_ENTRY_SIZE + 2);
+        entry[len] = '\0';
+        linenr_t lnum = buf == current_buffer ? current_window->cursor.lnum : buf_remembered_line(buf);
+        msg_put_char('\n');
+        msg_put_printable(reinterpret_cast<const char_u *>(entry));
+        char line[32];
+        std::snprintf(line, sizeof line, "line %ld", static_cast<long>(lnum));
+        msg_put_str(reinterpret_cast<const char_u *>(line));
+        term_flush_output();
+        ui_poll_interrupt();
+    }
+}
