@@ -21,6 +21,7 @@
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "script/condloop.h"
+#include "script/except.h"
 #include "script/funcs.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
@@ -155,6 +156,15 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     }
     cond_stack_rec cstack;
     cond_stack_init(&cstack);
+    // Errors of this run's commands are collected here inside ":try".
+    error_msg_rec *collected_errors = nullptr;
+    error_msg_rec **saved_error_list = error_list_ptr;
+    error_list_ptr = &collected_errors;
+    int16_t initial_try_level = try_level;
+    if (excmd_loop_depth == 1) {
+        error_conversion_off = 0;
+        exc_abort_reset();
+    }
     loop_lines_rec loop_lines{};
     grow_array_init_sized(sizeof(loop_line_rec), 10, &loop_lines.lines);
     loop_lines.getter = getter;
@@ -204,6 +214,23 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
                                            keeping ? loop_line_getter : getter,
                                            keeping ? &loop_lines : cookie);
         --excmd_exec_depth;
+        exc_throw_pending_errors(&cstack, excmd_last_command_name);
+        if (exception_rethrow && current_exception != nullptr) {
+            // An exception left a nested run (a function): throw it here.
+            exception_rethrow = 0;
+            exc_throw_to_try(&cstack);
+        }
+        try_level = static_cast<int16_t>(initial_try_level + cstack.try_count);
+        if (cstack.loop_flags & loopf_finally) {
+            // The finally clause runs with what was going on held pending.
+            cstack.loop_flags &= static_cast<uint8_t>(~loopf_finally);
+            exc_report_pending(0, cstack.pending[cstack.top] & (pend_error | pend_interrupt | pend_throw),
+                               exception_thrown ? current_exception : nullptr);
+            msg_state.emsg_was_shown = 0;
+            interrupt_flag = 0;
+            exception_thrown = 0;
+            cstack.flags[cstack.top] |= cond_active | cond_finally_seen;
+        }
         if ((cstack.loop_count > 0 || cstack.loop_flags != 0) && loop_after_command(&loop_lines, line_index))
             next = nullptr;
         if (cstack.loop_count == 0 && loop_lines.next >= loop_lines.lines.count && loop_lines.lines.count > 0)
@@ -219,7 +246,9 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         } else {
             std::memmove(text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
         }
-        if (interrupt_flag || (msg_state.emsg_was_shown && typed_lines))
+        if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cstack.try_count == 0)
+            break;
+        if (msg_state.emsg_was_shown && typed_lines)
             break;
         if (source_finished(getter, cookie)) {
             file_finished = 1;   // ":finish": no more lines, also none kept for a loop
@@ -232,11 +261,21 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     mem_free(text);
     if (cstack.top >= 0) {
         // Blocks left open: say which, then close them all.
-        if (!interrupt_flag && !exception_thrown && !file_finished)
+        if (!interrupt_flag && !exception_thrown && !file_finished
+            && !(getter == func_line_getter && static_cast<func_call_rec *>(cookie)->returned))
             emsg_show(cond_end_message(&cstack));
         cond_stack_unwind(&cstack, 0, 1);
         cond_stack_rewind(&cstack, -1, cond_loop, &cstack.loop_count);
     }
+    try_level = initial_try_level;
+    exc_throw_pending_errors(nullptr, getter == func_line_getter ? "endfunction" : nullptr);
+    if (exception_thrown || exception_rethrow) {
+        if (try_level == 0)
+            exc_report_uncaught();
+        else
+            exception_rethrow = 1;
+    }
+    error_list_ptr = saved_error_list;
     loop_lines_clear(&loop_lines);
     if (held) {
         --msg_state.msg_no_enter_count;

@@ -166,10 +166,13 @@ static void report_error(const char *errormsg, int verbose_errors, const char_u 
     emsg_show(io_buffer);
 }
 
+const char *excmd_last_command_name;
+
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie)
 {
     excmd_arg_rec ea{};
+    excmd_last_command_name = nullptr;
     ea.first_line = 1;
     ea.last_line = 1;
     ea.command_index = EXCMD_NONE;
@@ -660,10 +663,12 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     ea.getter_cookie = getter_cookie;
     ea.cond_stack = cond_stack;
     ea.error_message = nullptr;
-    if (builtin)
+    if (builtin) {
+        excmd_last_command_name = excmd_table[ea.command_index].name;
         excmd_table[ea.command_index].handler(&ea);
-    else
+    } else {
         usercmd_execute(&ea);
+    }
     errormsg = ea.error_message;
 
 doend:

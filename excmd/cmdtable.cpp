@@ -19,6 +19,7 @@
 #include "platform/gui.h"
 #include "script/condloop.h"
 #include "script/echo.h"
+#include "script/except.h"
 #include "script/forcall.h"
 #include "script/funcs.h"
 #include "script/let.h"
@@ -80,7 +81,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"caddexpr", ex_pending, 0x000996},
     {"caddfile", ex_pending, 0x00011C},
     {"call", ex_call, 0x180885},
-    {"catch", ex_pending, 0x180004},
+    {"catch", ex_catch, 0x180004},
     {"cbuffer", ex_pending, 0x004115},
     {"cc", ex_pending, 0x004503},
     {"cclose", ex_pending, 0x004501},
@@ -162,7 +163,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"endif", ex_endif, 0x180100},
     {"endfunction", ex_endfunction, 0x100100},
     {"endfor", ex_end_loop, 0x180100},
-    {"endtry", ex_pending, 0x180100},
+    {"endtry", ex_endtry, 0x180100},
     {"endwhile", ex_end_loop, 0x180100},
     {"enew", ex_edit, 0x000102},
     {"ex", ex_edit, 0x04811E},
@@ -173,7 +174,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"files", ex_buffer_list, 0x100102},
     {"filetype", ex_pending, 0x100104},
     {"find", ex_find, 0x04C11F},
-    {"finally", ex_pending, 0x180100},
+    {"finally", ex_finally, 0x180100},
     {"finish", ex_finish, 0x180100},
     {"first", ex_arg_first, 0x048106},
     {"fixdel", ex_pending, 0x100100},
@@ -457,7 +458,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"tclfile", ex_ni, 0x10009D},
     {"tearoff", ex_ni, 0x100984},
     {"tfirst", ex_pending, 0x005103},
-    {"throw", ex_pending, 0x180084},
+    {"throw", ex_throw, 0x180084},
     {"tjump", ex_pending, 0x000116},
     {"tlast", ex_pending, 0x000102},
     {"tmenu", ex_pending, 0x107905},
@@ -465,7 +466,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"topleft", ex_modifier_word, 0x000884},
     {"tprevious", ex_pending, 0x005103},
     {"trewind", ex_pending, 0x005103},
-    {"try", ex_pending, 0x180100},
+    {"try", ex_try, 0x180100},
     {"tselect", ex_pending, 0x000116},
     {"tunmenu", ex_pending, 0x102904},
     {"undo", ex_undo, 0x105501},

@@ -36,6 +36,8 @@ extern int16_t ex_line_shown;       // a command showed a line: Ex mode prints n
 // replaced); the next command on the line, or NULL. Errors are reported.
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie);
+// The full name of the command the last call ran, or NULL.
+extern const char *excmd_last_command_name;
 // The line getter of plain Ex mode.
 char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
 // Reports E11 in the command-line window, else E523.

@@ -9,7 +9,9 @@
 #include "excmd/cmdtable.h"
 #include "display/input.h"
 #include "script/evalsvc.h"
+#include "script/except.h"
 #include "script/forcall.h"
+#include "script/funcs.h"
 
 int16_t exception_thrown;
 int16_t endif_was_run;
@@ -232,6 +234,7 @@ void ex_continue(excmd_arg_rec *eap)
         cs->loop_flags |= loopf_continue;
     } else if (idx >= 0) {
         cs->pending[idx] = pend_continue;
+        exc_report_pending(0, pend_continue, nullptr);
     }
 }
 
@@ -245,8 +248,10 @@ void ex_break(excmd_arg_rec *eap)
     if (eap->skip)
         return;
     int idx = cond_stack_unwind(cs, cond_loop, 1);
-    if (idx >= 0 && !(cs->flags[idx] & cond_loop))
+    if (idx >= 0 && !(cs->flags[idx] & cond_loop)) {
         cs->pending[idx] = pend_break;
+        exc_report_pending(0, pend_break, nullptr);
+    }
 }
 
 int cond_stack_unwind(cond_stack_rec *cs, int searched, int inclusive)
@@ -256,16 +261,37 @@ int cond_stack_unwind(cond_stack_rec *cs, int searched, int inclusive)
         int16_t f = cs->flags[idx];
         int stop = 0;
         if (f & cond_try) {
+            // What a finally clause held is dropped when it is left early.
             if (msg_state.emsg_was_shown || interrupt_flag || (f & cond_finally_seen)) {
                 uint8_t p = cs->pending[idx];
-                if (p == pend_break || p == pend_continue || p == pend_finish || p == pend_return
-                    || (f & cond_finally_seen))
+                if (p == pend_break || p == pend_continue || p == pend_finish) {
+                    exc_report_pending(2, p, nullptr);
                     cs->pending[idx] = pend_none;
+                } else if (p == pend_return) {
+                    exc_report_pending(2, p, cs->pending_value[idx]);
+                    pending_return_free(cs->pending_value[idx]);
+                    cs->pending_value[idx] = nullptr;
+                    cs->pending[idx] = pend_none;
+                } else if (p != pend_none && (f & cond_finally_seen)) {
+                    if (p & pend_throw)
+                        exc_discard(static_cast<exception_rec *>(cs->pending_value[idx]), 0);
+                    else
+                        exc_report_pending(2, p, nullptr);
+                    cs->pending_value[idx] = nullptr;
+                    cs->pending[idx] = pend_none;
+                }
             }
-            if (!(f & cond_finally_seen) && (f & cond_true)) {
-                if (searched == 0 && !inclusive)
-                    break;
-                stop = 1;
+            if (!(f & cond_finally_seen)) {
+                if ((f & cond_active) && (f & cond_caught)) {
+                    exc_finish(static_cast<exception_rec *>(cs->pending_value[idx]));
+                    cs->pending_value[idx] = nullptr;
+                    cs->flags[idx] &= static_cast<int16_t>(~cond_caught);
+                }
+                if (f & cond_true) {
+                    if (searched == 0 && !inclusive)
+                        break;
+                    stop = 1;
+                }
             }
         }
         if (f & searched) {
@@ -274,6 +300,12 @@ int cond_stack_unwind(cond_stack_rec *cs, int searched, int inclusive)
             stop = 1;
         }
         cs->flags[idx] &= static_cast<int16_t>(~cond_active);
+        if (stop && searched != (cond_try | cond_silent_saved))
+            break;
+        if (cs->flags[idx] & cond_silent_saved) {
+            exc_silent_restore(cs);
+            cs->flags[idx] &= static_cast<int16_t>(~cond_silent_saved);
+        }
         if (stop)
             break;
     }

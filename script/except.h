@@ -5,9 +5,77 @@
 #include "core.h"
 #include "excmd.h"
 
+struct cond_stack_rec;
+
+// Kinds of exception.
+constexpr int16_t exc_type_user = 0;
+constexpr int16_t exc_type_error = 1;
+constexpr int16_t exc_type_interrupt = 2;
+
+// One error message collected inside ":try".
+struct error_msg_rec {
+    char_u *message;
+    const char_u *exception_text;   // first entry: where the exception value starts
+    error_msg_rec *next;
+};
+
+// One exception.
+struct exception_rec {
+    int16_t type;
+    char_u *value;                  // allocated, except an interrupt's constant
+    error_msg_rec *messages;        // an error exception's messages
+    char_u *throw_name;             // the script or function it was thrown in
+    int32_t throw_line;
+    exception_rec *caught_next;     // next older caught exception
+};
+
+// A saved error, interrupt and exception state.
+struct exc_state_rec {
+    int16_t pending;
+    exception_rec *exception;
+};
+
+extern int16_t exception_rethrow;
+extern int16_t try_level;
+extern int16_t error_conversion_off;
+extern error_msg_rec **error_list_ptr;
+extern exception_rec *current_exception;
+
 // TRUE when the script must stop (an error inside ":try" or in an "abort"
 // function).
 int abort_is_forced(void);
-// Reports (with 'verbose') that an action was made pending; value is the
-// ":return" value or the exception.
-void exc_report_pending(int kind, void *value);
+// Reports (with 'verbose' 14) an action made pending (0), resumed (1) or
+// discarded (2); value is the ":return" value or the exception.
+void exc_report_pending(int action, int kind, void *value);
+// Turns the errors collected during the last command into an exception
+// thrown to the stack; name is the command's name.
+void exc_throw_pending_errors(cond_stack_rec *cs, const char *name);
+// Unwinds the stack to the innermost ":try" that can take the current
+// exception and marks the exception as being thrown.
+void exc_throw_to_try(cond_stack_rec *cs);
+// Turns a set interrupt flag into an exception inside ":try".
+int exc_throw_interrupt(cond_stack_rec *cs);
+// Frees an exception (reporting it finished or discarded).
+void exc_discard(exception_rec *exc, int finished);
+void exc_discard_current(void);
+// Pops a caught exception when its ":catch" clause is left.
+void exc_finish(exception_rec *exc);
+void error_list_free(error_msg_rec *chain);
+// Reports an exception that left the outermost ":try" (or was thrown with
+// none) and frees it.
+void exc_report_uncaught(void);
+// Set aside and put back the error, interrupt and exception state around
+// cleanup code that must run anyway.
+void exc_state_suspend(exc_state_rec *state);
+void exc_state_resume(exc_state_rec *state);
+
+// Restores the silence level saved by the newest ":try" under ":silent!".
+void exc_silent_restore(cond_stack_rec *cs);
+
+void ex_throw(excmd_arg_rec *eap);
+void ex_try(excmd_arg_rec *eap);
+void ex_catch(excmd_arg_rec *eap);
+void ex_finally(excmd_arg_rec *eap);
+void ex_endtry(excmd_arg_rec *eap);
+// A new top-level command starts without a forced abort.
+void exc_abort_reset(void);

@@ -190,7 +190,6 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
                 }
                 msg_put_char(')');
             }
-            msg_put_char('\n');
             verbose_end_scroll();
             --msg_state.msg_no_enter_count;
         }
@@ -223,7 +222,6 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
             msg_put_str(" returning ");
             verbose_value(rettv);
         }
-        msg_put_char('\n');
         verbose_end_scroll();
         --msg_state.msg_no_enter_count;
     }
@@ -237,7 +235,6 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
             msg_begin();
         msg_put_str("continuing in ");
         msg_put_str(saved_name);
-        msg_put_char('\n');
         verbose_end_scroll();
         --msg_state.msg_no_enter_count;
     }
@@ -304,7 +301,7 @@ int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *val
                 fc->return_value->vval.number = 0;
             }
         }
-        exc_report_pending(pend_return, cs->pending_value[idx]);
+        exc_report_pending(0, pend_return, cs->pending_value[idx]);
         return 0;
     }
     fc->returned = 1;

@@ -6,28 +6,15 @@
 #include "script/debugger.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
-#include "script/except.h"
 #include "script/funcs.h"
 #include "script/scriptid.h"
 #include "script/vars.h"
 #include "script/vvars.h"
 
-int exc_from_error_message(int severe, int *ignore, const char_u *msg)
-{
-    (void)severe, (void)ignore, (void)msg;
-    return 0;
-}
-
 int16_t current_script_id = 0;
 int script_or_function_running() { return 0; }
 
 int16_t debug_break_level = -1;
-
-int script_must_abort(void) { return 0; }
-void abort_if_caused(void) {}
-
-int abort_is_forced(void) { return 0; }
-void exc_report_pending(int, void *) {}
 
 // The built-in functions: none yet.
 const evalfunc_entry_rec evalfunc_table[1] = {{"", 0, 0, nullptr}};
