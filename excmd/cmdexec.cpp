@@ -215,6 +215,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
                                            keeping ? &loop_lines : cookie);
         --excmd_exec_depth;
         exc_throw_pending_errors(&cstack, excmd_last_command_name);
+        exc_throw_interrupt(&cstack);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
         if (exception_rethrow && current_exception != nullptr) {
             // An exception left a nested run (a function): throw it here.
             exception_rethrow = 0;

@@ -48,13 +48,15 @@ struct ReadFixture : ::testing::Test {
         return path;
     }
     // Loads `path` into a new current buffer; returns the read's result.
-    int load(const std::string &path)
+    // With interrupted, CTRL-C has been typed when the reading starts.
+    int load(const std::string &path, int interrupted = 0)
     {
         buf = buf_find_or_create((const char_u *)path.c_str(), (const char_u *)path.c_str(), 0,
                                  BLN_LISTED);
         EXPECT_NE(buf, nullptr);
         current_buffer = buf;
         EXPECT_TRUE(ml_create(buf));
+        interrupt_flag = static_cast<int16_t>(interrupted);
         return file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name,
                                      buf->full_name);
     }
@@ -164,8 +166,7 @@ TEST_F(ReadFixture, InterruptedLoadKeepsAPartAndSaysSo)
     std::string text;
     for (int i = 0; i < 100000; i++)
         text += std::to_string(i) + "\n";
-    interrupt_flag = 1;
-    int r = load(put("big", text));
+    int r = load(put("big", text), 1);
     interrupt_flag = 0;
     ASSERT_EQ(r, OK);
     EXPECT_GT(buf->line_store.line_count, 1);
