@@ -82,6 +82,18 @@ void normal_undo_time(cmdarg_rec *cap, int forward)
         return;
     undo_time(forward ? cap->count_or_one : -cap->count_or_one, 0, 0);
     current_window->wanted_col_stale = 1;
+    // In Visual mode the step may have taken away text the area starts in:
+    // keep its other end inside the buffer, as the cursor is.
+    if (visual_active) {
+        linenr_t last = current_buffer->line_store.line_count;
+        if (visual_start.lnum > last)
+            visual_start.lnum = last;
+        size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(visual_start.lnum)));
+        if (static_cast<size_t>(visual_start.col) > len) {
+            visual_start.col = static_cast<colnr_t>(len);
+            visual_start.coladd = 0;
+        }
+    }
 }
 
 // ---- Marks ----
