@@ -477,7 +477,15 @@ void ex_function(excmd_arg_rec *eap)
         goto done;
     }
     if (!skip && name != nullptr) {
-        const char_u *q = is_script_local_name(name) ? name + 3 : name;
+        // A script-local name is stored as the code, the script's number
+        // and "_": the name typed starts after them.
+        const char_u *q = name;
+        if (is_script_local_name(name)) {
+            for (q = name + 3; char_is_decimal_digit(*q); ++q)
+                ;
+            if (*q == '_')
+                ++q;
+        }
         int ok = !char_is_decimal_digit(*q);
         for (; *q != 0; ++q)
             if (!is_name_char(*q) && *q != ':' && *q != '#')
