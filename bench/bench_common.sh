@@ -55,3 +55,16 @@ key_script() {
     printf "dump screen\n"
   }'
 }
+
+# print_runs WIDTH RUN LABEL [RUN LABEL ...]: a table of the wall time and
+# peak memory that measure_headless kept in each file RUN, under its LABEL.
+print_runs() {
+  local width=$1 s kb
+  shift
+  printf "%-${width}s %8s %10s\n" run "wall s" "peak MB"
+  while [ $# -gt 1 ]; do
+    read -r s kb < "$1"
+    printf "%-${width}s %8s %10.1f\n" "$2" "$s" "$(echo "$kb / 1024" | bc -l)"
+    shift 2
+  done
+}

@@ -22,13 +22,6 @@ measure_headless plain0 "$work/script0" -n -c "set fdm=manual" big
 measure_headless plain "$work/script" -n -c "set fdm=manual" big
 measure_headless folded0 "$work/script0" -n -c "set fdm=marker" big
 measure_headless folded "$work/script" -n -c "set fdm=marker" big
-printf '%-36s %8s %10s\n' run "wall s" "peak MB"
-for r in plain0 plain folded0 folded; do
-  case $r in
-    plain0) label="no folds, no keys" ;; plain) label="no folds, 10,000 keys" ;;
-    folded0) label="marker folds, no keys" ;; folded) label="marker folds, 10,000 keys" ;;
-  esac
-  read -r s kb < "$r"
-  printf '%-36s %8s %10.1f\n' "$label" "$s" "$(echo "$kb / 1024" | bc -l)"
-done
+print_runs 36 plain0 "no folds, no keys" plain "no folds, 10,000 keys" \
+  folded0 "marker folds, no keys" folded "marker folds, 10,000 keys"
 echo "last screen, first row: $(head -1 "$work/dumps/screen.text" 2>/dev/null || echo none)"

@@ -51,15 +51,8 @@ measure_headless plain0 "$work/script0" -n big.c
 measure_headless plain "$work/script" -n big.c
 measure_headless syn0 "$work/script0" -n -c "syntax on" big.c
 measure_headless syn "$work/script" -n -c "syntax on" big.c
-printf '%-40s %8s %10s\n' run "wall s" "peak MB"
-for r in plain0 plain syn0 syn; do
-  case $r in
-    plain0) label="no syntax, no keys" ;; plain) label="no syntax, 5,000 pages (CTRL-F)" ;;
-    syn0) label=":syntax on, no keys" ;; syn) label=":syntax on, 5,000 pages (CTRL-F)" ;;
-  esac
-  read -r s kb < "$r"
-  printf '%-40s %8s %10.1f\n' "$label" "$s" "$(echo "$kb / 1024" | bc -l)"
-done
+print_runs 40 plain0 "no syntax, no keys" plain "no syntax, 5,000 pages (CTRL-F)" \
+  syn0 ":syntax on, no keys" syn ":syntax on, 5,000 pages (CTRL-F)"
 read -r p0 _ < plain0; read -r p _ < plain; read -r s0 _ < syn0; read -r s _ < syn
 printf 'scrolling with highlighting / without (net of the start): %.2f\n' "$(echo "($s - $s0) / ($p - $p0)" | bc -l)"
 echo "last screen, first row: $(head -1 "$work/dumps/screen.text" 2>/dev/null || echo none)"

@@ -11,14 +11,14 @@
 
 namespace {
 
-struct FoldSpec {
+struct FoldShape {
     linenr_t first, last;
-    std::vector<FoldSpec> nested;
+    std::vector<FoldShape> nested;
 };
 
-void build(fold_array_rec *fa, const std::vector<FoldSpec> &specs, linenr_t base)
+void build(fold_array_rec *fa, const std::vector<FoldShape> &shapes, linenr_t base)
 {
-    for (const FoldSpec &s : specs) {
+    for (const FoldShape &s : shapes) {
         fold_rec *fp = fold_insert_entry(fa, fa->count);
         ASSERT_NE(fp, nullptr);
         fp->top = s.first - base;
@@ -44,7 +44,7 @@ std::string show(const fold_array_rec *fa, linenr_t base)
 }
 
 struct AdjustCase {
-    std::vector<FoldSpec> folds;
+    std::vector<FoldShape> folds;
     linenr_t line1, line2, amount, amount_after;
     int insert_mode;
     const char *expected;
