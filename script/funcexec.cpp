@@ -31,11 +31,7 @@ static dict_rec *call_scope_new(dict_item_rec *scope_item)
     if (d == nullptr)
         return nullptr;
     d->refcount = 1;
-    scope_item->value.type = TV_DICT;
-    scope_item->value.lock = VAR_FIXED;
-    scope_item->value.vval.dict = d;
-    scope_item->flags = DI_FLAGS_RO | DI_FLAGS_FIX;
-    scope_item->key[0] = 0;
+    scope_item_attach(d, scope_item);
     return d;
 }
 

@@ -45,6 +45,11 @@ void scope_dict_init(dict_rec *d, dict_item_rec *scope_item)
     hash_setup(&d->table);
     d->refcount = REFCOUNT_PINNED;
     d->lock = 0;
+    scope_item_attach(d, scope_item);
+}
+
+void scope_item_attach(dict_rec *d, dict_item_rec *scope_item)
+{
     scope_item->value.type = TV_DICT;
     scope_item->value.lock = VAR_FIXED;
     scope_item->value.vval.dict = d;

@@ -21,6 +21,8 @@ extern grow_array_rec script_vars_table;
 // Prepares a scope: its table, a pinned reference count, and the scope
 // item that is the value of the bare prefix.
 void scope_dict_init(dict_rec *d, dict_item_rec *scope_item);
+// Makes scope_item the fixed, read-only, nameless entry that holds d.
+void scope_item_attach(dict_rec *d, dict_item_rec *scope_item);
 // A new scope Dictionary of a buffer, window or tab page (pinned), or NULL
 // when out of memory.
 dict_rec *scope_dict_new(void);

@@ -19,21 +19,7 @@
 
 namespace {
 
-struct SyntaxCommands : ::testing::Test {
-    window_rec win{};
-    buffer_rec *buf = nullptr;
-
-    void SetUp() override
-    {
-        core_test_reset();
-        buf = syntax_test_buffer(&win, nullptr);
-        ASSERT_NE(buf, nullptr);
-    }
-    void TearDown() override
-    {
-        scratch_buffer_close(buf);
-        syn_state_forget();
-    }
+struct SyntaxCommands : SyntaxBufferTest {
     syn_block_rec *block() { return &buf->syntax_block; }
     // Runs one command; the first message of the error it gave, or "".
     std::string run(const std::string &cmd)

@@ -62,15 +62,12 @@ std::vector<std::string> read_lines(const std::string &path)
     return lines;
 }
 
-struct PythonSyntax : ::testing::Test {
-    window_rec win{};
-    buffer_rec *buf = nullptr;
-
+struct PythonSyntax : SyntaxBufferTest {
     void SetUp() override
     {
-        core_test_reset();
-        buf = syntax_test_buffer(&win, nullptr);
-        ASSERT_NE(buf, nullptr);
+        SyntaxBufferTest::SetUp();
+        if (HasFatalFailure())
+            return;
         buf->p_synmaxcol = 0;
         std::ifstream script(here_dir() + "python_strings.jub");
         std::string line;
@@ -78,12 +75,6 @@ struct PythonSyntax : ::testing::Test {
             if (!line.empty() && line[0] != '"')
                 excmd_run_string(U(line.c_str()));
     }
-    void TearDown() override
-    {
-        scratch_buffer_close(buf);
-        syn_state_forget();
-    }
-
     void load(const std::vector<std::string> &lines)
     {
         while (buf->line_store.line_count > 1)
