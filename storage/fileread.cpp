@@ -749,7 +749,9 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         }
         if (newfile && rs.error)
             buf->p_readonly = 1;
-        if (rs.error)
+        // A file whose long lines were split is not in the buffer as it is
+        // on disk: like a read error, writing it back over the file needs "!".
+        if (rs.error || (newfile && rs.split))
             buf->flags |= BF_READERR;
         mem_free(buf->uline_text);
         buf->uline_text = nullptr;
