@@ -30,16 +30,6 @@ int ui_mouse_jump(int flags, int button, int *past_line)
 
 hl_pattern_rec hl_patterns[4];
 
-// Status-line formats and the title.
-int stl_render_format(window_rec *, char_u *out, int outlen, const char_u *fmt, int, int maxwidth,
-                      hl_item_rec *hltab, hl_item_rec *tabtab)
-{
-    int n = snprintf((char *)out, (size_t)outlen, "%.*s", maxwidth, (const char *)fmt);
-    hltab[0].start = NULL;
-    tabtab[0].start = NULL;
-    return n < outlen ? n : outlen - 1;
-}
-
 // Clipboard selection and the GUI.
 void clip_modeless_clear(void) {}
 int clip_autoselect_on(void) { return 0; }

@@ -308,9 +308,13 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
     }
     if (maxwidth <= 0)
         return;
-    int len = stl_render_format(wp == nullptr ? current_window : wp, buf, sizeof buf, fmt, fill,
-                                maxwidth, hltab, tabtab);
-    while (len < maxwidth && len < 255)
+    const char *opt_name = wp == nullptr ? "tabline" : draw_ruler ? "rulerformat" : "statusline";
+    int local = wp != nullptr && !draw_ruler && fmt == wp->options.p_statusline;
+    int use_sandbox = was_set_insecurely(reinterpret_cast<const char_u *>(opt_name), local ? OPT_LOCAL : 0);
+    int width = stl_render_format(wp == nullptr ? current_window : wp, buf, sizeof buf, fmt, use_sandbox, fill,
+                                  maxwidth, hltab, tabtab);
+    size_t len = strlen(reinterpret_cast<char *>(buf));
+    for (; width < maxwidth && len < sizeof buf - 1; width++)
         buf[len++] = static_cast<char_u>(fill);
     buf[len] = 0;
     int curattr = attr;
@@ -727,10 +731,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     }
     char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
     int empty_line = !(editor_mode & 0x10) && *line == 0;
-    window_rec *saved_cur = current_window;
-    current_window = wp;
-    view_ensure_virtcol_win(wp);
-    current_window = saved_cur;
+    colnr_t virtcol = stl_window_virtcol(wp);
     if (!mode_msg_dirty && !always && wp->cursor.lnum == wp->ruler_last_cursor.lnum
         && wp->cursor.col == wp->ruler_last_cursor.col
         && wp->cursor.coladd == wp->ruler_last_cursor.coladd
@@ -751,15 +752,6 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         attr = 0;
         width = static_cast<int>(p_co);
         off = 0;
-    }
-    colnr_t virtcol = wp->virtcol;
-    if (wp->options.p_list && listchar_tab1 == 0) {
-        int16_t saved_list = wp->options.p_list;
-        wp->options.p_list = 0;
-        int vc;
-        pos_virtual_cols_ve(wp, &wp->cursor, nullptr, &vc, nullptr);
-        virtcol = vc;
-        wp->options.p_list = saved_list;
     }
     char buffer[70];
     snprintf(buffer, sizeof buffer, "%ld,",

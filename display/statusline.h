@@ -50,9 +50,16 @@ void screen_draw_ruler_in(int always, window_rec *wp);
 int win_number_column_width(window_rec *wp);
 int tabline_rows_needed(void);
 
-// Renders a 'statusline'-style format into out.
-int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt, int fill,
+// Formats a 'statusline'-style format for wp into out (outlen bytes); the
+// width in cells. fill 0 is a blank; maxwidth 0 is no limit; hltab and
+// tabtab (STL_MAX_ITEMS entries or NULL) get the highlight switches and the
+// tab-page labels. Expressions run in the sandbox with use_sandbox.
+int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt, int use_sandbox, int fill,
                       int maxwidth, hl_item_rec *hltab, hl_item_rec *tabtab);
+// The cursor's virtual column as the ruler shows it.
+colnr_t stl_window_virtcol(window_rec *wp);
+// The page being printed: the value of the "N" item.
+extern int32_t print_page_number;
 // The ruler's column text: "col" or "col-vcol".
 void stl_col_text(char *buf, int len, int col, int vcol);
 // "All", "Top", "Bot" or the percentage of the window's position.
