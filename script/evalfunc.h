@@ -17,7 +17,7 @@ typedef void (*evalfunc_handler)(tv_rec *argvars, tv_rec *rettv);
 
 // One row of the built-in function table.
 struct evalfunc_entry_rec {
-    const char *name;        // lower case
+    const char *name;        // as typed, without "()"
     uint8_t min_args;
     uint8_t max_args;
     evalfunc_handler handler;
@@ -33,3 +33,8 @@ extern const int evalfunc_table_size;
 int evalfunc_table_search(const evalfunc_entry_rec *table, int size, const char_u *name);
 // The row of a built-in function in evalfunc_table, -1 when none.
 int builtin_func_index(const char_u *name);
+
+// The refusal of built-in functions that change files, run programs or
+// queue input: 1 after E145 in restricted mode, E48 in the sandbox or E12
+// in secure mode; 0 when the function may go on.
+int evalfunc_refuse_unsafe(void);

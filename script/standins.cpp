@@ -6,9 +6,11 @@
 #include "script/debugger.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
+#include "script/fn_handlers.h"
 #include "script/funcs.h"
 #include "script/scriptid.h"
 #include "script/vars.h"
+#include "script/value.h"
 #include "script/vvars.h"
 
 int16_t current_script_id = 0;
@@ -16,8 +18,230 @@ int script_or_function_running() { return 0; }
 
 int16_t debug_break_level = -1;
 
-// The built-in functions: none yet.
-const evalfunc_entry_rec evalfunc_table[1] = {{"", 0, 0, nullptr}};
-const int evalfunc_table_size = 0;
 
 pos_rec *pos_from_value(tv_rec *, int, int *) { return nullptr; }
+
+// Built-in functions whose subsystems do not serve them yet: each gives
+// the "not available" result of its kind (the null String, an empty List
+// or Dictionary, the Number 0 or its failure value) and reads nothing;
+// those that would change files, run programs or queue input refuse first
+// where that is not allowed.
+static void set_null_string(tv_rec *rettv)
+{
+    rettv->type = TV_STRING;
+    rettv->vval.string = nullptr;
+}
+static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
+static void set_empty_dict(tv_rec *rettv)
+{
+    dict_rec *d = dict_create();
+    if (d == nullptr)
+        return;
+    rettv->type = TV_DICT;
+    rettv->vval.dict = d;
+    ++d->refcount;
+}
+
+void f_add(tv_rec *, tv_rec *) {}
+void f_copy(tv_rec *, tv_rec *) {}
+void f_count(tv_rec *, tv_rec *) {}
+void f_deepcopy(tv_rec *, tv_rec *) {}
+void f_empty(tv_rec *, tv_rec *) {}
+void f_extend(tv_rec *, tv_rec *) {}
+void f_get(tv_rec *, tv_rec *) {}
+void f_has_key(tv_rec *, tv_rec *) {}
+void f_index(tv_rec *, tv_rec *) {}
+void f_insert(tv_rec *, tv_rec *) {}
+void f_items(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_join(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_keys(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_len(tv_rec *, tv_rec *) {}
+void f_max(tv_rec *, tv_rec *) {}
+void f_min(tv_rec *, tv_rec *) {}
+void f_range(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_remove(tv_rec *, tv_rec *) {}
+void f_reverse(tv_rec *, tv_rec *) {}
+void f_values(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+
+void f_call(tv_rec *, tv_rec *) {}
+void f_eval(tv_rec *, tv_rec *) {}
+void f_filter(tv_rec *, tv_rec *) {}
+void f_function(tv_rec *, tv_rec *) {}
+void f_garbagecollect(tv_rec *, tv_rec *) {}
+void f_islocked(tv_rec *, tv_rec *) {}
+void f_map(tv_rec *, tv_rec *) {}
+void f_sort(tv_rec *, tv_rec *) {}
+void f_string(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_type(tv_rec *, tv_rec *) {}
+
+void f_byteidx(tv_rec *, tv_rec *) {}
+void f_char2nr(tv_rec *, tv_rec *) {}
+void f_escape(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_match(tv_rec *, tv_rec *) {}
+void f_matchend(tv_rec *, tv_rec *) {}
+void f_matchlist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_matchstr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_nr2char(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_printf(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_repeat(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_split(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_str2nr(tv_rec *, tv_rec *) {}
+void f_stridx(tv_rec *, tv_rec *) {}
+void f_strlen(tv_rec *, tv_rec *) {}
+void f_strpart(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_strridx(tv_rec *, tv_rec *) {}
+void f_strtrans(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_submatch(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_substitute(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_tolower(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_toupper(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_tr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+
+void f_argc(tv_rec *, tv_rec *) {}
+void f_argidx(tv_rec *, tv_rec *) {}
+void f_argv(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_bufexists(tv_rec *, tv_rec *) {}
+void f_buffer_name(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_buffer_number(tv_rec *, tv_rec *) {}
+void f_buflisted(tv_rec *, tv_rec *) {}
+void f_bufloaded(tv_rec *, tv_rec *) {}
+void f_bufwinnr(tv_rec *, tv_rec *) {}
+void f_getbufvar(tv_rec *, tv_rec *) {}
+void f_gettabwinvar(tv_rec *, tv_rec *) {}
+void f_getwinvar(tv_rec *, tv_rec *) {}
+void f_last_buffer_nr(tv_rec *, tv_rec *) {}
+void f_setbufvar(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
+void f_settabwinvar(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
+void f_setwinvar(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
+void f_tabpagebuflist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_tabpagenr(tv_rec *, tv_rec *) {}
+void f_tabpagewinnr(tv_rec *, tv_rec *) {}
+void f_winbufnr(tv_rec *, tv_rec *) {}
+void f_wincol(tv_rec *, tv_rec *) {}
+void f_winheight(tv_rec *, tv_rec *) {}
+void f_winline(tv_rec *, tv_rec *) {}
+void f_winnr(tv_rec *, tv_rec *) {}
+void f_winrestcmd(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_winrestview(tv_rec *, tv_rec *) {}
+void f_winsaveview(tv_rec *, tv_rec *rettv) { set_empty_dict(rettv); }
+void f_winwidth(tv_rec *, tv_rec *) {}
+
+void f_append(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
+void f_byte2line(tv_rec *, tv_rec *) {}
+void f_changenr(tv_rec *, tv_rec *) {}
+void f_cindent(tv_rec *, tv_rec *) {}
+void f_col(tv_rec *, tv_rec *) {}
+void f_cursor(tv_rec *, tv_rec *) {}
+void f_diff_filler(tv_rec *, tv_rec *) {}
+void f_diff_hlID(tv_rec *, tv_rec *) {}
+void f_foldclosed(tv_rec *, tv_rec *) {}
+void f_foldclosedend(tv_rec *, tv_rec *) {}
+void f_foldlevel(tv_rec *, tv_rec *) {}
+void f_foldtext(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_foldtextresult(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getbufline(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_getline(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_indent(tv_rec *, tv_rec *) {}
+void f_line(tv_rec *, tv_rec *) {}
+void f_line2byte(tv_rec *, tv_rec *) {}
+void f_lispindent(tv_rec *, tv_rec *) {}
+void f_nextnonblank(tv_rec *, tv_rec *) {}
+void f_prevnonblank(tv_rec *, tv_rec *) {}
+void f_setline(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
+void f_setpos(tv_rec *, tv_rec *) {}
+void f_virtcol(tv_rec *, tv_rec *) {}
+
+void f_search(tv_rec *, tv_rec *) {}
+void f_searchdecl(tv_rec *, tv_rec *) {}
+void f_searchpair(tv_rec *, tv_rec *) {}
+void f_searchpairpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_searchpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+
+void f_delete(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
+void f_executable(tv_rec *, tv_rec *) {}
+void f_expand(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_file_readable(tv_rec *, tv_rec *) {}
+void f_filewritable(tv_rec *, tv_rec *) {}
+void f_finddir(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_findfile(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_fnamemodify(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getcwd(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getfperm(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getfsize(tv_rec *, tv_rec *) {}
+void f_getftime(tv_rec *, tv_rec *) {}
+void f_getftype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_glob(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_globpath(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_isdirectory(tv_rec *, tv_rec *) {}
+void f_mkdir(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
+void f_pathshorten(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_readfile(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_rename(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
+void f_resolve(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_simplify(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_tempname(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_writefile(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
+
+void f_browse(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_browsedir(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_confirm(tv_rec *, tv_rec *) {}
+void f_feedkeys(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
+void f_getchar(tv_rec *, tv_rec *) {}
+void f_getcharmod(tv_rec *, tv_rec *) {}
+void f_input(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_inputdialog(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_inputlist(tv_rec *, tv_rec *) {}
+void f_inputrestore(tv_rec *, tv_rec *) {}
+void f_inputsave(tv_rec *, tv_rec *) {}
+void f_inputsecret(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+
+void f_did_filetype(tv_rec *, tv_rec *) {}
+void f_eventhandler(tv_rec *, tv_rec *) {}
+void f_exists(tv_rec *, tv_rec *) {}
+void f_foreground(tv_rec *, tv_rec *) {}
+void f_getfontname(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getwinposx(tv_rec *, tv_rec *) {}
+void f_getwinposy(tv_rec *, tv_rec *) {}
+void f_has(tv_rec *, tv_rec *) {}
+void f_hostname(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_localtime(tv_rec *, tv_rec *) {}
+void f_strftime(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_system(tv_rec *, tv_rec *rettv) { set_null_string(rettv); evalfunc_refuse_unsafe(); }
+
+void f_complete(tv_rec *, tv_rec *) {}
+void f_complete_add(tv_rec *, tv_rec *) {}
+void f_complete_check(tv_rec *, tv_rec *) {}
+void f_getcmdline(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getcmdpos(tv_rec *, tv_rec *) {}
+void f_getcmdtype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_mode(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_pumvisible(tv_rec *, tv_rec *) {}
+void f_setcmdpos(tv_rec *, tv_rec *) {}
+void f_visualmode(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+
+void f_hasmapto(tv_rec *, tv_rec *) {}
+void f_highlightID(tv_rec *, tv_rec *) {}
+void f_highlight_exists(tv_rec *, tv_rec *) {}
+void f_maparg(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_mapcheck(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_matcharg(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_soundfold(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_spellbadword(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_spellsuggest(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_synID(tv_rec *, tv_rec *) {}
+void f_synIDattr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_synIDtrans(tv_rec *, tv_rec *) {}
+
+void f_getloclist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_getreg(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_getregtype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_histadd(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
+void f_histdel(tv_rec *, tv_rec *) {}
+void f_histget(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
+void f_histnr(tv_rec *, tv_rec *) {}
+void f_setloclist(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; }
+void f_setqflist(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; }
+void f_setreg(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
+void f_tagfiles(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
+void f_taglist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
