@@ -134,11 +134,6 @@ void f_col(tv_rec *, tv_rec *) {}
 void f_cursor(tv_rec *, tv_rec *) {}
 void f_diff_filler(tv_rec *, tv_rec *) {}
 void f_diff_hlID(tv_rec *, tv_rec *) {}
-void f_foldclosed(tv_rec *, tv_rec *) {}
-void f_foldclosedend(tv_rec *, tv_rec *) {}
-void f_foldlevel(tv_rec *, tv_rec *) {}
-void f_foldtext(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_foldtextresult(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_getbufline(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_getline(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_getpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }

@@ -265,11 +265,16 @@ TEST_F(ScriptServices, VariableNamesForCompletion)
             break;
         names.push_back(reinterpret_cast<char *>(n));
     }
-    ASSERT_EQ(names.size(), 3u + VV_LEN);
-    EXPECT_EQ(names[0], "g:gone");
-    EXPECT_EQ(names[1], "b:changedtick");
-    EXPECT_EQ(names[2], "w:ownsyntax");
-    EXPECT_EQ(names[3], "v:count");
+    // The built-in functions come first, "(" after their names and "()"
+    // when they take no argument.
+    const size_t nf = static_cast<size_t>(evalfunc_table_size);
+    ASSERT_EQ(names.size(), nf + 3u + VV_LEN);
+    EXPECT_EQ(names[0], "add(");
+    EXPECT_EQ(names[2], "argc()");
+    EXPECT_EQ(names[nf], "g:gone");
+    EXPECT_EQ(names[nf + 1], "b:changedtick");
+    EXPECT_EQ(names[nf + 2], "w:ownsyntax");
+    EXPECT_EQ(names[nf + 3], "v:count");
     EXPECT_EQ(names.back(), "v:char");
 }
 
