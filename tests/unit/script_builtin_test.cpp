@@ -11,6 +11,7 @@
 #include "core/hashtab.h"
 #include "core_test_support.h"
 #include "option_fixture.h"
+#include "script_eval_support.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
 #include "script/value.h"
@@ -19,33 +20,12 @@
 
 namespace {
 
-struct Outcome {
-    std::string value;     // the string() form, or the first error's number
-    std::string message;   // the first message given, "" when none
-};
-
-// Evaluates text as one expression; a value that comes with an error
-// message is reported by that message's number.
-Outcome evaluate(const std::string &text)
+// The value of an expression, or the number of the first error it gave
+// even when it still gave a value.
+Outcome evaluate_call(const std::string &text)
 {
-    core_test_reset();
-    std::vector<char_u> buf(text.begin(), text.end());
-    buf.push_back(0);
-    tv_rec tv = {};
-    char_u *next = nullptr;
-    Outcome out;
-    int ok = expr_eval_full(buf.data(), &tv, &next, 1);
-    if (msg_state.msg_history_first != nullptr)
-        out.message = reinterpret_cast<char *>(msg_state.msg_history_first->text);
-    if (ok) {
-        char_u numbuf[NUMBUFLEN];
-        char_u *tofree = nullptr;
-        char_u *s = tv2string(&tv, ++gc_copy_id, numbuf, &tofree);
-        out.value = s != nullptr ? reinterpret_cast<char *>(s) : "<null>";
-        mem_free(tofree);
-        clear_tv(&tv);
-    }
-    if (!ok || !out.message.empty())
+    Outcome out = evaluate(text);
+    if (!out.message.empty())
         out.value = out.message.substr(0, out.message.find(':'));
     return out;
 }
@@ -75,7 +55,7 @@ struct Case {
 void run_cases(const Case *cases, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
-        Outcome out = evaluate(cases[i].expr);
+        Outcome out = evaluate_call(cases[i].expr);
         EXPECT_EQ(out.value, cases[i].expect) << "expression: " << cases[i].expr << "\nfirst message: " << out.message;
     }
 }

@@ -11,6 +11,7 @@
 #include "core/charclass.h"
 #include "core_test_support.h"
 #include "option_fixture.h"
+#include "script_eval_support.h"
 #include "excmd/cmdtable.h"
 #include "script/echo.h"
 #include "script/eval.h"
@@ -18,39 +19,6 @@
 #include "storage/buffer.h"
 
 namespace {
-
-struct Outcome {
-    std::string value;     // the string() form, or the first error's number
-    std::string message;   // the first message given, "" when none
-    std::string rest;      // the text after the "|" that ends the expression
-};
-
-// Evaluates text as one expression, as a command argument would be.
-Outcome evaluate(const std::string &text)
-{
-    core_test_reset();
-    std::vector<char_u> buf(text.begin(), text.end());
-    buf.push_back(0);
-    tv_rec tv = {};
-    char_u *next = nullptr;
-    Outcome out;
-    int ok = expr_eval_full(buf.data(), &tv, &next, 1);
-    if (msg_state.msg_history_first != nullptr)
-        out.message = reinterpret_cast<char *>(msg_state.msg_history_first->text);
-    if (next != nullptr)
-        out.rest = reinterpret_cast<char *>(next);
-    if (ok) {
-        char_u numbuf[NUMBUFLEN];
-        char_u *tofree = nullptr;
-        char_u *s = tv2string(&tv, ++gc_copy_id, numbuf, &tofree);
-        out.value = s != nullptr ? reinterpret_cast<char *>(s) : "<null>";
-        mem_free(tofree);
-        clear_tv(&tv);
-    } else {
-        out.value = out.message.substr(0, out.message.find(':'));
-    }
-    return out;
-}
 
 struct ScriptEval : ::testing::Test {
     static void SetUpTestSuite()
