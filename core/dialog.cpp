@@ -38,7 +38,6 @@ char_u *browse_last_dir;
 static constexpr int KEY_CTRL_C = 3, KEY_BS = 8, KEY_NL = 10, KEY_CR = 13, KEY_ESC = 27,
                      KEY_DEL = 127;
 static constexpr int OCC_MOREMSG = 7, OCC_QUESTION = 10;
-static constexpr int EVENT_FILECHANGEDRO = 27;
 // Room of the key buffer of ui_get_one_key.
 static constexpr int ONE_KEY_BUF = 150;
 

@@ -23,6 +23,7 @@
 #include "script/forcall.h"
 #include "script/funcs.h"
 #include "script/let.h"
+#include "storage/autocmd.h"
 #include "storage/filecmds.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
@@ -46,8 +47,8 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"arglocal", ex_args_variants, 0x04810E},
     {"argument", ex_argument_goto, 0x04C507},
     {"ascii", ex_ascii, 0x180100},
-    {"autocmd", ex_pending, 0x102806},
-    {"augroup", ex_pending, 0x100116},
+    {"autocmd", ex_autocmd_augroup, 0x102806},
+    {"augroup", ex_autocmd_augroup, 0x100116},
     {"aunmenu", ex_pending, 0x102904},
     {"buffer", ex_buffer_goto, 0x034507},
     {"bNext", ex_buffer_step, 0x004503},
@@ -145,8 +146,8 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"digraphs", ex_pending, 0x100104},
     {"djump", ex_pending, 0x000067},
     {"dlist", ex_pending, 0x100067},
-    {"doautocmd", ex_pending, 0x100104},
-    {"doautoall", ex_pending, 0x100104},
+    {"doautocmd", ex_doautocmd, 0x100104},
+    {"doautoall", ex_doautoall, 0x100104},
     {"drop", ex_drop, 0x04818C},
     {"dsearch", ex_pending, 0x100067},
     {"dsplit", ex_pending, 0x000067},

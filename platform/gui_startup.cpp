@@ -37,7 +37,6 @@ int16_t gui_launch_depth;
 int16_t gui_init_files_depth;
 int16_t wingui_destroying;
 
-static const int EVENT_GUIENTER = 41;
 // Kinds of initialisation file for source_file_run.
 static const int RC_PLAIN = 0, RC_USER_GUI = 2;
 

@@ -85,3 +85,133 @@ enum { EVENT_CMDWINENTER = 19, EVENT_CMDWINLEAVE = 20 };
 extern char_u *au_afile_name;
 extern int16_t au_abuf_number;
 extern char_u *au_amatch_name;
+
+// More event numbers.
+enum {
+    EVENT_BUFFILEPOST = 5, EVENT_BUFFILEPRE = 6, EVENT_COLORSCHEME = 21,
+    EVENT_FILECHANGEDRO = 27, EVENT_FILETYPE = 31, EVENT_FOCUSGAINED = 39,
+    EVENT_FOCUSLOST = 40, EVENT_GUIENTER = 41, EVENT_MENUPOPUP = 45,
+    EVENT_QUICKFIXCMDPOST = 46, EVENT_QUICKFIXCMDPRE = 47, EVENT_SESSIONLOADPOST = 48,
+    EVENT_SYNTAX = 51, EVENT_TERMCHANGED = 52, EVENT_TERMRESPONSE = 53, EVENT_USER = 54,
+    EVENT_ENCODINGCHANGED = 61, EVENT_REMOTEREPLY = 65, EVENT_SOURCEPRE = 67,
+    EVENT_SPELLFILEMISSING = 68, EVENT_SHELLCMDPOST = 73, EVENT_SHELLFILTERPOST = 74,
+};
+// The number of events; as an event number it means "no such event".
+constexpr int AU_EVENT_COUNT = 75;
+// Group selectors: the default group, an error or unknown group, all groups.
+constexpr int AU_GROUP_DEFAULT = -1;
+constexpr int AU_GROUP_ERROR = -2;
+constexpr int AU_GROUP_ALL = -3;
+// The script id of commands set from a modeline.
+constexpr int AU_MODELINE_SID = -1;
+// Nested runs allowed before E218.
+constexpr int AU_MAX_NESTING = 10;
+
+// One row of the event-name table.
+struct au_event_name_rec {
+    const char *name;
+    int16_t event;
+};
+
+struct regprog_rec;
+struct au_cmd_rec;
+
+// One pattern of one event with its commands.
+struct au_pattern_rec {
+    int16_t group;             // group index, -1 the default group
+    char_u *pattern;           // as typed; NULL once removed
+    int16_t pattern_length;
+    regprog_rec *regprog;      // NULL for a buffer-local pattern
+    int8_t allow_dirs;         // match full and short names, not the tail
+    int8_t last;               // the last pattern of a running event
+    au_cmd_rec *commands;
+    au_pattern_rec *next;
+    int16_t buffer_number;     // "<buffer=N>"; 0 file pattern; -1 removed
+};
+
+// One command of a pattern.
+struct au_cmd_rec {
+    char_u *command;           // NULL once removed
+    int8_t nested;
+    int8_t last;               // the last command of a running pattern
+    int16_t script_id;         // script that defined it
+    au_cmd_rec *next;
+};
+
+// The definitions, per event in definition order, and the groups.
+extern au_pattern_rec *au_first_patterns[AU_EVENT_COUNT];
+extern grow_array_rec au_group_names;   // char_u * names; NULL for a deleted group
+extern int16_t au_current_group;        // where new definitions go
+extern int16_t au_need_cleanup;         // removed records await au_purge_deleted
+extern int16_t au_complete_groups;      // event completion offers group names too
+
+// Event names: the number of the name at text (75 when unknown), *end moved
+// past it and one comma; the displayed name of a number; exists("##name").
+int au_event_number(const char_u *text, const char_u **end);
+const char *au_event_name(int event);
+int au_event_name_exists(const char_u *name);
+// Checks the event field of ":autocmd" and ":doautocmd": past it, or NULL
+// after E215/E216.
+char_u *au_skip_event_list(char_u *arg, int have_group);
+
+// Groups by name: index, -2 when unknown or out of memory.
+int au_group_find(const char_u *name);
+int au_group_add(const char_u *name);
+void au_group_delete(const char_u *name);
+int au_group_exists(const char_u *name);
+// ":augroup": with del_group delete, else select ("END": the default) or list.
+void augroup_define_or_list(int del_group, char_u *arg);
+// The group named by the first word of *argp (moved past it), -3 when the
+// word is no group, -2 when out of memory.
+int au_take_group_argument(char_u **argp);
+
+// ":autocmd" and its work for one event (1 done, 0 failed).
+void au_do_autocmd(int forceit, char_u *arg);
+int au_define_for_event(int event, char_u *pat, int nested, char_u *cmd, int forceit, int group);
+void au_show_pattern(int event, au_pattern_rec *ap);
+// Removal only marks; au_purge_deleted frees once no autocommand runs.
+void au_remove_pattern(au_pattern_rec *ap);
+void au_remove_commands(au_pattern_rec *ap);
+void au_purge_deleted(void);
+
+// 'eventignore': whether the event is ignored; whether every item is valid;
+// appending text (the old value returned) and putting the old value back.
+int au_event_is_ignored(int event);
+int au_eventignore_valid(void);
+char_u *au_ignore_events_add(const char_u *what);
+void au_ignore_events_restore(char_u *saved);
+
+// exists("#group#event#pattern") and its shorter forms.
+int au_exists_spec(const char_u *text);
+// Completion names: groups then "END" (":augroup"); group names (when
+// au_complete_groups) then event names (":autocmd", ":doautocmd"). NULL ends.
+char_u *au_complete_group_name(int idx);
+char_u *au_complete_event_name(int idx);
+
+// Running events.
+struct excmd_arg_rec;
+int au_fire_event_result(int event, int force, const char_u *fname, const char_u *fname_io,
+                         buffer_rec *buf, int16_t *result);
+int au_apply_event(int event, int force, int group, const char_u *fname, const char_u *fname_io,
+                   buffer_rec *buf, excmd_arg_rec *eap);
+// ":doautocmd": 0 after an error or when the script must abort.
+int au_run_doautocmd(int message, char_u *arg);
+void ex_doautoall(excmd_arg_rec *eap);
+
+// Running autocommands in another buffer for a while.
+struct au_save_rec {
+    buffer_rec *saved_buffer;
+    buffer_rec *new_buffer;
+    window_rec *saved_window;   // NULL when the current window was borrowed
+    window_rec *new_window;
+    pos_rec saved_cursor;
+    linenr_t saved_topline;
+    int16_t saved_topfill;
+};
+void au_switch_to_buffer(au_save_rec *save, buffer_rec *buf);
+void au_switch_back(au_save_rec *save);
+
+int au_has_cursorhold(void);
+// Removes the buffer-local autocommands of a buffer being wiped out.
+void au_remove_buffer_local(buffer_rec *buf);
+extern int16_t au_nesting_depth;

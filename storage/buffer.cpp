@@ -367,6 +367,7 @@ void buf_free_locals(buffer_rec *buf, int with_options)
 // Frees the record itself with what it still owns.
 void buf_free_record(buffer_rec *buf)
 {
+    au_remove_buffer_local(buf);
     buf_free_locals(buf, 1);
     scope_dict_free(buf->scope_vars);
     syn_block_clear(&buf->syntax_block);

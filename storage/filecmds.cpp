@@ -29,8 +29,6 @@
 #include "script/funcs.h"
 
 // Event numbers of the name change of a buffer.
-constexpr int EVENT_BUFFILEPOST = 5;
-constexpr int EVENT_BUFFILEPRE = 6;
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 

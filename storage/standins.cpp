@@ -11,29 +11,7 @@
 #include "storage/mark.h"
 #include "storage/modeline.h"
 
-int16_t au_busy;
 int16_t buffer_switch_lock;
-
-int au_cursorhold_wanted(void) { return 0; }
-
-int16_t au_blocked_count = 0;
-int au_fire_event(int event, int force, const char_u *fname, const char_u *fname_io,
-                  buffer_rec *buf)
-{
-    (void)event;
-    (void)force;
-    (void)fname;
-    (void)fname_io;
-    (void)buf;
-    return 0;
-}
-
-int au_fire_event_cmdarg(int event, int force, const char_u *fname, const char_u *fname_io,
-                         buffer_rec *buf, excmd_arg_rec *eap)
-{
-    (void)eap;
-    return au_fire_event(event, force, fname, fname_io, buf);
-}
 
 void buf_set_listed(int listed)
 {
@@ -41,10 +19,6 @@ void buf_set_listed(int listed)
         current_buffer->p_buflisted = (int16_t)listed;
 }
 
-int16_t au_no_enter_count;
-int16_t au_no_leave_count;
-int au_has_cursormoved(void) { return 0; }
-int au_has_cursormoved_insert(void) { return 0; }
 int infofile_read(int, int, int, const char_u *) { return 0; }
 void infofile_write(int, const char_u *) {}
 char_u *crypt_ask_key(int, int) { return nullptr; }
@@ -57,8 +31,3 @@ char_u *buf_special_name(buffer_rec *buf)
                : nullptr;
 }
 
-int fname_matches_pattern(int, const char_u *, buffer_rec *) { return 0; }
-
-char_u *au_afile_name;
-int16_t au_abuf_number;
-char_u *au_amatch_name;

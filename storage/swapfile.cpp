@@ -19,6 +19,7 @@
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
+#include "storage/autocmd.h"
 #include "storage/linestore.h"
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
@@ -492,7 +493,8 @@ void ml_close_unchanged_buffers(void)
 // removes the current buffer's swap file, 'updatecount' becoming non-zero
 // opens swap files for all buffers, 'fileformat' is written to block 0, and
 // setting 'key' removes the swap file at once (an encrypted buffer keeps its
-// text in memory only). Other rows have no storage side effect yet.
+// text in memory only), 'eventignore' must name events, and a new 'syntax'
+// or 'filetype' fires Syntax or FileType for the current buffer.
 const char *opt_hook_storage(int row, int opt_flags)
 {
     (void)opt_flags;
@@ -519,6 +521,18 @@ const char *opt_hook_storage(int row, int opt_flags)
     case OPT_IDX_KEY:
         if (buf != nullptr)
             ml_drop_swap_if_keyed(buf);
+        break;
+    case OPT_IDX_EVENTIGNORE:
+        return au_eventignore_valid() ? nullptr : "E474: Invalid argument";
+    case OPT_IDX_SYNTAX:
+        if (buf != nullptr)
+            au_fire_event(EVENT_SYNTAX, 1, buf->p_syntax, buf->display_name, buf);
+        break;
+    case OPT_IDX_FILETYPE:
+        if (buf != nullptr) {
+            filetype_already_set = 1;
+            au_fire_event(EVENT_FILETYPE, 1, buf->p_filetype, buf->display_name, buf);
+        }
         break;
     default:
         break;

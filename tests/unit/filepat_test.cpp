@@ -6,6 +6,7 @@
 
 #include "core/memory.h"
 #include "core_test_support.h"
+#include "core/option_vars.h"
 #include "option_fixture.h"
 #include "storage/autocmd.h"
 
@@ -55,4 +56,39 @@ TEST(FilePattern, ListsMatchTailsOrFullNamesIgnoringCase)
     EXPECT_FALSE(fname_matches_pattern_list(list, U("x.c"), U("/home/nowhere/x.c")));
     EXPECT_FALSE(fname_matches_pattern_list(list, U("txt.c"), U("/home/u/txt.c")));
     EXPECT_FALSE(fname_matches_pattern_list(U("a{b"), U("x"), U("/x")));
+}
+
+TEST(AutocmdNames, EventNamesAliasesAndEventignore)
+{
+    option_fixture_init();
+    const char_u *end = nullptr;
+    // Any letter case; the end moves past one comma; unknown gives 75.
+    EXPECT_EQ(au_event_number(U("bufreadpost,BufEnter"), &end), 9);
+    EXPECT_STREQ(reinterpret_cast<const char *>(end), "BufEnter");
+    EXPECT_EQ(au_event_number(U("BufCreate x"), &end), 0);
+    EXPECT_EQ(au_event_number(U("BufRea"), &end), AU_EVENT_COUNT);
+    // An event shows by its first name.
+    EXPECT_STREQ(au_event_name(9), "BufRead");
+    EXPECT_STREQ(au_event_name(17), "BufWrite");
+    EXPECT_STREQ(au_event_name(0), "BufAdd");
+    EXPECT_STREQ(au_event_name(61), "EncodingChanged");
+    EXPECT_STREQ(au_event_name(AU_EVENT_COUNT), "Unknown");
+    for (int e = 0; e < AU_EVENT_COUNT; ++e)
+        EXPECT_STRNE(au_event_name(e), "Unknown") << e;
+
+    char_u *saved = p_ei;
+    struct { const char *value; int valid, ignores_bufread, ignores_user; } cases[] = {
+        {"", 1, 0, 0},
+        {"BufReadPost,User", 1, 1, 1},
+        {"ALL", 1, 1, 1},
+        {"allx", 0, 0, 0},
+        {"Syntax,nosuch", 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        p_ei = const_cast<char_u *>(U(c.value));
+        EXPECT_EQ(au_eventignore_valid(), c.valid) << c.value;
+        EXPECT_EQ(au_event_is_ignored(9), c.ignores_bufread) << c.value;
+        EXPECT_EQ(au_event_is_ignored(54), c.ignores_user) << c.value;
+    }
+    p_ei = saved;
 }
