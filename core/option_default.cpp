@@ -11,6 +11,7 @@
 
 #include "core/charclass.h"
 #include "core/memory.h"
+#include "core/option_complete.h"
 #include "core/option_intern.h"
 #include "display/termout.h"
 #include "core/filename.h"
@@ -237,6 +238,7 @@ static char_u *text_append(char_u *text, const char *s)
 // Start-up defaults, before any initialisation file.
 void opt_init_defaults(void)
 {
+    langmap_init();
     opt_hook_editing(OPT_IDX_LANGMAP, 0);
     p_cp = 1;
     if (std::getenv("JUB_POSIX") != nullptr) {

@@ -15,6 +15,7 @@
 #include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "core/option_intern.h"
 #include "display/termout.h"
 #include "excmd/source.h"
@@ -840,6 +841,9 @@ static void string_option_side_effects(int row, int opt_flags, char_u *oldval, c
     case OPT_IDX_VERBOSEFILE:
         break;  // handled by the check hook
     case OPT_IDX_LANGMAP:
+        langmap_parse();
+        opt_hook_editing(row, opt_flags);
+        break;
     case OPT_IDX_PASTETOGGLE:
         opt_hook_editing(row, opt_flags);
         break;

@@ -42,7 +42,7 @@ int16_t tabline_needs_redraw;
 char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
 int16_t compl_mode_msg_extra_hl;
 int16_t title_format_flags;
-int16_t wildmenu_state, wildmenu_saved_laststatus, wildmenu_saved_winminheight;
+int16_t wildmenu_state, wildmenu_saved_laststatus = -1, wildmenu_saved_winminheight = -1;
 int16_t wildmenu_first_shown;
 
 static inline int hl_attr(int occasion)

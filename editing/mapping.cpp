@@ -1,19 +1,25 @@
 // The store of mappings and abbreviations: defining, removing, listing and
 // looking them up. Applying them to typed keys is the typeahead's work.
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "core/charclass.h"
+#include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/keycodes.h"
 #include "display/window.h"
+#include "editing/keynames.h"
 #include "editing/mapping.h"
 #include "editing/typeahead.h"
+#include "excmd.h"
+#include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "excmd/linecmds.h"
+#include "pattern/regexp.h"
 #include "script/evalsvc.h"
 #include "script/scriptid.h"
 #include "storage/buffer.h"
@@ -636,5 +642,124 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
         mem_free(bs);
     }
     typeahead.no_abbrev_length = static_cast<int16_t>(typeahead.no_abbrev_length + rlen + n + 1);
+    return 1;
+}
+
+// ---- Completion of ":map" arguments ----
+
+// The modes whose entries are offered, abbreviations or mappings, and
+// whether "<buffer>" was given.
+static int expand_modes = MODE_NORMAL;
+static int expand_isabbrev;
+static int expand_buffer;
+
+void map_set_completion_context(expand_rec *xp, char_u *arg, int forceit, int isabbrev, int isunmap, int cmdidx)
+{
+    if (forceit && cmdidx != CMD_map && cmdidx != CMD_unmap) {
+        xp->kind = XKIND_NOTHING;
+        return;
+    }
+    if (isunmap) {
+        const char_u *cmd = U(excmd_table[cmdidx].name);
+        expand_modes = map_mode_from_cmdchar(forceit || isabbrev, &cmd);
+    } else {
+        expand_modes = MAP_INSERT_CMDLINE;
+        if (!isabbrev)
+            expand_modes |= MAP_ALL_NVO | MODE_SELECT | MODE_VISUAL;
+    }
+    expand_isabbrev = isabbrev;
+    xp->kind = XKIND_MAPPING;
+    expand_buffer = 0;
+    for (;;) {
+        static const char *const words[] = {"<buffer>", "<unique>", "<silent>", "<script>", "<expr>"};
+        int skipped = 0;
+        for (const char *w : words) {
+            size_t n = std::strlen(w);
+            if (std::strncmp(reinterpret_cast<char *>(arg), w, n) == 0) {
+                if (w[1] == 'b')
+                    expand_buffer = 1;
+                arg = skip_blanks(arg + n);
+                skipped = 1;
+                break;
+            }
+        }
+        if (!skipped)
+            break;
+    }
+    xp->pattern = arg;
+}
+
+// The left-hand side in key notation, in a new string.
+static char_u *lhs_notation(const mapping_rec *mp)
+{
+    grow_array_rec ga;
+    grow_array_init_sized(1, 40, &ga);
+    for (int i = 0; i < mp->lhs_len; ++i) {
+        int c = mp->lhs[i];
+        char_u *name = nullptr;
+        char_u one[2] = {static_cast<char_u>(c), 0};
+        if (c == K_SPECIAL && i + 2 < mp->lhs_len) {
+            name = key_name_string(TERMCAP2KEY(mp->lhs[i + 1], mp->lhs[i + 2]), 0);
+            i += 2;
+        } else if (c < ' ' || c == ' ' || c == 0x7f || c == '<') {
+            name = key_name_string(c, 0);
+        }
+        grow_array_append_str(&ga, name != nullptr ? name : one);
+    }
+    if (grow_array_append_byte(0, &ga) == 0) {
+        grow_array_clear(&ga);
+        return nullptr;
+    }
+    return static_cast<char_u *>(ga.data);
+}
+
+static int compare_names(const void *a, const void *b)
+{
+    return std::strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
+}
+
+int map_expand_names(regmatch_rec *rm, int *count, char_u ***matches)
+{
+    *count = 0;
+    *matches = nullptr;
+    grow_array_rec ga;
+    grow_array_init_sized(sizeof(char_u *), 20, &ga);
+    auto add = [&](char_u *s) {
+        if (s != nullptr && regex_match_in_string(rm, s, 0) && grow_array_reserve(1, &ga))
+            static_cast<char_u **>(ga.data)[ga.count++] = s;
+        else
+            mem_free(s);
+    };
+    static const char *const words[] = {"<silent>", "<unique>", "<script>", "<expr>", "<buffer>"};
+    for (const char *w : words)
+        if (!(w[1] == 'b' && expand_buffer))
+            add(str_dup(U(w)));
+    int heads = expand_isabbrev ? 1 : 256;
+    for (int h = 0; h < heads; ++h) {
+        if (expand_buffer && current_buffer == nullptr)
+            break;
+        for (mapping_rec *mp = *map_head(expand_buffer, expand_isabbrev, h); mp != nullptr; mp = mp->next)
+            if (mp->modes & expand_modes)
+                add(lhs_notation(mp));
+    }
+    char_u **list = static_cast<char_u **>(ga.data);
+    int n = ga.count;
+    if (n > 1) {
+        std::qsort(list, static_cast<size_t>(n), sizeof(char_u *), compare_names);
+        int k = 1;
+        for (int i = 1; i < n; ++i) {
+            if (std::strcmp(reinterpret_cast<char *>(list[i]), reinterpret_cast<char *>(list[k - 1])) == 0)
+                mem_free(list[i]);
+            else
+                list[k++] = list[i];
+        }
+        n = k;
+    }
+    if (n == 0) {
+        grow_array_clear(&ga);
+        return 1;
+    }
+    *matches = list;
+    *count = n;
     return 1;
 }

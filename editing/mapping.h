@@ -47,3 +47,12 @@ void map_clear_cmd(int bang, int abbrev, const char_u *cmd, const char_u *arg);
 extern mapping_rec *abbr_global_list;
 // Cleared by the first abbreviation defined.
 extern int16_t abbrev_none_defined;
+
+struct expand_rec;
+struct regmatch_rec;
+// Completion of the arguments of the mapping commands: the context (for
+// the command at table row cmdidx; isabbrev for abbreviation commands,
+// isunmap for the removing ones), and the matching option words and
+// left-hand sides, sorted without repeats; 0 when out of memory.
+void map_set_completion_context(expand_rec *xp, char_u *arg, int forceit, int isabbrev, int isunmap, int cmdidx);
+int map_expand_names(regmatch_rec *rm, int *count, char_u ***matches);

@@ -17,7 +17,6 @@ extern int16_t cmdline_masked;                 // above 0: shown as "*"
 extern int16_t cmdline_hkmap, cmdline_fkmap;
 extern int16_t scrollbar_input_blocked;
 extern int16_t cmdline_last_first_char;        // the type of the line edited last
-extern int16_t wildmenu_showing;
 
 // Reads and edits one command line; a new string, or NULL when abandoned.
 // first_char: ':', '/', '?', '=', '>', '@', 0, or -1 (0, and a typed
@@ -111,15 +110,41 @@ void hist_infofile_begin_read(int wanted);
 void hist_infofile_read_line(const char_u *line);
 void hist_infofile_merge(void);
 
+// Grows the text buffer for a text of n bytes, keeping the text; 0 when
+// that fails (the old buffer stays).
+int cmdline_grow_buffer(int64_t n);
+
+// ---- The wild menu and incremental search ----
+// Takes the wild menu off the screen (the status line or row it used).
+void cmdline_wildmenu_remove(void);
+
 // ---- Completion ----
+extern int16_t expand_match_index;   // the match shown; -1 the typed text
+extern char_u *expand_orig_text;     // the text as typed
+extern int16_t cmdline_show_tail;    // matches are listed by their last component
 void expand_rec_init(expand_rec *xp);
+// Frees the matches (no completion active afterwards).
 void expand_cleanup(expand_rec *xp);
 // Works out what is completed at the cursor.
 void cmdline_set_expand_context(expand_rec *xp);
-// One completion step; 0 when there is nothing to complete.
+// One completion step (an XMODE_ mode, XOPT_ options); 0 when there is
+// nothing to complete (the key is then typed as a character).
 int cmdline_complete_step(int mode, int options, expand_rec *xp);
-// Lists the matches (or shows the wild menu); -1 when listed.
+// The expansion engine: a new string for the mode, or NULL. It takes over
+// orig (the text as typed).
+char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int options, int mode);
+// All matches of the text from the completion start to the byte column
+// col: -2 after the bell or when no pattern could be made, 0 when nothing
+// is completed here, -1 otherwise.
+int compl_find_matches(int col, char_u ***matches, int *count, char_u *text, expand_rec *xp);
+// Lists the matches (or shows the wild menu); -1 when listed, else 0 or -2
+// as above.
 int cmdline_show_matches(int wildmenu, expand_rec *xp);
+// The pattern for len typed bytes of the kind, newly allocated.
+char_u *compl_text_to_pattern(int len, int kind, const char_u *text);
+// globpath(): the pattern expanded in every directory of a comma list, one
+// name a line; NULL when nothing matched.
+char_u *path_list_glob(const char_u *pattern, const char_u *path_list);
 // The part of a match after the last unescaped separator.
 char_u *compl_match_display_tail(char_u *match);
 

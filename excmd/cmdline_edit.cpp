@@ -43,7 +43,6 @@ int16_t cmdline_hkmap;
 int16_t cmdline_fkmap;
 int16_t scrollbar_input_blocked;
 int16_t cmdline_last_first_char = ':';
-int16_t wildmenu_showing;
 
 char_u *cmdline_last_executed;
 char_u *cmdline_last_pending;
@@ -90,6 +89,8 @@ static int grow_buffer(int64_t n)
     mem_free(old);
     return 1;
 }
+
+int cmdline_grow_buffer(int64_t n) { return grow_buffer(n); }
 
 // Makes the text a copy of s with the cursor at its end; 0 out of memory.
 static int set_text(const char_u *s)
@@ -860,10 +861,8 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             if (!(p_wmnu && (c == K_UP || c == K_DOWN)))
                 ec.expand.kind = XKIND_NOTHING;
             ec.wildmode_index = 0;
-            if (wildmenu_showing) {
-                wildmenu_showing = 0;
-                cmdline_redraw();
-            }
+            if (wildmenu_state != 0)
+                cmdline_wildmenu_remove();
         }
 
         if (c == KEY_CTRL_BSL) {
@@ -941,7 +940,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             done = 1;
             break;
         case 4:   // CTRL-D
-            if (ec.expand.kind == XKIND_NOTHING || cmdline_show_matches(0, &ec.expand) != -1)
+            if (cmdline_show_matches(0, &ec.expand) == 0)
                 insert_key(c, &ec);
             else
                 cmdline_draw();

@@ -28,19 +28,7 @@ void qf_copy_location_lists(window_rec *, window_rec *) {}
 int16_t secure_level;
 int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
 void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
-char_u *compl_match_display_tail(char_u *match) { return match; }
 
-// No completion yet: the completion keys are typed as characters.
-void expand_rec_init(expand_rec *xp)
-{
-    xp->custom_func = nullptr;
-    xp->backslash_mode = 0;
-    xp->match_count = -1;
-    xp->matches = nullptr;
-}
-void expand_cleanup(expand_rec *) {}
-int cmdline_complete_step(int, int, expand_rec *) { return 0; }
-int cmdline_show_matches(int, expand_rec *) { return 0; }
 
 
 void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, window_rec *) {}

@@ -612,3 +612,57 @@ void usercmd_execute(excmd_arg_rec *eap)
     current_script_id = saved_sid;
     mem_free(text);
 }
+
+// ---- Completion ----
+
+// The idx-th user command name, the current buffer's first; NULL after the last.
+char_u *usercmd_name_source(expand_rec *, int idx)
+{
+    grow_array_rec *local = current_buffer != nullptr ? &current_buffer->local_user_cmds : nullptr;
+    int nlocal = local != nullptr ? local->count : 0;
+    if (idx < nlocal)
+        return list_items(local)[idx].name;
+    idx -= nlocal;
+    if (idx < usercmd_global_list.count)
+        return list_items(&usercmd_global_list)[idx].name;
+    return nullptr;
+}
+
+char_u *usercmd_attr_name_source(expand_rec *, int idx)
+{
+    static const char *const names[] = {"bang", "bar", "buffer", "complete", "count", "nargs", "range", "register"};
+    if (idx < 0 || idx >= static_cast<int>(sizeof names / sizeof names[0]))
+        return nullptr;
+    return const_cast<char_u *>(reinterpret_cast<const char_u *>(names[idx]));
+}
+
+char_u *usercmd_nargs_source(expand_rec *, int idx)
+{
+    static const char *const values[] = {"0", "1", "*", "?", "+"};
+    if (idx < 0 || idx >= static_cast<int>(sizeof values / sizeof values[0]))
+        return nullptr;
+    return const_cast<char_u *>(reinterpret_cast<const char_u *>(values[idx]));
+}
+
+char_u *usercmd_complete_name_source(expand_rec *, int idx)
+{
+    if (idx < 0 || idx >= static_cast<int>(sizeof usercmd_complete_table / sizeof usercmd_complete_table[0]))
+        return nullptr;
+    return const_cast<char_u *>(reinterpret_cast<const char_u *>(usercmd_complete_table[idx].name));
+}
+
+void usercmd_completion_of(const excmd_arg_rec *eap, int *kind, char_u **arg, int *script_id)
+{
+    grow_array_rec *gap = eap->command_index == USERCMD_LOCAL_INDEX
+                              ? (current_buffer != nullptr ? &current_buffer->local_user_cmds : nullptr)
+                              : &usercmd_global_list;
+    *kind = 0;
+    *arg = nullptr;
+    *script_id = 0;
+    if (gap == nullptr || eap->user_command_index < 0 || eap->user_command_index >= gap->count)
+        return;
+    usercmd_rec *cmd = &list_items(gap)[eap->user_command_index];
+    *kind = cmd->complete_kind;
+    *arg = cmd->complete_arg;
+    *script_id = cmd->script_id;
+}

@@ -12,3 +12,13 @@ char_u *usercmd_find(excmd_arg_rec *eap, char_u *name_end, int16_t *full);
 void usercmd_execute(excmd_arg_rec *eap);
 // Frees every command of a list.
 void usercmd_free_all(grow_array_rec *gap);
+
+// Completion: the idx-th user command name (the buffer's first), attribute
+// name of ":command", "-nargs" value and "-complete" name; NULL after the last.
+char_u *usercmd_name_source(expand_rec *xp, int idx);
+char_u *usercmd_attr_name_source(expand_rec *xp, int idx);
+char_u *usercmd_nargs_source(expand_rec *xp, int idx);
+char_u *usercmd_complete_name_source(expand_rec *xp, int idx);
+// The completion kind (0 none), its argument and the defining script of
+// the user command that eap found.
+void usercmd_completion_of(const excmd_arg_rec *eap, int *kind, char_u **arg, int *script_id);

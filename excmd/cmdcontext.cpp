@@ -1,0 +1,531 @@
+// The completion context of one Ex command: parses the command just far
+// enough (changing nothing) to know where the text to complete starts and
+// what kind of name completes it, or where the next command starts.
+#include "excmd/cmdcontext.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/option.h"
+#include "core/option_complete.h"
+#include "core/option_vars.h"
+#include "editing/mapping.h"
+#include "excmd/cmdtable.h"
+#include "excmd/usercmd.h"
+#include "pattern/regexp.h"
+#include "script/varcomplete.h"
+
+int16_t compl_highlight_words;
+
+static int is_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+static int is_digit(int c) { return c >= '0' && c <= '9'; }
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+
+static char_u *skip_blanks_here(char_u *p)
+{
+    while (is_blank(*p))
+        ++p;
+    return p;
+}
+
+static char_u *skip_to_blank_here(char_u *p)
+{
+    while (*p != '\0' && !is_blank(*p))
+        ++p;
+    return p;
+}
+
+// The first unescaped delim from p on, or the end of the text.
+static char_u *skip_to_delim(char_u *p, int delim)
+{
+    while (*p != '\0' && *p != delim) {
+        if (*p == '\\' && p[1] != '\0')
+            ++p;
+        ++p;
+    }
+    return p;
+}
+
+// Passes a range; NULL when a mark or a pattern in it reaches the end.
+static char_u *skip_range_text(char_u *p)
+{
+    while (*p != '\0' && std::strchr(" \t0123456789.$%'/?-+,;", *p) != nullptr) {
+        if (*p == '\'') {
+            if (*++p == '\0')
+                return nullptr;
+        } else if (*p == '/' || *p == '?') {
+            int delim = *p++;
+            p = skip_to_delim(p, delim);
+            if (*p == '\0')
+                return nullptr;
+        }
+        ++p;
+    }
+    while (*p == ':')
+        p = skip_blanks_here(p + 1);
+    return p;
+}
+
+// The first table row whose name begins with the len bytes at name.
+static int find_command_row(const char_u *name, size_t len)
+{
+    for (int i = 0; i < EXCMD_COUNT; ++i)
+        if (std::strncmp(excmd_table[i].name, reinterpret_cast<const char *>(name), len) == 0)
+            return i;
+    return EXCMD_NONE;
+}
+
+// The start of the last blank-separated word of the text from arg on.
+static char_u *last_word(char_u *arg)
+{
+    char_u *p = arg + std::strlen(reinterpret_cast<char *>(arg));
+    while (p != arg && !is_blank(*p))
+        --p;
+    if (is_blank(*p))
+        ++p;
+    return p;
+}
+
+// The "-attr" arguments and the name of ":command".
+static char_u *command_cmd_context(expand_rec *xp, char_u *arg)
+{
+    while (*arg == '-') {
+        ++arg;
+        char_u *end = skip_to_blank_here(arg);
+        if (*end == '\0') {
+            char_u *eq = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(arg), '='));
+            if (eq == nullptr) {
+                xp->kind = XKIND_USER_CMD_FLAGS;
+                xp->pattern = arg;
+            } else if (eq - arg == 8 && std::strncmp(reinterpret_cast<char *>(arg), "complete", 8) == 0) {
+                xp->kind = XKIND_USER_COMPLETE;
+                xp->pattern = eq + 1;
+            } else if (eq - arg == 5 && std::strncmp(reinterpret_cast<char *>(arg), "nargs", 5) == 0) {
+                xp->kind = XKIND_USER_NARGS;
+                xp->pattern = eq + 1;
+            } else {
+                xp->kind = XKIND_NOTHING;
+            }
+            return nullptr;
+        }
+        arg = skip_blanks_here(end);
+    }
+    char_u *end = arg;
+    while (is_alpha(*end) || is_digit(*end))
+        ++end;
+    if (is_blank(*end))
+        return skip_blanks_here(end);   // the replacement is a command
+    xp->kind = XKIND_USER_COMMANDS;
+    xp->pattern = arg;
+    return nullptr;
+}
+
+// ":highlight [default] [link|clear] {group} [{group}]": group names, with
+// the words at the first argument.
+static void highlight_context(expand_rec *xp, char_u *arg)
+{
+    xp->kind = XKIND_HIGHLIGHT;
+    xp->pattern = arg;
+    compl_highlight_words = 1;
+    char_u *p = skip_to_blank_here(arg);
+    if (*p == '\0')
+        return;
+    compl_highlight_words = 0;
+    if (std::strncmp("default", reinterpret_cast<char *>(arg), static_cast<size_t>(p - arg)) == 0) {
+        arg = skip_blanks_here(p);
+        xp->pattern = arg;
+        p = skip_to_blank_here(arg);
+        if (*p == '\0')
+            return;
+    }
+    size_t n = static_cast<size_t>(p - arg);
+    if (std::strncmp("link", reinterpret_cast<char *>(arg), n) == 0
+        || std::strncmp("clear", reinterpret_cast<char *>(arg), n) == 0) {
+        xp->pattern = skip_blanks_here(p);
+        p = skip_to_blank_here(xp->pattern);
+        if (*p != '\0') {   // past the first group of a link
+            xp->pattern = skip_blanks_here(p);
+            p = skip_to_blank_here(xp->pattern);
+        }
+    }
+    if (*p != '\0')
+        xp->kind = XKIND_NOTHING;
+}
+
+// ":syntax": the sub-command names, nothing after them.
+static void syntax_context(expand_rec *xp, char_u *arg)
+{
+    xp->kind = XKIND_SYNTAX;
+    xp->pattern = arg;
+    if (*skip_to_blank_here(arg) != '\0')
+        xp->kind = XKIND_NOTHING;
+}
+
+// A '/pattern/' argument of the include-search commands after an optional
+// count; the text after it, or NULL (nothing to complete).
+static char_u *include_search_context(char_u *arg)
+{
+    char_u *p = arg;
+    while (is_digit(*p))
+        ++p;
+    p = skip_blanks_here(p);
+    if (*p != '/')
+        return nullptr;
+    p = skip_to_delim(p + 1, '/');
+    if (*p != '/')
+        return nullptr;
+    p = skip_blanks_here(p + 1);
+    if (*p != '\0' && *p != '|' && *p != '"' && *p != '\n')
+        return nullptr;
+    return *p == '\0' ? nullptr : p;
+}
+
+// Commands whose argument (or its last word) is one kind of name.
+struct simple_context_rec {
+    int16_t command;
+    int16_t kind;
+    int16_t last_word;
+};
+static constexpr simple_context_rec simple_contexts[] = {
+    {CMD_help, XKIND_HELP, 0},           {CMD_augroup, XKIND_AUGROUP, 0},
+    {CMD_buffer, XKIND_BUFFER, 0},       {CMD_sbuffer, XKIND_BUFFER, 0},
+    {CMD_checktime, XKIND_BUFFER, 0},    {CMD_bdelete, XKIND_BUFFER, 1},
+    {CMD_bunload, XKIND_BUFFER, 1},      {CMD_bwipeout, XKIND_BUFFER, 1},
+    {CMD_unlet, XKIND_VAR, 1},           {CMD_echohl, XKIND_HIGHLIGHT, 0},
+    {CMD_delfunction, XKIND_USER_FUNC, 0}, {CMD_function, XKIND_USER_FUNC, 0},
+    {CMD_delcommand, XKIND_USER_COMMANDS, 0}, {CMD_colorscheme, XKIND_COLORS, 0},
+    {CMD_compiler, XKIND_COMPILER, 0},
+};
+
+char_u *excmd_completion_context(expand_rec *xp, char_u *text)
+{
+    xp->kind = XKIND_COMMAND;
+    xp->pattern = text;
+    char_u *p = text;
+    while (*p == ' ' || *p == '\t' || *p == ':' || *p == '|')
+        ++p;
+    xp->pattern = p;
+    if (*p == '\0')
+        return nullptr;
+    if (*p == '"') {
+        xp->kind = XKIND_NOTHING;
+        return nullptr;
+    }
+    p = skip_range_text(p);
+    if (p == nullptr) {
+        xp->kind = XKIND_NOTHING;
+        return nullptr;
+    }
+    xp->pattern = p;
+    if (*p == '\0')
+        return nullptr;
+    if (*p == '"') {
+        xp->kind = XKIND_NOTHING;
+        return nullptr;
+    }
+    if (*p == '|' || *p == '\n')
+        return p + 1;
+
+    // The command name.
+    char_u *cmd = p;
+    int idx;
+    if (*p == 'k' && p[1] != 'e') {
+        idx = CMD_k;
+        ++p;
+    } else {
+        while (is_alpha(*p) || *p == '*')
+            ++p;
+        if (p == cmd && *p != '\0' && std::strchr("@*!=><&~#", *p) != nullptr)
+            ++p;
+        if (p == cmd) {
+            xp->kind = XKIND_UNSUCCESSFUL;
+            return nullptr;
+        }
+        idx = find_command_row(cmd, static_cast<size_t>(p - cmd));
+        if (*cmd >= 'A' && *cmd <= 'Z')
+            while (is_alpha(*p) || is_digit(*p) || *p == '*')
+                ++p;
+    }
+    if (*p == '\0' && (is_alpha(p[-1]) || is_digit(p[-1])))
+        return nullptr;   // still typing the name
+
+    uint32_t flags = 0;
+    int user_kind = 0;
+    char_u *user_arg = nullptr;
+    int user_sid = 0;
+    int is_user = 0;
+    if (idx == EXCMD_NONE) {
+        if (cmd[0] == 's' && cmd[1] != '\0' && std::strchr("cgriI", cmd[1]) != nullptr) {
+            idx = CMD_substitute;
+            p = cmd + 1;
+        } else if (*cmd >= 'A' && *cmd <= 'Z') {
+            excmd_arg_rec ea{};
+            ea.command_text = cmd;
+            ea.command_index = EXCMD_NONE;
+            int16_t full = 0;
+            char_u *end = usercmd_find(&ea, cmd, &full);
+            if (end == nullptr || ea.command_index == EXCMD_NONE) {
+                xp->kind = XKIND_UNSUCCESSFUL;
+                return nullptr;
+            }
+            p = end;
+            flags = ea.arg_flags;
+            usercmd_completion_of(&ea, &user_kind, &user_arg, &user_sid);
+            is_user = 1;
+        } else {
+            xp->kind = XKIND_UNSUCCESSFUL;
+            return nullptr;
+        }
+    }
+    if (!is_user)
+        flags = excmd_table[idx].flags;
+    xp->kind = XKIND_NOTHING;
+    int forceit = 0;
+    if (*p == '!') {
+        forceit = 1;
+        ++p;
+    }
+    char_u *arg = skip_blanks_here(p);
+    int usefilter = 0;
+    if (!is_user && (idx == CMD_write || idx == CMD_update)) {
+        if (*arg == '>') {
+            if (*++arg == '>')
+                ++arg;
+            arg = skip_blanks_here(arg);
+        } else if (*arg == '!' && idx == CMD_write) {
+            ++arg;
+            usefilter = 1;
+        }
+    }
+    if (!is_user && idx == CMD_read) {
+        usefilter = forceit;
+        if (*arg == '!') {
+            ++arg;
+            usefilter = 1;
+        }
+    }
+    if (!is_user && (idx == CMD_lshift || idx == CMD_rshift)) {
+        while (*arg == *cmd)
+            ++arg;
+        arg = skip_blanks_here(arg);
+    }
+    if ((flags & EX_PLUS_CMD_OK) && !usefilter && *arg == '+') {
+        char_u *plus = arg + 1;
+        while (*arg != '\0' && !(is_blank(*arg) && arg[-1] != '\\'))
+            ++arg;
+        if (*arg == '\0')
+            return plus;
+        arg = skip_blanks_here(arg);
+    }
+    if ((flags & EX_BAR_SEPARATES) && !usefilter) {
+        char_u *q = arg;
+        if (!is_user && idx == CMD_redir && q[0] == '@' && q[1] == '"')
+            q += 2;
+        for (; *q != '\0'; ++q) {
+            if (*q == 22) {   // CTRL-V
+                if (q[1] != '\0')
+                    ++q;
+            } else if ((*q == '"' && !(flags & EX_QUOTE_LITERAL)) || *q == '|' || *q == '\n') {
+                if (q == arg || q[-1] != '\\') {
+                    if (*q == '|' || *q == '\n')
+                        return q + 1;
+                    return nullptr;   // a comment
+                }
+            }
+        }
+    }
+    if (!(flags & EX_ARG_OK) && *arg != '\0' && std::strchr("|\"", *arg) == nullptr)
+        return nullptr;
+
+    xp->pattern = last_word(arg);
+    if (flags & EX_FILE_EXPAND) {
+        int in_quote = 0;
+        char_u *bow = nullptr;
+        xp->pattern = skip_blanks_here(arg);
+        for (char_u *q = xp->pattern; *q != '\0'; ++q) {
+            if (*q == '\\' && q[1] != '\0') {
+                ++q;
+            } else if (*q == '`') {
+                if (!in_quote) {
+                    xp->pattern = q;
+                    bow = q + 1;
+                }
+                in_quote = !in_quote;
+            } else if (is_blank(*q) && (!(flags & EX_ONE_NAME) || usefilter)) {
+                char_u *w = skip_blanks_here(q);
+                if (in_quote)
+                    bow = w;
+                else
+                    xp->pattern = w;
+                q = w - 1;
+            }
+        }
+        if (bow != nullptr && in_quote)
+            xp->pattern = bow;
+        xp->kind = XKIND_FILE;
+        if (*xp->pattern == '$') {
+            char_u *q = xp->pattern + 1;
+            while (*q != '\0' && char_is_ident(*q))
+                ++q;
+            if (*q == '\0') {
+                xp->kind = XKIND_ENVIRONMENT;
+                ++xp->pattern;
+                if (is_user && user_kind != XKIND_CUSTOM && user_kind != XKIND_CUSTOMLIST)
+                    user_kind = XKIND_ENVIRONMENT;
+            }
+        }
+    }
+
+    if (is_user) {
+        if (user_kind == 0) {
+            xp->kind = XKIND_NOTHING;
+            return nullptr;
+        }
+        if (flags & EX_FILE_EXPAND) {
+            xp->kind = static_cast<int16_t>(user_kind);
+            return nullptr;
+        }
+        if (user_kind == XKIND_MENU) {
+            xp->kind = XKIND_NOTHING;   // no menus in this build
+            return nullptr;
+        }
+        if (user_kind == XKIND_COMMAND)
+            return arg;
+        if (user_kind == XKIND_MAPPING) {
+            map_set_completion_context(xp, arg, 0, 0, 0, CMD_map);
+            return nullptr;
+        }
+        xp->kind = static_cast<int16_t>(user_kind);
+        xp->pattern = last_word(arg);
+        xp->custom_func = user_arg;
+        xp->custom_sid = static_cast<int16_t>(user_sid);
+        return nullptr;
+    }
+
+    for (const simple_context_rec &sc : simple_contexts) {
+        if (sc.command == idx) {
+            xp->kind = sc.kind;
+            xp->pattern = sc.last_word ? last_word(arg) : arg;
+            compl_highlight_words = 0;
+            return nullptr;
+        }
+    }
+    switch (idx) {
+    case CMD_aboveleft: case CMD_argdo: case CMD_belowright: case CMD_botright: case CMD_browse:
+    case CMD_bufdo: case CMD_confirm: case CMD_debug: case CMD_folddoopen: case CMD_folddoclosed:
+    case CMD_hide: case CMD_keepmarks: case CMD_keepjumps: case CMD_keepalt: case CMD_leftabove:
+    case CMD_lockmarks: case CMD_rightbelow: case CMD_sandbox: case CMD_silent: case CMD_tab:
+    case CMD_topleft: case CMD_verbose: case CMD_vertical: case CMD_windo:
+        return arg;
+    case CMD_djump: case CMD_dlist: case CMD_dsearch: case CMD_dsplit: case CMD_ijump: case CMD_ilist:
+    case CMD_isearch: case CMD_isplit: case CMD_psearch:
+        return include_search_context(arg);
+    case CMD_global: case CMD_vglobal: {
+        int delim = *arg;
+        if (delim == '\0')
+            return nullptr;
+        char_u *q = skip_to_delim(arg + 1, delim);
+        return *q != '\0' ? q + 1 : nullptr;
+    }
+    case CMD_and: case CMD_substitute: {
+        int delim = *arg;
+        if (delim != '\0' && idx == CMD_substitute) {
+            char_u *q = regex_skip_pattern(arg + 1, delim, p_magic, nullptr);
+            if (*q != delim)
+                return nullptr;
+            q = skip_to_delim(q + 1, delim);
+            if (*q == '\0')
+                return nullptr;
+            arg = q + 1;
+        }
+        while (*arg != '\0' && std::strchr("|\"#", *arg) == nullptr)
+            ++arg;
+        return *arg != '\0' ? arg : nullptr;
+    }
+    case CMD_match:
+        if (*arg == '\0' || std::strchr("|\"\n", *arg) != nullptr) {
+            xp->kind = XKIND_NOTHING;
+            return *arg == '|' || *arg == '\n' ? arg + 1 : nullptr;
+        }
+        xp->kind = XKIND_HIGHLIGHT;
+        compl_highlight_words = 0;
+        xp->pattern = arg;
+        {
+            char_u *q = skip_to_blank_here(arg);
+            if (*q == '\0')
+                return nullptr;
+            xp->kind = XKIND_NOTHING;
+            q = skip_blanks_here(q);
+            int delim = *q;
+            if (delim == '\0')
+                return nullptr;
+            q = skip_to_delim(q + 1, delim);
+            if (*q == '\0')
+                return nullptr;
+            q = skip_blanks_here(q + 1);
+            return *q == '|' || *q == '\n' ? q + 1 : nullptr;
+        }
+    case CMD_call: case CMD_echo: case CMD_echoerr: case CMD_echomsg: case CMD_echon: case CMD_elseif:
+    case CMD_execute: case CMD_for: case CMD_if: case CMD_let: case CMD_return: case CMD_while:
+        expr_completion_context(xp, arg, idx);
+        return nullptr;
+    case CMD_bang:
+        // The first word is a command found along $PATH, the others files.
+        if (xp->kind == XKIND_FILE && xp->pattern == skip_blanks_here(arg))
+            xp->kind = XKIND_SHELLCMD;
+        return nullptr;
+    case CMD_cd: case CMD_chdir: case CMD_lcd: case CMD_lchdir:
+        if (xp->kind == XKIND_FILE)
+            xp->kind = XKIND_DIR;
+        return nullptr;
+    case CMD_autocmd: case CMD_doautocmd:
+        // Events and groups are completed once autocommands exist.
+        xp->kind = XKIND_NOTHING;
+        return nullptr;
+    case CMD_highlight:
+        highlight_context(xp, arg);
+        return nullptr;
+    case CMD_syntax:
+        syntax_context(xp, arg);
+        return nullptr;
+    case CMD_command:
+        return command_cmd_context(xp, arg);
+    case CMD_tag: case CMD_stag: case CMD_ptag: case CMD_ltag: case CMD_tjump: case CMD_stjump:
+    case CMD_ptjump: case CMD_tselect: case CMD_stselect: case CMD_ptselect:
+        xp->kind = p_wop != nullptr && *p_wop != '\0' ? XKIND_TAG_LISTFILES : XKIND_TAG;
+        xp->pattern = arg;
+        return nullptr;
+    case CMD_set:
+        opt_set_completion_context(0, arg, xp);
+        return nullptr;
+    case CMD_setglobal:
+        opt_set_completion_context(OPT_GLOBAL, arg, xp);
+        return nullptr;
+    case CMD_setlocal:
+        opt_set_completion_context(OPT_LOCAL, arg, xp);
+        return nullptr;
+    case CMD_map: case CMD_noremap: case CMD_nmap: case CMD_nnoremap: case CMD_vmap: case CMD_vnoremap:
+    case CMD_omap: case CMD_onoremap: case CMD_imap: case CMD_inoremap: case CMD_cmap: case CMD_cnoremap:
+        map_set_completion_context(xp, arg, forceit, 0, 0, idx);
+        return nullptr;
+    case CMD_unmap: case CMD_nunmap: case CMD_vunmap: case CMD_ounmap: case CMD_iunmap: case CMD_cunmap:
+        map_set_completion_context(xp, arg, forceit, 0, 1, idx);
+        return nullptr;
+    case CMD_abbreviate: case CMD_noreabbrev: case CMD_iabbrev: case CMD_inoreabbrev: case CMD_cabbrev:
+    case CMD_cnoreabbrev:
+        map_set_completion_context(xp, arg, forceit, 1, 0, idx);
+        return nullptr;
+    case CMD_unabbreviate: case CMD_iunabbrev: case CMD_cunabbrev:
+        map_set_completion_context(xp, arg, forceit, 1, 1, idx);
+        return nullptr;
+    case CMD_menu: case CMD_noremenu: case CMD_amenu: case CMD_anoremenu: case CMD_nmenu: case CMD_nnoremenu:
+    case CMD_omenu: case CMD_onoremenu: case CMD_imenu: case CMD_inoremenu: case CMD_cmenu:
+    case CMD_cnoremenu: case CMD_vmenu: case CMD_vnoremenu: case CMD_tmenu: case CMD_unmenu:
+    case CMD_aunmenu: case CMD_nunmenu: case CMD_ounmenu: case CMD_iunmenu: case CMD_cunmenu:
+    case CMD_vunmenu: case CMD_tunmenu: case CMD_emenu: case CMD_popup: case CMD_tearoff:
+        xp->kind = XKIND_NOTHING;   // no menus in this build
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
