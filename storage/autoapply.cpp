@@ -370,6 +370,18 @@ int au_run_doautocmd(int message, char_u *arg)
     return !script_must_abort();
 }
 
+void au_detect_filetype_if_unset(void)
+{
+    if (current_buffer == nullptr
+        || (current_buffer->p_filetype != nullptr && *current_buffer->p_filetype != NUL))
+        return;
+    if (au_group_exists(reinterpret_cast<const char_u *>("filetypedetect"))) {
+        char_u arg[] = "filetypedetect BufRead";
+        au_run_doautocmd(0, arg);
+    }
+    modeline_check_buffer(0);
+}
+
 void ex_doautoall(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;

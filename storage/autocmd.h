@@ -197,6 +197,9 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
 // ":doautocmd": 0 after an error or when the script must abort.
 int au_run_doautocmd(int message, char_u *arg);
 void ex_doautoall(excmd_arg_rec *eap);
+// A buffer that got a file name without a file type: the "filetypedetect"
+// BufRead autocommands, then the modelines.
+void au_detect_filetype_if_unset(void);
 
 // Running autocommands in another buffer for a while.
 struct au_save_rec {

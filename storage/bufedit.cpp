@@ -17,6 +17,7 @@
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
+#include "storage/modeline.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/filewrite.h"
@@ -428,6 +429,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                 screen_request_redraw(REDRAW_WINDOW);
             }
             if (oldbuf) {
+                modeline_check_buffer(OPT_WINONLY);
                 au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
                 au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
             } else {

@@ -21,6 +21,7 @@
 #include "editing/mapping.h"
 #include "excmd/usercmd.h"
 #include "storage/autocmd.h"
+#include "storage/modeline.h"
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
@@ -717,8 +718,13 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
         current_window->topline = 1;
     au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
     if (retval == OK && buf_exists(buf) && buf->line_store.block_file != nullptr) {
+        // The autocommands may have made another buffer current.
+        au_save_rec save;
+        au_switch_to_buffer(&save, buf);
+        modeline_check_buffer(0);
         buf->flags &= (uint16_t)~(BF_CHECK_RO | BF_NEVERLOADED);
         au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+        au_switch_back(&save);
     }
     return retval;
 }

@@ -123,6 +123,7 @@ static int saveas_swap_names(buffer_rec *alt)
     au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, alt);
     if (current_buffer != buf || script_must_abort())
         return FAIL;
+    au_detect_filetype_if_unset();
     return OK;
 }
 

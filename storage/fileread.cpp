@@ -143,6 +143,7 @@ int buf_name_from_file(const char_u *full, const char_u *short_name)
         au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
     if (script_must_abort())
         return FAIL;
+    au_detect_filetype_if_unset();
     return OK;
 }
 

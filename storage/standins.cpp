@@ -22,7 +22,6 @@ void buf_set_listed(int listed)
 int infofile_read(int, int, int, const char_u *) { return 0; }
 void infofile_write(int, const char_u *) {}
 char_u *crypt_ask_key(int, int) { return nullptr; }
-void modeline_check_buffer(int) {}
 
 char_u *buf_special_name(buffer_rec *buf)
 {
