@@ -42,60 +42,8 @@ static void set_empty_dict(tv_rec *rettv)
     ++d->refcount;
 }
 
-void f_add(tv_rec *, tv_rec *) {}
-void f_copy(tv_rec *, tv_rec *) {}
-void f_count(tv_rec *, tv_rec *) {}
-void f_deepcopy(tv_rec *, tv_rec *) {}
-void f_empty(tv_rec *, tv_rec *) {}
-void f_extend(tv_rec *, tv_rec *) {}
-void f_get(tv_rec *, tv_rec *) {}
-void f_has_key(tv_rec *, tv_rec *) {}
-void f_index(tv_rec *, tv_rec *) {}
-void f_insert(tv_rec *, tv_rec *) {}
-void f_items(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_join(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_keys(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_len(tv_rec *, tv_rec *) {}
-void f_max(tv_rec *, tv_rec *) {}
-void f_min(tv_rec *, tv_rec *) {}
-void f_range(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_remove(tv_rec *, tv_rec *) {}
-void f_reverse(tv_rec *, tv_rec *) {}
-void f_values(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 
-void f_call(tv_rec *, tv_rec *) {}
-void f_eval(tv_rec *, tv_rec *) {}
-void f_filter(tv_rec *, tv_rec *) {}
-void f_function(tv_rec *, tv_rec *) {}
-void f_garbagecollect(tv_rec *, tv_rec *) {}
-void f_islocked(tv_rec *, tv_rec *) {}
-void f_map(tv_rec *, tv_rec *) {}
-void f_sort(tv_rec *, tv_rec *) {}
-void f_string(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_type(tv_rec *, tv_rec *) {}
 
-void f_byteidx(tv_rec *, tv_rec *) {}
-void f_char2nr(tv_rec *, tv_rec *) {}
-void f_escape(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_match(tv_rec *, tv_rec *) {}
-void f_matchend(tv_rec *, tv_rec *) {}
-void f_matchlist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_matchstr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_nr2char(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_printf(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_repeat(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_split(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_str2nr(tv_rec *, tv_rec *) {}
-void f_stridx(tv_rec *, tv_rec *) {}
-void f_strlen(tv_rec *, tv_rec *) {}
-void f_strpart(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_strridx(tv_rec *, tv_rec *) {}
-void f_strtrans(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_submatch(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_substitute(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_tolower(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_toupper(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_tr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 
 void f_argc(tv_rec *, tv_rec *) {}
 void f_argidx(tv_rec *, tv_rec *) {}

@@ -366,7 +366,7 @@ char_u *tv2string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree
 // function flag set the form function('...'). NULL when out of memory.
 char_u *quote_string_literal(const char_u *s, int function)
 {
-    uint32_t len = function ? 13 : 3;
+    size_t len = function ? 13 : 3;
     if (s != nullptr)
         for (const char_u *p = s; *p; ++p)
             len += *p == '\'' ? 2 : 1;
