@@ -3,9 +3,11 @@
 // by name for the binary search of the call machinery; the stubs of the
 // features this build leaves out; the refusal that guards the functions
 // which change files, run programs or queue input.
+#include "core/message.h"
 #include "excmd/docmd.h"
 #include "script/evalfunc.h"
 #include "script/fn_handlers.h"
+#include "script/value.h"
 
 // The rows, in ascending byte order of their names (upper case sorts
 // before "_", "_" before lower case).
@@ -227,6 +229,21 @@ constexpr evalfunc_entry_rec evalfunc_table[] = {
 const int evalfunc_table_size = static_cast<int>(sizeof evalfunc_table / sizeof evalfunc_table[0]);
 
 int evalfunc_refuse_unsafe(void) { return excmd_refuse_restricted() || excmd_refuse_insecure(); }
+
+list_rec *evalfunc_list_arg(tv_rec *tv, const char *fname, const char *lock_name)
+{
+    if (tv->type != TV_LIST) {
+        if (fname == nullptr)
+            emsg_show("E714: List required");
+        else
+            emsg_show_str("E686: Argument of %s must be a List", fname);
+        return nullptr;
+    }
+    list_rec *l = tv->vval.list;
+    if (l == nullptr || (lock_name != nullptr && check_value_lock(l->lock, reinterpret_cast<const char_u *>(lock_name))))
+        return nullptr;
+    return l;
+}
 
 // Stubs: none reads its arguments or reports anything.
 static void set_null_string(tv_rec *rettv)

@@ -38,3 +38,8 @@ int builtin_func_index(const char_u *name);
 // queue input: 1 after E145 in restricted mode, E48 in the sandbox or E12
 // in secure mode; 0 when the function may go on.
 int evalfunc_refuse_unsafe(void);
+
+// The List argument of a function: NULL after E714 (fname NULL) or E686
+// naming fname when the value is no List, for a null List, and after the
+// lock check with lock_name when that is given and the List is locked.
+list_rec *evalfunc_list_arg(tv_rec *tv, const char *fname, const char *lock_name);

@@ -305,12 +305,8 @@ static void sort_items(sort_info_rec *si, list_rec *l)
 // through a comparison function; the List.
 void f_sort(tv_rec *argvars, tv_rec *rettv)
 {
-    if (argvars[0].type != TV_LIST) {
-        emsg_show_str("E686: Argument of %s must be a List", "sort()");
-        return;
-    }
-    list_rec *l = argvars[0].vval.list;
-    if (l == nullptr || check_value_lock(l->lock, U("sort()")))
+    list_rec *l = evalfunc_list_arg(&argvars[0], "sort()", "sort()");
+    if (l == nullptr)
         return;
     copy_tv(&argvars[0], rettv);
     if (l->length < 2)

@@ -35,12 +35,8 @@ static void list_index_error(int32_t n) { emsg_show_long("E684: list index out o
 void f_add(tv_rec *argvars, tv_rec *rettv)
 {
     rettv->vval.number = 1;
-    if (argvars[0].type != TV_LIST) {
-        emsg_show("E714: List required");
-        return;
-    }
-    list_rec *l = argvars[0].vval.list;
-    if (l == nullptr || check_value_lock(l->lock, U("add()")))
+    list_rec *l = evalfunc_list_arg(&argvars[0], nullptr, "add()");
+    if (l == nullptr)
         return;
     if (list_append_value(l, &argvars[1]))
         return_list(rettv, l);
@@ -50,12 +46,8 @@ void f_add(tv_rec *argvars, tv_rec *rettv)
 // the index (the length appends); the List, or 0 on failure.
 void f_insert(tv_rec *argvars, tv_rec *rettv)
 {
-    if (argvars[0].type != TV_LIST) {
-        emsg_show_str("E686: Argument of %s must be a List", "insert()");
-        return;
-    }
-    list_rec *l = argvars[0].vval.list;
-    if (l == nullptr || check_value_lock(l->lock, U("insert()")))
+    list_rec *l = evalfunc_list_arg(&argvars[0], "insert()", "insert()");
+    if (l == nullptr)
         return;
     int32_t before = 0;
     if (argvars[2].type != TV_UNKNOWN) {
@@ -398,11 +390,7 @@ void f_count(tv_rec *argvars, tv_rec *rettv)
 void f_index(tv_rec *argvars, tv_rec *rettv)
 {
     rettv->vval.number = -1;
-    if (argvars[0].type != TV_LIST) {
-        emsg_show("E714: List required");
-        return;
-    }
-    list_rec *l = argvars[0].vval.list;
+    list_rec *l = evalfunc_list_arg(&argvars[0], nullptr, nullptr);
     if (l == nullptr)
         return;
     list_item_rec *item = l->first;
@@ -494,12 +482,8 @@ void f_range(tv_rec *argvars, tv_rec *rettv)
 // reverse(list): the items in the opposite order, in place.
 void f_reverse(tv_rec *argvars, tv_rec *rettv)
 {
-    if (argvars[0].type != TV_LIST) {
-        emsg_show_str("E686: Argument of %s must be a List", "reverse()");
-        return;
-    }
-    list_rec *l = argvars[0].vval.list;
-    if (l == nullptr || check_value_lock(l->lock, U("reverse()")))
+    list_rec *l = evalfunc_list_arg(&argvars[0], "reverse()", "reverse()");
+    if (l == nullptr)
         return;
     list_item_rec *li = l->last;
     l->first = l->last = nullptr;
@@ -516,11 +500,7 @@ void f_reverse(tv_rec *argvars, tv_rec *rettv)
 // join(list [, sep]): the items' :echo forms joined by sep (" ").
 void f_join(tv_rec *argvars, tv_rec *rettv)
 {
-    if (argvars[0].type != TV_LIST) {
-        emsg_show("E714: List required");
-        return;
-    }
-    list_rec *l = argvars[0].vval.list;
+    list_rec *l = evalfunc_list_arg(&argvars[0], nullptr, nullptr);
     if (l == nullptr)
         return;
     const char_u *sep = argvars[1].type == TV_UNKNOWN ? U(" ") : get_tv_string_or_null(&argvars[1]);
