@@ -184,6 +184,7 @@ void win_destroy_record(window_rec *wp, tabpage_rec *tp)
         wingui_scrollbar_destroy(&wp->scrollbars[1]);
     }
     fold_discard_all(wp);
+    qf_free_window_lists(wp);
     scope_dict_free(wp->scope_vars);
     syn_window_drop_own_block(wp);
     win_list_remove(wp, tp);

@@ -21,6 +21,7 @@
 #include "core/main.h"
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
+#include "excmd/quickfix.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -348,6 +349,12 @@ void normal_move_down(cmdarg_rec *cap)
         cmdwin_result = KEY_CR;   // the command-line window executes the line
         return;
     }
+    if (qf_buffer_is_quickfix(current_buffer) && cap->oparg->op_kind == OPKIND_NONE
+        && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
+        // The quickfix window shows the entry of the cursor line.
+        excmd_run_string(reinterpret_cast<const char_u *>(current_window->location_list_ref != nullptr ? ".ll" : ".cc"));
+        return;
+    }
     set_motion(cap, 1, 0);
     if (!cursor_lines_down(cap->count_or_one, cap->oparg->op_kind == OPKIND_NONE)) {
         oparg_cancel_beep(cap->oparg);
@@ -475,6 +482,12 @@ void normal_line_op_motion(cmdarg_rec *cap)
     if (cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
         && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
         cmdwin_result = KEY_CR;   // the command-line window executes the line
+        return;
+    }
+    if (qf_buffer_is_quickfix(current_buffer) && cap->oparg->op_kind == OPKIND_NONE
+        && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
+        // The quickfix window shows the entry of the cursor line.
+        excmd_run_string(reinterpret_cast<const char_u *>(current_window->location_list_ref != nullptr ? ".ll" : ".cc"));
         return;
     }
     set_motion(cap, 1, 0);

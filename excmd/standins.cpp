@@ -15,7 +15,6 @@
 #include "excmd/arglist.h"
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
-#include "excmd/quickfix.h"
 #include "excmd/shell.h"
 #include "excmd/source.h"
 #include "storage.h"
@@ -23,13 +22,9 @@
 
 const char *opt_hook_excmd(int, int) { return nullptr; }
 
-void qf_copy_location_lists(window_rec *, window_rec *) {}
 
 int16_t secure_level;
-int qf_load_error_file(int, window_rec *, const char_u *, const char_u *) { return 0; }
-void qf_jump_to_entry(qf_stack_rec *, int, int, int) {}
 
 
 
-void qf_adjust_for_lines(linenr_t, linenr_t, int32_t, int32_t, window_rec *) {}
 

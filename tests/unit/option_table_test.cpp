@@ -370,6 +370,7 @@ std::map<std::string, expected_row> build_expected()
     rows["key"].flags |= OPT_SECURE;
 
     // Linux forms of the defaults that exist only because of DOS.
+    static const char kErrorFormat[] = "%*[^\"]\"%f\"%*\\D%l: %m,\"%f\"%*\\D%l: %m,%-G%f:%l: (Each undeclared identifier is reported only once,%-G%f:%l: for each function it appears in.),%f:%l:%c:%m,%f(%l):%m,%f:%l:%m,\"%f\"\\, line %l%*\\D%c%*[^ ] %m,%D%*\\a[%*\\d]: Entering directory %*[`']%f',%X%*\\a[%*\\d]: Leaving directory %*[`']%f',%D%*\\a: Entering directory %*[`']%f',%X%*\\a: Leaving directory %*[`']%f',%DMaking %*\\a in %f,%f|%l| %m";
     struct linux_default {
         const char *name, *first, *second;
     };
@@ -389,6 +390,8 @@ std::map<std::string, expected_row> build_expected()
         {"isprint", "@,161-255", "@,161-255"},
         {"jubinfo", "", "'20,<50,s10,h"},
         {"textmode", "0", "0"},
+        // GNU make quotes the directories it enters as 'dir' these days.
+        {"errorformat", kErrorFormat, kErrorFormat},
     };
     for (auto &l : linux_defaults) {
         rows[l.name].first = l.first;

@@ -1,0 +1,679 @@
+// Quickfix and location lists: stacks of lists of entries, filling and
+// freeing them, following line changes, listing (":clist"), moving in the
+// stack (":colder") and the quickfix window that shows a list.
+#include "excmd/quickfix.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "display/cursor.h"
+#include "display/input.h"
+#include "display/redraw.h"
+#include "core/filename.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "excmd/cmdtable.h"
+#include "excmd/lineprint.h"
+#include "storage/autocmd.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "syntax/highlight.h"
+
+qf_stack_rec qf_global_stack;
+
+// Height of a quickfix window opened without a count.
+constexpr int QF_WINDOW_HEIGHT = 10;
+
+static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// ---- Stacks ----
+
+qf_stack_rec *qf_stack_new(void)
+{
+    auto *qs = static_cast<qf_stack_rec *>(mem_alloc_zeroed(sizeof(qf_stack_rec)));
+    if (qs != nullptr)
+        qs->refcount = 1;
+    return qs;
+}
+
+void qf_stack_release(qf_stack_rec **field)
+{
+    qf_stack_rec *qs = *field;
+    *field = nullptr;
+    if (qs == nullptr || --qs->refcount > 0)
+        return;
+    for (int i = 0; i < qs->list_count; ++i)
+        qf_list_free(qs, i);
+    mem_free(qs);
+}
+
+qf_stack_rec *qf_stack_of_window(window_rec *wp)
+{
+    if (qf_buffer_is_quickfix(wp->buffer) && wp->location_list_ref != nullptr)
+        return wp->location_list_ref;
+    if (wp->location_list_ref != nullptr)
+        qf_stack_release(&wp->location_list_ref);
+    if (wp->location_list == nullptr)
+        wp->location_list = qf_stack_new();
+    return wp->location_list;
+}
+
+qf_stack_rec *qf_current_location_list(void)
+{
+    window_rec *wp = current_window;
+    if (qf_buffer_is_quickfix(wp->buffer) && wp->location_list_ref != nullptr)
+        return wp->location_list_ref;
+    return wp->location_list;
+}
+
+qf_stack_rec *qf_stack_for_command(int location)
+{
+    if (!location)
+        return &qf_global_stack;
+    qf_stack_rec *qs = qf_current_location_list();
+    if (qs == nullptr)
+        emsg_show("E776: No location list");
+    return qs;
+}
+
+qf_list_rec *qf_current_list(qf_stack_rec *qs)
+{
+    if (qs == nullptr || qs->current >= qs->list_count || qs->lists[qs->current].count == 0)
+        return nullptr;
+    return &qs->lists[qs->current];
+}
+
+void qf_list_begin(qf_stack_rec *qs)
+{
+    while (qs->list_count > qs->current + 1) {
+        --qs->list_count;
+        qf_list_free(qs, qs->list_count);
+    }
+    if (qs->list_count == QF_STACK_SIZE) {
+        qf_list_free(qs, 0);
+        std::memmove(&qs->lists[0], &qs->lists[1], (QF_STACK_SIZE - 1) * sizeof(qf_list_rec));
+        qs->current = QF_STACK_SIZE - 1;
+    } else {
+        qs->current = qs->list_count++;
+    }
+    qf_list_rec *ql = &qs->lists[qs->current];
+    ql->first = ql->current = nullptr;
+    ql->count = 0;
+    ql->index = 0;
+    ql->no_valid = 0;
+}
+
+int qf_entry_append(qf_stack_rec *qs, qf_entry_rec **last, const char_u *dir, const char_u *fname,
+                    const char_u *text, int vcol, const char_u *pattern, int32_t nr, int type, int valid,
+                    linenr_t lnum, int32_t col)
+{
+    qf_list_rec *ql = &qs->lists[qs->current];
+    auto *e = static_cast<qf_entry_rec *>(mem_alloc_zeroed(sizeof(qf_entry_rec)));
+    if (e == nullptr)
+        return 0;
+    e->bufnr = static_cast<int16_t>(qf_buffer_number_for_file(dir, fname));
+    e->text = str_dup(text != nullptr ? text : U(""));
+    if (pattern != nullptr && *pattern != '\0')
+        e->pattern = str_dup(pattern);
+    if (e->text == nullptr || (pattern != nullptr && *pattern != '\0' && e->pattern == nullptr)) {
+        mem_free(e->text);
+        mem_free(e->pattern);
+        mem_free(e);
+        return 0;
+    }
+    e->lnum = lnum;
+    e->col = col;
+    e->nr = nr;
+    e->vcol = static_cast<uint8_t>(vcol != 0);
+    e->valid = static_cast<uint8_t>(valid != 0);
+    e->type = type == QF_TYPE_HELP || (type > 0 && type < 256 && char_is_printable(type))
+                  ? static_cast<char_u>(type)
+                  : QF_TYPE_NONE;
+    if (ql->count == 0) {
+        ql->first = e;
+        e->prev = e;
+    } else {
+        e->prev = *last;
+        (*last)->next = e;
+    }
+    e->next = e;
+    *last = e;
+    ++ql->count;
+    if (ql->index == 0 && e->valid) {
+        ql->index = ql->count;
+        ql->current = e;
+    }
+    return 1;
+}
+
+void qf_list_free(qf_stack_rec *qs, int idx)
+{
+    qf_list_rec *ql = &qs->lists[idx];
+    while (ql->count != 0) {
+        qf_entry_rec *e = ql->first;
+        ql->first = e->next;
+        mem_free(e->text);
+        mem_free(e->pattern);
+        mem_free(e);
+        --ql->count;
+    }
+    ql->first = ql->current = nullptr;
+    ql->index = 0;
+}
+
+void qf_free_window_lists(window_rec *wp)
+{
+    if (wp != nullptr) {
+        qf_stack_release(&wp->location_list);
+        qf_stack_release(&wp->location_list_ref);
+        return;
+    }
+    for (int i = 0; i < qf_global_stack.list_count; ++i)
+        qf_list_free(&qf_global_stack, i);
+    qf_global_stack.list_count = 0;
+    qf_global_stack.current = 0;
+}
+
+void qf_copy_location_lists(window_rec *from, window_rec *to)
+{
+    qf_stack_rec *src = qf_buffer_is_quickfix(from->buffer) && from->location_list_ref != nullptr
+                            ? from->location_list_ref
+                            : from->location_list;
+    if (src == nullptr)
+        return;
+    qf_stack_rec *dst = to->location_list = qf_stack_new();
+    if (dst == nullptr)
+        return;
+    dst->list_count = src->list_count;
+    for (int i = 0; i < src->list_count; ++i) {
+        qf_list_rec *from_list = &src->lists[i];
+        qf_list_rec *to_list = &dst->lists[i];
+        dst->current = static_cast<int16_t>(i);
+        to_list->no_valid = from_list->no_valid;
+        qf_entry_rec *last = nullptr;
+        qf_entry_rec *e = from_list->first;
+        for (int32_t n = 0; n < from_list->count; ++n, e = e->next) {
+            if (!qf_entry_append(dst, &last, nullptr, nullptr, e->text, e->vcol, e->pattern, e->nr, 0,
+                                 e->valid, e->lnum, e->col)) {
+                qf_stack_release(&to->location_list);
+                return;
+            }
+            last->bufnr = e->bufnr;
+            last->type = e->type;
+            if (e == from_list->current)
+                to_list->current = last;
+        }
+        to_list->index = from_list->index;
+        if (to_list->no_valid)
+            to_list->current = to_list->first;
+    }
+    dst->current = src->current;
+}
+
+void qf_adjust_for_lines(linenr_t line1, linenr_t line2, int32_t amount, int32_t amount_after,
+                         window_rec *wp)
+{
+    qf_stack_rec *qs = wp != nullptr ? wp->location_list : &qf_global_stack;
+    if (qs == nullptr)
+        return;
+    int bufnr = current_buffer->number;
+    for (int i = 0; i < qs->list_count; ++i) {
+        qf_list_rec *ql = &qs->lists[i];
+        qf_entry_rec *e = ql->first;
+        for (int32_t n = 0; n < ql->count; ++n, e = e->next) {
+            if (e->bufnr != bufnr)
+                continue;
+            if (e->lnum >= line1 && e->lnum <= line2) {
+                if (amount == MAXLNUM)
+                    e->deleted = 1;
+                else
+                    e->lnum += amount;
+            } else if (amount_after != 0 && e->lnum > line2) {
+                e->lnum += amount_after;
+            }
+        }
+    }
+}
+
+const char_u *qf_type_text(int type, int32_t nr)
+{
+    static char_u buf[20];
+    static char_u one[3];
+    const char_u *p;
+    if (type == 'W' || type == 'w')
+        p = U(" warning");
+    else if (type == 'I' || type == 'i')
+        p = U(" info");
+    else if (type == 'E' || type == 'e' || (type == 0 && nr > 0))
+        p = U(" error");
+    else if (type == 0 || type == QF_TYPE_HELP)
+        p = U("");
+    else {
+        one[0] = ' ';
+        one[1] = static_cast<char_u>(type);
+        one[2] = '\0';
+        p = one;
+    }
+    if (nr <= 0)
+        return p;
+    std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "%s %3ld", reinterpret_cast<const char *>(p),
+                  static_cast<long>(nr));
+    return buf;
+}
+
+void qf_text_one_line(int size, char_u *dst, const char_u *src)
+{
+    assert(size > 0);
+    int i = 0;
+    while (*src != '\0' && i < size - 1) {
+        if (*src == '\n') {
+            dst[i++] = ' ';
+            while (*++src == ' ' || *src == '\t' || *src == '\n') {
+            }
+        } else {
+            dst[i++] = *src++;
+        }
+    }
+    dst[i] = '\0';
+}
+
+void qf_report_list(qf_stack_rec *qs)
+{
+    int32_t count = qs->list_count > 0 ? qs->lists[qs->current].count : 0;
+    msg_show_fmt("error list %d of %d; %ld errors", qs->current + 1, qs->list_count, static_cast<long>(count));
+    qf_window_refresh(qs);
+}
+
+// ---- Listing and moving in the stack ----
+
+// The name shown for an entry's file, or NULL.
+static const char_u *entry_file_name(const qf_entry_rec *e)
+{
+    if (e->bufnr == 0)
+        return nullptr;
+    buffer_rec *buf = buf_find_by_number(e->bufnr);
+    if (buf == nullptr)
+        return nullptr;
+    const char_u *name = buf->display_name != nullptr ? buf->display_name : buf->short_name;
+    if (name == nullptr)
+        name = buf->full_name;
+    if (name != nullptr && e->type == QF_TYPE_HELP)
+        name = path_tail(name);
+    return name;
+}
+
+// The text with leading blanks and tabs skipped.
+static const char_u *skip_white(const char_u *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
+void ex_qf_list(excmd_arg_rec *eap)
+{
+    qf_stack_rec *qs = qf_stack_for_command(eap->command_index == CMD_llist);
+    if (qs == nullptr)
+        return;
+    qf_list_rec *ql = qf_current_list(qs);
+    if (ql == nullptr) {
+        emsg_show("E42: No Errors");
+        return;
+    }
+    int32_t first = 1, last = -1;
+    char_u *arg = eap->arg;
+    if (!list_range_parse(&arg, &first, &last) || *arg != '\0') {
+        emsg_show("E488: Trailing characters");
+        return;
+    }
+    int32_t count = ql->count;
+    if (first < 0)
+        first = -first > count ? 0 : count + 1 + first;
+    if (last < 0)
+        last = -last > count ? 0 : count + 1 + last;
+    int all = eap->bang || ql->no_valid;
+    char_u *line = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE));
+    if (line == nullptr)
+        return;
+    qf_entry_rec *e = ql->first;
+    for (int32_t i = 1; i <= count && !interrupt_flag; ++i, e = e->next) {
+        if ((e->valid || all) && i >= first && i <= last) {
+            msg_put_char('\n');
+            if (interrupt_flag)
+                break;
+            const char_u *name = entry_file_name(e);
+            if (name != nullptr)
+                std::snprintf(reinterpret_cast<char *>(line), QF_LINE_SIZE, "%2ld %s", static_cast<long>(i),
+                              reinterpret_cast<const char *>(name));
+            else
+                std::snprintf(reinterpret_cast<char *>(line), QF_LINE_SIZE, "%2ld", static_cast<long>(i));
+            msg_put_printable_attr(line, i == ql->index ? hl_occasion_attrs[HLO_SEARCH]
+                                                         : hl_occasion_attrs[HLO_DIRECTORY]);
+            if (e->lnum == 0)
+                line[0] = '\0';
+            else if (e->col == 0)
+                std::snprintf(reinterpret_cast<char *>(line), QF_LINE_SIZE, ":%ld", static_cast<long>(e->lnum));
+            else
+                std::snprintf(reinterpret_cast<char *>(line), QF_LINE_SIZE, ":%ld col %ld",
+                              static_cast<long>(e->lnum), static_cast<long>(e->col));
+            size_t len = std::strlen(reinterpret_cast<char *>(line));
+            std::snprintf(reinterpret_cast<char *>(line + len), QF_LINE_SIZE - len, "%s:",
+                          reinterpret_cast<const char *>(qf_type_text(e->type, e->nr)));
+            msg_put_printable_attr(line, hl_occasion_attrs[HLO_LINE_NR]);
+            if (e->pattern != nullptr) {
+                qf_text_one_line(QF_LINE_SIZE, line, e->pattern);
+                msg_put_str(line);
+                msg_put_str(U(":"));
+            }
+            msg_put_char(' ');
+            const char_u *text = name != nullptr || e->lnum != 0 ? skip_white(e->text) : e->text;
+            qf_text_one_line(QF_LINE_SIZE, line, text);
+            msg_put_line_listed(current_window->options.p_list, line);
+            term_flush_output();
+        }
+        ui_poll_interrupt();
+    }
+    mem_free(line);
+}
+
+void ex_qf_age(excmd_arg_rec *eap)
+{
+    int location = eap->command_index == CMD_lolder || eap->command_index == CMD_lnewer;
+    qf_stack_rec *qs = qf_stack_for_command(location);
+    if (qs == nullptr)
+        return;
+    int32_t count = eap->address_count > 0 ? eap->last_line : 1;
+    int older = eap->command_index == CMD_colder || eap->command_index == CMD_lolder;
+    while (count-- > 0) {
+        if (older) {
+            if (qs->current == 0) {
+                emsg_show("E380: At bottom of quickfix stack");
+                return;
+            }
+            --qs->current;
+        } else {
+            if (qs->current >= qs->list_count - 1) {
+                emsg_show("E381: At top of quickfix stack");
+                return;
+            }
+            ++qs->current;
+        }
+    }
+    qf_report_list(qs);
+}
+
+// ---- The quickfix window ----
+
+int qf_buffer_is_quickfix(const buffer_rec *buf)
+{
+    return buf != nullptr && buf->p_buftype != nullptr && buf->p_buftype[0] == 'q';
+}
+
+// TRUE when wp shows the stack.
+static int window_shows(const window_rec *wp, const qf_stack_rec *qs)
+{
+    if (!qf_buffer_is_quickfix(wp->buffer))
+        return 0;
+    return qs == &qf_global_stack ? wp->location_list_ref == nullptr : wp->location_list_ref == qs;
+}
+
+window_rec *qf_window_for_stack(qf_stack_rec *qs)
+{
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        if (window_shows(wp, qs))
+            return wp;
+    return nullptr;
+}
+
+buffer_rec *qf_buffer_for_stack(qf_stack_rec *qs)
+{
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
+        window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+        for (; wp != nullptr; wp = wp->next)
+            if (window_shows(wp, qs))
+                return wp->buffer;
+    }
+    return nullptr;
+}
+
+// Makes wp and its buffer current for a moment; qf_restore_current puts
+// the old ones back.
+struct qf_current_save_rec {
+    window_rec *window;
+    buffer_rec *buffer;
+};
+
+static qf_current_save_rec qf_make_current(window_rec *wp, buffer_rec *buf)
+{
+    qf_current_save_rec save{current_window, current_buffer};
+    if (wp != nullptr)
+        current_window = wp;
+    current_buffer = buf;
+    return save;
+}
+
+static void qf_restore_current(qf_current_save_rec save)
+{
+    if (win_pointer_valid(save.window))
+        current_window = save.window;
+    if (buf_exists(save.buffer))
+        current_buffer = save.buffer;
+}
+
+// Builds the line of the quickfix buffer for one entry into line.
+static void window_line_for_entry(char_u *line, const qf_entry_rec *e)
+{
+    size_t len = 0;
+    const char_u *name = entry_file_name(e);
+    if (name != nullptr)
+        str_copy_max(QF_LINE_SIZE - 1, name, line);
+    else
+        line[0] = '\0';
+    len = std::strlen(reinterpret_cast<char *>(line));
+    int before_bars = len > 0;
+    auto add = [&](const char *fmt, auto... args) {
+        if (len < QF_LINE_SIZE - 1) {
+            int n = std::snprintf(reinterpret_cast<char *>(line + len), QF_LINE_SIZE - len, fmt, args...);
+            if (n > 0)
+                len = len + static_cast<size_t>(n) < QF_LINE_SIZE - 1 ? len + static_cast<size_t>(n)
+                                                                      : QF_LINE_SIZE - 1;
+        }
+    };
+    add("%s", "|");
+    size_t mid = len;
+    if (e->lnum > 0) {
+        add("%ld", static_cast<long>(e->lnum));
+        if (e->col > 0)
+            add(" col %ld", static_cast<long>(e->col));
+        add("%s", reinterpret_cast<const char *>(qf_type_text(e->type, e->nr)));
+    } else if (e->pattern != nullptr && len < QF_LINE_SIZE - 1) {
+        qf_text_one_line(static_cast<int>(QF_LINE_SIZE - len), line + len, e->pattern);
+        len = std::strlen(reinterpret_cast<char *>(line));
+    }
+    int between_bars = len > mid;
+    add("%s", "| ");
+    const char_u *text = before_bars || between_bars ? skip_white(e->text) : e->text;
+    if (len < QF_LINE_SIZE - 1)
+        qf_text_one_line(static_cast<int>(QF_LINE_SIZE - len), line + len, text);
+}
+
+// Fills the current buffer with the lines of the stack's current list.
+static void qf_window_fill(qf_stack_rec *qs)
+{
+    int16_t saved_typed = key_typed;
+    buffer_rec *buf = current_buffer;
+    while ((buf->line_store.flags & ML_EMPTY) == 0)
+        if (ml_remove_line(1, 0) == FAIL)
+            break;
+    if (qs->current < qs->list_count) {
+        qf_list_rec *ql = &qs->lists[qs->current];
+        char_u *line = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE));
+        qf_entry_rec *e = ql->first;
+        for (int32_t n = 0; line != nullptr && n < ql->count; ++n, e = e->next) {
+            window_line_for_entry(line, e);
+            if (ml_insert_line(n, line, 0, 0) == FAIL)
+                break;
+        }
+        mem_free(line);
+        if (ql->count > 0 && buf->line_store.line_count > ql->count)
+            ml_remove_line(buf->line_store.line_count, 0);
+    }
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        if (wp->buffer == buf) {
+            if (wp->cursor.lnum > buf->line_store.line_count)
+                wp->cursor.lnum = buf->line_store.line_count;
+            if (wp->topline > buf->line_store.line_count)
+                wp->topline = buf->line_store.line_count;
+            wp->cursor.col = 0;
+        }
+    opt_set_value_by_name(0, OPT_LOCAL, U("qf"), U("filetype"));
+    buf->p_modifiable = 0;
+    buf->modified = 0;
+    au_fire_event(EVENT_BUFREADPOST, 0, U("quickfix"), nullptr, buf);
+    au_fire_event(EVENT_BUFWINENTER, 0, U("quickfix"), nullptr, buf);
+    screen_request_redraw_buf(REDRAW_WINDOW, buf);
+    key_typed = saved_typed;
+}
+
+void qf_window_refresh(qf_stack_rec *qs)
+{
+    buffer_rec *buf = qf_buffer_for_stack(qs);
+    if (buf == nullptr)
+        return;
+    window_rec *wp = nullptr;
+    for (window_rec *w = first_window; w != nullptr; w = w->next)
+        if (w->buffer == buf)
+            wp = w;
+    qf_current_save_rec save = qf_make_current(wp, buf);
+    qf_window_fill(qs);
+    qf_restore_current(save);
+    qf_window_follow_index(0, qs);
+}
+
+int qf_window_follow_index(int32_t old_index, qf_stack_rec *qs)
+{
+    window_rec *wp = qf_window_for_stack(qs);
+    if (wp == nullptr)
+        return 0;
+    int32_t index = qs->current < qs->list_count ? qs->lists[qs->current].index : 0;
+    if (index <= wp->buffer->line_store.line_count && index != old_index && index > 0) {
+        qf_current_save_rec save = qf_make_current(wp, wp->buffer);
+        wp->cursor.lnum = index;
+        wp->cursor.col = 0;
+        wp->cursor.coladd = 0;
+        wp->wanted_col_stale = 1;
+        view_scroll_to_cursor();
+        screen_request_redraw_win(wp, REDRAW_WINDOW);
+        wp->status_dirty = 1;
+        qf_restore_current(save);
+    }
+    return 1;
+}
+
+int32_t qf_current_index_for_window(window_rec *wp)
+{
+    if (!qf_buffer_is_quickfix(wp->buffer))
+        return 0;
+    qf_stack_rec *qs = wp->location_list_ref != nullptr ? wp->location_list_ref : &qf_global_stack;
+    return qs->current < qs->list_count ? qs->lists[qs->current].index : 0;
+}
+
+// Opens (or goes to) the window of the stack; 1 when it is current.
+static int open_window(qf_stack_rec *qs, int location, int height)
+{
+    if (visual_active)
+        visual_mode_end();
+    mouse_follow_pending = 1;
+    window_rec *shown = qf_window_for_stack(qs);
+    if (shown != nullptr && cmdmod.tab == 0) {
+        win_switch_to(shown);
+    } else {
+        buffer_rec *buf = qf_buffer_for_stack(qs);
+        tabpage_rec *old_tab = current_tabpage;
+        if (!location)
+            win_make_current(1, last_window);
+        window_rec *old_window = current_window;
+        if (!win_new_by_split(height, SPLIT_BELOW))
+            return 0;
+        window_rec *wp = current_window;
+        wp->options.p_scrollbind = 0;
+        qf_stack_release(&wp->location_list);
+        if (location) {
+            wp->location_list_ref = old_window->location_list;
+            if (wp->location_list_ref != nullptr)
+                ++wp->location_list_ref->refcount;
+        }
+        if (buf != nullptr) {
+            edit_file_in_window(buf->number, nullptr, nullptr, nullptr, 1, ECMD_HIDE | ECMD_OLDBUF);
+        } else {
+            edit_file_in_window(0, nullptr, nullptr, nullptr, 1, ECMD_HIDE);
+            opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("swapfile"));
+            opt_set_value_by_name(0, OPT_LOCAL, U("quickfix"), U("buftype"));
+            opt_set_value_by_name(0, OPT_LOCAL, U("wipe"), U("bufhidden"));
+            opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("diff"));
+        }
+        if (current_tabpage == old_tab && current_window->width == p_co)
+            win_set_height_cur(height);
+        current_window->options.p_winfixheight = 1;
+        if (win_pointer_valid(old_window))
+            previous_window = old_window;
+    }
+    qf_window_fill(qs);
+    int32_t index = qs->current < qs->list_count ? qs->lists[qs->current].index : 0;
+    current_window->cursor.lnum = index > 0 ? index : 1;
+    current_window->cursor.col = 0;
+    current_window->cursor.coladd = 0;
+    cursor_clamp();
+    view_scroll_to_cursor();
+    return 1;
+}
+
+void ex_qf_open_window(excmd_arg_rec *eap)
+{
+    int location = eap->command_index == CMD_lopen;
+    qf_stack_rec *qs = qf_stack_for_command(location);
+    if (qs == nullptr)
+        return;
+    open_window(qs, location, eap->address_count > 0 ? static_cast<int>(eap->last_line) : QF_WINDOW_HEIGHT);
+}
+
+// Closes the window of the current tab page that shows the stack.
+static void close_window(qf_stack_rec *qs)
+{
+    window_rec *wp = qf_window_for_stack(qs);
+    if (wp != nullptr)
+        win_close_window(wp, 0);
+}
+
+void ex_qf_window_toggle(excmd_arg_rec *eap)
+{
+    int location = eap->command_index == CMD_lwindow;
+    qf_stack_rec *qs = location ? qf_current_location_list() : &qf_global_stack;
+    if (qs == nullptr)
+        return;
+    if (qs->current < qs->list_count && !qs->lists[qs->current].no_valid) {
+        if (qf_window_for_stack(qs) == nullptr)
+            open_window(qs, location, eap->address_count > 0 ? static_cast<int>(eap->last_line) : QF_WINDOW_HEIGHT);
+    } else {
+        close_window(qs);
+    }
+}
+
+void ex_qf_close_window(excmd_arg_rec *eap)
+{
+    int location = eap->command_index == CMD_lclose;
+    qf_stack_rec *qs = location ? qf_current_location_list() : &qf_global_stack;
+    if (qs != nullptr)
+        close_window(qs);
+}
