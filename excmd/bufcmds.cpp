@@ -495,3 +495,52 @@ void ex_buffer_list(excmd_arg_rec *eap)
         ui_poll_interrupt();
     }
 }
+
+// ---- completion of buffer names ----
+
+int buf_complete_names(const char_u *pattern, int *count, char_u ***names, int options)
+{
+    *count = 0;
+    *names = nullptr;
+    // "^" matches at the start of the name or of any of its components;
+    // a second attempt takes the rest anywhere.
+    char_u *anchored = nullptr;
+    const char_u *attempts[2] = {pattern, nullptr};
+    if (pattern[0] == '^') {
+        anchored = str_concat_new(reinterpret_cast<const char_u *>("\\(^\\|[\\/]\\)"), pattern + 1);
+        if (anchored == nullptr)
+            return 0;
+        attempts[0] = anchored;
+        attempts[1] = pattern + 1;
+    }
+    int found = 0;
+    for (int a = 0; a < 2 && attempts[a] != nullptr && found == 0; ++a) {
+        regprog_rec *prog = regex_compile(attempts[a], RE_MAGIC);
+        if (prog == nullptr)
+            break;
+        for (buffer_rec *bp = buffer_list_head; bp != nullptr; bp = bp->next)
+            if (bp->p_buflisted && buf_name_match(prog, bp) != nullptr)
+                ++found;
+        if (found > 0) {
+            char_u **list = static_cast<char_u **>(lalloc(sizeof(char_u *) * static_cast<size_t>(found), 1));
+            int n = 0;
+            for (buffer_rec *bp = buffer_list_head; list != nullptr && bp != nullptr && n < found; bp = bp->next) {
+                const char_u *name = bp->p_buflisted ? buf_name_match(prog, bp) : nullptr;
+                if (name == nullptr)
+                    continue;
+                char_u *copy = (options & 2) ? path_home_to_tilde_copy(nullptr, name) : str_dup(name);
+                if (copy != nullptr)
+                    list[n++] = copy;
+            }
+            if (list != nullptr && n > 0) {
+                *names = list;
+                *count = n;
+            } else {
+                mem_free(list);
+            }
+        }
+        mem_free(prog);
+    }
+    mem_free(anchored);
+    return *count > 0;
+}

@@ -29,3 +29,7 @@ void ex_buffer_goto(excmd_arg_rec *eap);
 void ex_buffer_step(excmd_arg_rec *eap);
 void ex_buffer_delete(excmd_arg_rec *eap);
 void ex_buffer_list(excmd_arg_rec *eap);
+// The names of the listed buffers that the pattern (a regular expression)
+// matches, newly allocated; option 2 shows the home directory as "~".
+// FALSE when none matched.
+int buf_complete_names(const char_u *pattern, int *count, char_u ***names, int options);

@@ -21,6 +21,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/mapping.h"
+#include "excmd/bufcmds.h"
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
@@ -32,6 +33,7 @@
 #include "script/scriptid.h"
 #include "script/value.h"
 #include "script/varcomplete.h"
+#include "storage/autocmd.h"
 #include "syntax/highlight.h"
 
 // The match shown now (-1: the text as typed), the text as typed before
@@ -229,6 +231,10 @@ static char_u *highlight_name_source(expand_rec *, int idx)
     return const_cast<char_u *>(text_of(words[idx]));
 }
 
+static char_u *event_name_source(expand_rec *, int idx) { return au_complete_event_name(idx); }
+
+static char_u *augroup_name_source(expand_rec *, int idx) { return au_complete_group_name(idx); }
+
 static char_u *syntax_cmd_source(expand_rec *, int idx)
 {
     static const char *const words[] = {"case", "clear", "cluster", "enable", "include", "keyword",
@@ -259,6 +265,8 @@ static const name_source_rec name_sources[] = {
     {XKIND_SYNTAX, syntax_cmd_source, 1},
     {XKIND_HIGHLIGHT, highlight_name_source, 1},
     {XKIND_ENVIRONMENT, env_name_source, 1},
+    {XKIND_EVENT, event_name_source, 1},
+    {XKIND_AUGROUP, augroup_name_source, 1},
 };
 
 // A copy of s with a backslash before every byte of chars.
@@ -662,6 +670,10 @@ static int collect_matches(expand_rec *xp, const char_u *pat, int *count, char_u
         return collect_shell_commands(pat, count, matches);
     if (kind == XKIND_OPTION_VALUE)
         return opt_expand_value(count, matches);
+    if (kind == XKIND_BUFFER) {
+        buf_complete_names(pat, count, matches, options & XOPT_HOME_REPLACE ? 2 : 0);
+        return 1;
+    }
     if (kind == XKIND_COLORS)
         return collect_runtime_names("colors", pat, count, matches);
     if (kind == XKIND_COMPILER)

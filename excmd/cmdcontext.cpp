@@ -14,6 +14,7 @@
 #include "excmd/usercmd.h"
 #include "pattern/regexp.h"
 #include "script/varcomplete.h"
+#include "storage/autocmd.h"
 
 int16_t compl_highlight_words;
 
@@ -150,6 +151,39 @@ static void highlight_context(expand_rec *xp, char_u *arg)
     }
     if (*p != '\0')
         xp->kind = XKIND_NOTHING;
+}
+
+// ":autocmd" and ":doautocmd": an optional group, the events (after the
+// last comma; group names too where a group may still come), the pattern
+// (files for ":doautocmd") and then the command.
+static char_u *autocmd_context(expand_rec *xp, char_u *arg, int doautocmd)
+{
+    au_complete_groups = 0;
+    char_u *start = arg;
+    int group = au_take_group_argument(&arg);
+    if (group == AU_GROUP_ERROR)
+        return nullptr;
+    if (*arg == '\0' && group != AU_GROUP_ALL && !is_blank(arg[-1])) {
+        arg = start;   // only a group name so far
+        group = AU_GROUP_ALL;
+    }
+    char_u *p = arg;
+    for (; *p != '\0' && !is_blank(*p); ++p)
+        if (*p == ',')
+            arg = p + 1;
+    if (*p == '\0') {
+        au_complete_groups = static_cast<int16_t>(group == AU_GROUP_ALL);
+        xp->kind = XKIND_EVENT;
+        xp->pattern = arg;
+        return nullptr;
+    }
+    arg = skip_blanks_here(p);
+    while (*arg != '\0' && (!is_blank(*arg) || arg[-1] == '\\'))
+        ++arg;
+    if (*arg != '\0')
+        return arg;   // the command
+    xp->kind = doautocmd ? XKIND_FILE : XKIND_NOTHING;
+    return nullptr;
 }
 
 // ":syntax": the sub-command names, nothing after them.
@@ -479,9 +513,7 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
             xp->kind = XKIND_DIR;
         return nullptr;
     case CMD_autocmd: case CMD_doautocmd:
-        // Events and groups are completed once autocommands exist.
-        xp->kind = XKIND_NOTHING;
-        return nullptr;
+        return autocmd_context(xp, arg, idx == CMD_doautocmd);
     case CMD_highlight:
         highlight_context(xp, arg);
         return nullptr;
