@@ -245,6 +245,24 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             if (area_start >= 0)
                 area_attr = hl_occasion_attrs[HLO_VISUAL];
         }
+    } else if (incsearch_shown && wp == current_window && lnum >= wp->cursor.lnum
+               && lnum <= wp->cursor.lnum + incsearch_match_lines) {
+        // The match of an incremental search, from the cursor to its end.
+        int s;
+        area_start = 0;
+        if (lnum == wp->cursor.lnum) {
+            pos_virtual_cols_ve(wp, &wp->cursor, &s, NULL, NULL);
+            area_start = s;
+        }
+        area_end = MAXCOL;
+        if (lnum == wp->cursor.lnum + incsearch_match_lines) {
+            pos_rec end = {lnum, incsearch_match_endcol, 0};
+            pos_virtual_cols_ve(wp, &end, &s, NULL, NULL);
+            area_end = s;
+        }
+        if (area_end <= area_start)
+            area_end = area_start + 1;
+        area_attr = hl_occasion_attrs[HLO_INC_SEARCH];
     }
     int line_attr = 0;
     if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !visual_active)

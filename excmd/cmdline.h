@@ -118,6 +118,33 @@ int cmdline_grow_buffer(int64_t n);
 // Takes the wild menu off the screen (the status line or row it used).
 void cmdline_wildmenu_remove(void);
 
+// While an incremental-search match is shown: the flag, the lines of the
+// match after the cursor line and its end column (for drawing it).
+extern int16_t incsearch_shown;
+extern linenr_t incsearch_match_lines;
+extern colnr_t incsearch_match_endcol;
+// The state of incremental search during one search line: whether it moved
+// the view, whether a search waits for typed keys to stop, the view before
+// it and the pattern searched for last.
+struct incsearch_rec {
+    int16_t done, deferred;
+    pos_rec saved_cursor;
+    colnr_t saved_wanted_col, saved_leftcol;
+    linenr_t saved_topline, saved_botline;
+    int16_t saved_topfill;
+    char_u *last_text;
+};
+// At the start of a line: remembers the view.
+void incsearch_begin(incsearch_rec *is);
+// After a key: searches for the changed pattern when 'incsearch' applies
+// and no more keys are waiting.
+void incsearch_after_key(incsearch_rec *is, int32_t count);
+// CTRL-L: the character after the match shown (0: none, nothing to add),
+// -1 when incremental search does not apply.
+int incsearch_ctrl_l(incsearch_rec *is);
+// At the end of the line: the view goes back to where it was.
+void incsearch_end(incsearch_rec *is);
+
 // ---- Completion ----
 extern int16_t expand_match_index;   // the match shown; -1 the typed text
 extern char_u *expand_orig_text;     // the text as typed

@@ -359,6 +359,7 @@ struct edit_call_rec {
     int ignore_drag_release;
     int break_ctrl_c;
     int indent_arg;
+    incsearch_rec incsearch;
 };
 
 static int is_history_key(int c)
@@ -806,7 +807,6 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
 
 char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
 {
-    (void)count;
     edit_call_rec ec{};
     int16_t saved_mode = editor_mode;
     cmdline_state_rec *st = &cmdline_state;
@@ -821,11 +821,13 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     msg_state.msg_keep_scroll = 0;
     editor_mode = MODE_CMDLINE;
     digraph_backspace_combine(-1);
+    incsearch_begin(&ec.incsearch);
 
     int done = 0;
     while (!done) {
         scrollbar_input_blocked = 0;
         msg_more_quit = 0;
+        incsearch_after_key(&ec.incsearch, count);
         if (!msg_state.cmdline_silent)
             cmdline_place_cursor();
         int c = typeahead_get_key_or_raw();
@@ -953,6 +955,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             if (r < 0) {
                 mem_free(ec.hist_prefix_text);
                 expand_cleanup(&ec.expand);
+                incsearch_end(&ec.incsearch);
                 editor_mode = saved_mode;
                 msg_state.msg_keep_scroll = saved_keep_scroll;
                 --redir_paused;
@@ -972,10 +975,14 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 cmdline_draw();
             break;
         }
-        case 12:   // CTRL-L
-            if (!cmdline_complete_step(XMODE_LONGEST, 0, &ec.expand))
+        case 12: {   // CTRL-L
+            int next = incsearch_ctrl_l(&ec.incsearch);
+            if (next > 0)
+                insert_key(next, &ec);
+            else if (next < 0 && !cmdline_complete_step(XMODE_LONGEST, 0, &ec.expand))
                 insert_key(c, &ec);
             break;
+        }
         case 14: case 16:   // CTRL-N, CTRL-P
             if (ec.expand.match_count != -1) {
                 if (!cmdline_complete_step(c == 14 ? XMODE_NEXT : XMODE_PREV, 0, &ec.expand))
@@ -1073,6 +1080,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     msg_state.msg_right_to_left = 0;
     cmdline_fkmap = 0;
     expand_cleanup(&ec.expand);
+    incsearch_end(&ec.incsearch);
     mem_free(ec.hist_prefix_text);
     if (st->text != nullptr && st->length > 0 && given_first_char != 0
         && (ec.any_key_typed || ec.history_type == HIST_SEARCH)) {

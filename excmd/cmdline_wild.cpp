@@ -7,12 +7,16 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
+#include "display/termout.h"
 #include "display/window.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
+#include "pattern/search.h"
+#include "storage/linestore.h"
 
 void cmdline_wildmenu_remove(void)
 {
@@ -36,4 +40,146 @@ void cmdline_wildmenu_remove(void)
     }
     key_typed = typed;
     wildmenu_state = 0;
+}
+
+// ---- Incremental search ----
+
+int16_t incsearch_shown;
+linenr_t incsearch_match_lines;
+colnr_t incsearch_match_endcol;
+
+static int incsearch_applies(void)
+{
+    return p_is && !msg_state.cmdline_silent
+           && (cmdline_state.first_char == '/' || cmdline_state.first_char == '?');
+}
+
+void incsearch_begin(incsearch_rec *is)
+{
+    window_rec *wp = current_window;
+    is->done = 0;
+    is->deferred = 0;
+    is->last_text = nullptr;
+    is->saved_cursor = wp->cursor;
+    is->saved_wanted_col = wp->wanted_col;
+    is->saved_leftcol = wp->leftcol;
+    is->saved_topline = wp->topline;
+    is->saved_topfill = wp->topfill;
+    is->saved_botline = wp->bottom_line;
+}
+
+// Puts the saved top of the view back (the cursor was moved by the caller).
+static void restore_view(incsearch_rec *is)
+{
+    window_rec *wp = current_window;
+    wp->leftcol = is->saved_leftcol;
+    wp->topline = is->saved_topline;
+    wp->topfill = is->saved_topfill;
+    wp->bottom_line = is->saved_botline;
+    view_mark_cursor_stale();
+    view_ensure_cursor_pos();
+}
+
+// One incremental-search step: the view shows the next match of the
+// pattern typed so far, or where it was when there is none.
+static void incsearch_search(incsearch_rec *is, int32_t count)
+{
+    window_rec *wp = current_window;
+    cmdline_state_rec *st = &cmdline_state;
+    is->deferred = 0;
+    wp->cursor = is->saved_cursor;
+    int found = 0;
+    if (st->length > 0) {
+        term_hide_cursor();
+        term_flush_output();
+        ++msg_state.emsg_suppress_count;
+        char_u *pat = str_dup(st->text);
+        if (pat != nullptr)
+            found = search_slash_command(st->first_char, SRCH_KEEP | SRCH_OPT | SRCH_NO_OFFSET | SRCH_PEEK,
+                                         count, pat, nullptr);
+        mem_free(pat);
+        --msg_state.emsg_suppress_count;
+        if (interrupt_flag) {
+            interrupt_flag = 0;
+            found = 0;
+        } else if (typeahead_key_available()) {
+            is->deferred = 1;
+        }
+    }
+    incsearch_shown = static_cast<int16_t>(found != 0);
+    incsearch_match_lines = search_match_lines;
+    incsearch_match_endcol = search_match_end_col;
+    pos_rec start = wp->cursor;
+    restore_view(is);
+    pos_rec end = start;
+    if (found) {
+        buffer_rec *buf = wp->buffer;
+        end.lnum = start.lnum + search_match_lines;
+        end.col = search_match_end_col;
+        end.coladd = 0;
+        if (end.lnum > buf->line_store.line_count) {
+            end.lnum = buf->line_store.line_count;
+            end.col = static_cast<colnr_t>(std::strlen(reinterpret_cast<char *>(ml_get(buf, end.lnum, 0))));
+        }
+        wp->cursor = end;
+        view_mark_cursor_stale();
+        view_ensure_cursor_pos();
+        wp->cursor = start;
+    }
+    cmdline_state_rec saved;
+    cmdline_state_save(&saved);
+    screen_request_redraw(REDRAW_SCROLL);
+    screen_draw_pending(REDRAW_SCROLL);
+    cmdline_state_restore(&saved);
+    if (found)
+        wp->cursor = end;   // CTRL-R CTRL-W takes the word after the match
+    cmdline_redraw();
+    is->done = 1;
+}
+
+void incsearch_after_key(incsearch_rec *is, int32_t count)
+{
+    if (!incsearch_applies())
+        return;
+    cmdline_state_rec *st = &cmdline_state;
+    int changed = is->last_text == nullptr
+                      ? st->length > 0
+                      : std::strcmp(reinterpret_cast<char *>(is->last_text), reinterpret_cast<char *>(st->text)) != 0;
+    if (!changed && !is->deferred)
+        return;
+    if (changed) {
+        mem_free(is->last_text);
+        is->last_text = str_dup(st->text);
+    }
+    if (typeahead_key_available()) {
+        is->deferred = 1;
+        return;
+    }
+    incsearch_search(is, count);
+}
+
+int incsearch_ctrl_l(incsearch_rec *is)
+{
+    if (!incsearch_applies())
+        return -1;
+    window_rec *wp = current_window;
+    if (!is->done || (wp->cursor.lnum == is->saved_cursor.lnum && wp->cursor.col == is->saved_cursor.col))
+        return 0;
+    char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
+    return line != nullptr ? line[wp->cursor.col] : 0;
+}
+
+void incsearch_end(incsearch_rec *is)
+{
+    mem_free(is->last_text);
+    is->last_text = nullptr;
+    if (!is->done)
+        return;
+    window_rec *wp = current_window;
+    wp->cursor = is->saved_cursor;
+    wp->wanted_col = is->saved_wanted_col;
+    incsearch_shown = 0;
+    restore_view(is);
+    screen_request_redraw(REDRAW_SCROLL);
+    is->done = 0;
 }
