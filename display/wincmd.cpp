@@ -20,6 +20,7 @@
 #include "excmd.h"
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
+#include "excmd/tags.h"
 #include "storage/buffer.h"
 
 // The control character of a key: ctrl_key('S') is CTRL-S.
@@ -113,6 +114,7 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     case 's': case 'S': case ctrl_key('S'): case 'v': case KEY_CTRL_V: case '^': case ctrl_key('^'):
     case 'n': case ctrl_key('N'): case 'q': case ctrl_key('Q'): case 'c': case KEY_CTRL_C: case 'z':
     case ctrl_key('Z'): case 'o': case KEY_CTRL_O: case 'r': case KEY_CTRL_R: case 'R':
+    case ']': case ctrl_key(']'): case '}':
         if (visual_active)
             visual_mode_end();
         visual_reselect = 0;
@@ -259,16 +261,37 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
             if (!key_stuffed && c >= 0 && c < 256)
                 c = langmap_chars[c];
         }
-        if (c == 'f' || c == 'F') {
+        if (c == ']' || c == ctrl_key(']') || c == '}') {
+            if (visual_active)
+                visual_mode_end();
+            visual_reselect = 0;
+            if (c == '}') {
+                split_postponed_size = static_cast<int16_t>(count != 0 ? count : p_pvh);
+                c = ctrl_key(']');
+            } else {
+                split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
+            }
+            normal_run_keyword_cmd_for_window('g', c);
+            split_postponed = split_postponed_size = 0;
+        } else if (c == 'f' || c == 'F') {
             cmdmod.tab = 1;
             split_edit_file_under_cursor(c, count);
             cmdmod.tab = 0;
         } else {
-            // the tag keys need the tag commands, not here yet
             bell_ring();
         }
         break;
     }
+    case ']': case ctrl_key(']'):
+        split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
+        normal_run_keyword_cmd_for_window(ctrl_key(']'), 0);
+        split_postponed = split_postponed_size = 0;
+        break;
+    case '}':
+        split_postponed_size = static_cast<int16_t>(count != 0 ? count : p_pvh);
+        normal_run_keyword_cmd_for_window(ctrl_key(']'), 0);
+        split_postponed = split_postponed_size = 0;
+        break;
     case KEY_CR: case K_KENTER:
         if (buftype_is_quickfix(current_buffer)) {
             char buf[64];

@@ -136,6 +136,9 @@ void normal_window_cmd(cmdarg_rec *cap);
 void normal_suspend(cmdarg_rec *cap);
 void normal_ctrl_backslash(cmdarg_rec *cap);
 void normal_keyword_command(cmdarg_rec *cap);
+// The identifier under the cursor, or the Visual text of one line, for K
+// and the tag keys; 0 when the command ends (the operator was cleared).
+int normal_keyword_text(oparg_rec *oap, char_u **text, int *len);
 void normal_alternate_file(cmdarg_rec *cap);
 void normal_move_right(cmdarg_rec *cap);
 void normal_operator(cmdarg_rec *cap);

@@ -14,6 +14,7 @@
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
+#include "excmd/tags.h"
 #include "pattern/search.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -63,8 +64,39 @@ void normal_search_next(cmdarg_rec *cap)
     normal_search_motion(cap, 0, nullptr, SRCH_MARK | (cap->table_arg ? SRCH_REVERSE : 0));
 }
 
-// "*", "#", "g*", "g#" (and the pound sign as "#") and "K"; the tag
-// commands are not available yet.
+// The tag commands on the identifier under the cursor (or the Visual
+// text): CTRL-] jumps (":ta", or ":he!" in a help buffer), g] lists the
+// matches (":ts") and g CTRL-] jumps or lists (":tj").
+static void normal_tag_keyword(cmdarg_rec *cap, int g, int cmdchar)
+{
+    char_u *ptr = nullptr;
+    int len;
+    if (!normal_keyword_text(cap->oparg, &ptr, &len))
+        return;
+    auto *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(2 * len + 30), 1));
+    if (buf == nullptr)
+        return;
+    char *b = reinterpret_cast<char *>(buf);
+    if (cmdchar == ']')
+        std::strcpy(b, "ts ");
+    else if (current_buffer->is_help)
+        std::strcpy(b, "he! ");
+    else if (g)
+        std::strcpy(b, "tj ");
+    else
+        std::snprintf(b, 30, "%ldta ", static_cast<long>(cap->count));
+    size_t n = std::strlen(b);
+    for (int i = 0; i < len; ++i) {
+        if (ptr[i] == '\\' || ptr[i] == '|' || ptr[i] == '"')
+            b[n++] = '\\';
+        b[n++] = static_cast<char>(ptr[i]);
+    }
+    b[n] = '\0';
+    excmd_run_string(buf);
+    mem_free(buf);
+}
+
+// "*", "#", "g*", "g#" (and the pound sign as "#"), "K" and the tag keys.
 void normal_keyword_command(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -74,6 +106,10 @@ void normal_keyword_command(cmdarg_rec *cap)
         cmdchar = '#';
     if (cmdchar == 'K') {
         normal_keyword_program(cap);
+        return;
+    }
+    if (cmdchar == ']' || cmdchar == 29) {
+        normal_tag_keyword(cap, g, cmdchar);
         return;
     }
     if (cmdchar != '*' && cmdchar != '#') {
@@ -114,6 +150,13 @@ void normal_keyword_command(cmdarg_rec *cap)
     search_no_smartcase = 1;
     hist_add_entry(1, 1, 0, buf);
     normal_search_motion(cap, cmdchar == '*' ? '/' : '?', buf, 0);
+}
+
+// CTRL-T: back count entries in the tag stack.
+void normal_tag_pop(cmdarg_rec *cap)
+{
+    if (!oparg_cancel_if_pending_or_visual(cap->oparg))
+        tag_jump_with_stack(TAGCMD_POP, cap->count_or_one, 0, 1, nullptr);
 }
 
 void normal_run_keyword_cmd_for_window(int key, int second)
@@ -243,6 +286,8 @@ void normal_g_command(cmdarg_rec *cap)
     switch (cap->second_key) {
     case '*':
     case '#':
+    case ']':
+    case 29:
         normal_keyword_command(cap);
         return;
     case 'J':

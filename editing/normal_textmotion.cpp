@@ -186,23 +186,27 @@ static int append_shell_word(char_u *out, const char_u *text, int len)
     return n;
 }
 
+int normal_keyword_text(oparg_rec *oap, char_u **text, int *len)
+{
+    if (visual_active)
+        return visual_text_for_command(oap, text, len);
+    if (oparg_cancel_if_pending_or_visual(oap))
+        return 0;
+    *len = word_under_cursor(0x01, text);
+    if (*len == 0) {
+        oparg_clear(oap);
+        return 0;
+    }
+    return 1;
+}
+
 void normal_keyword_program(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
     char_u *ptr = nullptr;
     int len;
-    if (visual_active) {
-        if (!visual_text_for_command(oap, &ptr, &len))
-            return;
-    } else {
-        if (oparg_cancel_if_pending_or_visual(oap))
-            return;
-        len = word_under_cursor(0x01, &ptr);
-        if (len == 0) {
-            oparg_clear(oap);
-            return;
-        }
-    }
+    if (!normal_keyword_text(oap, &ptr, &len))
+        return;
     const char_u *kp = current_buffer->p_keywordprg;
     if (kp == nullptr || *kp == 0)
         kp = p_kp;

@@ -46,7 +46,6 @@ int format_text_width(int flag) { return flag ? 79 : 0; }
 
 // A Normal command whose handler is missing cancels any pending operator
 // and rings the bell.
-void normal_tag_pop(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_mouse_wheel(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_mouse_button(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_help_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }

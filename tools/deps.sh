@@ -9,6 +9,7 @@ command -v make >/dev/null 2>&1 || need+=(make)
 command -v tmux >/dev/null 2>&1 || need+=(tmux)
 command -v diff >/dev/null 2>&1 || need+=(diffutils)
 command -v jq >/dev/null 2>&1 || need+=(jq)
+{ command -v ctags >/dev/null 2>&1 && command -v readtags >/dev/null 2>&1; } || need+=(universal-ctags)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 { [ -f /usr/lib/x86_64-linux-gnu/libgtest.a ] || [ -f /usr/lib/libgtest.a ] || \
   ls /usr/lib/*/libgtest.a >/dev/null 2>&1; } || need+=(libgtest-dev)

@@ -1,0 +1,596 @@
+// The tag stack of a window and the engine behind every tag command: new
+// tags, popping, stepping through the matches of a tag, the selection list
+// and the ":tags" listing.
+#include <cstdio>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/dialog.h"
+#include "core/filename.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "core/option_vars.h"
+#include "display/fold.h"
+#include "display/input.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "display/cursor.h"
+#include "editing/typeahead.h"
+#include "excmd/tags.h"
+#include "script/vvars.h"
+#include "storage/buffer.h"
+#include "storage/mark.h"
+#include "syntax/highlight.h"
+
+// Match numbers are kept below this; it also means "the last match".
+static constexpr int TAG_MATCH_LIMIT = 32767;
+// Bit of 'foldopen' for the tag commands.
+static constexpr int FOLDOPEN_ALL = 0x001, FOLDOPEN_TAG = 0x080;
+
+static char_u **tag_matches;
+static int tag_match_count;
+static int tag_match_max;
+static char_u *tag_last_name;
+// The one-entry stack of the preview window.
+static tag_stack_entry_rec tag_preview_entry;
+
+int16_t split_postponed_size;
+int16_t split_postponed;
+int16_t split_postponed_flags;
+
+static int occasion_attr(int letter) { return hl_occasion_attrs[hl_occasion_index(letter)]; }
+
+static void tag_matches_free(void)
+{
+    tag_free_matches(tag_match_count, tag_matches);
+    tag_matches = nullptr;
+    tag_match_count = 0;
+}
+
+void tag_free_last_name(void)
+{
+    mem_free(tag_last_name);
+    tag_last_name = nullptr;
+    tag_matches_free();
+    mem_free(tag_preview_entry.name);
+    tag_preview_entry.name = nullptr;
+}
+
+static int shown_class_letters(int cls, char *out)
+{
+    static const char *const names[8] = {"FSC", "F C", "F  ", "FS ", " SC", "  C", "   ", " S "};
+    std::memcpy(out, names[cls & 7], 4);
+    return 3;
+}
+
+// Writes a character of the selection list in printable form (a tab as a
+// blank), going on in column 15 of a new line when it would not fit.
+static void put_wrapped_char(int c, int attr)
+{
+    char_u *shown = char_to_printable(c == '\t' ? ' ' : c);
+    int w = static_cast<int>(std::strlen(reinterpret_cast<char *>(shown)));
+    if (msg_state.msg_cursor_col + w >= p_co) {
+        msg_put_char('\n');
+        msg_advance_to_col(15);
+    }
+    msg_put_str_attr(shown, attr);
+}
+
+// Writes the command of a match as the selection list shows it.
+static void list_show_command(char_u *cmd, char_u *cmd_end)
+{
+    int delim = *cmd;
+    char_u *p = cmd;
+    if (*p == '/' || *p == '?') {
+        ++p;
+        if (*p == '^')
+            ++p;
+    } else {
+        delim = 0;
+    }
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    // the text ends before a final "$/" or the closing delimiter
+    char_u *end = cmd_end;
+    while (end > p && (end[-1] == '\r' || end[-1] == '\n'))
+        --end;
+    if (delim != 0) {
+        if (end > p && end[-1] == delim)
+            --end;
+        if (end > p && end[-1] == '$')
+            --end;
+    }
+    for (; p < end; ++p) {
+        if (delim != 0 && *p == '\\' && p + 1 < end && p[1] == delim)
+            continue;
+        put_wrapped_char(*p, 0);
+    }
+}
+
+// The selection list of :tselect and :tjump.
+static void tag_show_selection(int new_tag, int stack_index, int use_tagstack)
+{
+    tag_parts_rec tp;
+    if (tag_match_split(tag_matches[0], &tp) == FAIL)
+        return;
+    int width = static_cast<int>(tp.name_end - tp.name_start) + 2;
+    if (width < 18)
+        width = 18;
+    if (width > p_co - 25)
+        width = TAG_MATCH_LIMIT;
+    if (msg_state.msg_cursor_col == 0)
+        msg_state.msg_line_has_text = 0;
+    msg_begin();
+    msg_put_str_attr("  # pri kind tag", occasion_attr('t'));
+    msg_clear_to_end();
+    auto to_file_column = [width]() {
+        if (width == TAG_MATCH_LIMIT) {
+            msg_put_char('\n');
+            msg_advance_to_col(24);
+        } else {
+            msg_advance_to_col(width + 13);
+        }
+    };
+    to_file_column();
+    msg_put_str_attr("file\n", occasion_attr('t'));
+    const tag_stack_entry_rec *entry =
+        use_tagstack ? &current_window->tag_stack[stack_index] : &tag_preview_entry;
+    for (int i = 0; i < tag_match_count && !interrupt_flag; ++i) {
+        if (tag_match_split(tag_matches[i], &tp) == FAIL)
+            continue;
+        msg_put_char(!new_tag && i == entry->match_index ? '>' : ' ');
+        char buf[40];
+        char cls[4];
+        shown_class_letters(tag_match_class(tag_matches[i]), cls);
+        std::snprintf(buf, sizeof buf, "%2d %s ", i + 1, cls);
+        msg_put_str(buf);
+        if (tp.kind_start != nullptr)
+            msg_put_str_len_attr(static_cast<int>(tp.kind_end - tp.kind_start), 0, tp.kind_start);
+        msg_advance_to_col(13);
+        msg_put_str_len_attr(static_cast<int>(tp.name_end - tp.name_start), occasion_attr('t'), tp.name_start);
+        msg_put_char(' ');
+        to_file_column();
+        char_u saved = *tp.file_end;
+        *tp.file_end = '\0';
+        char_u *full = tag_file_full_name(tp.file_start, tp.tags_file, 0);
+        *tp.file_end = saved;
+        if (full != nullptr) {
+            int room = p_co - msg_state.msg_cursor_col - 1;
+            int flen = static_cast<int>(std::strlen(reinterpret_cast<char *>(full)));
+            if (room > 3 && flen > room) {
+                auto *shortened = static_cast<char_u *>(lalloc(static_cast<size_t>(room) + 1, 1));
+                if (shortened != nullptr) {
+                    str_truncate_middle(room, shortened, full);
+                    msg_put_str_attr(shortened, occasion_attr('d'));
+                    mem_free(shortened);
+                }
+            } else {
+                msg_put_str_attr(full, occasion_attr('d'));
+            }
+            mem_free(full);
+        }
+        if (msg_state.msg_cursor_col > 0)
+            msg_put_char('\n');
+        msg_advance_to_col(15);
+        // the extension fields, but not the kind and "file:"
+        int wrote = 0;
+        if (tp.extra_marker != nullptr) {
+            char_u *f = tp.extra_marker + 2;
+            while (*f == '\t') {
+                ++f;
+                char_u *fe = f;
+                while (*fe != '\0' && *fe != '\t' && *fe != '\r' && *fe != '\n')
+                    ++fe;
+                char_u *colon = f;
+                while (colon < fe && *colon != ':')
+                    ++colon;
+                int is_kind = colon == fe || (colon - f == 4 && std::strncmp(reinterpret_cast<char *>(f), "kind", 4) == 0);
+                int is_empty_file = colon - f == 4 && std::strncmp(reinterpret_cast<char *>(f), "file", 4) == 0
+                                    && colon + 1 == fe;
+                if (!is_kind && !is_empty_file) {
+                    int attr = occasion_attr('M');
+                    for (char_u *c = f; c < fe; ++c) {
+                        if (c == colon)
+                            attr = 0;
+                        put_wrapped_char(*c, attr);
+                    }
+                    msg_put_char(' ');
+                    wrote = 1;
+                }
+                f = fe;
+            }
+        }
+        if (wrote) {
+            msg_put_char('\n');
+            msg_advance_to_col(15);
+        }
+        int has_extra;
+        char_u *cmd_end = tp.from_emacs ? tp.cmd_start + std::strlen(reinterpret_cast<char *>(tp.cmd_start))
+                                        : tag_skip_command(tp.cmd_start, &has_extra);
+        if (!tp.from_emacs && !has_extra)
+            cmd_end = tp.cmd_start + std::strlen(reinterpret_cast<char *>(tp.cmd_start));
+        list_show_command(tp.cmd_start, cmd_end);
+        if (msg_state.msg_cursor_col > 0)
+            msg_put_char('\n');
+        ui_poll_interrupt();
+    }
+    if (interrupt_flag)
+        interrupt_flag = 0;
+}
+
+// The tag line of a match record: from the tag name to the end.
+static const char_u *match_tag_line(char_u *record)
+{
+    tag_parts_rec tp;
+    if (tag_match_split(record, &tp) == FAIL)
+        return record;
+    return tp.line_start;
+}
+
+int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const char_u *tag)
+{
+    window_rec *wp = current_window;
+    int tagstackidx = wp->tag_index;
+    int tagstacklen = wp->tag_count;
+    int oldtagstackidx = tagstackidx;
+    int prevtagstackidx = tagstackidx;
+    int cur_match = 0;
+    int cur_fnum = current_buffer->number;
+    int no_regexp = 0;
+    int new_tag = 0;
+    int save_pos = 0;
+    int skip_msg = 0;
+    int error_cur_match = 0;
+    int use_tagstack;
+    pos_rec saved_origin{};
+    int saved_origin_buffer = 0;
+    int prev_num_matches = tag_match_count;
+    if (tag == nullptr)
+        tag = reinterpret_cast<const char_u *>("");
+
+    if (kind == TAGCMD_HELP) {
+        kind = TAGCMD_NEW;
+        no_regexp = 1;
+    }
+    mem_free(tag_nofile_name);
+    tag_nofile_name = nullptr;
+
+    if (!p_tgst && *tag != '\0') {
+        use_tagstack = 0;
+        new_tag = 1;
+    } else {
+        use_tagstack = split_postponed_size == 0;
+        if (*tag != '\0'
+            && (kind == TAGCMD_NEW || kind == TAGCMD_SELECT || kind == TAGCMD_JUMP || kind == TAGCMD_LOCLIST)) {
+            if (!use_tagstack) {
+                if (tag_preview_entry.name != nullptr
+                    && std::strcmp(reinterpret_cast<char *>(tag_preview_entry.name), reinterpret_cast<const char *>(tag)) == 0) {
+                    cur_match = tag_preview_entry.match_index;
+                    cur_fnum = tag_preview_entry.match_buffer;
+                } else {
+                    mem_free(tag_preview_entry.name);
+                    tag_preview_entry.name = str_dup(tag);
+                    if (tag_preview_entry.name == nullptr)
+                        goto end;
+                }
+            } else {
+                while (tagstackidx < tagstacklen) {
+                    --tagstacklen;
+                    mem_free(wp->tag_stack[tagstacklen].name);
+                    wp->tag_stack[tagstacklen].name = nullptr;
+                }
+                if (++tagstacklen > TAG_STACK_SIZE) {
+                    tagstacklen = TAG_STACK_SIZE;
+                    mem_free(wp->tag_stack[0].name);
+                    for (int i = 1; i < tagstacklen; ++i)
+                        wp->tag_stack[i - 1] = wp->tag_stack[i];
+                    wp->tag_stack[tagstacklen - 1].name = nullptr;
+                    --tagstackidx;
+                }
+                wp->tag_stack[tagstackidx].name = str_dup(tag);
+                if (wp->tag_stack[tagstackidx].name == nullptr) {
+                    wp->tag_count = static_cast<int16_t>(tagstacklen - 1);
+                    goto end;
+                }
+                wp->tag_count = static_cast<int16_t>(tagstacklen);
+                save_pos = 1;
+            }
+            new_tag = 1;
+        } else {
+            if (use_tagstack ? tagstacklen == 0 : tag_preview_entry.name == nullptr) {
+                emsg_show("E73: tag stack empty");
+                goto end;
+            }
+            if (kind == TAGCMD_POP) {
+                int typed = key_typed;
+                if ((tagstackidx -= count) < 0) {
+                    emsg_show("E555: at bottom of tag stack");
+                    if (tagstackidx + count == 0) {
+                        tagstackidx = 0;
+                        goto end;
+                    }
+                    tagstackidx = 0;
+                } else if (tagstackidx >= tagstacklen) {
+                    emsg_show("E556: at top of tag stack");
+                    goto end;
+                }
+                tag_stack_entry_rec entry = wp->tag_stack[tagstackidx];
+                if (entry.origin_buffer != current_buffer->number) {
+                    if (buf_edit_by_number(entry.origin_buffer, entry.origin.lnum, 1, forceit) == FAIL) {
+                        tagstackidx = oldtagstackidx;
+                        goto end;
+                    }
+                } else {
+                    mark_save_context();
+                }
+                current_window->cursor.lnum = entry.origin.lnum;
+                current_window->cursor.col = entry.origin.col;
+                current_window->cursor.coladd = 0;
+                current_window->wanted_col_stale = 1;
+                cursor_clamp();
+                if ((foldopen_flags & (FOLDOPEN_TAG | FOLDOPEN_ALL)) && typed)
+                    fold_reveal_cursor_line();
+                tag_matches_free();
+                mem_free(tag_last_name);
+                tag_last_name = nullptr;
+                goto end;
+            }
+            if (kind == TAGCMD_NEW || kind == TAGCMD_LOCLIST) {
+                if (!use_tagstack) {
+                    cur_match = tag_preview_entry.match_index;
+                    cur_fnum = tag_preview_entry.match_buffer;
+                } else {
+                    save_pos = 1;
+                    if ((tagstackidx += count - 1) >= tagstacklen) {
+                        tagstackidx = tagstacklen - 1;
+                        emsg_show("E556: at top of tag stack");
+                        save_pos = 0;
+                    } else if (tagstackidx < 0) {
+                        emsg_show("E555: at bottom of tag stack");
+                        tagstackidx = 0;
+                        goto end;
+                    }
+                    cur_match = wp->tag_stack[tagstackidx].match_index;
+                    cur_fnum = wp->tag_stack[tagstackidx].match_buffer;
+                }
+                new_tag = 1;
+            } else {
+                prevtagstackidx = tagstackidx;
+                if (!use_tagstack) {
+                    cur_match = tag_preview_entry.match_index;
+                    cur_fnum = tag_preview_entry.match_buffer;
+                } else {
+                    if (--tagstackidx < 0)
+                        tagstackidx = 0;
+                    cur_match = wp->tag_stack[tagstackidx].match_index;
+                    cur_fnum = wp->tag_stack[tagstackidx].match_buffer;
+                }
+                switch (kind) {
+                case TAGCMD_FIRST: cur_match = count - 1; break;
+                case TAGCMD_SELECT:
+                case TAGCMD_JUMP:
+                case TAGCMD_LAST: cur_match = TAG_MATCH_LIMIT - 1; break;
+                case TAGCMD_NEXT: cur_match += count; break;
+                case TAGCMD_PREV: cur_match -= count; break;
+                default: break;
+                }
+                if (cur_match >= TAG_MATCH_LIMIT) {
+                    cur_match = TAG_MATCH_LIMIT - 1;
+                } else if (cur_match < 0) {
+                    emsg_show("E425: Cannot go before first matching tag");
+                    skip_msg = 1;
+                    cur_match = 0;
+                    cur_fnum = current_buffer->number;
+                }
+            }
+        }
+        if (!use_tagstack) {
+            if (kind != TAGCMD_SELECT && kind != TAGCMD_JUMP) {
+                tag_preview_entry.match_index = static_cast<int16_t>(cur_match);
+                tag_preview_entry.match_buffer = static_cast<int16_t>(cur_fnum);
+            }
+        } else {
+            saved_origin = wp->tag_stack[tagstackidx].origin;
+            saved_origin_buffer = wp->tag_stack[tagstackidx].origin_buffer;
+            if (save_pos) {
+                wp->tag_stack[tagstackidx].origin = current_window->cursor;
+                wp->tag_stack[tagstackidx].origin_buffer = current_buffer->number;
+            }
+            wp->tag_index = static_cast<int16_t>(tagstackidx);
+            if (kind != TAGCMD_SELECT && kind != TAGCMD_JUMP) {
+                wp->tag_stack[tagstackidx].match_index = static_cast<int16_t>(cur_match);
+                wp->tag_stack[tagstackidx].match_buffer = static_cast<int16_t>(cur_fnum);
+            }
+        }
+    }
+
+    {
+        // The current file orders the matches; a remembered entry keeps the
+        // file that was current when its match was chosen.
+        const char_u *cur_fname = current_buffer->full_name;
+        if (cur_fnum != current_buffer->number) {
+            buffer_rec *b = buf_find_by_number(cur_fnum);
+            if (b != nullptr)
+                cur_fname = b->full_name;
+        }
+        for (;;) {
+            const char_u *name;
+            if (use_tagstack)
+                name = wp->tag_stack[tagstackidx].name;
+            else if (split_postponed_size != 0)
+                name = tag_preview_entry.name;
+            else
+                name = tag;
+            int other_name = tag_last_name == nullptr
+                             || std::strcmp(reinterpret_cast<char *>(tag_last_name), reinterpret_cast<const char *>(name)) != 0;
+            if (new_tag || (cur_match >= tag_match_count && tag_match_max != TAG_MATCH_LIMIT) || other_name) {
+                if (other_name) {
+                    mem_free(tag_last_name);
+                    tag_last_name = str_dup(name);
+                }
+                if (kind == TAGCMD_NEW && *tag != '\0' && count > 0)
+                    cur_match = count - 1;
+                if (kind == TAGCMD_SELECT || kind == TAGCMD_JUMP || kind == TAGCMD_LOCLIST)
+                    cur_match = TAG_MATCH_LIMIT - 1;
+                tag_match_max = cur_match + 1;
+                int flags;
+                if (!no_regexp && *name == '/') {
+                    flags = TAG_REGEXP;
+                    ++name;
+                } else {
+                    flags = TAG_NOIC;
+                }
+                if (verbose)
+                    flags |= TAG_VERBOSE;
+                int new_count = 0;
+                char_u **new_matches = nullptr;
+                if (tag_search_files(flags, tag_match_max, cur_fname, name, &new_count, &new_matches)
+                    && new_count < tag_match_max)
+                    tag_match_max = TAG_MATCH_LIMIT;
+                if (!new_tag && !other_name) {
+                    // keep the order of the matches known already
+                    int idx = 0;
+                    for (int j = 0; j < tag_match_count; ++j) {
+                        const char_u *old_line = match_tag_line(tag_matches[j]);
+                        for (int i = idx; i < new_count; ++i) {
+                            if (std::strcmp(reinterpret_cast<const char *>(old_line),
+                                            reinterpret_cast<const char *>(match_tag_line(new_matches[i]))) == 0) {
+                                char_u *p = new_matches[i];
+                                for (int k = i; k > idx; --k)
+                                    new_matches[k] = new_matches[k - 1];
+                                new_matches[idx++] = p;
+                                break;
+                            }
+                        }
+                    }
+                }
+                tag_matches_free();
+                tag_match_count = new_count;
+                tag_matches = new_matches;
+            }
+
+            if (tag_match_count <= 0) {
+                if (verbose)
+                    emsg_show_str("E426: tag not found: %s", reinterpret_cast<const char *>(name));
+                split_postponed_size = 0;
+                break;
+            }
+            if (kind == TAGCMD_SELECT || (kind == TAGCMD_JUMP && tag_match_count > 1)) {
+                tag_show_selection(new_tag, tagstackidx, use_tagstack);
+                int i = ask_number(nullptr);
+                if (i <= 0 || i > tag_match_count || interrupt_flag) {
+                    if (use_tagstack) {
+                        wp->tag_stack[tagstackidx].origin = saved_origin;
+                        wp->tag_stack[tagstackidx].origin_buffer = static_cast<int16_t>(saved_origin_buffer);
+                        tagstackidx = prevtagstackidx;
+                    }
+                    break;
+                }
+                cur_match = i - 1;
+            }
+            if (cur_match >= tag_match_count) {
+                if ((kind == TAGCMD_NEXT || kind == TAGCMD_FIRST) && tag_nofile_name == nullptr) {
+                    if (tag_match_count == 1)
+                        emsg_show("E427: There is only one matching tag");
+                    else
+                        emsg_show("E428: Cannot go beyond last matching tag");
+                    skip_msg = 1;
+                }
+                cur_match = tag_match_count - 1;
+            }
+            if (use_tagstack) {
+                wp->tag_stack[tagstackidx].match_index = static_cast<int16_t>(cur_match);
+                wp->tag_stack[tagstackidx].match_buffer = static_cast<int16_t>(cur_fnum);
+                ++tagstackidx;
+            } else if (split_postponed_size != 0) {
+                tag_preview_entry.match_index = static_cast<int16_t>(cur_match);
+                tag_preview_entry.match_buffer = static_cast<int16_t>(cur_fnum);
+            }
+            if (tag_nofile_name != nullptr && error_cur_match != cur_match)
+                msg_show_fmt("File \"%s\" does not exist", reinterpret_cast<char *>(tag_nofile_name));
+
+            int ic = tag_match_class(tag_matches[cur_match]) & TAG_CLASS_IC;
+            if (kind != TAGCMD_SELECT && kind != TAGCMD_JUMP && (tag_match_count > 1 || ic) && !skip_msg) {
+                char buf[120];
+                std::snprintf(buf, sizeof buf, "tag %d of %d%s%s", cur_match + 1, tag_match_count,
+                              tag_match_max != TAG_MATCH_LIMIT ? " or more" : "",
+                              ic ? "  Using tag with different case!" : "");
+                if ((tag_match_count > prev_num_matches || new_tag) && tag_match_count > 1) {
+                    msg_show_attr(ic ? occasion_attr('w') : 0, buf);
+                    msg_state.msg_keep_scroll = 1;
+                } else {
+                    msg_show_warning(buf, ic);
+                }
+                if (ic && msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
+                    term_flush_output();
+                    ui_sleep_ms(1000, 1);
+                }
+            }
+
+            char swapcmd[300];
+            std::snprintf(swapcmd, sizeof swapcmd, ":ta %s\r", reinterpret_cast<const char *>(name));
+            vvar_set_string(VV_SWAPCOMMAND, reinterpret_cast<char_u *>(swapcmd), -1);
+            int r = tag_jump_to_match(tag_matches[cur_match], forceit, 1);
+            vvar_set_string(VV_SWAPCOMMAND, nullptr, -1);
+
+            if (r == 99) {
+                if ((kind == TAGCMD_PREV && cur_match > 0)
+                    || ((kind == TAGCMD_NEW || kind == TAGCMD_NEXT || kind == TAGCMD_FIRST)
+                        && (tag_match_max != TAG_MATCH_LIMIT || cur_match < tag_match_count - 1))) {
+                    error_cur_match = cur_match;
+                    if (use_tagstack)
+                        --tagstackidx;
+                    if (kind == TAGCMD_PREV) {
+                        --cur_match;
+                    } else {
+                        kind = TAGCMD_NEXT;
+                        ++cur_match;
+                    }
+                    continue;
+                }
+                emsg_show_str("E429: File \"%s\" does not exist", reinterpret_cast<const char *>(tag_nofile_name));
+            } else if (use_tagstack && tagstackidx > current_window->tag_count) {
+                tagstackidx = current_window->tag_index;
+            }
+            break;
+        }
+    }
+
+end:
+    if (use_tagstack && tagstackidx <= current_window->tag_count)
+        current_window->tag_index = static_cast<int16_t>(tagstackidx);
+    split_postponed = 0;
+    // a preview form that failed before its jump must not leave the next
+    // tag command working for the preview window
+    split_postponed_size = 0;
+    return 0;
+}
+
+void ex_tags(excmd_arg_rec *)
+{
+    window_rec *wp = current_window;
+    msg_put_title(reinterpret_cast<const char_u *>("\n  # TO tag         FROM line  in file/text"));
+    for (int i = 0; i < wp->tag_count && !interrupt_flag; ++i) {
+        tag_stack_entry_rec *e = &wp->tag_stack[i];
+        if (e->name == nullptr)
+            continue;
+        filemark_rec fm{};
+        fm.position = e->origin;
+        fm.fnum = e->origin_buffer;
+        char_u *text = mark_text_for_listing(30, &fm);
+        if (text == nullptr)
+            continue;
+        msg_put_char('\n');
+        char buf[80];
+        std::snprintf(buf, sizeof buf, "%c%2d %2d %-15s %5ld  ", i == wp->tag_index ? '>' : ' ', i + 1,
+                      e->match_index + 1, reinterpret_cast<char *>(e->name), static_cast<long>(e->origin.lnum));
+        msg_put_str(buf);
+        msg_put_long_attr(e->origin_buffer == current_buffer->number ? occasion_attr('d') : 0, text);
+        mem_free(text);
+        term_flush_output();
+    }
+    if (wp->tag_index == wp->tag_count)
+        msg_put_str("\n>");
+}

@@ -1,0 +1,2 @@
+dup static cur
+dup global cur

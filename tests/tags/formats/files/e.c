@@ -1,0 +1,3 @@
+int emacs_fn(void)
+int included(void)
+void after(void)

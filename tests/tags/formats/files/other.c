@@ -1,0 +1,2 @@
+dup static other
+dup global other

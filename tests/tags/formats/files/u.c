@@ -1,0 +1,5 @@
+alpha
+beta
+mid
+zeta
+omega
