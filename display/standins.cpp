@@ -28,8 +28,6 @@ int ui_mouse_jump(int flags, int button, int *past_line)
     return 0;
 }
 
-hl_pattern_rec hl_patterns[4];
-
 // Clipboard selection and the GUI.
 void clip_modeless_clear(void) {}
 int clip_autoselect_on(void) { return 0; }

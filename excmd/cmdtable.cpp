@@ -283,7 +283,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"map", ex_map_cmd, 0x102906},
     {"mapclear", ex_mapclear_cmd, 0x100106},
     {"marks", ex_marks, 0x100104},
-    {"match", ex_pending, 0x104005},
+    {"match", ex_match, 0x104005},
     {"menu", ex_pending, 0x107907},
     {"menutranslate", ex_pending, 0x102904},
     {"messages", ex_messages_cmd, 0x100100},

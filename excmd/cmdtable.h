@@ -130,6 +130,7 @@ void ex_fold(excmd_arg_rec *eap);
 void ex_fold_open_close(excmd_arg_rec *eap);
 void ex_fold_do(excmd_arg_rec *eap);
 void ex_nohlsearch(excmd_arg_rec *eap);
+void ex_match(excmd_arg_rec *eap);
 void ex_command(excmd_arg_rec *eap);
 void ex_delcommand(excmd_arg_rec *eap);
 void ex_comclear(excmd_arg_rec *eap);

@@ -1,5 +1,5 @@
 // The Ex commands that act on the display and on message output:
-// ":redir", ":redraw", ":redrawstatus", ":sleep" and ":nohlsearch".
+// ":redir", ":redraw", ":redrawstatus", ":sleep", ":nohlsearch" and ":match".
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -22,7 +22,10 @@
 #include "display/window.h"
 #include "editing/normal.h"
 #include "editing/register.h"
+#include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
+#include "pattern/regexp.h"
+#include "syntax/highlight.h"
 #include "pattern/search.h"
 #include "script/evalsvc.h"
 
@@ -31,6 +34,76 @@ void ex_nohlsearch(excmd_arg_rec *)
 {
     search_no_hlsearch = 1;
     screen_request_redraw_all(35);
+}
+
+// ":[N]match {group} /pattern/": the window's N-th extra highlight pattern
+// (N 1 to 3); ":match", ":match none" clear it.
+void ex_match(excmd_arg_rec *eap)
+{
+    int slot = eap->address_count > 0 ? static_cast<int>(eap->last_line) : 1;
+    if (slot > 3 || slot < 1) {
+        eap->error_message = "E476: Invalid command";
+        return;
+    }
+    slot--;
+    window_rec *wp = current_window;
+    if (!eap->skip) {
+        mem_free(wp->match_prog[slot].prog);
+        wp->match_prog[slot].prog = nullptr;
+        mem_free(wp->match_pattern[slot]);
+        wp->match_pattern[slot] = nullptr;
+        wp->match_highlight[slot] = 0;
+        screen_request_redraw_win(wp, 35);
+    }
+    char_u *arg = eap->arg;
+    if (excmd_char_ends_cmd(*arg)) {
+        eap->next_command = excmd_next_after_bar(arg);
+        return;
+    }
+    char_u *end;
+    if (strncasecmp(reinterpret_cast<char *>(arg), "none", 4) == 0
+        && (arg[4] == ' ' || arg[4] == '\t' || excmd_char_ends_cmd(arg[4]))) {
+        end = arg + 4;
+    } else {
+        char_u *name_end = skip_to_blank(arg);
+        if (!eap->skip) {
+            int id = hl_group_id_by_name_len(arg, static_cast<int>(name_end - arg));
+            if (id == 0) {
+                emsg_show_str("E28: No such highlight group name: %s", reinterpret_cast<const char *>(arg));
+                return;
+            }
+            wp->match_highlight[slot] = static_cast<int16_t>(id);
+        }
+        char_u *pat = skip_blanks(name_end);
+        if (*pat == '\0') {
+            emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(arg));
+            return;
+        }
+        end = regex_skip_pattern(pat + 1, *pat, p_magic, nullptr);
+        if (!eap->skip) {
+            if (*end != '\0' && !excmd_char_ends_cmd(*skip_blanks(end + 1))) {
+                eap->error_message = "E488: Trailing characters";
+                return;
+            }
+            if (*end != *pat) {
+                emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(pat));
+                return;
+            }
+            char_u *text = str_dup_len(static_cast<size_t>(end - pat - 1), pat + 1);
+            if (text == nullptr)
+                return;
+            wp->match_prog[slot].prog = regex_compile(text, p_magic ? RE_MAGIC : 0);
+            if (wp->match_prog[slot].prog == nullptr) {
+                mem_free(text);
+                emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(pat));
+                return;
+            }
+            wp->match_pattern[slot] = text;
+        }
+        if (*end != '\0')
+            end++;
+    }
+    eap->next_command = excmd_next_after_bar(end);
 }
 
 void redir_stop(void)

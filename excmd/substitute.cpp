@@ -24,6 +24,7 @@
 #include "editing/cursorcol.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
+#include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "excmd/lineprint.h"
@@ -245,6 +246,9 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             int16_t old_mode = editor_mode;
             search_match_lines = end_l;
             search_match_end_col = end_col;
+            incsearch_match_lines = end_l;
+            incsearch_match_endcol = end_col;
+            incsearch_shown = 1;
             // The screen is drawn for the question even though the command
             // line holds redrawing back.
             int16_t saved_block = redraw_block_count;
@@ -284,6 +288,8 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             --msg_state.msg_no_enter_count;
             editor_mode = old_mode;
             search_match_lines = 0;
+            incsearch_shown = 0;
+            screen_request_redraw(REDRAW_SCROLL);
             msg_clear_cmdline();
             msg_state.msg_line_has_text = 0;
             msg_state.msg_cursor_col = 0;
