@@ -152,6 +152,13 @@ void normal_keyword_command(cmdarg_rec *cap)
     normal_search_motion(cap, cmdchar == '*' ? '/' : '?', buf, 0);
 }
 
+// F1 and the Help key: ":help".
+void normal_help_key(cmdarg_rec *cap)
+{
+    if (!oparg_cancel_if_pending_or_visual(cap->oparg))
+        ex_help(nullptr);
+}
+
 // CTRL-T: back count entries in the tag stack.
 void normal_tag_pop(cmdarg_rec *cap)
 {

@@ -48,7 +48,6 @@ int format_text_width(int flag) { return flag ? 79 : 0; }
 // and rings the bell.
 void normal_mouse_wheel(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_mouse_button(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_help_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }

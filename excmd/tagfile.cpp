@@ -54,7 +54,11 @@ static grow_array_rec help_tag_files;
 
 static void collect_help_file(const char_u *fname, void *)
 {
-    grow_array_append_str(&help_tag_files, fname);
+    char_u *copy = str_dup(fname);
+    if (copy != nullptr && grow_array_reserve(1, &help_tag_files))
+        static_cast<char_u **>(help_tag_files.data)[help_tag_files.count++] = copy;
+    else
+        mem_free(copy);
 }
 
 static const char_u *tags_option_value(void)
@@ -786,9 +790,9 @@ int tag_search_files(int flags, int mincount, const char_u *curfname, const char
     st.curfname = curfname;
     for (auto &ga : st.classes)
         grow_array_init_sized(sizeof(char_u *), 100, &ga);
+    // A help buffer searches the help tags; the records are help records
+    // only when help tags were asked for.
     int help = (flags & TAG_HELP) || (current_buffer != nullptr && current_buffer->is_help);
-    if (help)
-        st.flags |= TAG_HELP;
     char_u *text = str_dup(pat);
     if (text == nullptr)
         return 0;
@@ -960,7 +964,7 @@ char_u *tag_file_full_name(const char_u *fname, const char_u *tag_fname, int exp
         char_u **names;
         int count;
         char_u *pats[1] = {const_cast<char_u *>(fname)};
-        if (wild_expand_names(1, 0, &names, &count, pats) == OK) {
+        if (wild_expand_names(1, WILD_FILES | WILD_SILENT | WILD_KEEP_ALL, &names, &count, pats)) {
             if (count > 0)
                 expanded = str_dup(names[0]);
             wild_free_names(count, names);

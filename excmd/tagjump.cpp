@@ -220,7 +220,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
     }
     if (retval == 1) {
         if (current_buffer->is_help)
-            view_cursor_line_to_top(0, 1);
+            view_place_line_at_top(current_window->cursor.lnum, current_window);
         if ((foldopen_flags & (FOLDOPEN_TAG | FOLDOPEN_ALL)) && typed)
             fold_reveal_cursor_line();
     }

@@ -25,6 +25,7 @@
 #include "storage/swapname.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "excmd/tags.h"
 
 buffer_rec *au_entering_buffer = nullptr;
 int16_t keep_help_flag = 0;
@@ -441,6 +442,8 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                     retval = FAIL;
                 buf_apply_swap_choice(nullptr);
                 swap_exists_choice = 0;
+                if (buf_exists(buf) && current_buffer == buf && buf->is_help)
+                    help_buffer_prepare();
             }
         }
         if (win != nullptr && buf_exists(buf) && current_buffer == buf) {
