@@ -117,6 +117,10 @@ int cmdline_grow_buffer(int64_t n);
 // ---- The wild menu and incremental search ----
 // Takes the wild menu off the screen (the status line or row it used).
 void cmdline_wildmenu_remove(void);
+// With 'wildmenu' while file names or commands are completed: <Down> goes
+// into the directory completed and <Up> to its parent, editing the line;
+// the key to handle instead ('wildchar' to list the directory), or c.
+int cmdline_wildmenu_dir_key(int c, expand_rec *xp);
 
 // While an incremental-search match is shown: the flag, the lines of the
 // match after the cursor line and its end column (for drawing it).

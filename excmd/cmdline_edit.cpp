@@ -866,6 +866,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             if (wildmenu_state != 0)
                 cmdline_wildmenu_remove();
         }
+        c = cmdline_wildmenu_dir_key(c, &ec.expand);
 
         if (c == KEY_CTRL_BSL) {
             int r = ctrl_backslash(&ec);

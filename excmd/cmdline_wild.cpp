@@ -9,10 +9,12 @@
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
+#include "display/keycodes.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
+#include "editing/keys.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
 #include "pattern/search.h"
@@ -182,4 +184,72 @@ void incsearch_end(incsearch_rec *is)
     restore_view(is);
     screen_request_redraw(REDRAW_SCROLL);
     is->done = 0;
+}
+
+// ---- Walking directories in the wild menu ----
+
+// A byte that may follow a separator that counts when going up.
+static int is_wild_special(int c) { return c != '\0' && std::strchr(" *?[{`$%#", c) != nullptr; }
+
+int cmdline_wildmenu_dir_key(int c, expand_rec *xp)
+{
+    if (!p_wmnu || (c != K_UP && c != K_DOWN) || (xp->kind != XKIND_FILE && xp->kind != XKIND_SHELLCMD))
+        return c;
+    cmdline_state_rec *st = &cmdline_state;
+    char_u *text = st->text;
+    int cursor = st->cursor;
+    int start = static_cast<int>(xp->pattern - text);
+    if (start < 0 || start > cursor)
+        return c;
+    static const char up[] = "/../";      // a level up
+    static const char short_up[] = "../";
+    if (c == K_DOWN) {
+        // Into the directory the completed text names.
+        if (cursor > 0 && text[cursor - 1] == '/'
+            && !(cursor >= 3 && text[cursor - 2] == '.' && text[cursor - 3] == '.'))
+            return static_cast<int>(p_wc);
+        // One level less of going up.
+        if (std::strncmp(reinterpret_cast<char *>(text + start), short_up, 3) == 0) {
+            int i = cursor - 1;
+            while (i > start && !path_is_separator(text[i]))
+                --i;
+            if (i > start && i - 2 >= start && text[i - 1] == '.' && text[i - 2] == '.'
+                && (i - 2 == start || path_is_separator(text[i - 3]))) {
+                cmdline_delete_to(i - 2);
+                return static_cast<int>(p_wc);
+            }
+        }
+        return c;
+    }
+    // <Up>: to the parent of the directory listed.
+    int found = 0;
+    int stop = -1;
+    for (int i = cursor - 2; i > start; --i) {
+        if (path_is_separator(text[i]) && !is_wild_special(text[i + 1])) {
+            if (++found == 2) {
+                stop = i;
+                start = i + 1;
+                break;
+            }
+        }
+    }
+    int cut;
+    if (found == 0) {
+        cut = start;
+    } else {
+        int at = stop >= 0 ? stop : start;
+        if (std::strncmp(reinterpret_cast<char *>(text + at), up, 4) == 0)
+            cut = at + 4;
+        else if (stop < 0 && std::strncmp(reinterpret_cast<char *>(text + at), short_up, 3) == 0)
+            cut = at + 3;
+        else
+            cut = 0;
+    }
+    if (cut > 0) {
+        cmdline_delete_to(cut);
+        cmdline_put_text(reinterpret_cast<const char_u *>(short_up), 3, 0);
+    } else if (cursor > start) {
+        cmdline_delete_to(start);
+    }
+    return static_cast<int>(p_wc);
 }

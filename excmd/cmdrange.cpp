@@ -3,6 +3,7 @@
 // comment, "+command" and "++opt" arguments, and the special file-name
 // words ("%", "#", "<cword>" ...) with their replacement in the line.
 #include "excmd/cmdrange.h"
+#include "excmd/cmdline.h"
 
 #include <cstring>
 
@@ -817,26 +818,26 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
                 return 0;
             }
         }
-        // A name with wildcards becomes the one name it matches.
+        // A name with wildcards becomes the one name it matches (a name
+        // ending in a 'suffixes' entry gives way to one that does not).
         if (wild_has_wildcard(eap->arg)) {
-            char_u **names = nullptr;
-            int count = 0;
-            char_u *pat = eap->arg;
-            if (wild_expand_names(1, WILD_FILES | WILD_DIRS, &names, &count, &pat)) {
-                if (count > 1) {
-                    wild_free_names(count, names);
-                    *error_ref = "E77: Too many file names";
-                    return 0;
-                }
-                int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(eap->arg)));
-                char_u *done = excmd_replace_in_line(len, command_line, names[0], eap->arg, eap);
-                wild_free_names(count, names);
-                if (done == nullptr) {
-                    *error_ref = "";
-                    return 0;
-                }
-                return 1;
+            expand_rec xp;
+            expand_rec_init(&xp);
+            xp.kind = XKIND_FILE;
+            char_u *name = expand_one_result(&xp, eap->arg, nullptr, XOPT_LIST_NOTFOUND | XOPT_ADD_SLASH,
+                                             XMODE_EXPAND_FREE);
+            if (name == nullptr) {
+                *error_ref = "";   // E77 or E480 was given
+                return 0;
             }
+            int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(eap->arg)));
+            char_u *done = excmd_replace_in_line(len, command_line, name, eap->arg, eap);
+            mem_free(name);
+            if (done == nullptr) {
+                *error_ref = "";
+                return 0;
+            }
+            return 1;
         }
         // Escaping backslashes in one name are halved.
         char_u *d = eap->arg;
