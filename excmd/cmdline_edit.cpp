@@ -711,6 +711,7 @@ static int completion_key(int c, edit_call_rec *ec)
         int f = wildmode_flags[ec->wildmode_index];
         if (xp->match_count > 1 && !ec->wild_list_shown && (f & 4)) {
             cmdline_show_matches(0, xp);
+            cmdline_draw();
             ec->wild_list_shown = 1;
         }
         if (f & 2)
