@@ -25,6 +25,7 @@
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
+#include "excmd/tags.h"
 #include "excmd/usercmd.h"
 #include "pattern/regexp.h"
 #include "pattern/search.h"
@@ -614,6 +615,32 @@ static int collect_runtime_names(const char *dir, const char_u *typed, int *coun
     return 1;
 }
 
+// Help tags: a match ending in "@en" loses that ending unless another
+// match of the same length has the same text before its last two bytes
+// (the tag in another language).
+static int collect_help_tags(const char_u *pat, int *count, char_u ***matches)
+{
+    help_tag_lookup(0, pat, count, matches);
+    if (*count == 0) {
+        mem_free(*matches);
+        *matches = nullptr;
+        return 1;
+    }
+    char_u **m = *matches;
+    for (int i = 0; i < *count; ++i) {
+        size_t len = slen(m[i]);
+        if (len < 3 || std::strcmp(reinterpret_cast<char *>(m[i] + len - 3), "@en") != 0)
+            continue;
+        int other_language = 0;
+        for (int j = 0; j < *count && !other_language; ++j)
+            other_language = j != i && slen(m[j]) == len && std::strncmp(reinterpret_cast<char *>(m[i]),
+                                                                         reinterpret_cast<char *>(m[j]), len - 2) == 0;
+        if (!other_language)
+            m[i][len - 3] = '\0';
+    }
+    return 1;
+}
+
 // A copy of the pattern with the blank escapes of the backslash mode removed.
 static char_u *remove_blank_escapes(const char_u *pat, int mode)
 {
@@ -664,8 +691,16 @@ static int collect_matches(expand_rec *xp, const char_u *pat, int *count, char_u
         }
         return 1;
     }
-    if (kind == XKIND_HELP || kind == XKIND_TAG || kind == XKIND_TAG_LISTFILES)
-        return 1;   // no help tags or tags files are searched yet
+    if (kind == XKIND_HELP)
+        return collect_help_tags(pat, count, matches);
+    if (kind == XKIND_TAG || kind == XKIND_TAG_LISTFILES) {
+        tag_complete_names(kind == XKIND_TAG, pat, count, matches);
+        if (*count == 0) {
+            mem_free(*matches);
+            *matches = nullptr;
+        }
+        return 1;
+    }
     if (kind == XKIND_SHELLCMD)
         return collect_shell_commands(pat, count, matches);
     if (kind == XKIND_OPTION_VALUE)
@@ -1075,17 +1110,35 @@ int cmdline_show_matches(int wildmenu, expand_rec *xp)
             lines = (count + columns - 1) / columns;
         }
         int lists_files = xp->kind == XKIND_FILE || xp->kind == XKIND_SHELLCMD || xp->kind == XKIND_BUFFER;
+        if (xp->kind == XKIND_TAG_LISTFILES) {
+            msg_put_str_attr("tagname", hl_attr_title);
+            msg_clear_to_end();
+            msg_advance_to_col(width - 3);
+            msg_put_str_attr(" kind file\n", hl_attr_title);
+        }
         for (int i = 0; i < lines; ++i) {
             int lastlen = 999;
-            for (int k = i; k < count; k += lines) {
+            if (xp->kind == XKIND_TAG_LISTFILES) {
+                // The name, its kind letter and its file (shortened in the
+                // middle to fit).
+                const char_u *kind = matches[i] + slen(matches[i]) + 1;
+                msg_put_printable_attr(matches[i], hl_attr_directory);
+                msg_advance_to_col(width + 1);
+                msg_put_printable(kind);
+                msg_advance_to_col(width + 3);
+                int room = static_cast<int>(p_co) - width - 4;
+                if (room > 3 && room < NAME_BUFFER_SIZE) {
+                    str_truncate_middle(room, name_buffer, kind + slen(kind) + 1);
+                    msg_put_printable_attr(name_buffer, hl_attr_directory);
+                }
+            }
+            for (int k = i; k < count && xp->kind != XKIND_TAG_LISTFILES; k += lines) {
                 for (int j = width - lastlen; j > 0; --j)
                     msg_put_char(' ');
                 const char_u *shown = shown_form(xp, showtail, matches[k]);
                 int attr = lists_files && names_directory(matches[k], !own) ? hl_attr_directory : 0;
                 lastlen = str_cells(shown);
                 msg_put_printable_attr(shown, attr);
-                if (xp->kind == XKIND_TAG_LISTFILES)
-                    break;
             }
             if (msg_state.msg_cursor_col > 0) {
                 msg_clear_to_end();
