@@ -817,10 +817,12 @@ static void escape_matches(expand_rec *xp, const char_u *typed, int count, char_
 
 // ---- The engine ----
 
-// Whether the kind compares names ignoring case for the longest part.
+// Whether the kind compares names ignoring case for the longest part:
+// buffer names, which are matched ignoring case; file names are
+// case-sensitive here.
 static int longest_ignores_case(int kind)
 {
-    return kind == XKIND_DIR || kind == XKIND_FILE || kind == XKIND_SHELLCMD || kind == XKIND_BUFFER;
+    return kind == XKIND_BUFFER;
 }
 
 char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int options, int mode)
