@@ -17,6 +17,8 @@ int reindent_key_matches(int key, int when, int line_is_blank);
 void reindent_line_with(int (*indent_function)(void));
 // The Lisp indent of the cursor line, in screen columns.
 int lisp_compute_indent(void);
+// The C indent of the cursor line, in screen columns.
+int cin_compute_indent(void);
 // Re-indents the cursor line by 'indentexpr', or by the C indenter when
 // that is empty.
 void reindent_by_expr_or_c(void);

@@ -70,4 +70,5 @@ int digraph_lookup(int, int c2, int) { return c2; }
 int reindent_key_matches(int, int, int) { return 0; }
 void reindent_line_with(int (*)(void)) {}
 int lisp_compute_indent(void) { return 0; }
+int cin_compute_indent(void) { return 0; }
 void reindent_by_expr_or_c(void) {}

@@ -5,10 +5,17 @@
 #include "core.h"
 #include "script.h"
 
+struct buffer_rec;
+
 // The position a value names with the rules of line() ("." the cursor,
 // "'x" a mark, "$" the last line, in line mode "w0" and "w$"): a static
 // record the next call overwrites, or NULL. *fnum gets the buffer number.
 pos_rec *pos_from_value(tv_rec *tv, int line_mode, int *fnum);
+
+// The buffer a value names: a number, "" or "%" the current one, "$" the
+// last, else the one buffer whose name matches it as a file pattern (or
+// names it exactly). NULL when none.
+buffer_rec *buf_from_value(tv_rec *tv);
 
 // A built-in function's handler: the evaluated arguments (ended by one
 // value of type Unknown, never released by the handler) and the result,

@@ -19,7 +19,6 @@ int script_or_function_running() { return 0; }
 int16_t debug_break_level = -1;
 
 
-pos_rec *pos_from_value(tv_rec *, int, int *) { return nullptr; }
 
 // Built-in functions whose subsystems do not serve them yet: each gives
 // the "not available" result of its kind (the null String, an empty List
@@ -32,68 +31,11 @@ static void set_null_string(tv_rec *rettv)
     rettv->vval.string = nullptr;
 }
 static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
-static void set_empty_dict(tv_rec *rettv)
-{
-    dict_rec *d = dict_create();
-    if (d == nullptr)
-        return;
-    rettv->type = TV_DICT;
-    rettv->vval.dict = d;
-    ++d->refcount;
-}
 
 
 
 
-void f_argc(tv_rec *, tv_rec *) {}
-void f_argidx(tv_rec *, tv_rec *) {}
-void f_argv(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_bufexists(tv_rec *, tv_rec *) {}
-void f_buffer_name(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_buffer_number(tv_rec *, tv_rec *) {}
-void f_buflisted(tv_rec *, tv_rec *) {}
-void f_bufloaded(tv_rec *, tv_rec *) {}
-void f_bufwinnr(tv_rec *, tv_rec *) {}
-void f_getbufvar(tv_rec *, tv_rec *) {}
-void f_gettabwinvar(tv_rec *, tv_rec *) {}
-void f_getwinvar(tv_rec *, tv_rec *) {}
-void f_last_buffer_nr(tv_rec *, tv_rec *) {}
-void f_setbufvar(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
-void f_settabwinvar(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
-void f_setwinvar(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
-void f_tabpagebuflist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_tabpagenr(tv_rec *, tv_rec *) {}
-void f_tabpagewinnr(tv_rec *, tv_rec *) {}
-void f_winbufnr(tv_rec *, tv_rec *) {}
-void f_wincol(tv_rec *, tv_rec *) {}
-void f_winheight(tv_rec *, tv_rec *) {}
-void f_winline(tv_rec *, tv_rec *) {}
-void f_winnr(tv_rec *, tv_rec *) {}
-void f_winrestcmd(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_winrestview(tv_rec *, tv_rec *) {}
-void f_winsaveview(tv_rec *, tv_rec *rettv) { set_empty_dict(rettv); }
-void f_winwidth(tv_rec *, tv_rec *) {}
 
-void f_append(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
-void f_byte2line(tv_rec *, tv_rec *) {}
-void f_changenr(tv_rec *, tv_rec *) {}
-void f_cindent(tv_rec *, tv_rec *) {}
-void f_col(tv_rec *, tv_rec *) {}
-void f_cursor(tv_rec *, tv_rec *) {}
-void f_diff_filler(tv_rec *, tv_rec *) {}
-void f_diff_hlID(tv_rec *, tv_rec *) {}
-void f_getbufline(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_getline(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_indent(tv_rec *, tv_rec *) {}
-void f_line(tv_rec *, tv_rec *) {}
-void f_line2byte(tv_rec *, tv_rec *) {}
-void f_lispindent(tv_rec *, tv_rec *) {}
-void f_nextnonblank(tv_rec *, tv_rec *) {}
-void f_prevnonblank(tv_rec *, tv_rec *) {}
-void f_setline(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
-void f_setpos(tv_rec *, tv_rec *) {}
-void f_virtcol(tv_rec *, tv_rec *) {}
 
 void f_search(tv_rec *, tv_rec *) {}
 void f_searchdecl(tv_rec *, tv_rec *) {}
