@@ -414,6 +414,20 @@ static int text_change_refused(void)
     return 1;
 }
 
+// The next text of a text-or-List argument: the argument itself (the
+// caller takes only one), or the List item at *li, moving on; NULL after
+// the last item.
+static tv_rec *next_text_value(tv_rec *arg, list_item_rec **li)
+{
+    if (arg->type != TV_LIST)
+        return arg;
+    if (*li == nullptr)
+        return nullptr;
+    tv_rec *tv = &(*li)->value;
+    *li = (*li)->next;
+    return tv;
+}
+
 // setline(lnum, text or list): replaces lines, appending after the last.
 void f_setline(tv_rec *argvars, tv_rec *rettv)
 {
@@ -434,13 +448,9 @@ void f_setline(tv_rec *argvars, tv_rec *rettv)
     }
     linenr_t appended = 0;
     for (;; ++lnum) {
-        tv_rec *tv = &argvars[1];
-        if (argvars[1].type == TV_LIST) {
-            if (li == nullptr)
-                break;
-            tv = &li->value;
-            li = li->next;
-        }
+        tv_rec *tv = next_text_value(&argvars[1], &li);
+        if (tv == nullptr)
+            break;
         rettv->vval.number = 1;
         char_u buf[NUMBUFLEN];
         const char_u *text = get_tv_string_buf(tv, buf);
@@ -486,13 +496,9 @@ void f_append(tv_rec *argvars, tv_rec *rettv)
     rettv->vval.number = 0;
     linenr_t added = 0;
     for (;;) {
-        tv_rec *tv = &argvars[1];
-        if (argvars[1].type == TV_LIST) {
-            if (li == nullptr)
-                break;
-            tv = &li->value;
-            li = li->next;
-        }
+        tv_rec *tv = next_text_value(&argvars[1], &li);
+        if (tv == nullptr)
+            break;
         char_u buf[NUMBUFLEN];
         const char_u *text = get_tv_string_buf(tv, buf);
         if (text == nullptr) {
