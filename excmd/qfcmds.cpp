@@ -34,6 +34,7 @@
 #include "script/except.h"
 #include "script/funcs.h"
 #include "script/value.h"
+#include "script.h"
 #include "storage/autocmd.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
@@ -616,4 +617,82 @@ void ex_qf_make_grep(excmd_arg_rec *eap)
         qf_jump_to_entry(wp != nullptr ? qf_stack_of_window(wp) : &qf_global_stack, 0, 0, 0);
     os_delete_file(fname);
     mem_free(fname);
+}
+
+// ---- Lists as script values ----
+
+int qf_list_to_script(window_rec *wp, list_rec *list)
+{
+    qf_stack_rec *qs = &qf_global_stack;
+    if (wp != nullptr) {
+        qs = qf_buffer_is_quickfix(wp->buffer) && wp->location_list_ref != nullptr ? wp->location_list_ref
+                                                                                   : wp->location_list;
+        if (qs == nullptr)
+            return 0;
+    }
+    qf_list_rec *ql = qf_current_list(qs);
+    if (ql == nullptr)
+        return 0;
+    qf_entry_rec *e = ql->first;
+    for (int32_t i = 0; i < ql->count && !interrupt_flag; ++i, e = e->next) {
+        dict_rec *d = dict_create();
+        if (d == nullptr || !list_add_dict(list, d)) {
+            if (d != nullptr)
+                dict_destroy(d);
+            return 0;
+        }
+        char_u type[2] = {e->type, 0};
+        if (!dict_put_number_or_string(d, "bufnr", e->bufnr, nullptr)
+            || !dict_put_number_or_string(d, "lnum", e->lnum, nullptr)
+            || !dict_put_number_or_string(d, "col", e->col, nullptr)
+            || !dict_put_number_or_string(d, "vcol", e->vcol, nullptr)
+            || !dict_put_number_or_string(d, "nr", e->nr, nullptr)
+            || !dict_put_number_or_string(d, "pattern", 0, e->pattern)
+            || !dict_put_number_or_string(d, "text", 0, e->text)
+            || !dict_put_number_or_string(d, "type", 0, type)
+            || !dict_put_number_or_string(d, "valid", e->valid, nullptr))
+            return 0;
+    }
+    return 1;
+}
+
+int qf_list_from_script(int action, list_rec *list, window_rec *wp)
+{
+    qf_stack_rec *qs = wp != nullptr ? qf_stack_of_window(wp) : &qf_global_stack;
+    if (qs == nullptr)
+        return 0;
+    qf_entry_rec *last = nullptr;
+    if (action == ' ' || qs->list_count == 0) {
+        qf_list_begin(qs);
+    } else if (action == 'r') {
+        qf_list_free(qs, qs->current);
+    } else {
+        qf_list_rec *ql = &qs->lists[qs->current];
+        for (last = ql->first; ql->count > 0 && last->next != last;)
+            last = last->next;
+    }
+    int ok = 1;
+    for (list_item_rec *item = list->first; item != nullptr; item = item->next) {
+        if (item->value.type != TV_DICT || item->value.vval.dict == nullptr)
+            continue;
+        dict_rec *d = item->value.vval.dict;
+        const char_u *fname = dict_member_string(d, U("filename"), 0);
+        linenr_t lnum = dict_member_number(d, U("lnum"));
+        const char_u *pattern = dict_member_string(d, U("pattern"), 0);
+        const char_u *type = dict_member_string(d, U("type"), 0);
+        const char_u *text = dict_member_string(d, U("text"), 0);
+        int valid = fname != nullptr && *fname != '\0' && (lnum != 0 || (pattern != nullptr && *pattern != '\0'));
+        if (!qf_entry_append(qs, &last, nullptr, fname, text != nullptr ? text : U(""),
+                             dict_member_number(d, U("vcol")), pattern, dict_member_number(d, U("nr")),
+                             type != nullptr ? *type : 0, valid, lnum, dict_member_number(d, U("col")))) {
+            ok = 0;
+            break;
+        }
+    }
+    qf_list_rec *ql = &qs->lists[qs->current];
+    ql->no_valid = 0;
+    ql->current = ql->first;
+    ql->index = ql->count > 0 ? 1 : 0;
+    qf_window_refresh(qs);
+    return ok;
 }

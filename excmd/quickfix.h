@@ -134,6 +134,14 @@ int qf_grepprg_is_internal(int cmdidx);
 // A new name for the output of :make and :grep, or NULL.
 char_u *qf_temp_error_file_name(void);
 
+// Appends a Dictionary per entry of the current list of the window's
+// location list (NULL: the quickfix list) to list; FALSE when there is none.
+int qf_list_to_script(window_rec *wp, list_rec *list);
+// Fills the quickfix list (wp NULL) or wp's location list from a List of
+// Dictionaries: action ' ' a new list, 'a' appended, 'r' replaced; FALSE
+// when an entry could not be added.
+int qf_list_from_script(int action, list_rec *list, window_rec *wp);
+
 void ex_qf_list(excmd_arg_rec *eap);
 void ex_qf_age(excmd_arg_rec *eap);
 void ex_qf_open_window(excmd_arg_rec *eap);

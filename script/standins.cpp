@@ -118,15 +118,12 @@ void f_synID(tv_rec *, tv_rec *) {}
 void f_synIDattr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_synIDtrans(tv_rec *, tv_rec *) {}
 
-void f_getloclist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_getreg(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_getregtype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_histadd(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
 void f_histdel(tv_rec *, tv_rec *) {}
 void f_histget(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_histnr(tv_rec *, tv_rec *) {}
-void f_setloclist(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; }
-void f_setqflist(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; }
 void f_setreg(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
 void f_tagfiles(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_taglist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
