@@ -13,6 +13,7 @@
 #include "display/diff.h"
 #include "display/fold.h"
 #include "display/sign.h"
+#include "excmd/quickfix.h"
 #include "editing/normal.h"
 #include "editing/visual.h"
 #include "pattern/search.h"
@@ -267,6 +268,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     int line_attr = 0;
     if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !visual_active)
         line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
+    else if (qf_buffer_is_quickfix(buf) && lnum == qf_current_index_for_window(wp))
+        line_attr = hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
     // diff mode: filler rows above the line, a changed or added line, and
     // the changed part of a changed line
     int diff_attr = 0, diff_text_start = 0x7FFF, diff_text_end = -1;
