@@ -18,6 +18,7 @@
 #include "editing/normal.h"
 #include "excmd/arglist.h"
 #include "excmd/cmdtable.h"
+#include "excmd/quickfix.h"
 #include "excmd/source.h"
 #include "pattern/search.h"
 #include "storage/autocmd.h"
@@ -249,7 +250,7 @@ static int uses_internal_grep(excmd_arg_rec *eap)
     case CMD_grepadd:
     case CMD_lgrep:
     case CMD_lgrepadd:
-        return p_gp != nullptr && std::strcmp(reinterpret_cast<char *>(p_gp), "internal") == 0;
+        return qf_grepprg_is_internal(eap->command_index);
     default:
         return 0;
     }
@@ -856,7 +857,11 @@ char_u *excmd_apply_program_option(excmd_arg_rec *eap, char_u *after_name, char_
     if (uses_internal_grep(eap))
         return after_name;
     int make = eap->command_index == CMD_make || eap->command_index == CMD_lmake;
-    const char *program = reinterpret_cast<const char *>(make ? p_mp : p_gp);
+    // The buffer-local value when it is set, else the global one.
+    const char_u *local = make ? current_buffer->p_makeprg : current_buffer->p_grepprg;
+    const char *program = reinterpret_cast<const char *>(local != nullptr && *local != '\0' ? local
+                                                         : make                             ? p_mp
+                                                                                            : p_gp);
     if (program == nullptr)
         program = "";
     char_u *args = skip_blanks(after_name);
