@@ -21,6 +21,7 @@
 #include "display/window.h"
 #include "excmd/arglist.h"
 #include "excmd/cmdtable.h"
+#include "excmd/tags.h"
 #include "pattern/regexp.h"
 #include "platform/os_services.h"
 #include "script/funcs.h"
@@ -262,17 +263,6 @@ void ex_qf_jubgrep(excmd_arg_rec *eap)
 
 // ---- :helpgrep ----
 
-// Takes a language suffix ("@de") off the argument; the language, or NULL.
-static char_u *split_language(char_u *arg)
-{
-    size_t len = std::strlen(C(arg));
-    if (len > 3 && arg[len - 3] == '@' && std::isalpha(arg[len - 2]) && std::isalpha(arg[len - 1])) {
-        arg[len - 3] = '\0';
-        return arg + len - 2;
-    }
-    return nullptr;
-}
-
 // TRUE when a help file of that name is in the language.
 static int file_in_language(const char_u *fname, const char_u *lang)
 {
@@ -347,7 +337,7 @@ void ex_qf_helpgrep(excmd_arg_rec *eap)
 {
     char_u *saved_cpo = p_cpo;
     p_cpo = opt_empty_value;
-    char_u *lang = split_language(eap->arg);
+    char_u *lang = help_split_language(eap->arg);
 
     qf_stack_rec *qs = &qf_global_stack;
     qf_stack_rec *made = nullptr;
