@@ -91,8 +91,6 @@ static void wild_add_name(grow_array_rec *gap, const char_u *name, int flags)
     int is_dir = 0;
     if (!path_exists(name, &is_dir) && !(flags & WILD_NOT_FOUND))
         return;
-    if (str_find_any_of(name, reinterpret_cast<const char_u *>("\"*?><|")) != nullptr && !(flags & WILD_NOT_FOUND))
-        return;
     if (is_dir ? !(flags & WILD_DIRS) : !(flags & WILD_FILES))
         return;
     if (!is_dir && (flags & WILD_EXEC) && !is_executable_along_path(name))
