@@ -429,7 +429,12 @@ void term_set_shell_size(int width, int height, int mustset)
             current_window->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
         }
         screen_arrays_resize(0);
-        if (current_window != NULL && (editor_mode & MODE_CMDLINE)) {
+        if (editor_mode == MODE_ASKMORE || editor_mode == 0x600 || editor_mode == 0x800
+            || ex_mode_flag != 0) {
+            // the prompt the user is looking at is drawn again at the new size
+            msg_repeat_prompt();
+            screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
+        } else if (current_window != NULL && (editor_mode & MODE_CMDLINE)) {
             // the windows, then the command line being typed over them
             screen_request_redraw(40);
             screen_draw_pending(0);
