@@ -9,6 +9,7 @@
 #include "display/screen.h"
 #include "display/cursor.h"
 #include "display/redraw.h"
+#include "editing/complete.h"
 #include "display/window.h"
 #include "display/statusline.h"
 #include "platform/gui_dialog.h"
@@ -444,6 +445,9 @@ void term_set_shell_size(int width, int height, int mustset)
             screen_request_redraw(40);
             if (screen_may_redraw_now()) {
                 screen_draw_pending(0);
+                // the completion menu is placed again for the new size
+                if (popup_menu_shown())
+                    compl_popup_redisplay();
             } else if (wingui_dialog_showing) {
                 // the text goes under the dialog at the new size, also
                 // while the command that asks holds the redraw back

@@ -5,6 +5,7 @@
 #include "display/selection.h"
 #include "display/window.h"
 #include "display/redraw.h"
+#include "display/popupmenu.h"
 #include "display/rows.h"
 #include "display/cursor.h"
 #include "display/statusline.h"
@@ -169,6 +170,8 @@ void screen_draw_pending(int level)
         }
     }
     search_hl_end();
+    // the completion menu lies over the text just drawn
+    popup_redraw();
     for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
         if (wp->buffer != NULL)
             wp->buffer->changed_valid = 0;

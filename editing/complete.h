@@ -2,6 +2,35 @@
 #pragma once
 
 #include "core.h"
+#include "display/popupmenu.h"
 
-// The completion pop-up menu is shown.
-int popup_menu_shown(void);
+// The CTRL-X sub-mode: 0 keywords, 1 after CTRL-X, 2 scrolling, 3 whole
+// lines, 4 file names, 8 finished, 11 command line, 12 'completefunc',
+// 13 'omnifunc', 14 spelling; 0x100 set: tags (261), path patterns (262),
+// definitions (263), dictionary (265), thesaurus (266).
+extern int16_t compl_submode;
+
+// A completion is under way (matches exist or are being found).
+int compl_is_active(void);
+// Clears the state (Insert mode starts with this).
+void compl_clear(void);
+void compl_free_matches(void);
+// CTRL-X.
+void compl_enter_ctrl_x(void);
+// Every Insert-mode key first: typing, Backspace, CTRL-L, CTRL-Y and Enter
+// while the menu shows; 1 when the key was used up.
+int compl_pre_handle_key(int c);
+// Then: ends or switches the sub-mode for the key; 1 when used up.
+int compl_prepare_key(int c);
+// Whether the key is valid in the current sub-mode.
+int compl_key_valid(int c);
+// Whether the key starts or moves a completion in the current sub-mode.
+int compl_key_completes(int c);
+// CTRL-E and CTRL-Y scroll (after CTRL-X).
+int compl_scrolling(void);
+// Starts or continues a completion for the key; 0 on failure.
+int ins_complete(int c);
+// Backspaces over the text a completion inserted.
+void compl_delete_inserted(void);
+// Places the menu again (after the screen changed size).
+void compl_popup_redisplay(void);

@@ -201,7 +201,7 @@ static void insert_finish(int by_esc, pos_rec *end_pos)
 
 // Called before a handler changes text; FALSE when the cursor line could
 // not be saved for undo (the key does nothing).
-static int insert_prepare_change(void)
+int insert_prepare_change(void)
 {
     window_rec *wp = current_window;
     if (insert_moved_by_key) {
@@ -327,7 +327,7 @@ static void insert_plain_char(int c)
 
 // Enter: a new line below, the text after the cursor moving to it.
 // TRUE when the line could not be opened.
-static int insert_key_enter(int key)
+int insert_key_enter(int key)
 {
     window_rec *wp = current_window;
     if (insert_check_abbreviation(key + ABBR_END_KEY))
@@ -504,7 +504,7 @@ static int insert_key_backspace(int key, int mode)
 
 // Backspaces to column col: in Replace mode what was overwritten comes
 // back, otherwise the characters go.
-static void insert_backspace_to_col(colnr_t col)
+void insert_backspace_to_col(colnr_t col)
 {
     window_rec *wp = current_window;
     while (wp->cursor.col > col) {
@@ -1243,6 +1243,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     if (current_buffer->p_iminsert == 1)
         editor_mode |= MODE_LANGMAP;
     stop_insert_requested = 0;
+    compl_clear();
+    compl_submode = 0;
     if (restart && stuffbuf_is_empty()) {
         insert_moved_by_key = 1;
         insert_restart_cmd = 0;
@@ -1321,6 +1323,24 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 } else {
                     typeahead_push_back_key(c2);
                 }
+            }
+        }
+        if (!leave) {
+            // completion sees every key first
+            if (compl_pre_handle_key(c) || compl_prepare_key(c))
+                continue;
+            if (c == 24) {   // CTRL-X
+                compl_enter_ctrl_x();
+                continue;
+            }
+            if (compl_scrolling() && (c == 5 || c == 25)) {
+                scroll_keep_cursor(c == 5, 1);
+                screen_request_redraw(40);
+                continue;
+            }
+            if (compl_key_completes(c)) {
+                ins_complete(c);
+                continue;
             }
         }
         if (!leave) {
@@ -1497,12 +1517,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             insert_key_register();
             insert_inserted_space = 0;
             continue;
-        case 14:   // CTRL-N
-        case 16:   // CTRL-P
-        case 24:   // CTRL-X
-            // completion is not there: the keys insert nothing
-            bell_ring();
-            continue;
         default:
             break;
         }
@@ -1513,6 +1527,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
     }
+    compl_clear();
+    compl_submode = 0;
+    compl_mode_msg = nullptr;
+    compl_mode_msg_pre = nullptr;
     if (cmd != 'r' && cmd != 'v')
         au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
     // a restart that typed nothing keeps the text of the insert before it

@@ -53,3 +53,11 @@ void change_end_hide_dollar(void);
 // The character typed after CTRL-V (1..255, or a key), or CTRL-C when an
 // interrupt was pending.
 int insert_read_char_code(void);
+
+// Called before a key changes text; FALSE when the cursor line could not
+// be saved for undo (the key then does nothing).
+int insert_prepare_change(void);
+// Enter typed in Insert mode; TRUE when the line could not be opened.
+int insert_key_enter(int key);
+// Backspaces to byte column col (Replace mode puts back what it overwrote).
+void insert_backspace_to_col(colnr_t col);

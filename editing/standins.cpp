@@ -38,7 +38,6 @@ char_u *skip_comma_and_blanks(char_u *p)
 void map_recheck_key_codes() {}
 
 // Editing state.
-int popup_menu_shown(void) { return 0; }
 
 
 

@@ -1,0 +1,248 @@
+// The completion popup menu: where it goes (below or above the cursor
+// line, as wide as its items need), which items it shows (scrolled to keep
+// the selection in view with some context), and drawing its rows with the
+// Pmenu colours and a scroll bar into the screen image.
+#include "display/popupmenu.h"
+
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/window.h"
+#include "syntax/highlight.h"
+
+static popup_item_rec *popup_items;   // NULL while hidden
+static int popup_size;
+static int popup_selected = -1;
+static int popup_first;
+static int popup_height;
+static int popup_width;        // cells of the text part, scroll bar not counted
+static int popup_base_width;   // widest text
+static int popup_kind_width;   // widest kind plus one, 0 without kinds
+static int popup_has_scrollbar;
+static int popup_row, popup_col;
+static int popup_redraw_busy;
+
+// Rows kept around the selection when scrolling, and rows paged at once.
+constexpr int POPUP_CONTEXT_ROWS = 3;
+constexpr int POPUP_PAGE_KEEP = 2;
+
+int popup_menu_shown(void) { return popup_items != nullptr && !popup_redraw_busy; }
+
+int popup_get_height(void) { return popup_height; }
+
+int popup_get_selected(void) { return popup_selected; }
+
+// Cells of a field, a Tab counting two.
+static int field_cells(const char_u *s)
+{
+    int w = 0;
+    for (; s != nullptr && *s != '\0'; ++s)
+        w += *s == '\t' ? 2 : byte_cells(*s);
+    return w;
+}
+
+void popup_place_menu(int count, int selected, popup_item_rec *items)
+{
+    window_rec *wp = current_window;
+    JUB_ASSERT(count > 0 && items != nullptr);
+    // the cursor position is taken as if the menu were not there
+    popup_redraw_busy = 1;
+    view_ensure_cursor_pos();
+    popup_redraw_busy = 0;
+    if (popup_items != nullptr)
+        popup_hide();
+    int row = wp->row + wp->cursor_row;
+    int col = wp->col + wp->cursor_col;
+    int line_height = wp->cursor_line_height > 0 ? wp->cursor_line_height : 1;
+    int above_row = 0;
+    int below_row = msg_state.cmdline_first_row;
+    int limit = POPUP_MAX_ROWS;
+    if (p_ph > 0 && p_ph < limit)
+        limit = static_cast<int>(p_ph);
+    int height = count < limit ? count : limit;
+    int prow;
+    if (row + line_height + height <= below_row || row - above_row < (below_row - above_row) / 2) {
+        prow = row + line_height;
+        height = below_row - prow;
+        if (height > count)
+            height = count;
+        if (height > limit)
+            height = limit;
+    } else {
+        if (row - above_row < height) {
+            prow = above_row;
+            height = row - above_row;
+        } else {
+            prow = row - height;
+        }
+    }
+    if (height < 1 || (height == 1 && count > 1))
+        return;
+    int base = 0, kind = 0, extra = 0;
+    for (int i = 0; i < count; ++i) {
+        int w = field_cells(items[i].text);
+        if (w > base)
+            base = w;
+        if (items[i].kind != nullptr && field_cells(items[i].kind) + 1 > kind)
+            kind = field_cells(items[i].kind) + 1;
+        if (items[i].extra != nullptr && field_cells(items[i].extra) + 1 > extra)
+            extra = field_cells(items[i].extra) + 1;
+    }
+    popup_base_width = base;
+    popup_kind_width = kind;
+    int max_width = base;
+    popup_has_scrollbar = height < count;
+    if (popup_has_scrollbar)
+        ++max_width;
+    int def_width = max_width > POPUP_MIN_WIDTH ? max_width : POPUP_MIN_WIDTH;
+    int columns = static_cast<int>(p_co);
+    int pcol, width;
+    if (col < columns - POPUP_MIN_WIDTH || col < columns - max_width) {
+        pcol = col;
+        width = columns - pcol - popup_has_scrollbar;
+        if (width > max_width + kind + extra + 1 && width > POPUP_MIN_WIDTH) {
+            width = max_width + kind + extra + 1;
+            if (width < POPUP_MIN_WIDTH)
+                width = POPUP_MIN_WIDTH;
+        }
+    } else if (columns < def_width) {
+        pcol = 0;
+        width = columns - 1;
+    } else {
+        if (max_width > POPUP_MIN_WIDTH)
+            max_width = POPUP_MIN_WIDTH;
+        pcol = columns - max_width;
+        width = max_width - popup_has_scrollbar;
+    }
+    popup_row = prow;
+    popup_col = pcol;
+    popup_width = width;
+    popup_height = height;
+    popup_items = items;
+    popup_size = count;
+    popup_first = 0;
+    popup_set_selected(selected);
+}
+
+void popup_set_selected(int index)
+{
+    popup_selected = index;
+    if (index >= 0 && index < popup_size) {
+        if (popup_first > index - 4) {
+            if (popup_first > index - 2) {
+                popup_first -= popup_height - POPUP_PAGE_KEEP;
+                if (popup_first < 0)
+                    popup_first = 0;
+                else if (popup_first > index)
+                    popup_first = index;
+            } else {
+                popup_first = index;
+            }
+        } else if (popup_first < index - popup_height + 5) {
+            if (popup_first < index - popup_height + 1 + 2) {
+                popup_first += popup_height - POPUP_PAGE_KEEP;
+                if (popup_first < index - popup_height + 1)
+                    popup_first = index - popup_height + 1;
+            } else {
+                popup_first = index - popup_height + 1;
+            }
+        }
+        int context = popup_height / 2;
+        if (context > POPUP_CONTEXT_ROWS)
+            context = POPUP_CONTEXT_ROWS;
+        if (popup_height > 2) {
+            if (popup_first > index - context) {
+                popup_first = index - context;
+                if (popup_first < 0)
+                    popup_first = 0;
+            } else if (popup_first < index + context - popup_height + 1) {
+                popup_first = index + context - popup_height + 1;
+            }
+        }
+    }
+    if (popup_first > popup_size - popup_height)
+        popup_first = popup_size - popup_height;
+    if (popup_first < 0)
+        popup_first = 0;
+    popup_redraw();
+}
+
+// Writes len bytes of a field at col, a Tab shown as two blanks; stops
+// before passing the menu width. Returns the column after it.
+static int draw_field(const char_u *p, int row, int col, int attr, int *total)
+{
+    while (p != nullptr && *p != '\0') {
+        int w = *p == '\t' ? 2 : byte_cells(*p);
+        if (*total + w > popup_width)
+            break;
+        if (*p == '\t') {
+            screen_write_text_len(2, row, col, reinterpret_cast<const char_u *>("  "), attr);
+        } else {
+            char_u one[2] = {*p, '\0'};
+            screen_write_text_len(1, row, col, one, attr);
+        }
+        col += w;
+        *total += w;
+        ++p;
+    }
+    return col;
+}
+
+void popup_redraw(void)
+{
+    if (popup_items == nullptr)
+        return;
+    int attr_norm = hl_occasion_attrs[HLO_PMENU];
+    int attr_sel = hl_occasion_attrs[HLO_PMENU_SEL];
+    int attr_sbar = hl_occasion_attrs[HLO_PMENU_SBAR];
+    int attr_thumb = hl_occasion_attrs[HLO_PMENU_THUMB];
+    int thumb_height = 1, thumb_pos = 0;
+    if (popup_has_scrollbar) {
+        thumb_height = popup_height * popup_height / popup_size;
+        if (thumb_height == 0)
+            thumb_height = 1;
+        thumb_pos = (popup_first * (popup_height - thumb_height) + (popup_size - popup_height) / 2)
+                    / (popup_size - popup_height);
+    }
+    for (int i = 0; i < popup_height; ++i) {
+        int idx = i + popup_first;
+        if (idx >= popup_size)
+            break;
+        int row = popup_row + i;
+        int attr = idx == popup_selected ? attr_sel : attr_norm;
+        if (popup_col > 0)
+            screen_write_char(' ', row, popup_col - 1, attr);
+        const popup_item_rec *it = &popup_items[idx];
+        int col = popup_col;
+        int total = 0;
+        for (int round = 1; round <= 3; ++round) {
+            const char_u *p = round == 1 ? it->text : round == 2 ? it->kind : it->extra;
+            col = draw_field(p, row, col, attr, &total);
+            int n = round > 1 ? popup_kind_width + 1 : 1;
+            if (round == 3 || (round == 2 && it->extra == nullptr)
+                || (round == 1 && it->kind == nullptr && it->extra == nullptr) || popup_base_width + n >= popup_width)
+                break;
+            screen_paint_rect(row, row + 1, col, popup_col + popup_base_width + n, ' ', ' ', attr);
+            col = popup_col + popup_base_width + n;
+            total = popup_base_width + n;
+        }
+        if (col < popup_col + popup_width)
+            screen_paint_rect(row, row + 1, col, popup_col + popup_width, ' ', ' ', attr);
+        if (popup_has_scrollbar)
+            screen_write_char(' ', row, popup_col + popup_width,
+                              i >= thumb_pos && i < thumb_pos + thumb_height ? attr_thumb : attr_sbar);
+    }
+}
+
+void popup_hide(void)
+{
+    popup_items = nullptr;
+    popup_size = 0;
+    screen_request_redraw_all(35);
+    screen_request_status_all();
+}
