@@ -191,7 +191,10 @@ void opt_paste_changed(void);
 // Whether the letter is in 'shortmess' (or implied by its "a").
 int opt_shortmess_has(int letter);
 
-// Empties the string option of the given name after its value failed.
+// The script id of a value set because the old one gave an error.
+constexpr int OPT_SCRIPT_ID_ERROR = -5;
+// Empties the string option of the given name (its global and any local
+// value) after its value failed, marked as set by an error.
 void opt_clear_string_by_error(const char_u *name);
 
 // --- Listing ---------------------------------------------------------------

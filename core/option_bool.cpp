@@ -259,6 +259,7 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
         if (!value && !(opt_flags & OPT_LOCAL))
             readonly_mode = 0;
         opt_hook_storage(row, opt_flags);
+        opt_hook_display(OPT_IDX_TITLE, opt_flags);
         break;
     case OPT_IDX_MODIFIABLE:
     case OPT_IDX_ENDOFLINE:

@@ -417,12 +417,14 @@ void opt_init_late(void)
     opt_init_title_icon();
 }
 
-// Defaults of 'title' and 'icon'.
+// Defaults of 'title' and 'icon': the title is on where the window's title
+// is shown to the person.
 void opt_init_title_icon(void)
 {
     if (!(opt_table[OPT_IDX_TITLE].flags & OPT_WAS_SET)) {
-        opt_table[OPT_IDX_TITLE].default_first.number = 1;
-        p_title = 1;
+        int shown = os_window_title_shown();
+        opt_table[OPT_IDX_TITLE].default_first.number = shown;
+        p_title = static_cast<int16_t>(shown);
     }
     if (!(opt_table[OPT_IDX_ICON].flags & OPT_WAS_SET)) {
         opt_table[OPT_IDX_ICON].default_first.number = 0;

@@ -984,6 +984,11 @@ void set_string_option_direct(int row, int opt_flags, int script_id, const char_
         opt_set_script_id(row, opt_flags, script_id == 0 ? current_script_id : script_id);
 }
 
+void opt_clear_string_by_error(const char_u *name)
+{
+    set_string_option_direct(-1, OPT_FREE, OPT_SCRIPT_ID_ERROR, reinterpret_cast<const char_u *>(""), name);
+}
+
 // Sets a string option from scripts and commands: checked, marked as set.
 const char *opt_set_string_value(int row, const char_u *value, int opt_flags)
 {

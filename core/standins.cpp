@@ -6,4 +6,3 @@
 #include "core/main.h"
 #include "core/option.h"
 
-void opt_clear_string_by_error(const char_u *) {}

@@ -7,6 +7,7 @@
 #include "core/option_rows.h"
 #include "display/diff.h"
 #include "display/fold.h"
+#include "display/statusline.h"
 #include "display/window.h"
 #include "storage/buffer.h"
 
@@ -42,6 +43,10 @@ const char *opt_hook_display(int row, int)
         break;
     case OPT_IDX_CMDHEIGHT:
         win_cmdheight_changed();
+        break;
+    case OPT_IDX_TITLE:
+    case OPT_IDX_ICON:
+        title_refresh();
         break;
     case OPT_IDX_FOLDMETHOD:
     case OPT_IDX_FOLDEXPR:

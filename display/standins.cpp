@@ -34,8 +34,6 @@ int clip_autoselect_on(void) { return 0; }
 void clip_update_visual_selection(void) {}
 
 int16_t interrupt_flag;
-int16_t title_needs_update;
-void title_refresh(void) { title_needs_update = 0; }
 void term_update_mouse(void) {}
 
 void clip_clear_in_rows(int, int) {}
@@ -43,7 +41,6 @@ void clip_redraw_in_cells(int, int, int) {}
 void clip_modeless_rows_scrolled(int) {}
 
 void clip_init_state(int) {}
-void title_send_to_window(void) {}
 void ui_focus_changed(int) {}
 
 int16_t redraw_block_count = 0;

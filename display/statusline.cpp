@@ -41,7 +41,6 @@ int16_t tabline_needs_redraw;
 
 char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
 int16_t compl_mode_msg_extra_hl;
-int16_t title_format_flags;
 int16_t wildmenu_state, wildmenu_saved_laststatus = -1, wildmenu_saved_winminheight = -1;
 int16_t wildmenu_first_shown;
 

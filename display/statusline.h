@@ -11,7 +11,13 @@ extern int16_t title_needs_update;
 int screen_draw_mode_msg(void);
 void screen_draw_pending_status(void);
 void screen_draw_ruler(int always);
+// Recomputes the window title and icon text and hands them to the window
+// when they changed.
 void title_refresh(void);
+// Remembers a copy of str in *last when it differs from it (NULL and a text
+// differ, two NULLs do not); 1 when it changed.
+int title_store_if_changed(const char_u *str, char_u **last);
+extern char_u *title_last_shown, *icon_last_shown;
 // Shows the file-information message.
 void buf_file_info_message(int level, int home_help, int no_truncate);
 // Appends the argument-list position to buf; 1 when it did.
@@ -22,7 +28,9 @@ extern int16_t mode_msg_shown;
 extern int16_t tabline_needs_redraw;
 extern char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
 extern int16_t compl_mode_msg_extra_hl;
-extern int16_t title_format_flags;
+// Which of 'iconstring' (0x01) and 'titlestring' (0x02) hold items.
+extern int16_t title_icon_format_flags;
+inline int16_t &title_format_flags = title_icon_format_flags;
 extern int16_t wildmenu_state, wildmenu_saved_laststatus, wildmenu_saved_winminheight;
 extern int16_t wildmenu_first_shown;
 

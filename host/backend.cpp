@@ -16,6 +16,14 @@ void host_reset(void)
     host_script_set_text("");
 }
 
+int host_title_shown(void)
+{
+    if (host_s.backend) return host_s.backend == &host_terminal_backend;
+    const char *b = getenv("JUB_BACKEND");
+    if (b && *b) return strcmp(b, "terminal") == 0;
+    return isatty(0) && isatty(1);
+}
+
 int host_init(void)
 {
     if (host_s.backend) return 1;

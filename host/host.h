@@ -174,6 +174,9 @@ struct host_msg {
 // back end could not start (the message is on standard error). Later calls
 // only return 1.
 int host_init(void);
+// 1 when the main window's title is shown to the person (the terminal's
+// title); 0 headless, where only the screen dumps show it.
+int host_title_shown(void);
 // Leaves the back end: the terminal is restored. Safe to call more than once.
 void host_shutdown(void);
 // The terminal is left for a while (a shell command): cooked mode, normal

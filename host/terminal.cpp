@@ -36,6 +36,10 @@ static bool shown_valid;
 static int color_mode;                       // 3 true colour, 2 256 colours, 1 16 colours
 static std::string pending_title;
 static bool title_pending;
+static bool title_ever_set;                  // the editor has given the window a title
+static volatile sig_atomic_t title_pushed;   // the terminal's own title is saved on its stack
+static const char TITLE_PUSH_SEQ[] = "\033[22;0t";
+static const char TITLE_POP_SEQ[] = "\033[23;0t";
 // What the terminal itself is known to hold between flushes: where its
 // cursor stands (-1: unknown), whether it shows it, the cursor shape sent
 // last (-1: none) and the colours and attributes in force.
@@ -72,6 +76,9 @@ static void term_leave(void)
 {
     if (!term_active) return;
     term_active = 0;
+    // the terminal gets back the title it had before the editor's
+    if (title_pushed && !hung_up) raw_write(TITLE_POP_SEQ, sizeof TITLE_POP_SEQ - 1);
+    title_pushed = 0;
     if (!hung_up) raw_write(LEAVE_SEQ, sizeof LEAVE_SEQ - 1);
     tcsetattr(0, TCSAFLUSH, &saved_tio);
 }
@@ -88,6 +95,8 @@ static void term_enter(void)
     term_cursor_on = false;
     term_shape = -1;
     term_look_known = false;
+    // back from a shell or a suspension: the editor's title again
+    if (title_ever_set) title_pending = true;
 }
 
 static void notify(char c)
@@ -247,6 +256,7 @@ static void host_term_set_title(const char *title)
         pending_title.append(u, static_cast<size_t>(n));
     }
     title_pending = true;
+    title_ever_set = true;
 }
 
 // ------------------------------------------------------------------ output
@@ -366,6 +376,10 @@ static void host_term_flush(void)
         std::string t;
         for (char ch : pending_title)
             if (static_cast<unsigned char>(ch) >= 32 && ch != 127) t += ch;
+        if (!title_pushed) {
+            out += TITLE_PUSH_SEQ;
+            title_pushed = 1;
+        }
         out += "\033]2;" + t + "\007";
         title_pending = false;
     }

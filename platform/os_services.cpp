@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "host/host.h"
+#include "platform/gui_window.h"
 #include "platform/os_services.h"
 
 // The largest free-memory figure reported: keeps the figures derived from
@@ -58,6 +59,13 @@ int os_current_directory(char_u *buf, int len)
 {
     return getcwd(reinterpret_cast<char *>(buf), static_cast<size_t>(len)) != nullptr;
 }
+
+void os_set_window_title(const char_u *title, const char_u *)
+{
+    wingui_set_title(title);
+}
+
+int os_window_title_shown(void) { return host_title_shown(); }
 
 int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const char *>(name)); }
 

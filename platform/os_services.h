@@ -20,7 +20,10 @@ int os_run_shell(int options, const char_u *cmd);
 // Set by os_run_shell when the user already pressed Enter after the
 // command's output on the terminal.
 extern int16_t os_shell_waited_for_enter;
+// Sets the title of the editor's window (the icon text is not shown).
 void os_set_window_title(const char_u *title, const char_u *icon);
+// 1 when a window title reaches the person (the terminal shows it).
+int os_window_title_shown(void);
 void os_suspend(void);
 // Removes the file: 0 when done, -1 when not.
 int os_delete_file(const char_u *name);

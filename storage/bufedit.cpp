@@ -18,6 +18,7 @@
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/modeline.h"
+#include "display/statusline.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/filewrite.h"
@@ -362,6 +363,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                                 win->buffer = buf;
                             current_buffer = buf;
                             buf->window_count++;
+                            title_needs_update = 1;
                             if (!oldbuf && p_ffs != nullptr && *p_ffs != 0) {
                                 // the format is detected when the file is read
                             }

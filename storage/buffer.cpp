@@ -16,6 +16,7 @@
 #include "display/diff.h"
 #include "display/redraw.h"
 #include "display/sign.h"
+#include "display/statusline.h"
 #include "display/window.h"
 #include "excmd.h"
 #include "editing/mapping.h"
@@ -137,6 +138,7 @@ int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name)
     buf->full_name = f;
     buf->short_name = s;
     buf->display_name = s;
+    title_needs_update = 1;
     return OK;
 }
 
@@ -621,6 +623,7 @@ void buf_enter(buffer_rec *buf)
     }
     current_buffer = buf;
     buf->window_count++;
+    title_needs_update = 1;
     if (current_window != nullptr) {
         current_window->cursor = default_pos;
         current_window->cursor.lnum = 1;
