@@ -18,6 +18,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "display/fname_cursor.h"
 #include "display/input.h"
 #include "pattern/regexp.h"
 #include "platform/os_services.h"
@@ -351,7 +352,11 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
         mem_free(raw);
     const char *n = reinterpret_cast<const char *>(name);
     char_u *found = nullptr;
-    if (n[0] == '/' || std::strncmp(n, "./", 2) == 0 || std::strncmp(n, "../", 3) == 0 || std::strcmp(n, ".") == 0
+    if (path_has_url_scheme(name)) {
+        // a URL names no file here: it is given back as it is, once
+        if (nth <= 1)
+            found = str_dup(name);
+    } else if (n[0] == '/' || std::strncmp(n, "./", 2) == 0 || std::strncmp(n, "../", 3) == 0 || std::strcmp(n, ".") == 0
         || std::strcmp(n, "..") == 0) {
         // Looked up directly (a "./" name first beside rel_file).
         if ((options & FFIND_DOT_REL) && n[0] == '.' && n[1] == '/' && rel_file != nullptr

@@ -7,12 +7,15 @@
 #include "core/findfile.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option.h"
 #include "core/option_vars.h"
 #include "display/fname_cursor.h"
 #include "display/window.h"
 #include "editing/normal.h"
 #include "editing/visual.h"
 #include "platform/os_services.h"
+#include "script/evalsvc.h"
+#include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
@@ -23,6 +26,24 @@ int path_url_kind(const char_u *p)
     if (p[0] == ':' && p[1] == '\\' && p[2] == '\\')
         return 2;
     return 0;
+}
+
+int path_has_url_scheme(const char_u *name)
+{
+    const char_u *p = name;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))
+        ++p;
+    return p > name && path_url_kind(p) != 0;
+}
+
+char_u *fname_apply_includeexpr(int len, const char_u *name)
+{
+    vvar_set_string(VV_FNAME, name, len);
+    char_u *res = expr_eval_string_sandbox(current_buffer->p_includeexpr, nullptr,
+                                           was_set_insecurely(reinterpret_cast<const char_u *>("includeexpr"),
+                                                              OPT_LOCAL));
+    vvar_set_string(VV_FNAME, nullptr, 0);
+    return res;
 }
 
 // A URL separator starts at p or one byte before it (p > line).
@@ -55,19 +76,40 @@ static char_u *find_one(int len, const char_u *rel, const char_u *dirs, const ch
     return found;
 }
 
-char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t count, const char_u *name)
+// The count-th match of the name (len bytes) along the buffer's 'path'.
+static char_u *find_nth(int len, const char_u *rel_name, int32_t count, const char_u *name)
 {
-    if (!(options & FNAME_IN_PATH))
-        return str_dup_len(static_cast<uint32_t>(len), name);
     const char_u *path = current_buffer->p_path;
     if (path == nullptr || *path == 0)
         path = p_pa;
-    char_u *found = nullptr;
-    if (count <= 1) {
-        found = find_one(len, rel_name, path, name);
-    } else {
-        // the count-th match along the whole list ("**" entries included)
-        found = find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel_name, 0, path, name, count);
+    if (count <= 1)
+        return find_one(len, rel_name, path, name);
+    // the count-th match along the whole list ("**" entries included)
+    return find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel_name, 0, path, name, count);
+}
+
+char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t count, const char_u *name)
+{
+    int has_inex = current_buffer->p_includeexpr != nullptr && *current_buffer->p_includeexpr != 0;
+    char_u *changed = nullptr;
+    if ((options & FNAME_INCL) && has_inex) {
+        changed = fname_apply_includeexpr(len, name);
+        if (changed != nullptr) {
+            name = changed;
+            len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(changed)));
+        }
+    }
+    if (!(options & FNAME_IN_PATH)) {
+        char_u *copy = str_dup_len(static_cast<uint32_t>(len), name);
+        mem_free(changed);
+        return copy;
+    }
+    char_u *found = find_nth(len, rel_name, count, name);
+    if (found == nullptr && !(options & FNAME_INCL) && has_inex) {
+        changed = fname_apply_includeexpr(len, name);
+        if (changed != nullptr)
+            found = find_nth(static_cast<int>(std::strlen(reinterpret_cast<const char *>(changed))), rel_name,
+                             count, changed);
     }
     // a name below the current directory is shown relative to it
     char_u cwd[1024];
@@ -83,6 +125,7 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
             emsg_show_str(reinterpret_cast<const char_u *>("E447: Can't find file \"%s\" in path"), shown);
         mem_free(shown);
     }
+    mem_free(changed);
     return found;
 }
 
