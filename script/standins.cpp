@@ -37,12 +37,6 @@ static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
 
 
 
-void f_search(tv_rec *, tv_rec *) {}
-void f_searchdecl(tv_rec *, tv_rec *) {}
-void f_searchpair(tv_rec *, tv_rec *) {}
-void f_searchpairpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_searchpos(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-
 void f_delete(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
 void f_executable(tv_rec *, tv_rec *) {}
 void f_expand(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
