@@ -167,10 +167,10 @@ struct sort_info_rec {
     int ignore_case;
     char_u *func_name;   // NULL: by text
     int error;           // a result could not be had: keep the order
-    char_u **keys;       // by text: the string() form of each item, by position
+    char_u **keys;       // by text: the text of each item, by position
 };
 
-// By text: the string() forms compared as unsigned bytes, a to z as A to Z
+// By text: the items' texts compared as unsigned bytes, a to z as A to Z
 // when ignoring case.
 static int sort_compare_text(const sort_info_rec *si, int32_t a, int32_t b)
 {
@@ -233,7 +233,9 @@ static void merge_sort(sort_info_rec *si, list_item_rec **items, int32_t *idx, i
     }
 }
 
-// The string() forms of the items, for comparing by text; 0 when out of memory.
+// The texts the items are compared by: a String's own text, else the
+// string() form (the quotes of a String's form would put "a b" before
+// "a"); 0 when out of memory.
 static int sort_make_keys(sort_info_rec *si, list_item_rec **items, int32_t n)
 {
     si->keys = static_cast<char_u **>(lalloc_items(static_cast<size_t>(n), sizeof(char_u *), 1));
@@ -243,7 +245,8 @@ static int sort_make_keys(sort_info_rec *si, list_item_rec **items, int32_t n)
     for (int32_t i = 0; i < n; ++i) {
         char_u numbuf[NUMBUFLEN];
         char_u *tofree = nullptr;
-        char_u *s = tv2string(&items[i]->value, 0, numbuf, &tofree);
+        tv_rec *tv = &items[i]->value;
+        char_u *s = tv->type == TV_STRING ? tv->vval.string : tv2string(tv, 0, numbuf, &tofree);
         si->keys[i] = tofree != nullptr ? tofree : str_dup(s != nullptr ? s : U(""));
         if (si->keys[i] == nullptr)
             ok = 0;
