@@ -230,13 +230,20 @@ failed:
 // one expression and nothing else: a curly-brace name, not a Dictionary.
 int expr_parse_dict_literal(char_u **arg, tv_rec *rettv, int evaluate)
 {
+    // Skipped over, the first expression tells a curly-brace name from a
+    // Dictionary; when only skipping, that pass is the first key's own, as
+    // parsing it again at every nesting level would double the work per
+    // level.
     char_u *start = skip_blanks(*arg + 1);
+    char_u *first_key_end = nullptr;
     if (*start != '}') {
         tv_rec tv = {};
         if (expr_parse_ternary(&start, &tv, 0) == EVAL_FAIL)
             return EVAL_FAIL;
         if (*start == '}')
             return EVAL_NOTDONE;
+        if (!evaluate)
+            first_key_end = start;
     }
     dict_rec *d = nullptr;
     if (evaluate) {
@@ -249,8 +256,12 @@ int expr_parse_dict_literal(char_u **arg, tv_rec *rettv, int evaluate)
         tv_rec tvkey = {}, tv = {};
         char_u buf[NUMBUFLEN];
         char_u *key = nullptr;
-        if (expr_parse_ternary(arg, &tvkey, evaluate) == EVAL_FAIL)
+        if (first_key_end != nullptr) {
+            *arg = first_key_end;
+            first_key_end = nullptr;
+        } else if (expr_parse_ternary(arg, &tvkey, evaluate) == EVAL_FAIL) {
             goto failed;
+        }
         if (**arg != ':') {
             emsg_show_str("E720: Missing colon in Dictionary: %s", reinterpret_cast<const char *>(*arg));
             if (evaluate)
