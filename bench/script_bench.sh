@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The script language beside python3 doing the same work in the same run:
+#
+#   loop         1,000,000 iterations of arithmetic and string building
+#   sort         sort() of 100,000 numbers by their text (python3:
+#                sorted(key=str))
+#   sort func    sort() of the same numbers through a comparison function
+#                (python3: sorted(key=cmp_to_key(...)))
+#
+# The numbers come from the same generator in both languages; a sort's time
+# is its run less the run that only makes the numbers. The editor runs a
+# script with "-e -s -S" on the headless back end, and its time is that run
+# less a run of an empty script (start and end). Each figure is processor
+# time (user + system), the best of three, so that a loaded machine
+# changes it little.
+#
+#   bench/script_bench.sh [JUB]     (default: build/jub, built if missing)
+set -eu
+. "$(dirname "$0")/bench_common.sh" "${1:-}"
+# The system's python3 (a version manager's wrapper would add its own start).
+py=/usr/bin/python3
+[ -x "$py" ] || py=$(command -v python3) || { echo "needs python3"; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/jubscript.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/tmp"
+cd "$work"
+
+cat > empty.jub <<'J'
+qall!
+J
+cat > loop.jub <<'J'
+let i = 0
+let total = 0
+while i < 1000000
+  let total = (total + i * 3) % 1000003
+  let s = 'item' . i . ','
+  let i = i + 1
+endwhile
+if total != 18 || s !=# 'item999999,'
+  echoerr 'wrong result' total s
+endif
+qall!
+J
+cat > loop.py <<'P'
+i = 0
+total = 0
+while i < 1000000:
+    total = (total + i * 3) % 1000003
+    s = 'item' + str(i) + ','
+    i = i + 1
+assert total == 18 and s == 'item999999,', (total, s)
+P
+# 100,000 numbers below 1,000,003 from one generator.
+gen_jub='let l = []
+let x = 1
+let i = 0
+while i < 100000
+  let x = (x * 75 + 74) % 1000003
+  call add(l, x)
+  let i = i + 1
+endwhile'
+gen_py='l = []
+x = 1
+for i in range(100000):
+    x = (x * 75 + 74) % 1000003
+    l.append(x)'
+printf '%s\nqall!\n' "$gen_jub" > gen.jub
+printf '%s\n' "$gen_py" > gen.py
+printf '%s\ncall sort(l)\nif string(l[0 : 1]) !=# "[100002, 100012]" | echoerr "wrong order" string(l[0 : 1]) | endif\nqall!\n' \
+  "$gen_jub" > sort.jub
+printf '%s\nl.sort(key=str)\nassert l[0:2] == [100002, 100012], l[0:2]\n' "$gen_py" > sort.py
+printf '%s\nfunction Cmp(a, b)\n  return a:a - a:b\nendfunction\ncall sort(l, "Cmp")\nif l[0] > l[1] | echoerr "wrong order" | endif\nqall!\n' \
+  "$gen_jub" > sortf.jub
+printf 'import functools\n%s\nl.sort(key=functools.cmp_to_key(lambda a, b: a - b))\nassert l[0] <= l[1]\n' \
+  "$gen_py" > sortf.py
+
+jub_run=(env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless "$jub" -N -u NONE -e -s -S)
+check_jub() {   # a wrong result shows as an error on standard error
+  local err
+  err=$("${jub_run[@]}" "$1" 2>&1 > /dev/null < /dev/null || true)
+  if [ -n "$err" ]; then echo "$1: $err" >&2; fi
+}
+for s in loop sort sortf; do check_jub $s.jub; "$py" $s.py; done
+
+# cpu_best_of_three COMMAND...: the least user + system time of three runs.
+cpu_best_of_three() {
+  local best= t
+  for _ in 1 2 3; do
+    /usr/bin/time -o "$work/cpu" -f "%U %S" "$@" > /dev/null 2>&1 < /dev/null || true
+    t=$(tail -1 "$work/cpu" | awk '{ print $1 + $2 }')
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+base=$(cpu_best_of_three "${jub_run[@]}" empty.jub)
+pbase=$(cpu_best_of_three "$py" -c pass)
+jgen=$(cpu_best_of_three "${jub_run[@]}" gen.jub)
+pgen=$(cpu_best_of_three "$py" gen.py)
+printf '%-10s %9s %9s %7s\n' work "jub cpu s" "py cpu s" ratio
+row() {   # NAME JUB-SECONDS PYTHON-SECONDS
+  printf '%-10s %9.3f %9.3f %7.1f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
+}
+j=$(cpu_best_of_three "${jub_run[@]}" loop.jub)
+p=$(cpu_best_of_three "$py" loop.py)
+row loop "$(echo "$j - $base" | bc -l)" "$(echo "$p - $pbase" | bc -l)"
+j=$(cpu_best_of_three "${jub_run[@]}" sort.jub)
+p=$(cpu_best_of_three "$py" sort.py)
+row sort "$(echo "$j - $jgen" | bc -l)" "$(echo "$p - $pgen" | bc -l)"
+j=$(cpu_best_of_three "${jub_run[@]}" sortf.jub)
+p=$(cpu_best_of_three "$py" sortf.py)
+row "sort func" "$(echo "$j - $jgen" | bc -l)" "$(echo "$p - $pgen" | bc -l)"
+echo "processor time to start and end: the editor $(printf "%.3f" "$base") s, python3 $(printf "%.3f" "$pbase") s"
