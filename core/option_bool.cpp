@@ -271,7 +271,7 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
         break;
     case OPT_IDX_BUFLISTED:
         if (old_value != value && current_buffer != nullptr)
-            au_fire_event(value ? EVENT_BUFADD : EVENT_BUFDELETE, 0, current_buffer->display_name,
+            au_fire_event(value ? EVENT_BUFADD : EVENT_BUFDELETE, 1, current_buffer->display_name,
                           current_buffer->display_name, current_buffer);
         break;
     case OPT_IDX_SWAPFILE:

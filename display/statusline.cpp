@@ -32,6 +32,7 @@
 #include "excmd/cmdline.h"
 #include "editing/cursorcol.h"
 #include "excmd/arglist.h"
+#include "storage/bufedit.h"
 
 int16_t mode_msg_dirty;
 int16_t cmdline_clear_pending;
@@ -864,7 +865,7 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
     }
     len = static_cast<int>(strlen(text));
 
-    int not_written = buf->p_buftype != nullptr && buf->p_buftype[0] == 'n';
+    int not_written = buf_type_not_written(buf);
     int not_edited = (buf->flags & BF_NOTEDITED) && !not_written;
     int new_file = (buf->flags & BF_NEW) && !not_written;
     int read_errors = (buf->flags & BF_READERR) != 0;

@@ -144,7 +144,7 @@ window_rec *win_free_and_give_space(window_rec *wp, int *dir_out, tabpage_rec *t
 static int win_is_aside(window_rec *wp)
 {
     return wp->options.p_previewwindow
-           || (wp->buffer != NULL && wp->buffer->p_buftype != NULL && wp->buffer->p_buftype[0] == 'q');
+           || (wp->buffer != NULL && buf_type_is_quickfix(wp->buffer));
 }
 
 void win_close_window(window_rec *wp, int free_buf)

@@ -51,11 +51,6 @@ static void run_ex_counted(const char *cmd, int32_t count)
     excmd_run_string(reinterpret_cast<const char_u *>(buf));
 }
 
-static int buftype_is_quickfix(buffer_rec *buf)
-{
-    return buf->p_buftype != NULL && buf->p_buftype[0] == 'q';
-}
-
 // The count-th window (the last one when there are fewer), 1-based.
 static window_rec *win_by_number(int32_t count)
 {
@@ -124,7 +119,7 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     }
     switch (key) {
     case 's': case 'S': case ctrl_key('S'):
-        if (buftype_is_quickfix(current_buffer))
+        if (buf_type_is_quickfix(current_buffer))
             run_ex_counted("new", count);
         else
             win_new_by_split((int)count, 0);
@@ -293,7 +288,7 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
         split_postponed = split_postponed_size = 0;
         break;
     case KEY_CR: case K_KENTER:
-        if (buftype_is_quickfix(current_buffer)) {
+        if (buf_type_is_quickfix(current_buffer)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "split +%ld%s", (long)current_window->cursor.lnum,
                           current_window->location_list_ref != NULL ? "ll" : "cc");

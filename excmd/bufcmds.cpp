@@ -13,10 +13,12 @@
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "display/input.h"
+#include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
 #include "excmd/bufcmds.h"
 #include "excmd/cmdtable.h"
+#include "editing/typeahead.h"
 #include "pattern/regexp.h"
 #include "script/funcs.h"
 #include "storage/autocmd.h"
@@ -29,6 +31,8 @@
 constexpr int LS_NAME_MAX = 256;
 constexpr int LS_ENTRY_SIZE = 1005;
 constexpr int LS_NAME_COLUMN = 40;
+// ":ball" without a count: windows for every buffer there is.
+constexpr int BALL_COUNT_MAX = 9999;
 
 static int buf_is_loaded(const buffer_rec *buf)
 {
@@ -493,6 +497,142 @@ void ex_buffer_list(excmd_arg_rec *eap)
         msg_put_str(reinterpret_cast<const char_u *>(line));
         term_flush_output();
         ui_poll_interrupt();
+    }
+}
+
+// ---- one window per buffer ----
+
+// Whether the window may stay while ":ball" lays out the buffers: its
+// buffer shows nowhere else and it spans the screen across (with
+// ":vertical": from the top to the command line).
+static int window_may_stay(window_rec *wp, int vertical)
+{
+    if (wp->buffer->window_count > 1)
+        return 0;
+    if (vertical)
+        return wp->height + wp->status_height >= p_lines - p_ch - tabline_rows_needed();
+    return wp->width == p_co;
+}
+
+// Closes the windows of the current tab page that ":ball" does not keep;
+// the number of windows left.
+static int buf_all_close_extra_windows(int had_tab, int vertical)
+{
+    int open_wins = 0;
+    for (window_rec *wp = first_window; wp != nullptr;) {
+        window_rec *next = wp->next;
+        int keep = had_tab != 0 ? wp == first_window : window_may_stay(wp, vertical);
+        if (!keep && first_window != last_window) {
+            buffer_rec *b = wp->buffer;
+            win_close_window(wp, !buf_should_hide(b) && !buf_is_modified(b));
+            next = first_window;   // the list changed: look again
+            open_wins = 0;
+        } else {
+            ++open_wins;
+        }
+        wp = next;
+    }
+    return open_wins;
+}
+
+void ex_buffer_all_windows(excmd_arg_rec *eap)
+{
+    int count = eap->address_count > 0 ? static_cast<int>(eap->last_line) : BALL_COUNT_MAX;
+    int unhide = eap->command_index == CMD_unhide || eap->command_index == CMD_sunhide;
+    int vertical = (cmdmod.split & SPLIT_VERTICAL) != 0;
+    int had_tab = cmdmod.tab;
+    mark_save_context();
+    mouse_follow_pending = 1;
+
+    // Keep one window per shown buffer (one per tab page with ":tab").
+    int open_wins = 0;
+    if (had_tab != 0) {
+        tabpage_go_to(first_tabpage);
+        for (;;) {
+            open_wins += buf_all_close_extra_windows(had_tab, vertical);
+            tabpage_rec *next = current_tabpage->next;
+            if (next == nullptr)
+                break;
+            tabpage_go_to(next);
+        }
+    } else {
+        open_wins = buf_all_close_extra_windows(had_tab, vertical);
+    }
+
+    // A window for each listed buffer, below the last one.
+    ++au_no_enter_count;
+    ++au_no_leave_count;
+    win_switch_to(last_window);
+    int split_ok = 1;
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr && open_wins < count; buf = buf->next) {
+        if (!buf->p_buflisted || (unhide && !buf_is_loaded(buf)))
+            continue;
+        if (had_tab != 0) {
+            if (buf->window_count > 0)
+                continue;
+        } else {
+            window_rec *shown = first_window;
+            while (shown != nullptr && shown->buffer != buf)
+                shown = shown->next;
+            if (shown != nullptr) {
+                win_relink_after(shown, current_window);
+                continue;
+            }
+        }
+        if (!split_ok)
+            continue;
+        int16_t save_ea = p_ea;
+        p_ea = 1;
+        split_ok = win_new_by_split(0, SPLIT_BELOW);
+        p_ea = save_ea;
+        if (!split_ok)
+            continue;
+        ++open_wins;
+        buffer_rec *previous = current_buffer;
+        swap_exists_choice = 1;
+        buf_set_current(buf, DOBUF_GOTO);
+        if (!buf_exists(buf))
+            break;
+        if (swap_exists_choice == 2) {
+            win_close_window(current_window, 1);
+            --open_wins;
+            swap_exists_choice = 0;
+            swap_quit_chosen = 1;
+        } else {
+            buf_apply_swap_choice(previous);
+        }
+        ui_poll_interrupt();
+        if (interrupt_flag) {
+            typeahead_get_key();
+            break;
+        }
+        if (script_must_abort())
+            break;
+        // with ":tab" each buffer gets a tab page, placed last
+        if (had_tab != 0 && tabpage_number_of(nullptr) <= p_tpm)
+            cmdmod.tab = BALL_COUNT_MAX;
+    }
+    cmdmod.tab = 0;
+    --au_no_enter_count;
+    --au_no_leave_count;
+    win_switch_to(first_window);
+
+    // Too many windows: close from the last, keeping changed buffers that
+    // cannot be hidden or written.
+    for (window_rec *wp = last_window; open_wins > count && wp != nullptr;) {
+        buffer_rec *b = wp->buffer;
+        int may_close = buf_should_hide(b) || !buf_is_modified(b) || buf_write_if_autowrite(0, b);
+        if (!win_pointer_valid(wp)) {
+            wp = last_window;
+            continue;
+        }
+        if (may_close && first_window != last_window) {
+            win_close_window(wp, !buf_should_hide(wp->buffer));
+            --open_wins;
+            wp = last_window;
+        } else {
+            wp = wp->prev;
+        }
     }
 }
 

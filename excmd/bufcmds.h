@@ -29,6 +29,9 @@ void ex_buffer_goto(excmd_arg_rec *eap);
 void ex_buffer_step(excmd_arg_rec *eap);
 void ex_buffer_delete(excmd_arg_rec *eap);
 void ex_buffer_list(excmd_arg_rec *eap);
+// ":ball", ":sball", ":unhide" and ":sunhide": a window for each listed
+// (loaded) buffer, up to the count.
+void ex_buffer_all_windows(excmd_arg_rec *eap);
 // The names of the listed buffers that the pattern (a regular expression)
 // matches, newly allocated; option 2 shows the home directory as "~".
 // FALSE when none matched.

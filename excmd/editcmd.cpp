@@ -62,9 +62,10 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
         if (*eap->arg == '\0' && eap->edit_line == 0 && p_cpo != nullptr
             && std::strchr(reinterpret_cast<char *>(p_cpo), 'g'))
             lnum = 1;
-        int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
+        int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0)
+                    | (idx == CMD_badd ? ECMD_ADDBUF : 0);
         const char_u *name = idx == CMD_enew ? nullptr : eap->arg;
-        if (edit_file_in_window(0, name, nullptr, eap, lnum, flags) == OK) {
+        if (edit_file_in_window(0, name, nullptr, eap, lnum, flags) == OK && idx != CMD_badd) {
             if (readonly_mode && current_buffer->window_count == 1)
                 current_buffer->p_readonly = 1;
             arglist_check_win_current(current_window);
@@ -132,6 +133,9 @@ void ex_read(excmd_arg_rec *eap)
     }
     int was_empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
     char_u *full = path_full_copy(0, name);
+    if (*eap->arg != '\0' && p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'a')
+        && buf_name_differs_current(full != nullptr ? full : name))
+        buf_set_alternate_file(1, full != nullptr ? full : name, name);
     int ok = file_read_into_buffer(eap->last_line, 0, MAXLNUM, eap, 0, name, full != nullptr ? full : name);
     mem_free(full);
     if (ok == FAIL) {

@@ -417,7 +417,7 @@ void ex_qf_age(excmd_arg_rec *eap)
 
 int qf_buffer_is_quickfix(const buffer_rec *buf)
 {
-    return buf != nullptr && buf->p_buftype != nullptr && buf->p_buftype[0] == 'q';
+    return buf != nullptr && buf_type_is_quickfix(buf);
 }
 
 // TRUE when wp shows the stack.

@@ -1,18 +1,32 @@
 // The Ex commands that split windows or open tab pages and edit in them
 // (":split", ":vsplit", ":new", ":vnew", ":sview", ":sfind", ":tabedit",
 // ":tabnew", ":tabfind"), edit a file found in 'path' (":find"), set a window's size (":resize")
-// and run a window command (":wincmd").
+// and run a window command (":wincmd"); the preview window (":pedit"), the
+// screen size and place (":winsize", ":winpos", ":mode"), ":open" and
+// lining up scroll-bound windows (":syncbind").
 #include <cstdlib>
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_vars.h"
+#include "display/cursor.h"
+#include "display/redraw.h"
+#include "display/scroll.h"
+#include "display/termout.h"
 #include "display/fname_cursor.h"
 #include "display/window.h"
 #include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd/tags.h"
+#include "pattern/regexp.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
+#include "storage/bufedit.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
 
 // The count-th match of the argument in 'path' (relative to the current
 // file too): a new string, or NULL after the error.
@@ -54,7 +68,7 @@ void ex_split_variants(excmd_arg_rec *eap)
 {
     mouse_follow_pending = 1;
     int idx = eap->command_index;
-    if (current_buffer->p_buftype != nullptr && current_buffer->p_buftype[0] == 'q') {
+    if (buf_type_is_quickfix(current_buffer)) {
         if (idx == CMD_split)
             idx = eap->command_index = CMD_new;
         else if (idx == CMD_vsplit)
@@ -138,4 +152,150 @@ void ex_wincmd(excmd_arg_rec *eap)
     if (eap->skip)
         return;
     win_ctrl_w_dispatch(key, second, eap->address_count > 0 ? eap->last_line : 0);
+}
+
+// ---- preview, screen size and position, open mode, scroll binding ----
+
+void ex_pedit(excmd_arg_rec *eap)
+{
+    window_rec *old = current_window;
+    split_postponed_size = static_cast<int16_t>(p_pvh);
+    win_prepare_preview(1);
+    keep_help_flag = old->buffer != nullptr ? old->buffer->is_help : 0;
+    excmd_edit_in_window(eap, nullptr);
+    keep_help_flag = 0;
+    split_postponed_size = 0;
+    if (current_window != old && win_pointer_valid(old)) {
+        cursor_clamp();
+        screen_request_redraw(REDRAW_WINDOW);
+        win_make_current(1, old);
+    }
+}
+
+// Reads a decimal number at *p and moves past it.
+static long read_decimal(char_u **p)
+{
+    long n = 0;
+    for (; **p >= '0' && **p <= '9'; ++*p)
+        if (n < 100000)
+            n = n * 10 + (**p - '0');
+    return n;
+}
+
+void ex_winsize(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    long w = read_decimal(&arg);
+    arg = skip_blanks(arg);
+    char_u *second = arg;
+    long h = read_decimal(&arg);
+    if (*second != '\0' && *arg == '\0')
+        term_set_shell_size(static_cast<int>(w), static_cast<int>(h), 1);
+    else
+        emsg_show("E465: :winsize requires two number arguments");
+}
+
+// The terminal's place on the desktop is not the editor's to know or move:
+// asking gives E188, a correct request is accepted and does nothing.
+void ex_winpos(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    if (*arg == '\0') {
+        emsg_show("E188: Obtaining window position not implemented for this platform");
+        return;
+    }
+    (void)read_decimal(&arg);
+    arg = skip_blanks(arg);
+    char_u *second = arg;
+    (void)read_decimal(&arg);
+    if (*second == '\0' || *arg != '\0')
+        emsg_show("E466: :winpos requires two number arguments");
+}
+
+void ex_mode(excmd_arg_rec *eap)
+{
+    if (*eap->arg == '\0')
+        term_shell_resized();
+    else
+        emsg_show("E359: Screen mode setting not supported");
+}
+
+void ex_open(excmd_arg_rec *eap)
+{
+    current_window->cursor.lnum = eap->last_line;
+    const char_u *line = ml_get(current_buffer, current_window->cursor.lnum, 0);
+    colnr_t col = 0;
+    while (line[col] == ' ' || line[col] == '\t')
+        ++col;
+    current_window->cursor.col = col;
+    current_window->cursor.coladd = 0;
+    if (*eap->arg == '/') {
+        // ":open /pattern/": the cursor goes where the pattern matches
+        ++eap->arg;
+        char_u *p = regex_skip_pattern(eap->arg, '/', p_magic, nullptr);
+        *p = '\0';
+        regmatch_rec rm{};
+        rm.prog = regex_compile(eap->arg, p_magic ? RE_MAGIC : 0);
+        if (rm.prog != nullptr) {
+            rm.ignore_case = p_ic;
+            line = ml_get(current_buffer, current_window->cursor.lnum, 0);
+            if (regex_match_in_string(&rm, line, 0))
+                current_window->cursor.col = static_cast<colnr_t>(rm.start_ptr[0] - line);
+            else
+                emsg_show("E479: No match");
+            mem_free(rm.prog);
+        }
+        eap->arg += std::strlen(reinterpret_cast<char *>(eap->arg));   // the rest is ignored
+    }
+    cursor_clamp();
+    eap->command_index = CMD_visual;
+    excmd_edit_in_window(eap, nullptr);
+}
+
+void ex_syncbind(excmd_arg_rec *)
+{
+    window_rec *cur = current_window;
+    buffer_rec *curbuf = current_buffer;
+    linenr_t old_lnum = cur->cursor.lnum;
+    mark_save_context();
+    // the top line all bound windows can show
+    linenr_t topline = 1;
+    if (cur->options.p_scrollbind) {
+        topline = cur->topline;
+        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+            if (!wp->options.p_scrollbind || wp->buffer == nullptr)
+                continue;
+            linenr_t y = wp->buffer->line_store.line_count - p_so;
+            if (topline > y)
+                topline = y;
+        }
+        if (topline < 1)
+            topline = 1;
+    }
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (!wp->options.p_scrollbind)
+            continue;
+        current_window = wp;
+        current_buffer = wp->buffer;
+        int32_t diff = topline - wp->topline;
+        if (diff > 0)
+            view_scroll_text_up(diff, 0);
+        else if (diff < 0)
+            view_scroll_text_down(-diff, 0);
+        wp->scrollbind_line = topline;
+        screen_request_redraw(REDRAW_LINES);
+        view_move_cursor_into_margin();
+        wp->status_dirty = 1;
+    }
+    current_window = cur;
+    current_buffer = curbuf;
+    if (cur->options.p_scrollbind) {
+        scrollbind_synced = 1;
+        mark_restore_prev_context();
+        if (old_lnum != cur->cursor.lnum) {
+            // CTRL-O takes the cursor back into the window's view
+            static const char_u ctrl_o[] = {0x0F, '\0'};
+            typeahead_insert(ctrl_o, -1, 0, 1, 0);
+        }
+    }
 }

@@ -31,18 +31,42 @@
 buffer_rec *au_entering_buffer = nullptr;
 int16_t keep_help_flag = 0;
 
-// TRUE when leaving `buf` hides it ('bufhidden' "hide", or 'hidden').
-static int buf_will_hide(const buffer_rec *buf)
+// The first letters of 'buftype' ("nofile", "nowrite", "acwrite",
+// "quickfix", "help") are all that the tests below look at.
+static const char *buftype_of(const buffer_rec *buf)
 {
-    const char *bh = buf->p_bufhidden != nullptr ? (const char *)buf->p_bufhidden : "";
-    if (strcmp(bh, "hide") == 0)
-        return 1;
-    if (*bh != 0)
-        return 0;
-    return p_hid;
+    return buf->p_buftype != nullptr ? reinterpret_cast<const char *>(buf->p_buftype) : "";
 }
 
-int buf_should_hide(buffer_rec *buf) { return cmdmod.hide || buf_will_hide(buf); }
+int buf_type_is_quickfix(const buffer_rec *buf) { return buftype_of(buf)[0] == 'q'; }
+
+int buf_type_is_nofile(const buffer_rec *buf)
+{
+    const char *bt = buftype_of(buf);
+    return (bt[0] == 'n' && bt[1] != '\0' && bt[2] == 'f') || bt[0] == 'a';
+}
+
+int buf_type_not_written(const buffer_rec *buf) { return buftype_of(buf)[0] == 'n'; }
+
+int buf_type_refuses_write(const buffer_rec *buf)
+{
+    if (!buf_type_not_written(buf))
+        return 0;
+    emsg_show("E382: Cannot write, 'buftype' option is set");
+    return 1;
+}
+
+// "hide" in 'bufhidden' hides, "unload", "delete" and "wipe" never do; an
+// empty value leaves it to 'hidden' and the ":hide" modifier.
+int buf_should_hide(buffer_rec *buf)
+{
+    const char *bh = buf->p_bufhidden != nullptr ? (const char *)buf->p_bufhidden : "";
+    if (bh[0] == 'h')
+        return 1;
+    if (bh[0] != '\0')
+        return 0;
+    return p_hid || cmdmod.hide;
+}
 
 // Cursor to the first non-blank of its line.
 static void cursor_to_first_nonblank(void)
@@ -90,8 +114,7 @@ int buf_write_whole(int force, buffer_rec *buf)
 
 int buf_write_if_autowrite(int force, buffer_rec *buf)
 {
-    if (!(p_aw || p_awa) || !p_write
-        || (buf->p_buftype != nullptr && buf->p_buftype[0] == 'n'))
+    if (!(p_aw || p_awa) || !p_write || buf_type_not_written(buf))
         return 0;
     if ((force || !buf->p_readonly) && buf->full_name != nullptr)
         return buf_write_whole(force, buf) == OK;
@@ -163,7 +186,7 @@ void buf_ask_save_changes(int several, buffer_rec *buf)
 int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, int all,
                                buffer_rec *buf)
 {
-    if (force || !buf->modified || (!multi_win && buf->window_count > 1)
+    if (force || !buf_is_modified(buf) || (!multi_win && buf->window_count > 1)
         || (check_autowrite && buf_write_if_autowrite(force, buf)))
         return 0;
     if (!(p_cf || cmdmod.confirm) || !p_write) {
@@ -173,17 +196,17 @@ int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, in
     int count = 0;
     if (all)
         for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
-            if (b->modified && (b->full_name != nullptr || cmdmod.browse))
+            if (buf_is_modified(b) && (b->full_name != nullptr || cmdmod.browse))
                 count++;
     if (!buf_exists(buf))
         return 0;
     buf_ask_save_changes(count > 1, buf);
-    return buf_exists(buf) ? buf->modified != 0 : 0;
+    return buf_exists(buf) ? buf_is_modified(buf) : 0;
 }
 
 int buf_may_abandon(int force, buffer_rec *buf)
 {
-    return buf_will_hide(buf) || !buf->modified || buf->window_count > 1
+    return buf_should_hide(buf) || !buf_is_modified(buf) || buf->window_count > 1
            || buf_write_if_autowrite(force, buf) || force;
 }
 
@@ -197,9 +220,9 @@ int buf_find_unsaved_any(int hidden_only)
     buffer_rec *buf;
     for (;;) {
         buf = nullptr;
-        if (hidden_only || !current_buffer->modified) {
+        if (hidden_only || !buf_is_modified(current_buffer)) {
             for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
-                if (b->modified && (!hidden_only || b->window_count == 0)) {
+                if (buf_is_modified(b) && (!hidden_only || b->window_count == 0)) {
                     buf = b;
                     break;
                 }
@@ -210,13 +233,13 @@ int buf_find_unsaved_any(int hidden_only)
             return 0;
         // Without a dialog the refusal is E162 below, the one message.
         if (!(p_cf || cmdmod.confirm)) {
-            if (p_awa && buf_write_if_autowrite(0, buf) && buf_exists(buf) && !buf->modified)
+            if (p_awa && buf_write_if_autowrite(0, buf) && buf_exists(buf) && !buf_is_modified(buf))
                 continue;
             break;
         }
         if (buf_refuse_abandon_changed(p_awa, 1, 0, 1, buf) && buf_exists(buf))
             break;
-        if (!buf->modified || !buf_exists(buf))
+        if (!buf_exists(buf) || !buf_is_modified(buf))
             continue;
         break;
     }
@@ -399,10 +422,13 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
         buf->is_help = 1;
         buf->p_modifiable = 0;
         buf->p_binary = 0;
-        buf->p_buflisted = 0;
+        if (buf->p_buflisted) {
+            buf->p_buflisted = 0;
+            au_fire_event(EVENT_BUFDELETE, 1, nullptr, nullptr, buf);
+        }
     } else if (!buf->is_help && !buf->p_buflisted) {
         buf->p_buflisted = 1;
-        au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
+        au_fire_event(EVENT_BUFADD, 1, nullptr, nullptr, buf);
     }
 
     if (current_buffer == buf && !script_must_abort()) {
@@ -486,7 +512,7 @@ int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_n
         other = buf_name_differs_current(f != nullptr ? f : full);
         mem_free(f);
     }
-    if (other && !force && current_buffer->window_count == 1 && !buf_will_hide(current_buffer)
+    if (other && !force && current_buffer->window_count == 1 && !buf_should_hide(current_buffer)
         && current_buffer->modified && !buf_write_if_autowrite(0, current_buffer)) {
         if (p_cf && p_write)
             buf_ask_save_changes(0, current_buffer);
@@ -505,7 +531,7 @@ int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_n
         }
         return 0;
     }
-    int flags = (buf_will_hide(current_buffer) ? ECMD_HIDE : 0) | (force ? ECMD_FORCEIT : 0);
+    int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (force ? ECMD_FORCEIT : 0);
     if (edit_file_in_window(fnum, short_name, full, nullptr, lnum, flags) == OK)
         return -1;
     return 1;

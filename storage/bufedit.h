@@ -34,6 +34,13 @@ int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, in
 int buf_may_abandon(int force, buffer_rec *buf);
 // TRUE when leaving the buffer hides it ('bufhidden', 'hidden', ":hide").
 int buf_should_hide(buffer_rec *buf);
+// 'buftype' tests: a quickfix or location list; "nofile" or "acwrite" (no
+// file behind the name); "nofile" or "nowrite" (never written); the last
+// one also says E382.
+int buf_type_is_quickfix(const buffer_rec *buf);
+int buf_type_is_nofile(const buffer_rec *buf);
+int buf_type_not_written(const buffer_rec *buf);
+int buf_type_refuses_write(const buffer_rec *buf);
 void buf_ask_save_changes(int several, buffer_rec *buf);
 void buf_browse_save_name(buffer_rec *buf);
 int buf_find_unsaved_any(int hidden_only);

@@ -746,3 +746,33 @@ char_u *buf_name_by_number(int n, int full, int help_tail)
     path_home_to_tilde(sizeof tmp, 1, tmp, name, help_tail ? buf : nullptr);
     return str_dup(tmp);
 }
+
+void buf_set_listed(int listed)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr || (buf->p_buflisted != 0) == (listed != 0))
+        return;
+    buf->p_buflisted = listed ? 1 : 0;
+    au_fire_event(listed ? EVENT_BUFADD : EVENT_BUFDELETE, 1, nullptr, nullptr, buf);
+}
+
+buffer_rec *buf_set_alternate_file(linenr_t lnum, const char_u *full, const char_u *short_name)
+{
+    buffer_rec *buf = buf_find_or_create(full, short_name, lnum, 0);
+    if (buf != nullptr && !cmdmod.keepalt && current_window != nullptr)
+        current_window->alternate_buffer = buf->number;
+    return buf;
+}
+
+char_u *buf_get_alternate_name(int report)
+{
+    buffer_rec *buf = current_window != nullptr && current_window->alternate_buffer != 0
+                          ? buf_find_by_number(current_window->alternate_buffer)
+                          : nullptr;
+    if (buf == nullptr || buf->full_name == nullptr) {
+        if (report)
+            emsg_show((const char_u *)"E23: No alternate file");
+        return nullptr;
+    }
+    return buf->full_name;
+}

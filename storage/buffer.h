@@ -77,8 +77,15 @@ void buf_restore_win_options(buffer_rec *buf);
 // An allocated copy of buffer n's name with the home directory as "~".
 char_u *buf_name_by_number(int n, int full, int help_tail);
 
-// Part of the buffer commands, used at start-up.
+// Sets 'buflisted' of the current buffer; a change fires BufAdd or
+// BufDelete.
 void buf_set_listed(int listed);
+// The file becomes the current window's alternate file (unless ":keepalt"):
+// its buffer, found or created unlisted, or NULL.
+buffer_rec *buf_set_alternate_file(linenr_t lnum, const char_u *full, const char_u *short_name);
+// The full name of the window's alternate buffer, or NULL (E23 when asked
+// to report).
+char_u *buf_get_alternate_name(int report);
 int buf_apply_swap_choice(buffer_rec *previous);
 // "[No Name]" and the other names of special buffers; NULL for a named
 // normal buffer.

@@ -21,6 +21,7 @@
 #include "storage/change.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
+#include "storage/bufedit.h"
 
 // A column distance within which two changes on one line share a
 // change-list entry when 'textwidth' gives none.
@@ -66,14 +67,9 @@ static window_rec *next_window(tabpage_rec **tp, window_rec *wp)
     return nullptr;
 }
 
-static int buftype_is_nofile(const buffer_rec *buf)
-{
-    return buf->p_buftype != nullptr && buf->p_buftype[0] == 'n';
-}
-
 int buf_is_modified(buffer_rec *buf)
 {
-    if (buf == nullptr || buftype_is_nofile(buf))
+    if (buf == nullptr || buf_type_not_written(buf))
         return 0;
     return buf->modified || fileformat_differs(buf);
 }
@@ -108,7 +104,7 @@ void chg_first_change(void)
     if (!buf->modified) {
         int16_t save_keep_scroll = msg_state.msg_keep_scroll;
         warn_changing_readonly(0);
-        if (buf->swap_allowed && !buftype_is_nofile(buf)) {
+        if (buf->swap_allowed && !buf_type_not_written(buf)) {
             ml_start_swap_file(buf);
             if (msg_enter_pending && msg_state.emsg_quiet_level == 0) {
                 term_flush_output();

@@ -170,9 +170,7 @@ int file_write_command(excmd_arg_rec *eap)
     int retval = FAIL;
     if (other) {
         if ((p_cpo != nullptr && str_find_char('A', p_cpo) != nullptr) || saveas) {
-            alt = buf_find_or_create(full, short_name, 1, 0);
-            if (alt != nullptr && !cmdmod.keepalt)
-                current_window->alternate_buffer = alt->number;
+            alt = buf_set_alternate_file(1, full, short_name);
         } else {
             alt = buf_find_by_full_name(full);
         }
@@ -181,10 +179,8 @@ int file_write_command(excmd_arg_rec *eap)
             goto done;
         }
     } else {
-        if (current_buffer->p_buftype != nullptr && current_buffer->p_buftype[0] == 'n') {
-            emsg_show("E382: Cannot write, 'buftype' option is set");
+        if (buf_type_refuses_write(current_buffer))
             goto done;
-        }
         if (current_buffer->full_name == nullptr) {
             emsg_show("E32: No file name");
             goto done;
@@ -246,9 +242,7 @@ void ex_file(excmd_arg_rec *eap)
         }
         buf->flags |= BF_NOTEDITED;
         if (old_short != nullptr && *old_short != '\0') {
-            buffer_rec *alt = buf_find_or_create(old_full, old_short, current_window->cursor.lnum, 0);
-            if (alt != nullptr && !cmdmod.keepalt)
-                current_window->alternate_buffer = alt->number;
+            buf_set_alternate_file(current_window->cursor.lnum, old_full, old_short);
         }
         mem_free(old_full);
         mem_free(old_short);

@@ -31,6 +31,7 @@
 #include "storage/swapname.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "storage/bufedit.h"
 
 linenr_t read_no_eol_lnum = 0;
 
@@ -633,7 +634,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         }
         if (full_name == nullptr || err == ENOENT || err == ENOTDIR) {
             buf->flags |= BF_NEW;
-            if (buf->p_buftype == nullptr || buf->p_buftype[0] != 'n')
+            if (!buf_type_not_written(buf))
                 swap_open_for_read(newfile);
             if (!dummy)
                 file_message(buf, short_name,
@@ -659,7 +660,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         buf->p_endofline = 1;
         buf->start_eol = 1;
     }
-    if (buf->p_buftype == nullptr || buf->p_buftype[0] != 'n')
+    if (!buf_type_not_written(buf))
         swap_open_for_read(newfile);
     if (swap_exists_choice == 2) {
         if (!read_stdin && !read_buffer)

@@ -27,6 +27,7 @@
 #include "storage/undo.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "storage/bufedit.h"
 
 int16_t timestamps_check_pending = 0;
 int16_t timestamps_checked = 0;
@@ -92,9 +93,7 @@ void buf_names_relative_to_cwd(int force)
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
         if (buf->display_name == nullptr || buf->full_name == nullptr)
             continue;
-        if (buf->p_buftype != nullptr
-            && (strcmp((char *)buf->p_buftype, "nofile") == 0
-                || strcmp((char *)buf->p_buftype, "acwrite") == 0))
+        if (buf_type_is_nofile(buf))
             continue;
         if (!force && buf->short_name != nullptr && buf->short_name[0] != '/')
             continue;

@@ -13,12 +13,6 @@
 
 int16_t buffer_switch_lock;
 
-void buf_set_listed(int listed)
-{
-    if (current_buffer != nullptr)
-        current_buffer->p_buflisted = (int16_t)listed;
-}
-
 int infofile_read(int, int, int, const char_u *) { return 0; }
 void infofile_write(int, const char_u *) {}
 char_u *crypt_ask_key(int, int) { return nullptr; }
