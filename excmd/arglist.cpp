@@ -23,6 +23,8 @@
 #include "platform/os_services.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "storage/autocmd.h"
+#include "storage/linestore.h"
 #include "storage/mark.h"
 
 arglist_rec arglist_global;
@@ -688,7 +690,6 @@ static int argument_of_buffer(arglist_rec *al, buffer_rec *b, window_rec *const 
 
 void arglist_open_all_windows(int count, int force, int keep_tabs)
 {
-    (void)keep_tabs;   // :all and :sall never keep the tab pages
     arglist_rec *al = window_list(current_window);
     int n = al->entries.count;
     if (n == 0)
@@ -700,44 +701,69 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
         return;
     mark_save_context();
     mouse_follow_pending = 1;
-    // windows that show an argument keep it; the others close where their
-    // buffer can be left, the last one stays for the first argument
+    int had_tab = cmdmod.tab;
+    window_rec *first_arg = nullptr;
+    tabpage_rec *first_arg_tab = nullptr;
+    // Windows that show an argument keep it; the others close where their
+    // buffer can be left, the last one stays for the first argument. With
+    // ":tab" every tab page is looked at, from the first.
+    if (had_tab != 0)
+        tabpage_go_to(first_tabpage);
     int use_first_window = 0;
-    for (window_rec *wp = first_window; wp != nullptr;) {
-        window_rec *next = wp->next;
-        int i = window_may_keep_argument(wp) ? argument_of_buffer(al, wp->buffer, opened) : -1;
-        if (i >= 0) {
-            opened[i] = wp;
-            wp->arg_index = static_cast<int16_t>(i);
-        } else {
-            wp->arg_index = static_cast<int16_t>(n);
-            buffer_rec *b = wp->buffer;
-            int hide = buf_should_hide(b);
-            if (hide || !buf_is_modified(b) || b->window_count > 1 || force) {
-                if (first_window == last_window) {
-                    use_first_window = 1;
-                } else {
-                    if (force && buf_is_modified(b) && !hide)
-                        buf_write_if_autowrite(0, b);
-                    win_close_window(wp, !hide && !buf_is_modified(b));
-                    next = first_window;   // the list changed: look again
-                    for (int k = 0; k < n; ++k)
-                        if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
-                            opened[k] = nullptr;
+    for (;;) {
+        tabpage_rec *next_tab = current_tabpage->next;
+        for (window_rec *wp = first_window; wp != nullptr;) {
+            window_rec *next = wp->next;
+            int i = window_may_keep_argument(wp) && !(had_tab != 0 && wp != first_window)
+                        ? argument_of_buffer(al, wp->buffer, opened)
+                        : -1;
+            if (i >= 0) {
+                opened[i] = wp;
+                wp->arg_index = static_cast<int16_t>(i);
+                if (i == 0) {
+                    first_arg = wp;
+                    first_arg_tab = current_tabpage;
+                }
+            } else if (!keep_tabs) {
+                wp->arg_index = static_cast<int16_t>(n);
+                buffer_rec *b = wp->buffer;
+                int hide = buf_should_hide(b);
+                if (hide || !buf_is_modified(b) || b->window_count > 1 || force) {
+                    if (first_window == last_window && (first_tabpage->next == nullptr || had_tab == 0)) {
+                        use_first_window = 1;
+                    } else {
+                        if (force && buf_is_modified(b) && !hide)
+                            buf_write_if_autowrite(0, b);
+                        win_close_window(wp, !hide && !buf_is_modified(b));
+                        next = first_window;   // the list changed: look again
+                        for (int k = 0; k < n; ++k)
+                            if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
+                                opened[k] = nullptr;
+                    }
                 }
             }
+            wp = next;
         }
-        wp = next;
+        if (had_tab == 0 || next_tab == nullptr)
+            break;
+        if (!tabpage_pointer_valid(next_tab))
+            next_tab = first_tabpage;
+        tabpage_go_to(next_tab);
     }
-    // from the last window down, one window per argument in their order
+    // From the last window down, one window per argument in their order;
+    // entering and leaving autocommands wait until the layout is done.
+    ++au_no_enter_count;
+    ++au_no_leave_count;
     win_switch_to(last_window);
-    window_rec *first_arg = nullptr;
+    if (keep_tabs && (current_buffer->line_store.flags & ML_EMPTY) && current_buffer->window_count == 1
+        && current_buffer->full_name == nullptr && !buf_is_modified(current_buffer))
+        use_first_window = 1;
     int split_ok = 1;
     for (int i = 0; i < count && !interrupt_flag; ++i) {
         if (al == &arglist_global && i == n - 1)
             arg_had_last = 1;
         if (opened[i] != nullptr && win_pointer_valid(opened[i])) {
-            if (current_window != opened[i])
+            if (current_window != opened[i] && had_tab == 0)
                 win_relink_after(opened[i], current_window);
         } else if (split_ok) {
             if (!use_first_window) {
@@ -747,23 +773,39 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 p_ea = save_ea;
                 if (!split_ok)
                     continue;
+            } else {
+                --au_no_leave_count;   // leaving the first window's buffer fires
             }
-            use_first_window = 0;
             current_window->arg_index = static_cast<int16_t>(i);
+            if (i == 0) {
+                first_arg = current_window;
+                first_arg_tab = current_tabpage;
+            }
             int hide = buf_should_hide(current_buffer) || buf_is_modified(current_buffer);
             edit_file_in_window(0, arglist_entry_name(&entries_of(al)[i]), nullptr, nullptr, ECMD_LAST,
                                 (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
+            if (use_first_window)
+                ++au_no_leave_count;
+            use_first_window = 0;
         }
-        if (i == 0)
-            first_arg = current_window;
         ui_poll_interrupt();
+        // with ":tab" each new window is a new tab page, placed last
+        if (had_tab != 0 && tabpage_number_of(nullptr) <= p_tpm)
+            cmdmod.tab = 9999;
     }
+    cmdmod.tab = 0;
     mem_free(opened);
+    --au_no_enter_count;
+    if (first_arg_tab != nullptr && tabpage_pointer_valid(first_arg_tab) && first_arg_tab != current_tabpage)
+        tabpage_go_to(first_arg_tab);
     if (first_arg != nullptr && win_pointer_valid(first_arg))
         win_switch_to(first_arg);
+    --au_no_leave_count;
 }
 
 void ex_all(excmd_arg_rec *eap)
 {
-    arglist_open_all_windows(eap->address_count > 0 ? static_cast<int>(eap->last_line) : 0, eap->bang, 0);
+    // ":tab drop" comes here too: it closes no windows or tab pages
+    arglist_open_all_windows(eap->address_count > 0 ? static_cast<int>(eap->last_line) : 0, eap->bang,
+                             eap->command_index == CMD_drop);
 }

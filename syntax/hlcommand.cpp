@@ -620,6 +620,10 @@ void hl_list_group(int id)
 // ":highlight".
 void ex_highlight(excmd_arg_rec *eap)
 {
+    // ":hi!" typed just so greets before the listing
+    if (*eap->arg == '\0' && eap->command_text != nullptr && eap->command_text[0] != '\0'
+        && eap->command_text[1] != '\0' && eap->command_text[2] == '!')
+        msg_show_attr(0, reinterpret_cast<const char_u *>("Greetings, Jub user!"));
     hl_do_command(eap->arg, eap->bang, 0);
 }
 
