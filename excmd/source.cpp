@@ -23,6 +23,8 @@
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "platform/os_entry.h"
+#include "script/condloop.h"
+#include "script/except.h"
 #include "script/scriptid.h"
 #include "script/vars.h"
 
@@ -237,8 +239,16 @@ void source_finish(excmd_arg_rec *eap, int reanimate)
         return;
     if (reanimate)
         sp->finished = 0;
-    else
+    // Inside a ":try" whose ":finally" has not started, the finish waits
+    // for the ":endtry"; the file goes on at the ":finally".
+    auto *cs = static_cast<cond_stack_rec *>(eap->cond_stack);
+    int idx = cs != nullptr ? cond_stack_unwind(cs, 0, 1) : -1;
+    if (idx >= 0 && (cs->flags[idx] & cond_try) && !(cs->flags[idx] & cond_finally_seen)) {
+        cs->pending[idx] = pend_finish;
+        exc_report_pending(0, pend_finish, nullptr);
+    } else {
         sp->finished = 1;
+    }
 }
 
 int source_file_run(int check_other, int init_file_kind, const char_u *name)

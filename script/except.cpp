@@ -16,6 +16,7 @@
 #include "core/redir.h"
 #include "display/input.h"
 #include "excmd/cmdrange.h"
+#include "excmd/source.h"
 #include "pattern/regexp.h"
 #include "script/condloop.h"
 #include "script/debugger.h"
@@ -737,7 +738,7 @@ void ex_endtry(excmd_arg_rec *eap)
         case pend_continue: ex_continue(eap); break;
         case pend_break: ex_break(eap); break;
         case pend_return: func_return_or_pend(eap, 0, 0, static_cast<tv_rec *>(value)); break;
-        case pend_finish: break;
+        case pend_finish: source_finish(eap, 0); break;
         default:
             if (pending & pend_error)
                 msg_state.emsg_was_shown = 1;
