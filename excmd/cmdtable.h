@@ -185,6 +185,8 @@ void ex_filetype(excmd_arg_rec *eap);
 void ex_setfiletype(excmd_arg_rec *eap);
 void ex_behave(excmd_arg_rec *eap);
 void ex_fixdel(excmd_arg_rec *eap);
+void ex_compiler(excmd_arg_rec *eap);
+void ex_options(excmd_arg_rec *eap);
 void ex_pclose(excmd_arg_rec *eap);
 void ex_only(excmd_arg_rec *eap);
 void ex_hide(excmd_arg_rec *eap);

@@ -25,7 +25,9 @@
 #include "platform/os_entry.h"
 #include "script/condloop.h"
 #include "script/except.h"
+#include "script/let.h"
 #include "script/scriptid.h"
+#include "script/value.h"
 #include "script/vars.h"
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
@@ -412,6 +414,64 @@ void ex_source(excmd_arg_rec *eap)
 }
 
 void ex_runtime(excmd_arg_rec *eap) { runtime_find_and_source(eap->bang, eap->arg); }
+
+void ex_options(excmd_arg_rec *)
+{
+    const char_u *name = reinterpret_cast<const char_u *>("$JUBRUNTIME/optwin.jub");
+    if (!source_file_run(0, 0, name))
+        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
+}
+
+// ":compiler name" sources the compiler scripts of that name with
+// "CompilerSet" setting options locally (globally with "!"); the name the
+// script sets in "current_compiler" becomes "b:current_compiler", and the
+// global one keeps its value unless "!" was given.
+void ex_compiler(excmd_arg_rec *eap)
+{
+    if (*eap->arg == '\0') {
+        excmd_run_string(reinterpret_cast<const char_u *>("echo globpath(&rtp, 'compiler/*.jub')"));
+        return;
+    }
+    size_t len = std::strlen(reinterpret_cast<char *>(eap->arg)) + 14;
+    auto *path = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len), 1));
+    if (path == nullptr)
+        return;
+    const char_u *global_name = reinterpret_cast<const char_u *>("g:current_compiler");
+    tv_rec saved{};
+    int had_saved = 0;
+    if (eap->bang) {
+        excmd_run_string(reinterpret_cast<const char_u *>("command -nargs=* CompilerSet set <args>"));
+    } else {
+        dict_item_rec *di = var_lookup(global_name, nullptr);
+        if (di != nullptr) {
+            copy_tv(&di->value, &saved);
+            had_saved = 1;
+        }
+        excmd_run_string(reinterpret_cast<const char_u *>("command -nargs=* CompilerSet setlocal <args>"));
+    }
+    var_delete_by_name(global_name, 1);
+    var_delete_by_name(reinterpret_cast<const char_u *>("b:current_compiler"), 1);
+    std::snprintf(reinterpret_cast<char *>(path), len, "compiler/%s.jub", reinterpret_cast<char *>(eap->arg));
+    if (!runtime_find_and_source(1, path))
+        emsg_show_str("E666: compiler not supported: %s", reinterpret_cast<const char *>(eap->arg));
+    mem_free(path);
+    excmd_run_string(reinterpret_cast<const char_u *>(":delcommand CompilerSet"));
+    dict_item_rec *di = var_lookup(global_name, nullptr);
+    if (di != nullptr) {
+        tv_rec copy{};
+        copy_tv(&di->value, &copy);
+        set_var(reinterpret_cast<const char_u *>("b:current_compiler"), &copy, 1);
+        clear_tv(&copy);
+    }
+    if (!eap->bang) {
+        if (had_saved) {
+            set_var(global_name, &saved, 1);
+            clear_tv(&saved);
+        } else {
+            var_delete_by_name(global_name, 1);
+        }
+    }
+}
 
 void ex_scriptnames(excmd_arg_rec *)
 {
