@@ -504,35 +504,15 @@ void ex_buffer_list(excmd_arg_rec *eap)
 
 // Whether the window may stay while ":ball" lays out the buffers: its
 // buffer shows nowhere else and it spans the screen across (with
-// ":vertical": from the top to the command line).
-static int window_may_stay(window_rec *wp, int vertical)
+// ":vertical": from the top to the command line); with ":tab" only the
+// first window of a tab page stays.
+static int window_may_stay(window_rec *wp, int vertical, int had_tab)
 {
-    if (wp->buffer->window_count > 1)
+    if (wp->buffer->window_count > 1 || (had_tab != 0 && wp != first_window))
         return 0;
     if (vertical)
         return wp->height + wp->status_height >= p_lines - p_ch - tabline_rows_needed();
     return wp->width == p_co;
-}
-
-// Closes the windows of the current tab page that ":ball" does not keep;
-// the number of windows left.
-static int buf_all_close_extra_windows(int had_tab, int vertical)
-{
-    int open_wins = 0;
-    for (window_rec *wp = first_window; wp != nullptr;) {
-        window_rec *next = wp->next;
-        int keep = had_tab != 0 ? wp == first_window : window_may_stay(wp, vertical);
-        if (!keep && first_window != last_window) {
-            buffer_rec *b = wp->buffer;
-            win_close_window(wp, !buf_should_hide(b) && !buf_is_modified(b));
-            next = first_window;   // the list changed: look again
-            open_wins = 0;
-        } else {
-            ++open_wins;
-        }
-        wp = next;
-    }
-    return open_wins;
 }
 
 void ex_buffer_all_windows(excmd_arg_rec *eap)
@@ -544,19 +524,30 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     mark_save_context();
     mouse_follow_pending = 1;
 
-    // Keep one window per shown buffer (one per tab page with ":tab").
+    // Close the windows that do not stay (their buffers stay loaded),
+    // looking again from the first window (and tab page) after each.
     int open_wins = 0;
-    if (had_tab != 0) {
+    if (had_tab != 0)
         tabpage_go_to(first_tabpage);
-        for (;;) {
-            open_wins += buf_all_close_extra_windows(had_tab, vertical);
-            tabpage_rec *next = current_tabpage->next;
-            if (next == nullptr)
-                break;
-            tabpage_go_to(next);
+    for (;;) {
+        tabpage_rec *next_tab = current_tabpage->next;
+        for (window_rec *wp = first_window; wp != nullptr;) {
+            window_rec *next = wp->next;
+            if (!window_may_stay(wp, vertical, had_tab) && first_window != last_window) {
+                win_close_window(wp, 0);
+                next = first_window;
+                next_tab = first_tabpage;
+                open_wins = 0;
+            } else {
+                ++open_wins;
+            }
+            wp = next;
         }
-    } else {
-        open_wins = buf_all_close_extra_windows(had_tab, vertical);
+        if (had_tab == 0 || next_tab == nullptr)
+            break;
+        if (!tabpage_pointer_valid(next_tab))
+            next_tab = first_tabpage;
+        tabpage_go_to(next_tab);
     }
 
     // A window for each listed buffer, below the last one.
