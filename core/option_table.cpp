@@ -171,6 +171,7 @@ char_u *p_pdev = opt_empty_value;
 char_u *p_pfn = const_cast<char_u *>(reinterpret_cast<const char_u *>("Courier_New:h10"));
 char_u *p_pheader = const_cast<char_u *>(reinterpret_cast<const char_u *>("%<%f%h%m%=Page %N"));
 char_u *p_popt = opt_empty_value;
+char_u *p_pexpr = opt_empty_value;
 int16_t p_prompt = 1;
 int32_t p_ph = 0;
 char_u *p_qe = const_cast<char_u *>(reinterpret_cast<const char_u *>("\\"));
@@ -509,7 +510,7 @@ constexpr opt_rows_block opt_rows_init = {{
     {"previewwindow", "pvw", 0x101401, OPT_VALUE_WIN_ONLY, 0x2011, {.number = 0}, {.number = 0}, 0},
     {"printdevice", "pdev", 0x40404, &p_pdev, 0x0, {.text = ""}, {.text = ""}, 0},
     {"printencoding", "penc", 0x404, nullptr, 0x0, {.text = ""}, {.text = ""}, 0},
-    {"printexpr", "pexpr", 0x404, nullptr, 0x0, {.text = ""}, {.text = ""}, 0},
+    {"printexpr", "pexpr", 0x40404, &p_pexpr, 0x0, {.text = ""}, {.text = ""}, 0},
     {"printfont", "pfn", 0x404, &p_pfn, 0x0, {.text = "Courier_New:h10"}, {.text = "Courier_New:h10"}, 0},
     {"printheader", "pheader", 0x80404, &p_pheader, 0x0, {.text = "%<%f%h%m%=Page %N"}, {.text = "%<%f%h%m%=Page %N"}, 0},
     {"printmbcharset", "pmbcs", 0x404, nullptr, 0x0, {.text = ""}, {.text = ""}, 0},

@@ -19,6 +19,7 @@
 #include "excmd/quickfix.h"
 #include "excmd/tags.h"
 #include "platform/gui.h"
+#include "platform/print.h"
 #include "script/condloop.h"
 #include "script/echo.h"
 #include "script/except.h"
@@ -198,7 +199,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"helpfind", ex_ni, 0x000804},
     {"helpgrep", ex_qf_helpgrep, 0x000884},
     {"helptags", ex_helptags, 0x10019C},
-    {"hardcopy", ex_pending, 0x000527},
+    {"hardcopy", ex_hardcopy, 0x000527},
     {"highlight", ex_highlight, 0x180106},
     {"hide", ex_hide, 0x000806},
     {"history", ex_history, 0x100104},

@@ -92,3 +92,28 @@ constexpr int SHAPE_COUNT = 17;
 constexpr int SHAPE_BLOCK = 0;
 constexpr int SHAPE_HOR = 1;
 constexpr int SHAPE_VER = 2;
+
+// Colours and font of printed text: colours 0xRRGGBB.
+struct print_attr_rec {
+    int32_t fg;
+    int32_t bg;
+    int16_t bold;
+    int16_t italic;
+    int16_t underline;
+    int16_t undercurl;
+};
+
+// The settings of one print job.
+struct print_settings_rec {
+    int16_t collated_copies;     // whole documents one after the other
+    int16_t uncollated_copies;   // copies of each page together
+    int16_t duplex;              // 1: both sides of the paper
+    int16_t chars_per_line;      // between the left and right margins
+    int16_t lines_per_page;      // text lines between top and bottom margins
+    int16_t has_color;
+    print_attr_rec number_attr;  // line numbers
+    int16_t mode_char;           // 'g', 'c' or 't': whose highlight settings apply
+    int16_t do_syntax;
+    int16_t user_abort;
+    const char_u *job_name;
+};

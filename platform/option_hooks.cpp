@@ -1,5 +1,6 @@
 // What option changes mean for the GUI: 'guifont' sets the text font while
-// the GUI runs. The other GUI options need nothing here yet.
+// the GUI runs; 'printoptions' is parsed for printing. The other GUI
+// options need nothing here yet.
 #include <cstring>
 
 #include "core/memory.h"
@@ -9,6 +10,7 @@
 #include "core/option_intern.h"
 #include "platform/gui.h"
 #include "platform/gui_font.h"
+#include "platform/print.h"
 #include "syntax/highlight.h"
 
 // The last 'guifont' value that was applied, put back when the font dialog
@@ -56,5 +58,7 @@ const char *opt_hook_platform(int row, int opt_flags)
     (void)opt_flags;
     if (row == OPT_IDX_GUIFONT)
         return guifont_changed();
+    if (row == OPT_IDX_PRINTOPTIONS)
+        return print_parse_printoptions();
     return nullptr;
 }

@@ -20,3 +20,12 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get update -qq >/dev/null
   apt-get install -y -qq "${need[@]}" >/dev/null
 fi
+# Ghostscript checks the printed documents; the print cases skip that check
+# when it cannot be installed.
+if ! command -v gs >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  if ! apt-get install -y -qq ghostscript >/dev/null 2>&1 &&
+     ! { apt-get update -qq >/dev/null 2>&1 && apt-get install -y -qq ghostscript >/dev/null 2>&1; }; then
+    echo "ghostscript could not be installed: the print cases skip their document checks" >&2
+  fi
+fi
