@@ -25,6 +25,7 @@
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "script/debugger.h"
 #include "editing/visual.h"
 #include "excmd/cmdline.h"
 #include "platform/gui_draw.h"
@@ -226,6 +227,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
 {
     int hidden = key_input_hidden > 0;
     ++map_tick;
+    debug_intro_shown = 0;
     if (recording_active && !hidden)
         recorded_key_len = static_cast<int16_t>(recorded_key_len + count);
     for (int i = 0; i < count; ++i) {

@@ -21,6 +21,7 @@
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "script/condloop.h"
+#include "script/debugger.h"
 #include "script/except.h"
 #include "script/funcs.h"
 #include "storage/buffer.h"
@@ -49,6 +50,27 @@ struct loop_lines_rec {
     cond_stack_rec *cs;
 };
 
+// The breakpoint fields of where the lines come from: 1 for a function
+// body (file 0) or a sourced file (file 1), else 0.
+static int debug_fields_of(excmd_line_getter getter, void *cookie, int *file, const char_u **name,
+                           linenr_t **next_bp, int16_t **tick)
+{
+    if (getter == func_line_getter) {
+        auto *fc = static_cast<func_call_rec *>(cookie);
+        *file = 0;
+        *name = fc->function->func_name;
+        *next_bp = &fc->breakpoint_line;
+        *tick = &fc->debug_tick_seen;
+        return 1;
+    }
+    if (getter == source_next_line) {
+        *file = 1;
+        source_debug_fields(cookie, name, next_bp, tick);
+        return 1;
+    }
+    return 0;
+}
+
 // Keeps a copy of a line just read; its index, -1 when it could not be kept.
 static int loop_line_store(loop_lines_rec *ll, const char_u *text)
 {
@@ -73,6 +95,12 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
         loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
         *index = ll->next++;
         msg_state.source_context_line = l->source_line;
+        int file;
+        const char_u *name;
+        linenr_t *next_bp;
+        int16_t *tick;
+        if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
+            debug_line_reached(file, name, next_bp, tick, l->source_line);
         return str_dup(l->text);
     }
     if (ll->getter == nullptr)
@@ -122,6 +150,16 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
             && (cs->flags[cs->top] & cond_active)) {
             ll->next = cs->loop_line[cs->top];
             cs->loop_flags |= loopf_started;
+            // Breakpoints inside the loop stop again on this pass.
+            int file;
+            const char_u *name;
+            linenr_t *next_bp;
+            int16_t *tick;
+            if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick)) {
+                linenr_t first = static_cast<loop_line_rec *>(ll->lines.data)[ll->next].source_line;
+                *next_bp = breakpoint_next_line(file, name, first - 1);
+                *tick = debug_tick;
+            }
             return 1;
         }
         cond_stack_rewind(cs, cs->top - 1, cond_loop, &cs->loop_count);
@@ -278,6 +316,10 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     }
     error_list_ptr = saved_error_list;
     loop_lines_clear(&loop_lines);
+    // Stepping through the function or file that ends here.
+    if ((getter == func_line_getter || getter == source_next_line) && excmd_nest_depth + 1 <= debug_break_level)
+        debug_prompt_loop(reinterpret_cast<const char_u *>(getter == func_line_getter ? "End of function"
+                                                                                      : "End of sourced file"));
     if (held) {
         --msg_state.msg_no_enter_count;
         --redraw_block_count;

@@ -3,6 +3,7 @@
 // their fixed order with one message per command, and the call of the
 // handler through the command table.
 #include "excmd/docmd.h"
+#include "script/debugger.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +310,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
                     ++end;
                     ++msg_state.emsg_quiet_level;
                     ++esilent_taken;
+                    ++cmdmod.emsg_silenced;
                 }
                 p = skip_blanks(end);
                 continue;
@@ -343,6 +345,13 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     }
 
     ea.skip = static_cast<int16_t>(cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)));
+    {
+        // The debugger may stop here; "quit" at its prompt skips the command.
+        int16_t interrupted = interrupt_flag;
+        debug_break_check(&ea, p);
+        if (!ea.skip && interrupt_flag && !interrupted)
+            ea.skip = 1;
+    }
 
     // The range. An address after ";" moves the cursor; a range that fails
     // puts it back.

@@ -21,6 +21,7 @@
 #include "platform/gui.h"
 #include "platform/print.h"
 #include "script/condloop.h"
+#include "script/debugger.h"
 #include "script/echo.h"
 #include "script/except.h"
 #include "script/forcall.h"
@@ -68,9 +69,9 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"bprevious", ex_buffer_step, 0x004503},
     {"brewind", ex_buffer_step, 0x004103},
     {"break", ex_break, 0x180100},
-    {"breakadd", ex_pending, 0x100104},
-    {"breakdel", ex_pending, 0x100104},
-    {"breaklist", ex_pending, 0x100104},
+    {"breakadd", ex_breakadd, 0x100104},
+    {"breakdel", ex_breakpoint_delete, 0x100104},
+    {"breaklist", ex_breaklist, 0x100104},
     {"browse", ex_modifier_word, 0x100884},
     {"buffers", ex_buffer_list, 0x100102},
     {"bufdo", ex_do_for_each, 0x000886},
@@ -134,8 +135,8 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"cwindow", ex_qf_window_toggle, 0x004501},
     {"delete", ex_operator_cmd, 0x300741},
     {"delmarks", ex_delmarks, 0x100106},
-    {"debug", ex_pending, 0x180884},
-    {"debuggreedy", ex_pending, 0x105101},
+    {"debug", ex_debug, 0x180884},
+    {"debuggreedy", ex_debuggreedy, 0x105101},
     {"delcommand", ex_delcommand, 0x100194},
     {"delfunction", ex_delfunction, 0x100094},
     {"display", ex_show_registers, 0x180904},
@@ -336,7 +337,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"promptfind", ex_pending, 0x100804},
     {"promptrepl", ex_pending, 0x100804},
     {"profile", ex_ni, 0x100106},
-    {"profdel", ex_pending, 0x100104},
+    {"profdel", ex_breakpoint_delete, 0x100104},
     {"psearch", ex_pending, 0x000067},
     {"ptag", ex_preview_tag_variants, 0x005117},
     {"ptNext", ex_preview_tag_variants, 0x005103},

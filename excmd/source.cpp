@@ -3,6 +3,7 @@
 // script id, searching 'runtimepath', and ":source", ":runtime",
 // ":scriptnames", ":scriptencoding" and ":finish".
 #include "excmd/source.h"
+#include "script/debugger.h"
 
 #include <cstdio>
 #include <cstring>
@@ -192,8 +193,12 @@ char_u *source_next_line(int, void *cookie, int)
     } else {
         line = source_read_one_line(sp);
     }
-    if (line == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'C') != nullptr)
+    if (line == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'C') != nullptr) {
+        if (line != nullptr)
+            debug_line_reached(1, sp->file_name, &sp->next_breakpoint, &sp->breakpoint_tick,
+                               msg_state.source_context_line);
         return line;
+    }
     // Join the lines whose first non-blank is a backslash.
     --msg_state.source_context_line;
     for (;;) {
@@ -217,6 +222,7 @@ char_u *source_next_line(int, void *cookie, int)
         mem_free(sp->next_line);
         sp->next_line = nullptr;
     }
+    debug_line_reached(1, sp->file_name, &sp->next_breakpoint, &sp->breakpoint_tick, msg_state.source_context_line);
     return line;
 }
 
@@ -232,6 +238,14 @@ static source_cookie_rec *source_cookie_of(excmd_arg_rec *eap)
     void *cookie = eap->getter_cookie;
     excmd_line_getter getter = excmd_real_getter(reinterpret_cast<excmd_line_getter>(eap->line_getter), &cookie);
     return getter == source_next_line ? static_cast<source_cookie_rec *>(cookie) : nullptr;
+}
+
+void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int16_t **tick)
+{
+    source_cookie_rec *sp = static_cast<source_cookie_rec *>(cookie);
+    *name = sp->file_name;
+    *next_bp = &sp->next_breakpoint;
+    *tick = &sp->breakpoint_tick;
 }
 
 void source_finish(excmd_arg_rec *eap, int reanimate)
@@ -305,6 +319,8 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     cookie.line_format = static_cast<int16_t>(p_ffs == nullptr || *p_ffs == '\0' ? 1 : -1);
     cookie.file_name = full;
     cookie.nesting_level = excmd_loop_depth;
+    cookie.next_breakpoint = breakpoint_next_line(1, full, 0);
+    cookie.breakpoint_tick = debug_tick;
 
     const char_u *saved_name = msg_state.source_context_name;
     int32_t saved_line = msg_state.source_context_line;

@@ -31,6 +31,9 @@ char_u *sfile_expand_in_text(const char_u *text);
 // The line getter of a sourced file: the next line with its continuation
 // lines joined, or NULL at the end of the file or after ":finish".
 char_u *source_next_line(int prompt, void *cookie, int indent);
+// The breakpoint fields of a cookie of source_next_line: the file's name,
+// its next breakpoint line and the debugger tick it was found at.
+void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int16_t **tick);
 // True when getter is the sourced-file getter and its file has finished.
 int source_finished(excmd_line_getter getter, void *cookie);
 // Performs ":finish" for the file that eap's line comes from; with reanimate

@@ -112,6 +112,7 @@ struct cmdmod_rec {
     int16_t keepmarks;
     int16_t keepjumps;  // ":keepjumps": no jump-list or change-list entries
     int16_t lockmarks;  // ":lockmarks": marks are not adjusted
+    int16_t emsg_silenced;   // error silence levels this command's ":silent!" added
     char_u *saved_eventignore;   // ":noautocmd": 'eventignore' to restore
 };
 extern cmdmod_rec cmdmod;

@@ -1,6 +1,50 @@
-// The debugger and the script ids.
+// The script debugger: the ">" prompt that steps through sourced files and
+// user functions, and the breakpoints of ":breakadd".
 #pragma once
 
 #include "core.h"
 
-extern int16_t debug_break_level;   // -1, or the debugger's break level
+struct excmd_arg_rec;
+struct regprog_rec;
+
+// One breakpoint.
+struct breakpoint_rec {
+    int16_t number;
+    int16_t kind;           // BREAKPOINT_FUNC or BREAKPOINT_FILE
+    char_u *name;           // a function name, or a file name (full, or starting with "*")
+    regprog_rec *pattern;   // the name as a compiled file pattern
+    linenr_t line;          // 1 when none was given
+    int16_t bang;
+};
+constexpr int16_t BREAKPOINT_FUNC = 1;
+constexpr int16_t BREAKPOINT_FILE = 2;
+
+// The debugger stops before a command whose nesting level is at or below
+// this: -1 never, DEBUG_STOP_ALWAYS at every command.
+extern int16_t debug_break_level;
+constexpr int16_t DEBUG_STOP_ALWAYS = 9999;
+// Raised whenever a breakpoint is added or deleted.
+extern int16_t debug_tick;
+// The introduction was shown (cleared when keys are typed elsewhere).
+extern int16_t debug_intro_shown;
+
+// Before every command: stops at a noted breakpoint or at the break level.
+void debug_break_check(excmd_arg_rec *eap, const char_u *cmd);
+// Shows a stop that fell on a skipped command; TRUE when it did.
+int debug_check_skipped(excmd_arg_rec *eap);
+// The ">" prompt; cmd is the command about to run (or an end text).
+void debug_prompt_loop(const char_u *cmd);
+// The first breakpoint line after the line for the function or file name
+// (file set), 0 when none.
+linenr_t breakpoint_next_line(int file, const char_u *name, linenr_t after);
+// A line getter reached a breakpoint: the next check reports it and stops.
+void debug_note_breakpoint(const char_u *name, linenr_t line);
+// A line getter handed out line (a function's or a file's): notes a
+// breakpoint at or before it and looks up the next one after it.
+void debug_line_reached(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line);
+
+void ex_debug(excmd_arg_rec *eap);
+void ex_debuggreedy(excmd_arg_rec *eap);
+void ex_breakadd(excmd_arg_rec *eap);
+void ex_breakpoint_delete(excmd_arg_rec *eap);
+void ex_breaklist(excmd_arg_rec *eap);

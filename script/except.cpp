@@ -536,13 +536,18 @@ void ex_try(excmd_arg_rec *eap)
     if (skip)
         return;
     cs->flags[idx] |= cond_active | cond_true;
+    // The level kept for ":endtry" is the one outside this command: a
+    // ":silent!" on the ":try" itself ends with the command.
+    int outside = msg_state.emsg_quiet_level - cmdmod.emsg_silenced;
+    if (outside < 0)
+        outside = 0;
     if (msg_state.emsg_quiet_level > 0) {
         auto *save = static_cast<silent_save_rec *>(mem_alloc(sizeof(silent_save_rec)));
         if (save == nullptr) {
             emsg_show("E41: Out of memory!");
             return;
         }
-        save->level = msg_state.emsg_quiet_level;
+        save->level = static_cast<int16_t>(outside);
         save->next = static_cast<silent_save_rec *>(cs->silent_saves);
         cs->silent_saves = save;
         cs->flags[idx] |= cond_silent_saved;

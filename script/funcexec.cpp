@@ -2,6 +2,7 @@
 // the body handed to the executor line by line, ":return" (made pending
 // by an enclosing ":try" with a finally clause) and the depth limit.
 #include "script/funcs.h"
+#include "script/debugger.h"
 
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,8 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     rettv->type = TV_NUMBER;
     rettv->vval.number = 0;
     fc->nesting_level = excmd_nest_depth;
+    fc->breakpoint_line = breakpoint_next_line(0, fp->func_name, 0);
+    fc->debug_tick_seen = debug_tick;
 
     if (selfdict != nullptr) {
         tv_rec self{};
@@ -256,6 +259,10 @@ int func_call_returned(void) { return current_func_call != nullptr && current_fu
 char_u *func_line_getter(int, void *cookie, int)
 {
     auto *fc = static_cast<func_call_rec *>(cookie);
+    if (fc->debug_tick_seen != debug_tick) {
+        fc->breakpoint_line = breakpoint_next_line(0, fc->function->func_name, msg_state.source_context_line);
+        fc->debug_tick_seen = debug_tick;
+    }
     if (func_call_finished(fc))
         return nullptr;
     grow_array_rec *lines = &fc->function->body_lines;
@@ -266,6 +273,7 @@ char_u *func_line_getter(int, void *cookie, int)
         return nullptr;
     char_u *line = str_dup(text[fc->line_index++]);
     msg_state.source_context_line = fc->line_index;
+    debug_line_reached(0, fc->function->func_name, &fc->breakpoint_line, &fc->debug_tick_seen, fc->line_index);
     return line;
 }
 

@@ -16,7 +16,6 @@
 int16_t current_script_id = 0;
 int script_or_function_running() { return 0; }
 
-int16_t debug_break_level = -1;
 
 
 
