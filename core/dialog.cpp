@@ -21,6 +21,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/typeahead.h"
+#include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "platform/gui_loop.h"
 #include "platform/gui_dialog.h"
@@ -368,7 +369,10 @@ int prompt_yes_no(int direct, const char_u *question)
     while (c != 'y' && c != 'n') {
         msg_show_fmt_attr(hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
                           reinterpret_cast<const char *>(question));
-        c = direct ? ui_get_one_key() : typeahead_get_key_or_raw();
+        if (silent_mode && ex_mode_flag)
+            c = ex_batch_read_answer();   // answered by the next input line
+        else
+            c = direct ? ui_get_one_key() : typeahead_get_key_or_raw();
         if (c == KEY_CTRL_C || c == KEY_ESC)
             c = 'n';
         msg_put_char(c);

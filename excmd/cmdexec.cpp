@@ -18,6 +18,7 @@
 #include "excmd/cmdline.h"
 #include "excmd/cmdtable.h"
 #include "excmd/lineprint.h"
+#include "editing/keys.h"
 #include "editing/typeahead.h"
 #include "excmd/source.h"
 #include "script/condloop.h"
@@ -385,6 +386,19 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
     if (text == nullptr)
         ex_input_ended = 1;
     return text;
+}
+
+int ex_batch_read_answer(void)
+{
+    char_u *text = read_text_line(stdin);
+    if (text == nullptr) {
+        ex_input_ended = 1;
+        ++msg_state.exmode_exit_value;   // the script ended before its answer
+        return KEY_ESC;
+    }
+    int c = text[0];
+    mem_free(text);
+    return c;
 }
 
 void ex_mode_loop(int improved)

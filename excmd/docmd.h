@@ -40,6 +40,11 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 extern const char *excmd_last_command_name;
 // The line getter of plain Ex mode.
 char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
+// The answer to a question in silent (batch) Ex mode: the first byte of the
+// next line of standard input (0 for an empty line), or KEY_ESC when the
+// input has ended; then Ex mode leaves after the command and the exit
+// status counts the unanswered question as an error.
+int ex_batch_read_answer(void);
 // Reports E11 in the command-line window, else E523.
 void text_edit_lock_report(void);
 
