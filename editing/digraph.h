@@ -1,7 +1,8 @@
-// Digraphs.
+// Digraphs, keymaps and the Hebrew keyboard.
 #pragma once
 
 #include "core.h"
+#include "storage.h"
 
 // The character the ordered pair c1 c2 stands for (a user digraph first,
 // then a built-in one), trying the reversed pair when the pair has none; with
@@ -14,3 +15,26 @@ int digraph_read_pair(int for_cmdline);
 // The 'digraph' combination of a character, Backspace and a character;
 // -1 resets it. The key to use.
 int digraph_backspace_combine(int key);
+// The character of the ordered pair c1 c2 alone (no reversed pair).
+int digraph_lookup_exact(int c1, int c2, int meta);
+// The number of built-in digraphs.
+int digraph_builtin_count(void);
+// Defines the digraphs of the argument of ":digraphs" ("ab 123 cd 45").
+void digraph_define(const char_u *arg);
+// Lists every digraph, built-in ones first (unless redefined).
+void digraph_list(void);
+// Lists one digraph in the column layout of the listing.
+void digraph_print_entry(int c1, int c2, int result);
+// Frees the user digraphs.
+void digraph_free_all(void);
+
+// Loads the keymap the current buffer's 'keymap' names (unloads it when
+// empty); null when done, else the error text.
+const char *keymap_option_changed(void);
+// Removes the current buffer's keymap and its language mappings.
+void keymap_remove_all(void);
+// Frees the pairs of buf's keymap (not its mappings).
+void keymap_free_entries(buffer_rec *buf);
+
+// The Hebrew letter (or punctuation) a typed key gives with 'hkmap'.
+int hebrew_map_key(int key);

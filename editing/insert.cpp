@@ -1266,6 +1266,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_saved_indent = 0;
     insert_inserted_space = 0;
     insert_redo_prefix_len = redo_text_len();
+    digraph_backspace_combine(-1);
     mode_msg_dirty = 1;
     int left_by_ctrl_o = 0;
     int nomove = 0;
@@ -1297,6 +1298,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             screen_cursor_to_curwin();
             prev = c;
             c = typeahead_get_key();
+            if (p_hk && key_typed)
+                c = hebrew_map_key(c);
             if (c == K_KENTER)
                 c = KEY_CR;
             if (wp->options.p_rightleft)
@@ -1324,6 +1327,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                     typeahead_push_back_key(c2);
                 }
             }
+            c = digraph_backspace_combine(c);
         }
         if (!leave) {
             // completion sees every key first

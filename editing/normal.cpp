@@ -259,6 +259,8 @@ static int read_char_argument(cmdarg_rec *ca, int row)
         }
         if (!lang && !key_stuffed && *cp >= 0 && *cp < 256 && p_lmap != nullptr && *p_lmap != 0)
             *cp = langmap_chars[*cp];
+        else if (lang && key_typed && p_hk)
+            *cp = hebrew_map_key(*cp);
         if (cp == &second)
             ca->second_key = (int16_t)second;
         else

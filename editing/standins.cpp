@@ -24,7 +24,6 @@
 #include "editing/visual.h"
 #include "platform/gui_loop.h"
 
-const char *opt_hook_editing(int, int) { return nullptr; }
 
 char_u *skip_comma_and_blanks(char_u *p)
 {
@@ -51,19 +50,6 @@ void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 
-
-// Without digraph and literal entry: the key typed is taken as it is.
-int digraph_read_pair(int)
-{
-    int c = typeahead_get_key_unmapped();
-    if (c == 27)
-        return 0;
-    c = typeahead_get_key_unmapped();
-    return c == 27 ? 0 : c;
-}
-int digraph_backspace_combine(int key) { return key; }
-// Without the digraph table two characters give the second.
-int digraph_lookup(int, int c2, int) { return c2; }
 
 // Without the indenters no key asks for a re-indent and a line keeps its indent.
 int reindent_key_matches(int, int, int) { return 0; }

@@ -105,6 +105,8 @@ void ex_map_cmd(excmd_arg_rec *eap);
 void ex_mapclear_cmd(excmd_arg_rec *eap);
 void ex_abbrev_variants(excmd_arg_rec *eap);
 void ex_abbrev_clear(excmd_arg_rec *eap);
+void ex_digraphs(excmd_arg_rec *eap);
+void ex_loadkeymap(excmd_arg_rec *eap);
 void ex_ni(excmd_arg_rec *eap);
 void ex_script_ni(excmd_arg_rec *eap);
 void ex_modifier_word(excmd_arg_rec *eap);

@@ -19,6 +19,7 @@
 #include "display/statusline.h"
 #include "display/window.h"
 #include "excmd.h"
+#include "editing/digraph.h"
 #include "editing/mapping.h"
 #include "excmd/usercmd.h"
 #include "storage/autocmd.h"
@@ -344,10 +345,7 @@ void buf_free_option_values(buffer_rec *buf, int all)
             *p = opt_empty_value;
         }
     }
-    mem_free(buf->keymap_entries.data);
-    buf->keymap_entries.data = nullptr;
-    buf->keymap_entries.count = 0;
-    buf->keymap_entries.capacity = 0;
+    keymap_free_entries(buf);
     buf->p_autoread = -1;
 }
 
@@ -642,6 +640,11 @@ void buf_enter(buffer_rec *buf)
     }
     if (current_window != nullptr && current_window->cursor.lnum == 1)
         buf_restore_cursor();
+    if ((buf->keymap_state & 1) && buf == current_buffer) {
+        const char *err = keymap_option_changed();
+        if (err != nullptr)
+            emsg_show(err);
+    }
     screen_request_redraw(40);
 }
 
