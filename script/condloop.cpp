@@ -8,6 +8,7 @@
 #include "core/message.h"
 #include "excmd/cmdtable.h"
 #include "display/input.h"
+#include "script/debugger.h"
 #include "script/evalsvc.h"
 #include "script/except.h"
 #include "script/forcall.h"
@@ -107,6 +108,13 @@ void ex_else_variants(excmd_arg_rec *eap)
     } else {
         *flags = cond_active;
     }
+    // A stop deferred on a skipped command is shown here; a quit typed there
+    // becomes an exception inside ":try" and this branch does not run.
+    if (!skip && debug_check_skipped(eap) && interrupt_flag) {
+        exc_throw_interrupt(cs);
+        *flags = static_cast<int16_t>((*flags & cond_else_seen) | cond_true);
+        skip = 1;
+    }
     if (is_elseif) {
         int error = 0;
         int result = expr_eval_bool(eap->arg, &error, &eap->next_command, skip);
@@ -127,6 +135,9 @@ void ex_endif(excmd_arg_rec *eap)
         eap->error_message = "E580: :endif without :if";
         return;
     }
+    // No branch ran: a stop deferred on a skipped command is shown now.
+    if (!(cs->flags[cs->top] & cond_true) && debug_check_skipped(eap))
+        exc_throw_interrupt(cs);
     --cs->top;
 }
 

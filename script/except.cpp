@@ -615,6 +615,14 @@ void ex_catch(excmd_arg_rec *eap)
                 eap->error_message = "E488: Trailing characters";
                 return;
             }
+            // A quit at a stop deferred on a skipped command replaces the
+            // exception with an interrupt: no pattern is tried.
+            if (debug_check_skipped(eap) && interrupt_flag) {
+                exc_throw_interrupt(cs);
+                give_up = 1;
+            }
+        }
+        if (!give_up && !skip && (cs->flags[idx] & cond_thrown) && !(cs->flags[idx] & cond_caught)) {
             char_u saved_char = 0;
             if (end != nullptr) {
                 saved_char = *end;
@@ -677,6 +685,8 @@ void ex_finally(excmd_arg_rec *eap)
     cond_stack_rewind(cs, idx, cond_loop, &cs->loop_count);
     if (!(cs->flags[idx] & cond_true))
         return;
+    if (debug_check_skipped(eap) && interrupt_flag)
+        exc_throw_interrupt(cs);
     cond_stack_unwind(cs, cond_try, 0);
     if (pending_error || msg_state.emsg_was_shown || interrupt_flag || exception_thrown) {
         if (cs->pending[idx] == pend_return) {
@@ -720,6 +730,12 @@ void ex_endtry(excmd_arg_rec *eap)
             exc_discard_current();
     } else if (exception_thrown && (cs->flags[idx] & cond_true) && !(cs->flags[idx] & cond_finally_seen)) {
         rethrow = 1;
+    }
+    if ((rethrow || (!skip && !(cs->flags[idx] & cond_finally_seen) && cs->pending[idx] == pend_none))
+        && debug_check_skipped(eap) && interrupt_flag) {
+        skip = 1;
+        exc_throw_interrupt(cs);
+        rethrow = exception_thrown && !(cs->flags[idx] & cond_finally_seen);
     }
     uint8_t pending = pend_none;
     void *value = nullptr;
