@@ -328,12 +328,17 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     msg_state.source_context_name = full;
     msg_state.source_context_line = 0;
     int id = script_id_of(full);
+    int stepping_in = debug_break_level > excmd_nest_depth;
     if (id > 0) {
         current_script_id = static_cast<int16_t>(id);
         excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
         if (interrupt_flag)
             emsg_show("Interrupted");
     }
+    // "finish" typed at the debug prompt inside this file: the debugger also
+    // stops at the first command of the next file sourced at this level.
+    if (stepping_in && debug_break_level == excmd_nest_depth)
+        ++debug_break_level;
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
     current_script_id = saved_sid;
