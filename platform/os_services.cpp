@@ -2,10 +2,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include "host/host.h"
 #include "platform/gui_window.h"
+#include "core/memory.h"
 #include "platform/os_services.h"
 
 // The largest free-memory figure reported: keeps the figures derived from
@@ -71,3 +76,46 @@ int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const ch
 
 // "/" is the only separator here; a backslash is part of a name.
 void os_normalize_path_separators(char_u *) {}
+
+// 1 when the file exists, is no directory and may be run.
+static int is_runnable_file(const char *path)
+{
+    struct stat st;
+    return stat(path, &st) == 0 && !S_ISDIR(st.st_mode) && access(path, X_OK) == 0;
+}
+
+int os_is_executable(const char_u *name)
+{
+    const char *n = reinterpret_cast<const char *>(name);
+    if (*n == '\0')
+        return 0;
+    if (std::strchr(n, '/') != nullptr)
+        return is_runnable_file(n);
+    const char *path = std::getenv("PATH");
+    if (path == nullptr)
+        return 0;
+    size_t nlen = std::strlen(n);
+    for (const char *p = path;;) {
+        const char *e = std::strchr(p, ':');
+        size_t dlen = e == nullptr ? std::strlen(p) : static_cast<size_t>(e - p);
+        // an empty entry is the current directory
+        char *full = static_cast<char *>(mem_alloc(dlen + nlen + 3));
+        if (full == nullptr)
+            return 0;
+        if (dlen == 0)
+            std::memcpy(full, ".", 2);
+        else {
+            std::memcpy(full, p, dlen);
+            full[dlen] = '\0';
+        }
+        std::strcat(full, "/");
+        std::strcat(full, n);
+        int found = is_runnable_file(full);
+        mem_free(full);
+        if (found)
+            return 1;
+        if (e == nullptr)
+            return 0;
+        p = e + 1;
+    }
+}

@@ -25,6 +25,9 @@ void os_set_window_title(const char_u *title, const char_u *icon);
 // 1 when a window title reaches the person (the terminal shows it).
 int os_window_title_shown(void);
 void os_suspend(void);
+// 1 when name is a program that can be run: a path to an executable file
+// that is no directory, or such a file found along $PATH.
+int os_is_executable(const char_u *name);
 // Removes the file: 0 when done, -1 when not.
 int os_delete_file(const char_u *name);
 void os_restore_console_title(int which);

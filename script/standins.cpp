@@ -36,30 +36,6 @@ static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
 
 
 
-void f_delete(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
-void f_executable(tv_rec *, tv_rec *) {}
-void f_expand(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_file_readable(tv_rec *, tv_rec *) {}
-void f_filewritable(tv_rec *, tv_rec *) {}
-void f_finddir(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_findfile(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_fnamemodify(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getcwd(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getfperm(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getfsize(tv_rec *, tv_rec *) {}
-void f_getftime(tv_rec *, tv_rec *) {}
-void f_getftype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_glob(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_globpath(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_isdirectory(tv_rec *, tv_rec *) {}
-void f_mkdir(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
-void f_pathshorten(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_readfile(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_rename(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
-void f_resolve(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_simplify(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_tempname(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_writefile(tv_rec *, tv_rec *rettv) { rettv->vval.number = -1; evalfunc_refuse_unsafe(); }
 
 void f_browse(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_browsedir(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
@@ -74,18 +50,6 @@ void f_inputrestore(tv_rec *, tv_rec *) {}
 void f_inputsave(tv_rec *, tv_rec *) {}
 void f_inputsecret(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 
-void f_did_filetype(tv_rec *, tv_rec *) {}
-void f_eventhandler(tv_rec *, tv_rec *) {}
-void f_exists(tv_rec *, tv_rec *) {}
-void f_foreground(tv_rec *, tv_rec *) {}
-void f_getfontname(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getwinposx(tv_rec *, tv_rec *) {}
-void f_getwinposy(tv_rec *, tv_rec *) {}
-void f_has(tv_rec *, tv_rec *) {}
-void f_hostname(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_localtime(tv_rec *, tv_rec *) {}
-void f_strftime(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_system(tv_rec *, tv_rec *rettv) { set_null_string(rettv); evalfunc_refuse_unsafe(); }
 
 void f_complete(tv_rec *, tv_rec *) {}
 void f_complete_add(tv_rec *, tv_rec *) {}
@@ -111,12 +75,5 @@ void f_synID(tv_rec *, tv_rec *) {}
 void f_synIDattr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_synIDtrans(tv_rec *, tv_rec *) {}
 
-void f_getreg(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getregtype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_histadd(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
-void f_histdel(tv_rec *, tv_rec *) {}
-void f_histget(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_histnr(tv_rec *, tv_rec *) {}
-void f_setreg(tv_rec *, tv_rec *rettv) { rettv->vval.number = 1; }
 void f_tagfiles(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_taglist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
