@@ -21,6 +21,7 @@
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
 #include "excmd/tags.h"
+#include "pattern/includesearch.h"
 #include "storage/buffer.h"
 
 // The control character of a key: ctrl_key('S') is CTRL-S.
@@ -295,9 +296,13 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
             excmd_run_string(reinterpret_cast<const char_u *>(buf));
         }
         break;
+    case 'i': case ctrl_key('I'): case 'd': case ctrl_key('D'):
+        // a new window on the line using or defining the identifier
+        search_ident_in_includes(key == 'd' || key == ctrl_key('D') ? INCL_FIND_DEFINE : INCL_FIND_ANY, INCL_SPLIT,
+                                 n1, count == 0, 1);
+        current_window->wanted_col_stale = 1;
+        break;
     default:
-        // The tag and include-search keys need services not here yet; they
-        // ring the bell like any other key.
         bell_ring();
         break;
     }

@@ -34,3 +34,17 @@ int ins_complete(int c);
 void compl_delete_inserted(void);
 // Places the menu again (after the screen changed size).
 void compl_popup_redisplay(void);
+
+// ---- For the search through included files ----
+// Completion continues a word found before.
+int compl_include_adding(void);
+// The length of the typed text searched for.
+int compl_include_typed_len(void);
+// Completion wants lines starting with the typed text.
+int compl_include_sol(void);
+// Adds a word found in fname (NULL: the current buffer); 0 ends the search.
+int compl_add_include_match(int len, const char_u *fname, int dir, int continued, const char_u *word);
+// A note on the last row while a source is searched ("Scanning ...").
+void compl_scan_note(const char *text);
+// 1 when the search is to end (keys typed, an interrupt).
+int compl_include_poll(void);

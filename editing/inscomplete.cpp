@@ -32,6 +32,7 @@
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
 #include "excmd/tags.h"
+#include "pattern/includesearch.h"
 #include "pattern/regexp.h"
 #include "script/evalsvc.h"
 #include "script/value.h"
@@ -124,6 +125,8 @@ static void set_mode_msg(int index)
                                : reinterpret_cast<char_u *>(const_cast<char *>(compl_mode_texts[index]));
     mode_msg_dirty = 1;
 }
+
+static void scan_includes(int definitions);
 
 static void set_extra_msg(const char *text, int attr)
 {
@@ -901,13 +904,59 @@ static void gather_from_complete(void)
             scan_note("Scanning tags.");
             scan_tags();
         } else if (letter == 'i' || letter == 'd') {
-            // included files are not followed: the current file is searched
-            if (!current_buffer->completion_scanned) {
-                scan_buffer(current_buffer, 0);
-                current_buffer->completion_scanned = 1;
-            }
+            scan_includes(letter == 'd');
         }
     }
+}
+
+// ---- Included files ----
+
+int compl_include_adding(void) { return (compl_continue_flags & CONT_ADDING) != 0; }
+int compl_include_typed_len(void) { return compl_search_len; }
+int compl_include_sol(void) { return (compl_continue_flags & CONT_SOL) != 0; }
+void compl_scan_note(const char *text) { scan_note(text); }
+int compl_include_poll(void) { return interrupt_flag != 0; }
+
+int compl_add_include_match(int len, const char_u *fname, int dir, int continued, const char_u *word)
+{
+    (void)continued;
+    return add_match_infercase(len, 0, dir, 0, fname, word) != FAIL;
+}
+
+// The current buffer above the cursor and the files it includes: the
+// keywords starting with the typed text, or (definitions) the names that
+// 'define' lines define.
+static void scan_includes(int definitions)
+{
+    linenr_t end = current_window->cursor.lnum;
+    if (definitions) {
+        search_keyword_in_includes(compl_search_dir, compl_search_len, 0, 0, INCL_FIND_DEFINE, 1, INCL_EXPAND, 1,
+                                   end, compl_search_text);
+        return;
+    }
+    // "\<" and the typed text taken literally; two keyword characters at
+    // least when nothing was typed
+    size_t size = mem_size_add(mem_size_mul(static_cast<size_t>(compl_search_len), 2), 8);
+    auto *pat = static_cast<char_u *>(lalloc(size, 1));
+    if (pat == nullptr)
+        return;
+    size_t n = 0;
+    if (compl_search_len == 0) {
+        std::memcpy(pat, "\\<\\k\\k", 6);
+        n = 6;
+    } else {
+        std::memcpy(pat, "\\<\\V", 4);
+        n = 4;
+        for (int i = 0; i < compl_search_len; ++i) {
+            if (compl_search_text[i] == '\\')
+                pat[n++] = '\\';
+            pat[n++] = compl_search_text[i];
+        }
+    }
+    pat[n] = '\0';
+    search_keyword_in_includes(compl_search_dir, static_cast<int>(n), 0, 0, INCL_FIND_ANY, 1, INCL_EXPAND, 1, end,
+                               pat);
+    mem_free(pat);
 }
 
 // Finds every match for the sub-mode; the ring is complete afterwards.
@@ -935,7 +984,7 @@ static int gather(void)
         break;
     case 262:
     case 263:
-        scan_buffer(current_buffer, 0);
+        scan_includes(compl_submode == 263);
         break;
     case 265:
     case 266: {

@@ -21,6 +21,7 @@
 #include "editing/operator.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "pattern/includesearch.h"
 #include "pattern/search.h"
 #include "script/vvars.h"
 #include "storage/buffer.h"
@@ -585,6 +586,21 @@ void normal_bracket(cmdarg_rec *cap)
     }
     if (cap->second_key == 'f') {
         normal_goto_file(cap);
+        return;
+    }
+    if ((cap->second_key > 0 && std::strchr("iIdD", cap->second_key) != nullptr) || cap->second_key == '\t'
+        || cap->second_key == 4) {
+        // "[i" "[I" "[ Tab" "[d" "[D" "[ CTRL-D": the identifier in this file
+        // and the files it includes, "]" from the line below the cursor
+        int key = cap->second_key;
+        int upper = key == 'I' || key == 'D';
+        int defs = key == 'd' || key == 'D' || key == 4;   // 4: CTRL-D
+        int action = upper ? INCL_SHOW_ALL : key == 'i' || key == 'd' ? INCL_SHOW : INCL_GOTO;
+        linenr_t start = cap->cmd_key == ']' ? current_window->cursor.lnum + 1 : 1;
+        if (!search_ident_in_includes(defs ? INCL_FIND_DEFINE : INCL_FIND_ANY, action, cap->count_or_one,
+                                      cap->count == 0 && !upper, start))
+            oparg_clear(cap->oparg);
+        current_window->wanted_col_stale = 1;
         return;
     }
     if (normal_bracket_motion(cap))

@@ -1,11 +1,16 @@
 // The Ex front ends of the tag commands (":tag", ":tnext", ":tselect" and
-// the rest, with their split and preview forms): the command's name picks
-// the operation.
+// the rest, with their split and preview forms) and of the searches
+// through included files: the command's name picks the operation.
 #include <cstring>
 
+#include "core/charclass.h"
 #include "core/option_vars.h"
+#include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "excmd/tags.h"
+#include "pattern/includesearch.h"
+#include "pattern/regexp.h"
+#include "storage/buffer.h"
 
 // Runs the tag command named (without a split or preview prefix).
 static void ex_tag_dispatch(excmd_arg_rec *eap, const char *name)
@@ -45,4 +50,65 @@ void ex_preview_tag_variants(excmd_arg_rec *eap)
 {
     split_postponed_size = static_cast<int16_t>(p_pvh);
     ex_tag_dispatch(eap, command_name(eap) + 1);
+}
+
+// ":isearch", ":ilist", ":ijump", ":isplit" and the "d" forms: the action
+// comes from the third letter of the name, a count may lead the argument
+// and "/pattern/" searches a pattern instead of the whole word.
+void ex_find_in_includes(excmd_arg_rec *eap)
+{
+    const char *name = command_name(eap);
+    int action;
+    switch (name[2]) {
+    case 'e': action = name[0] == 'p' ? INCL_GOTO : INCL_SHOW; break;
+    case 'i': action = INCL_SHOW_ALL; break;
+    case 'u': action = INCL_GOTO; break;
+    default: action = INCL_SPLIT; break;
+    }
+    char_u *p = eap->arg;
+    int32_t count = 1;
+    if (*p >= '0' && *p <= '9') {
+        long n = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (n < 100000000L)
+                n = n * 10 + (*p - '0');
+            ++p;
+        }
+        count = static_cast<int32_t>(n);
+        p = skip_blanks(p);
+    }
+    int whole = 1;
+    if (*p == '/') {
+        whole = 0;
+        ++p;
+        char_u *end = regex_skip_pattern(p, '/', p_magic, nullptr);
+        if (*end == '/') {
+            *end = '\0';
+            char_u *after = skip_blanks(end + 1);
+            if (excmd_char_ends_cmd(*after))
+                eap->next_command = excmd_next_after_bar(after);
+            else
+                eap->error_message = "E488: Trailing characters";
+        }
+    }
+    if (eap->skip)
+        return;
+    search_keyword_in_includes(0, static_cast<int>(std::strlen(reinterpret_cast<char *>(p))), whole, !eap->bang,
+                               name[0] == 'd' ? INCL_FIND_DEFINE : INCL_FIND_ANY, count, action, eap->first_line,
+                               eap->last_line, p);
+}
+
+// ":psearch": ":isearch" that shows the match in the preview window.
+void ex_psearch(excmd_arg_rec *eap)
+{
+    split_postponed_size = static_cast<int16_t>(p_pvh);
+    ex_find_in_includes(eap);
+    split_postponed_size = 0;
+}
+
+// ":checkpath": the included files that cannot be found, all of them with !.
+void ex_checkpath(excmd_arg_rec *eap)
+{
+    search_keyword_in_includes(0, 0, 0, 0, INCL_CHECK_PATH, 1, eap->bang ? INCL_SHOW_ALL : INCL_SHOW, 1, MAXLNUM,
+                               nullptr);
 }

@@ -93,7 +93,6 @@ extern char_u *tag_nofile_name;
 extern int16_t split_postponed_size;    // not 0: the preview window's height
 extern int16_t split_postponed;         // -1 or a size: split first
 extern int16_t split_postponed_flags;   // the split flags for that split
-extern int16_t pointer_focus_pending;
 
 // The Ex front ends.
 void ex_tag_variants(excmd_arg_rec *eap);
