@@ -18,7 +18,9 @@
 #include "display/window.h"
 #include "display/cursor.h"
 #include "editing/typeahead.h"
+#include "excmd/quickfix.h"
 #include "excmd/tags.h"
+#include "script/value.h"
 #include "script/vvars.h"
 #include "storage/buffer.h"
 #include "storage/mark.h"
@@ -227,6 +229,94 @@ static const char_u *match_tag_line(char_u *record)
     if (tag_match_split(record, &tp) == FAIL)
         return record;
     return tp.line_start;
+}
+
+// The longest tag name and pattern text a ":ltag" entry keeps.
+constexpr int LTAG_NAME_MAX = 128;
+constexpr int LTAG_PATTERN_MAX = 1019;
+
+// The search pattern of a tag command for a location list entry: without
+// its delimiters, a leading "^" kept, the rest taken literally ("\V") and a
+// final "$" written "\$".  cmd_end is where the command ends.
+static void ltag_pattern(const char_u *cmd, const char_u *cmd_end, char_u *out, size_t size)
+{
+    const char_u *p = cmd;
+    const char_u *e = cmd_end;
+    if (p < e && (*p == '/' || *p == '?')) {
+        int delim = *p++;
+        if (e > p && e[-1] == delim)
+            --e;
+    }
+    size_t n = 0;
+    if (p < e && *p == '^') {
+        out[n++] = '^';
+        ++p;
+    }
+    out[n++] = '\\';
+    out[n++] = 'V';
+    int dollar = e > p && e[-1] == '$' && !(e - 1 > p && e[-2] == '\\');
+    if (dollar)
+        --e;
+    size_t len = static_cast<size_t>(e - p);
+    if (len > LTAG_PATTERN_MAX)
+        len = LTAG_PATTERN_MAX;
+    if (len > size - n - 3)
+        len = size - n - 3;
+    std::memcpy(out + n, p, len);
+    n += len;
+    if (dollar) {
+        out[n++] = '\\';
+        out[n++] = '$';
+    }
+    out[n] = '\0';
+}
+
+// ":ltag": every match becomes an entry of a new location list of the
+// current window, found by line number or by its pattern.
+static void tag_fill_loclist(void)
+{
+    list_rec *list = list_create();
+    if (list == nullptr)
+        return;
+    for (int i = 0; i < tag_match_count; ++i) {
+        tag_parts_rec tp;
+        if (tag_match_split(tag_matches[i], &tp) == FAIL)
+            continue;
+        char_u saved = *tp.file_end;
+        *tp.file_end = '\0';
+        char_u *full = tag_file_full_name(tp.file_start, tp.tags_file, 0);
+        *tp.file_end = saved;
+        if (full == nullptr)
+            continue;
+        char_u name[LTAG_NAME_MAX + 1];
+        size_t nlen = static_cast<size_t>(tp.name_end - tp.name_start);
+        str_copy_max(nlen < LTAG_NAME_MAX ? nlen : LTAG_NAME_MAX, tp.name_start, name);
+        int32_t lnum = 0;
+        for (const char_u *c = tp.cmd_start; *c >= '0' && *c <= '9'; ++c)
+            lnum = lnum < 100000000 ? lnum * 10 + (*c - '0') : lnum;
+        char_u pat[LTAG_PATTERN_MAX + 8];
+        if (lnum == 0) {
+            const char_u *cmd_end = tp.extra_marker != nullptr
+                                        ? tp.extra_marker
+                                        : tp.cmd_start + std::strlen(reinterpret_cast<const char *>(tp.cmd_start));
+            ltag_pattern(tp.cmd_start, cmd_end, pat, sizeof pat);
+        }
+        dict_rec *d = dict_create();
+        if (d != nullptr && !list_add_dict(list, d)) {
+            dict_destroy(d);
+            d = nullptr;
+        }
+        if (d != nullptr) {
+            dict_put_number_or_string(d, "text", 0, name);
+            dict_put_number_or_string(d, "filename", 0, full);
+            dict_put_number_or_string(d, "lnum", lnum, nullptr);
+            if (lnum == 0)
+                dict_put_number_or_string(d, "pattern", 0, pat);
+        }
+        mem_free(full);
+    }
+    qf_list_from_script(' ', list, current_window);
+    list_destroy(list);
 }
 
 int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const char_u *tag)
@@ -476,6 +566,10 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
                     emsg_show_str("E426: tag not found: %s", reinterpret_cast<const char *>(name));
                 split_postponed_size = 0;
                 break;
+            }
+            if (kind == TAGCMD_LOCLIST) {
+                tag_fill_loclist();
+                cur_match = 0;
             }
             if (kind == TAGCMD_SELECT || (kind == TAGCMD_JUMP && tag_match_count > 1)) {
                 tag_show_selection(new_tag, tagstackidx, use_tagstack);

@@ -367,7 +367,7 @@ static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum
 // Lists a match of show-all, with the file name when it changed.
 static void show_all_match(incl_scan_rec *st, linenr_t lnum)
 {
-    const char_u *name = scan_file_name(st);
+    const char_u *name = st->depth < 0 ? current_buffer->short_name : st->files[st->depth].name;
     if (!st->prev_valid || name != st->prev_name) {
         list_new_line(st);
         msg_put_path_home_attr(name != nullptr ? name : reinterpret_cast<const char_u *>("[No Name]"),

@@ -1,0 +1,3 @@
+#include "more.h"
+#define MAXIMUM_SIZE 10
+int maximal_value;

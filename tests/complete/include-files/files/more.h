@@ -1,0 +1,2 @@
+#define MAX_DEPTH 3
+int max_depth;
