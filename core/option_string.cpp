@@ -686,8 +686,10 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
         return nullptr;
     }
     case OPT_IDX_SPELLLANG:
-        // A language name is part of a runtime file name: no path separator.
-        if (has_char(v, '/'))
+        // A language name is part of a runtime file name: no path separator
+        // and no parent directory, so that a modeline cannot reach a file
+        // outside the spell directories.
+        if (has_char(v, '/') || std::strstr(reinterpret_cast<const char *>(v), "..") != nullptr)
             return e_invarg;
         return nullptr;
     case OPT_IDX_SPELLCAPCHECK: {

@@ -16,6 +16,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "syntax/spell.h"
 #include "display/selection.h"
 #include "display/cursor.h"
 #include "display/diff.h"
@@ -179,6 +180,7 @@ int main_startup(int16_t argc, char **argv)
 
     map_add_defaults();
     hl_init_defaults(1, 0);
+    spell_init_char_tables();
     debug_break_level = params.debug_break_level;
 
     startup_exec_pre_commands(&params);

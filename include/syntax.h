@@ -102,4 +102,6 @@ struct syn_block_rec {
     regprog_rec *spell_cap_prog; // compiled 'spellcapcheck', NULL when empty
     char_u *p_spf;               // 'spellfile'
     char_u *p_spl;               // 'spelllang'
+    grow_array_rec spell_langs;  // spell_langp_rec, the window's language list
+    char_u spell_midword[256];   // 1 for a MIDWORD byte of a listed language
 };

@@ -33,6 +33,8 @@
 #include "script/funcs.h"
 #include "script/vars.h"
 #include "syntax/synengine.h"
+#include "core/garray.h"
+#include "syntax/spell.h"
 
 buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
@@ -338,6 +340,7 @@ void buf_free_option_values(buffer_rec *buf, int all)
         opt_free_str(*p);
         *p = opt_empty_value;
     }
+    grow_array_clear(&buf->syntax_block.spell_langs);
     if (all) {
         char_u **more[] = {&buf->p_fileformat, &buf->p_bufhidden, &buf->p_buftype};
         for (char_u **p : more) {
@@ -622,6 +625,7 @@ void buf_enter(buffer_rec *buf)
     current_buffer = buf;
     buf->window_count++;
     title_needs_update = 1;
+    spell_window_changed(current_window);
     if (current_window != nullptr) {
         current_window->cursor = default_pos;
         current_window->cursor.lnum = 1;

@@ -1,9 +1,12 @@
-// What option changes mean for highlighting: 'highlight' is applied and
-// 'background' re-initialises the default groups. Other rows of this
-// subsystem's options need nothing here yet.
+// What option changes mean for highlighting and spelling: 'highlight' is
+// applied, 'background' re-initialises the default groups, and 'spell',
+// 'spelllang' and 'spellfile' rebuild the window's language list.
 #include "core/option_rows.h"
 #include "core/option_intern.h"
+#include "display/redraw.h"
+#include "display/window.h"
 #include "syntax/highlight.h"
+#include "syntax/spell.h"
 
 // Returns an error text when the value cannot be applied, else NULL.
 const char *opt_hook_syntax(int row, int opt_flags)
@@ -11,6 +14,15 @@ const char *opt_hook_syntax(int row, int opt_flags)
     (void)opt_flags;
     if (row == OPT_IDX_HIGHLIGHT || row == -1)
         return hl_apply_highlight_option() ? nullptr : "E474: Invalid argument";
+    if (row == OPT_IDX_SPELL || row == OPT_IDX_SPELLLANG || row == OPT_IDX_SPELLFILE) {
+        if (current_window != nullptr && current_window->options.p_spell) {
+            const char *err = spell_load_for_buffer(current_window);
+            if (err != nullptr)
+                return err;
+        }
+        screen_request_redraw_all(40);
+        return nullptr;
+    }
     if (row == OPT_IDX_BACKGROUND) {
         hl_init_defaults(0, 0);
         hl_apply_highlight_option();

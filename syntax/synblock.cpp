@@ -492,6 +492,7 @@ void syn_window_drop_own_block(window_rec *wp)
         mem_free(b->spell_cap_prog);
         opt_free_str(b->p_spf);
         opt_free_str(b->p_spl);
+        grow_array_clear(&b->spell_langs);
         mem_free(b);
     }
     wp->syntax_block = nullptr;
