@@ -1,6 +1,7 @@
 // Registers: the stored slots and the selection of a slot by name, the
 // numbered and small-delete rules, the computed registers, recording with q
 // and executing with @, and the script back ends that read and set them.
+#include <cstdlib>
 #include <cstring>
 
 #include "core/cells.h"
@@ -9,6 +10,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_complete.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "platform/os_services.h"
@@ -25,6 +27,7 @@
 #include "pattern/search.h"
 #include "syntax/highlight.h"
 #include "storage/buffer.h"
+#include "storage/infofile.h"
 
 register_rec reg_slots[REG_SLOT_COUNT];
 register_rec *reg_current = &reg_slots[0];
@@ -809,4 +812,126 @@ void clipreg_copy_from(const register_rec *src)
         return;   // a failed copy leaves the clipboard register empty
     *dst = *c;
     mem_free(c);
+}
+
+// ---- The info file ----
+
+// The name of slot i (0-9, a-z, -).
+static int slot_name(int i)
+{
+    return i < 10 ? '0' + i : i < REG_SLOT_SMALL_DELETE ? 'a' + i - 10 : '-';
+}
+
+void reg_infofile_write(FILE *fd)
+{
+    std::fputs("\n# Registers:\n", fd);
+    int max_lines = infofile_param_number('<');
+    if (max_lines < 0)
+        max_lines = infofile_param_number('"');
+    if (max_lines == 0)
+        return;
+    int max_kbyte = infofile_param_number('s');
+    if (max_kbyte == 0)
+        return;
+    for (int i = 0; i < REG_SLOT_CLIPBOARD; ++i) {
+        register_rec *reg = &reg_slots[i];
+        if (reg->lines == nullptr || reg->line_count == 0)
+            continue;
+        if (reg->type == REG_CHARWISE && reg->line_count == 1 && reg->lines[0][0] == 0)
+            continue;
+        if (max_kbyte > 0) {
+            size_t size = 0;
+            for (int32_t j = 0; j < reg->line_count; ++j)
+                size += std::strlen(reinterpret_cast<const char *>(reg->lines[j])) + 1;
+            if (size > static_cast<size_t>(max_kbyte) * 1024)
+                continue;
+        }
+        const char *type = "LINE";
+        if (reg->type == REG_CHARWISE)
+            type = "CHAR";
+        else if (reg->type == REG_BLOCKWISE)
+            type = "BLOCK";
+        else if (reg->type != REG_LINEWISE)
+            emsg_show_long("E574: Unknown register type %ld", reg->type);
+        if (reg == reg_previous)
+            std::fputc('"', fd);
+        std::fprintf(fd, "\"%c\t%s\t%d\n", slot_name(i), type, reg->block_width);
+        int32_t n = reg->line_count;
+        if (max_lines > 0 && n > max_lines)
+            n = max_lines;
+        for (int32_t j = 0; j < n; ++j) {
+            std::fputc('\t', fd);
+            infofile_write_escaped(fd, reg->lines[j]);
+        }
+    }
+}
+
+int reg_infofile_read(int force, infofile_reader_rec *reader)
+{
+    const char_u *p = reader->line + 1;
+    int previous = 0;
+    if (*p == '"') {
+        previous = 1;
+        ++p;
+    }
+    int name = *p;
+    int keep = 0;
+    if (!(is_ascii_alnum(name) || name == '-')) {
+        if (infofile_report_error("E577: ", "Illegal register name", reader->line))
+            return 1;
+        keep = 1;
+    } else {
+        reg_select(name, 0);
+        if (!force && reg_current->lines != nullptr)
+            keep = 1;
+    }
+    if (keep) {
+        int eof;
+        while (!(eof = infofile_next_line(reader)) && (reader->line[0] == '\t' || reader->line[0] == '<')) {
+        }
+        return eof;
+    }
+    register_rec *reg = reg_current;
+    if (previous)
+        reg_previous = reg;
+    reg_free_lines(reg);
+    const char *q = reinterpret_cast<const char *>(p + 1);
+    while (*q == '\t' || *q == ' ')
+        ++q;
+    reg->type = std::strncmp(q, "CHAR", 4) == 0 ? REG_CHARWISE
+                : std::strncmp(q, "BLOCK", 5) == 0 ? REG_BLOCKWISE : REG_LINEWISE;
+    while (*q != 0 && *q != '\t' && *q != ' ')
+        ++q;
+    reg->block_width = static_cast<int16_t>(std::atoi(q));
+    int32_t room = 100, count = 0;
+    auto **lines = static_cast<char_u **>(lalloc_items(static_cast<size_t>(room), sizeof(char_u *), 1));
+    int eof;
+    int storing = lines != nullptr;
+    while (!(eof = infofile_next_line(reader)) && (reader->line[0] == '\t' || reader->line[0] == '<')) {
+        if (!storing || reader->line[0] != '\t')
+            continue;
+        if (count == room) {
+            auto **more = static_cast<char_u **>(lalloc_items(static_cast<size_t>(room) * 2, sizeof(char_u *), 1));
+            if (more == nullptr) {
+                storing = 0;
+                continue;
+            }
+            std::memcpy(more, lines, static_cast<size_t>(count) * sizeof(char_u *));
+            mem_free(lines);
+            lines = more;
+            room *= 2;
+        }
+        char_u *val = infofile_unescape_value(1, reader);
+        if (val == nullptr)
+            storing = 0;
+        else
+            lines[count++] = val;
+    }
+    if (count == 0) {
+        mem_free(lines);
+        lines = nullptr;
+    }
+    reg->lines = lines;
+    reg->line_count = count;
+    return eof;
 }

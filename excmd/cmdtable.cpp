@@ -29,6 +29,7 @@
 #include "script/let.h"
 #include "storage/autocmd.h"
 #include "storage/filecmds.h"
+#include "storage/infofile.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
 #include "syntax/highlight.h"
@@ -372,7 +373,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"ruby", ex_script_ni, 0x100085},
     {"rubydo", ex_ni, 0x1000A5},
     {"rubyfile", ex_ni, 0x10009D},
-    {"rjubinfo", ex_pending, 0x10011E},
+    {"rjubinfo", ex_info_file_rw, 0x10011E},
     {"substitute", ex_substitute_variants, 0x100045},
     {"sNext", ex_arg_previous, 0x04C507},
     {"sargument", ex_argument_goto, 0x04C507},
@@ -515,7 +516,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"wq", ex_write_quit, 0x04017F},
     {"wqall", ex_write_all, 0x04013E},
     {"wsverb", ex_ni, 0x004084},
-    {"wjubinfo", ex_pending, 0x10011E},
+    {"wjubinfo", ex_info_file_rw, 0x10011E},
     {"xit", ex_write_quit, 0x14017F},
     {"xall", ex_write_all, 0x000102},
     {"xmap", ex_map_cmd, 0x102904},

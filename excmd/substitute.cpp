@@ -14,6 +14,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
+#include "core/option_complete.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
@@ -33,6 +34,7 @@
 #include "script/funcs.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
+#include "storage/infofile.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
 #include "storage/undo.h"
@@ -837,4 +839,28 @@ void global_execute(const char_u *cmd)
         cursor_clamp();
     if (!subst_report_counts(0))
         msg_report_line_count(current_buffer->line_store.line_count - old_count);
+}
+
+// ---- The info file ----
+
+// Writes the last substitute string unless 'jubinfo' has "/0".
+void subst_info_write(FILE *fd)
+{
+    if (subst_last_text == nullptr || infofile_param_number('/') == 0)
+        return;
+    std::fputs("\n# Last Substitute String:\n$", fd);
+    infofile_write_escaped(fd, subst_last_text);
+}
+
+// A "$" line: the string becomes the last one when forced or none is set.
+int subst_info_read(int force, infofile_reader_rec *reader)
+{
+    if (force || subst_last_text == nullptr) {
+        char_u *val = infofile_unescape_value(1, reader);
+        if (val != nullptr) {
+            mem_free(subst_last_text);
+            subst_last_text = val;
+        }
+    }
+    return infofile_next_line(reader);
 }

@@ -2,6 +2,8 @@
 // their report shows.
 #pragma once
 
+#include <cstdio>
+
 #include "excmd.h"
 
 extern char_u *subst_last_text;      // the substitute string of the last ":s"
@@ -21,3 +23,9 @@ extern int16_t global_need_line_begin;   // a ":s" under ":global" moved the cur
 void global_execute(const char_u *cmd);
 // The report after ":s" and ":g"; TRUE when a message was given.
 int subst_report_counts(int count_only);
+
+struct infofile_reader_rec;
+// The last substitute string in the info file; reading gives TRUE at end
+// of file.
+void subst_info_write(FILE *fd);
+int subst_info_read(int force, infofile_reader_rec *reader);

@@ -27,6 +27,7 @@
 #include "storage/change.h"
 #include "storage/fileformat.h"
 #include "storage/filestatus.h"
+#include "storage/infofile.h"
 #include "storage/linestore.h"
 #include "storage/swapname.h"
 #include "script/eval.h"
@@ -124,8 +125,7 @@ void file_read_message_build(char_u *msg, int size, const char_u *name, buffer_r
 
 void file_read_mark_info(void)
 {
-    if (current_buffer != nullptr)
-        current_buffer->marks_read = 1;
+    infofile_load_buffer_marks();
 }
 
 // Gives the unnamed current buffer the name of the file read or written.

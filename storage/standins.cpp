@@ -7,14 +7,11 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/crypt.h"
-#include "storage/infofile.h"
 #include "storage/mark.h"
 #include "storage/modeline.h"
 
 int16_t buffer_switch_lock;
 
-int infofile_read(int, int, int, const char_u *) { return 0; }
-void infofile_write(int, const char_u *) {}
 char_u *crypt_ask_key(int, int) { return nullptr; }
 
 char_u *buf_special_name(buffer_rec *buf)

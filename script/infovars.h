@@ -1,0 +1,14 @@
+// Global variables kept between runs: all-capital names in the info file,
+// capitalised names in session files.
+#pragma once
+
+#include <cstdio>
+
+#include "script.h"
+
+struct infofile_reader_rec;
+
+// Writes the variables section of the info file (with "!" in 'jubinfo').
+void info_write_global_vars(FILE *fd);
+// Reads one "!" line and the next; TRUE at end of file.
+int info_read_global_var(int writing, infofile_reader_rec *reader);

@@ -1,0 +1,455 @@
+// The info file: its name, the line frame (escaped values, error limit),
+// the drivers that read it and write it by merging with the file already
+// there, the buffer-list section and ":rjubinfo" / ":wjubinfo".
+#include "storage/infofile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/charclass.h"
+#include "core/filename.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/option_complete.h"
+#include "core/option_vars.h"
+#include "core/redir.h"
+#include "display/window.h"
+#include "editing/register.h"
+#include "excmd.h"
+#include "excmd/arglist.h"
+#include "excmd/cmdline.h"
+#include "excmd/cmdtable.h"
+#include "excmd/substitute.h"
+#include "pattern/search.h"
+#include "script/infovars.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/filestatus.h"
+#include "storage/mark.h"
+
+int16_t infofile_error_count;
+
+static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
+static const char_u *us(const char *s) { return reinterpret_cast<const char_u *>(s); }
+static size_t ustrlen(const char_u *s) { return std::strlen(cs(s)); }
+
+constexpr int CTRL_V = 0x16;
+// Prefix of the temporary names the new file is written under.
+constexpr const char *INFOFILE_TMP_EXT = ".tmp";
+
+int infofile_disabled(void)
+{
+    return infofile_name_arg != nullptr && std::strcmp(cs(infofile_name_arg), "NONE") == 0;
+}
+
+char_u *infofile_name(const char_u *name)
+{
+    if (name != nullptr && *name != 0)
+        return str_dup(name);
+    const char_u *src = nullptr;
+    char_u *from_option = nullptr;
+    if (infofile_name_arg != nullptr && *infofile_name_arg != 0) {
+        src = infofile_name_arg;
+    } else {
+        const char_u *p = infofile_param_find('n');
+        if (p != nullptr && *p != 0) {
+            // The "n" item takes the rest of the option.
+            from_option = str_dup(p);
+            src = from_option;
+        }
+    }
+    if (src == nullptr)
+        src = us("$HOME/_jubinfo");
+    char_u *expanded = env_expand_vars_copy(src);
+    mem_free(from_option);
+    return expanded;
+}
+
+int infofile_next_line(infofile_reader_rec *reader)
+{
+    return file_read_line_bounded(INFOFILE_LINE_SIZE, reader->fd, reader->line);
+}
+
+void infofile_skip_line(infofile_reader_rec *reader)
+{
+    infofile_next_line(reader);
+}
+
+int infofile_report_error(const char *prefix, const char *message, const char_u *line)
+{
+    char buf[1025];
+    int n = std::snprintf(buf, sizeof buf, "%sjubinfo: %s in line: ", prefix, message);
+    if (n < 0 || static_cast<size_t>(n) >= sizeof buf)
+        n = static_cast<int>(sizeof buf) - 1;
+    str_copy_max(sizeof buf - static_cast<size_t>(n) - 1, line, reinterpret_cast<char_u *>(buf + n));
+    size_t len = std::strlen(buf);
+    if (len > 0 && buf[len - 1] == '\n')
+        buf[len - 1] = 0;
+    emsg_show(us(buf));
+    if (++infofile_error_count >= INFOFILE_MAX_ERRORS) {
+        emsg_show(us("E136: jubinfo: Too many errors, skipping rest of file"));
+        return 1;
+    }
+    return 0;
+}
+
+char_u *infofile_unescape_value(int offset, infofile_reader_rec *reader)
+{
+    const char_u *start = reader->line + offset;
+    char_u *val;
+    char_u *text;
+    if (start[0] == CTRL_V && char_is_decimal_digit(start[1])) {
+        char_u *q = const_cast<char_u *>(start + 1);
+        int32_t len = parse_decimal_advance(&q);
+        if (len < 2)
+            len = 2;
+        val = static_cast<char_u *>(lalloc(static_cast<size_t>(len) + 1, 1));
+        if (val == nullptr) {
+            // Skip the value line in small pieces.
+            char_u piece[64];
+            while (std::fgets(reinterpret_cast<char *>(piece), sizeof piece, reader->fd) != nullptr
+                   && std::strchr(cs(piece), '\n') == nullptr) {
+            }
+            return nullptr;
+        }
+        if (std::fgets(reinterpret_cast<char *>(val), len, reader->fd) == nullptr) {
+            mem_free(val);
+            return nullptr;
+        }
+        // The rest of a value line longer than announced is dropped.
+        if (std::strchr(cs(val), '\n') == nullptr) {
+            int c;
+            while ((c = std::fgetc(reader->fd)) != EOF && c != '\n') {
+            }
+        }
+        text = val + 1;
+    } else {
+        val = str_dup(start);
+        if (val == nullptr)
+            return nullptr;
+        text = val;
+    }
+    // Undo the escapes in place; the value ends at the line end.
+    char_u *d = val;
+    for (const char_u *s = text; *s != 0 && *s != '\n'; ++s) {
+        if (*s == CTRL_V && s[1] != 0) {
+            ++s;
+            *d++ = *s == 'n' ? '\n' : *s;
+        } else {
+            *d++ = *s;
+        }
+    }
+    *d = 0;
+    return val;
+}
+
+// The length of text once escaped.
+static size_t escaped_length(const char_u *text)
+{
+    size_t n = 0;
+    for (const char_u *p = text; *p != 0; ++p)
+        n += *p == '\n' || *p == CTRL_V ? 2 : 1;
+    return n;
+}
+
+void infofile_write_escaped(FILE *fd, const char_u *text)
+{
+    size_t len = escaped_length(text);
+    if (len > INFOFILE_LONG_VALUE)
+        std::fprintf(fd, "%c%zu\n<", CTRL_V, len + 3);
+    for (const char_u *p = text; *p != 0; ++p) {
+        if (*p == CTRL_V || *p == '\n')
+            std::fputc(CTRL_V, fd);
+        std::fputc(*p == '\n' ? 'n' : *p, fd);
+    }
+    std::fputc('\n', fd);
+}
+
+// Reads a "%" line: a buffer of the list of the last run, added only when
+// no files were given to edit.
+static int read_buffer_line(int writing, infofile_reader_rec *reader)
+{
+    char_u *val = infofile_unescape_value(1, reader);
+    const arglist_rec *args = current_window->arg_list != nullptr ? current_window->arg_list : &arglist_global;
+    if (val != nullptr && !writing && args->entries.count == 0
+        && infofile_param_find('%') != nullptr) {
+        linenr_t lnum = 0;
+        colnr_t col = 0;
+        char_u *tab = str_find_last_char('\t', val);
+        if (tab != nullptr) {
+            col = static_cast<colnr_t>(std::atol(cs(tab + 1)));
+            *tab = 0;
+            tab = str_find_last_char('\t', val);
+            if (tab != nullptr) {
+                lnum = static_cast<linenr_t>(std::atol(cs(tab + 1)));
+                *tab = 0;
+            }
+        }
+        char_u *name = env_expand_vars_copy(val);
+        if (name != nullptr && *name != 0) {
+            char cwd[4096];
+            const char_u *short_name = name;
+            if (getcwd(cwd, sizeof cwd) != nullptr) {
+                const char_u *rel = path_after_directory(name, us(cwd));
+                if (rel != nullptr && *rel != 0)
+                    short_name = rel;
+            }
+            buffer_rec *buf = buf_find_or_create(name, short_name, 0, BLN_LISTED);
+            if (buf != nullptr) {
+                buf->last_cursor.lnum = lnum;
+                buf->last_cursor.col = col;
+                buf_wininfo_store(buf, current_window, lnum, col, 0);
+            }
+        }
+        mem_free(name);
+    }
+    mem_free(val);
+    return infofile_next_line(reader);
+}
+
+// Writes the buffer list when 'jubinfo' has "%" (its number limits it).
+static void write_buffer_list(FILE *fd)
+{
+    if (infofile_param_find('%') == nullptr)
+        return;
+    int limit = infofile_param_number('%');
+    infofile_store_last_cursors();
+    std::fputs("\n# Buffer list:\n", fd);
+    int written = 0;
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+        if (limit >= 0 && written >= limit)
+            break;
+        if (buf->full_name == nullptr || !buf->p_buflisted || buf_type_is_quickfix(buf)
+            || infofile_name_is_removable(buf->full_name))
+            continue;
+        char_u name[PATH_BUF_SIZE + 40];
+        path_home_to_tilde(PATH_BUF_SIZE, 1, name, buf->full_name, nullptr);
+        size_t len = ustrlen(name);
+        std::snprintf(reinterpret_cast<char *>(name + len), sizeof name - len, "\t%ld\t%d",
+                      static_cast<long>(buf->last_cursor.lnum), static_cast<int>(buf->last_cursor.col));
+        std::fputc('%', fd);
+        infofile_write_escaped(fd, name);
+        ++written;
+    }
+}
+
+// Reads the lines before the marks of files, each by its owner; TRUE at
+// end of file.
+static int dispatch_lines(int force, int writing, infofile_reader_rec *reader)
+{
+    hist_infofile_begin_read(force ? 10000 : 0);
+    int eof = infofile_next_line(reader);
+    while (!eof && reader->line[0] != '>') {
+        const char_u *line = reader->line;
+        switch (line[0]) {
+        case '\n': case '\r': case '#': case '+': case '<': case '^': case '|': case '*':
+            eof = infofile_next_line(reader);
+            break;
+        case '!':
+            eof = info_read_global_var(writing, reader);
+            break;
+        case '"':
+            eof = reg_infofile_read(force, reader);
+            break;
+        case '$':
+            eof = subst_info_read(force, reader);
+            break;
+        case '%':
+            eof = read_buffer_line(writing, reader);
+            break;
+        case '&': case '/': case '~':
+            search_infofile_read_line(line, force);
+            eof = infofile_next_line(reader);
+            break;
+        case '\'': case '-':
+            eof = infofile_read_filemark(force, reader);
+            break;
+        case ':': case '=': case '?': case '@':
+            hist_infofile_read_line(line);
+            eof = infofile_next_line(reader);
+            break;
+        default:
+            if (infofile_report_error("E575: ", "Illegal starting char", line))
+                eof = 1;
+            else
+                eof = infofile_next_line(reader);
+            break;
+        }
+    }
+    hist_infofile_merge();
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+        filemarks_connect_buffer(buf);
+    return eof;
+}
+
+// The driver of reading (out NULL) and writing (in the old file or NULL).
+static void read_write(int info, int marks, int force, FILE *out, FILE *in)
+{
+    auto *line = static_cast<char_u *>(lalloc(INFOFILE_LINE_SIZE, 1));
+    if (line == nullptr)
+        return;
+    line[0] = 0;
+    infofile_reader_rec reader{line, in};
+    int eof = 0;
+    if (in != nullptr) {
+        if (info) {
+            eof = dispatch_lines(force, out != nullptr, &reader);
+        } else {
+            while (!(eof = infofile_next_line(&reader)) && line[0] != '>') {
+            }
+        }
+    }
+    int files = 0;
+    if (out != nullptr) {
+        std::fprintf(out, "# This jubinfo file was generated by Jub %s.\n", "7.0");
+        std::fputs("# You may edit it if you're careful!\n\n", out);
+        search_infofile_write(out);
+        subst_info_write(out);
+        hist_infofile_write(out);
+        reg_infofile_write(out);
+        info_write_global_vars(out);
+        infofile_write_filemarks(out);
+        write_buffer_list(out);
+        files = infofile_write_mark_history(out);
+    }
+    if (in != nullptr && marks)
+        infofile_merge_mark_history(files, eof, out, &reader);
+    mem_free(line);
+}
+
+static void verbose_note(const char *fmt, const char_u *name, const char *a, const char *b,
+                         const char *c)
+{
+    if (p_verbose <= 0)
+        return;
+    verbose_begin();
+    msg_show_fmt(fmt, cs(name), a, b, c);
+    verbose_end();
+}
+
+int infofile_read(int info, int marks, int force, const char_u *name)
+{
+    if (infofile_disabled())
+        return 0;
+    char_u *fname = infofile_name(name);
+    if (fname == nullptr)
+        return 0;
+    FILE *fd = std::fopen(cs(fname), "rbe");
+    verbose_note("Reading jubinfo file \"%s\"%s%s%s", fname, info ? " info" : "",
+                 marks ? " marks" : "", fd == nullptr ? " FAILED" : "");
+    mem_free(fname);
+    if (fd == nullptr)
+        return 0;
+    infofile_error_count = 0;
+    read_write(info, marks, force, nullptr, fd);
+    std::fclose(fd);
+    return 1;
+}
+
+// Creates a temporary file beside fname, exclusively and readable by the
+// user only; its name in *tmp (allocated), -1 when none could be made.
+static int create_temp_beside(const char_u *fname, char_u **tmp)
+{
+    size_t len = ustrlen(fname);
+    size_t extlen = std::strlen(INFOFILE_TMP_EXT);
+    auto *name = static_cast<char_u *>(lalloc(len + extlen + 1, 1));
+    *tmp = name;
+    if (name == nullptr)
+        return -1;
+    std::memcpy(name, fname, len);
+    std::memcpy(name + len, INFOFILE_TMP_EXT, extlen + 1);
+    // Another instance may be writing: try "x.tmp", then "x.tmz" down to
+    // "x.tma" (the letter before the end counted down).
+    char_u *letter = name + len + extlen - 1;
+    for (;;) {
+        int fd = open(cs(name), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            return fd;
+        if (errno != EEXIST)
+            return -1;
+        if (*letter == 'p')
+            *letter = 'z';
+        else if (*letter > 'a')
+            --*letter;
+        else
+            return -1;
+    }
+}
+
+void infofile_write(int force, const char_u *name)
+{
+    if (infofile_disabled())
+        return;
+    char_u *fname = infofile_name(name);
+    if (fname == nullptr)
+        return;
+    FILE *in = std::fopen(cs(fname), "rbe");
+    if (in == nullptr && access(cs(fname), F_OK) == 0) {
+        // An existing file we cannot read is left alone.
+        mem_free(fname);
+        return;
+    }
+    // The new file is written beside the old one and moved over it only
+    // when complete: a failed write leaves the old file as it was.
+    char_u *tmp = nullptr;
+    int tfd = create_temp_beside(fname, &tmp);
+    FILE *out = tfd >= 0 ? fdopen(tfd, "wb") : nullptr;
+    if (out == nullptr) {
+        if (tfd >= 0) {
+            close(tfd);
+            unlink(cs(tmp));
+        }
+        emsg_show_str("E138: Can't write jubinfo file %s!", cs(tmp != nullptr && in != nullptr ? tmp : fname));
+        if (in != nullptr)
+            std::fclose(in);
+        mem_free(tmp);
+        mem_free(fname);
+        return;
+    }
+    verbose_note("Writing jubinfo file \"%s\"%s%s%s", fname, "", "", "");
+    infofile_error_count = 0;
+    read_write(!force, !force, 0, out, in);
+    int failed = std::fflush(out) != 0 || std::ferror(out) != 0;
+    failed |= std::fclose(out) != 0;
+    if (in != nullptr)
+        std::fclose(in);
+    if (failed || infofile_error_count > 0 || rename(cs(tmp), cs(fname)) != 0) {
+        unlink(cs(tmp));
+        if (failed)
+            emsg_show_str("E138: Can't write jubinfo file %s!", cs(tmp));
+    }
+    mem_free(tmp);
+    mem_free(fname);
+}
+
+void infofile_load_buffer_marks(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr || buf->marks_read)
+        return;
+    if (p_jubinfo != nullptr && *p_jubinfo != 0)
+        infofile_read(0, 1, 0, nullptr);
+    buf->marks_read = 1;
+}
+
+void ex_info_file_rw(excmd_arg_rec *eap)
+{
+    // An empty 'jubinfo' would keep nothing: "'100" stands in meanwhile.
+    char_u *saved = p_jubinfo;
+    int replaced = saved == nullptr || *saved == 0;
+    if (replaced)
+        p_jubinfo = const_cast<char_u *>(us("'100"));
+    if (eap->command_index == CMD_wjubinfo) {
+        infofile_write(eap->bang, eap->arg);
+    } else if (!infofile_read(1, 1, eap->bang, eap->arg)) {
+        emsg_show(us("E195: Cannot open jubinfo file for reading"));
+    }
+    if (replaced)
+        p_jubinfo = saved;
+}
