@@ -4,6 +4,9 @@
 #include "core.h"
 #include "display/popupmenu.h"
 
+struct tv_rec;
+struct list_rec;
+
 // The CTRL-X sub-mode: 0 keywords, 1 after CTRL-X, 2 scrolling, 3 whole
 // lines, 4 file names, 8 finished, 11 command line, 12 'completefunc',
 // 13 'omnifunc', 14 spelling; 0x100 set: tags (261), path patterns (262),
@@ -32,6 +35,17 @@ int compl_scrolling(void);
 int ins_complete(int c);
 // Backspaces over the text a completion inserted.
 void compl_delete_inserted(void);
+// complete(): starts a completion at the byte column startcol of the
+// cursor line with the List's items as matches (the typed text stays the
+// first entry), inserts the first match and shows the menu.
+void compl_start_with_list(colnr_t startcol, list_rec *l);
+// complete_add(): adds a String or a Dictionary ("word", "abbr", "menu",
+// "kind", "info", "icase", "dup") as a match; 0 nothing added, 1 added,
+// 2 an equal match was there.
+int compl_add_script_item(tv_rec *tv);
+// complete_check(): 1 when a typed key (other than one that goes on
+// completing) or an interrupt should stop the search for matches.
+int compl_poll_keys(void);
 // Places the menu again (after the screen changed size).
 void compl_popup_redisplay(void);
 

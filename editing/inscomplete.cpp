@@ -93,6 +93,7 @@ static popup_item_rec *compl_popup_items;
 static int compl_popup_item_count;
 static char_u compl_match_ref[31];
 static char_u *compl_file_pattern;   // CTRL-X CTRL-F: the file pattern
+static int compl_key_interrupted;   // complete_check() saw a typed key
 
 static const char *const compl_mode_texts[] = {
     " Keyword completion (^N^P)",
@@ -248,6 +249,7 @@ void compl_clear(void)
     compl_search_text = nullptr;
     compl_search_len = 0;
     compl_enter_accepts = 0;
+    compl_key_interrupted = 0;
 }
 
 // Adds a match. 1 done, 0 failed, 2 a duplicate.
@@ -784,6 +786,58 @@ static int add_script_item(int dir, tv_rec *tv)
     for (int i = 0; i < 4; ++i)
         mem_free(texts[i]);
     return r;
+}
+
+int compl_add_script_item(tv_rec *tv)
+{
+    return add_script_item(0, tv);
+}
+
+int compl_poll_keys(void)
+{
+    if (!compl_key_interrupted && !interrupt_flag) {
+        int c = typeahead_peek_key();
+        // a key that goes on with the completion does not stop it
+        if (c != 0 && c != 14 && c != 16 && c != 24)   // CTRL-N, CTRL-P, CTRL-X
+            compl_key_interrupted = 1;
+    }
+    return compl_key_interrupted || interrupt_flag;
+}
+
+void compl_start_with_list(colnr_t startcol, list_rec *l)
+{
+    window_rec *wp = current_window;
+    colnr_t curs = wp->cursor.col;
+    if (startcol > curs)
+        startcol = curs;
+    compl_clear();
+    compl_submode = 0;
+    if (!insert_prepare_change())
+        return;
+    compl_start_col = startcol;
+    compl_typed_len = static_cast<int>(curs - startcol);
+    compl_begin_pos = wp->cursor;
+    compl_begin_pos.col = startcol;
+    compl_search_dir = compl_display_dir = 1;
+    compl_start_text = str_dup_len(static_cast<size_t>(compl_typed_len), ml_get_cursor_line() + startcol);
+    if (compl_start_text == nullptr
+        || add_match(-1, 0, 0, 0, CM_START_TEXT, nullptr, nullptr, compl_start_text) != 1) {
+        mem_free(compl_start_text);
+        compl_start_text = nullptr;
+        return;
+    }
+    compl_selected = compl_last_added;
+    for (list_item_rec *li = l->first; li != nullptr; li = li->next)
+        add_script_item(1, &li->value);
+    compl_search_begun = 1;
+    compl_match_total = make_ring();
+    compl_selected = compl_ring_head;
+    while (!(compl_selected->flags & CM_START_TEXT))
+        compl_selected = compl_selected->next;
+    compl_match_inserted = 1;
+    compl_want_longest = 0;
+    // the first match goes in and the menu shows, as after CTRL-N
+    ins_complete(14);
 }
 
 static const char_u *completion_function(void)
@@ -1343,6 +1397,7 @@ int ins_complete(int c)
     compl_search_dir = dir_for_key(c);
     if (!compl_search_begun) {
         ai_indent_pending = 0;
+        compl_key_interrupted = 0;
         if (!insert_prepare_change())
             return 0;
         int continuing = (compl_continue_flags & CONT_INTERRUPTED) && (compl_continue_flags & CONT_MAY_ADD)

@@ -191,6 +191,7 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
     if (visual_active) {
         // the current area and the remembered one change places
         buf->last_visual.mode = visual_mode_char;
+        buf->visual_mode_eval = visual_mode_char;
         buf->last_visual.start = visual_start;
         buf->last_visual.end = wp->cursor;
         buf->last_visual.curswant = wp->wanted_col;

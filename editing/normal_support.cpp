@@ -97,6 +97,7 @@ void visual_mode_end(void)
     term_update_mouse();
     buffer_rec *buf = current_buffer;
     buf->last_visual.mode = visual_mode_char;
+    buf->visual_mode_eval = visual_mode_char;
     buf->last_visual.start = visual_start;
     buf->last_visual.end = current_window->cursor;
     buf->last_visual.curswant = current_window->wanted_col;

@@ -168,6 +168,7 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         buf->last_visual.start = visual_start;
         buf->last_visual.end = wp->cursor;
         buf->last_visual.mode = visual_mode_char;
+        buf->visual_mode_eval = visual_mode_char;
         buf->last_visual.curswant = wp->wanted_col;
         if (visual_mode_char == 'V' && visual_select) {
             if (pos_before(visual_start, wp->cursor)) {

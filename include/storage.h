@@ -167,6 +167,7 @@ struct buffer_rec {
     uint16_t file_mode;            // attribute word of the file
     pos_rec named_marks[26];
     visual_info_rec last_visual;
+    int16_t visual_mode_eval;      // visualmode(): the last kind, until forgotten
     pos_rec last_cursor;
     pos_rec last_insert;
     pos_rec last_change;

@@ -51,16 +51,6 @@ void f_inputsave(tv_rec *, tv_rec *) {}
 void f_inputsecret(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 
 
-void f_complete(tv_rec *, tv_rec *) {}
-void f_complete_add(tv_rec *, tv_rec *) {}
-void f_complete_check(tv_rec *, tv_rec *) {}
-void f_getcmdline(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_getcmdpos(tv_rec *, tv_rec *) {}
-void f_getcmdtype(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_mode(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_pumvisible(tv_rec *, tv_rec *) {}
-void f_setcmdpos(tv_rec *, tv_rec *) {}
-void f_visualmode(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 
 void f_hasmapto(tv_rec *, tv_rec *) {}
 void f_highlightID(tv_rec *, tv_rec *) {}
