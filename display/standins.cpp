@@ -22,11 +22,6 @@
 #include "display/window.h"
 
 
-int ui_mouse_jump(int flags, int button, int *past_line)
-{
-    (void)flags, (void)button, (void)past_line;
-    return 0;
-}
 
 // Clipboard selection and the GUI.
 void clip_modeless_clear(void) {}
@@ -34,13 +29,11 @@ int clip_autoselect_on(void) { return 0; }
 void clip_update_visual_selection(void) {}
 
 int16_t interrupt_flag;
-void term_update_mouse(void) {}
 
 void clip_clear_in_rows(int, int) {}
 void clip_redraw_in_cells(int, int, int) {}
 void clip_modeless_rows_scrolled(int) {}
 
 void clip_init_state(int) {}
-void ui_focus_changed(int) {}
 
 int16_t redraw_block_count = 0;

@@ -14,6 +14,9 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "display/window.h"
+#include "display/keycodes.h"
+#include "display/mouse.h"
+#include "editing/click.h"
 #include "editing/complete.h"
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
@@ -38,6 +41,7 @@
 #include "excmd/docmd.h"
 #include "excmd/source.h"
 #include "editing/operator.h"
+#include "platform/gui.h"
 #include "platform/os_services.h"
 #include "core/msgscroll.h"
 #include "script/vvars.h"
@@ -1123,6 +1127,27 @@ static int insert_escape_stays(void)
     return 1;
 }
 
+// A mouse key in Insert mode: the mouse handling of the Normal commands
+// moves the cursor; the insert so far ends in the window it was made in.
+static void insert_key_mouse(int c)
+{
+    if (!gui_state.in_use && !term_mouse_enabled_for('i'))
+        return;
+    window_rec *old = current_window;
+    pos_rec before = old->cursor;
+    if (!click_handle_event(c, -1, 1, 1, nullptr))
+        return;
+    window_rec *now = current_window;
+    if (win_pointer_valid(old)) {
+        current_window = old;
+        current_buffer = old->buffer;
+        insert_cursor_moved(old == now ? &before : nullptr);
+        current_window = now;
+        current_buffer = now->buffer;
+    }
+    screen_request_status_all();
+}
+
 // The mouse wheel scrolls the text up or down three lines (a page with Shift
 // or Ctrl), the cursor staying in the window.
 static void insert_key_wheel(int up)
@@ -1512,6 +1537,14 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         case K_MOUSEDOWN:
         case K_MOUSEUP:
             insert_key_wheel(c == K_MOUSEUP);
+            continue;
+        case KX(KE_LEFTMOUSE): case KX(KE_LEFTMOUSE_NM): case KX(KE_LEFTDRAG):
+        case KX(KE_LEFTRELEASE): case KX(KE_LEFTRELEASE_NM): case KX(KE_MIDDLEMOUSE):
+        case KX(KE_MIDDLEDRAG): case KX(KE_MIDDLERELEASE): case KX(KE_RIGHTMOUSE):
+        case KX(KE_RIGHTDRAG): case KX(KE_RIGHTRELEASE): case KX(KE_X1MOUSE):
+        case KX(KE_X1DRAG): case KX(KE_X1RELEASE): case KX(KE_X2MOUSE): case KX(KE_X2DRAG):
+        case KX(KE_X2RELEASE):
+            insert_key_mouse(c);
             continue;
         case K_CURSORHOLD:
             au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);

@@ -44,8 +44,6 @@ int format_text_width(int flag) { return flag ? 79 : 0; }
 
 // A Normal command whose handler is missing cancels any pending operator
 // and rings the bell.
-void normal_mouse_wheel(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_mouse_button(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }

@@ -2,6 +2,7 @@
 // running editor, the GUI initialisation files, opening the windows, the
 // font, and closing, ending the session and destroying the main window.
 #include "platform/gui.h"
+#include "platform/gui_cursor.h"
 
 #include <cstring>
 
@@ -53,6 +54,8 @@ int gui_state_reset(void)
     gui_state.cursor_drawn = 0;
     gui_state.text_columns = (int16_t)p_co;
     gui_state.text_rows = (int16_t)p_lines;
+    shape_parse_setting(2);
+    shape_parse_setting(1);
     gui_state.scroll_top = 0;
     gui_state.scroll_bottom = (int16_t)(gui_state.text_rows - 1);
     gui_state.scroll_left = 0;

@@ -1,6 +1,6 @@
 // What option changes mean for the GUI: 'guifont' sets the text font while
-// the GUI runs; 'printoptions' is parsed for printing. The other GUI
-// options need nothing here yet.
+// the GUI runs; 'guicursor' and 'mouseshape' give the shapes; 'printoptions'
+// is parsed for printing.
 #include <cstring>
 
 #include "core/memory.h"
@@ -9,6 +9,8 @@
 #include "core/option_vars.h"
 #include "core/option_intern.h"
 #include "platform/gui.h"
+#include "platform/gui_cursor.h"
+#include "platform/gui_draw.h"
 #include "platform/gui_font.h"
 #include "platform/print.h"
 #include "syntax/highlight.h"
@@ -58,6 +60,12 @@ const char *opt_hook_platform(int row, int opt_flags)
     (void)opt_flags;
     if (row == OPT_IDX_GUIFONT)
         return guifont_changed();
+    if (row == OPT_IDX_GUICURSOR || row == OPT_IDX_MOUSESHAPE) {
+        const char *err = shape_parse_setting(row == OPT_IDX_MOUSESHAPE ? 1 : 2);
+        if (err == nullptr && row == OPT_IDX_GUICURSOR && gui_state.in_use)
+            gui_draw_cursor(1, 0);
+        return err;
+    }
     if (row == OPT_IDX_PRINTOPTIONS)
         return print_parse_printoptions();
     return nullptr;

@@ -14,8 +14,6 @@
 
 void gui_refresh_scrollbars(int) {}
 void gui_refresh_bottom_scrollbar(int) {}
-shape_entry_rec shape_table[SHAPE_COUNT] = {};
-int shape_index_for_mode(int) { return 0; }
 void os_poll_interrupt() {}
 
 void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb)
@@ -41,18 +39,11 @@ void wingui_menu_item_set_grey(menu_item_rec *, int) {}
 host_hmenu menu_item_popup(menu_item_rec *) { return 0; }
 void wingui_create_toolbar(void) {}
 void wingui_dialog_base_units(void) {}
-int16_t gui_held_button = -1;
 unsigned wingui_findreplace_msg = 0;
-void wingui_on_button_down(int, int, int) {}
-void wingui_on_mouse_move_or_up(int, int, int) {}
-void wingui_pointer_by_message(unsigned, intptr_t) {}
 void wingui_on_drop_files(uintptr_t drop) { host_drag_finish(drop); }
 void wingui_on_menu_command(int) {}
 void wingui_on_find_replace(void) {}
-void wingui_pointer_hide(int) {}
 void wingui_findreplace_init(void) {}
 void wingui_findreplace_clear(void) {}
-
-void gui_pointer_follow_window(void) {}
 
 void os_restore_console_title(int) {}

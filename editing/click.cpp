@@ -1,0 +1,503 @@
+// Mouse keys in the text: clicks move the cursor, drags make Visual areas,
+// multiple clicks select words and lines, the middle button puts a
+// register, the right button extends, Shift and Ctrl search and jump, the
+// tab-page line and the wheel.
+#include "editing/click.h"
+
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/cursor.h"
+#include "display/fold.h"
+#include "display/keycodes.h"
+#include "display/mouse.h"
+#include "display/redraw.h"
+#include "display/screen.h"
+#include "display/scroll.h"
+#include "display/statusline.h"
+#include "display/termout.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/insert.h"
+#include "editing/keynames.h"
+#include "editing/keys.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/register.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "excmd/quitcmd.h"
+#include "pattern/search.h"
+#include "platform/gui.h"
+#include "platform/gui_cursor.h"
+#include "storage/bufedit.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+int16_t click_ignore_mouse_option;
+int16_t click_seen;
+int16_t click_drag_status;
+int16_t click_drag_separator;
+pos_rec click_orig_cursor;
+
+constexpr int MOUSE_LEFT = 0, MOUSE_MIDDLE = 1, MOUSE_RIGHT = 2;
+constexpr int SHAPE_ROW_STATUS = 10, SHAPE_ROW_VSEP = 12;
+constexpr int TAB_CLOSE_CURRENT = -999;
+constexpr int KEY_CTRL_P = 16, KEY_CTRL_T = 20, KEY_CTRL_RSB = 29;
+
+static int pos_before(const pos_rec &a, const pos_rec &b)
+{
+    return a.lnum < b.lnum || (a.lnum == b.lnum && (a.col < b.col || (a.col == b.col && a.coladd < b.coladd)));
+}
+
+static int pos_same(const pos_rec &a, const pos_rec &b)
+{
+    return a.lnum == b.lnum && a.col == b.col && a.coladd == b.coladd;
+}
+
+int click_char_class(const char_u *p)
+{
+    if (*p == ' ' || *p == '\t')
+        return 0;
+    if (char_is_keyword(*p))
+        return 2;
+    if (*p != 0 && std::strchr("-+*/%<>&|^!=", *p) != nullptr)
+        return 1;
+    return *p;
+}
+
+void click_word_start(pos_rec *pos)
+{
+    char_u *line = ml_get(current_buffer, pos->lnum, 0);
+    int cls = click_char_class(line + pos->col);
+    while (pos->col > 0 && click_char_class(line + pos->col - 1) == cls)
+        --pos->col;
+}
+
+void click_word_end(pos_rec *pos)
+{
+    char_u *line = ml_get(current_buffer, pos->lnum, 0);
+    int exclusive = p_sel != nullptr && *p_sel == 'e';
+    if (exclusive && pos->col > 0)
+        --pos->col;
+    int cls = click_char_class(line + pos->col);
+    while (line[pos->col] != 0 && line[pos->col + 1] != 0 && click_char_class(line + pos->col + 1) == cls)
+        ++pos->col;
+    if (exclusive && line[pos->col] != 0)
+        ++pos->col;
+}
+
+// Stuffs CTRL-O first when Insert mode is active (or Select mode asks).
+static void stuff_ctrl_o_in_insert(void)
+{
+    if (editor_mode & MODE_INSERT)
+        stuffbuf_add_key(KEY_CTRL_O);
+}
+
+// A click in the tab-page line.
+static int click_tabline(int is_click)
+{
+    click_seen = 0;
+    if (!is_click || cmdwin_type != 0 || mouse_col < 0 || mouse_col >= p_co || screen_col_tabpage == nullptr)
+        return 1;
+    int v = screen_col_tabpage[mouse_col];
+    if (v < 0) {
+        if (v == TAB_CLOSE_CURRENT) {
+            if (first_tabpage->next != nullptr)
+                tabpage_close_current(0);
+        } else {
+            tabpage_rec *tp = tabpage_by_number(-v);
+            if (tp == current_tabpage)
+                tabpage_close_current(0);
+            else if (tp != nullptr)
+                tabpage_close_given(0, tp);
+        }
+    } else if ((key_mod_mask & MOD_MASK_4CLICK) == MOD_MASK_2CLICK) {
+        if (visual_active)
+            visual_mode_end();
+        if (tabpage_new(0) == OK)
+            tabpage_move_current(v == 0 ? 9999 : v - 1);
+    } else {
+        window_rec *old = current_window;
+        tabpage_go_to_number(v);
+        if (current_window != old && visual_active)
+            visual_mode_end();
+    }
+    return 1;
+}
+
+// The middle button in Insert mode, or where 'mouse' does not edit: the
+// register goes in at the cursor, which does not move.
+static void middle_click_insert(int regname, int fixindent)
+{
+    if (regname == '.') {
+        reg_insert_in_insert_mode(regname, 1);
+    } else {
+        if (regname == 0)
+            regname = '*';
+        if ((editor_mode & MODE_REPLACE_FLAG) && !reg_is_linewise(regname))
+            reg_insert_in_insert_mode(regname, 1);
+        else
+            op_put_register(regname, -1, (fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, 1);
+        redobuf_add_key(KEY_CTRL_R);
+        redobuf_add_key(fixindent ? KEY_CTRL_P : KEY_CTRL_O);
+        redobuf_add_key(regname == 0 ? '"' : regname);
+    }
+}
+
+// A right press in Visual mode: the end of the area nearer the click is
+// moved to it by making the other end visual_start.
+static void right_click_extend(const pos_rec &start, const pos_rec &end)
+{
+    window_rec *wp = current_window;
+    if (key_mod_mask & MOD_MASK_ALT)
+        visual_mode_char = KEY_CTRL_V;
+    if (visual_mode_char == KEY_CTRL_V) {
+        int s1, e1, s2, e2, dummy;
+        pos_virtual_cols(wp, &start, &s1, &dummy, &e1);
+        pos_virtual_cols(wp, &end, &s2, &dummy, &e2);
+        int left = s1 < s2 ? s1 : s2, right = e1 > e2 ? e1 : e2;
+        int corner_col = (int)wp->wanted_col > (left + right) / 2 ? left : right;
+        linenr_t corner_line = wp->cursor.lnum < (start.lnum + end.lnum) / 2 ? end.lnum : start.lnum;
+        pos_rec save = wp->cursor;
+        wp->cursor.lnum = corner_line;
+        cursor_to_vcol(corner_col);
+        visual_start = wp->cursor;
+        wp->cursor = save;
+        return;
+    }
+    pos_rec cur = wp->cursor;
+    if (pos_before(cur, start)) {
+        visual_start = end;
+    } else if (pos_before(end, cur)) {
+        visual_start = start;
+    } else if (start.lnum == end.lnum) {
+        int diff = (int)(cur.col - start.col) - (int)(end.col - cur.col);
+        visual_start = diff > 0 ? start : end;
+    } else {
+        long d = (long)(cur.lnum - start.lnum) - (long)(end.lnum - cur.lnum);
+        if (d > 0)
+            visual_start = start;
+        else if (d < 0)
+            visual_start = end;
+        else
+            visual_start = cur.col >= (start.col + end.col) / 2 ? start : end;
+    }
+}
+
+// A double click: the selection grows to whole words, or to the match of
+// a bracket under the cursor.
+static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
+{
+    window_rec *wp = current_window;
+    int matched = 0;
+    if (is_click) {
+        char_u *line = ml_get(current_buffer, wp->cursor.lnum, 0);
+        colnr_t c = wp->cursor.col;
+        while (line[c] == ' ' || line[c] == '\t')
+            ++c;
+        if (oap != nullptr)
+            oap->motion_kind = 0;
+        if (oap != nullptr && visual_mode_char == 'v' && line[c] != 0 && !char_is_keyword(line[c])
+            && pos_same(wp->cursor, visual_start)) {
+            pos_rec save = wp->cursor;
+            wp->cursor.col = c;
+            pos_rec *m = find_matching_pair_simple(0, nullptr);
+            if (m != nullptr) {
+                wp->cursor = *m;
+                matched = 1;
+                if (p_sel != nullptr && *p_sel == 'e') {
+                    if (pos_before(visual_start, wp->cursor))
+                        ++wp->cursor.col;
+                    else
+                        ++visual_start.col;
+                }
+            } else {
+                wp->cursor = save;
+            }
+        }
+    }
+    if (!matched && (is_click || is_drag)) {
+        if (pos_before(wp->cursor, click_orig_cursor)) {
+            click_word_start(&wp->cursor);
+            visual_start = click_orig_cursor;
+            click_word_end(&visual_start);
+        } else {
+            visual_start = click_orig_cursor;
+            click_word_start(&visual_start);
+            char_u *line = ml_get(current_buffer, wp->cursor.lnum, 0);
+            if (p_sel != nullptr && *p_sel == 'e' && line[wp->cursor.col] != 0)
+                ++wp->cursor.col;
+            click_word_end(&wp->cursor);
+        }
+    }
+    wp->wanted_col_stale = 1;
+    if (is_click)
+        screen_request_redraw_curbuf(REDRAW_VISUAL);
+}
+
+int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *oap)
+{
+    window_rec *old_win = current_window;
+    int old_active = visual_active;
+    int old_mode = visual_mode_char;
+    pos_rec save_cursor = current_window->cursor;
+    int mod = key_mod_mask;
+
+    if (click_ignore_mouse_option) {
+        click_ignore_mouse_option = 0;
+    } else if (!gui_state.in_use) {
+        if (visual_active ? !term_mouse_enabled_for('v')
+                          : editor_mode == MODE_NORMAL && !term_mouse_enabled_for('n'))
+            return 0;
+    }
+
+    int is_click = 0, is_drag = 0;
+    int which = -c > 0xffff ? 0 : KEY2TERMCAP1(c);
+    int button = key_mouse_button(which, &is_click, &is_drag);
+
+    if (!is_drag && (click_drag_status || click_drag_separator)) {
+        int row = click_drag_status ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP;
+        click_drag_status = click_drag_separator = 0;
+        (void)row;
+        shape_refresh_pointer(-2);
+    }
+
+    if (is_click)
+        click_seen = 1;
+    else if (!click_seen)
+        return 0;
+    if (!is_click && !is_drag)
+        click_seen = 0;
+
+    if ((mod & MOD_MASK_CTRL) && button == MOUSE_RIGHT && is_click) {
+        stuff_ctrl_o_in_insert();
+        if (count > 1)
+            stuffbuf_add_number(count);
+        stuffbuf_add_key(KEY_CTRL_T);
+        click_seen = 0;
+        return 0;
+    }
+    if ((mod & MOD_MASK_CTRL) && button != MOUSE_LEFT)
+        return 0;
+    if ((mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL | MOD_MASK_ALT | MOD_MASK_T))
+        && (!is_click || (mod & MOD_MASK_4CLICK) || button == MOUSE_MIDDLE)
+        && !(term_right_click_pops_menu() && !(mod & (MOD_MASK_CTRL | MOD_MASK_T)) && button == MOUSE_LEFT)
+        && !(!term_right_click_pops_menu() && (mod & MOD_MASK_ALT) && button == MOUSE_RIGHT))
+        return 0;
+
+    if (button == MOUSE_MIDDLE && !is_click)
+        return 0;
+    int regname = oap != nullptr ? oap->reg_name : 0;
+
+    if (button == MOUSE_MIDDLE) {
+        if (editor_mode == MODE_NORMAL) {
+            if (oap != nullptr && oap->op_kind != OPKIND_NONE) {
+                oparg_cancel_beep(oap);
+                return 0;
+            }
+            if (visual_active) {
+                stuffbuf_add_key('y');
+                stuffbuf_add_key(KX(KE_MIDDLEMOUSE));
+                click_ignore_mouse_option = 1;
+                return 0;
+            }
+        } else if (!(editor_mode & MODE_INSERT)) {
+            return 0;
+        }
+        if ((editor_mode & MODE_INSERT) || !term_mouse_enabled_for('n')) {
+            if (editor_mode & MODE_INSERT) {
+                middle_click_insert(regname, fixindent);
+                return 0;
+            }
+        }
+    }
+
+    int jump_flags = 0;
+    if (!is_click)
+        jump_flags |= MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED;
+
+    // the tab-page line
+    if (mouse_row == 0 && first_window->row > 0)
+        return click_tabline(is_click);
+
+    if (term_right_click_pops_menu()) {
+        if (button == MOUSE_RIGHT && !(mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+            // the popup menu comes with the menus; nothing happens here
+            return 0;
+        }
+        if (button == MOUSE_LEFT && (mod & (MOD_MASK_SHIFT | MOD_MASK_ALT))) {
+            button = MOUSE_RIGHT;
+            mod &= ~MOD_MASK_SHIFT;
+        }
+    }
+
+    pos_rec area_start{}, area_end{};
+    int have_area = 0;
+    if ((editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+        if (button == MOUSE_LEFT) {
+            if (is_click && visual_active)
+                jump_flags |= MJ_END_VISUAL;
+            if (!is_click && term_mouse_enabled_for('v'))
+                jump_flags |= MJ_SET_VISUAL;
+        } else if (button == MOUSE_RIGHT) {
+            if (is_click && visual_active) {
+                if (pos_before(current_window->cursor, visual_start)) {
+                    area_start = current_window->cursor;
+                    area_end = visual_start;
+                } else {
+                    area_start = visual_start;
+                    area_end = current_window->cursor;
+                }
+                have_area = 1;
+            }
+            jump_flags |= MJ_KEEP_WINDOW;
+            if (term_mouse_enabled_for('v'))
+                jump_flags |= MJ_SET_VISUAL;
+        }
+    }
+
+    if (oap != nullptr && oap->op_kind != OPKIND_NONE && !is_drag) {
+        click_seen = 0;
+        oap->motion_kind = 0;
+    }
+    if (!is_click && !is_drag)
+        jump_flags |= MJ_RELEASED;
+
+    int past = 0;
+    int jump = ui_mouse_jump(jump_flags, button, &past);
+    if (oap != nullptr && past)
+        oap->inclusive = 1;
+    int moved = (jump & MJ_CURSOR_MOVED) != 0;
+    if (old_win != current_window && oap != nullptr && oap->op_kind != OPKIND_NONE)
+        oparg_cancel(oap);
+
+    // a click in the fold column opens or closes a fold
+    if (mod == 0 && !is_drag && button == MOUSE_LEFT && (jump & (MJ_FOLD_OPEN | MJ_FOLD_CLOSE))) {
+        if (jump & MJ_FOLD_OPEN)
+            fold_open_levels_at(current_window->cursor.lnum, 1);
+        else
+            fold_close_levels_at(current_window->cursor.lnum, 1);
+        if (current_window == old_win)
+            current_window->cursor = save_cursor;
+    }
+    if (current_window->options.p_conceallevel > 0 && moved)
+        screen_request_redraw_curbuf(REDRAW_LINES);
+
+    if ((jump & MJ_IN_OTHER_WIN) && !visual_active)
+        return 0;
+    if (is_drag && visual_active && p_so > 0)
+        visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
+    if (is_drag && mouse_row < 0 && !(jump & MJ_IN_STATUS_LINE)) {
+        scroll_keep_cursor(1, 1);
+        mouse_row = 0;
+    }
+
+    if (have_area && visual_active)
+        right_click_extend(area_start, area_end);
+    else if ((editor_mode & MODE_INSERT) && visual_active)
+        stuffbuf_add_key(KEY_CTRL_O);
+
+    int clicks = mod & MOD_MASK_4CLICK;
+    if (button == MOUSE_MIDDLE) {
+        if (regname == 0)
+            regname = '*';
+        int linewise = reg_is_linewise(regname);
+        if ((linewise && ui_mouse_past_bottom) || (!linewise && ui_mouse_past_eol))
+            dir = 1;
+        if (fixindent)
+            normal_redo_prepare(regname == '*' && oap != nullptr && oap->reg_name == 0 ? 0 : regname, count, 0,
+                                dir < 0 ? '[' : ']', 'p', 0, 0);
+        else
+            normal_redo_prepare(regname, count, 0, 0, 0, 0, dir < 0 ? 'P' : 'p');
+        op_put_register(regname, dir, (fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, count);
+    } else if (((mod & MOD_MASK_CTRL) || clicks == MOD_MASK_2CLICK) && buf_type_is_quickfix(current_buffer)) {
+        stuff_ctrl_o_in_insert();
+        stuffbuf_add_string(current_window->location_list_ref != nullptr ? (const char_u *)":.ll\r"
+                                                                          : (const char_u *)":.cc\r");
+        click_seen = 0;
+    } else if (((mod & MOD_MASK_CTRL) || clicks == MOD_MASK_2CLICK) && current_buffer->is_help) {
+        stuff_ctrl_o_in_insert();
+        stuffbuf_add_key(KEY_CTRL_RSB);
+        click_seen = 0;
+    } else if (mod & MOD_MASK_SHIFT) {
+        if ((editor_mode & MODE_INSERT) || (visual_active && visual_select))
+            stuffbuf_add_key(KEY_CTRL_O);
+        stuffbuf_add_key(button == MOUSE_LEFT ? '*' : '#');
+    } else if (jump & (MJ_IN_STATUS_LINE | MJ_IN_SEP_LINE)) {
+        if (is_click || is_drag) {
+            if (jump & MJ_IN_STATUS_LINE)
+                click_drag_status = 1;
+            else
+                click_drag_separator = 1;
+            shape_refresh_pointer(jump & MJ_IN_STATUS_LINE ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP);
+        }
+    } else if (clicks != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT)) && term_mouse_enabled_for('v')) {
+        if (is_click || !visual_active) {
+            if (visual_active) {
+                click_orig_cursor = visual_start;
+            } else {
+                visual_warn_no_highlight();
+                visual_start = click_orig_cursor = current_window->cursor;
+                visual_active = 1;
+                visual_reselect = 1;
+                if (select_mode_wanted('o'))
+                    visual_select = 1;
+                term_update_mouse();
+            }
+            if (clicks == MOD_MASK_2CLICK)
+                visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
+            else if (clicks == MOD_MASK_3CLICK)
+                visual_mode_char = 'V';
+            else
+                visual_mode_char = KEY_CTRL_V;
+        }
+        if (clicks == MOD_MASK_2CLICK)
+            double_click_select(oap, is_click, is_drag);
+        else if (is_click)
+            screen_request_redraw_curbuf(REDRAW_VISUAL);
+    } else if (visual_active && !old_active) {
+        visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
+    }
+
+    if ((!visual_active && old_active && mode_msg_shown)
+        || (visual_active && p_smd && msg_state.msg_quiet_level == 0
+            && (!old_active || visual_mode_char != old_mode)))
+        mode_msg_dirty = 1;
+    return moved;
+}
+
+void normal_mouse_button(cmdarg_rec *cap)
+{
+    click_handle_event(cap->cmd_key, -1, 0, cap->count_or_one, cap->oparg);
+}
+
+void normal_mouse_wheel(cmdarg_rec *cap)
+{
+    window_rec *old = current_window;
+    int row = mouse_row, col = mouse_col;
+    window_rec *wp = nullptr;
+    if (gui_state.in_use && row >= 0 && col >= 0)
+        wp = ui_window_at_pos(&row, &col);
+    if (wp != nullptr && wp != old) {
+        current_window = wp;
+        current_buffer = wp->buffer;
+    }
+    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))
+        view_page_scroll(cap->table_arg ? 1 : -1, 1);
+    else if (cap->table_arg)
+        view_scroll_text_up(3, 1);
+    else
+        view_scroll_text_down(3, 1);
+    view_move_cursor_into_margin();
+    current_window->status_dirty = 1;
+    if (current_window != old) {
+        screen_request_redraw(REDRAW_LINES);
+        current_window = old;
+        current_buffer = old->buffer;
+    }
+}

@@ -1,0 +1,20 @@
+// Mouse keys in the text: clicks, drags, multiple clicks, the middle and
+// right buttons, the tab-page line.
+#pragma once
+
+#include "editing.h"
+
+extern int16_t click_ignore_mouse_option;   // the next event ignores 'mouse'
+extern int16_t click_seen;                  // a press was seen: drags and releases count
+extern int16_t click_drag_status;           // a status line is being dragged
+extern int16_t click_drag_separator;        // a vertical separator is being dragged
+extern pos_rec click_orig_cursor;           // where a multi-click selection started
+
+// Handles one mouse-button key: dir -1 puts before, 1 after; fixindent
+// adjusts the indent of a put; oap may be null. TRUE when the cursor moved.
+int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *oap);
+// Moves pos to the start / end of its run of characters of one class.
+void click_word_start(pos_rec *pos);
+void click_word_end(pos_rec *pos);
+// 0 blank, 2 keyword character, 1 operator character, else the character.
+int click_char_class(const char_u *p);

@@ -1,0 +1,275 @@
+// Mouse messages of the text area turned into mouse keys in the input: a
+// left and a right press joined into a middle press, repeated clicks
+// counted, the focus following the pointer ('mousefocus'), the pointer
+// shown, hidden and shaped.
+#include "platform/gui_mouse.h"
+
+#include <cstring>
+
+#include "core/main.h"
+#include "core/message.h"
+#include "core/msgscroll.h"
+#include "editing/typeahead.h"
+#include "core/msgscroll.h"
+#include "core/option_vars.h"
+#include "display/input.h"
+#include "display/keycodes.h"
+#include "display/mouse.h"
+#include "display/screen.h"
+#include "display/selection.h"
+#include "display/statusline.h"
+#include "display/window.h"
+#include "editing/normal.h"
+#include "platform/gui.h"
+#include "platform/gui_cursor.h"
+#include "platform/gui_window.h"
+
+int16_t gui_last_mouse_row, gui_last_mouse_col;
+int16_t gui_last_mouse_button = -1, gui_click_count = 1;
+linenr_t gui_click_topline;
+int16_t gui_click_topfill;
+int16_t gui_held_button = -1;
+static int gui_held_x, gui_held_y, gui_held_keys;
+static uint32_t gui_last_press_time;
+static intptr_t gui_last_move_lparam = -1;
+
+// Mouse key codes: the buttons, a release, a drag, and the modifier bits.
+constexpr int MOUSE_CODE_RELEASE = 3, MOUSE_CODE_DRAG = 0x43;
+constexpr int MOUSE_POS_BASE = 33;   // added to both halves of a position
+constexpr int MOUSE_MOD_SHIFT = 0x04, MOUSE_MOD_ALT = 0x08, MOUSE_MOD_CTRL = 0x10;
+
+// Appends a mouse key with its code byte and cell to the input.
+static void put_mouse_key(int code, int col, int row)
+{
+    char_u s[8];
+    s[0] = CSI;
+    s[1] = KS_MOUSE;
+    s[2] = KE_FILLER;
+    s[3] = (char_u)code;
+    s[4] = (char_u)(col / 128 + MOUSE_POS_BASE);
+    s[5] = (char_u)(col % 128 + MOUSE_POS_BASE);
+    s[6] = (char_u)(row / 128 + MOUSE_POS_BASE);
+    s[7] = (char_u)(row % 128 + MOUSE_POS_BASE);
+    ui_input_append(8, s);
+}
+
+// The mode letter of 'mouse' for an event at a pixel row.
+static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
+{
+    int mode = mode_for_mapping();
+    int letter = ' ';
+    if (mode & (MODE_VISUAL | MODE_SELECT))
+        letter = 'v';
+    else if (mode & MODE_INSERT)
+        letter = 'i';
+    else if (mode == MODE_HITRETURN || mode == MODE_ASKMORE)
+        letter = row < msg_state.msg_cursor_row ? 'r' : 'n';
+    else if (mode & (MODE_NORMAL | MODE_OP_PENDING))
+        letter = 'n';
+    else if (mode & MODE_CMDLINE)
+        letter = row >= msg_state.cmdline_first_row || button == 1 ? 'c' : ' ';
+    if ((editor_mode & (MODE_NORMAL | MODE_INSERT)) && top_frame != nullptr
+        && row >= first_window->row + top_frame->height && !is_drag && !ui_drag_status_rows
+        && !ui_drag_sep_cols)
+        letter = ' ';
+    if ((modifiers & MOUSE_MOD_CTRL) && (modifiers & MOUSE_MOD_SHIFT))
+        letter = 'x';
+    if (ex_mode_flag)
+        letter = ' ';
+    return letter;
+}
+
+void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
+{
+    int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
+    int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
+    int row = y >= 0 ? y / ch : -1, col = x / cw;
+    int is_drag = button == MOUSE_CODE_DRAG;
+    int letter = mouse_mode_letter(button, row, modifiers, is_drag);
+    if (!term_mouse_enabled_for(letter) || letter == 'c') {
+        // the mouse does not edit here: only a middle click or a command
+        // line click goes on
+        if (button == 1) {
+            repeated = 0;
+        } else if (!term_mouse_enabled_for(letter) || button == MOUSE_CODE_RELEASE) {
+            return;
+        } else {
+            repeated = 0;
+        }
+    }
+    if (gui_events_held > 0)
+        return;
+    row = row < 0 ? -1 : ui_clamp_row(row);
+    col = ui_clamp_col(col);
+    if (is_drag && row == gui_last_mouse_row && col == gui_last_mouse_col)
+        return;
+    if (current_window->topline != gui_click_topline || current_window->topfill != gui_click_topfill)
+        repeated = 0;
+    int code;
+    if (button == MOUSE_CODE_RELEASE || is_drag) {
+        code = button;
+    } else {
+        if (repeated && button == gui_last_mouse_button && row == gui_last_mouse_row
+            && col == gui_last_mouse_col) {
+            if (++gui_click_count > 4)
+                gui_click_count = 1;
+        } else {
+            gui_click_count = 1;
+        }
+        gui_last_mouse_button = (int16_t)button;
+        gui_click_topline = current_window->topline;
+        gui_click_topfill = current_window->topfill;
+        code = ((button | 0x20) & 0x3f) | ((gui_click_count - 1) & 3) << 6;
+    }
+    code |= modifiers;
+    // a drag above the text area reports row -1
+    put_mouse_key(code, col, row);
+    gui_last_mouse_row = (int16_t)(row < 0 ? 0 : row);
+    gui_last_mouse_col = (int16_t)col;
+}
+
+// The modifiers of a mouse message: its key flags and the Alt key.
+static int mouse_modifiers(int keys)
+{
+    int mods = 0;
+    if (keys & HOST_MK_SHIFT)
+        mods |= MOUSE_MOD_SHIFT;
+    if (keys & HOST_MK_CONTROL)
+        mods |= MOUSE_MOD_CTRL;
+    if (host_get_key_state(HOST_VK_MENU) & 0x8000)
+        mods |= MOUSE_MOD_ALT;
+    return mods;
+}
+
+// Sends a press held back for a chord, at its own position.
+static void send_held_press(void)
+{
+    if (gui_held_button < 0)
+        return;
+    int b = gui_held_button;
+    gui_held_button = -1;
+    gui_send_mouse_event(b, gui_held_x, gui_held_y, 0, mouse_modifiers(gui_held_keys));
+}
+
+void wingui_on_button_down(int x, int y, int keys)
+{
+    host_set_focus(wingui_main_window);
+    int button;
+    switch (wingui_last_msg) {
+    case HOST_WM_LBUTTONDOWN: case HOST_WM_LBUTTONDBLCLK: button = 0; break;
+    case HOST_WM_MBUTTONDOWN: case HOST_WM_MBUTTONDBLCLK: button = 1; break;
+    case HOST_WM_RBUTTONDOWN: case HOST_WM_RBUTTONDBLCLK: button = 2; break;
+    default: return;
+    }
+    uint32_t now = host_tick_count();
+    int quick = (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < p_mouset;
+    if (quick && ((button == 0 && gui_held_button == 2) || (button == 2 && gui_held_button == 0))) {
+        // left and right together make the middle button
+        gui_send_mouse_event(MOUSE_CODE_RELEASE, x, y, 0, 0);
+        gui_held_button = -1;
+        button = 1;
+        quick = 0;
+    } else if (!quick && !(button == 2 && term_right_click_pops_menu())) {
+        send_held_press();
+        gui_held_button = (int16_t)button;
+        gui_held_x = x;
+        gui_held_y = y;
+        gui_held_keys = keys;
+        gui_last_press_time = now;
+        return;
+    } else {
+        send_held_press();
+    }
+    gui_send_mouse_event(button, x, y, quick, mouse_modifiers(keys));
+    gui_last_press_time = now;
+}
+
+// The pointer moved with no button down: its shape, and a focus click on
+// the window under it with 'mousefocus'.
+static void gui_mouse_moved(int x, int y)
+{
+    if (!gui_state.in_use || gui_state.starting)
+        return;
+    int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
+    int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
+    if (x < 0 || y < 0 || first_window == nullptr)
+        return;
+    int row = y / ch, col = x / cw;
+    window_rec *wp = ui_window_at_pos(&row, &col);
+    if (!p_mousef || gui_events_held != 0 || !(editor_mode & (MODE_NORMAL | MODE_INSERT))
+        || editor_mode == MODE_HITRETURN || msg_lines_scrolled != 0 || mouse_follow_pending
+        || !gui_state.has_focus || x > cw * p_co || wp == nullptr || wp == current_window
+        || y / ch < tabline_rows_needed())
+        return;
+    if (op_pending) {
+        char_u esc = 27;
+        ui_input_append(1, &esc);
+    }
+    int c = wp->col == 0 ? -1 : wp->col + 10000;
+    int r = wp->row + wp->height;
+    put_mouse_key(0x20, c < 0 ? 0 : c, r);
+    put_mouse_key(MOUSE_CODE_RELEASE, c < 0 ? 0 : c, r);
+}
+
+void wingui_on_mouse_move_or_up(int x, int y, int keys)
+{
+    send_held_press();
+    if (wingui_last_msg == HOST_WM_MOUSEMOVE) {
+        if ((keys & (HOST_MK_LBUTTON | HOST_MK_RBUTTON | HOST_MK_MBUTTON)) == 0) {
+            gui_mouse_moved(x, y);
+            return;
+        }
+        host_set_capture(wingui_text_area);
+        gui_send_mouse_event(MOUSE_CODE_DRAG, x, y, 0, mouse_modifiers(keys));
+        return;
+    }
+    host_release_capture();
+    gui_send_mouse_event(MOUSE_CODE_RELEASE, x, y, 0, mouse_modifiers(keys));
+}
+
+void wingui_pointer_hide(int hide)
+{
+    if (gui_state.pointer_hidden == hide)
+        return;
+    host_show_pointer(!hide);
+    gui_state.pointer_hidden = (int16_t)hide;
+}
+
+void wingui_pointer_by_message(unsigned msg, intptr_t lparam)
+{
+    switch (msg) {
+    case HOST_WM_MOUSEMOVE:
+        if (lparam == gui_last_move_lparam)
+            return;
+        gui_last_move_lparam = lparam;
+        wingui_pointer_hide(0);
+        break;
+    case HOST_WM_KILLFOCUS: case HOST_WM_SYSKEYUP: case HOST_WM_SYSCHAR:
+    case HOST_WM_LBUTTONDOWN: case HOST_WM_LBUTTONUP: case HOST_WM_RBUTTONDOWN:
+    case HOST_WM_RBUTTONUP: case HOST_WM_MBUTTONDOWN: case HOST_WM_MBUTTONUP:
+        wingui_pointer_hide(0);
+        break;
+    case HOST_WM_KEYUP: case HOST_WM_CHAR:
+        if (p_mh)
+            wingui_pointer_hide(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void wingui_set_pointer_shape(int shape)
+{
+    if (shape == 1) {
+        wingui_pointer_hide(1);
+        return;
+    }
+    host_set_pointer_shape(wingui_text_area, shape);
+    if (!p_mh)
+        wingui_pointer_hide(0);
+}
+
+void gui_pointer_follow_window(void)
+{
+    mouse_follow_pending = 0;
+}
