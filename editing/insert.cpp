@@ -309,11 +309,40 @@ static int insert_check_abbreviation(int c)
     return abbr_expand_before_cursor(c, wp->cursor.col, mincol, ml_get_cursor_line());
 }
 
+// For 'formatoptions' "l" and "b": the width of the line where the insert
+// started, and the screen column of the first blank typed on it (0x7FFF
+// none).
+static int insert_start_line_cells;
+static int insert_first_blank_vcol;
+
+// Breaks the cursor line before c is typed when it has grown past the text
+// width ('formatexpr' decides first when it is set).
+static void insert_wrap_before_char(int c)
+{
+    window_rec *wp = current_window;
+    int tw = format_text_width(0);
+    if (tw <= 0 || is_blank(c))
+        return;
+    if ((editor_mode & MODE_REPLACE_FLAG) && !(editor_mode & MODE_VREPLACE_FLAG) && char_under_cursor() != 0)
+        return;
+    if (wp->cursor.lnum == insert_start.lnum
+        && ((format_option_has('l') && insert_start_line_cells > tw)
+            || (format_option_has('b') && insert_first_blank_vcol > tw)))
+        return;
+    const char_u *fex = current_buffer->p_formatexpr;
+    if (fex != nullptr && *fex != 0 && formatexpr_call(wp->cursor.lnum, 1, c) == 0)
+        return;
+    format_line_while_typing(tw, -1, 0, 0, c);
+}
+
 // Inserts one typed character.
 static void insert_plain_char(int c)
 {
     if (!insert_prepare_change())
         return;
+    if (c == ' ' && insert_first_blank_vcol == 0x7FFF && current_window->cursor.lnum == insert_start.lnum)
+        insert_first_blank_vcol = static_cast<int>(cursor_vcol());
+    insert_wrap_before_char(c);
     if (ai_indent_pending && c == comment_end_pending)
         comment_end_complete(c);
     if (si_indent_done || si_may_indent || si_may_indent_back)
@@ -1092,6 +1121,7 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
                 return 0;
             }
         }
+        format_remove_added_space(1);
         pos_rec end = wp->cursor;
         insert_finish(1, &end);
     }
@@ -1254,6 +1284,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_start = wp->cursor;
     if (!ai_indent_pending)
         ai_indent_col = 0;
+    insert_start_line_cells = str_cells(ml_get_cursor_line());
+    insert_first_blank_vcol = 0x7FFF;
     int replace_state = MODE_REPLACE;
     if (cmd == 'R') {
         editor_mode = MODE_REPLACE;
@@ -1563,6 +1595,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
+        format_auto_paragraph(0, 1);
     }
     compl_clear();
     compl_submode = 0;

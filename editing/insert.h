@@ -61,3 +61,19 @@ int insert_prepare_change(void);
 int insert_key_enter(int key);
 // Backspaces to byte column col (Replace mode puts back what it overwrote).
 void insert_backspace_to_col(colnr_t col);
+
+// Indent kept by ^ CTRL-D for the next line.
+extern int16_t insert_saved_indent;
+
+// Formatting while typing. Flags of format_line_while_typing:
+constexpr int INSCHAR_FORMAT = 1;        // formatting existing text, not typing
+constexpr int INSCHAR_DO_COMMENTS = 2;   // repeat comment leaders on new lines
+constexpr int INSCHAR_COM_LIST = 4;      // the second-line indent also with a leader
+// Breaks the cursor line at blanks as long as it is wider than tw; c is the
+// character about to be typed (0 when formatting).
+void format_line_while_typing(int tw, int second_indent, int flags, int format_only, int c);
+// Re-formats the paragraph after a change when 'formatoptions' has 'a'.
+void format_auto_paragraph(int trailing_blank, int previous_line);
+// Removes the blank auto-format added at the end of the line, once text
+// follows it or the insert ends.
+void format_remove_added_space(int end_of_insert);

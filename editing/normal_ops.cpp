@@ -138,6 +138,13 @@ void normal_register_prefix(cmdarg_rec *cap)
 
 void normal_record(cmdarg_rec *cap)
 {
+    if (cap->oparg->op_kind == OPKIND_FORMAT) {
+        // "gqq" formats lines like "gqgq"
+        cap->cmd_key = 'g';
+        cap->second_key = 'q';
+        normal_operator(cap);
+        return;
+    }
     if (oparg_cancel_if_pending(cap->oparg))
         return;
     if (cap->second_key == ':' || cap->second_key == '/' || cap->second_key == '?') {

@@ -52,3 +52,24 @@ void op_put_register(int name, int direction, int flags, int32_t count);
 // Moves the cursor back onto the last character when it stands on the end
 // of its line.
 void cursor_fix_line_end(void);
+
+// Shift, format.
+// "<" and ">": the lines of the operator (or the text of its block) move
+// amount times 'shiftwidth'; the cursor goes to the first line when
+// cursor_to_top is set, else to the last.
+void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount);
+// Shifts the cursor line's indent by amount steps, to a multiple of
+// 'shiftwidth' with to_multiple.
+void shift_line_indent(int left, int to_multiple, int amount);
+// Shifts the part of the cursor line in the operator's block.
+void shift_block_line(int amount, oparg_rec *oap);
+// "gq" (restore_cursor 0) and "gw" (1): formats the lines into paragraphs.
+void op_format_lines(oparg_rec *oap, int restore_cursor);
+// "gq" with 'formatexpr'.
+void op_format_with_expr(oparg_rec *oap);
+// Evaluates 'formatexpr' with v:lnum, v:count and v:char; its number.
+int formatexpr_call(linenr_t lnum, int32_t count, int ch);
+// Formats count lines from the cursor line (-1: to the paragraph's end).
+void format_paragraph_lines(int32_t count);
+// TRUE when a paragraph starts at lnum (for auto-formatting).
+int paragraph_starts_at(linenr_t lnum);

@@ -451,12 +451,20 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             join_lines(oap->start.lnum, last, oap->op_kind == OPKIND_JOIN);
         break;
     }
+    case OPKIND_SHIFT_LEFT:
+    case OPKIND_SHIFT_RIGHT:
+        op_shift_range(oap, 1, oap->on_visual ? cap->count_or_one : 1);
+        break;
     case OPKIND_FORMAT:
-        // the formatter of the text is not here yet; 'formatprg' is
-        if (p_fp != nullptr && *p_fp != 0)
+        if (current_buffer->p_formatexpr != nullptr && *current_buffer->p_formatexpr != 0)
+            op_format_with_expr(oap);
+        else if (p_fp != nullptr && *p_fp != 0)
             op_colon_command(oap);
         else
-            oparg_cancel_beep(oap);
+            op_format_lines(oap, 0);
+        break;
+    case OPKIND_FORMAT_KEEP_CURSOR:
+        op_format_lines(oap, 1);
         break;
     case OPKIND_FOLD_CREATE:
         visual_reselect = 0;

@@ -40,7 +40,7 @@ void map_recheck_key_codes() {}
 
 
 
-int format_text_width(int flag) { return flag ? 79 : 0; }
+
 
 // A Normal command whose handler is missing cancels any pending operator
 // and rings the bell.

@@ -1,0 +1,577 @@
+// Formatting text: the text width, breaking a line at blanks (while typing
+// and for "gq"), joining and re-breaking paragraphs ("gq", "gw",
+// 'formatexpr') and auto-formatting while typing.
+#include <cassert>
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/dialog.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "display/input.h"
+#include "display/redraw.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/insert.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/typeahead.h"
+#include "excmd/cmdline.h"
+#include "excmd/docmd.h"
+#include "core/main.h"
+#include "excmd/source.h"
+#include "pattern/search.h"
+#include "script/evalsvc.h"
+#include "script/vvars.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/mark.h"
+#include "storage/undo.h"
+
+// The widest text width used when none is set.
+static constexpr int FORMAT_DEFAULT_WIDTH = 79;
+
+// Auto-format appended a blank to the cursor line.
+static int16_t format_added_space = 0;
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+
+int format_text_width(int use_default)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    int width = static_cast<int>(buf->p_textwidth);
+    if (width == 0 && buf->p_wrapmargin != 0) {
+        width = wp->width - static_cast<int>(buf->p_wrapmargin);
+        if (cmdwin_type != 0)
+            --width;
+        width -= static_cast<int>(wp->options.p_foldcolumn);
+        if (buf->first_sign != nullptr)
+            --width;
+        if (wp->options.p_number)
+            width -= 8;
+    }
+    if (width < 0)
+        width = 0;
+    if (use_default && width == 0) {
+        width = wp->width - 1;
+        if (width > FORMAT_DEFAULT_WIDTH)
+            width = FORMAT_DEFAULT_WIDTH;
+    }
+    return width;
+}
+
+// The screen column of the cursor with 'list' off (unless 'cpoptions' has
+// 'L').
+static int cursor_vcol_nolist(void)
+{
+    window_rec *wp = current_window;
+    int16_t saved = wp->options.p_list;
+    if (p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'L') == nullptr)
+        wp->options.p_list = 0;
+    int vcol = static_cast<int>(cursor_vcol());
+    wp->options.p_list = saved;
+    return vcol;
+}
+
+void format_line_while_typing(int tw, int second_indent, int flags, int format_only, int c)
+{
+    window_rec *wp = current_window;
+    int save_char = 0;
+    if (!current_buffer->p_autoindent && !(editor_mode & MODE_VREPLACE_FLAG) && is_blank(char_under_cursor())) {
+        save_char = char_under_cursor();
+        put_char_under_cursor('x');
+    }
+    int do_comments = (flags & INSCHAR_DO_COMMENTS) != 0;
+    int first_line = 1, no_leader = 0, broke = 0;
+    int fo_blank = format_option_has('b'), fo_vi = format_option_has('v');
+    int fo_white = format_option_has('w'), fo_one = format_option_has('1');
+    while (!interrupt_flag) {
+        int under = c != 0 ? c : char_under_cursor();
+        if (cursor_vcol_nolist() + (under != 0 ? char_cells(under) : 1) <= tw)
+            break;
+        if (no_leader)
+            do_comments = 0;
+        else if (!(flags & INSCHAR_FORMAT) && format_option_has('c'))
+            do_comments = 1;
+        int leader_len = do_comments ? comment_leader_length(ml_get_cursor_line(), nullptr, 0) : 0;
+        if (leader_len == 0)
+            no_leader = 1;
+        if (!(flags & INSCHAR_FORMAT) && leader_len == 0 && !format_option_has('t'))
+            break;
+        int startcol = wp->cursor.col;
+        if (startcol == 0)
+            break;
+        cursor_to_vcol(tw);
+        int wantcol = wp->cursor.col;
+        wp->cursor.col = static_cast<colnr_t>(startcol);
+        int foundcol = 0, end_foundcol = 0;
+        const char_u *line = ml_get_cursor_line();
+        while ((!fo_blank && !fo_vi) || (flags & INSCHAR_FORMAT) || wp->cursor.lnum != insert_start.lnum
+               || wp->cursor.col >= insert_start.col) {
+            int col = wp->cursor.col;
+            int cc = col == startcol && c != 0 ? c : line[col];
+            if (is_blank(cc)) {
+                end_foundcol = col + 1;
+                while (col > 0 && is_blank(cc))
+                    cc = line[--col];
+                if (col == 0 && is_blank(cc))
+                    break;   // only blanks before: no break here
+                if (col < leader_len)
+                    break;   // not inside the comment leader
+                if (fo_one) {
+                    // no break after a one-letter word
+                    if (col == 0)
+                        break;
+                    if (is_blank(line[col - 1])) {
+                        wp->cursor.col = static_cast<colnr_t>(col - 1);
+                        continue;
+                    }
+                }
+                foundcol = col + 1;
+                wp->cursor.col = static_cast<colnr_t>(col);
+                if (foundcol <= wantcol)
+                    break;
+            }
+            if (wp->cursor.col == 0)
+                break;
+            --wp->cursor.col;
+        }
+        if (foundcol == 0) {
+            wp->cursor.col = static_cast<colnr_t>(startcol);
+            break;
+        }
+        (void)end_foundcol;
+        change_end_hide_dollar();
+        // the characters after the break that move to the new line
+        wp->cursor.col = static_cast<colnr_t>(foundcol);
+        while (is_blank(line[wp->cursor.col]) && (!fo_white || static_cast<int>(wp->cursor.col) < startcol))
+            ++wp->cursor.col;
+        startcol -= static_cast<int>(wp->cursor.col);
+        if (startcol < 0)
+            startcol = 0;
+        if (!fo_white)
+            wp->cursor.col = static_cast<colnr_t>(foundcol);
+        int16_t saved_mode = editor_mode;
+        if (!(editor_mode & MODE_INSERT))
+            editor_mode = MODE_INSERT;
+        line_open_new(1, OPEN_DEL_SPACES | OPEN_MARK_FIX | (fo_white ? OPEN_KEEP_TRAIL : 0)
+                             | (do_comments ? OPEN_DO_COMMENTS : 0),
+                      (flags & INSCHAR_COM_LIST) ? second_indent : insert_saved_indent);
+        editor_mode = saved_mode;
+        insert_saved_indent = 0;
+        if (first_line) {
+            if (!(flags & INSCHAR_COM_LIST)) {
+                if (second_indent < 0 && format_option_has('n'))
+                    second_indent = indent_of_list_item(wp->cursor.lnum - 1);
+                if (second_indent >= 0)
+                    indent_set_cursor_line(second_indent, INDENT_CHANGED);
+            }
+            first_line = 0;
+        }
+        size_t len = ulen(ml_get_cursor_line());
+        wp->cursor.col = static_cast<colnr_t>(wp->cursor.col + startcol);
+        if (static_cast<size_t>(wp->cursor.col) > len)
+            wp->cursor.col = static_cast<colnr_t>(len);
+        broke = 1;
+        ai_indent_pending = 0;
+        si_indent_done = si_may_indent = si_may_indent_back = 0;
+        break_check_every200();
+    }
+    if (save_char != 0)
+        put_char_under_cursor(save_char);
+    if (!format_only && broke)
+        screen_request_redraw_curbuf(10);
+}
+
+int formatexpr_call(linenr_t lnum, int32_t count, int ch)
+{
+    buffer_rec *buf = current_buffer;
+    vvar_set_number(VV_LNUM, lnum);
+    vvar_set_number(VV_COUNT, count);
+    char_u text[2] = {static_cast<char_u>(ch), 0};
+    vvar_set_string(VV_CHAR, text, -1);
+    int sandboxed = was_set_insecurely(reinterpret_cast<const char_u *>("formatexpr"), OPT_LOCAL);
+    if (sandboxed)
+        ++sandbox_depth;
+    ++text_lock_depth;
+    int32_t r = expr_eval_number(buf->p_formatexpr);
+    --text_lock_depth;
+    if (sandboxed)
+        --sandbox_depth;
+    vvar_set_string(VV_CHAR, nullptr, -1);
+    return static_cast<int>(r);
+}
+
+void op_format_with_expr(oparg_rec *oap)
+{
+    if (oap->on_visual)
+        screen_request_redraw_curbuf(20);
+    formatexpr_call(oap->start.lnum, oap->line_count, 0);
+}
+
+// TRUE when line lnum is no paragraph text: blank after its comment leader,
+// the end of a three-part comment, or a paragraph or section macro.
+static int line_is_not_paragraph(linenr_t lnum, int use_comments, int *leader_len, char_u **leader_flags)
+{
+    const char_u *p = ml_get_in_curbuf(lnum);
+    *leader_flags = nullptr;
+    *leader_len = use_comments ? comment_leader_length(p, leader_flags, 0) : 0;
+    int end_part = 0;
+    if (*leader_len > 0 && *leader_flags != nullptr) {
+        const char_u *f = *leader_flags;
+        while (*f != 0 && *f != ':' && *f != 'e')
+            ++f;
+        end_part = *f == 'e';
+    }
+    const char_u *t = p + *leader_len;
+    while (is_blank(*t))
+        ++t;
+    return *t == 0 || end_part || line_starts_para_or_section(lnum, 0, 0);
+}
+
+// TRUE when the comment leader flags (up to ':') hold c.
+static int leader_has_flag(const char_u *flags, int c)
+{
+    for (; flags != nullptr && *flags != 0 && *flags != ':'; ++flags)
+        if (*flags == c)
+            return 1;
+    return 0;
+}
+
+// TRUE when a line with the second leader may be joined to one with the
+// first: same leaders, ignoring blanks, or a middle part after a start.
+static int same_comment_leader(linenr_t lnum, int len1, char_u *flags1, int len2, char_u *flags2)
+{
+    if (len1 == 0)
+        return len2 == 0;
+    if (leader_has_flag(flags1, 'f'))
+        return len2 == 0;
+    if (leader_has_flag(flags1, 'e'))
+        return 0;
+    const char_u *line1 = ml_get_in_curbuf(lnum);
+    if (leader_has_flag(flags1, 's')) {
+        const char_u *t = line1 + len1;
+        while (is_blank(*t))
+            ++t;
+        return *t != 0 && leader_has_flag(flags2, 'm');
+    }
+    // line1 may be changed by ml_get of the next line: copy its leader
+    char_u *leader1 = str_dup_len(static_cast<size_t>(len1), line1);
+    if (leader1 == nullptr)
+        return 0;
+    const char_u *line2 = ml_get_in_curbuf(lnum + 1);
+    int i1 = 0;
+    for (int i2 = 0; i2 < len2; ++i2) {
+        if (is_blank(line2[i2]))
+            continue;
+        while (i1 < len1 && is_blank(leader1[i1]))
+            ++i1;
+        if (i1 >= len1 || leader1[i1] != line2[i2]) {
+            mem_free(leader1);
+            return 0;
+        }
+        ++i1;
+    }
+    while (i1 < len1 && is_blank(leader1[i1]))
+        ++i1;
+    mem_free(leader1);
+    return i1 == len1;
+}
+
+// TRUE when line lnum ends in a blank.
+static int line_ends_in_blank(linenr_t lnum)
+{
+    const char_u *p = ml_get_in_curbuf(lnum);
+    size_t n = ulen(p);
+    return n > 0 && is_blank(p[n - 1]);
+}
+
+int paragraph_starts_at(linenr_t lnum)
+{
+    if (lnum <= 1)
+        return 1;
+    int do_comments = format_option_has('q');
+    if (*ml_get_in_curbuf(lnum - 1) == 0)
+        return 1;
+    int len1, len2;
+    char_u *flags1, *flags2;
+    if (line_is_not_paragraph(lnum - 1, do_comments, &len1, &flags1))
+        return 1;
+    if (line_is_not_paragraph(lnum, do_comments, &len2, &flags2))
+        return 1;
+    if (format_option_has('w') && !line_ends_in_blank(lnum - 1))
+        return 1;
+    if (format_option_has('n') && indent_of_list_item(lnum) > 0)
+        return 1;
+    return !same_comment_leader(lnum - 1, len1, flags1, len2, flags2);
+}
+
+// Joins the cursor line with the next, the next one's leading blanks
+// replaced by one space (two after a sentence end with 'joinspaces'; none
+// before ')', after a Tab or on an empty line). Nothing is saved for undo.
+static int join_with_next(void)
+{
+    window_rec *wp = current_window;
+    linenr_t lnum = wp->cursor.lnum;
+    if (lnum >= current_buffer->line_store.line_count)
+        return 0;
+    const char_u *next = ml_get_in_curbuf(lnum + 1);
+    size_t blanks = 0;
+    while (is_blank(next[blanks]))
+        ++blanks;
+    int ends_sentence = 0, spaces = 0;
+    if (blanks > 0) {
+        char_u *trimmed = str_dup(next + blanks);
+        if (trimmed == nullptr)
+            return 0;
+        ml_set_line(lnum + 1, trimmed, 0);
+        mark_shift_columns(lnum + 1, 0, 0, -static_cast<int>(blanks));
+    }
+    const char_u *cur = ml_get_in_curbuf(lnum);
+    size_t len = ulen(cur);
+    int first = *ml_get_in_curbuf(lnum + 1);
+    cur = ml_get_in_curbuf(lnum);
+    if (first != 0 && first != ')' && len > 0 && cur[len - 1] != '\t') {
+        int endc = cur[len - 1];
+        if (endc == ' ')
+            endc = len > 1 ? cur[len - 2] : 0;
+        else
+            spaces = 1;
+        ends_sentence = endc == '.'
+                        || ((endc == '?' || endc == '!')
+                            && (p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'j') == nullptr));
+        if (p_js && ends_sentence)
+            ++spaces;
+    }
+    if (spaces > 0) {
+        char_u *grown = static_cast<char_u *>(lalloc(len + static_cast<size_t>(spaces) + 1, 1));
+        if (grown == nullptr)
+            return 0;
+        std::memcpy(grown, cur, len);
+        std::memset(grown + len, ' ', static_cast<size_t>(spaces));
+        grown[len + static_cast<size_t>(spaces)] = 0;
+        ml_set_line(lnum, grown, 0);
+    }
+    if (!line_join_next_raw())
+        return 0;
+    wp->cursor.col = static_cast<colnr_t>(len);
+    return 1;
+}
+
+// Breaks the cursor line of a paragraph being formatted: with the cursor on
+// its last non-blank, as if typing there in Insert mode.
+static void format_break_paragraph_line(int do_comments, int second_indent)
+{
+    window_rec *wp = current_window;
+    const char_u *line = ml_get_cursor_line();
+    size_t n = ulen(line);
+    wp->cursor.col = static_cast<colnr_t>(n > 0 ? n - 1 : 0);
+    while (wp->cursor.col > 0 && is_blank(line[wp->cursor.col]))
+        --wp->cursor.col;
+    int16_t saved_mode = editor_mode;
+    int16_t saved_smd = p_smd;
+    editor_mode = MODE_INSERT;
+    p_smd = 0;
+    int tw = format_text_width(1);
+    int flags = INSCHAR_FORMAT | (do_comments ? INSCHAR_DO_COMMENTS : 0);
+    format_line_while_typing(tw, second_indent, flags, 1, 0);
+    editor_mode = saved_mode;
+    p_smd = saved_smd;
+}
+
+void format_paragraph_lines(int32_t count)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    size_t max_len = static_cast<size_t>(format_text_width(1)) * 3;
+    int do_comments = format_option_has('q');
+    int do_second = format_option_has('2');
+    int do_number = format_option_has('n');
+    int do_white = format_option_has('w');
+    int leader_len = 0, next_leader_len = 0;
+    char_u *leader_flags = nullptr, *next_leader_flags = nullptr;
+    int is_not_par = 1;
+    if (wp->cursor.lnum > 1)
+        is_not_par = line_is_not_paragraph(wp->cursor.lnum - 1, do_comments, &leader_len, &leader_flags);
+    int next_is_not_par = line_is_not_paragraph(wp->cursor.lnum, do_comments, &next_leader_len, &next_leader_flags);
+    int is_end_par = is_not_par || next_is_not_par;
+    if (!is_end_par && do_white)
+        is_end_par = !line_ends_in_blank(wp->cursor.lnum - 1);
+    int prev_is_end_par = 0, next_is_start_par = 0;
+    int advance = 1, first_par_line = 1, need_set_indent = 1, force_format = 0;
+    int second_indent = -1;
+    --wp->cursor.lnum;
+    for (int32_t n = count; n != 0 && !interrupt_flag; --n) {
+        if (advance) {
+            ++wp->cursor.lnum;
+            prev_is_end_par = is_end_par;
+            is_not_par = next_is_not_par;
+            leader_len = next_leader_len;
+            leader_flags = next_leader_flags;
+        }
+        linenr_t lnum = wp->cursor.lnum;
+        if (n == 1 || lnum == buf->line_store.line_count) {
+            next_is_not_par = 1;
+            next_leader_len = 0;
+            next_leader_flags = nullptr;
+        } else {
+            next_is_not_par = line_is_not_paragraph(lnum + 1, do_comments, &next_leader_len, &next_leader_flags);
+            if (do_number)
+                next_is_start_par = indent_of_list_item(lnum + 1) > 0;
+        }
+        advance = 1;
+        is_end_par = is_not_par || next_is_not_par || next_is_start_par;
+        if (!is_end_par && do_white)
+            is_end_par = !line_ends_in_blank(lnum);
+        if (is_not_par) {
+            if (count < 0)
+                break;
+        } else {
+            if (first_par_line && (do_second || do_number) && prev_is_end_par && lnum < buf->line_store.line_count
+                && leader_len == 0 && next_leader_len == 0) {
+                if (do_second && *ml_get_in_curbuf(lnum + 1) != 0)
+                    second_indent = indent_of_line(lnum + 1);
+                else if (do_number)
+                    second_indent = indent_of_list_item(lnum);
+            }
+            if (lnum >= buf->line_store.line_count
+                || !same_comment_leader(lnum, leader_len, leader_flags, next_leader_len, next_leader_flags))
+                is_end_par = 1;
+            if (is_end_par || force_format) {
+                if (need_set_indent)
+                    indent_set_cursor_line(indent_of_cursor_line(), INDENT_CHANGED);
+                format_break_paragraph_line(do_comments, second_indent);
+                second_indent = -1;
+                need_set_indent = is_end_par;
+                if (is_end_par) {
+                    if (count < 0)
+                        break;
+                    first_par_line = 1;
+                }
+                force_format = 0;
+            }
+            if (!is_end_par) {
+                advance = 0;
+                ++wp->cursor.lnum;
+                wp->cursor.col = 0;
+                if (count < 0 && !u_save_cursor_line())
+                    break;
+                if (next_leader_len > 0) {
+                    line_delete_bytes_at_cursor(next_leader_len, 0);
+                    mark_shift_columns(wp->cursor.lnum, 0, 0, -next_leader_len);
+                }
+                --wp->cursor.lnum;
+                if (!join_with_next()) {
+                    bell_flush_typeahead();
+                    break;
+                }
+                first_par_line = 0;
+                force_format = ulen(ml_get_cursor_line()) > max_len;
+            }
+        }
+        break_check_every200();
+    }
+}
+
+void op_format_lines(oparg_rec *oap, int restore_cursor)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    linenr_t old_count = buf->line_store.line_count;
+    wp->cursor = oap->cursor_before;
+    if (!u_save_range(oap->start.lnum - 1, oap->end.lnum + 1))
+        return;
+    wp->cursor = oap->start;
+    if (oap->on_visual)
+        screen_request_redraw_curbuf(20);
+    buf->changed_start_mark = oap->start;
+    if (restore_cursor)
+        saved_cursor = oap->cursor_before;
+    format_paragraph_lines(oap->line_count);
+    if (oap->end_moved_back && wp->cursor.lnum < buf->line_store.line_count)
+        ++wp->cursor.lnum;
+    cursor_line_begin(1 | 4);
+    msg_report_line_count(buf->line_store.line_count - old_count);
+    buf->changed_end_mark = wp->cursor;
+    if (restore_cursor) {
+        wp->cursor = saved_cursor;
+        saved_cursor.lnum = 0;
+    }
+    chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, buf->line_store.line_count - old_count);
+}
+
+void format_remove_added_space(int end_of_insert)
+{
+    if (!format_added_space)
+        return;
+    window_rec *wp = current_window;
+    if (!is_blank(char_under_cursor())) {
+        format_added_space = 0;
+        return;
+    }
+    const char_u *line = ml_get_cursor_line();
+    if (end_of_insert || line[wp->cursor.col + 1] != 0) {
+        line_delete_char_at_cursor(0);
+        format_added_space = 0;
+    }
+}
+
+void format_auto_paragraph(int trailing_blank, int previous_line)
+{
+    if (!format_option_has('a'))
+        return;
+    window_rec *wp = current_window;
+    pos_rec pos = wp->cursor;
+    format_remove_added_space(0);
+    const char_u *line = ml_get_cursor_line();
+    int at_end = line[wp->cursor.col] == 0;
+    if (*line != 0 && !trailing_blank && at_end && wp->cursor.col > 0) {
+        colnr_t col = wp->cursor.col - 1;
+        if (format_option_has('1') && !is_blank(line[col]) && col > 0)
+            --col;
+        if (is_blank(line[col]))
+            return;   // the user may go on typing a word
+    }
+    if (format_option_has('c') && !format_option_has('t')
+        && comment_leader_length(line, nullptr, 0) == 0)
+        return;
+    if (previous_line && !paragraph_starts_at(wp->cursor.lnum)) {
+        --wp->cursor.lnum;
+        if (!u_save_cursor_line()) {
+            wp->cursor = pos;
+            return;
+        }
+    }
+    saved_cursor = pos;
+    format_paragraph_lines(-1);
+    wp->cursor = saved_cursor;
+    saved_cursor.lnum = 0;
+    if (wp->cursor.lnum > current_buffer->line_store.line_count) {
+        wp->cursor.lnum = current_buffer->line_store.line_count;
+        wp->cursor.col = static_cast<colnr_t>(ulen(ml_get_cursor_line()));
+    } else {
+        size_t len = ulen(ml_get_cursor_line());
+        if (static_cast<size_t>(wp->cursor.col) > len)
+            wp->cursor.col = static_cast<colnr_t>(len);
+    }
+    line = ml_get_cursor_line();
+    if (!at_end && line[wp->cursor.col] == 0 && format_option_has('w')) {
+        size_t len = ulen(line);
+        char_u *grown = static_cast<char_u *>(lalloc(len + 2, 1));
+        if (grown != nullptr) {
+            std::memcpy(grown, line, len);
+            grown[len] = ' ';
+            grown[len + 1] = 0;
+            ml_set_line(wp->cursor.lnum, grown, 0);
+            format_added_space = 1;
+        }
+    } else {
+        format_remove_added_space(0);
+    }
+}

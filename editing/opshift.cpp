@@ -1,0 +1,167 @@
+// The shift operators "<" and ">": lines move by 'shiftwidth', or the text
+// of a Visual block moves right or left within its line.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/window.h"
+#include "editing/cursorcol.h"
+#include "editing/lineedit.h"
+#include "editing/normal.h"
+#include "editing/operator.h"
+#include "editing/typeahead.h"
+#include "storage/buffer.h"
+#include "storage/change.h"
+#include "storage/linestore.h"
+#include "storage/undo.h"
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+
+// The width of one shift step: 'shiftwidth', or 'tabstop' when it is 0.
+static int shift_width(void)
+{
+    return current_buffer->p_shiftwidth > 0 ? static_cast<int>(current_buffer->p_shiftwidth)
+                                            : static_cast<int>(current_buffer->p_tabstop);
+}
+
+void shift_line_indent(int left, int to_multiple, int amount)
+{
+    int indent = indent_of_cursor_line();
+    int sw = shift_width();
+    int count;
+    if (to_multiple) {
+        int n = indent / sw;
+        if (indent % sw != 0 && left)
+            --amount;
+        if (left)
+            n = n - amount < 0 ? 0 : n - amount;
+        else
+            n += amount;
+        count = n * sw;
+    } else if (left) {
+        count = indent - sw * amount < 0 ? 0 : indent - sw * amount;
+    } else {
+        count = indent + sw * amount;
+    }
+    indent_set_cursor_line(count, INDENT_CHANGED);
+}
+
+// The screen column after the byte at p, which starts at column col.
+static int byte_end_col(int col, const char_u *p)
+{
+    return col + win_char_wrap_cells(col, nullptr, p, current_window);
+}
+
+void shift_block_line(int amount, oparg_rec *oap)
+{
+    window_rec *wp = current_window;
+    const char_u *line = ml_get_in_curbuf(wp->cursor.lnum);
+    int left_col = oap->block_start_vcol;
+    // find the byte at the block's left edge, keeping the blank run it is in
+    size_t i = 0, run = 0;
+    int col = 0, run_col = 0;
+    while (line[i] != 0) {
+        int next = byte_end_col(col, line + i);
+        if (next > left_col)
+            break;
+        if (!is_blank(line[i])) {
+            run = i + 1;
+            run_col = next;
+        }
+        col = next;
+        ++i;
+    }
+    if (line[i] == 0)
+        return;   // a short line keeps its text
+    if (!is_blank(line[i])) {
+        run = i;
+        run_col = col;
+    }
+    // the blanks of the run up to the first character of the block's text
+    size_t end = i;
+    int end_col = col;
+    while (is_blank(line[end])) {
+        end_col = byte_end_col(end_col, line + end);
+        ++end;
+    }
+    int total = amount * shift_width();
+    int new_end;
+    if (oap->op_kind == OPKIND_SHIFT_RIGHT) {
+        if (!is_blank(line[i]) && i == end && col < left_col)
+            return;
+        new_end = end_col + total;
+    } else {
+        int lowest = run_col > left_col ? run_col : left_col;
+        if (end_col <= lowest)
+            return;
+        new_end = end_col - total < lowest ? lowest : end_col - total;
+    }
+    int ts = static_cast<int>(current_buffer->p_tabstop);
+    int tabs = 0, spaces = new_end - run_col;
+    if (!current_buffer->p_expandtab && ts > 0) {
+        int first_stop = (run_col / ts + 1) * ts;
+        if (first_stop <= new_end) {
+            tabs = 1 + (new_end - first_stop) / ts;
+            spaces = (new_end - first_stop) % ts;
+        }
+    }
+    size_t rest = std::strlen(reinterpret_cast<const char *>(line + end));
+    size_t size = mem_size_add(mem_size_add(run, static_cast<size_t>(tabs + spaces)), rest + 1);
+    char_u *newp = static_cast<char_u *>(lalloc(size, 1));
+    if (newp == nullptr)
+        return;
+    std::memcpy(newp, line, run);
+    std::memset(newp + run, '\t', static_cast<size_t>(tabs));
+    std::memset(newp + run + tabs, ' ', static_cast<size_t>(spaces));
+    std::memcpy(newp + run + tabs + spaces, line + end, rest + 1);
+    ml_set_line(wp->cursor.lnum, newp, 0);
+    chg_line_bytes(wp->cursor.lnum, static_cast<colnr_t>(run));
+}
+
+void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    if (!u_save_range(oap->start.lnum - 1, oap->end.lnum + 1))
+        return;
+    colnr_t block_col = oap->block_mode ? wp->cursor.col : 0;
+    int preproc_left = (buf->p_smartindent && !buf->p_cindent)
+                       || (buf->p_cindent && buf->p_cinkeys != nullptr
+                           && std::strstr(reinterpret_cast<char *>(buf->p_cinkeys), "0#") != nullptr);
+    for (int32_t i = oap->line_count; i > 0; --i) {
+        const char_u *text = ml_get_in_curbuf(wp->cursor.lnum);
+        if (*text == 0)
+            wp->cursor.col = 0;
+        else if (oap->block_mode)
+            shift_block_line(amount, oap);
+        else if (*text != '#' || !preproc_left)
+            shift_line_indent(oap->op_kind == OPKIND_SHIFT_LEFT, p_sr, amount);
+        ++wp->cursor.lnum;
+    }
+    chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, 0);
+    if (oap->block_mode) {
+        wp->cursor.lnum = oap->start.lnum;
+        wp->cursor.col = block_col;
+    } else if (cursor_to_top) {
+        wp->cursor.lnum = oap->start.lnum;
+        cursor_line_begin(1 | 4);
+    } else {
+        --wp->cursor.lnum;
+    }
+    if (oap->line_count > p_report) {
+        const char *dir = oap->op_kind == OPKIND_SHIFT_RIGHT ? ">" : "<";
+        if (oap->line_count == 1)
+            msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);
+        else
+            msg_show_fmt(amount == 1 ? "%ld lines %sed %d time" : "%ld lines %sed %d times",
+                         static_cast<long>(oap->line_count), dir, amount);
+    }
+    buf->changed_start_mark = oap->start;
+    buf->changed_start_mark.col = 0;
+    buf->changed_end_mark.lnum = oap->end.lnum;
+    size_t len = std::strlen(reinterpret_cast<const char *>(ml_get_in_curbuf(oap->end.lnum)));
+    buf->changed_end_mark.col = static_cast<colnr_t>(len > 0 ? len - 1 : 0);
+    buf->changed_end_mark.coladd = 0;
+}
