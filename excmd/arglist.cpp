@@ -242,6 +242,15 @@ static int argument_names(char_u *text, char_u ***names_out)
     return n;
 }
 
+int fname_list_expand(char_u *text, int *count_out, char_u ***names_out)
+{
+    int n = argument_names(text, names_out);
+    if (n < 0)
+        return FAIL;
+    *count_out = n;
+    return OK;
+}
+
 // The pattern of a file name as a regular expression: "*" any text, "?"
 // one character, the rest literal, anchored at both ends.
 static char_u *file_pattern_to_regex(const char_u *pat)

@@ -19,6 +19,11 @@ void arglist_set(arglist_rec *list, int count, char_u **names, int reuse_current
 int arglist_insert(int count, char_u **names, int after);
 // Splits a command argument in place into a list of far pointers.
 int arglist_split_args(char_u *text, grow_array_rec *list);
+// Splits a blank-separated list of file names (backslash escapes) into
+// allocated names, a name with wildcards replaced by the files it matches
+// (kept when nothing matches). OK, or FAIL when out of memory; the array
+// and its names belong to the caller.
+int fname_list_expand(char_u *text, int *count_out, char_u ***names_out);
 // Parses file arguments: what 1 replaces, 2 inserts after `after`, 3 deletes.
 int arglist_change(char_u *text, int what, int after);
 // TRUE when the window shows the file of its current entry.

@@ -33,6 +33,7 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 #include "syntax/highlight.h"
+#include "syntax/mkspell.h"
 #include "syntax/syncmd.h"
 
 constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
@@ -292,7 +293,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"messages", ex_messages_cmd, 0x100100},
     {"mkexrc", ex_pending, 0x10011E},
     {"mksession", ex_pending, 0x00011E},
-    {"mkspell", ex_pending, 0x00098E},
+    {"mkspell", ex_mkspell, 0x00098E},
     {"mkjubrc", ex_pending, 0x10011E},
     {"mkview", ex_pending, 0x00011E},
     {"mode", ex_mode, 0x100114},

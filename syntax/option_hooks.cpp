@@ -6,6 +6,7 @@
 #include "display/redraw.h"
 #include "display/window.h"
 #include "syntax/highlight.h"
+#include "syntax/mkspell.h"
 #include "syntax/spell.h"
 
 // Returns an error text when the value cannot be applied, else NULL.
@@ -23,6 +24,8 @@ const char *opt_hook_syntax(int row, int opt_flags)
         screen_request_redraw_all(40);
         return nullptr;
     }
+    if (row == OPT_IDX_MKSPELLMEM)
+        return spell_parse_mkspellmem() ? nullptr : "E474: Invalid argument";
     if (row == OPT_IDX_BACKGROUND) {
         hl_init_defaults(0, 0);
         hl_apply_highlight_option();

@@ -1,0 +1,241 @@
+// The spell-file generator: the state of one ":mkspell" run, the word trees
+// it builds, the affix-file records and the readers and writers around them.
+#pragma once
+
+#include <cstdio>
+
+#include "core.h"
+#include "pattern.h"
+
+struct excmd_arg_rec;
+
+// Spelling code keeps words in buffers of this many bytes (249 and a NUL).
+constexpr int SPELL_WORD_BUF = 250;
+// Lines of affix, dictionary and word-list files are cut at this length.
+constexpr int SPELL_LINE_MAX = 500;
+// Bytes of a block's data area, and the largest block request.
+constexpr int SPELL_BLOCK_SIZE = 16000;
+// At most this many regions (inputs of one run).
+constexpr int SPELL_MAX_REGIONS = 8;
+// Affix and compound-flag names are at most this long.
+constexpr int AFFIX_NAME_MAX = 6;
+
+// Word flags of an end entry.
+constexpr int WF_REGION = 0x0001;
+constexpr int WF_RARE = 0x0008;
+constexpr int WF_BANNED = 0x0010;
+constexpr int WF_AFX = 0x0020;
+constexpr int WF_FIXCAP = 0x0040;
+constexpr int WF_KEEPCASE = 0x0080;
+constexpr int WF_HAS_AFF = 0x0100;
+constexpr int WF_NEEDCOMP = 0x0200;
+constexpr int WF_NOSUGGEST = 0x0400;
+constexpr int WF_COMPROOT = 0x0800;
+constexpr int WF_NOCOMPBEF = 0x1000;
+constexpr int WF_NOCOMPAFT = 0x2000;
+
+// Prefix flags of an end entry of the prefix tree.
+constexpr int WFP_BASE = 0xFF00;
+constexpr int WFP_NC = 0x02;
+constexpr int WFP_UP = 0x04;
+constexpr int WFP_COMPPERMIT = 0x08;
+constexpr int WFP_COMPFORBID = 0x10;
+
+// One allocation block of the generator; blocks are freed all at once.
+struct spell_block_rec {
+    spell_block_rec *next;
+    uint16_t used;
+    alignas(8) char_u data[SPELL_BLOCK_SIZE];
+};
+
+// One entry of a word tree; the first node of a sibling list stands for the
+// whole list. hash_key must stay the first field: the compression table's
+// keys point at it.
+struct tree_node_rec {
+    union {
+        char_u hash_key[8];  // while compressing: key of the list this node heads
+        int32_t index;       // while writing: the node's number in the file
+    } u1;
+    union {
+        tree_node_rec *hash_next;       // while compressing: next list with the same key
+        tree_node_rec *first_referrer;  // while writing: the byte entry that writes this list
+    } u2;
+    tree_node_rec *child;    // next level; on the free list: the next free node
+    tree_node_rec *sibling;  // next entry of the same list
+    uint16_t refs;           // pointers to this list (first node only)
+    char_u byte;             // 0: end entry
+    char_u affix_id;
+    uint16_t flags;
+    uint16_t region;
+};
+
+// A from/to pair of REP, REPSAL and SAL lines.
+struct spell_fromto_rec {
+    char_u *from;
+    char_u *to;
+};
+
+// The state of one ":mkspell" run (zero-filled at the start).
+struct mkspell_state_rec {
+    tree_node_rec *fold_root;
+    int32_t fold_word_count;
+    tree_node_rec *keep_root;
+    int32_t keep_word_count;
+    tree_node_rec *prefix_root;
+    int16_t sound_tree;
+    spell_block_rec *blocks;
+    int32_t block_count;
+    int32_t compress_countdown;
+    tree_node_rec *free_nodes;
+    int32_t free_count;
+    char_u *spell_buffer;
+    int16_t ascii_only;
+    int16_t is_addition;
+    int16_t clear_char_tables;
+    uint16_t region_mask;
+    int64_t memory_estimate;
+    int16_t verbose;
+    uint16_t progress_count;
+    grow_array_rec info;  // bytes
+    int16_t region_count;
+    char_u region_names[17];
+    grow_array_rec rep_items;  // spell_fromto_rec
+    grow_array_rec repsal_items;
+    grow_array_rec sal_items;
+    char_u *sofo_from;
+    char_u *sofo_to;
+    int16_t no_sug_file;
+    int16_t no_split_sugs;
+    int16_t sal_followup;
+    int16_t sal_collapse;
+    hash_table_rec common_words;
+    uint32_t sug_time;
+    int16_t sal_remove_accents;
+    grow_array_rec map_chars;  // bytes
+    char_u *midword;
+    int16_t compound_max;
+    int16_t compound_min_len;
+    int16_t compound_syl_max;
+    int16_t compound_options;
+    grow_array_rec compound_patterns;  // char_u *
+    char_u *compound_flags;
+    char_u no_break;
+    char_u *syllable;
+    grow_array_rec prefix_conditions;  // char_u *
+    int16_t next_prefix_id;
+    int16_t next_compound_id;
+};
+
+// One PFX or SFX entry line.
+struct affix_entry_rec {
+    affix_entry_rec *next;
+    char_u *chop;
+    char_u *add;
+    char_u *flags;
+    char_u *condition;
+    regprog_rec *condition_prog;
+    char_u compound_forbid;
+    char_u compound_permit;
+};
+
+// One affix block (name and kind). name must stay the first field: it is
+// the key of the prefix and suffix tables.
+struct affix_header_rec {
+    char_u name[AFFIX_NAME_MAX + 1];
+    uint16_t flag;
+    int16_t new_id;
+    char_u combine;
+    char_u continued;
+    affix_entry_rec *entries;
+};
+
+// One compound flag. key must stay the first field.
+struct compound_item_rec {
+    char_u key[AFFIX_NAME_MAX + 1];
+    uint16_t flag;
+    int16_t new_id;
+};
+
+// Flag types of an affix file.
+constexpr int AFT_CHAR = 0;
+constexpr int AFT_LONG = 1;
+constexpr int AFT_CAPLONG = 2;
+constexpr int AFT_NUM = 3;
+
+// One affix file.
+struct affix_file_rec {
+    char_u *encoding_name;
+    int16_t flag_type;
+    uint16_t rare_flag;
+    uint16_t keepcase_flag;
+    uint16_t bad_flag;
+    uint16_t needaffix_flag;
+    uint16_t circumfix_flag;
+    uint16_t needcompound_flag;
+    uint16_t compoundroot_flag;
+    uint16_t compoundforbid_flag;
+    uint16_t compoundpermit_flag;
+    uint16_t nosuggest_flag;
+    int16_t postpone_prefixes;
+    hash_table_rec prefixes;
+    hash_table_rec suffixes;
+    hash_table_rec compound_ids;
+};
+
+// Limits of the compression policy, set from 'mkspellmem'.
+extern int32_t compression_start_blocks;
+extern int32_t compression_step_blocks;
+extern int32_t compression_word_interval;
+
+// Block memory (spelltree.cpp).
+void *spell_block_alloc(mkspell_state_rec *state, size_t size, int align);
+char_u *spell_block_strdup(mkspell_state_rec *state, const char_u *text);
+char_u *spell_block_strdup_len(mkspell_state_rec *state, const char_u *text, size_t len);
+void spell_blocks_free(spell_block_rec *blocks);
+
+// Word trees (spelltree.cpp).
+tree_node_rec *tree_root_new(mkspell_state_rec *state);
+tree_node_rec *tree_node_alloc(mkspell_state_rec *state);
+void tree_node_free(mkspell_state_rec *state, tree_node_rec *node);
+int tree_list_release(mkspell_state_rec *state, tree_node_rec *list);
+int word_tree_insert(mkspell_state_rec *state, tree_node_rec *root, const char_u *word, int flags, int region,
+                     int affix_id);
+int store_in_trees(mkspell_state_rec *state, const char_u *word, int flags, int region, const char_u *affix_list,
+                   int need_affix);
+void tree_compress_shared(mkspell_state_rec *state, tree_node_rec *root, const char *name);
+int spell_parse_mkspellmem(void);
+void mkspell_message(mkspell_state_rec *state, const char_u *text);
+// A progress text on a fresh message line that the next message overwrites.
+void mkspell_message_overwritten(const char_u *text);
+
+// The spell-file writer (spellwrite.cpp).
+int spell_write_file(mkspell_state_rec *state, const char_u *fname);
+int spell_put_bytes(FILE *fd, uint64_t number, int len);
+void spell_put_time(FILE *fd, uint32_t tt);
+void spell_tree_clear_numbers(tree_node_rec *node);
+int32_t spell_put_node(FILE *fd, tree_node_rec *node, int32_t idx, int region_mask, int prefix_tree);
+
+// The affix reader (spellaffix.cpp).
+affix_file_rec *spell_read_affix_file(mkspell_state_rec *state, const char_u *fname);
+int affix_get_flag(int flag_type, const char_u **pp);
+int affix_flag_in_list(int flag_type, int flag, const char_u *list);
+void affix_file_free(affix_file_rec *afile);
+int text_has_high_bytes(const char_u *text);
+// Reads a line of at most size - 1 bytes (the rest of a longer line is
+// dropped); FALSE at the end of the file.
+int spell_read_line(FILE *fd, char_u *buf, int size);
+
+// The dictionary and word-list readers (spelldic.cpp).
+int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_rec *afile);
+int word_list_read(mkspell_state_rec *state, const char_u *fname);
+
+// The driver (mkspell.cpp).
+void ex_mkspell(excmd_arg_rec *eap);
+void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_word);
+// Frees what a state holds outside its blocks, then the blocks.
+void mkspell_state_free(mkspell_state_rec *state);
+void mkspell_state_init(mkspell_state_rec *state, int added_word);
+
+// Reloads the languages read from a rewritten spell file (the spell
+// checker owns it).
+void spell_reload_file(const char_u *fname, int added_word);
