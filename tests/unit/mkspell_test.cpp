@@ -1,0 +1,473 @@
+// The spell-file generator: word trees and their compression, the .spl
+// writer (checked by decoding the file), the affix and dictionary readers
+// and the ":mkspell" driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core_test_support.h"
+#include "core/option_vars.h"
+#include "syntax/mkspell.h"
+#include "syntax/spellchars.h"
+
+namespace {
+
+// A decoded .spl file: its sections by id and its three trees as word
+// lists ("word flags region affix" for word trees, "prefix id cond flags"
+// for the prefix tree).
+struct DecodedSpell {
+    std::map<int, std::string> sections;
+    std::vector<std::string> trees[3];
+    std::vector<uint32_t> counts;
+    std::string error;
+};
+
+struct TreeArrays {
+    std::vector<uint8_t> bytes;
+    std::vector<uint32_t> idx;
+    std::vector<bool> node_start;
+};
+
+uint32_t get_n(const std::string &s, size_t &p, int n)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = (v << 8) | static_cast<uint8_t>(s.at(p++));
+    return v;
+}
+
+// Reads one node at entry start; false with err set when the data is bad.
+// A shared reference must name the start of a node read before.
+bool read_node(const std::string &s, size_t &p, TreeArrays &t, uint32_t start, uint32_t &next, bool prefix,
+               std::string &err)
+{
+    uint32_t count = get_n(s, p, 1);
+    if (count == 0 || start + count >= t.bytes.size()) {
+        err = "bad sibling count";
+        return false;
+    }
+    t.bytes[start] = static_cast<uint8_t>(count);
+    t.node_start[start] = true;
+    next = start + count + 1;
+    std::vector<uint32_t> to_read;
+    for (uint32_t i = 1; i <= count; ++i) {
+        uint32_t e = start + i;
+        int c = static_cast<uint8_t>(s.at(p++));
+        if (prefix && (c == 0 || c == 2)) {
+            uint32_t flags = c == 2 ? get_n(s, p, 1) : 0;
+            uint32_t id = get_n(s, p, 1);
+            uint32_t cond = get_n(s, p, 2);
+            t.bytes[e] = 0;
+            t.idx[e] = id | (cond << 8) | (flags << 24);
+        } else if (!prefix && c == 0) {
+            t.bytes[e] = 0;
+            t.idx[e] = 0;
+        } else if (!prefix && (c == 2 || c == 3)) {
+            uint32_t flags = get_n(s, p, 1);
+            if (c == 3)
+                flags |= get_n(s, p, 1) << 8;
+            if (flags & 0x01)
+                flags |= get_n(s, p, 1) << 16;
+            if (flags & 0x20)
+                flags |= get_n(s, p, 1) << 24;
+            t.bytes[e] = 0;
+            t.idx[e] = flags;
+        } else if (c == 1) {
+            uint32_t n = get_n(s, p, 3);
+            if (n >= next - count - 1 || !t.node_start[n]) {
+                err = "reference to a node not read before";
+                return false;
+            }
+            t.bytes[e] = static_cast<uint8_t>(get_n(s, p, 1));
+            t.idx[e] = n;
+        } else {
+            t.bytes[e] = static_cast<uint8_t>(c);
+            to_read.push_back(e);
+        }
+    }
+    for (uint32_t e : to_read) {
+        t.idx[e] = next;
+        if (!read_node(s, p, t, next, next, prefix, err))
+            return false;
+    }
+    return true;
+}
+
+void list_words(const TreeArrays &t, uint32_t node, std::string word, bool prefix, std::vector<std::string> &out)
+{
+    uint32_t count = t.bytes[node];
+    for (uint32_t i = 1; i <= count; ++i) {
+        uint32_t e = node + i;
+        char buf[80];
+        if (t.bytes[e] == 0) {
+            if (prefix)
+                std::snprintf(buf, sizeof buf, " %u %u %u", t.idx[e] & 0xFF, (t.idx[e] >> 8) & 0xFFFF, t.idx[e] >> 24);
+            else
+                std::snprintf(buf, sizeof buf, " %x %u %u", t.idx[e] & 0xFFFF, (t.idx[e] >> 16) & 0xFF,
+                              t.idx[e] >> 24);
+            out.push_back(word + buf);
+        } else {
+            list_words(t, t.idx[e], word + static_cast<char>(t.bytes[e]), prefix, out);
+        }
+    }
+}
+
+DecodedSpell decode_spell(const std::string &fname)
+{
+    DecodedSpell d;
+    std::ifstream in(fname, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    try {
+        if (s.compare(0, 9, "JUBspell2") != 0) {
+            d.error = "bad header";
+            return d;
+        }
+        size_t p = 9;
+        for (;;) {
+            int id = static_cast<uint8_t>(s.at(p++));
+            if (id == 255)
+                break;
+            p++;  // flags
+            uint32_t len = get_n(s, p, 4);
+            d.sections[id] = s.substr(p, len);
+            p += len;
+        }
+        for (int t = 0; t < 3; ++t) {
+            uint32_t count = get_n(s, p, 4);
+            d.counts.push_back(count);
+            if (count == 0)
+                continue;
+            TreeArrays ta;
+            ta.bytes.assign(count, 0);
+            ta.idx.assign(count, 0);
+            ta.node_start.assign(count, false);
+            uint32_t next = 0;
+            if (!read_node(s, p, ta, 0, next, t == 2, d.error))
+                return d;
+            if (next != count) {
+                d.error = "entry count differs";
+                return d;
+            }
+            list_words(ta, 0, "", t == 2, d.trees[t]);
+        }
+        if (p + 1 != s.size())
+            d.error = "trailing bytes";
+    } catch (const std::out_of_range &) {
+        d.error = "truncated";
+    }
+    return d;
+}
+
+// Only the words of a decoded tree entry list.
+std::vector<std::string> words_only(const std::vector<std::string> &entries)
+{
+    std::set<std::string> w;
+    for (const std::string &e : entries)
+        w.insert(e.substr(0, e.find(' ')));
+    return {w.begin(), w.end()};
+}
+
+struct MkspellFixture : ::testing::Test {
+    mkspell_state_rec st{};
+    std::string dir;
+
+    void SetUp() override
+    {
+        core_test_reset();
+        spell_init_char_tables();
+        mkspell_state_init(&st, 0);
+        st.fold_root = tree_root_new(&st);
+        st.keep_root = tree_root_new(&st);
+        st.prefix_root = tree_root_new(&st);
+        char templ[] = "/tmp/mkspelltest.XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        dir = templ;
+    }
+    void TearDown() override
+    {
+        mkspell_state_free(&st);
+        spell_init_char_tables();
+        std::string cmd = "rm -rf '" + dir + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+    void write(const std::string &name, const std::string &text)
+    {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    // Runs :mkspell with the names (relative to the scratch directory).
+    void mkspell(std::vector<std::string> names, int ascii = 0, int overwrite = 1)
+    {
+        std::vector<char_u *> v;
+        for (std::string &n : names) {
+            n = dir + "/" + n;
+            v.push_back(reinterpret_cast<char_u *>(n.data()));
+        }
+        mkspell_run(static_cast<int>(v.size()), v.data(), ascii, overwrite, 0);
+    }
+    // Every message shown since the test started.
+    std::string messages()
+    {
+        std::string all;
+        for (msg_history_rec *h = msg_state.msg_history_first; h != nullptr; h = h->next)
+            all += std::string(reinterpret_cast<char *>(h->text)) + "\n";
+        return all;
+    }
+};
+
+TEST_F(MkspellFixture, CompressionSharesEqualListsAndReportsTheWorkedExample)
+{
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("ab"), 0, 0, 0));
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("cb"), 0, 0, 0));
+    tree_compress_shared(&st, st.fold_root, "case-folded");
+    EXPECT_EQ(core_test_last_message(), "Compressed 4 of 11 nodes; 7 (63%) remaining");
+    tree_node_rec *a = st.fold_root->sibling;
+    tree_node_rec *c = a->sibling;
+    ASSERT_EQ(a->byte, 'a');
+    ASSERT_EQ(c->byte, 'c');
+    EXPECT_EQ(a->child, c->child);
+    EXPECT_EQ(a->child->refs, 2);
+    // the released nodes went to the free list
+    EXPECT_EQ(st.free_count, 2);
+
+    // adding below a shared list copies it first: "cbx" leaves "ab" alone
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("cbx"), 0, 0, 0));
+    EXPECT_NE(a->child, c->child);
+    EXPECT_EQ(a->child->refs, 1);
+    EXPECT_EQ(a->child->child->sibling, nullptr);
+
+    // an empty tree is left alone and reports nothing
+    msg_state_reset();
+    tree_compress_shared(&st, st.keep_root, "keep-case");
+    EXPECT_EQ(core_test_last_message(), "");
+}
+
+TEST_F(MkspellFixture, EndEntriesMergeRegionsAndSortByFlags)
+{
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("a"), 0, 1, 0));
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("a"), 0, 2, 0));
+    tree_node_rec *end = st.fold_root->sibling->child;
+    EXPECT_EQ(end->region, 3);
+    EXPECT_EQ(end->sibling, nullptr);
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("a"), WF_RARE, 1, 0));
+    ASSERT_NE(end->sibling, nullptr);
+    EXPECT_EQ(end->flags, 0);
+    EXPECT_EQ(end->sibling->flags, WF_RARE);
+
+    // the prefix tree keeps every addition apart
+    ASSERT_TRUE(word_tree_insert(&st, st.prefix_root, U("re"), WFP_BASE, 0, 1));
+    ASSERT_TRUE(word_tree_insert(&st, st.prefix_root, U("re"), WFP_BASE, 0, 1));
+    tree_node_rec *pend = st.prefix_root->sibling->child->child;
+    ASSERT_NE(pend->sibling, nullptr);
+    EXPECT_EQ(pend->sibling->sibling, nullptr);
+}
+
+TEST_F(MkspellFixture, KeepCaseWordsGoToBothTrees)
+{
+    ASSERT_TRUE(store_in_trees(&st, U("NASA"), WF_KEEPCASE, 1, nullptr, 0));
+    ASSERT_TRUE(store_in_trees(&st, U("word"), 0, 1, nullptr, 0));
+    // a word that needs an affix and has no ids is not stored at all
+    ASSERT_TRUE(store_in_trees(&st, U("gone"), 0, 1, nullptr, 1));
+    ASSERT_TRUE(store_in_trees(&st, U("Kept"), 0, 1, U("\x05"), 1));
+    EXPECT_EQ(st.fold_word_count, 4);
+    EXPECT_EQ(st.keep_word_count, 1);
+    std::string out = dir + "/t.spl";
+    ASSERT_TRUE(spell_write_file(&st, U(out.c_str())));
+    DecodedSpell d = decode_spell(out);
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.trees[0], (std::vector<std::string>{"kept 22 0 5", "nasa 84 0 0", "word 0 0 0"}));
+    EXPECT_EQ(d.trees[1], (std::vector<std::string>{"NASA 80 0 0"}));
+    EXPECT_TRUE(d.trees[2].empty());
+}
+
+TEST_F(MkspellFixture, MkspellmemValues)
+{
+    struct {
+        const char *value;
+        int ok;
+    } cases[] = {{"460000,2000,500", 1}, {"100,200,5", 0}, {"1,0,1", 0}, {"1,1", 0}, {"1,1,1x", 0}, {"x,1,1", 0}};
+    char_u *saved = p_msm;
+    for (const auto &c : cases) {
+        compression_start_blocks = 1;
+        p_msm = const_cast<char_u *>(U(c.value));
+        EXPECT_EQ(spell_parse_mkspellmem(), c.ok) << c.value;
+        if (!c.ok) {
+            EXPECT_EQ(compression_start_blocks, 1) << c.value;
+        }
+    }
+    p_msm = const_cast<char_u *>(U("460000,2000,500"));
+    ASSERT_TRUE(spell_parse_mkspellmem());
+    EXPECT_EQ(compression_start_blocks, 29487);
+    EXPECT_EQ(compression_step_blocks, 127);
+    EXPECT_EQ(compression_word_interval, 512000);
+    p_msm = saved;
+}
+
+// Many words, compressed on the way by a small memory limit, written and
+// read back: more than 65,535 entries, every word present, every shared
+// reference pointing at a node written before.
+TEST_F(MkspellFixture, LargeTreeRoundTripsThroughTheFile)
+{
+    int32_t saved[3] = {compression_start_blocks, compression_step_blocks, compression_word_interval};
+    compression_start_blocks = 40;
+    compression_step_blocks = 10;
+    compression_word_interval = 2000;
+    st.verbose = 0;
+    std::set<std::string> words;
+    unsigned seed = 12345;
+    while (words.size() < 40000) {
+        seed = seed * 1103515245 + 12345;
+        int len = 3 + static_cast<int>((seed >> 16) % 8);
+        std::string w;
+        for (int i = 0; i < len; ++i) {
+            seed = seed * 1103515245 + 12345;
+            w += static_cast<char>('a' + (seed >> 16) % 12);
+        }
+        words.insert(w);
+    }
+    for (const std::string &w : words)
+        ASSERT_TRUE(store_in_trees(&st, U(w.c_str()), 0, 1, nullptr, 0));
+    tree_compress_shared(&st, st.fold_root, "case-folded");
+    compression_start_blocks = saved[0];
+    compression_step_blocks = saved[1];
+    compression_word_interval = saved[2];
+    std::string out = dir + "/big.spl";
+    ASSERT_TRUE(spell_write_file(&st, U(out.c_str())));
+    DecodedSpell d = decode_spell(out);
+    ASSERT_EQ(d.error, "");
+    EXPECT_GT(d.counts[0], 65535u);
+    EXPECT_EQ(words_only(d.trees[0]), std::vector<std::string>(words.begin(), words.end()));
+    EXPECT_EQ(d.trees[0].size(), words.size());
+}
+
+}  // namespace
+
+namespace {
+
+// The words a .aff/.dic pair gives, through the whole ":mkspell".
+TEST_F(MkspellFixture, AffixesExpandDictionaryWords)
+{
+    struct {
+        const char *aff;
+        const char *dic;
+        std::vector<std::string> words;
+    } cases[] = {
+        // a combining suffix and prefix give every combination
+        {"SFX S Y 1\nSFX S 0 s .\nPFX P Y 1\nPFX P 0 re .\n", "1\ndo/SP\n", {"do", "dos", "redo", "redos"}},
+        // a prefix that does not combine is not put before a suffix
+        {"SFX S Y 1\nSFX S 0 s .\nPFX P N 1\nPFX P 0 re .\n", "1\ndo/SP\n", {"do", "dos", "redo"}},
+        // a prefix whose entry carries the suffix flag gets the suffix too
+        {"SFX S Y 1\nSFX S 0 s .\nPFX P Y 1\nPFX P 0 re/S .\n", "1\ndo/P\n", {"do", "redo", "redos"}},
+        // chop, condition and a second suffix through the entry's flags
+        {"SFX D Y 2\nSFX D y ied [^aeiou]y\nSFX D 0 ed [aeiou]y\nSFX L Y 1\nSFX L 0 ly/S .\nSFX S Y 1\nSFX S 0 s .\n",
+         "2\ncry/D\nplay/DL\n", {"cried", "cry", "play", "played", "playly", "playlys"}},
+        // circumfix: the suffix with C only together with a prefix with C
+        {"CIRCUMFIX C\nSFX S Y 1\nSFX S 0 s/C .\nPFX P Y 1\nPFX P 0 re/C .\nPFX Q Y 1\nPFX Q 0 un .\n",
+         "1\ndo/SPQ\n", {"do", "redos", "undo"}},
+        // no count line: E760 and the first line is not a word; escapes
+        {"", "word\na\\/b/X\nc\\\\d\n", {"a/b", "c\\d"}},
+    };
+    for (const auto &c : cases) {
+        write("t.aff", c.aff);
+        write("t.dic", c.dic);
+        msg_state_reset();
+        mkspell({"t"});
+        DecodedSpell d = decode_spell(dir + "/t.latin1.spl");
+        ASSERT_EQ(d.error, "") << c.dic;
+        EXPECT_EQ(words_only(d.trees[0]), c.words) << c.aff << c.dic;
+    }
+    EXPECT_NE(messages().find("E760: No word count in " + dir + "/t.dic"), std::string::npos);
+}
+
+TEST_F(MkspellFixture, WordListMarksAndRegions)
+{
+    write("w", "/regions=usgb\ncolor/1\nfoo/3\nKeep/=\nbad/!\nrare/?\nplain\n");
+    mkspell({"w"});
+    EXPECT_NE(messages().find("Invalid region nr in " + dir + "/w line 3: 3"), std::string::npos);
+    DecodedSpell d = decode_spell(dir + "/w.latin1.spl");
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.sections[0], "usgb");
+    EXPECT_EQ(d.trees[0], (std::vector<std::string>{"bad 10 0 0", "color 1 1 0", "foo 1 0 0", "keep c2 0 0",
+                                                    "plain 0 0 0", "rare 8 0 0"}));
+    EXPECT_EQ(d.trees[1], (std::vector<std::string>{"Keep c0 0 0"}));
+}
+
+// Reads an affix file into the fixture's state; the messages it gave.
+struct AffixRead {
+    std::string messages;
+    affix_file_rec *aff;
+};
+
+TEST_F(MkspellFixture, AffixFileSettingsAndMessages)
+{
+    auto read = [&](const std::string &text) {
+        write("a.aff", text);
+        msg_state_reset();
+        affix_file_rec *aff = spell_read_affix_file(&st, U((dir + "/a.aff").c_str()));
+        std::string m = messages();
+        if (aff != nullptr)
+            affix_file_free(aff);
+        return m;
+    };
+    std::string f = dir + "/a.aff";
+    EXPECT_NE(read("PFX P Y 1\nPFX P 0 re .\nFLAG long\n").find("FLAG after using flags in " + f + " line 3: long"),
+              std::string::npos);
+
+    std::string m = read("SFX S Y 1\nSFX S 0 s .\nSFX S 0 es .\n");
+    for (const std::string &want :
+         {"Different combining flag in continued affix block in " + f + " line 3: S",
+          "Duplicate affix in " + f + " line 3: S", "Trailing text in " + f + " line 3: .",
+          "Expected Y or N in " + f + " line 3: 0"})
+        EXPECT_NE(m.find(want), std::string::npos) << want << "\n" << m;
+
+    m = read("MAP 2\nMAP ab\nMAP bc\n");
+    EXPECT_EQ(m, "Reading affix file " + f + " ...\nDuplicate character in MAP in " + f + " line 3\n");
+    EXPECT_EQ(std::string(static_cast<char *>(st.map_chars.data), static_cast<size_t>(st.map_chars.count)), "ab/bc/");
+
+    read("SAL followup 0\nSAL AB _\nREP 1\nREP a_b c\n");
+    EXPECT_EQ(st.sal_followup, 0);
+    ASSERT_EQ(st.sal_items.count, 1);
+    auto *sal = static_cast<spell_fromto_rec *>(st.sal_items.data);
+    EXPECT_STREQ(reinterpret_cast<char *>(sal[0].from), "ab");
+    EXPECT_STREQ(reinterpret_cast<char *>(sal[0].to), "");
+    ASSERT_EQ(st.rep_items.count, 1);
+    EXPECT_STREQ(reinterpret_cast<char *>(static_cast<spell_fromto_rec *>(st.rep_items.data)[0].from), "a b");
+
+    // a one-letter chop upper-cased at the end of the added text
+    read("PFXPOSTPONE\nPFX U Y 1\nPFX U e E e\n");
+    ASSERT_EQ(st.prefix_conditions.count, 1);
+    EXPECT_STREQ(reinterpret_cast<char *>(static_cast<char_u **>(st.prefix_conditions.data)[0]), "E");
+    tree_node_rec *end = st.prefix_root->sibling;
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->byte, 0);
+    EXPECT_EQ(end->flags, WFP_BASE | WFP_UP);
+    EXPECT_EQ(end->affix_id, 1);
+
+    read("COMPOUNDRULE A*B\n");
+    EXPECT_STREQ(reinterpret_cast<char *>(st.compound_flags), "\x7f*\x7e");
+}
+
+TEST_F(MkspellFixture, SecondAffixFileWithOtherCompoundMin)
+{
+    write("xx_us.aff", "COMPOUNDMIN 2\n");
+    write("xx_us.dic", "1\none\n");
+    write("xx_gb.aff", "COMPOUNDMIN 3\n");
+    write("xx_gb.dic", "1\ntwo\n");
+    mkspell({"x.spl", "xx_us", "xx_gb"});
+    EXPECT_NE(messages().find("COMPOUNDMIN value differs from what is used in another .aff file"), std::string::npos);
+    DecodedSpell d = decode_spell(dir + "/x.spl");
+    ASSERT_EQ(d.error, "");
+    EXPECT_EQ(d.sections[0], "usgb");
+    EXPECT_EQ(d.trees[0], (std::vector<std::string>{"one 1 1 0", "two 1 2 0"}));
+}
+
+}  // namespace
