@@ -221,6 +221,13 @@ int affix_get_flag(int flag_type, const char_u **pp);
 int affix_flag_in_list(int flag_type, int flag, const char_u *list);
 void affix_file_free(affix_file_rec *afile);
 int text_has_high_bytes(const char_u *text);
+// Shows a formatted message of the readers.
+void spell_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+// Opens an input file for reading and shows "Reading <what> <name> ...";
+// NULL after E484.
+FILE *spell_open_input(mkspell_state_rec *state, const char_u *fname, const char *what);
+// Removes trailing bytes of 32 and below; the length left.
+size_t spell_trim_line(char_u *line);
 // Reads a line of at most size - 1 bytes (the rest of a longer line is
 // dropped); FALSE at the end of the file.
 int spell_read_line(FILE *fd, char_u *buf, int size);

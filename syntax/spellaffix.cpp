@@ -23,9 +23,7 @@ static const char E_AFF_TRAILING[] = "Trailing text in %s line %d: %s";
 static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
 static int str_is(const char_u *s, const char *lit) { return std::strcmp(cs(s), lit) == 0; }
 
-// Shows a formatted message of the affix or dictionary reader.
-static void spell_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void spell_msg(const char *fmt, ...)
+void spell_msg(const char *fmt, ...)
 {
     char buf[SPELL_LINE_MAX + 300];
     va_list ap;
@@ -33,6 +31,27 @@ static void spell_msg(const char *fmt, ...)
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
     msg_show(reinterpret_cast<const char_u *>(buf));
+}
+
+FILE *spell_open_input(mkspell_state_rec *state, const char_u *fname, const char *what)
+{
+    FILE *fd = std::fopen(cs(fname), "r");
+    if (fd == nullptr) {
+        emsg_show_str("E484: Can't open file %s", cs(fname));
+        return nullptr;
+    }
+    char msgbuf[SPELL_LINE_MAX];
+    std::snprintf(msgbuf, sizeof msgbuf, "Reading %s %s ...", what, cs(fname));
+    mkspell_message(state, reinterpret_cast<const char_u *>(msgbuf));
+    return fd;
+}
+
+size_t spell_trim_line(char_u *line)
+{
+    size_t n = std::strlen(cs(line));
+    while (n > 0 && line[n - 1] <= ' ')
+        line[--n] = '\0';
+    return n;
 }
 
 int text_has_high_bytes(const char_u *text)
@@ -808,15 +827,9 @@ static void affix_finish(affix_read_rec *r)
 
 affix_file_rec *spell_read_affix_file(mkspell_state_rec *state, const char_u *fname)
 {
-    FILE *fd = std::fopen(cs(fname), "r");
-    if (fd == nullptr) {
-        emsg_show_str("E484: Can't open file %s", cs(fname));
+    FILE *fd = spell_open_input(state, fname, "affix file");
+    if (fd == nullptr)
         return nullptr;
-    }
-    char msgbuf[SPELL_LINE_MAX];
-    std::snprintf(msgbuf, sizeof msgbuf, "Reading affix file %s ...", cs(fname));
-    mkspell_message(state, reinterpret_cast<const char_u *>(msgbuf));
-
     auto *aff = static_cast<affix_file_rec *>(spell_block_alloc(state, sizeof(affix_file_rec), 1));
     if (aff == nullptr) {
         std::fclose(fd);

@@ -1,7 +1,6 @@
 // Reading the word inputs of ":mkspell": dictionary files (.dic) whose
 // words carry affix flags, with every derived word formed from the affix
 // file, and plain word lists with their marks and region settings.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -26,16 +25,6 @@ constexpr int PROGRESS_INTERVAL = 10000;
 static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
 static size_t slen(const char_u *s) { return std::strlen(cs(s)); }
 
-static void dic_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-static void dic_msg(const char *fmt, ...)
-{
-    char buf[SPELL_LINE_MAX + 300];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    msg_show(reinterpret_cast<const char_u *>(buf));
-}
 
 // The word flags a flag list gives.
 static int affix_word_flags(const affix_file_rec *aff, const char_u *list)
@@ -244,14 +233,9 @@ static void show_progress(mkspell_state_rec *state, int lnum, const char_u *word
 
 int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_rec *aff)
 {
-    FILE *fd = std::fopen(cs(fname), "r");
-    if (fd == nullptr) {
-        emsg_show_str("E484: Can't open file %s", cs(fname));
+    FILE *fd = spell_open_input(state, fname, "dictionary file");
+    if (fd == nullptr)
         return 0;
-    }
-    char msgbuf[SPELL_LINE_MAX];
-    std::snprintf(msgbuf, sizeof msgbuf, "Reading dictionary file %s ...", cs(fname));
-    mkspell_message(state, reinterpret_cast<const char_u *>(msgbuf));
     state->progress_count = PROGRESS_INTERVAL + 1;
 
     hash_table_rec words;
@@ -274,10 +258,7 @@ int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_re
         }
         if (line[0] == '#' || line[0] == '/')
             continue;
-        size_t n = slen(line);
-        while (n > 0 && line[n - 1] <= ' ')
-            line[--n] = '\0';
-        if (n == 0)
+        if (spell_trim_line(line) == 0)
             continue;
         char_u *flag_list = nullptr;
         for (char_u *p = line; *p != '\0'; ++p) {
@@ -305,9 +286,9 @@ int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_re
         hash_item_rec *hi = hash_find_key(&words, dw);
         if (!hash_item_is_empty(hi)) {
             if (p_verbose > 0)
-                dic_msg("Duplicate word in %s line %d: %s", cs(fname), lnum, cs(dw));
+                spell_msg("Duplicate word in %s line %d: %s", cs(fname), lnum, cs(dw));
             else if (duplicates == 0)
-                dic_msg("First duplicate word in %s line %d: %s", cs(fname), lnum, cs(dw));
+                spell_msg("First duplicate word in %s line %d: %s", cs(fname), lnum, cs(dw));
             ++duplicates;
         } else {
             hash_add(&words, dw);
@@ -343,9 +324,9 @@ int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_re
         }
     }
     if (duplicates > 0)
-        dic_msg("%d duplicate word(s) in %s", duplicates, cs(fname));
+        spell_msg("%d duplicate word(s) in %s", duplicates, cs(fname));
     if (state->ascii_only && non_ascii > 0)
-        dic_msg("Ignored %d word(s) with non-ASCII characters in %s", non_ascii, cs(fname));
+        spell_msg("Ignored %d word(s) with non-ASCII characters in %s", non_ascii, cs(fname));
     hash_free_array(&words);
     std::fclose(fd);
     return ok;
@@ -370,7 +351,7 @@ static void word_list_marks(mkspell_state_rec *state, const char_u *marks, int *
             }
             int d = *p - '0';
             if (d > state->region_count) {
-                dic_msg("Invalid region nr in %s line %d: %s", cs(fname), lnum, cs(p));
+                spell_msg("Invalid region nr in %s line %d: %s", cs(fname), lnum, cs(p));
                 break;
             }
             if (d > 0) {
@@ -378,7 +359,7 @@ static void word_list_marks(mkspell_state_rec *state, const char_u *marks, int *
                 *flags |= WF_REGION;
             }
         } else {
-            dic_msg("Unrecognized flags in %s line %d: %s", cs(fname), lnum, cs(p));
+            spell_msg("Unrecognized flags in %s line %d: %s", cs(fname), lnum, cs(p));
             break;
         }
     }
@@ -386,14 +367,9 @@ static void word_list_marks(mkspell_state_rec *state, const char_u *marks, int *
 
 int word_list_read(mkspell_state_rec *state, const char_u *fname)
 {
-    FILE *fd = std::fopen(cs(fname), "r");
-    if (fd == nullptr) {
-        emsg_show_str("E484: Can't open file %s", cs(fname));
+    FILE *fd = spell_open_input(state, fname, "word file");
+    if (fd == nullptr)
         return 0;
-    }
-    char msgbuf[SPELL_LINE_MAX];
-    std::snprintf(msgbuf, sizeof msgbuf, "Reading word file %s ...", cs(fname));
-    mkspell_message(state, reinterpret_cast<const char_u *>(msgbuf));
 
     int ok = 1;
     int lnum = 0;
@@ -404,22 +380,19 @@ int word_list_read(mkspell_state_rec *state, const char_u *fname)
         ++lnum;
         if (line[0] == '#')
             continue;
-        size_t n = slen(line);
-        while (n > 0 && line[n - 1] <= ' ')
-            line[--n] = '\0';
-        if (n == 0)
+        if (spell_trim_line(line) == 0)
             continue;
         if (line[0] == '/') {
             if (std::strncmp(cs(line), "/encoding=", 10) == 0 && line[10] != '\0') {
                 if (did_word)
-                    dic_msg("/encoding= line after word ignored in %s line %d: %s", cs(fname), lnum, cs(line));
+                    spell_msg("/encoding= line after word ignored in %s line %d: %s", cs(fname), lnum, cs(line));
                 else
-                    dic_msg("Conversion in %s not supported", cs(fname));
+                    spell_msg("Conversion in %s not supported", cs(fname));
             } else if (std::strncmp(cs(line), "/regions=", 9) == 0 && line[9] != '\0') {
                 if (state->region_count > 1)
-                    dic_msg("Duplicate /regions= line ignored in %s line %d: %s", cs(fname), lnum, cs(line));
+                    spell_msg("Duplicate /regions= line ignored in %s line %d: %s", cs(fname), lnum, cs(line));
                 else if (slen(line + 9) > 16)
-                    dic_msg("Too many regions in %s line %d: %s", cs(fname), lnum, cs(line));
+                    spell_msg("Too many regions in %s line %d: %s", cs(fname), lnum, cs(line));
                 else {
                     size_t len = slen(line + 9);
                     state->region_count = static_cast<int16_t>(len / 2);
@@ -427,7 +400,7 @@ int word_list_read(mkspell_state_rec *state, const char_u *fname)
                     state->region_mask = static_cast<uint16_t>((1 << state->region_count) - 1);
                 }
             } else {
-                dic_msg("/ line ignored in %s line %d: %s", cs(fname), lnum, cs(line));
+                spell_msg("/ line ignored in %s line %d: %s", cs(fname), lnum, cs(line));
             }
             continue;
         }
@@ -451,6 +424,7 @@ int word_list_read(mkspell_state_rec *state, const char_u *fname)
         }
     }
     if (state->ascii_only && non_ascii > 0) {
+        char msgbuf[80];
         std::snprintf(msgbuf, sizeof msgbuf, "Ignored %d words with non-ASCII characters", non_ascii);
         mkspell_message(state, reinterpret_cast<const char_u *>(msgbuf));
     }
