@@ -471,3 +471,38 @@ TEST_F(MkspellFixture, SecondAffixFileWithOtherCompoundMin)
 }
 
 }  // namespace
+
+namespace {
+
+// Debian's en_US dictionary, converted to latin1: ":mkspell" succeeds, the
+// file decodes, and its case-folded words are exactly those unmunch forms
+// from the same pair, folded.
+TEST_F(MkspellFixture, RealDictionaryAgreesWithUnmunch)
+{
+    const char *aff = "/usr/share/hunspell/en_US.aff";
+    if (std::system((std::string("test -f ") + aff + " && command -v iconv >/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "needs " << aff << " and iconv";
+    std::string cmd = "cd '" + dir + "' && iconv -c -f UTF-8 -t ISO-8859-1 " + aff
+                      + " | sed '/^SET /d' > en_US.aff && iconv -c -f UTF-8 -t ISO-8859-1"
+                        " /usr/share/hunspell/en_US.dic > en_US.dic";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    mkspell({"en", "en_US"});
+    DecodedSpell d = decode_spell(dir + "/en.latin1.spl");
+    ASSERT_EQ(d.error, "");
+    std::vector<std::string> ours = words_only(d.trees[0]);
+    EXPECT_GT(ours.size(), 100000u);
+    for (const char *w : {"walked", "unhappy", "colors", "recommendations", "zoologist"})
+        EXPECT_TRUE(std::binary_search(ours.begin(), ours.end(), w)) << w;
+
+    if (std::system("command -v unmunch >/dev/null") != 0)
+        GTEST_SKIP() << "unmunch (hunspell-tools) is not installed";
+    cmd = "cd '" + dir + "' && unmunch en_US.dic en_US.aff 2>/dev/null | tr 'A-Z' 'a-z' | sort -u > unmunched";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir + "/unmunched");
+    std::vector<std::string> theirs;
+    for (std::string line; std::getline(in, line);)
+        theirs.push_back(line);
+    EXPECT_EQ(ours, theirs);
+}
+
+}  // namespace
