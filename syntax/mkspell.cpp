@@ -15,10 +15,12 @@
 #include "excmd/arglist.h"
 #include "platform/os_entry.h"
 #include "syntax/mkspell.h"
-#include "syntax/spellchars.h"
+#include "syntax/spell.h"
 
 // The output name is at most this long.
 constexpr size_t MKSPELL_NAME_MAX = 255;
+// The encoding name in the names of spell files: the text is latin1.
+static const char MKSPELL_ENCODING[] = "latin1";
 
 static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
 static size_t slen(const char_u *s) { return std::strlen(cs(s)); }
@@ -91,7 +93,7 @@ static int tail_contains(const char_u *name, const char *text)
 // does not fit.
 static int output_name(int count, char_u **names, int ascii, char *out, size_t size, int *first_input)
 {
-    const char *enc = ascii ? "ascii" : spell_encoding_name();
+    const char *enc = ascii ? "ascii" : MKSPELL_ENCODING;
     size_t len0 = slen(names[0]);
     int n;
     if (count == 1 && len0 > 4 && std::strcmp(cs(names[0]) + len0 - 4, ".add") == 0) {

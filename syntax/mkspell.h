@@ -20,23 +20,8 @@ constexpr int SPELL_MAX_REGIONS = 8;
 // Affix and compound-flag names are at most this long.
 constexpr int AFFIX_NAME_MAX = 6;
 
-// Word flags of an end entry.
-constexpr int WF_REGION = 0x0001;
-constexpr int WF_RARE = 0x0008;
-constexpr int WF_BANNED = 0x0010;
-constexpr int WF_AFX = 0x0020;
-constexpr int WF_FIXCAP = 0x0040;
-constexpr int WF_KEEPCASE = 0x0080;
-constexpr int WF_HAS_AFF = 0x0100;
-constexpr int WF_NEEDCOMP = 0x0200;
-constexpr int WF_NOSUGGEST = 0x0400;
-constexpr int WF_COMPROOT = 0x0800;
-constexpr int WF_NOCOMPBEF = 0x1000;
-constexpr int WF_NOCOMPAFT = 0x2000;
-
 // Prefix flags of an end entry of the prefix tree.
 constexpr int WFP_BASE = 0xFF00;
-constexpr int WFP_NC = 0x02;
 constexpr int WFP_UP = 0x04;
 constexpr int WFP_COMPPERMIT = 0x08;
 constexpr int WFP_COMPFORBID = 0x10;
@@ -243,6 +228,3 @@ void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_
 void mkspell_state_free(mkspell_state_rec *state);
 void mkspell_state_init(mkspell_state_rec *state, int added_word);
 
-// Reloads the languages read from a rewritten spell file (the spell
-// checker owns it).
-void spell_reload_file(const char_u *fname, int added_word);

@@ -13,7 +13,7 @@
 #include "display/input.h"
 #include "pattern/regexp.h"
 #include "syntax/mkspell.h"
-#include "syntax/spellchars.h"
+#include "syntax/spell.h"
 
 // At most this many items of a line are taken.
 constexpr int AFFIX_MAX_ITEMS = 30;
@@ -471,7 +471,7 @@ static void postpone_prefix(affix_read_rec *r, affix_entry_rec *ae)
     }
     int flags = WFP_BASE;
     if (!ah->combine)
-        flags |= WFP_NC;
+        flags |= SPELL_WFP_NC;
     if (upper)
         flags |= WFP_UP;
     if (ae->compound_permit)

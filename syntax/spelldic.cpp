@@ -11,7 +11,7 @@
 #include "display/input.h"
 #include "pattern/regexp.h"
 #include "syntax/mkspell.h"
-#include "syntax/spellchars.h"
+#include "syntax/spell.h"
 
 // Condition bits passed down while affixes are applied.
 constexpr int CONDIT_COMBINE = 0x01;
@@ -34,17 +34,17 @@ static int affix_word_flags(const affix_file_rec *aff, const char_u *list)
         return 0;
     int t = aff->flag_type;
     if (aff->keepcase_flag != 0 && affix_flag_in_list(t, aff->keepcase_flag, list))
-        flags |= WF_KEEPCASE | WF_FIXCAP;
+        flags |= SPELL_WF_KEEPCAP | SPELL_WF_FIXCAP;
     if (aff->rare_flag != 0 && affix_flag_in_list(t, aff->rare_flag, list))
-        flags |= WF_RARE;
+        flags |= SPELL_WF_RARE;
     if (aff->bad_flag != 0 && affix_flag_in_list(t, aff->bad_flag, list))
-        flags |= WF_BANNED;
+        flags |= SPELL_WF_BANNED;
     if (aff->needcompound_flag != 0 && affix_flag_in_list(t, aff->needcompound_flag, list))
-        flags |= WF_NEEDCOMP;
+        flags |= SPELL_WF_NEEDCOMP;
     if (aff->compoundroot_flag != 0 && affix_flag_in_list(t, aff->compoundroot_flag, list))
-        flags |= WF_COMPROOT;
+        flags |= SPELL_WF_COMPROOT;
     if (aff->nosuggest_flag != 0 && affix_flag_in_list(t, aff->nosuggest_flag, list))
-        flags |= WF_NOSUGGEST;
+        flags |= SPELL_WF_NOSUGGEST;
     return flags;
 }
 
@@ -187,7 +187,7 @@ static int spell_store_affixed_words(affix_apply_rec *ap, const char_u *word, co
                 use_ids[use_pfx_len] = '\0';
             char_u *store_ids = use_ids;
             if (state->prefix_root->sibling != nullptr) {
-                use_flags |= WF_HAS_AFF;
+                use_flags |= SPELL_WF_HAS_AFF;
                 if (!ah->combine) {
                     size_t have = slen(use_ids);
                     store_ids = use_ids + (static_cast<size_t>(use_pfx_len) < have ? use_pfx_len : have);
@@ -195,7 +195,7 @@ static int spell_store_affixed_words(affix_apply_rec *ap, const char_u *word, co
                 }
             }
             if (state->compound_flags != nullptr && !ae->compound_permit)
-                use_flags |= is_prefix ? WF_NOCOMPBEF : WF_NOCOMPAFT;
+                use_flags |= is_prefix ? SPELL_WF_NOCOMPBEF : SPELL_WF_NOCOMPAFT;
 
             if (!store_in_trees(state, newword, use_flags, state->region_mask, store_ids, need_affix))
                 ok = 0;
@@ -339,11 +339,11 @@ static void word_list_marks(mkspell_state_rec *state, const char_u *marks, int *
     int first_digit = 1;
     for (const char_u *p = marks; *p != '\0'; ++p) {
         if (*p == '=') {
-            *flags |= WF_KEEPCASE | WF_FIXCAP;
+            *flags |= SPELL_WF_KEEPCAP | SPELL_WF_FIXCAP;
         } else if (*p == '!') {
-            *flags |= WF_BANNED;
+            *flags |= SPELL_WF_BANNED;
         } else if (*p == '?') {
-            *flags |= WF_RARE;
+            *flags |= SPELL_WF_RARE;
         } else if (*p >= '0' && *p <= '9') {
             if (first_digit) {
                 *regions = 0;
@@ -356,7 +356,7 @@ static void word_list_marks(mkspell_state_rec *state, const char_u *marks, int *
             }
             if (d > 0) {
                 *regions |= 1 << (d - 1);
-                *flags |= WF_REGION;
+                *flags |= SPELL_WF_REGION;
             }
         } else {
             spell_msg("Unrecognized flags in %s line %d: %s", cs(fname), lnum, cs(p));

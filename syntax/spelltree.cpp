@@ -13,7 +13,7 @@
 #include "display/input.h"
 #include "display/termout.h"
 #include "syntax/mkspell.h"
-#include "syntax/spellchars.h"
+#include "syntax/spell.h"
 
 int32_t compression_start_blocks = 30000;
 int32_t compression_step_blocks = 100;
@@ -232,7 +232,7 @@ int store_in_trees(mkspell_state_rec *state, const char_u *word, int flags, int 
     if (ok && !need_affix)
         ok = word_tree_insert(state, state->fold_root, folded, flags | ct, region, 0);
     ++state->fold_word_count;
-    if (ok && (ct == WF_KEEPCAP || (flags & WF_KEEPCASE))) {
+    if (ok && (ct == SPELL_WF_MIXCAP || (flags & SPELL_WF_KEEPCAP))) {
         for (const char_u *p = affix_list; p != nullptr && *p != '\0' && ok; ++p)
             ok = word_tree_insert(state, state->keep_root, word, flags, region, *p);
         if (ok && !need_affix)

@@ -10,39 +10,11 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "syntax/mkspell.h"
-#include "syntax/spellchars.h"
-
-// Section ids and flags.
-constexpr int SN_REGION = 0;
-constexpr int SN_CHARFLAGS = 1;
-constexpr int SN_MIDWORD = 2;
-constexpr int SN_PREFCOND = 3;
-constexpr int SN_REP = 4;
-constexpr int SN_SAL = 5;
-constexpr int SN_SOFO = 6;
-constexpr int SN_MAP = 7;
-constexpr int SN_COMPOUND = 8;
-constexpr int SN_SYLLABLE = 9;
-constexpr int SN_NOBREAK = 10;
-constexpr int SN_SUGFILE = 11;
-constexpr int SN_REPSAL = 12;
-constexpr int SN_WORDS = 13;
-constexpr int SN_NOSPLITSUGS = 14;
-constexpr int SN_INFO = 15;
-constexpr int SN_END = 255;
-constexpr int SNF_REQUIRED = 1;
-
-// Sibling-entry markers of the tree encoding.
-constexpr int BY_NOFLAGS = 0;
-constexpr int BY_INDEX = 1;
-constexpr int BY_FLAGS = 2;
-constexpr int BY_FLAGS2 = 3;
+#include "syntax/spell.h"
 
 // Node numbers are written in 3 bytes.
 constexpr int32_t SPELL_MAX_NODE_NR = 0xFFFFFF;
 
-static const char SPELL_MAGIC[] = "JUBspell";
-constexpr int SPELL_VERSION = '2';
 
 int spell_put_bytes(FILE *fd, uint64_t number, int len)
 {
@@ -86,15 +58,15 @@ static int compare_fromto(const void *a, const void *b)
 static void put_fromto_section(FILE *fd, int id, grow_array_rec *ga, mkspell_state_rec *state)
 {
     auto *items = static_cast<spell_fromto_rec *>(ga->data);
-    if (id != SN_SAL)
+    if (id != SPELL_SN_SAL)
         std::qsort(items, static_cast<size_t>(ga->count), sizeof(spell_fromto_rec), compare_fromto);
     size_t len = 2;
     for (int i = 0; i < ga->count; ++i)
         len += 2 + slen(items[i].from) + slen(items[i].to);
-    if (id == SN_SAL)
+    if (id == SPELL_SN_SAL)
         ++len;
     put_section(fd, id, 0, len);
-    if (id == SN_SAL) {
+    if (id == SPELL_SN_SAL) {
         int flags = (state->sal_followup ? 0x01 : 0) | (state->sal_collapse ? 0x02 : 0)
                     | (state->sal_remove_accents ? 0x04 : 0);
         std::putc(flags, fd);
@@ -163,9 +135,9 @@ int32_t spell_put_node(FILE *fd, tree_node_rec *node, int32_t idx, int region_ma
                 continue;
             if (prefix_tree) {
                 if (np->flags == WFP_BASE) {
-                    std::putc(BY_NOFLAGS, fd);
+                    std::putc(SPELL_BY_NOFLAGS, fd);
                 } else {
-                    std::putc(BY_FLAGS, fd);
+                    std::putc(SPELL_BY_FLAGS, fd);
                     std::putc(np->flags & 0xFF, fd);
                 }
                 std::putc(np->affix_id, fd);
@@ -173,23 +145,23 @@ int32_t spell_put_node(FILE *fd, tree_node_rec *node, int32_t idx, int region_ma
             } else {
                 int flags = np->flags;
                 if (region_mask != 0 && np->region != region_mask)
-                    flags |= WF_REGION;
+                    flags |= SPELL_WF_REGION;
                 if (np->affix_id != 0)
-                    flags |= WF_AFX;
+                    flags |= SPELL_WF_AFX;
                 if (flags == 0) {
-                    std::putc(BY_NOFLAGS, fd);
+                    std::putc(SPELL_BY_NOFLAGS, fd);
                 } else {
                     if (np->flags >= 0x100) {
-                        std::putc(BY_FLAGS2, fd);
+                        std::putc(SPELL_BY_FLAGS2, fd);
                         std::putc(flags & 0xFF, fd);
                         std::putc((flags >> 8) & 0xFF, fd);
                     } else {
-                        std::putc(BY_FLAGS, fd);
+                        std::putc(SPELL_BY_FLAGS, fd);
                         std::putc(flags & 0xFF, fd);
                     }
-                    if (flags & WF_REGION)
+                    if (flags & SPELL_WF_REGION)
                         std::putc(np->region & 0xFF, fd);
-                    if (flags & WF_AFX)
+                    if (flags & SPELL_WF_AFX)
                         std::putc(np->affix_id, fd);
                 }
             }
@@ -198,7 +170,7 @@ int32_t spell_put_node(FILE *fd, tree_node_rec *node, int32_t idx, int region_ma
         tree_node_rec *child = np->child;
         if (child->u2.first_referrer != nullptr) {
             if (fd != nullptr) {
-                std::putc(BY_INDEX, fd);
+                std::putc(SPELL_BY_INDEX, fd);
                 spell_put_bytes(fd, static_cast<uint64_t>(child->u1.index), 3);
             }
         } else {
@@ -241,7 +213,7 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
         return 0;
     }
     int ok = 1;
-    if (std::fwrite(SPELL_MAGIC, 1, 8, fd) != 8) {
+    if (std::fwrite(SPELL_MAGIC, 1, SPELL_MAGIC_LEN, fd) != SPELL_MAGIC_LEN) {
         emsg_show("E80: Error while writing");
         std::fclose(fd);
         return 0;
@@ -249,18 +221,18 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
     std::putc(SPELL_VERSION, fd);
 
     if (state->info.count > 0) {
-        put_section(fd, SN_INFO, 0, static_cast<size_t>(state->info.count));
+        put_section(fd, SPELL_SN_INFO, 0, static_cast<size_t>(state->info.count));
         std::fwrite(state->info.data, 1, static_cast<size_t>(state->info.count), fd);
     }
     int region_mask = 0;
     if (state->region_count > 1) {
         size_t n = static_cast<size_t>(state->region_count) * 2;
-        put_section(fd, SN_REGION, SNF_REQUIRED, n);
+        put_section(fd, SPELL_SN_REGION, SPELL_SNF_REQUIRED, n);
         std::fwrite(state->region_names, 1, n, fd);
         region_mask = (1 << state->region_count) - 1;
     }
     if (!state->ascii_only && !state->is_addition) {
-        put_section(fd, SN_CHARFLAGS, SNF_REQUIRED, 1 + 128 + 2 + 128);
+        put_section(fd, SPELL_SN_CHARFLAGS, SPELL_SNF_REQUIRED, 1 + 128 + 2 + 128);
         std::putc(128, fd);
         for (int c = 128; c < 256; ++c)
             std::putc((spell_isword[c] ? 0x01 : 0) | (spell_isupper[c] ? 0x02 : 0), fd);
@@ -269,23 +241,23 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
             std::putc(spell_fold[c], fd);
     }
     if (state->midword != nullptr) {
-        put_section(fd, SN_MIDWORD, SNF_REQUIRED, slen(state->midword));
+        put_section(fd, SPELL_SN_MIDWORD, SPELL_SNF_REQUIRED, slen(state->midword));
         std::fwrite(state->midword, 1, slen(state->midword), fd);
     }
     if (state->prefix_conditions.count > 0) {
-        put_section(fd, SN_PREFCOND, SNF_REQUIRED, spell_write_prefcond(nullptr, &state->prefix_conditions));
+        put_section(fd, SPELL_SN_PREFCOND, SPELL_SNF_REQUIRED, spell_write_prefcond(nullptr, &state->prefix_conditions));
         spell_write_prefcond(fd, &state->prefix_conditions);
     }
     int use_sofo = state->sofo_from != nullptr && state->sofo_to != nullptr;
     if (state->rep_items.count > 0)
-        put_fromto_section(fd, SN_REP, &state->rep_items, state);
+        put_fromto_section(fd, SPELL_SN_REP, &state->rep_items, state);
     if (state->sal_items.count > 0 && !use_sofo)
-        put_fromto_section(fd, SN_SAL, &state->sal_items, state);
+        put_fromto_section(fd, SPELL_SN_SAL, &state->sal_items, state);
     if (state->repsal_items.count > 0)
-        put_fromto_section(fd, SN_REPSAL, &state->repsal_items, state);
+        put_fromto_section(fd, SPELL_SN_REPSAL, &state->repsal_items, state);
     if (use_sofo) {
         size_t nf = slen(state->sofo_from), nt = slen(state->sofo_to);
-        put_section(fd, SN_SOFO, 0, 4 + nf + nt);
+        put_section(fd, SPELL_SN_SOFO, 0, 4 + nf + nt);
         spell_put_bytes(fd, nf, 2);
         std::fwrite(state->sofo_from, 1, nf, fd);
         spell_put_bytes(fd, nt, 2);
@@ -299,7 +271,7 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
                 len += slen(hi->key) + 1;
                 --todo;
             }
-        put_section(fd, SN_WORDS, 0, len);
+        put_section(fd, SPELL_SN_WORDS, 0, len);
         todo = state->common_words.used;
         for (hash_item_rec *hi = state->common_words.array; todo > 0; ++hi)
             if (!hash_item_is_empty(hi)) {
@@ -308,22 +280,22 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
             }
     }
     if (state->map_chars.count > 0) {
-        put_section(fd, SN_MAP, 0, static_cast<size_t>(state->map_chars.count));
+        put_section(fd, SPELL_SN_MAP, 0, static_cast<size_t>(state->map_chars.count));
         std::fwrite(state->map_chars.data, 1, static_cast<size_t>(state->map_chars.count), fd);
     }
     if (!state->no_sug_file && (state->sal_items.count > 0 || use_sofo)) {
-        put_section(fd, SN_SUGFILE, 0, 8);
+        put_section(fd, SPELL_SN_SUGFILE, 0, 8);
         state->sug_time = static_cast<uint32_t>(std::time(nullptr));
         spell_put_time(fd, state->sug_time);
     }
     if (state->no_split_sugs)
-        put_section(fd, SN_NOSPLITSUGS, 0, 0);
+        put_section(fd, SPELL_SN_NOSPLITSUGS, 0, 0);
     if (state->compound_flags != nullptr) {
         auto **pats = static_cast<char_u **>(state->compound_patterns.data);
         size_t len = 5 + 2 + slen(state->compound_flags);
         for (int i = 0; i < state->compound_patterns.count; ++i)
             len += 1 + slen(pats[i]);
-        put_section(fd, SN_COMPOUND, 0, len);
+        put_section(fd, SPELL_SN_COMPOUND, 0, len);
         std::putc(state->compound_max & 0xFF, fd);
         std::putc(state->compound_min_len & 0xFF, fd);
         std::putc(state->compound_syl_max & 0xFF, fd);
@@ -335,12 +307,12 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
         std::fwrite(state->compound_flags, 1, slen(state->compound_flags), fd);
     }
     if (state->no_break)
-        put_section(fd, SN_NOBREAK, 0, 0);
+        put_section(fd, SPELL_SN_NOBREAK, 0, 0);
     if (state->syllable != nullptr) {
-        put_section(fd, SN_SYLLABLE, 0, slen(state->syllable));
+        put_section(fd, SPELL_SN_SYLLABLE, 0, slen(state->syllable));
         std::fwrite(state->syllable, 1, slen(state->syllable), fd);
     }
-    std::putc(SN_END, fd);
+    std::putc(SPELL_SN_END, fd);
 
     if (put_tree(fd, state, state->fold_root, region_mask, 0) == FAIL
         || put_tree(fd, state, state->keep_root, region_mask, 0) == FAIL

@@ -4,9 +4,5 @@
 // stand-in, which is deleted in the same change.
 #include "syntax/highlight.h"
 #include "syntax/synengine.h"
-#include "syntax/mkspell.h"
 
 void hl_free_gui_fonts(void) {}
-
-// No spell language is loaded yet, so none is reloaded.
-void spell_reload_file(const char_u *, int) {}

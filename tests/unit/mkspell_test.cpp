@@ -16,7 +16,7 @@
 #include "core_test_support.h"
 #include "core/option_vars.h"
 #include "syntax/mkspell.h"
-#include "syntax/spellchars.h"
+#include "syntax/spell.h"
 
 namespace {
 
@@ -258,10 +258,10 @@ TEST_F(MkspellFixture, EndEntriesMergeRegionsAndSortByFlags)
     tree_node_rec *end = st.fold_root->sibling->child;
     EXPECT_EQ(end->region, 3);
     EXPECT_EQ(end->sibling, nullptr);
-    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("a"), WF_RARE, 1, 0));
+    ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("a"), SPELL_WF_RARE, 1, 0));
     ASSERT_NE(end->sibling, nullptr);
     EXPECT_EQ(end->flags, 0);
-    EXPECT_EQ(end->sibling->flags, WF_RARE);
+    EXPECT_EQ(end->sibling->flags, SPELL_WF_RARE);
 
     // the prefix tree keeps every addition apart
     ASSERT_TRUE(word_tree_insert(&st, st.prefix_root, U("re"), WFP_BASE, 0, 1));
@@ -273,7 +273,7 @@ TEST_F(MkspellFixture, EndEntriesMergeRegionsAndSortByFlags)
 
 TEST_F(MkspellFixture, KeepCaseWordsGoToBothTrees)
 {
-    ASSERT_TRUE(store_in_trees(&st, U("NASA"), WF_KEEPCASE, 1, nullptr, 0));
+    ASSERT_TRUE(store_in_trees(&st, U("NASA"), SPELL_WF_KEEPCAP, 1, nullptr, 0));
     ASSERT_TRUE(store_in_trees(&st, U("word"), 0, 1, nullptr, 0));
     // a word that needs an affix and has no ids is not stored at all
     ASSERT_TRUE(store_in_trees(&st, U("gone"), 0, 1, nullptr, 1));
@@ -493,6 +493,12 @@ TEST_F(MkspellFixture, RealDictionaryAgreesWithUnmunch)
     EXPECT_GT(ours.size(), 100000u);
     for (const char *w : {"walked", "unhappy", "colors", "recommendations", "zoologist"})
         EXPECT_TRUE(std::binary_search(ours.begin(), ours.end(), w)) << w;
+    // the spell-file reader takes it as it is
+    msg_state_reset();
+    spell_lang_rec *lp = spell_load_file(U((dir + "/en.latin1.spl").c_str()), nullptr, nullptr, 0);
+    ASSERT_NE(lp, nullptr) << messages();
+    EXPECT_EQ(lp->fold_tree.count, d.counts[0]);
+    spell_lang_free(lp);
 
     if (std::system("command -v unmunch >/dev/null") != 0)
         GTEST_SKIP() << "unmunch (hunspell-tools) is not installed";
@@ -503,6 +509,33 @@ TEST_F(MkspellFixture, RealDictionaryAgreesWithUnmunch)
     for (std::string line; std::getline(in, line);)
         theirs.push_back(line);
     EXPECT_EQ(ours, theirs);
+}
+
+}  // namespace
+
+namespace {
+
+// An affix file with every kind of section: the spell-file reader loads the
+// result, so each section holds exactly what its length says.
+TEST_F(MkspellFixture, EverySectionIsReadBack)
+{
+    write("all.aff",
+          "NAME test\nVERSION 1.0\nMIDWORD '-\nFOL \xe0\xe9\nLOW \xe0\xe9\nUPP \xc0\xc9\n"
+          "REP 2\nREP ph f\nREP a_b c\nREPSAL 1\nREPSAL x y\nMAP 2\nMAP a\xe0\nMAP e\xe9\n"
+          "SAL followup 0\nSAL PH F\nSAL A _\nCOMMON the a\nCOMPOUNDFLAG Z\nCOMPOUNDMIN 3\n"
+          "CHECKCOMPOUNDPATTERN 1\nCHECKCOMPOUNDPATTERN o b\nSYLLABLE aeiou/ai\nCOMPOUNDSYLMAX 2\n"
+          "NOSPLITSUGS\nPFXPOSTPONE\nPFX P Y 2\nPFX P 0 re .\nPFX P 0 un [^u]\nSFX S Y 1\nSFX S 0 s .\n");
+    write("all.dic", "3\ncaf\xe9/SP\nfoot/ZS\nball/Z\n");
+    mkspell({"all"});
+    DecodedSpell d = decode_spell(dir + "/all.latin1.spl");
+    ASSERT_EQ(d.error, "");
+    for (int id : {1, 2, 3, 4, 5, 7, 8, 9, 11, 12, 13, 14, 15})
+        EXPECT_EQ(d.sections.count(id), 1u) << id;
+    EXPECT_EQ(d.trees[2].size(), 2u);
+    msg_state_reset();
+    spell_lang_rec *lp = spell_load_file(U((dir + "/all.latin1.spl").c_str()), nullptr, nullptr, 0);
+    ASSERT_NE(lp, nullptr) << messages();
+    spell_lang_free(lp);
 }
 
 }  // namespace
