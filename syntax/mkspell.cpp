@@ -163,12 +163,12 @@ void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_
         state.is_addition = 1;
 
     int ok = 0;
-    affix_file_rec *afiles[SPELL_MAX_REGIONS] = {};
+    affix_file_rec *afiles[SPELL_REGION_MAX] = {};
     if (input_count < 1) {
         emsg_show("E474: Invalid argument");
     } else if (std::strchr(cs(path_tail(out)), '_') != nullptr) {
         emsg_show("E751: Output file name must not have region name");
-    } else if (input_count > SPELL_MAX_REGIONS) {
+    } else if (input_count > SPELL_REGION_MAX) {
         emsg_show("E754: Only up to 8 regions supported");
     } else if (!overwrite && file_exists(wfname)) {
         emsg_show("E13: File exists (add ! to override)");

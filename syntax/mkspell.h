@@ -6,17 +6,12 @@
 
 #include "core.h"
 #include "pattern.h"
+#include "syntax/spell.h"
 
 struct excmd_arg_rec;
 
-// Spelling code keeps words in buffers of this many bytes (249 and a NUL).
-constexpr int SPELL_WORD_BUF = 250;
-// Lines of affix, dictionary and word-list files are cut at this length.
-constexpr int SPELL_LINE_MAX = 500;
 // Bytes of a block's data area, and the largest block request.
 constexpr int SPELL_BLOCK_SIZE = 16000;
-// At most this many regions (inputs of one run).
-constexpr int SPELL_MAX_REGIONS = 8;
 // Affix and compound-flag names are at most this long.
 constexpr int AFFIX_NAME_MAX = 6;
 

@@ -25,7 +25,7 @@ static int str_is(const char_u *s, const char *lit) { return std::strcmp(cs(s), 
 
 void spell_msg(const char *fmt, ...)
 {
-    char buf[SPELL_LINE_MAX + 300];
+    char buf[SPELL_LIST_LINE_MAX + 300];
     va_list ap;
     va_start(ap, fmt);
     std::vsnprintf(buf, sizeof buf, fmt, ap);
@@ -40,7 +40,7 @@ FILE *spell_open_input(mkspell_state_rec *state, const char_u *fname, const char
         emsg_show_str("E484: Can't open file %s", cs(fname));
         return nullptr;
     }
-    char msgbuf[SPELL_LINE_MAX];
+    char msgbuf[SPELL_LIST_LINE_MAX];
     std::snprintf(msgbuf, sizeof msgbuf, "Reading %s %s ...", what, cs(fname));
     mkspell_message(state, reinterpret_cast<const char_u *>(msgbuf));
     return fd;
@@ -257,13 +257,13 @@ static int convert_compound_rules(mkspell_state_rec *state, affix_file_rec *aff,
 // Stores a REP, REPSAL or SAL pair, case-folded, in block memory.
 static void add_fromto(mkspell_state_rec *state, grow_array_rec *ga, const char_u *from, const char_u *to)
 {
-    char_u buf[SPELL_WORD_BUF];
+    char_u buf[SPELL_WORD_MAX];
     if (!grow_array_reserve(1, ga))
         return;
     auto *ft = static_cast<spell_fromto_rec *>(ga->data) + ga->count;
-    spell_casefold(static_cast<int>(std::strlen(cs(from))), SPELL_WORD_BUF, buf, from);
+    spell_casefold(static_cast<int>(std::strlen(cs(from))), SPELL_WORD_MAX, buf, from);
     ft->from = spell_block_strdup(state, buf);
-    spell_casefold(static_cast<int>(std::strlen(cs(to))), SPELL_WORD_BUF, buf, to);
+    spell_casefold(static_cast<int>(std::strlen(cs(to))), SPELL_WORD_MAX, buf, to);
     ft->to = spell_block_strdup(state, buf);
     if (ft->from != nullptr && ft->to != nullptr)
         ++ga->count;
@@ -277,7 +277,7 @@ static void underscores_to_blanks(char_u *s)
             *s = ' ';
 }
 
-// Reads one line of at most SPELL_LINE_MAX bytes into buf (the rest of a
+// Reads one line of at most SPELL_LIST_LINE_MAX bytes into buf (the rest of a
 // longer line is dropped). 0 at the end of the file.
 int spell_read_line(FILE *fd, char_u *buf, int size)
 {
@@ -445,7 +445,7 @@ static void postpone_prefix(affix_read_rec *r, affix_entry_rec *ae)
             ae->add[alen - 1] = '\0';
             if (ae->condition != nullptr) {
                 ae->condition[0] = static_cast<char_u>(c_up);
-                char_u buf[SPELL_LINE_MAX + 2];
+                char_u buf[SPELL_LIST_LINE_MAX + 2];
                 std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "^%s", cs(ae->condition));
                 mem_free(ae->condition_prog);
                 ae->condition_prog = regex_compile(buf, RE_MAGIC | RE_STRING);
@@ -511,7 +511,7 @@ static int affix_entry_line(affix_read_rec *r, char_u **items, int n)
     r->cur_aff->entries = ae;
     if (!str_is(items[4], ".")) {
         ae->condition = spell_block_strdup(state, items[4]);
-        char_u buf[SPELL_LINE_MAX + 2];
+        char_u buf[SPELL_LIST_LINE_MAX + 2];
         std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, is_prefix ? "^%s" : "%s$", cs(items[4]));
         ae->condition_prog = regex_compile(buf, RE_MAGIC | RE_STRING | RE_STRICT);
         if (ae->condition_prog == nullptr)
@@ -849,7 +849,7 @@ affix_file_rec *spell_read_affix_file(mkspell_state_rec *state, const char_u *fn
     r.had_sal = state->sal_items.count > 0;
     r.had_map = state->map_chars.count > 0;
 
-    char_u line[SPELL_LINE_MAX + 1];
+    char_u line[SPELL_LIST_LINE_MAX + 1];
     char_u *items[AFFIX_MAX_ITEMS];
     while (!interrupt_flag && spell_read_line(fd, line, sizeof line)) {
         ++r.lnum;

@@ -50,7 +50,7 @@ static int affix_word_flags(const affix_file_rec *aff, const char_u *list)
 
 // Calls fn with the text of each flag of a list (at most AFFIX_NAME_MAX
 // bytes) and appends the id it returns (0: none) to out, which has room
-// for SPELL_WORD_BUF bytes and holds *len already. Returns the ids added.
+// for SPELL_WORD_MAX bytes and holds *len already. Returns the ids added.
 static int collect_ids(const affix_file_rec *aff, const char_u *list, char_u *out, int *len, int is_prefix)
 {
     int added = 0;
@@ -69,7 +69,7 @@ static int collect_ids(const affix_file_rec *aff, const char_u *list, char_u *ou
             if (!hash_item_is_empty(hi))
                 id = is_prefix ? reinterpret_cast<affix_header_rec *>(hi->key)->new_id
                                : reinterpret_cast<compound_item_rec *>(hi->key)->new_id;
-            if (id != 0 && *len < SPELL_WORD_BUF - 1) {
+            if (id != 0 && *len < SPELL_WORD_MAX - 1) {
                 out[(*len)++] = static_cast<char_u>(id);
                 ++added;
             }
@@ -89,7 +89,7 @@ static void append_missing(char_u *out, int *len, const char_u *add, int count, 
         for (int j = from; j < *len; ++j)
             if (out[j] == add[i])
                 present = 1;
-        if (!present && *len < SPELL_WORD_BUF - 1)
+        if (!present && *len < SPELL_WORD_MAX - 1)
             out[(*len)++] = add[i];
     }
     out[*len] = '\0';
@@ -141,9 +141,9 @@ static int spell_store_affixed_words(affix_apply_rec *ap, const char_u *word, co
                 continue;
 
             size_t add_len = ae->add == nullptr ? 0 : slen(ae->add);
-            if (wlen - chop_len + add_len >= SPELL_WORD_BUF)
+            if (wlen - chop_len + add_len >= SPELL_WORD_MAX)
                 continue;  // would not fit a word buffer
-            char_u newword[SPELL_WORD_BUF];
+            char_u newword[SPELL_WORD_MAX];
             if (is_prefix) {
                 if (add_len > 0)
                     std::memcpy(newword, ae->add, add_len);
@@ -156,7 +156,7 @@ static int spell_store_affixed_words(affix_apply_rec *ap, const char_u *word, co
             }
 
             int use_flags = flags;
-            char_u use_ids[SPELL_WORD_BUF];
+            char_u use_ids[SPELL_WORD_MAX];
             int ids_len = static_cast<int>(slen(ids));
             std::memcpy(use_ids, ids, static_cast<size_t>(ids_len) + 1);
             int use_pfx_len = pfx_len;
@@ -225,7 +225,7 @@ static void show_progress(mkspell_state_rec *state, int lnum, const char_u *word
     if (!state->verbose || state->progress_count <= PROGRESS_INTERVAL)
         return;
     state->progress_count = 0;
-    char buf[SPELL_LINE_MAX + 60];
+    char buf[SPELL_LIST_LINE_MAX + 60];
     std::snprintf(buf, sizeof buf, "line %6d, word %6d - %s", lnum,
                   static_cast<int>(state->fold_word_count + state->keep_word_count), cs(word));
     mkspell_message_overwritten(reinterpret_cast<const char_u *>(buf));
@@ -245,7 +245,7 @@ int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_re
     int lnum = 0;
     int duplicates = 0;
     int non_ascii = 0;
-    char_u line[SPELL_LINE_MAX + 1];
+    char_u line[SPELL_LIST_LINE_MAX + 1];
     while (!interrupt_flag && spell_read_line(fd, line, sizeof line)) {
         ++lnum;
         if (lnum == 1) {
@@ -274,7 +274,7 @@ int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_re
             ++non_ascii;
             continue;
         }
-        if (slen(line) >= SPELL_WORD_BUF)
+        if (slen(line) >= SPELL_WORD_MAX)
             continue;  // no word buffer holds it
         show_progress(state, lnum, line);
 
@@ -296,7 +296,7 @@ int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_re
 
         int flags = 0;
         int need_affix = 0;
-        char_u ids[SPELL_WORD_BUF];
+        char_u ids[SPELL_WORD_MAX];
         ids[0] = '\0';
         int ids_len = 0;
         int pfx_len = 0;
@@ -375,7 +375,7 @@ int word_list_read(mkspell_state_rec *state, const char_u *fname)
     int lnum = 0;
     int did_word = 0;
     int non_ascii = 0;
-    char_u line[SPELL_LINE_MAX + 1];
+    char_u line[SPELL_LIST_LINE_MAX + 1];
     while (!interrupt_flag && spell_read_line(fd, line, sizeof line)) {
         ++lnum;
         if (line[0] == '#')
@@ -416,7 +416,7 @@ int word_list_read(mkspell_state_rec *state, const char_u *fname)
             ++non_ascii;
             continue;
         }
-        if (slen(line) >= SPELL_WORD_BUF)
+        if (slen(line) >= SPELL_WORD_MAX)
             continue;  // no word buffer holds it
         if (!store_in_trees(state, line, flags, regions, nullptr, 0)) {
             ok = 0;

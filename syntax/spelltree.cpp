@@ -221,10 +221,10 @@ int word_tree_insert(mkspell_state_rec *state, tree_node_rec *root, const char_u
 int store_in_trees(mkspell_state_rec *state, const char_u *word, int flags, int region, const char_u *affix_list,
                    int need_affix)
 {
-    char_u folded[SPELL_WORD_BUF];
+    char_u folded[SPELL_WORD_MAX];
     int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(word)));
     int ct = spell_captype(word, nullptr);
-    if (!spell_casefold(len, SPELL_WORD_BUF, folded, word))
+    if (!spell_casefold(len, SPELL_WORD_MAX, folded, word))
         return 1;  // longer than a word can be: nothing to store
     int ok = 1;
     for (const char_u *p = affix_list; p != nullptr && *p != '\0' && ok; ++p)
