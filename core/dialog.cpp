@@ -25,6 +25,7 @@
 #include "platform/gui.h"
 #include "platform/gui_loop.h"
 #include "platform/gui_dialog.h"
+#include "platform/gui_draw.h"
 #include "platform/os_services.h"
 #include "script/eval.h"
 #include "storage/autocmd.h"
@@ -233,6 +234,11 @@ int ui_get_one_key(void)
 
     term_show_cursor();
     term_flush_output();
+    if (gui_state.in_use) {
+        // the caret shows where the prompt waits for its key
+        gui_resume_cursor_drawing();
+        gui_draw_cursor(0, 0);
+    }
     for (;;) {
         if (len > 0) {
             int r = term_match_key_codes(0, len, buf, ONE_KEY_BUF);

@@ -457,6 +457,8 @@ void msg_show_more_text(int full)
     }
     msg_state.msg_cursor_row = static_cast<int16_t>(row);
     msg_state.msg_cursor_col = static_cast<int16_t>(col < p_co ? col : p_co - 1);
+    // the cursor waits after the prompt (on its last cell when it fills the row)
+    screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
 }
 
 static void msg_blank_last_row(void)

@@ -408,10 +408,12 @@ void term_set_shell_size(int width, int height, int mustset)
 {
     if (term_resize_busy != 0 || width < 0 || height < 0)
         return;
-    if (editor_mode == 0x201 || editor_mode == 0x400) {
+    // At the Enter prompt the new size is applied again after the key
+    // (mode 0x400); the terminal has it now, so the prompt is drawn again
+    // at its bottom row meanwhile.
+    int at_enter_prompt = editor_mode == 0x201 || editor_mode == 0x400;
+    if (at_enter_prompt)
         editor_mode = 0x400;
-        return;
-    }
     term_resize_busy++;
     if (mustset || (!ui_query_screen_size() && height != 0)) {
         p_lines = height;
@@ -421,7 +423,7 @@ void term_set_shell_size(int width, int height, int mustset)
     } else {
         term_limit_screen_size();
     }
-    if (editor_mode == 0x300 || editor_mode == 0x600 || editor_mode == 0x800)
+    if (editor_mode == 0x300 || editor_mode == 0x400 || editor_mode == 0x600 || editor_mode == 0x800)
         screen_forget_cursor_pos();
     else
         screen_erase_all();
@@ -431,10 +433,14 @@ void term_set_shell_size(int width, int height, int mustset)
         }
         screen_arrays_resize(0);
         if (editor_mode == MODE_ASKMORE || editor_mode == 0x600 || editor_mode == 0x800
-            || ex_mode_flag != 0) {
-            // the prompt the user is looking at is drawn again at the new size
+            || at_enter_prompt || ex_mode_flag != 0) {
+            // the prompt the user is looking at is drawn again at the new
+            // size, the cursor after it but never past the last column
             msg_repeat_prompt();
-            screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
+            int col = msg_state.msg_cursor_col;
+            if (col >= p_co)
+                col = static_cast<int>(p_co) - 1;
+            screen_place_cursor(msg_state.msg_cursor_row, col);
         } else if (current_window != NULL && (editor_mode & MODE_CMDLINE)) {
             // the windows, then the command line being typed over them
             screen_request_redraw(40);
