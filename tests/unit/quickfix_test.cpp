@@ -4,11 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "core_test_support.h"
 #include "scratch_buffer.h"
+#include "core/memory.h"
 #include "core/option_vars.h"
 #include "excmd/quickfix.h"
 #include "script.h"
@@ -207,6 +209,40 @@ TEST_F(QuickfixFixture, LongFileLinesAreReadInPieces)
     EXPECT_EQ(got[1], "|0|0|0|0|-1|0|" + std::string(1106 - 1021, 'x'));
     EXPECT_EQ(qf_read_errors(1, &qf_global_stack, U("/nonexistent/errs"), nullptr, nullptr, U("%f"), 0, 0), -1);
     EXPECT_EQ(core_test_last_message(), "E40: Can't open errorfile /nonexistent/errs");
+}
+
+TEST_F(QuickfixFixture, MakeefNamesAreCreatedExclusively)
+{
+    // A name taken from 'makeef' with "##" is created here; a file (or a
+    // link planted by someone else) already bearing the next name is
+    // stepped over, never opened or followed.
+    std::string pattern = tmp + "/e##.err";
+    char_u *saved = p_mef;
+    p_mef = const_cast<char_u *>(U(pattern.c_str()));
+    char_u *first = qf_temp_error_file_name();
+    ASSERT_NE(first, nullptr);
+    std::string a = reinterpret_cast<char *>(first);
+    std::string base = std::to_string(getpid() & 0x7FFF);
+    ASSERT_EQ(a.rfind(tmp + "/e" + base, 0), 0u);
+    FILE *f = std::fopen(a.c_str(), "r");
+    EXPECT_NE(f, nullptr);   // it exists already
+    if (f != nullptr)
+        std::fclose(f);
+    int step = std::atoi(a.substr(tmp.size() + 2 + base.size()).c_str());
+    std::string trap = tmp + "/e" + base + std::to_string((step + 19) & 0x7FFF) + ".err";
+    std::string victim = tmp + "/victim";
+    ASSERT_EQ(symlink(victim.c_str(), trap.c_str()), 0);
+    char_u *second = qf_temp_error_file_name();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(std::string(reinterpret_cast<char *>(second)), trap);
+    EXPECT_NE(std::string(reinterpret_cast<char *>(second)), a);
+    FILE *v = std::fopen(victim.c_str(), "r");
+    EXPECT_EQ(v, nullptr);   // the link was not followed
+    if (v != nullptr)
+        std::fclose(v);
+    p_mef = saved;
+    mem_free(first);
+    mem_free(second);
 }
 
 TEST_F(QuickfixFixture, StackKeepsTenLists)
