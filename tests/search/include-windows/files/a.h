@@ -1,0 +1,4 @@
+#include <b.h>
+int counter;
+#define LIMIT \
+    42

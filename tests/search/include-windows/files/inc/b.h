@@ -1,0 +1,2 @@
+extern int counter; // b
+#define OTHER 1
