@@ -510,7 +510,7 @@ void map_add_defaults(void)
 
 // A copy of s in which every byte the typeahead reads as special is
 // escaped, except whole three-byte special keys.
-static char_u *str_escape_special_keys(const char_u *s)
+char_u *str_escape_special_keys(const char_u *s)
 {
     size_t n = std::strlen(reinterpret_cast<const char *>(s));
     auto *res = static_cast<char_u *>(mem_alloc(n * 3 + 1));

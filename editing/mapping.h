@@ -56,3 +56,6 @@ struct regmatch_rec;
 // left-hand sides, sorted without repeats; 0 when out of memory.
 void map_set_completion_context(expand_rec *xp, char_u *arg, int forceit, int isabbrev, int isunmap, int cmdidx);
 int map_expand_names(regmatch_rec *rm, int *count, char_u ***matches);
+// A copy of s in which every byte the typeahead reads as special is
+// escaped, except whole three-byte special keys; NULL when out of memory.
+char_u *str_escape_special_keys(const char_u *s);

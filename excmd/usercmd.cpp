@@ -162,6 +162,39 @@ static int parse_default_count(const char_u *val, size_t vallen, int32_t *def)
     return 1;
 }
 
+// A "-complete" value (vallen bytes): the kind and, for custom completion,
+// the function name after the comma (into *karg, freeing the old one);
+// 0 after E180, E467 or E468.
+int usercmd_parse_complete(const char_u *val, size_t vallen, int16_t *kind, char_u **karg)
+{
+    size_t klen = 0;
+    while (klen < vallen && val[klen] != ',')
+        ++klen;
+    int16_t k = 0;
+    for (const usercmd_complete_rec &c : usercmd_complete_table)
+        if (std::strlen(c.name) == klen && std::strncmp(c.name, reinterpret_cast<const char *>(val), klen) == 0)
+            k = c.kind;
+    if (k == 0) {
+        char_u *shown = str_dup_len(static_cast<uint32_t>(vallen), val);
+        emsg_show_str("E180: Invalid complete value: %s", shown != nullptr ? reinterpret_cast<char *>(shown) : "");
+        mem_free(shown);
+        return 0;
+    }
+    int has_arg = klen < vallen;
+    if (has_arg && k != COMPLETE_CUSTOM && k != COMPLETE_CUSTOMLIST) {
+        emsg_show("E468: Completion argument only allowed for custom completion");
+        return 0;
+    }
+    if (!has_arg && (k == COMPLETE_CUSTOM || k == COMPLETE_CUSTOMLIST)) {
+        emsg_show("E467: Custom completion requires a function argument");
+        return 0;
+    }
+    *kind = k;
+    mem_free(*karg);
+    *karg = has_arg ? str_dup_len(static_cast<uint32_t>(vallen - klen - 1), val + klen + 1) : nullptr;
+    return 1;
+}
+
 // Parses one attribute (without its "-") of len bytes; FALSE after an error.
 static int usercmd_parse_attribute(const char_u *attr, size_t len, uint32_t *flags, int16_t *kind,
                                    char_u **karg, int32_t *def, int *buffer_local)
@@ -235,35 +268,12 @@ static int usercmd_parse_attribute(const char_u *attr, size_t len, uint32_t *fla
             emsg_show("E179: argument required for -complete");
             return 0;
         }
-        size_t klen = 0;
-        while (klen < vallen && val[klen] != ',')
-            ++klen;
-        int16_t k = 0;
-        for (const usercmd_complete_rec &c : usercmd_complete_table)
-            if (std::strlen(c.name) == klen && std::strncmp(c.name, reinterpret_cast<const char *>(val), klen) == 0)
-                k = c.kind;
-        if (k == 0) {
-            char_u *shown = str_dup_len(static_cast<uint32_t>(vallen), val);
-            emsg_show_str("E180: Invalid complete value: %s", shown != nullptr ? reinterpret_cast<char *>(shown) : "");
-            mem_free(shown);
+        if (!usercmd_parse_complete(val, vallen, kind, karg))
             return 0;
-        }
-        int has_arg = klen < vallen;
-        if (has_arg && k != COMPLETE_CUSTOM && k != COMPLETE_CUSTOMLIST) {
-            emsg_show("E468: Completion argument only allowed for custom completion");
-            return 0;
-        }
-        if (!has_arg && (k == COMPLETE_CUSTOM || k == COMPLETE_CUSTOMLIST)) {
-            emsg_show("E467: Custom completion requires a function argument");
-            return 0;
-        }
-        if (k == COMPLETE_BUFFER)
+        if (*kind == COMPLETE_BUFFER)
             *flags |= EX_BUFFER_ARG;
-        if (k == COMPLETE_FILE || k == COMPLETE_DIR)
+        if (*kind == COMPLETE_FILE || *kind == COMPLETE_DIR)
             *flags |= EX_FILE_EXPAND;
-        *kind = k;
-        mem_free(*karg);
-        *karg = has_arg ? str_dup_len(static_cast<uint32_t>(vallen - klen - 1), val + klen + 1) : nullptr;
         return 1;
     }
     char_u *shown = str_dup_len(static_cast<uint32_t>(len), attr);

@@ -19,6 +19,9 @@ char_u *usercmd_name_source(expand_rec *xp, int idx);
 char_u *usercmd_attr_name_source(expand_rec *xp, int idx);
 char_u *usercmd_nargs_source(expand_rec *xp, int idx);
 char_u *usercmd_complete_name_source(expand_rec *xp, int idx);
+// A "-complete" value (vallen bytes): the kind and the custom function
+// name (*karg, the old one freed); 0 after E180, E467 or E468.
+int usercmd_parse_complete(const char_u *val, size_t vallen, int16_t *kind, char_u **karg);
 // The completion kind (0 none), its argument and the defining script of
 // the user command that eap found.
 void usercmd_completion_of(const excmd_arg_rec *eap, int *kind, char_u **arg, int *script_id);

@@ -37,18 +37,6 @@ static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
 
 
 
-void f_browse(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_browsedir(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_confirm(tv_rec *, tv_rec *) {}
-void f_feedkeys(tv_rec *, tv_rec *) { evalfunc_refuse_unsafe(); }
-void f_getchar(tv_rec *, tv_rec *) {}
-void f_getcharmod(tv_rec *, tv_rec *) {}
-void f_input(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_inputdialog(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_inputlist(tv_rec *, tv_rec *) {}
-void f_inputrestore(tv_rec *, tv_rec *) {}
-void f_inputsave(tv_rec *, tv_rec *) {}
-void f_inputsecret(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 
 
 
