@@ -11,6 +11,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/keycodes.h"
+#include "display/term.h"
 #include "display/window.h"
 #include "editing/keynames.h"
 #include "editing/mapping.h"
@@ -762,4 +763,45 @@ int map_expand_names(regmatch_rec *rm, int *count, char_u ***matches)
     *matches = list;
     *count = n;
     return 1;
+}
+
+// Asks the terminal about every two-character key name in text (the
+// special keys 0x80 c1 c2 whose class byte is a name's first letter).
+static void map_recheck_text(const char_u *p)
+{
+    while (*p != 0) {
+        if (*p == K_SPECIAL && p[1] != 0) {
+            if (p[1] < 128 && p[2] != 0) {
+                char_u name[3] = {p[1], p[2], 0};
+                term_code_known(0, name);
+            }
+            p += p[2] != 0 ? 3 : 2;
+        } else {
+            ++p;
+        }
+    }
+}
+
+// After a change of terminal: unknown key names in the mappings (global
+// ones and the current buffer's) are reported.
+void map_recheck_key_codes()
+{
+    const char_u *saved_name = msg_state.source_context_name;
+    int32_t saved_line = msg_state.source_context_line;
+    msg_state.source_context_name = U("mappings");
+    msg_state.source_context_line = 0;
+    for (int local = 0; local <= 1; ++local) {
+        if (local && current_buffer == nullptr)
+            break;
+        for (int abbrev = 0; abbrev <= 1; ++abbrev) {
+            for (int idx = 0; idx < (abbrev ? 1 : 256); ++idx) {
+                for (mapping_rec *mp = *map_head(local, abbrev, idx); mp != nullptr; mp = mp->next) {
+                    map_recheck_text(mp->lhs);
+                    map_recheck_text(mp->rhs);
+                }
+            }
+        }
+    }
+    msg_state.source_context_name = saved_name;
+    msg_state.source_context_line = saved_line;
 }

@@ -34,7 +34,7 @@ char_u *skip_comma_and_blanks(char_u *p)
     return p;
 }
 
-void map_recheck_key_codes() {}
+
 
 // Editing state.
 
