@@ -28,6 +28,7 @@
 #include "script/funcs.h"
 #include "script/let.h"
 #include "storage/autocmd.h"
+#include "storage/crypt.h"
 #include "storage/filecmds.h"
 #include "storage/infofile.h"
 #include "storage/mark.h"
@@ -539,7 +540,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"@", ex_exec_register, 0x100145},
     {"Next", ex_arg_previous, 0x04C507},
     {"Print", ex_print, 0x500541},
-    {"X", ex_pending, 0x000100},
+    {"X", ex_X, 0x000100},
     {"~", ex_substitute_variants, 0x300045},
 };
 

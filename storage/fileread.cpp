@@ -26,6 +26,7 @@
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/fileformat.h"
+#include "storage/crypt.h"
 #include "storage/filestatus.h"
 #include "storage/infofile.h"
 #include "storage/linestore.h"
@@ -107,6 +108,8 @@ void file_read_message_build(char_u *msg, int size, const char_u *name, buffer_r
     size_t base = ustrlen(msg);
     if (ri->readonly)
         str_append(msg, size, opt_shortmess_has('r') ? "[RO]" : "[readonly]");
+    if (ri->crypted)
+        str_append(msg, size, "[crypted]");
     if (ri->noeol)
         str_append(msg, size, opt_shortmess_has('i') ? "[noeol]" : "[Incomplete last line]");
     if (ri->cr_missing)
@@ -193,6 +196,7 @@ struct read_state {
     linenr_t buf_last;       // buffer read: its last line
     size_t buf_col;          // buffer read: next byte of that line
     int buf_eol;             // buffer read: 'endofline' before the read
+    char_u *key;             // deciphering with this key, or NULL
 };
 
 // Appends one finished line (NUL-terminated at line[len]).
@@ -439,6 +443,15 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
                     rs->error = 1;
                     break;
                 }
+                // The first block of a file may start with the header of an
+                // encrypted file: the rest is deciphered as it comes.
+                if (rs->filesize == 0 && !(rs->flags & READ_BUFFER)) {
+                    long skipped = 0;
+                    rs->key = crypt_check_header((rs->flags & READ_NEW) != 0, &skipped, &n,
+                                                 block + linerest, rs->key);
+                }
+                if (rs->key != nullptr)
+                    crypt_decode(block + linerest, static_cast<size_t>(n));
                 if (n == 0)
                     break;
                 rs->filesize += n;
@@ -700,6 +713,12 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
 
     rs.buf_last = after;
     read_loop(&rs, eap, after, skip, count, set_options);
+    int crypted = rs.key != nullptr;
+    if (rs.key != nullptr && rs.key != buf->p_key) {
+        memset(rs.key, 0, ustrlen(rs.key));
+        mem_free(rs.key);
+    }
+    rs.key = nullptr;
     if (set_options)
         remember_format_state(buf);
     if (!read_stdin && !read_buffer)
@@ -735,7 +754,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (!filtering && !dummy) {
             char_u msg[IO_BUFFER_SIZE];
             read_info_rec ri = {buf->p_readonly, read_no_eol_lnum != 0, rs.cr_missing,
-                                rs.split, rs.error, rs.format, (long)added, rs.filesize};
+                                rs.split, rs.error, rs.format, (long)added, rs.filesize, crypted};
             file_read_message_build(msg, (int)sizeof msg, short_name, buf, &ri);
             msg_state.msg_scrolled_ignore++;
             if (read_stdin || read_buffer) {

@@ -39,6 +39,7 @@ struct read_info_rec {
     int format;
     long lines;
     long chars;
+    int crypted;
 };
 // Builds the file message of a read: "name" [tags] and the counts.
 void file_read_message_build(char_u *msg, int size, const char_u *name, buffer_rec *buf,

@@ -21,6 +21,7 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
+#include "storage/crypt.h"
 #include "storage/fileformat.h"
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
@@ -64,6 +65,8 @@ int file_write_bytes(file_write_info_rec *info)
 static int write_buffer_flush(file_write_info_rec *info, int32_t *len, long *nchars)
 {
     info->length = *len;
+    if (info->flags & WRITE_ENCRYPT)
+        crypt_encode(info->buffer, static_cast<size_t>(*len));
     if (file_write_bytes(info) == FAIL)
         return FAIL;
     *nchars += *len;
@@ -223,6 +226,7 @@ struct write_job {
     const char_u *full, *short_name;
     buffer_rec *buf;
     int whole;          // all lines of the buffer
+    int crypted;        // written enciphered after the header
     int overwriting;    // the target is the buffer's own file
 
     char_u small_buf[SMALL_BUF_SIZE];
@@ -514,10 +518,19 @@ static int write_lines_out(write_job *job, int fd)
                                                            : buf->p_binary;
     job->format = job->binary ? EOL_UNIX : buf_fileformat_forced(buf, eap);
     char_u *wbuf = job->wbuf;
-    file_write_info_rec info = {static_cast<int16_t>(fd), wbuf, 0,
-                                static_cast<uint16_t>(job->wbuf_size)};
+    file_write_info_rec info = {static_cast<int16_t>(fd), wbuf, 0, 0};
     int32_t len = 0;
     int write_failed = 0;
+    // An encrypted file: the header, then every byte enciphered.
+    job->crypted = !job->filtering && buf->p_key != nullptr && *buf->p_key != 0;
+    if (job->crypted) {
+        file_write_info_rec head = {static_cast<int16_t>(fd),
+                                    reinterpret_cast<char_u *>(const_cast<char *>(CRYPT_MAGIC)),
+                                    CRYPT_MAGIC_LEN, 0};
+        write_failed = file_write_bytes(&head) == FAIL;
+        crypt_init_keys(buf->p_key);
+        info.flags |= WRITE_ENCRYPT;
+    }
     for (linenr_t lnum = job->first; lnum <= job->last && !write_failed; lnum++) {
         const char_u *p = ml_get(buf, lnum, 0);
         for (; *p != 0; p++) {
@@ -666,6 +679,8 @@ static void write_show_message(const write_job *job)
         message_add(msg, sizeof msg, opt_shortmess_has('x') ? "[dos]" : "[dos format]");
     else if (job->format == EOL_MAC)
         message_add(msg, sizeof msg, opt_shortmess_has('x') ? "[mac]" : "[mac format]");
+    if (job->crypted)
+        message_add(msg, sizeof msg, "[crypted]");
     file_message_counts(msg, static_cast<int>(sizeof msg), ustrlen(msg) > base,
                         static_cast<long>(job->nlines), job->nchars);
     if (!opt_shortmess_has('W')) {
@@ -761,12 +776,6 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
         return FAIL;
     if (ustrlen(full) >= NAME_MAX_LEN) {
         emsg_show(us("E75: Name too long"));
-        return FAIL;
-    }
-    // Encryption is not built: a buffer with a 'key' must not reach the
-    // disk in the clear.
-    if (buf->p_key != nullptr && *buf->p_key != 0) {
-        emsg_show(us("Cannot write with 'key' set: encryption is not available"));
         return FAIL;
     }
     write_job job{};

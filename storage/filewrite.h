@@ -13,8 +13,11 @@ struct file_write_info_rec {
     int16_t handle;
     char_u *buffer;
     int32_t length;
-    uint16_t flags;   // 0x1000: encrypt before writing; low bits: buffer size
+    uint16_t flags;   // WRITE_ENCRYPT
 };
+
+// file_write_info_rec.flags: the bytes are enciphered before they are written.
+constexpr uint16_t WRITE_ENCRYPT = 0x1000;
 
 // Size of the write buffer.
 constexpr int WRITE_BUF_SIZE = 8192;

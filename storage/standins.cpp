@@ -6,13 +6,11 @@
 
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
-#include "storage/crypt.h"
 #include "storage/mark.h"
 #include "storage/modeline.h"
 
 int16_t buffer_switch_lock;
 
-char_u *crypt_ask_key(int, int) { return nullptr; }
 
 char_u *buf_special_name(buffer_rec *buf)
 {

@@ -207,10 +207,11 @@ TEST(ReadMessage, TagsAndCounts)
         read_info_rec ri;
         const char *want;
     } cases[] = {
-        {{0, 0, 0, 0, 0, EOL_UNIX, 3, 40}, "\"name\" 3L, 40C"},
-        {{0, 1, 0, 0, 0, EOL_UNIX, 2, 7}, "\"name\" [noeol] 2L, 7C"},
-        {{1, 0, 0, 0, 0, EOL_DOS, 1, 5}, "\"name\" [readonly][dos] 1L, 5C"},
-        {{0, 0, 1, 1, 1, EOL_MAC, 0, 0}, "\"name\" [CR missing][long lines split][READ ERRORS][mac] 0L, 0C"},
+        {{0, 0, 0, 0, 0, EOL_UNIX, 3, 40, 0}, "\"name\" 3L, 40C"},
+        {{0, 1, 0, 0, 0, EOL_UNIX, 2, 7, 0}, "\"name\" [noeol] 2L, 7C"},
+        {{1, 0, 0, 0, 0, EOL_DOS, 1, 5, 0}, "\"name\" [readonly][dos] 1L, 5C"},
+        {{0, 0, 1, 1, 1, EOL_MAC, 0, 0, 0}, "\"name\" [CR missing][long lines split][READ ERRORS][mac] 0L, 0C"},
+        {{0, 0, 0, 0, 0, EOL_UNIX, 1, 4, 1}, "\"name\" [crypted] 1L, 4C"},
     };
     // The short forms come from 'shortmess' at its default, whatever an
     // earlier test in this process left there.
