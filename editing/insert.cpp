@@ -25,6 +25,7 @@
 #include "editing/keys.h"
 #include "editing/keynames.h"
 #include "editing/lineedit.h"
+#include "editing/reindent.h"
 #include "editing/mapping.h"
 #include "editing/normal.h"
 #include "editing/register.h"
@@ -51,6 +52,7 @@ pos_rec insert_start;
 int16_t insert_moved_by_key;     // the cursor moved without typing
 int16_t insert_need_undo_save;   // the cursor line is still to be saved for undo
 int16_t insert_saved_indent;     // indent kept by ^ CTRL-D for the next line
+int16_t insert_reindent_allowed;
 static int16_t insert_inserted_space;
 static int16_t insert_restart_at_eol;
 static linenr_t insert_restart_eol_line;
@@ -240,7 +242,6 @@ static void insert_cursor_moved(pos_rec *end_pos)
     }
 }
 
-static void insert_adjust_indent(int kind, int amount);
 
 // 'smartindent' before a typed character: a "}" first on a line takes the
 // indent of the line with its "{" (or of the line with the "(" of a ")"
@@ -378,6 +379,7 @@ int insert_key_enter(int key)
         return 1;
     int ok = line_open_new(1, format_option_has('r') ? OPEN_DO_COMMENTS : 0, insert_saved_indent);
     insert_saved_indent = 0;
+    insert_reindent_allowed = 1;
     return !ok;
 }
 
@@ -388,6 +390,8 @@ static int insert_key_backspace(int key, int mode)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    if (cursor_in_indent(0))
+        insert_reindent_allowed = 0;
     if (buf->line_store.line_count == 1 && *ml_get_in_curbuf(1) == 0) {
         bell_ring();
         return 0;
@@ -653,7 +657,7 @@ static int insert_key_tab(void)
 
 // Sets (kind 1), increases (2) or decreases (3) the indent of the cursor
 // line; the cursor keeps its place in the text.
-static void insert_adjust_indent(int kind, int amount)
+void insert_adjust_indent(int kind, int amount)
 {
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
@@ -727,6 +731,7 @@ static void insert_key_shift_indent(int key, int prev_key)
     window_rec *wp = current_window;
     if (!insert_prepare_change())
         return;
+    insert_reindent_allowed = 0;
     redobuf_add_key(key);
     if (key == 4 && (prev_key == '0' || prev_key == '^') && wp->cursor.col > 0 &&
         ml_get_cursor_line()[wp->cursor.col - 1] == prev_key) {
@@ -952,6 +957,7 @@ static int rightleft_swap_key(int c)
 static void insert_key_move(int key)
 {
     window_rec *wp = current_window;
+    insert_reindent_allowed = 1;
     change_end_hide_dollar();
     pos_rec before = wp->cursor;
     int ok = 1;
@@ -1322,6 +1328,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_need_undo_save = 1;
     insert_saved_indent = 0;
     insert_inserted_space = 0;
+    insert_reindent_allowed = 1;
     insert_redo_prefix_len = redo_text_len();
     digraph_backspace_combine(-1);
     mode_msg_dirty = 1;
@@ -1403,6 +1410,19 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 ins_complete(c);
                 continue;
             }
+        }
+        // keys of 'cinkeys' or 'indentkeys' re-indent before, instead of
+        // or after being inserted
+        int reindent_on = !leave && compl_submode == 0 && reindent_keys_active();
+        int reindent_blank = reindent_on && cursor_in_indent(0);
+        if (reindent_on) {
+            if (reindent_key_matches(c, '!', reindent_blank)) {
+                if (reindent_key_matches(c, ' ', reindent_blank) && insert_prepare_change())
+                    reindent_by_expr_or_c();
+                continue;
+            }
+            if (insert_reindent_allowed && reindent_key_matches(c, '*', reindent_blank) && insert_prepare_change())
+                reindent_by_expr_or_c();
         }
         if (!leave) {
             switch (c) {
@@ -1593,9 +1613,14 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         if (!char_is_keyword(c) && insert_check_abbreviation(c))
             continue;
+        if (c == ' ' && cursor_in_indent(0))
+            insert_reindent_allowed = 0;
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
         format_auto_paragraph(0, 1);
+        if (reindent_on && insert_reindent_allowed && reindent_key_matches(c, ' ', reindent_blank)
+            && insert_prepare_change())
+            reindent_by_expr_or_c();
     }
     compl_clear();
     compl_submode = 0;

@@ -54,6 +54,11 @@ void change_end_hide_dollar(void);
 // interrupt was pending.
 int insert_read_char_code(void);
 
+// Sets (kind 1), increases (2) or decreases (3) the indent of the cursor
+// line; the cursor keeps its place in the text.
+void insert_adjust_indent(int kind, int amount);
+// Typing may still re-indent the cursor line ('cinkeys', 'indentkeys').
+extern int16_t insert_reindent_allowed;
 // Called before a key changes text; FALSE when the cursor line could not
 // be saved for undo (the key then does nothing).
 int insert_prepare_change(void);

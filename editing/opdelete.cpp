@@ -14,6 +14,7 @@
 #include "editing/cursorcol.h"
 #include "editing/insert.h"
 #include "editing/lineedit.h"
+#include "editing/reindent.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
 #include "editing/register.h"
@@ -281,6 +282,9 @@ int op_change_text(oparg_rec *oap)
         pre_len = ulen(ml_get_cursor_line());
         block_col = wp->cursor.col;
     }
+    // a line-wise change starts with the indent the indenters give it
+    if (oap->motion_kind == 1)
+        reindent_line_now();
     int ret = insert_mode_run(0, 0, 1);
 
     if (oap->block_mode && oap->end.lnum > oap->start.lnum) {

@@ -19,6 +19,7 @@
 #include "excmd/cmdtable.h"
 #include "editing/operator.h"
 #include "editing/register.h"
+#include "editing/reindent.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
 #include "script/funcs.h"
@@ -436,11 +437,15 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         op_colon_command(oap);
         break;
     case OPKIND_REINDENT:
-        // without 'equalprg' the indenters do the work; they are not here yet
+        // without 'equalprg' the indenters do the work
         if (*opt_equalprg_effective() != 0)
             op_colon_command(oap);
+        else if (current_buffer->p_lisp)
+            op_reindent_lines(oap, lisp_compute_indent);
+        else if (current_buffer->p_indentexpr != nullptr && *current_buffer->p_indentexpr != 0)
+            op_reindent_lines(oap, indentexpr_eval);
         else
-            oparg_cancel_beep(oap);
+            op_reindent_lines(oap, cin_compute_indent);
         break;
     case OPKIND_JOIN:
     case OPKIND_JOIN_RAW: {

@@ -14,7 +14,6 @@
 #include "editing/complete.h"
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
-#include "editing/reindent.h"
 #include "editing/insert.h"
 #include "editing/lineedit.h"
 #include "editing/mapping.h"
@@ -49,9 +48,3 @@ void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 void normal_farsi_fkey(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
 
 
-// Without the indenters no key asks for a re-indent and a line keeps its indent.
-int reindent_key_matches(int, int, int) { return 0; }
-void reindent_line_with(int (*)(void)) {}
-int lisp_compute_indent(void) { return 0; }
-int cin_compute_indent(void) { return 0; }
-void reindent_by_expr_or_c(void) {}

@@ -1,0 +1,1687 @@
+// C indenting: 'cinoptions', the tests that classify a line of C-like code,
+// the backward searches for comments, parentheses and braces, and the
+// indent of the cursor line computed from the lines above it.
+#include <cstring>
+
+#include "core/cells.h"
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "display/input.h"
+#include "display/window.h"
+#include "editing/lineedit.h"
+#include "editing/reindent.h"
+#include "editing/typeahead.h"
+#include "pattern/search.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+
+// The 'cinoptions' values, in screen columns, read anew for each line.
+struct cin_options_rec {
+    int level;              // '>' indent inside a block
+    int open_imag;          // 'e' a block whose "{" ends its line
+    int no_brace;           // 'n' a statement after "if" without braces
+    int first_open;         // 'f' a function's "{"
+    int open_extra;         // '{' a "{" starting a line in a block
+    int close_extra;        // '}' a "}" relative to its "{"
+    int open_left_imag;     // '^' a block whose "{" is in column 0
+    int case_label;         // ':' case labels
+    int case_code;          // '=' statements after a case label
+    int case_break;         // 'b' "break" lines align with the label
+    int scope_decl;         // 'g' "public:" and the like
+    int scope_code;         // 'h' statements after a scope declaration
+    int param;              // 'p' old-style parameter declarations
+    int func_type;          // 't' a return type on its own line
+    int base_class;         // 'i' base-class lists, initialisers
+    int continuation;       // '+' continuation lines
+    int unclosed;           // '(' inside unclosed parentheses
+    int unclosed2;          // 'u' one level deeper
+    int unclosed_noignore;  // 'U'
+    int unclosed_wrapped;   // 'W' the "(" ends its line
+    int unclosed_whiteok;   // 'w' align just after the "("
+    int matching_paren;     // 'm' ")" lines up with its "(" line
+    int paren_prev;         // 'M' ")" takes the line above's indent
+    int comment;            // '/' extra for a comment line
+    int in_comment;         // 'c' text in a comment
+    int in_comment2;        // 'C'
+    int max_paren;          // ')' lines searched for a "("
+    int max_comment;        // '*' lines searched for a comment start
+    int nearer_brace;       // 'j'
+    int keep_case_label;    // 'l'
+};
+
+static cin_options_rec cino;
+
+static int is_blank(int c) { return c == ' ' || c == '\t'; }
+static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
+static int starts(const char_u *p, const char *word)
+{
+    return std::strncmp(reinterpret_cast<const char *>(p), word, std::strlen(word)) == 0;
+}
+// The word at p, not followed by an identifier character.
+static int starts_word(const char_u *p, const char *word)
+{
+    size_t n = std::strlen(word);
+    return std::strncmp(reinterpret_cast<const char *>(p), word, n) == 0 && !char_is_ident(p[n]);
+}
+static char_u *skipw(const char_u *p) { return skip_blanks(p); }
+static char_u *get_line(linenr_t lnum) { return ml_get_in_curbuf(lnum); }
+static char_u *cursor_line(void) { return ml_get_in_curbuf(current_window->cursor.lnum); }
+static pos_rec &cursor(void) { return current_window->cursor; }
+static int last_byte_is(const char_u *l, int c)
+{
+    size_t n = ulen(l);
+    return n > 0 && l[n - 1] == c;
+}
+
+// The screen column where the position starts in the current window.
+static int pos_vcol(pos_rec pos)
+{
+    int start = 0;
+    pos_virtual_cols(current_window, &pos, &start, nullptr, nullptr);
+    return start;
+}
+
+// Reads 'cinoptions' of the current buffer; sw is its 'shiftwidth'.
+static void cin_read_options(void)
+{
+    int sw = (int)current_buffer->p_shiftwidth;
+    cino = cin_options_rec{};
+    cino.level = sw;
+    cino.case_label = sw;
+    cino.case_code = sw;
+    cino.scope_decl = sw;
+    cino.scope_code = sw;
+    cino.param = sw;
+    cino.func_type = sw;
+    cino.base_class = sw;
+    cino.continuation = sw;
+    cino.unclosed = sw * 2;
+    cino.unclosed2 = sw;
+    cino.in_comment = 3;
+    cino.max_paren = 20;
+    cino.max_comment = 70;
+    const char_u *p = current_buffer->p_cinoptions;
+    if (p == nullptr)
+        return;
+    while (*p != 0) {
+        int letter = *p++;
+        int negative = 0;
+        if (*p == '-') {
+            negative = 1;
+            ++p;
+        }
+        long n = 0;
+        while (char_is_decimal_digit(*p) && n < 100000)
+            n = n * 10 + (*p++ - '0');
+        while (char_is_decimal_digit(*p))
+            ++p;
+        long fraction = 0, divider = 1;
+        if (*p == '.') {
+            ++p;
+            while (char_is_decimal_digit(*p) && divider < 100000) {
+                fraction = fraction * 10 + (*p++ - '0');
+                divider *= 10;
+            }
+            while (char_is_decimal_digit(*p))
+                ++p;
+        }
+        if (*p == 's') {
+            ++p;
+            if (n == 0 && fraction == 0)
+                n = sw;   // "s" alone and "0s" mean one 'shiftwidth'
+            else {
+                n *= sw;
+                if (divider > 1)
+                    n += (fraction * sw + divider / 2) / divider;
+            }
+        }
+        int v = (int)(negative ? -n : n);
+        switch (letter) {
+        case '>': cino.level = v; break;
+        case 'e': cino.open_imag = v; break;
+        case 'n': cino.no_brace = v; break;
+        case 'f': cino.first_open = v; break;
+        case '{': cino.open_extra = v; break;
+        case '}': cino.close_extra = v; break;
+        case '^': cino.open_left_imag = v; break;
+        case ':': cino.case_label = v; break;
+        case '=': cino.case_code = v; break;
+        case 'b': cino.case_break = v; break;
+        case 'g': cino.scope_decl = v; break;
+        case 'h': cino.scope_code = v; break;
+        case 'p': cino.param = v; break;
+        case 't': cino.func_type = v; break;
+        case 'i': cino.base_class = v; break;
+        case '+': cino.continuation = v; break;
+        case '(': cino.unclosed = v; break;
+        case 'u': cino.unclosed2 = v; break;
+        case 'U': cino.unclosed_noignore = v; break;
+        case 'W': cino.unclosed_wrapped = v; break;
+        case 'w': cino.unclosed_whiteok = v; break;
+        case 'm': cino.matching_paren = v; break;
+        case 'M': cino.paren_prev = v; break;
+        case '/': cino.comment = v; break;
+        case 'c': cino.in_comment = v; break;
+        case 'C': cino.in_comment2 = v; break;
+        case ')': cino.max_paren = v; break;
+        case '*': cino.max_comment = v; break;
+        case 'j': cino.nearer_brace = v; break;
+        case 'l': cino.keep_case_label = v; break;
+        default: break;   // a comma or an unknown letter: ignored
+        }
+    }
+}
+
+// ---- Text scanning ----
+
+// Past blanks and comments; a lone "/" is stepped over and ends the scan.
+static char_u *cin_skip_comments(const char_u *p)
+{
+    while (*p != 0) {
+        p = skipw(p);
+        if (*p != '/')
+            break;
+        ++p;
+        if (*p == '/') {
+            p += ulen(p);
+            break;
+        }
+        if (*p != '*')
+            break;
+        for (++p; *p != 0; ++p) {
+            if (p[0] == '*' && p[1] == '/') {
+                p += 2;
+                break;
+            }
+        }
+    }
+    return const_cast<char_u *>(p);
+}
+
+static int cin_only_comment(const char_u *p) { return *cin_skip_comments(p) == 0; }
+static int cin_starts_comment(const char_u *p) { return p[0] == '/' && (p[1] == '*' || p[1] == '/'); }
+static int cin_starts_line_comment(const char_u *p) { return p[0] == '/' && p[1] == '/'; }
+
+// Past adjacent string and character literals at p; on the line end, the
+// last byte (so that a caller's step lands on the NUL).
+static char_u *cin_skip_literal(const char_u *p)
+{
+    const char_u *start = p;
+    for (;;) {
+        if (*p == '\'') {
+            const char_u *q = p + 1;
+            if (*q == '\\') {
+                ++q;
+                if (char_is_decimal_digit(*q))
+                    while (char_is_decimal_digit(*q))
+                        ++q;
+                else if (*q != 0)
+                    ++q;
+            } else if (*q != 0) {
+                ++q;
+            }
+            if (*q == '\'') {
+                p = q + 1;
+                continue;
+            }
+        } else if (*p == '"') {
+            for (++p; *p != 0; ++p) {
+                if (p[0] == '\\' && p[1] != 0)
+                    ++p;
+                else if (*p == '"')
+                    break;
+            }
+            if (*p == '"') {
+                ++p;
+                continue;
+            }
+        }
+        break;
+    }
+    if (*p == 0 && p > start)
+        --p;
+    return const_cast<char_u *>(p);
+}
+
+// TRUE when, outside comments, find occurs where only blanks and comments
+// (and the ignore text) follow.
+static int cin_line_ends_in(const char_u *s, const char *find, const char *ignore)
+{
+    size_t len = std::strlen(find);
+    const char_u *p = s;
+    while (*p != 0) {
+        p = cin_skip_comments(p);
+        if (std::strncmp(reinterpret_cast<const char *>(p), find, len) == 0) {
+            const char_u *r = skipw(p + len);
+            if (ignore != nullptr && starts(r, ignore))
+                r = skipw(r + std::strlen(ignore));
+            if (cin_only_comment(r))
+                return 1;
+        }
+        if (*p != 0)
+            ++p;
+    }
+    return 0;
+}
+
+// TRUE when the line has an unmatched close byte outside comments and
+// literals; the cursor column goes to the last one (0 when none).
+static int cin_last_close(const char_u *l, int open, int close)
+{
+    int found = 0, depth = 0;
+    cursor().col = 0;
+    for (const char_u *p = l; *p != 0; ++p) {
+        p = cin_skip_comments(p);
+        if (*p == 0)
+            break;
+        p = cin_skip_literal(p);
+        if (*p == open)
+            ++depth;
+        else if (*p == close) {
+            if (depth > 0)
+                --depth;
+            else {
+                cursor().col = (colnr_t)(p - l);
+                found = 1;
+            }
+        }
+        if (*p == 0)
+            break;
+    }
+    return found;
+}
+
+// The column reached walking pos's line up to pos, jumping comments and
+// literals: beyond pos when pos lies inside one.
+static int cin_col_skipping_literals(const pos_rec *pos)
+{
+    const char_u *line = get_line(pos->lnum);
+    const char_u *p = line;
+    while (*p != 0 && (colnr_t)(p - line) < pos->col) {
+        if (cin_starts_comment(p))
+            p = cin_skip_comments(p);
+        else {
+            p = cin_skip_literal(p);
+            ++p;
+        }
+    }
+    return (int)(p - line);
+}
+
+// The first byte of stops in s outside comments, or the NUL.
+static const char_u *cin_skip_to_any(const char_u *s, const char *stops)
+{
+    while (*s != 0 && std::strchr(stops, *s) == nullptr) {
+        if (cin_starts_comment(s))
+            s = cin_skip_comments(s);
+        else
+            ++s;
+    }
+    return s;
+}
+
+// ---- Line tests ----
+
+static int cin_is_preproc(const char_u *s) { return *skipw(s) == '#'; }
+
+// TRUE when the line, or one before it joined by backslashes, is a
+// preprocessor line; *lnum (and *pp) move to that "#" line.
+static int cin_in_preproc_continuation(char_u **pp, linenr_t *lnump)
+{
+    const char_u *line = *pp;
+    linenr_t lnum = *lnump;
+    int found = 0;
+    for (;;) {
+        if (cin_is_preproc(line)) {
+            found = 1;
+            *lnump = lnum;
+            break;
+        }
+        if (lnum == 1)
+            break;
+        line = get_line(--lnum);
+        if (!last_byte_is(line, '\\'))
+            break;
+    }
+    *pp = get_line(*lnump);
+    return found;
+}
+
+static int cin_starts_if(const char_u *p) { return starts_word(p, "if"); }
+static int cin_starts_do(const char_u *p) { return starts_word(p, "do"); }
+static int cin_starts_break(const char_u *p) { return starts_word(p, "break"); }
+static int cin_starts_else(const char_u *p)
+{
+    if (*p == '}')
+        p = cin_skip_comments(p + 1);
+    return starts_word(p, "else");
+}
+
+static int cin_line_is_default(const char_u *s)
+{
+    if (!starts_word(s, "default"))
+        return 0;
+    s = cin_skip_comments(s + 7);
+    return s[0] == ':' && s[1] != ':';
+}
+
+static int cin_line_is_case(const char_u *s)
+{
+    s = cin_skip_comments(s);
+    if (starts_word(s, "case")) {
+        for (s += 4; *s != 0; ++s) {
+            s = cin_skip_comments(s);
+            if (*s == 0)
+                break;
+            if (*s == ':') {
+                if (s[1] == ':')
+                    ++s;
+                else
+                    return 1;
+            }
+            if (s[0] == '\'' && s[1] != 0 && s[2] == '\'')
+                s += 2;
+            else if (s[0] == '\'' && s[1] == '\\' && s[2] != 0 && s[3] == '\'')
+                s += 3;
+            else if (cin_starts_comment(s) || *s == '"')
+                return 0;
+        }
+        return 0;
+    }
+    return cin_line_is_default(s);
+}
+
+static int cin_line_is_scope_decl(const char_u *s)
+{
+    s = cin_skip_comments(s);
+    size_t n;
+    if (starts(s, "public"))
+        n = 6;
+    else if (starts(s, "protected"))
+        n = 9;
+    else if (starts(s, "private"))
+        n = 7;
+    else
+        return 0;
+    s = cin_skip_comments(s + n);
+    return s[0] == ':' && s[1] != ':';
+}
+
+// An identifier followed by a single ":"; *pp moves past the ":".
+static int cin_at_label(const char_u **pp)
+{
+    const char_u *s = *pp;
+    if (!char_is_ident(*s))
+        return 0;
+    while (char_is_ident(*s))
+        ++s;
+    s = cin_skip_comments(s);
+    *pp = s;
+    if (*s != ':' || s[1] == ':')
+        return 0;
+    *pp = s + 1;
+    return 1;
+}
+
+static pos_rec *cin_find_comment_start(int limit);
+static int cin_terminator(const char_u *s, int incl_open, int incl_comma);
+
+// TRUE when text, standing for the cursor line, is a goto label: an
+// identifier and a single ":" after a line that ends a statement.
+static int cin_text_is_label(const char_u *text)
+{
+    const char_u *s = cin_skip_comments(text);
+    if (cin_line_is_default(s) || cin_line_is_scope_decl(s) || !cin_at_label(&s))
+        return 0;
+    pos_rec saved = cursor();
+    while (cursor().lnum > 1) {
+        --cursor().lnum;
+        cursor().col = 0;
+        pos_rec *start = cin_find_comment_start(cino.max_comment);
+        if (start != nullptr)
+            cursor() = *start;
+        char_u *line = cursor_line();
+        if (cin_is_preproc(line))
+            continue;
+        line = cin_skip_comments(line);
+        if (*line == 0)
+            continue;
+        cursor() = saved;
+        const char_u *l = line;
+        return cin_terminator(line, 1, 0) || cin_line_is_scope_decl(line) || cin_line_is_case(line)
+               || (cin_at_label(&l) && cin_only_comment(l));
+    }
+    cursor() = saved;
+    return 1;
+}
+
+static int cin_line_is_label(void) { return cin_text_is_label(cursor_line()); }
+
+// The byte that ends the statement of the line, or 0.
+static int cin_terminator(const char_u *s, int incl_open, int incl_comma)
+{
+    int found_start = 0;
+    s = cin_skip_comments(s);
+    if (*s == '{' || (*s == '}' && !cin_starts_else(s)))
+        found_start = *s;
+    while (*s != 0) {
+        s = cin_skip_literal(cin_skip_comments(s));
+        if ((*s == ';' || (incl_open && *s == '{') || *s == '}' || (incl_comma && *s == ','))
+            && cin_only_comment(s + 1))
+            return *s;
+        if (*s != 0)
+            ++s;
+    }
+    return found_start;
+}
+
+// TRUE when the cursor line is an initialiser: "enum", or ending in "=".
+static int cin_line_is_initializer(void)
+{
+    const char_u *s = cin_skip_comments(cursor_line());
+    if (starts_word(s, "typedef"))
+        s = cin_skip_comments(s + 7);
+    if (starts_word(s, "enum"))
+        return 1;
+    return cin_line_ends_in(s, "=", "{");
+}
+
+// TRUE when line first_lnum (or *sp) looks like a function declaration,
+// reading on over lines that end in ",".
+static int cin_is_function_decl(char_u **sp, linenr_t first_lnum)
+{
+    linenr_t lnum = first_lnum;
+    const char_u *s = sp == nullptr ? get_line(lnum) : *sp;
+    int found = 0;
+    s = cin_skip_to_any(s, "(;'\"");
+    if (*s != '(')
+        return 0;
+    while (*s != 0 && *s != ';' && *s != '\'' && *s != '"') {
+        if (*s == ')' && cin_only_comment(s + 1)) {
+            // "#if defined(x) && \" continued is no declaration
+            found = first_lnum <= 1 || !last_byte_is(get_line(first_lnum - 1), '\\');
+            break;
+        }
+        if (*s == ',' && cin_only_comment(s + 1)) {
+            if (lnum >= current_buffer->line_store.line_count)
+                break;
+            s = get_line(++lnum);
+        } else if (cin_starts_comment(s))
+            s = cin_skip_comments(s);
+        else
+            ++s;
+    }
+    if (sp != nullptr)
+        *sp = get_line(first_lnum);
+    return found;
+}
+
+// ---- Searches ----
+
+// The "/*" that starts the comment the cursor is in, at most limit lines
+// up; NULL when the cursor is not in one.
+static pos_rec *cin_comment_start_raw(linenr_t lnum, colnr_t col, int limit)
+{
+    static pos_rec found;
+    const char_u *line = get_line(lnum);
+    int travelled = 0;
+    for (;;) {
+        if (col == 0) {
+            if (lnum <= 1 || ++travelled > limit)
+                return nullptr;
+            line = get_line(--lnum);
+            col = (colnr_t)ulen(line);
+            continue;
+        }
+        --col;
+        if (col == 0)
+            continue;
+        if (line[col] == '*' && line[col - 1] == '/') {
+            found = {lnum, (colnr_t)(col - 1), 0};
+            return &found;
+        }
+        if (line[col] == '/' && line[col - 1] == '*' && !(col > 1 && line[col - 2] == '/'))
+            return nullptr;
+    }
+}
+
+static pos_rec *cin_find_comment_start(int limit)
+{
+    if (limit <= 0)
+        return nullptr;
+    for (;;) {
+        pos_rec *pos = cin_comment_start_raw(cursor().lnum, cursor().col, limit);
+        if (pos == nullptr)
+            return nullptr;
+        // a "/*" inside a string or after "//" starts no comment
+        if (cin_col_skipping_literals(pos) <= (int)pos->col)
+            return pos;
+        limit = (int)(cursor().lnum - pos->lnum) - 1;
+        if (limit <= 0)
+            return nullptr;
+    }
+}
+
+// The "//" at the start of the nearest non-empty line above the cursor.
+static pos_rec *cin_find_prev_line_comment(void)
+{
+    static pos_rec found;
+    for (linenr_t lnum = cursor().lnum - 1; lnum >= 1; --lnum) {
+        const char_u *line = get_line(lnum);
+        const char_u *p = skipw(line);
+        if (cin_starts_line_comment(p)) {
+            found = {lnum, (colnr_t)(p - line), 0};
+            return &found;
+        }
+        if (*p != 0)
+            break;
+    }
+    return nullptr;
+}
+
+// The unclosed "(" before the cursor within limit lines, not in a comment
+// or literal.
+static pos_rec *cin_find_open_paren(int limit, int comment_limit)
+{
+    static pos_rec found;
+    pos_rec saved = cursor();
+    pos_rec *pos = find_matching_pair(nullptr, '(', 0, limit);
+    if (pos != nullptr) {
+        found = *pos;
+        pos = &found;
+        if (cin_col_skipping_literals(pos) > (int)pos->col)
+            pos = nullptr;
+        else {
+            cursor() = found;
+            if (cin_find_comment_start(comment_limit) != nullptr)
+                pos = nullptr;
+        }
+    }
+    cursor() = saved;
+    return pos;
+}
+
+// The unclosed "{" before the cursor; a "{" or "}" in column 0 ends the
+// search, a "{" in a comment or literal is passed over.
+static pos_rec *cin_find_open_brace(int comment_limit)
+{
+    static pos_rec found;
+    pos_rec saved = cursor();
+    pos_rec *pos;
+    while ((pos = find_matching_pair(nullptr, '{', MATCH_BLOCK_STOP, 0)) != nullptr) {
+        found = *pos;
+        pos = &found;
+        cursor() = found;
+        pos_rec *comment = nullptr;
+        if (cin_col_skipping_literals(pos) == (int)pos->col
+            && (comment = cin_find_comment_start(comment_limit)) == nullptr)
+            break;
+        if (comment != nullptr)
+            cursor().lnum = comment->lnum;
+        if (interrupt_flag) {
+            pos = nullptr;
+            break;
+        }
+    }
+    cursor() = saved;
+    return pos;
+}
+
+// The ")" limit for a search from the cursor when the line being
+// indented (start) is close below it.
+static int cin_paren_limit(int limit, const pos_rec *start)
+{
+    long n = (long)start->lnum - (long)cursor().lnum;
+    if (n > 0 && n < limit / 2)
+        return limit - (int)n;
+    return limit;
+}
+
+// TRUE when the text (after a "}") starts with "while" and a condition
+// followed by ";": the "while" of a do-while.
+static int cin_is_while_of_do(const char_u *p, linenr_t lnum)
+{
+    p = cin_skip_comments(p);
+    if (*p == '}')
+        p = cin_skip_comments(p + 1);
+    if (!starts_word(p, "while"))
+        return 0;
+    pos_rec saved = cursor();
+    cursor().lnum = lnum;
+    cursor().col = 0;
+    const char_u *line = cursor_line();
+    p = reinterpret_cast<const char_u *>(std::strstr(reinterpret_cast<const char *>(line), "while"));
+    p = p == nullptr ? line + ulen(line) : p + 5;
+    while (*p != 0 && *p != '(')
+        ++p;
+    int found = 0;
+    if (*p == '(') {
+        cursor().col = (colnr_t)(p - line);
+        pos_rec *pos = find_matching_pair(nullptr, 0, 0, cino.max_paren);
+        if (pos != nullptr && *cin_skip_comments(ml_get_at_pos(pos) + 1) == ';')
+            found = 1;
+    }
+    cursor() = saved;
+    return found;
+}
+
+// For a cursor line ending in ";": TRUE when it ends the condition of a
+// do-while; the cursor moves to the "while" line.
+static int cin_ends_while_of_do(int terminated)
+{
+    if (terminated != ';')
+        return 0;
+    const char_u *line = cursor_line();
+    const char_u *p = line;
+    while (*p != 0) {
+        p = cin_skip_comments(p);
+        if (*p == ')') {
+            const char_u *s = skipw(p + 1);
+            if (*s == ';' && cin_only_comment(s + 1)) {
+                colnr_t i = (colnr_t)(p - line);
+                cursor().col = i;
+                pos_rec *pos = cin_find_open_paren(cino.max_paren, cino.max_comment);
+                if (pos != nullptr) {
+                    s = cin_skip_comments(get_line(pos->lnum));
+                    if (*s == '}')
+                        s = cin_skip_comments(s + 1);
+                    if (starts_word(s, "while")) {
+                        cursor().lnum = pos->lnum;
+                        return 1;
+                    }
+                }
+                line = cursor_line();
+                p = line + i;
+            }
+        }
+        if (*p != 0)
+            ++p;
+    }
+    return 0;
+}
+
+// Base-class lists and constructor initialisers: TRUE when the cursor line
+// belongs to one; *col_pos is where its first identifier is (lnum 0: none).
+static int cin_is_base_class_line(pos_rec *col_pos)
+{
+    col_pos->lnum = 0;
+    col_pos->col = 0;
+    linenr_t lnum = cursor().lnum;
+    const char_u *s = skipw(cursor_line());
+    if (*s == '#')
+        return 0;
+    s = cin_skip_comments(s);
+    if (*s == 0)
+        return 0;
+    int class_or_struct = 0, ctor_init = 0, base_class = 0;
+    // back to a "#" or empty line, or one holding "{", "}" or ending in ";"
+    while (lnum > 1) {
+        const char_u *line = get_line(lnum - 1);
+        s = skipw(line);
+        if (*s == '#' || *s == 0)
+            break;
+        while (*s != 0) {
+            s = cin_skip_comments(s);
+            if (*s == '{' || *s == '}' || (*s == ';' && cin_only_comment(s + 1)))
+                break;
+            if (*s != 0)
+                ++s;
+        }
+        if (*s != 0)
+            break;
+        --lnum;
+    }
+    const char_u *line = get_line(lnum);
+    s = cin_skip_comments(line);
+    for (;;) {
+        if (*s == 0) {
+            if (lnum == cursor().lnum)
+                break;
+            line = get_line(++lnum);
+            s = cin_skip_comments(line);
+            if (*s == 0)
+                continue;
+        }
+        if (s[0] == ':') {
+            if (s[1] == ':') {
+                ctor_init = 0;
+                s = cin_skip_comments(s + 2);
+            } else if (ctor_init || class_or_struct) {
+                base_class = 1;
+                ctor_init = class_or_struct = 0;
+                col_pos->lnum = 0;
+                s = cin_skip_comments(s + 1);
+            } else {
+                s = cin_skip_comments(s + 1);
+            }
+        } else if (starts_word(s, "class") || starts_word(s, "struct")) {
+            class_or_struct = 1;
+            ctor_init = 0;
+            s = cin_skip_comments(s + (*s == 'c' ? 5 : 6));
+        } else {
+            if (s[0] == '{' || s[0] == '}' || s[0] == ';') {
+                base_class = ctor_init = class_or_struct = 0;
+            } else if (s[0] == ')') {
+                class_or_struct = 0;
+                ctor_init = 1;
+            } else if (s[0] == '?') {
+                return 0;
+            } else if (!char_is_ident(s[0])) {
+                class_or_struct = 0;
+                ctor_init = 0;
+            } else if (col_pos->lnum == 0) {
+                ctor_init = 0;
+                if (base_class) {
+                    col_pos->lnum = lnum;
+                    col_pos->col = (colnr_t)(s - line);
+                }
+            }
+            if (lnum == cursor().lnum && *s == ',' && cin_only_comment(s + 1))
+                col_pos->lnum = 0;
+            s = cin_skip_comments(s + 1);
+        }
+    }
+    return base_class;
+}
+
+static int cin_base_class_indent(const pos_rec *col_pos)
+{
+    int amount;
+    if (col_pos->lnum == 0) {
+        amount = indent_of_cursor_line();
+        pos_rec *pos;
+        if (cin_last_close(cursor_line(), '(', ')')
+            && (pos = cin_find_open_paren(cino.max_paren, cino.max_comment)) != nullptr)
+            amount = indent_of_line(pos->lnum);
+        if (!cin_line_ends_in(cursor_line(), ",", nullptr))
+            amount += cino.base_class;
+    } else {
+        amount = pos_vcol(*col_pos);
+    }
+    if (amount < cino.base_class)
+        amount = cino.base_class;
+    return amount;
+}
+
+// The screen column after the first identifier of the cursor line (the
+// declaration keywords skipped), 0 when there is none or nothing follows.
+static int cin_first_identifier_col(void)
+{
+    const char_u *line = cursor_line();
+    const char_u *p = skipw(line);
+    auto word_len = [](const char_u *q) {
+        size_t n = 0;
+        while (q[n] != 0 && !is_blank(q[n]))
+            ++n;
+        return n;
+    };
+    size_t len = word_len(p);
+    if (len == 6 && starts(p, "static")) {
+        p = skipw(p + 6);
+        len = word_len(p);
+    }
+    if (len == 6 && starts(p, "struct"))
+        p = skipw(p + 6);
+    else if (len == 4 && starts(p, "enum"))
+        p = skipw(p + 4);
+    else if ((len == 8 && starts(p, "unsigned")) || (len == 6 && starts(p, "signed"))) {
+        const char_u *s = skipw(p + len);
+        if ((starts(s, "int") && is_blank(s[3])) || (starts(s, "long") && is_blank(s[4]))
+            || (starts(s, "short") && is_blank(s[5])) || (starts(s, "char") && is_blank(s[4])))
+            p = s;
+    }
+    for (len = 0; char_is_ident(p[len]); ++len) {
+    }
+    if (len == 0 || !is_blank(p[len]) || cin_only_comment(p + len))
+        return 0;
+    p = skipw(p + len);
+    return pos_vcol(pos_rec{cursor().lnum, (colnr_t)(p - line), 0});
+}
+
+// The screen column after the first "=" of line lnum; 0 without one, -1
+// when the line above ends in a backslash.
+static int cin_assignment_col(linenr_t lnum)
+{
+    if (lnum > 1 && last_byte_is(get_line(lnum - 1), '\\'))
+        return -1;
+    const char_u *line = get_line(lnum);
+    const char_u *s = cin_skip_to_any(line, "=;{}\"'");
+    if (*s != '=')
+        return 0;
+    s = skipw(s + 1);
+    if (cin_only_comment(s))
+        return 0;
+    if (*s == '"')
+        s = skipw(s + 1);
+    return pos_vcol(pos_rec{lnum, (colnr_t)(s - line), 0});
+}
+
+// The text after a label or case label, or NULL when nothing follows.
+static const char_u *cin_text_after_label(const char_u *l)
+{
+    for (; *l != 0; ++l) {
+        if (*l == ':') {
+            if (l[1] == ':')
+                ++l;
+            else if (!cin_line_is_case(l + 1))
+                break;
+        } else if (l[0] == '\'' && l[1] != 0 && l[2] == '\'') {
+            l += 2;
+        }
+    }
+    if (*l == 0)
+        return nullptr;
+    l = cin_skip_comments(l + 1);
+    return *l == 0 ? nullptr : l;
+}
+
+static int cin_indent_after_label(linenr_t lnum)
+{
+    const char_u *l = get_line(lnum);
+    const char_u *p = cin_text_after_label(l);
+    if (p == nullptr)
+        return 0;
+    return pos_vcol(pos_rec{lnum, (colnr_t)(p - l), 0});
+}
+
+// The indent of line lnum ignoring a label; *text is its text after the
+// label (valid until the next line is fetched).
+static int cin_indent_skip_label(linenr_t lnum, const char_u **text)
+{
+    pos_rec saved = cursor();
+    cursor().lnum = lnum;
+    cursor().col = 0;
+    const char_u *l = cursor_line();
+    int amount;
+    if (cin_line_is_case(l) || cin_line_is_scope_decl(l) || cin_line_is_label()) {
+        amount = cin_indent_after_label(lnum);
+        l = cin_text_after_label(cursor_line());
+        if (l == nullptr)
+            l = cursor_line();
+    } else {
+        amount = indent_of_cursor_line();
+        l = cursor_line();
+    }
+    *text = l;
+    cursor() = saved;
+    return amount;
+}
+
+// Moves the cursor up to the "if" of an "else" (looking_for 1) or the "do"
+// of a "while" (2) within the scope of the "{" on line scope.
+static int cin_find_matching_if(int looking_for, linenr_t scope)
+{
+    int else_level = looking_for == 1 ? 1 : 0;
+    int while_level = looking_for == 2 ? 1 : 0;
+    while (cursor().lnum > scope + 1) {
+        --cursor().lnum;
+        cursor().col = 0;
+        const char_u *look = cin_skip_comments(cursor_line());
+        if (!(cin_starts_else(look) || cin_starts_if(look) || cin_starts_do(look)
+              || cin_is_while_of_do(look, cursor().lnum)))
+            continue;
+        pos_rec *theirs = cin_find_open_brace(cino.max_comment);
+        if (theirs == nullptr || theirs->lnum < scope)
+            break;
+        if (theirs->lnum > scope)
+            continue;
+        look = cin_skip_comments(cursor_line());
+        if (cin_starts_else(look)) {
+            const char_u *after = look;
+            if (*after == '}')
+                after = cin_skip_comments(after + 1);
+            if (!cin_starts_if(cin_skip_comments(after + 4)))
+                ++else_level;
+            continue;
+        }
+        if (cin_is_while_of_do(look, cursor().lnum)) {
+            ++while_level;
+            continue;
+        }
+        look = cin_skip_comments(cursor_line());
+        if (cin_starts_if(look)) {
+            --else_level;
+            if (else_level == 0 && looking_for == 1)
+                while_level = 0;
+        }
+        if (cin_starts_do(look))
+            --while_level;
+        if (else_level <= 0 && while_level <= 0)
+            return 1;
+    }
+    return 0;
+}
+
+// ---- The computation ----
+
+// A comment line: placed by 'comments' against the opener at opener.
+static int cin_comment_indent(const char_u *theline, pos_rec opener, linenr_t cur_lnum)
+{
+    constexpr int COMMENT_PART_MAX = 50;
+    char_u lead_start[COMMENT_PART_MAX], lead_middle[COMMENT_PART_MAX], lead_end[COMMENT_PART_MAX];
+    int amount = pos_vcol(opener);
+    std::strcpy(reinterpret_cast<char *>(lead_start), "/*");
+    std::strcpy(reinterpret_cast<char *>(lead_middle), "*");
+    int start_align = 0, start_off = 0, placed = 0;
+    char_u *p = current_buffer->p_comments;
+    while (p != nullptr && *p != 0) {
+        int align = 0, off = 0, what = 0;
+        while (*p != 0 && *p != ':') {
+            if (*p == 's' || *p == 'e' || *p == 'm')
+                what = *p++;
+            else if (*p == 'l' || *p == 'r')
+                align = *p++;
+            else if (char_is_decimal_digit(*p) || *p == '-') {
+                int neg = *p == '-';
+                if (neg)
+                    ++p;
+                int n = 0;
+                while (char_is_decimal_digit(*p))
+                    n = n * 10 + (*p++ - '0');
+                off = neg ? -n : n;
+            } else
+                ++p;
+        }
+        if (*p == ':')
+            ++p;
+        opt_copy_part(COMMENT_PART_MAX, ",", lead_end, &p);
+        size_t mid_len = ulen(lead_middle), end_len = ulen(lead_end), start_len = ulen(lead_start);
+        auto has = [](const char_u *t, const char_u *lead, size_t n) {
+            return std::strncmp(reinterpret_cast<const char *>(t), reinterpret_cast<const char *>(lead), n) == 0;
+        };
+        if (what == 's') {
+            std::strcpy(reinterpret_cast<char *>(lead_start), reinterpret_cast<char *>(lead_end));
+            start_off = off;
+            start_align = align;
+        } else if (what == 'm') {
+            std::strcpy(reinterpret_cast<char *>(lead_middle), reinterpret_cast<char *>(lead_end));
+        } else if (what == 'e') {
+            if (has(theline, lead_middle, mid_len) && !has(theline, lead_end, end_len)) {
+                placed = 1;
+                if (cur_lnum > 1) {
+                    const char_u *look = skipw(get_line(cur_lnum - 1));
+                    if (has(look, lead_start, start_len))
+                        amount = indent_of_line(cur_lnum - 1);
+                    else if (has(look, lead_middle, mid_len))
+                        return indent_of_line(cur_lnum - 1);
+                    else if (!has(get_line(opener.lnum) + opener.col, lead_start, start_len))
+                        continue;
+                }
+                if (start_off != 0)
+                    return amount + start_off;
+                if (start_align == 'r')
+                    return amount + str_cells(lead_start) - str_cells(lead_middle);
+                return amount;
+            }
+            if (!has(theline, lead_middle, mid_len) && has(theline, lead_end, end_len)) {
+                amount = indent_of_line(cur_lnum - 1);
+                if (off != 0)
+                    return amount + off;
+                if (align == 'r')
+                    return amount + str_cells(lead_start) - str_cells(lead_middle);
+                return amount;
+            }
+        }
+    }
+    if (placed)
+        return amount;
+    if (theline[0] == '*')
+        return amount + 1;
+    for (linenr_t lnum = cur_lnum - 1; lnum > opener.lnum; --lnum)
+        if (*skipw(get_line(lnum)) != 0)
+            return indent_of_line(lnum);
+    const char_u *start = get_line(opener.lnum);
+    const char_u *look = start + opener.col + 2;
+    int nothing_after = *look == 0;
+    if (!cino.in_comment2 && !nothing_after)
+        opener.col = (colnr_t)(skipw(look) - start);
+    amount = pos_vcol(opener);
+    if (cino.in_comment2 || nothing_after)
+        amount += cino.in_comment;
+    return amount;
+}
+
+// Inside the unclosed "(" at paren.
+static int cin_paren_indent(const char_u *theline, pos_rec paren, pos_rec cur)
+{
+    int amount;
+    int minimum = 32767;
+    if (theline[0] == ')' && cino.paren_prev) {
+        amount = indent_of_line(cur.lnum - 1);
+    } else {
+        amount = -1;
+        for (linenr_t lnum = cur.lnum - 1; lnum > paren.lnum; --lnum) {
+            char_u *l = skipw(get_line(lnum));
+            if (cin_only_comment(l))
+                continue;
+            if (cin_in_preproc_continuation(&l, &lnum))
+                continue;
+            cursor().lnum = lnum;
+            cursor().col = 0;
+            pos_rec *pos = cin_find_comment_start(cino.max_comment);
+            if (pos != nullptr) {
+                lnum = pos->lnum + 1;
+                continue;
+            }
+            pos = cin_find_open_paren(cin_paren_limit(cino.max_paren, &cur), cino.max_comment);
+            if (pos != nullptr && pos->lnum == paren.lnum && pos->col == paren.col) {
+                amount = indent_of_line(lnum);
+                if (theline[0] == ')') {
+                    if (minimum > amount)
+                        minimum = amount;
+                    amount = -1;
+                }
+                break;
+            }
+        }
+        if (amount == -1) {
+            int ignore_col = 0;
+            const char_u *look;
+            amount = cin_indent_skip_label(paren.lnum, &look);
+            look = skipw(look);
+            int look_paren = *look == '(';
+            if (look_paren) {
+                // "(void)" and the like before the "(" found are passed over
+                colnr_t look_col = (colnr_t)(look - get_line(paren.lnum));
+                pos_rec saved = cursor();
+                cursor().lnum = paren.lnum;
+                cursor().col = look_col;
+                pos_rec *pos = find_matching_pair(nullptr, 0, 0, cino.max_paren);
+                if (pos != nullptr && pos->lnum == paren.lnum && pos->col < paren.col)
+                    ignore_col = (int)pos->col + 1;
+                cursor() = saved;
+            }
+            if (theline[0] == ')' || cino.unclosed == 0
+                || (!cino.unclosed_noignore && look_paren && ignore_col == 0)) {
+                if (theline[0] != ')') {
+                    minimum = 32767;
+                    const char_u *l = get_line(paren.lnum);
+                    if (cino.unclosed_wrapped && cin_line_ends_in(l, "(", nullptr)) {
+                        int n = 1;
+                        for (colnr_t col = 0; col < paren.col; ++col) {
+                            if (l[col] == '(' || l[col] == '{')
+                                ++n;
+                            else if ((l[col] == ')' || l[col] == '}') && n > 1)
+                                --n;
+                        }
+                        paren.col = 0;
+                        amount += n * cino.unclosed_wrapped;
+                    } else if (cino.unclosed_whiteok) {
+                        ++paren.col;
+                    } else {
+                        colnr_t col = paren.col + 1;
+                        while (is_blank(l[col]))
+                            ++col;
+                        paren.col = l[col] != 0 ? col : paren.col + 1;
+                    }
+                }
+                if (paren.col > 0) {
+                    int col = pos_vcol(paren);
+                    if (minimum > col)
+                        minimum = col;
+                }
+            }
+            if (theline[0] == ')' && cino.matching_paren) {
+                // lined up with the start of the "(" line
+            } else if (cino.unclosed != 0 && (cino.unclosed_noignore || !look_paren || ignore_col != 0)) {
+                const char_u *l = get_line(paren.lnum);
+                int remembered = (int)paren.col;
+                for (int col = (int)paren.col - 1; col >= ignore_col; --col) {
+                    if (l[col] == '(') {
+                        amount += cino.unclosed2;
+                        remembered = col;
+                    } else if (l[col] == ')') {
+                        amount -= cino.unclosed2;
+                        remembered = -1;
+                    }
+                }
+                if (remembered < 0) {
+                    amount += cino.unclosed;
+                } else {
+                    pos_rec saved = cursor();
+                    cursor().lnum = paren.lnum;
+                    cursor().col = (colnr_t)remembered;
+                    amount += cin_find_open_paren(cino.max_paren, cino.max_comment) != nullptr ? cino.unclosed2
+                                                                                               : cino.unclosed;
+                    cursor() = saved;
+                }
+                if (amount > minimum)
+                    amount = minimum;
+            } else if (minimum < 32767) {
+                amount = minimum;
+            }
+        }
+    }
+    if (cin_starts_comment(theline))
+        amount += cino.comment;
+    return amount;
+}
+
+// Moves the cursor to the line of the "(" that the last unmatched ")" of
+// the cursor line closes (with braces, else the "{" of a "}"). 1 when that
+// line is a case label or scope declaration: the cursor is then put below
+// it, for the scan to look at it next.
+static int cin_back_to_open(int braces, const pos_rec *cur)
+{
+    cin_last_close(cursor_line(), '(', ')');
+    pos_rec *pos = cin_find_open_paren(cin_paren_limit(cino.max_paren, cur), cino.max_comment);
+    if (pos == nullptr && braces && cin_last_close(cursor_line(), '{', '}'))
+        pos = cin_find_open_brace(cino.max_comment);
+    if (pos == nullptr)
+        return 0;
+    cursor() = *pos;
+    const char_u *l = cursor_line();
+    if (!cin_line_is_case(l) && !cin_line_is_scope_decl(l))
+        return 0;
+    ++cursor().lnum;
+    cursor().col = 0;
+    return 1;
+}
+
+// Scan states inside braces.
+enum { LOOK_INITIAL, LOOK_CASE, LOOK_SCOPEDECL, LOOK_ANY, LOOK_TERM, LOOK_UNTERM, LOOK_NOBREAK, LOOK_BASECLASS,
+       LOOK_ENUM_OR_INIT };
+enum { BRACE_IN_COL0, BRACE_AT_START, BRACE_AT_END };
+
+// Inside the "{" at brace; cur is the line being indented.
+static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
+{
+    linenr_t scope = brace.lnum;
+    int amount, brace_kind;
+    const char_u *start = get_line(scope);
+    const char_u *look = skipw(start);
+    if (*look == '{') {
+        amount = pos_vcol(brace);
+        brace_kind = *start == '{' ? BRACE_IN_COL0 : BRACE_AT_START;
+    } else {
+        cursor().lnum = scope;
+        linenr_t lnum = scope;
+        pos_rec *pos;
+        if (cin_last_close(start, '(', ')') && (pos = cin_find_open_paren(cino.max_paren, cino.max_comment)) != nullptr)
+            lnum = pos->lnum;
+        cursor().lnum = scope;
+        if (cino.keep_case_label && cin_line_is_case(skipw(get_line(scope))))
+            amount = indent_of_line(scope);
+        else {
+            const char_u *l;
+            amount = cin_indent_skip_label(lnum, &l);
+        }
+        brace_kind = BRACE_AT_END;
+    }
+    if (theline[0] == '}')
+        return amount + cino.close_extra;
+
+    int looking_for = 0;
+    if (cin_starts_else(theline))
+        looking_for = 1;
+    else if (cin_is_while_of_do(theline, cur.lnum))
+        looking_for = 2;
+    if (looking_for != 0) {
+        cursor() = cur;
+        if (cin_find_matching_if(looking_for, scope))
+            return indent_of_cursor_line();
+    }
+
+    if (brace_kind == BRACE_IN_COL0)
+        amount = cino.open_left_imag;
+    else if (brace_kind == BRACE_AT_END)
+        amount += cino.open_imag;
+    else {
+        amount -= cino.open_extra;
+        if (amount < 0)
+            amount = 0;
+    }
+    int state, look_break = 0;
+    if (cin_line_is_case(theline)) {
+        state = LOOK_CASE;
+        amount += cino.case_label;
+    } else if (cin_line_is_scope_decl(theline)) {
+        state = LOOK_SCOPEDECL;
+        amount += cino.scope_decl;
+    } else {
+        if (cino.case_break && cin_starts_break(theline))
+            look_break = 1;
+        state = LOOK_INITIAL;
+        amount += cino.level;
+    }
+    int scope_amount = amount, while_level = 0, cont_amount = 0;
+    int continuation = cino.continuation;
+    int theline_open = theline[0] == '{';
+    auto cont = [&]() { return cont_amount > 0 ? cont_amount : amount + continuation; };
+
+    cursor() = cur;
+    for (;;) {
+        --cursor().lnum;
+        cursor().col = 0;
+        if (cursor().lnum <= scope) {
+            if (state == LOOK_ENUM_OR_INIT) {
+                if (cursor().lnum == 0 || cursor().lnum < scope - cino.max_paren) {
+                    amount = cont();
+                    break;
+                }
+                pos_rec *pos = cin_find_comment_start(cino.max_comment);
+                if (pos != nullptr) {
+                    cursor().lnum = pos->lnum + 1;
+                    continue;
+                }
+                char_u *l = cursor_line();
+                if (cin_in_preproc_continuation(&l, &cursor().lnum) || cin_only_comment(l))
+                    continue;
+                int t = cin_terminator(l, 0, 1);
+                if (brace_kind != BRACE_IN_COL0 || !cin_is_function_decl(&l, cursor().lnum)) {
+                    if (t == ',' || (t != ';' && cin_line_is_initializer()))
+                        break;
+                    if (t == 0 || t == '{')
+                        continue;
+                }
+                if (t != ';') {
+                    pos = nullptr;
+                    if (cin_last_close(l, '(', ')'))
+                        pos = cin_find_open_paren(cino.max_paren, cino.max_comment);
+                    if (pos == nullptr && cin_last_close(cursor_line(), '{', '}'))
+                        pos = cin_find_open_brace(cino.max_comment);
+                    if (pos != nullptr) {
+                        cursor().lnum = pos->lnum + 1;
+                        cursor().col = 0;
+                        continue;
+                    }
+                }
+                amount = cont();
+            } else if (state == LOOK_UNTERM) {
+                amount = cont();
+            } else if (state != LOOK_TERM && state != LOOK_BASECLASS) {
+                amount = scope_amount;
+                if (theline_open)
+                    amount += cino.open_extra;
+            }
+            break;
+        }
+        pos_rec *pos = cin_find_comment_start(cino.max_comment);
+        if (pos != nullptr) {
+            cursor().lnum = pos->lnum + 1;
+            cursor().col = 0;
+            continue;
+        }
+        char_u *l = cursor_line();
+        int is_case = cin_line_is_case(l);
+        if (is_case || cin_line_is_scope_decl(l)) {
+            if (state == LOOK_BASECLASS)
+                break;
+            if (while_level > 0)
+                continue;
+            if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
+                amount = cont();
+                break;
+            }
+            if ((is_case && (state == LOOK_CASE || look_break)) || (!is_case && state == LOOK_SCOPEDECL)) {
+                pos = cin_find_open_brace(cino.max_comment);
+                if (pos == nullptr || pos->lnum == scope) {
+                    amount = indent_of_cursor_line();
+                    break;
+                }
+                continue;
+            }
+            int n = cin_indent_after_label(cursor().lnum);
+            if (state == LOOK_TERM) {
+                if (n != 0)
+                    amount = n;
+                if (!look_break)
+                    break;
+            }
+            if (n != 0) {
+                amount = n;
+                const char_u *after = cin_text_after_label(cursor_line());
+                if (after != nullptr && cin_starts_with_cinword(after))
+                    amount += theline_open ? cino.open_extra : cino.level + cino.no_brace;
+                break;
+            }
+            scope_amount = indent_of_cursor_line() + (is_case ? cino.case_code : cino.scope_code);
+            state = cino.case_break ? LOOK_NOBREAK : LOOK_ANY;
+            continue;
+        }
+        if (state == LOOK_CASE || state == LOOK_SCOPEDECL) {
+            if (cin_last_close(l, '{', '}') && (pos = cin_find_open_brace(cino.max_comment)) != nullptr) {
+                cursor().lnum = pos->lnum + 1;
+                cursor().col = 0;
+            }
+            continue;
+        }
+        if (cin_line_is_label()) {
+            const char_u *after = cin_text_after_label(cursor_line());
+            if (after == nullptr || cin_only_comment(after))
+                continue;
+        }
+        l = cursor_line();
+        if (cin_in_preproc_continuation(&l, &cursor().lnum) || cin_only_comment(l))
+            continue;
+        if (state != LOOK_TERM && cino.base_class > 0) {
+            pos_rec col_pos;
+            if (cin_is_base_class_line(&col_pos)) {
+                if (state == LOOK_UNTERM)
+                    amount = cont();
+                else if (theline_open) {
+                    state = LOOK_UNTERM;
+                    continuation = 0;
+                    continue;
+                } else
+                    amount = cin_base_class_indent(&col_pos);
+                break;
+            }
+            l = cursor_line();
+        }
+        if (state == LOOK_BASECLASS) {
+            if (cin_terminator(l, 1, 0))
+                break;
+            continue;
+        }
+        int t = cin_terminator(l, 0, 1);
+        if (t == 0 || (state != LOOK_UNTERM && t == ',')) {
+            if (cin_back_to_open(t == ',', &cur))
+                continue;
+            if (t == ',') {
+                while (cursor().lnum > 1) {
+                    const char_u *above = get_line(cursor().lnum - 1);
+                    if (*above == 0 || !last_byte_is(above, '\\'))
+                        break;
+                    --cursor().lnum;
+                    cursor().col = 0;
+                }
+            }
+            const char_u *text;
+            int cur_amount = cin_indent_skip_label(cursor().lnum, &text);
+            if (t != ',' && state != LOOK_TERM && theline_open) {
+                amount = cur_amount;
+                if (*skipw(text) != '{')
+                    amount += cino.open_extra;
+                if (cino.base_class == 0)
+                    break;
+                state = LOOK_BASECLASS;
+                continue;
+            }
+            if (cin_starts_with_cinword(text) || cin_starts_else(skipw(text))) {
+                if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
+                    amount = cont();
+                    break;
+                }
+                amount = cur_amount;
+                if (theline_open)
+                    amount += cino.open_extra;
+                if (state != LOOK_TERM) {
+                    amount += cino.level + cino.no_brace;
+                    break;
+                }
+                const char_u *s = skipw(cursor_line());
+                if (cin_starts_do(s)) {
+                    if (while_level == 0)
+                        break;
+                    --while_level;
+                }
+                s = skipw(cursor_line());
+                if (cin_starts_else(s) && while_level == 0) {
+                    if (*s == '}')
+                        cursor().col = (colnr_t)(s - cursor_line()) + 1;
+                    pos = cin_find_open_brace(cino.max_comment);
+                    if (pos == nullptr || !cin_find_matching_if(1, pos->lnum))
+                        break;
+                }
+            } else if (state == LOOK_UNTERM) {
+                if (t == ',')
+                    amount += continuation;
+                break;
+            } else if (state == LOOK_ENUM_OR_INIT) {
+                if (t == ',') {
+                    if (cino.base_class == 0)
+                        break;
+                    state = LOOK_BASECLASS;
+                    continue;
+                }
+                if (amount > cur_amount)
+                    amount = cur_amount;
+            } else {
+                amount = cur_amount;
+                if (state == LOOK_INITIAL && t == ',') {
+                    state = LOOK_ENUM_OR_INIT;
+                    cont_amount = cin_first_identifier_col();
+                } else {
+                    if (state == LOOK_INITIAL && last_byte_is(cursor_line(), '\\'))
+                        cont_amount = cin_assignment_col(cursor().lnum);
+                    if (state != LOOK_TERM)
+                        state = LOOK_UNTERM;
+                }
+            }
+        } else if (cin_ends_while_of_do(t)) {
+            if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
+                amount = cont();
+                break;
+            }
+            if (while_level == 0) {
+                state = LOOK_TERM;
+                amount = indent_of_cursor_line();
+                if (theline_open)
+                    amount += cino.open_extra;
+            }
+            ++while_level;
+        } else {
+            if (state == LOOK_NOBREAK && cin_starts_break(skipw(cursor_line()))) {
+                state = LOOK_ANY;
+                continue;
+            }
+            if (while_level > 0 && cin_starts_do(cin_skip_comments(cursor_line()))) {
+                amount = indent_of_cursor_line();
+                --while_level;
+                continue;
+            }
+            if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
+                amount = cont();
+                break;
+            }
+            if (state == LOOK_TERM) {
+                if (!look_break && while_level == 0)
+                    break;
+                continue;
+            }
+            // the start of the statement that ends here
+            int found_end = 0;
+            for (;;) {
+                if (cin_back_to_open(0, &cur))
+                    break;
+                const char_u *text;
+                amount = cin_indent_skip_label(cursor().lnum, &text);
+                text = skipw(text);
+                if (theline_open)
+                    amount += cino.open_extra;
+                if (*text == '{')
+                    amount -= cino.open_extra;
+                state = cino.keep_case_label && cin_line_is_case(skipw(cursor_line())) ? LOOK_ANY : LOOK_TERM;
+                text = skipw(cursor_line());
+                if (state == LOOK_TERM && while_level == 0 && *text != '}' && cin_starts_else(text)) {
+                    pos = cin_find_open_brace(cino.max_comment);
+                    if (pos == nullptr || !cin_find_matching_if(1, pos->lnum)) {
+                        found_end = 1;
+                        break;
+                    }
+                    break;
+                }
+                cursor().col = 0;
+                if (*cin_skip_comments(cursor_line()) != '}')
+                    break;
+                pos = cin_find_open_brace(cino.max_comment);
+                if (pos == nullptr)
+                    break;
+                cursor() = *pos;
+                const char_u *s = cin_skip_comments(cursor_line());
+                if (*s != '}' && cin_starts_else(s)) {
+                    ++cursor().lnum;
+                    cursor().col = 0;
+                    break;
+                }
+            }
+            if (found_end) {
+                if (cin_starts_comment(theline))
+                    amount += cino.comment;
+                return amount;
+            }
+        }
+        if (interrupt_flag)
+            break;
+    }
+    if (cin_starts_comment(theline))
+        amount += cino.comment;
+    return amount;
+}
+
+// At top level: no enclosing brace or parenthesis.
+static int cin_top_level_indent(const char_u *theline, pos_rec cur)
+{
+    if (theline[0] == '{')
+        return cino.first_open;
+    if (cur.lnum < current_buffer->line_store.line_count && !cin_only_comment(theline)
+        && !cin_line_ends_in(theline, ":", nullptr) && !cin_line_ends_in(theline, ",", nullptr)
+        && !cin_terminator(theline, 0, 1) && cin_is_function_decl(nullptr, cur.lnum + 1))
+        return cino.func_type;
+    int amount = 0;
+    cursor() = cur;
+    while (cursor().lnum > 1) {
+        --cursor().lnum;
+        cursor().col = 0;
+        pos_rec *pos = cin_find_comment_start(cino.max_comment);
+        if (pos != nullptr) {
+            cursor().lnum = pos->lnum + 1;
+            continue;
+        }
+        if (cino.base_class != 0 && theline[0] != '{') {
+            pos_rec col_pos;
+            if (cin_is_base_class_line(&col_pos)) {
+                amount = cin_base_class_indent(&col_pos);
+                break;
+            }
+        }
+        char_u *l = cursor_line();
+        if (cin_in_preproc_continuation(&l, &cursor().lnum) || cin_only_comment(l))
+            continue;
+        int backslash = last_byte_is(l, '\\');
+        if (cin_line_ends_in(l, ",", nullptr) || backslash) {
+            if (cin_last_close(l, '(', ')') && (pos = cin_find_open_paren(cino.max_paren, cino.max_comment)) != nullptr)
+                cursor() = *pos;
+            while (!backslash && cursor().lnum > 1) {
+                const char_u *above = get_line(cursor().lnum - 1);
+                if (*above == 0 || !last_byte_is(above, '\\'))
+                    break;
+                --cursor().lnum;
+                cursor().col = 0;
+            }
+            amount = indent_of_cursor_line();
+            if (amount == 0)
+                amount = cin_first_identifier_col();
+            if (amount == 0)
+                amount = cino.continuation;
+            break;
+        }
+        if (cin_is_function_decl(nullptr, cur.lnum))
+            break;
+        l = cursor_line();
+        if (*skipw(l) == '}' || cin_line_ends_in(l, "};", nullptr))
+            break;
+        if (cin_is_function_decl(&l, cursor().lnum)) {
+            amount = cino.param;
+            break;
+        }
+        if (cin_line_ends_in(l, ";", nullptr) && cursor().lnum > 1) {
+            const char_u *above = get_line(cursor().lnum - 1);
+            if (cin_line_ends_in(above, ",", nullptr) || last_byte_is(above, '\\'))
+                break;
+        }
+        cin_last_close(cursor_line(), '(', ')');
+        if ((pos = cin_find_open_paren(cino.max_paren, cino.max_comment)) != nullptr)
+            cursor() = *pos;
+        amount = indent_of_cursor_line();
+        break;
+    }
+    if (cin_starts_comment(theline))
+        amount += cino.comment;
+    if (cur.lnum > 1 && last_byte_is(get_line(cur.lnum - 1), '\\')) {
+        int col = cin_assignment_col(cur.lnum - 1);
+        if (col > 0)
+            amount = col;
+        else if (col == 0)
+            amount += cino.continuation;
+    }
+    return amount;
+}
+
+static int cin_compute(const char_u *theline, pos_rec cur)
+{
+    const char_u *linecopy_start = theline;
+    theline = skipw(theline);
+    cursor().col = 0;
+    if (theline[0] == '#' && (*linecopy_start == '#' || reindent_key_matches('#', ' ', 1)))
+        return 0;
+    if (cin_line_is_label())
+        return 0;
+    pos_rec *pos;
+    if (cin_starts_line_comment(theline) && (pos = cin_find_prev_line_comment()) != nullptr)
+        return pos_vcol(*pos);
+    if (!cin_starts_comment(theline) && (pos = cin_find_comment_start(cino.max_comment)) != nullptr)
+        return cin_comment_indent(theline, *pos, cur.lnum);
+    pos_rec paren = {0, 0, 0}, brace = {0, 0, 0};
+    pos = cin_find_open_paren(cino.max_paren, cino.max_comment);
+    if (pos != nullptr)
+        paren = *pos;
+    if (paren.lnum == 0 || cino.nearer_brace) {
+        cursor() = cur;
+        cursor().col = 0;
+        pos = cin_find_open_brace(cino.max_comment);
+        if (pos != nullptr)
+            brace = *pos;
+    }
+    if (paren.lnum != 0 && brace.lnum != 0) {
+        if (brace.lnum > paren.lnum || (brace.lnum == paren.lnum && brace.col > paren.col))
+            paren.lnum = 0;
+        else
+            brace.lnum = 0;
+    }
+    cursor() = cur;
+    cursor().col = 0;
+    if (paren.lnum != 0)
+        return cin_paren_indent(theline, paren, cur);
+    if (brace.lnum != 0)
+        return cin_brace_indent(theline, brace, cur);
+    return cin_top_level_indent(theline, cur);
+}
+
+int cin_compute_indent(void)
+{
+    cin_read_options();
+    pos_rec cur = cursor();
+    char_u *copy = str_dup(cursor_line());
+    if (copy == nullptr)
+        return indent_of_cursor_line();
+    // a ")" being typed does not line up with its own "("
+    if ((editor_mode & MODE_INSERT) && (size_t)cur.col < ulen(copy) && copy[cur.col] == ')')
+        copy[cur.col] = 0;
+    int amount = cin_compute(copy, cur);
+    mem_free(copy);
+    cursor() = cur;
+    return amount < 0 ? 0 : amount;
+}
+
+// The test of the ':' item of 'cinkeys' and 'indentkeys'.
+int cin_colon_makes_label(void)
+{
+    cin_read_options();
+    char_u *copy = str_dup(cursor_line());
+    if (copy == nullptr)
+        return 0;
+    auto is_label = [](const char_u *t) {
+        return cin_line_is_case(t) || cin_line_is_scope_decl(t) || cin_text_is_label(t);
+    };
+    int found = is_label(copy);
+    colnr_t col = cursor().col;
+    if (!found && col > 2 && (size_t)col <= ulen(copy) && copy[col - 1] == ':' && copy[col - 2] == ':') {
+        // "::" typed as the second ':' of a scoped name, read as one ':'
+        copy[col - 1] = ' ';
+        found = is_label(copy);
+    }
+    mem_free(copy);
+    return found;
+}
