@@ -36,6 +36,7 @@
 #include "syntax/highlight.h"
 #include "syntax/mkspell.h"
 #include "syntax/syncmd.h"
+#include "syntax/spell.h"
 
 constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"append", ex_append_insert, 0x301103},
@@ -420,7 +421,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"split", ex_split_variants, 0x04C11F},
     {"spellgood", ex_pending, 0x004187},
     {"spelldump", ex_pending, 0x000102},
-    {"spellinfo", ex_pending, 0x000100},
+    {"spellinfo", ex_spellinfo, 0x000100},
     {"spellrepall", ex_pending, 0x000100},
     {"spellundo", ex_pending, 0x004187},
     {"spellwrong", ex_pending, 0x004187},

@@ -201,5 +201,7 @@ int spell_captype(const char_u *word, const char_u *end);
 int spell_badword_captype(const char_u *word, const char_u *end);
 void spell_cat_line(char_u *buf, const char_u *line, int maxlen);
 const char_u *spell_skip_word_chars(window_rec *wp, const char_u *p);
+struct excmd_arg_rec;
+void ex_spellinfo(excmd_arg_rec *eap);
 int spell_valid_word_prefix(int totprefcnt, int arridx, uint32_t flags, const char_u *word,
                             spell_lang_rec *slang, int cond_req);
