@@ -37,33 +37,6 @@ struct spell_match_rec {
 
 static void spell_find_word(spell_match_rec *mip, int mode);
 
-// The case type of the bytes from word up to end (or the NUL when end is
-// NULL): 0, SPELL_WF_ONECAP, SPELL_WF_ALLCAP or SPELL_WF_MIXCAP.
-int spell_captype(const char_u *word, const char_u *end)
-{
-    const char_u *p = word;
-    while ((end == nullptr ? *p != '\0' : p < end) && !spell_is_word_char_nmw(p))
-        ++p;
-    if (end == nullptr ? *p == '\0' : p >= end)
-        return 0;
-    int firstcap = spell_isupper[*p];
-    int allcap = firstcap;
-    int past_second = 0;
-    for (++p; end == nullptr ? *p != '\0' : p < end; ++p) {
-        if (!spell_is_word_char_nmw(p))
-            continue;
-        if (!spell_isupper[*p]) {
-            if (past_second && allcap)
-                return SPELL_WF_MIXCAP;
-            allcap = 0;
-        } else if (!allcap) {
-            return SPELL_WF_MIXCAP;
-        }
-        past_second = 1;
-    }
-    return allcap ? static_cast<int>(SPELL_WF_ALLCAP) : firstcap ? static_cast<int>(SPELL_WF_ONECAP) : 0;
-}
-
 // The case type for suggestions and word lists: a mixed type gains
 // all-capitals or one-capital from the letter counts, and 0x20 marks at
 // least two capitals and two lower-case letters.
