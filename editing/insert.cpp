@@ -1272,8 +1272,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         vvar_set_string(VV_INSERTMODE, reinterpret_cast<const char_u *>(cmd == 'R' ? "r" : cmd == 'V' ? "v" : "i"), 1);
         au_fire_event(EVENT_INSERTENTER, 0, nullptr, nullptr, current_buffer);
     }
-    if (cmd == 'r' || cmd == 'v')
-        count = 1;
+    if (cmd == 'r')
+        count = 1;   // gr keeps its count: that many characters are replaced
     if (cmd != 0 && !restart) {
         redobuf_reset();
         redobuf_add_number(count);

@@ -6,6 +6,9 @@
 #include "display/diff.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/insert.h"
+#include "editing/keys.h"
+#include "editing/typeahead.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
 #include "editing/operator.h"
@@ -79,6 +82,28 @@ int normal_g_insert_command(cmdarg_rec *cap)
     case 'R':
         replace_mode_start(cap, 'V');
         return 1;
+    case 'r': {
+        // gr: in Visual mode r with the third key; otherwise the character
+        // (a code after CTRL-V) and Esc are typed into Virtual Replace mode
+        if (visual_active) {
+            cap->second_key = cap->third_key;
+            normal_replace_char(cap);
+            return 1;
+        }
+        if (oap->op_kind != OPKIND_NONE) {
+            oparg_cancel_beep(oap);
+            return 1;
+        }
+        if (!insert_cmd_allowed(oap))
+            return 1;
+        int c = cap->third_key;
+        if (c == KEY_CTRL_V)
+            c = insert_read_char_code();
+        stuffbuf_add_key(c);
+        stuffbuf_add_key(KEY_ESC);
+        replace_mode_start(cap, 'v');
+        return 1;
+    }
     case 'I':
     case 'i':
         if (oap->op_kind != OPKIND_NONE || visual_active) {
