@@ -473,6 +473,37 @@ char_u *map_lookup_rhs(const char_u *keys, int mode, int exact, int ign_mod, int
     return nullptr;
 }
 
+int map_exists_for_rhs(const char_u *str, const char_u *modechars, int abbr)
+{
+    map_hash_init();
+    int mode = 0;
+    for (const char_u *m = modechars; *m != '\0'; ++m)
+        switch (*m) {
+        case 'n': mode |= MODE_NORMAL; break;
+        case 'v': mode |= MODE_VISUAL | MODE_SELECT; break;
+        case 'x': mode |= MODE_VISUAL; break;
+        case 's': mode |= MODE_SELECT; break;
+        case 'o': mode |= MODE_OP_PENDING; break;
+        case 'i': mode |= MODE_INSERT; break;
+        case 'l': mode |= MODE_LANGMAP; break;
+        case 'c': mode |= MODE_CMDLINE; break;
+        default: break;
+        }
+    char_u *buf = nullptr;
+    const char_u *rhs = term_replace_key_notation(0, 1, 1, &buf, str);
+    int found = 0;
+    for (int local = 1; local >= 0 && !found; --local) {
+        if (local && current_buffer == nullptr)
+            continue;
+        for (int idx = 0; idx < (abbr ? 1 : 256) && !found; ++idx)
+            for (mapping_rec *mp = *map_head(local, abbr, idx); mp != nullptr && !found; mp = mp->next)
+                found = (mp->modes & mode) && std::strstr(reinterpret_cast<const char *>(mp->rhs),
+                                                          reinterpret_cast<const char *>(rhs)) != nullptr;
+    }
+    mem_free(buf);
+    return found;
+}
+
 int map_has_lang_mappings(void)
 {
     for (int local = 1; local >= 0; --local) {

@@ -17,6 +17,10 @@ int map_has_lang_mappings(void);
 // Defines a mapping for the modes from a ":map" argument text.
 void map_add_from_text(int mode, const char_u *text);
 
+// hasmapto(): 1 when a mapping (abbreviation with abbr) in one of the modes
+// given as letters ("nvxsoilc") has str (in "<>" notation) in its
+// right-hand side, buffer-local ones first.
+int map_exists_for_rhs(const char_u *str, const char_u *modechars, int abbr);
 // The right-hand side of a mapping of keys in a mode (exact match of the
 // left-hand side when exact is set), buffer-local ones first; null when none.
 char_u *map_lookup_rhs(const char_u *keys, int mode, int exact, int ign_mod, int abbr);

@@ -40,18 +40,9 @@ static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
 
 
 
-void f_hasmapto(tv_rec *, tv_rec *) {}
-void f_highlightID(tv_rec *, tv_rec *) {}
-void f_highlight_exists(tv_rec *, tv_rec *) {}
-void f_maparg(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_mapcheck(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_matcharg(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_soundfold(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_spellbadword(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_spellsuggest(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_synID(tv_rec *, tv_rec *) {}
-void f_synIDattr(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
-void f_synIDtrans(tv_rec *, tv_rec *) {}
 
 void f_tagfiles(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_taglist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
