@@ -24,16 +24,9 @@
 
 
 // Clipboard selection and the GUI.
-void clip_modeless_clear(void) {}
-int clip_autoselect_on(void) { return 0; }
-void clip_update_visual_selection(void) {}
 
 int16_t interrupt_flag;
 
-void clip_clear_in_rows(int, int) {}
-void clip_redraw_in_cells(int, int, int) {}
-void clip_modeless_rows_scrolled(int) {}
 
-void clip_init_state(int) {}
 
 int16_t redraw_block_count = 0;

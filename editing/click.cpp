@@ -17,6 +17,7 @@
 #include "display/mouse.h"
 #include "display/redraw.h"
 #include "display/screen.h"
+#include "display/selection.h"
 #include "display/scroll.h"
 #include "display/statusline.h"
 #include "display/termout.h"
@@ -388,8 +389,10 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     if (current_window->options.p_conceallevel > 0 && moved)
         screen_request_redraw_curbuf(REDRAW_LINES);
 
-    if ((jump & MJ_IN_OTHER_WIN) && !visual_active)
+    if ((jump & MJ_IN_OTHER_WIN) && !visual_active && clip_state.available) {
+        clip_mouse_select(button, is_click, is_drag);
         return 0;
+    }
     if (is_drag && visual_active && p_so > 0)
         visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
     if (is_drag && mouse_row < 0 && !(jump & MJ_IN_STATUS_LINE)) {

@@ -24,6 +24,8 @@
 #include "display/window.h"
 #include "editing/keynames.h"
 #include "editing/keys.h"
+#include "display/selection.h"
+#include "editing/operator.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
@@ -93,8 +95,11 @@ void normal_redo_prepare_cmd(cmdarg_rec *cap)
 
 void visual_mode_end(void)
 {
+    if (clip_state.available)
+        clip_autoselect_visual();
     visual_active = 0;
     term_update_mouse();
+    visual_mouse_drag = 0;
     buffer_rec *buf = current_buffer;
     buf->last_visual.mode = visual_mode_char;
     buf->visual_mode_eval = visual_mode_char;

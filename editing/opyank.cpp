@@ -202,9 +202,15 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
         current_buffer->changed_end_mark.col = EOL_COLUMN;
     }
     // with "unnamed" in 'clipboard' a yank of no register also goes to *
-    if (!for_deletion && name == 0 && p_cb != nullptr
-        && std::strstr(reinterpret_cast<char *>(p_cb), "unnamed") != nullptr)
+    if (!for_deletion && name == 0 && clip_use_unnamed) {
         clipreg_copy_from(target);
+        register_rec *cur = reg_current;
+        reg_select('*', 0);
+        clipreg_sync_out();
+        reg_current = cur;
+    } else {
+        clipreg_sync_out();
+    }
     return 1;
 }
 

@@ -12,7 +12,10 @@
 #include "core/message.h"
 #include "core/option_complete.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/input.h"
+#include "display/selection.h"
+#include "display/window.h"
 #include "platform/os_services.h"
 #include "display/fname_cursor.h"
 #include "display/fold.h"
@@ -40,9 +43,8 @@ int16_t reg_recording;      // the register recorded into, for the mode message
 int16_t last_exec_reg;
 char_u *expr_reg_text;
 
-// The clipboard lives inside the editor: * and + always have their slot;
-// nothing outside is fetched or sent until the GUI connects it.
-static int clipboard_available(void) { return 1; }
+// * and + have their slot while the clipboard is available.
+static int clipboard_available(void) { return clip_state.available; }
 
 void reg_init_all(void)
 {
@@ -138,6 +140,8 @@ int reg_clipboard_refresh(int name)
 {
     if ((name == '*' || name == '+') && !clipboard_available())
         return 0;
+    if (name == '*' || name == '+')
+        clipreg_from_visual(&clip_state);
     return name;
 }
 
@@ -765,7 +769,56 @@ void clipreg_clear(clip_rec *)
     reg_free_lines(&reg_slots[REG_SLOT_CLIPBOARD]);
 }
 
-void clipreg_from_visual(clip_rec *) {}
+void clipreg_from_visual(clip_rec *clip)
+{
+    static int busy = 0;   // the yank below refreshes the register again
+    register_rec *slot = &reg_slots[REG_SLOT_CLIPBOARD];
+    if (busy)
+        return;
+    if (!clip->owned) {
+        // the system clipboard's text replaces the register
+        clipreg_clear(clip);
+        os_clipboard_fetch(clip);
+        return;
+    }
+    if (slot->lines != nullptr || !visual_active)
+        return;
+    // the Visual area is yanked into the register, everything else kept
+    register_rec *old_prev = reg_previous, *old_cur = reg_current;
+    window_rec *wp = current_window;
+    pos_rec cursor = wp->cursor, vstart = visual_start;
+    colnr_t wanted = wp->wanted_col;
+    pos_rec mstart = current_buffer->changed_start_mark, mend = current_buffer->changed_end_mark;
+    int vmode = visual_mode_char;
+    oparg_rec oa{};
+    cmdarg_rec ca{};
+    oa.op_kind = OPKIND_YANK;
+    oa.reg_name = '*';
+    ca.oparg = &oa;
+    ca.cmd_key = 'y';
+    ca.count = ca.count_or_one = 1;
+    ca.result_flags = CA_NO_ADJ_OP_END;
+    busy = 1;
+    op_run_pending(wanted, 1, &ca);
+    busy = 0;
+    reg_previous = old_prev;
+    reg_current = old_cur;
+    wp->cursor = cursor;
+    wp->wanted_col = wanted;
+    current_buffer->changed_start_mark = mstart;
+    current_buffer->changed_end_mark = mend;
+    visual_start = vstart;
+    visual_mode_char = (int16_t)vmode;
+    view_mark_cursor_stale();
+}
+
+void clipreg_sync_out(void)
+{
+    if (reg_current == &reg_slots[REG_SLOT_CLIPBOARD] && clipboard_available()) {
+        clip_take_ownership(&clip_state);
+        clip_send_to_os(&clip_state);
+    }
+}
 
 void clipreg_store_text(int type, clip_rec *clip, int32_t len, const char_u *text)
 {

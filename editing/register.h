@@ -78,6 +78,9 @@ void clipreg_store_text(int type, clip_rec *clip, int32_t len, const char_u *tex
 int clipreg_get_text(char_u **text, int32_t *len, clip_rec *clip);
 // Copies a register into the clipboard register.
 void clipreg_copy_from(const register_rec *src);
+// After a yank into the clipboard register: the text goes to the system
+// clipboard.
+void clipreg_sync_out(void);
 // Registers in the info file; reading gives TRUE at end of file.
 int reg_infofile_read(int force, infofile_reader_rec *reader);
 void reg_infofile_write(FILE *fd);

@@ -406,6 +406,9 @@ static int headless_popup_menu(host_hmenu menu, int, int, host_hwnd owner)
     return 1;
 }
 
+// The clipboard of a script stays inside the host.
+static void headless_clipboard_text(const char *, size_t) {}
+
 // The headless screen shows no dialog.
 static int headless_dialog_rows(const host_dialog *) { return 0; }
 
@@ -426,4 +429,5 @@ const host_backend_rec host_headless_backend = {
     headless_nothing,
     headless_wait_return,
     headless_nothing,
+    headless_clipboard_text,
 };

@@ -352,6 +352,9 @@ int host_get_scroll_pos(host_hwnd bar);
 // ---------------------------------------------------------------- clipboard
 unsigned host_register_clipboard_format(const char *name);
 enum : unsigned { HOST_CF_TEXT = 1 };
+// The most text (UTF-8 bytes) the terminal back end hands to the terminal's
+// clipboard in one OSC 52 sequence.
+constexpr size_t HOST_OSC52_MAX_BYTES = 74994;
 int host_open_clipboard(host_hwnd owner);
 int host_close_clipboard(void);
 int host_empty_clipboard(void);

@@ -79,6 +79,7 @@ struct host_backend_rec {
     void (*reclaim)(void);                          // host_console_reclaim
     int (*wait_return)(const char *prompt);         // host_console_wait_return
     void (*stop)(void);                             // host_shutdown
+    void (*clipboard_text)(const char *text, size_t len);   // text put on the clipboard
 };
 
 extern const host_backend_rec host_headless_backend;

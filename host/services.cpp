@@ -228,6 +228,7 @@ int host_set_clipboard_data(unsigned format, const void *data, size_t len)
 {
     if (!host_s.clip_open || !data) return 0;
     host_s.clip[format] = std::string((const char *)data, len);
+    if (format == HOST_CF_TEXT) host_be().clipboard_text((const char *)data, len);
     return 1;
 }
 

@@ -247,6 +247,41 @@ static int term_minimize(void)
     return 1;
 }
 
+// Text put on the clipboard goes to the terminal's clipboard too, as an
+// OSC 52 sequence with the text in base64 (lines end in LF, characters in
+// UTF-8), sent with the next flush; text beyond the limit is not sent.
+static std::string pending_clipboard;
+static bool clipboard_pending;
+
+static void term_clipboard_text(const char *text, size_t len)
+{
+    std::string u;
+    for (size_t i = 0; i < len; i++) {
+        unsigned char ch = static_cast<unsigned char>(text[i]);
+        if (ch == '\r' && i + 1 < len && text[i + 1] == '\n') continue;
+        if (ch < 0x80) {
+            u += static_cast<char>(ch);
+            continue;
+        }
+        char b[4];
+        int n = host_cp1252_to_utf8(ch, b);
+        u.append(b, static_cast<size_t>(n));
+    }
+    if (u.size() > HOST_OSC52_MAX_BYTES) return;
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    pending_clipboard.clear();
+    for (size_t i = 0; i < u.size(); i += 3) {
+        uint32_t v = static_cast<uint32_t>(static_cast<unsigned char>(u[i])) << 16;
+        if (i + 1 < u.size()) v |= static_cast<uint32_t>(static_cast<unsigned char>(u[i + 1])) << 8;
+        if (i + 2 < u.size()) v |= static_cast<unsigned char>(u[i + 2]);
+        pending_clipboard += digits[(v >> 18) & 63];
+        pending_clipboard += digits[(v >> 12) & 63];
+        pending_clipboard += i + 1 < u.size() ? digits[(v >> 6) & 63] : '=';
+        pending_clipboard += i + 2 < u.size() ? digits[v & 63] : '=';
+    }
+    clipboard_pending = true;
+}
+
 static void host_term_set_title(const char *title)
 {
     pending_title.clear();
@@ -371,6 +406,11 @@ static void host_term_flush(void)
     if (host_s.beeps != rung_beeps) {
         out += "\007";
         rung_beeps = host_s.beeps;
+    }
+    if (clipboard_pending) {
+        out += "\033]52;c;" + pending_clipboard + "\007";
+        pending_clipboard.clear();
+        clipboard_pending = false;
     }
     if (title_pending) {
         std::string t;
@@ -976,4 +1016,5 @@ const host_backend_rec host_terminal_backend = {
     term_reclaim,
     term_wait_return,
     host_term_stop,
+    term_clipboard_text,
 };

@@ -31,6 +31,7 @@ int16_t gui_click_topfill;
 int16_t gui_held_button = -1;
 static int gui_held_x, gui_held_y, gui_held_keys;
 static uint32_t gui_last_press_time;
+static int gui_press_seen;   // a press came before: the time above means something
 static intptr_t gui_last_move_lparam = -1;
 
 // Mouse key codes: the buttons, a release, a drag, and the modifier bits.
@@ -85,10 +86,35 @@ void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
     int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
     int row = y >= 0 ? y / ch : -1, col = x / cw;
     int is_drag = button == MOUSE_CODE_DRAG;
+    if (clip_state.state == 1) {
+        // a modeless selection is being made: the event extends it
+        clip_modeless_extend(button, col, row, repeated);
+        return;
+    }
     int letter = mouse_mode_letter(button, row, modifiers, is_drag);
+    int used_by_selection = 0;
     if (!term_mouse_enabled_for(letter) || letter == 'c') {
-        // the mouse does not edit here: only a middle click or a command
-        // line click goes on
+        // where the mouse does not edit it makes a modeless selection
+        if (visual_active && (editor_mode & MODE_NORMAL) && letter != 'x')
+            return;
+        int b = button;
+        if (b == 0 && term_right_click_pops_menu() && (modifiers & MOUSE_MOD_SHIFT)
+            && !(modifiers & MOUSE_MOD_CTRL))
+            b = 2;
+        if (b == 2) {
+            if (clip_state.state == 0) {
+                if (editor_mode & MODE_CMDLINE)
+                    clip_modeless_start(msg_state.msg_cursor_col, msg_state.msg_cursor_row, 0);
+                else
+                    clip_modeless_start(current_window->col + current_window->cursor_col,
+                                        current_window->row + current_window->cursor_row, 0);
+            }
+            clip_modeless_extend(2, col, row, repeated);
+            used_by_selection = 1;
+        } else if (b == 0) {
+            clip_modeless_start(col, row, repeated);
+            used_by_selection = 1;
+        }
         if (button == 1) {
             repeated = 0;
         } else if (!term_mouse_enabled_for(letter) || button == MOUSE_CODE_RELEASE) {
@@ -97,6 +123,8 @@ void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
             repeated = 0;
         }
     }
+    if (clip_state.state != 0 && !used_by_selection)
+        clip_modeless_clear();
     if (gui_events_held > 0)
         return;
     row = row < 0 ? -1 : ui_clamp_row(row);
@@ -162,7 +190,9 @@ void wingui_on_button_down(int x, int y, int keys)
     default: return;
     }
     uint32_t now = host_tick_count();
-    int quick = (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < p_mouset;
+    int quick = gui_press_seen
+                && (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < p_mouset;
+    gui_press_seen = 1;
     if (quick && ((button == 0 && gui_held_button == 2) || (button == 2 && gui_held_button == 0))) {
         // left and right together make the middle button
         gui_send_mouse_event(MOUSE_CODE_RELEASE, x, y, 0, 0);

@@ -72,6 +72,8 @@ void os_platform_init(void)
     p_co = 80;
     opt_set_value_by_name(0, 0, (const char_u *)"grep -n", (const char_u *)"grepprg");
     clip_init_state(1);
+    clip_state.format = (int16_t)host_register_clipboard_format("JubClipboard2");
+    host_register_clipboard_format("JubRawBytes");
 }
 
 int os_output_is_terminal(int, char **) { return 1; }

@@ -31,3 +31,13 @@ int os_is_executable(const char_u *name);
 // Removes the file: 0 when done, -1 when not.
 int os_delete_file(const char_u *name);
 void os_restore_console_title(int which);
+
+// The system clipboard. Owning it is never granted.
+struct clip_rec;
+int os_clipboard_own(clip_rec *cbd);
+void os_clipboard_release(clip_rec *cbd);
+// The system clipboard's text into the clipboard register.
+void os_clipboard_fetch(clip_rec *cbd);
+// The clipboard register (the Visual area when it is empty and the
+// selection is offered) onto the system clipboard.
+void os_clipboard_store(clip_rec *cbd);
