@@ -1,0 +1,5 @@
+# define X val
+# val in comment
+int val;
+/* val */ x;
+x /* y */ val;
