@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/charclass.h"
+#include "core/filename.h"
 #include "core/findfile.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -92,6 +93,17 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
 {
     int has_inex = current_buffer->p_includeexpr != nullptr && *current_buffer->p_includeexpr != 0;
     char_u *changed = nullptr;
+    char_u *expanded = nullptr;
+    if ((options & FNAME_EXP) && len > 0
+        && (std::memchr(name, '$', static_cast<size_t>(len)) != nullptr || *name == '~')) {
+        char_u *part = str_dup_len(static_cast<uint32_t>(len), name);
+        expanded = part != nullptr ? env_expand_vars_copy(part) : nullptr;
+        mem_free(part);
+        if (expanded != nullptr) {
+            name = expanded;
+            len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(expanded)));
+        }
+    }
     if ((options & FNAME_INCL) && has_inex) {
         changed = fname_apply_includeexpr(len, name);
         if (changed != nullptr) {
@@ -102,6 +114,7 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
     if (!(options & FNAME_IN_PATH)) {
         char_u *copy = str_dup_len(static_cast<uint32_t>(len), name);
         mem_free(changed);
+        mem_free(expanded);
         return copy;
     }
     char_u *found = find_nth(len, rel_name, count, name);
@@ -126,6 +139,7 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
         mem_free(shown);
     }
     mem_free(changed);
+    mem_free(expanded);
     return found;
 }
 

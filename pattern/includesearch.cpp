@@ -211,7 +211,7 @@ static void handle_include_line(incl_scan_rec *st)
 {
     const char_u *line = st->line;
     const char_u *rel = scan_file_name(st);
-    int options = FNAME_IN_PATH | FNAME_INCL | FNAME_REL;
+    int options = FNAME_IN_PATH | FNAME_INCL | FNAME_REL | FNAME_EXP;
     char_u *name;
     if (st->incl_has_zs)
         name = fname_find_in_path(static_cast<int>(st->incl.end_ptr[0] - st->incl.start_ptr[0]), options, rel, 1,

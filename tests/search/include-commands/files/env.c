@@ -1,0 +1,1 @@
+#include "$HOME/h.h"
