@@ -21,6 +21,7 @@
 #include "excmd/source.h"
 #include "excmd/tags.h"
 #include "pattern/regexp.h"
+#include "script/value.h"
 #include "storage/buffer.h"
 
 // Bytes of a tags-file line that are read; the rest of a longer line is
@@ -1140,4 +1141,103 @@ int tag_complete_names(int names_only, const char_u *pat, int *num_matches, char
         (*matches)[i] = out;
     }
     return OK;
+}
+
+// ---- Tags for scripts ----
+
+// The longest text of one field of a tag Dictionary.
+static constexpr size_t TAG_FIELD_MAX = 255;
+
+// Adds key with the text from start up to end (NULL: the end of the text,
+// trailing CR and NL dropped), cut to TAG_FIELD_MAX bytes.
+static int tag_dict_add_field(dict_rec *d, const char *key, const char_u *start, const char_u *end)
+{
+    size_t len = 0;
+    if (start != nullptr) {
+        len = end != nullptr ? static_cast<size_t>(end - start) : std::strlen(reinterpret_cast<const char *>(start));
+        if (end == nullptr)
+            while (len > 0 && (start[len - 1] == '\r' || start[len - 1] == '\n'))
+                --len;
+        if (len > TAG_FIELD_MAX)
+            len = TAG_FIELD_MAX;
+    }
+    char_u buf[TAG_FIELD_MAX + 1];
+    if (len > 0)
+        std::memcpy(buf, start, len);
+    buf[len] = '\0';
+    return dict_put_number_or_string(d, key, 0, buf);
+}
+
+// The Dictionary of one match record; 0 when out of memory.
+static int tag_match_to_dict(char_u *record, list_rec *l)
+{
+    tag_parts_rec tp;
+    if (tag_match_split(record, &tp) == FAIL)
+        return 1;
+    dict_rec *d = dict_create();
+    if (d == nullptr)
+        return 0;
+    if (!list_add_dict(l, d)) {
+        dict_destroy(d);
+        return 0;
+    }
+    char_u saved = *tp.file_end;
+    *tp.file_end = '\0';
+    char_u *full = tag_file_full_name(tp.file_start, tp.tags_file, 1);
+    *tp.file_end = saved;
+    const char_u *cmd_end = tp.extra_marker;
+    int ok = tag_dict_add_field(d, "name", tp.name_start, tp.name_end)
+             && tag_dict_add_field(d, "filename", full, nullptr)
+             && tag_dict_add_field(d, "cmd", tp.cmd_start, cmd_end)
+             && tag_dict_add_field(d, "kind", tp.kind_start, tp.kind_start != nullptr ? tp.kind_end : nullptr)
+             && dict_put_number_or_string(d, "static", tag_is_static(&tp), nullptr);
+    mem_free(full);
+    if (!ok || tp.extra_marker == nullptr)
+        return ok;
+    // the extra fields "name:value" after the command
+    for (char_u *p = tp.extra_marker + 2; ok && *p != '\0' && *p != '\r' && *p != '\n';) {
+        if (*p != '\t') {
+            ++p;
+            continue;
+        }
+        char_u *name = ++p;
+        while (*p > ' ' && *p < 0x7F && *p != ':')
+            ++p;
+        if (*p != ':' || p == name || std::strncmp(reinterpret_cast<char *>(name), "file:", 5) == 0
+            || std::strncmp(reinterpret_cast<char *>(name), "kind:", 5) == 0)
+            continue;
+        char_u key[TAG_FIELD_MAX + 1];
+        size_t klen = static_cast<size_t>(p - name) < TAG_FIELD_MAX ? static_cast<size_t>(p - name) : TAG_FIELD_MAX;
+        std::memcpy(key, name, klen);
+        key[klen] = '\0';
+        char_u *value = ++p;
+        while (*p >= ' ')
+            ++p;
+        if (dict_lookup(d, key, -1) == nullptr)
+            ok = tag_dict_add_field(d, reinterpret_cast<const char *>(key), value, p);
+    }
+    return ok;
+}
+
+int tag_list_to_script(const char_u *pat, list_rec *l)
+{
+    int count = 0;
+    char_u **matches = nullptr;
+    if (!tag_search_files(TAG_REGEXP | TAG_NOIC, TAG_MANY, nullptr, pat, &count, &matches))
+        return 0;
+    int ok = 1;
+    for (int i = 0; i < count && ok; ++i)
+        ok = tag_match_to_dict(matches[i], l);
+    tag_free_matches(count, matches);
+    return ok;
+}
+
+void tag_files_to_script(list_rec *l)
+{
+    tag_names_iter it;
+    char_u fname[TAG_FNAME_MAX];
+    for (int first = 1; tag_next_file_name(first, 0, fname, &it) == OK; first = 0)
+        if (!list_add_string(l, fname, -1))
+            break;
+    tag_file_names_done(&it);
 }

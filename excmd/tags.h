@@ -78,6 +78,12 @@ int tag_is_static(tag_parts_rec *tp);
 char_u *tag_skip_command(char_u *p, int *has_extra);
 // The full name of a tag's file, in new memory (NULL when out of memory).
 char_u *tag_file_full_name(const char_u *fname, const char_u *tag_fname, int expand);
+// taglist(): appends a Dictionary ("name", "filename", "cmd", "kind",
+// "static" and the extra fields) for every tag matching the pattern; 0 when
+// stopped by an error or out of memory.
+int tag_list_to_script(const char_u *pat, list_rec *l);
+// tagfiles(): appends the name of every tags file a search reads, in order.
+void tag_files_to_script(list_rec *l);
 // Completion of tag names; matches in new memory.
 int tag_complete_names(int names_only, const char_u *pat, int *num_matches, char_u ***matches);
 

@@ -8,6 +8,7 @@
 #include "core/memory.h"
 #include "editing/register.h"
 #include "excmd/cmdline.h"
+#include "excmd/tags.h"
 #include "script/evalfunc.h"
 #include "script/fn_handlers.h"
 #include "script/value.h"
@@ -166,4 +167,20 @@ void f_setreg(tv_rec *argvars, tv_rec *rettv)
         return;
     reg_set_contents(regname, value, -1, append, type, block_len);
     rettv->vval.number = 0;
+}
+
+// taglist(expr): the tags matching the pattern, the Number 0 for "".
+void f_taglist(tv_rec *argvars, tv_rec *rettv)
+{
+    const char_u *pat = get_tv_string_or_empty(&argvars[0]);
+    if (*pat == '\0' || !list_create_in_value(rettv))
+        return;
+    tag_list_to_script(pat, rettv->vval.list);
+}
+
+// tagfiles(): the tags files a tag search reads.
+void f_tagfiles(tv_rec *, tv_rec *rettv)
+{
+    if (list_create_in_value(rettv))
+        tag_files_to_script(rettv->vval.list);
 }

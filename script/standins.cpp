@@ -44,5 +44,3 @@ void f_soundfold(tv_rec *, tv_rec *rettv) { set_null_string(rettv); }
 void f_spellbadword(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 void f_spellsuggest(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
 
-void f_tagfiles(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-void f_taglist(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
