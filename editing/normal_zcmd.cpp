@@ -1,6 +1,7 @@
 // The "z" commands that place the cursor line in the window (z<CR> zt z.
 // zz z- zb z+ z^), scroll sideways (zh zl zH zL zs ze) or create, delete,
-// open, close and move over folds, and "ZZ" "ZQ".
+// open, close and move over folds, add words to spelling word lists, and
+// "ZZ" "ZQ".
 #include <cstring>
 
 #include "core/cells.h"
@@ -19,7 +20,9 @@
 #include "display/keycodes.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
+#include "storage/linestore.h"
 #include "storage/mark.h"
+#include "syntax/mkspell.h"
 
 static void first_non_blank(void) { cursor_line_begin(1 | 4); }
 
@@ -189,6 +192,46 @@ static void z_fold_after(window_rec *wp, int old_enable, int32_t old_level, int 
         fold_level_changed();
 }
 
+// "zg", "zw", "zG", "zW" and, after "zu", their undo forms: the word under
+// the cursor (or the Visual text in one line) is added to, marked bad in
+// or removed from a word list.
+static void z_spell_word(cmdarg_rec *cap, int key)
+{
+    int undo = 0;
+    if (key == 'u') {
+        ++no_mapping_count;
+        ++allow_keys_count;
+        key = typeahead_get_key();
+        --no_mapping_count;
+        --allow_keys_count;
+        if (key != 'g' && key != 'w' && key != 'G' && key != 'W') {
+            oparg_cancel_beep(cap->oparg);
+            return;
+        }
+        undo = 1;
+    }
+    char_u *ptr = nullptr;
+    int len = 0;
+    if (visual_active) {
+        window_rec *wp = current_window;
+        if (visual_start.lnum != wp->cursor.lnum) {
+            oparg_cancel_beep(cap->oparg);
+            return;
+        }
+        colnr_t from = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
+        colnr_t to = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
+        ptr = ml_get_cursor_line() + from;
+        len = to - from + 1;
+        visual_mode_end();
+    } else {
+        len = word_under_cursor(0x01 | 0x02, &ptr);
+        if (len == 0)
+            return;
+    }
+    int idx = (key == 'g' || key == 'w') ? static_cast<int>(cap->count_or_one) : 0;
+    spell_word_add_remove(ptr, len, key == 'w' || key == 'W', idx, undo);
+}
+
 void normal_z_prefix(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -203,6 +246,10 @@ void normal_z_prefix(cmdarg_rec *cap)
     int force_levels = 0;
     if (key > 0 && z_fold_command(cap, key, &force_levels)) {
         z_fold_after(wp, old_enable, old_level, force_levels);
+        return;
+    }
+    if (key == 'g' || key == 'w' || key == 'G' || key == 'W' || key == 'u') {
+        z_spell_word(cap, key);
         return;
     }
     if (key >= '0' && key <= '9') {

@@ -216,6 +216,17 @@ int spell_read_line(FILE *fd, char_u *buf, int size);
 int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_rec *afile);
 int word_list_read(mkspell_state_rec *state, const char_u *fname);
 
+// Word lists and listings (spellwords.cpp). An entry number idx of 1 and up
+// selects that item of the window's 'spellfile', 0 the internal word list.
+void spell_word_add_remove(const char_u *word, int len, int bad, int idx, int undo);
+void ex_spell_add_word(excmd_arg_rec *eap);
+// Sets a default 'spellfile' for the current buffer when it has none.
+void spell_init_spellfile(void);
+// Appends every word of the languages of a syntax block's language list
+// to the current buffer (dump flags: 0x02 counts of common words).
+void spell_dump_words(syn_block_rec *block, int flags);
+void ex_spelldump(excmd_arg_rec *eap);
+
 // The driver (mkspell.cpp).
 void ex_mkspell(excmd_arg_rec *eap);
 void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_word);

@@ -400,7 +400,7 @@ static void spell_load_cb(const char_u *fname, void *cookie)
 void spell_load_lang(const char_u *lang)
 {
     spell_load_ctx_rec ctx{};
-    str_copy_max(sizeof ctx.lang, lang, ctx.lang);
+    str_copy_max(sizeof ctx.lang - 1, lang, ctx.lang);
     char_u pat[SPELL_WORD_MAX + 40];
     const char *enc = spell_enc_name;
     for (int pass = 0; pass < 2; ++pass) {
@@ -603,7 +603,7 @@ const char *spell_load_for_buffer(window_rec *wp)
             if (lp == nullptr) {
                 char_u lang[SPELL_WORD_MAX + 8];
                 if (round == 0) {
-                    str_copy_max(sizeof lang, reinterpret_cast<const char_u *>("internal wordlist"), lang);
+                    str_copy_max(sizeof lang - 1, reinterpret_cast<const char_u *>("internal wordlist"), lang);
                 } else {
                     const char_u *tail = path_tail(fname);
                     size_t n = std::strcspn(reinterpret_cast<const char *>(tail), ".");
