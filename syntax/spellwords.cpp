@@ -441,6 +441,7 @@ void ex_spelldump(excmd_arg_rec *eap)
     if (buf->line_store.line_count > 1 || *ml_get(buf, 1, 0) != '\0')
         return;
     spell_dump_words(blk, eap->bang ? DUMP_COUNT : 0);
+    // the listing is not a change: the window can be closed without saving
     if (buf->line_store.line_count > 1)
         ml_remove_line(buf->line_store.line_count, 0);
     screen_request_redraw_curbuf(40);
