@@ -6,6 +6,7 @@
 // source of a sub-mode (whole lines, file names, command-line words, script
 // functions).
 #include "editing/complete.h"
+#include "editing/cursorcol.h"
 
 #include <cctype>
 #include <cstdio>
@@ -28,6 +29,7 @@
 #include "editing/insert.h"
 #include "editing/keys.h"
 #include "editing/lineedit.h"
+#include "editing/reindent.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
@@ -1562,6 +1564,7 @@ int compl_key_valid(int c)
 // Ends the completion for key c; 1 when the key is used up.
 static int finish_completion(int c)
 {
+    int want_reindent = insert_reindent_allowed && reindent_keys_active();
     const char_u *final_text;
     if (compl_selected != nullptr && compl_match_inserted && c != 5 && !(compl_selected->flags & CM_START_TEXT))
         final_text = compl_selected->word;
@@ -1598,6 +1601,13 @@ static int finish_completion(int c)
     set_extra_msg(nullptr, MSG_ATTR_NONE);
     set_mode_msg(-1);
     screen_request_redraw(35);
+    // a whole line, or a word that "=~word" of 'cinkeys' names, may have
+    // changed what the line's indent should be
+    if (want_reindent
+        && (compl_continue_submode == 3
+            || reindent_key_matches(REINDENT_KEY_COMPLETED, ' ', cursor_in_indent(0)))
+        && insert_prepare_change())
+        reindent_by_expr_or_c();
     return used;
 }
 

@@ -19,6 +19,7 @@
 #include "editing/normal.h"
 #include "editing/operator.h"
 #include "editing/register.h"
+#include "editing/reindent.h"
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -246,8 +247,7 @@ static int preproc_stays_in_column_0(void)
     buffer_rec *b = current_buffer;
     if (b->p_smartindent && !b->p_cindent)
         return 1;
-    return b->p_cindent && b->p_cinkeys != nullptr
-        && std::strstr(reinterpret_cast<char *>(b->p_cinkeys), "0#") != nullptr;
+    return b->p_cindent && reindent_key_matches('#', ' ', 1);
 }
 
 // Puts the lines of a block register into the lines at the cursor.
