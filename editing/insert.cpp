@@ -20,6 +20,7 @@
 #include "editing/complete.h"
 #include "editing/cursorcol.h"
 #include "editing/digraph.h"
+#include "editing/farsi.h"
 #include "editing/insert.h"
 #include "pattern/search.h"
 #include "editing/keys.h"
@@ -1364,6 +1365,8 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             c = typeahead_get_key();
             if (p_hk && key_typed)
                 c = hebrew_map_key(c);
+            if (p_fk && key_typed)
+                c = farsi_map_key(c);
             if (c == K_KENTER)
                 c = KEY_CR;
             if (wp->options.p_rightleft)
