@@ -1,6 +1,7 @@
 // Built-in functions that query highlight groups, syntax items, mappings
 // and the window's :match patterns: hlID(), hlexists(), synID(),
-// synIDattr(), synIDtrans(), maparg(), mapcheck(), hasmapto() and matcharg().
+// synIDattr(), synIDtrans(), spellbadword(), maparg(), mapcheck(), hasmapto()
+// and matcharg().
 #include <cstring>
 
 #include "core/garray.h"
@@ -18,7 +19,12 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
+#include "syntax/spell.h"
 #include "syntax/synengine.h"
+
+// The highlight occasions of the spell marks (none: no mark).
+constexpr int SPELL_OCCASION_BAD = 27, SPELL_OCCASION_CAPS = 28, SPELL_OCCASION_RARE = 29,
+              SPELL_OCCASION_LOCAL = 30, SPELL_OCCASION_NONE = 40;
 
 static void set_string_result(tv_rec *rettv, char_u *s)
 {
@@ -168,4 +174,47 @@ void f_matcharg(tv_rec *argvars, tv_rec *rettv)
     const char_u *name = id > 0 ? hl_group_name_by_id(id) : nullptr;
     list_add_string(rettv->vval.list, name != nullptr ? name : reinterpret_cast<const char_u *>(""), -1);
     list_add_string(rettv->vval.list, wp->match_pattern[nr - 1], -1);
+}
+
+// spellbadword([sentence]): [bad word, kind] of the first badly spelled
+// word after the cursor (the cursor moves there) or in the sentence;
+// ['', ''] when there is none.
+void f_spellbadword(tv_rec *argvars, tv_rec *rettv)
+{
+    if (!list_create_in_value(rettv))
+        return;
+    window_rec *wp = current_window;
+    const char_u *word = reinterpret_cast<const char_u *>("");
+    int len = 0;
+    int attr = SPELL_OCCASION_NONE;
+    if (argvars[0].type == TV_UNKNOWN) {
+        len = spell_find_next_bad(1, 1, 0, &attr, wp);
+        if (len != 0)
+            word = ml_get_cursor_line() + wp->cursor.col;
+    } else {
+        syn_block_rec *b = spell_block_of(wp);
+        char_u buf[NUMBUFLEN];
+        const char_u *str = get_tv_string_buf(&argvars[0], buf);
+        if (wp->options.p_spell && b->p_spl != nullptr && *b->p_spl != '\0' && str != nullptr) {
+            int capcol = -1;
+            while (*str != '\0') {
+                attr = SPELL_OCCASION_NONE;
+                len = spell_check_word_at(0, &capcol, &attr, str, wp);
+                if (attr != SPELL_OCCASION_NONE) {
+                    word = str;
+                    break;
+                }
+                str += len;
+                capcol -= len;   // counted from the word looked at
+                len = 0;
+            }
+        }
+    }
+    list_add_string(rettv->vval.list, word, len);
+    const char *kind = attr == SPELL_OCCASION_BAD     ? "bad"
+                       : attr == SPELL_OCCASION_RARE  ? "rare"
+                       : attr == SPELL_OCCASION_LOCAL ? "local"
+                       : attr == SPELL_OCCASION_CAPS  ? "caps"
+                                                      : "";
+    list_add_string(rettv->vval.list, reinterpret_cast<const char_u *>(kind), -1);
 }
