@@ -984,15 +984,17 @@ int compl_add_include_match(int len, const char_u *fname, int dir, int continued
 // 'define' lines define.
 static void scan_includes(int definitions)
 {
-    linenr_t end = current_window->cursor.lnum;
-    if (definitions) {
-        search_keyword_in_includes(compl_search_dir, compl_search_len, 0, 0, INCL_FIND_DEFINE, 1, INCL_EXPAND, 1,
-                                   end, compl_search_text);
+    int sol = (compl_continue_flags & CONT_SOL) != 0;
+    if (definitions || sol) {
+        search_keyword_in_includes(compl_search_dir, compl_search_len, 0, 0,
+                                   definitions && !sol ? INCL_FIND_DEFINE : INCL_FIND_ANY, 1, INCL_EXPAND, 1,
+                                   MAXLNUM, compl_search_text);
         return;
     }
-    // "\<" and the typed text taken literally; two keyword characters at
-    // least when nothing was typed
-    size_t size = mem_size_add(mem_size_mul(static_cast<size_t>(compl_search_len), 2), 8);
+    // "\<" (when the text starts a word) and the typed text taken
+    // literally, "\k" after a single character; any word of two keyword
+    // characters when nothing was typed
+    size_t size = mem_size_add(mem_size_mul(static_cast<size_t>(compl_search_len), 2), 12);
     auto *pat = static_cast<char_u *>(lalloc(size, 1));
     if (pat == nullptr)
         return;
@@ -1001,17 +1003,25 @@ static void scan_includes(int definitions)
         std::memcpy(pat, "\\<\\k\\k", 6);
         n = 6;
     } else {
-        std::memcpy(pat, "\\<\\V", 4);
-        n = 4;
+        if (char_is_keyword(compl_search_text[0])) {
+            std::memcpy(pat, "\\<", 2);
+            n = 2;
+        }
+        std::memcpy(pat + n, "\\V", 2);
+        n += 2;
         for (int i = 0; i < compl_search_len; ++i) {
             if (compl_search_text[i] == '\\')
                 pat[n++] = '\\';
             pat[n++] = compl_search_text[i];
         }
+        if (compl_search_len == 1 && !(compl_continue_flags & CONT_ADDING)) {
+            std::memcpy(pat + n, "\\k", 2);
+            n += 2;
+        }
     }
     pat[n] = '\0';
-    search_keyword_in_includes(compl_search_dir, static_cast<int>(n), 0, 0, INCL_FIND_ANY, 1, INCL_EXPAND, 1, end,
-                               pat);
+    search_keyword_in_includes(compl_search_dir, static_cast<int>(n), 0, 0, INCL_FIND_ANY, 1, INCL_EXPAND, 1,
+                               MAXLNUM, pat);
     mem_free(pat);
 }
 

@@ -320,15 +320,21 @@ static int keyword_matches(incl_scan_rec *st, colnr_t col, const char_u **startp
     return matched;
 }
 
+// Removes the line feed and carriage return fgets leaves at the end.
+static void strip_line_end(char_u *line)
+{
+    size_t n = std::strlen(reinterpret_cast<char *>(line));
+    while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        line[--n] = '\0';
+}
+
 // Writes one matched line (and a definition's continuation lines).
 static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum, int number)
 {
     list_new_line(st);
     char_u copy[INCL_LINE_MAX + 1];
     str_copy_max(INCL_LINE_MAX, line, copy);
-    size_t n = std::strlen(reinterpret_cast<char *>(copy));
-    while (n > 0 && (copy[n - 1] == '\n' || copy[n - 1] == '\r'))
-        copy[--n] = '\0';
+    strip_line_end(copy);
     for (;;) {
         if (st->action == INCL_SHOW_ALL) {
             char buf[32];
@@ -340,7 +346,7 @@ static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum
         }
         msg_put_line_listed(0, copy);
         term_flush_output();
-        n = std::strlen(reinterpret_cast<char *>(copy));
+        size_t n = std::strlen(reinterpret_cast<char *>(copy));
         if (st->kind != INCL_FIND_DEFINE || n == 0 || copy[n - 1] != '\\' || interrupt_flag)
             break;
         // the definition goes on in the next line
@@ -357,9 +363,7 @@ static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum
         ++lnum;
         if (st->depth < 0)
             st->lnum = lnum;
-        n = std::strlen(reinterpret_cast<char *>(copy));
-        while (n > 0 && (copy[n - 1] == '\n' || copy[n - 1] == '\r'))
-            copy[--n] = '\0';
+        strip_line_end(copy);
         msg_put_char('\n');
     }
 }
@@ -419,34 +423,37 @@ static void jump_to_match(incl_scan_rec *st, linenr_t lnum, colnr_t col)
     }
 }
 
-// The word at a match for completion; its length, 0 when it is not one.
-static int expand_word(incl_scan_rec *st, const char_u *p, int *continued, char_u *word)
+// The text a match gives completion: the keyword at the match or, when
+// continuing an earlier completion, the typed text and the word after it
+// (the first word of the next line when the line ends there).  Its length
+// in word, 0 when the match gives nothing.
+static int expand_word(incl_scan_rec *st, const char_u *start, int *continued, char_u *word)
 {
+    int typed = compl_include_typed_len();
     int adding = compl_include_adding();
+    const char_u *p = start;
     if (adding) {
-        p += compl_include_typed_len();
+        p += typed;
         if (char_is_keyword(*p))
             return 0;
         while (*p != '\0' && !char_is_keyword(*p))
             ++p;
     }
-    const char_u *e = p;
-    while (char_is_keyword(*e))
-        ++e;
-    int n = static_cast<int>(e - p);
-    if (adding && n == 0)
-        return 0;
+    while (char_is_keyword(*p))
+        ++p;
+    int n = static_cast<int>(p - start);
     if (n >= INCL_WORD_MAX)
         n = INCL_WORD_MAX - 1;
-    std::memcpy(word, p, static_cast<size_t>(n));
+    std::memcpy(word, start, static_cast<size_t>(n));
     word[n] = '\0';
     *continued = 0;
-    if (adding && n == compl_include_typed_len() && !st->cont_line) {
-        // the word goes on with the first word of the next line
+    if (adding && n == typed && !st->cont_line) {
+        // the text goes on with the first word of the next line
         const char_u *next = nullptr;
         if (st->depth >= 0) {
             if (std::fgets(reinterpret_cast<char *>(st->buf), INCL_LINE_MAX, st->files[st->depth].fp) != nullptr) {
                 ++st->files[st->depth].lnum;
+                strip_line_end(st->buf);
                 next = st->buf;
             }
         } else if (st->lnum < st->end) {
@@ -460,9 +467,7 @@ static int expand_word(incl_scan_rec *st, const char_u *p, int *continued, char_
         const char_u *we = w;
         while (char_is_keyword(*we))
             ++we;
-        if (we == w)
-            return 0;
-        int last = word[n - 1];
+        int last = n > 0 ? word[n - 1] : ' ';
         if (last != '\t' && *w != ')') {
             int spaces = 1;
             int cpo_j = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'j') != nullptr;
@@ -478,8 +483,10 @@ static int expand_word(incl_scan_rec *st, const char_u *p, int *continued, char_
         n += add;
         word[n] = '\0';
         *continued = 1;
+        if (add == 0)
+            return 0;
     }
-    return n;
+    return n == typed ? 0 : n;
 }
 
 // Handles the lines that name no included file.  Returns 1 when the
@@ -577,6 +584,7 @@ static int next_line(incl_scan_rec *st)
                 }
             }
             ++f->lnum;
+            strip_line_end(st->buf);
             st->line = st->buf;
             return 1;
         }
