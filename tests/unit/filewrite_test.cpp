@@ -328,19 +328,19 @@ TEST_F(WriteFixture, NothingIsWrittenFromTheSandbox)
     EXPECT_FALSE(exists(dir + "/new"));
 }
 
-TEST_F(WriteFixture, KeySetIsRefusedNotWrittenInTheClear)
+TEST_F(WriteFixture, KeySetWritesTheHeaderAndNoPlainText)
 {
     load(put("in", "secret text\n"));
     char_u *saved_key = buf->p_key;
     buf->p_key = (char_u *)"password";
-    std::string target = put("target", "old\n");
     testing::internal::CaptureStderr();
-    EXPECT_EQ(write_to(target), FAIL);
-    EXPECT_EQ(write_to(dir + "/new"), FAIL);
+    EXPECT_EQ(write_to(dir + "/new"), OK);
     testing::internal::GetCapturedStderr();
     buf->p_key = saved_key;
-    EXPECT_EQ(get(target), "old\n");
-    EXPECT_FALSE(exists(dir + "/new"));
+    std::string written = get(dir + "/new");
+    EXPECT_EQ(written.substr(0, 12), "JubCrypt~01!");
+    EXPECT_EQ(written.size(), 12u + 12u);
+    EXPECT_EQ(written.find("secret"), std::string::npos);
 }
 
 // The question before closing: a buffer whose load was interrupted holds
