@@ -4,6 +4,7 @@
 // conversion of a buffer from and to the standard encoding.
 #include <cstring>
 
+#include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
@@ -465,6 +466,13 @@ static void farsi_line_to_standard(char_u *p, size_t len)
 static void farsi_message(const char *text)
 {
     msg_show_attr(hl_occasion_attrs[HLO_STATUS_LINE], reinterpret_cast<const char_u *>(text));
+}
+
+void farsi_refuse_replace(void)
+{
+    bell_ring();
+    emsg_show("\xcb\xdf\x8c\x9f\x9b\x9c \xff\x9c\x82\x83\x9f\x85\x8c\x84 REPLACE \xde\x82\x9b\xcd\x95\xce\xc1 "
+              "REVERSE INSERT \xd1\xdf\xcd \x82\x83 \xff\x8b\xcd\x82\x95 \xcd\xcb \xcd\x82\x97 \xdd\x82\x98\x9c\x9d");
 }
 
 // Saves the whole buffer for undo before a conversion.

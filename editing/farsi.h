@@ -31,3 +31,5 @@ int farsi_unjoin_right(int c);
 int farsi_leading_form(int c);
 int farsi_middle_form(int c);
 int farsi_ending_form(int c);
+// Replace mode with 'fkmap' and 'revins': a bell and the refusal, in Farsi.
+void farsi_refuse_replace(void);

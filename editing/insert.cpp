@@ -316,6 +316,8 @@ static int insert_check_abbreviation(int c)
 // none).
 static int insert_start_line_cells;
 static int insert_first_blank_vcol;
+// Set while a character is inserted without breaking the line.
+static int insert_no_wrap;
 
 // Breaks the cursor line before c is typed when it has grown past the text
 // width ('formatexpr' decides first when it is set).
@@ -323,7 +325,7 @@ static void insert_wrap_before_char(int c)
 {
     window_rec *wp = current_window;
     int tw = format_text_width(0);
-    if (tw <= 0 || is_blank(c))
+    if (tw <= 0 || is_blank(c) || insert_no_wrap)
         return;
     if ((editor_mode & MODE_REPLACE_FLAG) && !(editor_mode & MODE_VREPLACE_FLAG) && char_under_cursor() != 0)
         return;
@@ -1294,7 +1296,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_start_line_cells = str_cells(ml_get_cursor_line());
     insert_first_blank_vcol = 0x7FFF;
     int replace_state = MODE_REPLACE;
-    if (cmd == 'R') {
+    if (cmd == 'R' && p_fk && p_ri) {
+        farsi_refuse_replace();
+        editor_mode = MODE_INSERT;
+    } else if (cmd == 'R') {
         editor_mode = MODE_REPLACE;
     } else if (cmd == 'V' || cmd == 'v') {
         editor_mode = MODE_VREPLACE;
@@ -1547,8 +1552,12 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         case 5:    // CTRL-E
         case 25: { // CTRL-Y
             int cc = insert_key_copy_char(c);
-            if (cc != 0)
+            if (cc != 0) {
+                // a copied character never breaks the line
+                insert_no_wrap = 1;
                 insert_plain_char(cc);
+                insert_no_wrap = 0;
+            }
             continue;
         }
         case 11: { // CTRL-K
@@ -1565,6 +1574,10 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         case K_INS:
         case K_KINS:
+            if (p_fk && p_ri) {
+                farsi_refuse_replace();
+                continue;
+            }
             vvar_set_string(VV_INSERTMODE,
                             reinterpret_cast<const char_u *>(editor_mode & MODE_REPLACE_FLAG ? "i"
                                                              : replace_state == MODE_VREPLACE ? "v"
