@@ -457,36 +457,54 @@ void f_simplify(tv_rec *argvars, tv_rec *rettv)
     set_string_result(rettv, s);
 }
 
-// resolve(filename): the name with symbolic links followed (a relative
-// target counts from the link's directory), then simplified.
+// The name with the first symbolic link among its leading components
+// replaced by the link's target (a relative target counts from the link's
+// directory), in new memory; NULL when no component is a link.
+static char_u *resolve_first_link(const char_u *name)
+{
+    char target[PATH_MAX];
+    size_t len = std::strlen(cs(name));
+    for (size_t end = 1; end <= len; ++end) {
+        if (end < len && name[end] != '/')
+            continue;
+        char_u *prefix = str_dup_len(end, name);
+        if (prefix == nullptr)
+            return nullptr;
+        ssize_t n = readlink(cs(prefix), target, sizeof target - 1);
+        if (n < 0) {
+            mem_free(prefix);
+            continue;
+        }
+        target[n] = '\0';
+        const char_u *tail = path_tail(prefix);
+        size_t dirlen = target[0] == '/' ? 0 : static_cast<size_t>(tail - prefix);
+        size_t rest = len - end;
+        char_u *next = static_cast<char_u *>(mem_alloc(dirlen + static_cast<size_t>(n) + rest + 1));
+        if (next != nullptr) {
+            std::memcpy(next, prefix, dirlen);
+            std::memcpy(next + dirlen, target, static_cast<size_t>(n));
+            std::memcpy(next + dirlen + static_cast<size_t>(n), name + end, rest + 1);
+        }
+        mem_free(prefix);
+        return next;
+    }
+    return nullptr;
+}
+
+// resolve(filename): the name with the symbolic links of all its
+// components followed, then simplified.
 void f_resolve(tv_rec *argvars, tv_rec *rettv)
 {
     char_u *name = str_dup(get_tv_string_or_empty(&argvars[0]));
     set_string_result(rettv, nullptr);
     if (name == nullptr)
         return;
-    char target[PATH_MAX];
     for (int i = 0; i < RESOLVE_MAX_LINKS; ++i) {
-        size_t nlen = std::strlen(cs(name));
-        while (nlen > 1 && name[nlen - 1] == '/')
-            name[--nlen] = '\0';
-        ssize_t n = readlink(cs(name), target, sizeof target - 1);
-        if (n < 0)
+        char_u *next = resolve_first_link(name);
+        if (next == nullptr)
             break;
-        target[n] = '\0';
-        char_u *next;
-        const char_u *tail = path_tail(name);
-        if (target[0] == '/' || tail == name) {
-            next = str_dup(reinterpret_cast<const char_u *>(target));
-        } else {
-            char_u *dir = str_dup_len(static_cast<size_t>(tail - name), name);
-            next = dir == nullptr ? nullptr : str_concat_new(dir, reinterpret_cast<const char_u *>(target));
-            mem_free(dir);
-        }
         mem_free(name);
         name = next;
-        if (name == nullptr)
-            return;
     }
     fname_simplify(name);
     rettv->vval.string = name;
