@@ -390,6 +390,7 @@ static void jump_to_match(incl_scan_rec *st, linenr_t lnum, colnr_t col)
 {
     st->stop = 1;
     mouse_follow_pending = 1;
+    int searched = current_buffer->number;   // the preview window may show another
     window_rec *remembered = nullptr;
     if (split_postponed_size != 0) {
         remembered = current_window;
@@ -402,7 +403,7 @@ static void jump_to_match(incl_scan_rec *st, linenr_t lnum, colnr_t col)
     }
     if (st->depth < 0) {
         if (split_postponed_size != 0) {
-            if (edit_file_if_abandonable(current_buffer->number, nullptr, nullptr, 1, lnum, 0) > 0)
+            if (edit_file_if_abandonable(searched, nullptr, nullptr, 1, lnum, 0) > 0)
                 return;
         } else {
             mark_save_context();
