@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "core/cells.h"
+#include "core/filename.h"
 #include "core/charclass.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -19,6 +20,7 @@
 #include "core/option_intern.h"
 #include "display/termout.h"
 #include "excmd/source.h"
+#include "pattern/regexp.h"
 #include "platform/gui.h"
 #include "syntax/highlight.h"
 #include "display/diff.h"
@@ -328,17 +330,28 @@ const char *opt_parse_clipboard(void)
     return nullptr;
 }
 
-// Compiles the 'spellcapcheck' of a syntax block; the pattern engine is
-// another subsystem's, reached through the syntax hook.
+// Compiles the 'spellcapcheck' of a syntax block as "^" and the value: an
+// empty value gives no program; on failure the old program stays and E474
+// is returned.
 const char *opt_compile_spellcapcheck(syn_block_rec *block)
 {
     if (block == nullptr)
         return nullptr;
     if (block->p_spc == nullptr || *block->p_spc == 0) {
+        mem_free(block->spell_cap_prog);
         block->spell_cap_prog = nullptr;
         return nullptr;
     }
-    return opt_hook_syntax(OPT_IDX_SPELLCAPCHECK, OPT_LOCAL);
+    char_u *pat = str_concat_new(reinterpret_cast<const char_u *>("^"), block->p_spc);
+    if (pat == nullptr)
+        return e_invarg;
+    regprog_rec *prog = regex_compile(pat, RE_MAGIC);
+    mem_free(pat);
+    if (prog == nullptr)
+        return e_invarg;
+    mem_free(block->spell_cap_prog);
+    block->spell_cap_prog = prog;
+    return nullptr;
 }
 
 // Parses 'wildmode' into wildmode_flags. 1 when valid, else 0.

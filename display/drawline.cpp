@@ -28,6 +28,7 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
+#include "syntax/spell.h"
 #include "excmd/cmdline.h"
 
 static const int MAXCOL = 0x7fff;
@@ -182,6 +183,16 @@ static void hl_position(hl_pattern_rec *hp, linenr_t lnum, int col, window_rec *
         hp->endcol = (colnr_t)(hp->startcol + 1);
 }
 
+// The spelling state carried from one drawn line to the next: a good word
+// that went on into the next line, and where a capital is needed there.
+static linenr_t spell_cont_line = 0;
+static colnr_t spell_cont_col = 0;
+static linenr_t spell_capital_line = 0;
+static int spell_capital_col = 0;
+// The joined text of the line being drawn, reused while lines fit.
+static char_u *spell_draw_buf = NULL;
+static size_t spell_draw_size = 0;
+
 // Draws line lnum of wp from window row startrow up to endrow (exclusive);
 // returns the row after the last one used, above endrow when the line did
 // not fit.
@@ -296,6 +307,52 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
                                    : sign_type_attr(sign_line, 1);
 
     char_u *line = ml_get(buf, lnum, 0);
+
+    // Spelling: the line joined with the start of the next one, so that a
+    // word broken by the line end is checked whole.
+    syn_block_rec *spell_blk = spell_block_of(wp);
+    int has_spell = wp->options.p_spell && spell_blk->spell_langs.count > 0 && spell_blk->p_spl != NULL
+                    && *spell_blk->p_spl != 0;
+    char_u *spell_text = NULL;
+    colnr_t spell_join = 0;        // where the next line's text starts in spell_text
+    colnr_t spell_word_end = 0;    // bytes before it are checked
+    int spell_attr = 0;            // the mark of the word checked last
+    int cap_col = -1;              // where a capital is needed, -1 nowhere
+    if (has_spell) {
+        size_t len = strlen((char *)line);
+        size_t need = len + SPELL_WORD_MAX + 2;
+        if (spell_draw_size < need) {
+            mem_free(spell_draw_buf);
+            spell_draw_buf = (char_u *)mem_alloc(need);
+            spell_draw_size = spell_draw_buf != NULL ? need : 0;
+        }
+        spell_text = spell_draw_buf;
+        has_spell = spell_text != NULL;
+        if (has_spell) {
+            memcpy(spell_text, line, len + 1);
+            if (lnum < buf->line_store.line_count) {
+                spell_cat_line(spell_text, ml_get(buf, lnum + 1, 0), SPELL_WORD_MAX);
+                line = ml_get(buf, lnum, 0);
+            }
+            spell_join = (colnr_t)(len + 1);
+            if (lnum == spell_cont_line)
+                spell_word_end = spell_cont_col;
+            spell_cont_line = 0;
+            if (lnum == 1)
+                cap_col = 0;
+            else if (lnum == spell_capital_line)
+                cap_col = spell_capital_col;
+            spell_capital_line = 0;
+            const char_u *q = line;
+            while (*q == ' ' || *q == '\t')
+                q++;
+            if (*q == 0) {
+                // after a blank line a sentence starts
+                spell_capital_line = lnum + 1;
+                spell_capital_col = 0;
+            }
+        }
+    }
     int trailcol = MAXCOL;
     if (list && listchar_trail) {
         int n = (int)strlen((char *)line);
@@ -408,6 +465,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         }
         int c;
         int special = 0;     // the cell shows a 'list' or transcribed character
+        int cell_spell = 0;  // the spelling mark of the cell's word
         int syn_attr = 0;
         int is_eol = 0;
         colnr_t bytecol = (colnr_t)(ptr - line);
@@ -428,8 +486,32 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             }
         } else {
             int b = *ptr;
+            int can_spell = 1;
             if (has_syntax)
-                syn_attr = syn_attr_at_column(bytecol, NULL, NULL);
+                syn_attr = syn_attr_at_column(bytecol, has_spell ? &can_spell : NULL, NULL);
+            if (has_spell && bytecol >= spell_word_end) {
+                spell_attr = 0;
+                if (can_spell) {
+                    int occ = HLO_COUNT;
+                    int n = spell_check_word_at(0, &cap_col, &occ, spell_text + bytecol, wp);
+                    spell_word_end = bytecol + (colnr_t)n;
+                    cap_col -= n;
+                    if (occ != HLO_COUNT)
+                        spell_attr = hl_occasion_attrs[occ];
+                    else if (spell_word_end > spell_join) {
+                        spell_cont_line = lnum + 1;
+                        spell_cont_col = spell_word_end - spell_join;
+                    }
+                    if (cap_col >= 0 && spell_word_end + (colnr_t)cap_col >= spell_join) {
+                        spell_capital_line = lnum + 1;
+                        spell_capital_col = (int)(spell_word_end + (colnr_t)cap_col - spell_join);
+                    }
+                } else {
+                    const char_u *e = spell_skip_word_chars(wp, spell_text + bytecol);
+                    spell_word_end = e > spell_text + bytecol ? (colnr_t)(e - spell_text) : bytecol + 1;
+                }
+            }
+            cell_spell = has_spell && bytecol < spell_word_end ? spell_attr : 0;
             if (b == '\t' && !(list && listchar_tab1 == 0)) {
                 int n = ts - vcol % ts;
                 if (list) {
@@ -513,6 +595,13 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             attr = special != 0 ? special : syn_attr;
         if (is_eol && !in_area && search_attr == 0 && cell_line_attr == 0)
             attr = attr_nontext;
+        if (cell_spell != 0) {
+            // over the syntax attribute, under any other
+            if (!in_area && search_attr == 0 && cell_line_attr == 0 && special == 0)
+                attr = hl_attr_combine(attr, cell_spell);
+            else
+                attr = hl_attr_combine(cell_spell, attr);
+        }
         if (precedes_armed && col == text_start) {
             c = listchar_precedes;
             attr = attr_nontext;

@@ -28,9 +28,10 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
+#include "syntax/spell.h"
 
 // Bits of 'foldopen' (in the order of its items).
-static constexpr int FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_PERCENT = 0x040;
+static constexpr int FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_PERCENT = 0x040, FDO_SEARCH = 0x040;
 
 static void open_folds_for(cmdarg_rec *cap, int item)
 {
@@ -423,6 +424,19 @@ int normal_bracket_motion(cmdarg_rec *cap)
         // "]c" "[c": the next or previous change of diff mode
         if (!diff_move_to_change(dir, cap->count_or_one))
             oparg_cancel_beep(oap);
+        return 1;
+    }
+    if (key == 's' || key == 'S') {
+        // "]s" "[s": the next or previous misspelled word of any kind,
+        // "]S" "[S" only the bad ones
+        mark_save_context();
+        for (int n = 0; n < cap->count_or_one; ++n)
+            if (spell_find_next_bad(dir, key == 's', 0, nullptr, current_window) == 0) {
+                oparg_cancel_beep(oap);
+                return 1;
+            }
+        current_window->wanted_col_stale = 1;
+        open_folds_for(cap, FDO_SEARCH);
         return 1;
     }
     if (key == 'z') {

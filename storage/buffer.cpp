@@ -341,6 +341,8 @@ void buf_free_option_values(buffer_rec *buf, int all)
         *p = opt_empty_value;
     }
     grow_array_clear(&buf->syntax_block.spell_langs);
+    mem_free(buf->syntax_block.spell_cap_prog);
+    buf->syntax_block.spell_cap_prog = nullptr;
     if (all) {
         char_u **more[] = {&buf->p_fileformat, &buf->p_bufhidden, &buf->p_buftype};
         for (char_u **p : more) {

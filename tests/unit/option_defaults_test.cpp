@@ -127,6 +127,7 @@ TEST(OptionScopes, CopyingWindowAndBufferValues)
     };
     for (char_u **f : fields)
         opt_clear_str(f);
+    mem_free(b.syntax_block.spell_cap_prog);   // the compiled 'spellcapcheck'
     std::string reset("ft= syn=");
     ASSERT_EQ(opt_parse_set_args(OPT_GLOBAL, reinterpret_cast<char_u *>(reset.data())), 1);
 }
