@@ -13,6 +13,11 @@ struct list_rec;
 // definitions (263), dictionary (265), thesaurus (266).
 extern int16_t compl_submode;
 
+// Adds a word of len bytes (-1: up to the NUL) found by a source outside
+// this module, its case adapted to the typed text ('infercase'); dir is the
+// search direction. OK, or FAIL to stop adding.
+int compl_add_match_infercase(int len, int icase, int dir, const char_u *word);
+
 // A completion is under way (matches exist or are being found).
 int compl_is_active(void);
 // Clears the state (Insert mode starts with this).

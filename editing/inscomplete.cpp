@@ -42,6 +42,8 @@
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
+#include "syntax/mkspell.h"
+#include "syntax/spell.h"
 
 // ---- State ----
 
@@ -334,6 +336,13 @@ static int add_match(int len, int icase, int dir, int dup, int flags, char_u *co
     return 1;
 }
 
+static int add_match_infercase(int len, int icase, int dir, int flags, const char_u *fname, const char_u *word);
+
+int compl_add_match_infercase(int len, int icase, int dir, const char_u *word)
+{
+    return add_match_infercase(len, icase, dir, 0, nullptr, word);
+}
+
 // Adds a word, its case adapted to the typed text with 'ignorecase' and
 // 'infercase'.
 static int add_match_infercase(int len, int icase, int dir, int flags, const char_u *fname, const char_u *word)
@@ -594,6 +603,14 @@ static void scan_dictionary(const char_u *files, int single, int thesaurus)
                 ++p;
         }
         name[n] = '\0';
+        if (!thesaurus && std::strcmp(reinterpret_cast<char *>(name), "spell") == 0) {
+            int dir = compl_search_dir;
+            if (compl_search_len > 0 && !whole_line)
+                spell_dump_matching(spell_block_of(current_window), compl_search_text, compl_search_len, icase, &dir);
+            if (single)
+                break;
+            continue;
+        }
         if (n == 0 || std::strchr(reinterpret_cast<char *>(name), '`') != nullptr)
             continue;
         char_u *pat = name;
@@ -1058,6 +1075,8 @@ static int gather(void)
         const char_u *files = thes ? current_buffer->p_thesaurus : current_buffer->p_dictionary;
         if (files == nullptr || *files == '\0')
             files = thes ? p_tsr : p_dict;
+        if ((files == nullptr || *files == '\0') && !thes && current_window->options.p_spell)
+            files = reinterpret_cast<const char_u *>("spell");
         scan_dictionary(files, 0, thes);
         break;
     }

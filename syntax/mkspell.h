@@ -226,6 +226,10 @@ void spell_init_spellfile(void);
 // to the current buffer (dump flags: 0x02 counts of common words).
 void spell_dump_words(syn_block_rec *block, int flags);
 void ex_spelldump(excmd_arg_rec *eap);
+// Offers every word of the language list that starts with the len bytes of
+// pat (case ignored with icase) as an Insert-mode completion match; *dir
+// becomes forward once a match was added.
+void spell_dump_matching(syn_block_rec *block, const char_u *pat, int len, int icase, int *dir);
 
 // The driver (mkspell.cpp).
 void ex_mkspell(excmd_arg_rec *eap);

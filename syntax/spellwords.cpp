@@ -16,6 +16,7 @@
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
+#include "editing/complete.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "platform/os_entry.h"
@@ -33,6 +34,9 @@ constexpr int SPELL_PATH_MAX = 1024;
 // Flags of a word listing.
 constexpr int DUMP_KEEPCASE = 0x01;
 constexpr int DUMP_COUNT = 0x02;
+constexpr int DUMP_ICASE = 0x04;
+constexpr int DUMP_ONECAP = 0x08;
+constexpr int DUMP_ALLCAP = 0x10;
 
 static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
 static size_t slen(const char_u *s) { return std::strlen(cs(s)); }
@@ -253,7 +257,11 @@ struct dump_rec {
     int region_mask;
     int show_regions;
     int flags;
-    linenr_t lnum;  // the last line written
+    linenr_t lnum;       // the last line written
+    const char_u *pat;   // completion: the typed start of the word, else NULL
+    int pat_len;
+    int *dir;
+    int steps;           // tree steps, for polling typed keys
 };
 
 // Appends a line after the last one written.
@@ -270,6 +278,10 @@ static void dump_word(dump_rec *d, const char_u *word, uint32_t flags, int keep)
     const char_u *p = word;
     int keepcap = 0;
     if (!keep) {
+        if (d->flags & DUMP_ONECAP)
+            flags |= SPELL_WF_ONECAP;
+        if (d->flags & DUMP_ALLCAP)
+            flags |= SPELL_WF_ALLCAP;
         if (flags & (SPELL_WF_ONECAP | SPELL_WF_ALLCAP)) {
             size_t n = slen(word);
             std::memcpy(cword, word, n + 1);
@@ -283,6 +295,15 @@ static void dump_word(dump_rec *d, const char_u *word, uint32_t flags, int keep)
         }
     } else {
         keepcap = spell_captype(word, nullptr) != SPELL_WF_MIXCAP || (flags & SPELL_WF_FIXCAP);
+    }
+    if (d->pat != nullptr) {
+        int n = static_cast<int>(slen(p));
+        int starts = n >= d->pat_len;
+        for (int i = 0; i < d->pat_len && starts; ++i)
+            starts = (d->flags & DUMP_ICASE) ? spell_fold[p[i]] == spell_fold[d->pat[i]] : p[i] == d->pat[i];
+        if (starts && compl_add_match_infercase(n, (d->flags & DUMP_ICASE) != 0, *d->dir, p) == OK)
+            *d->dir = 1;
+        return;
     }
     char_u line[SPELL_WORD_MAX + 40];
     int region = (flags & SPELL_WF_REGION) ? static_cast<int>((flags >> 16) & 0xFF) : 0;
@@ -350,6 +371,13 @@ static void dump_tree(dump_rec *d, spell_tree_rec *tree, uint32_t node, char_u *
     for (uint32_t i = 1; i <= count && !interrupt_flag; ++i) {
         uint32_t e = node + i;
         if (tree->bytes[e] != 0) {
+            if (d->pat != nullptr) {
+                if (d->lang->prefix_tree.bytes == nullptr && depth < d->pat_len
+                    && spell_fold[tree->bytes[e]] != spell_fold[d->pat[depth]])
+                    continue;  // this branch cannot give a word that starts with the pattern
+                if (++d->steps % 50 == 0)
+                    ui_poll_interrupt();
+            }
             if (depth + 1 < SPELL_WORD_MAX) {
                 word[depth] = tree->bytes[e];
                 dump_tree(d, tree, tree->indexes[e], word, depth + 1, keep);
@@ -424,6 +452,36 @@ void spell_dump_words(syn_block_rec *b, int flags)
             dump_tree(&d, &lp->keep_tree, 0, word, 0, 1);
             d.flags = flags;
         }
+    }
+}
+
+void spell_dump_matching(syn_block_rec *b, const char_u *pat, int len, int icase, int *dir)
+{
+    dump_rec d{};
+    d.win = current_window;
+    d.pat = pat;
+    d.pat_len = len;
+    d.dir = dir;
+    if (icase) {
+        d.flags = DUMP_ICASE;
+    } else {
+        int ct = spell_captype(pat, pat + len);
+        if (ct == SPELL_WF_ONECAP)
+            d.flags = DUMP_ONECAP;
+        else if (ct == SPELL_WF_ALLCAP && len > 1)
+            d.flags = DUMP_ALLCAP;
+    }
+    auto *langs = static_cast<spell_langp_rec *>(b->spell_langs.data);
+    for (int i = 0; i < b->spell_langs.count && !interrupt_flag; ++i) {
+        spell_lang_rec *lp = langs[i].lang;
+        if (lp->fold_tree.bytes == nullptr)
+            continue;
+        d.lang = lp;
+        d.region_mask = langs[i].region_mask;
+        char_u word[SPELL_WORD_MAX];
+        dump_tree(&d, &lp->fold_tree, 0, word, 0, 0);
+        if (lp->keep_tree.bytes != nullptr)
+            dump_tree(&d, &lp->keep_tree, 0, word, 0, 1);
     }
 }
 
