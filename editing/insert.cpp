@@ -314,6 +314,13 @@ static int insert_check_abbreviation(int c)
 // For 'formatoptions' "l" and "b": the width of the line where the insert
 // started, and the screen column of the first blank typed on it (0x7FFF
 // none).
+// Characters typed in the current run of reverse insertion.
+static int insert_revins_count;
+// Reverse insertion applies: plain Insert mode with 'revins'.
+static int insert_revins_active(void)
+{
+    return p_ri && (editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
+}
 static int insert_start_line_cells;
 static int insert_first_blank_vcol;
 // Set while a character is inserted without breaking the line.
@@ -344,6 +351,8 @@ static void insert_plain_char(int c)
 {
     if (!insert_prepare_change())
         return;
+    if (insert_revins_active())
+        ++insert_revins_count;
     if (c == ' ' && insert_first_blank_vcol == 0x7FFF && current_window->cursor.lnum == insert_start.lnum)
         insert_first_blank_vcol = static_cast<int>(cursor_vcol());
     insert_wrap_before_char(c);
@@ -1225,6 +1234,33 @@ static void insert_key_toggle_language(void)
     screen_request_status_curbuf();
 }
 
+// CTRL-_ with 'allowrevins': reverse insertion on or off; after a reverse
+// run the cursor first moves past the characters it typed. The keyboard
+// follows: 'fkmap' with 'altkeymap', else 'hkmap'.
+static void insert_key_toggle_revins(void)
+{
+    window_rec *wp = current_window;
+    if (insert_revins_active() && insert_revins_count > 0) {
+        size_t len = std::strlen(reinterpret_cast<const char *>(ml_get_cursor_line()));
+        for (int n = insert_revins_count; n > 0 && static_cast<size_t>(wp->cursor.col) < len; --n)
+            ++wp->cursor.col;
+    }
+    p_ri = !p_ri;
+    insert_revins_count = 0;
+    if (insert_revins_active())
+        change_end_hide_dollar();
+    if (p_akm) {
+        insert_moved_by_key = 1;
+        insert_prepare_change();
+        p_fk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (p_ri != 0));
+        if (p_fk && p_ri)
+            editor_mode = static_cast<int16_t>(MODE_INSERT | (editor_mode & MODE_LANGMAP));
+    } else {
+        p_hk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (p_ri != 0));
+    }
+    mode_msg_dirty = 1;
+}
+
 // CTRL-O: one Normal command, then Insert mode again.
 static void insert_key_ctrl_o(void)
 {
@@ -1294,6 +1330,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     if (!ai_indent_pending)
         ai_indent_col = 0;
     insert_start_line_cells = str_cells(ml_get_cursor_line());
+    insert_revins_count = 0;
     insert_first_blank_vcol = 0x7FFF;
     int replace_state = MODE_REPLACE;
     if (cmd == 'R' && p_fk && p_ri) {
@@ -1566,6 +1603,11 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 insert_plain_char(cc);
             continue;
         }
+        case 31:   // CTRL-_
+            if (!p_ari)
+                break;
+            insert_key_toggle_revins();
+            continue;
         case 7:    // CTRL-G
             insert_key_ctrl_g();
             continue;
