@@ -198,7 +198,6 @@ static size_t spell_draw_size = 0;
 // not fit.
 int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp)
 {
-    (void)nochange;
     if (endrow < startrow || screen_chars == NULL)
         return startrow;
     buffer_rec *buf = wp->buffer;
@@ -493,7 +492,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
                 spell_attr = 0;
                 if (can_spell) {
                     int occ = HLO_COUNT;
-                    int n = spell_check_word_at(0, &cap_col, &occ, spell_text + bytecol, wp);
+                    // An unchanged line counts its good words as common ones.
+                    int n = spell_check_word_at(nochange, &cap_col, &occ, spell_text + bytecol, wp);
                     spell_word_end = bytecol + (colnr_t)n;
                     cap_col -= n;
                     if (occ != HLO_COUNT)

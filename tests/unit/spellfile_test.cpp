@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core_test_support.h"
 #include "spell_fixture.h"
+#include "syntax/mkspell.h"
 #include "syntax/spell.h"
 
 namespace {
@@ -78,6 +82,44 @@ struct SpellFile : ::testing::Test {
         files.push_back(b.write(name));
         char_u lang[32] = "t";
         return spell_load_file(U(files.back().c_str()), lang, nullptr, 0);
+    }
+    // Loads 3000 random mutations of a valid file (a fixed seed): each is
+    // read or refused, and a tree read is sound.
+    void fuzz(const std::string &valid, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        int loaded = 0;
+        for (int n = 0; n < 3000; ++n) {
+            SpellFileBuilder m;
+            m.bytes = valid;
+            int edits = 1 + static_cast<int>(rng() % 4);
+            for (int e = 0; e < edits; ++e) {
+                size_t pos = rng() % m.bytes.size();
+                switch (rng() % 4) {
+                case 0: m.bytes[pos] = static_cast<char>(rng() & 0xff); break;
+                case 1: m.bytes[pos] ^= static_cast<char>(1 << (rng() % 8)); break;
+                case 2: m.bytes.erase(pos, 1 + rng() % 4); break;
+                default: m.bytes.resize(pos); break;
+                }
+                if (m.bytes.size() < 10)
+                    m.bytes = valid.substr(0, 10);
+            }
+            core_test_reset();
+            spell_lang_rec *lp = load(m, "fuzz.spl");
+            if (lp != nullptr) {
+                ++loaded;
+                for (spell_tree_rec *t : {&lp->fold_tree, &lp->keep_tree, &lp->prefix_tree}) {
+                    std::vector<char> seen(t->count, 0);
+                    ASSERT_TRUE(tree_is_sound(*t, 0, 0, seen));
+                }
+            }
+            spell_free_all();
+            spell_init_char_tables();
+            std::remove(files.back().c_str());
+            files.pop_back();
+        }
+        // Some mutations hit only texts and stay loadable.
+        EXPECT_GT(loaded, 0);
     }
 };
 
@@ -320,40 +362,38 @@ TEST_F(SpellFile, RandomDamageIsReadOrRefused)
     ASSERT_NE(load(b, "fuzz0.spl"), nullptr);
     spell_free_all();
     spell_init_char_tables();
+    fuzz(valid, 41);
+}
 
-    std::mt19937 rng(41);
-    int loaded = 0;
-    for (int n = 0; n < 3000; ++n) {
-        SpellFileBuilder m;
-        m.bytes = valid;
-        int edits = 1 + static_cast<int>(rng() % 4);
-        for (int e = 0; e < edits; ++e) {
-            size_t pos = rng() % m.bytes.size();
-            switch (rng() % 4) {
-            case 0: m.bytes[pos] = static_cast<char>(rng() & 0xff); break;
-            case 1: m.bytes[pos] ^= static_cast<char>(1 << (rng() % 8)); break;
-            case 2: m.bytes.erase(pos, 1 + rng() % 4); break;
-            default: m.bytes.resize(pos); break;
-            }
-            if (m.bytes.size() < 10)
-                m.bytes = valid.substr(0, 10);
-        }
-        core_test_reset();
-        spell_lang_rec *lp = load(m, "fuzz.spl");
-        if (lp != nullptr) {
-            ++loaded;
-            for (spell_tree_rec *t : {&lp->fold_tree, &lp->keep_tree, &lp->prefix_tree}) {
-                std::vector<char> seen(t->count, 0);
-                ASSERT_TRUE(tree_is_sound(*t, 0, 0, seen));
-            }
-        }
-        spell_free_all();
-        spell_init_char_tables();
-        std::remove(files.back().c_str());
-        files.pop_back();
-    }
-    // Some mutations hit only texts and stay loadable.
-    EXPECT_GT(loaded, 0);
+// The same with a file that :mkspell wrote from an affix file and a
+// dictionary using most of what the format holds.
+TEST_F(SpellFile, RandomDamageOfAMkspellFileIsReadOrRefused)
+{
+    char templ[] = "/tmp/spellfuzz.XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    std::string dir = templ;
+    std::ofstream(dir + "/f.aff", std::ios::binary)
+        << "NAME fuzz\nMIDWORD '\nFOL \xe0\xe9\nLOW \xe0\xe9\nUPP \xc0\xc9\n"
+           "REP 1\nREP ph f\nREPSAL 1\nREPSAL x y\nMAP 1\nMAP a\xe0\nSAL followup 0\nSAL PH F\n"
+           "COMMON the\nCOMPOUNDFLAG Z\nCOMPOUNDMIN 3\nSYLLABLE aeiou/ai\nNOSPLITSUGS\n"
+           "PFX P Y 2\nPFX P 0 re .\nPFX P 0 un [^u]\nSFX S Y 1\nSFX S 0 s .\n";
+    std::ofstream(dir + "/f.dic", std::ios::binary)
+        << "6\ncaf\xe9/SP\nfoot/ZS\nball/Z\nParis\nthe\ndo/PS\n";
+    std::string name = dir + "/f";
+    char_u *names[] = {reinterpret_cast<char_u *>(name.data())};
+    mkspell_run(1, names, 0, 1, 0);
+    std::ifstream in(dir + "/f.latin1.spl", std::ios::binary);
+    std::string valid((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_GT(valid.size(), 100u);
+    spell_init_char_tables();
+    SpellFileBuilder b;
+    b.bytes = valid;
+    ASSERT_NE(load(b, "fuzz0.spl"), nullptr) << core_test_last_message();
+    spell_free_all();
+    spell_init_char_tables();
+    fuzz(valid, 42);
 }
 
 }  // namespace
