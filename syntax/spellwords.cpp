@@ -410,6 +410,33 @@ static void dump_tree(dump_rec *d, spell_tree_rec *tree, uint32_t node, char_u *
     }
 }
 
+// Walks the case-folded and keep-case trees of every language of the list;
+// a listing (no pattern) names each file first.
+static void dump_languages(dump_rec *d, syn_block_rec *b)
+{
+    auto *langs = static_cast<spell_langp_rec *>(b->spell_langs.data);
+    int flags = d->flags;
+    for (int i = 0; i < b->spell_langs.count && !interrupt_flag; ++i) {
+        spell_lang_rec *lp = langs[i].lang;
+        if (lp->fold_tree.bytes == nullptr)
+            continue;
+        d->lang = lp;
+        d->region_mask = langs[i].region_mask;
+        if (d->pat == nullptr) {
+            char_u line[SPELL_PATH_MAX + 10];
+            std::snprintf(reinterpret_cast<char *>(line), sizeof line, "# file: %s", cs(lp->file_name));
+            dump_line(d, line);
+        }
+        char_u word[SPELL_WORD_MAX];
+        dump_tree(d, &lp->fold_tree, 0, word, 0, 0);
+        if (lp->keep_tree.bytes != nullptr) {
+            d->flags = flags | DUMP_KEEPCASE;
+            dump_tree(d, &lp->keep_tree, 0, word, 0, 1);
+            d->flags = flags;
+        }
+    }
+}
+
 void spell_dump_words(syn_block_rec *b, int flags)
 {
     auto *langs = static_cast<spell_langp_rec *>(b->spell_langs.data);
@@ -436,23 +463,7 @@ void spell_dump_words(syn_block_rec *b, int flags)
         std::snprintf(reinterpret_cast<char *>(line), sizeof line, "/regions=%s", cs(region_names));
         dump_line(&d, line);
     }
-    for (int i = 0; i < b->spell_langs.count && !interrupt_flag; ++i) {
-        spell_lang_rec *lp = langs[i].lang;
-        if (lp->fold_tree.bytes == nullptr)
-            continue;
-        d.lang = lp;
-        d.region_mask = langs[i].region_mask;
-        char_u line[SPELL_PATH_MAX + 10];
-        std::snprintf(reinterpret_cast<char *>(line), sizeof line, "# file: %s", cs(lp->file_name));
-        dump_line(&d, line);
-        char_u word[SPELL_WORD_MAX];
-        dump_tree(&d, &lp->fold_tree, 0, word, 0, 0);
-        if (lp->keep_tree.bytes != nullptr) {
-            d.flags = flags | DUMP_KEEPCASE;
-            dump_tree(&d, &lp->keep_tree, 0, word, 0, 1);
-            d.flags = flags;
-        }
-    }
+    dump_languages(&d, b);
 }
 
 void spell_dump_matching(syn_block_rec *b, const char_u *pat, int len, int icase, int *dir)
@@ -471,18 +482,7 @@ void spell_dump_matching(syn_block_rec *b, const char_u *pat, int len, int icase
         else if (ct == SPELL_WF_ALLCAP && len > 1)
             d.flags = DUMP_ALLCAP;
     }
-    auto *langs = static_cast<spell_langp_rec *>(b->spell_langs.data);
-    for (int i = 0; i < b->spell_langs.count && !interrupt_flag; ++i) {
-        spell_lang_rec *lp = langs[i].lang;
-        if (lp->fold_tree.bytes == nullptr)
-            continue;
-        d.lang = lp;
-        d.region_mask = langs[i].region_mask;
-        char_u word[SPELL_WORD_MAX];
-        dump_tree(&d, &lp->fold_tree, 0, word, 0, 0);
-        if (lp->keep_tree.bytes != nullptr)
-            dump_tree(&d, &lp->keep_tree, 0, word, 0, 1);
-    }
+    dump_languages(&d, b);
 }
 
 void ex_spelldump(excmd_arg_rec *eap)
