@@ -35,6 +35,7 @@
 #include "excmd/quickfix.h"
 #include "excmd/source.h"
 #include "platform/gui.h"
+#include "platform/os_services.h"
 #include "platform/gui_loop.h"
 #include "platform/gui_scrollbar.h"
 #include "platform/os_entry.h"
@@ -232,6 +233,7 @@ int main_startup(int16_t argc, char **argv)
     }
 
     startup_state = 1;
+    os_set_starting(1);
     msg_state.msg_no_enter_count = 0;
     if (!ex_mode_flag)
         msg_state.msg_keep_scroll = 0;
@@ -295,6 +297,7 @@ int main_startup(int16_t argc, char **argv)
     screen_request_redraw_all(40);
     msg_state.msg_no_enter_count = 0;
     startup_state = 0;
+    os_set_starting(0);
 
     if (opt_number_by_name("insertmode"))
         insertmode_start_pending = 1;

@@ -35,6 +35,12 @@ static host_point release_pt;
 constexpr size_t SCRIPT_LINE_MAX = 16u << 20;
 // The longest "wait": a day of the virtual clock.
 constexpr long long SCRIPT_WAIT_MAX = 24LL * 60 * 60 * 1000;
+// While the editor starts, once the script is used up, this many waits with
+// a time limit (the start's pauses) still just let the time pass before the
+// end of the run is asked for.
+constexpr int SCRIPT_END_TIMED_WAITS = 100;
+static int end_timed_waits;
+static bool editor_starting;
 
 static void close_script(void)
 {
@@ -53,6 +59,7 @@ static void start_script(void)
     have_next = false;
     step_line_no = 0;
     end_stage = 0;
+    end_timed_waits = 0;
     wait_active = false;
     release_pending = false;
 }
@@ -354,8 +361,23 @@ static void headless_sleep(uint32_t ms) { host_s.clock += ms; }
 
 static void headless_poll(void) {}
 
-// Waiting for input takes the next step of the script.
-static void headless_wait(int) { host_script_step(); }
+void host_set_starting(int starting) { editor_starting = starting != 0; }
+
+// Waiting for input takes the next step of the script. After its last
+// step, while the editor starts, a wait with a time limit lets that time
+// pass (so that the start-up commands run before the run ends), a limited
+// number of times.
+static void headless_wait(int timeout)
+{
+    if (editor_starting && timeout >= 0 && !wait_active && !release_pending && !peek_step()
+        && end_timed_waits < SCRIPT_END_TIMED_WAITS) {
+        ++end_timed_waits;
+        host_s.clock += static_cast<uint64_t>(timeout);
+        host_fire_due_timers_until(host_s.clock);
+        return;
+    }
+    host_script_step();
+}
 
 static void headless_nothing(void) {}
 

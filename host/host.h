@@ -177,6 +177,10 @@ int host_init(void);
 // 1 when the main window's title is shown to the person (the terminal's
 // title); 0 headless, where only the screen dumps show it.
 int host_title_shown(void);
+// The editor is starting (1) or has started (0): the headless back end lets
+// the pauses of the start run their time after the script's last step, so
+// that the start-up commands run before the end of the run is asked for.
+void host_set_starting(int starting);
 // Leaves the back end: the terminal is restored. Safe to call more than once.
 void host_shutdown(void);
 // The terminal is left for a while (a shell command): cooked mode, normal

@@ -72,6 +72,8 @@ void os_set_window_title(const char_u *title, const char_u *)
 
 int os_window_title_shown(void) { return host_title_shown(); }
 
+void os_set_starting(int starting) { host_set_starting(starting); }
+
 int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const char *>(name)); }
 
 // "/" is the only separator here; a backslash is part of a name.

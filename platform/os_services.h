@@ -24,6 +24,8 @@ extern int16_t os_shell_waited_for_enter;
 void os_set_window_title(const char_u *title, const char_u *icon);
 // 1 when a window title reaches the person (the terminal shows it).
 int os_window_title_shown(void);
+// Tells the window system that the start of the editor begins (1) or ends (0).
+void os_set_starting(int starting);
 void os_suspend(void);
 // 1 when name is a program that can be run: a path to an executable file
 // that is no directory, or such a file found along $PATH.
