@@ -4,6 +4,8 @@
 // in option_vars.h.
 #pragma once
 
+#include <cstdio>
+
 #include "core.h"
 
 struct buffer_rec;
@@ -217,3 +219,16 @@ void opt_value_to_text(int opt_flags, int row);
 int opt_wildchar_as_key(const void *varp, int *key);
 // True when the value at varp is the row's default (a null varp is).
 int opt_is_default_value(int row, const void *varp);
+
+// --- Writing into setup, session and view files -------------------------
+
+// Writes a ":set" (opt_flags OPT_GLOBAL: the global values that differ from
+// their defaults) or ":setlocal" (OPT_LOCAL) line per option; with
+// local_only no ":set" line goes before a window option's local value.
+// 1, or 0 when a write failed.
+int opt_write_all_to_file(int opt_flags, int local_only, FILE *fd);
+// The folding options of the current window as ":setlocal" lines.
+int session_write_fold_options(FILE *fd);
+int opt_write_set_string(int expand, char_u *const *varp, const char *name, const char *cmd, FILE *fd);
+int opt_write_set_number(FILE *fd, const char *cmd, const char *name, const int32_t *varp);
+int opt_write_set_bool(int value, const char *name, const char *cmd, FILE *fd);

@@ -3,6 +3,7 @@
 // the commands that run a command for every argument, buffer, window or
 // tab page, and the start-up list of file arguments.
 #include "excmd/arglist.h"
+#include "excmd/cmdrange.h"
 
 #include <cstring>
 
@@ -217,7 +218,7 @@ static int argument_names(char_u *text, char_u ***names_out)
         }
         char_u *d = copy;
         for (char_u *s = copy; *s != '\0'; ++s) {
-            if (*s == '\\' && s[1] != '\0' && std::strchr(" \t\\", s[1]) != nullptr)
+            if (*s == '\\' && s[1] != '\0' && std::strchr(EX_NAME_ESCAPED, s[1]) != nullptr)
                 ++s;
             *d++ = *s;
         }

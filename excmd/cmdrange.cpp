@@ -840,10 +840,12 @@ int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char
             }
             return 1;
         }
-        // Escaping backslashes in one name are halved.
+        // Escaping backslashes in one name are halved: before a blank, the
+        // command's own '"' and '|', and the bytes that would otherwise
+        // expand (a name written into a session escapes them).
         char_u *d = eap->arg;
         for (char_u *s = eap->arg; *s != '\0'; ++s) {
-            if (*s == '\\' && s[1] != '\0' && std::strchr(" \t\"|\\", s[1]) != nullptr)
+            if (*s == '\\' && s[1] != '\0' && std::strchr(EX_NAME_ESCAPED, s[1]) != nullptr)
                 ++s;
             *d++ = *s;
         }

@@ -27,6 +27,9 @@ char_u *excmd_skip_to_blank(int remove_backslashes, char_u *text);
 int excmd_parse_plusplus_opt(excmd_arg_rec *eap);
 // Expands the special words of the argument in place; FALSE with
 // *error_ref set (empty when already reported).
+// Bytes a backslash escapes in a file name argument without wildcards: the
+// backslash goes, the byte stays.
+constexpr const char *EX_NAME_ESCAPED = " \t\"|\\`$*?[~";
 int excmd_expand_filenames(excmd_arg_rec *eap, char_u **command_line, const char **error_ref);
 // Replaces length bytes at position by replacement in a new command line;
 // the position after the replacement, or NULL when out of memory.

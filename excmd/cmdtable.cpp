@@ -17,6 +17,7 @@
 #include "excmd/cmdline.h"
 #include "excmd/docmd.h"
 #include "excmd/quickfix.h"
+#include "excmd/session.h"
 #include "excmd/tags.h"
 #include "platform/gui.h"
 #include "platform/print.h"
@@ -268,7 +269,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"lnext", ex_qf_next_prev, 0x004503},
     {"lnewer", ex_qf_age, 0x004501},
     {"lnfile", ex_qf_next_prev, 0x004503},
-    {"loadview", ex_pending, 0x00011C},
+    {"loadview", ex_loadview, 0x00011C},
     {"loadkeymap", ex_loadkeymap, 0x100000},
     {"lockmarks", ex_modifier_word, 0x000884},
     {"lockvar", ex_lockvar_variants, 0x180086},
@@ -293,11 +294,11 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"menu", ex_pending, 0x107907},
     {"menutranslate", ex_pending, 0x102904},
     {"messages", ex_messages_cmd, 0x100100},
-    {"mkexrc", ex_pending, 0x10011E},
-    {"mksession", ex_pending, 0x00011E},
+    {"mkexrc", ex_make_session_file, 0x10011E},
+    {"mksession", ex_make_session_file, 0x00011E},
     {"mkspell", ex_mkspell, 0x00098E},
-    {"mkjubrc", ex_pending, 0x10011E},
-    {"mkview", ex_pending, 0x00011E},
+    {"mkjubrc", ex_make_session_file, 0x10011E},
+    {"mkview", ex_make_session_file, 0x00011E},
     {"mode", ex_mode, 0x100114},
     {"mzscheme", ex_script_ni, 0x1800A5},
     {"mzfile", ex_ni, 0x10009D},

@@ -24,6 +24,7 @@
 #include "editing/register.h"
 #include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
+#include "excmd/session.h"
 #include "pattern/regexp.h"
 #include "syntax/highlight.h"
 #include "pattern/search.h"
@@ -119,22 +120,6 @@ void redir_stop(void)
     }
 }
 
-// Opens the file of ":redir > name" with mode "w" or "a"; NULL after an
-// error. Without "!" an existing file is not overwritten.
-static FILE *redir_open_file(int bang, const char *mode, const char_u *name)
-{
-    const char *path = reinterpret_cast<const char *>(name);
-    struct stat st;
-    if (!bang && *mode == 'w' && lstat(path, &st) == 0) {
-        emsg_show_str("E189: \"%s\" exists (add ! to override)", path);
-        return nullptr;
-    }
-    FILE *fd = std::fopen(path, mode);
-    if (fd == nullptr)
-        emsg_show_str("E190: Cannot open \"%s\" for writing", path);
-    return fd;
-}
-
 // ":redir > file", ":redir @r", ":redir => var", ":redir END".
 void ex_redir(excmd_arg_rec *eap)
 {
@@ -155,7 +140,7 @@ void ex_redir(excmd_arg_rec *eap)
         char_u *name = env_expand_vars_copy(arg);
         if (name == nullptr)
             return;
-        redir_file = redir_open_file(eap->bang, mode, name);
+        redir_file = exfile_open(eap->bang, mode, name);
         mem_free(name);
         return;
     }

@@ -1,5 +1,6 @@
 // Global variables kept between runs: the info-file section of the
-// variables whose names are all capitals.
+// variables whose names are all capitals, and the session lines of the
+// capitalised ones.
 #include "script/infovars.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "script/let.h"
 #include "script/value.h"
 #include "script/vars.h"
+#include "excmd/session.h"
 #include "storage/infofile.h"
 
 
@@ -70,4 +72,40 @@ int info_read_global_var(int writing, infofile_reader_rec *reader)
         }
     }
     return infofile_next_line(reader);
+}
+
+int session_write_global_vars(FILE *fd)
+{
+    hash_table_rec *ht = &global_vars_dict.table;
+    if (ht->array == nullptr)
+        return 1;
+    uint32_t todo = ht->used;
+    for (hash_item_rec *hi = ht->array; todo > 0; ++hi) {
+        if (hash_item_is_empty(hi))
+            continue;
+        --todo;
+        if (var_name_flavour(hi->key) != 1)
+            continue;
+        dict_item_rec *v = dict_item_of_key(hi->key);
+        if (v->value.type != TV_NUMBER && v->value.type != TV_STRING)
+            continue;
+        char_u *p = str_dup_escaped(get_tv_string_or_empty(&v->value),
+                                    reinterpret_cast<const char_u *>("\\\"\n\r"));
+        if (p == nullptr)
+            break;
+        for (char_u *t = p; *t != 0; ++t) {
+            if (*t == '\n')
+                *t = 'n';
+            else if (*t == '\r')
+                *t = 'r';
+        }
+        int quote = v->value.type == TV_STRING ? '"' : ' ';
+        int failed = std::fprintf(fd, "let %s = %c%s%c", reinterpret_cast<const char *>(hi->key), quote,
+                                  reinterpret_cast<const char *>(p), quote) < 0
+                     || !session_write_eol(fd);
+        mem_free(p);
+        if (failed)
+            return 0;
+    }
+    return 1;
 }

@@ -12,3 +12,5 @@ struct infofile_reader_rec;
 void info_write_global_vars(FILE *fd);
 // Reads one "!" line and the next; TRUE at end of file.
 int info_read_global_var(int writing, infofile_reader_rec *reader);
+// Writes a ":let" line per session variable; 1 done, 0 after a write error.
+int session_write_global_vars(FILE *fd);

@@ -1,0 +1,134 @@
+// Writing options into setup, session and view files as ":set" and
+// ":setlocal" commands, the values escaped so that reading them back sets
+// the same values.
+#include "core/option.h"
+#include "core/option_rows.h"
+#include "core/option_vars.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/filename.h"
+#include "core/memory.h"
+#include "display/window.h"
+#include "editing/keynames.h"
+#include "editing/mapwrite.h"
+#include "excmd/session.h"
+
+int opt_write_set_bool(int value, const char *name, const char *cmd, FILE *fd)
+{
+    return std::fprintf(fd, "%s %s%s", cmd, value ? "" : "no", name) >= 0 && session_write_eol(fd);
+}
+
+int opt_write_set_number(FILE *fd, const char *cmd, const char *name, const int32_t *varp)
+{
+    if (std::fprintf(fd, "%s %s=", cmd, name) < 0)
+        return 0;
+    int key;
+    if (opt_wildchar_as_key(varp, &key)) {
+        if (std::fputs(reinterpret_cast<const char *>(key_name_string(key, 0)), fd) < 0)
+            return 0;
+    } else if (std::fprintf(fd, "%ld", static_cast<long>(*varp)) < 0) {
+        return 0;
+    }
+    return session_write_eol(fd);
+}
+
+int opt_write_set_string(int expand, char_u *const *varp, const char *name, const char *cmd, FILE *fd)
+{
+    if (std::fprintf(fd, "%s %s=", cmd, name) < 0)
+        return 0;
+    const char_u *value = *varp;
+    if (value != nullptr) {
+        if (varp == &p_pt) {
+            // 'pastetoggle' key by key in key notation.
+            if (map_put_escaped(fd, value, MAP_ESC_LHS) == FAIL)
+                return 0;
+        } else if (expand) {
+            char_u home[NAME_BUFFER_SIZE];
+            path_home_to_tilde(NAME_BUFFER_SIZE, 0, home, value, nullptr);
+            if (map_put_escaped(fd, home, MAP_ESC_OPTION) == FAIL)
+                return 0;
+        } else if (map_put_escaped(fd, value, MAP_ESC_OPTION) == FAIL) {
+            return 0;
+        }
+    }
+    return session_write_eol(fd);
+}
+
+// Writes value inside a single-quoted script string ("'" doubled).
+static int put_single_quoted(FILE *fd, const char_u *value)
+{
+    for (const char_u *p = value; *p != 0; ++p)
+        if ((*p == '\'' && std::fputc('\'', fd) < 0) || std::fputc(*p, fd) < 0)
+            return 0;
+    return 1;
+}
+
+// One ":set" or ":setlocal" line of the row with the value at varp.
+static int write_row(int row, void *varp, const char *cmd, FILE *fd)
+{
+    const opt_entry_rec *e = &opt_table[row];
+    if (e->flags & OPT_BOOL)
+        return opt_write_set_bool(*static_cast<int16_t *>(varp), e->name, cmd, fd);
+    if (e->flags & OPT_NUM)
+        return opt_write_set_number(fd, cmd, e->name, static_cast<int32_t *>(varp));
+    char_u *const *value = static_cast<char_u *const *>(varp);
+    if (row != OPT_IDX_SYNTAX && row != OPT_IDX_FILETYPE)
+        return opt_write_set_string((e->flags & OPT_EXPAND) != 0, value, e->name, cmd, fd);
+    // Sourcing the file sets 'syntax' and 'filetype' only when they differ
+    // (which fires their events). The value lands inside a quoted string: a
+    // line break there would start a command, so such a value is not kept.
+    const char_u *v = *value != nullptr ? *value : reinterpret_cast<const char_u *>("");
+    if (std::strpbrk(reinterpret_cast<const char *>(v), "\n\r") != nullptr)
+        return 1;
+    return std::fprintf(fd, "if &%s != '", e->name) >= 0 && put_single_quoted(fd, v) && std::fputc('\'', fd) >= 0
+           && session_write_eol(fd) && opt_write_set_string(0, value, e->name, cmd, fd)
+           && session_write_line(fd, "endif");
+}
+
+int opt_write_all_to_file(int opt_flags, int local_only, FILE *fd)
+{
+    for (int row = 0; row < OPT_OPTION_ROWS; ++row) {
+        const opt_entry_rec *e = &opt_table[row];
+        if (e->value == nullptr || (e->flags & OPT_NO_MKRC) || opt_is_term_option(row))
+            continue;
+        int kind = e->scope & OPT_SCOPE_KIND;
+        if (kind == OPT_SCOPE_GLOBAL && !(opt_flags & OPT_GLOBAL))
+            continue;
+        if ((opt_flags & OPT_GLOBAL) && (e->flags & OPT_NOGLOB))
+            continue;
+        void *varp = opt_varp_scoped(row, opt_flags);
+        if (varp == nullptr)
+            continue;
+        if ((opt_flags & OPT_GLOBAL) && opt_is_default_value(row, varp))
+            continue;
+        const char *cmd = (opt_flags & OPT_GLOBAL) ? "set" : "setlocal";
+        if (e->value == OPT_VALUE_WIN_ONLY) {
+            if (!(opt_flags & OPT_LOCAL))
+                continue;
+            if (!(opt_flags & OPT_GLOBAL) && !local_only) {
+                void *global = opt_varp_scoped(row, OPT_GLOBAL);
+                if (global != nullptr && !opt_is_default_value(row, global)
+                    && !write_row(row, global, "set", fd))
+                    return 0;
+            }
+        }
+        if (!write_row(row, varp, cmd, fd))
+            return 0;
+    }
+    return 1;
+}
+
+int session_write_fold_options(FILE *fd)
+{
+    win_options_rec *wo = &current_window->options;
+    return opt_write_set_string(0, &wo->p_foldmethod, "fdm", "setlocal", fd)
+           && opt_write_set_string(0, &wo->p_foldexpr, "fde", "setlocal", fd)
+           && opt_write_set_string(0, &wo->p_foldmarker, "fmr", "setlocal", fd)
+           && opt_write_set_string(0, &wo->p_foldignore, "fdi", "setlocal", fd)
+           && opt_write_set_number(fd, "setlocal", "fdl", &wo->p_foldlevel)
+           && opt_write_set_number(fd, "setlocal", "fml", &wo->p_foldminlines)
+           && opt_write_set_number(fd, "setlocal", "fdn", &wo->p_foldnestmax)
+           && opt_write_set_bool(wo->p_foldenable, "fen", "setlocal", fd);
+}

@@ -1,0 +1,596 @@
+// Session, view and setup files: ":mksession" writes the buffers, argument
+// list, tab pages, window layout and each window's view as Ex commands,
+// ":mkview" the view of one window, ":mkexrc" / ":mkjubrc" the mappings
+// and global options; ":loadview" sources a view again. Every file name
+// written is escaped for the command it lands in.
+#include "excmd/session.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/filename.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "display/fold.h"
+#include "display/window.h"
+#include "editing/mapwrite.h"
+#include "excmd/arglist.h"
+#include "excmd/cmdtable.h"
+#include "excmd/source.h"
+#include "script/infovars.h"
+#include "script/vvars.h"
+#include "storage/buffer.h"
+#include "storage/filestatus.h"
+
+static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
+static const char_u *us(const char *s) { return reinterpret_cast<const char_u *>(s); }
+
+// The 'sessionoptions' / 'viewoptions' words.
+constexpr uint16_t SSOP_BUFFERS = 0x0001;
+constexpr uint16_t SSOP_WINPOS = 0x0002;
+constexpr uint16_t SSOP_RESIZE = 0x0004;
+constexpr uint16_t SSOP_WINSIZE = 0x0008;
+constexpr uint16_t SSOP_LOCALOPTIONS = 0x0010;
+constexpr uint16_t SSOP_OPTIONS = 0x0020;
+constexpr uint16_t SSOP_HELP = 0x0040;
+constexpr uint16_t SSOP_BLANK = 0x0080;
+constexpr uint16_t SSOP_GLOBALS = 0x0100;
+constexpr uint16_t SSOP_SESDIR = 0x0800;
+constexpr uint16_t SSOP_CURDIR = 0x1000;
+constexpr uint16_t SSOP_FOLDS = 0x2000;
+constexpr uint16_t SSOP_CURSOR = 0x4000;
+constexpr uint16_t SSOP_TABPAGES = 0x8000;
+
+// Bytes a file name on an Ex command line is escaped in: blanks end it,
+// '"' and '|' end the command, '#' and '%' name buffers, '`' and '$' would
+// run or expand something, the wildcards (and a '~' inside the name) would
+// match other files, and a backslash is itself the escape.
+constexpr const char *SESSION_FNAME_ESC = " \t\"|#%`$*?[\\";
+
+// Per session: the sizes can be restored, and the current window's number.
+static int16_t session_restore_size;
+static int session_current_winnr;
+
+FILE *exfile_open(int force, const char *mode, const char_u *name)
+{
+    const char *path = cs(name);
+    struct stat st;
+    if (!force && *mode != 'a' && lstat(path, &st) == 0) {
+        emsg_show_str("E189: \"%s\" exists (add ! to override)", path);
+        return nullptr;
+    }
+    FILE *fd = std::fopen(path, mode);
+    if (fd == nullptr)
+        emsg_show_str("E190: Cannot open \"%s\" for writing", path);
+    return fd;
+}
+
+int dir_create_or_report(const char_u *name)
+{
+    if (mkdir(cs(name), 0755) != 0) {
+        emsg_show_str("E739: Cannot create directory: %s", cs(name));
+        return 0;
+    }
+    return 1;
+}
+
+int session_write_eol(FILE *fd)
+{
+    return std::fputc('\n', fd) != EOF;
+}
+
+int session_write_line(FILE *fd, const char *text)
+{
+    return std::fputs(text, fd) >= 0 && session_write_eol(fd);
+}
+
+// Writes a file name escaped for an Ex command, the home directory as "~".
+// A name with a line break cannot be written (FALSE).
+static int write_file_name(FILE *fd, const char_u *name)
+{
+    char_u *home = path_home_to_tilde_copy(nullptr, name);
+    if (home == nullptr)
+        return 0;
+    int ok = std::strpbrk(cs(home), "\n\r") == nullptr;
+    // A leading "+" would be taken for a command to run.
+    if (ok && home[0] == '+')
+        ok = std::fputs("./", fd) >= 0;
+    for (const char_u *p = home; ok && *p != 0; ++p) {
+        int esc = std::strchr(SESSION_FNAME_ESC, *p) != nullptr || (*p == '~' && p != home);
+        if (esc && std::fputc('\\', fd) == EOF)
+            ok = 0;
+        else if (std::fputc(*p, fd) == EOF)
+            ok = 0;
+    }
+    mem_free(home);
+    return ok;
+}
+
+// Writes a command word, a blank and a file name, then the line end.
+static int write_name_line(FILE *fd, const char *cmd, const char_u *name)
+{
+    return std::fprintf(fd, "%s ", cmd) >= 0 && write_file_name(fd, name) && session_write_eol(fd);
+}
+
+static int is_sessopt(const uint16_t *flags) { return flags == &sessionoptions_flags; }
+
+// The name a buffer is written with: its short name in a session with
+// "curdir" or "sesdir", else its full name.
+static int write_buffer_name(FILE *fd, buffer_rec *buf, const uint16_t *flags)
+{
+    const char_u *name = buf->full_name;
+    if (buf->short_name != nullptr && is_sessopt(flags) && (*flags & (SSOP_CURDIR | SSOP_SESDIR)))
+        name = buf->short_name;
+    return write_file_name(fd, name) && session_write_eol(fd);
+}
+
+static int buftype_is(const buffer_rec *buf, const char *type)
+{
+    return buf->p_buftype != nullptr && std::strcmp(cs(buf->p_buftype), type) == 0;
+}
+
+static int buf_is_blank(const buffer_rec *buf)
+{
+    return buf->full_name == nullptr || buftype_is(buf, "nofile") || buftype_is(buf, "acwrite");
+}
+
+static int window_wanted(const window_rec *wp)
+{
+    if (buf_is_blank(wp->buffer))
+        return (sessionoptions_flags & SSOP_BLANK) != 0;
+    if (wp->buffer->is_help)
+        return (sessionoptions_flags & SSOP_HELP) != 0;
+    return 1;
+}
+
+static int frame_has_window(const frame_rec *fr)
+{
+    if (fr->kind == FRAME_LEAF)
+        return window_wanted(fr->window);
+    for (const frame_rec *c = fr->first_child; c != nullptr; c = c->next)
+        if (frame_has_window(c))
+            return 1;
+    return 0;
+}
+
+static const frame_rec *skip_frames(const frame_rec *fr)
+{
+    while (fr != nullptr && !frame_has_window(fr))
+        fr = fr->next;
+    return fr;
+}
+
+// The layout below fr as splits, children left to right or top to bottom.
+static int write_frame(FILE *fd, const frame_rec *fr)
+{
+    if (fr->kind == FRAME_LEAF)
+        return 1;
+    int count = 0;
+    const frame_rec *first = skip_frames(fr->first_child);
+    for (const frame_rec *c = first; c != nullptr; c = c->next) {
+        if (c == first || !frame_has_window(c))
+            continue;
+        if (!session_write_line(fd, "wincmd _ | wincmd |")
+            || !session_write_line(fd, fr->kind == FRAME_COL ? "split" : "vsplit"))
+            return 0;
+        ++count;
+    }
+    if (count > 0 && std::fprintf(fd, "%dwincmd %c", count, fr->kind == FRAME_COL ? 'k' : 'h') < 0)
+        return 0;
+    if (count > 0 && !session_write_eol(fd))
+        return 0;
+    for (const frame_rec *c = first; c != nullptr; c = skip_frames(c->next)) {
+        if (!write_frame(fd, c))
+            return 0;
+        if (skip_frames(c->next) != nullptr && !session_write_line(fd, "wincmd w"))
+            return 0;
+    }
+    return 1;
+}
+
+// The sizes of the wanted windows, scaled to the screen size at load time.
+static int write_window_sizes(FILE *fd, int restore)
+{
+    if (!restore || !(sessionoptions_flags & SSOP_WINSIZE))
+        return session_write_line(fd, "wincmd =");
+    int n = 0;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (!window_wanted(wp))
+            continue;
+        ++n;
+        if (wp->height + wp->status_height < top_frame->height
+            && (std::fprintf(fd, "exe '%dresize ' . ((&lines * %ld + %ld) / %ld)", n, static_cast<long>(wp->height),
+                             static_cast<long>(p_lines / 2), static_cast<long>(p_lines)) < 0
+                || !session_write_eol(fd)))
+            return 0;
+        if (wp->width < p_co
+            && (std::fprintf(fd, "exe 'vert %dresize ' . ((&columns * %ld + %ld) / %ld)", n,
+                             static_cast<long>(wp->width), static_cast<long>(p_co / 2), static_cast<long>(p_co)) < 0
+                || !session_write_eol(fd)))
+            return 0;
+    }
+    return 1;
+}
+
+// An argument list: "silent! argdel *" when empty, else the command and
+// the names.
+static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_names)
+{
+    if (list->entries.count == 0)
+        return session_write_line(fd, "silent! argdel *");
+    if (std::fputs(cmd, fd) < 0)
+        return 0;
+    auto *entries = static_cast<arglist_entry_rec *>(list->entries.data);
+    for (int i = 0; i < list->entries.count; ++i) {
+        const char_u *name = arglist_entry_name(&entries[i]);
+        if (name == nullptr)
+            continue;
+        char_u *full = full_names ? path_full_copy(0, name) : nullptr;
+        int ok = std::fputc(' ', fd) != EOF && write_file_name(fd, full != nullptr ? full : name);
+        mem_free(full);
+        if (!ok)
+            return 0;
+    }
+    return session_write_eol(fd);
+}
+
+// The view of one window: its argument list, file, local mappings and
+// options, folds, cursor and scroll position and local directory.
+static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *flagp)
+{
+    uint16_t flags = *flagp;
+    int session = is_sessopt(flagp);
+    int write_cursor = session || (flags & SSOP_CURSOR);
+    buffer_rec *buf = wp->buffer;
+    arglist_rec *list = wp->arg_list != nullptr ? wp->arg_list : &arglist_global;
+    if (list == &arglist_global) {
+        if (!session_write_line(fd, "argglobal"))
+            return 0;
+    } else if (!write_arglist(fd, "arglocal", list,
+                              !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr)) {
+        return 0;
+    }
+    int did_next = 0;
+    if (session && wp->arg_index != 0 && wp->arg_index < list->entries.count) {
+        if (std::fprintf(fd, "%dnext", wp->arg_index) < 0 || !session_write_eol(fd))
+            return 0;
+        did_next = 1;
+    }
+    if (add_edit && (!did_next || wp->arg_index_invalid)) {
+        if (buf->full_name != nullptr && !buftype_is(buf, "nofile") && !buftype_is(buf, "acwrite")) {
+            if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, flagp))
+                return 0;
+        } else {
+            if (!session_write_line(fd, "enew"))
+                return 0;
+            if (buf->full_name != nullptr && (std::fputs("file ", fd) < 0 || !write_buffer_name(fd, buf, flagp)))
+                return 0;
+            write_cursor = 0;
+        }
+    }
+    if ((flags & (SSOP_OPTIONS | SSOP_LOCALOPTIONS)) && makemap(fd, buf) == FAIL)
+        return 0;
+    // The window and its buffer are current while their options are read.
+    window_rec *save_win = current_window;
+    buffer_rec *save_buf = current_buffer;
+    current_window = wp;
+    current_buffer = buf;
+    int ok = 1;
+    if (flags & (SSOP_OPTIONS | SSOP_LOCALOPTIONS))
+        ok = opt_write_all_to_file(OPT_LOCAL, !session || !(flags & SSOP_OPTIONS), fd);
+    else if (flags & SSOP_FOLDS)
+        ok = session_write_fold_options(fd);
+    current_window = save_win;
+    current_buffer = save_buf;
+    if (!ok)
+        return 0;
+    if ((flags & SSOP_FOLDS) && buf->full_name != nullptr
+        && (buf->p_buftype == nullptr || *buf->p_buftype == 0 || buf->is_help)
+        && !fold_session_write(fd, wp))
+        return 0;
+    if (write_cursor) {
+        long lnum = wp->cursor.lnum;
+        long h = wp->height > 0 ? wp->height : 1;
+        if (std::fprintf(fd, "let s:l = %ld - ((%ld * winheight(0) + %ld) / %ld)", lnum,
+                         lnum - static_cast<long>(wp->topline), h / 2, h) < 0
+            || !session_write_eol(fd) || !session_write_line(fd, "if s:l < 1 | let s:l = 1 | endif")
+            || !session_write_line(fd, "exe s:l") || !session_write_line(fd, "normal! zt")
+            || std::fprintf(fd, "%ld", lnum) < 0 || !session_write_eol(fd))
+            return 0;
+        long col = wp->cursor.col;
+        if (col == 0) {
+            if (!session_write_line(fd, "normal! 0"))
+                return 0;
+        } else if (!wp->options.p_wrap && wp->leftcol > 0 && wp->width > 0) {
+            long w = wp->width;
+            if (std::fprintf(fd, "let s:c = %ld - ((%ld * winwidth(0) + %ld) / %ld)", col,
+                             col - static_cast<long>(wp->leftcol), w / 2, w) < 0
+                || !session_write_eol(fd) || !session_write_line(fd, "if s:c > 0")
+                || std::fprintf(fd, "  exe 'normal! 0' . s:c . 'lzs' . (%ld - s:c) . 'l'", col) < 0
+                || !session_write_eol(fd) || !session_write_line(fd, "else")
+                || std::fprintf(fd, "  normal! 0%ldl", col) < 0 || !session_write_eol(fd)
+                || !session_write_line(fd, "endif"))
+                return 0;
+        } else if (std::fprintf(fd, "normal! 0%ldl", col) < 0 || !session_write_eol(fd)) {
+            return 0;
+        }
+    }
+    if (wp->local_dir != nullptr && !write_name_line(fd, "lcd", wp->local_dir))
+        return 0;
+    return 1;
+}
+
+// The windows of the current tab page: the first file, the layout, the
+// sizes and each window's view.
+static int write_tab_windows(FILE *fd)
+{
+    window_rec *edited = nullptr;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        buffer_rec *buf = wp->buffer;
+        if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)) {
+            if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, &sessionoptions_flags))
+                return 0;
+            if (!wp->arg_index_invalid)
+                edited = wp;
+            break;
+        }
+    }
+    if (!session_write_line(fd, "set splitbelow splitright") || !write_frame(fd, top_frame)
+        || (!p_sb && !session_write_line(fd, "set nosplitbelow"))
+        || (!p_spr && !session_write_line(fd, "set nosplitright")))
+        return 0;
+    int wanted = 0;
+    int cur = 0;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (!window_wanted(wp)) {
+            session_restore_size = 0;
+            continue;
+        }
+        ++wanted;
+        if (wp == current_window)
+            cur = wanted;
+    }
+    if (cur > 0)
+        session_current_winnr = cur;
+    if (!session_write_line(fd, "wincmd t") || !session_write_line(fd, "set winheight=1 winwidth=1")
+        || (wanted > 1 && !write_window_sizes(fd, session_restore_size)))
+        return 0;
+    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        if (!window_wanted(wp))
+            continue;
+        if (!write_view(fd, wp, wp != edited, &sessionoptions_flags)
+            || (wanted > 1 && !session_write_line(fd, "wincmd w")))
+            return 0;
+    }
+    if (session_current_winnr > 1 && (std::fprintf(fd, "%dwincmd w", session_current_winnr) < 0 || !session_write_eol(fd)))
+        return 0;
+    return wanted <= 1 || write_window_sizes(fd, session_restore_size);
+}
+
+static int tabpage_number(const tabpage_rec *target)
+{
+    int n = 1;
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr && tp != target; tp = tp->next)
+        ++n;
+    return n;
+}
+
+// The body of a session file.
+static int write_layout(FILE *fd, const char_u *start_dir)
+{
+    uint16_t flags = sessionoptions_flags;
+    session_restore_size = 1;
+    session_current_winnr = 1;
+    if (!session_write_line(fd, "let v:this_session=expand(\"<sfile>:p\")"))
+        return 0;
+    if ((flags & SSOP_GLOBALS) && !session_write_global_vars(fd))
+        return 0;
+    if (!session_write_line(fd, "silent only"))
+        return 0;
+    if (flags & SSOP_SESDIR) {
+        if (!session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), ' ')"))
+            return 0;
+    } else if (flags & SSOP_CURDIR) {
+        const char_u *dir = win_saved_global_dir != nullptr ? win_saved_global_dir : start_dir;
+        if (dir != nullptr && *dir != 0 && !write_name_line(fd, "cd", dir))
+            return 0;
+    }
+    if (!session_write_line(fd, "if expand('%') == '' && !&modified && line('$') <= 1 && getline(1) == ''")
+        || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
+        || !session_write_line(fd, "set shortmess=aoO"))
+        return 0;
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+        if (!((flags & SSOP_BUFFERS) || buf->window_count > 0) || (buf->is_help && !(flags & SSOP_HELP))
+            || buf->full_name == nullptr || !buf->p_buflisted)
+            continue;
+        buf_wininfo_rec *wi = buf->window_memory;
+        long lnum = wi != nullptr && wi->position.lnum > 0 ? wi->position.lnum : 1;
+        if (std::fprintf(fd, "badd +%ld ", lnum) < 0 || !write_buffer_name(fd, buf, &sessionoptions_flags))
+            return 0;
+    }
+    if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR)))
+        return 0;
+    if ((flags & SSOP_RESIZE)
+        && (std::fprintf(fd, "set lines=%ld columns=%ld", static_cast<long>(p_lines), static_cast<long>(p_co)) < 0
+            || !session_write_eol(fd)))
+        return 0;
+    tabpage_rec *start_tab = current_tabpage;
+    int tabs = (flags & SSOP_TABPAGES) != 0;
+    int n = 1;
+    for (tabpage_rec *tp = tabs ? first_tabpage : current_tabpage; tp != nullptr; ++n) {
+        if (tabs) {
+            tabpage_go_to_number(n);
+            if (n > 1 && !session_write_line(fd, "tabnew"))
+                return 0;
+        }
+        if (!write_tab_windows(fd))
+            return 0;
+        if (!tabs)
+            break;
+        tp = current_tabpage->next;
+    }
+    if (tabs) {
+        tabpage_rec *tp = first_tabpage;
+        while (tp != nullptr && tp != start_tab)
+            tp = tp->next;
+        if (tp != nullptr)
+            tabpage_go_to_number(tabpage_number(tp));
+        if (std::fprintf(fd, "tabnext %d", tabpage_number(current_tabpage)) < 0 || !session_write_eol(fd))
+            return 0;
+    }
+    char line[200];
+    std::snprintf(line, sizeof line, "set winheight=%ld winwidth=%ld shortmess=", static_cast<long>(p_wh),
+                  static_cast<long>(p_wiw));
+    return session_write_line(fd, "if exists('s:wipebuf')")
+           && session_write_line(fd, "  silent exe 'bwipe ' . s:wipebuf") && session_write_line(fd, "endif")
+           && session_write_line(fd, "unlet! s:wipebuf") && std::fputs(line, fd) >= 0
+           && (p_shm == nullptr || map_put_escaped(fd, p_shm, MAP_ESC_OPTION) == OK) && session_write_eol(fd)
+           && session_write_line(fd, "let s:sx = expand(\"<sfile>:p:r\").\"x.jub\"")
+           && session_write_line(fd, "if file_readable(s:sx)")
+           && session_write_line(fd, "  exe \"source \" . s:sx") && session_write_line(fd, "endif");
+}
+
+// Makes dir the current directory; TRUE when it changed.
+static int change_dir(const char_u *dir)
+{
+    if (dir == nullptr || chdir(cs(dir)) != 0)
+        return 0;
+    buf_names_relative_to_cwd(1);
+    return 1;
+}
+
+char_u *view_file_name(int c)
+{
+    if (current_buffer->full_name == nullptr) {
+        emsg_show(us("E32: No file name"));
+        return nullptr;
+    }
+    char_u *home = path_home_to_tilde_copy(nullptr, current_buffer->full_name);
+    char_u *dir = env_expand_vars_copy(p_vdir != nullptr ? p_vdir : us(""));
+    if (home == nullptr || dir == nullptr) {
+        mem_free(home);
+        mem_free(dir);
+        return nullptr;
+    }
+    size_t len = std::strlen(cs(dir)) + 2 * std::strlen(cs(home)) + 10;
+    auto *name = static_cast<char_u *>(lalloc(len, 1));
+    if (name != nullptr) {
+        char *d = reinterpret_cast<char *>(name);
+        d += std::snprintf(d, len, "%s/", cs(dir));
+        for (const char_u *p = home; *p != 0; ++p) {
+            if (*p == '=') {
+                *d++ = '=';
+                *d++ = '=';
+            } else if (*p == '/') {
+                *d++ = '=';
+                *d++ = '+';
+            } else if (*p == ':') {
+                *d++ = '=';
+                *d++ = '-';
+            } else {
+                *d++ = static_cast<char>(*p);
+            }
+        }
+        *d++ = '=';
+        if (c != 0)
+            *d++ = static_cast<char>(c);
+        std::strcpy(d, c != 0 ? ".jub" : "");
+    }
+    mem_free(home);
+    mem_free(dir);
+    return name;
+}
+
+void ex_loadview(excmd_arg_rec *eap)
+{
+    char_u *name = view_file_name(*eap->arg);
+    if (name == nullptr)
+        return;
+    source_file_run(0, 0, name);
+    mem_free(name);
+}
+
+void ex_make_session_file(excmd_arg_rec *eap)
+{
+    int cmd = eap->command_index;
+    int view = cmd == CMD_mkview;
+    int force = eap->bang;
+    int numbered = 0;
+    char_u *name = nullptr;
+    if (view && (*eap->arg == 0 || (eap->arg[0] >= '0' && eap->arg[0] <= '9' && eap->arg[1] == 0))) {
+        force = 1;
+        numbered = 1;
+        name = view_file_name(*eap->arg);
+        if (name == nullptr)
+            return;
+        char_u *dir = env_expand_vars_copy(p_vdir != nullptr ? p_vdir : us(""));
+        struct stat st;
+        if (dir != nullptr && (stat(cs(dir), &st) != 0 || !S_ISDIR(st.st_mode)))
+            dir_create_or_report(dir);
+        mem_free(dir);
+    } else {
+        const char *def = cmd == CMD_mkjubrc ? "_jubrc" : cmd == CMD_mksession ? "Session.jub" : "_exrc";
+        name = str_dup(*eap->arg != 0 ? eap->arg : us(def));
+        if (name == nullptr)
+            return;
+    }
+    FILE *fd = exfile_open(force, "w", name);
+    if (fd == nullptr) {
+        mem_free(name);
+        return;
+    }
+    const uint16_t *flagp = view ? &viewoptions_flags : &sessionoptions_flags;
+    int ok = 1;
+    if (cmd == CMD_mkjubrc)
+        ok = session_write_line(fd, "version 6.0");
+    if (ok && cmd == CMD_mksession)
+        ok = session_write_line(fd, "let SessionLoad = 1");
+    if (ok && !view)
+        ok = session_write_line(fd, p_cp ? "if !&cp | set cp | endif" : "if &cp | set nocp | endif");
+    if (ok && (cmd == CMD_mkexrc || cmd == CMD_mkjubrc || (cmd == CMD_mksession && (*flagp & SSOP_OPTIONS))))
+        ok = makemap(fd, nullptr) == OK && opt_write_all_to_file(OPT_GLOBAL, 0, fd);
+    if (ok && (cmd == CMD_mksession || view)) {
+        ok = session_write_line(fd, "let s:so_save = &so | let s:siso_save = &siso | set so=0 siso=0");
+        if (ok && view) {
+            ok = write_view(fd, current_window, !numbered, flagp);
+        } else if (ok) {
+            char cwd[4096];
+            char_u *start_dir = getcwd(cwd, sizeof cwd) != nullptr ? str_dup(us(cwd)) : nullptr;
+            int changed = 0;
+            if (*flagp & SSOP_SESDIR) {
+                char_u *full = path_full_copy(0, name);
+                if (full != nullptr) {
+                    char_u *tail = path_tail(full);
+                    *tail = 0;
+                    changed = change_dir(full);
+                }
+                mem_free(full);
+            } else if ((*flagp & SSOP_CURDIR) && win_saved_global_dir != nullptr) {
+                changed = change_dir(win_saved_global_dir);
+            }
+            ok = write_layout(fd, start_dir);
+            if (changed && !change_dir(start_dir))
+                emsg_show(us("E459: Cannot go back to previous directory"));
+            mem_free(start_dir);
+        }
+        ok = ok && session_write_line(fd, "let &so = s:so_save | let &siso = s:siso_save")
+             && session_write_line(fd, "doautoall SessionLoadPost");
+        if (ok && cmd == CMD_mksession)
+            ok = session_write_line(fd, "unlet SessionLoad");
+    }
+    ok = ok && session_write_line(fd, "\" jub: set ft=jub :");
+    ok = (std::fclose(fd) == 0) && ok;
+    if (!ok) {
+        emsg_show(us("E80: Error while writing"));
+    } else if (cmd == CMD_mksession) {
+        char_u *full = path_full_copy(0, name);
+        if (full != nullptr)
+            vvar_set_string(VV_THIS_SESSION, full, -1);
+        mem_free(full);
+    }
+    mem_free(name);
+}
