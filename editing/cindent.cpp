@@ -198,6 +198,8 @@ static char_u *cin_skip_comments(const char_u *p)
     return const_cast<char_u *>(p);
 }
 
+// Nothing but blanks and comments at p; a comment, a "//" comment, starts
+// at p.
 static int cin_only_comment(const char_u *p) { return *cin_skip_comments(p) == 0; }
 static int cin_starts_comment(const char_u *p) { return p[0] == '/' && (p[1] == '*' || p[1] == '/'); }
 static int cin_starts_line_comment(const char_u *p) { return p[0] == '/' && p[1] == '/'; }
@@ -347,6 +349,8 @@ static int cin_in_preproc_continuation(char_u **pp, linenr_t *lnump)
     return found;
 }
 
+// The keyword at p, not part of a longer identifier ("else" also after a
+// "}").
 static int cin_starts_if(const char_u *p) { return starts_word(p, "if"); }
 static int cin_starts_do(const char_u *p) { return starts_word(p, "do"); }
 static int cin_starts_break(const char_u *p) { return starts_word(p, "break"); }
@@ -357,6 +361,7 @@ static int cin_starts_else(const char_u *p)
     return starts_word(p, "else");
 }
 
+// "default" and a single ":".
 static int cin_line_is_default(const char_u *s)
 {
     if (!starts_word(s, "default"))
@@ -365,6 +370,8 @@ static int cin_line_is_default(const char_u *s)
     return s[0] == ':' && s[1] != ':';
 }
 
+// A case label: "case" and a single ":" outside literals and before any
+// comment or string, or a default label.
 static int cin_line_is_case(const char_u *s)
 {
     s = cin_skip_comments(s);
@@ -391,6 +398,7 @@ static int cin_line_is_case(const char_u *s)
     return cin_line_is_default(s);
 }
 
+// "public", "protected" or "private" and a single ":".
 static int cin_line_is_scope_decl(const char_u *s)
 {
     s = cin_skip_comments(s);
@@ -784,6 +792,8 @@ static int cin_is_base_class_line(pos_rec *col_pos)
     return base_class;
 }
 
+// The indent of a base-class or initialiser line: at its first identifier
+// when known, else from the declaration's line; never below "i".
 static int cin_base_class_indent(const pos_rec *col_pos)
 {
     int amount;
@@ -875,6 +885,7 @@ static const char_u *cin_text_after_label(const char_u *l)
     return *l == 0 ? nullptr : l;
 }
 
+// The screen column of the text after the label of line lnum, 0 when none.
 static int cin_indent_after_label(linenr_t lnum)
 {
     const char_u *l = get_line(lnum);
@@ -1609,6 +1620,8 @@ static int cin_top_level_indent(const char_u *theline, pos_rec cur)
     return amount;
 }
 
+// The indent of line cur, whose text (a copy) is theline: preprocessor
+// lines and labels, comments, parentheses, braces, or the top level.
 static int cin_compute(const char_u *theline, pos_rec cur)
 {
     const char_u *linecopy_start = theline;
@@ -1649,10 +1662,12 @@ static int cin_compute(const char_u *theline, pos_rec cur)
     return cin_top_level_indent(theline, cur);
 }
 
+// The C indent of the cursor line, in screen columns (never negative).
 int cin_compute_indent(void)
 {
     cin_read_options();
     pos_rec cur = cursor();
+    JUB_ASSERT(cur.lnum >= 1 && cur.lnum <= current_buffer->line_store.line_count);
     char_u *copy = str_dup(cursor_line());
     if (copy == nullptr)
         return indent_of_cursor_line();

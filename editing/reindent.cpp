@@ -37,6 +37,7 @@ static int has_indentexpr(void)
     return current_buffer->p_indentexpr != nullptr && *current_buffer->p_indentexpr != 0;
 }
 
+// Typing may re-indent: 'cindent' or 'indentexpr', and no 'paste'.
 int reindent_keys_active(void) { return !p_paste && (current_buffer->p_cindent || has_indentexpr()); }
 
 // The "=word" item at look (after the "="): TRUE when key completes the
@@ -79,6 +80,9 @@ static int reindent_word_matches(const char_u *look, int key, int try_match, int
     return match;
 }
 
+// 1 when an item of 'indentkeys' (with 'indentexpr') or 'cinkeys' asks for a
+// re-indent when key is typed, at time when ('*' before it is inserted, '!'
+// instead, ' ' after); line_is_blank: only blanks before the cursor.
 int reindent_key_matches(int key, int when, int line_is_blank)
 {
     const char_u *look = has_indentexpr() ? current_buffer->p_indentkeys : current_buffer->p_cinkeys;
@@ -158,6 +162,7 @@ int reindent_key_matches(int key, int when, int line_is_blank)
     return 0;
 }
 
+// Gives the cursor line the indent indent_function computes.
 void reindent_line_with(int (*indent_function)(void))
 {
     insert_adjust_indent(1, indent_function());
@@ -191,8 +196,10 @@ int indentexpr_eval(void)
     return indent > 32767 ? 32767 : (int)indent;
 }
 
+// Re-indents the cursor line by 'indentexpr', or else by the C indenter.
 void reindent_by_expr_or_c(void) { reindent_line_with(has_indentexpr() ? indentexpr_eval : cin_compute_indent); }
 
+// Re-indents the cursor line after a line-wise change.
 void reindent_line_now(void)
 {
     if (p_paste)
@@ -259,6 +266,8 @@ static int lisp_bracket_balance(const char_u *p)
     return count;
 }
 
+// The Lisp indent of the cursor line: that of a line above at the same
+// bracket level, else from the enclosing "(" or "[" and what follows it.
 int lisp_compute_indent(void)
 {
     window_rec *wp = current_window;
@@ -330,6 +339,8 @@ int lisp_compute_indent(void)
 
 // ---- The "=" operator ----
 
+// "=": every line of the operator's range gets the indenter's indent (an
+// empty line none), saved for undo; the cursor ends on the first line.
 void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
 {
     window_rec *wp = current_window;
@@ -338,6 +349,7 @@ void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
         return;
     }
     linenr_t start_lnum = wp->cursor.lnum;
+    JUB_ASSERT(oap->line_count >= 1 && start_lnum + oap->line_count - 1 <= current_buffer->line_store.line_count);
     linenr_t first_changed = 0, last_changed = 0;
     int32_t i = oap->line_count;
     int32_t done = 0;
