@@ -381,13 +381,18 @@ int join_lines(linenr_t first, linenr_t last, int insert_space)
         return 0;
     size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(first)));
     std::memcpy(joined, ml_get_in_curbuf(first), len + 1);
-    colnr_t join_col = 0;
+    colnr_t join_col = 0, first_join_col = 0;
     for (linenr_t l = first + 1; l <= last; ++l) {
-        const char_u *next = ml_get_in_curbuf(l);
+        const char_u *start = ml_get_in_curbuf(l);
+        const char_u *next = start;
         size_t gap = join_gap(&next, len, len > 0 ? joined[len - 1] : 0, insert_space);
         std::memset(joined + len, ' ', gap);
         len += gap;
         join_col = static_cast<colnr_t>(len > 0 && insert_space ? len - 1 : len);
+        if (l == first + 1)
+            first_join_col = join_col;
+        // the marks of the line move with its text onto the joined line
+        mark_shift_columns(l, 0, first - l, static_cast<int>(len) - static_cast<int>(next - start));
         size_t nl = std::strlen(reinterpret_cast<const char *>(next));
         std::memcpy(joined + len, next, nl + 1);
         len += nl;
@@ -395,6 +400,9 @@ int join_lines(linenr_t first, linenr_t last, int insert_space)
     ml_set_line(first, joined, 0);
     for (linenr_t l = first + 1; l <= last; ++l)
         ml_remove_line(first + 1, 0);
+    // with 'q' in 'cpoptions' the cursor stays where the first join was
+    if (p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'q') != nullptr)
+        join_col = first_join_col;
     mark_shift_lines(first + 1, last, MAXLNUM, -(last - first));
     chg_lines_range(first, 0, last + 1, -(last - first));
     current_window->cursor.lnum = first;
