@@ -16,6 +16,8 @@
 #include "excmd/quickfix.h"
 #include "editing/normal.h"
 #include "editing/visual.h"
+#include "editing/insert.h"
+#include "editing/typeahead.h"
 #include "pattern/search.h"
 #include "syntax/synengine.h"
 #include "core/cells.h"
@@ -496,7 +498,12 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
                     int n = spell_check_word_at(nochange, &cap_col, &occ, spell_text + bytecol, wp);
                     spell_word_end = bytecol + (colnr_t)n;
                     cap_col -= n;
-                    if (occ != HLO_COUNT)
+                    if (occ != HLO_COUNT && (editor_mode & MODE_INSERT) && wp == current_window
+                        && lnum == wp->cursor.lnum && wp->cursor.col >= bytecol
+                        && wp->cursor.col <= spell_word_end) {
+                        // the word being typed is not marked yet
+                        spell_deferred_line = lnum;
+                    } else if (occ != HLO_COUNT)
                         spell_attr = hl_occasion_attrs[occ];
                     else if (spell_word_end > spell_join) {
                         spell_cont_line = lnum + 1;

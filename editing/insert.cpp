@@ -51,6 +51,16 @@
 
 pos_rec insert_start;
 int16_t insert_moved_by_key;     // the cursor moved without typing
+linenr_t spell_deferred_line = 0;
+
+// Draws again the line whose bad word at the cursor was held back.
+void insert_redraw_spell_line(void)
+{
+    if (spell_deferred_line != 0) {
+        screen_request_redraw_lines(spell_deferred_line, 0);
+        spell_deferred_line = 0;
+    }
+}
 int16_t insert_need_undo_save;   // the cursor line is still to be saved for undo
 int16_t insert_saved_indent;     // indent kept by ^ CTRL-D for the next line
 int16_t insert_reindent_allowed;
@@ -241,6 +251,7 @@ static void insert_cursor_moved(pos_rec *end_pos)
         insert_finish(0, end_pos);
         insert_moved_by_key = 1;
     }
+    insert_redraw_spell_line();
 }
 
 
@@ -1143,6 +1154,7 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
         pos_rec end = wp->cursor;
         insert_finish(1, &end);
     }
+    insert_redraw_spell_line();
     redo_unblock();
     if (!cmdmod.keepjumps)
         current_buffer->last_insert = wp->cursor;

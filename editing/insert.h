@@ -37,6 +37,11 @@ extern int16_t stop_insert_requested;
 // The cursor moved in Insert mode without typing (cursor keys, mouse,
 // CTRL-G j): the next typed key closes the undo step.
 extern int16_t insert_moved_by_key;
+// The line whose bad word at the cursor was not marked while typing (the
+// screen sets it); it is drawn again when the insert ends or the cursor
+// moves. 0: none.
+extern linenr_t spell_deferred_line;
+void insert_redraw_spell_line(void);
 
 // A character shown at the cursor while more keys are awaited ('^' after
 // CTRL-V, '?' after CTRL-K, '"' after CTRL-R), in the SpecialKey colour when
