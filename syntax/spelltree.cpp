@@ -226,6 +226,9 @@ int store_in_trees(mkspell_state_rec *state, const char_u *word, int flags, int 
     int ct = spell_captype(word, nullptr);
     if (!spell_casefold(len, SPELL_WORD_MAX, folded, word))
         return 1;  // longer than a word can be: nothing to store
+    for (const char_u *p = word; *p != '\0'; ++p)
+        if (*p < SPELL_BY_SPECIAL + 1)
+            return 1;  // the bytes 1 to 3 mark entries of the file's trees: not a word
     int ok = 1;
     for (const char_u *p = affix_list; p != nullptr && *p != '\0' && ok; ++p)
         ok = word_tree_insert(state, state->fold_root, folded, flags | ct, region, *p);

@@ -124,7 +124,11 @@ int32_t spell_put_node(FILE *fd, tree_node_rec *node, int32_t idx, int region_ma
     int count = 0;
     for (tree_node_rec *np = node; np != nullptr; np = np->sibling)
         ++count;
-    JUB_ASSERT(count <= 255);
+    if (count > 255) {
+        // a sibling count is one byte: such a list cannot be written
+        emsg_show("E80: Error while writing");
+        return -1;
+    }
     if (fd != nullptr)
         std::putc(count, fd);
     uint8_t follows[256] = {};

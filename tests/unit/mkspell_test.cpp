@@ -278,6 +278,8 @@ TEST_F(MkspellFixture, KeepCaseWordsGoToBothTrees)
     // a word that needs an affix and has no ids is not stored at all
     ASSERT_TRUE(store_in_trees(&st, U("gone"), 0, 1, nullptr, 1));
     ASSERT_TRUE(store_in_trees(&st, U("Kept"), 0, 1, U("\x05"), 1));
+    // bytes 1 to 3 would read back as tree markers: such a word is left out
+    ASSERT_TRUE(store_in_trees(&st, U("a\x02" "b"), 0, 1, nullptr, 0));
     EXPECT_EQ(st.fold_word_count, 4);
     EXPECT_EQ(st.keep_word_count, 1);
     std::string out = dir + "/t.spl";
