@@ -381,6 +381,13 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     int extra_attr = 0;
     char_u extra_buf[24];
     int eol_shown = 0;
+    // Concealed text: not on the cursor line of the current window while
+    // its buffer can be changed.
+    int conceal_level = has_syntax ? (int)wp->options.p_conceallevel : 0;
+    if (wp == current_window && lnum == wp->cursor.lnum && buf->p_modifiable)
+        conceal_level = 0;
+    int conceal_prev = 0;    // the byte before was concealed
+    int vcol_more = 0;       // cells of a concealed character beyond its one shown
     char_u *ptr = line;
     int first_row = 1;
     int precedes_armed = list && listchar_precedes && start_vcol > 0;
@@ -490,6 +497,26 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             int can_spell = 1;
             if (has_syntax)
                 syn_attr = syn_attr_at_column(bytecol, has_spell ? &can_spell : NULL, NULL);
+            if (conceal_level > 0 && syn_current_concealed()
+                && !(area_start >= 0 && vcol >= area_start && vcol < area_end)) {
+                // The first byte of a run shows one replacement character
+                // (none at level 3 without the item's own); the others take
+                // no cell. The virtual column counts them all.
+                int cells = b == '\t' && !(list && listchar_tab1 == 0) ? ts - vcol % ts : byte_cells(b);
+                int cchar = syn_current_cchar();
+                int shown = !conceal_prev && (conceal_level == 1 || cchar != 0) && conceal_level != 3;
+                conceal_prev = 1;
+                ptr++;
+                if (!shown) {
+                    vcol += cells;
+                    continue;
+                }
+                c = cchar != 0 ? cchar : listchar_conceal != 0 ? listchar_conceal : ' ';
+                special = hl_occasion_attrs[HLO_CONCEAL];
+                vcol_more = cells - 1;
+                goto cell_ready;
+            }
+            conceal_prev = 0;
             if (has_spell && bytecol >= spell_word_end) {
                 spell_attr = 0;
                 if (can_spell) {
@@ -560,6 +587,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             }
             ptr++;
         }
+    cell_ready:
         if (vcol < start_vcol) {
             // cells left of the window: the rest of a wide Tab goes at once
             if (n_extra > 0 && p_extra == NULL) {
@@ -624,7 +652,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         screen_chars[lb + (uint32_t)col] = (char_u)c;
         screen_attrs[lb + (uint32_t)col] = (int16_t)attr;
         col++;
-        vcol++;
+        vcol += 1 + vcol_more;
+        vcol_more = 0;
         if (col >= width) {
             more = *ptr != 0 || n_extra > 0 || (!eol_shown && list && listchar_eol);
             if (!more)

@@ -572,6 +572,14 @@ normal_end:
     // inside that line.
     if (current_window != start_window || current_window->cursor.lnum != start_lnum)
         cursor_clamp();
+    // Text concealed everywhere but on the cursor line: the line left and
+    // the line reached are drawn again at once.
+    if (current_window == start_window && current_window->cursor.lnum != start_lnum
+        && current_window->options.p_conceallevel > 0) {
+        if (start_lnum <= current_buffer->line_store.line_count)
+            screen_redraw_line_now(start_lnum, current_window);
+        screen_redraw_line_now(current_window->cursor.lnum, current_window);
+    }
     if (toplevel && current_window->options.p_cursorbind) {
         cursor_clamp();
         view_sync_cursorbind();

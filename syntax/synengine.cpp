@@ -933,3 +933,8 @@ int syn_current_cchar()
 {
     return syn_cur_cchar;
 }
+
+int syn_current_concealed()
+{
+    return (syn_cur_flags & HL_CONCEAL) != 0;
+}

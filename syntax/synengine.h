@@ -23,6 +23,8 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp);
 int syn_attr_at_column(int col, int *can_spell, uint32_t *flags_out);
 // The conceal character of the item at the last column asked for.
 int syn_current_cchar();
+// 1 when the item at the last column asked for conceals its text.
+int syn_current_concealed();
 // The group id at a position (resolved: after transparency), for synID()
 // and the spell checker; 0 for none.
 int syn_id_at_column(window_rec *wp, linenr_t lnum, int col, int resolved, int *can_spell);
