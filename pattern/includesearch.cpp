@@ -205,11 +205,11 @@ static void checkpath_list(incl_scan_rec *st, const char_u *name, const char_u *
     term_flush_output();
 }
 
-// Handles a line the 'include' pattern matched: lists it for ":checkpath"
-// and makes the file it names the next level when it is new.
-static void handle_include_line(incl_scan_rec *st)
+// Looks up the file an include line names (the 'include' pattern has just
+// matched line): lists it for ":checkpath" and makes the file the next
+// level when it is new.
+static void include_line_lookup(incl_scan_rec *st, const char_u *line)
 {
-    const char_u *line = st->line;
     const char_u *rel = scan_file_name(st);
     int options = FNAME_IN_PATH | FNAME_INCL | FNAME_REL | FNAME_EXP;
     char_u *name;
@@ -269,6 +269,23 @@ static void handle_include_line(incl_scan_rec *st)
         std::snprintf(msg, sizeof msg, "Searching included file %s", reinterpret_cast<const char *>(name));
         msg_show_verbose(reinterpret_cast<char_u *>(msg));
     }
+}
+
+// Handles a line the 'include' pattern matched: lists it for ":checkpath"
+// and makes the file it names the next level when it is new.
+static void handle_include_line(incl_scan_rec *st)
+{
+    // 'includeexpr' may read buffer lines: work on a copy of a buffer line
+    char_u *copy = nullptr;
+    if (st->depth < 0) {
+        copy = str_dup(st->line);
+        if (copy == nullptr || !regex_match_in_string(&st->incl, copy, 0)) {
+            mem_free(copy);
+            return;
+        }
+    }
+    include_line_lookup(st, copy != nullptr ? copy : st->line);
+    mem_free(copy);
 }
 
 // Whether the text starts with the keyword (a definition, or a line in
