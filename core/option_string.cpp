@@ -661,7 +661,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
         return opt_hook_platform(row, opt_flags);
     case OPT_IDX_GUIOPTIONS:
         for (const char_u *s = v; *s; ++s)
-            if (!has_char(reinterpret_cast<const char_u *>("aAbcefFghilmMprtTv"), *s))
+            if (!has_char(reinterpret_cast<const char_u *>("aAbcefFghilLmMprRtTv"), *s))
                 return opt_illegal_char_error(*s, errbuf);
         return nullptr;
     case OPT_IDX_SELECTION:

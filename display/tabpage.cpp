@@ -4,6 +4,8 @@
 // current tab page, and going to a window by pointer or to the neighbour
 // in a direction.
 #include "display/window.h"
+#include "platform/gui.h"
+#include "platform/gui_scrollbar.h"
 
 #include "core/dialog.h"
 #include "core/main.h"
@@ -73,6 +75,8 @@ int tabpage_switch_out(buffer_rec *new_buf)
     tp->top_frame = top_frame;
     tp->saved_lines = p_lines;
     tp->saved_columns = p_co;
+    if (gui_state.in_use)
+        gui_hide_all_scrollbars();
     first_window = last_window = NULL;
     return 1;
 }
@@ -108,6 +112,8 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
         win_fit_shell_width();
     mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
+    if (gui_state.in_use)
+        gui_apply_guioptions(nullptr);
 }
 
 void tabpage_go_to(tabpage_rec *tp)
@@ -226,6 +232,8 @@ int tabpage_new(int after)
     win_update_last_status(0);
     mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
+    if (gui_state.in_use)
+        gui_apply_guioptions(nullptr);
     au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
     return 1;

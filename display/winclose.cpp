@@ -4,6 +4,8 @@
 // tab page closes the tab page. Also closing every window on a buffer,
 // ":only", and the tests other code makes before closing.
 #include "display/window.h"
+#include "platform/gui.h"
+#include "platform/gui_scrollbar.h"
 
 #include "core/memory.h"
 #include "core/message.h"
@@ -214,6 +216,8 @@ void win_close_window(window_rec *wp, int free_buf)
     if (help_window)
         layout_snapshot_restore(was_current);
     screen_request_redraw_all(REDRAW_WINDOW);
+    if (gui_state.in_use)
+        gui_apply_guioptions(nullptr);
 }
 
 void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)

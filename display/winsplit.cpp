@@ -4,6 +4,8 @@
 // The same routine re-inserts a window moved to an edge. Also exchanging
 // and rotating windows and splitting into many at start-up.
 #include "display/window.h"
+#include "platform/gui.h"
+#include "platform/gui_scrollbar.h"
 
 #include "core/dialog.h"
 #include "core/memory.h"
@@ -390,6 +392,8 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     win_make_current(0, wp);
     *opt = saved;
     mouse_follow_pending = 1;
+    if (gui_state.in_use)
+        gui_apply_guioptions(nullptr);   // "L" and "R" follow vertical splits
     return 1;
 }
 

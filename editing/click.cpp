@@ -35,6 +35,7 @@
 #include "pattern/search.h"
 #include "platform/gui.h"
 #include "platform/gui_cursor.h"
+#include "platform/gui_scrollbar.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -503,4 +504,20 @@ void normal_mouse_wheel(cmdarg_rec *cap)
         current_window = old;
         current_buffer = old->buffer;
     }
+}
+
+// The scroll-bar keys: a pending operator is cancelled, then the bar's
+// position is applied.
+void normal_vscrollbar_key(cmdarg_rec *cap)
+{
+    if (cap->oparg->op_kind != OPKIND_NONE)
+        oparg_cancel_beep(cap->oparg);
+    gui_scroll_to_scrollbar();
+}
+
+void normal_hscrollbar_key(cmdarg_rec *cap)
+{
+    if (cap->oparg->op_kind != OPKIND_NONE)
+        oparg_cancel_beep(cap->oparg);
+    gui_hscroll_to_scrollbar();
 }

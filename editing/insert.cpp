@@ -44,6 +44,7 @@
 #include "excmd/source.h"
 #include "editing/operator.h"
 #include "platform/gui.h"
+#include "platform/gui_scrollbar.h"
 #include "platform/os_services.h"
 #include "core/msgscroll.h"
 #include "script/vvars.h"
@@ -1206,6 +1207,22 @@ static void insert_key_mouse(int c)
         current_buffer = now->buffer;
     }
     screen_request_status_all();
+}
+
+// A scroll bar moved in Insert mode: its position is applied; a cursor
+// that had to move ends the insert so far.
+void insert_vscrollbar_moved(void)
+{
+    pos_rec before = current_window->cursor;
+    if (gui_scroll_to_scrollbar())
+        insert_cursor_moved(&before);
+}
+
+void insert_hscrollbar_moved(void)
+{
+    pos_rec before = current_window->cursor;
+    if (gui_hscroll_to_scrollbar())
+        insert_cursor_moved(&before);
 }
 
 // The mouse wheel scrolls the text up or down three lines (a page with Shift

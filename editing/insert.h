@@ -87,3 +87,6 @@ void format_auto_paragraph(int trailing_blank, int previous_line);
 // Removes the blank auto-format added at the end of the line, once text
 // follows it or the insert ends.
 void format_remove_added_space(int end_of_insert);
+// A vertical / the bottom scroll bar moved while inserting.
+void insert_vscrollbar_moved(void);
+void insert_hscrollbar_moved(void);

@@ -41,10 +41,5 @@ char_u *skip_comma_and_blanks(char_u *p)
 
 
 
-// A Normal command whose handler is missing cancels any pending operator
-// and rings the bell.
-void normal_vscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-void normal_hscrollbar_key(cmdarg_rec *cap) { oparg_cancel_beep(cap->oparg); }
-
 
 

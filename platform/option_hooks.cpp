@@ -12,6 +12,7 @@
 #include "platform/gui_cursor.h"
 #include "platform/gui_draw.h"
 #include "platform/gui_font.h"
+#include "platform/gui_scrollbar.h"
 #include "platform/print.h"
 #include "syntax/highlight.h"
 
@@ -65,6 +66,12 @@ const char *opt_hook_platform(int row, int opt_flags)
         if (err == nullptr && row == OPT_IDX_GUICURSOR && gui_state.in_use)
             gui_draw_cursor(1, 0);
         return err;
+    }
+    if (row == OPT_IDX_GUIOPTIONS) {
+        gui_apply_guioptions(nullptr);
+        if (gui_state.in_use)
+            gui_refresh_scrollbars(1);
+        return nullptr;
     }
     if (row == OPT_IDX_PRINTOPTIONS)
         return print_parse_printoptions();

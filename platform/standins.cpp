@@ -12,22 +12,9 @@
 #include "platform/os_entry.h"
 #include "platform/os_services.h"
 
-void gui_refresh_scrollbars(int) {}
-void gui_refresh_bottom_scrollbar(int) {}
 void os_poll_interrupt() {}
 
-void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb)
-{
-    sb->window = win;
-    sb->kind = static_cast<int16_t>(kind);
-    sb->value = 0;
-    sb->size = 1;
-    sb->max = 1;
-}
 
-void wingui_scrollbar_destroy(scrollbar_rec *) {}
-void gui_apply_guioptions(const char_u *) {}
-int wingui_on_scroll(int, int, int) { return 0; }
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
 host_hwnd wingui_toolbar = 0;

@@ -32,13 +32,15 @@ terminal_test_begin() {
 fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 
 # Starts the editor in an 80x24 tmux session (socket $sock) on the
-# terminal back end, in $scratch, with ARGUMENTS.
+# terminal back end, in $scratch, with ARGUMENTS. The scroll bars ("r" and
+# "L") are taken out of 'guioptions' first, so that the text has all 80
+# columns (ARGUMENTS may put them back).
 #
 #   start_in_terminal ARGUMENTS...
 start_in_terminal() {
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' $*"
+     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L' $*"
 }
 
 # Waits up to five seconds until the pane shows a line matching PATTERN

@@ -19,7 +19,7 @@ printf 'keys <Esc>\ndump d\n' > "$scratch/script"
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r' in"
 for _ in $(seq 50); do
   tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
   grep -q '^first' "$scratch/cap" && break
