@@ -493,7 +493,7 @@ void gui_apply_guioptions(const char_u *old_value)
     gui_state.menu_shown = 0;
     gui_state.left_bars_on = gui_state.right_bars_on = gui_state.bottom_bar_on = 0;
     toolbar_wanted = 0;
-    int split = layout_has_vertical_split();
+    int split = top_frame != nullptr && layout_has_vertical_split();
     for (const char_u *p = p_go; p != nullptr && *p != 0; ++p) {
         switch (*p) {
         case 'l': gui_state.left_bars_on = 1; break;
@@ -506,7 +506,7 @@ void gui_apply_guioptions(const char_u *old_value)
         default: break;
         }
     }
-    if (!gui_state.in_use)
+    if (!gui_state.in_use || current_tabpage == nullptr || first_window == nullptr)
         return;
     int direction = 0, grow = 0;
     const int16_t wanted[3] = {gui_state.left_bars_on, gui_state.right_bars_on, gui_state.bottom_bar_on};
@@ -543,13 +543,8 @@ void gui_apply_guioptions(const char_u *old_value)
         if (toolbar_wanted)
             grow = 1;
     }
-    if (direction != 0) {
+    if (direction != 0)
         gui_fit_window_to_text(0, grow, direction);
-        // a window that keeps its size (the terminal) gives the text area
-        // the room the bars, menu bar or toolbar took or left
-        host_rect r = host_get_client_rect(wingui_main_window);
-        gui_resize_shell(r.right - r.left, r.bottom - r.top);
-    }
     if (tabline_rows_needed() != first_window->row)
         win_fit_shell_height();
 }

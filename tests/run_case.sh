@@ -10,6 +10,8 @@
 #             the shell's word rules; a line per argument when the file has
 #             more than one line
 #   rc        optional: commands run first ("-u rc")
+#   bars      optional: keep the scroll bars of 'guioptions' (otherwise "r"
+#             and "L" are taken out before anything else runs)
 #   stdin     optional: fed to standard input (default: nothing)
 #   setup     optional: a bash script run first in the scratch directory
 #             where "in" lies ($CASE_DIR names the case); it may write "in"
@@ -58,6 +60,9 @@ elif [ -f "$case_dir/in" ]; then
   args=(in)
 fi
 [ -f "$case_dir/rc" ] && args=(-u rc "${args[@]}")
+# The scroll bars would take a column of the screen from the text: cases
+# run without them unless they keep them ("bars" in the case directory).
+[ -f "$case_dir/bars" ] || args=(--cmd "set go-=r go-=L" "${args[@]}")
 
 stdin_file=/dev/null
 [ -f "$case_dir/stdin" ] && stdin_file="$case_dir/stdin"
