@@ -28,57 +28,47 @@ static void spell_internal_error(const char *what)
     emsg_show_str("E685: Internal error: %s", what);
 }
 
+// Reads n bytes as a big-endian number into *v; FALSE when the file ends
+// first.
+static int spell_get_n(FILE *fd, int n, uint64_t *v)
+{
+    *v = 0;
+    for (int i = 0; i < n; ++i) {
+        int c = std::getc(fd);
+        if (c == EOF)
+            return 0;
+        *v = (*v << 8) | static_cast<uint64_t>(c);
+    }
+    return 1;
+}
+
 // Returns the next two bytes as a big-endian number, or -1 at the end.
 int spell_get_2(FILE *fd)
 {
-    int n = 0;
-    for (int i = 0; i < 2; ++i) {
-        int c = std::getc(fd);
-        if (c == EOF)
-            return -1;
-        n = (n << 8) | c;
-    }
-    return n;
+    uint64_t v;
+    return spell_get_n(fd, 2, &v) ? static_cast<int>(v) : -1;
 }
 
 // Returns the next three bytes as a big-endian number, or -1 at the end.
 int spell_get_3(FILE *fd)
 {
-    int n = 0;
-    for (int i = 0; i < 3; ++i) {
-        int c = std::getc(fd);
-        if (c == EOF)
-            return -1;
-        n = (n << 8) | c;
-    }
-    return n;
+    uint64_t v;
+    return spell_get_n(fd, 3, &v) ? static_cast<int>(v) : -1;
 }
 
 // Returns the next four bytes as a big-endian number; negative at the end
 // (and for a value of 2^31 or more, which no count of a valid file reaches).
 int32_t spell_get_4(FILE *fd)
 {
-    uint32_t n = 0;
-    for (int i = 0; i < 4; ++i) {
-        int c = std::getc(fd);
-        if (c == EOF)
-            return -1;
-        n = (n << 8) | static_cast<uint32_t>(c);
-    }
-    return n > 0x7fffffffu ? -1 : static_cast<int32_t>(n);
+    uint64_t v;
+    return spell_get_n(fd, 4, &v) && v <= 0x7fffffffu ? static_cast<int32_t>(v) : -1;
 }
 
 // Reads an 8-byte time stamp and returns its low 32 bits, or -1 at the end.
 int64_t spell_get_time(FILE *fd)
 {
-    uint64_t n = 0;
-    for (int i = 0; i < 8; ++i) {
-        int c = std::getc(fd);
-        if (c == EOF)
-            return -1;
-        n = (n << 8) | static_cast<uint64_t>(c);
-    }
-    return static_cast<int64_t>(n & 0xffffffffu);
+    uint64_t v;
+    return spell_get_n(fd, 8, &v) ? static_cast<int64_t>(v & 0xffffffffu) : -1;
 }
 
 // Reads len bytes into a new NUL-terminated string; NULL when the file ends

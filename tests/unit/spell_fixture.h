@@ -69,6 +69,14 @@ public:
         bytes += out;
     }
 
+    // Three empty trees: a file without words.
+    void no_words()
+    {
+        tree({});
+        tree({});
+        tree({}, true);
+    }
+
     // Writes the file; the caller removes it.
     std::string write(const char *name) const
     {

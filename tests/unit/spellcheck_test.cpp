@@ -227,9 +227,7 @@ TEST_F(SpellCheck, LanguagesWithoutAFoldedTreeMarkEveryWord)
 {
     SpellFileBuilder b;
     b.end_sections();
-    b.tree({});
-    b.tree({});
-    b.tree({}, true);
+    b.no_words();
     spell_lang_rec *empty = load(b, "empty.latin1.spl");
     ASSERT_NE(empty, nullptr);
     use({{empty, 255}});

@@ -201,9 +201,7 @@ TEST_F(SpellFile, OnlyHeaderAndEmptyTreesIsALanguageWithoutWords)
 {
     SpellFileBuilder b;
     b.end_sections();
-    b.tree({});
-    b.tree({});
-    b.tree({}, true);
+    b.no_words();
     spell_lang_rec *lp = load(b);
     ASSERT_NE(lp, nullptr);
     EXPECT_EQ(lp->fold_tree.count, 0u);
@@ -234,15 +232,51 @@ TEST_F(SpellFile, CharFlagsInstallTheTables)
     fold[0xC9 - 128] = static_cast<char>(0xE9);
     b.section(SPELL_SN_CHARFLAGS, 1, str_of({128}) + flags + str_of({0, 128}) + fold);
     b.end_sections();
-    b.tree({});
-    b.tree({});
-    b.tree({}, true);
+    b.no_words();
     ASSERT_NE(load(b), nullptr);
     EXPECT_TRUE(spell_isword[0xE9]);
     EXPECT_TRUE(spell_isupper[0xC9]);
     EXPECT_EQ(spell_fold[0xC9], 0xE9);
     EXPECT_EQ(spell_upper[0xE9], 0xC9);
     EXPECT_FALSE(spell_isword[0xE0]);
+}
+
+TEST_F(SpellFile, DifferentCharTablesGiveE763AndTheFileStillLoads)
+{
+    std::string flags(128, '\0'), fold;
+    for (int c = 128; c < 256; ++c)
+        fold += static_cast<char>(c);
+    SpellFileBuilder a, b;
+    flags[0xE9 - 128] = 0x01;
+    a.section(SPELL_SN_CHARFLAGS, 1, str_of({128}) + flags + str_of({0, 128}) + fold);
+    a.end_sections();
+    a.no_words();
+    flags[0xE9 - 128] = 0;
+    b.section(SPELL_SN_CHARFLAGS, 1, str_of({128}) + flags + str_of({0, 128}) + fold);
+    b.end_sections();
+    b.no_words();
+    ASSERT_NE(load(a, "a.spl"), nullptr);
+    EXPECT_NE(load(b, "b.spl"), nullptr);
+    EXPECT_EQ(core_test_last_message(), "E763: Word characters differ between spell files");
+    EXPECT_TRUE(spell_isword[0xE9]);   // the first file's tables stay
+}
+
+TEST_F(SpellFile, CommonWordCountsStopAt65535AndLowerScores)
+{
+    spell_lang_rec *lp = spell_lang_new(U("x"));
+    ASSERT_NE(lp, nullptr);
+    spell_count_common_word(lp, U("the"), -1, 65000);
+    spell_count_common_word(lp, U("thermal"), 3, 600);   // the first 3 bytes
+    EXPECT_EQ(spell_common_count(lp, U("the")), 65535);
+    spell_count_common_word(lp, U("a"), -1, 9);
+    spell_count_common_word(lp, U("an"), -1, 99);
+    EXPECT_EQ(spell_score_common_word(lp, 100, U("a"), 0), 70);
+    EXPECT_EQ(spell_score_common_word(lp, 100, U("an"), 0), 60);
+    EXPECT_EQ(spell_score_common_word(lp, 100, U("the"), 0), 50);
+    EXPECT_EQ(spell_score_common_word(lp, 100, U("the"), 1), 75);   // half for a split
+    EXPECT_EQ(spell_score_common_word(lp, 20, U("the"), 0), 0);
+    EXPECT_EQ(spell_score_common_word(lp, 100, U("other"), 0), 100);
+    spell_lang_free(lp);
 }
 
 // Damaged files: each is refused with its error and leaves no language.
