@@ -1436,8 +1436,6 @@ static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
                         break;
                 }
             } else if (state == LOOK_UNTERM) {
-                if (t == ',')
-                    amount += continuation;
                 break;
             } else if (state == LOOK_ENUM_OR_INIT) {
                 if (t == ',') {
