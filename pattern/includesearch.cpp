@@ -348,10 +348,12 @@ static void strip_line_end(char_u *line)
 // Writes one matched line (and a definition's continuation lines).
 static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum, int number)
 {
-    list_new_line(st);
-    char_u copy[INCL_LINE_MAX + 1];
-    str_copy_max(INCL_LINE_MAX, line, copy);
+    // writing may redraw the screen, which reads buffer lines: keep a copy
+    char_u *copy = str_dup(line);
+    if (copy == nullptr)
+        return;
     strip_line_end(copy);
+    list_new_line(st);
     for (;;) {
         if (st->action == INCL_SHOW_ALL) {
             char buf[32];
@@ -367,27 +369,34 @@ static void show_match_line(incl_scan_rec *st, const char_u *line, linenr_t lnum
         if (st->kind != INCL_FIND_DEFINE || n == 0 || copy[n - 1] != '\\' || interrupt_flag)
             break;
         // the definition goes on in the next line
+        mem_free(copy);
+        copy = nullptr;
         if (st->depth >= 0) {
-            FILE *fp = st->files[st->depth].fp;
-            if (std::fgets(reinterpret_cast<char *>(copy), INCL_LINE_MAX, fp) == nullptr)
+            if (std::fgets(reinterpret_cast<char *>(st->buf), INCL_LINE_MAX, st->files[st->depth].fp) == nullptr)
                 break;
             ++st->files[st->depth].lnum;
+            copy = str_dup(st->buf);
         } else {
             if (lnum >= current_buffer->line_store.line_count)
                 break;
-            str_copy_max(INCL_LINE_MAX, ml_get(current_buffer, lnum + 1, 0), copy);
+            copy = str_dup(ml_get(current_buffer, lnum + 1, 0));
+            st->lnum = lnum + 1;
         }
         ++lnum;
-        if (st->depth < 0)
-            st->lnum = lnum;
+        if (copy == nullptr)
+            break;
         strip_line_end(copy);
         msg_put_char('\n');
     }
+    mem_free(copy);
 }
 
 // Lists a match of show-all, with the file name when it changed.
 static void show_all_match(incl_scan_rec *st, linenr_t lnum)
 {
+    char_u *line = str_dup(st->line);   // the output below may redraw
+    if (line == nullptr)
+        return;
     const char_u *name = st->depth < 0 ? current_buffer->short_name : st->files[st->depth].name;
     if (!st->prev_valid || name != st->prev_name) {
         list_new_line(st);
@@ -396,7 +405,8 @@ static void show_all_match(incl_scan_rec *st, linenr_t lnum)
         st->prev_name = name;
         st->prev_valid = 1;
     }
-    show_match_line(st, st->line, lnum, ++st->match_count);
+    show_match_line(st, line, lnum, ++st->match_count);
+    mem_free(line);
     for (int i = 0; i <= st->depth; ++i)
         st->files[i].matched = 1;
 }
