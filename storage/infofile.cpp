@@ -243,7 +243,7 @@ static void write_buffer_list(FILE *fd)
 // end of file.
 static int dispatch_lines(int force, int writing, infofile_reader_rec *reader)
 {
-    hist_infofile_begin_read(force ? 10000 : 0);
+    hist_infofile_begin_read(force ? 9999 : 0);
     int eof = infofile_next_line(reader);
     while (!eof && reader->line[0] != '>') {
         const char_u *line = reader->line;
