@@ -1,7 +1,7 @@
 // Built-in functions that query highlight groups, syntax items, mappings
 // and the window's :match patterns: hlID(), hlexists(), synID(),
-// synIDattr(), synIDtrans(), spellbadword(), maparg(), mapcheck(), hasmapto()
-// and matcharg().
+// synIDattr(), synIDtrans(), spellbadword(), soundfold(), maparg(),
+// mapcheck(), hasmapto() and matcharg().
 #include <cstring>
 
 #include "core/garray.h"
@@ -20,6 +20,7 @@
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
 #include "syntax/spell.h"
+#include "syntax/spellsug.h"
 #include "syntax/synengine.h"
 
 // The highlight occasions of the spell marks (none: no mark).
@@ -179,6 +180,15 @@ void f_matcharg(tv_rec *argvars, tv_rec *rettv)
 // spellbadword([sentence]): [bad word, kind] of the first badly spelled
 // word after the cursor (the cursor moves there) or in the sentence;
 // ['', ''] when there is none.
+// soundfold({word}): the word as the first sound-folding language of the
+// buffer hears it, or the word itself.
+void f_soundfold(tv_rec *argvars, tv_rec *rettv)
+{
+    char_u buf[NUMBUFLEN];
+    const char_u *word = get_tv_string_buf(&argvars[0], buf);
+    set_string_result(rettv, word != nullptr ? spell_sound_fold_word(word) : nullptr);
+}
+
 void f_spellbadword(tv_rec *argvars, tv_rec *rettv)
 {
     if (!list_create_in_value(rettv))

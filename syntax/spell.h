@@ -136,6 +136,8 @@ struct spell_lang_rec {
     int16_t no_split_sugs;
     uint32_t sug_time;
     char_u *map_text;                 // the MAP groups, for the suggestion code
+    char_u map_table[256];            // a MAP group member: the group's first byte
+    int16_t has_map;
 };
 
 // One entry of a window's language list.

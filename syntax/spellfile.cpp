@@ -12,6 +12,7 @@
 #include "core/option_vars.h"
 #include "pattern/regexp.h"
 #include "syntax/spell.h"
+#include "syntax/spellsug.h"
 
 // Section reading results.
 enum { SP_OK = 0, SP_TRUNC = -1, SP_FORMAT = -2, SP_OTHER = -3 };
@@ -602,7 +603,11 @@ static int read_section(int id, spell_sect_rec *s, spell_lang_rec *lp)
     case SPELL_SN_REPSAL: res = read_rep_section(s, &lp->repsal_items, lp->repsal_first); break;
     case SPELL_SN_SAL: res = read_sal_section(s, lp); break;
     case SPELL_SN_SOFO: res = read_sofo_section(s, lp); break;
-    case SPELL_SN_MAP: res = read_text_section(s, &lp->map_text); break;
+    case SPELL_SN_MAP:
+        res = read_text_section(s, &lp->map_text);
+        if (res == SP_OK)
+            spell_set_map(lp, lp->map_text);
+        break;
     case SPELL_SN_WORDS: res = read_words_section(s, lp); break;
     case SPELL_SN_SUGFILE: {
         int64_t hi = sect_num(s, 4), lo = sect_num(s, 4);

@@ -249,6 +249,7 @@ void spell_lang_clear(spell_lang_rec *lp)
     hash_setup(&lp->common_words);
     mem_free(lp->map_text);
     lp->map_text = nullptr;
+    lp->has_map = 0;
     lp->sug_time = 0;
     lp->compound_max = 250;
     lp->compound_min = 0;
