@@ -586,7 +586,10 @@ void buf_restore_cursor(void)
 
 void buf_restore_win_options(buffer_rec *buf)
 {
-    (void)buf;  // window options are copied by the option code
+    // The values are copied by the option code; a window with 'spell' on
+    // gets the language list of the buffer it now shows.
+    if (current_window != nullptr && current_window->buffer == buf)
+        spell_window_changed(current_window);
 }
 
 // Enters `buf` in the current window after leaving the current buffer.
