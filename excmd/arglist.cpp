@@ -819,3 +819,38 @@ void ex_all(excmd_arg_rec *eap)
     arglist_open_all_windows(eap->address_count > 0 ? static_cast<int>(eap->last_line) : 0, eap->bang,
                              eap->command_index == CMD_drop);
 }
+
+// Files dropped on the window: they become the current window's argument
+// list (a new window with its own list when split is asked, or when the
+// current buffer cannot be left) and the first one is edited as ":next"
+// would. The names are taken over and freed.
+void arglist_from_drop(int count, char_u **names, int split)
+{
+    if (text_edit_is_locked() || buffer_switch_lock > 0) {
+        for (int i = 0; i < count; ++i)
+            mem_free(names[i]);
+        mem_free(names);
+        return;
+    }
+    if (!split && !buf_should_hide(current_buffer)) {
+        ++msg_state.emsg_suppress_count;
+        if (buf_refuse_abandon_changed(1, 0, 0, 0, current_buffer))
+            split = 1;
+        --msg_state.emsg_suppress_count;
+    }
+    if (split) {
+        if (!win_new_by_split(0, 0)) {
+            for (int i = 0; i < count; ++i)
+                mem_free(names[i]);
+            mem_free(names);
+            return;
+        }
+        current_window->options.p_scrollbind = 0;
+        arglist_new_local();
+    }
+    arglist_set(window_list(current_window), count, names, 0);
+    mem_free(names);
+    excmd_arg_rec ea{};
+    ea.command_index = CMD_next;
+    arglist_edit_index(&ea, 0);
+}

@@ -53,3 +53,6 @@ void arglist_release(arglist_rec *list);
 int arglist_replace_with(const char_u *text);
 // ":next" with file arguments.
 void ex_arg_next(excmd_arg_rec *eap);
+// Dropped files become the argument list and the first is edited; the
+// names (an allocated array of allocated names) are taken over.
+void arglist_from_drop(int count, char_u **names, int split);

@@ -306,6 +306,54 @@ int host_script_step(void)
             release_pending = false;
             host_mouse_event(HOST_MOUSE_RELEASE, release_button, pt, mods);
         }
+    } else if (cmd == "drop") {
+        // drop ROW COL [shift] [ctrl] "NAME"...: names in double quotes, with
+        // \n, \t, \" and \\ inside
+        host_point pt;
+        if (!read_cell(in, &pt)) {
+            step_error(line, "expected ROW COL of a cell on the screen");
+            return 1;
+        }
+        int mods = 0;
+        std::vector<std::string> names;
+        std::string w;
+        in >> std::ws;
+        while (in.peek() != EOF) {
+            if (in.peek() == '"') {
+                in.get();
+                std::string n;
+                int c;
+                while ((c = in.get()) != EOF && c != '"') {
+                    if (c == '\\') {
+                        c = in.get();
+                        c = c == 'n' ? '\n' : c == 't' ? '\t' : c;
+                    }
+                    n += static_cast<char>(c);
+                }
+                if (c != '"' || n.empty()) {
+                    step_error(line, "expected a quoted file name");
+                    return 1;
+                }
+                names.push_back(n);
+            } else if (in >> w) {
+                if (w == "shift") mods |= 1;
+                else if (w == "ctrl") mods |= 2;
+                else step_error(line, "unknown word");
+            }
+            in >> std::ws;
+        }
+        if (names.empty()) {
+            step_error(line, "expected a quoted file name");
+            return 1;
+        }
+        std::vector<const char *> ptrs;
+        for (auto &n : names) ptrs.push_back(n.c_str());
+        host_win *m = host_win_get(host_s.main_window);
+        host_rect r = m ? host_win_screen_client(m) : host_rect{0, 0, 0, 0};
+        int saved = host_s.cur_mods;
+        host_s.cur_mods = mods;
+        host_drop_files(host_s.main_window, pt.x - r.left, pt.y - r.top, static_cast<int>(ptrs.size()), ptrs.data());
+        host_s.cur_mods = saved;
     } else if (cmd == "wheel") {
         std::string dir;
         host_point pt;

@@ -5,8 +5,11 @@
 #include "platform/gui_mouse.h"
 
 #include <cstring>
+#include <unistd.h>
 
+#include "core/filename.h"
 #include "core/main.h"
+#include "core/memory.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "editing/typeahead.h"
@@ -18,7 +21,16 @@
 #include "display/screen.h"
 #include "display/selection.h"
 #include "display/statusline.h"
+#include "display/redraw.h"
+#include "display/termout.h"
 #include "display/window.h"
+#include "excmd/arglist.h"
+#include "platform/gui_draw.h"
+#include "platform/gui_loop.h"
+#include "platform/gui_menu.h"
+#include "platform/os_entry.h"
+#include "platform/os_services.h"
+#include "storage/filestatus.h"
 #include "editing/normal.h"
 #include "platform/gui.h"
 #include "platform/gui_cursor.h"
@@ -302,4 +314,138 @@ void wingui_set_pointer_shape(int shape)
 void gui_pointer_follow_window(void)
 {
     mouse_follow_pending = 0;
+}
+
+// ---- Dropped files ----
+
+// A dropped name as the command line must take it: every character that
+// could act as a key or as Ex syntax is made literal (a CTRL-V before
+// control characters, a backslash before blanks, quotes, "|", "%", "#",
+// backquotes, "$", wildcards and the backslash itself).
+static void put_dropped_name(const char_u *name)
+{
+    static const char special[] = " \t\"|%#`$*?[{'\\!<";
+    for (const char_u *p = name; *p != 0; ++p) {
+        char_u buf[3];
+        int n = 0;
+        char_u seq[3];
+        if (*p == '\n') {
+            // a backslash keeps the line break from ending the command
+            seq[0] = '\\';
+            seq[1] = 0x16;
+            seq[2] = *p;
+            ui_input_append_escaped(3, seq);
+            continue;
+        }
+        if (*p < 0x20 || *p == 0x7f)
+            buf[n++] = 0x16;   // CTRL-V: the next byte is inserted as it is
+        else if (std::strchr(special, *p) != nullptr)
+            buf[n++] = '\\';
+        buf[n++] = *p;
+        ui_input_append_escaped(n, buf);
+    }
+}
+
+// A name below the current directory is made relative to it.
+static char_u *name_relative_to_cwd(char_u *name)
+{
+    char_u dir[1025];
+    if (os_current_directory(dir, (int)sizeof dir) != OK)
+        return name;
+    const char_u *rest = path_after_directory(name, dir);
+    if (rest == nullptr || rest == name || *rest == 0)
+        return name;
+    char_u *copy = str_dup(rest);
+    if (copy == nullptr)
+        return name;
+    mem_free(name);
+    return copy;
+}
+
+void gui_handle_drop(int x, int y, int modifiers, int count, char_u **names)
+{
+    if (editor_mode & MODE_CMDLINE) {
+        for (int i = 0; i < count; ++i) {
+            names[i] = name_relative_to_cwd(names[i]);
+            if (i > 0) {
+                char_u blank = ' ';
+                ui_input_append(1, &blank);
+            }
+            put_dropped_name(names[i]);
+            mem_free(names[i]);
+        }
+        mem_free(names);
+        return;
+    }
+    int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
+    int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
+    int row = y / ch, col = x / cw;
+    if (row >= 0 && col >= 0 && first_window != nullptr) {
+        window_rec *wp = ui_window_at_pos(&row, &col);
+        if (wp != nullptr && wp != current_window)
+            win_switch_to(wp);
+    }
+    for (int i = 0; i < count; ++i)
+        names[i] = name_relative_to_cwd(names[i]);
+    char_u *target = nullptr;
+    if (modifiers & MOUSE_MOD_SHIFT)
+        target = str_dup(names[0]);
+    if (count == 1 && target != nullptr && os_is_directory(target)) {
+        mem_free(names[0]);
+        mem_free(names);
+    } else {
+        arglist_from_drop(count, names, (modifiers & MOUSE_MOD_CTRL) != 0);
+    }
+    if (target != nullptr) {
+        // the directory dropped, or the directory of the file dropped
+        if (!os_is_directory(target)) {
+            char_u *tail = path_tail(target);
+            if (tail > target)
+                tail[-1] = 0;
+            else
+                target[0] = 0;
+        }
+        if (target[0] != 0 && chdir(reinterpret_cast<const char *>(target)) == 0)
+            buf_names_relative_to_cwd(1);
+        mem_free(target);
+    }
+    screen_draw_pending(REDRAW_WINDOW);
+    menu_update_gui(0);
+    screen_cursor_to_curwin();
+    term_flush_output();
+    gui_draw_cursor(0, 0);
+}
+
+void wingui_on_drop_files(uintptr_t drop)
+{
+    int count = host_drag_query_file(drop, -1, nullptr, 0);
+    host_point pt = host_drag_query_point(drop);
+    int x = pt.x - wingui_text_area_x, y = pt.y - wingui_text_area_y;
+    visual_abort();
+    char_u **names = count > 0 ? static_cast<char_u **>(lalloc_zeroed(mem_size_mul((size_t)count, sizeof(char_u *)), 1))
+                               : nullptr;
+    for (int i = 0; names != nullptr && i < count; ++i) {
+        int len = host_drag_query_file(drop, i, nullptr, 0);
+        names[i] = static_cast<char_u *>(mem_alloc((uint32_t)len + 1));
+        if (names[i] == nullptr) {
+            for (int j = 0; j < i; ++j)
+                mem_free(names[j]);
+            mem_free(names);
+            names = nullptr;
+            break;
+        }
+        host_drag_query_file(drop, i, reinterpret_cast<char *>(names[i]), (size_t)len + 1);
+    }
+    host_drag_finish(drop);
+    if (names == nullptr)
+        return;
+    int mods = 0;
+    if (host_get_key_state(HOST_VK_SHIFT) & 0x8000)
+        mods |= MOUSE_MOD_SHIFT;
+    if (host_get_key_state(HOST_VK_CONTROL) & 0x8000)
+        mods |= MOUSE_MOD_CTRL;
+    if (host_get_key_state(HOST_VK_MENU) & 0x8000)
+        mods |= MOUSE_MOD_ALT;
+    gui_handle_drop(x, y, mods, count, names);
+    wingui_activate_pending = 1;
 }

@@ -16,6 +16,10 @@ extern int16_t gui_click_topfill;
 // Puts a mouse key for button (0 left, 1 middle, 2 right, 3 release, 0x43
 // drag) at a text-area pixel position into the input.
 void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers);
+// Files dropped at a text-area pixel position: on the command line their
+// names are typed (made literal); elsewhere they are edited. Takes over
+// the allocated array of allocated names.
+void gui_handle_drop(int x, int y, int modifiers, int count, char_u **names);
 // Sets the pointer image for a pointer shape number.
 void wingui_set_pointer_shape(int shape);
 

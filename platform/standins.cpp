@@ -27,7 +27,6 @@ host_hmenu menu_item_popup(menu_item_rec *) { return 0; }
 void wingui_create_toolbar(void) {}
 void wingui_dialog_base_units(void) {}
 unsigned wingui_findreplace_msg = 0;
-void wingui_on_drop_files(uintptr_t drop) { host_drag_finish(drop); }
 void wingui_on_menu_command(int) {}
 void wingui_on_find_replace(void) {}
 void wingui_findreplace_init(void) {}
