@@ -277,7 +277,8 @@ int lisp_compute_indent(void)
     pos_rec *pos = find_matching_pair(nullptr, '(', 0, 0);
     if (pos != nullptr)
         open = *pos;
-    pos = find_matching_pair(nullptr, '[', 0, 0);
+    // a "[" nearer than the "(" lies no further up than the "(" line
+    pos = find_matching_pair(nullptr, '[', 0, open.lnum != 0 ? (int)(saved.lnum - open.lnum) : 0);
     if (pos != nullptr && (open.lnum == 0 || pos->lnum > open.lnum || (pos->lnum == open.lnum && pos->col > open.col)))
         open = *pos;
     int amount = 0;
