@@ -13,6 +13,7 @@
 #include "display/fold.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "excmd/bufcmds.h"
 #include "excmd/cmdtable.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
@@ -24,7 +25,6 @@
 // buffers); DIFF_MAX_BUFFERS after an error.
 static int slot_by_argument(const char_u *arg, int len)
 {
-    tabpage_rec *tp = current_tabpage;
     buffer_rec *found = nullptr;
     int digits = 1;
     for (int i = 0; i < len; i++)
@@ -35,24 +35,13 @@ static int slot_by_argument(const char_u *arg, int len)
     if (digits) {
         found = buf_find_by_number(std::atoi((const char *)name));
     } else {
-        int matches = 0;
-        for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
-            buffer_rec *b = tp->diff_buffers[i];
-            if (b == nullptr || b->display_name == nullptr)
-                continue;
-            if (std::strcmp((const char *)b->display_name, (const char *)name) == 0
-                || (b->full_name != nullptr && std::strcmp((const char *)b->full_name, (const char *)name) == 0)) {
-                found = b;
-                matches = 1;
-                break;
-            }
-            if (std::strstr((const char *)b->display_name, (const char *)name) != nullptr) {
-                found = b;
-                ++matches;
-            }
+        // a buffer-name pattern; its own errors (E93, E94) end the command
+        int nr = buf_number_by_pattern(name, name + len, 1);
+        if (nr < 0) {
+            mem_free(name);
+            return DIFF_MAX_BUFFERS;
         }
-        if (matches > 1)
-            found = nullptr;
+        found = buf_find_by_number(nr);
     }
     int slot = DIFF_MAX_BUFFERS;
     if (found == nullptr)
