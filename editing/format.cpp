@@ -531,7 +531,9 @@ void format_auto_paragraph(int trailing_blank, int previous_line)
     format_remove_added_space(0);
     const char_u *line = ml_get_cursor_line();
     int at_end = line[wp->cursor.col] == 0;
-    if (*line != 0 && !trailing_blank && at_end && wp->cursor.col > 0) {
+    // (also inside the line: formatting now would break the line at the
+    // blank just typed, and the blank would be lost)
+    if (*line != 0 && !trailing_blank && wp->cursor.col > 0) {
         colnr_t col = wp->cursor.col - 1;
         if (format_option_has('1') && !is_blank(line[col]) && col > 0)
             --col;

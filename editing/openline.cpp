@@ -556,8 +556,11 @@ int line_open_new(int dir, int flags, int second_line_indent)
             chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
         else
             chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
+        // marks in the moved text go with it; those on the blanks dropped at
+        // the break stay behind
         if ((flags & OPEN_MARK_FIX) && extra != nullptr)
-            mark_shift_columns(wp->cursor.lnum, col, 1, -(int)(col + removed_bytes) + (int)leader_len);
+            mark_shift_columns(wp->cursor.lnum, static_cast<colnr_t>(col + removed_bytes), 1,
+                               -(int)(col + removed_bytes) + (int)leader_len);
         ++wp->cursor.lnum;
     } else {
         chg_lines_range(wp->cursor.lnum, 0, wp->cursor.lnum, 1);
