@@ -80,10 +80,11 @@ static const char_u *local_or_global(const char_u *local, const char_u *global)
     return local != nullptr && *local != '\0' ? local : global;
 }
 
-// The name of the file the current line came from.
+// The full name of the file the current line came from (names found
+// beside it are relative to it).
 static const char_u *scan_file_name(incl_scan_rec *st)
 {
-    return st->depth < 0 ? current_buffer->full_name : st->files[st->depth].name;
+    return st->depth < 0 ? current_buffer->full_name : st->files[st->depth].full;
 }
 
 // Makes room for level depth + 1; forgets the oldest file searched before
