@@ -206,6 +206,25 @@ TEST_F(SpellCheck, SentenceStartNeedsACapital)
     EXPECT_EQ(capcol, 2);
 }
 
+TEST_F(SpellCheck, MidwordJoinsAWordOnlyBetweenWordCharacters)
+{
+    SpellFileBuilder b;
+    b.section(SPELL_SN_MIDWORD, 1, "'");
+    b.end_sections();
+    b.tree({{"don't", 0}, {"don", 0}});
+    b.tree({});
+    b.tree({}, true);
+    spell_lang_rec *mw = load(b, "mw.latin1.spl");
+    ASSERT_NE(mw, nullptr);
+    use({{mw, 255}});
+    EXPECT_EQ(check("don't"), std::make_pair(5, NONE));   // the tree word with its quote
+    spell_midword_use(mw, &win);
+    EXPECT_EQ(check("don't go"), std::make_pair(5, NONE));
+    EXPECT_EQ(check("don' go"), std::make_pair(3, NONE));  // a quote before a blank ends the word
+    EXPECT_EQ(spell_skip_word_chars(&win, U("don't!")) - U("don't!"), 5);
+    spell_midword_clear(&win);
+}
+
 TEST_F(SpellCheck, NobreakRunsOfWords)
 {
     SpellFileBuilder b;
