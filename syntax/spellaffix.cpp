@@ -812,6 +812,9 @@ static void affix_finish(affix_read_rec *r)
             spell_msg("Missing SOFO%s line in %s", r->sofo_from == nullptr ? "FROM" : "TO", fn);
         } else if (state->sal_items.count > 0) {
             spell_msg("Both SAL and SOFO lines in %s", fn);
+        } else if (std::strlen(cs(r->sofo_from)) != std::strlen(cs(r->sofo_to))) {
+            // a spell file with texts of different lengths could not be loaded
+            spell_msg("SOFOFROM and SOFOTO lengths differ in %s", fn);
         } else {
             affix_compare_string(state->sofo_from, r->sofo_from, "SOFOFROM");
             affix_compare_string(state->sofo_to, r->sofo_to, "SOFOTO");

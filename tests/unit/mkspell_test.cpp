@@ -435,6 +435,11 @@ TEST_F(MkspellFixture, AffixFileSettingsAndMessages)
     EXPECT_EQ(m, "Reading affix file " + f + " ...\nDuplicate character in MAP in " + f + " line 3\n");
     EXPECT_EQ(std::string(static_cast<char *>(st.map_chars.data), static_cast<size_t>(st.map_chars.count)), "ab/bc/");
 
+    // texts of different lengths would make a file the reader refuses
+    m = read("SOFOFROM abc\nSOFOTO xy\n");
+    EXPECT_NE(m.find("SOFOFROM and SOFOTO lengths differ in " + f), std::string::npos) << m;
+    EXPECT_EQ(st.sofo_from, nullptr);
+
     read("SAL followup 0\nSAL AB _\nREP 1\nREP a_b c\n");
     EXPECT_EQ(st.sal_followup, 0);
     ASSERT_EQ(st.sal_items.count, 1);
