@@ -542,6 +542,15 @@ static void add_map_group(affix_read_rec *r, const char_u *group)
     grow_array_append_byte('/', ga);
 }
 
+// Whether a SAL "from" text has a "(" group after its lead without ")".
+static int sal_group_unclosed(const char_u *from)
+{
+    const char_u *p = from;
+    while (*p != '\0' && !(*p >= '0' && *p <= '9') && std::strchr("(-<^$", *p) == nullptr)
+        ++p;
+    return *p == '(' && std::strchr(cs(p), ')') == nullptr;
+}
+
 // Handles one line split into n items; 0 when reading must stop.
 static int affix_line(affix_read_rec *r, char_u **items, int n)
 {
@@ -727,6 +736,9 @@ static int affix_line(affix_read_rec *r, char_u **items, int n)
                 state->sal_collapse = static_cast<int16_t>(on);
             else if (str_is(items[1], "remove_accents"))
                 state->sal_remove_accents = static_cast<int16_t>(on);
+            else if (sal_group_unclosed(items[1]))
+                // the spell-file reader refuses such a rule, and with it the file
+                spell_msg("Broken SAL rule in %s line %d: %s", fn, r->lnum, cs(items[1]));
             else
                 add_fromto(state, &state->sal_items, items[1],
                            str_is(items[2], "_") ? reinterpret_cast<const char_u *>("") : items[2]);

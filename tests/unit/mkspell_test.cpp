@@ -440,7 +440,8 @@ TEST_F(MkspellFixture, AffixFileSettingsAndMessages)
     EXPECT_NE(m.find("SOFOFROM and SOFOTO lengths differ in " + f), std::string::npos) << m;
     EXPECT_EQ(st.sofo_from, nullptr);
 
-    read("SAL followup 0\nSAL AB _\nREP 1\nREP a_b c\n");
+    m = read("SAL followup 0\nSAL AB _\nSAL C(DE x\nREP 1\nREP a_b c\n");
+    EXPECT_NE(m.find("Broken SAL rule in " + f + " line 3: C(DE"), std::string::npos) << m;
     EXPECT_EQ(st.sal_followup, 0);
     ASSERT_EQ(st.sal_items.count, 1);
     auto *sal = static_cast<spell_fromto_rec *>(st.sal_items.data);
