@@ -61,8 +61,8 @@ static int reindent_word_matches(const char_u *look, int key, int try_match, int
                      : std::strncmp(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(look), len) == 0;
     };
     int match = 0;
+    const char_u *s = line + col;   // where the word starts in the line
     if (key == REINDENT_KEY_COMPLETED) {
-        const char_u *s = line + col;
         while (s > line && char_is_keyword(s[-1]))
             --s;
         if (s + len <= line + col && same(s))
@@ -70,12 +70,12 @@ static int reindent_word_matches(const char_u *look, int key, int try_match, int
     } else if ((size_t)col >= len) {
         int last = p[-1];
         int key_fits = key == last || (icase && key > 0 && key < 256 && std::tolower(key) == std::tolower(last));
-        const char_u *s = line + col - len;
+        s = line + col - len;
         if (key_fits && (s == line || !char_is_keyword(s[-1])) && same(s))
             match = 1;
     }
     // "0=word": only blanks before the word
-    if (match && try_word && !try_match && skip_blanks(line) != line + col - len)
+    if (match && try_word && !try_match && skip_blanks(line) != s)
         match = 0;
     return match;
 }
