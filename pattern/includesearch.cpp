@@ -255,6 +255,7 @@ static void include_line_lookup(incl_scan_rec *st, const char_u *line)
         return;
     }
     ++st->depth;
+    JUB_ASSERT(st->depth < st->old_files && st->old_files <= st->size);
     incl_file_rec *f = &st->files[st->depth];
     f->fp = fp;
     f->name = name;
@@ -618,6 +619,7 @@ static int next_line(incl_scan_rec *st)
             return 1;
         }
         // this file is done: it joins the files searched before
+        JUB_ASSERT(st->depth < st->old_files);
         std::fclose(f->fp);
         f->fp = nullptr;
         incl_file_rec done = *f;
