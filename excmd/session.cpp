@@ -51,6 +51,10 @@ constexpr uint16_t SSOP_TABPAGES = 0x8000;
 // match other files, and a backslash is itself the escape.
 constexpr const char *SESSION_FNAME_ESC = " \t\"|#%`$*?[\\";
 
+// The same bytes as a single-quoted script string, for the lines that build
+// a command from the session file's own directory when it is sourced.
+#define SESSION_SCRIPT_ESC "' \"|#%`$*?[\\~'"
+
 // Per session: the sizes can be restored, and the current window's number.
 static int16_t session_restore_size;
 static int session_current_winnr;
@@ -392,7 +396,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
     if (!session_write_line(fd, "silent only"))
         return 0;
     if (flags & SSOP_SESDIR) {
-        if (!session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), ' ')"))
+        if (!session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")"))
             return 0;
     } else if (flags & SSOP_CURDIR) {
         const char_u *dir = win_saved_global_dir != nullptr ? win_saved_global_dir : start_dir;
@@ -451,7 +455,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
            && (p_shm == nullptr || map_put_escaped(fd, p_shm, MAP_ESC_OPTION) == OK) && session_write_eol(fd)
            && session_write_line(fd, "let s:sx = expand(\"<sfile>:p:r\").\"x.jub\"")
            && session_write_line(fd, "if file_readable(s:sx)")
-           && session_write_line(fd, "  exe \"source \" . s:sx") && session_write_line(fd, "endif");
+           && session_write_line(fd, "  exe \"source \" . escape(s:sx, " SESSION_SCRIPT_ESC ")") && session_write_line(fd, "endif");
 }
 
 // Makes dir the current directory; TRUE when it changed.
