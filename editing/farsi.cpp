@@ -355,6 +355,39 @@ int farsi_map_key(int key)
     return result;
 }
 
+int farsi_cmdline_key(int key, char_u *at)
+{
+    if (key < 9 || key > 126)
+        return key;
+    int here = at != nullptr ? *at : 0;
+    int letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z') || std::strchr("&^;',[]{}", key) != nullptr;
+    if (here == 153 && key == 'G') {
+        *at = 220;
+        return 248;
+    }
+    if (here == 153 && key == 'h') {
+        *at = 154;
+        return K_IGNORE;
+    }
+    if (!letter && at != nullptr && farsi_is_char(here)) {
+        // the letter before a non-letter takes its final shape
+        int n;
+        switch (here) {
+        case 143: case 144: n = 214; break;
+        case 146: case 147: n = 215; break;
+        case 159: n = 225; break;
+        case 236: n = 251; break;
+        case 238: n = 254; break;
+        default: n = farsi_standalone_form(here); break;
+        }
+        *at = static_cast<char_u>(n);
+    }
+    int alone = farsi_key_alone(key);
+    if (alone != 0 && !farsi_joins_forward(here))
+        return alone;
+    return farsi_key_code(key, 1);
+}
+
 // Replaces every pair a b in the buffer's lines by the bytes of with.
 static void farsi_replace_pairs(int a, int b, const char *with)
 {

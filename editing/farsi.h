@@ -33,3 +33,7 @@ int farsi_middle_form(int c);
 int farsi_ending_form(int c);
 // Replace mode with 'fkmap' and 'revins': a bell and the refusal, in Farsi.
 void farsi_refuse_replace(void);
+// The code a key typed on the command line gives with the Farsi keyboard;
+// at is the character at the command-line cursor (null at the end), which
+// may be reshaped. K_IGNORE when the key only changed that character.
+int farsi_cmdline_key(int key, char_u *at);

@@ -22,6 +22,7 @@
 #include "display/termout.h"
 #include "display/window.h"
 #include "editing/digraph.h"
+#include "editing/farsi.h"
 #include "editing/insert.h"
 #include "editing/keynames.h"
 #include "editing/keys.h"
@@ -29,6 +30,8 @@
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "display/redraw.h"
+#include "storage/buffer.h"
 #include "excmd/docmd.h"
 #include "excmd/linecmds.h"
 #include "script/eval.h"
@@ -747,6 +750,21 @@ static void insert_key(int c, edit_call_rec *ec)
 }
 
 // The start of a command line: state, buffer and prompt.
+// Search lines and input() lines take their language mappings from
+// 'imsearch'.
+static int cmdline_uses_imsearch(int first_char)
+{
+    return first_char == '/' || first_char == '?' || first_char == '@';
+}
+
+// The buffer option that holds whether language mappings are on for a
+// search line: 'imsearch', or 'iminsert' when it is -1.
+static int32_t *cmdline_lang_option(void)
+{
+    buffer_rec *buf = current_buffer;
+    return buf->p_imsearch == -1 ? &buf->p_iminsert : &buf->p_imsearch;
+}
+
 static int begin_line(int first_char, int indent, edit_call_rec *ec)
 {
     cmdline_state_rec *st = &cmdline_state;
@@ -821,6 +839,8 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
     msg_state.msg_keep_scroll = 0;
     editor_mode = MODE_CMDLINE;
+    if (cmdline_uses_imsearch(first_char) && *cmdline_lang_option() == 1)
+        editor_mode |= MODE_LANGMAP;
     digraph_backspace_combine(-1);
     incsearch_begin(&ec.incsearch);
 
@@ -834,6 +854,15 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         int c = typeahead_get_key_or_raw();
         if (key_typed) {
             ec.any_key_typed = 1;
+            if (cmdline_hkmap)
+                c = hebrew_map_key(c);
+            if (cmdline_fkmap) {
+                c = farsi_cmdline_key(c, st->cursor < st->length ? st->text + st->cursor : nullptr);
+                if (c == K_IGNORE) {
+                    cmdline_draw();
+                    continue;
+                }
+            }
             if (msg_state.msg_right_to_left && !key_stuffed) {
                 if (c == K_RIGHT) c = K_LEFT;
                 else if (c == K_LEFT) c = K_RIGHT;
@@ -1017,7 +1046,18 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             cmdline_delete_to(0);
             cmdline_draw();
             break;
-        case 30:   // CTRL-^: no language mapping can be defined
+        case 30:   // CTRL-^: language mappings on or off
+            if (map_has_lang_mappings()) {
+                editor_mode ^= MODE_LANGMAP;
+                if (cmdline_uses_imsearch(st->first_char == 0 ? '@' : st->first_char)) {
+                    *cmdline_lang_option() = (editor_mode & MODE_LANGMAP) ? 1 : 0;
+                    if (cmdline_lang_option() == &current_buffer->p_imsearch)
+                        p_ims = current_buffer->p_imsearch;
+                    else
+                        p_imi = current_buffer->p_iminsert;
+                }
+                screen_request_status_curbuf();
+            }
             break;
         case 31:   // CTRL-_
             if (!p_ari) {
