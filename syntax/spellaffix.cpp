@@ -254,6 +254,39 @@ static int convert_compound_rules(mkspell_state_rec *state, affix_file_rec *aff,
     return OK;
 }
 
+// Whether the compound rules (ids and "/*+[]") make a pattern that compiles:
+// "^\(" and the rules with "/" as "\|" and "+" escaped, then "\)$".
+static int compound_rules_compile(const char_u *rules)
+{
+    size_t n = std::strlen(cs(rules));
+    auto *pat = static_cast<char_u *>(mem_alloc(n * 2 + 7));
+    if (pat == nullptr)
+        return 0;
+    char_u *d = pat;
+    *d++ = '^';
+    *d++ = '\\';
+    *d++ = '(';
+    for (const char_u *p = rules; *p != '\0'; ++p) {
+        if (*p == '/') {
+            *d++ = '\\';
+            *d++ = '|';
+            continue;
+        }
+        if (*p == '+' || *p == '~')
+            *d++ = '\\';
+        *d++ = *p;
+    }
+    *d++ = '\\';
+    *d++ = ')';
+    *d++ = '$';
+    *d = '\0';
+    regprog_rec *prog = regex_compile(pat, RE_MAGIC | RE_STRING | RE_STRICT);
+    mem_free(pat);
+    int ok = prog != nullptr;
+    mem_free(prog);
+    return ok;
+}
+
 // Stores a REP, REPSAL or SAL pair, case-folded, in block memory.
 static void add_fromto(mkspell_state_rec *state, grow_array_rec *ga, const char_u *from, const char_u *to)
 {
@@ -805,7 +838,13 @@ static void affix_finish(affix_read_rec *r)
     }
     if (r->compound_rules.count > 0) {
         grow_array_append_byte('\0', &r->compound_rules);
-        convert_compound_rules(state, r->aff, static_cast<char_u *>(r->compound_rules.data));
+        char_u *before = state->compound_flags;
+        if (convert_compound_rules(state, r->aff, static_cast<char_u *>(r->compound_rules.data)) == OK
+            && !compound_rules_compile(state->compound_flags)) {
+            // the spell-file reader compiles the same pattern and would refuse the file
+            spell_msg("Broken compound rule in %s", fn);
+            state->compound_flags = before;
+        }
     }
     if (state->next_compound_id < state->next_prefix_id) {
         if (state->next_compound_id == 127 || state->next_compound_id == 255)

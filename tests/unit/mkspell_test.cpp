@@ -462,6 +462,10 @@ TEST_F(MkspellFixture, AffixFileSettingsAndMessages)
 
     read("COMPOUNDRULE A*B\n");
     EXPECT_STREQ(reinterpret_cast<char *>(st.compound_flags), "\x7f*\x7e");
+    // a rule the reader could not compile is refused; the rules before stay
+    m = read("COMPOUNDRULE A[B\n");
+    EXPECT_NE(m.find("Broken compound rule in " + f), std::string::npos) << m;
+    EXPECT_STREQ(reinterpret_cast<char *>(st.compound_flags), "\x7f*\x7e");
 }
 
 TEST_F(MkspellFixture, SecondAffixFileWithOtherCompoundMin)
