@@ -13,7 +13,8 @@
 # continuation lines 4 columns in, lines in parentheses after the "(").
 #
 #   bench/cindent_bench.sh [JUB] [-v]   (default: build/jub, built if missing)
-#   -v lists every differing line (file:line, expected and given indent).
+#   -v lists every differing line (file:line, expected and given indent);
+#   KEEP=1 in the environment keeps the work directory (its name is shown).
 set -eu
 verbose=0
 if [ "${2:-}" = -v ] || [ "${1:-}" = -v ]; then verbose=1; fi
