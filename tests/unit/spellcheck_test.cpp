@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,44 @@ TEST_F(SpellCheck, LanguagesWithoutAFoldedTreeMarkEveryWord)
     ASSERT_NE(empty, nullptr);
     use({{empty, 255}});
     EXPECT_EQ(check("hello"), std::make_pair(5, static_cast<int>(HLO_SPELL_BAD)));
+}
+
+// Random text, long words among it, checked at every position with the
+// compounding language and then with a NOBREAK one: the sanitizers catch
+// any read past the text or the folded word, and every length is sane.
+TEST_F(SpellCheck, RandomTextIsCheckedWithinBounds)
+{
+    SpellFileBuilder b;
+    b.section(SPELL_SN_NOBREAK, 0, "");
+    b.end_sections();
+    b.tree({{"ab", 0}, {"ba", 0}, {"a b", 0}});
+    b.tree({});
+    b.tree({}, true);
+    spell_lang_rec *nb = load(b, "nb.latin1.spl");
+    ASSERT_NE(nb, nullptr);
+    block.spell_cap_prog = regex_compile(U("^[.?!]\\_[\\])'\" \t]\\+"), RE_MAGIC);
+    std::mt19937 rng(109);
+    const std::string alphabet = "abfotlhpyunsdiEFOTB  .'-0x9\t\xe9";
+    for (auto langs : {std::vector<std::pair<spell_lang_rec *, int>>{{en, 1}},
+                       std::vector<std::pair<spell_lang_rec *, int>>{{nb, 255}, {en, 255}}}) {
+        use(langs);
+        for (int n = 0; n < 400; ++n) {
+            std::string text;
+            size_t len = rng() % 40 + (n % 10 == 0 ? 300 : 0);   // some words past the 250-byte limit
+            size_t letters = n % 10 == 0 ? 4 : alphabet.size();   // a long word, or anything
+            for (size_t i = 0; i < len; ++i)
+                text += alphabet[rng() % letters];
+            int capcol = 0;
+            for (size_t i = 0; i < text.size();) {
+                int attr = NONE;
+                int step = spell_check_word_at(1, &capcol, &attr, U(text.c_str()) + i, &win);
+                ASSERT_GE(step, 1);
+                ASSERT_LE(static_cast<size_t>(step), text.size() - i);
+                i += static_cast<size_t>(step);
+                capcol -= step;
+            }
+        }
+    }
 }
 
 TEST_F(SpellCheck, CaseTypes)
