@@ -499,11 +499,13 @@ void op_format_lines(oparg_rec *oap, int restore_cursor)
     cursor_line_begin(1 | 4);
     msg_report_line_count(buf->line_store.line_count - old_count);
     buf->changed_end_mark = wp->cursor;
+    // the joins and breaks reported their own changes; this covers the
+    // blanks changed in place
+    chg_lines_range(oap->start.lnum, 0, wp->cursor.lnum + 1, 0);
     if (restore_cursor) {
         wp->cursor = saved_cursor;
         saved_cursor.lnum = 0;
     }
-    chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, buf->line_store.line_count - old_count);
 }
 
 void format_remove_added_space(int end_of_insert)
