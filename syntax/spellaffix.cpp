@@ -294,9 +294,13 @@ static void add_fromto(mkspell_state_rec *state, grow_array_rec *ga, const char_
     if (!grow_array_reserve(1, ga))
         return;
     auto *ft = static_cast<spell_fromto_rec *>(ga->data) + ga->count;
-    spell_casefold(static_cast<int>(std::strlen(cs(from))), SPELL_WORD_MAX, buf, from);
+    // a side that does not fit a word buffer is left out with its pair (a
+    // spell file holds texts of at most 249 bytes)
+    if (!spell_casefold(static_cast<int>(std::strlen(cs(from))), SPELL_WORD_MAX, buf, from))
+        return;
     ft->from = spell_block_strdup(state, buf);
-    spell_casefold(static_cast<int>(std::strlen(cs(to))), SPELL_WORD_MAX, buf, to);
+    if (!spell_casefold(static_cast<int>(std::strlen(cs(to))), SPELL_WORD_MAX, buf, to))
+        return;
     ft->to = spell_block_strdup(state, buf);
     if (ft->from != nullptr && ft->to != nullptr)
         ++ga->count;
@@ -540,6 +544,11 @@ static int affix_entry_line(affix_read_rec *r, char_u **items, int n)
     }
     if (state->ascii_only && (text_has_high_bytes(ae->chop) || text_has_high_bytes(ae->add)))
         return 1;
+    if (!str_is(items[4], ".") && std::strlen(cs(items[4])) >= SPELL_PREFCOND_MAX) {
+        // a spell file holds conditions of at most 249 bytes
+        spell_msg("Broken condition in %s line %d: %s", cs(r->fname), r->lnum, cs(items[4]));
+        return 1;
+    }
     ae->next = r->cur_aff->entries;
     r->cur_aff->entries = ae;
     if (!str_is(items[4], ".")) {
@@ -687,6 +696,8 @@ static int affix_line(affix_read_rec *r, char_u **items, int n)
         return 1;
     }
     if (str_is(it0, "CHECKCOMPOUNDPATTERN") && n == 3) {
+        if (std::strlen(cs(items[1])) >= SPELL_WORD_MAX || std::strlen(cs(items[2])) >= SPELL_WORD_MAX)
+            return 1;  // a spell file holds patterns of at most 249 bytes
         auto **pats = static_cast<char_u **>(state->compound_patterns.data);
         for (int i = 0; i + 1 < state->compound_patterns.count; i += 2)
             if (str_is(pats[i], cs(items[1])) && str_is(pats[i + 1], cs(items[2])))

@@ -460,6 +460,13 @@ TEST_F(MkspellFixture, AffixFileSettingsAndMessages)
     EXPECT_EQ(end->flags, WFP_BASE | WFP_UP);
     EXPECT_EQ(end->affix_id, 1);
 
+    // texts longer than a spell file holds: a condition is refused, a REP pair left out
+    std::string longer(260, 'x');
+    st.rep_items.count = 0;  // REP lines count only while the run has none
+    m = read("SFX L Y 1\nSFX L 0 s " + longer + "\nREP " + longer + " y\n");
+    EXPECT_NE(m.find("Broken condition in " + f + " line 2: " + longer), std::string::npos) << m;
+    EXPECT_EQ(st.rep_items.count, 0);
+
     read("COMPOUNDRULE A*B\n");
     EXPECT_STREQ(reinterpret_cast<char *>(st.compound_flags), "\x7f*\x7e");
     // a rule the reader could not compile is refused; the rules before stay
