@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/dialog.h"
 #include "core/filename.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -531,16 +532,32 @@ void ex_make_session_file(excmd_arg_rec *eap)
         name = view_file_name(*eap->arg);
         if (name == nullptr)
             return;
-        char_u *dir = env_expand_vars_copy(p_vdir != nullptr ? p_vdir : us(""));
-        struct stat st;
-        if (dir != nullptr && (stat(cs(dir), &st) != 0 || !S_ISDIR(st.st_mode)))
-            dir_create_or_report(dir);
-        mem_free(dir);
     } else {
         const char *def = cmd == CMD_mkjubrc ? "_jubrc" : cmd == CMD_mksession ? "Session.jub" : "_exrc";
         name = str_dup(*eap->arg != 0 ? eap->arg : us(def));
         if (name == nullptr)
             return;
+    }
+    if (cmdmod.browse) {
+        // The dialog chooses the name and has asked about overwriting.
+        const char *title = view ? "Save View" : cmd == CMD_mksession ? "Save Session" : "Save Setup";
+        char_u *chosen = dialog_browse_file(1, current_buffer,
+                                            us("Jub macro files (*.jub)\t*.jub\nAll Files (*.*)\t*.*\n"),
+                                            nullptr, us("jub"), name, us(title));
+        mem_free(name);
+        if (chosen == nullptr)
+            return;
+        name = chosen;
+        force = 1;
+        numbered = 0;
+    }
+    if (numbered) {
+        // The view goes into 'viewdir', made when it is not there.
+        char_u *dir = env_expand_vars_copy(p_vdir != nullptr ? p_vdir : us(""));
+        struct stat st;
+        if (dir != nullptr && (stat(cs(dir), &st) != 0 || !S_ISDIR(st.st_mode)))
+            dir_create_or_report(dir);
+        mem_free(dir);
     }
     FILE *fd = exfile_open(force, "w", name);
     if (fd == nullptr) {
