@@ -25,6 +25,7 @@
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "platform/gui_menu.h"
 #include "script/debugger.h"
 #include "editing/visual.h"
 #include "excmd/cmdline.h"
@@ -695,6 +696,11 @@ int typeahead_get_key(void)
                 c = CSI;
             else
                 c = TERMCAP2KEY(c2, c3);
+            if (c == TERMCAP2KEY(KS_MENU, KE_FILLER)) {
+                // a chosen menu item: its command is read instead
+                menu_run_event(menu_event_item);
+                continue;
+            }
         }
         return translate_keypad(c);
     }

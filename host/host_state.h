@@ -172,6 +172,7 @@ std::string host_menu_text(const std::string &t);
 // services.cpp
 int host_open_menu_bar(host_hwnd hwnd, int key);
 int host_menu_bar_click(host_point pt);
+int host_menu_bar_open_at(int x);
 // headless.cpp
 int host_script_step(void);   // takes one step; 0 when the script is used up
 void host_script_load(void);

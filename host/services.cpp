@@ -169,12 +169,24 @@ int host_open_menu_bar(host_hwnd hwnd, int key)
     return 0;
 }
 
-// A click on the menu bar row opens that menu; 1 when the click was on an
-// item.
+// A click on the menu bar row: the menu is opened when the main window
+// handles the message posted for it (not inside the reading of the input
+// that brought the click); 1 when the click was on the menu bar.
 int host_menu_bar_click(host_point pt)
 {
     host_win *m = host_win_get(host_s.main_window);
     if (!m || !m->menu || pt.y >= HOST_MENU_H || pt.y < 0) return 0;
+    host_post_message(m->id, HOST_WM_SYSCOMMAND, HOST_SC_MOUSEMENU, pt.x);
+    return 1;
+}
+
+// Opens the menu of the menu bar at pixel column x (or chooses an item
+// there that has no menu); 1 when there was an item.
+int host_menu_bar_open_at(int x)
+{
+    host_win *m = host_win_get(host_s.main_window);
+    if (!m || !m->menu) return 0;
+    host_point pt{x, 0};
     auto it = host_s.menus.find(m->menu);
     if (it == host_s.menus.end()) return 0;
     int col = 0, at = pt.x / HOST_CELL_W;

@@ -429,6 +429,9 @@ host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam
         // Alt and a menu's mnemonic letter opens that menu
         host_open_menu_bar(hwnd, (int)wparam);
         return 0;
+    case HOST_WM_SYSCOMMAND:
+        if (wparam == HOST_SC_MOUSEMENU) host_menu_bar_open_at((int)lparam);
+        return 0;
     case HOST_WM_QUERYENDSESSION:
         return 1;
     default:

@@ -3,7 +3,28 @@
 
 #include "host/host.h"
 
-struct menu_item_rec;
+#include "core.h"
+
+struct excmd_arg_rec;
+
+// One item of the menu tree: the modes it exists and is enabled in, its
+// name ("&" marks the mnemonic, a Tab starts the accelerator text), its
+// place among the siblings and a command (or tooltip) per mode index
+// n v s o i c t.
+struct menu_item_rec {
+    int16_t modes;
+    int16_t enabled;
+    char_u *name;
+    char_u *display_name;
+    int16_t mnemonic;
+    char_u *accel_text;
+    int16_t priority;
+    char_u *strings[7];
+    int16_t noremap[7];
+    int8_t silent[7];
+    menu_item_rec *children, *parent, *next;
+    int16_t command_id;   // the identifier of its platform menu item and menu key
+};
 
 extern menu_item_rec *menu_root;         // the first top-level menu item
 extern int16_t menu_sys_loading;         // the system menu file is being read
@@ -21,3 +42,13 @@ void wingui_menu_item_set_grey(menu_item_rec *item, int grey);
 host_hmenu menu_item_popup(menu_item_rec *item);
 void wingui_create_toolbar(void);
 void wingui_dialog_base_units(void);
+// The item of a command identifier, searched from first down.
+menu_item_rec *menu_find_by_id(int id, menu_item_rec *first);
+// Queues the menu key of a chosen item.
+void gui_menu_callback(menu_item_rec *item);
+// A menu key was read: the item's command for the current mode goes into
+// the typeahead.
+void menu_run_event(uint32_t id);
+// ":menu" and its mode and "noremenu"/"unmenu" forms; ":emenu".
+void ex_menu(excmd_arg_rec *eap);
+void ex_emenu(excmd_arg_rec *eap);

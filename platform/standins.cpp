@@ -15,19 +15,14 @@
 void os_poll_interrupt() {}
 
 
-menu_item_rec *menu_root = nullptr;
-int16_t menu_sys_loading = 0;
 host_hwnd wingui_toolbar = 0;
 int16_t wingui_dialog_base_x = 8, wingui_dialog_base_y = 16;
-void menu_create_gui_tree(menu_item_rec *) {}
 void menu_update_gui(int) {}
-int menu_has_mnemonic(int) { return 0; }
 void wingui_menu_item_set_grey(menu_item_rec *, int) {}
 host_hmenu menu_item_popup(menu_item_rec *) { return 0; }
 void wingui_create_toolbar(void) {}
 void wingui_dialog_base_units(void) {}
 unsigned wingui_findreplace_msg = 0;
-void wingui_on_menu_command(int) {}
 void wingui_on_find_replace(void) {}
 void wingui_findreplace_init(void) {}
 void wingui_findreplace_clear(void) {}

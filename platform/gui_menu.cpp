@@ -1,0 +1,472 @@
+// Menus: the tree of items the ":menu" commands define (per mode a command
+// each), mirrored into the window's menu bar; a chosen item comes back as
+// a menu key whose command goes into the typeahead as if typed; ":emenu".
+#include "platform/gui_menu.h"
+
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/main.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "display/input.h"
+#include "display/keycodes.h"
+#include "editing/normal.h"
+#include "editing/typeahead.h"
+#include "excmd.h"
+#include "excmd/cmdtable.h"
+#include "platform/gui.h"
+#include "platform/gui_mouse.h"
+#include "platform/gui_window.h"
+
+menu_item_rec *menu_root = nullptr;
+int16_t menu_sys_loading = 0;
+static int16_t menu_next_id = 1;
+
+constexpr int MENU_MODES = 7;            // n v s o i c and the tooltip
+constexpr int MENU_ALL_MODES = 0x3F;
+constexpr int MENU_INDEX_TIP = 6;
+constexpr int MENU_DEFAULT_PRIORITY = 500;
+constexpr int MENU_MAX_DEPTH = 10;       // path elements of one item
+static constexpr char menu_mode_letters[MENU_MODES] = {'n', 'v', 's', 'o', 'i', 'c', 't'};
+
+// ---- The tree ----
+
+static int is_separator(const char_u *name)
+{
+    size_t n = std::strlen(reinterpret_cast<const char *>(name));
+    return n >= 2 && name[0] == '-' && name[n - 1] == '-';
+}
+
+// The display name: up to a Tab, without the "&" markers ("&&" is one "&").
+static char_u *display_name_of(const char_u *name, int *mnemonic)
+{
+    size_t n = std::strlen(reinterpret_cast<const char *>(name));
+    auto *d = static_cast<char_u *>(mem_alloc((uint32_t)n + 1));
+    if (d == nullptr)
+        return nullptr;
+    size_t j = 0;
+    *mnemonic = 0;
+    for (size_t i = 0; i < n && name[i] != '\t'; ++i) {
+        if (name[i] == '&') {
+            if (name[i + 1] == '&') {
+                d[j++] = '&';
+                ++i;
+                continue;
+            }
+            if (name[i + 1] != 0 && name[i + 1] != '\t')
+                *mnemonic = name[i + 1];
+            continue;
+        }
+        d[j++] = name[i];
+    }
+    d[j] = 0;
+    return d;
+}
+
+static void item_free(menu_item_rec *item)
+{
+    while (item->children != nullptr) {
+        menu_item_rec *c = item->children;
+        item->children = c->next;
+        item_free(c);
+    }
+    mem_free(item->name);
+    mem_free(item->display_name);
+    mem_free(item->accel_text);
+    for (int i = 0; i < MENU_MODES; ++i)
+        mem_free(item->strings[i]);
+    mem_free(item);
+}
+
+// The sibling list an item hangs in.
+static menu_item_rec **list_of(menu_item_rec *parent)
+{
+    return parent != nullptr ? &parent->children : &menu_root;
+}
+
+// Finds the item of a display name among siblings; with create, makes it
+// (placed by priority) when it is not there.
+static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int priority, int create)
+{
+    int mn;
+    char_u *dname = display_name_of(name, &mn);
+    if (dname == nullptr)
+        return nullptr;
+    menu_item_rec **list = list_of(parent);
+    for (menu_item_rec *m = *list; m != nullptr; m = m->next)
+        if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(dname)) == 0
+            && !is_separator(dname)) {
+            mem_free(dname);
+            return m;
+        }
+    if (!create) {
+        mem_free(dname);
+        return nullptr;
+    }
+    auto *item = static_cast<menu_item_rec *>(lalloc_zeroed(sizeof(menu_item_rec), 1));
+    if (item == nullptr) {
+        mem_free(dname);
+        return nullptr;
+    }
+    item->name = str_dup(name);
+    item->display_name = dname;
+    item->mnemonic = (int16_t)mn;
+    const char_u *tab = reinterpret_cast<const char_u *>(std::strchr(reinterpret_cast<const char *>(name), '\t'));
+    item->accel_text = tab != nullptr ? str_dup(tab + 1) : nullptr;
+    item->priority = (int16_t)priority;
+    item->enabled = MENU_ALL_MODES;
+    item->parent = parent;
+    item->command_id = menu_next_id++;
+    while (*list != nullptr && (*list)->priority <= priority)
+        list = &(*list)->next;
+    item->next = *list;
+    *list = item;
+    return item;
+}
+
+// Removes the modes from an item and its children; an item left in no
+// mode goes away.
+static void remove_modes(menu_item_rec *item, int modes)
+{
+    for (menu_item_rec *c = item->children, *next; c != nullptr; c = next) {
+        next = c->next;
+        remove_modes(c, modes);
+    }
+    for (int i = 0; i < MENU_MODES; ++i)
+        if (modes & (1 << i)) {
+            mem_free(item->strings[i]);
+            item->strings[i] = nullptr;
+        }
+    item->modes = (int16_t)(item->modes & ~modes);
+    if (item->modes == 0) {
+        menu_item_rec *parent = item->parent;
+        menu_item_rec **list = list_of(parent);
+        while (*list != nullptr && *list != item)
+            list = &(*list)->next;
+        if (*list == item)
+            *list = item->next;
+        item->next = nullptr;
+        item_free(item);
+        // a menu left without items goes too
+        while (parent != nullptr && parent->children == nullptr) {
+            menu_item_rec *up = parent->parent;
+            menu_item_rec **pl = list_of(up);
+            while (*pl != nullptr && *pl != parent)
+                pl = &(*pl)->next;
+            if (*pl == parent)
+                *pl = parent->next;
+            parent->next = nullptr;
+            item_free(parent);
+            parent = up;
+        }
+    }
+}
+
+menu_item_rec *menu_find_by_id(int id, menu_item_rec *first)
+{
+    for (menu_item_rec *m = first; m != nullptr; m = m->next) {
+        if (m->command_id == id)
+            return m;
+        menu_item_rec *c = menu_find_by_id(id, m->children);
+        if (c != nullptr)
+            return c;
+    }
+    return nullptr;
+}
+
+// Splits a menu path at unescaped dots into elements (backslash escapes
+// a dot, a blank or a backslash); the number of elements, -1 when too
+// many.
+static int split_path(char_u *path, char_u **elems)
+{
+    int n = 0;
+    char_u *w = path;
+    elems[n++] = path;
+    for (char_u *p = path; *p != 0; ++p) {
+        if (*p == '\\' && p[1] != 0) {
+            *w++ = *++p;
+        } else if (*p == '.') {
+            *w++ = 0;
+            if (n == MENU_MAX_DEPTH)
+                return -1;
+            elems[n++] = w;
+        } else {
+            *w++ = *p;
+        }
+    }
+    *w = 0;
+    return n;
+}
+
+// The end of a menu path: the first blank not escaped by a backslash.
+static char_u *path_end(char_u *p)
+{
+    while (*p != 0 && *p != ' ' && *p != '\t') {
+        if (*p == '\\' && p[1] != 0)
+            ++p;
+        ++p;
+    }
+    return p;
+}
+
+// The mode bits a menu command name stands for.
+static int modes_of_command(const char *name, int bang)
+{
+    switch (name[0]) {
+    case 'a': return MENU_ALL_MODES;
+    case 'n': return name[1] == 'o' ? (bang ? 0x30 : 0x0F) : 0x01;
+    case 'v': return 0x06;
+    case 'x': return 0x02;
+    case 's': return 0x04;
+    case 'o': return 0x08;
+    case 'i': return 0x10;
+    case 'c': return 0x20;
+    case 't': return 0x40;
+    default: return bang ? 0x30 : 0x0F;
+    }
+}
+
+// ---- The window's menu bar ----
+
+static void fill_popup(host_hmenu popup, menu_item_rec *first)
+{
+    for (menu_item_rec *m = first; m != nullptr; m = m->next) {
+        if (is_separator(m->display_name)) {
+            host_append_menu(popup, HOST_MF_SEPARATOR, 0, "");
+        } else if (m->children != nullptr) {
+            host_hmenu sub = host_create_popup_menu();
+            fill_popup(sub, m->children);
+            host_append_menu(popup, HOST_MF_POPUP, (uintptr_t)sub, reinterpret_cast<const char *>(m->name));
+        } else {
+            host_append_menu(popup, HOST_MF_STRING, (uintptr_t)m->command_id, reinterpret_cast<const char *>(m->name));
+        }
+    }
+}
+
+void menu_create_gui_tree(menu_item_rec *first)
+{
+    if (!gui_state.in_use || wingui_menu_bar == 0)
+        return;
+    while (host_menu_item_count(wingui_menu_bar) > 0)
+        host_delete_menu(wingui_menu_bar, 0, HOST_MF_BYPOSITION);
+    for (menu_item_rec *m = first; m != nullptr; m = m->next) {
+        // "PopUp" menus and toolbar items are not on the menu bar
+        if (std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
+            || std::strcmp(reinterpret_cast<char *>(m->display_name), "ToolBar") == 0)
+            continue;
+        if (m->children != nullptr) {
+            host_hmenu popup = host_create_popup_menu();
+            fill_popup(popup, m->children);
+            host_append_menu(wingui_menu_bar, HOST_MF_POPUP, (uintptr_t)popup, reinterpret_cast<const char *>(m->name));
+        } else if (!is_separator(m->display_name)) {
+            host_append_menu(wingui_menu_bar, HOST_MF_STRING, (uintptr_t)m->command_id,
+                             reinterpret_cast<const char *>(m->name));
+        }
+    }
+    wingui_draw_menu_bar();
+}
+
+int menu_has_mnemonic(int key)
+{
+    for (menu_item_rec *m = menu_root; m != nullptr; m = m->next)
+        if (m->mnemonic != 0 && (m->mnemonic | 0x20) == (key | 0x20))
+            return 1;
+    return 0;
+}
+
+// ---- Running an item ----
+
+// The mode index of the editor's state for a menu command.
+static int current_mode_index(void)
+{
+    if (visual_active)
+        return visual_select ? 2 : 1;
+    if (editor_mode & MODE_INSERT)
+        return 4;
+    if (editor_mode & MODE_CMDLINE)
+        return 5;
+    if (op_pending)
+        return 3;
+    return 0;
+}
+
+// Puts the item's command for the current mode into the typeahead.
+static void menu_run(menu_item_rec *item)
+{
+    int idx = current_mode_index();
+    if (item == nullptr || item->strings[idx] == nullptr)
+        return;
+    typeahead_insert(item->strings[idx], item->noremap[idx], 0, 1, item->silent[idx]);
+}
+
+void menu_run_event(uint32_t id)
+{
+    menu_run(menu_find_by_id((int)id, menu_root));
+}
+
+void gui_menu_callback(menu_item_rec *item)
+{
+    if (gui_events_held > 0)
+        return;
+    const char_u head[3] = {CSI, KS_MENU, KE_FILLER};
+    uint32_t id = (uint32_t)item->command_id;
+    const char_u bytes[4] = {(char_u)(id >> 24), (char_u)(id >> 16), (char_u)(id >> 8), (char_u)id};
+    ui_input_append(3, head);
+    ui_input_append_escaped(4, bytes);
+}
+
+void wingui_on_menu_command(int id)
+{
+    menu_item_rec *item = menu_find_by_id(id, menu_root);
+    if (item != nullptr)
+        gui_menu_callback(item);
+}
+
+// ---- The commands ----
+
+// ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
+// [<silent>] [<special>] [priority] path [command].
+void ex_menu(excmd_arg_rec *eap)
+{
+    const char *cmd = excmd_table[eap->command_index].name;
+    int modes = modes_of_command(cmd, eap->bang);
+    int unmenu = std::strstr(cmd, "unmenu") != nullptr;
+    int noremap = std::strstr(cmd, "nore") != nullptr ? -1 : 0;
+    int silent = 0;
+    char_u *arg = eap->arg;
+    for (;;) {
+        if (std::strncmp(reinterpret_cast<char *>(arg), "<silent>", 8) == 0) {
+            silent = 1;
+            arg = skip_blanks(arg + 8);
+        } else if (std::strncmp(reinterpret_cast<char *>(arg), "<special>", 9) == 0) {
+            arg = skip_blanks(arg + 9);
+        } else if (std::strncmp(reinterpret_cast<char *>(arg), "<script>", 8) == 0) {
+            noremap = -2;
+            arg = skip_blanks(arg + 8);
+        } else {
+            break;
+        }
+    }
+    int prio[MENU_MAX_DEPTH];
+    int nprio = 0;
+    if (!unmenu) {
+        while ((*arg >= '0' && *arg <= '9') || *arg == '.') {
+            int v = 0;
+            while (*arg >= '0' && *arg <= '9')
+                v = v * 10 + (*arg++ - '0') % 10000;
+            if (nprio < MENU_MAX_DEPTH)
+                prio[nprio++] = v;
+            if (*arg == '.')
+                ++arg;
+            else
+                break;
+        }
+        arg = skip_blanks(arg);
+    }
+    if (*arg == 0) {
+        emsg_show((const char_u *)"E329: No menu of that name");
+        return;
+    }
+    char_u *end = path_end(arg);
+    char_u *path = str_dup_len((size_t)(end - arg), arg);
+    if (path == nullptr)
+        return;
+    char_u *rhs = skip_blanks(end);
+    char_u *elems[MENU_MAX_DEPTH];
+    int n = split_path(path, elems);
+    if (n <= 0) {
+        emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
+        mem_free(path);
+        return;
+    }
+    if (unmenu) {
+        if (n == 1 && std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0) {
+            for (menu_item_rec *m = menu_root, *next; m != nullptr; m = next) {
+                next = m->next;
+                remove_modes(m, modes);
+            }
+        } else {
+            menu_item_rec *m = nullptr;
+            for (int i = 0; i < n; ++i) {
+                m = find_or_add(m, elems[i], 0, 0);
+                if (m == nullptr)
+                    break;
+            }
+            if (m == nullptr)
+                emsg_show((const char_u *)"E329: No menu of that name");
+            else
+                remove_modes(m, modes);
+        }
+        mem_free(path);
+        menu_create_gui_tree(menu_root);
+        return;
+    }
+    if (*rhs == 0 && !is_separator(elems[n - 1])) {
+        // listing menus is not there yet; a path alone names an item
+        mem_free(path);
+        return;
+    }
+    menu_item_rec *m = nullptr;
+    for (int i = 0; i < n; ++i) {
+        int p = i < nprio ? prio[i] : MENU_DEFAULT_PRIORITY;
+        menu_item_rec *found = find_or_add(m, elems[i], p, 1);
+        if (found == nullptr)
+            break;
+        found->modes = (int16_t)(found->modes | modes);
+        m = found;
+    }
+    mem_free(path);
+    if (m == nullptr)
+        return;
+    if (m->children != nullptr) {
+        emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
+        return;
+    }
+    char_u *keys = nullptr;
+    if (*rhs != 0)
+        term_replace_key_notation(0, 1, 1, &keys, rhs);
+    for (int i = 0; i < MENU_MODES; ++i) {
+        if (!(modes & (1 << i)))
+            continue;
+        mem_free(m->strings[i]);
+        m->strings[i] = str_dup(keys != nullptr ? keys : rhs);
+        m->noremap[i] = (int16_t)noremap;
+        m->silent[i] = (int8_t)silent;
+    }
+    mem_free(keys);
+    if (!(modes & (1 << MENU_INDEX_TIP)))
+        menu_create_gui_tree(menu_root);
+}
+
+// ":emenu path": the item's command for the current mode runs.
+void ex_emenu(excmd_arg_rec *eap)
+{
+    char_u *path = str_dup(eap->arg);
+    if (path == nullptr)
+        return;
+    char_u *elems[MENU_MAX_DEPTH];
+    int n = split_path(path, elems);
+    menu_item_rec *m = nullptr;
+    for (int i = 0; i < n; ++i) {
+        m = find_or_add(m, elems[i], 0, 0);
+        if (m == nullptr)
+            break;
+    }
+    mem_free(path);
+    if (m == nullptr) {
+        emsg_show_str("E334: Menu not found: %s", reinterpret_cast<const char *>(eap->arg));
+        return;
+    }
+    if (m->children != nullptr) {
+        emsg_show((const char_u *)"E333: Menu path must lead to a menu item");
+        return;
+    }
+    int idx = current_mode_index();
+    if (m->strings[idx] == nullptr) {
+        static const char *const names[] = {"Normal", "Visual", "Select", "Op-pending", "Insert", "Cmdline"};
+        emsg_show_str("E335: Menu not defined for %s mode", names[idx]);
+        return;
+    }
+    typeahead_insert(m->strings[idx], m->noremap[idx], 0, 1, m->silent[idx]);
+}
