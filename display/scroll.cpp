@@ -66,6 +66,22 @@ static int step_line_down(linenr_t *lnum)
     return line_screen_rows(*lnum);
 }
 
+// Keeps the filler rows above the top line and the top line's own rows
+// within the window: when they do not fit, going down moves the top line up
+// one line instead; otherwise fewer filler rows are shown.
+static void view_clamp_topfill(int down, window_rec *wp)
+{
+    int rows = line_screen_rows_win(wp->topline, 1, wp);
+    if (wp->topfill + rows <= wp->height)
+        return;
+    if (down && wp->topline > 1) {
+        --wp->topline;
+        wp->topfill = 0;
+    } else {
+        wp->topfill = (int16_t)(wp->height - rows > 0 ? wp->height - rows : 0);
+    }
+}
+
 void view_scroll_text_down(int32_t count, int byfold)
 {
     window_rec *wp = current_window;
@@ -75,6 +91,12 @@ void view_scroll_text_down(int32_t count, int byfold)
     view_ensure_cursor_pos();
     int done = 0;
     while (count-- > 0) {
+        // the diff filler rows above the top line come first
+        if (wp->topfill < diff_filler_above(wp, wp->topline)) {
+            ++wp->topfill;
+            ++done;
+            continue;
+        }
         if (wp->topline == 1)
             break;
         --wp->topline;
@@ -95,6 +117,7 @@ void view_scroll_text_down(int32_t count, int byfold)
         wp->cursor_line_row = 0;
     else
         wp->cursor_line_row = (int16_t)(wp->cursor_line_row + done);
+    view_clamp_topfill(1, wp);
     // the cursor must stay inside the window
     int moved = 0;
     int last_row = wp->cursor_line_row + rows_of(wp->cursor.lnum) - 1;
@@ -119,15 +142,33 @@ void view_scroll_text_up(int32_t count, int byfold)
     window_rec *wp = current_window;
     (void)byfold;
     linenr_t last;
-    while (count-- > 0 && wp->topline < line_count()) {
-        if (fold_closed_at(wp->topline, nullptr, &last))
-            wp->topline = last;
-        if (wp->topline < line_count())
+    if (wp->options.p_diff) {
+        // filler rows above the top line go one by one; a new top line
+        // shows all of its own
+        while (count-- > 0) {
+            if (wp->topfill > 0) {
+                --wp->topfill;
+                continue;
+            }
+            if (fold_closed_at(wp->topline, nullptr, &last))
+                wp->topline = last;
+            if (wp->topline >= line_count())
+                break;
             ++wp->topline;
+            wp->topfill = (int16_t)diff_filler_above(wp, wp->topline);
+        }
+    } else {
+        while (count-- > 0 && wp->topline < line_count()) {
+            if (fold_closed_at(wp->topline, nullptr, &last))
+                wp->topline = last;
+            if (wp->topline < line_count())
+                ++wp->topline;
+        }
+        wp->topfill = 0;
     }
-    wp->topfill = 0;
     if (wp->topline > line_count())
         wp->topline = line_count();
+    view_clamp_topfill(0, wp);
     linenr_t first;
     if (fold_closed_at(wp->topline, &first, nullptr))
         wp->topline = first;

@@ -401,7 +401,8 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
         current_buffer = wp->buffer;
         if (want_ver && cur->options.p_diff && wp->options.p_diff) {
             diff_align_topline(cur, wp);
-            screen_request_redraw(REDRAW_LINES);
+            // filler rows above the top line may have come or gone
+            screen_request_redraw(REDRAW_WINDOW);
             wp->status_dirty = 1;
         } else if (want_ver) {
             wp->scrollbind_line += topline_diff;
