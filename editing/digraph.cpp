@@ -168,6 +168,7 @@ int digraph_backspace_combine(int key)
 // Sets the result of the user digraph c1 c2, adding it when it is new.
 static void digraph_set_user(int c1, int c2, int result)
 {
+    assert(c1 > 0 && c1 < 256 && c2 > 0 && c2 < 256);
     digraph_rec *user = static_cast<digraph_rec *>(digraph_user_table.data);
     for (int i = 0; i < digraph_user_table.count; ++i) {
         if (user[i].char1 == c1 && user[i].char2 == c2) {

@@ -81,6 +81,7 @@ static int cursor_vcol_nolist(void)
 
 void format_line_while_typing(int tw, int second_indent, int flags, int format_only, int c)
 {
+    assert(tw > 0);
     window_rec *wp = current_window;
     int save_char = 0;
     if (!current_buffer->p_autoindent && !(editor_mode & MODE_VREPLACE_FLAG) && is_blank(char_under_cursor())) {
@@ -387,6 +388,7 @@ static void format_break_paragraph_line(int do_comments, int second_indent)
 
 void format_paragraph_lines(int32_t count)
 {
+    assert(count > 0 || count == -1);
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     size_t max_len = static_cast<size_t>(format_text_width(1)) * 3;

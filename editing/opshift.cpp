@@ -1,5 +1,6 @@
 // The shift operators "<" and ">": lines move by 'shiftwidth', or the text
 // of a Visual block moves right or left within its line.
+#include <cassert>
 #include <cstring>
 
 #include "core/cells.h"
@@ -28,6 +29,7 @@ static int shift_width(void)
 
 void shift_line_indent(int left, int to_multiple, int amount)
 {
+    assert(amount >= 0);
     int indent = indent_of_cursor_line();
     int sw = shift_width();
     int count;
