@@ -14,6 +14,7 @@
 
 #include "core/charclass.h"
 #include "core/filename.h"
+#include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -44,6 +45,7 @@
 #include "syntax/highlight.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
+#include "syntax/spellsug.h"
 
 // ---- State ----
 
@@ -683,6 +685,15 @@ static void add_names(int count, char_u **names, int icase)
                 break;
 }
 
+// The spelling suggestions for the typed word.
+static void scan_spell_suggestions(void)
+{
+    grow_array_rec ga;
+    int n = spell_completion_matches(compl_search_text, &ga);
+    add_names(n, static_cast<char_u **>(ga.data), 0);
+    grow_array_clear_strings(&ga);
+}
+
 static void scan_tags(void)
 {
     char_u *pat = static_cast<char_u *>(lalloc(static_cast<size_t>(compl_search_len) * 2 + 3, 1));
@@ -1080,7 +1091,10 @@ static int gather(void)
         scan_dictionary(files, 0, thes);
         break;
     }
-    default:   // spelling suggestions: no spell checker here
+    case 14:
+        scan_spell_suggestions();
+        break;
+    default:
         break;
     }
     compl_search_begun = 1;
@@ -1380,14 +1394,11 @@ static int start_completion(void)
         compl_typed_len = static_cast<int>(curs - compl_start_col);
         break;
     }
-    case 14: {
-        colnr_t c = curs;
-        while (c > 0 && char_is_keyword(line[c - 1]))
-            --c;
-        compl_start_col = c;
-        compl_typed_len = static_cast<int>(curs - c);
+    case 14:
+        compl_start_col = spell_completion_start_col(curs);
+        compl_typed_len = static_cast<int>(curs - compl_start_col);
+        spell_completion_check_capital(compl_start_col);
         break;
-    }
     default: {
         if (compl_submode != 0 && !(compl_submode & 0x100)) {
             emsg_show_str("E685: Internal error: %s", "ins_complete()");

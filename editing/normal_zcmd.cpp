@@ -23,6 +23,7 @@
 #include "storage/linestore.h"
 #include "storage/mark.h"
 #include "syntax/mkspell.h"
+#include "syntax/spellsug.h"
 
 static void first_non_blank(void) { cursor_line_begin(1 | 4); }
 
@@ -250,6 +251,10 @@ void normal_z_prefix(cmdarg_rec *cap)
     }
     if (key == 'g' || key == 'w' || key == 'G' || key == 'W' || key == 'u') {
         z_spell_word(cap, key);
+        return;
+    }
+    if (key == '=') {
+        spell_suggest_interactive(static_cast<int>(cap->count));
         return;
     }
     if (key >= '0' && key <= '9') {

@@ -39,6 +39,7 @@
 #include "syntax/mkspell.h"
 #include "syntax/syncmd.h"
 #include "syntax/spell.h"
+#include "syntax/spellsug.h"
 
 constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"append", ex_append_insert, 0x301103},
@@ -424,7 +425,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"spellgood", ex_spell_add_word, 0x004187},
     {"spelldump", ex_spelldump, 0x000102},
     {"spellinfo", ex_spellinfo, 0x000100},
-    {"spellrepall", ex_pending, 0x000100},
+    {"spellrepall", ex_spellrepall, 0x000100},
     {"spellundo", ex_spell_add_word, 0x004187},
     {"spellwrong", ex_spell_add_word, 0x004187},
     {"sprevious", ex_arg_previous, 0x04C507},

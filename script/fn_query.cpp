@@ -1,6 +1,6 @@
 // Built-in functions that query highlight groups, syntax items, mappings
 // and the window's :match patterns: hlID(), hlexists(), synID(),
-// synIDattr(), synIDtrans(), spellbadword(), soundfold(), maparg(),
+// synIDattr(), synIDtrans(), spellbadword(), spellsuggest(), soundfold(), maparg(),
 // mapcheck(), hasmapto() and matcharg().
 #include <cstring>
 
@@ -180,6 +180,42 @@ void f_matcharg(tv_rec *argvars, tv_rec *rettv)
 // spellbadword([sentence]): [bad word, kind] of the first badly spelled
 // word after the cursor (the cursor moves there) or in the sentence;
 // ['', ''] when there is none.
+// spellsuggest({word} [, {max} [, {capital}]]): suggestions for the word,
+// best first, at most max (25 without it).
+void f_spellsuggest(tv_rec *argvars, tv_rec *rettv)
+{
+    if (!list_create_in_value(rettv))
+        return;
+    window_rec *wp = current_window;
+    syn_block_rec *b = spell_block_of(wp);
+    if (!wp->options.p_spell || b->p_spl == nullptr || *b->p_spl == '\0')
+        return;
+    char_u buf[NUMBUFLEN];
+    const char_u *word = get_tv_string_buf(&argvars[0], buf);
+    int maxcount = 25;
+    int need_cap = 0;
+    if (argvars[1].type != TV_UNKNOWN) {
+        int error = 0;
+        maxcount = get_tv_number(&argvars[1], &error);
+        if (maxcount <= 0 || error)
+            return;
+        if (argvars[2].type != TV_UNKNOWN) {
+            need_cap = get_tv_number(&argvars[2], &error);
+            if (error)
+                return;
+        }
+    }
+    if (word == nullptr)
+        return;
+    grow_array_rec ga;
+    spell_collect_suggestions(&ga, word, maxcount, need_cap, 0);
+    char_u **items = static_cast<char_u **>(ga.data);
+    for (int i = 0; i < ga.count; ++i)
+        if (!list_add_string(rettv->vval.list, items[i], -1))
+            break;
+    grow_array_clear_strings(&ga);
+}
+
 // soundfold({word}): the word as the first sound-folding language of the
 // buffer hears it, or the word itself.
 void f_soundfold(tv_rec *argvars, tv_rec *rettv)

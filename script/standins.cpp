@@ -15,13 +15,3 @@
 
 int16_t current_script_id = 0;
 int script_or_function_running() { return 0; }
-
-// Built-in functions whose subsystems do not serve them yet: each gives
-// the "not available" result of its kind (an empty List
-// or Dictionary, the Number 0 or its failure value) and reads nothing;
-// those that would change files, run programs or queue input refuse first
-// where that is not allowed.
-static void set_empty_list(tv_rec *rettv) { list_create_in_value(rettv); }
-
-void f_spellsuggest(tv_rec *, tv_rec *rettv) { set_empty_list(rettv); }
-

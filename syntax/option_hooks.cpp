@@ -1,6 +1,7 @@
 // What option changes mean for highlighting and spelling: 'highlight' is
-// applied, 'background' re-initialises the default groups, and 'spell',
-// 'spelllang' and 'spellfile' rebuild the window's language list.
+// applied, 'background' re-initialises the default groups, 'spell',
+// 'spelllang' and 'spellfile' rebuild the window's language list and
+// 'spellsuggest' is parsed.
 #include "core/option_rows.h"
 #include "core/option_intern.h"
 #include "display/redraw.h"
@@ -8,6 +9,7 @@
 #include "syntax/highlight.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
+#include "syntax/spellsug.h"
 
 // Returns an error text when the value cannot be applied, else NULL.
 const char *opt_hook_syntax(int row, int opt_flags)
@@ -24,6 +26,8 @@ const char *opt_hook_syntax(int row, int opt_flags)
         screen_request_redraw_all(40);
         return nullptr;
     }
+    if (row == OPT_IDX_SPELLSUGGEST)
+        return spell_parse_spellsuggest() ? nullptr : "E474: Invalid argument";
     if (row == OPT_IDX_MKSPELLMEM)
         return spell_parse_mkspellmem() ? nullptr : "E474: Invalid argument";
     if (row == OPT_IDX_BACKGROUND) {

@@ -138,6 +138,12 @@ struct spell_lang_rec {
     char_u *map_text;                 // the MAP groups, for the suggestion code
     char_u map_table[256];            // a MAP group member: the group's first byte
     int16_t has_map;
+    // Suggestion data: the sound-folded tree and the word-number lines of
+    // the ".sug" file, the words done by a sound-alike search.
+    int16_t sug_tried;
+    spell_tree_rec sound_tree;
+    buffer_rec *sug_buffer;
+    hash_table_rec sound_done;
 };
 
 // One entry of a window's language list.
@@ -194,6 +200,7 @@ void spell_count_common_word(spell_lang_rec *lp, const char_u *word, int len, in
 int spell_common_count(spell_lang_rec *lp, const char_u *word);
 int spell_score_common_word(spell_lang_rec *lp, int score, const char_u *word, int split);
 void spell_free_all(void);
+void spell_lang_clear_sug(spell_lang_rec *lp);
 
 // --- checking words ---
 int spell_check_word_at(int docount, int *capcol, int *attrp, const char_u *ptr, window_rec *wp);
@@ -201,6 +208,8 @@ int spell_find_next_bad(int dir, int allwords, int curline, int *attrp, window_r
 int spell_not_enabled(window_rec *wp);
 int spell_captype(const char_u *word, const char_u *end);
 int spell_badword_captype(const char_u *word, const char_u *end);
+int spell_valid_case(int captype, uint32_t flags);
+int spell_can_compound(const char_u *flags, const char_u *fword, spell_lang_rec *lp);
 void spell_cat_line(char_u *buf, const char_u *line, int maxlen);
 const char_u *spell_skip_word_chars(window_rec *wp, const char_u *p);
 struct excmd_arg_rec;

@@ -66,7 +66,7 @@ int spell_badword_captype(const char_u *word, const char_u *end)
 }
 
 // TRUE when text of the case type may match a tree word with these flags.
-static int spell_valid_case(int captype, uint32_t flags)
+int spell_valid_case(int captype, uint32_t flags)
 {
     if (captype == SPELL_WF_ALLCAP && !(flags & SPELL_WF_FIXCAP))
         return 1;
@@ -120,7 +120,7 @@ static int spell_count_syllables(spell_lang_rec *lp, const char_u *word)
 
 // TRUE when the affix bytes of the parts (flags) make an allowed compound
 // of the folded word.
-static int spell_can_compound(const char_u *flags, const char_u *fword, spell_lang_rec *lp)
+int spell_can_compound(const char_u *flags, const char_u *fword, spell_lang_rec *lp)
 {
     if (lp->sl_compprog == nullptr)
         return 0;

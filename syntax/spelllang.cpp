@@ -196,6 +196,7 @@ spell_lang_rec *spell_lang_new(const char_u *name)
     grow_array_init_sized(sizeof(char_u *), 10, &lp->compound_patterns);
     grow_array_init_sized(sizeof(spell_syl_rec), 4, &lp->syllable_items);
     hash_setup(&lp->common_words);
+    hash_setup(&lp->sound_done);
     return lp;
 }
 
@@ -250,7 +251,7 @@ void spell_lang_clear(spell_lang_rec *lp)
     mem_free(lp->map_text);
     lp->map_text = nullptr;
     lp->has_map = 0;
-    lp->sug_time = 0;
+    spell_lang_clear_sug(lp);
     lp->compound_max = 250;
     lp->compound_min = 0;
     lp->compound_syl_max = 250;

@@ -1,0 +1,240 @@
+// Unit tests of the suggestion engine and its tree walk on small spell
+// files: the scores of single edits, splits, the special cases, banned
+// words, the cut to the wanted count and the "file:" method.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/garray.h"
+#include "core/hashtab.h"
+#include "core/option.h"
+#include "core/option_vars.h"
+#include "core_test_support.h"
+#include "display/input.h"
+#include "option_fixture.h"
+#include "spell_fixture.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
+#include "syntax/spell.h"
+#include "syntax/spellsug.h"
+
+namespace {
+
+class SpellSuggest : public ::testing::Test {
+protected:
+    buffer_rec buf{};
+    window_rec win{};
+    syn_block_rec block{};
+    buffer_rec *save_buf = nullptr;
+    window_rec *save_win = nullptr;
+    std::vector<std::string> files;
+    suggestion_state_rec su{};
+
+    void SetUp() override
+    {
+        option_fixture_init();
+        set_options("sps=fast");
+        core_test_reset();
+        interrupt_flag = 0;
+        spell_init_char_tables();
+        save_buf = current_buffer;
+        save_win = current_window;
+        buf.p_fileformat = const_cast<char_u *>(U("unix"));
+        current_buffer = &buf;
+        ASSERT_EQ(ml_create(&buf), 1);
+        win.buffer = &buf;
+        win.cursor = {1, 0, 0};
+        win.syntax_block = &block;
+        win.options.p_spell = 1;
+        current_window = &win;
+        block.p_spl = const_cast<char_u *>(U("en"));
+        grow_array_init_sized(sizeof(spell_langp_rec), 2, &block.spell_langs);
+        hash_setup(&su.banned);
+    }
+    void TearDown() override
+    {
+        suggestions_free(&su);
+        grow_array_clear(&block.spell_langs);
+        ml_close_buffer(&buf, 1);
+        current_buffer = save_buf;
+        current_window = save_win;
+        for (auto &f : files)
+            std::remove(f.c_str());
+        spell_free_all();
+        spell_init_char_tables();
+        set_options("sps&");
+    }
+    static void set_options(const char *args)
+    {
+        std::string a = args;
+        opt_parse_set_args(0, reinterpret_cast<char_u *>(a.data()));
+    }
+    // Loads a language of the words (with extra sections before them) and
+    // makes it the window's only one.
+    spell_lang_rec *use_words(std::vector<spell_fixture_word> words, int extra_section = -1)
+    {
+        SpellFileBuilder b;
+        if (extra_section >= 0)
+            b.section(extra_section, 0, "");
+        b.end_sections();
+        b.tree(words);
+        b.tree({});
+        b.tree({}, true);
+        files.push_back(b.write(("sug" + std::to_string(files.size()) + ".spl").c_str()));
+        char_u lang[16] = "en";
+        spell_lang_rec *lp = spell_load_file(U(files.back().c_str()), lang, nullptr, 0);
+        if (lp == nullptr)
+            return nullptr;
+        block.spell_langs.count = 0;
+        EXPECT_TRUE(grow_array_reserve(1, &block.spell_langs));
+        static_cast<spell_langp_rec *>(block.spell_langs.data)[block.spell_langs.count++] =
+            spell_langp_rec{lp, nullptr, nullptr, 255};
+        return lp;
+    }
+    void find(const char *text, int maxcount = 25, int need_cap = 0, int badlen = 0)
+    {
+        suggestions_free(&su);
+        suggestions_find(U(text), badlen, &su, maxcount, 1, need_cap, 0);
+    }
+    // The suggestions as "text/replaced length/score", the text with the
+    // part of the bad word it leaves alone.
+    std::vector<std::string> found() const
+    {
+        std::vector<std::string> out;
+        auto *s = static_cast<suggestion_rec *>(su.suggestions.data);
+        for (int i = 0; i < su.suggestions.count; ++i) {
+            std::string w(reinterpret_cast<const char *>(s[i].word), s[i].word_length);
+            int replaced = s[i].replaced_length;
+            if (replaced < su.bad_length) {
+                w += std::string(reinterpret_cast<const char *>(su.bad_text) + replaced, su.bad_length - replaced);
+                replaced = su.bad_length;
+            }
+            out.push_back(w + "/" + std::to_string(replaced) + "/" + std::to_string(s[i].score));
+        }
+        return out;
+    }
+    bool has(const std::string &entry) const
+    {
+        for (auto &e : found())
+            if (e == entry)
+                return true;
+        return false;
+    }
+    std::string all() const
+    {
+        std::string s;
+        for (auto &e : found())
+            s += e + " ";
+        return s;
+    }
+};
+
+const std::vector<spell_fixture_word> the_words = {{"the", 0}, {"these", 0}, {"word", 0}, {"ab", 0}};
+
+TEST_F(SpellSuggest, SingleEditsScoreByTheirCost)
+{
+    ASSERT_NE(use_words(the_words), nullptr) << core_test_last_message();
+    struct {
+        const char *bad, *entry;
+    } cases[] = {
+        {"teh", "the/3/75"},       // a swap
+        {"thes", "these/4/96"},    // an insert
+        {"thhe", "the/4/66"},      // a doubled letter deleted
+        {"thx", "the/3/93"},       // a substitution
+        {"Teh", "The/3/75"},       // the case of the bad word is kept
+        {"ba", "ab/2/75"},
+        {"thes,", "these/4/96"},   // the comma stays
+        {"thes,", "these/5/196"},  // the comma substituted by a letter
+        {"thethe", "the the/6/149"},
+    };
+    for (auto &c : cases) {
+        find(c.bad);
+        EXPECT_TRUE(has(c.entry)) << c.bad << ": " << all();
+    }
+}
+
+TEST_F(SpellSuggest, NoSplitSugsMakesASplitDearer)
+{
+    ASSERT_NE(use_words(the_words, SPELL_SN_NOSPLITSUGS), nullptr) << core_test_last_message();
+    find("thethe");
+    EXPECT_TRUE(has("the the/6/249")) << all();
+}
+
+TEST_F(SpellSuggest, SpecialCasesComeFirst)
+{
+    ASSERT_NE(use_words(the_words), nullptr) << core_test_last_message();
+    // A good word that needs a capital: the capitalised word first.
+    find("word", 25, 1);
+    ASSERT_FALSE(found().empty());
+    EXPECT_EQ(found()[0].substr(0, 7), "Word/4/") << all();
+    // One word twice: the single word for the whole text at 48.
+    find("the the", 25, 0, 7);
+    ASSERT_FALSE(found().empty());
+    EXPECT_EQ(found()[0], "the/7/48") << all();
+}
+
+TEST_F(SpellSuggest, BannedWordsAndTheBadWordAreNeverOffered)
+{
+    ASSERT_NE(use_words({{"the", SPELL_WF_BANNED}, {"tea", 0}, {"thy", 0}}), nullptr);
+    find("teh");
+    for (auto &e : found())
+        EXPECT_NE(e.substr(0, 4), "the/") << all();
+    EXPECT_TRUE(has("tea/3/93")) << all();
+}
+
+TEST_F(SpellSuggest, TheListIsCutToTheWantedCount)
+{
+    ASSERT_NE(use_words({{"cat", 0}, {"cut", 0}, {"cot", 0}, {"cab", 0}, {"can", 0}, {"ca", 0}}), nullptr);
+    find("cax", 3);
+    ASSERT_EQ(su.suggestions.count, 3) << all();
+    auto *s = static_cast<suggestion_rec *>(su.suggestions.data);
+    EXPECT_EQ(su.max_score, s[2].score);
+    for (int i = 1; i < 3; ++i)
+        EXPECT_LE(s[i - 1].score, s[i].score);
+}
+
+TEST_F(SpellSuggest, FileMethodTakesTheCaseOfTheBadWord)
+{
+    ASSERT_NE(use_words(the_words), nullptr);
+    std::string list = "/tmp/jub_sugfile_" + std::to_string(getpid());
+    FILE *f = std::fopen(list.c_str(), "w");
+    std::fputs("nonsense line\nthx/these\n", f);
+    std::fclose(f);
+    files.push_back(list);
+    set_options(("sps=file:" + list).c_str());
+    find("Thx");
+    ASSERT_FALSE(found().empty());
+    EXPECT_EQ(found()[0], "These/3/30") << all();
+    set_options("sps=file:/nonexistent/list");
+    find("thx");
+    EXPECT_NE(core_test_last_message().find("E484:"), std::string::npos);
+}
+
+TEST_F(SpellSuggest, SpellsuggestOptionGivesMethodAndNumber)
+{
+    struct {
+        const char *value;
+        int ok, flags, limit;
+    } cases[] = {
+        {"best,10", 1, SPS_BEST, 10},
+        {"10", 1, SPS_BEST, 10},
+        {"file:x,double", 1, SPS_DOUBLE, 9999},
+        {"expr:F(),fast", 1, SPS_FAST, 9999},
+        {"fast,double", 0, SPS_BEST, 9999},
+        {"10x", 0, SPS_BEST, 9999},
+        {"quick", 0, SPS_BEST, 9999},
+    };
+    for (auto &c : cases) {
+        char_u *save = p_sps;
+        p_sps = const_cast<char_u *>(U(c.value));
+        EXPECT_EQ(spell_parse_spellsuggest(), c.ok) << c.value;
+        EXPECT_EQ(spellsuggest_flags, c.flags) << c.value;
+        EXPECT_EQ(spellsuggest_limit, c.limit) << c.value;
+        p_sps = save;
+    }
+    spell_parse_spellsuggest();
+}
+
+}  // namespace
