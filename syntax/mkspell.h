@@ -168,38 +168,71 @@ extern int32_t compression_step_blocks;
 extern int32_t compression_word_interval;
 
 // Block memory (spelltree.cpp).
+// size zero bytes in the newest block (a new block when it is full; aligned
+// for nodes when align is set); NULL when out of memory.
 void *spell_block_alloc(mkspell_state_rec *state, size_t size, int align);
+// A copy of a string (of len bytes) in block memory; NULL when out of memory.
 char_u *spell_block_strdup(mkspell_state_rec *state, const char_u *text);
 char_u *spell_block_strdup_len(mkspell_state_rec *state, const char_u *text, size_t len);
+// Releases every block of a list.
 void spell_blocks_free(spell_block_rec *blocks);
 
 // Word trees (spelltree.cpp).
+// A root node (never an entry; its sibling is the first list); NULL when
+// out of memory.
 tree_node_rec *tree_root_new(mkspell_state_rec *state);
+// A zeroed node from the free list or a block; NULL when out of memory.
 tree_node_rec *tree_node_alloc(mkspell_state_rec *state);
+// Puts a node on the free list.
 void tree_node_free(mkspell_state_rec *state, tree_node_rec *node);
+// Drops a reference to a sibling list; frees it and its children when it
+// was the last: the nodes freed plus one per list.
 int tree_list_release(mkspell_state_rec *state, tree_node_rec *list);
+// Adds a word with its end-entry data, copying shared lists on the way and
+// running the compression policy; 1, or 0 when out of memory.
 int word_tree_insert(mkspell_state_rec *state, tree_node_rec *root, const char_u *word, int flags, int region,
                      int affix_id);
+// Stores a word folded in the case-folded tree (once per affix id of the
+// NUL-terminated list, and with none unless need_affix) and, for keep-case
+// words, as written in the keep-case tree; 1, or 0 when out of memory.
 int store_in_trees(mkspell_state_rec *state, const char_u *word, int flags, int region, const char_u *affix_list,
                    int need_affix);
+// Lets equal sub-trees share one list and reports how many nodes that freed.
 void tree_compress_shared(mkspell_state_rec *state, tree_node_rec *root, const char *name);
+// Sets the compression limits from 'mkspellmem'; 0 (nothing set) when the
+// value is malformed.
 int spell_parse_mkspellmem(void);
+// Shows a progress text of a verbose run (or, with 'verbose' above 2, as a
+// verbose message).
 void mkspell_message(mkspell_state_rec *state, const char_u *text);
 // A progress text on a fresh message line that the next message overwrites.
 void mkspell_message_overwritten(const char_u *text);
 
 // The spell-file writer (spellwrite.cpp).
+// Writes the spell file of a run: header, sections, the three trees; 1, or
+// 0 after E484 or E80.
 int spell_write_file(mkspell_state_rec *state, const char_u *fname);
+// A number in len bytes, most significant first; FAIL when it cannot be written.
 int spell_put_bytes(FILE *fd, uint64_t number, int len);
+// A time stamp in 8 bytes.
 void spell_put_time(FILE *fd, uint32_t tt);
+// Clears the write numbers of every list below node.
 void spell_tree_clear_numbers(tree_node_rec *node);
+// Numbers (fd NULL) or writes a sibling list from number idx and its
+// children; the next free number, -1 after an error.
 int32_t spell_put_node(FILE *fd, tree_node_rec *node, int32_t idx, int region_mask, int prefix_tree);
 
 // The affix reader (spellaffix.cpp).
+// Reads an affix file into a record (block memory), its whole-file settings
+// into the state; NULL after E484 or when out of memory.
 affix_file_rec *spell_read_affix_file(mkspell_state_rec *state, const char_u *fname);
+// Reads one flag at *pp and moves past it; 0 when there is none.
 int affix_get_flag(int flag_type, const char_u **pp);
+// Whether a flag list holds the flag.
 int affix_flag_in_list(int flag_type, int flag, const char_u *list);
+// Frees what a record holds outside the blocks.
 void affix_file_free(affix_file_rec *afile);
+// Whether a string (or NULL) holds a byte of 128 or more.
 int text_has_high_bytes(const char_u *text);
 // Shows a formatted message of the readers.
 void spell_msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -213,18 +246,25 @@ size_t spell_trim_line(char_u *line);
 int spell_read_line(FILE *fd, char_u *buf, int size);
 
 // The dictionary and word-list readers (spelldic.cpp).
+// Stores the words of a dictionary with every word its affixes form; 1, or
+// 0 after E484 or when out of memory.
 int dictionary_read(mkspell_state_rec *state, const char_u *fname, affix_file_rec *afile);
+// Stores the words of a word list with their marks; 1 or 0 as above.
 int word_list_read(mkspell_state_rec *state, const char_u *fname);
 
 // Word lists and listings (spellwords.cpp). An entry number idx of 1 and up
 // selects that item of the window's 'spellfile', 0 the internal word list.
+// Adds the word (bad: marked bad) to a word list or, with undo, comments it
+// out, then compiles and reloads the list.
 void spell_word_add_remove(const char_u *word, int len, int bad, int idx, int undo);
+// ":spellgood", ":spellwrong" and ":spellundo".
 void ex_spell_add_word(excmd_arg_rec *eap);
 // Sets a default 'spellfile' for the current buffer when it has none.
 void spell_init_spellfile(void);
 // Appends every word of the languages of a syntax block's language list
 // to the current buffer (dump flags: 0x02 counts of common words).
 void spell_dump_words(syn_block_rec *block, int flags);
+// ":spelldump": the listing in a new window.
 void ex_spelldump(excmd_arg_rec *eap);
 // Offers every word of the language list that starts with the len bytes of
 // pat (case ignored with icase) as an Insert-mode completion match; *dir
@@ -232,9 +272,14 @@ void ex_spelldump(excmd_arg_rec *eap);
 void spell_dump_matching(syn_block_rec *block, const char_u *pat, int len, int icase, int *dir);
 
 // The driver (mkspell.cpp).
+// ":mkspell[!] [-ascii] outname inname ...".
 void ex_mkspell(excmd_arg_rec *eap);
+// Makes a spell file: names[0] is the output name (or the only input), the
+// others the inputs; added_word for a word list the word-list commands
+// rebuild (no progress messages).
 void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_word);
 // Frees what a state holds outside its blocks, then the blocks.
 void mkspell_state_free(mkspell_state_rec *state);
+// A zeroed state with its arrays and tables ready.
 void mkspell_state_init(mkspell_state_rec *state, int added_word);
 
