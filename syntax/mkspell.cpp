@@ -221,9 +221,9 @@ void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_
 
     if (!failed && !interrupt_flag) {
         mkspell_message(&state, reinterpret_cast<const char_u *>("Compressing word tree..."));
-        tree_compress_shared(&state, state.fold_root, "case-folded");
-        tree_compress_shared(&state, state.keep_root, "keep-case");
-        tree_compress_shared(&state, state.prefix_root, "prefixes");
+        tree_compress_shared(&state, state.fold_root);
+        tree_compress_shared(&state, state.keep_root);
+        tree_compress_shared(&state, state.prefix_root);
     }
     if (!failed && !interrupt_flag) {
         char msg[MKSPELL_NAME_MAX + 40];

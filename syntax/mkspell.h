@@ -198,7 +198,7 @@ int word_tree_insert(mkspell_state_rec *state, tree_node_rec *root, const char_u
 int store_in_trees(mkspell_state_rec *state, const char_u *word, int flags, int region, const char_u *affix_list,
                    int need_affix);
 // Lets equal sub-trees share one list and reports how many nodes that freed.
-void tree_compress_shared(mkspell_state_rec *state, tree_node_rec *root, const char *name);
+void tree_compress_shared(mkspell_state_rec *state, tree_node_rec *root);
 // Sets the compression limits from 'mkspellmem'; 0 (nothing set) when the
 // value is malformed.
 int spell_parse_mkspellmem(void);

@@ -165,8 +165,8 @@ static void compression_policy(mkspell_state_rec *state)
     state->compress_countdown = compression_word_interval;
     if (state->verbose)
         mkspell_message_overwritten(reinterpret_cast<const char_u *>("Compressing word tree..."));
-    tree_compress_shared(state, state->fold_root, "case-folded");
-    tree_compress_shared(state, state->keep_root, "keep-case");
+    tree_compress_shared(state, state->fold_root);
+    tree_compress_shared(state, state->keep_root);
 }
 
 int word_tree_insert(mkspell_state_rec *state, tree_node_rec *root, const char_u *word, int flags, int region,
@@ -320,9 +320,8 @@ static int compress_list(compress_walk_rec *cw, tree_node_rec *list)
     return freed;
 }
 
-void tree_compress_shared(mkspell_state_rec *state, tree_node_rec *root, const char *name)
+void tree_compress_shared(mkspell_state_rec *state, tree_node_rec *root)
 {
-    (void)name;
     if (root == nullptr || root->sibling == nullptr)
         return;
     compress_walk_rec cw;

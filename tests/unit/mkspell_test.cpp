@@ -228,7 +228,7 @@ TEST_F(MkspellFixture, CompressionSharesEqualListsAndReportsTheWorkedExample)
 {
     ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("ab"), 0, 0, 0));
     ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("cb"), 0, 0, 0));
-    tree_compress_shared(&st, st.fold_root, "case-folded");
+    tree_compress_shared(&st, st.fold_root);
     EXPECT_EQ(core_test_last_message(), "Compressed 4 of 11 nodes; 7 (63%) remaining");
     tree_node_rec *a = st.fold_root->sibling;
     tree_node_rec *c = a->sibling;
@@ -247,7 +247,7 @@ TEST_F(MkspellFixture, CompressionSharesEqualListsAndReportsTheWorkedExample)
 
     // an empty tree is left alone and reports nothing
     msg_state_reset();
-    tree_compress_shared(&st, st.keep_root, "keep-case");
+    tree_compress_shared(&st, st.keep_root);
     EXPECT_EQ(core_test_last_message(), "");
 }
 
@@ -338,7 +338,7 @@ TEST_F(MkspellFixture, LargeTreeRoundTripsThroughTheFile)
     }
     for (const std::string &w : words)
         ASSERT_TRUE(store_in_trees(&st, U(w.c_str()), 0, 1, nullptr, 0));
-    tree_compress_shared(&st, st.fold_root, "case-folded");
+    tree_compress_shared(&st, st.fold_root);
     compression_start_blocks = saved[0];
     compression_step_blocks = saved[1];
     compression_word_interval = saved[2];
