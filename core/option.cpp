@@ -331,6 +331,22 @@ void opt_set_script_id(int row, int opt_flags, int script_id)
     }
 }
 
+int opt_get_script_id(int row, int opt_flags)
+{
+    const opt_entry_rec *e = &opt_table[row];
+    int kind = e->scope & OPT_SCOPE_KIND;
+    int n = e->scope & OPT_SCOPE_INDEX;
+    int local = 0;
+    if (!(opt_flags & OPT_GLOBAL)) {
+        if ((kind == OPT_SCOPE_BUF || kind == OPT_SCOPE_BUF_GL) && current_buffer != nullptr && n < BUF_OPTION_COUNT)
+            local = current_buffer->option_script_ids[n];
+        else if ((kind == OPT_SCOPE_WIN || kind == OPT_SCOPE_WIN_GL) && current_window != nullptr
+                 && n < WIN_OPTION_COUNT)
+            local = current_window->options.script_ids[n];
+    }
+    return local != 0 ? local : e->script_id;
+}
+
 // Gives the global place of a local option a copy of the string at varp.
 void opt_copy_string_to_global(int row, char_u **varp)
 {

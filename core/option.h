@@ -104,6 +104,8 @@ void *get_varp(int row);
 void *opt_varp_scoped(int row, int opt_flags);
 uint32_t *opt_set_flags_word(int row, int opt_flags);
 void opt_set_script_id(int row, int opt_flags, int script_id);
+// The script that last set the option's value in the scope (0: none).
+int opt_get_script_id(int row, int opt_flags);
 void opt_copy_string_to_global(int row, char_u **varp);
 void opt_free_str(char_u *value);
 void opt_clear_str(char_u **field);

@@ -17,6 +17,7 @@
 #include "core/main.h"
 #include "display/redraw.h"
 #include "display/termout.h"
+#include "script/infovars.h"
 #include "excmd/source.h"
 #include "display/keycodes.h"
 #include "display/term.h"
@@ -320,9 +321,11 @@ static void show_value(int row, int key, int opt_flags, const char_u *keyname,
         msg_clear_cmdline();
     opt_info_output_end(save);
     *did_show = 1;
-    if (row >= 0)
+    if (row >= 0) {
         opt_show_one(opt_flags, row);
-    else
+        if (p_verbose > 0)
+            msg_last_set_from(opt_get_script_id(row, opt_flags));
+    } else
         term_show_one_code(1, term_find_code_by_name(keyname), keyname);
     (void)key;
 }

@@ -15,6 +15,7 @@
 #include "display/window.h"
 #include "editing/keynames.h"
 #include "editing/mapping.h"
+#include "script/infovars.h"
 #include "editing/typeahead.h"
 #include "excmd.h"
 #include "excmd/cmdtable.h"
@@ -145,6 +146,8 @@ static void map_list_entry(mapping_rec *mp, int local)
     else
         msg_put_special_keys(0, mp->rhs);
     msg_state.msg_line_has_text = 1;
+    if (p_verbose > 0)
+        msg_last_set_from(mp->script_id);
 }
 
 // TRUE when a and b agree over the shorter of the two lengths.

@@ -12,10 +12,12 @@
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_vars.h"
 #include "display/input.h"
 #include "display/keycodes.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
+#include "script/infovars.h"
 #include "script/scriptid.h"
 #include "storage/buffer.h"
 #include "syntax/highlight.h"
@@ -340,6 +342,8 @@ static int list_one_list(grow_array_rec *gap, int buffer_local, const char_u *na
         buf[pos] = '\0';
         msg_put_str(buf);
         msg_put_special_keys(0, cmd->replacement);
+        if (p_verbose > 0)
+            msg_last_set_from(cmd->script_id);
         ui_poll_interrupt();
     }
     return found;

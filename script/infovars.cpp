@@ -1,18 +1,22 @@
 // Global variables kept between runs: the info-file section of the
 // variables whose names are all capitals, and the session lines of the
-// capitalised ones.
+// capitalised ones; the "Last set from" line of the verbose listings.
 #include "script/infovars.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "core/hashtab.h"
+#include "core/filename.h"
 #include "core/memory.h"
+#include "core/message.h"
+#include "core/redir.h"
 #include "core/option_complete.h"
 #include "script/let.h"
 #include "script/value.h"
 #include "script/vars.h"
 #include "excmd/session.h"
+#include "excmd/source.h"
 #include "storage/infofile.h"
 
 
@@ -108,4 +112,21 @@ int session_write_global_vars(FILE *fd)
             return 0;
     }
     return 1;
+}
+
+void msg_last_set_from(int script_id)
+{
+    if (script_id == 0)
+        return;
+    const char_u *name = script_name_of_id(script_id);
+    if (name == nullptr)
+        return;
+    char_u *shown = path_home_to_tilde_copy(nullptr, name);
+    if (shown == nullptr)
+        return;
+    verbose_begin();
+    msg_put_str("\n\tLast set from ");
+    msg_put_str(shown);
+    verbose_end();
+    mem_free(shown);
 }

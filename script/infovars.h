@@ -1,5 +1,5 @@
 // Global variables kept between runs: all-capital names in the info file,
-// capitalised names in session files.
+// capitalised names in session files; the "Last set from" line.
 #pragma once
 
 #include <cstdio>
@@ -14,3 +14,6 @@ void info_write_global_vars(FILE *fd);
 int info_read_global_var(int writing, infofile_reader_rec *reader);
 // Writes a ":let" line per session variable; 1 done, 0 after a write error.
 int session_write_global_vars(FILE *fd);
+// Writes "Last set from" and the name of the script (home as "~") that
+// set an item, as a verbose message; nothing for script id 0.
+void msg_last_set_from(int script_id);

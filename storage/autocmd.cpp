@@ -18,6 +18,7 @@
 #include "display/input.h"
 #include "excmd/source.h"
 #include "pattern/regexp.h"
+#include "script/infovars.h"
 #include "script/scriptid.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
@@ -296,11 +297,8 @@ void au_show_pattern(int event, au_pattern_rec *ap)
         if (interrupt_flag)
             return;
         msg_put_printable(ac->command);
-        if (p_verbose > 0 && ac->script_id != 0) {
-            const char_u *from = ac->script_id > 0 ? script_name_of_id(ac->script_id) : nullptr;
-            msg_put_str("\n\tLast set from ");
-            msg_put_str(from != nullptr ? from : U(ac->script_id == AU_MODELINE_SID ? "modeline" : "command line"));
-        }
+        if (p_verbose > 0)
+            msg_last_set_from(ac->script_id);
         if (interrupt_flag)
             return;
         if (ac->next != nullptr)
