@@ -35,6 +35,7 @@
 #include "pattern/search.h"
 #include "platform/gui.h"
 #include "platform/gui_cursor.h"
+#include "platform/gui_menu.h"
 #include "platform/gui_scrollbar.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
@@ -91,6 +92,44 @@ void click_word_end(pos_rec *pos)
         ++pos->col;
     if (exclusive && line[pos->col] != 0)
         ++pos->col;
+}
+
+// The pointer lies inside the Visual area of the current window (for a
+// block also between its columns), on its text.
+static int click_in_visual_area(void)
+{
+    int row = mouse_row, col = mouse_col;
+    window_rec *wp = ui_window_at_pos(&row, &col);
+    if (wp != current_window || row >= wp->height || col >= wp->width)
+        return 0;
+    linenr_t lnum;
+    if (ui_mouse_comp_pos(wp, &row, &col, &lnum))
+        return 0;
+    pos_rec s = visual_start, e = wp->cursor;
+    if (pos_before(e, s)) {
+        pos_rec t = s;
+        s = e;
+        e = t;
+    }
+    if (lnum < s.lnum || lnum > e.lnum)
+        return 0;
+    pos_rec at{};
+    at.lnum = lnum;
+    pos_rec save = wp->cursor;
+    wp->cursor.lnum = lnum;
+    cursor_to_vcol(col);
+    at.col = wp->cursor.col;
+    wp->cursor = save;
+    if (visual_mode_char == KEY_CTRL_V) {
+        int s1, e1, s2, e2, d;
+        pos_virtual_cols(wp, &visual_start, &s1, &d, &e1);
+        pos_virtual_cols(wp, &wp->cursor, &s2, &d, &e2);
+        int left = s1 < s2 ? s1 : s2, right = e1 > e2 ? e1 : e2;
+        return col >= left && col <= right;
+    }
+    if (visual_mode_char == 'V')
+        return 1;
+    return !pos_before(at, s) && !pos_before(e, at);
 }
 
 // Stuffs CTRL-O first when Insert mode is active (or Select mode asks).
@@ -329,8 +368,19 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
 
     if (term_right_click_pops_menu()) {
         if (button == MOUSE_RIGHT && !(mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
-            // the popup menu comes with the menus; nothing happens here
-            return 0;
+            if (!gui_state.in_use || is_click || is_drag)
+                return 0;
+            int moved = 0;
+            if (p_mousem != nullptr && std::strcmp(reinterpret_cast<char *>(p_mousem), "popup_setpos") == 0
+                && !(visual_active && click_in_visual_area())) {
+                int past = 0;
+                moved = (ui_mouse_jump(MJ_END_VISUAL, button, &past) & MJ_CURSOR_MOVED) != 0;
+                screen_redraw_curbuf_now(visual_active ? REDRAW_VISUAL : REDRAW_LINES);
+                screen_cursor_to_curwin();
+                term_flush_output();
+            }
+            menu_show_popup();
+            return moved;
         }
         if (button == MOUSE_LEFT && (mod & (MOD_MASK_SHIFT | MOD_MASK_ALT))) {
             button = MOUSE_RIGHT;

@@ -337,7 +337,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"perldo", ex_ni, 0x1000A5},
     {"pedit", ex_pedit, 0x04811E},
     {"pop", ex_tag_variants, 0x005503},
-    {"popup", ex_pending, 0x100986},
+    {"popup", ex_popup, 0x100986},
     {"ppop", ex_preview_tag_variants, 0x005503},
     {"preserve", ex_preserve, 0x000100},
     {"previous", ex_arg_previous, 0x04C507},

@@ -4,6 +4,7 @@
 #include "platform/gui_menu.h"
 
 #include <cstring>
+#include <strings.h>
 
 #include "core/charclass.h"
 #include "core/main.h"
@@ -11,6 +12,7 @@
 #include "core/message.h"
 #include "display/input.h"
 #include "display/keycodes.h"
+#include "display/window.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd.h"
@@ -18,6 +20,8 @@
 #include "platform/gui.h"
 #include "platform/gui_mouse.h"
 #include "platform/gui_window.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
 
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
@@ -323,7 +327,60 @@ void wingui_on_menu_command(int id)
         gui_menu_callback(item);
 }
 
+// Shows the children of an item as a pop-up menu at a text-area cell.
+static void show_popup(menu_item_rec *item, int row, int col)
+{
+    if (item == nullptr || item->children == nullptr || !gui_state.in_use)
+        return;
+    host_hmenu popup = host_create_popup_menu();
+    fill_popup(popup, item->children);
+    host_track_popup_menu(popup, wingui_text_area_x + col * gui_state.char_width,
+                          wingui_text_area_y + row * gui_state.char_height, wingui_main_window);
+    host_destroy_menu(popup);
+}
+
+void menu_show_popup(void)
+{
+    int idx = current_mode_index();
+    char_u name[8] = "PopUp";
+    name[5] = (char_u)menu_mode_letters[idx];
+    name[6] = 0;
+    au_fire_event(EVENT_MENUPOPUP, 0, name + 5, name + 5, current_buffer);
+    menu_item_rec *m = find_or_add(nullptr, name, 0, 0);
+    show_popup(m, mouse_row, mouse_col);
+}
+
+// ":popup[!] name": the menu shown as a pop-up menu, below and right of
+// the cursor (with "!" at the mouse pointer).
+void ex_popup(excmd_arg_rec *eap)
+{
+    char_u *path = str_dup(eap->arg);
+    if (path == nullptr)
+        return;
+    char_u *elems[MENU_MAX_DEPTH];
+    int n = split_path(path, elems);
+    menu_item_rec *m = nullptr;
+    for (int i = 0; i < n; ++i) {
+        m = find_or_add(m, elems[i], 0, 0);
+        if (m == nullptr)
+            break;
+    }
+    mem_free(path);
+    if (m == nullptr) {
+        emsg_show((const char_u *)"E336: Menu path must lead to a sub-menu");
+        return;
+    }
+    if (eap->bang)
+        show_popup(m, mouse_row, mouse_col);
+    else
+        show_popup(m, current_window->row + current_window->cursor_row + 1,
+                   current_window->col + current_window->cursor_col + 1);
+}
+
 // ---- The commands ----
+
+static void add_item(char_u **elems, int n, const int *prio, int nprio, int modes, const char_u *rhs,
+                     int noremap, int silent);
 
 // ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
 // [<silent>] [<special>] [priority] path [command].
@@ -407,6 +464,30 @@ void ex_menu(excmd_arg_rec *eap)
         mem_free(path);
         return;
     }
+    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0) {
+        // the pop-up menu is kept once per mode: "PopUpn", "PopUpv", ...
+        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
+            if (!(modes & (1 << i)))
+                continue;
+            char_u name[8] = "PopUp";
+            name[5] = (char_u)menu_mode_letters[i];
+            name[6] = 0;
+            char_u *saved = elems[0];
+            elems[0] = name;
+            add_item(elems, n, prio, nprio, 1 << i, rhs, noremap, silent);
+            elems[0] = saved;
+        }
+    }
+    add_item(elems, n, prio, nprio, modes, rhs, noremap, silent);
+    mem_free(path);
+    if (!(modes & (1 << MENU_INDEX_TIP)))
+        menu_create_gui_tree(menu_root);
+}
+
+// Adds (or changes) the item at a path with the command for the modes.
+static void add_item(char_u **elems, int n, const int *prio, int nprio, int modes, const char_u *rhs,
+                     int noremap, int silent)
+{
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
         int p = i < nprio ? prio[i] : MENU_DEFAULT_PRIORITY;
@@ -416,7 +497,6 @@ void ex_menu(excmd_arg_rec *eap)
         found->modes = (int16_t)(found->modes | modes);
         m = found;
     }
-    mem_free(path);
     if (m == nullptr)
         return;
     if (m->children != nullptr) {
@@ -424,7 +504,9 @@ void ex_menu(excmd_arg_rec *eap)
         return;
     }
     char_u *keys = nullptr;
-    if (*rhs != 0)
+    if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
+        rhs = reinterpret_cast<const char_u *>("");
+    else if (*rhs != 0 && !(modes & (1 << MENU_INDEX_TIP)))
         term_replace_key_notation(0, 1, 1, &keys, rhs);
     for (int i = 0; i < MENU_MODES; ++i) {
         if (!(modes & (1 << i)))
@@ -435,8 +517,6 @@ void ex_menu(excmd_arg_rec *eap)
         m->silent[i] = (int8_t)silent;
     }
     mem_free(keys);
-    if (!(modes & (1 << MENU_INDEX_TIP)))
-        menu_create_gui_tree(menu_root);
 }
 
 // ":emenu path": the item's command for the current mode runs.

@@ -70,7 +70,7 @@ static int event_matches_plain_name(int event)
 {
     return event == EVENT_FILETYPE || event == EVENT_SYNTAX || event == EVENT_REMOTEREPLY
            || event == EVENT_SPELLFILEMISSING || event == EVENT_QUICKFIXCMDPRE
-           || event == EVENT_QUICKFIXCMDPOST;
+           || event == EVENT_QUICKFIXCMDPOST || event == EVENT_MENUPOPUP;
 }
 
 // Whether a pattern matches what the walk runs for.
