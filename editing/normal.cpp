@@ -21,6 +21,7 @@
 #include "display/window.h"
 #include "editing/keys.h"
 #include "editing/digraph.h"
+#include "editing/farsi.h"
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
@@ -261,6 +262,8 @@ static int read_char_argument(cmdarg_rec *ca, int row)
             *cp = langmap_chars[*cp];
         else if (lang && key_typed && p_hk)
             *cp = hebrew_map_key(*cp);
+        else if (lang && key_typed && p_fk)
+            *cp = farsi_standalone_form(farsi_cmdline_key(*cp, nullptr));   // the letter alone
         if (cp == &second)
             ca->second_key = (int16_t)second;
         else
