@@ -229,14 +229,15 @@ void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_
         char msg[MKSPELL_NAME_MAX + 40];
         std::snprintf(msg, sizeof msg, "Writing spell file %s ...", wfname);
         mkspell_message(&state, reinterpret_cast<const char_u *>(msg));
-        if (!spell_write_file(&state, out))
-            failed = 1;
-        mkspell_message(&state, reinterpret_cast<const char_u *>("Done!"));
-        std::snprintf(msg, sizeof msg, "Estimated runtime memory use: %d bytes",
-                      static_cast<int>(state.memory_estimate));
-        mkspell_message(&state, reinterpret_cast<const char_u *>(msg));
-        if (!failed)
+        if (!spell_write_file(&state, out)) {
+            failed = 1;  // the writer gave its error: no "Done!" after it
+        } else {
+            mkspell_message(&state, reinterpret_cast<const char_u *>("Done!"));
+            std::snprintf(msg, sizeof msg, "Estimated runtime memory use: %d bytes",
+                          static_cast<int>(state.memory_estimate));
+            mkspell_message(&state, reinterpret_cast<const char_u *>(msg));
             spell_reload_file(out, added_word);
+        }
     }
     for (int i = 0; i < input_count; ++i)
         if (afiles[i] != nullptr)

@@ -19,6 +19,7 @@
 #include "core_test_support.h"
 #include "display/input.h"
 #include "option_fixture.h"
+#include "spell_fixture.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
@@ -36,13 +37,8 @@ const char *const MISSPELT =
     "to the libary on Wensday; it is a beautful, occured, untill, wierd world.\n"
     "Colour and color, organise and organize, grey and gray: en_US knows one of each.\n";
 
-class SpellAgreement : public ::testing::Test {
+class SpellAgreement : public ::testing::Test, protected spell_window_fixture {
 protected:
-    buffer_rec buf{};
-    window_rec win{};
-    syn_block_rec block{};
-    buffer_rec *save_buf = nullptr;
-    window_rec *save_win = nullptr;
     std::string dir;
 
     void SetUp() override
@@ -51,22 +47,7 @@ protected:
                            + " && command -v hunspell >/dev/null && command -v iconv >/dev/null";
         if (std::system(need.c_str()) != 0)
             GTEST_SKIP() << "needs hunspell, hunspell-en-us, iconv and " << GPL;
-        option_fixture_init();
-        core_test_reset();
-        interrupt_flag = 0;
-        spell_init_char_tables();
-        save_buf = current_buffer;
-        save_win = current_window;
-        buf.p_fileformat = const_cast<char_u *>(U("unix"));
-        current_buffer = &buf;
-        ASSERT_EQ(ml_create(&buf), 1);
-        win.buffer = &buf;
-        win.cursor = {1, 0, 0};
-        win.syntax_block = &block;
-        win.options.p_spell = 1;
-        current_window = &win;
-        block.p_spl = const_cast<char_u *>(U("en"));
-        grow_array_init_sized(sizeof(spell_langp_rec), 2, &block.spell_langs);
+        ASSERT_TRUE(open());
         char templ[] = "/tmp/spellagree.XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
@@ -75,10 +56,7 @@ protected:
     {
         if (dir.empty())
             return;
-        grow_array_clear(&block.spell_langs);
-        ml_close_buffer(&buf, 1);
-        current_buffer = save_buf;
-        current_window = save_win;
+        close();
         spell_free_all();
         spell_init_char_tables();
         std::string cmd = "rm -rf '" + dir + "'";

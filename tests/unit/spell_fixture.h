@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "core/garray.h"
+#include "core/memory.h"
+#include "core_test_support.h"
+#include "display/input.h"
+#include "option_fixture.h"
+#include "storage/buffer.h"
+#include "storage/linestore.h"
 #include "syntax/spell.h"
 
 // One word of a tree: its bytes and the 32-bit end data (flags in bits
@@ -174,3 +181,48 @@ private:
 
 #include <unistd.h>
 inline int SpellFileBuilder::getpid_() { return static_cast<int>(getpid()); }
+
+// A buffer in a window with 'spell' on, 'spelllang' "en" and an empty
+// language list, made current for the checker tests; close() puts the
+// previous buffer and window back.
+struct spell_window_fixture {
+    buffer_rec buf{};
+    window_rec win{};
+    syn_block_rec block{};
+    buffer_rec *save_buf = nullptr;
+    window_rec *save_win = nullptr;
+
+    // Options and messages as at start-up, default character tables; false
+    // when the buffer's line store cannot be made.
+    bool open()
+    {
+        option_fixture_init();
+        core_test_reset();
+        interrupt_flag = 0;
+        spell_init_char_tables();
+        save_buf = current_buffer;
+        save_win = current_window;
+        buf.p_fileformat = const_cast<char_u *>(U("unix"));
+        current_buffer = &buf;
+        if (ml_create(&buf) != 1)
+            return false;
+        win.buffer = &buf;
+        win.cursor = {1, 0, 0};
+        win.syntax_block = &block;
+        win.options.p_spell = 1;
+        current_window = &win;
+        block.p_spl = const_cast<char_u *>(U("en"));
+        grow_array_init_sized(sizeof(spell_langp_rec), 2, &block.spell_langs);
+        return true;
+    }
+    void close()
+    {
+        grow_array_clear(&block.spell_langs);
+        mem_free(block.spell_cap_prog);
+        block.spell_cap_prog = nullptr;
+        ml_close_buffer(&buf, 1);
+        current_buffer = save_buf;
+        current_window = save_win;
+        interrupt_flag = 0;
+    }
+};

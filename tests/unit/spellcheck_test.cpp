@@ -34,36 +34,16 @@ std::string bytes_of(std::initializer_list<int> b)
 constexpr int NONE = HLO_COUNT;
 constexpr uint32_t AFX(int c) { return SPELL_WF_AFX | static_cast<uint32_t>(c) << 24; }
 
-class SpellCheck : public ::testing::Test {
+class SpellCheck : public ::testing::Test, protected spell_window_fixture {
 protected:
-    buffer_rec buf{};
-    window_rec win{};
-    syn_block_rec block{};
-    buffer_rec *save_buf = nullptr;
-    window_rec *save_win = nullptr;
     std::vector<std::string> files;
     spell_lang_rec *en = nullptr;
 
     void SetUp() override
     {
-        option_fixture_init();
+        ASSERT_TRUE(open());
         std::string args = "ws& shm&";
         opt_parse_set_args(0, reinterpret_cast<char_u *>(args.data()));
-        core_test_reset();
-        interrupt_flag = 0;
-        spell_init_char_tables();
-        save_buf = current_buffer;
-        save_win = current_window;
-        buf.p_fileformat = const_cast<char_u *>(U("unix"));
-        current_buffer = &buf;
-        ASSERT_EQ(ml_create(&buf), 1);
-        win.buffer = &buf;
-        win.cursor = {1, 0, 0};
-        win.syntax_block = &block;
-        win.options.p_spell = 1;
-        current_window = &win;
-        block.p_spl = const_cast<char_u *>(U("en"));
-        grow_array_init_sized(sizeof(spell_langp_rec), 2, &block.spell_langs);
 
         SpellFileBuilder b;
         b.section(SPELL_SN_REGION, 1, "usgb");
@@ -93,12 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        grow_array_clear(&block.spell_langs);
-        mem_free(block.spell_cap_prog);
-        ml_close_buffer(&buf, 1);
-        current_buffer = save_buf;
-        current_window = save_win;
-        interrupt_flag = 0;
+        close();
         for (auto &f : files)
             std::remove(f.c_str());
         spell_free_all();
