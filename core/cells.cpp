@@ -33,7 +33,7 @@ int char_cells(int c)
 
 int str_cells(const char_u *s)
 {
-    return str_cells_len(32767, s);
+    return str_cells_len(MAXCOL, s);
 }
 
 int str_cells_len(int n, const char_u *s)
@@ -84,7 +84,7 @@ int line_cells(const char_u *text)
 int win_line_cells(int len, const char_u *text, window_rec *win)
 {
     int col = 0;
-    for (const char_u *p = text; *p && (len == 32767 || p < text + len); ++p)
+    for (const char_u *p = text; *p && (len == MAXCOL || p < text + len); ++p)
         col += win_char_wrap_cells(col, nullptr, p, win);
     return col;
 }

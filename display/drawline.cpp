@@ -33,7 +33,6 @@
 #include "syntax/spell.h"
 #include "excmd/cmdline.h"
 
-static const int MAXCOL = 0x7fff;
 
 // Reverses a NUL-terminated string in place.
 void str_reverse_in_place(char_u *s)
@@ -284,7 +283,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         line_attr = hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
     // diff mode: filler rows above the line, a changed or added line, and
     // the changed part of a changed line
-    int diff_attr = 0, diff_text_start = 0x7FFF, diff_text_end = -1;
+    int diff_attr = 0, diff_text_start = MAXCOL, diff_text_end = -1;
     if (wp->options.p_diff) {
         int filler = lnum == wp->topline ? wp->topfill : diff_filler_above(wp, lnum);
         if (filler > 0) {

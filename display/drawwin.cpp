@@ -314,7 +314,7 @@ static void draw_plan_scroll(window_rec *wp, draw_plan_rec *p)
 static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
 {
     int visual_here = visual_active && wp->buffer == current_window->buffer;
-    // a block: its screen columns (the right one exclusive, 0x7fff for
+    // a block: its screen columns (the right one exclusive, MAXCOL for
     // "$"), kept for drawing its lines; when they change every line of it
     // is drawn again
     int block_changed = 0;
@@ -324,8 +324,8 @@ static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
         pos_virtual_cols_ve(current_window, &current_window->cursor, &s2, nullptr, &e2);
         int fromc = s1 < s2 ? s1 : s2;
         int toc = (e1 > e2 ? e1 : e2) + 1;
-        if (current_window->wanted_col == EOL_COLUMN)
-            toc = 0x7fff;
+        if (current_window->wanted_col == MAXCOL)
+            toc = MAXCOL;
         block_changed = fromc != wp->old_visual_col1 || toc != wp->old_visual_col2;
         wp->old_visual_col1 = static_cast<colnr_t>(fromc);
         wp->old_visual_col2 = static_cast<colnr_t>(toc);

@@ -57,7 +57,7 @@ int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset)
 static int past_end_allowed(int want_vcol)
 {
     return (editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
-        || ((virtualedit_flags & VE_ONEMORE) && want_vcol < EOL_COLUMN);
+        || ((virtualedit_flags & VE_ONEMORE) && want_vcol < MAXCOL);
 }
 
 int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
@@ -70,17 +70,17 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
     int col = 0;       // the screen column reached
     int csize = 0;
 
-    if (want_vcol >= EOL_COLUMN) {
+    if (want_vcol >= MAXCOL) {
         idx = len - 1 + allow_past_end;
         col = want_vcol;
         if ((pad || exact_fit) && !visual_active) {
-            int width = win_line_cells(32767, line, wp) + allow_past_end;
+            int width = win_line_cells(MAXCOL, line, wp) + allow_past_end;
             wp->wanted_col = (colnr_t)(width > 0 ? width - 1 : 0);
         }
     } else {
         int width = wp->width - view_text_offset(wp);
         if (exact_fit && wp->options.p_wrap && wp->width != 0 && want_vcol >= width && width > 0) {
-            int w = win_line_cells(32767, line, wp) - 1;
+            int w = win_line_cells(MAXCOL, line, wp) - 1;
             if (w < 0)
                 w = 0;
             if (want_vcol / width > w / width && (!(editor_mode & MODE_INSERT) || w + 1 < want_vcol))
@@ -135,9 +135,9 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
     pos->col = (colnr_t)(idx < 0 ? 0 : idx);
     pos->coladd = 0;
     if (exact_fit) {
-        if (want_vcol < EOL_COLUMN) {
+        if (want_vcol < MAXCOL) {
             int d = want_vcol - col;
-            if (d > 0 && d < EOL_COLUMN - 2 * wp->width) {
+            if (d > 0 && d < MAXCOL - 2 * wp->width) {
                 pos->coladd = (colnr_t)d;
                 col += d;
             }
@@ -156,7 +156,7 @@ int cursor_to_vcol(int want_vcol)
 {
     int ve = virtedit_in_effect();
     int r = pos_to_vcol_core(0, ve, want_vcol, &current_window->cursor);
-    if (want_vcol != EOL_COLUMN && r) {
+    if (want_vcol != MAXCOL && r) {
         char_u *line = ml_get_cursor_line();
         if (line[current_window->cursor.col] != '\t') {
             current_window->valid_flags |= VALID_VIRTCOL;
@@ -169,7 +169,7 @@ int cursor_to_vcol(int want_vcol)
 int cursor_to_vcol_padded(int want_vcol)
 {
     int r = pos_to_vcol_core(1, 0, want_vcol, &current_window->cursor);
-    if (want_vcol != EOL_COLUMN) {
+    if (want_vcol != MAXCOL) {
         current_window->valid_flags |= VALID_VIRTCOL;
         current_window->virtcol = (colnr_t)want_vcol;
     }
@@ -261,7 +261,7 @@ void cursor_clamp_col(void)
     } else if (c.col < 0) {
         c.col = 0;
     }
-    if (old == EOL_COLUMN)
+    if (old == MAXCOL)
         c.coladd = 0;
     else if (virtualedit_flags == VE_ALL)
         c.coladd = (colnr_t)(old > c.col ? old - c.col : 0);

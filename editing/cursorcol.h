@@ -7,7 +7,6 @@
 int char_at_pos(pos_rec *pos);
 // TRUE when the indent of the cursor line reaches the cursor column + extra.
 int cursor_in_indent(int extra);
-constexpr int EOL_COLUMN = 0x7FFF;
 int insertmode_may_restart(void);
 int virtedit_in_effect(void);
 colnr_t cursor_vcol(void);

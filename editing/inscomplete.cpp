@@ -74,8 +74,6 @@ constexpr int CONT_LOCAL = 0x20;
 constexpr int COMPL_MAX_TYPED = 950;
 constexpr int COMPL_DICT_LINE = 512;
 constexpr int COMPL_MAX_TAGS = 200;
-// A column past the end of any line.
-constexpr colnr_t LINE_END_COL = 0x7fff;
 
 int16_t compl_submode;
 static compl_match_rec *compl_ring_head, *compl_last_added, *compl_selected;
@@ -527,7 +525,7 @@ static void scan_buffer(buffer_rec *buf, int whole_line)
             if (whole_line)
                 scan_line_whole(buf, l, dir, icase, fname);
             else
-                scan_line_keywords(buf, l, 0, LINE_END_COL, dir, icase, fname);
+                scan_line_keywords(buf, l, 0, MAXCOL, dir, icase, fname);
         }
         return;
     }
@@ -547,15 +545,15 @@ static void scan_buffer(buffer_rec *buf, int whole_line)
         return;
     }
     if (dir > 0) {
-        scan_line_keywords(buf, sl, after, LINE_END_COL, dir, icase, fname);
+        scan_line_keywords(buf, sl, after, MAXCOL, dir, icase, fname);
         for (linenr_t i = 1; i < last && !interrupt_flag; ++i)
-            scan_line_keywords(buf, (sl - 1 + i) % last + 1, 0, LINE_END_COL, dir, icase, fname);
+            scan_line_keywords(buf, (sl - 1 + i) % last + 1, 0, MAXCOL, dir, icase, fname);
         scan_line_keywords(buf, sl, 0, sc, dir, icase, fname);
     } else {
         scan_line_keywords(buf, sl, 0, sc, dir, icase, fname);
         for (linenr_t i = 1; i < last && !interrupt_flag; ++i)
-            scan_line_keywords(buf, (sl - 1 + last - i) % last + 1, 0, LINE_END_COL, dir, icase, fname);
-        scan_line_keywords(buf, sl, after, LINE_END_COL, dir, icase, fname);
+            scan_line_keywords(buf, (sl - 1 + last - i) % last + 1, 0, MAXCOL, dir, icase, fname);
+        scan_line_keywords(buf, sl, after, MAXCOL, dir, icase, fname);
     }
 }
 

@@ -73,7 +73,7 @@ static int16_t insert_text_started;   // a change started an insert of its own
 char_u *last_inserted_text;
 int16_t last_inserted_prefix_len;
 int16_t stop_insert_requested;
-int16_t dollar_col;   // screen column of the "$" of a change, 0 none
+colnr_t dollar_col;   // screen column of the "$" of a change, 0 none
 
 // The screen cell covered by a pending character: its byte and colour.
 static int16_t pending_char_state;   // 0 nothing shown, 3 shown
@@ -116,7 +116,7 @@ void change_end_show_dollar(colnr_t col)
     if (wp->options.p_rightleft)
         cell = wp->width - cell - 1;
     screen_write_char('$', wp->row + wp->cursor_row, wp->col + cell, 0);
-    dollar_col = (int16_t)vcol;
+    dollar_col = vcol;
 }
 
 void change_end_hide_dollar(void)
@@ -365,7 +365,7 @@ static void insert_plain_char(int c)
         return;
     if (insert_revins_active())
         ++insert_revins_count;
-    if (c == ' ' && insert_first_blank_vcol == 0x7FFF && current_window->cursor.lnum == insert_start.lnum)
+    if (c == ' ' && insert_first_blank_vcol == MAXCOL && current_window->cursor.lnum == insert_start.lnum)
         insert_first_blank_vcol = static_cast<int>(cursor_vcol());
     insert_wrap_before_char(c);
     if (ai_indent_pending && c == comment_end_pending)
@@ -446,7 +446,7 @@ static int insert_key_backspace(int key, int mode)
             if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
                 return 0;
             --insert_start.lnum;
-            insert_start.col = EOL_COLUMN;
+            insert_start.col = MAXCOL;
         }
         int cc = -1;
         if (replace)
@@ -555,7 +555,7 @@ static int insert_key_backspace(int key, int mode)
     redobuf_add_key(key);
     // with 'cpoptions' "v" the deleted text stays on the screen
     if (cpo_flag('v') && dollar_col == 0)
-        dollar_col = (int16_t)cursor_vcol();
+        dollar_col = cursor_vcol();
     if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col < insert_start.col)
         insert_start.col = wp->cursor.col;
     if (ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
@@ -1025,7 +1025,7 @@ static void insert_key_move(int key)
             wp->cursor.lnum = current_buffer->line_store.line_count;
         wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
         wp->cursor.coladd = 0;
-        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
     } else if (key == K_UP || key == K_DOWN) {
         view_sync_wanted_col();
@@ -1360,7 +1360,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         ai_indent_col = 0;
     insert_start_line_cells = str_cells(ml_get_cursor_line());
     insert_revins_count = 0;
-    insert_first_blank_vcol = 0x7FFF;
+    insert_first_blank_vcol = MAXCOL;
     int replace_state = MODE_REPLACE;
     if (cmd == 'R' && p_fk && p_ri) {
         farsi_refuse_replace();

@@ -16,7 +16,7 @@ int line_screen_rows_nofold(window_rec *wp, linenr_t lnum)
     char_u *line = ml_get(wp->buffer, lnum, 0);
     if (*line == 0)
         return 1;
-    int32_t cells = win_line_cells(0x7FFF, line, wp);
+    int32_t cells = win_line_cells(MAXCOL, line, wp);
     if (wp->options.p_list && listchar_eol)
         ++cells;
     int32_t width = wp->width - view_text_offset(wp);

@@ -87,20 +87,20 @@ constexpr int OP_TABLE_ROWS = 28;
 
 // The part of one line that a Visual block covers.
 struct block_line_rec {
-    int16_t lead_pad;
-    int16_t tail_pad;
-    int16_t text_len;
+    int32_t lead_pad;
+    int32_t tail_pad;
+    int32_t text_len;
     char_u *text_start;
-    int16_t text_col;
-    int16_t left_reach_vcol;
-    int16_t right_reach_vcol;
+    int32_t text_col;
+    int32_t left_reach_vcol;
+    int32_t right_reach_vcol;
     int16_t line_short;
     int16_t to_line_end;
     int16_t in_one_char;
-    int16_t pre_blank_cells;
-    int16_t pre_blank_chars;
-    int16_t last_char_cells;
-    int16_t first_char_cells;
+    int32_t pre_blank_cells;
+    int32_t pre_blank_chars;
+    int32_t last_char_cells;
+    int32_t first_char_cells;
 };
 
 int op_kind_from_chars(int first, int second);
@@ -220,7 +220,7 @@ void normal_undo_time(cmdarg_rec *cap, int forward);
 void scroll_keep_cursor(int up, int32_t count);
 
 // ---- Others' state the dispatcher reads ----
-extern int16_t dollar_col;            // column of the "$" of a change, 0: none
+extern colnr_t dollar_col;            // column of the "$" of a change, 0: none
 
 // Runs CTRL-] (or g ], g CTRL-], g }) for a window command.
 void normal_run_keyword_cmd_for_window(int key, int second);

@@ -75,7 +75,7 @@ int normal_screen_line_move(oparg_rec *oap, int dir, int32_t count)
         wp->wanted_col = cursor_vcol();
         wp->wanted_col_stale = 0;
     }
-    int at_eol = wp->wanted_col == EOL_COLUMN;
+    int at_eol = wp->wanted_col == MAXCOL;
     if (at_eol) {
         wp->wanted_col = (colnr_t)(width1 > 0 ? row_end_vcol((int)cursor_vcol(), width1, width2) : 0);
     } else {
@@ -125,7 +125,7 @@ int normal_screen_line_move(oparg_rec *oap, int dir, int32_t count)
         && (int)wp->wanted_col % width2 >= width2 / 2 && wp->cursor.col > 0)
         --wp->cursor.col;
     if (at_eol)
-        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col = MAXCOL;
     return result;
 }
 
@@ -158,7 +158,7 @@ static void g_screen_row_end(cmdarg_rec *cap)
     int width1, width2;
     row_widths(wp, &width1, &width2);
     if (wp->options.p_wrap && wp->width != 0) {
-        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
         if (cap->count_or_one == 1) {
             int col = row_end_vcol((int)cursor_vcol(), width1, width2);

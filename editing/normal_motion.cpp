@@ -381,7 +381,7 @@ void normal_dollar(cmdarg_rec *cap)
     window_rec *wp = current_window;
     set_motion(cap, 0, 1);
     if (!virtedit_in_effect() || ml_get_cursor_line()[wp->cursor.col] != 0 || cap->oparg->op_kind == OPKIND_NONE) {
-        wp->wanted_col = EOL_COLUMN;
+        wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
     }
     if (!cursor_lines_down(cap->count_or_one - 1, cap->oparg->op_kind == OPKIND_NONE)) {
@@ -398,7 +398,7 @@ void normal_bar_column(cmdarg_rec *cap)
     set_motion(cap, 0, 0);
     cursor_line_begin(0);
     if (cap->count > 0) {
-        wp->wanted_col = (colnr_t)(cap->count - 1 > EOL_COLUMN - 1 ? EOL_COLUMN - 1 : cap->count - 1);
+        wp->wanted_col = (colnr_t)(cap->count - 1 > MAXCOL - 1 ? MAXCOL - 1 : cap->count - 1);
         wp->wanted_col_stale = 0;
         cursor_to_vcol(wp->wanted_col);
     } else {

@@ -58,7 +58,7 @@ static void visual_op_translate(cmdarg_rec *cap)
         if (visual_mode_char != KEY_CTRL_V) {
             visual_mode_char = 'V';
         } else if (cap->cmd_key == 'C' || cap->cmd_key == 'D') {
-            current_window->wanted_col = EOL_COLUMN;
+            current_window->wanted_col = MAXCOL;
             current_window->wanted_col_stale = 0;
         }
     }
@@ -491,10 +491,10 @@ void normal_visual_start(cmdarg_rec *cap)
             wp->cursor.lnum = current_buffer->line_store.line_count;
     }
     visual_mode_char = resel_visual_mode;
-    if (resel_visual_vcol == EOL_COLUMN) {
-        wp->wanted_col = EOL_COLUMN;
+    if (resel_visual_vcol == MAXCOL) {
+        wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
-        cursor_to_vcol(EOL_COLUMN);
+        cursor_to_vcol(MAXCOL);
     } else if (visual_mode_char == 'v') {
         if (resel_visual_line_count <= 1)
             wp->cursor.col = (colnr_t)(wp->cursor.col + resel_visual_vcol * cap->count - 1);

@@ -469,7 +469,7 @@ static void g_last_non_blank(cmdarg_rec *cap)
     window_rec *wp = current_window;
     oap->motion_kind = 0;
     oap->inclusive = 1;
-    wp->wanted_col = EOL_COLUMN;
+    wp->wanted_col = MAXCOL;
     if (cap->count_or_one > 1 && !cursor_lines_down(cap->count_or_one - 1, oap->op_kind == OPKIND_NONE)) {
         oparg_cancel_beep(oap);
         return;
@@ -657,20 +657,20 @@ static void show_cursor_statistics(void)
     // a block: its screen columns, the right one the line end with "$"
     oparg_rec block_op{};
     int block = visual_active && visual_mode_char != 'v' && visual_mode_char != 'V';
-    int to_eol = wp->wanted_col == EOL_COLUMN;
+    int to_eol = wp->wanted_col == MAXCOL;
     if (block) {
         int s1, e1, s2, e2;
         pos_virtual_cols(wp, &visual_start, &s1, nullptr, &e1);
         pos_virtual_cols(wp, &wp->cursor, &s2, nullptr, &e2);
         block_op.op_kind = OPKIND_YANK;
-        block_op.block_start_vcol = (uint16_t)(s1 < s2 ? s1 : s2);
-        block_op.block_end_vcol = (uint16_t)(to_eol ? 0x7fff : e1 > e2 ? e1 : e2);
+        block_op.block_start_vcol = s1 < s2 ? s1 : s2;
+        block_op.block_end_vcol = to_eol ? MAXCOL : e1 > e2 ? e1 : e2;
     }
     long words = 0, chars = 0, bytes = 0, cur_words = 0, cur_chars = 0, cur_bytes = 0;
     for (linenr_t l = 1; l <= count; ++l) {
         const char_u *line = ml_get_in_curbuf(l);
         if (visual_active && l >= first.lnum && l <= last.lnum) {
-            long from = 0, len = 0x7FFF;
+            long from = 0, len = MAXCOL;
             if (visual_mode_char == 'v') {
                 if (l == first.lnum)
                     from = first.col;
@@ -694,7 +694,7 @@ static void show_cursor_statistics(void)
             cur_chars = chars;
             cur_bytes = bytes + count_line_words((long)wp->cursor.col + 1, eol, &cur_words, &cur_chars, line);
         }
-        bytes += count_line_words(0x7FFF, eol, &words, &chars, line);
+        bytes += count_line_words(MAXCOL, eol, &words, &chars, line);
     }
     if (buf->p_binary && !buf->p_endofline)
         bytes -= eol;

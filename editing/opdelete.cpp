@@ -368,7 +368,7 @@ int op_replace_chars(int c, oparg_rec *oap)
     if (oap->block_mode) {
         block_line_rec bd;
         std::memset(&bd, 0, sizeof bd);
-        bd.to_line_end = wp->wanted_col == EOL_COLUMN;
+        bd.to_line_end = wp->wanted_col == MAXCOL;
         for (linenr_t lnum = wp->cursor.lnum; lnum <= oap->end.lnum; ++lnum) {
             block_line_prepare(oap, &bd, lnum, 1);
             if (bd.text_len == 0 && (!op_virtual_edit || bd.to_line_end))
@@ -590,7 +590,7 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     int is_insert = oap->op_kind == OPKIND_BLOCK_INSERT;
     block_line_rec bd;
     std::memset(&bd, 0, sizeof bd);
-    bd.to_line_end = wp->wanted_col == EOL_COLUMN;
+    bd.to_line_end = wp->wanted_col == MAXCOL;
     wp->cursor.lnum = oap->start.lnum;
     screen_request_redraw_curbuf(20);
     long pre_textlen = -1;
@@ -630,7 +630,7 @@ void op_block_insert(oparg_rec *oap, int32_t count)
                     return;
                 for (int i = 0; i < bd.tail_pad; ++i)
                     line_insert_char_at_cursor(' ');
-                bd.text_len = (int16_t)(bd.text_len + bd.tail_pad);
+                bd.text_len = bd.text_len + bd.tail_pad;
             }
         } else {
             wp->cursor = oap->end;

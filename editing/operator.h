@@ -6,10 +6,10 @@
 
 // The last operated Visual area (for reselection) and the one "." repeats.
 extern int16_t resel_visual_mode;
-extern int16_t resel_visual_vcol;
+extern colnr_t resel_visual_vcol;
 extern int32_t resel_visual_line_count;
 extern int16_t redo_visual_mode;
-extern int16_t redo_visual_vcol;
+extern colnr_t redo_visual_vcol;
 extern int32_t redo_visual_line_count;
 extern int32_t redo_visual_count;
 extern int16_t bang_redo_pending;

@@ -28,10 +28,10 @@
 #include "storage/linestore.h"
 
 int16_t resel_visual_mode;
-int16_t resel_visual_vcol;
+colnr_t resel_visual_vcol;
 int32_t resel_visual_line_count;
 int16_t redo_visual_mode;
-int16_t redo_visual_vcol;
+colnr_t redo_visual_vcol;
 int32_t redo_visual_line_count;
 int32_t redo_visual_count;
 int16_t bang_redo_pending;
@@ -149,8 +149,8 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         if (wp->cursor.lnum > last)
             wp->cursor.lnum = last;
         visual_mode_char = redo_visual_mode;
-        if (redo_visual_vcol == EOL_COLUMN) {
-            wp->wanted_col = EOL_COLUMN;
+        if (redo_visual_vcol == MAXCOL) {
+            wp->wanted_col = MAXCOL;
             wp->wanted_col_stale = 0;
             wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
         } else if (visual_mode_char == 'v') {
@@ -234,31 +234,31 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             oap->block_mode = 1;
             int s, e;
             pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
-            oap->block_start_vcol = (uint16_t)s;
-            oap->block_end_vcol = (uint16_t)e;
+            oap->block_start_vcol = s;
+            oap->block_end_vcol = e;
             if (!visual_redo_busy) {
                 int s2, e2;
                 pos_virtual_cols_ve(wp, &oap->end, &s2, nullptr, &e2);
                 if (s2 < oap->block_start_vcol)
-                    oap->block_start_vcol = (uint16_t)s2;
+                    oap->block_start_vcol = s2;
                 if (e2 > oap->block_end_vcol) {
                     if (selection_is('e') && s2 >= 1 && oap->block_end_vcol <= s2 - 1)
-                        oap->block_end_vcol = (uint16_t)(s2 - 1);
+                        oap->block_end_vcol = (s2 - 1);
                     else
-                        oap->block_end_vcol = (uint16_t)e2;
+                        oap->block_end_vcol = e2;
                 }
             }
-            if (wp->wanted_col == EOL_COLUMN) {
+            if (wp->wanted_col == MAXCOL) {
                 oap->block_end_vcol = 0;
                 for (linenr_t l = oap->start.lnum; l <= oap->end.lnum; ++l) {
                     pos_rec p = {l, (colnr_t)line_len(l), 0};
                     int e3;
                     pos_virtual_cols(wp, &p, nullptr, nullptr, &e3);
                     if (e3 > oap->block_end_vcol)
-                        oap->block_end_vcol = (uint16_t)e3;
+                        oap->block_end_vcol = e3;
                 }
             } else if (visual_redo_busy) {
-                oap->block_end_vcol = (uint16_t)(oap->block_start_vcol + redo_visual_vcol - 1);
+                oap->block_end_vcol = (oap->block_start_vcol + redo_visual_vcol - 1);
             }
             wp->cursor.lnum = oap->end.lnum;
             cursor_to_vcol(oap->block_end_vcol);
@@ -270,14 +270,14 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
 
         if (!visual_redo_busy && !clipboard_yank) {
             resel_visual_mode = visual_mode_char;
-            if (wp->wanted_col == EOL_COLUMN)
-                resel_visual_vcol = EOL_COLUMN;
+            if (wp->wanted_col == MAXCOL)
+                resel_visual_vcol = MAXCOL;
             else if (visual_mode_char == KEY_CTRL_V)
-                resel_visual_vcol = (int16_t)(oap->block_end_vcol - oap->block_start_vcol + 1);
+                resel_visual_vcol = oap->block_end_vcol - oap->block_start_vcol + 1;
             else if (oap->line_count > 1)
                 resel_visual_vcol = oap->end.col;
             else
-                resel_visual_vcol = (int16_t)(oap->end.col - oap->start.col + 1);
+                resel_visual_vcol = oap->end.col - oap->start.col + 1;
             resel_visual_line_count = oap->line_count;
         }
 

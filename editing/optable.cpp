@@ -25,7 +25,7 @@ int op_kind_from_chars(int first, int second)
     if (first == '~')
         return OPKIND_CASE_TOGGLE;
     for (int i = 0; i < OP_TABLE_ROWS; ++i)
-        if (op_table[i][0] == (int16_t)(signed char)first && op_table[i][1] == (int16_t)(signed char)second)
+        if (op_table[i][0] == (signed char)first && op_table[i][1] == (signed char)second)
             return i;
     return OPKIND_NONE;
 }
@@ -40,7 +40,7 @@ void block_line_prepare(oparg_rec *op, block_line_rec *bd, linenr_t lnum, int fo
 {
     int to_line_end = bd->to_line_end;
     std::memset(bd, 0, sizeof *bd);
-    bd->to_line_end = (int16_t)to_line_end;
+    bd->to_line_end = to_line_end;
     int L = op->block_start_vcol, R = op->block_end_vcol;
     char_u *line = ml_get_in_curbuf(lnum);
     char_u *p = line;
@@ -50,7 +50,7 @@ void block_line_prepare(oparg_rec *op, block_line_rec *bd, linenr_t lnum, int fo
         cells = win_char_wrap_cells(vcol, nullptr, p, current_window);
         vcol += cells;
         if (*p == ' ' || *p == '\t') {
-            bd->pre_blank_cells = (int16_t)(bd->pre_blank_cells + cells);
+            bd->pre_blank_cells = bd->pre_blank_cells + cells;
             ++bd->pre_blank_chars;
         } else {
             bd->pre_blank_cells = 0;
@@ -59,33 +59,33 @@ void block_line_prepare(oparg_rec *op, block_line_rec *bd, linenr_t lnum, int fo
         prev = p;
         ++p;
     }
-    bd->left_reach_vcol = (int16_t)vcol;
-    bd->first_char_cells = (int16_t)cells;
+    bd->left_reach_vcol = vcol;
+    bd->first_char_cells = cells;
     char_u *start = p;
     char_u *end = p;
     if (vcol < L) {
-        bd->right_reach_vcol = (int16_t)vcol;
+        bd->right_reach_vcol = vcol;
         bd->line_short = 1;
         if (!for_delete || op->op_kind == OPKIND_BLOCK_APPEND)
-            bd->tail_pad = (int16_t)(R - L + 1);
+            bd->tail_pad = R - L + 1;
     } else {
-        bd->lead_pad = (int16_t)(vcol - L);
+        bd->lead_pad = vcol - L;
         if (for_delete && bd->lead_pad != 0)
-            bd->lead_pad = (int16_t)(bd->first_char_cells - bd->lead_pad);
-        bd->right_reach_vcol = (int16_t)vcol;
+            bd->lead_pad = bd->first_char_cells - bd->lead_pad;
+        bd->right_reach_vcol = vcol;
         int last_cells = cells;
         if (vcol > R) {
             bd->in_one_char = 1;
             if (op->op_kind == OPKIND_BLOCK_INSERT) {
-                bd->tail_pad = (int16_t)(bd->first_char_cells - bd->lead_pad);
+                bd->tail_pad = bd->first_char_cells - bd->lead_pad;
             } else if (op->op_kind == OPKIND_BLOCK_APPEND) {
-                bd->lead_pad = (int16_t)(bd->lead_pad + R - L + 1);
-                bd->tail_pad = (int16_t)(bd->first_char_cells - bd->lead_pad);
+                bd->lead_pad = bd->lead_pad + R - L + 1;
+                bd->tail_pad = bd->first_char_cells - bd->lead_pad;
             } else {
-                bd->lead_pad = (int16_t)(R - L + 1);
+                bd->lead_pad = R - L + 1;
                 if (for_delete && op->op_kind != OPKIND_SHIFT_LEFT) {
-                    bd->lead_pad = (int16_t)(bd->first_char_cells - (vcol - L));
-                    bd->tail_pad = (int16_t)(vcol - R - 1);
+                    bd->lead_pad = bd->first_char_cells - (vcol - L);
+                    bd->tail_pad = vcol - R - 1;
                 }
             }
             end = start;
@@ -98,29 +98,29 @@ void block_line_prepare(oparg_rec *op, block_line_rec *bd, linenr_t lnum, int fo
                 rv += last_cells;
                 ++p;
             }
-            bd->right_reach_vcol = (int16_t)rv;
+            bd->right_reach_vcol = rv;
             end = p;
             if (rv <= R && (!for_delete || op->op_kind == OPKIND_BLOCK_APPEND || op->op_kind == OPKIND_REPLACE)) {
                 bd->line_short = 1;
-                bd->tail_pad = (int16_t)((op->op_kind == OPKIND_BLOCK_APPEND || op_virtual_edit == 1)
+                bd->tail_pad = ((op->op_kind == OPKIND_BLOCK_APPEND || op_virtual_edit == 1)
                                              ? R - rv + op->inclusive : 0);
             } else if (rv > R) {
-                bd->tail_pad = (int16_t)(rv - R - 1);
+                bd->tail_pad = rv - R - 1;
                 if (!for_delete && bd->tail_pad != 0) {
-                    bd->tail_pad = (int16_t)(last_cells - bd->tail_pad);
+                    bd->tail_pad = last_cells - bd->tail_pad;
                     if (end > start)
                         end = before;
                 }
             }
         }
-        bd->last_char_cells = (int16_t)last_cells;
+        bd->last_char_cells = last_cells;
         if (for_delete && bd->lead_pad != 0 && start > line && vcol != L) {
             start = prev;
             if (bd->in_one_char)
                 end = start + 1;
         }
-        bd->text_len = (int16_t)(end - start);
+        bd->text_len = static_cast<int32_t>(end - start);
     }
-    bd->text_col = (int16_t)(start - line);
+    bd->text_col = static_cast<int32_t>(start - line);
     bd->text_start = start;
 }

@@ -79,9 +79,9 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
     if (oap->block_mode) {
         type = REG_BLOCKWISE;
         int w = oap->block_end_vcol - oap->block_start_vcol;
-        if (cw()->wanted_col == EOL_COLUMN && w > 0)
+        if (cw()->wanted_col == MAXCOL && w > 0)
             --w;
-        reg->block_width = (int16_t)w;
+        reg->block_width = w;
     }
     reg->type = (uint8_t)type;
 
@@ -200,7 +200,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
     current_buffer->changed_end_mark = oap->end;
     if (type == REG_LINEWISE) {
         current_buffer->changed_start_mark.col = 0;
-        current_buffer->changed_end_mark.col = EOL_COLUMN;
+        current_buffer->changed_end_mark.col = MAXCOL;
     }
     // with "unnamed" in 'clipboard' a yank of no register also goes to *
     if (!for_deletion && name == 0 && clip_use_unnamed) {
@@ -501,7 +501,7 @@ void op_put_register(int name, int dir, int flags, int32_t count)
             size_t ylen = ulen(view.lines[0]);
             size_t len = ulen(line);
             if (ylen > 0) {
-                if ((uint64_t)ylen * (uint64_t)count + len >= 0x7FFF) {
+                if ((uint64_t)ylen * (uint64_t)count + len + 1 >= MEM_MAX_LINE) {
                     emsg_show("E340: Line is becoming too long");
                     goto done;
                 }

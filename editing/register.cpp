@@ -536,7 +536,7 @@ void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text
     }
     reg->line_count = n;
     reg->type = (uint8_t)type;
-    reg->block_width = type == REG_BLOCKWISE ? (int16_t)(block_len < 0 ? longest - 1 : block_len) : 0;
+    reg->block_width = type == REG_BLOCKWISE ? static_cast<int32_t>(block_len < 0 ? longest - 1 : block_len) : 0;
 }
 
 void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len)
@@ -955,7 +955,7 @@ int reg_infofile_read(int force, infofile_reader_rec *reader)
                 : std::strncmp(q, "BLOCK", 5) == 0 ? REG_BLOCKWISE : REG_LINEWISE;
     while (*q != 0 && *q != '\t' && *q != ' ')
         ++q;
-    reg->block_width = static_cast<int16_t>(std::atoi(q));
+    reg->block_width = static_cast<int32_t>(std::atoi(q));
     int32_t room = 100, count = 0;
     auto **lines = static_cast<char_u **>(lalloc_items(static_cast<size_t>(room), sizeof(char_u *), 1));
     int eof;

@@ -105,7 +105,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             pos_rec saved = current_window->cursor;
             if (lnum != EX_NO_ADDRESS)
                 current_window->cursor.lnum = lnum;
-            current_window->cursor.col = c == '/' ? 0x7FFF : 0;
+            current_window->cursor.col = c == '/' ? MAXCOL : 0;
             search_cmd_length = 0;
             if (!search_slash_command(c, 0x4 | 0x8 | 0x20 | 0x100, 1, cmd, nullptr)) {
                 current_window->cursor = saved;
@@ -130,7 +130,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
                 break;
             pos_rec pos{};
             pos.lnum = lnum != EX_NO_ADDRESS ? lnum : current_window->cursor.lnum;
-            pos.col = c == '?' ? 0 : 0x7FFF;
+            pos.col = c == '?' ? 0 : MAXCOL;
             if (search_in_buffer(c == '?' ? -1 : 1, 0x4 | 0x8 | 0x100, c == '&' ? 1 : 0,
                                  0, 1, U(""), &pos, current_buffer, current_window) == 0) {
                 *text_ref = nullptr;

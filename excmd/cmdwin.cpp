@@ -99,10 +99,8 @@ static int take_result(int result)
         return KEY_CTRL_C;
     }
     st->length = static_cast<int32_t>(std::strlen(reinterpret_cast<char *>(st->text)));
-    st->buffer_size = static_cast<int16_t>(st->length + 1);
-    st->cursor = static_cast<int16_t>(current_window->cursor.col < st->length
-                                           ? current_window->cursor.col
-                                           : st->length);
+    st->buffer_size = st->length + 1;
+    st->cursor = current_window->cursor.col < st->length ? current_window->cursor.col : st->length;
     if (result == K_IGNORE)
         cmdline_set_cursor_col();
     return result;

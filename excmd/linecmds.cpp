@@ -434,8 +434,8 @@ void ex_start_insert_variants(excmd_arg_rec *eap)
 {
     window_rec *wp = current_window;
     if (eap->bang) {
-        cursor_to_vcol(EOL_COLUMN);
-        wp->wanted_col = EOL_COLUMN;
+        cursor_to_vcol(MAXCOL);
+        wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
     }
     if (editor_mode & MODE_INSERT)

@@ -59,7 +59,7 @@ static_assert(CMD_tilde == 503);
 // Spare bytes allocated beyond what the new text of a line needs.
 constexpr uint32_t SUBST_SPARE = 50;
 // A previous match column that no match can have.
-constexpr colnr_t NO_PREV_MATCH = 0x7FFF;
+constexpr colnr_t NO_PREV_MATCH = MAXCOL;
 // The character typed for CTRL-E and CTRL-Y, CTRL-C and Esc.
 constexpr int CTRL_E_KEY = 5, CTRL_Y_KEY = 25, CTRL_C_KEY = 3, ESC_KEY = 27;
 
@@ -568,7 +568,7 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
         if (!msg_state.global_cmd_busy) {
             if (!subst_do_count) {
                 if (end_col_wanted) {
-                    current_window->cursor.col = EOL_COLUMN;
+                    current_window->cursor.col = MAXCOL;
                     cursor_clamp_col();
                 } else {
                     cursor_line_begin(1);
@@ -663,7 +663,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
             return;
         }
         sub = subst_last_text;
-        end_col_wanted = current_window->wanted_col == EOL_COLUMN;
+        end_col_wanted = current_window->wanted_col == MAXCOL;
     }
     if (!parse_flags(eap, &cmd, &which_pat) || eap->skip)
         return;

@@ -7,9 +7,15 @@
 
 // Bytes of text: NUL-terminated 8-bit strings.
 typedef unsigned char char_u;
-// Line numbers count from 1 and are 32-bit; byte columns are 16-bit.
+// Line numbers count from 1 and byte columns from 0; both are 32-bit.
 typedef int32_t linenr_t;
-typedef int16_t colnr_t;
+typedef int32_t colnr_t;
+// A column beyond the end of any line: "to the end of the line" in
+// positions and wanted columns, "none" where a column may be absent. It
+// leaves room below the type's limit so that small offsets added to it
+// (one past the end, a window's width) cannot overflow; no line may reach
+// it.
+constexpr colnr_t MAXCOL = 0x7fff0000;
 
 // Checks an invariant in the test build (JUB_CHECKS defined): a false
 // condition is reported with its place and the program aborts. Elsewhere

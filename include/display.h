@@ -228,8 +228,8 @@ struct hl_pattern_rec {
     int16_t attr;           // attribute of the pattern's highlight group
     int16_t attr_cur;       // attribute in effect at the cell being drawn
     linenr_t first_lnum;    // multi-line patterns: where matching continues
-    colnr_t startcol;       // start of the match in the drawn line (0x7fff none)
-    colnr_t endcol;         // its end (0x7fff: continues on the next line)
+    colnr_t startcol;       // start of the match in the drawn line (MAXCOL: none)
+    colnr_t endcol;         // its end (MAXCOL: continues on the next line)
 };
 
 // The fold information of the line being drawn.

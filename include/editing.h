@@ -19,8 +19,8 @@ struct oparg_rec {
     int16_t is_empty;
     int16_t on_visual;
     int16_t block_mode;
-    uint16_t block_start_vcol;
-    uint16_t block_end_vcol;
+    colnr_t block_start_vcol;
+    colnr_t block_end_vcol;
 };
 
 // The Normal-command argument record, built by the dispatcher for each
@@ -94,7 +94,7 @@ struct register_rec {
     char_u **lines;              // null when the register is empty
     int32_t line_count;
     uint8_t type;                // REG_CHARWISE, REG_LINEWISE or REG_BLOCKWISE
-    int16_t block_width;         // for a block: one less than its width in cells
+    int32_t block_width;         // for a block: one less than its width in cells
 };
 
 constexpr int REG_CHARWISE = 0, REG_LINEWISE = 1, REG_BLOCKWISE = 2;

@@ -34,10 +34,10 @@ int line_comment_column(const char_u *line)
     const char *text = reinterpret_cast<const char *>(line);
     if (!current_buffer->p_lisp) {
         const char *p = std::strstr(text, "//");
-        return p == nullptr ? 32767 : (int)(p - text);
+        return p == nullptr ? MAXCOL : (int)(p - text);
     }
     if (std::strchr(text, ';') == nullptr)
-        return 32767;
+        return MAXCOL;
     // Lisp: the first ";" outside a string that is no character literal
     int in_str = 0;
     for (int i = 0; line[i] != 0; ++i) {
@@ -52,7 +52,7 @@ int line_comment_column(const char_u *line)
             return i;
         }
     }
-    return 32767;
+    return MAXCOL;
 }
 
 // Looks c up in 'matchpairs': sets *partner and *opening; FALSE when c is
@@ -293,9 +293,9 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
     const char_u *line = ml_get_in_curbuf(pos.lnum);
     int depth = 0, traveled = 0;
     quote_state qs = {-1, 0, -1};
-    int comment_col = lisp ? line_comment_column(line) : 32767;
+    int comment_col = lisp ? line_comment_column(line) : MAXCOL;
     // with 'lisp', a search that starts in a comment stays in it
-    int in_comment = lisp && comment_col != 32767 && (int)pos.col > comment_col;
+    int in_comment = lisp && comment_col != MAXCOL && (int)pos.col > comment_col;
     for (;;) {
         if (dir < 0) {
             if (in_comment && (int)pos.col < comment_col)
@@ -309,14 +309,14 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 ui_poll_interrupt();
                 if (lisp) {
                     comment_col = line_comment_column(line);
-                    if (comment_col != 32767)
+                    if (comment_col != MAXCOL)
                         pos.col = (colnr_t)comment_col;
                 }
             } else {
                 --pos.col;
             }
         } else {
-            if (line[pos.col] == 0 || (lisp && comment_col != 32767 && (int)pos.col == comment_col)) {
+            if (line[pos.col] == 0 || (lisp && comment_col != MAXCOL && (int)pos.col == comment_col)) {
                 // forward the limit counts the lines entered before this one
                 if (pos.lnum == last || in_comment || (line_limit > 0 && traveled++ > line_limit))
                     return nullptr;

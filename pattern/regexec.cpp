@@ -202,7 +202,7 @@ static int in_visual_area(linenr_t lnum, colnr_t col)
     if (mode == 'v') {
         if (lnum == top.lnum && col < top.col)
             return 0;
-        if (lnum == bot.lnum && col >= bot.col + (exclusive ? 0 : 1))
+        if (lnum == bot.lnum && (exclusive ? col >= bot.col : col > bot.col))
             return 0;
         return 1;
     }
@@ -213,7 +213,7 @@ static int in_visual_area(linenr_t lnum, colnr_t col)
         return 0;
     int c1 = vcol_of(top.lnum, top.col, wp), c2 = vcol_of(bot.lnum, bot.col, wp);
     int left = c1 < c2 ? c1 : c2, right = c1 < c2 ? c2 : c1;
-    int to_end = top.col >= 32767 || bot.col >= 32767;
+    int to_end = top.col == MAXCOL || bot.col == MAXCOL;
     const char_u *line = ml_get(regex_buf, lnum, 0);
     int v = win_line_cells(col, line, wp);
     regex_line = regex_get_line(regex_lnum);

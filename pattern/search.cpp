@@ -49,8 +49,7 @@ static int16_t charsearch_last_dir = 1;
 static int16_t charsearch_last_till;
 
 // Column of a closed fold's end: a search from there starts on the next line.
-constexpr colnr_t SEARCH_FOLD_COL = 32765;
-constexpr colnr_t SEARCH_MAX_COL = 32767;
+constexpr colnr_t SEARCH_FOLD_COL = MAXCOL - 2;
 
 static const char TOP_BOT_MSG[] = "search hit TOP, continuing at BOTTOM";
 static const char BOT_TOP_MSG[] = "search hit BOTTOM, continuing at TOP";
@@ -588,7 +587,7 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
                 while (c-- > 0)
                     if (pos_dec(&pos, buf) == -1) {
                         pos.lnum = 0;
-                        pos.col = SEARCH_MAX_COL;
+                        pos.col = MAXCOL;
                         break;
                     }
             } else {

@@ -109,7 +109,7 @@ int quote_find_next(const char_u *line, int col, int quote, const char_u *escape
 int quote_find_prev(const char_u *line, int col, int quote, const char_u *escape);
 // 'showmatch': shows for a moment the match of the bracket c just typed.
 void showmatch_flash_match(int c);
-// The column where a line comment starts, 32767 when there is none.
+// The column where a line comment starts, MAXCOL when there is none.
 int line_comment_column(const char_u *line);
 // Word motions: WORD mode when bigword is set; FALSE when they cannot move.
 extern int16_t word_motion_bigword;

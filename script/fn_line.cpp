@@ -129,7 +129,6 @@ void f_foldtextresult(tv_rec *argvars, tv_rec *rettv)
 // ---- Positions ----
 
 // The column that stands for "the end of the line" (line-wise marks).
-constexpr colnr_t POS_END_OF_LINE = 32767;
 
 static linenr_t last_line(void) { return current_buffer->line_store.line_count; }
 
@@ -239,9 +238,9 @@ void f_col(tv_rec *argvars, tv_rec *rettv)
     pos_rec *pos = pos_from_value(&argvars[0], 0, &fnum);
     int32_t col = 0;
     if (pos != nullptr && fnum == current_buffer->number) {
-        if (pos->col == POS_END_OF_LINE) {
+        if (pos->col == MAXCOL) {
             col = pos->lnum > last_line()
-                      ? POS_END_OF_LINE
+                      ? MAXCOL
                       : static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(ml_get_in_curbuf(pos->lnum)))) + 1;
         } else {
             col = pos->col + 1;
@@ -265,7 +264,7 @@ void f_virtcol(tv_rec *argvars, tv_rec *rettv)
     int32_t vcol = 0;
     if (pos != nullptr && pos->lnum <= last_line() && fnum == current_buffer->number) {
         pos_rec p = *pos;
-        if (p.col == POS_END_OF_LINE)
+        if (p.col == MAXCOL)
             p.col = static_cast<colnr_t>(std::strlen(reinterpret_cast<const char *>(ml_get_in_curbuf(p.lnum))));
         int end;
         pos_virtual_cols_ve(current_window, &p, nullptr, nullptr, &end);
@@ -323,7 +322,7 @@ void f_getpos(tv_rec *argvars, tv_rec *rettv)
     pos_rec *pos = pos_from_value(&argvars[0], 1, &fnum);
     list_add_number(l, fnum != -1 ? fnum : 0);
     list_add_number(l, pos != nullptr ? pos->lnum : 0);
-    list_add_number(l, pos == nullptr ? 0 : pos->col == POS_END_OF_LINE ? POS_END_OF_LINE + 1 : pos->col + 1);
+    list_add_number(l, pos == nullptr ? 0 : pos->col == MAXCOL ? MAXCOL : pos->col + 1);
     list_add_number(l, pos != nullptr ? pos->coladd : 0);
 }
 

@@ -355,11 +355,11 @@ void ml_goto_byte(int32_t cnt)
     if (lnum < 1) {
         current_window->cursor.lnum = buf->line_store.line_count;
         size_t len = strlen(reinterpret_cast<const char *>(ml_get(buf, buf->line_store.line_count, 0)));
-        current_window->cursor.col = static_cast<colnr_t>(len > 0x7fff ? 0x7fff : len);
+        current_window->cursor.col = static_cast<colnr_t>(len > MAXCOL ? MAXCOL : len);
         current_window->cursor.coladd = 0;
     } else {
         current_window->cursor.lnum = lnum;
-        current_window->cursor.col = static_cast<colnr_t>(boff > 0x7fff ? 0x7fff : boff);
+        current_window->cursor.col = static_cast<colnr_t>(boff > MAXCOL ? MAXCOL : boff);
         current_window->cursor.coladd = 0;
     }
     cursor_clamp();

@@ -396,8 +396,12 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
         long line_start = 0;
         long size = 0;       // room for new bytes
         while (!rs->error && !rs->stop) {
-            if (linerest < READ_BUF_SIZE) {
-                long want = READ_BUF_SIZE - linerest;
+            if (linerest < ML_MAX_LINE_LEN) {
+                // room for a block's worth of new bytes, or for the rest
+                // of a long line up to the longest line the store holds
+                long want = linerest < READ_BUF_SIZE ? READ_BUF_SIZE - linerest : READ_BUF_SIZE;
+                if (want > ML_MAX_LINE_LEN - linerest)
+                    want = ML_MAX_LINE_LEN - linerest;
                 if (block != nullptr && want + linerest <= block_room) {
                     // The block at hand has room: the unfinished line moves
                     // to its start (a new block per read would leave holes
@@ -463,7 +467,7 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
                 }
                 split_lines(rs, block, linerest, filled, &line_start);
             } else {
-                // A line as long as the block: end it here.
+                // A line longer than the line store holds: end it here.
                 rs->split = 1;
                 if (rs->format == EOL_DOS && !rs->cr_missing && rs->try_unix
                     && !(rs->flags & READ_STDIN)

@@ -13,7 +13,8 @@ constexpr int READ_STDIN = 0x04;   // standard input
 constexpr int READ_BUFFER = 0x08;  // the buffer's own lines
 constexpr int READ_DUMMY = 0x10;   // no messages, no naming of the buffer
 
-// Longest unfinished line kept between blocks; a longer line is split.
+// Bytes read at a time; an unfinished line is kept between reads up to
+// the longest line the line store holds, a longer one is split there.
 constexpr int READ_BUF_SIZE = 0x7FF0;
 
 extern linenr_t read_no_eol_lnum;

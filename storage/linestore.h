@@ -5,6 +5,7 @@
 #pragma once
 
 #include "storage.h"
+#include "core/memory.h"
 
 // ml_find_block actions.
 constexpr int ML_RELEASE = 2;
@@ -19,6 +20,7 @@ constexpr int ML_CHNK_UPDLINE = 3;
 
 // The longest line (without its NUL) that a data block can hold.
 constexpr int ML_MAX_LINE_LEN = 15 * 4096 - 15;
+static_assert(MEM_MAX_LINE == static_cast<size_t>(ML_MAX_LINE_LEN) + 2, "lines made by edits fit the line store");
 
 extern linenr_t ml_lowest_marked;
 

@@ -252,7 +252,7 @@ pos_rec *mark_get_pos(int name, int may_change_file, int *fnum)
         if (buf->last_visual.mode != 'V')
             return p;
         mark_pos_copy = *p;
-        mark_pos_copy.col = name == '<' ? 0 : MARK_MAX_COL;
+        mark_pos_copy.col = name == '<' ? 0 : MAXCOL;
         mark_pos_copy.coladd = 0;
         return &mark_pos_copy;
     }
@@ -308,7 +308,7 @@ pos_rec *mark_next_lowercase(int dir, int linewise, const pos_rec *pos)
 {
     pos_rec from = *pos;
     if (linewise)
-        from.col = dir < 0 ? 0 : MARK_MAX_COL;
+        from.col = dir < 0 ? 0 : MAXCOL;
     pos_rec *best = nullptr;
     for (int i = 0; i < 26; i++) {
         pos_rec *m = &current_buffer->named_marks[i];

@@ -10,7 +10,6 @@ struct window_rec;
 
 constexpr int FILE_MARK_COUNT = 36;          // A-Z then 0-9
 constexpr int JUMP_LIST_SIZE = 100;
-constexpr colnr_t MARK_MAX_COL = 0x7FFF;
 
 extern filemark_rec file_marks[FILE_MARK_COUNT];
 extern pos_rec mark_pos_copy;

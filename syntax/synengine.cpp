@@ -138,7 +138,7 @@ static int regex_at(linenr_t lnum, int col, syn_pattern_rec *sp, regmmatch_rec *
     rm->prog = sp->prog;
     rm->ignore_case = sp->ignore_case;
     int32_t smc = syn_cur_buffer->p_synmaxcol;
-    rm->max_col = (colnr_t)(smc > 0 && smc < 32767 ? smc : 0);
+    rm->max_col = (colnr_t)(smc > 0 && smc < MAXCOL ? smc : 0);
     if (regex_match_in_buffer(lnum, (colnr_t)col, syn_cur_buffer, syn_cur_window, rm) > 0) {
         rm->start_pos[0].lnum += lnum;
         rm->end_pos[0].lnum += lnum;

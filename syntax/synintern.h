@@ -46,7 +46,7 @@ enum { SPO_MS, SPO_ME, SPO_HS, SPO_HE, SPO_RS, SPO_RE, SPO_LC, SPO_COUNT };
 // Limits of the engine.
 constexpr int SYN_KEYWORD_MAX = 80;       // longer keyword runs never match
 constexpr int SYN_CLUSTER_DEPTH = 30;     // nesting of clusters followed
-constexpr int SYN_NO_COL = 32767;         // "no match in this line"
+constexpr int SYN_NO_COL = MAXCOL;        // "no match in this line"
 constexpr int SYN_CACHE_MIN = 150;
 constexpr int SYN_CACHE_MAX = 500;
 constexpr int SYN_INLINE_ITEMS = 7;       // saved items kept inside a cache entry

@@ -121,13 +121,13 @@ TEST_F(CursorCol, TheEndOfLineWithPaddingSetsTheWantedColumn)
     std::string text(30, 'x');
     lines({text.c_str()});
     win.wanted_col = 3;
-    cursor_to_vcol(EOL_COLUMN);   // neither padding nor virtual editing
+    cursor_to_vcol(MAXCOL);   // neither padding nor virtual editing
     EXPECT_EQ(win.wanted_col, 3);
-    cursor_to_vcol_padded(EOL_COLUMN);
+    cursor_to_vcol_padded(MAXCOL);
     EXPECT_EQ(win.wanted_col, 29);
     EXPECT_EQ(win.cursor.col, 29);
     editor_mode = MODE_INSERT;
-    cursor_to_vcol_padded(EOL_COLUMN);
+    cursor_to_vcol_padded(MAXCOL);
     EXPECT_EQ(win.wanted_col, 30);
     EXPECT_EQ(win.cursor.col, 30);
 }

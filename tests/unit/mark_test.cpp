@@ -261,7 +261,7 @@ TEST_F(MarkFixture, LookupsAndValidation)
     EXPECT_EQ(mark_lookup('<', 0)->lnum, 3);
     EXPECT_EQ(mark_lookup('<', 0)->col, 0);
     EXPECT_EQ(mark_lookup('>', 0)->lnum, 8);
-    EXPECT_EQ(mark_lookup('>', 0)->col, MARK_MAX_COL);
+    EXPECT_EQ(mark_lookup('>', 0)->col, MAXCOL);
     EXPECT_EQ(mark_lookup(200, 0), nullptr);
     EXPECT_EQ(mark_set_by_name('5', buf->number, &win.cursor), FAIL);
 

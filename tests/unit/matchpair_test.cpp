@@ -80,12 +80,12 @@ TEST_F(MatchPair, LineCommentColumn)
         int col;
     } rows[] = {
         {0, "a = b; // c", 7},
-        {0, "a ; b", 32767},
+        {0, "a ; b", MAXCOL},
         {1, "(a ; b)", 3},
         {1, "(a \"; b\" ; c)", 9},
         {1, "(a #\\; b ; c)", 9},
         {1, ";; top", 0},
-        {1, "(a \"b", 32767},
+        {1, "(a \"b", MAXCOL},
     };
     for (const auto &r : rows) {
         buf.p_lisp = static_cast<int16_t>(r.lisp);

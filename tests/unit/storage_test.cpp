@@ -524,11 +524,11 @@ TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
         std::string text;
         linenr_t n = 0;
         for (int i = 0; i < 2000; i++) {
-            std::string l = c.long_line && i == 700 ? std::string(READ_BUF_SIZE + 5000, 'x') : "orig " + std::to_string(i);
+            std::string l = c.long_line && i == 700 ? std::string(ML_MAX_LINE_LEN + 5000, 'x') : "orig " + std::to_string(i);
             text += l + c.eol;
-            // loading cuts a long line at the size of the read buffer
-            for (size_t at = 0; at == 0 || at < l.size(); at += READ_BUF_SIZE) {
-                std::string piece = l.substr(at, READ_BUF_SIZE);
+            // loading cuts a line at the longest line the store holds
+            for (size_t at = 0; at == 0 || at < l.size(); at += ML_MAX_LINE_LEN) {
+                std::string piece = l.substr(at, ML_MAX_LINE_LEN);
                 ASSERT_EQ(ml_insert_line(n, U(piece.c_str()), 0, 1), 1);
                 model.insert(model.end() - 1, piece);
                 n++;
