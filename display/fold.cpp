@@ -137,6 +137,36 @@ static int fold_clone_entries(const fold_array_rec *from, fold_array_rec *to)
     return 1;
 }
 
+fold_array_rec *fold_save_copy(window_rec *wp, int16_t *touched)
+{
+    auto *copy = static_cast<fold_array_rec *>(mem_alloc_zeroed(sizeof(fold_array_rec)));
+    if (copy == nullptr)
+        return nullptr;
+    if (!fold_clone_entries(&wp->folds, copy)) {
+        fold_free_copy(copy);
+        return nullptr;
+    }
+    *touched = wp->folds_touched;
+    return copy;
+}
+
+void fold_restore_copy(window_rec *wp, const fold_array_rec *copy, int16_t touched)
+{
+    fold_release_entries(&wp->folds);
+    wp->folds_touched = 0;
+    if (copy != nullptr && fold_clone_entries(copy, &wp->folds))
+        wp->folds_touched = (int8_t)touched;
+    fold_mark_win_stale(wp);
+}
+
+void fold_free_copy(fold_array_rec *copy)
+{
+    if (copy == nullptr)
+        return;
+    fold_release_entries(copy);
+    mem_free(copy);
+}
+
 int fold_copy_window_state(window_rec *from, window_rec *to)
 {
     to->folds_touched = from->folds_touched;

@@ -20,6 +20,12 @@ constexpr int FOLD_MAX_DASHES = 50;
 // Records and the window's fold array.
 void fold_init_window(window_rec *wp);
 int fold_copy_window_state(window_rec *from, window_rec *to);
+// A new copy of the window's folds (its touched flag in *touched); NULL when
+// memory runs out. fold_restore_copy gives a window such a copy's folds (NULL:
+// none); fold_free_copy frees one.
+fold_array_rec *fold_save_copy(window_rec *wp, int16_t *touched);
+void fold_restore_copy(window_rec *wp, const fold_array_rec *copy, int16_t touched);
+void fold_free_copy(fold_array_rec *copy);
 void fold_discard_all(window_rec *wp);
 void fold_release_entries(fold_array_rec *fa);
 fold_rec *fold_insert_entry(fold_array_rec *fa, int32_t idx);

@@ -9,6 +9,8 @@ constexpr int BUF_OPTION_COUNT = 68;
 
 struct window_rec;
 struct u_header_rec;
+struct win_options_rec;
+struct fold_array_rec;
 
 // ---- Block file: numbered blocks of whole pages backed by the swap file ----
 
@@ -111,10 +113,10 @@ struct buf_wininfo_rec {
     buf_wininfo_rec *prev;
     window_rec *window;
     pos_rec position;         // remembered cursor (line and column)
-    int16_t options_valid;    // the window-option copy below is valid
-    void *win_options;        // copy of the window-local options (owned by the option code)
+    int16_t options_valid;    // the copies below are valid
+    win_options_rec *win_options;   // the window-local options the buffer had there
     int16_t folds_touched;
-    grow_array_rec folds;
+    fold_array_rec *folds;    // its folds there
 };
 
 // Buffer flags.

@@ -14,6 +14,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/diff.h"
+#include "display/fold.h"
 #include "display/redraw.h"
 #include "display/sign.h"
 #include "display/statusline.h"
@@ -315,7 +316,11 @@ void buf_clear_wininfo(buffer_rec *buf)
     while (buf->window_memory != nullptr) {
         buf_wininfo_rec *wi = buf->window_memory;
         buf->window_memory = wi->next;
-        mem_free(wi->folds.data);
+        fold_free_copy(wi->folds);
+        if (wi->win_options != nullptr) {
+            opt_clear_win_strings(wi->win_options);
+            mem_free(wi->win_options);
+        }
         mem_free(wi);
     }
 }
@@ -523,7 +528,21 @@ void buf_wininfo_store(buffer_rec *buf, window_rec *win, linenr_t lnum, colnr_t 
         wi->position.lnum = lnum;
         wi->position.col = col;
     }
-    (void)copy_options;  // the window-option copy belongs to the option code
+    if (copy_options) {
+        // the window's local options and folds, given back when the buffer
+        // is shown in this window again
+        if (wi->win_options == nullptr)
+            wi->win_options = static_cast<win_options_rec *>(mem_alloc_zeroed(sizeof(win_options_rec)));
+        else
+            opt_clear_win_strings(wi->win_options);
+        fold_free_copy(wi->folds);
+        wi->folds = fold_save_copy(win, &wi->folds_touched);
+        wi->options_valid = 0;
+        if (wi->win_options != nullptr) {
+            opt_copy_win_values(&win->options, wi->win_options);
+            wi->options_valid = 1;
+        }
+    }
     wi->next = buf->window_memory;
     wi->prev = nullptr;
     if (buf->window_memory != nullptr)
@@ -586,10 +605,24 @@ void buf_restore_cursor(void)
 
 void buf_restore_win_options(buffer_rec *buf)
 {
-    // The values are copied by the option code; a window with 'spell' on
-    // gets the language list of the buffer it now shows.
-    if (current_window != nullptr && current_window->buffer == buf)
-        spell_window_changed(current_window);
+    window_rec *wp = current_window;
+    if (wp == nullptr)
+        return;
+    // The options and folds the buffer had in this window (or, when it was
+    // never shown here, in the window it was shown in last); else the
+    // window's values for new buffers and no folds.
+    buf_wininfo_rec *wi = buf_wininfo_find(buf);
+    opt_clear_win_strings(&wp->options);
+    if (wi != nullptr && wi->options_valid) {
+        opt_copy_win_values(wi->win_options, &wp->options);
+        fold_restore_copy(wp, wi->folds, wi->folds_touched);
+    } else {
+        opt_copy_win_values(&wp->options_global, &wp->options);
+        fold_restore_copy(wp, nullptr, 0);
+    }
+    // a window with 'spell' on gets the language list of the buffer
+    if (wp->buffer == buf)
+        spell_window_changed(wp);
 }
 
 // Enters `buf` in the current window after leaving the current buffer.

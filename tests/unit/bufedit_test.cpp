@@ -13,6 +13,7 @@
 #include <utime.h>
 
 #include "core/memory.h"
+#include "core/option.h"
 #include "core/option_vars.h"
 #include "display/window.h"
 #include "storage/bufedit.h"
@@ -44,6 +45,7 @@ struct EditFixture : ::testing::Test {
     void TearDown() override
     {
         scratch_buffer_close(nullptr);
+        opt_clear_win_strings(&win.options);   // the window took option values
         p_hid = saved_hid;
         p_ar = saved_ar;
         std::string cmd = "rm -rf '" + dir + "'";
