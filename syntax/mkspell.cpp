@@ -16,6 +16,7 @@
 #include "platform/os_entry.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
+#include "syntax/spellsug.h"
 
 // The output name is at most this long.
 constexpr size_t MKSPELL_NAME_MAX = 255;
@@ -242,5 +243,7 @@ void mkspell_run(int count, char_u **names, int ascii, int overwrite, int added_
     for (int i = 0; i < input_count; ++i)
         if (afiles[i] != nullptr)
             affix_file_free(afiles[i]);
+    if (!failed && !interrupt_flag && state.sug_time != 0)
+        sug_file_make(&state, out);
     mkspell_state_free(&state);
 }

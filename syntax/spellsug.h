@@ -112,3 +112,5 @@ buffer_rec *spell_scratch_buffer_new(void);
 void spell_scratch_buffer_free(buffer_rec *buf);
 void spell_sound_done_clear(spell_lang_rec *lp);
 void sug_files_load(void);
+struct mkspell_state_rec;
+void sug_file_make(mkspell_state_rec *state, const char_u *fname);

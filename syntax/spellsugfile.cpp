@@ -1,7 +1,8 @@
 // The suggestion file (".sug"): the sound-folded tree of a language and,
 // per sound-folded word, a line of the numbers of the good words that fold
-// to it, kept in a scratch buffer. Loading, the number form of the lines,
-// word counts in the trees and the look-ups by number.
+// to it, kept in a scratch buffer. Making it after ":mkspell", loading it,
+// the number form of the lines, word counts in the trees and the look-ups
+// by number.
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "display/window.h"
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
+#include "syntax/mkspell.h"
 #include "syntax/spellsug.h"
 
 // The file header.
@@ -301,4 +303,194 @@ void sug_files_load(void)
         sug_file_read(lp, name);
         mem_free(name);
     }
+}
+
+// --- making the file ---
+
+// What filling the sound-folded tree shares.
+struct sug_fill_rec {
+    mkspell_state_rec *state;
+    spell_lang_rec *lp;
+    tree_node_rec *root;
+    char_u word[SPELL_WORD_MAX];
+    uint32_t words;
+    int ok;
+};
+
+// Adds the sound-folded form of every word below node of the case-folded
+// tree (depth first, the word ending at a node before its children).
+static void sug_fill_node(sug_fill_rec *f, uint32_t node, int depth)
+{
+    const spell_tree_rec *t = &f->lp->fold_tree;
+    int len = t->bytes[node];
+    uint32_t idx = node + 1;
+    if (len > 0 && t->bytes[idx] == 0) {
+        f->word[depth] = '\0';
+        char_u sound[SPELL_WORD_MAX];
+        sound_fold(f->lp, f->word, 1, sound);
+        uint32_t nr = f->words++;
+        f->state->block_count = 0;   // no compression while filling
+        if (!word_tree_insert(f->state, f->root, sound, static_cast<int>(nr >> 16), static_cast<int>(nr & 0xFFFF), 0))
+            f->ok = 0;
+        while (len > 0 && t->bytes[idx] == 0) {
+            ++idx;
+            --len;
+        }
+    }
+    for (; len > 0 && f->ok && !interrupt_flag && depth < SPELL_WORD_MAX - 1; --len, ++idx) {
+        f->word[depth] = t->bytes[idx];
+        sug_fill_node(f, t->indexes[idx], depth + 1);
+    }
+}
+
+// Appends the number lines of the lists below list to buf (depth first, as
+// the words are numbered) and keeps only the first end entry of each, with
+// its number cleared, so that equal sub-trees can be shared.
+static int sug_number_lines(mkspell_state_rec *state, tree_node_rec *list, buffer_rec *buf, linenr_t *lines)
+{
+    if (list != nullptr && list->byte == 0) {
+        grow_array_rec ga;
+        grow_array_init_sized(1, 100, &ga);
+        uint32_t prev = 0;
+        int ok = 1;
+        for (tree_node_rec *np = list; np != nullptr && np->byte == 0 && ok; np = np->sibling) {
+            uint32_t nr = static_cast<uint32_t>(np->flags) << 16 | np->region;
+            char_u num[8];
+            int n = sug_number_encode(nr - prev, num);
+            prev = nr;
+            for (int i = 0; i < n && ok; ++i)
+                ok = grow_array_append_byte(num[i], &ga);
+        }
+        ok = ok && grow_array_append_byte('\0', &ga)
+             && ml_insert_line_in(buf, *lines, static_cast<char_u *>(ga.data), ga.count, 0);
+        grow_array_clear(&ga);
+        if (!ok)
+            return 0;
+        ++*lines;
+        tree_node_rec *rest = list->sibling;
+        while (rest != nullptr && rest->byte == 0) {
+            tree_node_rec *next = rest->sibling;
+            tree_node_free(state, rest);
+            rest = next;
+        }
+        list->sibling = rest;
+        list->flags = 0;
+        list->region = 0;
+    }
+    for (tree_node_rec *np = list; np != nullptr; np = np->sibling)
+        if (np->byte != 0 && !sug_number_lines(state, np->child, buf, lines))
+            return 0;
+    return 1;
+}
+
+// Writes the suggestion file fname: header, time stamp, the sound-folded
+// tree and the number lines of buf.
+static void sug_file_write(mkspell_state_rec *state, const char_u *fname, tree_node_rec *root, buffer_rec *buf,
+                           linenr_t lines)
+{
+    FILE *fd = std::fopen(reinterpret_cast<const char *>(fname), "wb");
+    if (fd == nullptr) {
+        emsg_show_str(reinterpret_cast<const char_u *>("E484: Can't open file %s"), fname);
+        return;
+    }
+    char msg[SPELL_WORD_MAX + 40];
+    std::snprintf(msg, sizeof msg, "Writing suggestion file %.200s ...", reinterpret_cast<const char *>(fname));
+    mkspell_message(state, reinterpret_cast<const char_u *>(msg));
+    int ok = std::fwrite(SUG_MAGIC, 1, SUG_MAGIC_LEN, fd) == SUG_MAGIC_LEN && std::putc(SUG_VERSION, fd) != EOF;
+    if (!ok) {
+        emsg_show("E80: Error while writing");
+        std::fclose(fd);
+        return;
+    }
+    spell_put_time(fd, state->sug_time);
+    state->memory_estimate = 0;
+    tree_node_rec *list = root->sibling;
+    spell_tree_clear_numbers(list);
+    int32_t count = spell_put_node(nullptr, list, 0, 0, 0);
+    spell_put_bytes(fd, static_cast<uint64_t>(count), 4);
+    state->memory_estimate += static_cast<int64_t>(count) * 3;
+    spell_tree_clear_numbers(list);
+    ok = spell_put_node(fd, list, 0, 0, 0) >= 0;
+    if (ok)
+        ok = spell_put_bytes(fd, static_cast<uint64_t>(lines), 4) == OK;
+    for (linenr_t n = 1; ok && n <= lines; ++n) {
+        const char_u *line = ml_get(buf, n, 0);
+        size_t len = std::strlen(reinterpret_cast<const char *>(line)) + 1;
+        state->memory_estimate += static_cast<int64_t>(len);
+        ok = std::fwrite(line, 1, len, fd) == len;
+    }
+    if (ok)
+        ok = std::putc(0, fd) != EOF;
+    if (!ok)
+        emsg_show("E80: Error while writing");
+    std::snprintf(msg, sizeof msg, "Estimated runtime memory use: %d bytes", static_cast<int>(state->memory_estimate));
+    mkspell_message(state, reinterpret_cast<const char_u *>(msg));
+    if (std::fclose(fd) != 0 && ok)
+        emsg_show("E80: Error while writing");
+}
+
+// Makes the suggestion file for the spell file fname that ":mkspell" just
+// wrote; the generation memory of state is used again.
+void sug_file_make(mkspell_state_rec *state, const char_u *fname)
+{
+    spell_lang_rec *lp = nullptr;
+    for (spell_lang_rec *l = spell_languages; l != nullptr; l = l->next)
+        if (l->file_name != nullptr && path_compare_full(0, fname, l->file_name) == FPC_SAME) {
+            lp = l;
+            break;
+        }
+    spell_lang_rec *read_back = nullptr;
+    if (lp == nullptr) {
+        mkspell_message(state, reinterpret_cast<const char_u *>("Reading back spell file..."));
+        lp = read_back = spell_load_file(fname, nullptr, nullptr, 0);
+        if (lp == nullptr)
+            return;
+    }
+    spell_blocks_free(state->blocks);
+    state->blocks = nullptr;
+    state->block_count = 0;
+    state->compress_countdown = 0;
+    state->free_nodes = nullptr;
+    state->free_count = 0;
+    state->fold_word_count = 0;
+    state->fold_root = state->keep_root = state->prefix_root = nullptr;
+    mkspell_message(state, reinterpret_cast<const char_u *>("Performing soundfolding..."));
+
+    sug_fill_rec *f = static_cast<sug_fill_rec *>(mem_alloc_zeroed(sizeof(sug_fill_rec)));
+    buffer_rec *buf = nullptr;
+    if (f != nullptr && lp->fold_tree.count != 0 && lp->has_sound) {
+        f->state = state;
+        f->lp = lp;
+        f->ok = 1;
+        f->root = tree_root_new(state);
+        state->sound_tree = 1;
+        tree_store_word_counts(&lp->fold_tree);
+        if (f->root != nullptr)
+            sug_fill_node(f, 0, 0);
+        char msg[80];
+        std::snprintf(msg, sizeof msg, "Total number of words: %d", static_cast<int>(f->words));
+        mkspell_message(state, reinterpret_cast<const char_u *>(msg));
+        linenr_t lines = 0;
+        if (f->root != nullptr && f->ok && !interrupt_flag && (buf = spell_scratch_buffer_new()) != nullptr
+            && sug_number_lines(state, f->root->sibling, buf, &lines) && !interrupt_flag) {
+            std::snprintf(msg, sizeof msg, "Number of words after soundfolding: %ld", static_cast<long>(lines));
+            mkspell_message(state, reinterpret_cast<const char_u *>(msg));
+            mkspell_message(state, reinterpret_cast<const char_u *>("Compressing word tree..."));
+            tree_compress_shared(state, f->root, "sound-folded");
+            char_u *name = str_dup(fname);
+            size_t n = name != nullptr ? std::strlen(reinterpret_cast<char *>(name)) : 0;
+            if (n >= 2) {
+                name[n - 2] = 'u';
+                name[n - 1] = 'g';
+                sug_file_write(state, name, f->root, buf, lines);
+            }
+            mem_free(name);
+        }
+        state->sound_tree = 0;
+    }
+    mem_free(f);
+    spell_scratch_buffer_free(buf);
+    spell_blocks_free(state->blocks);
+    state->blocks = nullptr;
+    spell_lang_free(read_back);
 }

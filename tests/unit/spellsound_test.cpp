@@ -189,4 +189,37 @@ TEST_F(SpellSound, EditDistanceFailsWhenItsTableCannotBeAllocated)
     EXPECT_EQ(edit_distance(nullptr, U(word.c_str()), U(word.c_str())), SUG_SCORE_TOO_FAR);
 }
 
+TEST_F(SpellSound, SugNumbersRoundTripInTheirShortestForm)
+{
+    struct {
+        uint32_t value;
+        std::string bytes;   // empty: only the length is checked
+        int len;
+    } cases[] = {
+        {0, "\x01", 1},
+        {5, "\x06", 1},
+        {126, "\x7f", 1},
+        {127, "", 2},
+        {295, "\x82\x29", 2},
+        {16064, "", 2},
+        {16065, "", 3},
+        {255u * 255 * 31 - 1, "", 3},
+        {255u * 255 * 31, "", 4},
+        {200000000, "", 4},
+    };
+    for (auto &c : cases) {
+        char_u out[8];
+        int n = sug_number_encode(c.value, out);
+        EXPECT_EQ(n, c.len) << c.value;
+        if (!c.bytes.empty()) {
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(out), static_cast<size_t>(n)), c.bytes) << c.value;
+        }
+        for (int i = 0; i < n; ++i)
+            EXPECT_NE(out[i], 0) << c.value;
+        const char_u *p = out;
+        EXPECT_EQ(sug_number_decode(&p), c.value);
+        EXPECT_EQ(p, out + n);
+    }
+}
+
 }  // namespace
