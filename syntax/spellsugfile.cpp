@@ -476,7 +476,7 @@ void sug_file_make(mkspell_state_rec *state, const char_u *fname)
             std::snprintf(msg, sizeof msg, "Number of words after soundfolding: %ld", static_cast<long>(lines));
             mkspell_message(state, reinterpret_cast<const char_u *>(msg));
             mkspell_message(state, reinterpret_cast<const char_u *>("Compressing word tree..."));
-            tree_compress_shared(state, f->root, "sound-folded");
+            tree_compress_shared(state, f->root);
             char_u *name = str_dup(fname);
             size_t n = name != nullptr ? std::strlen(reinterpret_cast<char *>(name)) : 0;
             if (n >= 2) {
