@@ -13,6 +13,7 @@
 #include "display/sign.h"
 #include "excmd/arglist.h"
 #include "platform/gui_menu.h"
+#include "platform/gui_mouse.h"
 #include "excmd/bufcmds.h"
 #include "editing/register.h"
 #include "excmd/cmdline.h"
@@ -341,8 +342,8 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"ppop", ex_preview_tag_variants, 0x005503},
     {"preserve", ex_preserve, 0x000100},
     {"previous", ex_arg_previous, 0x04C507},
-    {"promptfind", ex_pending, 0x100804},
-    {"promptrepl", ex_pending, 0x100804},
+    {"promptfind", ex_promptfind, 0x100804},
+    {"promptrepl", ex_promptrepl, 0x100804},
     {"profile", ex_ni, 0x100106},
     {"profdel", ex_breakpoint_delete, 0x100104},
     {"psearch", ex_psearch, 0x000067},

@@ -445,6 +445,14 @@ static int headless_dialog(const host_dialog *dlg, int default_id)
 {
     std::string a;
     if (!host_take_dialog_answer(&a)) return -2;
+    // "dialog N TEXT": TEXT goes into the edit field first
+    size_t sp = a.find(' ');
+    if (sp != std::string::npos && dlg->edit_result && dlg->edit_size) {
+        std::string text = a.substr(sp + 1);
+        a = a.substr(0, sp);
+        strncpy(dlg->edit_result, text.c_str(), dlg->edit_size - 1);
+        dlg->edit_result[dlg->edit_size - 1] = 0;
+    }
     if (a == "default") return default_id;   // as Enter would
     int n = host_answer_number(a);
     if (n <= 0) return -2;

@@ -385,8 +385,9 @@ struct host_dialog {
     int top_row = -1;   // the row of the text area a box drawn over it starts at; -1 centres it
 };
 // Runs a modal dialog; the id of the button chosen, or -2 when it was
-// closed (Esc, close). Headless: the next "dialog N" step picks the N-th
-// button (0: close); without one the default button is taken.
+// closed (Esc, close). Headless: the next "dialog N [TEXT]" step picks the
+// N-th button (0: close), TEXT going into the edit field; without one the
+// default button is taken.
 int host_dialog_run(host_hwnd owner, const host_dialog *dlg);
 // The screen rows the dialog takes when the back end draws it as a box over
 // the text (the terminal); 0 when it takes none (headless).

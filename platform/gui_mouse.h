@@ -4,6 +4,8 @@
 #include "core.h"
 #include "host/host.h"
 
+struct excmd_arg_rec;
+
 extern int16_t gui_held_button;          // a press held back for a chord, -1 none
 extern unsigned wingui_findreplace_msg;  // the Find/Replace message, 0 none
 extern int16_t gui_last_mouse_row, gui_last_mouse_col;
@@ -16,6 +18,12 @@ extern int16_t gui_click_topfill;
 // Puts a mouse key for button (0 left, 1 middle, 2 right, 3 release, 0x43
 // drag) at a text-area pixel position into the input.
 void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers);
+// A Find/Replace action (1 find next, 3 replace, 4 replace all; 8 whole
+// word, 16 match case) searching down or up.
+void gui_find_replace_do(int flags, int down, const char_u *replace, const char_u *find);
+// ":promptfind" and ":promptrepl".
+void ex_promptfind(excmd_arg_rec *eap);
+void ex_promptrepl(excmd_arg_rec *eap);
 // Files dropped at a text-area pixel position: on the command line their
 // names are typed (made literal); elsewhere they are edited. Takes over
 // the allocated array of allocated names.

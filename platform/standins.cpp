@@ -22,9 +22,5 @@ void wingui_menu_item_set_grey(menu_item_rec *, int) {}
 host_hmenu menu_item_popup(menu_item_rec *) { return 0; }
 void wingui_create_toolbar(void) {}
 void wingui_dialog_base_units(void) {}
-unsigned wingui_findreplace_msg = 0;
-void wingui_on_find_replace(void) {}
-void wingui_findreplace_init(void) {}
-void wingui_findreplace_clear(void) {}
 
 void os_restore_console_title(int) {}
