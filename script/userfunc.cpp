@@ -25,6 +25,7 @@
 #include "pattern/regexp.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
+#include "script/infovars.h"
 #include "script/scriptid.h"
 #include "script/value.h"
 #include "script/vars.h"
@@ -109,6 +110,8 @@ static void list_func_head(user_func_rec *fp, int indent)
     }
     msg_put_char(')');
     msg_clear_to_end();
+    if (p_verbose > 0)
+        msg_last_set_from(fp->script_id);
 }
 
 // Frees the argument names and the body lines.
