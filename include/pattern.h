@@ -21,6 +21,7 @@ struct regprog_rec {
     uint8_t req_fold_count;  // its forms (0: more than two)
     uint8_t req_fold_bytes[2];
     uint32_t scan_id;        // tells this program's automaton from any other's
+    uint16_t scan_slot;      // where its automaton was last found (a hint)
 };
 
 // Bits of regprog_rec.flags.

@@ -93,6 +93,7 @@ static void required_fold_choice(regprog_rec *prog)
 void regex_scan_prepare(regprog_rec *prog)
 {
     prog->scan_id = scan_next_id++;
+    prog->scan_slot = 0;
     if (scan_next_id == 0)
         scan_next_id = 1;
     prog->req_text = nullptr;
@@ -224,7 +225,9 @@ static const int32_t DFA_MAX = 1024;
 static const int32_t DFA_HASH = 4096;
 static const uint8_t DFA_ACCEPT = 1, DFA_EOL_KNOWN = 2, DFA_EOL_ACCEPT = 4;
 
-static const int SCAN_CACHE = 4;
+// Automatons kept: enough for every pattern of a syntax block in use at
+// one time, so that a line's items do not push each other's out.
+static const int SCAN_CACHE = 64;
 static scan_auto_rec scan_cache[SCAN_CACHE];
 static uint32_t scan_clock;
 
@@ -567,15 +570,22 @@ static void scan_free(scan_auto_rec *a)
 static scan_auto_rec *scan_get(regprog_rec *prog)
 {
     ++scan_clock;
-    scan_auto_rec *slot = &scan_cache[0];
+    scan_auto_rec *slot = &scan_cache[prog->scan_slot < SCAN_CACHE ? prog->scan_slot : 0];
+    if (slot->id == prog->scan_id && slot->ignore_case == regex_ignore_case) {
+        slot->last_use = scan_clock;
+        return slot->usable ? slot : nullptr;
+    }
+    slot = &scan_cache[0];
     for (auto &a : scan_cache) {
         if (a.id == prog->scan_id && a.ignore_case == regex_ignore_case) {
             a.last_use = scan_clock;
+            prog->scan_slot = static_cast<uint16_t>(&a - scan_cache);
             return a.usable ? &a : nullptr;
         }
         if (a.last_use < slot->last_use)
             slot = &a;
     }
+    prog->scan_slot = static_cast<uint16_t>(slot - scan_cache);
     scan_free(slot);
     slot->id = prog->scan_id;
     slot->ignore_case = regex_ignore_case;
