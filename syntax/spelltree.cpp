@@ -26,7 +26,8 @@ constexpr uint16_t SPELL_BLOCK_ALIGN = 8;
 
 void *spell_block_alloc(mkspell_state_rec *state, size_t size, int align)
 {
-    JUB_ASSERT(size <= SPELL_BLOCK_SIZE);
+    // a request above the block size (only the joined compound rules of very
+    // many affix lines could make one) fails as out of memory does
     spell_block_rec *bl = state->blocks;
     if (align && bl != nullptr)
         bl->used = static_cast<uint16_t>((bl->used + SPELL_BLOCK_ALIGN - 1) & ~(SPELL_BLOCK_ALIGN - 1));

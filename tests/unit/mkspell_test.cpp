@@ -475,6 +475,20 @@ TEST_F(MkspellFixture, AffixFileSettingsAndMessages)
     EXPECT_STREQ(reinterpret_cast<char *>(st.compound_flags), "\x7f*\x7e");
 }
 
+// Compound rules joined past the size of a block are refused as when memory
+// runs out, without a crash.
+TEST_F(MkspellFixture, CompoundRulesLongerThanABlock)
+{
+    std::string aff;
+    for (int i = 0; i < 40; ++i)
+        aff += "COMPOUNDRULE " + std::string(450, 'A') + "\n";
+    write("a.aff", aff);
+    affix_file_rec *aff_rec = spell_read_affix_file(&st, U((dir + "/a.aff").c_str()));
+    ASSERT_NE(aff_rec, nullptr);
+    affix_file_free(aff_rec);
+    EXPECT_EQ(st.compound_flags, nullptr);
+}
+
 TEST_F(MkspellFixture, SecondAffixFileWithOtherCompoundMin)
 {
     write("xx_us.aff", "COMPOUNDMIN 2\n");
