@@ -121,6 +121,7 @@ static int write_name_line(FILE *fd, const char *cmd, const char_u *name)
     return std::fprintf(fd, "%s ", cmd) >= 0 && write_file_name(fd, name) && session_write_eol(fd);
 }
 
+// TRUE when the flags are those of 'sessionoptions' (a session, not a view).
 static int is_sessopt(const uint16_t *flags) { return flags == &sessionoptions_flags; }
 
 // The name a buffer is written with: its short name in a session with
@@ -133,16 +134,20 @@ static int write_buffer_name(FILE *fd, buffer_rec *buf, const uint16_t *flags)
     return write_file_name(fd, name) && session_write_eol(fd);
 }
 
+// TRUE when the buffer's 'buftype' is type.
 static int buftype_is(const buffer_rec *buf, const char *type)
 {
     return buf->p_buftype != nullptr && std::strcmp(cs(buf->p_buftype), type) == 0;
 }
 
+// TRUE for a buffer without a file to edit: no name, "nofile" or "acwrite".
 static int buf_is_blank(const buffer_rec *buf)
 {
     return buf->full_name == nullptr || buftype_is(buf, "nofile") || buftype_is(buf, "acwrite");
 }
 
+// TRUE when a session keeps the window: blank and help windows only with
+// "blank" and "help".
 static int window_wanted(const window_rec *wp)
 {
     if (buf_is_blank(wp->buffer))
@@ -152,6 +157,7 @@ static int window_wanted(const window_rec *wp)
     return 1;
 }
 
+// TRUE when a wanted window lies in the frame.
 static int frame_has_window(const frame_rec *fr)
 {
     if (fr->kind == FRAME_LEAF)
@@ -162,6 +168,7 @@ static int frame_has_window(const frame_rec *fr)
     return 0;
 }
 
+// The first frame from fr on along its siblings with a wanted window.
 static const frame_rec *skip_frames(const frame_rec *fr)
 {
     while (fr != nullptr && !frame_has_window(fr))
@@ -376,6 +383,7 @@ static int write_tab_windows(FILE *fd)
     return wanted <= 1 || write_window_sizes(fd, session_restore_size);
 }
 
+// The number of a tab page, counted from 1.
 static int tabpage_number(const tabpage_rec *target)
 {
     int n = 1;

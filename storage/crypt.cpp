@@ -22,6 +22,7 @@ static uint32_t crypt_keys[3];
 static uint32_t crc_table[256];
 static int16_t crc_table_ready;
 
+// Builds the reflected CRC-32 table once.
 static void crc_table_make(void)
 {
     if (crc_table_ready)
@@ -35,6 +36,7 @@ static void crc_table_make(void)
     crc_table_ready = 1;
 }
 
+// One CRC-32 step of crc with a byte.
 static uint32_t crc_step(uint32_t crc, int byte)
 {
     return crc_table[(crc ^ static_cast<uint32_t>(byte)) & 0xFF] ^ (crc >> 8);

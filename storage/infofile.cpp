@@ -323,6 +323,7 @@ static void read_write(int info, int marks, int force, FILE *out, FILE *in)
     mem_free(line);
 }
 
+// With 'verbose' set, a verbose message of the name and three tags.
 static void verbose_note(const char *fmt, const char_u *name, const char *a, const char *b,
                          const char *c)
 {

@@ -93,6 +93,8 @@ static char_u *mark_file_name(const filemark_rec *fm)
     return fm->fname == nullptr ? nullptr : str_dup(fm->fname);
 }
 
+// One file-mark or jump-list line (nothing for an unset mark or one whose
+// file has no name).
 static void write_one_filemark(FILE *fd, int c1, int c2, const filemark_rec *fm)
 {
     if (fm->position.lnum == 0)
@@ -155,6 +157,7 @@ void infofile_write_filemarks(FILE *fd)
     }
 }
 
+// One line of a file's marks in the history (nothing for an unset mark).
 static void write_mark_line(FILE *fd, int c, const pos_rec *pos)
 {
     if (pos->lnum != 0)
