@@ -6,7 +6,7 @@
 
 constexpr uint16_t BF_PAGE_SIZE = 4096;
 // Largest block the line store asks for, in pages.
-constexpr uint16_t BF_MAX_PAGES = 15;
+constexpr uint16_t BF_MAX_PAGES = 0xffff;
 
 // Block flags.
 constexpr uint8_t BF_DIRTY = 1;

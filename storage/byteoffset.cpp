@@ -101,13 +101,7 @@ static void chunks_give_up(linestore_rec *ls)
 // Length of line i of a data block, its NUL included.
 static int32_t db_line_len(const char_u *d, int i)
 {
-    int big = swap_get16(d + DB_TXT_END) > 0x8000;
-    auto off = [&](int k) -> uint32_t {
-        uint32_t r = swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * k);
-        return big ? r : (r & DB_INDEX_MASK);
-    };
-    uint32_t end = i == 0 ? swap_get16(d + DB_TXT_END) : off(i - 1);
-    return static_cast<int32_t>(end - off(i));
+    return static_cast<int32_t>(db_end(d, i) - db_off(d, i));
 }
 
 // Bytes (lengths plus one) of count lines from lnum, read from the blocks;

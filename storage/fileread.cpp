@@ -399,7 +399,8 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
             if (linerest < ML_MAX_LINE_LEN) {
                 // room for a block's worth of new bytes, or for the rest
                 // of a long line up to the longest line the store holds
-                long want = linerest < READ_BUF_SIZE ? READ_BUF_SIZE - linerest : READ_BUF_SIZE;
+                // (doubling, so that reading a long line stays linear)
+                long want = linerest < READ_BUF_SIZE ? READ_BUF_SIZE - linerest : linerest;
                 if (want > ML_MAX_LINE_LEN - linerest)
                     want = ML_MAX_LINE_LEN - linerest;
                 if (block != nullptr && want + linerest <= block_room) {

@@ -23,29 +23,6 @@ linenr_t ml_lowest_marked = 0;
 
 static char_u ml_bad_line_fallback[4];
 
-// ---- data block fields ----
-
-static inline uint32_t db_get(const char_u *d, int off) { return swap_get16(d + off); }
-static inline uint32_t db_count(const char_u *d) { return swap_get32(d + DB_LINE_COUNT); }
-static inline int db_big(const char_u *d) { return db_get(d, DB_TXT_END) > 0x8000; }
-static inline uint32_t db_raw(const char_u *d, int i) { return swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i); }
-// Offset of line i's text.
-static inline uint32_t db_off(const char_u *d, int i)
-{
-    uint32_t r = db_raw(d, i);
-    return db_big(d) ? r : (r & DB_INDEX_MASK);
-}
-static inline int db_marked(const char_u *d, int i) { return !db_big(d) && (db_raw(d, i) & DB_MARKED) != 0; }
-// Stores line i's offset, with the mark when the block can carry one.
-static inline void db_set(char_u *d, int i, uint32_t off, int mark)
-{
-    if (mark && !db_big(d))
-        off |= DB_MARKED;
-    swap_put16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i, off);
-}
-// Offset where line i's text ends (its NUL included).
-static inline uint32_t db_end(const char_u *d, int i) { return i == 0 ? db_get(d, DB_TXT_END) : db_off(d, i - 1); }
-
 // ---- pointer block fields ----
 
 static inline char_u *pb_entry(char_u *p, int i) { return p + PB_HEADER_SIZE + PB_ENTRY_SIZE * i; }
@@ -83,18 +60,26 @@ static void ml_forget_block_line(linestore_rec *ls)
 
 // ---- new blocks ----
 
-// A new data block, empty, locked and dirty; NULL when out of memory.
+// A new data block, empty, locked and dirty; NULL when out of memory. A
+// block too large for the 16-bit fields takes the wide form.
 bf_block_rec *ml_new_data_block(bf_file_rec *bf, int negative, int page_count)
 {
+    JUB_ASSERT(page_count > 0 && page_count <= ML_MAX_PAGES);
     bf_block_rec *hp = bf_new_block(bf, negative, page_count);
     if (hp == nullptr)
         return nullptr;
     uint32_t size = static_cast<uint32_t>(page_count) * bf->page_size;
     char_u *d = hp->data;
-    swap_put16(d, SWAP_DATA_ID);
-    swap_put16(d + DB_TXT_START, size);
-    swap_put16(d + DB_TXT_END, size);
-    swap_put16(d + DB_FREE, size - DB_HEADER_SIZE);
+    if (size > DB_MAX_SIZE) {
+        swap_put16(d, SWAP_WIDE_ID);
+        swap_put16(d + 2, 0);
+        swap_put32(d + DBW_TXT_END, size);
+    } else {
+        swap_put16(d, SWAP_DATA_ID);
+        swap_put16(d + DB_TXT_END, size);
+    }
+    db_put_txt_start(d, size);
+    db_put_free(d, size - db_header_size(d));
     swap_put32(d + DB_LINE_COUNT, 0);
     return hp;
 }
@@ -265,7 +250,7 @@ bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action)
         else if (action == ML_DELETE)
             high--;
         char_u *d = hp->data;
-        if (swap_get16(d) == SWAP_DATA_ID) {
+        if (swap_get16(d) == SWAP_DATA_ID || db_wide(d)) {
             ls->locked_block = hp;
             ls->locked_low = low;
             ls->locked_high = high;
@@ -423,9 +408,9 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
     } else if ((lines_moved = line_count_old - db_idx - 1) == 0) {
         in_left = 0;  // alone into a new block on the right
     } else {
-        data_moved = db_off(d, db_idx) - db_get(d, DB_TXT_START);
+        data_moved = db_off(d, db_idx) - db_txt_start(d);
         total_moved = data_moved + static_cast<uint32_t>(lines_moved) * DB_INDEX_SIZE;
-        in_left = line == nullptr || db_get(d, DB_FREE) + total_moved >= static_cast<uint32_t>(space_needed);
+        in_left = line == nullptr || db_free(d) + total_moved >= static_cast<uint32_t>(space_needed);
     }
     if (line == nullptr && lines_moved == 0)
         return 0;
@@ -437,7 +422,19 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
         bytes = total_moved;
     else
         bytes = total_moved + static_cast<uint32_t>(space_needed);
-    int page_count = static_cast<int>((bytes + DB_HEADER_SIZE + bf->page_size - 1) / bf->page_size);
+    uint64_t block_bytes = static_cast<uint64_t>(bytes) + DB_HEADER_SIZE;
+    if (block_bytes > DB_MAX_SIZE)   // one long line alone: the wide form
+        block_bytes = static_cast<uint64_t>(bytes) + DBW_HEADER_SIZE + DBW_INDEX_SIZE - DB_INDEX_SIZE;
+    uint64_t pages = (block_bytes + bf->page_size - 1) / bf->page_size;
+    if (pages > ML_MAX_PAGES) {
+        if (line != nullptr) {
+            ls->locked_lineadd--;
+            ls->locked_high--;
+            ls->line_count--;
+        }
+        return 0;
+    }
+    int page_count = static_cast<int>(pages);
 
     if (!in_left && lines_moved > 0 && page_count > 8) {
         // Lines in a block over 32,768 bytes carry no global-command mark:
@@ -463,38 +460,38 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
     char_u *dn = hp_new->data;
     int new_count = 0;
     if (line != nullptr && (db_idx < 0 || !in_left)) {
-        uint32_t ts = db_get(dn, DB_TXT_START) - static_cast<uint32_t>(len);
+        uint32_t ts = db_txt_start(dn) - static_cast<uint32_t>(len);
         memcpy(dn + ts, line, static_cast<size_t>(len) - 1);
         dn[ts + len - 1] = 0;
         db_set(dn, 0, ts, mark);
-        swap_put16(dn + DB_TXT_START, ts);
-        swap_put16(dn + DB_FREE, db_get(dn, DB_FREE) - static_cast<uint32_t>(space_needed));
+        db_put_txt_start(dn, ts);
+        db_put_free(dn, db_free(dn) - static_cast<uint32_t>(len) - db_index_size(dn));
         new_count = 1;
     }
     if (lines_moved > 0) {
-        uint32_t from = db_get(d, DB_TXT_START);
-        uint32_t dest = db_get(dn, DB_TXT_START) - data_moved;
+        uint32_t from = db_txt_start(d);
+        uint32_t dest = db_txt_start(dn) - data_moved;
         memcpy(dn + dest, d + from, data_moved);
-        int64_t diff = static_cast<int64_t>(db_get(dn, DB_TXT_START)) - db_off(d, db_idx);
+        int64_t diff = static_cast<int64_t>(db_txt_start(dn)) - db_off(d, db_idx);
         for (int i = 0; i < lines_moved; i++) {
             int src = db_idx + 1 + i;
             db_set(dn, new_count + i, static_cast<uint32_t>(db_off(d, src) + diff), db_marked(d, src));
         }
-        swap_put16(dn + DB_TXT_START, dest);
-        swap_put16(dn + DB_FREE, db_get(dn, DB_FREE) - total_moved);
+        db_put_txt_start(dn, dest);
+        db_put_free(dn, db_free(dn) - total_moved);
         new_count += lines_moved;
-        swap_put16(d + DB_FREE, db_get(d, DB_FREE) + total_moved);
-        swap_put16(d + DB_TXT_START, from + data_moved);
+        db_put_free(d, db_free(d) + total_moved);
+        db_put_txt_start(d, from + data_moved);
         swap_put32(d + DB_LINE_COUNT, db_count(d) - static_cast<uint32_t>(lines_moved));
     }
     swap_put32(dn + DB_LINE_COUNT, static_cast<uint32_t>(new_count));
     if (line != nullptr && in_left && db_idx >= 0) {
-        uint32_t ts = db_get(d, DB_TXT_START) - static_cast<uint32_t>(len);
+        uint32_t ts = db_txt_start(d) - static_cast<uint32_t>(len);
         memcpy(d + ts, line, static_cast<size_t>(len) - 1);
         d[ts + len - 1] = 0;
         db_set(d, db_idx + 1, ts, mark);
-        swap_put16(d + DB_TXT_START, ts);
-        swap_put16(d + DB_FREE, db_get(d, DB_FREE) - static_cast<uint32_t>(space_needed));
+        db_put_txt_start(d, ts);
+        db_put_free(d, db_free(d) - static_cast<uint32_t>(space_needed));
         swap_put32(d + DB_LINE_COUNT, db_count(d) + 1);
     }
 
@@ -688,7 +685,7 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
     // A short line is not put in front of the long line of a block over
     // 32,768 bytes, where it could carry no mark; it gets a block of its own.
     auto fits = [&](const char_u *dd, int idx) {
-        return db_get(dd, DB_FREE) >= static_cast<uint32_t>(space_needed) && !(idx < 0 && db_big(dd));
+        return !db_wide(dd) && db_free(dd) >= static_cast<uint32_t>(space_needed) && !(idx < 0 && db_big(dd));
     };
     if (!fits(d, db_idx) && db_idx == line_count_old - 1 && lnum < ls->line_count) {
         ls->locked_lineadd--;
@@ -703,7 +700,7 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
     ls->line_count++;
 
     if (fits(d, db_idx)) {
-        uint32_t txt_start = db_get(d, DB_TXT_START);
+        uint32_t txt_start = db_txt_start(d);
         uint32_t off;
         if (db_idx < line_count_old - 1) {
             uint32_t before = db_end(d, db_idx + 1);
@@ -717,8 +714,8 @@ static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, in
         memcpy(d + off, line, static_cast<size_t>(len) - 1);
         d[off + len - 1] = 0;
         db_set(d, db_idx + 1, off, mark);
-        swap_put16(d + DB_TXT_START, txt_start - static_cast<uint32_t>(len));
-        swap_put16(d + DB_FREE, db_get(d, DB_FREE) - static_cast<uint32_t>(space_needed));
+        db_put_txt_start(d, txt_start - static_cast<uint32_t>(len));
+        db_put_free(d, db_free(d) - static_cast<uint32_t>(space_needed));
         swap_put32(d + DB_LINE_COUNT, static_cast<uint32_t>(line_count_old + 1));
         ls->flags |= ML_LOCKED_DIRTY;
         if (!newfile)
@@ -837,20 +834,20 @@ void ml_flush_cached_line(buffer_rec *buf)
     // The size change needs the full range: a line may grow by 60,000 bytes.
     int32_t extra = new_len - old_len;
 
-    if (static_cast<int32_t>(db_get(d, DB_FREE)) < extra) {
+    if (static_cast<int32_t>(db_free(d)) < extra) {
         int mark = db_marked(d, idx);
         if (new_len <= ML_MAX_LINE_LEN + 1 && ml_insert_int(buf, lnum, new_line, new_len, 0, mark))
             ml_remove_int(buf, lnum, 0);
     } else {
-        uint32_t txt_start = db_get(d, DB_TXT_START);
+        uint32_t txt_start = db_txt_start(d);
         if (extra != 0 && idx < count - 1) {
             memmove(d + txt_start - extra, d + txt_start, start - txt_start);
             for (int i = idx + 1; i < count; i++)
                 db_set(d, i, static_cast<uint32_t>(db_off(d, i) - extra), db_marked(d, i));
         }
         db_set(d, idx, static_cast<uint32_t>(start - extra), db_marked(d, idx));
-        swap_put16(d + DB_FREE, static_cast<uint32_t>(db_get(d, DB_FREE) - extra));
-        swap_put16(d + DB_TXT_START, static_cast<uint32_t>(txt_start - extra));
+        db_put_free(d, static_cast<uint32_t>(db_free(d) - extra));
+        db_put_txt_start(d, static_cast<uint32_t>(txt_start - extra));
         memcpy(d + start - extra, new_line, static_cast<size_t>(new_len));
         ls->flags |= ML_LOCKED_DIRTY | ML_LOCKED_POS;
         ls->cached_line = new_line;  // for the one-line chunk update
@@ -924,12 +921,12 @@ int ml_remove_int(buffer_rec *buf, linenr_t lnum, int message)
             break;
         }
     } else {
-        uint32_t txt_start = db_get(d, DB_TXT_START);
+        uint32_t txt_start = db_txt_start(d);
         memmove(d + txt_start + line_size, d + txt_start, line_start - txt_start);
         for (int i = idx + 1; i < count; i++)
             db_set(d, i - 1, db_off(d, i) + line_size, db_marked(d, i));
-        swap_put16(d + DB_FREE, db_get(d, DB_FREE) + line_size + DB_INDEX_SIZE);
-        swap_put16(d + DB_TXT_START, txt_start + line_size);
+        db_put_free(d, db_free(d) + line_size + db_index_size(d));
+        db_put_txt_start(d, txt_start + line_size);
         swap_put32(d + DB_LINE_COUNT, static_cast<uint32_t>(count - 1));
         ls->flags |= ML_LOCKED_DIRTY | ML_LOCKED_POS;
     }

@@ -6,6 +6,8 @@
 
 #include "storage.h"
 #include "core/memory.h"
+#include "storage/blockfile.h"
+#include "storage/swapfmt.h"
 
 // ml_find_block actions.
 constexpr int ML_RELEASE = 2;
@@ -18,8 +20,12 @@ constexpr int ML_CHNK_ADDLINE = 1;
 constexpr int ML_CHNK_DELLINE = 2;
 constexpr int ML_CHNK_UPDLINE = 3;
 
-// The longest line (without its NUL) that a data block can hold.
-constexpr int ML_MAX_LINE_LEN = 15 * 4096 - 15;
+// The most pages of one data block: a pointer block's entry counts them
+// in 16 bits.
+constexpr int ML_MAX_PAGES = BF_MAX_PAGES;
+// The longest line (without its NUL): alone in a wide data block of the
+// most pages.
+constexpr int32_t ML_MAX_LINE_LEN = ML_MAX_PAGES * BF_PAGE_SIZE - DBW_HEADER_SIZE - DBW_INDEX_SIZE - 1;
 static_assert(MEM_MAX_LINE == static_cast<size_t>(ML_MAX_LINE_LEN) + 2, "lines made by edits fit the line store");
 
 extern linenr_t ml_lowest_marked;

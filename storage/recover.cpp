@@ -197,23 +197,26 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
                     idx = 0;
                     descend = 1;
                 }
-            } else if (id == SWAP_DATA_ID) {
+            } else if (id == SWAP_DATA_ID || id == SWAP_WIDE_ID) {
                 int warn = 0;
-                if (swap_get16(d + DB_TXT_END) != size) {
+                if (db_txt_end(d) != size) {
                     errors++;
                     warn = 1;
                     recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
-                    swap_put16(d + DB_TXT_END, size > 0xffff ? 0xffff : size);
+                    if (id == SWAP_WIDE_ID)
+                        swap_put32(d + DBW_TXT_END, size);
+                    else
+                        swap_put16(d + DB_TXT_END, size > 0xffff ? 0xffff : size);
                 }
                 d[size - 1] = 0;
-                uint32_t txt_end = swap_get16(d + DB_TXT_END);
+                uint32_t txt_end = db_txt_end(d);
                 uint32_t count = swap_get32(d + DB_LINE_COUNT);
                 if (expected >= 0 && count != static_cast<uint32_t>(expected)) {
                     errors++;
                     warn = 1;
                     recover_insert(buf, &lnum, "??? from here until ???END lines may have been inserted/deleted");
                 }
-                uint32_t max_lines = (size - DB_HEADER_SIZE) / DB_INDEX_SIZE;
+                uint32_t max_lines = (size - db_header_size(d)) / db_index_size(d);
                 if (count > max_lines) {
                     if (!warn) {
                         errors++;
@@ -223,9 +226,8 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
                     count = max_lines;
                 }
                 for (uint32_t i = 0; i < count; i++) {
-                    uint32_t raw = swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i);
-                    uint32_t off = txt_end > 0x8000 ? raw : (raw & DB_INDEX_MASK);
-                    if (off <= DB_HEADER_SIZE || off >= txt_end ||
+                    uint32_t off = db_off(d, static_cast<int>(i));
+                    if (off <= db_header_size(d) || off >= txt_end ||
                         !ml_insert_int(buf, lnum, d + off, 0, 1, 0)) {
                         errors++;
                         recover_insert(buf, &lnum, "???");
@@ -284,7 +286,7 @@ static int recover_root_usable(bf_file_rec *bf, const char_u *swap_name)
     }
     uint16_t id = swap_get16(hp->data);
     bf_put(bf, hp, 0, 0);
-    if (id != SWAP_PTR_ID && id != SWAP_DATA_ID) {
+    if (id != SWAP_PTR_ID && id != SWAP_DATA_ID && id != SWAP_WIDE_ID) {
         emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
         return 0;
     }

@@ -8,6 +8,7 @@
 constexpr uint16_t SWAP_BLOCK0_ID = 0x3062;  // the bytes 'b' '0'
 constexpr uint16_t SWAP_PTR_ID = 0x7074;     // the bytes 't' 'p'
 constexpr uint16_t SWAP_DATA_ID = 0x6461;    // the bytes 'a' 'd'
+constexpr uint16_t SWAP_WIDE_ID = 0x6477;    // the bytes 'w' 'd'
 
 // Block 0 offsets.
 constexpr int B0_ID = 0;
@@ -65,6 +66,18 @@ constexpr int DB_INDEX_SIZE = 2;
 constexpr uint16_t DB_MARKED = 0x8000;
 constexpr uint16_t DB_INDEX_MASK = 0x7fff;
 
+// Wide data blocks: one line too long for the 16-bit fields of an ordinary
+// block, with 32-bit fields (the line count where an ordinary block has it)
+// and one 32-bit index, whose top bit is the line's mark.
+constexpr int DBW_FREE = 4;
+constexpr int DBW_TXT_START = 12;
+constexpr int DBW_TXT_END = 16;
+constexpr int DBW_HEADER_SIZE = 20;
+constexpr int DBW_INDEX_SIZE = 4;
+constexpr uint32_t DBW_MARKED = 0x80000000u;
+// The largest ordinary data block: its text end must fit 16 bits.
+constexpr uint32_t DB_MAX_SIZE = 0xffff;
+
 // Most entries of a pointer block of that page size.
 inline int swap_ptr_max(uint32_t page_size) { return static_cast<int>((page_size - 20) / 14 + 1); }
 
@@ -86,6 +99,64 @@ inline void swap_put32(char_u *p, uint32_t v)
     p[2] = static_cast<char_u>(v >> 16);
     p[3] = static_cast<char_u>(v >> 24);
 }
+
+// ---- data block fields, for both forms ----
+
+inline int db_wide(const char_u *d) { return swap_get16(d) == SWAP_WIDE_ID; }
+inline uint32_t db_free(const char_u *d) { return db_wide(d) ? swap_get32(d + DBW_FREE) : swap_get16(d + DB_FREE); }
+inline uint32_t db_txt_start(const char_u *d)
+{
+    return db_wide(d) ? swap_get32(d + DBW_TXT_START) : swap_get16(d + DB_TXT_START);
+}
+inline uint32_t db_txt_end(const char_u *d) { return db_wide(d) ? swap_get32(d + DBW_TXT_END) : swap_get16(d + DB_TXT_END); }
+inline void db_put_free(char_u *d, uint32_t v)
+{
+    if (db_wide(d))
+        swap_put32(d + DBW_FREE, v);
+    else
+        swap_put16(d + DB_FREE, v);
+}
+inline void db_put_txt_start(char_u *d, uint32_t v)
+{
+    if (db_wide(d))
+        swap_put32(d + DBW_TXT_START, v);
+    else
+        swap_put16(d + DB_TXT_START, v);
+}
+inline uint32_t db_index_size(const char_u *d) { return db_wide(d) ? DBW_INDEX_SIZE : DB_INDEX_SIZE; }
+inline uint32_t db_header_size(const char_u *d) { return db_wide(d) ? DBW_HEADER_SIZE : DB_HEADER_SIZE; }
+inline uint32_t db_count(const char_u *d) { return swap_get32(d + DB_LINE_COUNT); }
+// An ordinary block over 32,768 bytes: its indexes use all 16 bits and
+// carry no mark.
+inline int db_big(const char_u *d) { return !db_wide(d) && swap_get16(d + DB_TXT_END) > 0x8000; }
+inline uint32_t db_raw(const char_u *d, int i)
+{
+    return db_wide(d) ? swap_get32(d + DBW_HEADER_SIZE + DBW_INDEX_SIZE * i)
+                      : swap_get16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i);
+}
+// Offset of line i's text.
+inline uint32_t db_off(const char_u *d, int i)
+{
+    uint32_t r = db_raw(d, i);
+    return db_wide(d) ? (r & ~DBW_MARKED) : db_big(d) ? r : (r & DB_INDEX_MASK);
+}
+inline int db_marked(const char_u *d, int i)
+{
+    return db_wide(d) ? (db_raw(d, i) & DBW_MARKED) != 0 : !db_big(d) && (db_raw(d, i) & DB_MARKED) != 0;
+}
+// Stores line i's offset, with the mark when the block can carry one.
+inline void db_set(char_u *d, int i, uint32_t off, int mark)
+{
+    if (db_wide(d)) {
+        swap_put32(d + DBW_HEADER_SIZE + DBW_INDEX_SIZE * i, mark ? off | DBW_MARKED : off);
+        return;
+    }
+    if (mark && !db_big(d))
+        off |= DB_MARKED;
+    swap_put16(d + DB_HEADER_SIZE + DB_INDEX_SIZE * i, off);
+}
+// Offset where line i's text ends (its NUL included).
+inline uint32_t db_end(const char_u *d, int i) { return i == 0 ? db_txt_end(d) : db_off(d, i - 1); }
 
 // Block 0 access.
 void ml_pack_long(char_u *p, int32_t v);

@@ -70,3 +70,16 @@ start_with_swap() {
   done
   return 1
 }
+
+#   kill_after_updatetime
+# waits with no key for longer than 'updatetime' (set to 300 ms), so that
+# the changes go into the swap file, then kills the editor with SIGKILL and
+# fails when its swap file $swap went away with it.
+kill_after_updatetime() {
+  sleep 1.5
+  local pid
+  pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
+  kill -KILL "$pid"
+  sleep 0.3
+  [ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
+}

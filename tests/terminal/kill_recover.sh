@@ -21,11 +21,7 @@ for _ in $(seq 50); do
 done
 tmux -L "$sock" capture-pane -p | sed -n 2p | grep -q '^second line' || fail "dd did not delete the first line"
 # No key for longer than 'updatetime': the change goes into the swap file.
-sleep 1.5
-pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
-kill -KILL "$pid"
-sleep 0.3
-[ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
+kill_after_updatetime
 
 run_headless recovered $'wait 100\ndump recovered\nkeys <CR>\nwait 100\ndump text\nkeys :q!<CR>' -r in
 [ -f "$scratch/dumps/text.text" ] || fail "no dump after recovery: $(cat "$scratch/out.recovered")"

@@ -112,20 +112,13 @@ TEST_F(ReadFixture, NulBytesAreHeldAsLineFeeds)
     EXPECT_EQ(lines(), (std::vector<std::string>{"a\nb", "\n"}));
 }
 
-// A line longer than one read is kept whole up to the longest line the
-// store holds; only a longer one is split there.
-TEST_F(ReadFixture, LongLineIsWholeUpToTheLineStoreLimit)
+// Lines longer than one read, and than an ordinary block holds, come in
+// whole.
+TEST_F(ReadFixture, LongLinesAreReadWhole)
 {
-    std::string longline(40000, 'x');
-    ASSERT_EQ(load(put("long", "a\n" + longline + "\nb\n")), OK);
-    EXPECT_EQ(lines(), (std::vector<std::string>{"a", longline, "b"}));
-    std::string longest(ML_MAX_LINE_LEN + 100, 'y');
-    ASSERT_EQ(load(put("longest", "a\n" + longest + "\nb\n")), OK);
-    std::vector<std::string> got = lines();
-    ASSERT_EQ(got.size(), 4u);
-    EXPECT_EQ(got[1], longest.substr(0, ML_MAX_LINE_LEN));
-    EXPECT_EQ(got[2], longest.substr(ML_MAX_LINE_LEN));
-    EXPECT_EQ(got[3], "b");
+    std::string longline(40000, 'x'), wide(300000, 'y');
+    ASSERT_EQ(load(put("long", "a\n" + longline + "\n" + wide + "\nb\n")), OK);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"a", longline, wide, "b"}));
 }
 
 TEST_F(ReadFixture, NewFileDirectoryAndUnreadableFile)

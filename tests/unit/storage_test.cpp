@@ -244,23 +244,25 @@ TEST_F(StorageTest, LinesThatGrowAndShrinkAcrossBlockSizes)
 {
     for (int i = 0; i < 200; i++)
         insert_after(static_cast<linenr_t>(model.size()), "l" + std::to_string(i));
-    // Grow one line by more than 32,768 bytes, then by more, then shrink it.
-    for (size_t size : {40000u, 61000u, 5u, 33000u, 0u}) {
+    // Grow one line by more than 32,768 bytes, then past what an ordinary
+    // block holds (a wide block), then shrink it and grow it again.
+    for (size_t size : {40000u, 61000u, 300000u, 5u, 33000u, 1000000u, 70000u, 0u}) {
         replace(100, std::string(size, 'g'));
         ml_get(&buf, 1, 0);  // flushes the changed line into its block
         check_model(&buf);
     }
-    // The longest line that fits is accepted, one byte more is not.
-    std::string longest(ML_MAX_LINE_LEN, 'L');
-    insert_after(static_cast<linenr_t>(model.size()), longest);
-    std::string too_long(ML_MAX_LINE_LEN + 1, 'L');
-    EXPECT_EQ(ml_insert_line(1, U(too_long.c_str()), 0, 0), 0);
-    EXPECT_EQ(ml_set_line(1, U(too_long.c_str()), 1), 0);
+    // A line longer than the store holds is refused before its text is read.
+    EXPECT_EQ(ml_insert_line(1, U("x"), ML_MAX_LINE_LEN + 2, 0), 0);
     // Short lines around long ones, in every position.
     insert_after(0, std::string(50000, 'a'));
     insert_after(1, "after-long");
     insert_after(0, "before-long");
     insert_after(2, std::string(45000, 'b'));
+    insert_after(3, std::string(200000, 'w'));
+    insert_after(4, "after-wide");
+    insert_after(3, "before-wide");
+    check_model(&buf);
+    remove(5);
     check_model(&buf);
     remove(2);
     remove(1);
@@ -503,10 +505,9 @@ TEST_F(StorageTest, RecoveryReadsNeverWrittenBlocksFromTheFile)
 }
 
 // Blocks never written come back from the file as the file reader splits
-// it: in the format block 0 names, with a line too long for one block cut
-// where loading cut it, so that no recovered line shifts, also in the
-// blocks that come after it. (A dos file with such a line is loaded as
-// unix: no case for it.)
+// it: in the format block 0 names, with a line too long for an ordinary
+// block whole, so that no recovered line shifts, also in the blocks that
+// come after it.
 TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
 {
     const struct {
@@ -524,15 +525,12 @@ TEST_F(StorageTest, NeverWrittenBlocksAreReadInTheFilesFormatAndSplit)
         std::string text;
         linenr_t n = 0;
         for (int i = 0; i < 2000; i++) {
-            std::string l = c.long_line && i == 700 ? std::string(ML_MAX_LINE_LEN + 5000, 'x') : "orig " + std::to_string(i);
+            // one line longer than an ordinary block holds: a wide block
+            std::string l = c.long_line && i == 700 ? std::string(200000, 'x') : "orig " + std::to_string(i);
             text += l + c.eol;
-            // loading cuts a line at the longest line the store holds
-            for (size_t at = 0; at == 0 || at < l.size(); at += ML_MAX_LINE_LEN) {
-                std::string piece = l.substr(at, ML_MAX_LINE_LEN);
-                ASSERT_EQ(ml_insert_line(n, U(piece.c_str()), 0, 1), 1);
-                model.insert(model.end() - 1, piece);
-                n++;
-            }
+            ASSERT_EQ(ml_insert_line(n, U(l.c_str()), 0, 1), 1);
+            model.insert(model.end() - 1, l);
+            n++;
         }
         write_file(dir + "/file.txt", text);
         ml_remove_line(n + 1, 0);
