@@ -602,6 +602,9 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
         if (sp->sync != syncing || (!drawing && (sp->flags & HL_DISPLAY))
             || (sp->kind != SPTYPE_MATCH && sp->kind != SPTYPE_START))
             continue;
+        // tried before in this line and its next match is no nearer
+        if (sp->line_tried == syn_line_serial && sp->next_start >= best.col)
+            continue;
         int admitted;
         if (syn_pending_nextgroup != nullptr)
             admitted = syn_list_admits(0, &sp->ref, syn_pending_nextgroup, nullptr);
@@ -610,8 +613,6 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
         else
             admitted = syn_list_admits(sp->flags & HL_CONTAINED, &sp->ref, cur->contains, cur);
         if (!admitted)
-            continue;
-        if (sp->line_tried == syn_line_serial && sp->next_start >= best.col)
             continue;
         sp->line_tried = syn_line_serial;
         if (!regex_at(syn_cur_line, lc_column(sp, syn_cur_col), sp, &rm)) {
