@@ -20,6 +20,7 @@
 #include "platform/gui.h"
 #include "platform/gui_mouse.h"
 #include "platform/gui_window.h"
+#include "syntax/highlight.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
@@ -188,7 +189,7 @@ static int split_path(char_u *path, char_u **elems)
     char_u *w = path;
     elems[n++] = path;
     for (char_u *p = path; *p != 0; ++p) {
-        if (*p == '\\' && p[1] != 0) {
+        if ((*p == '\\' || *p == 0x16) && p[1] != 0) {
             *w++ = *++p;
         } else if (*p == '.') {
             *w++ = 0;
@@ -207,11 +208,26 @@ static int split_path(char_u *path, char_u **elems)
 static char_u *path_end(char_u *p)
 {
     while (*p != 0 && *p != ' ' && *p != '\t') {
-        if (*p == '\\' && p[1] != 0)
+        if ((*p == '\\' || *p == 0x16) && p[1] != 0)
             ++p;
         ++p;
     }
     return p;
+}
+
+// Every "<Tab>" of a path (any case) becomes a Tab byte.
+static void tab_notation_to_tab(char_u *path)
+{
+    char_u *w = path;
+    for (char_u *p = path; *p != 0;) {
+        if (strncasecmp(reinterpret_cast<const char *>(p), "<tab>", 5) == 0) {
+            *w++ = '\t';
+            p += 5;
+        } else {
+            *w++ = *p++;
+        }
+    }
+    *w = 0;
 }
 
 // The mode bits a menu command name stands for.
@@ -377,6 +393,80 @@ void ex_popup(excmd_arg_rec *eap)
                    current_window->col + current_window->cursor_col + 1);
 }
 
+// ---- Listing ----
+
+static int is_hidden(const char_u *name)
+{
+    return std::strncmp(reinterpret_cast<const char *>(name), "PopUp", 5) == 0 && name[5] != 0;
+}
+
+// Lists an item (and its children one level deeper) for the modes.
+static void show_item(menu_item_rec *m, int modes, int depth)
+{
+    if (!(m->modes & modes) || interrupt_flag)
+        return;
+    msg_put_char('\n');
+    for (int i = 0; i < depth; ++i)
+        msg_put_str(reinterpret_cast<const char_u *>("  "));
+    if (m->priority != 0) {
+        msg_put_number(m->priority);
+        msg_put_char(' ');
+    }
+    msg_put_printable_attr(m->name, hl_occasion_attrs[HLO_DIRECTORY]);
+    if (m->children == nullptr) {
+        for (int i = 0; i < MENU_MODES; ++i) {
+            if (!(m->modes & modes & (1 << i)))
+                continue;
+            msg_put_char('\n');
+            for (int k = 0; k < 2 * (depth + 2); ++k)
+                msg_put_char(' ');
+            msg_put_char(menu_mode_letters[i]);
+            msg_put_char(m->noremap[i] == -1 ? '*' : m->noremap[i] == -2 ? '&' : ' ');
+            msg_put_char(m->silent[i] ? 's' : ' ');
+            msg_put_char((m->enabled & (1 << i)) ? ' ' : '-');
+            msg_put_char(' ');
+            if (m->strings[i] == nullptr || *m->strings[i] == 0)
+                msg_put_str_attr(reinterpret_cast<const char_u *>("<Nop>"), hl_occasion_attrs[HLO_SPECIAL_KEY]);
+            else
+                msg_put_special_keys(0, m->strings[i]);
+        }
+        return;
+    }
+    for (menu_item_rec *c = m->children; c != nullptr; c = c->next)
+        if (!is_hidden(c->display_name))
+            show_item(c, modes, depth + 1);
+}
+
+// Lists the menus below a path (all of them for none) for the modes.
+static void show_path(int modes, char_u **elems, int n)
+{
+    menu_item_rec *m = nullptr, *list = menu_root;
+    for (int i = 0; i < n; ++i) {
+        m = find_or_add(m, elems[i], 0, 0);
+        if (m == nullptr) {
+            emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(elems[i]));
+            return;
+        }
+        if (i + 1 < n && m->children == nullptr) {
+            emsg_show((const char_u *)"E327: Part of menu-item path is not sub-menu");
+            return;
+        }
+        if (!(m->modes & modes)) {
+            emsg_show((const char_u *)"E328: Menu only exists in another mode");
+            return;
+        }
+        list = m->children;
+    }
+    msg_put_str_attr(reinterpret_cast<const char_u *>("\n--- Menus ---"), hl_occasion_attrs[HLO_TITLE]);
+    if (m != nullptr) {
+        show_item(m, modes, 0);
+        return;
+    }
+    for (menu_item_rec *c = list; c != nullptr; c = c->next)
+        if (!is_hidden(c->display_name))
+            show_item(c, modes, 0);
+}
+
 // ---- The commands ----
 
 static void add_item(char_u **elems, int n, const int *prio, int nprio, int modes, const char_u *rhs,
@@ -422,13 +512,15 @@ void ex_menu(excmd_arg_rec *eap)
         arg = skip_blanks(arg);
     }
     if (*arg == 0) {
-        emsg_show((const char_u *)"E329: No menu of that name");
+        if (!unmenu)
+            show_path(modes, nullptr, 0);
         return;
     }
     char_u *end = path_end(arg);
     char_u *path = str_dup_len((size_t)(end - arg), arg);
     if (path == nullptr)
         return;
+    tab_notation_to_tab(path);
     char_u *rhs = skip_blanks(end);
     char_u *elems[MENU_MAX_DEPTH];
     int n = split_path(path, elems);
@@ -451,7 +543,7 @@ void ex_menu(excmd_arg_rec *eap)
                     break;
             }
             if (m == nullptr)
-                emsg_show((const char_u *)"E329: No menu of that name");
+                emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(path));
             else
                 remove_modes(m, modes);
         }
@@ -460,7 +552,7 @@ void ex_menu(excmd_arg_rec *eap)
         return;
     }
     if (*rhs == 0 && !is_separator(elems[n - 1])) {
-        // listing menus is not there yet; a path alone names an item
+        show_path(modes, elems, n);
         mem_free(path);
         return;
     }
