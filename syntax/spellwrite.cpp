@@ -199,6 +199,8 @@ static int put_tree(FILE *fd, mkspell_state_rec *state, tree_node_rec *root, int
     tree_node_rec *list = root != nullptr ? root->sibling : nullptr;
     spell_tree_clear_numbers(list);
     int32_t count = spell_put_node(nullptr, list, 0, region_mask, prefix_tree);
+    if (count < 0)
+        return FAIL;
     if (count > SPELL_MAX_NODE_NR) {
         emsg_show("E80: Error while writing");
         return FAIL;
