@@ -291,6 +291,17 @@ TEST_F(MkspellFixture, KeepCaseWordsGoToBothTrees)
     EXPECT_TRUE(d.trees[2].empty());
 }
 
+// A sibling count is one byte: a list of more entries is a write error,
+// not a wrong count.
+TEST_F(MkspellFixture, ListOfMoreThan255EntriesIsAWriteError)
+{
+    for (int flags = 0; flags < 300; ++flags)
+        ASSERT_TRUE(word_tree_insert(&st, st.fold_root, U("a"), flags << 2, 0, 0));
+    std::string out = dir + "/many.spl";
+    EXPECT_FALSE(spell_write_file(&st, U(out.c_str())));
+    EXPECT_EQ(core_test_last_message(), "E80: Error while writing");
+}
+
 TEST_F(MkspellFixture, MkspellmemValues)
 {
     struct {
