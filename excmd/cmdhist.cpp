@@ -19,6 +19,7 @@
 #include "editing/typeahead.h"
 #include "excmd/cmdtable.h"
 #include "pattern/regexp.h"
+#include "storage/infofile.h"
 
 hist_entry_rec *hist_lists[HIST_TYPE_COUNT];
 int16_t hist_newest[HIST_TYPE_COUNT] = {-1, -1, -1, -1, -1};
@@ -533,18 +534,6 @@ static int jubinfo_count(int letter)
     return -1;
 }
 
-// Writes text with a line break as CTRL-V n and CTRL-V doubled, then a
-// line end.
-static void write_info_text(FILE *fd, const char_u *s)
-{
-    for (; *s != '\0'; ++s) {
-        if (*s == '\n' || *s == KEY_CTRL_V)
-            std::fputc(KEY_CTRL_V, fd);
-        std::fputc(*s == '\n' ? 'n' : *s, fd);
-    }
-    std::fputc('\n', fd);
-}
-
 void hist_infofile_write(FILE *fd)
 {
     if (hist_resize() == 0)
@@ -565,7 +554,7 @@ void hist_infofile_write(FILE *fd)
                     int sep = text[std::strlen(reinterpret_cast<const char *>(text)) + 1];
                     std::fputc(sep == '\0' ? ' ' : sep, fd);
                 }
-                write_info_text(fd, text);
+                infofile_write_escaped(fd, text);
             }
             if (--i < 0)
                 i = hist_length - 1;

@@ -239,6 +239,37 @@ static void write_buffer_list(FILE *fd)
     }
 }
 
+// A history line: a value in the long form is taken from the next line and
+// handed on escaped in one piece.
+static int read_history_line(infofile_reader_rec *reader)
+{
+    const char_u *line = reader->line;
+    size_t off = line[0] == '?' && line[1] != 0 ? 2 : 1;
+    if (!(line[off] == CTRL_V && char_is_decimal_digit(line[off + 1]))) {
+        hist_infofile_read_line(line);
+        return infofile_next_line(reader);
+    }
+    char_u *val = infofile_unescape_value(static_cast<int>(off), reader);
+    if (val != nullptr) {
+        size_t len = ustrlen(val);
+        auto *esc = static_cast<char_u *>(lalloc(off + 2 * len + 2, 1));
+        if (esc != nullptr) {
+            std::memcpy(esc, line, off);
+            char_u *d = esc + off;
+            for (const char_u *p = val; *p != 0; ++p) {
+                if (*p == CTRL_V || *p == '\n')
+                    *d++ = CTRL_V;
+                *d++ = *p == '\n' ? 'n' : *p;
+            }
+            *d = 0;
+            hist_infofile_read_line(esc);
+            mem_free(esc);
+        }
+        mem_free(val);
+    }
+    return infofile_next_line(reader);
+}
+
 // Reads the lines before the marks of files, each by its owner; TRUE at
 // end of file.
 static int dispatch_lines(int force, int writing, infofile_reader_rec *reader)
@@ -271,8 +302,7 @@ static int dispatch_lines(int force, int writing, infofile_reader_rec *reader)
             eof = infofile_read_filemark(force, reader);
             break;
         case ':': case '=': case '?': case '@':
-            hist_infofile_read_line(line);
-            eof = infofile_next_line(reader);
+            eof = read_history_line(reader);
             break;
         default:
             if (infofile_report_error("E575: ", "Illegal starting char", line))
