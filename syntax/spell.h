@@ -209,6 +209,7 @@ int spell_not_enabled(window_rec *wp);
 int spell_captype(const char_u *word, const char_u *end);
 int spell_badword_captype(const char_u *word, const char_u *end);
 int spell_valid_case(int captype, uint32_t flags);
+int64_t spell_tree_search(const spell_tree_rec *t, uint32_t idx, int len, int c);
 int spell_can_compound(const char_u *flags, const char_u *fword, spell_lang_rec *lp);
 void spell_cat_line(char_u *buf, const char_u *line, int maxlen);
 const char_u *spell_skip_word_chars(window_rec *wp, const char_u *p);

@@ -184,7 +184,7 @@ static int spell_fold_more(spell_match_rec *mip)
 
 // Binary search for byte c among the len byte entries from idx; the entry
 // index or -1.
-static int64_t spell_tree_search(const spell_tree_rec *t, uint32_t idx, int len, int c)
+int64_t spell_tree_search(const spell_tree_rec *t, uint32_t idx, int len, int c)
 {
     int64_t lo = idx, hi = static_cast<int64_t>(idx) + len - 1;
     while (lo <= hi) {

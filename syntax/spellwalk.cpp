@@ -90,25 +90,6 @@ void word_case_apply(const char_u *word, char_u *out, uint32_t flags)
     out[i] = '\0';
 }
 
-// The byte entry for c among the len siblings from idx (end entries first),
-// or -1.
-static int64_t tree_find_byte(const spell_tree_rec *t, uint32_t idx, int len, int c)
-{
-    int64_t lo = idx, hi = static_cast<int64_t>(idx) + len - 1;
-    while (lo <= hi && t->bytes[lo] == 0)
-        ++lo;
-    while (lo <= hi) {
-        int64_t m = (lo + hi) / 2;
-        if (t->bytes[m] > c)
-            hi = m - 1;
-        else if (t->bytes[m] < c)
-            lo = m + 1;
-        else
-            return m;
-    }
-    return -1;
-}
-
 // The keep-case form of the folded word fword into kword, trying at every
 // byte the folded one and then its capital; empty when not found.
 void keep_case_lookup(spell_lang_rec *lp, const char_u *fword, char_u *kword)
@@ -123,9 +104,9 @@ void keep_case_lookup(spell_lang_rec *lp, const char_u *fword, char_u *kword)
         if (i >= SPELL_WORD_MAX - 1)
             return;
         int len = t->bytes[node];
-        int64_t e = tree_find_byte(t, node + 1, len, fword[i]);
+        int64_t e = spell_tree_search(t, node + 1, len, fword[i]);
         if (e < 0)
-            e = tree_find_byte(t, node + 1, len, spell_upper[fword[i]]);
+            e = spell_tree_search(t, node + 1, len, spell_upper[fword[i]]);
         if (e < 0)
             return;
         kword[i] = t->bytes[e];

@@ -22,44 +22,21 @@
 
 namespace {
 
-class SpellSuggest : public ::testing::Test {
+class SpellSuggest : public ::testing::Test, protected spell_window_fixture {
 protected:
-    buffer_rec buf{};
-    window_rec win{};
-    syn_block_rec block{};
-    buffer_rec *save_buf = nullptr;
-    window_rec *save_win = nullptr;
     std::vector<std::string> files;
     suggestion_state_rec su{};
 
     void SetUp() override
     {
-        option_fixture_init();
+        ASSERT_TRUE(open());
         set_options("sps=fast");
-        core_test_reset();
-        interrupt_flag = 0;
-        spell_init_char_tables();
-        save_buf = current_buffer;
-        save_win = current_window;
-        buf.p_fileformat = const_cast<char_u *>(U("unix"));
-        current_buffer = &buf;
-        ASSERT_EQ(ml_create(&buf), 1);
-        win.buffer = &buf;
-        win.cursor = {1, 0, 0};
-        win.syntax_block = &block;
-        win.options.p_spell = 1;
-        current_window = &win;
-        block.p_spl = const_cast<char_u *>(U("en"));
-        grow_array_init_sized(sizeof(spell_langp_rec), 2, &block.spell_langs);
         hash_setup(&su.banned);
     }
     void TearDown() override
     {
         suggestions_free(&su);
-        grow_array_clear(&block.spell_langs);
-        ml_close_buffer(&buf, 1);
-        current_buffer = save_buf;
-        current_window = save_win;
+        close();
         for (auto &f : files)
             std::remove(f.c_str());
         spell_free_all();
@@ -73,14 +50,15 @@ protected:
     }
     // Loads a language of the words (with extra sections before them) and
     // makes it the window's only one.
-    spell_lang_rec *use_words(std::vector<spell_fixture_word> words, int extra_section = -1)
+    spell_lang_rec *use_words(std::vector<spell_fixture_word> words, int extra_section = -1,
+                              std::vector<spell_fixture_word> keep = {})
     {
         SpellFileBuilder b;
         if (extra_section >= 0)
             b.section(extra_section, 0, "");
         b.end_sections();
         b.tree(words);
-        b.tree({});
+        b.tree(keep);
         b.tree({}, true);
         files.push_back(b.write(("sug" + std::to_string(files.size()) + ".spl").c_str()));
         char_u lang[16] = "en";
@@ -173,6 +151,14 @@ TEST_F(SpellSuggest, SpecialCasesComeFirst)
     find("the the", 25, 0, 7);
     ASSERT_FALSE(found().empty());
     EXPECT_EQ(found()[0], "the/7/48") << all();
+}
+
+TEST_F(SpellSuggest, KeepCaseWordsAreOfferedAsStored)
+{
+    ASSERT_NE(use_words({{"mcdonald", SPELL_WF_KEEPCAP}}, -1, {{"McDonald", SPELL_WF_KEEPCAP}}), nullptr);
+    // An insert and, as the case typed does not fit, the case cost.
+    find("mcdonld");
+    EXPECT_TRUE(has("McDonald/7/148")) << all();
 }
 
 TEST_F(SpellSuggest, BannedWordsAndTheBadWordAreNeverOffered)
