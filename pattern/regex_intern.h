@@ -110,6 +110,8 @@ void regex_engine_end(void);
 extern int regex_scan_enabled;
 // Times the automaton named a column where the engine then found no match.
 extern uint32_t regex_scan_misses;
+// Automatons built (a program whose automaton is kept builds none).
+extern uint32_t regex_scan_builds;
 // Finds the literal every match must contain; gives the program its id.
 void regex_scan_prepare(regprog_rec *prog);
 // 0 when the line from col lacks the program's required literal.

@@ -17,6 +17,7 @@
 
 int regex_scan_enabled = 1;
 uint32_t regex_scan_misses;
+uint32_t regex_scan_builds;
 
 static uint32_t scan_next_id = 1;
 
@@ -587,6 +588,7 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     }
     prog->scan_slot = static_cast<uint16_t>(slot - scan_cache);
     scan_free(slot);
+    ++regex_scan_builds;
     slot->id = prog->scan_id;
     slot->ignore_case = regex_ignore_case;
     slot->last_use = scan_clock;

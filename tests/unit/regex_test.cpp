@@ -902,6 +902,30 @@ TEST_F(Regex, ScanAgreesWithTheEngineAlone)
     regsub_prev_text = nullptr;
 }
 
+// A syntax block tries many patterns on every line in turn: each keeps its
+// automaton, so going round them again builds none.
+TEST_F(Regex, ScanKeepsTheAutomatonsOfManyPatterns)
+{
+    std::vector<regprog_rec *> progs;
+    std::string text;
+    for (int i = 0; i < 24; ++i) {
+        progs.push_back(regex_compile(U(("[a-z]\\+" + std::to_string(i) + "\\>").c_str()), RE_MAGIC));
+        ASSERT_NE(progs.back(), nullptr);
+        text += " ab" + std::to_string(i);
+    }
+    auto round = [&] {
+        for (regprog_rec *prog : progs)
+            EXPECT_EQ(scan_match(prog, text, 0, 0, 1).found, 1);
+    };
+    round();
+    uint32_t builds = regex_scan_builds;
+    round();
+    round();
+    EXPECT_EQ(regex_scan_builds, builds);
+    for (regprog_rec *prog : progs)
+        mem_free(prog);
+}
+
 // Nested counted repeats backtrack exponentially in the engine; the scan
 // answers at once that no match can start, with or without the byte that
 // must follow them in the line.
