@@ -5,7 +5,9 @@
 # same run that only loads the file:
 #   ":%s/x/y/g" beside ":%s/x/y/g" then "u" (the difference is the undo);
 #   ":sort" beside GNU sort ("LC_ALL=C sort -s") of the same file;
-#   ":%!sort" then "u" beside GNU sort alone.
+#   ":%!sort" then "u" beside GNU sort alone;
+#   loading a 100 MB file of 10 lines beside bench/load_floor.c (a start
+#   on an empty file subtracted).
 # The sorted files are compared with GNU sort's.
 #
 #   bench/large_bench.sh [JUB]     (default: build/jub, built if missing)
@@ -46,3 +48,16 @@ printf ':%%s/x/y/g                   %6.2f s\n' "$s"
 printf '  its undo                   %6.2f s (ratio %.2f)\n' "$(echo "$su - $s" | bc -l)" "$(echo "($su - $s) / $s" | bc -l)"
 printf ':sort                        %6.2f s, GNU sort %.2f s (ratio %.1f)\n' "$so" "$gs" "$(echo "$so / $gs" | bc -l)"
 printf ':%%!sort then u              %6.2f s, sort %.2f s (ratio %.1f)\n' "$fu" "$g" "$(echo "$fu / $g" | bc -l)"
+
+# Ten lines of 10 MB each.
+for i in 0 1 2 3 4 5 6 7 8 9; do head -c 10000000 /dev/zero | tr '\0' "$i"; echo; done > long
+cc -O2 -o load_floor "$here/bench/load_floor.c"
+: > empty
+run_jub_on() {
+  env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/load" \
+    JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -N -n "$1"
+}
+unset -f bench_before_run
+ll=$(echo "$(best_of_three run_jub_on long) - $(best_of_three run_jub_on empty)" | bc -l)
+lf=$(best_of_three ./load_floor long)
+printf 'load, 100 MB in 10 lines     %6.2f s, floor %.2f s (ratio %.1f)\n' "$ll" "$lf" "$(echo "$ll / $lf" | bc -l)"

@@ -1,6 +1,8 @@
 /* The floor of loading a file: read it in 64 KB chunks and copy its lines
  * into fresh 4 KB blocks with a 3-byte index entry per line, the least
- * work any block-based line store can do. Built by bench/load_bench.sh.
+ * work any block-based line store can do; a line longer than a block gets
+ * a block of its own, as large as it needs. Built by bench/load_bench.sh
+ * and bench/large_bench.sh.
  *
  *   load_floor FILE      prints "LINES lines, BLOCKS blocks"
  */
@@ -38,11 +40,21 @@ static void new_block(void)
 }
 
 /* Copies one line (with its NUL) into the current block, starting another
- * when it does not fit; a line longer than a block is cut. */
+ * when it does not fit; a line longer than a block gets one of its own. */
 static void add_line(const char *text, size_t len)
 {
-    if (len + 1 > BLOCK - 16)
-        len = BLOCK - 17;
+    if (len + 1 > BLOCK - 16) {
+        unsigned char *own = malloc(len + 1 + INDEX_ENTRY);
+        if (own == NULL)
+            exit(1);
+        memcpy(own + INDEX_ENTRY, text, len);
+        own[INDEX_ENTRY + len] = 0;
+        new_block();
+        free(cur);
+        blocks[block_count - 1] = own;
+        cur = NULL;
+        return;
+    }
     if (cur == NULL || (cur_lines + 1) * INDEX_ENTRY + len + 1 > text_end)
         new_block();
     text_end -= len + 1;
@@ -57,8 +69,11 @@ static void add_line(const char *text, size_t len)
 
 int main(int argc, char **argv)
 {
-    static char chunk[CHUNK + BLOCK];
+    size_t room = CHUNK + BLOCK;
+    char *chunk = malloc(room);
     size_t rest = 0, total_lines = 0;
+    if (chunk == NULL)
+        return 1;
     if (argc != 2) {
         fprintf(stderr, "usage: load_floor FILE\n");
         return 2;
@@ -69,22 +84,27 @@ int main(int argc, char **argv)
         return 1;
     }
     for (;;) {
+        if (rest + CHUNK > room) {   /* an unfinished long line: double */
+            room = 2 * (rest + CHUNK);
+            chunk = realloc(chunk, room);
+            if (chunk == NULL)
+                return 1;
+        }
         ssize_t n = read(fd, chunk + rest, CHUNK);
         if (n <= 0)
             break;
-        size_t end = rest + (size_t)n, start = 0;
+        size_t end = rest + (size_t)n, start = 0, look = rest;   /* the rest has no line end */
         for (;;) {
-            const char *nl = memchr(chunk + start, '\n', end - start);
+            const char *nl = memchr(chunk + look, '\n', end - look);
             if (nl == NULL)
                 break;
             size_t len = (size_t)(nl - (chunk + start));
             add_line(chunk + start, len);
             total_lines++;
             start += len + 1;
+            look = start;
         }
         rest = end - start;
-        if (rest > BLOCK)
-            rest = BLOCK;
         memmove(chunk, chunk + start, rest);
     }
     if (rest > 0) {
