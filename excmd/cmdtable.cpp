@@ -406,7 +406,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"sfind", ex_split_variants, 0x04C11F},
     {"sfirst", ex_arg_first, 0x048106},
     {"shell", ex_shell, 0x100100},
-    {"simalt", ex_pending, 0x100194},
+    {"simalt", ex_simalt, 0x100194},
     {"sign", ex_sign, 0x104085},
     {"silent", ex_modifier_word, 0x180886},
     {"sleep", ex_sleep, 0x104505},

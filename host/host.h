@@ -104,7 +104,7 @@ enum : unsigned {
     HOST_WM_SYSCHAR = 0x0106,
     HOST_WM_SYSDEADCHAR = 0x0107,
     HOST_WM_COMMAND = 0x0111,       // wparam command identifier (menu, toolbar)
-    HOST_WM_SYSCOMMAND = 0x0112,    // wparam HOST_SC_*; lparam for HOST_SC_MOUSEMENU: the pixel column
+    HOST_WM_SYSCOMMAND = 0x0112,    // wparam HOST_SC_*; lparam: see there
     HOST_WM_TIMER = 0x0113,         // wparam timer id; lparam the host_timerproc or 0
     HOST_WM_HSCROLL = 0x0114,       // wparam code; lparam thumb position | bar window << 16
     HOST_WM_VSCROLL = 0x0115,
@@ -131,7 +131,8 @@ enum { HOST_MK_LBUTTON = 0x01, HOST_MK_RBUTTON = 0x02, HOST_MK_SHIFT = 0x04,
 // Hit-test answers of WM_NCHITTEST.
 enum { HOST_HT_CLIENT = 1, HOST_HT_BOTTOMLEFT = 16, HOST_HT_BOTTOMRIGHT = 17 };
 // Scroll-bar codes of WM_HSCROLL and WM_VSCROLL.
-enum { HOST_SC_MOUSEMENU = 0xF090 };   // the menu bar was clicked
+enum { HOST_SC_MOUSEMENU = 0xF090,    // the menu bar was clicked
+       HOST_SC_KEYMENU = 0xF100 };     // lparam: the menu's mnemonic, or 0 for the first
 enum { HOST_SB_LINEUP = 0, HOST_SB_LINEDOWN = 1, HOST_SB_PAGEUP = 2, HOST_SB_PAGEDOWN = 3,
        HOST_SB_THUMBPOSITION = 4, HOST_SB_THUMBTRACK = 5, HOST_SB_TOP = 6,
        HOST_SB_BOTTOM = 7, HOST_SB_ENDSCROLL = 8 };

@@ -431,6 +431,7 @@ host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam
         return 0;
     case HOST_WM_SYSCOMMAND:
         if (wparam == HOST_SC_MOUSEMENU) host_menu_bar_open_at((int)lparam);
+        if (wparam == HOST_SC_KEYMENU) host_open_menu_bar(hwnd, (int)lparam);
         return 0;
     case HOST_WM_QUERYENDSESSION:
         return 1;

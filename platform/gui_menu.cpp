@@ -642,3 +642,13 @@ void ex_emenu(excmd_arg_rec *eap)
     }
     typeahead_insert(m->strings[idx], m->noremap[idx], 0, 1, m->silent[idx]);
 }
+
+// ":simalt {key}": as if Alt and the key were pressed: the menu of that
+// mnemonic opens ("~" stands for a blank, which opens the first menu).
+void ex_simalt(excmd_arg_rec *eap)
+{
+    if (!gui_state.in_use)
+        return;
+    int key = eap->arg[0] == '~' ? 0 : eap->arg[0];
+    host_post_message(wingui_main_window, HOST_WM_SYSCOMMAND, HOST_SC_KEYMENU, key);
+}

@@ -53,5 +53,6 @@ void menu_run_event(uint32_t id);
 void ex_menu(excmd_arg_rec *eap);
 void ex_emenu(excmd_arg_rec *eap);
 void ex_popup(excmd_arg_rec *eap);
+void ex_simalt(excmd_arg_rec *eap);
 // The right-button pop-up menu of the current mode, at the mouse.
 void menu_show_popup(void);
