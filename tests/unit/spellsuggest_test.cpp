@@ -51,11 +51,11 @@ protected:
     // Loads a language of the words (with extra sections before them) and
     // makes it the window's only one.
     spell_lang_rec *use_words(std::vector<spell_fixture_word> words, int extra_section = -1,
-                              std::vector<spell_fixture_word> keep = {})
+                              std::vector<spell_fixture_word> keep = {}, const std::string &contents = "")
     {
         SpellFileBuilder b;
         if (extra_section >= 0)
-            b.section(extra_section, 0, "");
+            b.section(extra_section, 0, contents);
         b.end_sections();
         b.tree(words);
         b.tree(keep);
@@ -138,6 +138,21 @@ TEST_F(SpellSuggest, NoSplitSugsMakesASplitDearer)
     ASSERT_NE(use_words(the_words, SPELL_SN_NOSPLITSUGS), nullptr) << core_test_last_message();
     find("thethe");
     EXPECT_TRUE(has("the the/6/249")) << all();
+}
+
+TEST_F(SpellSuggest, CompoundsAreEditedAsOneWord)
+{
+    // COMPOUND: max 4 parts, min 3 letters, rule "a+".
+    std::string compound = std::string("\x04\x03\x00\x00\x00\x00\x00", 7) + "a+";
+    uint32_t afx = SPELL_WF_AFX | static_cast<uint32_t>('a') << 24;
+    ASSERT_NE(use_words({{"foot", afx}, {"ball", afx}, {"fool", 0}}, SPELL_SN_COMPOUND, {}, compound), nullptr)
+        << core_test_last_message();
+    find("footbal");
+    EXPECT_TRUE(has("football/7/67")) << all();   // a doubled letter inserted
+    // NOBREAK: words may follow each other without a blank.
+    ASSERT_NE(use_words({{"hello", 0}, {"world", 0}}, SPELL_SN_NOBREAK), nullptr) << core_test_last_message();
+    find("helloworl", 25, 0, 9);
+    EXPECT_TRUE(has("helloworld/9/96")) << all();
 }
 
 TEST_F(SpellSuggest, SpecialCasesComeFirst)
