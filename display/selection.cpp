@@ -170,16 +170,22 @@ static void word_around(int row, int col)
     clip_state.word_end_col = (int16_t)e;
 }
 
+// Puts the earlier of two cells first.
+static void order_cells(int *row1, int *col1, int *row2, int *col2)
+{
+    if (clip_compare_pos(*row1, *col1, *row2, *col2) > 0) {
+        int r = *row1, c = *col1;
+        *row1 = *row2;
+        *col1 = *col2;
+        *row2 = r;
+        *col2 = c;
+    }
+}
+
 // Inverts the cells from row1/col1 up to just before row2/col2.
 static void invert_area(int row1, int col1, int row2, int col2)
 {
-    if (clip_compare_pos(row1, col1, row2, col2) > 0) {
-        int r = row1, c = col1;
-        row1 = row2;
-        col1 = col2;
-        row2 = r;
-        col2 = c;
-    }
+    order_cells(&row1, &col1, &row2, &col2);
     int cols = screen_alloc_cols;
     if (row1 == row2) {
         if (col2 > col1)
@@ -429,13 +435,7 @@ void clip_copy_modeless(int both)
         return;
     int row1 = (int)clip_state.start.lnum, col1 = clip_state.start.col;
     int row2 = (int)clip_state.end.lnum, col2 = clip_state.end.col;
-    if (clip_compare_pos(row1, col1, row2, col2) > 0) {
-        int r = row1, c = col1;
-        row1 = row2;
-        col1 = col2;
-        row2 = r;
-        col2 = c;
-    }
+    order_cells(&row1, &col1, &row2, &col2);
     int cols = screen_alloc_cols;
     size_t size = (size_t)(row2 - row1 + 1) * ((size_t)cols + 1) + 1;
     auto *buf = static_cast<char_u *>(mem_alloc((uint32_t)size));

@@ -343,6 +343,24 @@ void wingui_on_menu_command(int id)
         gui_menu_callback(item);
 }
 
+// The item a menu path names, null when there is none.
+static menu_item_rec *find_path(const char_u *arg)
+{
+    char_u *path = str_dup(arg);
+    if (path == nullptr)
+        return nullptr;
+    char_u *elems[MENU_MAX_DEPTH];
+    int n = split_path(path, elems);
+    menu_item_rec *m = nullptr;
+    for (int i = 0; i < n; ++i) {
+        m = find_or_add(m, elems[i], 0, 0);
+        if (m == nullptr)
+            break;
+    }
+    mem_free(path);
+    return m;
+}
+
 // Shows the children of an item as a pop-up menu at a text-area cell.
 static void show_popup(menu_item_rec *item, int row, int col)
 {
@@ -370,18 +388,7 @@ void menu_show_popup(void)
 // the cursor (with "!" at the mouse pointer).
 void ex_popup(excmd_arg_rec *eap)
 {
-    char_u *path = str_dup(eap->arg);
-    if (path == nullptr)
-        return;
-    char_u *elems[MENU_MAX_DEPTH];
-    int n = split_path(path, elems);
-    menu_item_rec *m = nullptr;
-    for (int i = 0; i < n; ++i) {
-        m = find_or_add(m, elems[i], 0, 0);
-        if (m == nullptr)
-            break;
-    }
-    mem_free(path);
+    menu_item_rec *m = find_path(eap->arg);
     if (m == nullptr) {
         emsg_show((const char_u *)"E336: Menu path must lead to a sub-menu");
         return;
@@ -614,18 +621,7 @@ static void add_item(char_u **elems, int n, const int *prio, int nprio, int mode
 // ":emenu path": the item's command for the current mode runs.
 void ex_emenu(excmd_arg_rec *eap)
 {
-    char_u *path = str_dup(eap->arg);
-    if (path == nullptr)
-        return;
-    char_u *elems[MENU_MAX_DEPTH];
-    int n = split_path(path, elems);
-    menu_item_rec *m = nullptr;
-    for (int i = 0; i < n; ++i) {
-        m = find_or_add(m, elems[i], 0, 0);
-        if (m == nullptr)
-            break;
-    }
-    mem_free(path);
+    menu_item_rec *m = find_path(eap->arg);
     if (m == nullptr) {
         emsg_show_str("E334: Menu not found: %s", reinterpret_cast<const char *>(eap->arg));
         return;
