@@ -112,6 +112,10 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
         win_fit_shell_width();
     mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
+    // windows made while drawing was held back (a session, -c commands)
+    // still hold that level, so the request above asked for nothing
+    if (pending_redraw_level < REDRAW_CLEAR)
+        pending_redraw_level = REDRAW_CLEAR;
     if (gui_state.in_use)
         gui_apply_guioptions(nullptr);
 }
