@@ -5,19 +5,9 @@
 # same greedy wrap as the text formatted at once.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubwrap.XXXXXX")
-sock="jubwrap$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubwrap
 fail() { echo "FAIL: $*"; tmux -L "$sock" capture-pane -p | sed 's/^/  | /'; exit 1; }
-
-wait_for() {  # text; waits up to 10 s for it on the screen
-  for _ in $(seq 100); do
-    tmux -L "$sock" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 mkdir -p "$scratch/home"
 text="The editor breaks each line at the last blank before the text width while the user types, so a paragraph comes out wrapped."

@@ -4,19 +4,12 @@
 # once, with exit status 1, where the exit would otherwise wait for Enter.
 set -u
 jub=$1
+. "$(dirname "$0")/headless.bash"
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubend.XXXXXX")
 sock=""
 trap '[ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; tmux -L "$sock" capture-pane -p | sed 's/^/  | /'; exit 1; }
-
-wait_for() {  # text; waits up to 10 s for it on the screen
-  for _ in $(seq 100); do
-    tmux -L "$sock" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 for sig in TERM HUP; do
   rm -rf "$scratch/$sig"; mkdir -p "$scratch/$sig/home"

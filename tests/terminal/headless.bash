@@ -56,6 +56,18 @@ wait_for_text() {
   return 1
 }
 
+# Waits up to ten seconds until the pane of the tmux socket $sock shows
+# TEXT (a fixed string, not a pattern); 1 when it never does.
+#
+#   wait_for TEXT
+wait_for() {
+  for _ in $(seq 100); do
+    tmux -L "$sock" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # Starts the editor as start_in_terminal does and waits for its swap file,
 # whose name it leaves in $swap; 1 when none comes.
 #

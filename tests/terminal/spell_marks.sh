@@ -5,19 +5,9 @@
 # ends the word typed last is marked too.
 set -u
 jub=$1
-command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubspell.XXXXXX")
-sock="jubspell$$"
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
+. "$(dirname "$0")/headless.bash"
+terminal_test_begin jubspell
 fail() { echo "FAIL: $*"; tmux -L "$sock" capture-pane -e -p | cat -v | sed 's/^/  | /' | head -8; exit 1; }
-
-wait_for() {  # text; waits up to 10 s for it on the screen
-  for _ in $(seq 100); do
-    tmux -L "$sock" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 mkdir -p "$scratch/home" "$scratch/spell"
 printf 'hello\nworld\nthe\nfox\n' > "$scratch/words"

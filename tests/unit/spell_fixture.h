@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,6 +19,15 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "syntax/spell.h"
+
+// A string of the given byte values (latin1 letters in a test's text).
+inline std::string bytes_of(std::initializer_list<int> b)
+{
+    std::string s;
+    for (int c : b)
+        s += static_cast<char>(c);
+    return s;
+}
 
 // One word of a tree: its bytes and the 32-bit end data (flags in bits
 // 0-15, region mask 16-23, affix byte 24-31; for the prefix tree the

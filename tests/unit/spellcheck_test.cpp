@@ -23,14 +23,6 @@
 
 namespace {
 
-std::string bytes_of(std::initializer_list<int> b)
-{
-    std::string s;
-    for (int c : b)
-        s += static_cast<char>(c);
-    return s;
-}
-
 constexpr int NONE = HLO_COUNT;
 constexpr uint32_t AFX(int c) { return SPELL_WF_AFX | static_cast<uint32_t>(c) << 24; }
 

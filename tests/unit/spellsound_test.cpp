@@ -14,14 +14,6 @@
 
 namespace {
 
-std::string bytes_of(std::initializer_list<int> b)
-{
-    std::string s;
-    for (int c : b)
-        s += static_cast<char>(c);
-    return s;
-}
-
 // A SAL section: the flags byte and the rules.
 std::string sal_section(int flags, std::vector<std::pair<std::string, std::string>> rules)
 {
