@@ -596,8 +596,8 @@ void ex_helptags(excmd_arg_rec *eap)
             helptags_write_file(dir, ".txt", "tags");
         } else {
             char ext[8], tagname[16];
-            std::snprintf(ext, sizeof ext, ".%sx", langs[j]);
-            std::snprintf(tagname, sizeof tagname, "tags-%s", langs[j]);
+            std::snprintf(ext, sizeof ext, ".%.2sx", langs[j]);
+            std::snprintf(tagname, sizeof tagname, "tags-%.2s", langs[j]);
             helptags_write_file(dir, ext, tagname);
         }
     }
