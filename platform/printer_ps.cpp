@@ -169,14 +169,14 @@ static int printer_spooler_found(void)
 // Reads 'printfont' ("name:h10:w6:b:i:u:s:c..."): the name picks nothing (the
 // Courier family prints every font), the height and width are points. 0 when
 // the text cannot be read.
-static int printer_parse_font(const char_u *spec, int *size_out, int *width_out)
+static int printer_parse_font(const char_u *font, int *size_out, int *width_out)
 {
     *size_out = PRINTER_FONT_POINTS * 10;
     *width_out = 0;
-    if (spec == nullptr)
+    if (font == nullptr)
         return 1;
-    const char_u *p = str_find_byte(':', spec);
-    if (std::strcmp(reinterpret_cast<const char *>(spec), "*") == 0)
+    const char_u *p = str_find_byte(':', font);
+    if (std::strcmp(reinterpret_cast<const char *>(font), "*") == 0)
         return 0;
     while (p != nullptr && *p != '\0') {
         while (*p == ':')

@@ -266,7 +266,7 @@ void f_foreground(tv_rec *, tv_rec *rettv)
 }
 
 // getfontname([name]): the name of the font in use, or of the font the
-// specification makes; null without the GUI or such a font.
+// given font name makes; null without the GUI or such a font.
 void f_getfontname(tv_rec *argvars, tv_rec *rettv)
 {
     set_string_result(rettv, nullptr);
@@ -278,13 +278,13 @@ void f_getfontname(tv_rec *argvars, tv_rec *rettv)
             rettv->vval.string = str_dup(name);
         return;
     }
-    const char_u *spec = get_tv_string_or_empty(&argvars[0]);
-    if (std::strcmp(cs(spec), "*") == 0)
+    const char_u *wanted = get_tv_string_or_empty(&argvars[0]);
+    if (std::strcmp(cs(wanted), "*") == 0)
         return;
-    int32_t font = wingui_font_by_name(0, spec);
+    int32_t font = wingui_font_by_name(0, wanted);
     if (font == 0)
         return;
-    rettv->vval.string = wingui_font_name_copy(spec);
+    rettv->vval.string = wingui_font_name_copy(wanted);
     wingui_free_font(font);
 }
 
