@@ -120,6 +120,14 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
         gui_apply_guioptions(nullptr);
 }
 
+int tabpage_walk_next(int had_tab, tabpage_rec *next_tab)
+{
+    if (had_tab == 0 || next_tab == NULL)
+        return 0;
+    tabpage_go_to(tabpage_pointer_valid(next_tab) ? next_tab : first_tabpage);
+    return 1;
+}
+
 void tabpage_go_to(tabpage_rec *tp)
 {
     if (tp == NULL || tp == current_tabpage)

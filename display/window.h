@@ -146,6 +146,10 @@ int tabpage_number_of(tabpage_rec *tp);
 int tabpage_switch_out(buffer_rec *new_buf);
 void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf);
 void tabpage_go_to(tabpage_rec *tp);
+// A walk over the tab pages' windows (":tab all", ":tab ball") goes on to
+// next_tab, or to the first tab page when next_tab went away meanwhile; 0
+// when there is no more to walk (not under ":tab", or the last tab page).
+int tabpage_walk_next(int had_tab, tabpage_rec *next_tab);
 void win_goto_in_tabpage(tabpage_rec *tp, window_rec *wp);
 void tabpage_move_current(int n);
 void win_switch_to(window_rec *wp);

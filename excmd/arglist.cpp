@@ -754,11 +754,8 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
             }
             wp = next;
         }
-        if (had_tab == 0 || next_tab == nullptr)
+        if (!tabpage_walk_next(had_tab, next_tab))
             break;
-        if (!tabpage_pointer_valid(next_tab))
-            next_tab = first_tabpage;
-        tabpage_go_to(next_tab);
     }
     // From the last window down, one window per argument in their order;
     // entering and leaving autocommands wait until the layout is done.

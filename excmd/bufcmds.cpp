@@ -543,11 +543,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             }
             wp = next;
         }
-        if (had_tab == 0 || next_tab == nullptr)
+        if (!tabpage_walk_next(had_tab, next_tab))
             break;
-        if (!tabpage_pointer_valid(next_tab))
-            next_tab = first_tabpage;
-        tabpage_go_to(next_tab);
     }
 
     // A window for each listed buffer, below the last one.
