@@ -120,7 +120,9 @@ void ex_echo_exec_variants(excmd_arg_rec *eap)
         if (!eap->skip) {
             const char_u *s = get_tv_string_or_empty(&tv);
             size_t len = std::strlen(reinterpret_cast<const char *>(s));
-            if (len > INT16_MAX - 2 || !grow_array_reserve(static_cast<int>(len) + 2, &ga)) {
+            // The joined text is counted in 32 bits; a longer one is out of memory.
+            if (len > static_cast<size_t>(INT32_MAX - 2 - ga.count)
+                || !grow_array_reserve(static_cast<int>(len) + 2, &ga)) {
                 clear_tv(&tv);
                 ok = 0;
                 break;
@@ -129,7 +131,7 @@ void ex_echo_exec_variants(excmd_arg_rec *eap)
             if (ga.count > 0)
                 data[ga.count++] = ' ';
             std::memcpy(data + ga.count, s, len + 1);
-            ga.count = static_cast<int16_t>(ga.count + len);
+            ga.count = static_cast<int32_t>(ga.count + static_cast<int32_t>(len));
         }
         clear_tv(&tv);
         arg = skip_blanks(arg);
