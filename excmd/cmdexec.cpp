@@ -45,7 +45,7 @@ struct loop_line_rec {
 };
 struct loop_lines_rec {
     grow_array_rec lines;       // loop_line_rec per stored line
-    int16_t next;               // index of the next line to take
+    int32_t next;               // index of the next line to take
     excmd_line_getter getter;   // where new lines come from
     void *cookie;
     cond_stack_rec *cs;
@@ -75,7 +75,7 @@ static int debug_fields_of(excmd_line_getter getter, void *cookie, int *file, co
 // Keeps a copy of a line just read; its index, -1 when it could not be kept.
 static int loop_line_store(loop_lines_rec *ll, const char_u *text)
 {
-    if (ll->lines.count >= INT16_MAX || !grow_array_reserve(1, &ll->lines))
+    if (!grow_array_reserve(1, &ll->lines))
         return -1;
     char_u *copy = str_dup(text);
     if (copy == nullptr)
@@ -167,7 +167,7 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
     } else if (cs->loop_flags & loopf_started) {
         cs->loop_flags &= static_cast<uint8_t>(~loopf_started);
         if (cs->top >= 0)
-            cs->loop_line[cs->top] = static_cast<int16_t>(line_index);
+            cs->loop_line[cs->top] = line_index;
     }
     return 0;
 }

@@ -46,7 +46,7 @@ struct cond_stack_rec {
     uint8_t pending[COND_STACK_SIZE];
     void *pending_value[COND_STACK_SIZE];   // tv_rec of a :return, or an exception
     for_info_rec *for_info[COND_STACK_SIZE];
-    int16_t loop_line[COND_STACK_SIZE];     // index among the stored lines, -1 unknown
+    int32_t loop_line[COND_STACK_SIZE];     // index among the stored lines, -1 unknown
     int16_t top;                            // innermost level, -1 when empty
     int16_t loop_count;
     int16_t try_count;
