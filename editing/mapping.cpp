@@ -676,7 +676,7 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
         typeahead_insert(bs, -1, 0, 1, mp->silent);
         mem_free(bs);
     }
-    typeahead.no_abbrev_length = static_cast<int16_t>(typeahead.no_abbrev_length + rlen + n + 1);
+    typeahead.no_abbrev_length = static_cast<int32_t>(typeahead.no_abbrev_length + rlen + n + 1);
     return 1;
 }
 

@@ -67,6 +67,7 @@ static constexpr int TYPEAHEAD_ROOM_FRONT = 54;      // room in front after a re
 static constexpr int TYPEAHEAD_SPARE = 216;          // spare room behind after a reallocation
 static constexpr int TYPEAHEAD_FLUSH_START = 50;     // start after a flush or a move
 static constexpr int TYPEAHEAD_KEEP_BEHIND = 153;    // bytes behind for a delete by advancing
+static constexpr int64_t TYPEAHEAD_MAX_SIZE = INT32_MAX; // the counts are 32-bit: beyond, "too complex"
 static constexpr int MAP_LHS_MAX = 50;               // no left-hand side is longer
 
 static char_u typeahead_static_text[TYPEAHEAD_INIT_SIZE];
@@ -109,17 +110,17 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
     bump_change_count();
     int addlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(str)));
     if (offset == 0 && addlen <= typeahead.start) {
-        typeahead.start = static_cast<int16_t>(typeahead.start - addlen);
+        typeahead.start = static_cast<int32_t>(typeahead.start - addlen);
         std::memmove(typeahead.text + typeahead.start, str, static_cast<size_t>(addlen));
     } else {
-        int32_t newlen = static_cast<int32_t>(typeahead.length) + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
-        if (newlen > 0x7FFF) {
+        int64_t newlen = static_cast<int64_t>(typeahead.length) + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
+        if (newlen > TYPEAHEAD_MAX_SIZE) {
             emsg_show("E74: Command too complex");
             screen_cursor_to_curwin();
             return 0;
         }
-        auto *s1 = static_cast<char_u *>(lalloc(static_cast<uint32_t>(newlen), 1));
-        auto *s2 = s1 == nullptr ? nullptr : static_cast<char_u *>(lalloc(static_cast<uint32_t>(newlen), 1));
+        auto *s1 = static_cast<char_u *>(lalloc(static_cast<size_t>(newlen), 1));
+        auto *s2 = s1 == nullptr ? nullptr : static_cast<char_u *>(lalloc(static_cast<size_t>(newlen), 1));
         if (s2 == nullptr) {
             mem_free(s1);
             return 0;
@@ -138,10 +139,10 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
             mem_free(typeahead.remap_flags);
         typeahead.text = s1;
         typeahead.remap_flags = s2;
-        typeahead.size = static_cast<int16_t>(newlen);
-        typeahead.start = static_cast<int16_t>(newoff);
+        typeahead.size = static_cast<int32_t>(newlen);
+        typeahead.start = static_cast<int32_t>(newoff);
     }
-    typeahead.length = static_cast<int16_t>(typeahead.length + addlen);
+    typeahead.length = static_cast<int32_t>(typeahead.length + addlen);
 
     char_u *flags = typeahead.remap_flags + typeahead.start + offset;
     int val;
@@ -157,13 +158,13 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
         flags[0] = 4;
 
     if (not_typed || offset < typeahead.mapped_length)
-        typeahead.mapped_length = static_cast<int16_t>(typeahead.mapped_length + addlen);
+        typeahead.mapped_length = static_cast<int32_t>(typeahead.mapped_length + addlen);
     if (silent || offset < typeahead.silent_length) {
-        typeahead.silent_length = static_cast<int16_t>(typeahead.silent_length + addlen);
+        typeahead.silent_length = static_cast<int32_t>(typeahead.silent_length + addlen);
         key_silent = 1;
     }
     if (typeahead.no_abbrev_length != 0 && offset == 0)
-        typeahead.no_abbrev_length = static_cast<int16_t>(typeahead.no_abbrev_length + addlen);
+        typeahead.no_abbrev_length = static_cast<int32_t>(typeahead.no_abbrev_length + addlen);
     return 1;
 }
 
@@ -171,9 +172,9 @@ void typeahead_delete(int count, int offset)
 {
     if (count == 0)
         return;
-    typeahead.length = static_cast<int16_t>(typeahead.length - count);
+    typeahead.length = static_cast<int32_t>(typeahead.length - count);
     if (offset == 0 && typeahead.size - typeahead.start - count >= TYPEAHEAD_KEEP_BEHIND) {
-        typeahead.start = static_cast<int16_t>(typeahead.start + count);
+        typeahead.start = static_cast<int32_t>(typeahead.start + count);
     } else {
         int i = typeahead.start + offset;
         if (typeahead.start > TYPEAHEAD_FLUSH_START) {
@@ -187,11 +188,11 @@ void typeahead_delete(int count, int offset)
         std::memmove(typeahead.remap_flags + to, typeahead.remap_flags + i + count,
                      static_cast<size_t>(typeahead.length - offset));
     }
-    auto shrink = [&](int16_t &len) {
+    auto shrink = [&](int32_t &len) {
         if (len > offset) {
-            len = static_cast<int16_t>(len - count);
+            len = static_cast<int32_t>(len - count);
             if (len < offset)
-                len = static_cast<int16_t>(offset);
+                len = static_cast<int32_t>(offset);
         }
     };
     shrink(typeahead.mapped_length);
@@ -309,8 +310,8 @@ void typeahead_flush_all(int also_input)
         typeahead.length = 0;
         typeahead.text[typeahead.start] = 0;
     } else {
-        typeahead.start = static_cast<int16_t>(typeahead.start + typeahead.mapped_length);
-        typeahead.length = static_cast<int16_t>(typeahead.length - typeahead.mapped_length);
+        typeahead.start = static_cast<int32_t>(typeahead.start + typeahead.mapped_length);
+        typeahead.length = static_cast<int32_t>(typeahead.length - typeahead.mapped_length);
     }
     typeahead.mapped_length = 0;
     typeahead.silent_length = 0;
@@ -606,7 +607,7 @@ int typeahead_fetch(int advance)
                     continue;
                 }
                 std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, static_cast<size_t>(n));
-                typeahead.length = static_cast<int16_t>(typeahead.length + n);
+                typeahead.length = static_cast<int32_t>(typeahead.length + n);
                 typeahead.text[typeahead.start + typeahead.length] = 0;
             }
         }

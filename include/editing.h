@@ -66,12 +66,12 @@ struct chainbuf_rec {
 struct typeahead_rec {
     char_u *text;                // NUL-terminated at start + length
     char_u *remap_flags;         // one flag byte per byte of text
-    int16_t size;                // allocated size of both arrays
-    int16_t start;               // index of the first valid byte
-    int16_t length;              // valid bytes
-    int16_t mapped_length;       // leading bytes from a mapping or not typed
-    int16_t silent_length;       // leading bytes from a silent mapping
-    int16_t no_abbrev_length;    // leading bytes that start no abbreviation
+    int32_t size;                // allocated size of both arrays
+    int32_t start;               // index of the first valid byte
+    int32_t length;              // valid bytes
+    int32_t mapped_length;       // leading bytes from a mapping or not typed
+    int32_t silent_length;       // leading bytes from a silent mapping
+    int32_t no_abbrev_length;    // leading bytes that start no abbreviation
     int16_t change_count;        // bumped by every change; never 0
 };
 
