@@ -3,6 +3,7 @@
 // a menu key whose command goes into the typeahead as if typed; ":emenu".
 #include "platform/gui_menu.h"
 
+#include <cassert>
 #include <cstring>
 #include <strings.h>
 
@@ -476,6 +477,37 @@ static void show_path(int modes, char_u **elems, int n)
 
 // ---- The commands ----
 
+// Sets (enable 1) or clears the modes in the enabled bits of the items a
+// path names below parent; an element "*" (or an empty one) names every
+// item of its level. 0 after an error (shown unless quiet).
+static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_rec *parent, int quiet)
+{
+    assert(n >= 1);
+    int all = *elems[0] == 0 || std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0;
+    menu_item_rec *m = all ? *list_of(parent) : find_or_add(parent, elems[0], 0, 0);
+    if (m == nullptr && !all) {
+        if (!quiet)
+            emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(elems[0]));
+        return 0;
+    }
+    for (; m != nullptr; m = all ? m->next : nullptr) {
+        if (n > 1) {
+            if (m->children == nullptr) {
+                if (!quiet)
+                    emsg_show((const char_u *)"E327: Part of menu-item path is not sub-menu");
+                return 0;
+            }
+            if (!enable_path(modes, enable, elems + 1, n - 1, m, quiet))
+                return 0;
+        } else if (enable) {
+            m->enabled = (int16_t)(m->enabled | modes);
+        } else {
+            m->enabled = (int16_t)(m->enabled & ~modes);
+        }
+    }
+    return 1;
+}
+
 static void add_item(char_u **elems, int n, const int *prio, int nprio, int modes, const char_u *rhs,
                      int noremap, int silent);
 
@@ -518,6 +550,15 @@ void ex_menu(excmd_arg_rec *eap)
         }
         arg = skip_blanks(arg);
     }
+    int enable = -1;   // neither "enable" nor "disable"
+    if (std::strncmp(reinterpret_cast<char *>(arg), "enable", 6) == 0 && (arg[6] == ' ' || arg[6] == '\t')) {
+        enable = 1;
+        arg = skip_blanks(arg + 6);
+    } else if (std::strncmp(reinterpret_cast<char *>(arg), "disable", 7) == 0
+               && (arg[7] == ' ' || arg[7] == '\t')) {
+        enable = 0;
+        arg = skip_blanks(arg + 7);
+    }
     if (*arg == 0) {
         if (!unmenu)
             show_path(modes, nullptr, 0);
@@ -534,6 +575,29 @@ void ex_menu(excmd_arg_rec *eap)
     if (n <= 0) {
         emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
         mem_free(path);
+        return;
+    }
+    if (*rhs != 0 && (unmenu || enable >= 0)) {
+        emsg_show((const char_u *)"E488: Trailing characters");
+        mem_free(path);
+        return;
+    }
+    if (enable >= 0) {
+        if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0)
+            for (int i = 0; i < MENU_INDEX_TIP; ++i) {
+                if (!(modes & (1 << i)))
+                    continue;
+                char_u name[8] = "PopUp";
+                name[5] = (char_u)menu_mode_letters[i];
+                name[6] = 0;
+                char_u *saved = elems[0];
+                elems[0] = name;
+                enable_path(MENU_ALL_MODES, enable, elems, n, nullptr, 1);
+                elems[0] = saved;
+            }
+        enable_path(modes, enable, elems, n, nullptr, 0);
+        mem_free(path);
+        menu_update_gui(0);
         return;
     }
     if (unmenu) {
