@@ -21,6 +21,7 @@
 #include "display/statusline.h"
 #include "display/termout.h"
 #include "editing/mapping.h"
+#include "platform/gui_menu.h"
 #include "excmd/bufcmds.h"
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
@@ -268,6 +269,8 @@ static const name_source_rec name_sources[] = {
     {XKIND_ENVIRONMENT, env_name_source, 1},
     {XKIND_EVENT, event_name_source, 1},
     {XKIND_AUGROUP, augroup_name_source, 1},
+    {XKIND_MENU, menu_complete_submenu_name, 0},
+    {XKIND_MENUNAMES, menu_complete_item_name, 0},
 };
 
 // A copy of s with a backslash before every byte of chars.

@@ -13,6 +13,7 @@
 #include "excmd/cmdtable.h"
 #include "excmd/usercmd.h"
 #include "pattern/regexp.h"
+#include "platform/gui_menu.h"
 #include "script/varcomplete.h"
 #include "storage/autocmd.h"
 
@@ -420,7 +421,7 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
             return nullptr;
         }
         if (user_kind == XKIND_MENU) {
-            xp->kind = XKIND_NOTHING;   // no menus in this build
+            menu_set_completion_context(xp, arg, 0, "popup");
             return nullptr;
         }
         if (user_kind == XKIND_COMMAND)
@@ -555,7 +556,9 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
     case CMD_cnoremenu: case CMD_vmenu: case CMD_vnoremenu: case CMD_tmenu: case CMD_unmenu:
     case CMD_aunmenu: case CMD_nunmenu: case CMD_ounmenu: case CMD_iunmenu: case CMD_cunmenu:
     case CMD_vunmenu: case CMD_tunmenu: case CMD_emenu: case CMD_popup: case CMD_tearoff:
-        xp->kind = XKIND_NOTHING;   // no menus in this build
+    case CMD_xmenu: case CMD_xnoremenu: case CMD_xunmenu: case CMD_smenu: case CMD_snoremenu:
+    case CMD_sunmenu:
+        menu_set_completion_context(xp, arg, forceit, excmd_table[idx].name);
         return nullptr;
     default:
         return nullptr;

@@ -408,6 +408,119 @@ static int is_hidden(const char_u *name)
     return std::strncmp(reinterpret_cast<const char *>(name), "PopUp", 5) == 0 && name[5] != 0;
 }
 
+// ---- Completion of menu names on the command line ----
+
+static menu_item_rec *menu_expand_start;   // the list the names come from
+static menu_item_rec *menu_expand_next;    // the next item to look at
+static int16_t menu_expand_modes;          // items without these modes give ""
+static int16_t menu_expand_is_emenu;       // ":emenu" leaves out separators
+
+// Sets the completion context for the argument of a menu command: the
+// name after the last "." of the path, from the menu the path before it
+// names (only sub-menus for ":popup" and ":tearoff").
+void menu_set_completion_context(expand_rec *xp, char_u *arg, int forceit, const char *cmd)
+{
+    xp->kind = XKIND_UNSUCCESSFUL;
+    char_u *p = arg;
+    while ((*p >= '0' && *p <= '9') || *p == '.')
+        ++p;
+    if (p > arg && (*p == ' ' || *p == '\t'))
+        arg = p;
+    else if (std::strncmp(reinterpret_cast<char *>(arg), "enable", 6) == 0
+             && (arg[6] == ' ' || arg[6] == '\t' || arg[6] == 0))
+        arg += 6;
+    else if (std::strncmp(reinterpret_cast<char *>(arg), "disable", 7) == 0
+             && (arg[7] == ' ' || arg[7] == '\t' || arg[7] == 0))
+        arg += 7;
+    arg = skip_blanks(arg);
+    char_u *name = arg;
+    for (p = arg; *p != 0 && *p != ' ' && *p != '\t'; ++p) {
+        if ((*p == '\\' || *p == 0x16) && p[1] != 0)
+            ++p;
+        else if (*p == '.')
+            name = p + 1;
+    }
+    int submenus_only = cmd[0] == 'p' || std::strncmp(cmd, "te", 2) == 0;
+    if (*p != 0) {   // the path is complete
+        if (submenus_only)
+            xp->kind = XKIND_NOTHING;
+        return;
+    }
+    int modes = std::strstr(cmd, "unmenu") != nullptr ? modes_of_command(cmd, forceit) : MENU_ALL_MODES;
+    menu_item_rec *parent = nullptr;
+    if (name > arg) {
+        char_u *path = str_dup_len((size_t)(name - 1 - arg), arg);
+        if (path == nullptr)
+            return;
+        char_u *elems[MENU_MAX_DEPTH];
+        int n = split_path(path, elems);
+        for (int i = 0; i < n; ++i) {
+            parent = find_or_add(parent, elems[i], 0, 0);
+            if (parent == nullptr || parent->children == nullptr || !(parent->modes & modes))
+                break;
+        }
+        mem_free(path);
+        if (n < 0 || parent == nullptr || parent->children == nullptr || !(parent->modes & modes))
+            return;
+    }
+    menu_expand_start = *list_of(parent);
+    menu_expand_modes = (int16_t)modes;
+    menu_expand_is_emenu = cmd[0] == 'e';
+    xp->kind = (int16_t)(submenus_only ? XKIND_MENU : XKIND_MENUNAMES);
+    xp->pattern = name;
+}
+
+// The next item of the completion list that is not hidden nor a tear-off
+// entry; index 0 starts again.
+static menu_item_rec *expand_next_item(int idx)
+{
+    if (idx == 0)
+        menu_expand_next = menu_expand_start;
+    while (menu_expand_next != nullptr) {
+        menu_item_rec *m = menu_expand_next;
+        menu_expand_next = m->next;
+        if (!is_hidden(m->display_name) && m->display_name[0] != ']'
+            && std::strcmp(reinterpret_cast<char *>(m->display_name), "-->Detach") != 0)
+            return m;
+    }
+    return nullptr;
+}
+
+// The next sub-menu name to complete ("" for one of other modes), null at
+// the end.
+char_u *menu_complete_submenu_name(expand_rec *, int idx)
+{
+    for (menu_item_rec *m = expand_next_item(idx); m != nullptr; m = expand_next_item(1)) {
+        if (is_separator(m->display_name) || m->children == nullptr)
+            continue;
+        return (m->modes & menu_expand_modes) ? m->display_name : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+    }
+    return nullptr;
+}
+
+// The next item name to complete, a sub-menu's with a byte 1 after it
+// ("" for one of other modes), null at the end.
+char_u *menu_complete_item_name(expand_rec *, int idx)
+{
+    static char_u buf[256];
+    for (menu_item_rec *m = expand_next_item(idx); m != nullptr; m = expand_next_item(1)) {
+        if (menu_expand_is_emenu && is_separator(m->display_name))
+            continue;
+        if (!(m->modes & menu_expand_modes))
+            return const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+        if (m->children == nullptr)
+            return m->display_name;
+        size_t n = std::strlen(reinterpret_cast<char *>(m->display_name));
+        if (n > sizeof buf - 2)
+            n = sizeof buf - 2;
+        std::memcpy(buf, m->display_name, n);
+        buf[n] = 0x01;
+        buf[n + 1] = 0;
+        return buf;
+    }
+    return nullptr;
+}
+
 // Lists an item (and its children one level deeper) for the modes.
 static void show_item(menu_item_rec *m, int modes, int depth)
 {

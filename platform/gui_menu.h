@@ -6,6 +6,7 @@
 #include "core.h"
 
 struct excmd_arg_rec;
+struct expand_rec;
 
 // One item of the menu tree: the modes it exists and is enabled in, its
 // name ("&" marks the mnemonic, a Tab starts the accelerator text), its
@@ -54,5 +55,10 @@ void ex_menu(excmd_arg_rec *eap);
 void ex_emenu(excmd_arg_rec *eap);
 void ex_popup(excmd_arg_rec *eap);
 void ex_simalt(excmd_arg_rec *eap);
+// Completion of menu names in the argument of the menu command cmd, and
+// the name sources of the kinds it sets.
+void menu_set_completion_context(expand_rec *xp, char_u *arg, int forceit, const char *cmd);
+char_u *menu_complete_submenu_name(expand_rec *xp, int idx);
+char_u *menu_complete_item_name(expand_rec *xp, int idx);
 // The right-button pop-up menu of the current mode, at the mouse.
 void menu_show_popup(void);
