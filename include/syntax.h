@@ -92,10 +92,10 @@ struct syn_block_rec {
     int16_t conceal_on;
     int16_t fold_item_count;
     syn_state_cache_rec *cache;     // array of cache_size entries, or NULL
-    int16_t cache_size;
+    int32_t cache_size;
     syn_state_cache_rec *cache_first;
     syn_state_cache_rec *cache_free;
-    int16_t cache_free_count;
+    int32_t cache_free_count;
     int16_t cache_tick;
 
     char_u *p_spc;               // 'spellcapcheck'

@@ -135,7 +135,7 @@ static void cache_size_check(syn_block_rec *b)
     int64_t lines = syn_cur_buffer->line_store.line_count;
     int rows = rows_option();
     int32_t wanted = clamp_size(lines / SYN_CACHE_LINES_PER_ENTRY + 2 * rows);
-    if (b->cache != nullptr && b->cache_size >= wanted && b->cache_size <= 2 * wanted)
+    if (b->cache != nullptr && b->cache_size >= wanted && b->cache_size <= 2 * (int64_t)wanted)
         return;
     int32_t len = clamp_size((lines + lines / 2) / SYN_CACHE_LINES_PER_ENTRY + 2 * rows);
     if (b->cache != nullptr) {
@@ -144,7 +144,7 @@ static void cache_size_check(syn_block_rec *b)
         if (len < b->cache_size - b->cache_free_count + 2)
             len = b->cache_size - b->cache_free_count + 2;
     }
-    auto *arr = static_cast<syn_state_cache_rec *>(lalloc_zeroed((size_t)len * sizeof(syn_state_cache_rec), 1));
+    auto *arr = static_cast<syn_state_cache_rec *>(lalloc_zeroed(mem_size_mul((size_t)len, sizeof(syn_state_cache_rec)), 1));
     if (arr == nullptr)
         return;
     int used = 0;
@@ -161,14 +161,14 @@ static void cache_size_check(syn_block_rec *b)
     } else {
         b->cache_first = nullptr;
     }
-    b->cache_free_count = (int16_t)(len - used);
+    b->cache_free_count = len - used;
     b->cache_free = used < len ? &arr[used] : nullptr;
     for (int i = used; i < len; ++i)
         arr[i].next = i + 1 < len ? &arr[i + 1] : nullptr;
     mem_free(b->cache);
     find_hint = nullptr;
     b->cache = arr;
-    b->cache_size = (int16_t)len;
+    b->cache_size = len;
 }
 
 // The entry for line, else the last one before it, else NULL.

@@ -48,7 +48,7 @@ constexpr int SYN_KEYWORD_MAX = 80;       // longer keyword runs never match
 constexpr int SYN_CLUSTER_DEPTH = 30;     // nesting of clusters followed
 constexpr int SYN_NO_COL = MAXCOL;        // "no match in this line"
 constexpr int SYN_CACHE_MIN = 150;
-constexpr int SYN_CACHE_MAX = 500;
+constexpr int32_t SYN_CACHE_MAX = INT32_MAX; // entries; the cache follows the buffer, memory allowing
 constexpr int SYN_INLINE_ITEMS = 7;       // saved items kept inside a cache entry
 constexpr int32_t SYN_FROMSTART = 2147483647;
 

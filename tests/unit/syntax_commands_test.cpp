@@ -350,3 +350,26 @@ TEST_F(SyntaxCommands, ColourNumbersGiveTheTerminalsCodes)
     term_codes[TC_CAF] = saved_af;
     term_color_count = colors;
 }
+
+// The state cache follows the size of a long buffer (one entry per 16
+// lines and two per screen row) well past 32,767 entries.
+TEST_F(SyntaxCommands, CacheGrowsWithLongBuffer)
+{
+    int32_t lines = p_lines;
+    const linenr_t count = 560000;
+    for (linenr_t i = 1; i < count; ++i)
+        ml_insert_line(i, const_cast<char_u *>(U("x")), 0, 0);
+    ++buf->changedtick;
+    EXPECT_EQ(run("syntax match X /x/ | syntax sync linebreaks=2"), "");
+    p_lines = 25;
+    syn_start_at_line(count, &win);
+    EXPECT_EQ(block()->cache_size, (count + count / 2) / 16 + 2 * 25);
+    for (linenr_t l = count - 100; l <= count; ++l)
+        syn_start_at_line(l, &win);
+    int used = 0;
+    for (syn_state_cache_rec *p = block()->cache_first; p; p = p->next)
+        ++used;
+    EXPECT_GT(used, 0);
+    EXPECT_EQ(used + block()->cache_free_count, block()->cache_size);
+    p_lines = lines;
+}
