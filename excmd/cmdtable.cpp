@@ -295,7 +295,7 @@ constexpr excmd_entry_rec excmd_table[EXCMD_COUNT] = {
     {"marks", ex_marks, 0x100104},
     {"match", ex_match, 0x104005},
     {"menu", ex_menu, 0x107907},
-    {"menutranslate", ex_pending, 0x102904},
+    {"menutranslate", ex_menutranslate, 0x102904},
     {"messages", ex_messages_cmd, 0x100100},
     {"mkexrc", ex_make_session_file, 0x10011E},
     {"mksession", ex_make_session_file, 0x00011E},

@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "core/charclass.h"
+#include "core/garray.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -21,6 +22,7 @@
 #include "platform/gui.h"
 #include "platform/gui_mouse.h"
 #include "platform/gui_window.h"
+#include "script/let.h"
 #include "syntax/highlight.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
@@ -588,6 +590,128 @@ static void show_path(int modes, char_u **elems, int n)
             show_item(c, modes, 0);
 }
 
+// ---- Translation of menu names ----
+
+// One translation: an element as written, its display name and the
+// element that replaces it.
+struct menu_translation_rec {
+    char_u *from;
+    char_u *from_plain;
+    char_u *to;
+};
+
+static grow_array_rec menu_translations;
+
+// The end of one path element: the first ".", blank or Tab not escaped.
+static char_u *skip_element(char_u *p)
+{
+    while (*p != 0 && *p != '.' && *p != ' ' && *p != '\t') {
+        if ((*p == '\\' || *p == 0x16) && p[1] != 0)
+            ++p;
+        ++p;
+    }
+    return p;
+}
+
+// The translation of the element of len bytes at name (as written, else
+// by its display name), null when there is none.
+static char_u *translate_lookup(const char_u *name, size_t len)
+{
+    auto *t = static_cast<menu_translation_rec *>(menu_translations.data);
+    for (int i = 0; i < menu_translations.count; ++i)
+        if (std::strlen(reinterpret_cast<char *>(t[i].from)) == len && std::memcmp(t[i].from, name, len) == 0)
+            return t[i].to;
+    char_u *elem = str_dup_len(len, name);
+    if (elem == nullptr)
+        return nullptr;
+    int mn;
+    char_u *plain = display_name_of(elem, &mn);
+    mem_free(elem);
+    if (plain == nullptr)
+        return nullptr;
+    char_u *to = nullptr;
+    for (int i = 0; i < menu_translations.count && to == nullptr; ++i)
+        if (std::strcmp(reinterpret_cast<char *>(t[i].from_plain), reinterpret_cast<char *>(plain)) == 0)
+            to = t[i].to;
+    mem_free(plain);
+    return to;
+}
+
+// The path with every element that has a translation replaced (path
+// itself is released), null when out of memory.
+static char_u *translate_path(char_u *path)
+{
+    for (char_u *p = path; menu_translations.count > 0;) {
+        char_u *end = skip_element(p);
+        char_u *to = translate_lookup(p, (size_t)(end - p));
+        if (to != nullptr) {
+            size_t head = (size_t)(p - path), tlen = std::strlen(reinterpret_cast<char *>(to));
+            size_t tail = std::strlen(reinterpret_cast<char *>(end));
+            auto *n = static_cast<char_u *>(mem_alloc((uint32_t)(head + tlen + tail + 1)));
+            if (n == nullptr) {
+                mem_free(path);
+                return nullptr;
+            }
+            std::memcpy(n, path, head);
+            std::memcpy(n + head, to, tlen);
+            std::memcpy(n + head + tlen, end, tail + 1);
+            mem_free(path);
+            path = n;
+            end = n + head + tlen;
+        }
+        if (*end != '.')
+            break;
+        p = end + 1;
+    }
+    return path;
+}
+
+// Releases every translation.
+static void translations_clear(void)
+{
+    auto *t = static_cast<menu_translation_rec *>(menu_translations.data);
+    for (int i = 0; i < menu_translations.count; ++i) {
+        mem_free(t[i].from);
+        mem_free(t[i].from_plain);
+        mem_free(t[i].to);
+    }
+    grow_array_clear(&menu_translations);
+}
+
+// ":menutranslate from to": later menu paths get "to" for the element
+// "from" (with or without its "&" markers); ":menutranslate clear" drops
+// them all and the menutrans_ variables.
+void ex_menutranslate(excmd_arg_rec *eap)
+{
+    if (menu_translations.item_size == 0)
+        grow_array_init_sized(sizeof(menu_translation_rec), 5, &menu_translations);
+    char_u *arg = eap->arg;
+    if (std::strncmp(reinterpret_cast<char *>(arg), "clear", 5) == 0 && *skip_blanks(arg + 5) == 0) {
+        translations_clear();
+        menutrans_vars_clear();
+        return;
+    }
+    char_u *from_end = skip_element(arg);
+    char_u *to = skip_blanks(from_end);
+    char_u *to_end = skip_element(to);
+    if (to_end == to) {
+        emsg_show((const char_u *)"E474: Invalid argument");
+        return;
+    }
+    menu_translation_rec t = {};
+    int mn;
+    t.from = str_dup_len((size_t)(from_end - arg), arg);
+    t.from_plain = t.from != nullptr ? display_name_of(t.from, &mn) : nullptr;
+    t.to = str_dup_len((size_t)(to_end - to), to);
+    if (t.from == nullptr || t.from_plain == nullptr || t.to == nullptr || !grow_array_reserve(1, &menu_translations)) {
+        mem_free(t.from);
+        mem_free(t.from_plain);
+        mem_free(t.to);
+        return;
+    }
+    static_cast<menu_translation_rec *>(menu_translations.data)[menu_translations.count++] = t;
+}
+
 // ---- The commands ----
 
 // Sets (enable 1) or clears the modes in the enabled bits of the items a
@@ -679,6 +803,8 @@ void ex_menu(excmd_arg_rec *eap)
     }
     char_u *end = path_end(arg);
     char_u *path = str_dup_len((size_t)(end - arg), arg);
+    if (path != nullptr)
+        path = translate_path(path);
     if (path == nullptr)
         return;
     tab_notation_to_tab(path);

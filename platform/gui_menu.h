@@ -55,6 +55,7 @@ void ex_menu(excmd_arg_rec *eap);
 void ex_emenu(excmd_arg_rec *eap);
 void ex_popup(excmd_arg_rec *eap);
 void ex_simalt(excmd_arg_rec *eap);
+void ex_menutranslate(excmd_arg_rec *eap);
 // Completion of menu names in the argument of the menu command cmd, and
 // the name sources of the kinds it sets.
 void menu_set_completion_context(expand_rec *xp, char_u *arg, int forceit, const char *cmd);
