@@ -328,6 +328,8 @@ int host_append_menu(host_hmenu menu, unsigned flags, uintptr_t id, const char *
 int host_delete_menu(host_hmenu menu, int where, unsigned flags);
 int host_enable_menu_item(host_hmenu menu, int where, unsigned flags);
 int host_menu_item_count(host_hmenu menu);
+// The pop-up menu the item at a position opens, 0 when it opens none.
+host_hmenu host_get_sub_menu(host_hmenu menu, int pos);
 // Attaches a menu bar to a top-level window (0 removes it).
 void host_set_menu(host_hwnd hwnd, host_hmenu menu);
 host_hmenu host_get_menu(host_hwnd hwnd);

@@ -119,6 +119,14 @@ int host_enable_menu_item(host_hmenu menu, int where, unsigned flags)
     return old;
 }
 
+host_hmenu host_get_sub_menu(host_hmenu menu, int pos)
+{
+    auto it = host_s.menus.find(menu);
+    if (it == host_s.menus.end() || pos < 0 || (size_t)pos >= it->second.items.size()) return 0;
+    const host_menu_item &item = it->second.items[(size_t)pos];
+    return (item.flags & HOST_MF_POPUP) ? (host_hmenu)item.id : 0;
+}
+
 int host_menu_item_count(host_hmenu menu)
 {
     auto it = host_s.menus.find(menu);

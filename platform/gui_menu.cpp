@@ -252,6 +252,14 @@ static int modes_of_command(const char *name, int bang)
 
 // ---- The window's menu bar ----
 
+static int16_t menu_last_mode_bits = 0;   // the mode the platform menus are greyed for
+
+// HOST_MF_GRAYED for an item not enabled in the mode the menus are built for.
+static unsigned grey_flag(const menu_item_rec *m)
+{
+    return (m->enabled & m->modes & menu_last_mode_bits) ? 0u : static_cast<unsigned>(HOST_MF_GRAYED);
+}
+
 static void fill_popup(host_hmenu popup, menu_item_rec *first)
 {
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
@@ -260,10 +268,57 @@ static void fill_popup(host_hmenu popup, menu_item_rec *first)
         } else if (m->children != nullptr) {
             host_hmenu sub = host_create_popup_menu();
             fill_popup(sub, m->children);
-            host_append_menu(popup, HOST_MF_POPUP, (uintptr_t)sub, reinterpret_cast<const char *>(m->name));
+            host_append_menu(popup, HOST_MF_POPUP | grey_flag(m), (uintptr_t)sub,
+                             reinterpret_cast<const char *>(m->name));
         } else {
-            host_append_menu(popup, HOST_MF_STRING, (uintptr_t)m->command_id, reinterpret_cast<const char *>(m->name));
+            host_append_menu(popup, HOST_MF_STRING | grey_flag(m), (uintptr_t)m->command_id,
+                             reinterpret_cast<const char *>(m->name));
         }
+    }
+}
+
+static int current_mode_index(void);
+
+// TRUE for a top-level item the menu bar shows.
+static int on_menu_bar(const menu_item_rec *m)
+{
+    if (std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
+        || std::strcmp(reinterpret_cast<char *>(m->display_name), "ToolBar") == 0)
+        return 0;
+    return m->children != nullptr || !is_separator(m->display_name);
+}
+
+// Greys the entries of a platform pop-up menu filled from first.
+static void grey_popup(host_hmenu popup, menu_item_rec *first)
+{
+    int pos = 0;
+    for (menu_item_rec *m = first; m != nullptr && popup != 0; m = m->next, ++pos) {
+        if (is_separator(m->display_name))
+            continue;
+        host_enable_menu_item(popup, pos, HOST_MF_BYPOSITION | grey_flag(m));
+        if (m->children != nullptr)
+            grey_popup(host_get_sub_menu(popup, pos), m->children);
+    }
+}
+
+// Greys the menus for the mode bits (0: the current mode's): an item is
+// grey unless it exists and is enabled in one of them. Nothing is done
+// when the menus are already built for those bits.
+void menu_update_gui(int mode_bits)
+{
+    if (mode_bits == 0)
+        mode_bits = 1 << current_mode_index();
+    if (mode_bits == menu_last_mode_bits || !gui_state.in_use || wingui_menu_bar == 0)
+        return;
+    menu_last_mode_bits = (int16_t)mode_bits;
+    int pos = 0;
+    for (menu_item_rec *m = menu_root; m != nullptr; m = m->next) {
+        if (!on_menu_bar(m))
+            continue;
+        host_enable_menu_item(wingui_menu_bar, pos, HOST_MF_BYPOSITION | grey_flag(m));
+        if (m->children != nullptr)
+            grey_popup(host_get_sub_menu(wingui_menu_bar, pos), m->children);
+        ++pos;
     }
 }
 
@@ -271,19 +326,19 @@ void menu_create_gui_tree(menu_item_rec *first)
 {
     if (!gui_state.in_use || wingui_menu_bar == 0)
         return;
+    menu_last_mode_bits = (int16_t)(1 << current_mode_index());
     while (host_menu_item_count(wingui_menu_bar) > 0)
         host_delete_menu(wingui_menu_bar, 0, HOST_MF_BYPOSITION);
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
-        // "PopUp" menus and toolbar items are not on the menu bar
-        if (std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
-            || std::strcmp(reinterpret_cast<char *>(m->display_name), "ToolBar") == 0)
+        if (!on_menu_bar(m))   // "PopUp" menus and toolbar items are not there
             continue;
         if (m->children != nullptr) {
             host_hmenu popup = host_create_popup_menu();
             fill_popup(popup, m->children);
-            host_append_menu(wingui_menu_bar, HOST_MF_POPUP, (uintptr_t)popup, reinterpret_cast<const char *>(m->name));
+            host_append_menu(wingui_menu_bar, HOST_MF_POPUP | grey_flag(m), (uintptr_t)popup,
+                             reinterpret_cast<const char *>(m->name));
         } else if (!is_separator(m->display_name)) {
-            host_append_menu(wingui_menu_bar, HOST_MF_STRING, (uintptr_t)m->command_id,
+            host_append_menu(wingui_menu_bar, HOST_MF_STRING | grey_flag(m), (uintptr_t)m->command_id,
                              reinterpret_cast<const char *>(m->name));
         }
     }
@@ -836,6 +891,7 @@ void ex_menu(excmd_arg_rec *eap)
             }
         enable_path(modes, enable, elems, n, nullptr, 0);
         mem_free(path);
+        menu_last_mode_bits = 0;   // grey them again
         menu_update_gui(0);
         return;
     }

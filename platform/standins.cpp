@@ -17,7 +17,6 @@ void os_poll_interrupt() {}
 
 host_hwnd wingui_toolbar = 0;
 int16_t wingui_dialog_base_x = 8, wingui_dialog_base_y = 16;
-void menu_update_gui(int) {}
 void wingui_menu_item_set_grey(menu_item_rec *, int) {}
 host_hmenu menu_item_popup(menu_item_rec *) { return 0; }
 void wingui_create_toolbar(void) {}
