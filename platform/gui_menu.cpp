@@ -82,6 +82,7 @@ static void item_free(menu_item_rec *item)
     mem_free(item->name);
     mem_free(item->display_name);
     mem_free(item->accel_text);
+    mem_free(item->icon_file);
     for (int i = 0; i < MENU_MODES; ++i)
         mem_free(item->strings[i]);
     mem_free(item);
@@ -800,8 +801,8 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
     return 1;
 }
 
-static void add_item(char_u **elems, int n, const int *prio, int nprio, int modes, const char_u *rhs,
-                     int noremap, int silent);
+static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
+                               const char_u *rhs, int noremap, int silent);
 
 // ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
 // [<silent>] [<special>] [priority] path [command].
@@ -825,6 +826,17 @@ void ex_menu(excmd_arg_rec *eap)
         } else {
             break;
         }
+    }
+    // "icon=FILE": the file runs to the next space, a backslash escaping it
+    char_u *icon = nullptr, *icon_end = nullptr;
+    if (std::strncmp(reinterpret_cast<char *>(arg), "icon=", 5) == 0) {
+        icon = icon_end = arg + 5;
+        while (*icon_end != 0 && *icon_end != ' ') {
+            if (*icon_end == '\\' && icon_end[1] != 0)
+                ++icon_end;
+            ++icon_end;
+        }
+        arg = skip_blanks(icon_end);
     }
     int prio[MENU_MAX_DEPTH];
     int nprio = 0;
@@ -936,15 +948,31 @@ void ex_menu(excmd_arg_rec *eap)
             elems[0] = saved;
         }
     }
-    add_item(elems, n, prio, nprio, modes, rhs, noremap, silent);
+    menu_item_rec *item = add_item(elems, n, prio, nprio, modes, rhs, noremap, silent);
+    if (item != nullptr && icon != nullptr) {
+        // the file is kept for the item, with the escapes taken out
+        char_u *file = str_dup_len((size_t)(icon_end - icon), icon);
+        if (file != nullptr) {
+            char_u *w = file;
+            for (char_u *r = file; *r != 0; ++r) {
+                if (*r == '\\' && r[1] != 0)
+                    ++r;
+                *w++ = *r;
+            }
+            *w = 0;
+            mem_free(item->icon_file);
+            item->icon_file = file;
+        }
+    }
     mem_free(path);
     if (!(modes & (1 << MENU_INDEX_TIP)))
         menu_create_gui_tree(menu_root);
 }
 
-// Adds (or changes) the item at a path with the command for the modes.
-static void add_item(char_u **elems, int n, const int *prio, int nprio, int modes, const char_u *rhs,
-                     int noremap, int silent)
+// Adds (or changes) the item at a path with the command for the modes;
+// the item, null when it could not be made.
+static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
+                               const char_u *rhs, int noremap, int silent)
 {
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
@@ -956,10 +984,10 @@ static void add_item(char_u **elems, int n, const int *prio, int nprio, int mode
         m = found;
     }
     if (m == nullptr)
-        return;
+        return nullptr;
     if (m->children != nullptr) {
         emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
-        return;
+        return nullptr;
     }
     char_u *keys = nullptr;
     if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
@@ -975,6 +1003,7 @@ static void add_item(char_u **elems, int n, const int *prio, int nprio, int mode
         m->silent[i] = (int8_t)silent;
     }
     mem_free(keys);
+    return m;
 }
 
 // ":emenu path": the item's command for the current mode runs.

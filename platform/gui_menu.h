@@ -19,6 +19,7 @@ struct menu_item_rec {
     char_u *display_name;
     int16_t mnemonic;
     char_u *accel_text;
+    char_u *icon_file;    // the file "icon=" named; kept, not drawn here
     int16_t priority;
     char_u *strings[7];
     int16_t noremap[7];
