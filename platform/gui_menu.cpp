@@ -134,6 +134,18 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
     return item;
 }
 
+// Takes item out of its parent's list (or the menu bar's) and frees it.
+static void unlink_and_free(menu_item_rec *item)
+{
+    menu_item_rec **list = list_of(item->parent);
+    while (*list != nullptr && *list != item)
+        list = &(*list)->next;
+    if (*list == item)
+        *list = item->next;
+    item->next = nullptr;
+    item_free(item);
+}
+
 // Removes the modes from an item and its children; an item left in no
 // mode goes away.
 static void remove_modes(menu_item_rec *item, int modes)
@@ -150,23 +162,11 @@ static void remove_modes(menu_item_rec *item, int modes)
     item->modes = (int16_t)(item->modes & ~modes);
     if (item->modes == 0) {
         menu_item_rec *parent = item->parent;
-        menu_item_rec **list = list_of(parent);
-        while (*list != nullptr && *list != item)
-            list = &(*list)->next;
-        if (*list == item)
-            *list = item->next;
-        item->next = nullptr;
-        item_free(item);
+        unlink_and_free(item);
         // a menu left without items goes too
         while (parent != nullptr && parent->children == nullptr) {
             menu_item_rec *up = parent->parent;
-            menu_item_rec **pl = list_of(up);
-            while (*pl != nullptr && *pl != parent)
-                pl = &(*pl)->next;
-            if (*pl == parent)
-                *pl = parent->next;
-            parent->next = nullptr;
-            item_free(parent);
+            unlink_and_free(parent);
             parent = up;
         }
     }
