@@ -12,9 +12,13 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/input.h"
 #include "display/keycodes.h"
+#include "display/redraw.h"
 #include "display/window.h"
+#include "editing/keys.h"
 #include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd.h"
@@ -23,9 +27,11 @@
 #include "platform/gui_mouse.h"
 #include "platform/gui_window.h"
 #include "script/let.h"
+#include "script/scriptid.h"
 #include "syntax/highlight.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
+#include "storage/linestore.h"
 
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
@@ -33,9 +39,13 @@ static int16_t menu_next_id = 1;
 
 constexpr int MENU_MODES = 7;            // n v s o i c and the tooltip
 constexpr int MENU_ALL_MODES = 0x3F;
+constexpr int MENU_INDEX_NORMAL = 0;
+constexpr int MENU_INDEX_VISUAL = 1;
+constexpr int MENU_INDEX_INSERT = 4;
 constexpr int MENU_INDEX_TIP = 6;
 constexpr int MENU_DEFAULT_PRIORITY = 500;
 constexpr int MENU_MAX_DEPTH = 10;       // path elements of one item
+constexpr int MENU_CTRL_G = 7;          // after CTRL-\: back to Normal mode
 static constexpr char menu_mode_letters[MENU_MODES] = {'n', 'v', 's', 'o', 'i', 'c', 't'};
 
 // ---- The tree ----
@@ -802,7 +812,7 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
 }
 
 static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
-                               const char_u *rhs, int noremap, int silent);
+                               const char_u *cmd, int noremap, int silent, int wrap);
 
 // ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
 // [<silent>] [<special>] [priority] path [command].
@@ -812,13 +822,14 @@ void ex_menu(excmd_arg_rec *eap)
     int modes = modes_of_command(cmd, eap->bang);
     int unmenu = std::strstr(cmd, "unmenu") != nullptr;
     int noremap = std::strstr(cmd, "nore") != nullptr ? -1 : 0;
-    int silent = 0;
+    int silent = 0, special = 0;
     char_u *arg = eap->arg;
     for (;;) {
         if (std::strncmp(reinterpret_cast<char *>(arg), "<silent>", 8) == 0) {
             silent = 1;
             arg = skip_blanks(arg + 8);
         } else if (std::strncmp(reinterpret_cast<char *>(arg), "<special>", 9) == 0) {
+            special = 1;
             arg = skip_blanks(arg + 9);
         } else if (std::strncmp(reinterpret_cast<char *>(arg), "<script>", 8) == 0) {
             noremap = -2;
@@ -934,6 +945,17 @@ void ex_menu(excmd_arg_rec *eap)
         mem_free(path);
         return;
     }
+    // the command in key notation ("<...>" names only when 'cpoptions'
+    // lacks "<" or with <special>); a tooltip is kept as written
+    char_u *keys = nullptr;
+    const char_u *keyed = rhs;
+    if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
+        keyed = reinterpret_cast<const char_u *>("");
+    else if (*rhs != 0 && !(modes & (1 << MENU_INDEX_TIP)))
+        keyed = term_replace_key_notation(0, 1, special, &keys, rhs);
+    // a definition for both Normal and Insert mode is one for all modes:
+    // its command is wrapped per mode (the per-mode pop-up copies too)
+    int all_modes = (modes & (1 << MENU_INDEX_NORMAL)) && (modes & (1 << MENU_INDEX_INSERT));
     if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0) {
         // the pop-up menu is kept once per mode: "PopUpn", "PopUpv", ...
         for (int i = 0; i < MENU_INDEX_TIP; ++i) {
@@ -944,11 +966,11 @@ void ex_menu(excmd_arg_rec *eap)
             name[6] = 0;
             char_u *saved = elems[0];
             elems[0] = name;
-            add_item(elems, n, prio, nprio, 1 << i, rhs, noremap, silent);
+            add_item(elems, n, prio, nprio, 1 << i, keyed, noremap, silent, all_modes);
             elems[0] = saved;
         }
     }
-    menu_item_rec *item = add_item(elems, n, prio, nprio, modes, rhs, noremap, silent);
+    menu_item_rec *item = add_item(elems, n, prio, nprio, modes, keyed, noremap, silent, all_modes);
     if (item != nullptr && icon != nullptr) {
         // the file is kept for the item, with the escapes taken out
         char_u *file = str_dup_len((size_t)(icon_end - icon), icon);
@@ -964,15 +986,45 @@ void ex_menu(excmd_arg_rec *eap)
             item->icon_file = file;
         }
     }
+    mem_free(keys);
     mem_free(path);
     if (!(modes & (1 << MENU_INDEX_TIP)))
         menu_create_gui_tree(menu_root);
 }
 
+// The command of an all-modes item for one mode slot, made to run from
+// that mode: Insert mode runs it through CTRL-O and goes on; Visual,
+// Select, Operator-pending and Command-line mode are left with CTRL-C
+// first and Normal mode is made sure of with CTRL-\ CTRL-G after it. An
+// allocated copy, null when out of memory.
+static char_u *wrapped_command(int mode_index, const char_u *cmd)
+{
+    if (mode_index == MENU_INDEX_NORMAL)
+        return str_dup(cmd);
+    size_t n = std::strlen(reinterpret_cast<const char *>(cmd));
+    if (n > UINT32_MAX - 4)
+        return nullptr;
+    auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(n + 4)));
+    if (s == nullptr)
+        return nullptr;
+    if (mode_index == MENU_INDEX_INSERT) {
+        s[0] = KEY_CTRL_O;
+        std::memcpy(s + 1, cmd, n + 1);
+        return s;
+    }
+    s[0] = KEY_CTRL_C;
+    std::memcpy(s + 1, cmd, n);
+    s[n + 1] = KEY_CTRL_BSL;
+    s[n + 2] = MENU_CTRL_G;
+    s[n + 3] = 0;
+    return s;
+}
+
 // Adds (or changes) the item at a path with the command for the modes;
-// the item, null when it could not be made.
+// with wrap (a definition for all modes) each mode's slot gets the command
+// made to run from that mode. The item, null when it could not be made.
 static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
-                               const char_u *rhs, int noremap, int silent)
+                               const char_u *cmd, int noremap, int silent, int wrap)
 {
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
@@ -989,24 +1041,51 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
         emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
         return nullptr;
     }
-    char_u *keys = nullptr;
-    if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
-        rhs = reinterpret_cast<const char_u *>("");
-    else if (*rhs != 0 && !(modes & (1 << MENU_INDEX_TIP)))
-        term_replace_key_notation(0, 1, 1, &keys, rhs);
+    wrap = wrap && *cmd != 0;
     for (int i = 0; i < MENU_MODES; ++i) {
         if (!(modes & (1 << i)))
             continue;
         mem_free(m->strings[i]);
-        m->strings[i] = str_dup(keys != nullptr ? keys : rhs);
+        m->strings[i] = wrap ? wrapped_command(i, cmd) : str_dup(cmd);
         m->noremap[i] = (int16_t)noremap;
         m->silent[i] = (int8_t)silent;
     }
-    mem_free(keys);
     return m;
 }
 
-// ":emenu path": the item's command for the current mode runs.
+// Makes the lines of an ":emenu" range the Visual area: the buffer's last
+// Visual area when it covers just those lines (made either way round),
+// else a line-wise one; the cursor ends at its far end.
+static void emenu_select_range(linenr_t first, linenr_t last)
+{
+    window_rec *wp = current_window;
+    const visual_info_rec &prev = current_buffer->last_visual;
+    pos_rec start = {first, 1, 0}, end = {last, MAXCOL, 0};
+    visual_mode_char = 'V';
+    wp->wanted_col = MAXCOL;
+    if ((prev.start.lnum == first && prev.end.lnum == last)
+        || (prev.start.lnum == last && prev.end.lnum == first)) {
+        start = prev.start;
+        end = prev.end;
+        visual_mode_char = prev.mode;
+        wp->wanted_col = prev.curswant;
+    }
+    visual_active = 1;
+    visual_reselect = 1;
+    wp->cursor = start;
+    cursor_clamp();
+    visual_start = wp->cursor;
+    wp->cursor = end;
+    cursor_clamp();
+    if (p_sel != nullptr && *p_sel == 'e' && ml_get_at_cursor()[wp->cursor.col] != 0)
+        ++wp->cursor.col;
+    wp->wanted_col_stale = 0;
+    screen_request_redraw_curbuf(REDRAW_VISUAL);
+}
+
+// ":[range]emenu path": the item's command runs as if chosen from the menu:
+// for Insert mode when the command came from it through CTRL-O, for Visual
+// mode on the range's lines when one is given, else for Normal mode.
 void ex_emenu(excmd_arg_rec *eap)
 {
     menu_item_rec *m = find_path(eap->arg);
@@ -1018,12 +1097,18 @@ void ex_emenu(excmd_arg_rec *eap)
         emsg_show((const char_u *)"E333: Menu path must lead to a menu item");
         return;
     }
-    int idx = current_mode_index();
+    static const char *const names[] = {"Normal", "Visual", "Select", "Op-pending", "Insert", "Cmdline"};
+    int idx = MENU_INDEX_NORMAL;
+    if (insert_restart_cmd != 0 && current_script_id == 0)
+        idx = MENU_INDEX_INSERT;
+    else if (eap->address_count > 0)
+        idx = MENU_INDEX_VISUAL;
     if (m->strings[idx] == nullptr) {
-        static const char *const names[] = {"Normal", "Visual", "Select", "Op-pending", "Insert", "Cmdline"};
         emsg_show_str("E335: Menu not defined for %s mode", names[idx]);
         return;
     }
+    if (idx == MENU_INDEX_VISUAL)
+        emenu_select_range(eap->first_line, eap->last_line);
     typeahead_insert(m->strings[idx], m->noremap[idx], 0, 1, m->silent[idx]);
 }
 
