@@ -16,8 +16,9 @@ constexpr uint32_t MEM_FREE_READING_BYTES = 16u << 20;
 constexpr uint64_t MEM_FREE_READING_MS = 1000;
 constexpr uint32_t MEM_FREE_MARGIN = 64u << 20;
 // A line of text made by an edit must stay below this many bytes: room
-// for the longest line the line store holds (about 256 MiB) and its NUL.
-constexpr size_t MEM_MAX_LINE = static_cast<size_t>(0xffff) * 4096 - 20 - 4 - 1 + 2;
+// for the longest line the line store holds (its columns stay below
+// MAXCOL) and its NUL.
+constexpr size_t MEM_MAX_LINE = static_cast<size_t>(MAXCOL) - 1 + 2;
 // A request above this many bytes is more than any machine can give: it is
 // refused as out of memory without asking the heap (a size that overflowed
 // lands here).

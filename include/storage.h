@@ -22,7 +22,7 @@ struct bf_block_rec {
     bf_block_rec *hash_prev;
     int32_t number;           // block number; negative: no place in the file yet
     char_u *data;             // page_count * page_size bytes; NULL on the free list
-    uint16_t page_count;
+    int32_t page_count;
     uint8_t flags;            // BF_DIRTY, BF_LOCKED
 };
 
@@ -53,8 +53,8 @@ struct bf_file_rec {
     bf_block_rec *free_list;  // unused ranges of the file
     bf_block_rec *mru;        // head of the blocks held in memory
     bf_block_rec *lru;        // tail of that list
-    uint16_t pages_cached;
-    uint16_t cache_limit;
+    uint32_t pages_cached;
+    uint32_t cache_limit;
     bf_hash_rec block_hash;   // bf_block_rec by number
     bf_hash_rec trans_hash;   // bf_trans_rec by old number
     int32_t next_number;      // one past the highest page handed out

@@ -20,7 +20,7 @@
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
-uint32_t bf_total_cached_bytes = 0;
+size_t bf_total_cached_bytes = 0;
 int16_t bf_no_release = 0;
 int16_t bf_write_error_shown = 0;
 
@@ -143,9 +143,14 @@ bf_block_rec *bf_find_in_memory(bf_file_rec *bf, int32_t nr)
     return nullptr;
 }
 
-static uint32_t bf_block_bytes(const bf_file_rec *bf, const bf_block_rec *hp)
+static size_t bf_block_bytes(const bf_file_rec *bf, const bf_block_rec *hp)
 {
-    return static_cast<uint32_t>(hp->page_count) * bf->page_size;
+    return static_cast<size_t>(hp->page_count) * bf->page_size;
+}
+
+int bf_pages_valid(const bf_file_rec *bf, int64_t page_count)
+{
+    return page_count >= 1 && static_cast<uint64_t>(page_count) * bf->page_size <= BF_MAX_BLOCK_SIZE;
 }
 
 // Inserts at the most recently used end.
@@ -158,7 +163,7 @@ static void bf_used_insert(bf_file_rec *bf, bf_block_rec *hp)
     else
         bf->lru = hp;
     bf->mru = hp;
-    bf->pages_cached = static_cast<uint16_t>(bf->pages_cached + hp->page_count);
+    bf->pages_cached += static_cast<uint32_t>(hp->page_count);
     bf_total_cached_bytes += bf_block_bytes(bf, hp);
 }
 
@@ -173,8 +178,8 @@ static void bf_used_remove(bf_file_rec *bf, bf_block_rec *hp)
     else
         bf->lru = hp->prev;
     hp->next = hp->prev = nullptr;
-    JUB_ASSERT(bf->pages_cached >= hp->page_count);
-    bf->pages_cached = static_cast<uint16_t>(bf->pages_cached - hp->page_count);
+    JUB_ASSERT(bf->pages_cached >= static_cast<uint32_t>(hp->page_count));
+    bf->pages_cached -= static_cast<uint32_t>(hp->page_count);
     bf_total_cached_bytes -= bf_block_bytes(bf, hp);
 }
 
@@ -196,12 +201,12 @@ static bf_block_rec *bf_free_pop(bf_file_rec *bf)
 // memory ran out; hp is then freed.
 static bf_block_rec *bf_alloc_pages(bf_file_rec *bf, bf_block_rec *hp, int page_count)
 {
-    hp->data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
+    hp->data = static_cast<char_u *>(lalloc(static_cast<size_t>(page_count) * bf->page_size, 1));
     if (hp->data == nullptr) {
         mem_free(hp);
         return nullptr;
     }
-    hp->page_count = static_cast<uint16_t>(page_count);
+    hp->page_count = page_count;
     return hp;
 }
 
@@ -274,7 +279,7 @@ bf_file_rec *bf_open(const char_u *fname, int oflags)
     }
     int32_t limit = p_mm;
     int64_t pages = static_cast<int64_t>(limit) * 1024 / bf->page_size;
-    bf->cache_limit = static_cast<uint16_t>(pages < 1 ? 1 : pages > 0xffff ? 0xffff : pages);
+    bf->cache_limit = static_cast<uint32_t>(pages < 1 ? 1 : pages > INT32_MAX ? INT32_MAX : pages);
     return bf;
 }
 
@@ -372,7 +377,7 @@ void bf_close_swap_file(buffer_rec *buf, int getlines)
 void bf_set_page_size(bf_file_rec *bf, uint16_t new_size)
 {
     int64_t diff = (static_cast<int64_t>(new_size) - bf->page_size) * bf->pages_cached;
-    bf_total_cached_bytes = static_cast<uint32_t>(bf_total_cached_bytes + diff);
+    bf_total_cached_bytes = static_cast<size_t>(static_cast<int64_t>(bf_total_cached_bytes) + diff);
     bf->page_size = new_size;
 }
 
@@ -382,7 +387,7 @@ void bf_set_page_size(bf_file_rec *bf, uint16_t new_size)
 // NULL when memory runs out.
 bf_block_rec *bf_new_block(bf_file_rec *bf, int negative, int page_count)
 {
-    if (page_count < 1 || page_count > BF_MAX_PAGES)
+    if (!bf_pages_valid(bf, page_count))
         return nullptr;
     bf_block_rec *hp = nullptr;
     bf_block_rec *freep = bf_release_block(bf, page_count);
@@ -394,9 +399,9 @@ bf_block_rec *bf_new_block(bf_file_rec *bf, int negative, int page_count)
             hp = freep;
             hp->number = fl->number;
             fl->number += page_count;
-            fl->page_count = static_cast<uint16_t>(fl->page_count - page_count);
+            fl->page_count -= page_count;
         } else if (freep == nullptr) {
-            char_u *data = static_cast<char_u *>(lalloc(static_cast<uint32_t>(page_count) * bf->page_size, 1));
+            char_u *data = static_cast<char_u *>(lalloc(static_cast<size_t>(page_count) * bf->page_size, 1));
             if (data == nullptr)
                 return nullptr;
             hp = bf_free_pop(bf);
@@ -421,7 +426,7 @@ bf_block_rec *bf_new_block(bf_file_rec *bf, int negative, int page_count)
     }
     hp->flags = BF_LOCKED | BF_DIRTY;
     bf->dirty = 1;
-    hp->page_count = static_cast<uint16_t>(page_count);
+    hp->page_count = page_count;
     bf_used_insert(bf, hp);
     bf_hash_insert(bf, hp);
     memset(hp->data, 0, bf->page_size);
@@ -439,14 +444,14 @@ bf_block_rec *bf_get(bf_file_rec *bf, int32_t nr, int page_count)
         bf_used_remove(bf, hp);
         bf_hash_remove(bf, hp);
     } else {
-        if (nr < 0 || nr >= bf->pages_in_file || page_count < 1 || page_count > BF_MAX_PAGES)
+        if (nr < 0 || nr >= bf->pages_in_file || !bf_pages_valid(bf, page_count))
             return nullptr;
         hp = bf_release_block(bf, page_count);
         if (hp == nullptr && (hp = bf_alloc_block(bf, page_count)) == nullptr)
             return nullptr;
         hp->number = nr;
         hp->flags = 0;
-        hp->page_count = static_cast<uint16_t>(page_count);
+        hp->page_count = page_count;
         if (!bf_read_block(bf, hp)) {
             bf_free_header(hp);
             return nullptr;
@@ -648,6 +653,26 @@ int bf_read_block(bf_file_rec *bf, bf_block_rec *hp)
     return 1;
 }
 
+// Reads the first size bytes of block nr from the file without caching
+// them; 1 on success, 0 (no message) when the block is not in the file or
+// the read fails.
+int bf_read_head(bf_file_rec *bf, int32_t nr, char_u *dst, size_t size)
+{
+    if (bf->handle < 0 || nr < 0 || nr >= bf->pages_in_file)
+        return 0;
+    off_t off = static_cast<off_t>(nr) * bf->page_size;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = pread(bf->handle, dst + done, size - done, off + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0;
+        done += static_cast<size_t>(n);
+    }
+    return 1;
+}
+
 // Writes size bytes at off; 1 when all of them were written.
 static int bf_write_at(bf_file_rec *bf, off_t off, const char_u *data, size_t size)
 {
@@ -723,7 +748,7 @@ int bf_trans_add(bf_file_rec *bf, bf_block_rec *hp)
         new_nr = fl->number;
         if (fl->page_count > hp->page_count) {
             fl->number += hp->page_count;
-            fl->page_count = static_cast<uint16_t>(fl->page_count - hp->page_count);
+            fl->page_count -= hp->page_count;
         } else {
             mem_free(bf_free_pop(bf));
         }

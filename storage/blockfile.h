@@ -5,8 +5,9 @@
 #include "storage.h"
 
 constexpr uint16_t BF_PAGE_SIZE = 4096;
-// Largest block the line store asks for, in pages.
-constexpr uint16_t BF_MAX_PAGES = 0xffff;
+// Largest block in bytes, whatever the page size: the data block of the
+// longest line, whose 32-bit header counts its size.
+constexpr size_t BF_MAX_BLOCK_SIZE = static_cast<size_t>(1) << 31;
 
 // Block flags.
 constexpr uint8_t BF_DIRTY = 1;
@@ -19,7 +20,7 @@ constexpr int bf_sync_flush = 4;        // commit the file to disk afterwards
 constexpr int bf_sync_block0 = 8;       // only block 0
 
 // Open flags for bf_open / bf_open_file (the POSIX O_* values).
-extern uint32_t bf_total_cached_bytes;
+extern size_t bf_total_cached_bytes;
 extern int16_t bf_no_release;
 extern int16_t bf_write_error_shown;
 
@@ -40,6 +41,12 @@ int bf_release_all_blocks(void);
 // Registers bf_release_all_blocks with the allocator (start-up).
 void bf_register_release(void);
 int bf_read_block(bf_file_rec *bf, bf_block_rec *hp);
+// 1 when a block of page_count pages is not above the largest block.
+int bf_pages_valid(const bf_file_rec *bf, int64_t page_count);
+// Reads the first size bytes of block nr from the file into dst without
+// caching them (a header that tells the block's size); 1 on success, 0
+// without a message when nr is not in the file or reading fails.
+int bf_read_head(bf_file_rec *bf, int32_t nr, char_u *dst, size_t size);
 int bf_write_block(bf_file_rec *bf, bf_block_rec *hp);
 int bf_trans_add(bf_file_rec *bf, bf_block_rec *hp);
 int32_t bf_trans_lookup(bf_file_rec *bf, int32_t nr);

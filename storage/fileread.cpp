@@ -410,10 +410,10 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
                     if (linerest > 0)
                         memmove(block, block + line_start, (size_t)linerest);
                 } else {
-                    char_u *nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                    char_u *nb = (char_u *)lalloc((size_t)(want + linerest + 1), 0);
                     while (nb == nullptr && want / 2 >= 10) {
                         want /= 2;
-                        nb = (char_u *)lalloc((uint32_t)(want + linerest + 1), 0);
+                        nb = (char_u *)lalloc((size_t)(want + linerest + 1), 0);
                     }
                     if (nb == nullptr) {
                         char msg[80];

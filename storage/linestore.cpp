@@ -34,7 +34,7 @@ static inline void pe_set(char_u *e, int32_t nr, int32_t lines, int32_t old_lnum
     swap_put32(e + PE_LINES, static_cast<uint32_t>(lines));
     if (old_lnum != 0)
         swap_put32(e + PE_OLD_LNUM, static_cast<uint32_t>(old_lnum));
-    swap_put16(e + PE_PAGES, static_cast<uint32_t>(pages));
+    pe_put_pages(e, pages);
 }
 
 // 1 when hp holds a pointer block whose entry count fits its page.
@@ -64,7 +64,7 @@ static void ml_forget_block_line(linestore_rec *ls)
 // block too large for the 16-bit fields takes the wide form.
 bf_block_rec *ml_new_data_block(bf_file_rec *bf, int negative, int page_count)
 {
-    JUB_ASSERT(page_count > 0 && page_count <= ML_MAX_PAGES);
+    JUB_ASSERT(bf_pages_valid(bf, page_count));
     bf_block_rec *hp = bf_new_block(bf, negative, page_count);
     if (hp == nullptr)
         return nullptr;
@@ -284,7 +284,7 @@ bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action)
             if (lnum < t + n) {
                 ip->index = static_cast<int16_t>(idx);
                 bnum = pe_block(e);
-                page_count = swap_get16(e + PE_PAGES);
+                uint16_t stored_pages = swap_get16(e + PE_PAGES);
                 low = t;
                 high = t + n - 1;
                 if (bnum < 0) {
@@ -295,6 +295,7 @@ bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action)
                         dirty = 1;
                     }
                 }
+                page_count = swap_child_pages(bf, bnum, stored_pages);
                 if (action == ML_INSERT) {
                     swap_put32(e + PE_LINES, static_cast<uint32_t>(n + 1));
                     dirty = 1;
@@ -426,7 +427,7 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
     if (block_bytes > DB_MAX_SIZE)   // one long line alone: the wide form
         block_bytes = static_cast<uint64_t>(bytes) + DBW_HEADER_SIZE + DBW_INDEX_SIZE - DB_INDEX_SIZE;
     uint64_t pages = (block_bytes + bf->page_size - 1) / bf->page_size;
-    if (pages > ML_MAX_PAGES) {
+    if (!bf_pages_valid(bf, static_cast<int64_t>(pages))) {
         if (line != nullptr) {
             ls->locked_lineadd--;
             ls->locked_high--;

@@ -20,13 +20,13 @@ constexpr int ML_CHNK_ADDLINE = 1;
 constexpr int ML_CHNK_DELLINE = 2;
 constexpr int ML_CHNK_UPDLINE = 3;
 
-// The most pages of one data block: a pointer block's entry counts them
-// in 16 bits.
-constexpr int ML_MAX_PAGES = BF_MAX_PAGES;
-// The longest line (without its NUL): alone in a wide data block of the
-// most pages.
-constexpr int32_t ML_MAX_LINE_LEN = ML_MAX_PAGES * BF_PAGE_SIZE - DBW_HEADER_SIZE - DBW_INDEX_SIZE - 1;
+// The longest line (without its NUL). Every column of a line stays below
+// MAXCOL, the "end of line" column, so that code adding a few cells to a
+// column never overflows.
+constexpr int32_t ML_MAX_LINE_LEN = MAXCOL - 1;
 static_assert(MEM_MAX_LINE == static_cast<size_t>(ML_MAX_LINE_LEN) + 2, "lines made by edits fit the line store");
+static_assert(static_cast<size_t>(ML_MAX_LINE_LEN) + 1 + DBW_HEADER_SIZE + DBW_INDEX_SIZE + BF_PAGE_SIZE <= BF_MAX_BLOCK_SIZE,
+              "the longest line fits a block");
 
 extern linenr_t ml_lowest_marked;
 

@@ -124,7 +124,7 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
         }
         bf_block_rec *hp = nullptr;
         int fresh = idx == 0;
-        if (seen.pages != nullptr && page_count >= 1 && page_count <= BF_MAX_PAGES &&
+        if (seen.pages != nullptr && bf_pages_valid(bf, page_count) &&
             !(fresh && recover_seen_test_and_set(&seen, bnum)))
             hp = bf_get(bf, bnum, page_count);
         int descend = 0;
@@ -161,7 +161,7 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
                     int32_t cb = static_cast<int32_t>(swap_get32(e + PE_BLOCK));
                     int32_t clines = static_cast<int32_t>(swap_get32(e + PE_LINES));
                     int32_t cold = static_cast<int32_t>(swap_get32(e + PE_OLD_LNUM));
-                    int cpages = swap_get16(e + PE_PAGES);
+                    uint16_t cpages = swap_get16(e + PE_PAGES);
                     if (cb < 0) {
                         if (read_failed || buf->full_name == nullptr || clines < 0 || cold < 1 ||
                             !recover_lines_from_file(buf, cold - 1, clines, &lnum)) {
@@ -192,7 +192,7 @@ static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_nam
                     stack[stack_top].index = idx;
                     stack_top++;
                     bnum = cb;
-                    page_count = cpages;
+                    page_count = swap_child_pages(bf, cb, cpages);
                     expected = clines;
                     idx = 0;
                     descend = 1;

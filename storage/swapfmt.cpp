@@ -1,8 +1,10 @@
 // Swap-file header block: writing the fixed fields and checking them when
-// a swap file is read back.
+// a swap file is read back; the page count of a pointer entry's child.
 #include "storage/swapfmt.h"
 
 #include <cstring>
+
+#include "storage/blockfile.h"
 
 // Stores a 32-bit value as four bytes, least significant first.
 void ml_pack_long(char_u *p, int32_t v) { swap_put32(p, static_cast<uint32_t>(v)); }
@@ -57,4 +59,24 @@ const char_u *swap_block0_fenc(const char_u *b0, int *len)
         start--;
     *len = end - start;
     return *len > 0 ? b0 + start : nullptr;
+}
+
+// The page count of child nr of a pointer entry whose field holds stored;
+// for PE_PAGES_IN_BLOCK, the size in the child's own header. 0 when that
+// cannot be known or does not fit the file.
+int32_t swap_child_pages(bf_file_rec *bf, int32_t nr, uint16_t stored)
+{
+    if (stored != PE_PAGES_IN_BLOCK)
+        return stored;
+    bf_block_rec *hp = bf_find_in_memory(bf, nr);
+    if (hp != nullptr)
+        return hp->page_count;
+    char_u head[DBW_HEADER_SIZE];
+    if (bf->page_size == 0 || !bf_read_head(bf, nr, head, sizeof head) || swap_get16(head) != SWAP_WIDE_ID)
+        return 0;
+    uint32_t size = swap_get32(head + DBW_TXT_END);
+    int64_t pages = size / bf->page_size;
+    if (size % bf->page_size != 0 || !bf_pages_valid(bf, pages) || nr + pages > bf->pages_in_file)
+        return 0;
+    return static_cast<int32_t>(pages);
 }

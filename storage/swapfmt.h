@@ -55,6 +55,12 @@ constexpr int PE_BLOCK = 0;
 constexpr int PE_LINES = 4;
 constexpr int PE_OLD_LNUM = 8;
 constexpr int PE_PAGES = 12;
+// The page count of a child too large to count in 16 bits (a data block
+// of 256 MiB or more): the child's own header tells its size. No block has
+// 0 pages, so a reader that does not know this form takes the entry for
+// damage instead of reading a wrong size.
+constexpr uint16_t PE_PAGES_IN_BLOCK = 0;
+constexpr uint32_t PE_PAGES_MAX = 0xffff;   // the most the field counts itself
 
 // Data blocks: header, then 16-bit indexes, free space, texts from the end.
 constexpr int DB_FREE = 2;
@@ -157,6 +163,17 @@ inline void db_set(char_u *d, int i, uint32_t off, int mark)
 }
 // Offset where line i's text ends (its NUL included).
 inline uint32_t db_end(const char_u *d, int i) { return i == 0 ? db_txt_end(d) : db_off(d, i - 1); }
+
+// Stores a child's page count in a pointer entry.
+inline void pe_put_pages(char_u *e, int32_t pages)
+{
+    swap_put16(e + PE_PAGES, static_cast<uint32_t>(pages) > PE_PAGES_MAX ? PE_PAGES_IN_BLOCK : static_cast<uint32_t>(pages));
+}
+// The page count of child nr of a pointer entry whose field holds stored:
+// stored itself, or for PE_PAGES_IN_BLOCK the size in the header of the
+// wide data block, from memory or from the file (the whole block must lie
+// in the file). 0 when it cannot be known.
+int32_t swap_child_pages(bf_file_rec *bf, int32_t nr, uint16_t stored);
 
 // Block 0 access.
 void ml_pack_long(char_u *p, int32_t v);

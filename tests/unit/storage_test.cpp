@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -799,6 +800,77 @@ TEST_F(StorageTest, BlockFilePagesFreeRangesAndHoleFreeWrites)
     bf_close(bf, 0);
 }
 
+// Blocks past 65,535 pages (of 16 bytes here, to stay small): the cache's
+// page count and the free range they leave do not wrap, and a pointer
+// entry, whose page count has 16 bits, counts such a child by the size in
+// the child's own header.
+TEST_F(StorageTest, BlocksPastSixteenBitPageCounts)
+{
+    constexpr int32_t kPages = 70000;
+    constexpr uint16_t kPageSize = 16;
+    std::string path = dir + "/blocks";
+    bf_file_rec *bf = bf_open(U(path.c_str()), O_RDWR | O_CREAT | O_TRUNC);
+    ASSERT_NE(bf, nullptr);
+    bf_set_page_size(bf, kPageSize);
+    bf_block_rec *small = bf_new_block(bf, 0, 1);
+    bf_block_rec *big = bf_new_block(bf, 0, kPages);
+    ASSERT_TRUE(small && big);
+    EXPECT_EQ(big->number, 1);
+    EXPECT_EQ(bf->pages_cached, 1u + kPages);
+    const size_t size = static_cast<size_t>(kPages) * kPageSize;
+    for (size_t i = 0; i < size; i++)
+        big->data[i] = static_cast<char_u>(i % 251);
+    swap_put16(big->data, SWAP_WIDE_ID);
+    swap_put32(big->data + DBW_TXT_END, static_cast<uint32_t>(size));
+    const std::string wanted(reinterpret_cast<const char *>(big->data), size);
+    bf_put(bf, small, 1, 0);
+    bf_put(bf, big, 1, 0);
+    ASSERT_EQ(bf_sync(bf, bf_sync_all), 1);
+    EXPECT_EQ(read_file(path).size(), size + kPageSize);
+
+    // Entries count up to 65,535 pages themselves, as ever; more are read
+    // from the header, in memory or in the file.
+    char_u e[PB_ENTRY_SIZE] = {};
+    const struct {
+        int32_t pages;
+        uint16_t stored;
+    } counts[] = {{1, 1}, {0xffff, 0xffff}, {0x10000, PE_PAGES_IN_BLOCK}, {kPages, PE_PAGES_IN_BLOCK}};
+    for (const auto &c : counts) {
+        pe_put_pages(e, c.pages);
+        EXPECT_EQ(swap_get16(e + PE_PAGES), c.stored) << c.pages;
+    }
+    EXPECT_EQ(swap_child_pages(bf, 1, 7), 7);
+    EXPECT_EQ(swap_child_pages(bf, 1, PE_PAGES_IN_BLOCK), kPages);
+    bf_close(bf, 0);
+
+    bf = bf_open(U(path.c_str()), O_RDWR);
+    ASSERT_NE(bf, nullptr);
+    bf_set_page_size(bf, kPageSize);
+    bf->pages_in_file = bf->next_number = static_cast<int32_t>(read_file(path).size() / kPageSize);
+    EXPECT_EQ(swap_child_pages(bf, 1, PE_PAGES_IN_BLOCK), kPages);
+    EXPECT_EQ(swap_child_pages(bf, 0, PE_PAGES_IN_BLOCK), 0);  // not a wide block
+    bf->pages_in_file = kPages;  // the file ends one page short of the block
+    EXPECT_EQ(swap_child_pages(bf, 1, PE_PAGES_IN_BLOCK), 0);
+    bf->pages_in_file = kPages + 1;
+    big = bf_get(bf, 1, kPages);
+    ASSERT_NE(big, nullptr);
+    EXPECT_TRUE(memcmp(big->data, wanted.data(), size) == 0);
+    // Its range, freed, serves a request one page smaller and keeps one.
+    bf_free_block(bf, big);
+    EXPECT_EQ(bf->pages_cached, 0u);
+    ASSERT_NE(bf->free_list, nullptr);
+    EXPECT_EQ(bf->free_list->page_count, kPages);
+    big = bf_new_block(bf, 0, kPages - 1);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(big->number, 1);
+    EXPECT_EQ(bf->free_list->number, kPages);
+    EXPECT_EQ(bf->free_list->page_count, 1);
+    bf_put(bf, big, 0, 0);
+    // No block is larger than 2 GiB, whatever its page size.
+    EXPECT_EQ(bf_new_block(bf, 0, static_cast<int>(BF_MAX_BLOCK_SIZE / kPageSize) + 1), nullptr);
+    bf_close(bf, 1);
+}
+
 // Thousands of blocks in memory: the hash grows past its first buckets and
 // still finds every block, translations included, and frees cleanly.
 TEST_F(StorageTest, BlockHashGrowsWithTheBlocksInMemory)
@@ -875,6 +947,90 @@ TEST_F(StorageTest, PreserveWritesEveryBlockAndRenameMovesTheSwapFile)
     ml_upd_block0_time(&buf);
     ml_flush_all_swap(0, 0);
     check_recovery_named(renamed);
+}
+
+// Bytes of memory the system can still give, from /proc/meminfo (0 when
+// it cannot be told).
+uint64_t memory_available()
+{
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    uint64_t kb;
+    std::string unit;
+    while (in >> key >> kb >> unit)
+        if (key == "MemAvailable:")
+            return kb * 1024;
+    return 0;
+}
+
+// A line of more than 256 MiB, whose data block has more pages than a
+// pointer entry counts in 16 bits: it reads from its file as one line, an
+// edit in its middle goes to the swap file, the line store reads the block
+// back from there once it left memory, and recovery gives it back. Skipped
+// where memory or disk are short.
+TEST_F(StorageTest, LineOfMoreThan256MiBGoesThroughTheSwapFile)
+{
+    const size_t kLen = (static_cast<size_t>(1) << 28) + 12345;
+    struct statvfs fs;
+    if (memory_available() < (static_cast<uint64_t>(3) << 30) || statvfs(dir.c_str(), &fs) != 0 ||
+        static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize < (static_cast<uint64_t>(2) << 30))
+        GTEST_SKIP() << "needs 3 GiB of memory and 2 GiB of disk";
+
+    std::string line(kLen, 'x');
+    for (size_t i = 0; i < kLen; i += 4093)
+        line[i] = static_cast<char>('a' + (i / 4093) % 26);
+    {
+        std::ofstream out(dir + "/file.txt", std::ios::binary | std::ios::trunc);
+        out << "first\n" << line << "\nlast\n";
+    }
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf.short_name, buf.full_name), OK);
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(buf.flags & BF_READERR, 0);  // nothing was split
+    ASSERT_EQ(buf.line_store.line_count, 3);
+    EXPECT_STREQ(C(ml_get(&buf, 1, 0)), "first");
+    EXPECT_STREQ(C(ml_get(&buf, 3, 0)), "last");
+    const char_u *got = ml_get(&buf, 2, 0);
+    ASSERT_EQ(strlen(C(got)), kLen);
+    EXPECT_TRUE(memcmp(got, line.data(), kLen) == 0);
+
+    line.insert(kLen / 2, "EDIT");
+    ASSERT_EQ(ml_set_line(2, U(line.c_str()), 1), 1);
+    ml_get(&buf, 1, 0);  // the edited line goes into its block
+    ml_flush_all_swap(0, 0);
+    // The root's entry of the long line asks for the size in the block.
+    int wide_entries = 0;
+    {
+        char_u root[BF_PAGE_SIZE];
+        int fd = open(swap_name().c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pread(fd, root, sizeof root, BF_PAGE_SIZE), static_cast<ssize_t>(sizeof root));
+        close(fd);
+        for (int i = 0; i < swap_get16(root + PB_COUNT); i++)
+            wide_entries += swap_get16(root + PB_HEADER_SIZE + PB_ENTRY_SIZE * i + PE_PAGES) == PE_PAGES_IN_BLOCK;
+    }
+    EXPECT_EQ(wide_entries, 1);
+
+    // Out of memory and back from the swap file.
+    ml_find_block(&buf, 0, ML_RELEASE);
+    bf_release_all_blocks();
+    EXPECT_EQ(buf.line_store.block_file->pages_cached, 0u);
+    got = ml_get(&buf, 2, 0);
+    ASSERT_EQ(strlen(C(got)), line.size());
+    EXPECT_TRUE(memcmp(got, line.data(), line.size()) == 0);
+
+    buffer_rec rb;
+    std::string out = recover_into(&rb, swap_name());
+    EXPECT_NE(out.find("Recovery completed"), std::string::npos) << out;
+    ASSERT_EQ(rb.line_store.line_count, 3);
+    EXPECT_STREQ(C(ml_get(&rb, 1, 0)), "first");
+    EXPECT_STREQ(C(ml_get(&rb, 3, 0)), "last");
+    got = ml_get(&rb, 2, 0);
+    ASSERT_EQ(strlen(C(got)), line.size());
+    EXPECT_TRUE(memcmp(got, line.data(), line.size()) == 0);
+    ml_close_buffer(&rb, 1);
+    free_names(&rb);
 }
 
 }  // namespace
