@@ -411,13 +411,10 @@ static void draw_toolbar(const host_win *w)
     for (int c = c0; c < limit; c++) host_put_cell(c, r0, ' ', CHROME_FG, CHROME_BG, 0);
     int x = c0;
     for (auto &b : w->buttons) {
-        if (b.style == 1) {
-            x += 2;
-            continue;
-        }
-        std::string lab = "[" + host_toolbar_label(w, b) + "]";
-        put_text(x, r0, lab, (b.state & 4) ? CHROME_FG : CHROME_GREY, CHROME_BG, limit);
-        x += (int)lab.size() + 1;
+        if (b.style != 1)
+            put_text(x, r0, "[" + host_toolbar_label(w, b) + "]", (b.state & 4) ? CHROME_FG : CHROME_GREY,
+                     CHROME_BG, limit);
+        x += host_toolbar_button_cols(w, b);
     }
 }
 

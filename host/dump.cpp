@@ -113,6 +113,16 @@ static std::string dump_string(bool full)
             }
         }
     out += "toolbar" + tools + "\n";
+    std::string tip;
+    int tip_col, tip_row;
+    if (host_tooltip(&tip, &tip_col, &tip_row)) {
+        out += "tooltip row " + std::to_string(tip_row - r0) + " col " + std::to_string(tip_col - c0) + " ";
+        for (char ch : tip) {
+            char u[4];
+            out.append(u, (size_t)host_cp1252_to_utf8((unsigned char)ch, u));
+        }
+        out += "\n";
+    }
     out += bars;
     out += "beeps " + std::to_string(host_s.beeps) + "\n";
     return out;

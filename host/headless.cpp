@@ -306,6 +306,14 @@ int host_script_step(void)
             release_pending = false;
             host_mouse_event(HOST_MOUSE_RELEASE, release_button, pt, mods);
         }
+    } else if (cmd == "move") {
+        // move ROW COL: the pointer moves there with no button held
+        host_point pt;
+        if (!read_cell(in, &pt)) {
+            step_error(line, "expected ROW COL of a cell on the screen");
+            return 1;
+        }
+        host_mouse_event(HOST_MOUSE_MOVE, 0, pt, 0);
     } else if (cmd == "drop") {
         // drop ROW COL [shift] [ctrl] "NAME"...: names in double quotes, with
         // \n, \t, \" and \\ inside

@@ -350,6 +350,10 @@ struct host_tb_button {
 };
 // Gives the label shown for a toolbar image (the cell grid shows no bitmaps).
 void host_toolbar_set_label(host_hwnd toolbar, int image, const char *label);
+// Gives the button of a command identifier a label of its own, shown
+// instead of its image's, and the tooltip shown while the pointer rests on
+// it (null or "": none). The texts go when the button is deleted.
+void host_toolbar_set_button_text(host_hwnd toolbar, int command, const char *label, const char *tip);
 
 // --------------------------------------------------------------- scroll bars
 // A window of the class "SCROLLBAR" (SB_CTL): range, thumb and page size.

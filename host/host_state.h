@@ -35,7 +35,9 @@ struct host_win {
     int sb_min = 0, sb_max = 0, sb_pos = 0;
     // toolbar
     std::vector<host_tb_button> buttons;
-    std::map<int, std::string> labels;
+    std::map<int, std::string> labels;          // per image
+    std::map<int, std::string> button_labels;   // per command identifier
+    std::map<int, std::string> button_tips;
     bool accept_drop = false;
     int pointer_shape = 0;
 };
@@ -134,6 +136,9 @@ struct host_state_rec {
     host_point last_click_pt{-1, -1};
     uint64_t last_click_time = 0;
     host_hwnd sb_drag = 0;              // the scroll bar whose thumb is held
+    // the toolbar button the pointer rests on (its tooltip is shown)
+    host_hwnd tip_toolbar = 0;
+    int tip_command = 0;
     std::deque<std::string> dialog_answers;   // headless "dialog" steps
 };
 
@@ -158,6 +163,8 @@ void host_set_screen_cells(int cols, int rows);
 void host_close_request(void);
 void host_end_session(void);
 std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
+int host_toolbar_button_cols(const host_win *w, const host_tb_button &b);
+bool host_tooltip(std::string *text, int *col, int *row);
 // messages.cpp
 uint64_t host_now(void);
 void host_post(host_hwnd hwnd, unsigned msg, uintptr_t wparam, intptr_t lparam, int mods, int translated);
@@ -183,4 +190,5 @@ int host_term_start(void);
 // keys.cpp
 int host_char_to_key(int ch, host_key_event *ev);
 // mouse kinds for host_mouse_event
-enum { HOST_MOUSE_PRESS = 1, HOST_MOUSE_DRAG = 2, HOST_MOUSE_RELEASE = 3, HOST_MOUSE_WHEEL = 4 };
+enum { HOST_MOUSE_PRESS = 1, HOST_MOUSE_DRAG = 2, HOST_MOUSE_RELEASE = 3, HOST_MOUSE_WHEEL = 4,
+       HOST_MOUSE_MOVE = 5 };   // MOVE: no button is held

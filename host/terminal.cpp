@@ -21,9 +21,12 @@
 
 // Besides the screen, mouse, paste and focus modes, keys with modifiers are
 // asked for in a form that cannot be mistaken for typed keys (xterm's
-// "modifyOtherKeys" and the "CSI u" form): Alt comes only from them.
-static const char ENTER_SEQ[] = "\033[?1049h\033[?1000h\033[?1002h\033[?1006h\033[?2004h\033[?1004h\033[>4;2m\033[>1u\033[?25l\033[H\033[2J";
-static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[<u\033[>4m\033[?1004l\033[?2004l\033[?1006l\033[?1002l\033[?1000l\033[?25h\033[?1049l";
+// "modifyOtherKeys" and the "CSI u" form): Alt comes only from them. The
+// mouse reports every move (1003), also with no button held: the host
+// keeps such moves for the toolbar's tooltips and hands them to the editor
+// only as WM_MOUSEMOVE, never as keys.
+static const char ENTER_SEQ[] = "\033[?1049h\033[?1000h\033[?1002h\033[?1003h\033[?1006h\033[?2004h\033[?1004h\033[>4;2m\033[>1u\033[?25l\033[H\033[2J";
+static const char LEAVE_SEQ[] = "\033[0 q\033[0m\033[<u\033[>4m\033[?1004l\033[?2004l\033[?1006l\033[?1003l\033[?1002l\033[?1000l\033[?25h\033[?1049l";
 
 static struct termios saved_tio, raw_tio;
 static volatile sig_atomic_t term_active;   // raw mode and alternate screen are on
@@ -433,9 +436,16 @@ static void host_term_flush(void)
         term_row = term_col = 0;
         term_look_known = false;
     }
+    // a tooltip lies over the grid; where it goes, the grid shows again
+    std::string tip;
+    int tip_col = 0, tip_row = -1;
+    if (!host_tooltip(&tip, &tip_col, &tip_row)) tip_row = -1;
     for (int r = 0; r < host_s.rows; r++)
         for (int c = 0; c < host_s.cols; c++) {
-            host_cell &want = host_s.grid[static_cast<size_t>(r) * host_s.cols + c];
+            host_cell want = host_s.grid[static_cast<size_t>(r) * host_s.cols + c];
+            if (r == tip_row && c >= tip_col && c < tip_col + static_cast<int>(tip.size()))
+                want = host_cell{static_cast<unsigned char>(tip[static_cast<size_t>(c - tip_col)]), 0, 0,
+                                 host_rgb(0, 0, 0), host_rgb(255, 255, 225)};
             host_cell &has = shown[static_cast<size_t>(r) * host_s.cols + c];
             if (want.ch == has.ch && shows_alike(want, has)) continue;
             // the last column of the last row is written too: the cursor
@@ -540,6 +550,7 @@ static void deliver(const term_key_event_rec &ev)
         case TERM_MOUSE_DRAG: host_mouse_event(HOST_MOUSE_DRAG, button, pt, mods); break;
         case TERM_MOUSE_WHEEL_UP: host_mouse_event(HOST_MOUSE_WHEEL, 1, pt, mods); break;
         case TERM_MOUSE_WHEEL_DOWN: host_mouse_event(HOST_MOUSE_WHEEL, 0, pt, mods); break;
+        case TERM_MOUSE_MOVE: host_mouse_event(HOST_MOUSE_MOVE, 0, pt, mods); break;
         default: break;
         }
         break;

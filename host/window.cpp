@@ -547,12 +547,28 @@ static void scrollbar_mouse(host_win *w, int kind, host_point pt)
 }
 
 // ------------------------------------------------------------------- toolbar
+// A row of cells: each button shows its label in brackets with a blank
+// after it; a separator is two blank columns. A press posts WM_COMMAND with
+// the button's command to the parent; the pointer resting on a button
+// shows its tooltip in a one-line box under the row.
 
 void host_toolbar_set_label(host_hwnd toolbar, int image, const char *label)
 {
     host_win *w = host_win_get(toolbar);
     if (!w) return;
     w->labels[image] = label ? label : "";
+    host_draw_chrome();
+}
+
+void host_toolbar_set_button_text(host_hwnd toolbar, int command, const char *label, const char *tip)
+{
+    host_win *w = host_win_get(toolbar);
+    if (!w) return;
+    int key = (int16_t)command;
+    if (label && *label) w->button_labels[key] = label;
+    else w->button_labels.erase(key);
+    if (tip && *tip) w->button_tips[key] = tip;
+    else w->button_tips.erase(key);
     host_draw_chrome();
 }
 
@@ -570,6 +586,8 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
     }
     case HOST_TB_DELETEBUTTON:
         if (wparam >= w->buttons.size()) return 0;
+        w->button_labels.erase(w->buttons[wparam].command);
+        w->button_tips.erase(w->buttons[wparam].command);
         w->buttons.erase(w->buttons.begin() + wparam);
         host_draw_chrome();
         return 1;
@@ -582,6 +600,14 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
             if (b.command == (int16_t)wparam) b.state = lparam ? (b.state | 4) : (b.state & ~4);
         host_draw_chrome();
         return 1;
+    case HOST_WM_SIZE: {
+        // the toolbar is one row as wide as its parent's client area
+        host_win *p = host_win_get(w->parent);
+        host_rect pr = p ? host_win_screen_client(p) : host_rect{0, 0, 0, 0};
+        if (w->x != 0 || w->y != 0 || w->w != pr.right - pr.left || w->h != HOST_TOOLBAR_H)
+            host_move_window(hwnd, 0, 0, pr.right - pr.left, HOST_TOOLBAR_H);
+        return 0;
+    }
     default:
         return host_def_window_proc(hwnd, msg, wparam, lparam);
     }
@@ -590,24 +616,79 @@ static host_lresult toolbar_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam,
 // The label a toolbar button shows.
 std::string host_toolbar_label(const host_win *w, const host_tb_button &b)
 {
+    auto own = w->button_labels.find(b.command);
+    if (own != w->button_labels.end()) return own->second;
     auto it = w->labels.find(b.image);
     if (it != w->labels.end()) return it->second;
     return std::to_string(b.image);
 }
 
-static void toolbar_mouse(host_win *w, host_point pt)
+// The columns a button takes, the blank after it included.
+int host_toolbar_button_cols(const host_win *w, const host_tb_button &b)
+{
+    return b.style == 1 ? 2 : (int)host_toolbar_label(w, b).size() + 3;
+}
+
+// The button (not a separator) at a screen point of a toolbar and the
+// screen column it starts at; null when there is none.
+static const host_tb_button *toolbar_button_at(const host_win *w, host_point pt, int *start)
 {
     host_rect r = host_win_screen_client(w);
-    int col = (pt.x - r.left) / HOST_CELL_W, x = 0;
+    int col = pt.x / HOST_CELL_W, x = r.left / HOST_CELL_W;
     for (auto &b : w->buttons) {
-        int width = b.style == 1 ? 1 : (int)host_toolbar_label(w, b).size() + 2;
-        if (col >= x && col < x + width) {
-            if (b.style != 1 && (b.state & 4))
-                host_post(w->parent, HOST_WM_COMMAND, (uintptr_t)(uint16_t)b.command, 0, host_s.cur_mods, -1);
-            return;
+        int width = host_toolbar_button_cols(w, b);
+        if (b.style != 1 && col >= x && col < x + width - 1) {
+            *start = x;
+            return &b;
         }
-        x += width + 1;
+        x += width;
     }
+    return nullptr;
+}
+
+static void toolbar_mouse(host_win *w, host_point pt)
+{
+    int start;
+    const host_tb_button *b = toolbar_button_at(w, pt, &start);
+    if (b && (b->state & 4))
+        host_post(w->parent, HOST_WM_COMMAND, (uintptr_t)(uint16_t)b->command, 0, host_s.cur_mods, -1);
+}
+
+// The pointer is at pt (a press or none: no button is rested on).
+static void toolbar_hover(const host_point *pt)
+{
+    host_s.tip_toolbar = 0;
+    host_s.tip_command = 0;
+    host_win *w = pt ? host_win_get(host_hit_test(*pt)) : nullptr;
+    int start;
+    const host_tb_button *b = w && w->cls == "TOOLBAR" ? toolbar_button_at(w, *pt, &start) : nullptr;
+    if (b) {
+        host_s.tip_toolbar = w->id;
+        host_s.tip_command = b->command;
+    }
+}
+
+// The tooltip shown now: its text and the screen cell it starts at (kept
+// on the screen). False when none is shown.
+bool host_tooltip(std::string *text, int *col, int *row)
+{
+    host_win *w = host_win_get(host_s.tip_toolbar);
+    if (!w || !shown(w)) return false;
+    auto tip = w->button_tips.find(host_s.tip_command);
+    if (tip == w->button_tips.end()) return false;
+    host_rect r = host_win_screen_client(w);
+    int x = r.left / HOST_CELL_W;
+    for (auto &b : w->buttons) {
+        if (b.style != 1 && b.command == host_s.tip_command) {
+            *text = " " + tip->second + " ";
+            if ((int)text->size() > host_s.cols) text->resize((size_t)host_s.cols);
+            *col = x + (int)text->size() > host_s.cols ? host_s.cols - (int)text->size() : x;
+            *row = r.top / HOST_CELL_H + 1;
+            return *row < host_s.rows;
+        }
+        x += host_toolbar_button_cols(w, b);
+    }
+    return false;
 }
 
 // --------------------------------------------------------------------- mouse
@@ -639,7 +720,9 @@ static void wheel(host_point pt, int up)
 
 // A mouse event at a screen point: button 0 left, 1 right, 2 middle (for a
 // wheel: 1 up, 0 down); mods 1 Shift, 2 Ctrl, 4 Alt. A point outside the
-// screen is taken at the nearest edge.
+// screen is taken at the nearest edge. A move with no button held reaches
+// the window under the pointer as WM_MOUSEMOVE (never a scroll bar's or
+// the toolbar's, which only show the tooltip of the button under it).
 void host_mouse_event(int kind, int button, host_point pt, int mods)
 {
     pt.x = host_clamp(pt.x, 0, host_s.cols * HOST_CELL_W - 1);
@@ -649,6 +732,11 @@ void host_mouse_event(int kind, int button, host_point pt, int mods)
     if (kind == HOST_MOUSE_WHEEL) {
         wheel(pt, button);
         return;
+    }
+    toolbar_hover(kind == HOST_MOUSE_PRESS ? nullptr : &pt);
+    if (kind == HOST_MOUSE_MOVE) {
+        host_s.buttons_down = 0;
+        if (host_s.sb_drag) return;
     }
     if (host_s.sb_drag) {
         host_win *bar = host_win_get(host_s.sb_drag);

@@ -7,8 +7,20 @@
 #include "core/memory.h"
 #include "core/msgscroll.h"
 #include "host/host.h"
+#include "platform/gui_menu.h"
 
 int16_t wingui_dialog_showing;
+int16_t wingui_dialog_base_x = 8, wingui_dialog_base_y = 16;
+
+void wingui_dialog_base_units(void)
+{
+    int width, height, overhang;
+    host_font_metrics(0, &width, &height, &overhang);
+    if (width > 0 && height > 0) {
+        wingui_dialog_base_x = (int16_t)width;
+        wingui_dialog_base_y = (int16_t)height;
+    }
+}
 
 static const char *C(const char_u *s) { return reinterpret_cast<const char *>(s); }
 

@@ -36,13 +36,12 @@
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
 static int16_t menu_next_id = 1;
+// The toolbar image new items of the path being defined get.
+static int16_t menu_new_icon_index = -1, menu_new_icon_builtin = 0;
 
-constexpr int MENU_MODES = 7;            // n v s o i c and the tooltip
-constexpr int MENU_ALL_MODES = 0x3F;
 constexpr int MENU_INDEX_NORMAL = 0;
 constexpr int MENU_INDEX_VISUAL = 1;
 constexpr int MENU_INDEX_INSERT = 4;
-constexpr int MENU_INDEX_TIP = 6;
 constexpr int MENU_DEFAULT_PRIORITY = 500;
 constexpr int MENU_MAX_DEPTH = 10;       // path elements of one item
 constexpr int MENU_CTRL_G = 7;          // after CTRL-\: back to Normal mode
@@ -54,6 +53,11 @@ static int is_separator(const char_u *name)
 {
     size_t n = std::strlen(reinterpret_cast<const char *>(name));
     return n >= 2 && name[0] == '-' && name[n - 1] == '-';
+}
+
+int menu_name_marks_separator(const char_u *name)
+{
+    return is_separator(name);
 }
 
 // The display name: up to a Tab, without the "&" markers ("&&" is one "&").
@@ -135,6 +139,8 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
     item->accel_text = tab != nullptr ? str_dup(tab + 1) : nullptr;
     item->priority = (int16_t)priority;
     item->enabled = MENU_ALL_MODES;
+    item->icon_index = menu_new_icon_index;
+    item->icon_builtin = menu_new_icon_builtin;
     item->parent = parent;
     item->command_id = menu_next_id++;
     while (*list != nullptr && (*list)->priority <= priority)
@@ -263,7 +269,7 @@ static int modes_of_command(const char *name, int bang)
 
 // ---- The window's menu bar ----
 
-static int16_t menu_last_mode_bits = 0;   // the mode the platform menus are greyed for
+int16_t menu_last_mode_bits = 0;
 
 // HOST_MF_GRAYED for an item not enabled in the mode the menus are built for.
 static unsigned grey_flag(const menu_item_rec *m)
@@ -294,7 +300,7 @@ static int current_mode_index(void);
 static int on_menu_bar(const menu_item_rec *m)
 {
     if (std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
-        || std::strcmp(reinterpret_cast<char *>(m->display_name), "ToolBar") == 0)
+        || std::strncmp(reinterpret_cast<char *>(m->display_name), "ToolBar", 7) == 0)
         return 0;
     return m->children != nullptr || !is_separator(m->display_name);
 }
@@ -331,6 +337,22 @@ void menu_update_gui(int mode_bits)
             grey_popup(host_get_sub_menu(wingui_menu_bar, pos), m->children);
         ++pos;
     }
+    menu_toolbar_grey();
+}
+
+// The platform pop-up menu of a sub-menu on the menu bar (found by the
+// places of the item and of its parents), 0 when it has none.
+host_hmenu menu_item_popup(menu_item_rec *item)
+{
+    if (item == nullptr || item->children == nullptr || !gui_state.in_use
+        || (item->parent == nullptr && !on_menu_bar(item)))
+        return 0;
+    host_hmenu in = item->parent != nullptr ? menu_item_popup(item->parent) : wingui_menu_bar;
+    int pos = 0;
+    for (menu_item_rec *m = *list_of(item->parent); m != nullptr && m != item; m = m->next)
+        if (item->parent != nullptr || on_menu_bar(m))
+            ++pos;
+    return in != 0 ? host_get_sub_menu(in, pos) : 0;
 }
 
 void menu_create_gui_tree(menu_item_rec *first)
@@ -354,6 +376,7 @@ void menu_create_gui_tree(menu_item_rec *first)
         }
     }
     wingui_draw_menu_bar();
+    menu_toolbar_rebuild();
 }
 
 int menu_has_mnemonic(int key)
@@ -970,7 +993,10 @@ void ex_menu(excmd_arg_rec *eap)
             elems[0] = saved;
         }
     }
+    menu_new_icon_index = (int16_t)menu_toolbar_icon(elems, n, &menu_new_icon_builtin);
     menu_item_rec *item = add_item(elems, n, prio, nprio, modes, keyed, noremap, silent, all_modes);
+    menu_new_icon_index = -1;
+    menu_new_icon_builtin = 0;
     if (item != nullptr && icon != nullptr) {
         // the file is kept for the item, with the escapes taken out
         char_u *file = str_dup_len((size_t)(icon_end - icon), icon);
@@ -990,6 +1016,8 @@ void ex_menu(excmd_arg_rec *eap)
     mem_free(path);
     if (!(modes & (1 << MENU_INDEX_TIP)))
         menu_create_gui_tree(menu_root);
+    else
+        menu_toolbar_rebuild();   // the tooltips
 }
 
 // The command of an all-modes item for one mode slot, made to run from

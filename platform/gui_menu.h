@@ -8,6 +8,10 @@
 struct excmd_arg_rec;
 struct expand_rec;
 
+constexpr int MENU_MODES = 7;            // n v s o i c and the tooltip
+constexpr int MENU_ALL_MODES = 0x3F;     // the real modes
+constexpr int MENU_INDEX_TIP = 6;
+
 // One item of the menu tree: the modes it exists and is enabled in, its
 // name ("&" marks the mnemonic, a Tab starts the accelerator text), its
 // place among the siblings and a command (or tooltip) per mode index
@@ -20,10 +24,12 @@ struct menu_item_rec {
     int16_t mnemonic;
     char_u *accel_text;
     char_u *icon_file;    // the file "icon=" named; kept, not drawn here
+    int16_t icon_index;   // the toolbar image, -1 for none
+    int16_t icon_builtin; // the image was named "BuiltIn"NN
     int16_t priority;
-    char_u *strings[7];
-    int16_t noremap[7];
-    int8_t silent[7];
+    char_u *strings[MENU_MODES];
+    int16_t noremap[MENU_MODES];
+    int8_t silent[MENU_MODES];
     menu_item_rec *children, *parent, *next;
     int16_t command_id;   // the identifier of its platform menu item and menu key
 };
@@ -32,6 +38,7 @@ extern menu_item_rec *menu_root;         // the first top-level menu item
 extern int16_t menu_sys_loading;         // the system menu file is being read
 extern host_hwnd wingui_toolbar;         // 0 when there is none
 extern int16_t wingui_dialog_base_x, wingui_dialog_base_y;
+extern int16_t menu_last_mode_bits;      // the mode bits the menus are greyed for
 
 // Creates the platform menus of the items defined so far.
 void menu_create_gui_tree(menu_item_rec *first);
@@ -39,10 +46,23 @@ void menu_create_gui_tree(menu_item_rec *first);
 void menu_update_gui(int mode_bits);
 // TRUE when Alt and the key open a menu of the menu bar.
 int menu_has_mnemonic(int key);
+// Greys (grey non-zero) or enables a menu entry or toolbar button.
 void wingui_menu_item_set_grey(menu_item_rec *item, int grey);
 // The platform popup menu of a sub-menu item.
 host_hmenu menu_item_popup(menu_item_rec *item);
+// Makes the toolbar window (shown or hidden by 'guioptions' "T").
 void wingui_create_toolbar(void);
+// The toolbar's buttons made again from the items under "ToolBar", greyed
+// for menu_last_mode_bits; menu_toolbar_grey only greys them again.
+void menu_toolbar_rebuild(void);
+void menu_toolbar_grey(void);
+// The toolbar image of a path split into n elements ("ToolBar" and a
+// built-in image's name or its first bytes, or "BuiltIn"NN): its index, -1
+// for none; *builtin is set when it came from a "BuiltIn" name.
+int menu_toolbar_icon(char_u *const *elems, int n, int16_t *builtin);
+// TRUE when the name starts and ends with "-".
+int menu_name_marks_separator(const char_u *name);
+// Keeps the system's dialog base units for the dialog-unit conversions.
 void wingui_dialog_base_units(void);
 // The item of a command identifier, searched from first down.
 menu_item_rec *menu_find_by_id(int id, menu_item_rec *first);

@@ -12,6 +12,7 @@
 #include "platform/gui_cursor.h"
 #include "platform/gui_draw.h"
 #include "platform/gui_font.h"
+#include "platform/gui_menu.h"
 #include "platform/gui_scrollbar.h"
 #include "platform/print.h"
 #include "syntax/highlight.h"
@@ -71,6 +72,10 @@ const char *opt_hook_platform(int row, int opt_flags)
         gui_apply_guioptions(nullptr);
         if (gui_state.in_use)
             gui_refresh_scrollbars(1);
+        return nullptr;
+    }
+    if (row == OPT_IDX_TOOLBAR) {
+        menu_toolbar_rebuild();   // labels and tooltips as the value asks
         return nullptr;
     }
     if (row == OPT_IDX_PRINTOPTIONS)
