@@ -145,7 +145,7 @@ static void fold_insert_marker(linenr_t lnum, const char_u *marker, int len)
     int blen = 0;
     int with_cms = cms_parts(&before, &blen, &after);
     size_t alen = with_cms ? std::strlen((const char *)after) : 0;
-    char_u *nl = (char_u *)mem_alloc_line((uint32_t)(ll + (size_t)blen + (size_t)len + alen + 1));
+    char_u *nl = (char_u *)mem_alloc_line((size_t)(ll + (size_t)blen + (size_t)len + alen + 1));
     if (nl == nullptr)
         return;
     memcpy(nl, line, ll);
@@ -208,7 +208,7 @@ static void fold_remove_marker(linenr_t lnum, const char_u *marker, int len)
         return;
     line = ml_get_in_curbuf(lnum);
     size_t ll = std::strlen((const char *)line);
-    char_u *nl = (char_u *)mem_alloc_line((uint32_t)(ll - (to - from) + 1));
+    char_u *nl = (char_u *)mem_alloc_line((size_t)(ll - (to - from) + 1));
     if (nl == nullptr)
         return;
     memcpy(nl, line, from);

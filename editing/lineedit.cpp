@@ -134,7 +134,7 @@ int indent_set_cursor_line(int size, int flags)
             ++kept;
     colnr_t kept_start = (colnr_t)(kept - old);
     size_t rest = ulen(kept);
-    newline = static_cast<char_u *>(mem_alloc_line((uint32_t)(ind_len + rest + 1)));
+    newline = static_cast<char_u *>(mem_alloc_line((size_t)(ind_len + rest + 1)));
     if (newline == nullptr)
         return 0;
     // second pass: write
@@ -177,7 +177,7 @@ int indent_copy_from_text(int size, const char_u *src)
     int ind_len = copied + fill_tab + tabs + spaces;
     char_u *line = ml_get_cursor_line();
     size_t len = ulen(line);
-    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(ind_len + len + 1)));
+    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(ind_len + len + 1)));
     if (n == nullptr)
         return 0;
     build_indented_line(n, src, copied, fill_tab, tabs, spaces, line, len);
@@ -288,7 +288,7 @@ void line_insert_char_at_cursor(int c)
         for (size_t i = 0; i < replaced; ++i)
             replace_stack_push(old[col + i]);
     }
-    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + inserted - replaced)));
+    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + inserted - replaced)));
     if (n == nullptr)
         return;
     std::memcpy(n, old, col);
@@ -324,7 +324,7 @@ int line_insert_str_at_cursor(const char_u *s)
     char_u *old = ml_get_cursor_line();
     size_t oldlen = ulen(old);
     colnr_t col = wp->cursor.col;
-    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + slen + 1)));
+    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + slen + 1)));
     if (n == nullptr)
         return 0;
     std::memcpy(n, old, col);
@@ -359,7 +359,7 @@ int line_delete_bytes_at_cursor(int32_t count, int fixpos)
         char_u *line = ml_get(current_buffer, lnum, 1);
         std::memmove(line + col, line + col + count, (size_t)movelen);
     } else {
-        auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + 1 - count)));
+        auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + 1 - count)));
         if (n == nullptr)
             return 0;
         std::memcpy(n, old, col);
@@ -419,7 +419,7 @@ int line_join_next_raw(void)
     size_t alen = ulen(a);
     char_u *b = ml_get_in_curbuf(lnum + 1);
     size_t blen = ulen(b);
-    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(alen + blen + 1)));
+    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(alen + blen + 1)));
     if (n == nullptr)
         return 0;
     std::memcpy(n, ml_get_in_curbuf(lnum), alen);

@@ -73,7 +73,7 @@ static void normal_tag_keyword(cmdarg_rec *cap, int g, int cmdchar)
     int len;
     if (!normal_keyword_text(cap->oparg, &ptr, &len))
         return;
-    auto *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(2 * len + 30), 1));
+    auto *buf = static_cast<char_u *>(lalloc(2 * static_cast<size_t>(len) + 30, 1));
     if (buf == nullptr)
         return;
     char *b = reinterpret_cast<char *>(buf);
@@ -125,7 +125,7 @@ void normal_keyword_command(cmdarg_rec *cap)
     mark_save_context();
     current_window->cursor.col = static_cast<colnr_t>(ptr - ml_get_cursor_line());
     const char *escape = p_magic ? (cmdchar == '*' ? "/.*~[^$\\" : "/?.*~[^$\\") : (cmdchar == '*' ? "/^$\\" : "/?^$\\");
-    auto *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(2 * len + 30), 1));
+    auto *buf = static_cast<char_u *>(lalloc(2 * static_cast<size_t>(len) + 30, 1));
     if (buf == nullptr) {
         oparg_clear(oap);
         return;

@@ -174,7 +174,7 @@ int op_delete_range(oparg_rec *oap)
             char_u *old = ml_get_in_curbuf(lnum);
             size_t oldlen = ulen(old);
             int pad = bd.lead_pad + bd.tail_pad;
-            auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen - bd.text_len + pad + 1)));
+            auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen - bd.text_len + pad + 1)));
             if (n == nullptr)
                 continue;
             std::memcpy(n, old, bd.text_col);
@@ -305,7 +305,7 @@ int op_change_text(oparg_rec *oap)
                     int pad = bd.line_short && op_virtual_edit ? oap->block_start_vcol - bd.left_reach_vcol : 0;
                     if (pad < 0)
                         pad = 0;
-                    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + pad + ins_len + 1)));
+                    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + pad + ins_len + 1)));
                     if (n == nullptr)
                         continue;
                     std::memcpy(n, old, bd.text_col);
@@ -349,7 +349,7 @@ static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p)
         return;
     char_u *line = ml_get_in_curbuf(p.lnum);
     size_t len = ulen(line);
-    auto *nl = static_cast<char_u *>(mem_alloc_line((uint32_t)(len + n + 1)));
+    auto *nl = static_cast<char_u *>(mem_alloc_line((size_t)(len + n + 1)));
     if (nl == nullptr)
         return;
     std::memcpy(nl, line, len);
@@ -387,7 +387,7 @@ int op_replace_chars(int c, oparg_rec *oap)
             if (bd.line_short && op_virtual_edit && !bd.to_line_end && oap->block_start_vcol > bd.right_reach_vcol)
                 lead = oap->block_start_vcol - bd.right_reach_vcol;
             auto *n = static_cast<char_u *>(
-                mem_alloc_line((uint32_t)(bd.text_col + lead + count + tail + after + 1)));
+                mem_alloc_line((size_t)(bd.text_col + lead + count + tail + after + 1)));
             if (n == nullptr)
                 continue;
             char_u *d = n;
@@ -416,7 +416,7 @@ int op_replace_chars(int c, oparg_rec *oap)
                     int v0 = vcol_of_cursor_line_col(p.col, 0);
                     int cells = char_tab_cells(v0, line + p.col);
                     size_t len = ulen(line);
-                    auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(len + cells)));
+                    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(len + cells)));
                     if (n != nullptr) {
                         std::memcpy(n, line, p.col);
                         std::memset(n + p.col, ' ', cells);
@@ -556,7 +556,7 @@ void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, op
             spaces = 0;
         if (offset > oldlen)
             offset = oldlen;
-        auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(oldlen + text_len + (count > 0 ? count : 0) + cells + 2)));
+        auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + text_len + (count > 0 ? count : 0) + cells + 2)));
         if (n == nullptr)
             continue;
         std::memcpy(n, old, offset);

@@ -462,7 +462,7 @@ int line_open_new(int dir, int flags, int second_line_indent)
     if (*moved != 0)
         ai_indent_pending = 0;
     size_t leader_len = leader != nullptr ? ulen(leader) : 0;
-    auto *text = static_cast<char_u *>(mem_alloc_line((uint32_t)(leader_len + ulen(moved) + 1)));
+    auto *text = static_cast<char_u *>(mem_alloc_line((size_t)(leader_len + ulen(moved) + 1)));
     if (text == nullptr) {
         mem_free(leader);
         mem_free(extra);

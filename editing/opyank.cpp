@@ -505,7 +505,7 @@ void op_put_register(int name, int dir, int flags, int32_t count)
                     emsg_show("E340: Line is becoming too long");
                     goto done;
                 }
-                auto *n = static_cast<char_u *>(mem_alloc_line((uint32_t)(len + ylen * count + 1)));
+                auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(len + ylen * count + 1)));
                 if (n == nullptr)
                     goto done;
                 std::memcpy(n, line, col);
@@ -534,7 +534,7 @@ void op_put_register(int name, int dir, int flags, int32_t count)
                     size_t len = ulen(line);
                     const char_u *last = view.lines[n - 1];
                     size_t llen = ulen(last);
-                    auto *tail = static_cast<char_u *>(mem_alloc_line((uint32_t)(llen + len - col + 1)));
+                    auto *tail = static_cast<char_u *>(mem_alloc_line((size_t)(llen + len - col + 1)));
                     if (tail == nullptr)
                         break;
                     std::memcpy(tail, last, llen);
@@ -545,7 +545,7 @@ void op_put_register(int name, int dir, int flags, int32_t count)
                         break;
                     line = ml_get_in_curbuf(at);
                     size_t flen = ulen(view.lines[0]);
-                    auto *head = static_cast<char_u *>(mem_alloc_line((uint32_t)(col + flen + 1)));
+                    auto *head = static_cast<char_u *>(mem_alloc_line((size_t)(col + flen + 1)));
                     if (head == nullptr)
                         break;
                     std::memcpy(head, line, col);

@@ -430,7 +430,7 @@ void ex_retab(excmd_arg_rec *eap)
                         size_t rest = std::strlen(reinterpret_cast<char *>(line + col));
                         // the line allocator refuses a line grown too long (E340)
                         char_u *nl = static_cast<char_u *>(mem_alloc_line(
-                            static_cast<uint32_t>(start_col + new_len) + static_cast<uint32_t>(rest) + 1));
+                            static_cast<size_t>(start_col) + static_cast<size_t>(new_len) + rest + 1));
                         if (nl == nullptr) {
                             failed = 1;
                             break;
