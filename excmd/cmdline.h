@@ -51,12 +51,23 @@ int cmdline_check_abbr(int key);
 // ---- Display ----
 void cmdline_screen_row(void);
 void cmdline_prompt_start_col(void);
+// The column a typed key may not move the cursor to: the end of the
+// screen, so that the command line does not scroll off it. A cursor that
+// is past it already (text put in by a register, an expression or the
+// history) moves on with the text: then, as for keys not typed, there is
+// no limit.
+long cmdline_cursor_col_limit(void);
+// Recomputes cursor_col for the cursor's byte; for a typed key the cursor
+// goes back onto the last byte before the limit above.
 void cmdline_set_cursor_col(void);
 void cmdline_draw_prompt(void);
 void cmdline_draw_text(int start, int n);
 void cmdline_draw(void);
 void cmdline_redraw(void);
 void cmdline_place_cursor(void);
+// 1 when the cursor lies past the last row of the screen (a line longer
+// than the screen shows only its start): nothing typed there is drawn.
+int cmdline_cursor_off_screen(void);
 void cmdline_goto_start(int clear);
 void cmdline_show_pending(int c, int shift);
 void cmdline_hide_pending(void);

@@ -31,19 +31,24 @@ void cmdline_prompt_start_col(void)
     cmdline_state.cursor_col = cmdline_state.first_char != 0 ? cmdline_state.indent + 1 : cmdline_state.indent;
 }
 
+long cmdline_cursor_col_limit(void)
+{
+    if (!key_typed)
+        return CMDLINE_COL_LIMIT;
+    long limit = static_cast<long>(p_co) * p_lines;
+    if (limit < 0 || limit > CMDLINE_COL_LIMIT || cmdline_state.cursor_col >= limit)
+        return CMDLINE_COL_LIMIT;
+    return limit;
+}
+
 void cmdline_set_cursor_col(void)
 {
     cmdline_state_rec *st = &cmdline_state;
+    long limit = cmdline_cursor_col_limit();
     cmdline_prompt_start_col();
-    long limit = CMDLINE_COL_LIMIT;
-    if (key_typed) {
-        limit = static_cast<long>(p_co) * p_lines;
-        if (limit < 0 || limit > CMDLINE_COL_LIMIT)
-            limit = CMDLINE_COL_LIMIT;
-    }
     for (int i = 0; i < st->cursor && st->text != nullptr; ++i) {
         int c = cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
-        if (st->cursor_col + c >= limit) {
+        if (static_cast<long>(st->cursor_col) + c >= limit) {
             // The cursor stays on the last byte that fits on the screen.
             st->cursor = i > 0 ? i - 1 : 0;
             break;
@@ -122,13 +127,24 @@ void cmdline_redraw(void)
     cmdline_place_cursor();
 }
 
+int cmdline_cursor_off_screen(void)
+{
+    return !msg_state.msg_right_to_left
+           && msg_state.cmdline_first_row + cmdline_state.cursor_col / p_co > p_lines - 1;
+}
+
 void cmdline_place_cursor(void)
 {
     if (msg_state.cmdline_silent)
         return;
     int col = cmdline_state.cursor_col;
     int row, scol;
-    if (msg_state.msg_right_to_left) {
+    if (cmdline_cursor_off_screen()) {
+        // The screen shows the line only up to its last cell: the cursor
+        // waits there.
+        row = p_lines - 1;
+        scol = p_co - 1;
+    } else if (msg_state.msg_right_to_left) {
         int w = p_co > 1 ? p_co - 1 : 1;
         row = msg_state.cmdline_first_row + col / w;
         scol = p_co - 1 - col % w;
@@ -160,6 +176,8 @@ void cmdline_show_pending(int c, int shift)
         return;
     cmdline_state_rec *st = &cmdline_state;
     cmdline_place_cursor();
+    if (cmdline_cursor_off_screen())
+        return;
     ++msg_more_disabled;
     msg_put_char(c);
     if (shift && st->text != nullptr)
@@ -174,6 +192,8 @@ void cmdline_hide_pending(void)
         return;
     cmdline_state_rec *st = &cmdline_state;
     cmdline_place_cursor();
+    if (cmdline_cursor_off_screen())
+        return;
     if (st->text == nullptr || st->cursor >= st->length)
         msg_put_char(' ');
     else

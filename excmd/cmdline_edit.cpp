@@ -218,9 +218,10 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         st->length += len;
     }
     st->text[st->length] = '\0';
-    if (redraw && !msg_state.cmdline_silent) {
+    if (redraw && !msg_state.cmdline_silent && !cmdline_cursor_off_screen()) {
         // Only the text from the cursor on changed: draw that, and clear
         // the rest of the screen when writing over or when it scrolled.
+        // Past the screen's last cell nothing shown changes.
         int16_t first_row = msg_state.cmdline_first_row;
         cmdline_place_cursor();
         ++msg_more_disabled;
@@ -231,10 +232,10 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
     }
     if (cmdline_fkmap)
         return 1;
-    long limit = static_cast<long>(p_co) * p_lines;
+    long limit = cmdline_cursor_col_limit();
     for (int i = 0; i < len; ++i) {
         int c = cells_of(st->text + st->cursor);
-        if (key_typed && st->cursor_col + c >= limit)
+        if (static_cast<long>(st->cursor_col) + c >= limit)
             break;
         st->cursor_col += c;
         ++st->cursor;
@@ -494,7 +495,7 @@ static int move_right(void)
     if (st->cursor >= st->length)
         return 0;
     int c = cells_of(st->text + st->cursor);
-    if (key_typed && st->cursor_col + c >= static_cast<long>(p_co) * p_lines)
+    if (static_cast<long>(st->cursor_col) + c >= cmdline_cursor_col_limit())
         return 0;
     st->cursor_col += c;
     ++st->cursor;
@@ -656,12 +657,16 @@ static int ctrl_r(void)
         }
         char_u *value = read_and_eval_expression();
         if (value != nullptr) {
+            key_typed = 0;
             cmdline_insert_text(literally, value);
             mem_free(value);
         }
         name = KEY_ESC;
     }
     if (name != KEY_ESC) {
+        // The register's text is not typed: the cursor follows it past
+        // the screen's end.
+        key_typed = 0;
         cmdline_paste_register(name, literally);
         if (script_must_abort())
             return -1;
