@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Typing at the end of a long command line: a 100,000-byte register put on
+# the ":" line with CTRL-R, then typed keys at its end, beside the same
+# keys on short ":" lines.
+#   - time per key: 100,000 typed keys on the headless back end, net of
+#     the same run without them (best of three): on the long line all at
+#     its end (it grows to 200,000 bytes), on short lines 1,000 a line (a
+#     line of the screen's size stops the cursor at its last cell); the
+#     last line is executed as ":let v = '...'" and the length and the end
+#     of v are checked;
+#   - the CTRL-R itself: the run that only puts the register, net of one
+#     that only yanks it;
+#   - bytes per key: 1,000 typed keys in a real terminal (tmux, 80x24,
+#     terminal back end), counting the bytes the editor sends.
+#
+#   bench/cmdline_bench.sh [JUB]     (default: build/jub, built if missing)
+set -eu
+. "$(dirname "$0")/bench_common.sh" "${1:-}"
+work=$(mktemp -d "${TMPDIR:-/tmp}/jubcmdline.XXXXXX")
+sock="jubcmdlinebench$$"
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+mkdir -p "$work/dumps" "$work/home" "$work/tmp"
+cd "$work"
+head -c 100000 /dev/zero | tr '\0' x > long
+echo > short
+# typed N: N typed letters, the alphabet over and over
+typed() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%c", 97 + i % 26 }'; }
+keys=$(typed 1000)
+
+# script FILE LINES KEYS: yank the line into register a, then LINES times
+# start ":let v = '", put the register (empty for the short line) with
+# CTRL-R and type 100 / LINES times KEYS; <Esc> leaves all but the last
+# line, which is ended and executed, and strlen(v) and the last 26 bytes
+# of v are written.
+script() {
+  local i j
+  {
+    printf 'wait 100\nkeys "ay$\n'
+    for i in $(seq "$2"); do
+      printf 'keys :let v = '"'"'<C-R>a\n'
+      if [ -n "$3" ]; then
+        for j in $(seq $((100 / $2))); do printf 'keys %s\n' "$3"; done
+      fi
+      [ "$i" = "$2" ] || printf 'keys <Esc>\n'
+    done
+    printf 'keys '"'"'<CR>\n'
+    printf 'keys :call writefile([strlen(v), v[-26:]], "res")<CR>:q!<CR>\n'
+  } > "$1"
+}
+script long0 1 ''
+printf 'wait 100\nkeys "ay$:q!<CR>\n' > yank
+script longN 1 "$keys"
+script short0 100 ''
+script shortN 100 "$keys"
+run() { env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/$1" \
+  JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -N -n "$2"; }
+check() {
+  rm -f res
+  run "$1" "$2" > /dev/null 2>&1 || true
+  local want="$3
+${keys: -26}"
+  [ "$(cat res 2>/dev/null)" = "$want" ] || echo "$1: the line did not end with the keys as typed" >&2
+}
+check longN long 200000
+check shortN short 1000
+per_key() { echo "($(best_of_three run "$1" "$3") - $(best_of_three run "$2" "$3")) * 1000000 / 100000" | bc -l; }
+tl=$(per_key longN long0 long)
+ts=$(per_key shortN short0 short)
+tr=$(echo "$(best_of_three run long0 long) - $(best_of_three run yank long)" | bc -l)
+
+if ! command -v tmux > /dev/null; then
+  printf 'time per key (us): short %.1f, 100,000 bytes %.1f\n' "$ts" "$tl"
+  printf 'CTRL-R of 100,000 bytes: %.2f s\n' "$tr"
+  echo "no tmux: terminal bytes not measured"
+  exit 0
+fi
+# terminal_bytes FILE: bytes sent for 1,000 keys typed after ":" CTRL-R a
+terminal_bytes() {
+  tmux -L "$sock" new-session -d -x 80 -y 24 \
+    "cd '$work' && exec env HOME='$work/home' TMPDIR='$work/tmp' TERM=xterm-256color JUB_BACKEND=terminal '$jub' -u NONE -N -n '$1'"
+  sleep 1
+  tmux -L "$sock" send-keys '"ay$:' C-r a
+  sleep 2
+  rm -f "$work/out"
+  tmux -L "$sock" pipe-pane -o "cat > '$work/out'"
+  for i in $(seq 0 49); do
+    tmux -L "$sock" send-keys -l "${keys:$((i * 20)):20}"
+    sleep 0.05
+  done
+  sleep 1
+  tmux -L "$sock" pipe-pane
+  tmux -L "$sock" kill-server 2>/dev/null || true
+  wc -c < "$work/out"
+}
+bl=$(terminal_bytes long)
+bs=$(terminal_bytes short)
+printf '%-28s %14s %16s\n' "command line" "time per key" "bytes per key"
+printf '%-28s %11.1f us %16.1f\n' "short" "$ts" "$(echo "$bs / 1000" | bc -l)"
+printf '%-28s %11.1f us %16.1f\n' "100,000 bytes (CTRL-R)" "$tl" "$(echo "$bl / 1000" | bc -l)"
+printf 'CTRL-R of the 100,000 bytes (each read as typed): %.2f s\n' "$tr"
