@@ -241,7 +241,7 @@ int ui_get_one_key(void)
     }
     for (;;) {
         if (len > 0) {
-            int r = term_match_key_codes(0, len, buf, ONE_KEY_BUF);
+            int r = term_match_key_codes(len, len, buf, ONE_KEY_BUF);
             if (r > 0)
                 len = r;
             partial = r < 0;
