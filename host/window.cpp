@@ -383,8 +383,10 @@ static host_hwnd key_target(void)
     return host_s.main_window;
 }
 
+// A key takes the tooltip away (until the pointer moves again).
 void host_post_key(const host_key_event &ev)
 {
+    host_s.tip_toolbar = 0;
     host_hwnd t = key_target();
     if (!t) return;
     unsigned msg = (ev.mods & 4) || ev.vk == HOST_VK_F10 ? HOST_WM_SYSKEYDOWN : HOST_WM_KEYDOWN;
@@ -393,6 +395,7 @@ void host_post_key(const host_key_event &ev)
 
 void host_post_char(int ch)
 {
+    host_s.tip_toolbar = 0;
     host_hwnd t = key_target();
     if (t) host_post(t, HOST_WM_CHAR, (uintptr_t)(ch & 255), 1, 0, -1);
 }
