@@ -60,6 +60,10 @@ void os_sleep_ms(int32_t msec)
     nanosleep(&ts, nullptr);
 }
 
+// The console is never polled: the GUI always runs and its message pump
+// sees CTRL-C.
+void os_poll_interrupt() {}
+
 int os_current_directory(char_u *buf, int len)
 {
     return getcwd(reinterpret_cast<char *>(buf), static_cast<size_t>(len)) != nullptr;
@@ -71,6 +75,10 @@ void os_set_window_title(const char_u *title, const char_u *)
 }
 
 int os_window_title_shown(void) { return host_title_shown(); }
+
+// There is no console title to restore: the terminal back end gives the
+// terminal its own title back when it is left.
+void os_restore_console_title(int) {}
 
 void os_set_starting(int starting) { host_set_starting(starting); }
 
