@@ -12,7 +12,6 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/keycodes.h"
@@ -31,7 +30,6 @@
 #include "syntax/highlight.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
-#include "storage/linestore.h"
 
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
@@ -1105,8 +1103,6 @@ static void emenu_select_range(linenr_t first, linenr_t last)
     visual_start = wp->cursor;
     wp->cursor = end;
     cursor_clamp();
-    if (p_sel != nullptr && *p_sel == 'e' && ml_get_at_cursor()[wp->cursor.col] != 0)
-        ++wp->cursor.col;
     wp->wanted_col_stale = 0;
     screen_request_redraw_curbuf(REDRAW_VISUAL);
 }
