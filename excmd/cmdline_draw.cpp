@@ -46,7 +46,21 @@ void cmdline_set_cursor_col(void)
     cmdline_state_rec *st = &cmdline_state;
     long limit = cmdline_cursor_col_limit();
     cmdline_prompt_start_col();
-    for (int i = 0; i < st->cursor && st->text != nullptr; ++i) {
+    if (st->text == nullptr)
+        return;
+    // One plain pass over a long line; the byte at the limit is looked for
+    // only when the sum reaches it.
+    long cells = st->cursor;
+    if (cmdline_masked <= 0) {
+        cells = 0;
+        for (int i = 0; i < st->cursor; ++i)
+            cells += char_class_table[st->text[i]] & CT_CELL_MASK;
+    }
+    if (st->cursor_col + cells < limit) {
+        st->cursor_col = static_cast<int32_t>(st->cursor_col + cells);
+        return;
+    }
+    for (int i = 0; i < st->cursor; ++i) {
         int c = cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
         if (static_cast<long>(st->cursor_col) + c >= limit) {
             // The cursor stays on the last byte that fits on the screen.
@@ -75,11 +89,29 @@ void cmdline_draw_prompt(void)
     }
 }
 
+// The most bytes a write on the screen can still show: with the more
+// prompt disabled, output stops where the prompt would come, and every
+// byte takes a cell at least. INT32_MAX when output goes on (plain
+// output, or no 'more' while lines are left to scroll).
+static int screen_room(void)
+{
+    if (msg_more_disabled == 0 || msg_use_plain_output() || (!p_more && msg_lines_left > 0))
+        return INT32_MAX;
+    long rows = static_cast<long>(p_lines) - msg_state.msg_cursor_row + msg_lines_left + 1;
+    long room = rows * p_co;
+    return room < 0 || room > INT32_MAX ? INT32_MAX : static_cast<int>(room);
+}
+
 void cmdline_draw_text(int start, int n)
 {
     cmdline_state_rec *st = &cmdline_state;
     if (n <= 0 || st->text == nullptr)
         return;
+    // What the screen cannot show is not written: a key on a long line
+    // costs what the screen holds, not what the line holds.
+    int room = screen_room();
+    if (n > room)
+        n = room;
     if (cmdline_masked > 0) {
         for (int i = 0; i < n; ++i)
             msg_put_char('*');
