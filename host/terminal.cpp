@@ -503,6 +503,7 @@ static void host_term_flush(void)
 
 static bool in_paste;
 static bool paste_after_cr;
+static bool overlay_waiting;   // a dialog or menu waits: plain moves are dropped
 
 // Modifiers of the key table (0x02 Shift, 0x04 Ctrl, 0x08 Alt) as the
 // host's (1 Shift, 2 Ctrl, 4 Alt).
@@ -550,7 +551,9 @@ static void deliver(const term_key_event_rec &ev)
         case TERM_MOUSE_DRAG: host_mouse_event(HOST_MOUSE_DRAG, button, pt, mods); break;
         case TERM_MOUSE_WHEEL_UP: host_mouse_event(HOST_MOUSE_WHEEL, 1, pt, mods); break;
         case TERM_MOUSE_WHEEL_DOWN: host_mouse_event(HOST_MOUSE_WHEEL, 0, pt, mods); break;
-        case TERM_MOUSE_MOVE: host_mouse_event(HOST_MOUSE_MOVE, 0, pt, mods); break;
+        case TERM_MOUSE_MOVE:
+            if (!overlay_waiting) host_mouse_event(HOST_MOUSE_MOVE, 0, pt, mods);
+            break;
         default: break;
         }
         break;
@@ -662,6 +665,7 @@ static bool next_overlay_event(overlay_event *ev)
 {
     int cols = host_s.cols, rows = host_s.rows;
     ev->resized = false;
+    host_s.tip_toolbar = 0;   // no tooltip over a dialog or menu
     for (;;) {
         if (host_s.cols != cols || host_s.rows != rows) {
             ev->vk = 0;
@@ -699,7 +703,9 @@ static bool next_overlay_event(overlay_event *ev)
         // other events wait until the overlay is gone
         if (hung_up) return false;
         host_term_flush();
+        overlay_waiting = true;
         host_term_wait(-1);
+        overlay_waiting = false;
     }
 }
 
