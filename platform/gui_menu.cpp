@@ -401,12 +401,20 @@ static int current_mode_index(void)
     return 0;
 }
 
-// Puts the item's command for the current mode into the typeahead.
+// Puts the item's command for the current mode into the typeahead. In
+// Select mode an item that also exists in Visual mode runs its command
+// from Visual mode (typed keys would replace the selection) and Select
+// mode is taken up again after it.
 static void menu_run(menu_item_rec *item)
 {
     int idx = current_mode_index();
     if (item == nullptr || item->strings[idx] == nullptr)
         return;
+    if (visual_active && visual_select && (item->modes & (1 << MENU_INDEX_VISUAL))) {
+        static const char_u select_key[] = {K_SPECIAL, KEY2TERMCAP0(K_SELECT), KEY2TERMCAP1(K_SELECT), 0};
+        visual_select = 0;
+        typeahead_insert(select_key, -1, 0, 1, 0);
+    }
     typeahead_insert(item->strings[idx], item->noremap[idx], 0, 1, item->silent[idx]);
 }
 
