@@ -4,7 +4,8 @@
 # resting on one (a move report with no button held) shows its ":tmenu"
 # tooltip in a box under the row and moving away takes it off; while a
 # menu is open (F10) no tooltip shows; a click on the button runs its
-# command (the file is written).
+# command (the file is written). The terminal reports every move (mode
+# 1003) while the editor runs, and not after it ends.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -24,7 +25,9 @@ gone() {   # waits until the tooltip is off the screen; 1 when it stays
 }
 start_in_terminal -N -u NONE -c "'amenu File.Quit :q<CR>'" -c "'amenu ToolBar.Save :w<CR>'" \
   -c "'tmenu ToolBar.Save Write the file'" -c "'amenu ToolBar.Undo u'" -c "'tmenu ToolBar.Undo Take back'" -c "'normal dd'" in
+tmux -L "$sock" set-option -w remain-on-exit on
 wait_for_text '^\[Save\] \[Undo\]' || fail "no toolbar row with the buttons"
+[ "$(tmux -L "$sock" display -p '#{mouse_all_flag}')" = 1 ] || fail "the terminal does not report every move"
 wait_for_text '^second' || fail "the first line was not deleted"
 # the pointer rests on "[Save]" (columns 0-5 of row 1): a move report
 report 35 2 1 M
@@ -52,4 +55,10 @@ for _ in $(seq 50); do
 done
 [ "$(cat "$scratch/in")" = "second" ] || fail "a click on Save did not write the file: $(cat "$scratch/in")"
 tmux -L "$sock" send-keys ':q!' Enter
+for _ in $(seq 50); do
+  [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
+  sleep 0.1
+done
+[ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] || fail "the editor did not end"
+[ "$(tmux -L "$sock" display -p '#{mouse_all_flag}')" = 0 ] || fail "the terminal still reports every move"
 echo ok
