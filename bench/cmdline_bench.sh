@@ -8,8 +8,8 @@
 #     line of the screen's size stops the cursor at its last cell); the
 #     last line is executed as ":let v = '...'" and the length and the end
 #     of v are checked;
-#   - the CTRL-R itself: the run that only puts the register, net of one
-#     that only yanks it;
+#   - the CTRL-R itself, of 100,000 and of 1,000,000 bytes: the run that
+#     only puts the register, net of one that only yanks it;
 #   - bytes per key: 1,000 typed keys in a real terminal (tmux, 80x24,
 #     terminal back end), counting the bytes the editor sends.
 #
@@ -22,6 +22,7 @@ trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
 head -c 100000 /dev/zero | tr '\0' x > long
+head -c 1000000 /dev/zero | tr '\0' x > long1m
 echo > short
 # typed N: N typed letters, the alphabet over and over
 typed() { awk -v n="$1" 'BEGIN { for (i = 0; i < n; i++) printf "%c", 97 + i % 26 }'; }
@@ -66,11 +67,13 @@ check shortN short 1000
 per_key() { echo "($(best_of_three run "$1" "$3") - $(best_of_three run "$2" "$3")) * 1000000 / 100000" | bc -l; }
 tl=$(per_key longN long0 long)
 ts=$(per_key shortN short0 short)
-tr=$(echo "$(best_of_three run long0 long) - $(best_of_three run yank long)" | bc -l)
+put_time() { echo "$(best_of_three run long0 "$1") - $(best_of_three run yank "$1")" | bc -l; }
+tr=$(put_time long)
+tr1m=$(put_time long1m)
 
 if ! command -v tmux > /dev/null; then
   printf 'time per key (us): short %.1f, 100,000 bytes %.1f\n' "$ts" "$tl"
-  printf 'CTRL-R of 100,000 bytes: %.2f s\n' "$tr"
+  printf 'CTRL-R of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"
   echo "no tmux: terminal bytes not measured"
   exit 0
 fi
@@ -97,4 +100,4 @@ bs=$(terminal_bytes short)
 printf '%-28s %14s %16s\n' "command line" "time per key" "bytes per key"
 printf '%-28s %11.1f us %16.1f\n' "short" "$ts" "$(echo "$bs / 1000" | bc -l)"
 printf '%-28s %11.1f us %16.1f\n' "100,000 bytes (CTRL-R)" "$tl" "$(echo "$bl / 1000" | bc -l)"
-printf 'CTRL-R of the 100,000 bytes (each read as typed): %.2f s\n' "$tr"
+printf 'CTRL-R (each byte read as typed) of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"

@@ -78,11 +78,18 @@ static int alloc_buffer(int64_t n)
 }
 
 // Grows the buffer for a text of n bytes, keeping the text; 0 when that
-// fails (the old buffer stays).
+// fails (the old buffer stays). It grows by half its size at least, so
+// that a long text put in a byte at a time is copied a few times only,
+// not once every 20 bytes.
 static int grow_buffer(int64_t n)
 {
     char_u *old = cmdline_state.text;
     int32_t old_size = cmdline_state.buffer_size;
+    if (n >= 0 && n <= CMDLINE_MAX_LENGTH) {
+        int64_t wider = static_cast<int64_t>(old_size) + old_size / 2;
+        if (n < wider)
+            n = wider < CMDLINE_MAX_LENGTH ? wider : CMDLINE_MAX_LENGTH;
+    }
     if (!alloc_buffer(n)) {
         cmdline_state.text = old;
         cmdline_state.buffer_size = old_size;
