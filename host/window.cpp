@@ -632,18 +632,15 @@ int host_toolbar_button_cols(const host_win *w, const host_tb_button &b)
     return b.style == 1 ? 2 : (int)host_toolbar_label(w, b).size() + 3;
 }
 
-// The button (not a separator) at a screen point of a toolbar and the
-// screen column it starts at; null when there is none.
-static const host_tb_button *toolbar_button_at(const host_win *w, host_point pt, int *start)
+// The button (not a separator) at a screen point of a toolbar; null when
+// there is none.
+static const host_tb_button *toolbar_button_at(const host_win *w, host_point pt)
 {
     host_rect r = host_win_screen_client(w);
     int col = pt.x / HOST_CELL_W, x = r.left / HOST_CELL_W;
     for (auto &b : w->buttons) {
         int width = host_toolbar_button_cols(w, b);
-        if (b.style != 1 && col >= x && col < x + width - 1) {
-            *start = x;
-            return &b;
-        }
+        if (b.style != 1 && col >= x && col < x + width - 1) return &b;
         x += width;
     }
     return nullptr;
@@ -651,8 +648,7 @@ static const host_tb_button *toolbar_button_at(const host_win *w, host_point pt,
 
 static void toolbar_mouse(host_win *w, host_point pt)
 {
-    int start;
-    const host_tb_button *b = toolbar_button_at(w, pt, &start);
+    const host_tb_button *b = toolbar_button_at(w, pt);
     if (b && (b->state & 4))
         host_post(w->parent, HOST_WM_COMMAND, (uintptr_t)(uint16_t)b->command, 0, host_s.cur_mods, -1);
 }
@@ -663,8 +659,7 @@ static void toolbar_hover(const host_point *pt)
     host_s.tip_toolbar = 0;
     host_s.tip_command = 0;
     host_win *w = pt ? host_win_get(host_hit_test(*pt)) : nullptr;
-    int start;
-    const host_tb_button *b = w && w->cls == "TOOLBAR" ? toolbar_button_at(w, *pt, &start) : nullptr;
+    const host_tb_button *b = w && w->cls == "TOOLBAR" ? toolbar_button_at(w, *pt) : nullptr;
     if (b) {
         host_s.tip_toolbar = w->id;
         host_s.tip_command = b->command;
