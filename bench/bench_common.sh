@@ -68,3 +68,18 @@ print_runs() {
     shift 2
   done
 }
+
+# type_counting_bytes SOCKET OUT TEXT: types TEXT in the tmux session of
+# SOCKET, 20 characters every 50 ms, and leaves in OUT the bytes that the
+# program in it sent meanwhile.
+type_counting_bytes() {
+  local sock=$1 out=$2 text=$3 i
+  rm -f "$out"
+  tmux -L "$sock" pipe-pane -o "cat > '$out'"
+  for ((i = 0; i < ${#text}; i += 20)); do
+    tmux -L "$sock" send-keys -l "${text:i:20}"
+    sleep 0.05
+  done
+  sleep 1
+  tmux -L "$sock" pipe-pane
+}

@@ -84,14 +84,7 @@ terminal_bytes() {
   sleep 1
   tmux -L "$sock" send-keys '"ay$:' C-r a
   sleep 2
-  rm -f "$work/out"
-  tmux -L "$sock" pipe-pane -o "cat > '$work/out'"
-  for i in $(seq 0 49); do
-    tmux -L "$sock" send-keys -l "${keys:$((i * 20)):20}"
-    sleep 0.05
-  done
-  sleep 1
-  tmux -L "$sock" pipe-pane
+  type_counting_bytes "$sock" "$work/out" "$keys"
   tmux -L "$sock" kill-server 2>/dev/null || true
   wc -c < "$work/out"
 }

@@ -46,14 +46,8 @@ tmux -L "$sock" new-session -d -x 80 -y 24 \
 sleep 1
 tmux -L "$sock" send-keys i
 sleep 0.5
-tmux -L "$sock" pipe-pane -o "cat > '$work/out'"
 text=$(awk 'BEGIN { w = "the quick brown fox jumps over the lazy dog "
   for (i = 0; i < 2000; i++) printf "%s", substr(w, i % length(w) + 1, 1) }')
-for i in $(seq 0 99); do
-  tmux -L "$sock" send-keys -l "${text:$((i * 20)):20}"
-  sleep 0.05
-done
-sleep 1
-tmux -L "$sock" pipe-pane
+type_counting_bytes "$sock" "$work/out" "$text"
 bytes=$(wc -c < "$work/out")
 echo "terminal: $bytes bytes for 2,000 typed characters, $(echo "scale=1; $bytes / 2000" | bc) bytes per character"
