@@ -65,8 +65,9 @@ void cmdline_draw_text(int start, int n);
 void cmdline_draw(void);
 void cmdline_redraw(void);
 void cmdline_place_cursor(void);
-// 1 when the cursor lies past the last row of the screen (a line longer
-// than the screen shows only its start): nothing typed there is drawn.
+// 1 when the cursor lies past the last row of the screen where the line's
+// output stopped at a full screen (the screen shows only the line's
+// start): nothing typed there is drawn.
 int cmdline_cursor_off_screen(void);
 void cmdline_goto_start(int clear);
 void cmdline_show_pending(int c, int shift);

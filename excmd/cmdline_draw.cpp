@@ -161,7 +161,11 @@ void cmdline_redraw(void)
 
 int cmdline_cursor_off_screen(void)
 {
-    return !msg_state.msg_right_to_left
+    // The line's output stopped at a full screen only when no line is
+    // left to scroll (with 'more' the count runs down, without it the
+    // screen scrolls on); in Ex mode the row is not followed up as the
+    // screen scrolls, and right to left the line is drawn whole each key.
+    return !msg_state.msg_right_to_left && !ex_mode_flag && msg_lines_left == 0
            && msg_state.cmdline_first_row + cmdline_state.cursor_col / p_co > p_lines - 1;
 }
 
