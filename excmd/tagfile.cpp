@@ -712,7 +712,9 @@ static void tag_search_one_file(tag_search_rec *st, const char_u *tag_fname, int
         if (p_tl != 0 && cmplen > p_tl)
             cmplen = static_cast<int>(p_tl);
         int match = 0, match_no_ic = 0, match_re = 0, matchoff = 0;
-        if (pats->text_len == cmplen) {
+        // cmplen >= 0 always (the name ends after it starts); the test also
+        // tells the compiler the length given to strncmp is never huge.
+        if (cmplen >= 0 && pats->text_len == cmplen) {
             if (ic) {
                 match = tag_strnicmp(tp.name_start, pats->text, cmplen) == 0;
                 if (match)

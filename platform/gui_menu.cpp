@@ -33,7 +33,7 @@
 
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
-static int16_t menu_next_id = 1;
+static int16_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
 // The toolbar image new items of the path being defined get.
 static int16_t menu_new_icon_index = -1, menu_new_icon_builtin = 0;
 
