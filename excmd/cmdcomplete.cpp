@@ -1004,7 +1004,7 @@ int cmdline_complete_step(int mode, int options, expand_rec *xp)
             st->cursor += diff;
         }
     }
-    cmdline_draw();
+    cmdline_draw_put_text();
     cmdline_place_cursor();
     if (xp->kind == XKIND_MAPPING && result == nullptr)
         return 0;

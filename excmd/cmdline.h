@@ -63,6 +63,10 @@ void cmdline_set_cursor_col(void);
 void cmdline_draw_prompt(void);
 void cmdline_draw_text(int start, int n);
 void cmdline_draw(void);
+// cmdline_draw() after a text was put in whole (a history entry, the
+// matches of a completion): the text is not typed, so the cursor stays
+// at its end, also past the end of the screen.
+void cmdline_draw_put_text(void);
 void cmdline_redraw(void);
 void cmdline_place_cursor(void);
 // 1 when the cursor lies past the last row of the screen where the line's

@@ -149,6 +149,14 @@ void cmdline_draw(void)
     redraw_skip_once = 0;
 }
 
+void cmdline_draw_put_text(void)
+{
+    int16_t typed = key_typed;
+    key_typed = 0;
+    cmdline_draw();
+    key_typed = typed;
+}
+
 void cmdline_redraw(void)
 {
     if (msg_state.cmdline_silent)

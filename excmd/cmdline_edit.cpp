@@ -487,10 +487,7 @@ static int history_step(int c, edit_call_rec *ec)
             mem_free(converted);
             if (!ok)
                 return -1;
-            // The entry is not typed: the cursor stays at its end, also
-            // past the end of the screen.
-            key_typed = 0;
-            cmdline_draw();
+            cmdline_draw_put_text();
             return 1;
         }
     }
