@@ -78,7 +78,7 @@ struct ml_path_entry_rec {
 // One run of lines of the byte-offset table.
 struct ml_chunk_rec {
     int16_t lines;
-    int32_t bytes;            // each line counts its length plus 1
+    int64_t bytes;            // each line counts its length plus 1 (lines reach 2 GiB)
 };
 struct dict_rec;
 

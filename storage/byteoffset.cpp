@@ -106,10 +106,10 @@ static int32_t db_line_len(const char_u *d, int i)
 
 // Bytes (lengths plus one) of count lines from lnum, read from the blocks;
 // -1 when a block cannot be found.
-static int32_t chunk_count_bytes(buffer_rec *buf, linenr_t lnum, int count)
+static int64_t chunk_count_bytes(buffer_rec *buf, linenr_t lnum, int count)
 {
     linestore_rec *ls = &buf->line_store;
-    int32_t size = 0;
+    int64_t size = 0;
     while (count > 0) {
         bf_block_rec *hp = ml_find_block(buf, lnum, ML_FIND);
         if (hp == nullptr)
@@ -198,7 +198,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
             chunk_hint_ls = nullptr;
             memmove(cp + 1, cp, (ls->chunks_used - curix) * sizeof(ml_chunk_rec));
             ls->chunks_used++;
-            int32_t size = chunk_count_bytes(buf, curline, ML_CHUNK_HALF);
+            int64_t size = chunk_count_bytes(buf, curline, ML_CHUNK_HALF);
             if (size < 0) {
                 chunks_give_up(ls);
                 return;
@@ -217,7 +217,7 @@ void ml_update_chunks(buffer_rec *buf, linenr_t line, int32_t len, int kind)
                 cp[1].lines = 0;
                 cp[1].bytes = 0;
             } else {
-                int32_t b = chunk_count_bytes(buf, ls->line_count, 1);
+                int64_t b = chunk_count_bytes(buf, ls->line_count, 1);
                 if (b < 0) {
                     chunks_give_up(ls);
                     return;
@@ -275,7 +275,8 @@ static int ml_is_dos(buffer_rec *buf)
 
 // With lnum above 0: the offset of the line's first byte (lnum may be one
 // past the last line: the size of the buffer), or -1. With lnum 0: the line
-// holding byte *offp, with *offp set to the byte's column, or -1.
+// holding byte *offp, with *offp set to the byte's column, or -1. An offset
+// past 32 bits (a buffer of more than 2 GiB) is -1 too.
 int32_t ml_line_byte_offset(buffer_rec *buf, linenr_t lnum, int32_t *offp)
 {
     linestore_rec *ls = &buf->line_store;
@@ -283,7 +284,7 @@ int32_t ml_line_byte_offset(buffer_rec *buf, linenr_t lnum, int32_t *offp)
     if (ls->block_file == nullptr || ls->chunks == nullptr || ls->chunks_used <= 0 || lnum < 0)
         return -1;
     int ffdos = ml_is_dos(buf);
-    int32_t offset = 0;
+    int64_t offset = 0;
     if (lnum == 0) {
         if (offp == nullptr)
             return -1;
@@ -296,12 +297,13 @@ int32_t ml_line_byte_offset(buffer_rec *buf, linenr_t lnum, int32_t *offp)
         return -1;
     }
 
-    int32_t size = 0;
+    // Sums are 64-bit: two lines near the 2 GiB line limit pass 32 bits.
+    int64_t size = 0;
     linenr_t curline = 1;
     int curix = 0;
     while (curix < ls->chunks_used - 1) {
         ml_chunk_rec *cp = &ls->chunks[curix];
-        int32_t cbytes = cp->bytes + ffdos * cp->lines;
+        int64_t cbytes = cp->bytes + ffdos * cp->lines;
         if (lnum != 0 ? lnum < curline + cp->lines : offset < size + cbytes)
             break;
         curline += cp->lines;
@@ -320,9 +322,9 @@ int32_t ml_line_byte_offset(buffer_rec *buf, linenr_t lnum, int32_t *offp)
         for (; curline <= last; curline++, idx++) {
             if (lnum != 0 && curline >= lnum)
                 break;
-            int32_t len = db_line_len(hp->data, idx) + ffdos;
+            int64_t len = db_line_len(hp->data, idx) + ffdos;
             if (lnum == 0 && offset < size + len) {
-                *offp = offset - size;
+                *offp = static_cast<int32_t>(offset - size);
                 return curline;
             }
             size += len;
@@ -332,7 +334,7 @@ int32_t ml_line_byte_offset(buffer_rec *buf, linenr_t lnum, int32_t *offp)
         return -1;
     if (lnum == ls->line_count + 1 && buf->p_binary && !buf->p_endofline)
         size -= ffdos + 1;
-    return size;
+    return size > INT32_MAX ? -1 : static_cast<int32_t>(size);   // past what a Number holds
 }
 
 // Moves the cursor to byte cnt (from 1) of the current buffer, or to the

@@ -578,6 +578,25 @@ TEST_F(StorageTest, EntryBackToTheRootIsMarkedDamage)
     free_names(&rb);
 }
 
+// Lines reach 2 GiB, so a chunk of the byte-offset table or the sum up to
+// a line can pass 32 bits: an offset that a Number cannot hold is -1, never
+// a wrapped value. The table is told of two lines grown by 2,000,000,000
+// bytes each instead of making them.
+TEST_F(StorageTest, ByteOffsetsPastThirtyTwoBits)
+{
+    for (int i = 0; i < 1000; i++)
+        insert_after(static_cast<linenr_t>(i), "x");
+    ASSERT_EQ(ml_line_byte_offset(&buf, 900, nullptr), 899 * 2);
+    ml_update_chunks(&buf, 1, 2000000000, ML_CHNK_UPDLINE);
+    EXPECT_EQ(ml_line_byte_offset(&buf, 900, nullptr), 2000000000 + 899 * 2);
+    ml_update_chunks(&buf, 2, 2000000000, ML_CHNK_UPDLINE);
+    EXPECT_EQ(ml_line_byte_offset(&buf, 900, nullptr), -1);
+    EXPECT_EQ(ml_line_byte_offset(&buf, 2, nullptr), 2);  // counted from the lines themselves
+    ml_update_chunks(&buf, 2, -2000000000, ML_CHNK_UPDLINE);
+    ml_update_chunks(&buf, 1, -2000000000, ML_CHNK_UPDLINE);
+    EXPECT_EQ(ml_line_byte_offset(&buf, 900, nullptr), 899 * 2);
+}
+
 TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
 {
     insert_after(0, "ab");
