@@ -545,6 +545,17 @@ static void deliver(const term_key_event_rec &ev)
         host_point pt{col * HOST_CELL_W + HOST_CELL_W / 2, row * HOST_CELL_H + HOST_CELL_H / 2};
         int mods = host_mods(ev.mods);
         int button = ev.button == 1 ? 2 : ev.button == 2 ? 1 : 0;
+        if (overlay_waiting) {
+            // A dialog or menu drawn on top takes the presses itself: the
+            // toolbar, scroll bars or menu bar under it must not act on
+            // them. Everything else of the mouse waits for nobody.
+            if (ev.action == TERM_MOUSE_PRESS && button != 2) {
+                host_s.pointer = pt;
+                host_post(host_s.main_window, button == 1 ? HOST_WM_RBUTTONDOWN : HOST_WM_LBUTTONDOWN, 0,
+                          0, mods, -1);
+            }
+            break;
+        }
         switch (ev.action) {
         case TERM_MOUSE_PRESS: host_mouse_event(HOST_MOUSE_PRESS, button, pt, mods); break;
         case TERM_MOUSE_RELEASE: host_mouse_event(HOST_MOUSE_RELEASE, button, pt, mods); break;

@@ -5,7 +5,8 @@
 # tooltip in a box under the row and moving away takes it off; while a
 # menu is open (F10) no tooltip shows; a click on the button runs its
 # command (the file is written). The terminal reports every move (mode
-# 1003) while the editor runs, and not after it ends.
+# 1003) while the editor runs, and not after it ends. A click on a menu
+# item drawn over a button chooses the item.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -54,7 +55,12 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$(cat "$scratch/in")" = "second" ] || fail "a click on Save did not write the file: $(cat "$scratch/in")"
-tmux -L "$sock" send-keys ':q!' Enter
+# the open menu's "Quit" lies over "[Save]": a click on it is the menu's,
+# never the button's under it
+tmux -L "$sock" send-keys F10
+wait_for_text '^ Quit ' || fail "F10 did not open the menu the second time"
+report 0 2 1 M
+report 0 2 1 m
 for _ in $(seq 50); do
   [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
   sleep 0.1
