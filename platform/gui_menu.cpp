@@ -45,6 +45,15 @@ constexpr int MENU_MAX_DEPTH = 10;       // path elements of one item
 constexpr int MENU_CTRL_G = 7;          // after CTRL-\: back to Normal mode
 static constexpr char menu_mode_letters[MENU_MODES] = {'n', 'v', 's', 'o', 'i', 'c', 't'};
 
+// The name of the pop-up menu kept for one mode: "PopUp" and the mode's
+// letter ("PopUpn", "PopUpv", ...), in name (8 bytes).
+static void popup_mode_name(char_u *name, int mode_index)
+{
+    std::memcpy(name, "PopUp", 5);
+    name[5] = (char_u)menu_mode_letters[mode_index];
+    name[6] = 0;
+}
+
 // ---- The tree ----
 
 static int is_separator(const char_u *name)
@@ -474,9 +483,8 @@ static void show_popup(menu_item_rec *item, int row, int col)
 void menu_show_popup(void)
 {
     int idx = current_mode_index();
-    char_u name[8] = "PopUp";
-    name[5] = (char_u)menu_mode_letters[idx];
-    name[6] = 0;
+    char_u name[8];
+    popup_mode_name(name, idx);
     au_fire_event(EVENT_MENUPOPUP, 0, name + 5, name + 5, current_buffer);
     menu_item_rec *m = find_or_add(nullptr, name, 0, 0);
     show_popup(m, mouse_row, mouse_col);
@@ -933,9 +941,8 @@ void ex_menu(excmd_arg_rec *eap)
             for (int i = 0; i < MENU_INDEX_TIP; ++i) {
                 if (!(modes & (1 << i)))
                     continue;
-                char_u name[8] = "PopUp";
-                name[5] = (char_u)menu_mode_letters[i];
-                name[6] = 0;
+                char_u name[8];
+                popup_mode_name(name, i);
                 char_u *saved = elems[0];
                 elems[0] = name;
                 enable_path(MENU_ALL_MODES, enable, elems, n, nullptr, 1);
@@ -990,9 +997,8 @@ void ex_menu(excmd_arg_rec *eap)
         for (int i = 0; i < MENU_INDEX_TIP; ++i) {
             if (!(modes & (1 << i)))
                 continue;
-            char_u name[8] = "PopUp";
-            name[5] = (char_u)menu_mode_letters[i];
-            name[6] = 0;
+            char_u name[8];
+            popup_mode_name(name, i);
             char_u *saved = elems[0];
             elems[0] = name;
             add_item(elems, n, prio, nprio, 1 << i, keyed, noremap, silent, all_modes);
