@@ -503,7 +503,7 @@ static void host_term_flush(void)
 
 static bool in_paste;
 static bool paste_after_cr;
-static bool overlay_waiting;   // a dialog or menu waits: plain moves are dropped
+static bool overlay_waiting;   // a dialog or menu waits: the mouse is only theirs
 
 // Modifiers of the key table (0x02 Shift, 0x04 Ctrl, 0x08 Alt) as the
 // host's (1 Shift, 2 Ctrl, 4 Alt).
@@ -562,9 +562,7 @@ static void deliver(const term_key_event_rec &ev)
         case TERM_MOUSE_DRAG: host_mouse_event(HOST_MOUSE_DRAG, button, pt, mods); break;
         case TERM_MOUSE_WHEEL_UP: host_mouse_event(HOST_MOUSE_WHEEL, 1, pt, mods); break;
         case TERM_MOUSE_WHEEL_DOWN: host_mouse_event(HOST_MOUSE_WHEEL, 0, pt, mods); break;
-        case TERM_MOUSE_MOVE:
-            if (!overlay_waiting) host_mouse_event(HOST_MOUSE_MOVE, 0, pt, mods);
-            break;
+        case TERM_MOUSE_MOVE: host_mouse_event(HOST_MOUSE_MOVE, 0, pt, mods); break;
         default: break;
         }
         break;

@@ -34,8 +34,6 @@
 menu_item_rec *menu_root = nullptr;
 int16_t menu_sys_loading = 0;
 static int16_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
-// The toolbar image new items of the path being defined get.
-static int16_t menu_new_icon_index = -1, menu_new_icon_builtin = 0;
 
 constexpr int MENU_INDEX_NORMAL = 0;
 constexpr int MENU_INDEX_VISUAL = 1;
@@ -56,15 +54,10 @@ static void popup_mode_name(char_u *name, int mode_index)
 
 // ---- The tree ----
 
-static int is_separator(const char_u *name)
+int menu_name_marks_separator(const char_u *name)
 {
     size_t n = std::strlen(reinterpret_cast<const char *>(name));
     return n >= 2 && name[0] == '-' && name[n - 1] == '-';
-}
-
-int menu_name_marks_separator(const char_u *name)
-{
-    return is_separator(name);
 }
 
 // The display name: up to a Tab, without the "&" markers ("&&" is one "&").
@@ -126,7 +119,7 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
     menu_item_rec **list = list_of(parent);
     for (menu_item_rec *m = *list; m != nullptr; m = m->next)
         if (std::strcmp(reinterpret_cast<char *>(m->display_name), reinterpret_cast<char *>(dname)) == 0
-            && !is_separator(dname)) {
+            && !menu_name_marks_separator(dname)) {
             mem_free(dname);
             return m;
         }
@@ -146,8 +139,9 @@ static menu_item_rec *find_or_add(menu_item_rec *parent, const char_u *name, int
     item->accel_text = tab != nullptr ? str_dup(tab + 1) : nullptr;
     item->priority = (int16_t)priority;
     item->enabled = MENU_ALL_MODES;
-    item->icon_index = menu_new_icon_index;
-    item->icon_builtin = menu_new_icon_builtin;
+    item->icon_index = parent != nullptr && parent->parent == nullptr
+                           ? (int16_t)menu_toolbar_icon(parent->name, name, &item->icon_builtin)
+                           : -1;
     item->parent = parent;
     item->command_id = menu_next_id++;
     while (*list != nullptr && (*list)->priority <= priority)
@@ -287,7 +281,7 @@ static unsigned grey_flag(const menu_item_rec *m)
 static void fill_popup(host_hmenu popup, menu_item_rec *first)
 {
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
-        if (is_separator(m->display_name)) {
+        if (menu_name_marks_separator(m->display_name)) {
             host_append_menu(popup, HOST_MF_SEPARATOR, 0, "");
         } else if (m->children != nullptr) {
             host_hmenu sub = host_create_popup_menu();
@@ -309,7 +303,7 @@ static int on_menu_bar(const menu_item_rec *m)
     if (std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
         || std::strncmp(reinterpret_cast<char *>(m->display_name), "ToolBar", 7) == 0)
         return 0;
-    return m->children != nullptr || !is_separator(m->display_name);
+    return m->children != nullptr || !menu_name_marks_separator(m->display_name);
 }
 
 // Greys the entries of a platform pop-up menu filled from first.
@@ -317,7 +311,7 @@ static void grey_popup(host_hmenu popup, menu_item_rec *first)
 {
     int pos = 0;
     for (menu_item_rec *m = first; m != nullptr && popup != 0; m = m->next, ++pos) {
-        if (is_separator(m->display_name))
+        if (menu_name_marks_separator(m->display_name))
             continue;
         host_enable_menu_item(popup, pos, HOST_MF_BYPOSITION | grey_flag(m));
         if (m->children != nullptr)
@@ -377,7 +371,7 @@ void menu_create_gui_tree(menu_item_rec *first)
             fill_popup(popup, m->children);
             host_append_menu(wingui_menu_bar, HOST_MF_POPUP | grey_flag(m), (uintptr_t)popup,
                              reinterpret_cast<const char *>(m->name));
-        } else if (!is_separator(m->display_name)) {
+        } else if (!menu_name_marks_separator(m->display_name)) {
             host_append_menu(wingui_menu_bar, HOST_MF_STRING | grey_flag(m), (uintptr_t)m->command_id,
                              reinterpret_cast<const char *>(m->name));
         }
@@ -596,7 +590,7 @@ static menu_item_rec *expand_next_item(int idx)
 char_u *menu_complete_submenu_name(expand_rec *, int idx)
 {
     for (menu_item_rec *m = expand_next_item(idx); m != nullptr; m = expand_next_item(1)) {
-        if (is_separator(m->display_name) || m->children == nullptr)
+        if (menu_name_marks_separator(m->display_name) || m->children == nullptr)
             continue;
         return (m->modes & menu_expand_modes) ? m->display_name : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
     }
@@ -609,7 +603,7 @@ char_u *menu_complete_item_name(expand_rec *, int idx)
 {
     static char_u buf[256];
     for (menu_item_rec *m = expand_next_item(idx); m != nullptr; m = expand_next_item(1)) {
-        if (menu_expand_is_emenu && is_separator(m->display_name))
+        if (menu_expand_is_emenu && menu_name_marks_separator(m->display_name))
             continue;
         if (!(m->modes & menu_expand_modes))
             return const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
@@ -976,7 +970,7 @@ void ex_menu(excmd_arg_rec *eap)
         menu_create_gui_tree(menu_root);
         return;
     }
-    if (*rhs == 0 && !is_separator(elems[n - 1])) {
+    if (*rhs == 0 && !menu_name_marks_separator(elems[n - 1])) {
         show_path(modes, elems, n);
         mem_free(path);
         return;
@@ -1005,10 +999,7 @@ void ex_menu(excmd_arg_rec *eap)
             elems[0] = saved;
         }
     }
-    menu_new_icon_index = (int16_t)menu_toolbar_icon(elems, n, &menu_new_icon_builtin);
     menu_item_rec *item = add_item(elems, n, prio, nprio, modes, keyed, noremap, silent, all_modes);
-    menu_new_icon_index = -1;
-    menu_new_icon_builtin = 0;
     if (item != nullptr && icon != nullptr) {
         // the file is kept for the item, with the escapes taken out
         char_u *file = str_dup_len((size_t)(icon_end - icon), icon);

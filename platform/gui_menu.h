@@ -56,10 +56,11 @@ void wingui_create_toolbar(void);
 // for menu_last_mode_bits; menu_toolbar_grey only greys them again.
 void menu_toolbar_rebuild(void);
 void menu_toolbar_grey(void);
-// The toolbar image of a path split into n elements ("ToolBar" and a
-// built-in image's name or its first bytes, or "BuiltIn"NN): its index, -1
-// for none; *builtin is set when it came from a "BuiltIn" name.
-int menu_toolbar_icon(char_u *const *elems, int n, int16_t *builtin);
+// The toolbar image of an element right under a top-level menu (under
+// "ToolBar": a built-in image's name or its first bytes, or "BuiltIn"NN):
+// its index, -1 for none; *builtin is set when it came from a "BuiltIn"
+// name.
+int menu_toolbar_icon(const char_u *menu, const char_u *element, int16_t *builtin);
 // TRUE when the name starts and ends with "-".
 int menu_name_marks_separator(const char_u *name);
 // Keeps the system's dialog base units for the dialog-unit conversions.

@@ -27,12 +27,12 @@ static constexpr const char *menu_toolbar_names[TOOLBAR_NAMES] = {
 
 static const char *C(const char_u *s) { return reinterpret_cast<const char *>(s); }
 
-int menu_toolbar_icon(char_u *const *elems, int n, int16_t *builtin)
+int menu_toolbar_icon(const char_u *menu, const char_u *element, int16_t *builtin)
 {
     *builtin = 0;
-    if (n < 2 || std::strncmp(C(elems[0]), "ToolBar", 7) != 0)
+    if (std::strncmp(C(menu), "ToolBar", 7) != 0)
         return -1;
-    const char *e = C(elems[1]);
+    const char *e = C(element);
     if (std::strncmp(e, "BuiltIn", 7) == 0 && std::strspn(e + 7, "0123456789") == std::strlen(e + 7)) {
         int v = 0;
         for (const char *d = e + 7; *d != 0 && v < TOOLBAR_NAMES; ++d)
