@@ -1,6 +1,7 @@
 // C indenting: 'cinoptions', the tests that classify a line of C-like code,
 // the backward searches for comments, parentheses and braces, and the
 // indent of the cursor line computed from the lines above it.
+#include <cstdint>
 #include <cstring>
 
 #include "core/cells.h"
@@ -135,6 +136,9 @@ static void cin_read_options(void)
                     n += (fraction * sw + divider / 2) / divider;
             }
         }
+        // the values are 16-bit: a larger one is held at the limit
+        if (n > INT16_MAX)
+            n = INT16_MAX;
         int v = (int)(negative ? -n : n);
         switch (letter) {
         case '>': cino.level = v; break;
@@ -624,8 +628,9 @@ static pos_rec *cin_find_open_brace(int comment_limit)
         if (cin_col_skipping_literals(pos) == (int)pos->col
             && (comment = cin_find_comment_start(comment_limit)) == nullptr)
             break;
+        // a brace in a comment: search on from before the comment's start
         if (comment != nullptr)
-            cursor().lnum = comment->lnum;
+            cursor() = *comment;
         if (interrupt_flag) {
             pos = nullptr;
             break;
