@@ -230,15 +230,25 @@ static void term_reclaim(void)
     host_term_flush();
 }
 
-// The output of a shell command stays until Enter is typed.
+// The output of a shell command stays until a key is typed. The terminal
+// reads keys one by one, unechoed, meanwhile: Enter or Space only ends the
+// wait, any other key is kept in the input and starts the next command.
 static int term_wait_return(const char *prompt)
 {
     fputs("\r\n", stdout);
     fputs(prompt, stdout);
     fflush(stdout);
-    int c;
-    while ((c = getchar()) != EOF && c != '\n') {
+    struct termios keys = raw_tio;
+    keys.c_cc[VMIN] = 1;
+    keys.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSADRAIN, &keys);
+    char c = 0;
+    ssize_t n;
+    while ((n = read(0, &c, 1)) < 0 && errno == EINTR) {
     }
+    if (n == 1 && c != '\r' && c != '\n' && c != ' ')
+        inbuf.append(1, c);
+    tcsetattr(0, TCSADRAIN, &saved_tio);
     return 1;
 }
 
@@ -618,6 +628,8 @@ static void handle_notes(void)
 // input or a signal and posts what came.
 static void host_term_wait(int timeout)
 {
+    // a key kept from the Enter prompt is taken without waiting
+    if (!inbuf.empty()) timeout = 0;
     struct pollfd fds[2] = {{0, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
     int nf = hung_up ? 0 : 1;
     struct pollfd *use = hung_up ? &fds[1] : &fds[0];

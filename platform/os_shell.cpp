@@ -87,8 +87,9 @@ int os_run_shell(int options, const char_u *cmd)
         if (got == pid)
             result = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
-    // The command's output stays on the terminal until Enter is typed.
-    if (cmd != nullptr && !(options & 0x10))
+    // The command's output stays on the terminal until Enter is typed;
+    // ":silent !cmd" goes straight back.
+    if (cmd != nullptr && !(options & 0x10) && msg_state.msg_quiet_level == 0)
         os_shell_waited_for_enter = static_cast<int16_t>(
             host_console_wait_return("Press ENTER or type command to continue"));
     mem_free(quoted);
