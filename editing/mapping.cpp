@@ -234,7 +234,7 @@ int map_do_command(int kind, int modes, int abbrev, char_u *arg)
         if (strcasecmp(reinterpret_cast<char *>(rhs_text), "<nop>") == 0)
             rhs = U("");
         else
-            rhs = term_replace_key_notation(0, 1, special, &rhs_buf, rhs_text);
+            rhs = term_replace_key_notation(0, 0, special, &rhs_buf, rhs_text);
     }
     int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(lhs)));
     int result = 0;
@@ -493,7 +493,7 @@ int map_exists_for_rhs(const char_u *str, const char_u *modechars, int abbr)
         default: break;
         }
     char_u *buf = nullptr;
-    const char_u *rhs = term_replace_key_notation(0, 1, 1, &buf, str);
+    const char_u *rhs = term_replace_key_notation(0, 0, 1, &buf, str);
     int found = 0;
     for (int local = 1; local >= 0 && !found; --local) {
         if (local && current_buffer == nullptr)

@@ -982,7 +982,7 @@ void ex_menu(excmd_arg_rec *eap)
     if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
         keyed = reinterpret_cast<const char_u *>("");
     else if (*rhs != 0 && !(modes & (1 << MENU_INDEX_TIP)))
-        keyed = term_replace_key_notation(0, 1, special, &keys, rhs);
+        keyed = term_replace_key_notation(0, 0, special, &keys, rhs);
     // a definition for both Normal and Insert mode is one for all modes:
     // its command is wrapped per mode (the per-mode pop-up copies too)
     int all_modes = (modes & (1 << MENU_INDEX_NORMAL)) && (modes & (1 << MENU_INDEX_INSERT));
