@@ -36,11 +36,13 @@ static int mode_letters(int modes, int *first, int *second)
     return 1;
 }
 
-// TRUE when the text holds a special key or a line break.
+// TRUE when the text holds a special key or a control character (a line
+// break among them): map_put_escaped writes those by their <> names, which
+// need "<" out of 'cpoptions' when the file is read.
 static int has_special(const char_u *s)
 {
     for (; *s != 0; ++s)
-        if (*s == K_SPECIAL || *s == '\n')
+        if (*s == K_SPECIAL || *s < ' ')
             return 1;
     return 0;
 }
