@@ -494,8 +494,13 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         } else {
             int b = *ptr;
             int can_spell = 1;
-            if (has_syntax)
+            if (has_syntax) {
                 syn_attr = syn_attr_at_column(bytecol, has_spell ? &can_spell : NULL, NULL);
+                // a pattern matching past the line's end fetched the next
+                // line, which ends this line's loan
+                line = ml_get(buf, lnum, 0);
+                ptr = line + bytecol;
+            }
             if (conceal_level > 0 && syn_current_concealed()
                 && !(area_start >= 0 && vcol >= area_start && vcol < area_end)) {
                 // The first byte of a run shows one replacement character
