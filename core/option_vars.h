@@ -290,6 +290,11 @@ inline int32_t &p_verbose = p_vbs;
 
 extern uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
     viewoptions_flags, toolbar_flags, virtualedit_flags;
+// Bits of foldopen_flags, one for each item of 'foldopen' in the order of
+// its value list.
+inline constexpr uint16_t FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_HOR = 0x004, FDO_MARK = 0x008,
+                          FDO_PERCENT = 0x010, FDO_QUICKFIX = 0x020, FDO_SEARCH = 0x040,
+                          FDO_TAG = 0x080, FDO_INSERT = 0x100, FDO_UNDO = 0x200, FDO_JUMP = 0x400;
 extern int16_t keymodel_startsel, keymodel_stopsel;
 extern int16_t cedit_key;
 extern int16_t title_icon_format_flags;

@@ -125,6 +125,9 @@ void normal_file_info(cmdarg_rec *cap);
 void normal_backspace_key(cmdarg_rec *cap);
 void normal_jump_newer(cmdarg_rec *cap);
 void normal_move_down(cmdarg_rec *cap);
+// Opens the folds at the cursor when 'foldopen' has the item (an FDO_ bit)
+// or "all", the key was typed and no operator is pending.
+void normal_open_folds_for(cmdarg_rec *cap, int item);
 void normal_redraw_screen(cmdarg_rec *cap);
 void normal_jump_older(cmdarg_rec *cap);
 void normal_move_up(cmdarg_rec *cap);

@@ -23,8 +23,6 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 
-static constexpr int FDO_ALL = 0x001, FDO_MARK = 0x008;
-
 static void open_folds_for_mark(cmdarg_rec *cap, linenr_t old_lnum, int other_file)
 {
     if ((foldopen_flags & (FDO_MARK | FDO_ALL)) && key_typed && cap->oparg->op_kind == OPKIND_NONE

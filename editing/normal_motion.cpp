@@ -29,12 +29,9 @@
 
 static linenr_t line_count(void) { return current_buffer->line_store.line_count; }
 
-// Bits of 'foldopen' (in the order of its items).
-static constexpr int FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_HOR = 0x004, FDO_JUMP = 0x400;
-
 // Opens the folds at the cursor when 'foldopen' has the item, the key
 // was typed and no operator is pending.
-static void open_folds_for(cmdarg_rec *cap, int item)
+void normal_open_folds_for(cmdarg_rec *cap, int item)
 {
     if ((foldopen_flags & (item | FDO_ALL)) && key_typed && cap->oparg->op_kind == OPKIND_NONE)
         fold_reveal_cursor_line();
@@ -268,7 +265,7 @@ void normal_move_right(cmdarg_rec *cap)
     }
     wp->wanted_col_stale = 1;
     if (cap->count_or_one > 0)
-        open_folds_for(cap, FDO_HOR);
+        normal_open_folds_for(cap, FDO_HOR);
 }
 
 void normal_move_left(cmdarg_rec *cap)
@@ -306,7 +303,7 @@ void normal_move_left(cmdarg_rec *cap)
     }
     wp->wanted_col_stale = 1;
     if (moved)
-        open_folds_for(cap, FDO_HOR);
+        normal_open_folds_for(cap, FDO_HOR);
 }
 
 void normal_backspace_key(cmdarg_rec *cap)
@@ -371,7 +368,7 @@ void normal_line_begin(cmdarg_rec *cap)
     set_motion(cap, 0, 0);
     cursor_line_begin(cap->table_arg);
     if (cap->oparg->op_kind == OPKIND_NONE)
-        open_folds_for(cap, FDO_HOR);
+        normal_open_folds_for(cap, FDO_HOR);
     if ((editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
         cursor_back_from_eol();
 }
@@ -389,7 +386,7 @@ void normal_dollar(cmdarg_rec *cap)
         return;
     }
     if (cap->oparg->op_kind == OPKIND_NONE)
-        open_folds_for(cap, FDO_HOR);
+        normal_open_folds_for(cap, FDO_HOR);
 }
 
 void normal_bar_column(cmdarg_rec *cap)
@@ -445,7 +442,7 @@ void normal_goto_line(cmdarg_rec *cap)
     wp->cursor.lnum = lnum;
     cursor_line_begin(2 | 4);
     if (cap->oparg->op_kind == OPKIND_NONE)
-        open_folds_for(cap, FDO_JUMP);
+        normal_open_folds_for(cap, FDO_JUMP);
 }
 
 void normal_g_prefix(cmdarg_rec *cap)

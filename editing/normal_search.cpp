@@ -37,6 +37,7 @@ static void normal_search_motion(cmdarg_rec *cap, int dirc, char_u *pattern, int
         if (r == 2)
             oap->motion_kind = 1;
         wp->cursor.coladd = 0;
+        normal_open_folds_for(cap, FDO_SEARCH);
     }
     cursor_clamp();
 }

@@ -30,15 +30,6 @@
 #include "storage/mark.h"
 #include "syntax/spell.h"
 
-// Bits of 'foldopen' (in the order of its items).
-static constexpr int FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_PERCENT = 0x040, FDO_SEARCH = 0x040;
-
-static void open_folds_for(cmdarg_rec *cap, int item)
-{
-    if ((foldopen_flags & (item | FDO_ALL)) && key_typed && cap->oparg->op_kind == OPKIND_NONE)
-        fold_reveal_cursor_line();
-}
-
 // With 'selection' exclusive, a Visual area that ends on a character moved
 // to by a motion takes one more column.
 static void adjust_for_sel_exclusive(cmdarg_rec *cap)
@@ -82,7 +73,7 @@ void normal_percent(cmdarg_rec *cap)
         adjust_for_sel_exclusive(cap);
     }
     if (wp->cursor.lnum != old_lnum)
-        open_folds_for(cap, FDO_PERCENT);
+        normal_open_folds_for(cap, FDO_PERCENT);
 }
 
 // "(" ")" (sentences) and "{" "}" (paragraphs): character-wise exclusive,
@@ -101,7 +92,7 @@ static void text_structure_motion(cmdarg_rec *cap, int paragraph)
         return;
     }
     current_window->cursor.coladd = 0;
-    open_folds_for(cap, FDO_BLOCK);
+    normal_open_folds_for(cap, FDO_BLOCK);
 }
 
 void normal_sentence(cmdarg_rec *cap) { text_structure_motion(cap, 0); }
@@ -398,7 +389,7 @@ static void bracket_unmatched(cmdarg_rec *cap, int dir, int key)
     mark_save_context();
     wp->cursor = last;
     wp->wanted_col_stale = 1;
-    open_folds_for(cap, FDO_BLOCK);
+    normal_open_folds_for(cap, FDO_BLOCK);
 }
 
 static void bracket_mark(cmdarg_rec *cap, int dir, int by_line);
@@ -436,7 +427,7 @@ int normal_bracket_motion(cmdarg_rec *cap)
                 return 1;
             }
         current_window->wanted_col_stale = 1;
-        open_folds_for(cap, FDO_SEARCH);
+        normal_open_folds_for(cap, FDO_SEARCH);
         return 1;
     }
     if (key == 'z') {
@@ -456,7 +447,7 @@ int normal_bracket_motion(cmdarg_rec *cap)
         if (oap->op_kind == OPKIND_NONE)
             cursor_line_begin(1 | 4);
         current_window->wanted_col_stale = 1;
-        open_folds_for(cap, FDO_BLOCK);
+        normal_open_folds_for(cap, FDO_BLOCK);
         return 1;
     }
     return 0;

@@ -142,8 +142,10 @@ static int z_fold_command(cmdarg_rec *cap, int key, int *force_levels)
         fold_reveal_cursor_line();
         break;
     case 'x': case 'X':
+        // only X leaves 'foldlevel' to be applied again afterwards: zx
+        // keeps the cursor line open
         wp->options.p_foldenable = 1;
-        *force_levels = 1;
+        *force_levels = key == 'X';
         fold_level_apply_win(wp);
         if (key == 'x')
             fold_reveal_cursor_line();

@@ -48,8 +48,6 @@ static char *C_out(char_u *s) { return reinterpret_cast<char *>(s); }
 
 // Tab stops of a virtual column in an error message.
 constexpr int QF_VCOL_TABSTOP = 8;
-// The 'foldopen' items that open folds for a jump.
-constexpr uint16_t FDO_ALL_ITEM = 0x001, FDO_QUICKFIX_ITEM = 0x020;
 
 // TRUE for the commands whose name starts with "l" (location lists).
 static int is_location_command(const excmd_arg_rec *eap)
@@ -328,7 +326,7 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
         cursor_to_entry(e);
         view_mark_botline_stale();   // the window may have changed buffers
         view_scroll_to_cursor();
-        if ((foldopen_flags & (FDO_QUICKFIX_ITEM | FDO_ALL_ITEM)) && key_typed)
+        if ((foldopen_flags & (FDO_QUICKFIX | FDO_ALL)) && key_typed)
             fold_reveal_cursor_line();
         if (show_message) {
             char_u *msg = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE));

@@ -28,8 +28,6 @@
 
 // Match numbers are kept below this; it also means "the last match".
 static constexpr int TAG_MATCH_LIMIT = 32767;
-// Bit of 'foldopen' for the tag commands.
-static constexpr int FOLDOPEN_ALL = 0x001, FOLDOPEN_TAG = 0x080;
 
 static char_u **tag_matches;
 static int tag_match_count;
@@ -420,7 +418,7 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
                 current_window->cursor.coladd = 0;
                 current_window->wanted_col_stale = 1;
                 cursor_clamp();
-                if ((foldopen_flags & (FOLDOPEN_TAG | FOLDOPEN_ALL)) && typed)
+                if ((foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
                     fold_reveal_cursor_line();
                 tag_matches_free();
                 mem_free(tag_last_name);
