@@ -1,11 +1,12 @@
 // What option changes mean for highlighting and spelling: 'highlight' is
 // applied, 'background' re-initialises the default groups, 'spell',
 // 'spelllang' and 'spellfile' rebuild the window's language list and
-// 'spellsuggest' is parsed.
+// 'spellsuggest' is parsed; setting 'hlsearch' ends a ":nohlsearch".
 #include "core/option_rows.h"
 #include "core/option_intern.h"
 #include "display/redraw.h"
 #include "display/window.h"
+#include "pattern/search.h"
 #include "syntax/highlight.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
@@ -24,6 +25,10 @@ const char *opt_hook_syntax(int row, int opt_flags)
                 return err;
         }
         screen_request_redraw_all(40);
+        return nullptr;
+    }
+    if (row == OPT_IDX_HLSEARCH) {
+        search_no_hlsearch = 0;
         return nullptr;
     }
     if (row == OPT_IDX_SPELLSUGGEST)
