@@ -91,13 +91,14 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
     top_frame = tp->top_frame;
     current_window = tp->current_window;
     current_buffer = current_window->buffer;
-    // the window is entered quietly: its events follow TabEnter
+    // the window is entered quietly: WinEnter, then TabEnter, then
+    // BufEnter fire below
     ++au_blocked_count;
     win_make_current_ext(1, 1, current_window);
     --au_blocked_count;
     previous_window = prev;
-    au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
+    au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     if (old_buf != current_buffer)
         au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
     win_update_last_status(0);
