@@ -48,6 +48,13 @@ struct tag_names_iter {
     char_u *entry_dir;    // directory part of the current entry (with ";")
     char_u *entry_tail;   // its file name
     int nth;              // next match of the entry's search
+    grow_array_rec seen;  // file_id_rec of every file given so far
+};
+
+// What tells one file from another, whatever name it is given by.
+struct file_id_rec {
+    dev_t dev;
+    ino_t ino;
 };
 
 // The help tags file names of the last help search.
@@ -69,13 +76,14 @@ static const char_u *tags_option_value(void)
     return p_tag != nullptr ? p_tag : reinterpret_cast<const char_u *>("");
 }
 
-// Copies the next tags file name into buf (TAG_FNAME_MAX bytes); FAIL when
-// there is none.
-static int tag_next_file_name(int first, int help, char_u *buf, tag_names_iter *it)
+// Copies the next tags file name into buf (TAG_FNAME_MAX bytes), which may
+// name a file already given; FAIL when there is none.
+static int tag_next_file_name_any(int first, int help, char_u *buf, tag_names_iter *it)
 {
     if (first) {
         std::memset(it, 0, sizeof *it);
         it->next_entry = tags_option_value();
+        grow_array_init_sized(sizeof(file_id_rec), 8, &it->seen);
     }
     if (help) {
         if (first) {
@@ -160,8 +168,33 @@ static int tag_next_file_name(int first, int help, char_u *buf, tag_names_iter *
     }
 }
 
+// Copies the next tags file name into buf (TAG_FNAME_MAX bytes), skipping
+// a file that an earlier entry already named in other words ("tags" and
+// "./tags" in the current directory); FAIL when there is none.
+static int tag_next_file_name(int first, int help, char_u *buf, tag_names_iter *it)
+{
+    for (;;) {
+        if (tag_next_file_name_any(first, help, buf, it) == FAIL)
+            return FAIL;
+        first = 0;
+        struct stat sb;
+        if (stat(reinterpret_cast<const char *>(buf), &sb) != 0)
+            return OK;   // the search reports what it cannot read
+        const file_id_rec *ids = static_cast<const file_id_rec *>(it->seen.data);
+        int i = 0;
+        while (i < it->seen.count && !(ids[i].dev == sb.st_dev && ids[i].ino == sb.st_ino))
+            ++i;
+        if (i < it->seen.count)
+            continue;
+        if (grow_array_reserve(1, &it->seen) == OK)
+            static_cast<file_id_rec *>(it->seen.data)[it->seen.count++] = file_id_rec{sb.st_dev, sb.st_ino};
+        return OK;
+    }
+}
+
 static void tag_file_names_done(tag_names_iter *it)
 {
+    grow_array_clear(&it->seen);
     mem_free(it->entry_dir);
     mem_free(it->entry_tail);
     it->entry_dir = it->entry_tail = nullptr;

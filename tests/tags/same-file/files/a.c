@@ -1,0 +1,4 @@
+int dup(int a)
+{
+    return 1;
+}
