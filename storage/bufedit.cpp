@@ -263,6 +263,25 @@ int buf_find_unsaved_any(int hidden_only)
     return 1;
 }
 
+// The local options every help buffer and its window have, whatever the
+// user set: its own 'buftype' and keyword characters (so that "|" and "*"
+// end a tag name), tabs of eight, and none of the window's display
+// options that would move or hide text.
+static void help_set_local_options(void)
+{
+    static const char help_keyword[] = "!-~,^*,^|,^\",192-255";
+    auto u = [](const char *s) { return reinterpret_cast<const char_u *>(s); };
+    opt_set_value_by_name(0, OPT_LOCAL, u("help"), u("buftype"));
+    const char_u *isk = current_buffer->p_iskeyword;
+    if (isk == nullptr || std::strcmp(reinterpret_cast<const char *>(isk), help_keyword) != 0)
+        opt_set_value_by_name(0, OPT_LOCAL, u(help_keyword), u("iskeyword"));
+    opt_set_value_by_name(8, OPT_LOCAL, nullptr, u("tabstop"));
+    static const char *const window_off[] = {"list", "number", "scrollbind", "rightleft",
+                                             "foldenable", "diff", "spell"};
+    for (const char *name : window_off)
+        opt_set_value_by_name(0, OPT_LOCAL, nullptr, u(name));
+}
+
 int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                         excmd_arg_rec *eap, linenr_t lnum, int flags)
 {
@@ -420,6 +439,8 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
 
     if (flags & ECMD_HELP || keep_help_flag) {
         buf->is_help = 1;
+        if (buf == current_buffer && win == current_window)
+            help_set_local_options();
         buf->p_modifiable = 0;
         buf->p_binary = 0;
         if (buf->p_buflisted) {
