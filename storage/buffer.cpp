@@ -2,6 +2,7 @@
 // steps that find, create, enter, load, unload and wipe out buffers.
 #include "storage/buffer.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "editing/mapping.h"
 #include "excmd/usercmd.h"
 #include "storage/autocmd.h"
+#include "storage/bufedit.h"
 #include "storage/modeline.h"
 #include "storage/fileread.h"
 #include "storage/filestatus.h"
@@ -790,6 +792,43 @@ char_u *buf_name_by_number(int n, int full, int help_tail)
     char_u tmp[NAME_BUFFER_SIZE + 1];
     path_home_to_tilde(sizeof tmp, 1, tmp, name, help_tail ? buf : nullptr);
     return str_dup(tmp);
+}
+
+static char_u *special_name(const char *s)
+{
+    return const_cast<char_u *>(reinterpret_cast<const char_u *>(s));
+}
+
+// The window that shows buf: the current one when it does, else the first
+// in any tab page; NULL when none does.
+static window_rec *window_showing(const buffer_rec *buf)
+{
+    if (current_window != nullptr && current_window->buffer == buf)
+        return current_window;
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tp == current_tabpage ? first_window : tp->first_window; wp != nullptr;
+             wp = wp->next)
+            if (wp->buffer == buf)
+                return wp;
+    return nullptr;
+}
+
+// A quickfix-type buffer is a location list when a window that shows it
+// refers to a location list; a "nofile" or "acwrite" buffer is a scratch
+// buffer, shown by its short name when it has one.
+char_u *buf_special_name(buffer_rec *buf)
+{
+    assert(buf != nullptr);
+    if (buf_type_is_quickfix(buf)) {
+        window_rec *wp = window_showing(buf);
+        return special_name(wp != nullptr && wp->location_list_ref != nullptr ? "[Location List]"
+                                                                               : "[Quickfix List]");
+    }
+    if (buf_type_is_nofile(buf))
+        return buf->short_name != nullptr ? buf->short_name : special_name("[Scratch]");
+    if (buf->full_name == nullptr)
+        return special_name("[No Name]");
+    return nullptr;
 }
 
 void buf_set_listed(int listed)

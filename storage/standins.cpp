@@ -11,11 +11,3 @@
 
 int16_t buffer_switch_lock;
 
-
-char_u *buf_special_name(buffer_rec *buf)
-{
-    return buf->full_name == nullptr
-               ? const_cast<char_u *>(reinterpret_cast<const char_u *>("[No Name]"))
-               : nullptr;
-}
-
