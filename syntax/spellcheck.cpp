@@ -560,7 +560,9 @@ int spell_check_word_at(int docount, int *capcol, int *attrp, const char_u *ptr,
             spell_count_common_word(lp, ptr, static_cast<int>(mi.match_end - ptr), 1);
             docount = 0;
         }
-        if (mi.result == SPELL_OK)
+        // a good word may still be banned by a later language (a word
+        // list); nothing beats a banned one
+        if (mi.result == SPELL_BANNED)
             break;
     }
 

@@ -406,6 +406,7 @@ int spell_collect_suggestions(grow_array_rec *out, const char_u *word, int maxco
     if (su == nullptr)
         return 0;
     suggestions_find(word, 0, su, maxcount, 0, need_cap, interactive);
+    size_t word_len = std::strlen(reinterpret_cast<const char *>(word));
     if (!grow_array_reserve(su->suggestions.count, out)) {
         suggestions_free(su);
         mem_free(su);
@@ -413,8 +414,10 @@ int spell_collect_suggestions(grow_array_rec *out, const char_u *word, int maxco
     }
     for (int i = 0; i < su->suggestions.count; ++i) {
         suggestion_rec *stp = sug_at(su, i);
-        size_t rest = stp->replaced_length < su->bad_length ? static_cast<size_t>(su->bad_length - stp->replaced_length)
-                                                            : 0;
+        // the text after the replaced part follows: "teh cat" gives "the cat"
+        size_t rest = word_len > static_cast<size_t>(stp->replaced_length)
+                          ? word_len - static_cast<size_t>(stp->replaced_length)
+                          : 0;
         char_u *s = static_cast<char_u *>(mem_alloc(static_cast<size_t>(stp->word_length) + rest + 1));
         if (s == nullptr)
             continue;

@@ -591,7 +591,11 @@ void suggestions_find(const char_u *badptr, int badlen, suggestion_state_rec *su
     grow_array_init_sized(sizeof(suggestion_rec), 10, &su->suggestions);
     grow_array_init_sized(sizeof(suggestion_rec), 10, &su->sound_suggestions);
     hash_setup(&su->banned);
-    if (*badptr == '\0')
+    int count = 0;
+    spell_langp_rec *entries = lang_entries(&count);
+    // without a language every word passes the checker, so nothing could
+    // be offered
+    if (*badptr == '\0' || count == 0)
         return;
     su->bad_text = badptr;
     int attr = HLO_COUNT;
@@ -610,8 +614,6 @@ void suggestions_find(const char_u *badptr, int badlen, suggestion_state_rec *su
     if (need_cap)
         su->bad_case |= SPELL_WF_ONECAP;
 
-    int count = 0;
-    spell_langp_rec *entries = lang_entries(&count);
     for (int i = 0; i < count; ++i)
         if (entries[i].sound_lang != nullptr) {
             su->sound_language = entries[i].sound_lang;
