@@ -1,9 +1,10 @@
-// The shipped help covers the tables: every option and built-in function
-// has a help tag, and each option's documented default is the one in the
-// option table.
+// The shipped help covers the tables: every Ex command, option and built-in
+// function has a help tag, each option's documented default is the one in
+// the option table, and every link in the help names a tag.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "core/option.h"
+#include "excmd/cmdtable.h"
 #include "script/evalfunc.h"
 
 namespace {
@@ -44,11 +46,31 @@ std::set<std::string> help_tags()
     return tags;
 }
 
-TEST(HelpCoverage, EveryOptionAndFunctionHasATag)
+// The help files named in the tags file.
+std::set<std::string> help_files()
+{
+    std::set<std::string> files;
+    for (const std::string &line : split_lines(read_file(doc_dir + "tags"))) {
+        size_t a = line.find('\t');
+        size_t b = line.find('\t', a + 1);
+        std::string f = line.substr(a + 1, b - a - 1);
+        if (f.size() > 4 && f.compare(f.size() - 4, 4, ".txt") == 0)
+            files.insert(f);
+    }
+    return files;
+}
+
+TEST(HelpCoverage, EveryCommandOptionAndFunctionHasATag)
 {
     const std::set<std::string> tags = help_tags();
     ASSERT_GT(tags.size(), 100u);
     std::vector<std::string> missing;
+    for (int i = 0; i < EXCMD_COUNT; ++i) {
+        // ":*" cannot be written between stars: the help lookup turns it into ":star"
+        std::string tag = std::strcmp(excmd_table[i].name, "*") == 0 ? ":star" : std::string(":") + excmd_table[i].name;
+        if (!tags.count(tag))
+            missing.push_back(tag);
+    }
     for (const opt_entry_rec *e = opt_table_initial(); e->name != nullptr; ++e) {
         if (!tags.count(std::string("'") + e->name + "'"))
             missing.push_back(std::string("'") + e->name + "'");
@@ -118,6 +140,41 @@ TEST(HelpCoverage, DocumentedDefaultsAreTheTableDefaults)
         ++checked;
     }
     EXPECT_EQ(checked, OPT_OPTION_ROWS);
+}
+
+TEST(HelpCoverage, EveryLinkNamesATag)
+{
+    const std::set<std::string> tags = help_tags();
+    std::vector<std::string> dangling;
+    for (const std::string &file : help_files()) {
+        int in_example = 0;
+        for (const std::string &line : split_lines(read_file(doc_dir + file))) {
+            // example blocks hold text as typed, not links
+            if (in_example && !line.empty() && line[0] != ' ' && line[0] != '\t')
+                in_example = 0;
+            if (in_example)
+                continue;
+            if (line.size() >= 1 && line.back() == '>' && (line.size() == 1 || line[line.size() - 2] == ' '))
+                in_example = 1;
+            for (size_t p = line.find('|'); p != std::string::npos; p = line.find('|', p + 1)) {
+                if (p > 0 && line[p - 1] != ' ' && line[p - 1] != '\t' && line[p - 1] != '(')
+                    continue;
+                size_t q = line.find('|', p + 1);
+                if (q == std::string::npos)
+                    break;
+                std::string name = line.substr(p + 1, q - p - 1);
+                if (name.empty() || name.find_first_of(" \t\"*") != std::string::npos)
+                    continue;
+                if (!tags.count(name))
+                    dangling.push_back(file + ": |" + name + "|");
+                p = q;
+            }
+        }
+    }
+    std::string list;
+    for (const std::string &d : dangling)
+        list += d + "\n";
+    EXPECT_TRUE(dangling.empty()) << list;
 }
 
 }  // namespace
