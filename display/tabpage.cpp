@@ -101,6 +101,10 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
     au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     if (old_buf != current_buffer)
         au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
+    // The events may have closed tp or gone to another tab page, which was
+    // then entered in full.
+    if (current_tabpage != tp || !tabpage_pointer_valid(tp))
+        return;
     win_update_last_status(0);
     win_compute_positions();
     if (p_ch != tp->cmdheight) {
@@ -205,13 +209,14 @@ int tabpage_new(int after)
     if (tp == NULL)
         return 0;
     tabpage_rec *old = current_tabpage;
-    window_rec *oldwin = current_window;
     if (!tabpage_switch_out(current_buffer)) {
         tabpage_free(tp);
         return 0;
     }
+    // The leave events may have closed the window that was current: the
+    // copy is made of the one current when the tab page was left.
     current_tabpage = tp;
-    if (!win_alloc_first_layout(oldwin)) {
+    if (!win_alloc_first_layout(old->current_window)) {
         current_tabpage = old;
         tabpage_free(tp);
         tabpage_switch_in(old, current_buffer);

@@ -349,6 +349,19 @@ int win_pointer_valid(window_rec *wp)
     return 0;
 }
 
+// TRUE when wp is a window of any tab page.
+int win_pointer_valid_anywhere(window_rec *wp)
+{
+    if (win_pointer_valid(wp))
+        return 1;
+    for (tabpage_rec *tp = first_tabpage; wp != NULL && tp != NULL; tp = tp->next)
+        if (tp != current_tabpage)
+            for (window_rec *w = tp->first_window; w != NULL; w = w->next)
+                if (w == wp)
+                    return 1;
+    return 0;
+}
+
 // The number of windows in the current tab page.
 int win_count_current_tab(void)
 {

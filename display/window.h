@@ -44,6 +44,7 @@ int win_alloc_first_layout(window_rec *oldwin);
 void win_reset_for_buffer(void);
 void win_copy_state(window_rec *newp, window_rec *oldp);
 int win_pointer_valid(window_rec *wp);
+int win_pointer_valid_anywhere(window_rec *wp);
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);
 window_rec *win_enter_first_showing(buffer_rec *buf);
 window_rec *win_enter_any_tab_showing(buffer_rec *buf);

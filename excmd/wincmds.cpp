@@ -50,8 +50,9 @@ static void split_and_edit(excmd_arg_rec *eap, int idx, window_rec *old_window)
         if (!tabpage_new(after))
             return;
         excmd_edit_in_window(eap, nullptr);
-        if (*eap->arg != '\0' && current_window != old_window && old_window->buffer != current_buffer
-            && !cmdmod.keepalt)
+        // autocommands may have closed the old window meanwhile
+        if (*eap->arg != '\0' && current_window != old_window && win_pointer_valid_anywhere(old_window)
+            && old_window->buffer != current_buffer && !cmdmod.keepalt)
             old_window->alternate_buffer = current_buffer->number;
         return;
     }

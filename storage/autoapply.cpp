@@ -231,6 +231,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
                           : buf != nullptr ? buf->display_name : nullptr;
     au_afile_name = afile != nullptr ? str_dup(afile) : nullptr;
     au_abuf_number = buf != nullptr ? buf->number : 0;
+    const int16_t buf_number = au_abuf_number;
 
     char_u *short_name = nullptr;
     char_u *match = nullptr;
@@ -318,7 +319,10 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
         current_buffer->modified = saved_modified;
     }
     au_purge_deleted();
-    if (event == EVENT_BUFWIPEOUT && buf != nullptr)
+    // The commands may have wiped the buffer out already, which removed its
+    // buffer-local autocommands then.
+    if (event == EVENT_BUFWIPEOUT && buf != nullptr && buf_exists(buf)
+        && buf->number == buf_number)
         au_remove_buffer_local(buf);
     return result;
 }

@@ -379,7 +379,9 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
             buffer_rec *old = current_buffer;
             au_fire_event(EVENT_BUFLEAVE, 0, nullptr, nullptr, old);
             if (buf_exists(buf)) {
-                if (script_must_abort()) {
+                // Autocommands that closed the window or went to another
+                // one took the edit away from it.
+                if (script_must_abort() || win != current_window || !win_pointer_valid(win)) {
                     mem_free(new_name);
                     au_entering_buffer = nullptr;
                     mem_free(free_full);
@@ -390,8 +392,12 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                 } else {
                     if (current_buffer == old)
                         opt_copy_buf_values(buf, 1);
-                    buf_close_in_window((flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, old, win);
-                    if (script_must_abort()) {
+                    buf_close_in_window((flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, current_buffer, win);
+                    // The window goes on to show the new buffer, also when
+                    // autocommands went to another one meanwhile.
+                    if (win_pointer_valid(win))
+                        current_window = win;
+                    if (script_must_abort() || !win_pointer_valid(win)) {
                         mem_free(new_name);
                         au_entering_buffer = nullptr;
                         mem_free(free_full);

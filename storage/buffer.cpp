@@ -414,6 +414,19 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
     buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }
 
+// TRUE when a window other than `win` shows `buf`, or when `win` shows it
+// from a tab page that is not the current one (the caller, which puts
+// another buffer in `win`, can only do that in the current tab page).
+static int buf_shown_elsewhere(const buffer_rec *buf, window_rec *win)
+{
+    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *w = tp == current_tabpage ? first_window : tp->first_window; w != nullptr;
+             w = w->next)
+            if (w->buffer == buf && (w != win || tp != current_tabpage))
+                return 1;
+    return 0;
+}
+
 // A window stops showing `buf`: hide (0), unload (2), delete (3) or wipe
 // out (4) it; 'bufhidden' may ask for more.
 void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
@@ -464,6 +477,10 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
     if (buf == current_buffer && was_current != buf)
         return;
 
+    // A window that autocommands made show the buffer keeps it as a deleted
+    // buffer: the record is freed only when no window can point to it.
+    if (wipe && buf_shown_elsewhere(buf, win))
+        wipe = 0;
     if (wipe) {
         mem_free(buf->full_name);
         mem_free(buf->short_name);
@@ -631,11 +648,15 @@ void buf_restore_win_options(buffer_rec *buf)
 void buf_set_current(buffer_rec *buf, int action)
 {
     buffer_rec *prev = current_buffer;
+    window_rec *win = current_window;
     if (current_window != nullptr && prev != nullptr)
         current_window->alternate_buffer = prev->number;
     buf_remember_cursor();
     if (prev != nullptr) {
         au_fire_event(EVENT_BUFLEAVE, 0, nullptr, nullptr, prev);
+        // Autocommands that went to another window took the change away.
+        if (current_window != win)
+            return;
         if (buf_exists(prev) && !script_must_abort()) {
             int hide = action == DOBUF_SPLIT || p_hid
                        || (prev->p_bufhidden && strcmp((char *)prev->p_bufhidden, "hide") == 0);
@@ -647,10 +668,29 @@ void buf_set_current(buffer_rec *buf, int action)
             else
                 how = prev->modified ? 0 : DOBUF_UNLOAD;
             buf_close_in_window(how, prev, current_window);
+            // The window that stopped showing prev gets buf, also when
+            // autocommands went to another window meanwhile; a window
+            // closed or in another tab page keeps what it has.
+            if (!win_pointer_valid(win))
+                return;
+            current_window = win;
         }
     }
-    if (buf_exists(buf) && !script_must_abort())
+    if (buf_exists(buf) && !script_must_abort()) {
         buf_enter(buf);
+    } else if (current_window != nullptr && !buf_exists(current_window->buffer)) {
+        // The buffer left was wiped out and the one to enter is gone too
+        // (or the script aborts): the window must show one that exists.
+        buffer_rec *other = buffer_list_head;
+        while (other != nullptr && other->line_store.block_file == nullptr)
+            other = other->next;
+        if (other == nullptr)
+            other = buffer_list_head;
+        if (other == nullptr)
+            other = buf_find_or_create(nullptr, nullptr, 1, BLN_LISTED);
+        if (other != nullptr)
+            buf_enter(other);
+    }
 }
 
 // Makes `buf` the current window's buffer, loading it when needed.
@@ -670,13 +710,17 @@ void buf_enter(buffer_rec *buf)
         current_window->cursor = default_pos;
         current_window->cursor.lnum = 1;
     }
+    // Autocommands from here on may wipe `buf` out or make another buffer
+    // current: each step checks that it is still there.
     if (buf->line_store.block_file != nullptr) {
         fileinfo_pending = 1;
         buf_check_file_changed(0, buf);
         if (current_window != nullptr)
             current_window->topline = 1;
-        au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
-        au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+        if (buf_exists(buf))
+            au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
+        if (buf_exists(buf))
+            au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
     } else {
         if (buf->p_filetype == nullptr || *buf->p_filetype == 0)
             filetype_already_set = 0;
@@ -684,7 +728,7 @@ void buf_enter(buffer_rec *buf)
     }
     if (current_window != nullptr && current_window->cursor.lnum == 1)
         buf_restore_cursor();
-    if ((buf->keymap_state & 1) && buf == current_buffer) {
+    if (buf_exists(buf) && buf == current_buffer && (buf->keymap_state & 1)) {
         const char *err = keymap_option_changed();
         if (err != nullptr)
             emsg_show(err);

@@ -137,15 +137,16 @@ int buf_name_from_file(const char_u *full, const char_u *short_name)
     buffer_rec *buf = current_buffer;
     if (buf->p_buflisted)
         au_fire_event(EVENT_BUFDELETE, 0, nullptr, nullptr, buf);
-    au_fire_event(EVENT_BUFWIPEOUT, 0, nullptr, nullptr, buf);
-    if (script_must_abort())
+    if (buf_exists(buf))
+        au_fire_event(EVENT_BUFWIPEOUT, 0, nullptr, nullptr, buf);
+    if (script_must_abort() || !buf_exists(buf) || buf != current_buffer)
         return FAIL;
     if (buf_set_names(buf, full, short_name) == OK)
         buf->flags |= BF_NOTEDITED;
     au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
-    if (buf->p_buflisted)
+    if (buf_exists(buf) && buf->p_buflisted)
         au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
-    if (script_must_abort())
+    if (script_must_abort() || !buf_exists(buf) || buf != current_buffer)
         return FAIL;
     au_detect_filetype_if_unset();
     return OK;
@@ -662,7 +663,8 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                              0);
             file_read_mark_info();
             au_fire_event_cmdarg(EVENT_BUFNEWFILE, 0, short_name, short_name, buf, eap);
-            remember_format_state(buf);
+            if (buf_exists(buf))
+                remember_format_state(buf);
             msg_state.msg_keep_scroll = save_keep_scroll;
             return script_must_abort() ? FAIL : OK;
         }
@@ -694,16 +696,14 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                     : newfile    ? EVENT_BUFREADPRE
                                  : EVENT_FILEREADPRE;
         if (au_fire_event_cmdarg(event, 0, short_name, short_name, buf, eap)) {
-            if (script_must_abort()) {
-                buf->p_readonly = 1;
-                msg_state.msg_no_enter_count--;
-                if (!read_stdin)
-                    close(rs.fd);
-                return FAIL;
-            }
-            if (buf != current_buffer) {
-                emsg_show((const char_u *)"E201: *ReadPre autocommands must not change current buffer");
-                buf->p_readonly = 1;
+            // The commands may have wiped `buf` out: 'readonly' is set on
+            // whatever buffer is current now.
+            int changed = buf != current_buffer || !buf_exists(buf);
+            if (script_must_abort() || changed) {
+                if (!script_must_abort())
+                    emsg_show((const char_u *)"E201: *ReadPre autocommands must not change current buffer");
+                if (current_buffer != nullptr)
+                    current_buffer->p_readonly = 1;
                 msg_state.msg_no_enter_count--;
                 if (!read_stdin)
                     close(rs.fd);
