@@ -676,7 +676,9 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
         typeahead_insert(bs, -1, 0, 1, mp->silent);
         mem_free(bs);
     }
-    typeahead.no_abbrev_length = static_cast<int32_t>(typeahead.no_abbrev_length + rlen + n + 1);
+    // none of it starts an abbreviation: the backspaces, the result and the
+    // key that ended the word
+    typeahead.no_abbrev_length = static_cast<int32_t>(typeahead.no_abbrev_length + len + rlen + n);
     return 1;
 }
 
