@@ -3,7 +3,9 @@
 // a menu key whose command goes into the typeahead as if typed; ":emenu".
 #include "platform/gui_menu.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -164,12 +166,13 @@ static void unlink_and_free(menu_item_rec *item)
 }
 
 // Removes the modes from an item and its children; an item left in no
-// mode goes away.
-static void remove_modes(menu_item_rec *item, int modes)
+// mode, or a menu whose items all went, is freed. 1 when item went.
+static int remove_modes_below(menu_item_rec *item, int modes)
 {
+    int had_children = item->children != nullptr;
     for (menu_item_rec *c = item->children, *next; c != nullptr; c = next) {
         next = c->next;
-        remove_modes(c, modes);
+        remove_modes_below(c, modes);
     }
     for (int i = 0; i < MENU_MODES; ++i)
         if (modes & (1 << i)) {
@@ -177,15 +180,23 @@ static void remove_modes(menu_item_rec *item, int modes)
             item->strings[i] = nullptr;
         }
     item->modes = (int16_t)(item->modes & ~modes);
-    if (item->modes == 0) {
-        menu_item_rec *parent = item->parent;
-        unlink_and_free(item);
-        // a menu left without items goes too
-        while (parent != nullptr && parent->children == nullptr) {
-            menu_item_rec *up = parent->parent;
-            unlink_and_free(parent);
-            parent = up;
-        }
+    if (item->modes != 0 && !(had_children && item->children == nullptr))
+        return 0;
+    unlink_and_free(item);
+    return 1;
+}
+
+// Removes the modes from an item and its children; the menus above that
+// are left without items go too.
+static void remove_modes(menu_item_rec *item, int modes)
+{
+    menu_item_rec *parent = item->parent;
+    if (!remove_modes_below(item, modes))
+        return;
+    while (parent != nullptr && parent->children == nullptr) {
+        menu_item_rec *up = parent->parent;
+        unlink_and_free(parent);
+        parent = up;
     }
 }
 
@@ -884,9 +895,10 @@ void ex_menu(excmd_arg_rec *eap)
     int nprio = 0;
     if (!unmenu) {
         while ((*arg >= '0' && *arg <= '9') || *arg == '.') {
+            // priorities are 16-bit: a larger number is held at the limit
             int v = 0;
-            while (*arg >= '0' && *arg <= '9')
-                v = v * 10 + (*arg++ - '0') % 10000;
+            for (; *arg >= '0' && *arg <= '9'; ++arg)
+                v = v > INT16_MAX / 10 ? INT16_MAX : std::min(v * 10 + (*arg - '0'), (int)INT16_MAX);
             if (nprio < MENU_MAX_DEPTH)
                 prio[nprio++] = v;
             if (*arg == '.')
