@@ -1107,14 +1107,22 @@ static int gather(void)
 
 void compl_delete_inserted(void)
 {
+    // a completion that could not start (no 'completefunc', say) has put
+    // nothing in and knows no start column
+    if (compl_start_text == nullptr)
+        return;
     colnr_t col = compl_start_col;
     if (compl_continue_flags & CONT_ADDING)
         col += static_cast<colnr_t>(compl_typed_len);
     insert_backspace_to_col(col);
 }
 
+// Inserts what word has past the text typed since the start column; a
+// completion that never started has no word.
 static void insert_text_after_typed(const char_u *word)
 {
+    if (word == nullptr)
+        return;
     size_t typed = current_window->cursor.col - compl_start_col;
     if (slen(word) > typed)
         line_insert_bytes_at_cursor(word + typed);
