@@ -345,9 +345,12 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
     mem_free(tag_nofile_name);
     tag_nofile_name = nullptr;
 
+    // without 'tagstack' the name given is searched, also for a preview
+    int name_given_only = 0;
     if (!p_tgst && *tag != '\0') {
         use_tagstack = 0;
         new_tag = 1;
+        name_given_only = 1;
     } else {
         use_tagstack = split_postponed_size == 0;
         if (*tag != '\0'
@@ -507,7 +510,7 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
             const char_u *name;
             if (use_tagstack)
                 name = wp->tag_stack[tagstackidx].name;
-            else if (split_postponed_size != 0)
+            else if (split_postponed_size != 0 && !name_given_only)
                 name = tag_preview_entry.name;
             else
                 name = tag;
