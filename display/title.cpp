@@ -2,6 +2,7 @@
 // from 'titlestring' and 'iconstring'), remembered, and handed to the window
 // only when they changed.
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -45,14 +46,20 @@ void title_send_to_window(void)
 
 // Formats a 'titlestring' or 'iconstring' containing items into buf; an
 // error meanwhile empties the option and gives 0.
+// The option's value is copied first: the Enter prompt of an error may
+// redraw the title, which empties the option meanwhile.
 static int format_title_option(char_u *buf, const char_u *fmt, const char *name, int maxlen)
 {
+    char_u *copy = str_dup(fmt);
+    if (copy == nullptr)
+        return 0;
     int ok = 1;
     int saved = msg_state.emsg_was_called;
     msg_state.emsg_was_called = 0;
-    stl_render_format(current_window, buf, TITLE_BUF_SIZE, fmt,
+    stl_render_format(current_window, buf, TITLE_BUF_SIZE, copy,
                       was_set_insecurely(reinterpret_cast<const char_u *>(name), 0), 0, maxlen, nullptr,
                       nullptr);
+    mem_free(copy);
     if (msg_state.emsg_was_called) {
         opt_clear_string_by_error(reinterpret_cast<const char_u *>(name));
         ok = 0;
@@ -134,7 +141,10 @@ static char_u *default_icon(char_u *out)
 
 void title_refresh(void)
 {
-    if (!screen_may_redraw_now()) {
+    // a format's error prompt may redraw, which comes back here: the
+    // title is built again when the outer build is done
+    static int building = 0;
+    if (building || !screen_may_redraw_now()) {
         title_needs_update = 1;
         return;
     }
@@ -149,10 +159,12 @@ void title_refresh(void)
     }
     char_u title[TITLE_BUF_SIZE], icon[TITLE_BUF_SIZE];
     const char_u *title_text = nullptr, *icon_text = nullptr;
+    building = 1;
     if (p_title) {
         int maxlen = 0;
         if (p_titlelen > 0) {
-            maxlen = static_cast<int>(p_titlelen * p_co / 100);
+            int64_t cells = static_cast<int64_t>(p_titlelen) * p_co / 100;
+            maxlen = cells > INT32_MAX ? INT32_MAX : static_cast<int>(cells);
             if (maxlen < TITLE_MIN_LEN)
                 maxlen = TITLE_MIN_LEN;
         }
@@ -176,6 +188,7 @@ void title_refresh(void)
         else
             icon_text = default_icon(icon);
     }
+    building = 0;
     int changed = title_store_if_changed(title_text, &title_last_shown);
     changed |= title_store_if_changed(icon_text, &icon_last_shown);
     if (changed)
