@@ -3,6 +3,8 @@
 // feeds, copies and both sides of the paper); the back end draws them.
 #include "platform/print.h"
 
+#include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -76,7 +78,23 @@ static int str_ncmp_ic(const char_u *a, const char_u *b, size_t n)
 }
 
 // Parses one comma-separated list of "name:value" parts into the table.
+static const char *parse_option_list(const char_u *text, print_option_rec *table, int count);
+
+// The table changes only when the whole list is good: a rejected value is
+// freed while the one kept stays, and the table must point into that one.
 const char *print_parse_option_list(const char_u *text, print_option_rec *table, int count)
+{
+    assert(count <= POPT_COUNT);
+    print_option_rec parsed[POPT_COUNT];
+    std::memcpy(parsed, table, sizeof(print_option_rec) * static_cast<size_t>(count));
+    const char *error = parse_option_list(text, parsed, count);
+    if (error == nullptr)
+        std::memcpy(table, parsed, sizeof(print_option_rec) * static_cast<size_t>(count));
+    return error;
+}
+
+// Parses the list into table, which may be left half filled on an error.
+static const char *parse_option_list(const char_u *text, print_option_rec *table, int count)
 {
     for (int i = 0; i < count; ++i)
         table[i].present = 0;
@@ -102,13 +120,11 @@ const char *print_parse_option_list(const char_u *text, print_option_rec *table,
         if (e->has_number) {
             if (!char_is_decimal_digit(*p))
                 return "E552: digit expected";
+            // numbers are 16-bit: a larger one is held at the limit
             int32_t n = 0;
-            while (char_is_decimal_digit(*p)) {
-                if (n < 100000000)
-                    n = n * 10 + (*p - '0');
-                ++p;
-            }
-            e->number = n;
+            for (; char_is_decimal_digit(*p); ++p)
+                n = n > INT16_MAX ? n : n * 10 + (*p - '0');
+            e->number = n > INT16_MAX ? INT16_MAX : n;
         }
         e->value = p;
         const char_u *end = str_find_byte(',', p);
