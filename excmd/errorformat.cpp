@@ -625,7 +625,10 @@ static int handle_line(char_u *line, efm_item_rec *items, read_state_rec *st, pa
                         st->file_stack_top = qf_dir_pop(&st->file_stack);
                     }
                     pl->fname[0] = '\0';
-                    if (pl->rest != nullptr && *pl->rest != '\0') {
+                    // the rest is scanned again only when it got shorter:
+                    // a rest that is the whole line would be found for ever
+                    if (pl->rest != nullptr && *pl->rest != '\0'
+                        && std::strlen(C(skip_blanks(pl->rest))) < std::strlen(C(line))) {
                         const char_u *rest = skip_blanks(pl->rest);
                         std::memmove(line, rest, std::strlen(C(rest)) + 1);
                         st->rest_rescan = 1;
