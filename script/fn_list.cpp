@@ -454,20 +454,21 @@ void f_min(tv_rec *argvars, tv_rec *rettv) { max_min_common(argvars, rettv, 0); 
 void f_range(tv_rec *argvars, tv_rec *rettv)
 {
     int error = 0;
-    int32_t start = get_tv_number(&argvars[0], &error);
-    int32_t end, stride = 1;
+    // 64 bits: neither the end of range(n) nor a step may wrap around the
+    // 32-bit range
+    int64_t s = get_tv_number(&argvars[0], &error);
+    int64_t e, st = 1;
     if (argvars[1].type == TV_UNKNOWN) {
-        end = start - 1;
-        start = 0;
+        e = s - 1;
+        s = 0;
     } else {
-        end = get_tv_number(&argvars[1], &error);
+        e = get_tv_number(&argvars[1], &error);
         if (argvars[2].type != TV_UNKNOWN)
-            stride = get_tv_number(&argvars[2], &error);
+            st = get_tv_number(&argvars[2], &error);
     }
     if (error)
         return;
-    // 64 bits: no step may wrap around the 32-bit range.
-    int64_t s = start, e = end, st = stride;
+    int64_t stride = st;
     if (stride == 0) {
         emsg_show("E726: Stride is zero");
     } else if (st > 0 ? e + 1 < s : e - 1 > s) {
