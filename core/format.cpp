@@ -8,26 +8,36 @@
 #include "core/message.h"
 #include "script/eval.h"
 
-// Where the output goes: the buffer, its size and the full length so far.
+// Where the output goes: the buffer, its size and the full length so far
+// (in 64 bits: widths near the 32-bit limit add up without wrapping).
 struct fmt_out {
     char_u *buf;
     uint32_t size;
-    uint32_t len;
+    uint64_t len;
 };
+
+// Bytes that may still be stored: the room below size - 1.
+static uint64_t fmt_room(const fmt_out *o)
+{
+    return o->size > 0 && o->len < o->size - 1 ? o->size - 1 - o->len : 0;
+}
 
 // Counts n bytes of s and stores those that fit below size - 1.
 static void fmt_put(fmt_out *o, const char *s, uint32_t n)
 {
-    for (uint32_t i = 0; i < n; ++i, ++o->len)
-        if (o->size > 0 && o->len < o->size - 1)
-            o->buf[o->len] = static_cast<char_u>(s[i]);
+    uint64_t k = n < fmt_room(o) ? n : fmt_room(o);
+    if (k > 0)
+        std::memcpy(o->buf + o->len, s, static_cast<size_t>(k));
+    o->len += n;
 }
 
-// Counts and stores n copies of byte c.
+// Counts and stores n copies of byte c; only what is stored takes time.
 static void fmt_fill(fmt_out *o, char c, uint32_t n)
 {
-    for (uint32_t i = 0; i < n; ++i)
-        fmt_put(o, &c, 1);
+    uint64_t k = n < fmt_room(o) ? n : fmt_room(o);
+    if (k > 0)
+        std::memset(o->buf + o->len, c, static_cast<size_t>(k));
+    o->len += n;
 }
 
 // Writes prefix and body padded to width: spaces before, zeros between
@@ -77,9 +87,9 @@ static unsigned long long fmt_arg_unsigned(tv_rec *tvs, int *idxp, va_list *ap, 
 }
 
 // Formats fmt into buf (size bytes; at most size - 1 characters and a NUL
-// when size is above 0) and returns the length the whole result has. With
-// tvs the arguments come from that script value list instead of ap;
-// missing ones give E766, surplus ones E767.
+// when size is above 0) and returns the length the whole result has,
+// INT32_MAX at most. With tvs the arguments come from that script value
+// list instead of ap; missing ones give E766, surplus ones E767.
 int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, tv_rec *tvs)
 {
     fmt_out o = {buf, size, 0};
@@ -122,8 +132,8 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
             }
             width = static_cast<uint32_t>(w);
         } else {
-            while (*p >= '0' && *p <= '9')
-                width = width * 10 + static_cast<uint32_t>(*p++ - '0');
+            for (; *p >= '0' && *p <= '9'; ++p)
+                width = width > UINT32_MAX / 10 - 9 ? UINT32_MAX : width * 10 + static_cast<uint32_t>(*p - '0');
         }
         int has_prec = 0;
         uint32_t prec = 0;
@@ -138,8 +148,8 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
                 else
                     prec = static_cast<uint32_t>(pr);
             } else {
-                while (*p >= '0' && *p <= '9')
-                    prec = prec * 10 + static_cast<uint32_t>(*p++ - '0');
+                for (; *p >= '0' && *p <= '9'; ++p)
+                    prec = prec > UINT32_MAX / 10 - 9 ? UINT32_MAX : prec * 10 + static_cast<uint32_t>(*p - '0');
             }
         }
         int lmod = 0;
@@ -258,7 +268,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
         buf[o.len < size - 1 ? o.len : size - 1] = 0;
     if (tvs != nullptr && tvs[arg_idx - 1].type != TV_UNKNOWN)
         emsg_show("E767: Too many arguments to printf()");
-    return static_cast<int>(o.len);
+    return o.len > INT32_MAX ? INT32_MAX : static_cast<int>(o.len);
 }
 
 // Formats with the call's own arguments; see str_format_core.

@@ -250,7 +250,11 @@ void f_printf(tv_rec *argvars, tv_rec *rettv)
     char_u buf[NUMBUFLEN];
     const char *fmt = C(get_tv_string_buf_or_empty(&argvars[0], buf));
     int len = format_values(nullptr, 0, fmt, argvars + 1);
-    if (!msg_state.emsg_was_shown && len >= 0) {
+    // as for repeat(): a String no Number can measure is more than memory
+    // can give, refused before anything is built
+    if (!msg_state.emsg_was_shown && len >= INT32_MAX)
+        mem_report_out_of_memory(static_cast<size_t>(len));
+    else if (!msg_state.emsg_was_shown && len >= 0) {
         char_u *s = static_cast<char_u *>(lalloc(static_cast<size_t>(len) + 1, 1));
         if (s != nullptr) {
             format_values(s, static_cast<uint32_t>(len) + 1, fmt, argvars + 1);
