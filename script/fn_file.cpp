@@ -1,6 +1,7 @@
 // Built-in functions over files and directories: reading and writing files
 // as Lists of lines, expanding and finding names, inspecting, creating,
 // deleting and renaming files.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,9 +224,10 @@ void f_file_readable(tv_rec *argvars, tv_rec *rettv)
     rettv->vval.number = 0;
     if (*name == '\0' || os_is_directory(name))
         return;
-    FILE *fd = std::fopen(cs(name), "r");
-    if (fd != nullptr) {
-        std::fclose(fd);
+    // not blocking: opening a FIFO would wait for a writer
+    int fd = ::open(cs(name), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
         rettv->vval.number = 1;
     }
 }
