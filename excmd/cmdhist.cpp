@@ -4,6 +4,7 @@
 #include "excmd/cmdline.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -388,6 +389,16 @@ void hist_drop_key_setting(void)
         drop_key_values(cmdline_repeat_copy);
 }
 
+// A decimal number of a list range; one beyond 32 bits is held at the
+// limit instead of wrapping.
+static int32_t range_number(char_u **p)
+{
+    int32_t n = 0;
+    for (; char_is_decimal_digit(**p); ++*p)
+        n = n > (INT32_MAX - (**p - '0')) / 10 ? INT32_MAX : n * 10 + (**p - '0');
+    return n;
+}
+
 int list_range_parse(char_u **text, int32_t *first, int32_t *last)
 {
     char_u *p = skip_blanks(*text);
@@ -396,7 +407,7 @@ int list_range_parse(char_u **text, int32_t *first, int32_t *last)
         int neg = *p == '-';
         if (neg)
             ++p;
-        *first = parse_decimal_advance(&p);
+        *first = range_number(&p);
         if (neg)
             *first = -*first;
         have_first = 1;
@@ -408,7 +419,7 @@ int list_range_parse(char_u **text, int32_t *first, int32_t *last)
             int neg = *q == '-';
             if (neg)
                 ++q;
-            *last = parse_decimal_advance(&q);
+            *last = range_number(&q);
             if (neg)
                 *last = -*last;
             p = skip_blanks(q);
