@@ -1,6 +1,7 @@
 // The ":highlight" settings of a group (key=value: terminal, colour-terminal
 // and GUI attributes and colours) and the Normal group's GUI font and
 // colours.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -411,7 +412,14 @@ void hl_do_command(const char_u *line_arg, int forceit, int init)
                     }
                     int n, bold = -1;
                     if (*val >= '0' && *val <= '9') {
-                        n = atoi((const char *)val);
+                        // the number is kept plus one in 16 bits
+                        n = 0;
+                        for (const char_u *d = val; *d >= '0' && *d <= '9' && n < INT16_MAX; ++d)
+                            n = n * 10 + (*d - '0');
+                        if (n >= INT16_MAX) {
+                            emsg_show_str("E421: Color name or number not recognized: %s", (const char *)key_start);
+                            error = 1;
+                        }
                     } else if (strcasecmp((const char *)val, "fg") == 0) {
                         n = term_normal_fg - 1;
                         if (term_normal_fg == 0) {

@@ -1,6 +1,8 @@
 // The ":syntax" sub-commands that define items: keyword, match, region,
 // cluster and include, with their option arguments, delimited patterns
 // with offsets and group-id lists.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 
@@ -290,6 +292,16 @@ static void option_args_free(syn_option_args_rec *opt)
     opt->contains = opt->contained_in = opt->next_group = nullptr;
 }
 
+// The number of a pattern offset: offsets are 16-bit, a larger number is
+// held at the limit.
+static int offset_number(char_u **p)
+{
+    int n = 0;
+    for (; **p >= '0' && **p <= '9'; ++*p)
+        n = n >= INT16_MAX ? INT16_MAX : std::min(n * 10 + (**p - '0'), (int)INT16_MAX);
+    return n;
+}
+
 // Parses a delimited pattern with its offsets into a zeroed item; the text
 // after it (blanks skipped), or NULL after an error.
 static char_u *syn_pattern_parse(char_u *arg, syn_pattern_rec *item)
@@ -337,9 +349,7 @@ static char_u *syn_pattern_parse(char_u *arg, syn_pattern_rec *item)
                 neg = 1;
                 ++end;
             }
-            int n = 0;
-            while (*end >= '0' && *end <= '9')
-                n = n * 10 + (*end++ - '0');
+            int n = offset_number(&end);
             *value = (int16_t)(neg ? -n : n);
             if (!(item->offset_kinds & (1 << SPO_MS))) {
                 item->offset_kinds = (int16_t)(item->offset_kinds | (1 << SPO_MS));
@@ -354,9 +364,7 @@ static char_u *syn_pattern_parse(char_u *arg, syn_pattern_rec *item)
                 sign = -1;
             if (sign != 0) {
                 ++end;
-                int n = 0;
-                while (*end >= '0' && *end <= '9')
-                    n = n * 10 + (*end++ - '0');
+                int n = offset_number(&end);
                 *value = (int16_t)(sign * n);
             }
         }
