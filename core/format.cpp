@@ -133,7 +133,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
             width = static_cast<uint32_t>(w);
         } else {
             for (; *p >= '0' && *p <= '9'; ++p)
-                width = width > UINT32_MAX / 10 - 9 ? UINT32_MAX : width * 10 + static_cast<uint32_t>(*p - '0');
+                width = width > (UINT32_MAX - 9) / 10 ? UINT32_MAX : width * 10 + static_cast<uint32_t>(*p - '0');
         }
         int has_prec = 0;
         uint32_t prec = 0;
@@ -149,7 +149,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
                     prec = static_cast<uint32_t>(pr);
             } else {
                 for (; *p >= '0' && *p <= '9'; ++p)
-                    prec = prec > UINT32_MAX / 10 - 9 ? UINT32_MAX : prec * 10 + static_cast<uint32_t>(*p - '0');
+                    prec = prec > (UINT32_MAX - 9) / 10 ? UINT32_MAX : prec * 10 + static_cast<uint32_t>(*p - '0');
             }
         }
         int lmod = 0;
