@@ -570,8 +570,13 @@ void f_line2byte(tv_rec *argvars, tv_rec *rettv)
 
 void f_byte2line(tv_rec *argvars, tv_rec *rettv)
 {
-    int32_t off = get_tv_number_or_zero(&argvars[0]) - 1;
-    rettv->vval.number = off < 0 ? -1 : ml_line_byte_offset(current_buffer, 0, &off);
+    int32_t off = get_tv_number_or_zero(&argvars[0]);
+    if (off < 1) {
+        rettv->vval.number = -1;
+        return;
+    }
+    --off;
+    rettv->vval.number = ml_line_byte_offset(current_buffer, 0, &off);
 }
 
 // ---- Diff state and changes ----

@@ -75,9 +75,9 @@ void f_getcmdtype(tv_rec *, tv_rec *rettv)
 // being evaluated returns; 0 done, 1 outside the command line.
 void f_setcmdpos(tv_rec *argvars, tv_rec *rettv)
 {
-    int32_t pos = get_tv_number_or_zero(&argvars[0]) - 1;
-    if (pos >= 0)
-        rettv->vval.number = cmdline_set_new_pos(pos);
+    int32_t pos = get_tv_number_or_zero(&argvars[0]);
+    if (pos >= 1)
+        rettv->vval.number = cmdline_set_new_pos(pos - 1);
 }
 
 void f_pumvisible(tv_rec *, tv_rec *rettv)

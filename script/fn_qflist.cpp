@@ -13,6 +13,8 @@ static window_rec *window_by_number(tv_rec *tv)
     int32_t n = get_tv_number_or_zero(tv);
     if (n == 0)
         return current_window;
+    if (n < 0)
+        return nullptr;
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
         if (--n == 0)
             return wp;

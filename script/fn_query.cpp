@@ -47,7 +47,8 @@ void f_highlight_exists(tv_rec *argvars, tv_rec *rettv)
 void f_synID(tv_rec *argvars, tv_rec *rettv)
 {
     linenr_t lnum = get_tv_line_number(&argvars[0]);
-    int32_t col = get_tv_number_or_zero(&argvars[1]) - 1;
+    int32_t col = get_tv_number_or_zero(&argvars[1]);
+    col = col > 0 ? col - 1 : -1;
     int error = 0;
     int trans = get_tv_number(&argvars[2], &error);
     int id = 0;

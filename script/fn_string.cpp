@@ -398,6 +398,9 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
             nth = get_tv_number(&argvars[3], &error);
         if (error)
             goto done;
+        // a count below one asks for the first match
+        if (nth < 1)
+            nth = 1;
     }
     rm.prog = regex_compile(pat, RE_MAGIC + RE_STRING);
     if (rm.prog != nullptr) {
