@@ -71,6 +71,8 @@ void grow_array_clear_strings(grow_array_rec *ga)
 void grow_array_append_str(grow_array_rec *ga, const char_u *s)
 {
     size_t len = std::strlen(reinterpret_cast<const char *>(s));
+    if (len == 0)
+        return;   // an empty array may have no data to copy to
     if (len > static_cast<size_t>(INT32_MAX - ga->count)) {
         mem_report_out_of_memory(SIZE_MAX);
         return;

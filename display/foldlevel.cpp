@@ -4,6 +4,7 @@
 // and take over the open or closed state of the folds they replace.
 #include "display/fold.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/memory.h"
@@ -162,6 +163,9 @@ static void levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count)
         vvar_set_number(VV_LNUM, l);
         int c = 0;
         int n = foldexpr_eval_level(wp->options.p_foldexpr, &c);
+        // levels are capped below: a larger amount gives the same levels
+        // and sums that cannot overflow
+        n = std::max(-(FOLD_MAX_LEVEL + 1), std::min(n, FOLD_MAX_LEVEL + 1));
         int start = 0, end = FOLD_NO_END;
         level = l == 1 ? 0 : next;
         switch (c) {

@@ -168,6 +168,9 @@ void frame_resize_width(frame_rec *fr, int width)
 
 void win_resize_height(int height, window_rec *wp)
 {
+    // no window is taller than the screen ('helpheight' may ask for more)
+    if (height > p_lines)
+        height = (int)p_lines;
     if (wp == current_window) {
         if (height < p_wmh)
             height = (int)p_wmh;

@@ -2,6 +2,7 @@
 // editing and padding), stepping a position over line ends, keeping the
 // cursor inside the buffer and its line, and the cursor moves by
 // characters and lines that Insert mode and the Normal commands share.
+#include <cstdint>
 #include <cstring>
 
 #include "core/cells.h"
@@ -248,7 +249,7 @@ void cursor_clamp_line(void)
 void cursor_clamp_col(void)
 {
     pos_rec &c = current_window->cursor;
-    int old = c.col + c.coladd;
+    int64_t old = (int64_t)c.col + c.coladd;
     int len = (int)std::strlen(reinterpret_cast<char *>(ml_get_cursor_line()));
     if (len == 0) {
         c.col = 0;
@@ -261,7 +262,7 @@ void cursor_clamp_col(void)
     } else if (c.col < 0) {
         c.col = 0;
     }
-    if (old == MAXCOL)
+    if (old >= MAXCOL)
         c.coladd = 0;
     else if (virtualedit_flags == VE_ALL)
         c.coladd = (colnr_t)(old > c.col ? old - c.col : 0);

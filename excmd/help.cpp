@@ -511,7 +511,8 @@ static void helptags_write_file(const char_u *dir, const char *ext, const char *
     }
     if (!interrupt_flag) {
         auto **items = static_cast<char_u **>(entries.data);
-        std::qsort(items, static_cast<size_t>(entries.count), sizeof(char_u *), helptags_compare);
+        if (entries.count > 1)
+            std::qsort(items, static_cast<size_t>(entries.count), sizeof(char_u *), helptags_compare);
         for (int i = 1; i < entries.count; ++i) {
             const char *a = cs(items[i - 1]), *b = cs(items[i]);
             size_t la = std::strcspn(a, "\t"), lb = std::strcspn(b, "\t");

@@ -3,6 +3,7 @@
 // (starting its swap file), counts changes, records the changed range for
 // the screen update, keeps the change list and the '. mark, and raises the
 // redraw level of every window on the buffer.
+#include <cstdint>
 #include <cstring>
 
 #include "core/dialog.h"
@@ -184,7 +185,8 @@ static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
         int width = format_text_width(0);
         if (width == 0)
             width = CHANGE_LIST_DEFAULT_WIDTH;
-        add = last->lnum != lnum || last->col + width < col || col + width < last->col;
+        // in 64 bits: a 'textwidth' near the 32-bit limit does not wrap
+        add = last->lnum != lnum || (int64_t)last->col + width < col || (int64_t)col + width < last->col;
     }
     if (add) {
         buf->new_change = 0;
