@@ -1404,6 +1404,8 @@ static int start_completion(void)
         compl_start_col = spell_completion_start_col(curs);
         compl_typed_len = static_cast<int>(curs - compl_start_col);
         spell_completion_check_capital(compl_start_col);
+        // that looked at the line above, which ends this line's loan
+        line = ml_get_cursor_line();
         break;
     default: {
         if (compl_submode != 0 && !(compl_submode & 0x100)) {
