@@ -37,6 +37,7 @@
 #include "script/varcomplete.h"
 #include "storage/autocmd.h"
 #include "syntax/highlight.h"
+#include "syntax/syncmd.h"
 
 // The match shown now (-1: the text as typed), the text as typed before
 // the first match replaced it, and whether matches are listed by their last
@@ -237,15 +238,7 @@ static char_u *event_name_source(expand_rec *, int idx) { return au_complete_eve
 
 static char_u *augroup_name_source(expand_rec *, int idx) { return au_complete_group_name(idx); }
 
-static char_u *syntax_cmd_source(expand_rec *, int idx)
-{
-    static const char *const words[] = {"case", "clear", "cluster", "enable", "include", "keyword",
-                                        "list", "manual", "match", "on", "off", "region", "reset",
-                                        "sync"};
-    if (idx < 0 || idx >= static_cast<int>(sizeof words / sizeof words[0]))
-        return nullptr;
-    return const_cast<char_u *>(text_of(words[idx]));
-}
+static char_u *syntax_cmd_source(expand_rec *, int idx) { return syn_completion_name(idx); }
 
 struct name_source_rec {
     int16_t kind;

@@ -16,6 +16,7 @@
 #include "platform/gui_menu.h"
 #include "script/varcomplete.h"
 #include "storage/autocmd.h"
+#include "syntax/syncmd.h"
 
 int16_t compl_highlight_words;
 
@@ -185,15 +186,6 @@ static char_u *autocmd_context(expand_rec *xp, char_u *arg, int doautocmd)
         return arg;   // the command
     xp->kind = doautocmd ? XKIND_FILE : XKIND_NOTHING;
     return nullptr;
-}
-
-// ":syntax": the sub-command names, nothing after them.
-static void syntax_context(expand_rec *xp, char_u *arg)
-{
-    xp->kind = XKIND_SYNTAX;
-    xp->pattern = arg;
-    if (*skip_to_blank_here(arg) != '\0')
-        xp->kind = XKIND_NOTHING;
 }
 
 // A '/pattern/' argument of the include-search commands after an optional
@@ -519,7 +511,7 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
         highlight_context(xp, arg);
         return nullptr;
     case CMD_syntax:
-        syntax_context(xp, arg);
+        syn_set_completion_context(xp, arg);
         return nullptr;
     case CMD_command:
         return command_cmd_context(xp, arg);

@@ -13,6 +13,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/redraw.h"
+#include "excmd/cmdcontext.h"
 #include "excmd/cmdrange.h"
 #include "excmd/docmd.h"
 #include "pattern/regexp.h"
@@ -629,6 +630,55 @@ void ex_syntax(excmd_arg_rec *eap)
     mem_free(name);
     if (eap->skip)
         --msg_state.emsg_eval_skip_count;
+}
+
+// ---- completion of the command line ----
+
+// "case" was typed: its words are offered instead of the sub-commands.
+static int16_t syn_complete_case;
+
+// A prefix of want of len bytes, any case.
+static int word_starts(const char_u *arg, int len, const char *want)
+{
+    return len <= (int)strlen(want) && strncasecmp((const char *)arg, want, (size_t)len) == 0;
+}
+
+void syn_set_completion_context(expand_rec *xp, char_u *arg)
+{
+    xp->kind = XKIND_SYNTAX;
+    xp->pattern = arg;
+    syn_complete_case = 0;
+    compl_highlight_words = 0;   // no "link" or "default" among group names
+    char_u *end = skip_to_blank(arg);
+    if (*end == '\0')
+        return;   // the sub-command itself
+    xp->pattern = skip_blanks(end);
+    if (*skip_to_blank(xp->pattern) != '\0') {
+        xp->kind = XKIND_NOTHING;
+        return;
+    }
+    int len = (int)(end - arg);
+    if (word_starts(arg, len, "case")) {
+        syn_complete_case = 1;
+    } else if (word_starts(arg, len, "keyword") || word_starts(arg, len, "region")
+               || word_starts(arg, len, "match") || word_starts(arg, len, "list")) {
+        xp->kind = XKIND_HIGHLIGHT;
+    } else {
+        xp->kind = XKIND_NOTHING;
+    }
+}
+
+char_u *syn_completion_name(int idx)
+{
+    static const char *const case_words[] = {"match", "ignore"};
+    if (idx < 0)
+        return nullptr;
+    if (syn_complete_case)
+        return idx < 2 ? (char_u *)case_words[idx] : nullptr;
+    // the empty name, which lists, is not offered
+    if (idx >= (int)(sizeof syn_subcommands / sizeof syn_subcommands[0]) || syn_subcommands[idx].name[0] == '\0')
+        return nullptr;
+    return (char_u *)syn_subcommands[idx].name;
 }
 
 // ":ownsyntax": the current window gets a syntax block of its own, filled
