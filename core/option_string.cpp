@@ -168,6 +168,12 @@ void opt_breakat_table_fill(void)
 // 'spelllang', the language being the value up to "_", "." or ",".
 static void source_spell_files(const char_u *value)
 {
+    // a path to a spell file names its language by its last part
+    const char *first = reinterpret_cast<const char *>(value);
+    size_t item_len = std::strcspn(first, ",");
+    for (size_t i = 0; i < item_len; ++i)
+        if (first[i] == '/')
+            value = reinterpret_cast<const char_u *>(first + i + 1);
     size_t n = std::strcspn(reinterpret_cast<const char *>(value), "_.,");
     char_u name[200];
     std::snprintf(reinterpret_cast<char *>(name), sizeof name, "spell/%.*s.jub",
@@ -531,6 +537,30 @@ static const char *flag_letters(int row)
 
 // The checks of one option; err is the first error, NULL when accepted.
 // *classes_rebuilt is set when the character classes were rebuilt.
+// A language name is part of a runtime file name: it holds no path
+// separator and no parent directory, so that it cannot reach a file
+// outside the spell directories. An item ending in ".spl" names a spell
+// file and may be a path, except when a modeline sets it.
+static int spelllang_items_valid(const char_u *v, int from_modeline)
+{
+    const char *p = reinterpret_cast<const char *>(v);
+    while (*p != '\0') {
+        size_t len = std::strcspn(p, ",");
+        int is_file = len > 4 && std::strncmp(p + len - 4, ".spl", 4) == 0;
+        if (!is_file || from_modeline) {
+            if (std::memchr(p, '/', len) != nullptr)
+                return 0;
+            for (size_t i = 0; i + 1 < len; ++i)
+                if (p[i] == '.' && p[i + 1] == '.')
+                    return 0;
+        }
+        p += len;
+        if (*p == ',')
+            ++p;
+    }
+    return 1;
+}
+
 static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
                                        char_u *oldval, char_u **varp, int *classes_rebuilt)
 {
@@ -699,12 +729,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
         return nullptr;
     }
     case OPT_IDX_SPELLLANG:
-        // A language name is part of a runtime file name: no path separator
-        // and no parent directory, so that a modeline cannot reach a file
-        // outside the spell directories.
-        if (has_char(v, '/') || std::strstr(reinterpret_cast<const char *>(v), "..") != nullptr)
-            return e_invarg;
-        return nullptr;
+        return spelllang_items_valid(v, (opt_flags & OPT_MODELINE) != 0) ? nullptr : e_invarg;
     case OPT_IDX_SPELLCAPCHECK: {
         syn_block_rec *blk = current_window->syntax_block != nullptr
                                  ? current_window->syntax_block
