@@ -559,13 +559,10 @@ char_u *path_full_copy(int force, const char_u *fname)
     // Room for the longest current directory the system gives and a name
     // as long again.
     constexpr int work_size = PATH_MAX * 2;
-    char_u *work = static_cast<char_u *>(lalloc(work_size, 1));
-    if (work == nullptr)
-        return nullptr;
+    char_u work[work_size];
     int n = 0;
     if (!path_is_separator(*fname)) {
         if (getcwd(reinterpret_cast<char *>(work), PATH_MAX) == nullptr) {
-            mem_free(work);
             return str_dup(fname);
         }
         n = slen(work);
@@ -590,7 +587,6 @@ char_u *path_full_copy(int force, const char_u *fname)
                 --n;
         } else {
             if (n + 1 + cl >= work_size - 1) {
-                mem_free(work);
                 return str_dup(fname);
             }
             work[n++] = '/';
@@ -606,9 +602,7 @@ char_u *path_full_copy(int force, const char_u *fname)
     if (fl > 0 && path_is_separator(fname[fl - 1]) && work[n - 1] != '/')
         work[n++] = '/';
     work[n] = 0;
-    char_u *r = str_dup(work);
-    mem_free(work);
-    return r;
+    return str_dup(work);
 }
 
 // 0 when the file cannot be written, 2 for a directory, 1 otherwise.

@@ -319,10 +319,62 @@ static char_u *qf_dir_guess_for_file(const char_u *fname)
     return below != nullptr ? below->name : nullptr;
 }
 
+// The last file entered and its buffer: grep and compiler output name the
+// same file in many lines in a row, and each lookup walks the buffer list.
+struct qf_last_file_rec {
+    char_u *dir;         // the directory and file name as given
+    char_u *fname;
+    char_u *full_name;   // the buffer's name then
+    buffer_rec *buf;
+    int number;
+    uint32_t free_count;
+};
+static qf_last_file_rec qf_last_file;
+
+static int same_text(const char_u *a, const char_u *b)
+{
+    if (a == nullptr || b == nullptr)
+        return a == b;
+    return std::strcmp(reinterpret_cast<const char *>(a), reinterpret_cast<const char *>(b)) == 0;
+}
+
+// The buffer number remembered for the names, or 0 when the buffer was
+// freed or renamed since.
+static int qf_last_file_number(const char_u *dir, const char_u *fname)
+{
+    qf_last_file_rec *c = &qf_last_file;
+    if (c->buf == nullptr || c->free_count != buffer_free_count || !same_text(c->dir, dir)
+        || !same_text(c->fname, fname))
+        return 0;
+    if (c->buf->number != c->number || !same_text(c->buf->full_name, c->full_name))
+        return 0;
+    return c->number;
+}
+
+static void qf_last_file_remember(const char_u *dir, const char_u *fname, buffer_rec *buf)
+{
+    qf_last_file_rec *c = &qf_last_file;
+    mem_free(c->dir);
+    mem_free(c->fname);
+    mem_free(c->full_name);
+    c->dir = dir != nullptr ? str_dup(dir) : nullptr;
+    c->fname = str_dup(fname);
+    c->full_name = buf->full_name != nullptr ? str_dup(buf->full_name) : nullptr;
+    c->buf = buf;
+    c->number = buf->number;
+    c->free_count = buffer_free_count;
+    if (c->fname == nullptr || (dir != nullptr && c->dir == nullptr)
+        || (buf->full_name != nullptr && c->full_name == nullptr))
+        c->buf = nullptr;   // short of memory: nothing is remembered
+}
+
 int qf_buffer_number_for_file(const char_u *dir, const char_u *fname)
 {
     if (fname == nullptr || *fname == '\0')
         return 0;
+    int known = qf_last_file_number(dir, fname);
+    if (known != 0)
+        return known;
     char_u *chosen = nullptr;
     if (dir != nullptr && !is_absolute(fname)) {
         chosen = path_join(1, fname, dir);
@@ -336,7 +388,10 @@ int qf_buffer_number_for_file(const char_u *dir, const char_u *fname)
     }
     buffer_rec *buf = buf_find_or_create(chosen != nullptr ? chosen : fname, nullptr, 0, 0);
     mem_free(chosen);
-    return buf != nullptr ? buf->number : 0;
+    if (buf == nullptr)
+        return 0;
+    qf_last_file_remember(dir, fname, buf);
+    return buf->number;
 }
 
 // ---- Reading lines ----

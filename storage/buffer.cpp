@@ -43,6 +43,9 @@ buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
 buffer_rec *current_buffer = nullptr;
 int16_t next_buffer_number = 1;
+uint32_t buffer_free_count;
+// The counter of buffer numbers wrapped: a new number may be taken.
+static int buffer_numbers_wrapped;
 int16_t modified_set_by_option = 0;
 int16_t fileinfo_pending = 0;
 int16_t filetype_already_set = 0;
@@ -272,7 +275,10 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
             if (next_buffer_number < 0) {
                 emsg_show((const char_u *)"W14: Warning: List of file names overflow");
                 next_buffer_number = 1;
+                buffer_numbers_wrapped = 1;
             }
+            if (!buffer_numbers_wrapped)
+                break;
             buffer_rec *other = buffer_list_head;
             while (other != nullptr && (other == buf || other->number != buf->number))
                 other = other->next;
@@ -386,6 +392,7 @@ void buf_free_record(buffer_rec *buf)
     syn_block_clear(&buf->syntax_block);
     mem_free(buf->uline_text);
     mem_free(buf);
+    ++buffer_free_count;
 }
 
 // Fires the unload events and frees the text, undo and line store.
