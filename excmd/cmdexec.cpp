@@ -151,6 +151,7 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
             && (cs->flags[cs->top] & cond_active)) {
             ll->next = cs->loop_line[cs->top];
             cs->loop_flags |= loopf_started;
+            break_check_every200();   // CTRL-C stops a loop that calls nothing
             // Breakpoints inside the loop stop again on this pass.
             int file;
             const char_u *name;
@@ -215,6 +216,9 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     int lines_read = 0;
     int16_t written_before = 0;
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
+    int in_function = getter == func_line_getter;
+    int in_abort_function = in_function
+                            && (static_cast<func_call_rec *>(cookie)->function->func_flags & user_func_flag_abort);
     for (;;) {
         if (text == nullptr) {
             // A function body stops after ":return" or an error with "abort".
@@ -223,7 +227,11 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
                 retval = FAIL;
                 break;
             }
-            msg_state.emsg_was_shown = 0; // an error of an earlier line does not skip this one
+            // An error of an earlier line does not skip this one, unless it
+            // was inside a block still open (the rest of the block is
+            // skipped) or in a function with "abort".
+            if (!abort_is_forced() && cstack.top < 0 && !in_abort_function)
+                msg_state.emsg_was_shown = 0;
             int indent = cstack.top >= 0 ? 2 * (cstack.top + 1) : 0;
             if ((text = loop_line_take(&loop_lines, ':', indent, 0, &line_index)) == nullptr) {
                 retval = FAIL;
@@ -253,6 +261,10 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
                                            keeping ? loop_line_getter : getter,
                                            keeping ? &loop_lines : cookie);
         --excmd_exec_depth;
+        // In a function without "abort" an error does not stop the lines
+        // after it, also inside a block.
+        if (in_function && !in_abort_function && msg_state.emsg_was_shown && !abort_is_forced())
+            msg_state.emsg_was_shown = 0;
         exc_throw_pending_errors(&cstack, excmd_last_command_name);
         exc_throw_interrupt(&cstack);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
         if (exception_rethrow && current_exception != nullptr) {
@@ -300,9 +312,11 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     }
     mem_free(text);
     if (cstack.top >= 0) {
-        // Blocks left open: say which, then close them all.
+        // Blocks left open: say which, then close them all. A function that
+        // returned or that an error ended ("abort") did not miss its end.
         if (!interrupt_flag && !exception_thrown && !file_finished
-            && !(getter == func_line_getter && static_cast<func_call_rec *>(cookie)->returned))
+            && !(in_function && (static_cast<func_call_rec *>(cookie)->returned
+                                 || static_cast<func_call_rec *>(cookie)->error_seen)))
             emsg_show(cond_end_message(&cstack));
         cond_stack_unwind(&cstack, 0, 1);
         cond_stack_rewind(&cstack, -1, cond_loop, &cstack.loop_count);

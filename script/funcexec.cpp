@@ -248,10 +248,11 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
 
 int func_call_finished(func_call_rec *fc)
 {
-    if (msg_state.emsg_was_shown)
+    // An error that became an exception inside ":try" forces the abort:
+    // the body goes on to its ":catch", which clears the error.
+    if ((fc->function->func_flags & user_func_flag_abort) && msg_state.emsg_was_shown && !abort_is_forced())
         fc->error_seen = 1;
-    return ((fc->function->func_flags & user_func_flag_abort) && fc->error_seen && !abort_is_forced())
-           || fc->returned;
+    return fc->error_seen || fc->returned;
 }
 
 int func_call_returned(void) { return current_func_call != nullptr && current_func_call->returned; }

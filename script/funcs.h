@@ -53,7 +53,7 @@ struct func_call_rec {
     user_func_rec *function;
     int16_t line_index;
     int16_t returned;
-    int16_t error_seen;                // an error was shown in the body
+    int16_t error_seen;                // an error ended the body ("abort")
     dict_rec *local_vars;              // l:, one reference held by the call
     dict_item_rec local_scope_item;
     dict_rec *arg_vars;                // a:, one reference held by the call
