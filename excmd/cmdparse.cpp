@@ -673,8 +673,12 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     ea.cond_stack = cond_stack;
     ea.error_message = nullptr;
     if (builtin) {
-        excmd_last_command_name = excmd_table[ea.command_index].name;
+        // Commands nested in this one (a function's) set the name too: it
+        // names this command again once it is done.
+        const char *name = excmd_table[ea.command_index].name;
+        excmd_last_command_name = name;
         excmd_table[ea.command_index].handler(&ea);
+        excmd_last_command_name = name;
     } else {
         usercmd_execute(&ea);
     }

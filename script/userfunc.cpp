@@ -479,7 +479,8 @@ void ex_function(excmd_arg_rec *eap)
         }
         goto done;
     }
-    if (!skip && name != nullptr) {
+    if (!skip && name != nullptr && target.dict == nullptr) {
+        // (A Dictionary member already there is named by its number.)
         // A script-local name is stored as the code, the script's number
         // and "_": the name typed starts after them.
         const char_u *q = name;
