@@ -960,6 +960,11 @@ static void unlet_lock_args(excmd_arg_rec *eap, char_u *arg, int deep)
         char_u *name_end = lvalue_parse(arg, nullptr, &lv, 1, eap->skip || error, 0, FNE_CHECK_START);
         if (lv.name == nullptr)
             error = 1;
+        if (name_end == arg && !eap->skip && !error) {
+            // No name (":lockvar 5"): nothing is locked, not the whole scope.
+            emsg_show("E471: Argument required");
+            error = 1;
+        }
         if (name_end == nullptr || (!char_is_whitespace(*name_end) && !excmd_char_ends_cmd(*name_end))) {
             if (name_end != nullptr) {
                 msg_state.emsg_next_is_severe = 1;
