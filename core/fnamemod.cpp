@@ -258,13 +258,14 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
         int textlen = static_cast<int>(std::strlen(cs(text)));
         const char_u *end = text + textlen;
         while (regex_match_in_string(&rm, text, static_cast<int32_t>(tail - text))) {
-            int sublen = regsub_for_match(0, 1, 1, nullptr, sub, &rm);
+            // No backslash is kept: the result is final, nothing removes it later.
+            int sublen = regsub_for_match(0, 1, 0, nullptr, sub, &rm);
             int before = static_cast<int>(rm.start_ptr[0] - tail);
             if (!grow_array_reserve(before + sublen + 1, &ga))
                 break;
             char_u *d = static_cast<char_u *>(ga.data) + ga.count;
             std::memcpy(d, tail, static_cast<size_t>(before));
-            regsub_for_match(1, 1, 1, d + before, sub, &rm);
+            regsub_for_match(1, 1, 0, d + before, sub, &rm);
             ga.count = static_cast<int32_t>(ga.count + before + sublen - 1);
             tail = rm.end_ptr[0];
             if (rm.start_ptr[0] == rm.end_ptr[0]) {

@@ -2,7 +2,10 @@
 // entering a window.
 #include "display/window.h"
 
+#include <climits>
 #include <cstring>
+
+#include <unistd.h>
 
 #include "display/redraw.h"
 #include "display/cursor.h"
@@ -19,7 +22,9 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
+#include "storage/blockfile.h"
 #include "storage/buffer.h"
+#include "storage/filestatus.h"
 #include "storage/undo.h"
 #include "syntax/synengine.h"
 #include "storage/autocmd.h"
@@ -376,6 +381,32 @@ void win_make_current(int undo_sync, window_rec *wp)
     win_make_current_ext(undo_sync, 0, wp);
 }
 
+// The directory on entering wp: its ":lcd" directory (the global one
+// saved first, once), or back to the saved global one for a window
+// without; buffer names follow.
+static void win_enter_directory(const window_rec *wp)
+{
+    char cwd[PATH_MAX];
+    if (wp->local_dir == NULL && win_saved_global_dir == NULL)
+        return;
+    // Swap files keep their full names; buffer names follow the directory.
+    for (buffer_rec *buf = buffer_list_head; buf != NULL; buf = buf->next)
+        bf_use_full_name(buf->line_store.block_file);
+    if (wp->local_dir != NULL) {
+        if (win_saved_global_dir == NULL && getcwd(cwd, sizeof cwd) != NULL)
+            win_saved_global_dir = str_dup(reinterpret_cast<char_u *>(cwd));
+        if (chdir(reinterpret_cast<const char *>(wp->local_dir)) != 0)
+            return;
+    } else if (win_saved_global_dir != NULL) {
+        int failed = chdir(reinterpret_cast<const char *>(win_saved_global_dir)) != 0;
+        mem_free(win_saved_global_dir);
+        win_saved_global_dir = NULL;
+        if (failed)
+            return;
+    }
+    buf_names_relative_to_cwd(1);
+}
+
 // Makes wp the current window, firing the leave and enter events; stops
 // silently when the events made wp invalid.
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
@@ -410,6 +441,7 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     if (!virtedit_in_effect())
         current_window->cursor.coladd = 0;
     view_mark_cursor_rows_stale();
+    win_enter_directory(wp);
     au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
     if (other_buffer)
         au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);

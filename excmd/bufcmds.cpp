@@ -333,7 +333,10 @@ int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int 
 
 void ex_buffer_goto(excmd_arg_rec *eap)
 {
-    if (*eap->arg != '\0') {
+    if (*eap->arg != '\0' && eap->address_count > 0) {
+        // A number and a name: the name is not used ("2 c.txt").
+        eap->error_message = "E488: Trailing characters";
+    } else if (*eap->arg != '\0') {
         char_u *end = eap->arg + std::strlen(reinterpret_cast<char *>(eap->arg));
         while (end > eap->arg && (end[-1] == ' ' || end[-1] == '\t'))
             --end;

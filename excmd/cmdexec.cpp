@@ -10,6 +10,7 @@
 #include "core/garray.h"
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "display/input.h"
@@ -29,7 +30,7 @@
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
 
-// Nested calls of excmd_run_lines allowed before E169.
+// Nested calls of excmd_run_lines allowed before E169 (or 'maxfuncdepth').
 constexpr int EXCMD_MAX_LOOP_DEPTH = 200;
 
 int16_t excmd_loop_depth;
@@ -175,7 +176,10 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
 
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie)
 {
-    if (excmd_loop_depth >= EXCMD_MAX_LOOP_DEPTH) {
+    // Function calls nest runs too: 'maxfuncdepth' above the limit allows
+    // that many, as far as the stack goes.
+    int32_t depth_limit = p_mfd > EXCMD_MAX_LOOP_DEPTH ? p_mfd : EXCMD_MAX_LOOP_DEPTH;
+    if (excmd_loop_depth >= depth_limit || excmd_loop_depth >= FUNC_CALL_DEPTH_MAX || stack_space_low()) {
         emsg_show("E169: Command too recursive");
         return FAIL;
     }

@@ -228,11 +228,13 @@ void ex_exec_register(excmd_arg_rec *eap)
     exec_from_register = saved;
 }
 
-// Makes the cursor and the view agree after keys have run.
+// Makes the cursor and the view agree after keys have run; a sideways
+// move leaves the wanted column for the next command (j after l).
 static void cursor_view_validate(void)
 {
     cursor_clamp();
     view_ensure_cursor_pos();
+    view_sync_wanted_col();
 }
 
 void normal_execute_keys(const char_u *keys, int noremap, int silent)

@@ -123,7 +123,10 @@ void f_bufloaded(tv_rec *argvars, tv_rec *rettv)
 void f_buffer_name(tv_rec *argvars, tv_rec *rettv)
 {
     buffer_rec *buf = buf_from_arg_quiet(&argvars[0]);
-    return_string(rettv, buf != nullptr && buf->short_name != nullptr ? str_dup(buf->short_name) : nullptr);
+    // The name as lists show it: relative to the current directory when
+    // it can be, else the full name (after ":cd" elsewhere).
+    const char_u *name = buf == nullptr ? nullptr : buf->display_name != nullptr ? buf->display_name : buf->short_name;
+    return_string(rettv, name != nullptr ? str_dup(name) : nullptr);
 }
 
 // bufnr(expr [, create]): the buffer's number; with create a missing

@@ -112,8 +112,8 @@ static void verbose_value(tv_rec *tv)
 void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, linenr_t firstline,
                     linenr_t lastline, dict_rec *selfdict)
 {
-    int32_t limit = p_mfd < FUNC_CALL_DEPTH_MAX ? p_mfd : FUNC_CALL_DEPTH_MAX;
-    if (func_call_depth >= limit) {
+    // 'maxfuncdepth' is the limit; a stack running out stops the call too.
+    if (func_call_depth >= p_mfd || func_call_depth >= FUNC_CALL_DEPTH_MAX || stack_space_low()) {
         emsg_show("E132: Function call depth is higher than 'maxfuncdepth'");
         clear_tv(rettv);
         rettv->type = TV_NUMBER;
