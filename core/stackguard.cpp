@@ -33,7 +33,7 @@ static void stack_find_extent(void)
     pthread_attr_destroy(&attr);
 }
 
-int stack_space_low(void)
+int stack_space_low(int nearer)
 {
     if (!stack_known)
         stack_find_extent();
@@ -42,7 +42,10 @@ int stack_space_low(void)
     auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
     if (here < stack_low)
         return 1;
-    // A quarter of the stack stays free, at least STACK_MARGIN_MIN.
-    size_t margin = stack_size / 4 > STACK_MARGIN_MIN ? stack_size / 4 : STACK_MARGIN_MIN;
+    // A quarter of the stack stays free (an eighth when nearer), at least
+    // STACK_MARGIN_MIN.
+    size_t margin = stack_size / (nearer ? 8 : 4);
+    if (margin < STACK_MARGIN_MIN)
+        margin = STACK_MARGIN_MIN;
     return here - stack_low < margin;
 }
