@@ -186,6 +186,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
         target->line_count = n;
     }
 
+    target->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
     if (show_message) {
         int32_t shown = type == REG_CHARWISE && count == 1 ? 0 : count;
         if (shown > p_report) {

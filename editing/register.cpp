@@ -102,6 +102,7 @@ void reg_free_lines(register_rec *reg)
     }
     reg->lines = nullptr;
     reg->line_count = 0;
+    reg->secret = 0;
 }
 
 void reg_free_current(void) { reg_free_lines(reg_current); }
@@ -326,6 +327,7 @@ int reg_store_text(int name, char_u *text)
         mem_free(text);
         mem_free(*lp);
         *lp = s;
+        reg_current->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
         return 1;
     }
     reg_free_current();
@@ -339,6 +341,7 @@ int reg_store_text(int name, char_u *text)
     reg_current->line_count = 1;
     reg_current->type = REG_CHARWISE;
     reg_current->block_width = 0;
+    reg_current->secret = static_cast<int8_t>(buf_any_encrypted_loaded());
     return 1;
 }
 
@@ -537,6 +540,7 @@ void reg_fill_from_text(int type, int block_len, int32_t len, const char_u *text
     reg->line_count = n;
     reg->type = (uint8_t)type;
     reg->block_width = type == REG_BLOCKWISE ? static_cast<int32_t>(block_len < 0 ? longest - 1 : block_len) : 0;
+    reg->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
 }
 
 void reg_set_contents(int name, const char_u *str, int32_t len, int append, int type, int block_len)
@@ -888,7 +892,7 @@ void reg_infofile_write(FILE *fd)
         return;
     for (int i = 0; i < REG_SLOT_CLIPBOARD; ++i) {
         register_rec *reg = &reg_slots[i];
-        if (reg->lines == nullptr || reg->line_count == 0)
+        if (reg->lines == nullptr || reg->line_count == 0 || reg->secret)
             continue;
         if (reg->type == REG_CHARWISE && reg->line_count == 1 && reg->lines[0][0] == 0)
             continue;

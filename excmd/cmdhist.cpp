@@ -20,6 +20,7 @@
 #include "editing/typeahead.h"
 #include "excmd/cmdtable.h"
 #include "pattern/regexp.h"
+#include "storage/buffer.h"
 #include "storage/infofile.h"
 
 hist_entry_rec *hist_lists[HIST_TYPE_COUNT];
@@ -73,6 +74,7 @@ static void slot_clear(hist_entry_rec *e)
     mem_free(e->text);
     e->text = nullptr;
     e->number = 0;
+    e->secret = 0;
 }
 
 int hist_resize(void)
@@ -218,6 +220,7 @@ void hist_add_entry(int type, int from_mapping, int separator, const char_u *tex
             e->text[len + 1] = static_cast<char_u>(separator);
         }
         e->number = next_number(type);
+        e->secret = static_cast<int8_t>(buf_any_encrypted_loaded());
     }
     if (type == HIST_SEARCH && from_mapping)
         hist_search_map_tick = map_tick;
@@ -559,7 +562,7 @@ void hist_infofile_write(FILE *fd)
         int i = hist_newest[t];
         for (int k = 0; k < n && i >= 0; ++k) {
             const char_u *text = hist_lists[t][i].text;
-            if (text != nullptr) {
+            if (text != nullptr && !hist_lists[t][i].secret) {
                 std::fputc(info_letters[t], fd);
                 if (t == HIST_SEARCH) {
                     int sep = text[std::strlen(reinterpret_cast<const char *>(text)) + 1];
@@ -665,6 +668,7 @@ void hist_infofile_merge(void)
         for (int k = 0; k < count; ++k) {
             mem_free(ring[i].text);
             ring[i].text = info_read_lines[t][k];
+            ring[i].secret = 0;
             if (--i < 0)
                 i = hist_length - 1;
         }

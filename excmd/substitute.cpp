@@ -41,6 +41,8 @@
 #include "syntax/highlight.h"
 
 char_u *subst_last_text;
+// The last replacement was typed while an encrypted buffer was loaded.
+static int16_t subst_last_secret;
 int16_t subst_do_all;
 int16_t subst_do_ask;
 int16_t subst_do_count;
@@ -654,6 +656,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
                     return;
                 mem_free(subst_last_text);
                 subst_last_text = copy;
+                subst_last_secret = static_cast<int16_t>(buf_any_encrypted_loaded());
                 sub = copy;
             }
         }
@@ -846,7 +849,7 @@ void global_execute(const char_u *cmd)
 // Writes the last substitute string unless 'jubinfo' has "/0".
 void subst_info_write(FILE *fd)
 {
-    if (subst_last_text == nullptr || infofile_param_number('/') == 0)
+    if (subst_last_text == nullptr || subst_last_secret || infofile_param_number('/') == 0)
         return;
     std::fputs("\n# Last Substitute String:\n$", fd);
     infofile_write_escaped(fd, subst_last_text);
@@ -860,6 +863,7 @@ int subst_info_read(int force, infofile_reader_rec *reader)
         if (val != nullptr) {
             mem_free(subst_last_text);
             subst_last_text = val;
+            subst_last_secret = 0;
         }
     }
     return infofile_next_line(reader);

@@ -95,6 +95,7 @@ struct register_rec {
     int32_t line_count;
     uint8_t type;                // REG_CHARWISE, REG_LINEWISE or REG_BLOCKWISE
     int32_t block_width;         // for a block: one less than its width in cells
+    int8_t secret;               // made while an encrypted buffer was loaded: not kept in the info file
 };
 
 constexpr int REG_CHARWISE = 0, REG_LINEWISE = 1, REG_BLOCKWISE = 2;

@@ -147,6 +147,7 @@ struct cmdline_state_rec {
 struct hist_entry_rec {
     int16_t number;   // 0 for an empty slot
     char_u *text;     // the line; after its NUL the separator of a search entry
+    int8_t secret;    // typed while an encrypted buffer was loaded: not kept in the info file
 };
 
 // The kinds of history.

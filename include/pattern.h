@@ -75,4 +75,5 @@ struct search_pat_rec {
     int16_t offset_is_line;  // a line offset
     int16_t offset_at_end;   // 64 when the offset counts from the match end
     int32_t offset;
+    int16_t secret;          // set while an encrypted buffer was loaded: not kept in the info file
 };

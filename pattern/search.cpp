@@ -26,7 +26,7 @@
 #include "storage/linestore.h"
 #include "storage/mark.h"
 
-search_pat_rec search_pat_table[2] = {{nullptr, 1, 0, '/', 0, 0, 0}, {nullptr, 1, 0, '/', 0, 0, 0}};
+search_pat_rec search_pat_table[2] = {{nullptr, 1, 0, '/', 0, 0, 0, 0}, {nullptr, 1, 0, '/', 0, 0, 0, 0}};
 int16_t search_last_used;
 int16_t search_cmd_length;
 int16_t search_no_hlsearch;
@@ -86,6 +86,7 @@ void search_remember_pattern(int row, int magic, const char_u *text)
     }
     sp->magic = static_cast<int16_t>(magic);
     sp->no_smartcase = search_no_smartcase;
+    sp->secret = static_cast<int16_t>(buf_any_encrypted_loaded());
     search_last_used = static_cast<int16_t>(row);
     if (p_hls)
         screen_request_redraw_all(REDRAW_SCROLL);
@@ -103,6 +104,7 @@ void search_set_last_pattern(int row, int magic, int set_last, const char_u *tex
     sp->offset_is_line = 0;
     sp->offset_at_end = 0;
     sp->offset = 0;
+    sp->secret = static_cast<int16_t>(buf_any_encrypted_loaded());
     if (set_last)
         search_last_used = static_cast<int16_t>(row);
     if (search_save_level > 0) {
@@ -729,7 +731,7 @@ void search_infofile_write(FILE *fd)
     std::fprintf(fd, "\n# hlsearch on (H) or off (h):\n~%c", (search_no_hlsearch || (p_jubinfo != nullptr && std::strchr(reinterpret_cast<char *>(p_jubinfo), 'h') != nullptr)) ? 'h' : 'H');
     for (int row = 0; row < 2; ++row) {
         const search_pat_rec *sp = &search_pat_table[row];
-        if (sp->text == nullptr)
+        if (sp->text == nullptr || sp->secret)
             continue;
         std::fprintf(fd, "\n# Last %sSearch Pattern:\n~", row == 0 ? "" : "Substitute ");
         std::fprintf(fd, "%c%c%c%c%ld%s%c", sp->magic ? 'M' : 'm', sp->no_smartcase ? 's' : 'S',

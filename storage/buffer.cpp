@@ -63,6 +63,16 @@ int buf_exists(const buffer_rec *buf)
     return 0;
 }
 
+// TRUE while a loaded buffer has a 'key': what is made meanwhile (yanks,
+// patterns, typed lines) may hold its text and is kept out of the info file.
+int buf_any_encrypted_loaded(void)
+{
+    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        if (b->line_store.block_file != nullptr && b->p_key != nullptr && *b->p_key != 0)
+            return 1;
+    return 0;
+}
+
 // The buffer numbered n (0: the current window's alternate), or NULL.
 buffer_rec *buf_find_by_number(int n)
 {

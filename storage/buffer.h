@@ -37,6 +37,8 @@ buffer_rec *buf_find_or_create(const char_u *full, const char_u *short_name,
                                linenr_t lnum, int flags);
 // TRUE while `buf` is still in the buffer list.
 int buf_exists(const buffer_rec *buf);
+// TRUE while a loaded buffer has a 'key' (its text must stay out of the info file).
+int buf_any_encrypted_loaded(void);
 // The buffer numbered n (0: the current window's alternate buffer) or NULL.
 buffer_rec *buf_find_by_number(int n);
 // The first non-dummy buffer whose full name is `full`, or NULL.

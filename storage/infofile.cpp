@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "core/charclass.h"
@@ -413,17 +415,45 @@ static int create_temp_beside(const char_u *fname, char_u **tmp)
     }
 }
 
-void infofile_write(int force, const char_u *name)
+// How long an exit waits for another editor writing the same info file.
+constexpr int INFOFILE_LOCK_WAIT_MS = 10000;
+
+// Takes the advisory lock on "<fname>.lock", the lock file beside the info
+// file, waiting up to INFOFILE_LOCK_WAIT_MS for another editor to let it
+// go. Returns the lock's descriptor (closing it unlocks), -1 when the lock
+// was not had in time, -2 when no lock file can be made (a folder we may
+// not write in: the write fails there on its own).
+static int take_write_lock(const char_u *fname)
 {
-    if (infofile_disabled())
-        return;
-    char_u *fname = infofile_name(name);
-    if (fname == nullptr)
-        return;
+    size_t len = ustrlen(fname);
+    auto *lockname = static_cast<char_u *>(lalloc(len + 6, 1));
+    if (lockname == nullptr)
+        return -2;
+    std::memcpy(lockname, fname, len);
+    std::memcpy(lockname + len, ".lock", 6);
+    int fd = open(cs(lockname), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    mem_free(lockname);
+    if (fd < 0)
+        return -2;
+    for (int waited = 0;; waited += 10) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return fd;
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= INFOFILE_LOCK_WAIT_MS)
+            break;
+        struct timespec ts = {0, 10 * 1000 * 1000};
+        nanosleep(&ts, nullptr);
+    }
+    close(fd);
+    return -1;
+}
+
+// The write proper, under the lock: merges the file there with what this
+// editor holds into a new file and renames it over the old one.
+static void infofile_write_locked(int force, const char_u *fname)
+{
     FILE *in = std::fopen(cs(fname), "rbe");
     if (in == nullptr && access(cs(fname), F_OK) == 0) {
         // An existing file we cannot read is left alone.
-        mem_free(fname);
         return;
     }
     // The new file is written beside the old one and moved over it only
@@ -440,7 +470,6 @@ void infofile_write(int force, const char_u *name)
         if (in != nullptr)
             std::fclose(in);
         mem_free(tmp);
-        mem_free(fname);
         return;
     }
     verbose_note("Writing jubinfo file \"%s\"%s%s%s", fname, "", "", "");
@@ -456,6 +485,26 @@ void infofile_write(int force, const char_u *name)
             emsg_show_str("E138: Can't write jubinfo file %s!", cs(tmp));
     }
     mem_free(tmp);
+}
+
+void infofile_write(int force, const char_u *name)
+{
+    if (infofile_disabled())
+        return;
+    char_u *fname = infofile_name(name);
+    if (fname == nullptr)
+        return;
+    // Editors ending at once take turns: each reads, merges and renames
+    // under the lock, so none overwrites what another just wrote.
+    int lock = take_write_lock(fname);
+    if (lock == -1) {
+        emsg_show_str("E138: Can't write jubinfo file %s! (another Jub holds its lock)", cs(fname));
+        mem_free(fname);
+        return;
+    }
+    infofile_write_locked(force, fname);
+    if (lock >= 0)
+        close(lock);
     mem_free(fname);
 }
 

@@ -14,8 +14,8 @@
 #             and "L" are taken out before anything else runs)
 #   stdin     optional: fed to standard input (default: nothing)
 #   setup     optional: a bash script run first in the scratch directory
-#             where "in" lies ($CASE_DIR names the case); it may write "in"
-#             (a large generated file)
+#             where "in" lies ($CASE_DIR names the case, $JUB the editor);
+#             it may write "in" (a large generated file)
 # and the expected results:
 #   out       the file "in" afterwards
 #   screen*   a dump of that name: a file starting with "size " is compared
@@ -28,7 +28,7 @@
 #             the scratch directory (parent of the home and the work
 #             directory) "SCRATCH"
 #   check     a bash script run last in the scratch directory (the dumps
-#             in $DUMPS); it fails the case by exiting non-zero, its output
+#             in $DUMPS, the editor in $JUB); it fails the case by exiting non-zero, its output
 #             says why
 # Other files in the case directory named files/* are copied beside "in",
 # and home/* into the home directory ($HOME) of the run.
@@ -68,7 +68,7 @@ stdin_file=/dev/null
 [ -f "$case_dir/stdin" ] && stdin_file="$case_dir/stdin"
 
 cd "$work"
-if [ -f "$case_dir/setup" ] && ! CASE_DIR="$case_dir" bash "$case_dir/setup" > "$scratch/setup.out" 2>&1; then
+if [ -f "$case_dir/setup" ] && ! CASE_DIR="$case_dir" JUB="$jub" bash "$case_dir/setup" > "$scratch/setup.out" 2>&1; then
   echo "FAIL $name: setup failed"; cat "$scratch/setup.out"; exit 1
 fi
 env -i PATH="$PATH" HOME="$scratch/home" TMPDIR="$scratch/tmp" \
@@ -123,7 +123,7 @@ if [ -d "$case_dir/after" ]; then
     fi
   done
 fi
-if [ -f "$case_dir/check" ] && ! (cd "$work" && CASE_DIR="$case_dir" DUMPS="$scratch/dumps" bash "$case_dir/check") > "$scratch/check.out" 2>&1; then
+if [ -f "$case_dir/check" ] && ! (cd "$work" && CASE_DIR="$case_dir" DUMPS="$scratch/dumps" JUB="$jub" bash "$case_dir/check") > "$scratch/check.out" 2>&1; then
   report "check failed:"; head -20 "$scratch/check.out"
 fi
 [ $fail = 0 ] && echo "ok $name"
