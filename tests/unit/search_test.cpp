@@ -48,7 +48,7 @@ protected:
         current_window = &win;
         for (auto &row : search_pat_table) {
             mem_free(row.text);
-            row = {nullptr, 1, 0, '/', 0, 0, 0};
+            row = {nullptr, 1, 0, '/', 0, 0, 0, 0};
         }
         search_last_used = 0;
     }
