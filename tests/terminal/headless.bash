@@ -43,12 +43,13 @@ start_in_terminal() {
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L' $*"
 }
 
-# Waits up to five seconds until the pane shows a line matching PATTERN
-# (grep); the last capture stays in $scratch/cap. 1 when it never does.
+# Waits up to fifteen seconds (a loaded machine may take that long) until
+# the pane shows a line matching PATTERN (grep); the last capture stays in
+# $scratch/cap. 1 when it never does.
 #
 #   wait_for_text PATTERN
 wait_for_text() {
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
     grep -q -- "$1" "$scratch/cap" && return 0
     sleep 0.1

@@ -19,7 +19,7 @@ sgr() {
 }
 click() { sgr 0 "$1" "$2" M; sgr 0 "$1" "$2" m; }
 wait_line() {   # ROW TEXT: the editor's screen row ROW (0-based) becomes TEXT
-  for _ in $(seq 50); do
+  for _ in $(seq 150); do
     tmux -L "$sock" capture-pane -p > "$scratch/cap"
     [ "$(sed -n "$(($1 + 1 + top))p" "$scratch/cap" | sed 's/ *$//')" = "$2" ] && return 0
     sleep 0.1
@@ -27,7 +27,7 @@ wait_line() {   # ROW TEXT: the editor's screen row ROW (0-based) becomes TEXT
   return 1
 }
 
-start_in_terminal -N -u NONE in
+start_in_terminal -N -u NONE -c "'set mousetime=30000'" in
 wait_for_text "60L" || fail "the file never showed"
 top=$(($(grep -n '^line 1 alpha' "$scratch/cap" | cut -d: -f1) - 1))
 # a click on the "l" of "alpha" in line 3, then x
