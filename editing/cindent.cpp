@@ -713,6 +713,117 @@ static int cin_ends_while_of_do(int terminated)
     return 0;
 }
 
+// The reading of base-class lists and constructor initialisers, line by
+// line from the first line after a line that ends them.
+struct base_class_state {
+    int class_or_struct, ctor_init, base_class;
+    pos_rec col_pos;   // the first identifier of the list (lnum 0: none)
+};
+
+// TRUE when the line ends what lies above it for a base-class list: a "#"
+// or empty line, or one holding "{" or "}" or ending in ";".
+static int cin_base_class_stop_line(const char_u *line)
+{
+    const char_u *s = skipw(line);
+    if (*s == '#' || *s == 0)
+        return 1;
+    while (*s != 0) {
+        s = cin_skip_comments(s);
+        if (*s == '{' || *s == '}' || (*s == ';' && cin_only_comment(s + 1)))
+            return 1;
+        if (*s != 0)
+            ++s;
+    }
+    return 0;
+}
+
+// Reads line lnum into st (is_cursor: it is the cursor line, where a ","
+// at its end ends the list); 0 when a "?" shows it is no such list.
+static int cin_base_class_read_line(linenr_t lnum, int is_cursor, base_class_state *st)
+{
+    const char_u *line = get_line(lnum);
+    const char_u *s = cin_skip_comments(line);
+    while (*s != 0) {
+        if (s[0] == ':') {
+            if (s[1] == ':') {
+                st->ctor_init = 0;
+                s = cin_skip_comments(s + 2);
+            } else if (st->ctor_init || st->class_or_struct) {
+                st->base_class = 1;
+                st->ctor_init = st->class_or_struct = 0;
+                st->col_pos.lnum = 0;
+                s = cin_skip_comments(s + 1);
+            } else {
+                s = cin_skip_comments(s + 1);
+            }
+        } else if (starts_word(s, "class") || starts_word(s, "struct")) {
+            st->class_or_struct = 1;
+            st->ctor_init = 0;
+            s = cin_skip_comments(s + (*s == 'c' ? 5 : 6));
+        } else {
+            if (s[0] == '{' || s[0] == '}' || s[0] == ';') {
+                st->base_class = st->ctor_init = st->class_or_struct = 0;
+            } else if (s[0] == ')') {
+                st->class_or_struct = 0;
+                st->ctor_init = 1;
+            } else if (s[0] == '?') {
+                return 0;
+            } else if (!char_is_ident(s[0])) {
+                st->class_or_struct = 0;
+                st->ctor_init = 0;
+            } else if (st->col_pos.lnum == 0) {
+                st->ctor_init = 0;
+                if (st->base_class) {
+                    st->col_pos.lnum = lnum;
+                    st->col_pos.col = (colnr_t)(s - line);
+                }
+            }
+            if (is_cursor && *s == ',' && cin_only_comment(s + 1))
+                st->col_pos.lnum = 0;
+            s = cin_skip_comments(s + 1);
+        }
+    }
+    return 1;
+}
+
+// While "=" indents line after line, the reading of the lines above each
+// line asked about, as it stands at that line's start: known, whether a
+// "?" was met, and the state. run tells one "=" from the next.
+struct base_class_memo_entry {
+    int8_t known, question;
+    base_class_state st;
+};
+static struct {
+    uint32_t run;
+    linenr_t line_count;
+    base_class_memo_entry *lines;   // line_count + 1 entries
+} base_class_memo;
+
+void cin_memo_free(void)
+{
+    mem_free(base_class_memo.lines);
+    base_class_memo.lines = nullptr;
+}
+
+// The memo of the current "=" run, made on first use; NULL when the lines
+// above lnum may still change or memory is short.
+static base_class_memo_entry *base_class_memo_for(linenr_t lnum)
+{
+    uint32_t run = 0;
+    linenr_t done_above = reindent_lines_done_above(&run);
+    if (done_above == 0 || lnum > done_above)
+        return nullptr;
+    linenr_t count = current_buffer->line_store.line_count;
+    if (base_class_memo.lines != nullptr && base_class_memo.run == run && base_class_memo.line_count == count)
+        return base_class_memo.lines;
+    cin_memo_free();
+    base_class_memo.lines = static_cast<base_class_memo_entry *>(
+        lalloc_zeroed(mem_size_mul(static_cast<size_t>(count) + 1, sizeof(base_class_memo_entry)), 0));
+    base_class_memo.run = run;
+    base_class_memo.line_count = count;
+    return base_class_memo.lines;
+}
+
 // Base-class lists and constructor initialisers: TRUE when the cursor line
 // belongs to one; *col_pos is where its first identifier is (lnum 0: none).
 static int cin_is_base_class_line(pos_rec *col_pos)
@@ -726,75 +837,29 @@ static int cin_is_base_class_line(pos_rec *col_pos)
     s = cin_skip_comments(s);
     if (*s == 0)
         return 0;
-    int class_or_struct = 0, ctor_init = 0, base_class = 0;
-    // back to a "#" or empty line, or one holding "{", "}" or ending in ";"
-    while (lnum > 1) {
-        const char_u *line = get_line(lnum - 1);
-        s = skipw(line);
-        if (*s == '#' || *s == 0)
-            break;
-        while (*s != 0) {
-            s = cin_skip_comments(s);
-            if (*s == '{' || *s == '}' || (*s == ';' && cin_only_comment(s + 1)))
-                break;
-            if (*s != 0)
-                ++s;
-        }
-        if (*s != 0)
-            break;
+    base_class_memo_entry *memo = base_class_memo_for(lnum);
+    // back to a line that ends a list (or to a line whose reading is
+    // known), then down to the cursor line
+    while (lnum > 1 && !(memo != nullptr && memo[lnum].known) && !cin_base_class_stop_line(get_line(lnum - 1)))
         --lnum;
+    base_class_state st = {0, 0, 0, {0, 0, 0}};
+    int question = 0;
+    if (memo != nullptr && memo[lnum].known) {
+        st = memo[lnum].st;
+        question = memo[lnum].question;
     }
-    const char_u *line = get_line(lnum);
-    s = cin_skip_comments(line);
-    for (;;) {
-        if (*s == 0) {
-            if (lnum == cursor().lnum)
-                break;
-            line = get_line(++lnum);
-            s = cin_skip_comments(line);
-            if (*s == 0)
-                continue;
-        }
-        if (s[0] == ':') {
-            if (s[1] == ':') {
-                ctor_init = 0;
-                s = cin_skip_comments(s + 2);
-            } else if (ctor_init || class_or_struct) {
-                base_class = 1;
-                ctor_init = class_or_struct = 0;
-                col_pos->lnum = 0;
-                s = cin_skip_comments(s + 1);
-            } else {
-                s = cin_skip_comments(s + 1);
-            }
-        } else if (starts_word(s, "class") || starts_word(s, "struct")) {
-            class_or_struct = 1;
-            ctor_init = 0;
-            s = cin_skip_comments(s + (*s == 'c' ? 5 : 6));
-        } else {
-            if (s[0] == '{' || s[0] == '}' || s[0] == ';') {
-                base_class = ctor_init = class_or_struct = 0;
-            } else if (s[0] == ')') {
-                class_or_struct = 0;
-                ctor_init = 1;
-            } else if (s[0] == '?') {
-                return 0;
-            } else if (!char_is_ident(s[0])) {
-                class_or_struct = 0;
-                ctor_init = 0;
-            } else if (col_pos->lnum == 0) {
-                ctor_init = 0;
-                if (base_class) {
-                    col_pos->lnum = lnum;
-                    col_pos->col = (colnr_t)(s - line);
-                }
-            }
-            if (lnum == cursor().lnum && *s == ',' && cin_only_comment(s + 1))
-                col_pos->lnum = 0;
-            s = cin_skip_comments(s + 1);
-        }
+    for (;; ++lnum) {
+        if (memo != nullptr)
+            memo[lnum] = {1, static_cast<int8_t>(question), st};
+        if (lnum == cursor().lnum)
+            break;
+        if (!question && !cin_base_class_read_line(lnum, 0, &st))
+            question = 1;
     }
-    return base_class;
+    if (question || !cin_base_class_read_line(lnum, 1, &st))
+        return 0;
+    *col_pos = st.col_pos;
+    return st.base_class;
 }
 
 // The indent of a base-class or initialiser line: at its first identifier

@@ -282,6 +282,99 @@ static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t ln
     }
 }
 
+// ---- What backward scans found, while lines are indented ----
+//
+// A backward scan that reaches the end of line L-1 coming from line L with
+// no partner open, outside quotes and comments, goes on from there in a
+// way that only the text above line L decides. Its result is kept for L
+// (in the table of its kind of scan), and a later scan that reaches the
+// same place takes it. Only lines at or above the line being indented are
+// kept: the text above them no longer changes.
+
+// One kind of scan: the brackets, the escaping wanted, a stop at a brace
+// in column 0; and per line L the line found (MEMO_UNKNOWN, MEMO_NONE,
+// MEMO_PENDING while the scan that passed there runs) and its column.
+struct memo_entry {
+    linenr_t lnum;
+    colnr_t col;
+};
+struct memo_kind {
+    int find, partner, want_escaped, block_stop;
+    memo_entry *lines;   // line_count + 2 entries, NULL while unused
+};
+constexpr linenr_t MEMO_UNKNOWN = -1;
+constexpr linenr_t MEMO_NONE = 0;
+constexpr linenr_t MEMO_PENDING = -2;
+constexpr int MEMO_KINDS = 4;
+static struct {
+    buffer_rec *buf;        // NULL while no memo is kept
+    linenr_t line_count;    // the buffer's when it began: any other ends its use
+    linenr_t final_line;    // lines above it no longer change
+    int plain, ignore_escapes, lisp;
+    memo_kind kinds[MEMO_KINDS];
+} memo;
+
+void matchpair_memo_begin(void)
+{
+    matchpair_memo_end();
+    memo.buf = current_buffer;
+    memo.line_count = current_buffer->line_store.line_count;
+    memo.final_line = 0;
+    memo.plain = cpo_flag('%');
+    memo.ignore_escapes = cpo_flag('M');
+    memo.lisp = current_buffer->p_lisp;
+}
+
+void matchpair_memo_line(linenr_t lnum) { memo.final_line = lnum; }
+
+void matchpair_memo_end(void)
+{
+    for (memo_kind &k : memo.kinds) {
+        mem_free(k.lines);
+        k = memo_kind{};
+    }
+    memo.buf = nullptr;
+}
+
+// The table for this kind of backward scan, made on first use; NULL when
+// no memo is kept for it.
+static memo_entry *memo_table(int find, int partner, int want_escaped, int block_stop)
+{
+    if (memo.buf == nullptr || memo.buf != current_buffer || memo.line_count != current_buffer->line_store.line_count
+        || memo.plain != cpo_flag('%') || memo.ignore_escapes != cpo_flag('M') || memo.lisp != current_buffer->p_lisp)
+        return nullptr;
+    for (memo_kind &k : memo.kinds) {
+        if (k.lines != nullptr) {
+            if (k.find == find && k.partner == partner && k.want_escaped == want_escaped && k.block_stop == block_stop)
+                return k.lines;
+            continue;
+        }
+        size_t n = static_cast<size_t>(memo.line_count) + 2;
+        k.lines = static_cast<memo_entry *>(lalloc_items(n, sizeof(memo_entry), 0));
+        if (k.lines == nullptr)
+            return nullptr;
+        for (size_t i = 0; i < n; ++i)
+            k.lines[i] = {MEMO_UNKNOWN, 0};
+        k.find = find;
+        k.partner = partner;
+        k.want_escaped = want_escaped;
+        k.block_stop = block_stop;
+        return k.lines;
+    }
+    return nullptr;
+}
+
+// Ends the pending entries of a scan between lines low and high: with its
+// result (lnum MEMO_NONE for none), or forgotten when keep is 0.
+static void memo_settle(memo_entry *table, linenr_t low, linenr_t high, int keep, linenr_t lnum, colnr_t col)
+{
+    if (table == nullptr || low == 0)
+        return;
+    for (linenr_t l = high; l >= low; --l)
+        if (table[l].lnum == MEMO_PENDING)
+            table[l] = keep ? memo_entry{lnum, col} : memo_entry{MEMO_UNKNOWN, 0};
+}
+
 // Scans from pos in direction dir for find, partner nesting, passing over
 // quoted strings, character literals and (with 'lisp') comments.
 static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int want_escaped, int flags, int line_limit)
@@ -296,13 +389,23 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
     int comment_col = lisp ? line_comment_column(line) : MAXCOL;
     // with 'lisp', a search that starts in a comment stays in it
     int in_comment = lisp && comment_col != MAXCOL && (int)pos.col > comment_col;
+    // the lines whose memo entries wait for this scan's result
+    memo_entry *table = dir < 0 && !in_comment
+                        ? memo_table(find, partner, want_escaped, (flags & MATCH_BLOCK_STOP) != 0) : nullptr;
+    linenr_t pending_low = 0, pending_high = 0;
     for (;;) {
         if (dir < 0) {
             if (in_comment && (int)pos.col < comment_col)
                 return nullptr;
             if (pos.col == 0) {
-                if (pos.lnum == 1 || (line_limit > 0 && ++traveled > line_limit))
+                if (pos.lnum == 1) {
+                    memo_settle(table, pending_low, pending_high, 1, MEMO_NONE, 0);
                     return nullptr;
+                }
+                if (line_limit > 0 && ++traveled > line_limit) {
+                    memo_settle(table, pending_low, pending_high, 0, 0, 0);
+                    return nullptr;
+                }
                 line = ml_get_in_curbuf(--pos.lnum);
                 pos.col = (colnr_t)std::strlen(reinterpret_cast<const char *>(line));
                 qs.tracking = -1;
@@ -330,11 +433,14 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 ++pos.col;
             }
         }
-        if (interrupt_flag)
+        if (interrupt_flag) {
+            memo_settle(table, pending_low, pending_high, 0, 0, 0);
             return nullptr;
+        }
         if ((flags & MATCH_BLOCK_STOP) && pos.col == 0 && (line[0] == '{' || line[0] == '}')) {
             if (line[0] == find && depth == 0)
                 break;
+            memo_settle(table, pending_low, pending_high, 1, MEMO_NONE, 0);
             return nullptr;
         }
         if (plain)
@@ -351,6 +457,25 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
             if (pos.col == 0 || line[pos.col - 1] != '\\') {
                 qs.in_quotes = 0;
                 qs.start_in_quotes = 0;
+                // backward, the end of a line is reached from the line below
+                if (table != nullptr && depth == 0) {
+                    linenr_t below = pos.lnum + 1;
+                    memo_entry known = table[below];
+                    if (known.lnum >= 0) {
+                        memo_settle(table, pending_low, pending_high, 1, known.lnum, known.col);
+                        if (known.lnum == MEMO_NONE
+                            || (line_limit > 0 && traveled + (pos.lnum - known.lnum) > line_limit))
+                            return nullptr;
+                        match_result = {known.lnum, known.col, 0};
+                        return &match_result;
+                    }
+                    if (known.lnum == MEMO_UNKNOWN && below <= memo.final_line) {
+                        table[below].lnum = MEMO_PENDING;
+                        if (pending_high == 0)
+                            pending_high = below;
+                        pending_low = below;
+                    }
+                }
             }
             continue;
         }
@@ -396,6 +521,7 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 --depth;
         }
     }
+    memo_settle(table, pending_low, pending_high, 1, pos.lnum, pos.col);
     match_result = pos;
     return &match_result;
 }

@@ -95,6 +95,15 @@ constexpr int MATCH_FORWARD = 2;
 constexpr int MATCH_BLOCK_STOP = 4;
 pos_rec *find_matching_pair(oparg_rec *oap, int target, int flags, int line_limit);
 pos_rec *find_matching_pair_simple(int target, oparg_rec *oap);
+// While lines of the current buffer are indented from the top down, a
+// backward search for an unmatched bracket keeps what it found for the
+// line ends it passed, so that the next line's search stops there instead
+// of walking back to the block's start again. matchpair_memo_begin starts
+// that for the buffer, matchpair_memo_line says that the lines above lnum
+// no longer change, matchpair_memo_end forgets it all.
+void matchpair_memo_begin(void);
+void matchpair_memo_line(linenr_t lnum);
+void matchpair_memo_end(void);
 // Text objects: 1 done, 0 no such object.  In Visual mode they set or
 // extend the Visual area, else they fill the operator record.
 int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap);
