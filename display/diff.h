@@ -57,7 +57,9 @@ void ex_diffoff(excmd_arg_rec *eap);
 int diff_line_kind(linenr_t lnum, window_rec *wp);
 int diff_filler_above(window_rec *wp, linenr_t lnum);
 int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp);
-int diff_line_folded(linenr_t lnum, window_rec *wp);
+// Whether line lnum of wp lies in a diff fold (outside the changes and
+// their context); *last is the last line of the run that shares it.
+int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last);
 int diff_buffer_taking_part(buffer_rec *buf);
 void diff_align_topline(window_rec *from, window_rec *to);
 linenr_t diff_matching_line(linenr_t lnum, window_rec *wp);

@@ -365,9 +365,10 @@ int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp)
     return result;
 }
 
-int diff_line_folded(linenr_t lnum, window_rec *wp)
+int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last)
 {
     tabpage_rec *tp = current_tabpage;
+    *last = INT32_MAX;
     if (!wp->options.p_diff)
         return 0;
     int idx = diff_buffer_slot(wp->buffer), others = 0;
@@ -379,10 +380,14 @@ int diff_line_folded(linenr_t lnum, window_rec *wp)
         return 0;
     diff_update_if_invalid();
     for (diff_block_rec *dp = tp->diff_blocks; dp != nullptr; dp = dp->next) {
-        if (lnum < dp->line[idx] - diff_context)
+        if (lnum < dp->line[idx] - diff_context) {
+            *last = dp->line[idx] - diff_context - 1;
             return 1;
-        if (lnum < dp->line[idx] + dp->count[idx] + diff_context)
+        }
+        if (lnum < dp->line[idx] + dp->count[idx] + diff_context) {
+            *last = dp->line[idx] + dp->count[idx] + diff_context - 1;
             return 0;
+        }
     }
     return 1;
 }

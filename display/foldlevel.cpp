@@ -232,9 +232,15 @@ static void levels_syntax(window_rec *wp, level_line_rec *lv, linenr_t count)
 
 static void levels_diff(window_rec *wp, level_line_rec *lv, linenr_t count)
 {
-    for (linenr_t l = 1; l <= count; l++) {
-        lv[l].level = (int8_t)(diff_line_folded(l, wp) ? 1 : 0);
-        lv[l].start = 0;
+    // a run of lines at a time: the blocks are walked once a run, not once a line
+    for (linenr_t l = 1; l <= count;) {
+        linenr_t last;
+        int8_t level = (int8_t)(diff_line_folded_run(l, wp, &last) ? 1 : 0);
+        JUB_ASSERT(last >= l);
+        for (; l <= count && l <= last; l++) {
+            lv[l].level = level;
+            lv[l].start = 0;
+        }
     }
 }
 

@@ -3,13 +3,14 @@
 # already stands where it goes, its shape and colours are unchanged), and
 # text typed over blanks, between unchanged cells and past a line's end
 # shows the buffer's text with the cursor after it. Every step waits for
-# the screen it expects, so that a loaded machine only makes it slower.
+# the screen it expects, so that a loaded machine only makes it slower;
+# the cursor does not blink, so that nothing is sent while it waits.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
 terminal_test_begin jubtyping
 printf 'a  b  c\n  x\n' > "$scratch/in"
-start_in_terminal -N in
+start_in_terminal -N -c "'set guicursor+=a:blinkon0'" in
 wait_for_text '^a  b  c' || fail "the file never showed"
 cursor_at() {
   for _ in $(seq 150); do
