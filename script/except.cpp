@@ -616,8 +616,11 @@ void ex_catch(excmd_arg_rec *eap)
                 return;
             }
             // A quit at a stop deferred on a skipped command replaces the
-            // exception with an interrupt: no pattern is tried.
-            if (debug_check_skipped(eap) && interrupt_flag) {
+            // exception with an interrupt: no pattern is tried. An
+            // interrupt thrown before (the debugger's "interrupt") is
+            // matched as any exception.
+            int16_t interrupted_before = interrupt_flag;
+            if (debug_check_skipped(eap) && interrupt_flag && !interrupted_before) {
                 exc_throw_interrupt(cs);
                 give_up = 1;
             }
