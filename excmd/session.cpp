@@ -93,16 +93,28 @@ int session_write_line(FILE *fd, const char *text)
     return std::fputs(text, fd) >= 0 && session_write_eol(fd);
 }
 
+// TRUE when the name can go on a line of the file: a name with a line
+// break cannot; it is left out with a warning and the rest is written.
+static int name_fits_line(const char_u *name)
+{
+    if (name == nullptr || std::strpbrk(cs(name), "\n\r") == nullptr)
+        return 1;
+    msg_show_warning("Warning: a name with a line break is left out of the file", 1);
+    return 0;
+}
+
 // Writes a file name escaped for an Ex command, the home directory as "~".
-// A name with a line break cannot be written (FALSE).
+// A name with a line break cannot be written (FALSE): callers check
+// name_fits_line first.
 static int write_file_name(FILE *fd, const char_u *name)
 {
     char_u *home = path_home_to_tilde_copy(nullptr, name);
     if (home == nullptr)
         return 0;
     int ok = std::strpbrk(cs(home), "\n\r") == nullptr;
-    // A leading "+" would be taken for a command to run.
-    if (ok && home[0] == '+')
+    // A leading "+" would be taken for a command to run, a leading "~" of
+    // the name itself (not the home directory) for a home directory.
+    if (ok && (home[0] == '+' || (home[0] == '~' && name[0] == '~')))
         ok = std::fputs("./", fd) >= 0;
     for (const char_u *p = home; ok && *p != 0; ++p) {
         int esc = std::strchr(SESSION_FNAME_ESC, *p) != nullptr || (*p == '~' && p != home);
@@ -115,9 +127,12 @@ static int write_file_name(FILE *fd, const char_u *name)
     return ok;
 }
 
-// Writes a command word, a blank and a file name, then the line end.
+// Writes a command word, a blank and a file name, then the line end; a
+// name that cannot be written leaves the line out.
 static int write_name_line(FILE *fd, const char *cmd, const char_u *name)
 {
+    if (!name_fits_line(name))
+        return 1;
     return std::fprintf(fd, "%s ", cmd) >= 0 && write_file_name(fd, name) && session_write_eol(fd);
 }
 
@@ -239,7 +254,7 @@ static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_
     auto *entries = static_cast<arglist_entry_rec *>(list->entries.data);
     for (int i = 0; i < list->entries.count; ++i) {
         const char_u *name = arglist_entry_name(&entries[i]);
-        if (name == nullptr)
+        if (name == nullptr || !name_fits_line(name))
             continue;
         char_u *full = full_names ? path_full_copy(0, name) : nullptr;
         int ok = std::fputc(' ', fd) != EOF && write_file_name(fd, full != nullptr ? full : name);
@@ -273,13 +288,15 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
         did_next = 1;
     }
     if (add_edit && (!did_next || wp->arg_index_invalid)) {
-        if (buf->full_name != nullptr && !buftype_is(buf, "nofile") && !buftype_is(buf, "acwrite")) {
+        int fits = name_fits_line(buf->full_name) && name_fits_line(buf->short_name);
+        if (buf->full_name != nullptr && fits && !buftype_is(buf, "nofile") && !buftype_is(buf, "acwrite")) {
             if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, flagp))
                 return 0;
         } else {
             if (!session_write_line(fd, "enew"))
                 return 0;
-            if (buf->full_name != nullptr && (std::fputs("file ", fd) < 0 || !write_buffer_name(fd, buf, flagp)))
+            if (buf->full_name != nullptr && fits
+                && (std::fputs("file ", fd) < 0 || !write_buffer_name(fd, buf, flagp)))
                 return 0;
             write_cursor = 0;
         }
@@ -343,7 +360,8 @@ static int write_tab_windows(FILE *fd)
     window_rec *edited = nullptr;
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
         buffer_rec *buf = wp->buffer;
-        if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)) {
+        if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)
+            && name_fits_line(buf->full_name) && name_fits_line(buf->short_name)) {
             if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, &sessionoptions_flags))
                 return 0;
             if (!wp->arg_index_invalid)
@@ -418,7 +436,8 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         return 0;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
         if (!((flags & SSOP_BUFFERS) || buf->window_count > 0) || (buf->is_help && !(flags & SSOP_HELP))
-            || buf->full_name == nullptr || !buf->p_buflisted)
+            || buf->full_name == nullptr || !buf->p_buflisted || !name_fits_line(buf->full_name)
+            || !name_fits_line(buf->short_name))
             continue;
         buf_wininfo_rec *wi = buf->window_memory;
         long lnum = wi != nullptr && wi->position.lnum > 0 ? wi->position.lnum : 1;

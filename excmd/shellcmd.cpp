@@ -27,6 +27,7 @@
 #include "excmd/source.h"
 #include "platform/os_services.h"
 #include "storage/bufedit.h"
+#include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "script/funcs.h"
 #include "storage/fileread.h"
@@ -128,6 +129,7 @@ int shell_run_for_ex(const char_u *cmd, int flags)
         msg_state.msg_line_has_text = 0;
         screen_request_redraw_all(50);
     }
+    au_fire_event(EVENT_SHELLCMDPOST, 0, nullptr, nullptr, current_buffer);
     return result;
 }
 
@@ -228,6 +230,7 @@ void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int wi
         shell_run_for_ex(run, 0);
     } else {
         shell_filter_lines(eap->first_line, eap->last_line, eap, run, with_input, with_output);
+        au_fire_event(EVENT_SHELLFILTERPOST, 0, nullptr, nullptr, current_buffer);
     }
     if (run != cmd)
         mem_free(run);

@@ -29,6 +29,8 @@
 #include "script/let.h"
 #include "script/scriptid.h"
 #include "script/value.h"
+#include "storage/autocmd.h"
+#include "storage/buffer.h"
 #include "script/vars.h"
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
@@ -281,6 +283,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
         mem_free(full);
         return 0;
     }
+    au_fire_event(EVENT_SOURCEPRE, 0, full, full, current_buffer);
     FILE *file = std::fopen(reinterpret_cast<char *>(full), "rb");
     if (file == nullptr && check_other) {
         char_u *tail = path_tail(full);

@@ -27,6 +27,7 @@
 #include "storage/undo.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "script/vvars.h"
 #include "storage/bufedit.h"
 
 int16_t timestamps_check_pending = 0;
@@ -377,16 +378,29 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
                         reason = "time";
                     else
                         reason = "mode";
+                    vvar_set_string(VV_FCS_REASON, (const char_u *)reason, -1);
+                    vvar_set_string(VV_FCS_CHOICE, (const char_u *)"", -1);
                     file_changed_shell_busy = 1;
                     int ran = au_fire_event(EVENT_FILECHANGEDSHELL, 0, buf->full_name,
                                             buf->full_name, buf);
                     file_changed_shell_busy = 0;
                     if (ran) {
-                        if (!buf_exists(buf))
+                        if (!buf_exists(buf)) {
                             emsg_show((const char_u *)"E246: FileChangedShell autocommand deleted buffer");
-                        return 2;
+                            return 2;
+                        }
+                        // The autocommands' answer: reload, ask as without
+                        // them, or nothing more.
+                        const char_u *choice = vvar_get_string(VV_FCS_CHOICE);
+                        if (choice != nullptr && strcmp((const char *)choice, "reload") == 0
+                            && strcmp(reason, "deleted") != 0)
+                            reload = 1;
+                        else if (choice == nullptr || strcmp((const char *)choice, "ask") != 0)
+                            return 2;
                     }
-                    if (strcmp(reason, "deleted") == 0) {
+                    if (reload) {
+                        // reloaded below
+                    } else if (strcmp(reason, "deleted") == 0) {
                         mesg = "E211: File \"%s\" no longer available";
                     } else {
                         offer_reload = 1;
