@@ -19,6 +19,7 @@ namespace {
 
 const std::string doc_dir = std::string(JUB_SOURCE_DIR) + "/runtime/doc/";
 
+// The whole of a file; empty when it cannot be read.
 std::string read_file(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -27,6 +28,7 @@ std::string read_file(const std::string &path)
     return ss.str();
 }
 
+// The lines of a text, without their line ends.
 std::vector<std::string> split_lines(const std::string &text)
 {
     std::vector<std::string> lines;
