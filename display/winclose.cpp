@@ -184,8 +184,16 @@ void win_close_window(window_rec *wp, int free_buf)
             return;
     }
     tabpage_rec *tab = current_tabpage;
-    buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, wp->buffer, wp);
-    if (!win_pointer_valid(wp) || win_is_last_in_last_tab() || current_tabpage != tab)
+    buffer_rec *buf = wp->buffer;
+    buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, buf, wp);
+    // Autocommands may have closed the other windows or gone to another tab
+    // page: the window stays, showing a buffer that exists.
+    if (win_pointer_valid_anywhere(wp)
+        && (win_is_last_in_last_tab() || current_tabpage != tab || wp->frame->parent == NULL)) {
+        buf_keep_window_showing(wp, buf);
+        return;
+    }
+    if (!win_pointer_valid(wp))
         return;
     int was_current = wp == current_window;
     int dir = 0;
@@ -222,14 +230,21 @@ void win_close_window(window_rec *wp, int free_buf)
 
 void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
 {
-    buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, wp->buffer, wp);
-    if (!tabpage_pointer_valid(tp) || tp == current_tabpage)
+    buffer_rec *buf = wp->buffer;
+    buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, buf, wp);
+    if (!tabpage_pointer_valid(tp) || tp == current_tabpage) {
+        if (win_pointer_valid_anywhere(wp))
+            buf_keep_window_showing(wp, buf);
         return;
+    }
     window_rec *w = tp->first_window;
     while (w != NULL && w != wp)
         w = w->next;
-    if (w == NULL)
+    if (w == NULL) {
+        if (win_pointer_valid_anywhere(wp))
+            buf_keep_window_showing(wp, buf);
         return;
+    }
     int only = wp->frame->parent == NULL;
     int dir = 0;
     win_free_and_give_space(wp, &dir, tp);

@@ -392,31 +392,40 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                 } else {
                     if (current_buffer == old)
                         opt_copy_buf_values(buf, 1);
-                    buf_close_in_window((flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, current_buffer, win);
+                    buffer_rec *closing = current_buffer;
+                    buf_close_in_window((flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, closing, win);
                     // The window goes on to show the new buffer, also when
-                    // autocommands went to another one meanwhile.
-                    if (win_pointer_valid(win))
-                        current_window = win;
-                    if (script_must_abort() || !win_pointer_valid(win)) {
+                    // autocommands went to another window meanwhile; closed
+                    // or moved to another tab page it keeps what it has.
+                    if (!win_pointer_valid(win)) {
+                        if (win_pointer_valid_anywhere(win))
+                            buf_keep_window_showing(win, closing);
                         mem_free(new_name);
                         au_entering_buffer = nullptr;
                         mem_free(free_full);
                         return FAIL;
                     }
-                    if (buf_exists(buf)) {
-                        if (buf == current_buffer) {
+                    current_window = win;
+                    if (win->buffer != closing && buf_exists(win->buffer)) {
+                        // autocommands put a buffer in the window
+                        current_buffer = win->buffer;
+                        if (buf == current_buffer)
                             auto_buf = 1;
-                        } else {
-                            if (win != nullptr)
-                                win->buffer = buf;
-                            current_buffer = buf;
-                            buf->window_count++;
-                            title_needs_update = 1;
-                            if (!oldbuf && p_ffs != nullptr && *p_ffs != 0) {
-                                // the format is detected when the file is read
-                            }
-                            buf_restore_win_options(buf);
-                        }
+                    } else if (script_must_abort() || !buf_exists(buf)) {
+                        buf_keep_window_showing(win, closing);
+                        current_buffer = win->buffer;
+                    } else {
+                        win->buffer = buf;
+                        current_buffer = buf;
+                        buf->window_count++;
+                        title_needs_update = 1;
+                        buf_restore_win_options(buf);
+                    }
+                    if (!auto_buf && buf != current_buffer && buf_exists(buf)) {
+                        mem_free(new_name);
+                        au_entering_buffer = nullptr;
+                        mem_free(free_full);
+                        return FAIL;
                     }
                 }
             }
@@ -458,10 +467,13 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
         au_fire_event(EVENT_BUFADD, 1, nullptr, nullptr, buf);
     }
 
+    // Autocommands of the events above may have loaded the buffer.
+    if (current_buffer == buf && other_file && buf->line_store.block_file != nullptr)
+        oldbuf = 1;
     if (current_buffer == buf && !script_must_abort()) {
         if (!other_file && !oldbuf) {
             // Re-editing: the text is read again.
-            if (win != nullptr) {
+            if (win == current_window) {
                 buf->last_cursor = win->cursor;
                 if (lnum == 0) {
                     lnum = win->cursor.lnum;
@@ -479,7 +491,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
         redraw_block_count++;
         retval = OK;
         if (!auto_buf) {
-            if (win != nullptr) {
+            if (win == current_window) {
                 win->cursor = pos_rec{1, 0, 0};
                 win->topline = 1;
                 screen_request_redraw(REDRAW_WINDOW);
@@ -487,7 +499,8 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
             if (oldbuf) {
                 modeline_check_buffer(OPT_WINONLY);
                 au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
-                au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+                if (buf_exists(buf))
+                    au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
             } else {
                 swap_exists_choice = 1;
                 buf->flags |= BF_CHECK_RO;
@@ -501,7 +514,8 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                     help_buffer_prepare();
             }
         }
-        if (win != nullptr && buf_exists(buf) && current_buffer == buf) {
+        // the load's autocommands may have closed the window
+        if (win == current_window && buf_exists(buf) && current_buffer == buf) {
             if (lnum < 1) {
                 cursor_to_first_nonblank();
             } else {

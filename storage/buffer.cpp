@@ -203,7 +203,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
                 found->p_buflisted = 1;
                 au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, found);
             }
-            return found;
+            return buf_exists(found) ? found : nullptr;
         }
     }
 
@@ -312,10 +312,11 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
 
     if (flags & BLN_DUMMY)
         return buf;
+    // The events may wipe the new buffer out again.
     au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
-    if (buf->p_buflisted)
+    if (buf_exists(buf) && buf->p_buflisted)
         au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
-    if (script_must_abort())
+    if (script_must_abort() || !buf_exists(buf))
         return nullptr;
     return buf;
 }
@@ -431,15 +432,14 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
     buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }
 
-// TRUE when a window other than `win` shows `buf`, or when `win` shows it
-// from a tab page that is not the current one (the caller, which puts
-// another buffer in `win`, can only do that in the current tab page).
+// TRUE when a window other than `win` (whose caller puts another buffer
+// in it) shows `buf`.
 static int buf_shown_elsewhere(const buffer_rec *buf, window_rec *win)
 {
     for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
         for (window_rec *w = tp == current_tabpage ? first_window : tp->first_window; w != nullptr;
              w = w->next)
-            if (w->buffer == buf && (w != win || tp != current_tabpage))
+            if (w->buffer == buf && w != win)
                 return 1;
     return 0;
 }
@@ -523,6 +523,34 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
     buf_clear_text(buf);
     if (del)
         buf->p_buflisted = 0;
+}
+
+void buf_keep_window_showing(window_rec *win, buffer_rec *closed)
+{
+    if (win == nullptr || win->buffer != closed)
+        return;
+    if (buf_exists(closed) && closed->line_store.block_file != nullptr) {
+        closed->window_count++;
+        return;
+    }
+    buffer_rec *other = buffer_list_head;
+    while (other != nullptr && other->line_store.block_file == nullptr)
+        other = other->next;
+    if (win == current_window) {
+        if (other == nullptr)
+            other = buf_exists(closed) ? closed : buffer_list_head;
+        if (other == nullptr)
+            other = buf_find_or_create(nullptr, nullptr, 1, BLN_LISTED);
+        if (other != nullptr)
+            buf_enter(other);
+        return;
+    }
+    if (other == nullptr)
+        other = buf_exists(closed) ? closed : buffer_list_head;
+    if (other != nullptr) {
+        win->buffer = other;
+        other->window_count++;
+    }
 }
 
 // Wipes `buf` out; the last number handed out is handed out again.
@@ -688,26 +716,18 @@ void buf_set_current(buffer_rec *buf, int action)
             // The window that stopped showing prev gets buf, also when
             // autocommands went to another window meanwhile; a window
             // closed or in another tab page keeps what it has.
-            if (!win_pointer_valid(win))
+            if (!win_pointer_valid(win)) {
+                if (win_pointer_valid_anywhere(win))
+                    buf_keep_window_showing(win, prev);
                 return;
+            }
             current_window = win;
         }
     }
-    if (buf_exists(buf) && !script_must_abort()) {
+    if (buf_exists(buf) && !script_must_abort())
         buf_enter(buf);
-    } else if (current_window != nullptr && !buf_exists(current_window->buffer)) {
-        // The buffer left was wiped out and the one to enter is gone too
-        // (or the script aborts): the window must show one that exists.
-        buffer_rec *other = buffer_list_head;
-        while (other != nullptr && other->line_store.block_file == nullptr)
-            other = other->next;
-        if (other == nullptr)
-            other = buffer_list_head;
-        if (other == nullptr)
-            other = buf_find_or_create(nullptr, nullptr, 1, BLN_LISTED);
-        if (other != nullptr)
-            buf_enter(other);
-    }
+    else if (prev != nullptr && current_window == win)
+        buf_keep_window_showing(win, prev);
 }
 
 // Makes `buf` the current window's buffer, loading it when needed.
@@ -757,6 +777,10 @@ void buf_enter(buffer_rec *buf)
 int buf_load_current(int read_stdin, excmd_arg_rec *eap)
 {
     buffer_rec *buf = current_buffer;
+    // Loaded meanwhile by autocommands: a second line store would lose the
+    // first.
+    if (buf->line_store.block_file != nullptr)
+        return OK;
     if (readonly_mode && buf->full_name != nullptr && (buf->flags & BF_NEVERLOADED))
         buf->p_readonly = 1;
     if (!ml_create(buf)) {

@@ -53,6 +53,10 @@ char_u *buf_full_path_of(const char_u *name);
 void buf_expand_names(char_u **full, const char_u **short_name);
 
 void buf_close_in_window(int action, buffer_rec *buf, window_rec *win);
+// A window that stays open after `closed` was closed in it (autocommands
+// stopped the close) shows it again while it holds its text, else another
+// loaded buffer (entered when the window is current).
+void buf_keep_window_showing(window_rec *win, buffer_rec *closed);
 void buf_free_contents(buffer_rec *buf, int del, int wipe);
 void buf_clear_text(buffer_rec *buf);
 void buf_free_locals(buffer_rec *buf, int with_options);
