@@ -1339,6 +1339,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     if (cmd != 'r' && cmd != 'v') {
         vvar_set_string(VV_INSERTMODE, reinterpret_cast<const char_u *>(cmd == 'R' ? "r" : cmd == 'V' ? "v" : "i"), 1);
         au_fire_event(EVENT_INSERTENTER, 0, nullptr, nullptr, current_buffer);
+        wp = current_window;   // the autocommands may have closed the window
     }
     if (cmd == 'r')
         count = 1;   // gr keeps its count: that many characters are replaced
@@ -1424,6 +1425,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
                  wp->cursor.coladd != cursormoved_last_pos.coladd)) {
                 au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
+                wp = current_window;
                 cursormoved_last_pos = wp->cursor;
             }
             if (pending_redraw_level != 0)

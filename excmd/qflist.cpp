@@ -467,8 +467,8 @@ static void qf_restore_current(qf_current_save_rec save)
 {
     if (win_pointer_valid(save.window))
         current_window = save.window;
-    if (buf_exists(save.buffer))
-        current_buffer = save.buffer;
+    // the buffer the window shows, which autocommands may have changed
+    current_buffer = current_window->buffer;
 }
 
 // Builds the line of the quickfix buffer for one entry into line.
@@ -538,11 +538,17 @@ static void qf_window_fill(qf_stack_rec *qs)
             wp->cursor.col = 0;
         }
     opt_set_value_by_name(0, OPT_LOCAL, U("qf"), U("filetype"));
-    buf->p_modifiable = 0;
-    buf->modified = 0;
-    au_fire_event(EVENT_BUFREADPOST, 0, U("quickfix"), nullptr, buf);
-    au_fire_event(EVENT_BUFWINENTER, 0, U("quickfix"), nullptr, buf);
-    screen_request_redraw_buf(REDRAW_WINDOW, buf);
+    // FileType autocommands may wipe the buffer out, as may the events
+    // below
+    if (buf_exists(buf)) {
+        buf->p_modifiable = 0;
+        buf->modified = 0;
+        au_fire_event(EVENT_BUFREADPOST, 0, U("quickfix"), nullptr, buf);
+    }
+    if (buf_exists(buf))
+        au_fire_event(EVENT_BUFWINENTER, 0, U("quickfix"), nullptr, buf);
+    if (buf_exists(buf))
+        screen_request_redraw_buf(REDRAW_WINDOW, buf);
     key_typed = saved_typed;
 }
 
@@ -623,6 +629,10 @@ static int open_window(qf_stack_rec *qs, int location, int height)
             opt_set_value_by_name(0, OPT_LOCAL, U("wipe"), U("bufhidden"));
             opt_set_value_by_name(0, OPT_LOCAL, nullptr, U("diff"));
         }
+        // Autocommands of the edit may have closed the window or put
+        // another buffer in it: its text is not the list's to replace.
+        if (current_window != wp || !buf_type_is_quickfix(current_buffer))
+            return 0;
         if (current_tabpage == old_tab && current_window->width == p_co)
             win_set_height_cur(height);
         current_window->options.p_winfixheight = 1;

@@ -161,8 +161,10 @@ void ex_pedit(excmd_arg_rec *eap)
 {
     window_rec *old = current_window;
     split_postponed_size = static_cast<int16_t>(p_pvh);
+    // taken before the preview window's events, which may close `old`
+    int16_t old_is_help = old->buffer != nullptr ? old->buffer->is_help : 0;
     win_prepare_preview(1);
-    keep_help_flag = old->buffer != nullptr ? old->buffer->is_help : 0;
+    keep_help_flag = old_is_help;
     excmd_edit_in_window(eap, nullptr);
     keep_help_flag = 0;
     split_postponed_size = 0;

@@ -442,7 +442,7 @@ static void show_in_current_window(buffer_rec *buf)
 {
     if (current_window->buffer == buf)
         return;
-    if (current_window->buffer != nullptr)
+    if (buf_exists(current_window->buffer) && current_window->buffer->window_count > 0)
         --current_window->buffer->window_count;
     current_window->buffer = buf;
     ++buf->window_count;

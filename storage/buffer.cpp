@@ -857,8 +857,10 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
         au_save_rec save;
         au_switch_to_buffer(&save, buf);
         modeline_check_buffer(0);
-        buf->flags &= (uint16_t)~(BF_CHECK_RO | BF_NEVERLOADED);
-        au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+        if (buf_exists(buf)) {
+            buf->flags &= (uint16_t)~(BF_CHECK_RO | BF_NEVERLOADED);
+            au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+        }
         au_switch_back(&save);
     }
     return retval;

@@ -115,13 +115,17 @@ void modeline_check_buffer(int flags)
     ++modeline_depth;
     linenr_t count = p_mls;
     linenr_t lnum = 1;
+    // An option set by a modeline may run autocommands that wipe the
+    // buffer out or make another one current: the scan stops then.
     for (; lnum <= buf->line_store.line_count && lnum <= count; ++lnum)
-        if (modeline_parse_line(lnum, flags) == FAIL)
-            count = 0;
+        if (modeline_parse_line(lnum, flags) == FAIL || !buf_exists(buf) || buf != current_buffer) {
+            --modeline_depth;
+            return;
+        }
     for (lnum = buf->line_store.line_count; count > 0 && lnum > 0 && lnum > count
                                             && lnum > buf->line_store.line_count - count;
          --lnum)
-        if (modeline_parse_line(lnum, flags) == FAIL)
-            count = 0;
+        if (modeline_parse_line(lnum, flags) == FAIL || !buf_exists(buf) || buf != current_buffer)
+            break;
     --modeline_depth;
 }

@@ -503,7 +503,12 @@ const char *spell_load_for_buffer(window_rec *wp)
     char_u region_cp[3] = {0, 0, 0};
     int use_region = 1;
     int nobreak = 0;
-    char_u *cursor = b->p_spl != nullptr ? b->p_spl : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+    // A copy: SpellFileMissing autocommands may set the option again or
+    // wipe the buffer out.
+    char_u *spl = str_dup(b->p_spl != nullptr ? b->p_spl : reinterpret_cast<const char_u *>(""));
+    if (spl == nullptr)
+        return "E41: Out of memory!";
+    char_u *cursor = spl;
     while (*cursor != '\0') {
         opt_copy_part(SPELL_WORD_MAX, ",", item, &cursor);
         int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(item)));
@@ -545,6 +550,13 @@ const char *spell_load_for_buffer(window_rec *wp)
                 spell_load_file(item, lang, nullptr, 0);
             } else {
                 spell_load_lang(item);
+                // the window or its buffer may be gone now
+                if (!win_pointer_valid_anywhere(wp) || spell_block_of(wp) != b) {
+                    mem_free(full);
+                    mem_free(spl);
+                    grow_array_clear(&ga);
+                    return nullptr;
+                }
             }
         }
         for (spell_lang_rec *lp = spell_languages; lp != nullptr; lp = lp->next) {
@@ -567,6 +579,7 @@ const char *spell_load_for_buffer(window_rec *wp)
             }
             if (!langp_add(&ga, lp, mask)) {
                 mem_free(full);
+                mem_free(spl);
                 grow_array_clear(&ga);
                 return "E41: Out of memory!";
             }
@@ -576,6 +589,7 @@ const char *spell_load_for_buffer(window_rec *wp)
         }
         mem_free(full);
     }
+    mem_free(spl);
 
     // The word lists: the internal one, then 'spellfile'.
     char_u *spf = b->p_spf != nullptr ? b->p_spf : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
