@@ -960,9 +960,19 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
                 allocated = 1;
             }
         }
+        buffer_rec *owner_buf = current_buffer;
+        window_rec *owner_win = current_window;
         string_option_side_effects(row, opt_flags, oldval, varp);
         if (row == OPT_IDX_SYNTAX || row == OPT_IDX_FILETYPE)
             opt_hook_storage(row, opt_flags);
+        // Autocommands run by the change (FileType, Syntax,
+        // SpellFileMissing) may have wiped out the buffer or closed the
+        // window that held a local value, and the value with it.
+        if (!is_global_place && (!buf_exists(owner_buf) || !win_pointer_valid_anywhere(owner_win))) {
+            opt_free_str(oldval);
+            opt_request_redraw(e->flags);
+            return err;
+        }
         if (row == OPT_IDX_SPELLLANG)
             source_spell_files(*varp);
         // Local values are always owned; the global one as flag 0x8 said.

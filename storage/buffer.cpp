@@ -808,8 +808,11 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
         buf->p_binary = 1;
         retval = file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW | READ_STDIN,
                                        nullptr, nullptr);
-        buf->p_binary = save_bin;
-        if (retval == OK && buf_exists(buf)) {
+        // the read's autocommands may have wiped the buffer out or made
+        // another one current
+        if (buf_exists(buf))
+            buf->p_binary = save_bin;
+        if (retval == OK && buf_exists(buf) && buf == current_buffer) {
             linenr_t n = buf->line_store.line_count;
             if (file_read_into_buffer(n, 0, MAXLNUM, eap, READ_BUFFER, nullptr, nullptr)
                 == OK) {
