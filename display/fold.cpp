@@ -41,6 +41,7 @@ void fold_release_entries(fold_array_rec *fa)
 
 void fold_discard_all(window_rec *wp)
 {
+    fold_drop_level_cache(wp);
     fold_release_entries(&wp->folds);
     wp->folds_stale = 0;
     wp->folds_buffer = nullptr;

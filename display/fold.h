@@ -86,6 +86,12 @@ void fold_mark_win_stale(window_rec *wp);
 void fold_update_if_invalid(window_rec *wp);
 void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp);
 void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp);
+// Lines lnum up to below (old numbering) of wp's buffer changed and extra
+// lines were added (removed when negative): the kept 'foldexpr' levels
+// follow, and those lines are evaluated again at the next update.
+void fold_note_change(window_rec *wp, linenr_t lnum, linenr_t below, linenr_t extra);
+// Frees what the window keeps of its fold levels.
+void fold_drop_level_cache(window_rec *wp);
 // The start and end markers of 'foldmarker'.
 void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, const char_u **end,
                       int *end_len);

@@ -45,6 +45,7 @@ struct level_line_rec {
     int8_t level;   // -1: undefined, take it from the neighbours
     int8_t start;
     int8_t end;     // FOLD_NO_END: none
+    int8_t next;    // 'foldexpr': the level the next line starts from
 };
 constexpr int8_t FOLD_NO_END = FOLD_MAX_LEVEL + 1;
 
@@ -148,67 +149,179 @@ static void levels_marker(window_rec *wp, level_line_rec *lv, linenr_t count)
     }
 }
 
-// 'foldexpr' for each line, with the window current and v:lnum set: a
+// 'foldexpr' for line l, with the window current and v:lnum set: a
 // number, "=" (the level before), "a" and "s" (that much more or less),
 // ">" (a fold of that level starts here), "<" (one ends here), -1 (from the
-// lines around).
-static void levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count)
+// lines around). prev_next is the level the line before left for it.
+static level_line_rec expr_line_level(window_rec *wp, linenr_t l, int prev_next)
 {
+    vvar_set_number(VV_LNUM, l);
+    int c = 0;
+    int n = foldexpr_eval_level(wp->options.p_foldexpr, &c);
+    int start = 0, end = FOLD_NO_END;
+    int level = l == 1 ? 0 : prev_next, next = level;
+    switch (c) {
+    case '<':
+        next = n - 1;
+        end = cap_level(n);
+        break;
+    case '=':
+        break;
+    case '>':
+        level = next = n;
+        start = 1;
+        break;
+    case 'a':
+        level = next = level + n;
+        start = n;
+        break;
+    case 's':
+        next = level - n < 0 ? 0 : level - n;
+        end = cap_level(next + 1);
+        break;
+    default:
+        if (n < 0)
+            level = -1;
+        else
+            level = next = n;
+        break;
+    }
+    if (level >= 0)
+        level = cap_level(level);
+    next = cap_level(next);
+    if (level < 0 && l == 1)
+        level = next = 0;
+    level_line_rec r;
+    r.level = (int8_t)level;
+    r.start = (int8_t)(start > FOLD_MAX_LEVEL ? FOLD_MAX_LEVEL : start < 0 ? 0 : start);
+    r.end = (int8_t)end;
+    r.next = (int8_t)next;
+    return r;
+}
+
+// Evaluates 'foldexpr' into raw[from..]; from line below on the walk stops
+// at the first line whose result equals what raw held, since the lines
+// after it would give the same again. Returns TRUE when a line's result
+// differs from what raw held.
+static int expr_levels_range(window_rec *wp, level_line_rec *raw, linenr_t count, linenr_t from,
+                             linenr_t below)
+{
+    int differs = 0;
     window_rec *saved_win = current_window;
     buffer_rec *saved_buf = current_buffer;
     current_window = wp;
     current_buffer = wp->buffer;
-    int level = 0, next = 0;
-    for (linenr_t l = 1; l <= count; l++) {
-        vvar_set_number(VV_LNUM, l);
-        int c = 0;
-        int n = foldexpr_eval_level(wp->options.p_foldexpr, &c);
-        // levels are capped below: a larger amount gives the same levels
-        // and sums that cannot overflow
-        n = std::max(-(FOLD_MAX_LEVEL + 1), std::min(n, FOLD_MAX_LEVEL + 1));
-        int start = 0, end = FOLD_NO_END;
-        level = l == 1 ? 0 : next;
-        switch (c) {
-        case '<':
-            next = n - 1;
-            end = cap_level(n);
+    int next = from > 1 ? raw[from - 1].next : 0;
+    for (linenr_t l = from; l <= count; l++) {
+        level_line_rec r = expr_line_level(wp, l, next);
+        int same = r.level == raw[l].level && r.start == raw[l].start && r.end == raw[l].end
+                   && r.next == raw[l].next;
+        if (l >= below && same)
             break;
-        case '=':
-            next = level;
-            break;
-        case '>':
-            level = next = n;
-            start = 1;
-            break;
-        case 'a':
-            level = next = level + n;
-            start = n;
-            break;
-        case 's':
-            next = level - n < 0 ? 0 : level - n;
-            end = cap_level(next + 1);
-            break;
-        default:
-            if (n < 0) {
-                next = level;
-                level = -1;
-            } else {
-                level = next = n;
-            }
-            break;
-        }
-        if (level >= 0)
-            level = cap_level(level);
-        next = cap_level(next);
-        if (level < 0 && l == 1)
-            level = next = 0;
-        lv[l].level = (int8_t)level;
-        lv[l].start = (int8_t)(start > FOLD_MAX_LEVEL ? FOLD_MAX_LEVEL : start < 0 ? 0 : start);
-        lv[l].end = end;
+        differs |= !same;
+        raw[l] = r;
+        next = r.next;
     }
     current_window = saved_win;
     current_buffer = saved_buf;
+    return differs;
+}
+
+// The kept results of 'foldexpr' of a window: lines[1..count] as the
+// buffer is now; lines first up to below must be evaluated again (first 0:
+// none are).
+struct fold_expr_cache_rec {
+    level_line_rec *lines;
+    linenr_t count;
+    buffer_rec *buf;
+    linenr_t first, below;
+    int shifted;   // lines were added or removed since the folds were built
+};
+
+void fold_drop_level_cache(window_rec *wp)
+{
+    if (wp->fold_expr_cache == nullptr)
+        return;
+    mem_free(wp->fold_expr_cache->lines);
+    mem_free(wp->fold_expr_cache);
+    wp->fold_expr_cache = nullptr;
+}
+
+void fold_note_change(window_rec *wp, linenr_t lnum, linenr_t below, linenr_t extra)
+{
+    fold_expr_cache_rec *c = wp->fold_expr_cache;
+    if (c == nullptr)
+        return;
+    linenr_t count = wp->buffer->line_store.line_count;
+    if (c->buf != wp->buffer || c->count + extra != count || lnum < 1 || below < lnum
+        || below > c->count + 1) {
+        fold_drop_level_cache(wp);   // the next update evaluates every line
+        return;
+    }
+    if (extra > 0) {
+        auto *grown = (level_line_rec *)lalloc_items((size_t)count + 2, sizeof(level_line_rec), 1);
+        if (grown == nullptr) {
+            fold_drop_level_cache(wp);
+            return;
+        }
+        memcpy(grown, c->lines, ((size_t)c->count + 2) * sizeof(level_line_rec));
+        mem_free(c->lines);
+        c->lines = grown;
+    }
+    if (extra != 0)
+        memmove(c->lines + below + extra, c->lines + below,
+                ((size_t)(c->count - below) + 2) * sizeof(level_line_rec));
+    c->count = count;
+    c->shifted |= extra != 0;
+    // the range already waiting moves with the lines after the change
+    linenr_t first = lnum, last_below = below + extra;
+    if (c->first != 0) {
+        linenr_t f = c->first >= below ? c->first + extra : c->first;
+        linenr_t b = c->below >= below ? c->below + extra : c->below;
+        if (f < first)
+            first = f;
+        if (b > last_below)
+            last_below = b;
+    }
+    c->first = first < 1 ? 1 : first;
+    c->below = last_below > count + 1 ? count + 1 : last_below;
+}
+
+// Fills lv[1..count] with the levels of 'foldexpr': only the lines changed
+// since the last time (and one line above them) are evaluated when the
+// window kept the results. Returns FALSE when the kept results say that
+// the folds, as moved with the lines, are still right.
+static int levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count, int full)
+{
+    fold_expr_cache_rec *c = wp->fold_expr_cache;
+    if (c != nullptr && (full || c->buf != wp->buffer || c->count != count))
+        fold_drop_level_cache(wp);
+    c = wp->fold_expr_cache;
+    if (c == nullptr) {
+        c = (fold_expr_cache_rec *)mem_alloc_zeroed(sizeof(fold_expr_cache_rec));
+        if (c != nullptr)
+            c->lines = (level_line_rec *)lalloc_items((size_t)count + 2, sizeof(level_line_rec), 1);
+        if (c == nullptr || c->lines == nullptr) {
+            mem_free(c);   // short of memory: every line, nothing kept
+            expr_levels_range(wp, lv, count, 1, count + 1);
+            resolve_undefined(lv, count);
+            return 1;
+        }
+        c->count = count;
+        c->buf = wp->buffer;
+        wp->fold_expr_cache = c;
+        expr_levels_range(wp, c->lines, count, 1, count + 1);
+        full = 1;
+    } else if (c->first != 0) {
+        if (expr_levels_range(wp, c->lines, count, c->first > 1 ? c->first - 1 : 1, c->below))
+            full = 1;
+    }
+    int rebuild = full || c->shifted;
+    c->first = 0;
+    c->shifted = 0;
+    memcpy(lv + 1, c->lines + 1, (size_t)count * sizeof(level_line_rec));
     resolve_undefined(lv, count);
+    return rebuild;
 }
 
 // Syntax folds: the larger of the fold levels that the syntax items open
@@ -338,6 +451,10 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     if (updating || wp->buffer == nullptr)
         return;
     buffer_rec *buf = wp->buffer;
+    // kept levels serve only the same buffer after changes it reported
+    int full = wp->folds_stale || wp->folds_buffer != buf
+               || (wp->folds_tick != buf->changedtick
+                   && (wp->fold_expr_cache == nullptr || wp->fold_expr_cache->first == 0));
     wp->folds_stale = 0;
     wp->folds_buffer = buf;
     wp->folds_tick = buf->changedtick;
@@ -353,14 +470,19 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     for (linenr_t l = 0; l <= count + 1; l++)
         lv[l].end = FOLD_NO_END;
     ++updating;
+    if (!fold_method_is_expr(wp))
+        fold_drop_level_cache(wp);
+    else if (!levels_expr(wp, lv, count, full)) {
+        --updating;   // the folds, moved with the lines, are still right
+        mem_free(lv);
+        return;
+    }
     if (fold_uses_indent(wp))
         levels_indent(wp, lv, count);
     else if (fold_uses_marker(wp))
         levels_marker(wp, lv, count);
     else if (fold_uses_diff(wp))
         levels_diff(wp, lv, count);
-    else if (fold_method_is_expr(wp))
-        levels_expr(wp, lv, count);
     else if (fold_uses_syntax(wp))
         levels_syntax(wp, lv, count);
     fold_array_rec fresh = {nullptr, 0, 0};

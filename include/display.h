@@ -97,6 +97,8 @@ constexpr int16_t VALID_TOPLINE = 0x80;   // topline checked
 
 // One window: buffer, cursor, top line, sizes and position, window-local
 // options, jump list, tag stack, folds and its screen-row table.
+struct fold_expr_cache_rec;
+
 struct window_rec {
     buffer_rec *buffer;
     syn_block_rec *syntax_block;
@@ -139,6 +141,8 @@ struct window_rec {
     // the buffer and change count the computed folds belong to
     buffer_rec *folds_buffer;
     int64_t folds_tick;
+    // what 'foldexpr' gave each line, for evaluating only changed lines
+    fold_expr_cache_rec *fold_expr_cache;
     int16_t number_width_drawn;
     int16_t redraw_level;
     int16_t redraw_top_rows;

@@ -11,6 +11,7 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "display/diff.h"
+#include "display/fold.h"
 #include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"
@@ -248,8 +249,10 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
         note_change_position(buf, lnum, col);
     tabpage_rec *tp = nullptr;
     for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
-        if (wp->buffer == buf)
+        if (wp->buffer == buf) {
             window_rows_follow(wp, lnum, col, below, extra);
+            fold_note_change(wp, lnum, below, extra);
+        }
     if (pending_redraw_level < REDRAW_LINES)
         pending_redraw_level = REDRAW_LINES;
     if (current_window != nullptr && current_window->cursor.lnum >= lnum
