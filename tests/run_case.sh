@@ -12,6 +12,8 @@
 #   rc        optional: commands run first ("-u rc")
 #   bars      optional: keep the scroll bars of 'guioptions' (otherwise "r"
 #             and "L" are taken out before anything else runs)
+#   menus     optional: load the default menus and toolbar buttons of
+#             runtime/menu.jub (otherwise "M" is put in 'guioptions' first)
 #   stdin     optional: fed to standard input (default: nothing)
 #   setup     optional: a bash script run first in the scratch directory
 #             where "in" lies ($CASE_DIR names the case, $JUB the editor);
@@ -63,6 +65,9 @@ fi
 # The scroll bars would take a column of the screen from the text: cases
 # run without them unless they keep them ("bars" in the case directory).
 [ -f "$case_dir/bars" ] || args=(--cmd "set go-=r go-=L" "${args[@]}")
+# The default menus change the screen's layout: cases load them only when
+# they test them ("menus" in the case directory).
+[ -f "$case_dir/menus" ] || args=(--cmd "set go+=M" "${args[@]}")
 
 stdin_file=/dev/null
 [ -f "$case_dir/stdin" ] && stdin_file="$case_dir/stdin"
