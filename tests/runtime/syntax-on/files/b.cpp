@@ -1,0 +1,3 @@
+class K final { public:
+    auto s = "text"; bool b = nullptr;
+};

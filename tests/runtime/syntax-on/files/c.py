@@ -1,0 +1,6 @@
+def f(x):
+    return "str" + x  # note
+    """doc
+string"""
+@dec
+n = 42

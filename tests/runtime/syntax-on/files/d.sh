@@ -1,0 +1,5 @@
+#!/bin/sh
+if [ "$x" ]; then
+  echo "hi"
+fi
+# done
