@@ -13,7 +13,7 @@ mkdir -p "$scratch/home"
 text="The editor breaks each line at the last blank before the text width while the user types, so a paragraph comes out wrapped."
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && env HOME='$scratch/home' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -u NONE -N new.txt; echo EXITED; sleep 60"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -u NONE -N new.txt; echo EXITED; sleep 60"
 wait_for "new.txt" || fail "the editor did not start"
 tmux -L "$sock" send-keys ':set tw=30 fo=t nojs' Enter i
 # type the first half, look at the screen, then the rest

@@ -25,7 +25,7 @@ start_session() {
   printf 'hello\n' > "$scratch/work/f.txt"
   printf 'not a swap file\n' > "$scratch/work/f.txt.swp"
   tmux -L "$sock" new-session -d -x 80 -y 24 \
-    "cd '$scratch/work'; HOME='$scratch/work/home' ASAN_OPTIONS=detect_leaks=0 '$jub' f.txt; echo \$? > status; sleep 30"
+    "cd '$scratch/work'; HOME='$scratch/work/home' ASAN_OPTIONS=detect_leaks=0 '$jub' --cmd 'set go+=M' f.txt; echo \$? > status; sleep 30"
   for _ in $(seq 100); do
     [ -n "$(button_row)" ] && return 0
     sleep 0.1

@@ -19,7 +19,7 @@ for sig in TERM HUP; do
   sock="jubend$sig$$"
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch/$sig' && env HOME='$scratch/$sig/home' TERM=xterm-256color \
-     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' in; echo \"EXITED \$?\"; sleep 60"
+     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' in; echo \"EXITED \$?\"; sleep 60"
   wait_for "Edit anyway" || fail "$sig: no swap question"
   tmux -L "$sock" send-keys e
   wait_for '"in" 1 line' || fail "$sig: the file is not shown after E325"

@@ -21,7 +21,7 @@ for kind in nowriter silentwriter; do
   sock="jubfifo$kind$$"
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N -n pipe"
+     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N -n pipe"
   sleep 1
   tmux -L "$sock" send-keys C-c
   for _ in $(seq 50); do

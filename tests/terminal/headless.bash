@@ -14,7 +14,7 @@ run_headless() {
     LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
     JUB_SCRIPT="$scratch/script.$name" JUB_DUMP_DIR="$scratch/dumps" \
-    timeout 30 "$jub" "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
+    timeout 30 "$jub" --cmd 'set go+=M' "$@" > "$scratch/out.$name" 2>&1 < "${headless_stdin:-/dev/null}")
 }
 
 # Begins a terminal test: skips it without tmux, makes $scratch (with
@@ -40,7 +40,7 @@ fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 start_in_terminal() {
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L' $*"
+     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L go+=M' $*"
 }
 
 # Waits up to fifteen seconds (a loaded machine may take that long) until

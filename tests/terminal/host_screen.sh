@@ -35,7 +35,7 @@ run_session() {
   if tmux -L "$sock" kill-server 2>/dev/null; then sleep 0.5; fi
   rm -f "$scratch/status"
   tmux -L "$sock" new-session -d -x 60 -y 15 \
-    "cd '$scratch'; stty -a > before; HOME='$scratch/home' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '$jub'; echo \$? > status.tmp; stty -a > after; mv status.tmp status; sleep 30"
+    "cd '$scratch'; stty -a > before; HOME='$scratch/home' ASAN_OPTIONS=detect_leaks=0:handle_segv=0 '$jub' --cmd 'set go+=M'; echo \$? > status.tmp; stty -a > after; mv status.tmp status; sleep 30"
   wait_for '#{alternate_on}' 1 || { echo "FAIL: the alternate screen never came"; fail=1; return; }
   sleep 0.5
   if [ "$sig" = TERM ]; then
@@ -75,7 +75,7 @@ tmux -L "$sock" kill-server 2>/dev/null
 sleep 0.3   # the old server must be gone before a new one starts
 tmux -L "$sock" new-session -d -x 60 -y 15 "HOME='$scratch/home' bash --norc --noprofile -i"
 sleep 0.5
-tmux -L "$sock" send-keys "ASAN_OPTIONS=detect_leaks=0 '$jub'" Enter
+tmux -L "$sock" send-keys "ASAN_OPTIONS=detect_leaks=0 '$jub' --cmd 'set go+=M'" Enter
 if wait_for '#{alternate_on}' 1; then
   sleep 0.5
   pane_pid=$(tmux -L "$sock" display -p '#{pane_pid}')

@@ -11,7 +11,7 @@ seq 1 300 > "$scratch/in"
 
 tmux -L "$sock" new-session -d -x 400 -y 100 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r' -N in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go+=M' -N in"
 for _ in $(seq 100); do
   tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
   grep -q '300L' "$scratch/cap" && break

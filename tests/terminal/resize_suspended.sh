@@ -8,7 +8,7 @@ jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 terminal_test_begin jubsusp
 seq 1 100 > "$scratch/in"
 tmux -L "$sock" new-session -d -x 80 -y 24 "env -i PATH='$PATH' HOME='$scratch/home' TERM=xterm-256color PS1='$ ' bash --norc --noprofile"
-tmux -L "$sock" send-keys "cd '$scratch' && ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r' -u NONE -N in" Enter
+tmux -L "$sock" send-keys "cd '$scratch' && ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go+=M' -u NONE -N in" Enter
 wait_for_text '^22$' || fail "the editor did not start"
 tmux -L "$sock" send-keys C-z
 wait_for_text 'Stopped' || fail "CTRL-Z did not suspend the editor"

@@ -14,12 +14,12 @@ printf 'keys <Esc>\ndump d\n' > "$scratch/script"
   LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=headless \
   JUB_SCRIPT="$scratch/script" JUB_DUMP_DIR="$scratch/dumps" \
-  timeout 30 "$jub" in > /dev/null 2>&1 < /dev/null) || fail "headless run failed"
+  timeout 30 "$jub" --cmd 'set go+=M' in > /dev/null 2>&1 < /dev/null) || fail "headless run failed"
 [ -f "$scratch/dumps/d.text" ] || fail "no dump"
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r' in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go+=M' in"
 for _ in $(seq 50); do
   tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
   grep -q '^first' "$scratch/cap" && break

@@ -18,7 +18,7 @@ wait_for() {
 
 tmux -L "$sock" new-session -d -x 60 -y 12 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color SHELL=/bin/sh \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N in"
 wait_for 'second line' || fail "the file is not shown"
 tmux -L "$sock" send-keys ':!echo out of the shell' Enter
 wait_for 'Press ENTER' || fail "no Enter prompt after the command"

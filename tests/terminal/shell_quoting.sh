@@ -33,7 +33,7 @@ for name in "${names[@]}"; do
   sock="jubquote$$-$n"
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color SHELL=/bin/sh \
-     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -u NONE -N \"\$(cat name)\""
+     ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -u NONE -N \"\$(cat name)\""
   wait_for_text '^text' || fail "name $n: the editor did not start"
   tmux -L "$sock" send-keys -l ":!./args.sh % \"%\" '%' a%b \"a%b\" 'a%b' \"\$(basename %)\" \"\`basename %\`\""
   tmux -L "$sock" send-keys Enter

@@ -14,7 +14,7 @@ printf 'hello\nworld\nthe\nfox\n' > "$scratch/words"
 printf 'Hello wrold the fox\n' > "$scratch/in.txt"
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && env HOME='$scratch/home' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -u NONE -N in.txt; echo EXITED; sleep 60"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -u NONE -N in.txt; echo EXITED; sleep 60"
 wait_for "in.txt" || fail "the editor did not start"
 tmux -L "$sock" send-keys ':silent mkspell! spell/en words' Enter
 tmux -L "$sock" send-keys ':set rtp=. spl=en spell' Enter

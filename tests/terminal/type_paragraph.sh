@@ -10,7 +10,7 @@ printf 'notes:\n' > "$scratch/in"
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N in; echo \$? > status; sleep 30"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N in; echo \$? > status; sleep 30"
 for _ in $(seq 50); do
   tmux -L "$sock" capture-pane -p | grep -q '"in"' && break
   sleep 0.1

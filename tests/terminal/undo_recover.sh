@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -u NONE -N -c 'set updatetime=100' in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -u NONE -N -c 'set updatetime=100' in"
 screen() { tmux -L "$sock" capture-pane -p; }
 for _ in $(seq 100); do
   screen | grep -q '^alpha' && break

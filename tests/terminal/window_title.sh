@@ -13,7 +13,7 @@ tmux -L "$sock" set-option -g remain-on-exit on
 tmux -L "$sock" select-pane -T "shell title"
 tmux -L "$sock" respawn-pane -k \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' -N -u NONE in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N -u NONE in"
 # respawning keeps the pane's title
 title() { tmux -L "$sock" display -p '#{pane_title}'; }
 wait_title() {
