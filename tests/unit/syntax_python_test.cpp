@@ -16,51 +16,13 @@
 
 #include "core_test_support.h"
 #include "excmd/docmd.h"
+#include "syntax_check_support.h"
 #include "syntax_test_support.h"
 #include "syntax/highlight.h"
 #include "syntax/synengine.h"
 #include "syntax/synintern.h"
 
 namespace {
-
-std::string here_dir()
-{
-    std::string f = __FILE__;
-    return f.substr(0, f.rfind('/') + 1);
-}
-
-std::string run_output(const std::string &cmd)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::vector<std::string> read_lines(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
-    size_t at = 0;
-    while (at < all.size()) {
-        size_t nl = all.find('\n', at);
-        std::string l = all.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-        if (!l.empty() && l.back() == '\r')
-            l.pop_back();
-        lines.push_back(l);
-        if (nl == std::string::npos)
-            break;
-        at = nl + 1;
-    }
-    return lines;
-}
 
 struct PythonSyntax : SyntaxBufferTest {
     void SetUp() override
@@ -69,37 +31,19 @@ struct PythonSyntax : SyntaxBufferTest {
         if (HasFatalFailure())
             return;
         buf->p_synmaxcol = 0;
-        std::ifstream script(here_dir() + "python_strings.jub");
+        std::ifstream script(syncheck_here_dir() + "python_strings.jub");
         std::string line;
         while (std::getline(script, line))
             if (!line.empty() && line[0] != '"')
                 excmd_run_string(U(line.c_str()));
     }
-    void load(const std::vector<std::string> &lines)
-    {
-        while (buf->line_store.line_count > 1)
-            ml_remove_line(1, 0);
-        ml_set_line(1, const_cast<char_u *>(U(lines.empty() ? "" : lines[0].c_str())), 1);
-        for (size_t i = 1; i < lines.size(); ++i)
-            ml_insert_line((linenr_t)i, const_cast<char_u *>(U(lines[i].c_str())), 0, 0);
-        ++buf->changedtick;
-    }
+    void load(const std::vector<std::string> &lines) { syncheck_load(buf, lines); }
     // "S", "C" or "." for every byte of every line, from the engine.
     std::vector<std::string> marks()
     {
-        std::vector<std::string> out;
-        for (linenr_t l = 1; l <= buf->line_store.line_count; ++l) {
-            const char *text = (const char *)ml_get(buf, l, 0);
-            std::string m;
-            syn_start_at_line(l, &win);
-            for (int col = 0; text[col] != 0; ++col) {
-                syn_attr_at_column(col, nullptr, nullptr);
-                const char *n = (const char *)hl_group_name_by_id(syn_cur_resolved_id);
-                m += strcmp(n, "pyString") == 0 ? 'S' : strcmp(n, "pyComment") == 0 ? 'C' : '.';
-            }
-            out.push_back(m);
-        }
-        return out;
+        return syncheck_engine_marks(buf, &win, [](const char *n) {
+            return strcmp(n, "pyString") == 0 ? 'S' : strcmp(n, "pyComment") == 0 ? 'C' : '.';
+        });
     }
 };
 
@@ -107,7 +51,7 @@ struct PythonSyntax : SyntaxBufferTest {
 
 TEST_F(PythonSyntax, StringsAndCommentsMatchTheTokenizer)
 {
-    std::string dir = run_output("python3 -c 'import sysconfig; print(sysconfig.get_paths()[\"stdlib\"])' 2>/dev/null");
+    std::string dir = syncheck_run_output("python3 -c 'import sysconfig; print(sysconfig.get_paths()[\"stdlib\"])' 2>/dev/null");
     while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r'))
         dir.pop_back();
     if (dir.empty())
@@ -126,30 +70,13 @@ TEST_F(PythonSyntax, StringsAndCommentsMatchTheTokenizer)
     size_t line_budget = all ? SIZE_MAX : 8000, lines_done = 0;
     int checked = 0, skipped = 0, differing = 0;
     for (size_t i = 0; i < files.size() && lines_done < line_budget; i += all ? 1 : 7) {
-        std::string tokens = run_output("python3 '" + here_dir() + "python_tokens.py' '" + files[i] + "'");
+        std::string tokens = syncheck_run_output("python3 '" + syncheck_here_dir() + "python_tokens.py' '" + files[i] + "'");
         if (tokens.compare(0, 4, "SKIP") == 0) {
             ++skipped;
             continue;
         }
-        std::vector<std::string> lines = read_lines(files[i]);
-        std::vector<std::string> want;
-        for (const std::string &l : lines)
-            want.push_back(std::string(l.size(), '.'));
-        size_t at = 0;
-        while (at < tokens.size()) {
-            size_t nl = tokens.find('\n', at);
-            std::string t = tokens.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-            at = nl == std::string::npos ? tokens.size() : nl + 1;
-            char kind;
-            int sl, sc, el, ec;
-            if (sscanf(t.c_str(), "%c %d %d %d %d", &kind, &sl, &sc, &el, &ec) != 5)
-                continue;
-            for (int l = sl; l <= el && l <= (int)want.size(); ++l) {
-                int from = l == sl ? sc : 0, to = l == el ? ec : (int)want[(size_t)l - 1].size();
-                for (int c = from; c < to && c < (int)want[(size_t)l - 1].size(); ++c)
-                    want[(size_t)l - 1][(size_t)c] = kind;
-            }
-        }
+        std::vector<std::string> lines = syncheck_read_lines(files[i]);
+        std::vector<std::string> want = syncheck_tool_marks(lines, tokens);
         load(lines);
         std::vector<std::string> got = marks();
         ++checked;
