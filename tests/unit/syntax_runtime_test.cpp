@@ -3,8 +3,8 @@
 // numbers are compared with what clang's raw lexer, Python's tokenize
 // module and Python's json module report (tests/unit/syntax_tokens.py),
 // over files found on this machine. By default a sample is checked and
-// must agree on nearly every line; JUB_SYNCHECK_ALL=1 takes every file and
-// prints the agreement figures (JUB_SYNCHECK_SHOW=1 also prints each
+// must agree on nearly every line; the agreement figures are printed, and
+// JUB_SYNCHECK_ALL=1 takes every file (JUB_SYNCHECK_SHOW=1 also prints each
 // differing line). Without python3 or clang a language is skipped.
 #include <gtest/gtest.h>
 
@@ -108,8 +108,7 @@ struct RuntimeSyntax : SyntaxBufferTest {
             }
         }
         double share = lines_done ? (double)lines_agree / (double)lines_done : 0;
-        if (all)
-            printf("%s: %d files (%d left out), %zu lines, %zu agree (%.2f%%); %zu marked bytes, %zu agree (%.2f%%)\n",
+        printf("%s: %d files (%d left out), %zu lines, %zu agree (%.2f%%); %zu marked bytes, %zu agree (%.2f%%)\n",
                    lang.name, checked, skipped, lines_done, lines_agree, 100 * share, bytes_marked, bytes_agree,
                    bytes_marked ? 100.0 * (double)bytes_agree / (double)bytes_marked : 0);
         ASSERT_GT(checked, 0) << lang.name;
