@@ -735,11 +735,19 @@ static char_u *lhs_notation(const mapping_rec *mp)
         int c = mp->lhs[i];
         char_u *name = nullptr;
         char_u one[2] = {static_cast<char_u>(c), 0};
+        int mods = 0;
+        if (c == K_SPECIAL && i + 3 < mp->lhs_len && mp->lhs[i + 1] == KS_MODIFIER) {
+            // a modifier prefix goes into the name of the key after it
+            mods = mp->lhs[i + 2];
+            i += 3;
+            c = mp->lhs[i];
+            one[0] = static_cast<char_u>(c);
+        }
         if (c == K_SPECIAL && i + 2 < mp->lhs_len) {
-            name = key_name_string(TERMCAP2KEY(mp->lhs[i + 1], mp->lhs[i + 2]), 0);
+            name = key_name_string(TERMCAP2KEY(mp->lhs[i + 1], mp->lhs[i + 2]), mods);
             i += 2;
-        } else if (c < ' ' || c == ' ' || c == 0x7f || c == '<') {
-            name = key_name_string(c, 0);
+        } else if (mods != 0 || c < ' ' || c == ' ' || c == 0x7f || c == '<') {
+            name = key_name_string(c, mods);
         }
         grow_array_append_str(&ga, name != nullptr ? name : one);
     }
