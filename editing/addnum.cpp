@@ -132,8 +132,10 @@ int add_to_number(int command, uint32_t amount)
     }
     if (n == 0)
         negative = 0;
+    // the last letter of the old number sets the case of the new digits;
+    // the "x" of the prefix is one of them
     for (int i = 0; i < len; ++i)
-        if (is_ascii_letter(p[start + i]) && p[start + i] != 'x' && p[start + i] != 'X')
+        if (is_ascii_letter(p[start + i]))
             hex_upper = std::isupper(p[start + i]) != 0;
     int del_start = start, del_len = len;
     int had_minus = start > 0 && p[start - 1] == '-';
