@@ -2,6 +2,7 @@
 // operator keys and their one-key abbreviations (x X D C s S Y), the
 // register prefix, put, replace and case switching, recording and executing
 // registers, ".", starting Visual mode, and the word motions w b e.
+#include <cctype>
 #include <cstring>
 
 #include "core/charclass.h"
@@ -14,6 +15,7 @@
 #include "display/statusline.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
+#include "editing/insert.h"
 #include "editing/keys.h"
 #include "editing/lineedit.h"
 #include "editing/normal.h"
@@ -271,6 +273,12 @@ void normal_replace_char(cmdarg_rec *cap)
     if (oparg_cancel_if_pending(oap))
         return;
     int c = cap->second_key;
+    // CTRL-V: the character is the code typed after it, taken as it is
+    int literal = c == KEY_CTRL_V;
+    if (literal) {
+        c = insert_read_char_code();
+        cap->second_key = (int16_t)c;
+    }
     if (visual_active) {
         if (c < 0 || c == KEY_ESC) {
             oparg_cancel_beep(oap);
@@ -298,20 +306,27 @@ void normal_replace_char(cmdarg_rec *cap)
         oparg_cancel_beep(oap);
         return;
     }
-    if (c == '\t' && (current_buffer->p_expandtab || p_sta)) {
+    if (c == '\t' && !literal && (current_buffer->p_expandtab || p_sta)) {
         stuffbuf_add_number(cap->count_or_one);
         stuffbuf_add_string(reinterpret_cast<const char_u *>("R\t\033"));
         return;
     }
     if (!u_save_cursor_line())
         return;
-    if (c == KEY_CR || c == KEY_NL) {
+    if (!literal && (c == KEY_CR || c == KEY_NL)) {
         line_delete_bytes_at_cursor(cap->count_or_one, 0);
         stuffbuf_add_string(reinterpret_cast<const char_u *>("\r\033"));
         insert_mode_run('r', 0, 1);
         return;
     }
-    normal_redo_prepare(oap->reg_name, cap->count, 'r', c, 0, 0, 0);
+    if (literal && c > 0 && c < 256 && (std::isdigit(c) || std::strchr("xXoO", c) != nullptr))
+        // a code in three digits: the character is not read as one
+        normal_redo_prepare(oap->reg_name, cap->count, 'r', KEY_CTRL_V, '0' + c / 100, '0' + c / 10 % 10,
+                            '0' + c % 10);
+    else if (literal)
+        normal_redo_prepare(oap->reg_name, cap->count, 'r', KEY_CTRL_V, c, 0, 0);
+    else
+        normal_redo_prepare(oap->reg_name, cap->count, 'r', c, 0, 0, 0);
     current_buffer->changed_start_mark = wp->cursor;
     line = ml_get(current_buffer, wp->cursor.lnum, 1);
     for (int32_t i = 0; i < cap->count_or_one; ++i)
