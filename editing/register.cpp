@@ -663,7 +663,12 @@ static void stuff_as_typed(const char_u *s, int literal)
             break;
         if (literal && ((*s < ' ' && *s != '\t') || *s == 0x7F))
             stuffbuf_add_key(22);
-        stuffbuf_add_bytes(1, s);
+        // taken literally, a special key's lead byte is a plain byte: the
+        // key stored after it is inserted as its bytes, not run
+        if (literal)
+            stuffbuf_add_key(*s);
+        else
+            stuffbuf_add_bytes(1, s);
         ++s;
     }
 }
