@@ -408,29 +408,38 @@ int insert_key_enter(int key)
 }
 
 // Backspace (mode 1), CTRL-W (2) and CTRL-U (4); TRUE when something was
-// deleted.
+// deleted. In reverse insertion the text typed last is under the cursor:
+// the keys delete from there towards the end of the line.
 static int insert_key_backspace(int key, int mode)
 {
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    int revins = insert_revins_active();
     if (cursor_in_indent(0))
         insert_reindent_allowed = 0;
     if (buf->line_store.line_count == 1 && *ml_get_in_curbuf(1) == 0) {
         bell_ring();
         return 0;
     }
-    if ((wp->cursor.lnum == 1 && wp->cursor.col == 0) ||
-        (!backspace_allows("start") &&
+    if (!revins &&
+        ((wp->cursor.lnum == 1 && wp->cursor.col == 0) ||
+         (!backspace_allows("start") &&
          (insert_moved_by_key || (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col))) ||
-        (!backspace_allows("indent") && !insert_moved_by_key && ai_indent_col > 0 && wp->cursor.col <= ai_indent_col) ||
-        (!backspace_allows("eol") && wp->cursor.col == 0)) {
+         (!backspace_allows("indent") && !insert_moved_by_key && ai_indent_col > 0 && wp->cursor.col <= ai_indent_col) ||
+         (!backspace_allows("eol") && wp->cursor.col == 0))) {
         bell_ring();
         return 0;
     }
     if (!insert_prepare_change())
         return 0;
     comment_end_pending = 0;
+    if (revins && char_under_cursor() != 0)
+        ++wp->cursor.col;
+    if (revins && wp->cursor.lnum == 1 && wp->cursor.col == 0) {
+        bell_ring();
+        return 0;
+    }
     if (wp->cursor.coladd > 0) {
         if (mode == 1) {
             --wp->cursor.coladd;
@@ -442,7 +451,7 @@ static int insert_key_backspace(int key, int mode)
     }
     if (wp->cursor.col == 0) {
         linenr_t old_start = insert_start.lnum;
-        if (wp->cursor.lnum == insert_start.lnum) {
+        if (wp->cursor.lnum == insert_start.lnum || revins) {
             if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
                 return 0;
             --insert_start.lnum;
@@ -483,8 +492,10 @@ static int insert_key_backspace(int key, int mode)
         }
         ai_indent_pending = 0;
     } else {
+        if (revins)
+            --wp->cursor.col;
         colnr_t mincol = 0;
-        if (mode == 4 && buf->p_autoindent) {
+        if (mode == 4 && buf->p_autoindent && !revins) {
             const char_u *line = ml_get_cursor_line();
             colnr_t first = 0;
             while (is_blank(line[first]))
@@ -493,9 +504,9 @@ static int insert_key_backspace(int key, int mode)
                 mincol = first;
         }
         const char_u *line = ml_get_cursor_line();
-        int prev = line[wp->cursor.col - 1];
+        int prev = wp->cursor.col > 0 ? line[wp->cursor.col - 1] : 0;
         int in_indent = cursor_in_indent(0);
-        if (mode == 1 && ((p_sta && in_indent) ||
+        if (mode == 1 && !revins && ((p_sta && in_indent) ||
                           (buf->p_softtabstop != 0 &&
                            (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_moved_by_key)))))) {
             insert_inserted_space = 0;
@@ -528,21 +539,29 @@ static int insert_key_backspace(int key, int mode)
             int word_mode = mode;
             int was_keyword = 0;
             for (;;) {
-                --wp->cursor.col;
+                if (!revins)
+                    --wp->cursor.col;
                 int c = ml_get_cursor_line()[wp->cursor.col];
+                if (c == 0)
+                    break;   // reverse insertion reached the end of the line
                 if (word_mode == 2 && !is_blank(c)) {
                     word_mode = 3;
                     was_keyword = char_is_keyword(c);
                 } else if (word_mode == 3 && (is_blank(c) || char_is_keyword(c) != was_keyword)) {
-                    ++wp->cursor.col;
+                    if (!revins)
+                        ++wp->cursor.col;
                     break;
                 }
                 if (replace)
                     replace_stack_backspace();
                 else
                     line_delete_char_at_cursor(0);
+                if (revins && insert_revins_count > 0)
+                    --insert_revins_count;
                 if (mode == 1)
                     break;
+                if (revins)
+                    continue;
                 if (wp->cursor.col <= mincol ||
                     (wp->cursor.lnum == insert_start.lnum && wp->cursor.col == insert_start.col))
                     break;
