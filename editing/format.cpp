@@ -10,6 +10,7 @@
 #include "core/message.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
@@ -200,12 +201,14 @@ int formatexpr_call(linenr_t lnum, int32_t count, int ch)
     int sandboxed = was_set_insecurely(reinterpret_cast<const char_u *>("formatexpr"), OPT_LOCAL);
     if (sandboxed)
         ++sandbox_depth;
-    ++text_lock_depth;
+    // The expression formats by changing the text itself: the buffer is
+    // not locked. It may move or delete lines, so the cursor is made
+    // valid again afterwards.
     int32_t r = expr_eval_number(buf->p_formatexpr);
-    --text_lock_depth;
     if (sandboxed)
         --sandbox_depth;
     vvar_set_string(VV_CHAR, nullptr, -1);
+    cursor_clamp();
     return static_cast<int>(r);
 }
 
