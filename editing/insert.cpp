@@ -1557,7 +1557,11 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                     break;
                 }
                 insert_inserted_space = 0;
-                if (!insert_key_enter(c) || p_im)
+                if (!insert_key_enter(c)) {
+                    format_auto_paragraph(1, 1);
+                    continue;
+                }
+                if (p_im)
                     continue;
                 leave = 1;
                 break;
@@ -1608,20 +1612,26 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         }
         switch (c) {
+        // with 'formatoptions' "a" the paragraph is formatted again after
+        // every key that changes the text
         case K_BS:
         case KEY_BS_CHAR:
             insert_key_backspace(c, 1);
+            format_auto_paragraph(0, 1);
             continue;
         case KEY_CTRL_W:
             insert_key_backspace(c, 2);
+            format_auto_paragraph(0, 1);
             continue;
         case 21:   // CTRL-U
             insert_key_backspace(c, 4);
+            format_auto_paragraph(0, 1);
             insert_inserted_space = 0;
             continue;
         case K_DEL:
         case K_KDEL:
             insert_key_delete();
+            format_auto_paragraph(0, 1);
             continue;
         case KEY_TAB:
         case KX(KE_TAB):
@@ -1630,10 +1640,14 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             insert_inserted_space = 0;
             if (insert_key_tab())
                 insert_plain_char(KEY_TAB);
+            else
+                format_auto_paragraph(0, 1);
             continue;
         case 20:   // CTRL-T
         case 4:    // CTRL-D
             insert_key_shift_indent(c, prev);
+            if (c == 20)
+                format_auto_paragraph(0, 1);
             insert_inserted_space = 0;
             continue;
         case 5:    // CTRL-E
@@ -1644,13 +1658,16 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 insert_no_wrap = 1;
                 insert_plain_char(cc);
                 insert_no_wrap = 0;
+                format_auto_paragraph(0, 1);
             }
             continue;
         }
         case 11: { // CTRL-K
             int cc = insert_key_digraph();
-            if (cc > 0 && cc < 256)
+            if (cc > 0 && cc < 256) {
                 insert_plain_char(cc);
+                format_auto_paragraph(0, 1);
+            }
             continue;
         }
         case 31:   // CTRL-_
@@ -1712,6 +1729,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         case KEY_CTRL_R:
             insert_key_register();
+            format_auto_paragraph(0, 1);
             insert_inserted_space = 0;
             continue;
         default:
