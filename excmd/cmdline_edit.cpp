@@ -715,7 +715,11 @@ static int completion_key(int c, edit_call_rec *ec)
                 cmdline_show_matches(p_wmnu && !(f & 4), xp);
                 cmdline_draw();
                 ec->wild_list_shown = 1;
-                cmdline_complete_step((f & 2) ? XMODE_LONGEST : XMODE_NEXT, XOPT_NO_BEEP, xp);
+                // "list" alone only lists; ":longest" and ":full" go on
+                if (f & 2)
+                    cmdline_complete_step(XMODE_LONGEST, XOPT_NO_BEEP, xp);
+                else if (f & 1)
+                    cmdline_complete_step(XMODE_NEXT, XOPT_NO_BEEP, xp);
             } else {
                 bell_flush_typeahead();
             }
@@ -898,6 +902,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             if (c == K_LEFT) c = 16;
             else if (c == K_RIGHT) c = 14;
         }
+        c = cmdline_wildmenu_menu_enter(c, &ec.expand);
         int is_wild = (c == p_wc && key_typed) || c == p_wcm;
         if (ec.expand.match_count != -1 && !is_wild && c != 14 && c != 16 && c != 1 && c != 12) {
             cmdline_complete_step(XMODE_FREE, 0, &ec.expand);
@@ -909,6 +914,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 cmdline_wildmenu_remove();
         }
         c = cmdline_wildmenu_dir_key(c, &ec.expand);
+        c = cmdline_wildmenu_menu_key(c, &ec.expand);
 
         if (c == KEY_CTRL_BSL) {
             int r = ctrl_backslash(&ec);
