@@ -137,6 +137,13 @@ void cmdline_wildmenu_remove(void);
 // into the directory completed and <Up> to its parent, editing the line;
 // the key to handle instead ('wildchar' to list the directory), or c.
 int cmdline_wildmenu_dir_key(int c, expand_rec *xp);
+// With 'wildmenu' while menu names are completed: Enter after a "." (a
+// menu, not an item) becomes <Down>. Returns the key to use.
+int cmdline_wildmenu_menu_enter(int c, const expand_rec *xp);
+// With 'wildmenu' while menu names are completed: <Down> after a "."
+// lists the submenu, <Up> goes back to the parent menu's items; both
+// become 'wildchar'. Returns the key to use.
+int cmdline_wildmenu_menu_key(int c, expand_rec *xp);
 
 // While an incremental-search match is shown: the flag, the lines of the
 // match after the cursor line and its end column (for drawing it).

@@ -253,3 +253,44 @@ int cmdline_wildmenu_dir_key(int c, expand_rec *xp)
     }
     return static_cast<int>(p_wc);
 }
+
+// ---- Walking menus in the wild menu ----
+
+// TRUE when the byte at i of text is c and no backslash escapes it.
+static int unescaped_at(const char_u *text, int i, int c)
+{
+    return i >= 0 && text[i] == c && (i == 0 || text[i - 1] != '\\');
+}
+
+int cmdline_wildmenu_menu_enter(int c, const expand_rec *xp)
+{
+    if (!p_wmnu || xp->kind != XKIND_MENUNAMES || (c != KEY_CR && c != KEY_NL && c != K_KENTER))
+        return c;
+    const cmdline_state_rec *st = &cmdline_state;
+    return unescaped_at(st->text, st->cursor - 1, '.') ? K_DOWN : c;
+}
+
+int cmdline_wildmenu_menu_key(int c, expand_rec *xp)
+{
+    if (!p_wmnu || (c != K_UP && c != K_DOWN) || xp->kind != XKIND_MENUNAMES)
+        return c;
+    cmdline_state_rec *st = &cmdline_state;
+    char_u *text = st->text;
+    if (c == K_DOWN)
+        return unescaped_at(text, st->cursor - 1, '.') ? static_cast<int>(p_wc) : c;
+    // <Up>: back to the menu above the one whose items are shown, cut
+    // after the "." that ends its parent's path, or after the command
+    int start = static_cast<int>(xp->pattern - text);
+    if (start < 0 || start > st->cursor)
+        return c;
+    int cut = -1, dots = 0;
+    for (int i = start - 1; i >= 1 && cut < 0; --i) {
+        if (unescaped_at(text, i, ' ') || (unescaped_at(text, i, '.') && ++dots == 2))
+            cut = i + 1;
+    }
+    if (cut < 0)
+        return c;
+    cmdline_delete_to(cut);
+    xp->kind = XKIND_NOTHING;
+    return static_cast<int>(p_wc);
+}
