@@ -1659,6 +1659,23 @@ static int finish_completion(int c)
     return used;
 }
 
+// CTRL-X s: the cursor goes to the end of the misspelled word before it on
+// its line (errors kept quiet), so that this word is the one completed; a
+// move ends the insert typed so far.
+static void compl_spell_back_to_bad_word(void)
+{
+    window_rec *wp = current_window;
+    pos_rec before = wp->cursor;
+    ++msg_state.emsg_quiet_level;
+    // in the cursor line the search leaves the cursor at the word's end
+    int len = spell_find_next_bad(-1, 1, 1, nullptr, wp);
+    --msg_state.emsg_quiet_level;
+    if (len <= 0 || wp->cursor.lnum != before.lnum)
+        wp->cursor = before;
+    if (wp->cursor.col != before.col)
+        insert_cursor_moved(&before);
+}
+
 int compl_prepare_key(int c)
 {
     if (c != KEY_CTRL_R && compl_key_valid(c))
@@ -1690,7 +1707,10 @@ int compl_prepare_key(int c)
         case 15: compl_submode = 13; break;
         case 29: compl_submode = 261; break;
         case 's':
-        case 19: compl_submode = 14; break;
+        case 19:
+            compl_submode = 14;
+            compl_spell_back_to_bad_word();
+            break;
         case KEY_CTRL_R: break;
         case 14:
         case 16:

@@ -244,8 +244,7 @@ int insert_prepare_change(void)
     return !insert_moved_by_key && !insert_need_undo_save;
 }
 
-// A handler moved the cursor without typing: the insert so far is done.
-static void insert_cursor_moved(pos_rec *end_pos)
+void insert_cursor_moved(pos_rec *end_pos)
 {
     if (!insert_moved_by_key) {
         redobuf_add_key(KEY_ESC);

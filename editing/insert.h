@@ -42,6 +42,9 @@ extern int16_t insert_moved_by_key;
 // moves. 0: none.
 extern linenr_t spell_deferred_line;
 void insert_redraw_spell_line(void);
+// A handler moved the cursor without typing: the insert so far is done
+// (end_pos: where it ended, null for the cursor).
+void insert_cursor_moved(pos_rec *end_pos);
 
 // A character shown at the cursor while more keys are awaited ('^' after
 // CTRL-V, '?' after CTRL-K, '"' after CTRL-R), in the SpecialKey colour when
