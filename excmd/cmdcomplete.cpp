@@ -22,6 +22,7 @@
 #include "display/termout.h"
 #include "editing/mapping.h"
 #include "platform/gui_menu.h"
+#include "platform/os_entry.h"
 #include "excmd/bufcmds.h"
 #include "excmd/cmdcontext.h"
 #include "excmd/cmdline.h"
@@ -1039,7 +1040,7 @@ static const char_u *shown_form(expand_rec *xp, int showtail, char_u *match)
     return match;
 }
 
-// Whether the match names an existing directory (an escaped match is read
+// Whether the match itself is an existing directory (an escaped match is read
 // without its backslashes).
 static int names_directory(const char_u *match, int escaped)
 {
@@ -1056,7 +1057,7 @@ static int names_directory(const char_u *match, int escaped)
         *d = '\0';
     }
     char_u *full = env_expand_vars_copy(name);
-    int r = path_dir_exists(full != nullptr ? full : name);
+    int r = os_is_directory(full != nullptr ? full : name);
     mem_free(full);
     mem_free(name);
     return r;
