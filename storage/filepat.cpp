@@ -97,6 +97,12 @@ char_u *pat_file_glob_to_regex(int backslash_escapes, const char_u *pat, const c
                 *d++ = '?';
             } else if (*p == ',') {
                 *d++ = ',';
+            } else if (std::strchr("%#{}+", *p) != nullptr) {
+                // an escaped "%", "#", "{", "}" or "+" (as completion writes
+                // them in a file name) is that character: the expression
+                // takes it as it is, since after a backslash it would be an
+                // item of the expression
+                *d++ = *p;
             } else {
                 *d++ = '\\';
                 *d++ = *p;
