@@ -9,6 +9,7 @@
 #include "editing/cursorcol.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -54,6 +55,7 @@ constexpr int CM_OWNS_FNAME = 2;
 
 struct compl_match_rec {
     compl_match_rec *next, *prev;
+    compl_match_rec *same_hash;   // next match in its bucket of the word table
     char_u *word;
     int16_t icase;
     char_u *abbr, *menu, *kind, *info;
@@ -200,6 +202,69 @@ static int starts_with_leader(compl_match_rec *m)
 
 // ---- The ring ----
 
+// The words of the ring (not the start text) by a hash of their letters
+// folded to lower case, so that a new match is checked against the words
+// already found in about one step: a dictionary of many thousand words is
+// gathered in linear time. Equal words, with or without regard to case,
+// share a bucket.
+static compl_match_rec **word_buckets;
+static size_t word_bucket_count;   // a power of two, or 0
+static size_t word_count;
+static int word_table_failed;   // out of memory: the ring is walked instead
+
+static size_t word_hash(const char_u *word, int len)
+{
+    size_t h = 0;
+    for (int i = 0; i < len; ++i)
+        h = h * 101 + static_cast<size_t>(std::tolower(word[i]));
+    return h;
+}
+
+static void word_table_clear(void)
+{
+    mem_free(word_buckets);
+    word_buckets = nullptr;
+    word_bucket_count = word_count = 0;
+    word_table_failed = 0;
+}
+
+// Drops the table for the rest of this completion.
+static void word_table_fail(void)
+{
+    word_table_clear();
+    word_table_failed = 1;
+}
+
+// Enters m in the table, growing it to twice the words.
+static void word_table_add(compl_match_rec *m)
+{
+    if (word_table_failed)
+        return;
+    if (word_count + 1 > word_bucket_count / 2) {
+        size_t n = word_bucket_count == 0 ? 64 : word_bucket_count * 2;
+        compl_match_rec **b = n > SIZE_MAX / sizeof(compl_match_rec *) ? nullptr
+            : static_cast<compl_match_rec **>(lalloc_zeroed(n * sizeof(compl_match_rec *), 0));
+        if (b == nullptr) {
+            word_table_fail();
+            return;
+        }
+        for (size_t i = 0; i < word_bucket_count; ++i)
+            for (compl_match_rec *e = word_buckets[i], *next; e != nullptr; e = next) {
+                next = e->same_hash;
+                size_t k = word_hash(e->word, static_cast<int>(slen(e->word))) & (n - 1);
+                e->same_hash = b[k];
+                b[k] = e;
+            }
+        mem_free(word_buckets);
+        word_buckets = b;
+        word_bucket_count = n;
+    }
+    size_t k = word_hash(m->word, static_cast<int>(slen(m->word))) & (word_bucket_count - 1);
+    m->same_hash = word_buckets[k];
+    word_buckets[k] = m;
+    ++word_count;
+}
+
 static void free_match(compl_match_rec *m)
 {
     mem_free(m->word);
@@ -238,6 +303,7 @@ void compl_free_matches(void)
         m = next;
     } while (m != nullptr && m != compl_ring_head);
     compl_ring_head = compl_last_added = compl_selected = nullptr;
+    word_table_clear();
 }
 
 void compl_clear(void)
@@ -264,7 +330,13 @@ static int add_match(int len, int icase, int dir, int dup, int flags, char_u *co
         dir = compl_search_dir;
     if (len < 0)
         len = static_cast<int>(slen(word));
-    if (!dup && compl_ring_head != nullptr) {
+    if (!dup && word_buckets != nullptr && !word_table_failed) {
+        for (compl_match_rec *m = word_buckets[word_hash(word, len) & (word_bucket_count - 1)]; m != nullptr;
+             m = m->same_hash)
+            if (slen(m->word) == static_cast<size_t>(len)
+                && bytes_equal(m->word, word, static_cast<size_t>(len), m->icase))
+                return 2;
+    } else if (!dup && compl_ring_head != nullptr) {
         compl_match_rec *m = compl_ring_head;
         do {
             if (!(m->flags & CM_START_TEXT) && slen(m->word) == static_cast<size_t>(len)
@@ -320,6 +392,8 @@ static int add_match(int len, int icase, int dir, int dup, int flags, char_u *co
     if (m->prev == nullptr)
         compl_ring_head = m;
     compl_last_added = m;
+    if (!(flags & CM_START_TEXT))
+        word_table_add(m);
     if (compl_want_longest && !(flags & CM_START_TEXT)) {
         // the leader is the part common to every match
         if (compl_typed_leader == nullptr) {
