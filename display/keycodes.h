@@ -48,6 +48,7 @@ enum {
     KE_C_END = 'V', KE_X1MOUSE = 'W', KE_X1DRAG = 'X', KE_X1RELEASE = 'Y',
     KE_X2MOUSE = 'Z', KE_X2DRAG = '[', KE_X2RELEASE = '\\', KE_DROP = ']',
     KE_CURSORHOLD = '^', KE_NOP = '_', KE_CMDWIN = 'a',
+    KE_PASTE_START = 'b', KE_PASTE_END = 'c',   // a terminal's bracketed paste
     KE_LEFTMOUSE = ',', KE_LEFTDRAG = '-', KE_LEFTRELEASE = '.',
     KE_MIDDLEMOUSE = '/', KE_MIDDLEDRAG = '0', KE_MIDDLERELEASE = '1',
     KE_RIGHTMOUSE = '2', KE_RIGHTDRAG = '3', KE_RIGHTRELEASE = '4',

@@ -29,6 +29,9 @@ constexpr int K_IGNORE = TERMCAP2KEY(KS_EXTRA, KE_IGNORE);
 constexpr int K_CURSORHOLD = TERMCAP2KEY(KS_EXTRA, KE_CURSORHOLD);
 // Stuffed by q:, q/ and q? to open the command-line window.
 constexpr int K_CMDWIN = TERMCAP2KEY(KS_EXTRA, KE_CMDWIN);
+// Around text pasted into a terminal: the typeahead takes it literally.
+constexpr int K_PASTE_START = TERMCAP2KEY(KS_EXTRA, KE_PASTE_START);
+constexpr int K_PASTE_END = TERMCAP2KEY(KS_EXTRA, KE_PASTE_END);
 constexpr int K_XF2 = TERMCAP2KEY(KS_EXTRA, KE_XF2);
 constexpr int K_SELECT = TERMCAP2KEY(0xF5, KE_FILLER);
 constexpr int K_VSCROLLBAR = TERMCAP2KEY(0xF9, KE_FILLER), K_HSCROLLBAR = TERMCAP2KEY(0xF8, KE_FILLER);

@@ -21,6 +21,7 @@
 #include "display/termout.h"
 #include "display/window.h"
 #include "editing/insert.h"
+#include "editing/keys.h"
 #include "editing/mapping.h"
 #include "editing/normal.h"
 #include "editing/register.h"
@@ -656,6 +657,39 @@ static int translate_keypad(int c)
     return c;
 }
 
+// Text pasted into the terminal comes between a start and an end key. It
+// goes in literally, as with 'paste' set for its duration: no mappings,
+// abbreviations, indenting or wrapping rearrange it. Pasted in Normal
+// mode it is inserted before the cursor. The key to hand on instead of the
+// bracket, or 0 for none.
+static int paste_switched_on;    // the start switched 'paste' on
+static int paste_from_normal;    // the start began an insert
+static int paste_bracket(int start)
+{
+    if (start) {
+        if (!p_paste) {
+            opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
+            paste_switched_on = 1;
+        }
+        if ((editor_mode == MODE_NORMAL || editor_mode == MODE_NORMAL_BUSY) && !op_pending && !visual_active
+            && !paste_from_normal) {
+            paste_from_normal = 1;
+            return 'i';
+        }
+        return 0;
+    }
+    if (paste_switched_on) {
+        paste_switched_on = 0;
+        opt_set_value_by_name(0, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
+    }
+    if (paste_from_normal) {
+        paste_from_normal = 0;
+        if (editor_mode & MODE_INSERT)
+            return KEY_ESC;
+    }
+    return 0;
+}
+
 int typeahead_get_key(void)
 {
     if (key_pushed_back != -1) {
@@ -701,6 +735,12 @@ int typeahead_get_key(void)
                 // a chosen menu item: its command is read instead
                 menu_run_event(menu_event_item);
                 continue;
+            }
+            if (c == K_PASTE_START || c == K_PASTE_END) {
+                int k = paste_bracket(c == K_PASTE_START);
+                if (k == 0)
+                    continue;
+                return k;
             }
         }
         return translate_keypad(c);

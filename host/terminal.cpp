@@ -577,11 +577,15 @@ static void deliver(const term_key_event_rec &ev)
         }
         break;
     }
+    // A paste goes to the editor between two keys of its own, which make
+    // the editor take the text literally (see the typeahead).
     case TERM_KEY_PASTE_START:
+        if (!in_paste) host_post_key(host_key_event{HOST_VK_PASTE_START, 0, -1});
         in_paste = true;
         paste_after_cr = false;
         break;
     case TERM_KEY_PASTE_END:
+        if (in_paste) host_post_key(host_key_event{HOST_VK_PASTE_END, 0, -1});
         in_paste = false;
         break;
     case TERM_KEY_FOCUS_IN:
