@@ -240,9 +240,13 @@ protected:
     static void TearDownTestSuite()
     {
         if (top_frame != NULL) {
+            // The window lets go of its buffer first: a buffer still shown
+            // in a window is kept, not wiped.
             window_rec *wp = top_frame->window;
-            wp->buffer->window_count = 0;
-            buf_wipe_out(wp->buffer, 0);
+            buffer_rec *buf = wp->buffer;
+            wp->buffer = NULL;
+            buf->window_count = 0;
+            buf_wipe_out(buf, 0);
             win_destroy_record(wp, NULL);
             mem_free(top_frame);
             top_frame = NULL;
