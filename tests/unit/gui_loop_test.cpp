@@ -129,7 +129,8 @@ TEST_F(GuiTest, SpecialKeyTableKnowsItsTwoByteCodes)
     EXPECT_FALSE(wingui_find_special_key((const char_u *)"xx"));
     int rows = 0;
     while (wingui_special_keys[rows].vk != 0) rows++;
-    EXPECT_EQ(rows, 58);
+    // The 58 keys of the window system and the two that frame a paste.
+    EXPECT_EQ(rows, 60);
 }
 
 TEST_F(GuiTest, ResizeFollowsTheScreenInWholeCells)
