@@ -172,7 +172,7 @@ static level_line_rec expr_line_level(window_rec *wp, linenr_t l, int prev_next)
         start = 1;
         break;
     case 'a':
-        level = next = level + n;
+        level = next = cap_level(static_cast<long>(level) + n);
         start = n;
         break;
     case 's':

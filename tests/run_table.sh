@@ -29,6 +29,8 @@ run_one() {   # KEYS EXPECTED-FILE TAIL-KEYS
   printf 'keys %s\nkeys %s:w<CR>\n' "$1" "$3" > "$dir/script"
   local args=(in)
   [ -f "$rc" ] && args=(-u "$rc" in)
+  # The default menus stay out of the edits, as in the case directories.
+  args=(--cmd "set go+=M" "${args[@]}")
   (cd "$dir/work" && env -i PATH="$PATH" HOME="$dir/home" TMPDIR="$dir/tmp" \
     LANG=C LC_ALL=C TZ=UTC SHELL=/bin/sh TERM=dumb USER=tester \
     ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="${UBSAN_OPTIONS:-}" \
