@@ -51,7 +51,7 @@ event_triggers() {
     FileChangedShell*) echo 'call writefile(["changed", "x"], "a.txt") | checktime' ;;
     FileChangedRO) echo 'set ro | normal! x' ;;
     SessionLoadPost) echo 'mksession! ses.jub | source ses.jub' ;;
-    QuickFixCmd*) echo 'vimgrep /a/ a.txt b.txt'; echo 'copen'; echo 'cclose' ;;
+    QuickFixCmd*) echo 'jubgrep /a/ a.txt b.txt'; echo 'copen'; echo 'cclose' ;;
     FileType|Syntax) echo 'set ft=text syntax=text'; echo 'help'; echo 'copen' ;;
     SpellFileMissing) echo 'set spell spelllang=xx | set nospell spelllang=en' ;;
     ColorScheme) echo 'colorscheme mine' ;;
