@@ -425,12 +425,9 @@ constexpr int INFOFILE_LOCK_WAIT_MS = 10000;
 // not write in: the write fails there on its own).
 static int take_write_lock(const char_u *fname)
 {
-    size_t len = ustrlen(fname);
-    auto *lockname = static_cast<char_u *>(lalloc(len + 6, 1));
+    char_u *lockname = str_concat_new(fname, us(".lock"));
     if (lockname == nullptr)
         return -2;
-    std::memcpy(lockname, fname, len);
-    std::memcpy(lockname + len, ".lock", 6);
     int fd = open(cs(lockname), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     mem_free(lockname);
     if (fd < 0)
