@@ -321,7 +321,10 @@ static char_u *qf_dir_guess_for_file(const char_u *fname)
 
 // The last file entered and its buffer: grep and compiler output name the
 // same file in many lines in a row, and each lookup walks the buffer list.
+// It holds only while one read runs: a relative name means another file
+// after a change of directory, and a file may appear between two reads.
 struct qf_last_file_rec {
+    int active;          // a read is running
     char_u *dir;         // the directory and file name as given
     char_u *fname;
     char_u *full_name;   // the buffer's name then
@@ -343,7 +346,7 @@ static int same_text(const char_u *a, const char_u *b)
 static int qf_last_file_number(const char_u *dir, const char_u *fname)
 {
     qf_last_file_rec *c = &qf_last_file;
-    if (c->buf == nullptr || c->free_count != buffer_free_count || !same_text(c->dir, dir)
+    if (!c->active || c->buf == nullptr || c->free_count != buffer_free_count || !same_text(c->dir, dir)
         || !same_text(c->fname, fname))
         return 0;
     if (c->buf->number != c->number || !same_text(c->buf->full_name, c->full_name))
@@ -351,9 +354,22 @@ static int qf_last_file_number(const char_u *dir, const char_u *fname)
     return c->number;
 }
 
+// Forgets the last file; `active` says whether a read begins or ended.
+static void qf_last_file_reset(int active)
+{
+    qf_last_file_rec *c = &qf_last_file;
+    mem_free(c->dir);
+    mem_free(c->fname);
+    mem_free(c->full_name);
+    *c = qf_last_file_rec{};
+    c->active = active;
+}
+
 static void qf_last_file_remember(const char_u *dir, const char_u *fname, buffer_rec *buf)
 {
     qf_last_file_rec *c = &qf_last_file;
+    if (!c->active)
+        return;
     mem_free(c->dir);
     mem_free(c->fname);
     mem_free(c->full_name);
@@ -746,6 +762,7 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
     read_state_rec st{};
     st.qs = qs;
     st.last = saved_last;
+    qf_last_file_reset(1);
     parsed_line_rec pl{};
     char_u *work = static_cast<char_u *>(mem_alloc(4 * QF_LINE_SIZE));
     efm_item_rec *items = nullptr;
@@ -786,6 +803,7 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
     if (src.fd != nullptr)
         std::fclose(src.fd);
     free_items(items);
+    qf_last_file_reset(0);
     qf_dir_stack_free(&qf_dir_stack);
     qf_dir_stack_free(&st.file_stack);
     mem_free(work);
