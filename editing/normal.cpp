@@ -38,6 +38,7 @@ int16_t editor_mode = MODE_NORMAL;
 int16_t op_pending;
 int16_t insert_restart_cmd;
 int32_t count_before_op_saved;
+int16_t normal_awaiting_command;
 int16_t insert_restart_mapped_len;
 int16_t select_restore_pending;
 int16_t cursorhold_done;
@@ -325,7 +326,9 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
     const linenr_t start_lnum = current_window->cursor.lnum;
     editor_mode = MODE_NORMAL_BUSY;
 
+    normal_awaiting_command = oap->op_kind == OPKIND_NONE && oap->reg_name == 0 && !visual_active;
     c = read_cmd_key();
+    normal_awaiting_command = 0;
 
     if (insert_restart_cmd != 0) {
         if (insert_restart_mapped_len != 0

@@ -23,6 +23,10 @@ extern const normal_cmd_entry_rec normal_cmd_table[NORMAL_CMD_ROWS];
 extern int16_t op_pending;            // an operator waits for its motion
 extern int16_t insert_restart_cmd;    // 'i', 'a', 'R', 'V' or 0
 extern int32_t count_before_op_saved;
+// Set while the first key of a command is read with no count, register,
+// operator or Visual area before it: a key that starts something new may
+// act here without cancelling anything.
+extern int16_t normal_awaiting_command;
 extern int16_t insert_restart_mapped_len;
 extern int16_t select_restore_pending;
 extern int16_t cursorhold_done;

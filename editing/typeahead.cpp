@@ -660,8 +660,11 @@ static int translate_keypad(int c)
 // Text pasted into the terminal comes between a start and an end key. It
 // goes in literally, as with 'paste' set for its duration: no mappings,
 // abbreviations, indenting or wrapping rearrange it. Pasted in Normal
-// mode it is inserted before the cursor. The key to hand on instead of the
-// bracket, or 0 for none.
+// mode it is inserted before the cursor; a command half typed there (a
+// count, a register, an operator, a Visual area or a key waiting for its
+// argument) is cancelled first with an Escape, and the start is read again
+// by the next command. The key to hand on instead of the bracket, or 0 for
+// none.
 static int paste_switched_on;    // the start switched 'paste' on
 static int paste_from_normal;    // the start began an insert
 static int paste_bracket(int start)
@@ -671,8 +674,11 @@ static int paste_bracket(int start)
             opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
             paste_switched_on = 1;
         }
-        if ((editor_mode == MODE_NORMAL || editor_mode == MODE_NORMAL_BUSY) && !op_pending && !visual_active
-            && !paste_from_normal) {
+        if ((editor_mode == MODE_NORMAL || editor_mode == MODE_NORMAL_BUSY) && !paste_from_normal) {
+            if (!normal_awaiting_command) {
+                typeahead_push_key(K_PASTE_START);
+                return KEY_ESC;
+            }
             paste_from_normal = 1;
             return 'i';
         }
