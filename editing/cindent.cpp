@@ -786,42 +786,57 @@ static int cin_base_class_read_line(linenr_t lnum, int is_cursor, base_class_sta
     return 1;
 }
 
-// While "=" indents line after line, the reading of the lines above each
+// While "=" indents a run of lines, the reading of the lines above each
 // line asked about, as it stands at that line's start: known, whether a
-// "?" was met, and the state. run tells one "=" from the next.
+// "?" was met, and the state.
 struct base_class_memo_entry {
     int8_t known, question;
     base_class_state st;
 };
 static struct {
-    uint32_t run;
-    linenr_t line_count;
-    base_class_memo_entry *lines;   // line_count + 1 entries
+    linenr_t first, last;           // the run's lines (first 0: no run)
+    int failed;                     // the table could not be made
+    base_class_memo_entry *lines;   // an entry for each line first..last
 } base_class_memo;
 
-void cin_memo_free(void)
+void cin_memo_begin(linenr_t first, linenr_t last)
+{
+    cin_memo_end();
+    base_class_memo.first = first;
+    base_class_memo.last = last;
+}
+
+void cin_memo_end(void)
 {
     mem_free(base_class_memo.lines);
     base_class_memo.lines = nullptr;
+    base_class_memo.first = 0;
+    base_class_memo.last = 0;
+    base_class_memo.failed = 0;
 }
 
 // The memo of the current "=" run, made on first use; NULL when the lines
 // above lnum may still change or memory is short.
 static base_class_memo_entry *base_class_memo_for(linenr_t lnum)
 {
-    uint32_t run = 0;
-    linenr_t done_above = reindent_lines_done_above(&run);
-    if (done_above == 0 || lnum > done_above)
+    linenr_t final_line = matchpair_memo_final_line();
+    if (base_class_memo.first == 0 || base_class_memo.failed || final_line == 0 || lnum > final_line)
         return nullptr;
-    linenr_t count = current_buffer->line_store.line_count;
-    if (base_class_memo.lines != nullptr && base_class_memo.run == run && base_class_memo.line_count == count)
-        return base_class_memo.lines;
-    cin_memo_free();
-    base_class_memo.lines = static_cast<base_class_memo_entry *>(
-        lalloc_zeroed(mem_size_mul(static_cast<size_t>(count) + 1, sizeof(base_class_memo_entry)), 0));
-    base_class_memo.run = run;
-    base_class_memo.line_count = count;
+    if (base_class_memo.lines == nullptr) {
+        size_t n = static_cast<size_t>(base_class_memo.last - base_class_memo.first) + 1;
+        base_class_memo.lines = static_cast<base_class_memo_entry *>(
+            lalloc_zeroed(mem_size_mul(n, sizeof(base_class_memo_entry)), 0));
+        base_class_memo.failed = base_class_memo.lines == nullptr;
+    }
     return base_class_memo.lines;
+}
+
+// The entry of line lnum in memo, NULL when none is kept for it.
+static base_class_memo_entry *base_class_memo_at(base_class_memo_entry *memo, linenr_t lnum)
+{
+    if (memo == nullptr || lnum < base_class_memo.first || lnum > base_class_memo.last)
+        return nullptr;
+    return &memo[lnum - base_class_memo.first];
 }
 
 // Base-class lists and constructor initialisers: TRUE when the cursor line
@@ -840,17 +855,21 @@ static int cin_is_base_class_line(pos_rec *col_pos)
     base_class_memo_entry *memo = base_class_memo_for(lnum);
     // back to a line that ends a list (or to a line whose reading is
     // known), then down to the cursor line
-    while (lnum > 1 && !(memo != nullptr && memo[lnum].known) && !cin_base_class_stop_line(get_line(lnum - 1)))
+    base_class_memo_entry *e = nullptr;
+    while (lnum > 1 && !((e = base_class_memo_at(memo, lnum)) != nullptr && e->known)
+           && !cin_base_class_stop_line(get_line(lnum - 1)))
         --lnum;
     base_class_state st = {0, 0, 0, {0, 0, 0}};
     int question = 0;
-    if (memo != nullptr && memo[lnum].known) {
-        st = memo[lnum].st;
-        question = memo[lnum].question;
+    e = base_class_memo_at(memo, lnum);
+    if (e != nullptr && e->known) {
+        st = e->st;
+        question = e->question;
     }
     for (;; ++lnum) {
-        if (memo != nullptr)
-            memo[lnum] = {1, static_cast<int8_t>(question), st};
+        e = base_class_memo_at(memo, lnum);
+        if (e != nullptr)
+            *e = {1, static_cast<int8_t>(question), st};
         if (lnum == cursor().lnum)
             break;
         if (!question && !cin_base_class_read_line(lnum, 0, &st))

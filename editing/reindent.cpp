@@ -340,24 +340,6 @@ int lisp_compute_indent(void)
 
 // ---- The "=" operator ----
 
-// The line "=" is at with the C or Lisp indenter (0: not running), its
-// buffer and line count, and the number of the run.
-static struct {
-    linenr_t line;
-    buffer_rec *buf;
-    linenr_t line_count;
-    uint32_t run;
-} reindent_running;
-
-linenr_t reindent_lines_done_above(uint32_t *run)
-{
-    *run = reindent_running.run;
-    if (reindent_running.line == 0 || reindent_running.buf != current_buffer
-        || reindent_running.line_count != current_buffer->line_store.line_count)
-        return 0;
-    return reindent_running.line;
-}
-
 // "=": every line of the operator's range gets the indenter's indent (an
 // empty line none), saved for undo; the cursor ends on the first line.
 void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
@@ -372,20 +354,16 @@ void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
     linenr_t first_changed = 0, last_changed = 0;
     int32_t i = oap->line_count;
     int32_t done = 0;
-    // lines above the one indented are done: bracket searches may keep
-    // what they found there
-    int memo = indenter == cin_compute_indent || indenter == lisp_compute_indent;
+    // lines above the one indented are done: when there are more to come,
+    // bracket searches may keep what they found there
+    int memo = oap->line_count > 1 && (indenter == cin_compute_indent || indenter == lisp_compute_indent);
     if (memo) {
-        matchpair_memo_begin();
-        reindent_running.buf = current_buffer;
-        reindent_running.line_count = current_buffer->line_store.line_count;
-        ++reindent_running.run;
+        matchpair_memo_begin(start_lnum, start_lnum + oap->line_count - 1);
+        cin_memo_begin(start_lnum, start_lnum + oap->line_count - 1);
     }
     while (--i >= 0 && !interrupt_flag) {
-        if (memo) {
+        if (memo)
             matchpair_memo_line(wp->cursor.lnum);
-            reindent_running.line = wp->cursor.lnum;
-        }
         if (i > 1 && (i % 50 == 0 || i == oap->line_count - 1) && oap->line_count > p_report)
             msg_show_fmt("%ld lines to indent... ", (long)i);
         // as of old, the first of several lines keeps its Lisp indent
@@ -406,8 +384,7 @@ void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
     }
     if (memo) {
         matchpair_memo_end();
-        cin_memo_free();
-        reindent_running.line = 0;
+        cin_memo_end();
     }
     wp->cursor.lnum = start_lnum;
     cursor_line_begin(1 | 4);

@@ -42,9 +42,8 @@ int cin_colon_makes_label(void);
 // The "=" operator without 'equalprg': every line of the operator's range
 // gets the indent the indenter gives it.
 void op_reindent_lines(oparg_rec *oap, int (*indenter)(void));
-// While "=" indents lines of the current buffer with the C or Lisp
-// indenter: the line it is at (the lines above no longer change), and in
-// *run a number that tells one "=" from the next. 0 at other times.
-linenr_t reindent_lines_done_above(uint32_t *run);
-// Frees what the C indenter kept while "=" ran.
-void cin_memo_free(void);
+// While "=" indents lines first to last of the current buffer, the C
+// indenter keeps what it read of the lines above the one it is at
+// (matchpair_memo_final_line); cin_memo_end frees that.
+void cin_memo_begin(linenr_t first, linenr_t last);
+void cin_memo_end(void);

@@ -288,8 +288,8 @@ static void quote_state_compute(quote_state *qs, const char_u *line, linenr_t ln
 // no partner open, outside quotes and comments, goes on from there in a
 // way that only the text above line L decides. Its result is kept for L
 // (in the table of its kind of scan), and a later scan that reaches the
-// same place takes it. Only lines at or above the line being indented are
-// kept: the text above them no longer changes.
+// same place takes it. Only lines of the run being indented at or above
+// the line it is at are kept: the text above them no longer changes.
 
 // One kind of scan: the brackets, the escaping wanted, a stop at a brace
 // in column 0; and per line L the line found (MEMO_UNKNOWN, MEMO_NONE,
@@ -300,7 +300,7 @@ struct memo_entry {
 };
 struct memo_kind {
     int find, partner, want_escaped, block_stop;
-    memo_entry *lines;   // line_count + 2 entries, NULL while unused
+    memo_entry *lines;   // an entry for each line first..last, NULL while unused
 };
 constexpr linenr_t MEMO_UNKNOWN = -1;
 constexpr linenr_t MEMO_NONE = 0;
@@ -309,16 +309,19 @@ constexpr int MEMO_KINDS = 4;
 static struct {
     buffer_rec *buf;        // NULL while no memo is kept
     linenr_t line_count;    // the buffer's when it began: any other ends its use
+    linenr_t first, last;   // the lines entries are kept for
     linenr_t final_line;    // lines above it no longer change
     int plain, ignore_escapes, lisp;
     memo_kind kinds[MEMO_KINDS];
 } memo;
 
-void matchpair_memo_begin(void)
+void matchpair_memo_begin(linenr_t first, linenr_t last)
 {
     matchpair_memo_end();
     memo.buf = current_buffer;
     memo.line_count = current_buffer->line_store.line_count;
+    memo.first = first;
+    memo.last = last;
     memo.final_line = 0;
     memo.plain = cpo_flag('%');
     memo.ignore_escapes = cpo_flag('M');
@@ -326,6 +329,13 @@ void matchpair_memo_begin(void)
 }
 
 void matchpair_memo_line(linenr_t lnum) { memo.final_line = lnum; }
+
+linenr_t matchpair_memo_final_line(void)
+{
+    if (memo.buf == nullptr || memo.buf != current_buffer || memo.line_count != current_buffer->line_store.line_count)
+        return 0;
+    return memo.final_line;
+}
 
 void matchpair_memo_end(void)
 {
@@ -349,7 +359,7 @@ static memo_entry *memo_table(int find, int partner, int want_escaped, int block
                 return k.lines;
             continue;
         }
-        size_t n = static_cast<size_t>(memo.line_count) + 2;
+        size_t n = static_cast<size_t>(memo.last - memo.first) + 1;
         k.lines = static_cast<memo_entry *>(lalloc_items(n, sizeof(memo_entry), 0));
         if (k.lines == nullptr)
             return nullptr;
@@ -364,15 +374,23 @@ static memo_entry *memo_table(int find, int partner, int want_escaped, int block
     return nullptr;
 }
 
+// The entry of line l in a table, NULL for a line no entry is kept for.
+static memo_entry *memo_at(memo_entry *table, linenr_t l)
+{
+    return l >= memo.first && l <= memo.last ? &table[l - memo.first] : nullptr;
+}
+
 // Ends the pending entries of a scan between lines low and high: with its
 // result (lnum MEMO_NONE for none), or forgotten when keep is 0.
 static void memo_settle(memo_entry *table, linenr_t low, linenr_t high, int keep, linenr_t lnum, colnr_t col)
 {
     if (table == nullptr || low == 0)
         return;
-    for (linenr_t l = high; l >= low; --l)
-        if (table[l].lnum == MEMO_PENDING)
-            table[l] = keep ? memo_entry{lnum, col} : memo_entry{MEMO_UNKNOWN, 0};
+    for (linenr_t l = high; l >= low; --l) {
+        memo_entry *e = memo_at(table, l);
+        if (e != nullptr && e->lnum == MEMO_PENDING)
+            *e = keep ? memo_entry{lnum, col} : memo_entry{MEMO_UNKNOWN, 0};
+    }
 }
 
 // Scans from pos in direction dir for find, partner nesting, passing over
@@ -460,7 +478,8 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                 // backward, the end of a line is reached from the line below
                 if (table != nullptr && depth == 0) {
                     linenr_t below = pos.lnum + 1;
-                    memo_entry known = table[below];
+                    memo_entry *slot = memo_at(table, below);
+                    memo_entry known = slot != nullptr ? *slot : memo_entry{MEMO_UNKNOWN, 0};
                     if (known.lnum >= 0) {
                         memo_settle(table, pending_low, pending_high, 1, known.lnum, known.col);
                         if (known.lnum == MEMO_NONE
@@ -469,8 +488,8 @@ static pos_rec *bracket_scan(pos_rec pos, int find, int partner, int dir, int wa
                         match_result = {known.lnum, known.col, 0};
                         return &match_result;
                     }
-                    if (known.lnum == MEMO_UNKNOWN && below <= memo.final_line) {
-                        table[below].lnum = MEMO_PENDING;
+                    if (slot != nullptr && known.lnum == MEMO_UNKNOWN && below <= memo.final_line) {
+                        slot->lnum = MEMO_PENDING;
                         if (pending_high == 0)
                             pending_high = below;
                         pending_low = below;

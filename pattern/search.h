@@ -99,10 +99,13 @@ pos_rec *find_matching_pair_simple(int target, oparg_rec *oap);
 // backward search for an unmatched bracket keeps what it found for the
 // line ends it passed, so that the next line's search stops there instead
 // of walking back to the block's start again. matchpair_memo_begin starts
-// that for the buffer, matchpair_memo_line says that the lines above lnum
-// no longer change, matchpair_memo_end forgets it all.
-void matchpair_memo_begin(void);
+// that for lines first to last of the buffer, matchpair_memo_line says that
+// the lines above lnum no longer change, matchpair_memo_final_line gives
+// that line while the memo holds for the current buffer as it is (0 when
+// none is kept), matchpair_memo_end forgets it all.
+void matchpair_memo_begin(linenr_t first, linenr_t last);
 void matchpair_memo_line(linenr_t lnum);
+linenr_t matchpair_memo_final_line(void);
 void matchpair_memo_end(void);
 // Text objects: 1 done, 0 no such object.  In Visual mode they set or
 // extend the Visual area, else they fill the operator record.
