@@ -682,12 +682,13 @@ char_u *term_replace_key_notation(int from_part, int keep_lt, int special, char_
 char_u *map_translate_to_text(int refuse_special, const char_u *str)
 {
     int cpo_lt = cpo_has('<'), cpo_k = cpo_has('k'), cpo_b = cpo_has('B');
-    size_t room = strlen((const char *)str) * 12 + 64;
+    size_t len = strlen((const char *)str);
+    size_t room = len * 12 + 64;
     char_u *res = (char_u *)mem_alloc((uint32_t)room);
     if (res == nullptr)
         return nullptr;
     size_t n = 0;
-    const char_u *p = str;
+    const char_u *p = str, *end = str + len;
     while (*p) {
         if (n + 48 >= room)
             break;
@@ -706,38 +707,27 @@ char_u *map_translate_to_text(int refuse_special, const char_u *str)
                 mem_free(res);
                 return nullptr;
             }
-            int mods = 0;
-            if (p[1] == KS_MODIFIER) {
-                mods = p[2];
-                p += 3;
-                if (*p != K_SPECIAL || p[1] == 0 || p[2] == 0) {
-                    int ch = *p;
-                    if (ch == 0)
-                        break;
-                    const char_u *nm = key_name_string(ch, mods);
-                    size_t l = strlen((const char *)nm);
-                    memcpy(res + n, nm, l);
-                    n += l;
-                    ++p;
-                    continue;
-                }
-            }
+            int key = 0, mods = 0;
+            const char_u *next = key_bytes_decode(p, end, &key, &mods);
+            if (key == 0)
+                break;
             if (cpo_lt && !cpo_k && mods == 0) {
+                // a terminal key (p is at its triple) as its code
                 char_u nm[3] = {p[1], p[2], 0};
                 char_u *code = term_find_code_by_name(nm);
                 if (code != nullptr) {
                     size_t l = strlen((const char *)code);
                     memcpy(res + n, code, l);
                     n += l;
-                    p += 3;
+                    p = next;
                     continue;
                 }
             }
-            const char_u *nm = key_name_string(TERMCAP2KEY(p[1], p[2]), mods);
+            const char_u *nm = key_name_string(key, mods);
             size_t l = strlen((const char *)nm);
             memcpy(res + n, nm, l);
             n += l;
-            p += 3;
+            p = next;
             continue;
         }
         if (c == ' ' || c == '\t' || c == 10 || c == 22 || (c == '<' && !cpo_lt)

@@ -410,6 +410,27 @@ int key_translate_name(int escape, char_u *dst, const char_u **srcp)
     return n;
 }
 
+// The key the bytes from p begin with, its modifiers and the byte after it
+// (see the header).
+const char_u *key_bytes_decode(const char_u *p, const char_u *end, int *key, int *mods)
+{
+    *mods = 0;
+    if (end - p >= 3 && p[0] == K_SPECIAL && p[1] == KS_MODIFIER) {
+        *mods = p[2];
+        p += 3;
+        if (p == end) {
+            *key = 0;
+            return p;
+        }
+    }
+    if (end - p >= 3 && p[0] == K_SPECIAL) {
+        *key = TERMCAP2KEY(p[1], p[2]);
+        return p + 3;
+    }
+    *key = *p;
+    return p + 1;
+}
+
 // The name of a key with modifiers, "<...>", in a static buffer.
 char_u *key_name_string(int key, int modifiers)
 {

@@ -12,6 +12,11 @@ int key_nul();
 int key_parse_name(int prefer_keycodes, int *modifiers, const char_u **srcp);
 int key_translate_name(int escape, char_u *dst, const char_u **srcp);
 char_u *key_name_string(int key, int modifiers);
+// Reads the key that the bytes from p (up to end) begin with: a K_SPECIAL
+// triple as its key code, a modifier prefix before a key into *mods (else
+// 0). *key is 0 when a modifier prefix ends the bytes. Returns the byte
+// after the key.
+const char_u *key_bytes_decode(const char_u *p, const char_u *end, int *key, int *mods);
 int key_code_for_name(const char_u *name);
 int key_name_table_index(int key);
 const char_u *key_name_by_index(int idx);

@@ -731,24 +731,17 @@ static char_u *lhs_notation(const mapping_rec *mp)
 {
     grow_array_rec ga;
     grow_array_init_sized(1, 40, &ga);
-    for (int i = 0; i < mp->lhs_len; ++i) {
-        int c = mp->lhs[i];
+    const char_u *end = mp->lhs + mp->lhs_len;
+    for (const char_u *p = mp->lhs; p < end;) {
+        // a modifier prefix goes into the name of the key after it
+        int c = 0, mods = 0;
+        p = key_bytes_decode(p, end, &c, &mods);
+        if (c == 0)
+            break;
         char_u *name = nullptr;
         char_u one[2] = {static_cast<char_u>(c), 0};
-        int mods = 0;
-        if (c == K_SPECIAL && i + 3 < mp->lhs_len && mp->lhs[i + 1] == KS_MODIFIER) {
-            // a modifier prefix goes into the name of the key after it
-            mods = mp->lhs[i + 2];
-            i += 3;
-            c = mp->lhs[i];
-            one[0] = static_cast<char_u>(c);
-        }
-        if (c == K_SPECIAL && i + 2 < mp->lhs_len) {
-            name = key_name_string(TERMCAP2KEY(mp->lhs[i + 1], mp->lhs[i + 2]), mods);
-            i += 2;
-        } else if (mods != 0 || c < ' ' || c == ' ' || c == 0x7f || c == '<') {
+        if (IS_SPECIAL(c) || mods != 0 || c < ' ' || c == ' ' || c == 0x7f || c == '<')
             name = key_name_string(c, mods);
-        }
         grow_array_append_str(&ga, name != nullptr ? name : one);
     }
     if (grow_array_append_byte(0, &ga) == 0) {

@@ -51,21 +51,15 @@ int map_put_escaped(FILE *fd, const char_u *str, int what)
 {
     if (*str == 0 && what == MAP_ESC_RHS)
         return std::fputs("<Nop>", fd) < 0 ? FAIL : OK;
+    const char_u *end = str + std::strlen(reinterpret_cast<const char *>(str));
     for (const char_u *p = str; *p != 0; ++p) {
         int c = *p;
         if (c == K_SPECIAL && p[1] != 0 && p[2] != 0) {
             int modifiers = 0;
-            if (p[1] == KS_MODIFIER) {
-                modifiers = p[2];
-                p += 3;
-                if (*p == 0)
-                    break;
-                c = *p;
-            }
-            if (c == K_SPECIAL && p[1] != 0 && p[2] != 0) {
-                c = TERMCAP2KEY(p[1], p[2]);
-                p += 2;
-            }
+            const char_u *next = key_bytes_decode(p, end, &c, &modifiers);
+            if (c == 0)
+                break;
+            p = next - 1;
             if (std::fputs(reinterpret_cast<const char *>(key_name_string(c, modifiers)), fd) < 0)
                 return FAIL;
             continue;
