@@ -1426,8 +1426,16 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     int left_by_ctrl_o = 0;
     int nomove = 0;
     int c = 0, prev = 0;
+    // with 'formatoptions' "a" a key that changed the text has the paragraph
+    // formatted again before the next key is read: 1, or 2 when a blank may
+    // end the line
+    int format_again = 0;
     for (;;) {
         wp = current_window;   // a key may have gone to another tab page
+        if (format_again != 0) {
+            format_auto_paragraph(format_again == 2, 1);
+            format_again = 0;
+        }
         if (insert_moved_by_key) {
             count = 0;   // no repeat after the cursor moved
             insert_inserted_space = 0;
@@ -1557,7 +1565,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 }
                 insert_inserted_space = 0;
                 if (!insert_key_enter(c)) {
-                    format_auto_paragraph(1, 1);
+                    format_again = 2;
                     continue;
                 }
                 if (p_im)
@@ -1611,26 +1619,24 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         }
         switch (c) {
-        // with 'formatoptions' "a" the paragraph is formatted again after
-        // every key that changes the text
         case K_BS:
         case KEY_BS_CHAR:
             insert_key_backspace(c, 1);
-            format_auto_paragraph(0, 1);
+            format_again = 1;
             continue;
         case KEY_CTRL_W:
             insert_key_backspace(c, 2);
-            format_auto_paragraph(0, 1);
+            format_again = 1;
             continue;
         case 21:   // CTRL-U
             insert_key_backspace(c, 4);
-            format_auto_paragraph(0, 1);
+            format_again = 1;
             insert_inserted_space = 0;
             continue;
         case K_DEL:
         case K_KDEL:
             insert_key_delete();
-            format_auto_paragraph(0, 1);
+            format_again = 1;
             continue;
         case KEY_TAB:
         case KX(KE_TAB):
@@ -1640,13 +1646,13 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             if (insert_key_tab())
                 insert_plain_char(KEY_TAB);
             else
-                format_auto_paragraph(0, 1);
+                format_again = 1;
             continue;
         case 20:   // CTRL-T
         case 4:    // CTRL-D
             insert_key_shift_indent(c, prev);
             if (c == 20)
-                format_auto_paragraph(0, 1);
+                format_again = 1;
             insert_inserted_space = 0;
             continue;
         case 5:    // CTRL-E
@@ -1657,7 +1663,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 insert_no_wrap = 1;
                 insert_plain_char(cc);
                 insert_no_wrap = 0;
-                format_auto_paragraph(0, 1);
+                format_again = 1;
             }
             continue;
         }
@@ -1665,7 +1671,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             int cc = insert_key_digraph();
             if (cc > 0 && cc < 256) {
                 insert_plain_char(cc);
-                format_auto_paragraph(0, 1);
+                format_again = 1;
             }
             continue;
         }
@@ -1728,7 +1734,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             continue;
         case KEY_CTRL_R:
             insert_key_register();
-            format_auto_paragraph(0, 1);
+            format_again = 1;
             insert_inserted_space = 0;
             continue;
         default:
@@ -1742,6 +1748,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             insert_reindent_allowed = 0;
         insert_plain_char(c);
         insert_inserted_space = c == ' ';
+        // formatted before a key of 'cinkeys' re-indents it
         format_auto_paragraph(0, 1);
         if (reindent_on && insert_reindent_allowed && reindent_key_matches(c, ' ', reindent_blank)
             && insert_prepare_change())
