@@ -153,8 +153,9 @@ enum : unsigned {
     HOST_VK_OEM_MINUS = 0xBD, HOST_VK_OEM_PERIOD = 0xBE, HOST_VK_OEM_2 = 0xBF,
     HOST_VK_OEM_3 = 0xC0, HOST_VK_OEM_4 = 0xDB, HOST_VK_OEM_5 = 0xDC,
     HOST_VK_OEM_6 = 0xDD, HOST_VK_OEM_7 = 0xDE,
-    HOST_VK_PASTE_START = 0xE8,     // text pasted into the terminal follows
-    HOST_VK_PASTE_END = 0xE9,       // the pasted text ended
+    // two numbers no keyboard uses (not among the makers' own keys)
+    HOST_VK_PASTE_START = 0x97,     // text pasted into the terminal follows
+    HOST_VK_PASTE_END = 0x98,       // the pasted text ended
     HOST_VK_NONE = 0xFF,            // a character that no key of the keyboard makes
 };
 

@@ -42,7 +42,7 @@ const wingui_special_key_rec wingui_special_keys[] = {
     {0x60, 'K', 'C'}, {0x61, 'K', 'D'}, {0x62, 'K', 'E'}, {0x63, 'K', 'F'}, {0x64, 'K', 'G'},
     {0x65, 'K', 'H'}, {0x66, 'K', 'I'}, {0x67, 'K', 'J'}, {0x68, 'K', 'K'}, {0x69, 'K', 'L'},
     {0x20, ' ', 0}, {0x09, 9, 0}, {0x1B, 27, 0}, {0x0A, 10, 0}, {0x0D, 13, 0},
-    {0xE8, KS_EXTRA, 'b'}, {0xE9, KS_EXTRA, 'c'},   // the start and end of a terminal's paste
+    {0x97, KS_EXTRA, 'b'}, {0x98, KS_EXTRA, 'c'},   // the start and end of a terminal's paste
     {0, 0, 0},
 };
 
