@@ -42,6 +42,10 @@ inline void scratch_buffer_close(buffer_rec *buf)
 {
     if (buf != nullptr)
         u_free_all(buf);
+    // The test's windows let go of the buffers first: a buffer a window
+    // still shows is kept, and the loop below would never end.
+    for (window_rec *w = first_window; w != nullptr; w = w->next)
+        w->buffer = nullptr;
     while (buffer_list_head != nullptr) {
         buffer_list_head->window_count = 0;
         buf_wipe_out(buffer_list_head, 0);
