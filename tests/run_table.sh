@@ -9,8 +9,9 @@
 # break and a tab, and a final line break is added. Lines starting with "#"
 # and empty lines are skipped. KEYS are typed in Normal mode (in the key
 # notation of the headless script), then ":w" writes the file, which must
-# hold TEXT AFTER. A second run types KEYS, Esc, then "u" UNDO STEPS times
-# (default 1) and writes: the file must hold TEXT BEFORE again.
+# hold TEXT AFTER. The same editor then types Esc and "u" UNDO STEPS times
+# (default 1) and writes again: the file must hold TEXT BEFORE again. One
+# editor a row: a row starts from nothing an earlier row left behind.
 # An optional "rc" file beside the table is used as the startup file.
 set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -21,12 +22,13 @@ trap 'rm -rf "$scratch"' EXIT
 fail=0
 rows=0
 lineno=0
-run_one() {   # KEYS EXPECTED-FILE TAIL-KEYS
+run_one() {   # KEYS UNDO-KEYS
   local dir="$scratch/case"
   rm -rf "$dir"
   mkdir -p "$dir/home" "$dir/tmp" "$dir/work"
   cp "$scratch/before" "$dir/work/in"
-  printf 'keys %s\nkeys %s:w<CR>\n' "$1" "$3" > "$dir/script"
+  # The text after KEYS is kept as "in.after" before the undo.
+  printf 'keys %s\nkeys :w<CR>:w! in.after<CR>\nkeys %s:w<CR>\n' "$1" "$2" > "$dir/script"
   local args=(in)
   [ -f "$rc" ] && args=(-u "$rc" in)
   # The default menus stay out of the edits, as in the case directories.
@@ -38,27 +40,29 @@ run_one() {   # KEYS EXPECTED-FILE TAIL-KEYS
     timeout 60 "$jub" "${args[@]}" </dev/null >"$dir/stdout" 2>"$dir/stderr")
   local status=$?
   if [ $status != 0 ]; then
-    echo "FAIL line $lineno ($1$3): exit status $status"; head -20 "$dir/stderr"; return 1
+    echo "FAIL line $lineno ($1): exit status $status"; head -20 "$dir/stderr"; return 1
   fi
-  if ! diff -u "$2" "$dir/work/in" > "$dir/diff"; then
-    echo "FAIL line $lineno ($1$3): file differs (expected, actual):"; cat "$dir/diff"; return 1
+  if ! diff -u "$scratch/after" "$dir/work/in.after" > "$dir/diff"; then
+    echo "FAIL line $lineno ($1): file differs (expected, actual):"; cat "$dir/diff"; return 1
+  fi
+  if ! diff -u "$scratch/before" "$dir/work/in" > "$dir/diff"; then
+    echo "FAIL line $lineno ($1$2): file differs (expected, actual):"; cat "$dir/diff"; return 1
   fi
   return 0
 }
 while IFS= read -r line || [ -n "$line" ]; do
   lineno=$((lineno + 1))
   case "$line" in ''|'#'*) continue ;; esac
-  IFS='|' read -r keys before after undo <<<"$(sed 's/ | /|/g' <<<"$line")"
-  keys=$(sed 's/[[:space:]]*$//' <<<"$keys")
+  IFS='|' read -r keys before after undo <<<"${line// | /|}"
+  keys=${keys%"${keys##*[![:space:]]}"}
+  undo=${undo//[[:space:]]/}
   undo=${undo:-1}
-  undo=$(tr -d ' ' <<<"$undo")
   printf '%b\n' "$before" > "$scratch/before"
   printf '%b\n' "$after" > "$scratch/after"
   rows=$((rows + 1))
-  run_one "$keys" "$scratch/after" "" || fail=1
   undo_keys="<Esc>"
-  for _ in $(seq "$undo"); do undo_keys="${undo_keys}u"; done
-  run_one "$keys" "$scratch/before" "$undo_keys" || fail=1
+  for ((u = 0; u < undo; u++)); do undo_keys="${undo_keys}u"; done
+  run_one "$keys" "$undo_keys" || fail=1
 done < "$table"
 [ $fail = 0 ] && echo "ok $(basename "$table"): $rows rows, each undone"
 exit $fail
