@@ -280,7 +280,7 @@ void normal_replace_char(cmdarg_rec *cap)
         cap->second_key = (int16_t)c;
     }
     if (visual_active) {
-        if (c < 0 || c == KEY_ESC) {
+        if (c < 0 || (c == KEY_ESC && !literal)) {
             oparg_cancel_beep(oap);
             return;
         }

@@ -292,8 +292,13 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             redobuf_add_key(op_first_char(oap->op_kind));
             if (op_second_char(oap->op_kind) != 0 && oap->op_kind != OPKIND_REPLACE)
                 redobuf_add_key(op_second_char(oap->op_kind));
-            if (oap->op_kind == OPKIND_REPLACE)
+            if (oap->op_kind == OPKIND_REPLACE) {
+                // a control character after CTRL-V, so that "r" takes it
+                // as the character (an Esc or CTRL-V is one)
+                if (cap->second_key > 0 && cap->second_key < ' ')
+                    redobuf_add_key(KEY_CTRL_V);
                 redobuf_add_key(cap->second_key);
+            }
             if (!visual_redo_busy) {
                 redo_visual_mode = resel_visual_mode;
                 redo_visual_vcol = resel_visual_vcol;
