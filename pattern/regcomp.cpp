@@ -850,7 +850,8 @@ static char_u *parse_percent_item(int *flagp)
         if (c == '<' || c == '>')
             c = tok_plain(regex_tok_get());
         while (char_is_decimal_digit(c)) {
-            n = n * 10 + static_cast<uint32_t>(c - '0');
+            uint32_t d = static_cast<uint32_t>(c - '0');
+            n = n > (UINT32_MAX - d) / 10 ? UINT32_MAX : n * 10 + d;  // no wrap to a small number
             c = tok_plain(regex_tok_get());
         }
         if (c == '\'' && n == 0) {
@@ -1021,6 +1022,18 @@ static char_u *regex_parse_atom(int *flagp)
     }
 }
 
+// Reads the decimal count at the parse position; a count beyond
+// REGEX_UNLIMITED - 1 stays there (no line is that long).
+static int32_t regex_read_count(void)
+{
+    int32_t n = 0;
+    while (char_is_decimal_digit(*regex_parse_pos)) {
+        int d = *regex_parse_pos++ - '0';
+        n = n > (REGEX_UNLIMITED - 1 - d) / 10 ? REGEX_UNLIMITED - 1 : n * 10 + d;
+    }
+    return n;
+}
+
 // Reads "\{n,m}" after its "{".
 static int regex_read_limits(int32_t *minval, int32_t *maxval)
 {
@@ -1030,15 +1043,11 @@ static int regex_read_limits(int32_t *minval, int32_t *maxval)
         reverse = 1;
     }
     const char_u *first = regex_parse_pos;
-    *minval = 0;
-    while (char_is_decimal_digit(*regex_parse_pos))
-        *minval = *minval * 10 + (*regex_parse_pos++ - '0');
+    *minval = regex_read_count();
     if (*regex_parse_pos == ',') {
         ++regex_parse_pos;
         if (char_is_decimal_digit(*regex_parse_pos)) {
-            *maxval = 0;
-            while (char_is_decimal_digit(*regex_parse_pos))
-                *maxval = *maxval * 10 + (*regex_parse_pos++ - '0');
+            *maxval = regex_read_count();
         } else {
             *maxval = REGEX_UNLIMITED;
         }

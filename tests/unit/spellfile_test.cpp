@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core_test_support.h"
+#include "fuzz_support.h"
 #include "spell_fixture.h"
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
@@ -83,27 +84,20 @@ struct SpellFile : ::testing::Test {
         char_u lang[32] = "t";
         return spell_load_file(U(files.back().c_str()), lang, nullptr, 0);
     }
-    // Loads 3000 random mutations of a valid file (a fixed seed): each is
-    // read or refused, and a tree read is sound.
+    // Loads 3000 random mutations of a valid file (a fixed seed; more with
+    // JUB_FUZZ_ITERATIONS): each is read or refused, and a tree read is
+    // sound.
     void fuzz(const std::string &valid, unsigned seed)
     {
-        std::mt19937 rng(seed);
+        fuzz_watchdog dog(".spl file");
+        fuzz_mutator mutator(fuzz_seed(seed), {valid});
         int loaded = 0;
-        for (int n = 0; n < 3000; ++n) {
+        for (int n = fuzz_iterations(3000); n > 0; --n) {
             SpellFileBuilder m;
-            m.bytes = valid;
-            int edits = 1 + static_cast<int>(rng() % 4);
-            for (int e = 0; e < edits; ++e) {
-                size_t pos = rng() % m.bytes.size();
-                switch (rng() % 4) {
-                case 0: m.bytes[pos] = static_cast<char>(rng() & 0xff); break;
-                case 1: m.bytes[pos] ^= static_cast<char>(1 << (rng() % 8)); break;
-                case 2: m.bytes.erase(pos, 1 + rng() % 4); break;
-                default: m.bytes.resize(pos); break;
-                }
-                if (m.bytes.size() < 10)
-                    m.bytes = valid.substr(0, 10);
-            }
+            m.bytes = mutator.next();
+            if (m.bytes.size() < 10)
+                m.bytes = valid.substr(0, 10);
+            dog.arm(m.bytes);
             core_test_reset();
             spell_lang_rec *lp = load(m, "fuzz.spl");
             if (lp != nullptr) {
