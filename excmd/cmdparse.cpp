@@ -636,10 +636,12 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
                     ea.address_count = 1;
             } else {
                 ea.first_line = ea.last_line;
-                ea.last_line += n - 1;
+                // In a skipped block the line is not checked: add wide.
+                int64_t last = static_cast<int64_t>(ea.last_line) + n - 1;
                 ++ea.address_count;
-                if (ea.last_line > current_buffer->line_store.line_count)
-                    ea.last_line = current_buffer->line_store.line_count;
+                ea.last_line = last > current_buffer->line_store.line_count
+                                   ? current_buffer->line_store.line_count
+                                   : static_cast<linenr_t>(last);
             }
         }
     }

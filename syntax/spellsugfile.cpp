@@ -98,8 +98,11 @@ static uint32_t count_node_words(spell_tree_rec *t, uint32_t node, int *poll)
             --len;
         }
     }
+    // An end entry after the children (a damaged file) holds word data,
+    // not a node: only the children are walked.
     for (; len > 0 && !interrupt_flag; --len, ++idx)
-        words += count_node_words(t, t->indexes[idx], poll);
+        if (t->bytes[idx] != 0 && t->indexes[idx] < t->count)
+            words += count_node_words(t, t->indexes[idx], poll);
     t->indexes[node] = words;
     return words;
 }

@@ -71,8 +71,7 @@ void set_options(const std::string &args)
     opt_parse_set_args(0, reinterpret_cast<char_u *>(a.data()));
 }
 
-struct FuzzFiles : ::testing::Test {
-    int16_t save_silent = 0;
+struct FuzzFiles : fuzz_quiet_test {
     window_rec win{};
     buffer_rec *buf = nullptr;
     fuzz_dir dir;
@@ -82,21 +81,10 @@ struct FuzzFiles : ::testing::Test {
         option_fixture_init();
         script_startup_init();
     }
-    // Messages are not written out: thousands of errors would bury a
-    // sanitizer's report.
     void SetUp() override
     {
+        fuzz_quiet_test::SetUp();
         ASSERT_FALSE(dir.path.empty());
-        core_test_reset();
-        interrupt_flag = 0;
-        save_silent = silent_mode;
-        silent_mode = 1;
-    }
-    void TearDown() override
-    {
-        silent_mode = save_silent;
-        core_test_reset();
-        interrupt_flag = 0;
     }
     void open_buffer()
     {
@@ -254,7 +242,22 @@ TEST_F(FuzzFiles, TagsFilesAreSearchedOrRefused)
 class FuzzSugFiles : public FuzzFiles, protected spell_window_fixture {
 };
 
-const std::vector<std::string> SUG_REGRESSIONS = {};
+std::string sug_bytes(std::initializer_list<int> b)
+{
+    std::string s;
+    for (int c : b)
+        s += static_cast<char>(c);
+    return s;
+}
+
+// Inputs that once went wrong; the header's time is put right before use.
+const std::vector<std::string> SUG_REGRESSIONS = {
+    // An end entry after the children of a node sent the word count into
+    // a loop.
+    sug_bytes({'J', 'U', 'B', 's', 'u', 'g', 1, 0, 0, 0, 0, 'k', 0x1e, 0xb9, 9, 0, 0, 0, 0x10, 5, 0, '0', 'f', 'k', 0,
+               1, 0, 1, 1, 0, 0, 6, 'o', 2, 'u', 1, 0, 0, 6, 't', 2, 0, 1, 0, 0, 6, 't', 0, 0, 0, 7, 6, 0, 0x0a, 0, 7,
+               2, 0, 9, 0, 1, 0, 2, 2, 0, 4, 2, 0, 0}),
+};
 
 TEST_F(FuzzSugFiles, SuggestionFilesAreLoadedOrRefused)
 {
@@ -296,7 +299,8 @@ TEST_F(FuzzSugFiles, SuggestionFilesAreLoadedOrRefused)
         interrupt_flag = 0;
     };
     fuzz_watchdog dog(".sug file");
-    for (const std::string &r : SUG_REGRESSIONS) {
+    for (std::string r : SUG_REGRESSIONS) {
+        r.replace(0, 15, valid.substr(0, 15));
         dog.arm(r);
         run(r);
     }

@@ -94,27 +94,11 @@ void interrupt_now(void)
     interrupt_flag = 1;
 }
 
-struct FuzzParsers : ::testing::Test {
+struct FuzzParsers : fuzz_quiet_test {
     static void SetUpTestSuite()
     {
         option_fixture_init();
         script_startup_init();
-    }
-    int16_t save_silent = 0;
-    // Messages are not written out: thousands of errors would bury a
-    // sanitizer's report.
-    void SetUp() override
-    {
-        core_test_reset();
-        interrupt_flag = 0;
-        save_silent = silent_mode;
-        silent_mode = 1;
-    }
-    void TearDown() override
-    {
-        silent_mode = save_silent;
-        core_test_reset();
-        interrupt_flag = 0;
     }
 };
 
@@ -335,31 +319,45 @@ const std::vector<std::string> EX_TOKENS = {
     "\\(", "\\)", "s/", "g/", "v/", "normal ", "silent! ", "let ", "call ", "exe ",
 };
 
-const std::vector<std::string> EX_REGRESSIONS = {};
+const std::vector<std::string> EX_REGRESSIONS = {
+    "1111111111d 1111111111",  // a skipped line number plus a count overflowed
+};
 
-TEST_F(FuzzParsers, ExCommandLinesParseOrAreRefused)
+// Runs count mutations of the samples (after the regressions) through the
+// skipped block, in a scratch buffer.
+void fuzz_ex_lines(const char *target, const std::vector<std::string> &samples,
+                   const std::vector<std::string> &regressions, uint32_t seed, int count, const char *open,
+                   const char *close)
 {
     window_rec win{};
     buffer_rec *buf = scratch_buffer_open(&win, nullptr);
     ASSERT_NE(buf, nullptr);
-    fuzz_watchdog dog("Ex command");
-    for (const std::string &r : EX_REGRESSIONS) {
-        dog.arm(r);
-        run_ex_skipped(r);
-    }
-    fuzz_mutator m(fuzz_seed(5503), EX_SAMPLES, EX_TOKENS, "exe '", "'");
-    m.max_size = 8192;
-    for (int n = fuzz_iterations(1500); n > 0; --n) {
-        std::string cmd = m.next();
-        dog.arm(cmd);
-        run_ex_skipped(cmd);
+    {
+        fuzz_watchdog dog(target);
+        for (const std::string &r : regressions) {
+            dog.arm(r);
+            run_ex_skipped(r);
+        }
+        fuzz_mutator m(fuzz_seed(seed), samples, EX_TOKENS, open, close);
+        m.max_size = 8192;
+        for (int n = fuzz_iterations(count); n > 0; --n) {
+            std::string text = m.next();
+            dog.arm(text);
+            run_ex_skipped(text);
+        }
     }
     scratch_buffer_close(buf);
     option_fixture_init();
 }
 
+TEST_F(FuzzParsers, ExCommandLinesParseOrAreRefused)
+{
+    fuzz_ex_lines("Ex command", EX_SAMPLES, EX_REGRESSIONS, 5503, 1500, "exe '", "'");
+}
+
 // A session file as ":mksession" writes one.
 const char SESSION_SAMPLE[] =
+    "version 6.0\n"
     "let SessionLoad = 1\n"
     "if &cp | set nocp | endif\n"
     "let s:so_save = &so | let s:siso_save = &siso | set so=0 siso=0\n"
@@ -403,34 +401,20 @@ const char SESSION_SAMPLE[] =
     "endif\n"
     "unlet! s:wipebuf\n"
     "set winheight=1 winwidth=20 shortmess=filnxtToO\n"
-    "let s:sx = expand(\"<sfile>:p:r\").\"x.vim\"\n"
+    "let s:sx = expand(\"<sfile>:p:r\").\"x.jub\"\n"
     "if file_readable(s:sx)\n"
-    "  exe \"source \" . fnameescape(s:sx)\n"
+    "  exe \"source \" . escape(s:sx, ' \\\\')\n"
     "endif\n"
     "let &so = s:so_save | let &siso = s:siso_save\n"
     "doautoall SessionLoadPost\n"
-    "unlet SessionLoad\n";
+    "unlet SessionLoad\n"
+    "\" jub: set ft=jub :\n";
 
 const std::vector<std::string> SESSION_REGRESSIONS = {};
 
 TEST_F(FuzzParsers, SessionFilesParseOrAreRefused)
 {
-    window_rec win{};
-    buffer_rec *buf = scratch_buffer_open(&win, nullptr);
-    ASSERT_NE(buf, nullptr);
-    fuzz_watchdog dog("session file");
-    for (const std::string &r : SESSION_REGRESSIONS) {
-        dog.arm(r);
-        run_ex_skipped(r);
-    }
-    fuzz_mutator m(fuzz_seed(5504), {SESSION_SAMPLE}, EX_TOKENS, "exe \"", "\"");
-    for (int n = fuzz_iterations(300); n > 0; --n) {
-        std::string s = m.next();
-        dog.arm(s);
-        run_ex_skipped(s);
-    }
-    scratch_buffer_close(buf);
-    option_fixture_init();
+    fuzz_ex_lines("session file", {SESSION_SAMPLE}, SESSION_REGRESSIONS, 5504, 300, "exe \"", "\"");
 }
 
 // --- 'errorformat' ---

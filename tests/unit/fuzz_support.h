@@ -16,6 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/main.h"
+#include "core_test_support.h"
+#include "display/input.h"
+
 #if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
 #define FUZZ_HAVE_DEATH_CALLBACK 1
@@ -223,5 +229,24 @@ struct fuzz_mutator {
                 s.insert(pos, tokens[below(tokens.size())]);
             break;
         }
+    }
+};
+
+// A fuzz test's fixture: messages are not written out (thousands of errors
+// would bury a sanitizer's report), and no interrupt is left behind.
+struct fuzz_quiet_test : ::testing::Test {
+    int16_t save_silent = 0;
+    void SetUp() override
+    {
+        core_test_reset();
+        interrupt_flag = 0;
+        save_silent = silent_mode;
+        silent_mode = 1;
+    }
+    void TearDown() override
+    {
+        silent_mode = save_silent;
+        core_test_reset();
+        interrupt_flag = 0;
     }
 };
