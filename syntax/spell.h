@@ -72,6 +72,7 @@ struct spell_tree_rec {
     char_u *bytes;      // NULL for an empty tree
     uint32_t *indexes;
     uint32_t count;     // entries
+    int16_t has_banned; // a word end of a word tree is SPELL_WF_BANNED
 };
 
 // A REP or REPSAL item.

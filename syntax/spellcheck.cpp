@@ -549,21 +549,29 @@ int spell_check_word_at(int docount, int *capcol, int *attrp, const char_u *ptr,
         spell_lang_rec *lp = mi.lang_entry->lang;
         if (lp->fold_tree.count == 0)
             continue;
-        spell_find_word(&mi, FIND_FOLDWORD);
-        spell_find_word(&mi, FIND_KEEPWORD);
-        spell_find_prefix(&mi, FIND_FOLDWORD);
-        if (lp->no_break && mi.result == SPELL_BAD && mi.result2 != SPELL_BAD) {
-            mi.result = mi.result2;
-            mi.match_end = mi.end2;
+        if (mi.result == SPELL_OK) {
+            // A good word may still be banned by a later language (a word
+            // list): only one with banned words can, and only as the word
+            // itself.
+            if (lp->fold_tree.has_banned || lp->keep_tree.has_banned) {
+                spell_find_word(&mi, FIND_FOLDWORD);
+                spell_find_word(&mi, FIND_KEEPWORD);
+            }
+        } else {
+            spell_find_word(&mi, FIND_FOLDWORD);
+            spell_find_word(&mi, FIND_KEEPWORD);
+            spell_find_prefix(&mi, FIND_FOLDWORD);
+            if (lp->no_break && mi.result == SPELL_BAD && mi.result2 != SPELL_BAD) {
+                mi.result = mi.result2;
+                mi.match_end = mi.end2;
+            }
+            if (docount && mi.result == SPELL_OK) {
+                spell_count_common_word(lp, ptr, static_cast<int>(mi.match_end - ptr), 1);
+                docount = 0;
+            }
         }
-        if (docount && mi.result == SPELL_OK) {
-            spell_count_common_word(lp, ptr, static_cast<int>(mi.match_end - ptr), 1);
-            docount = 0;
-        }
-        // a good word may still be banned by a later language (a word
-        // list); nothing beats a banned one
         if (mi.result == SPELL_BANNED)
-            break;
+            break;   // nothing beats a banned word
     }
 
     if (mi.result != SPELL_OK) {

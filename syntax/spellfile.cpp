@@ -739,6 +739,8 @@ static int64_t read_tree_node(spell_tree_read_rec *st, uint32_t startidx, int de
                 data |= static_cast<uint32_t>(a) << 24;
             }
         }
+        if (!st->prefixtree && (data & SPELL_WF_BANNED))
+            st->tree->has_banned = 1;
         byts[idx] = '\0';
         idxs[idx] = data;
     }
@@ -769,6 +771,7 @@ void spell_tree_free(spell_tree_rec *tree)
     tree->bytes = nullptr;
     tree->indexes = nullptr;
     tree->count = 0;
+    tree->has_banned = 0;
 }
 
 // Reads a tree: its entry count, then its nodes. The tree must be empty.
