@@ -12,7 +12,6 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
-#include "core/option.h"
 #include "core/option_vars.h"
 #include "core/wildexpand.h"
 #include "display/cursor.h"
@@ -605,44 +604,21 @@ void ex_argdelete(excmd_arg_rec *eap)
     }
 }
 
-// ":argdo" and ":bufdo" hold the Syntax event back while they run: the
-// 'eventignore' value to restore, NULL when nothing was held.
-static char_u *syntax_hold_begin(void)
-{
-    const char_u *ei = p_ei != nullptr ? p_ei : reinterpret_cast<const char_u *>("");
-    char_u *saved = str_dup(ei);
-    size_t len = std::strlen(reinterpret_cast<const char *>(ei));
-    char_u *held = saved == nullptr ? nullptr : static_cast<char_u *>(mem_alloc(len + sizeof ",Syntax"));
-    if (held == nullptr) {
-        mem_free(saved);
-        return nullptr;
-    }
-    std::memcpy(held, ei, len);
-    std::strcpy(reinterpret_cast<char *>(held) + len, len > 0 ? ",Syntax" : "Syntax");
-    set_string_option_direct(-1, OPT_FREE, 0, held, reinterpret_cast<const char_u *>("eventignore"));
-    mem_free(held);
-    return saved;
-}
-
-// Gives 'eventignore' its value back and fires the Syntax event held back
-// for the current buffer.
-static void syntax_hold_end(char_u *saved)
-{
-    if (saved == nullptr)
-        return;
-    set_string_option_direct(-1, OPT_FREE, 0, saved, reinterpret_cast<const char_u *>("eventignore"));
-    mem_free(saved);
-    au_fire_event(EVENT_SYNTAX, 1, current_buffer->p_syntax, current_buffer->display_name, current_buffer);
-}
-
 static void do_for_each(excmd_arg_rec *eap);
 
 void ex_do_for_each(excmd_arg_rec *eap)
 {
+    // ":argdo" and ":bufdo" hold the Syntax event back while they run and
+    // fire it once at the end, for the buffer they end in.
     int idx = eap->command_index;
-    char_u *saved_ei = idx == CMD_argdo || idx == CMD_bufdo ? syntax_hold_begin() : nullptr;
+    char_u *saved_ei = idx == CMD_argdo || idx == CMD_bufdo
+                           ? au_ignore_events_add(reinterpret_cast<const char_u *>("Syntax"))
+                           : nullptr;
     do_for_each(eap);
-    syntax_hold_end(saved_ei);
+    if (saved_ei != nullptr) {
+        au_ignore_events_restore(saved_ei);
+        au_fire_event(EVENT_SYNTAX, 1, current_buffer->p_syntax, current_buffer->display_name, current_buffer);
+    }
 }
 
 // The loop of ex_do_for_each.

@@ -29,6 +29,7 @@
 #include "excmd/cmdtable.h"
 #include "excmd/usercmd.h"
 #include "script/condloop.h"
+#include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
@@ -696,11 +697,7 @@ doend:
     report_error(errormsg, verbose_errors, *command_line);
     if (verbose_save >= 0)
         p_vbs = verbose_save;
-    if (cmdmod.saved_eventignore != nullptr) {
-        set_string_option_direct(-1, OPT_FREE, 0, cmdmod.saved_eventignore,
-                                 reinterpret_cast<const char_u *>("eventignore"));
-        mem_free(cmdmod.saved_eventignore);
-    }
+    au_ignore_events_restore(cmdmod.saved_eventignore);
     cmdmod = saved_cmdmod;
     if (silent_taken > 0) {
         msg_state.msg_quiet_level = static_cast<int16_t>(

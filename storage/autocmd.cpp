@@ -554,10 +554,11 @@ char_u *au_ignore_events_add(const char_u *what)
     char_u *saved = str_dup(p_ei != nullptr ? p_ei : U(""));
     if (saved == nullptr)
         return nullptr;
-    size_t len = std::strlen(S(saved)) + std::strlen(S(what)) + 1;
+    const char *comma = *saved != NUL ? "," : "";
+    size_t len = std::strlen(S(saved)) + std::strlen(comma) + std::strlen(S(what)) + 1;
     auto *value = static_cast<char_u *>(mem_alloc(len));
     if (value != nullptr) {
-        std::snprintf(reinterpret_cast<char *>(value), len, "%s%s", S(saved), S(what));
+        std::snprintf(reinterpret_cast<char *>(value), len, "%s%s%s", S(saved), comma, S(what));
         set_string_option_direct(OPT_IDX_EVENTIGNORE, OPT_FREE, 0, value, nullptr);
         mem_free(value);
     }

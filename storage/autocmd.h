@@ -175,7 +175,8 @@ void au_remove_commands(au_pattern_rec *ap);
 void au_purge_deleted(void);
 
 // 'eventignore': whether the event is ignored; whether every item is valid;
-// appending text (the old value returned) and putting the old value back.
+// appending an item, after a comma when the value is not empty (the old
+// value returned), and putting the old value back.
 int au_event_is_ignored(int event);
 int au_eventignore_valid(void);
 char_u *au_ignore_events_add(const char_u *what);
