@@ -455,6 +455,19 @@ int32_t parse_decimal_advance(char_u **text)
     return static_cast<int32_t>(neg ? 0u - v : v);  // wraps, as 32 bits do
 }
 
+// The unsigned decimal number at p into *value, held at limit (at least 9)
+// when larger; returns the position after its digits.
+char_u *parse_decimal_clamped(const char_u *p, int32_t limit, int32_t *value)
+{
+    int32_t n = 0;
+    for (; char_is_decimal_digit(*p); ++p) {
+        int d = *p - '0';
+        n = n > (limit - d) / 10 ? limit : n * 10 + d;
+    }
+    *value = n;
+    return const_cast<char_u *>(p);
+}
+
 // Reads a decimal, octal or hexadecimal number. Modes: 0 off, 1 recognise
 // the prefix, 2 force the base. Every output is optional.
 void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,

@@ -47,6 +47,7 @@ int hex_digit_value(int c);
 int str_is_blank_line(const char_u *p);
 
 int32_t parse_decimal_advance(char_u **text);
+char_u *parse_decimal_clamped(const char_u *p, int32_t limit, int32_t *value);
 void parse_number_any_base(int octal_mode, int hex_mode, uint32_t *unsigned_out,
                            int32_t *signed_out, int *length_out, int *prefix_out,
                            const char_u *text);

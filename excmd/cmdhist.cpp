@@ -396,9 +396,8 @@ void hist_drop_key_setting(void)
 // limit instead of wrapping.
 static int32_t range_number(char_u **p)
 {
-    int32_t n = 0;
-    for (; char_is_decimal_digit(**p); ++*p)
-        n = n > (INT32_MAX - (**p - '0')) / 10 ? INT32_MAX : n * 10 + (**p - '0');
+    int32_t n;
+    *p = parse_decimal_clamped(*p, INT32_MAX, &n);
     return n;
 }
 

@@ -529,11 +529,8 @@ static int parse_flags(excmd_arg_rec *eap, char_u **pp, int *which_pat)
         subst_do_ask = 0;
     cmd = skip_blanks(cmd);
     if (char_is_decimal_digit(*cmd)) {
-        int32_t n = 0;   // a count too large for 32 bits stays the largest
-        while (char_is_decimal_digit(*cmd)) {
-            int d = *cmd++ - '0';
-            n = n > (INT32_MAX - d) / 10 ? INT32_MAX : n * 10 + d;
-        }
+        int32_t n;   // a count too large for 32 bits stays the largest
+        cmd = parse_decimal_clamped(cmd, INT32_MAX, &n);
         if (n <= 0 && subst_do_error) {
             emsg_show("Zero count");
             return 0;

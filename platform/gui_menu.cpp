@@ -3,7 +3,6 @@
 // a menu key whose command goes into the typeahead as if typed; ":emenu".
 #include "platform/gui_menu.h"
 
-#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -896,9 +895,8 @@ void ex_menu(excmd_arg_rec *eap)
     if (!unmenu) {
         while ((*arg >= '0' && *arg <= '9') || *arg == '.') {
             // priorities are 16-bit: a larger number is held at the limit
-            int v = 0;
-            for (; *arg >= '0' && *arg <= '9'; ++arg)
-                v = v > INT16_MAX / 10 ? INT16_MAX : std::min(v * 10 + (*arg - '0'), (int)INT16_MAX);
+            int32_t v;
+            arg = parse_decimal_clamped(arg, INT16_MAX, &v);
             if (nprio < MENU_MAX_DEPTH)
                 prio[nprio++] = v;
             if (*arg == '.')

@@ -121,10 +121,9 @@ static const char *parse_option_list(const char_u *text, print_option_rec *table
             if (!char_is_decimal_digit(*p))
                 return "E552: digit expected";
             // numbers are 16-bit: a larger one is held at the limit
-            int32_t n = 0;
-            for (; char_is_decimal_digit(*p); ++p)
-                n = n > INT16_MAX ? n : n * 10 + (*p - '0');
-            e->number = n > INT16_MAX ? INT16_MAX : n;
+            int32_t n;
+            p = parse_decimal_clamped(p, INT16_MAX, &n);
+            e->number = n;
         }
         e->value = p;
         const char_u *end = str_find_byte(',', p);

@@ -1,7 +1,6 @@
 // The ":syntax" sub-commands that define items: keyword, match, region,
 // cluster and include, with their option arguments, delimited patterns
 // with offsets and group-id lists.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <strings.h>
@@ -296,9 +295,8 @@ static void option_args_free(syn_option_args_rec *opt)
 // held at the limit.
 static int offset_number(char_u **p)
 {
-    int n = 0;
-    for (; **p >= '0' && **p <= '9'; ++*p)
-        n = n >= INT16_MAX ? INT16_MAX : std::min(n * 10 + (**p - '0'), (int)INT16_MAX);
+    int32_t n;
+    *p = parse_decimal_clamped(*p, INT16_MAX, &n);
     return n;
 }
 

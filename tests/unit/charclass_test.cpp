@@ -138,6 +138,25 @@ TEST(CharClass, NumbersInAnyBase)
     char_u *p = text;
     EXPECT_EQ(parse_decimal_advance(&p), -42);
     EXPECT_EQ(*p, 'x');
+
+    // A number beyond the limit is held there, all its digits still read.
+    struct {
+        const char *text;
+        int32_t limit;
+        int32_t value;
+        int length;
+    } clamped[] = {
+        {"32767,", INT16_MAX, 32767, 5},          {"32768,", INT16_MAX, 32767, 5},
+        {"999999999999", INT16_MAX, 32767, 12},   {"2147483647", INT32_MAX, INT32_MAX, 10},
+        {"2147483648x", INT32_MAX, INT32_MAX, 10}, {"x1", INT32_MAX, 0, 0},
+        {"007", 9, 7, 3},
+    };
+    for (auto &c : clamped) {
+        int32_t v = -1;
+        const char_u *s = reinterpret_cast<const char_u *>(c.text);
+        EXPECT_EQ(parse_decimal_clamped(s, c.limit, &v) - s, c.length) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
 }
 
 TEST(CharClass, BackslashesAndScanners)
