@@ -603,6 +603,16 @@ static constexpr struct {
     {"sync", ex_syntax_sync},         {"", ex_syntax_list},
 };
 
+// The handler of the sub-command named exactly by the len bytes at name
+// (none names ":syntax" alone, which lists); NULL for no sub-command.
+static syn_subcommand_fn syn_subcommand_find(const char_u *name, size_t len)
+{
+    for (const auto &sc : syn_subcommands)
+        if (strlen(sc.name) == len && strncmp((const char *)name, sc.name, len) == 0)
+            return sc.handler;
+    return nullptr;
+}
+
 void ex_syntax(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
@@ -611,23 +621,17 @@ void ex_syntax(excmd_arg_rec *eap)
     char_u *end = arg;
     while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z'))
         ++end;
-    char_u *name = str_dup_len((uint32_t)(end - arg), arg);
-    if (name == nullptr)
-        return;
     if (eap->skip)
         ++msg_state.emsg_eval_skip_count;
-    int found = 0;
-    for (const auto &sc : syn_subcommands) {
-        if (strcmp((const char *)name, sc.name) == 0) {
-            eap->arg = skip_blanks(end);
-            sc.handler(eap, 0);
-            found = 1;
-            break;
-        }
+    syn_subcommand_fn handler = syn_subcommand_find(arg, (size_t)(end - arg));
+    if (handler != nullptr) {
+        eap->arg = skip_blanks(end);
+        handler(eap, 0);
+    } else {
+        char_u *name = str_dup_len((uint32_t)(end - arg), arg);
+        emsg_show_str("E410: Invalid :syntax subcommand: %s", name != nullptr ? (const char *)name : "");
+        mem_free(name);
     }
-    if (!found)
-        emsg_show_str("E410: Invalid :syntax subcommand: %s", (const char *)name);
-    mem_free(name);
     if (eap->skip)
         --msg_state.emsg_eval_skip_count;
 }
@@ -636,12 +640,6 @@ void ex_syntax(excmd_arg_rec *eap)
 
 // "case" was typed: its words are offered instead of the sub-commands.
 static int16_t syn_complete_case;
-
-// A prefix of want of len bytes, any case.
-static int word_starts(const char_u *arg, int len, const char *want)
-{
-    return len <= (int)strlen(want) && strncasecmp((const char *)arg, want, (size_t)len) == 0;
-}
 
 void syn_set_completion_context(expand_rec *xp, char_u *arg)
 {
@@ -657,11 +655,12 @@ void syn_set_completion_context(expand_rec *xp, char_u *arg)
         xp->kind = XKIND_NOTHING;
         return;
     }
-    int len = (int)(end - arg);
-    if (word_starts(arg, len, "case")) {
+    // what follows is completed as the sub-command takes it
+    syn_subcommand_fn handler = syn_subcommand_find(arg, (size_t)(end - arg));
+    if (handler == ex_syntax_case) {
         syn_complete_case = 1;
-    } else if (word_starts(arg, len, "keyword") || word_starts(arg, len, "region")
-               || word_starts(arg, len, "match") || word_starts(arg, len, "list")) {
+    } else if (handler == ex_syntax_keyword || handler == ex_syntax_region || handler == ex_syntax_match
+               || handler == ex_syntax_list) {
         xp->kind = XKIND_HIGHLIGHT;
     } else {
         xp->kind = XKIND_NOTHING;
