@@ -103,6 +103,12 @@ static int name_fits_line(const char_u *name)
     return 0;
 }
 
+// TRUE when both names of the buffer can go on a line (see name_fits_line).
+static int buf_names_fit_line(const buffer_rec *buf)
+{
+    return name_fits_line(buf->full_name) && name_fits_line(buf->short_name);
+}
+
 // Writes a file name escaped for an Ex command, the home directory as "~".
 // A name with a line break cannot be written (FALSE): callers check
 // name_fits_line first.
@@ -288,7 +294,7 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
         did_next = 1;
     }
     if (add_edit && (!did_next || wp->arg_index_invalid)) {
-        int fits = name_fits_line(buf->full_name) && name_fits_line(buf->short_name);
+        int fits = buf_names_fit_line(buf);
         if (buf->full_name != nullptr && fits && !buftype_is(buf, "nofile") && !buftype_is(buf, "acwrite")) {
             if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, flagp))
                 return 0;
@@ -361,7 +367,7 @@ static int write_tab_windows(FILE *fd)
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
         buffer_rec *buf = wp->buffer;
         if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)
-            && name_fits_line(buf->full_name) && name_fits_line(buf->short_name)) {
+            && buf_names_fit_line(buf)) {
             if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, &sessionoptions_flags))
                 return 0;
             if (!wp->arg_index_invalid)
@@ -436,8 +442,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         return 0;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
         if (!((flags & SSOP_BUFFERS) || buf->window_count > 0) || (buf->is_help && !(flags & SSOP_HELP))
-            || buf->full_name == nullptr || !buf->p_buflisted || !name_fits_line(buf->full_name)
-            || !name_fits_line(buf->short_name))
+            || buf->full_name == nullptr || !buf->p_buflisted || !buf_names_fit_line(buf))
             continue;
         buf_wininfo_rec *wi = buf->window_memory;
         long lnum = wi != nullptr && wi->position.lnum > 0 ? wi->position.lnum : 1;
