@@ -538,17 +538,16 @@ static void qf_window_fill(qf_stack_rec *qs)
             wp->cursor.col = 0;
         }
     opt_set_value_by_name(0, OPT_LOCAL, U("qf"), U("filetype"));
-    // FileType autocommands may wipe the buffer out, as may the events
-    // below
+    // FileType autocommands may wipe the buffer out, as may BufReadPost
+    // ones; the redraw only compares the pointer with the windows' buffers.
     if (buf_exists(buf)) {
         buf->p_modifiable = 0;
         buf->modified = 0;
         au_fire_event(EVENT_BUFREADPOST, 0, U("quickfix"), nullptr, buf);
+        if (buf_exists(buf))
+            au_fire_event(EVENT_BUFWINENTER, 0, U("quickfix"), nullptr, buf);
     }
-    if (buf_exists(buf))
-        au_fire_event(EVENT_BUFWINENTER, 0, U("quickfix"), nullptr, buf);
-    if (buf_exists(buf))
-        screen_request_redraw_buf(REDRAW_WINDOW, buf);
+    screen_request_redraw_buf(REDRAW_WINDOW, buf);
     key_typed = saved_typed;
 }
 
@@ -639,7 +638,12 @@ static int open_window(qf_stack_rec *qs, int location, int height)
         if (win_pointer_valid(old_window))
             previous_window = old_window;
     }
+    window_rec *list_window = current_window;
     qf_window_fill(qs);
+    // The fill's autocommands may have gone to another window or put another
+    // buffer in this one: the cursor is placed in the list's window only.
+    if (current_window != list_window || !buf_type_is_quickfix(current_buffer))
+        return 0;
     int32_t index = qs->current < qs->list_count ? qs->lists[qs->current].index : 0;
     current_window->cursor.lnum = index > 0 ? index : 1;
     current_window->cursor.col = 0;
