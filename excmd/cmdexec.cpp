@@ -220,14 +220,13 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     int lines_read = 0;
     int16_t written_before = 0;
     int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
-    int in_function = getter == func_line_getter;
-    int in_abort_function = in_function
-                            && (static_cast<func_call_rec *>(cookie)->function->func_flags & user_func_flag_abort);
+    // the call whose function body the lines are, NULL for other lines
+    auto *fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
+    int in_abort_function = fc != nullptr && (fc->function->func_flags & user_func_flag_abort);
     for (;;) {
         if (text == nullptr) {
             // A function body stops after ":return" or an error with "abort".
-            if (getter == func_line_getter && loop_lines.next >= loop_lines.lines.count
-                && func_call_finished(static_cast<func_call_rec *>(cookie))) {
+            if (fc != nullptr && loop_lines.next >= loop_lines.lines.count && func_call_finished(fc)) {
                 retval = FAIL;
                 break;
             }
@@ -267,7 +266,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         --excmd_exec_depth;
         // In a function without "abort" an error does not stop the lines
         // after it, also inside a block.
-        if (in_function && !in_abort_function && msg_state.emsg_was_shown && !abort_is_forced())
+        if (fc != nullptr && !in_abort_function && msg_state.emsg_was_shown && !abort_is_forced())
             msg_state.emsg_was_shown = 0;
         exc_throw_pending_errors(&cstack, excmd_last_command_name);
         exc_throw_interrupt(&cstack);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
@@ -319,8 +318,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         // Blocks left open: say which, then close them all. A function that
         // returned or that an error ended ("abort") did not miss its end.
         if (!interrupt_flag && !exception_thrown && !file_finished
-            && !(in_function && (static_cast<func_call_rec *>(cookie)->returned
-                                 || static_cast<func_call_rec *>(cookie)->error_seen)))
+            && !(fc != nullptr && (fc->returned || fc->error_seen)))
             emsg_show(cond_end_message(&cstack));
         cond_stack_unwind(&cstack, 0, 1);
         cond_stack_rewind(&cstack, -1, cond_loop, &cstack.loop_count);
