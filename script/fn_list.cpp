@@ -468,8 +468,7 @@ void f_range(tv_rec *argvars, tv_rec *rettv)
     }
     if (error)
         return;
-    int64_t stride = st;
-    if (stride == 0) {
+    if (st == 0) {
         emsg_show("E726: Stride is zero");
     } else if (st > 0 ? e + 1 < s : e - 1 > s) {
         emsg_show("E727: Start past end");
