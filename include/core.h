@@ -39,7 +39,6 @@ constexpr int32_t SCREEN_MAX_LINES = 1000;
 constexpr int IO_BUFFER_SIZE = 1025;
 constexpr int NAME_BUFFER_SIZE = 256;
 
-// A position in a buffer.
 // A table of one byte for each byte value (case conversion, 'langmap').
 struct byte_map_rec {
     char_u t[256];
@@ -57,11 +56,19 @@ constexpr byte_map_rec byte_map_shifted(int first, int last, int delta)
     return m;
 }
 
+// A position in a buffer.
 struct pos_rec {
     linenr_t lnum;   // line number, from 1
     colnr_t col;     // byte column, from 0
     colnr_t coladd;  // virtual-column offset
 };
+
+// TRUE when a comes before b by line and byte column; the virtual-column
+// offsets are not compared.
+constexpr int pos_lt(const pos_rec &a, const pos_rec &b)
+{
+    return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col);
+}
 
 // The one general-purpose growing array (item block grown in steps).
 struct grow_array_rec {

@@ -20,7 +20,6 @@ static linenr_t last_line_nr(void) { return current_buffer->line_store.line_coun
 static int byte_at(const pos_rec &p) { return ml_get_in_curbuf(p.lnum)[p.col]; }
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
 static int sel_exclusive(void) { return p_sel != nullptr && p_sel[0] == 'e'; }
-static int pos_lt(const pos_rec &a, const pos_rec &b) { return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col); }
 static int pos_eq(const pos_rec &a, const pos_rec &b) { return a.lnum == b.lnum && a.col == b.col; }
 
 // A Visual area of one character counts as none: a new object is chosen.

@@ -207,12 +207,6 @@ static char_u *alternatives_pattern(const char_u *a, const char_u *b, const char
 
 static int pos_equal(const pos_rec &a, const pos_rec &b) { return a.lnum == b.lnum && a.col == b.col; }
 
-// TRUE when a comes before b in the buffer.
-static int pos_before(const pos_rec &a, const pos_rec &b)
-{
-    return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col);
-}
-
 int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const char_u *skip, const char_u *end_pat,
                     const char_u *mid_pat, const char_u *start_pat)
 {
@@ -246,9 +240,9 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
         // Around the buffer and at or past the first match again: every
         // match has been seen (with "r" and a middle pattern the first
         // match may never come again).
-        if (last.lnum != 0 && (dir > 0 ? pos_before(pos, last) : pos_before(last, pos)))
+        if (last.lnum != 0 && (dir > 0 ? pos_lt(pos, last) : pos_lt(last, pos)))
             wrapped = 1;
-        if (wrapped && (dir > 0 ? !pos_before(pos, first) : !pos_before(first, pos)))
+        if (wrapped && (dir > 0 ? !pos_lt(pos, first) : !pos_lt(first, pos)))
             break;
         if (first.lnum == 0)
             first = pos;
