@@ -3,7 +3,6 @@
 // feeds, copies and both sides of the paper); the back end draws them.
 #include "platform/print.h"
 
-#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -77,26 +76,11 @@ static int str_ncmp_ic(const char_u *a, const char_u *b, size_t n)
     return 0;
 }
 
-// Parses one comma-separated list of "name:value" parts into the table.
-static const char *parse_option_list(const char_u *text, print_option_rec *table, int count);
-
-// The table changes only when the whole list is good: a rejected value is
-// freed while the one kept stays, and the table must point into that one.
-const char *print_parse_option_list(const char_u *text, print_option_rec *table, int count)
+// Parses one comma-separated list of "name:value" parts into a copy of
+// print_options, which may be left half filled on an error.
+static const char *parse_option_list(const char_u *text, print_option_rec *table)
 {
-    assert(count <= POPT_COUNT);
-    print_option_rec parsed[POPT_COUNT];
-    std::memcpy(parsed, table, sizeof(print_option_rec) * static_cast<size_t>(count));
-    const char *error = parse_option_list(text, parsed, count);
-    if (error == nullptr)
-        std::memcpy(table, parsed, sizeof(print_option_rec) * static_cast<size_t>(count));
-    return error;
-}
-
-// Parses the list into table, which may be left half filled on an error.
-static const char *parse_option_list(const char_u *text, print_option_rec *table, int count)
-{
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < POPT_COUNT; ++i)
         table[i].present = 0;
     const char_u *p = text;
     while (p != nullptr && *p != '\0') {
@@ -106,7 +90,7 @@ static const char *parse_option_list(const char_u *text, print_option_rec *table
             return "E550: Missing colon";
         size_t len = static_cast<size_t>(colon - p);
         int idx = -1;
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < POPT_COUNT; ++i)
             if (str_ncmp_ic(reinterpret_cast<const char_u *>(table[i].name), p, len) == 0
                 && std::strlen(table[i].name) >= len) {
                 idx = i;
@@ -139,8 +123,15 @@ static const char *parse_option_list(const char_u *text, print_option_rec *table
 // old value.
 const char *print_parse_printoptions(void)
 {
-    return print_parse_option_list(p_popt != nullptr ? p_popt : reinterpret_cast<const char_u *>(""),
-                                   print_options, POPT_COUNT);
+    // The table changes only when the whole list is good: a rejected value
+    // is freed while the one kept stays, and the table must point into that
+    // one.
+    print_option_rec parsed[POPT_COUNT];
+    std::memcpy(parsed, print_options, sizeof parsed);
+    const char *error = parse_option_list(p_popt != nullptr ? p_popt : reinterpret_cast<const char_u *>(""), parsed);
+    if (error == nullptr)
+        std::memcpy(print_options, parsed, sizeof parsed);
+    return error;
 }
 
 int print_option_is(int idx, int c)

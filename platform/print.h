@@ -31,7 +31,6 @@ extern print_option_rec print_options[POPT_COUNT];
 
 // Parses 'printoptions' into print_options: NULL or an error message.
 const char *print_parse_printoptions(void);
-const char *print_parse_option_list(const char_u *text, print_option_rec *table, int count);
 // ":hardcopy".
 void ex_hardcopy(excmd_arg_rec *eap);
 int print_get_unit(int idx);
