@@ -54,6 +54,7 @@ struct arglist_rec;
 struct qf_stack_rec;
 struct diff_block_rec;
 struct fold_rec;
+struct fold_expr_cache_rec;
 
 // An array of folds sorted by their first line, not overlapping.
 struct fold_array_rec {
@@ -97,8 +98,6 @@ constexpr int16_t VALID_TOPLINE = 0x80;   // topline checked
 
 // One window: buffer, cursor, top line, sizes and position, window-local
 // options, jump list, tag stack, folds and its screen-row table.
-struct fold_expr_cache_rec;
-
 struct window_rec {
     buffer_rec *buffer;
     syn_block_rec *syntax_block;
