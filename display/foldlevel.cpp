@@ -4,7 +4,6 @@
 // and take over the open or closed state of the folds they replace.
 #include "display/fold.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/memory.h"
@@ -228,12 +227,16 @@ static int expr_levels_range(window_rec *wp, level_line_rec *raw, linenr_t count
 }
 
 // The kept results of 'foldexpr' of a window: lines[1..count] as the
-// buffer is now; lines first up to below must be evaluated again (first 0:
-// none are).
+// buffer is now (room for cap entries); lines first up to below must be
+// evaluated again (first 0: none are). tick is the buffer's changedtick
+// after the last change reported: only then do the results follow the
+// buffer.
 struct fold_expr_cache_rec {
     level_line_rec *lines;
     linenr_t count;
+    size_t cap;
     buffer_rec *buf;
+    int64_t tick;
     linenr_t first, below;
     int shifted;   // lines were added or removed since the folds were built
 };
@@ -247,6 +250,24 @@ void fold_drop_level_cache(window_rec *wp)
     wp->fold_expr_cache = nullptr;
 }
 
+// Makes room for need entries in c->lines, at least doubling the room so
+// that a run of added lines copies the array a few times only. FALSE when
+// out of memory.
+static int expr_cache_reserve(fold_expr_cache_rec *c, size_t need)
+{
+    if (need <= c->cap)
+        return 1;
+    size_t cap = c->cap * 2 > need ? c->cap * 2 : need;
+    auto *grown = (level_line_rec *)lalloc_items(cap, sizeof(level_line_rec), 1);
+    if (grown == nullptr)
+        return 0;
+    memcpy(grown, c->lines, ((size_t)c->count + 2) * sizeof(level_line_rec));
+    mem_free(c->lines);
+    c->lines = grown;
+    c->cap = cap;
+    return 1;
+}
+
 void fold_note_change(window_rec *wp, linenr_t lnum, linenr_t below, linenr_t extra)
 {
     fold_expr_cache_rec *c = wp->fold_expr_cache;
@@ -258,20 +279,17 @@ void fold_note_change(window_rec *wp, linenr_t lnum, linenr_t below, linenr_t ex
         fold_drop_level_cache(wp);   // the next update evaluates every line
         return;
     }
-    if (extra > 0) {
-        auto *grown = (level_line_rec *)lalloc_items((size_t)count + 2, sizeof(level_line_rec), 1);
-        if (grown == nullptr) {
-            fold_drop_level_cache(wp);
-            return;
-        }
-        memcpy(grown, c->lines, ((size_t)c->count + 2) * sizeof(level_line_rec));
-        mem_free(c->lines);
-        c->lines = grown;
+    if (extra > 0 && !expr_cache_reserve(c, (size_t)count + 2)) {
+        fold_drop_level_cache(wp);
+        return;
     }
     if (extra != 0)
         memmove(c->lines + below + extra, c->lines + below,
                 ((size_t)(c->count - below) + 2) * sizeof(level_line_rec));
+    if (extra > 0)   // the added lines are evaluated: they start as nothing kept
+        memset(c->lines + below, 0, (size_t)extra * sizeof(level_line_rec));
     c->count = count;
+    c->tick = wp->buffer->changedtick;
     c->shifted |= extra != 0;
     // the range already waiting moves with the lines after the change
     linenr_t first = lnum, last_below = below + extra;
@@ -287,11 +305,12 @@ void fold_note_change(window_rec *wp, linenr_t lnum, linenr_t below, linenr_t ex
     c->below = last_below > count + 1 ? count + 1 : last_below;
 }
 
-// Fills lv[1..count] with the levels of 'foldexpr': only the lines changed
-// since the last time (and one line above them) are evaluated when the
-// window kept the results. Returns FALSE when the kept results say that
-// the folds, as moved with the lines, are still right.
-static int levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count, int full)
+// Brings the kept 'foldexpr' results of the window up to date: every line
+// when full or nothing is kept, else only the lines changed since the last
+// time (and one line above them). Returns FALSE when the kept results say
+// that the folds, as moved with the lines, are still right. Short of
+// memory nothing is kept and TRUE returned.
+static int expr_cache_refresh(window_rec *wp, linenr_t count, int full)
 {
     fold_expr_cache_rec *c = wp->fold_expr_cache;
     if (c != nullptr && (full || c->buf != wp->buffer || c->count != count))
@@ -300,15 +319,15 @@ static int levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count, int f
     if (c == nullptr) {
         c = (fold_expr_cache_rec *)mem_alloc_zeroed(sizeof(fold_expr_cache_rec));
         if (c != nullptr)
-            c->lines = (level_line_rec *)lalloc_items((size_t)count + 2, sizeof(level_line_rec), 1);
+            c->lines = (level_line_rec *)lalloc_zeroed(mem_size_mul((size_t)count + 2, sizeof(level_line_rec)), 1);
         if (c == nullptr || c->lines == nullptr) {
-            mem_free(c);   // short of memory: every line, nothing kept
-            expr_levels_range(wp, lv, count, 1, count + 1);
-            resolve_undefined(lv, count);
+            mem_free(c);   // levels_expr evaluates every line, nothing kept
             return 1;
         }
         c->count = count;
+        c->cap = (size_t)count + 2;
         c->buf = wp->buffer;
+        c->tick = wp->buffer->changedtick;
         wp->fold_expr_cache = c;
         expr_levels_range(wp, c->lines, count, 1, count + 1);
         full = 1;
@@ -319,9 +338,19 @@ static int levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count, int f
     int rebuild = full || c->shifted;
     c->first = 0;
     c->shifted = 0;
-    memcpy(lv + 1, c->lines + 1, (size_t)count * sizeof(level_line_rec));
-    resolve_undefined(lv, count);
     return rebuild;
+}
+
+// Fills lv[1..count] with the levels of 'foldexpr' from the kept results,
+// or, when the window keeps none, by evaluating every line.
+static void levels_expr(window_rec *wp, level_line_rec *lv, linenr_t count)
+{
+    fold_expr_cache_rec *c = wp->fold_expr_cache;
+    if (c != nullptr)
+        memcpy(lv + 1, c->lines + 1, (size_t)count * sizeof(level_line_rec));
+    else
+        expr_levels_range(wp, lv, count, 1, count + 1);
+    resolve_undefined(lv, count);
 }
 
 // Syntax folds: the larger of the fold levels that the syntax items open
@@ -454,7 +483,7 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     // kept levels serve only the same buffer after changes it reported
     int full = wp->folds_stale || wp->folds_buffer != buf
                || (wp->folds_tick != buf->changedtick
-                   && (wp->fold_expr_cache == nullptr || wp->fold_expr_cache->first == 0));
+                   && (wp->fold_expr_cache == nullptr || wp->fold_expr_cache->tick != buf->changedtick));
     wp->folds_stale = 0;
     wp->folds_buffer = buf;
     wp->folds_tick = buf->changedtick;
@@ -463,21 +492,28 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     linenr_t count = buf->line_store.line_count;
     if ((uint64_t)count + 2 > 0x7FFFFFFF / sizeof(level_line_rec))
         return;
+    int expr = fold_method_is_expr(wp);
+    if (!expr) {
+        fold_drop_level_cache(wp);
+    } else {
+        ++updating;
+        int rebuild = expr_cache_refresh(wp, count, full);
+        --updating;
+        if (!rebuild)
+            return;   // the folds, moved with the lines, are still right
+    }
     level_line_rec *lv = (level_line_rec *)lalloc_items((size_t)(count + 2), sizeof(level_line_rec), 1);
-    if (lv == nullptr)
+    if (lv == nullptr) {
+        wp->folds_stale = 1;   // built again, from every line, next time
         return;
+    }
     memset(lv, 0, (size_t)(count + 2) * sizeof(level_line_rec));
     for (linenr_t l = 0; l <= count + 1; l++)
         lv[l].end = FOLD_NO_END;
     ++updating;
-    if (!fold_method_is_expr(wp))
-        fold_drop_level_cache(wp);
-    else if (!levels_expr(wp, lv, count, full)) {
-        --updating;   // the folds, moved with the lines, are still right
-        mem_free(lv);
-        return;
-    }
-    if (fold_uses_indent(wp))
+    if (expr)
+        levels_expr(wp, lv, count);
+    else if (fold_uses_indent(wp))
         levels_indent(wp, lv, count);
     else if (fold_uses_marker(wp))
         levels_marker(wp, lv, count);
