@@ -22,7 +22,6 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/main.h"
-#include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/undo.h"
@@ -383,28 +382,28 @@ void win_make_current(int undo_sync, window_rec *wp)
 
 // The directory on entering wp: its ":lcd" directory (the global one
 // saved first, once), or back to the saved global one for a window
-// without; buffer names follow.
+// without; buffer names follow when the directory changes.
 static void win_enter_directory(const window_rec *wp)
 {
-    char cwd[PATH_MAX];
     if (wp->local_dir == NULL && win_saved_global_dir == NULL)
         return;
-    // Swap files keep their full names; buffer names follow the directory.
-    for (buffer_rec *buf = buffer_list_head; buf != NULL; buf = buf->next)
-        bf_use_full_name(buf->line_store.block_file);
+    char cwd[PATH_MAX];
+    const char *here = getcwd(cwd, sizeof cwd);
     if (wp->local_dir != NULL) {
-        if (win_saved_global_dir == NULL && getcwd(cwd, sizeof cwd) != NULL)
-            win_saved_global_dir = str_dup(reinterpret_cast<char_u *>(cwd));
-        if (chdir(reinterpret_cast<const char *>(wp->local_dir)) != 0)
+        if (win_saved_global_dir == NULL && here != NULL)
+            win_saved_global_dir = str_dup(reinterpret_cast<const char_u *>(here));
+        const char *target = reinterpret_cast<const char *>(wp->local_dir);
+        if ((here != NULL && strcmp(here, target) == 0) || chdir(target) != 0)
             return;
-    } else if (win_saved_global_dir != NULL) {
-        int failed = chdir(reinterpret_cast<const char *>(win_saved_global_dir)) != 0;
+    } else {
+        const char *target = reinterpret_cast<const char *>(win_saved_global_dir);
+        int stay = (here != NULL && strcmp(here, target) == 0) || chdir(target) != 0;
         mem_free(win_saved_global_dir);
         win_saved_global_dir = NULL;
-        if (failed)
+        if (stay)
             return;
     }
-    buf_names_relative_to_cwd(1);
+    buf_names_follow_cwd();
 }
 
 // Makes wp the current window, firing the leave and enter events; stops

@@ -12,7 +12,6 @@
 #include "display/window.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdtable.h"
-#include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/filestatus.h"
@@ -77,10 +76,7 @@ void ex_change_dir(excmd_arg_rec *eap)
         mem_free(win_saved_global_dir);
         win_saved_global_dir = nullptr;
     }
-    // Swap files keep their full names; buffer names follow the directory.
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
-        bf_use_full_name(buf->line_store.block_file);
-    buf_names_relative_to_cwd(1);
+    buf_names_follow_cwd();
     chg_redraw_status_of_buffer(current_buffer);
     if (key_typed)
         ex_pwd(eap);

@@ -496,7 +496,7 @@ static int change_dir(const char_u *dir)
 {
     if (dir == nullptr || chdir(cs(dir)) != 0)
         return 0;
-    buf_names_relative_to_cwd(1);
+    buf_names_follow_cwd();
     return 1;
 }
 

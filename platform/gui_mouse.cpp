@@ -406,7 +406,7 @@ void gui_handle_drop(int x, int y, int modifiers, int count, char_u **names)
                 target[0] = 0;
         }
         if (target[0] != 0 && chdir(reinterpret_cast<const char *>(target)) == 0)
-            buf_names_relative_to_cwd(1);
+            buf_names_follow_cwd();
         mem_free(target);
     }
     screen_draw_pending(REDRAW_WINDOW);

@@ -21,6 +21,7 @@
 #include "display/window.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
+#include "storage/blockfile.h"
 #include "storage/buffer.h"
 #include "storage/fileread.h"
 #include "storage/linestore.h"
@@ -106,6 +107,15 @@ void buf_names_relative_to_cwd(int force)
         buf->short_name = copy;
         buf->display_name = copy != nullptr ? copy : buf->full_name;
     }
+}
+
+// After a change of the current directory: the swap files keep their full
+// names and the buffer names are made relative to the new directory.
+void buf_names_follow_cwd(void)
+{
+    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+        bf_use_full_name(buf->line_store.block_file);
+    buf_names_relative_to_cwd(1);
 }
 
 int file_read_line_bounded(int size, FILE *fd, char_u *buf)

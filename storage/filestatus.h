@@ -22,6 +22,9 @@ char_u *name_with_extension_swapped(const char_u *unused, const char_u *ext,
 // Pointer into `full` after `dir` and its separator, or NULL.
 const char_u *path_after_directory(const char_u *full, const char_u *dir);
 void buf_names_relative_to_cwd(int force);
+// After a change of the current directory: the swap files keep their full
+// names and the buffer names are made relative to the new directory.
+void buf_names_follow_cwd(void);
 // Reads one line (with its LF) of at most size - 1 bytes; the rest of a
 // longer line is dropped. TRUE at end of file or on an error.
 int file_read_line_bounded(int size, FILE *fd, char_u *buf);
