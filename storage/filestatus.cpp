@@ -408,11 +408,10 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
                         else if (choice == nullptr || strcmp((const char *)choice, "ask") != 0)
                             return 2;
                     }
-                    if (reload) {
-                        // reloaded below
-                    } else if (strcmp(reason, "deleted") == 0) {
+                    // a reload chosen by the autocommands is done below
+                    if (!reload && strcmp(reason, "deleted") == 0) {
                         mesg = "E211: File \"%s\" no longer available";
-                    } else {
+                    } else if (!reload) {
                         offer_reload = 1;
                         if (strcmp(reason, "conflict") == 0) {
                             mesg = "W12: Warning: File \"%s\" has changed and the buffer was changed in Jub as well";
