@@ -45,21 +45,17 @@ void title_send_to_window(void)
 }
 
 // Formats a 'titlestring' or 'iconstring' containing items into buf; an
-// error meanwhile empties the option and gives 0.
-// The option's value is copied first: the Enter prompt of an error may
-// redraw the title, which empties the option meanwhile.
+// error meanwhile empties the option and gives 0. The value stays while
+// it is formatted: a redraw by an error's Enter prompt does not build the
+// title again (see title_refresh).
 static int format_title_option(char_u *buf, const char_u *fmt, const char *name, int maxlen)
 {
-    char_u *copy = str_dup(fmt);
-    if (copy == nullptr)
-        return 0;
     int ok = 1;
     int saved = msg_state.emsg_was_called;
     msg_state.emsg_was_called = 0;
-    stl_render_format(current_window, buf, TITLE_BUF_SIZE, copy,
+    stl_render_format(current_window, buf, TITLE_BUF_SIZE, fmt,
                       was_set_insecurely(reinterpret_cast<const char_u *>(name), 0), 0, maxlen, nullptr,
                       nullptr);
-    mem_free(copy);
     if (msg_state.emsg_was_called) {
         opt_clear_string_by_error(reinterpret_cast<const char_u *>(name));
         ok = 0;
