@@ -40,9 +40,10 @@ static int is_wanted(const char *path, int find_dir)
 
 // The names one search has found (each counts once, however many entries
 // or levels of "**" reach it) and the matches still to pass over before
-// the one wanted.
+// the one wanted; how many names the last search found.
 static grow_array_rec found_names;
 static int matches_to_skip;
+static int matches_last_search;
 
 // Whether path is a new match of the search that is not passed over: a
 // name found before, or one of the matches to skip, is not.
@@ -342,6 +343,7 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
     grow_array_clear_strings(&found_names);
     grow_array_init_sized(sizeof(char_u *), 10, &found_names);
     matches_to_skip = nth > 1 ? nth - 1 : 0;
+    matches_last_search = 0;
     char_u *raw = str_dup_len(static_cast<uint32_t>(len), name_text);
     if (raw == nullptr)
         return nullptr;
@@ -393,8 +395,14 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
         emsg_show_str(find_dir ? "E344: Can't find directory \"%s\" in cdpath" : "E345: Can't find file \"%s\" in path",
                       n);
     mem_free(name);
+    matches_last_search = found_names.count;
     grow_array_clear_strings(&found_names);
     return found;
+}
+
+int find_last_match_count(void)
+{
+    return matches_last_search;
 }
 
 int chdir_via_cdpath(const char_u *name)

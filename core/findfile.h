@@ -18,6 +18,10 @@ char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int
 // entries counts once).
 char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
                                    const char_u *path_list, const char_u *name, int nth);
+// The number of different matches the last search met, the one given back
+// included: after a failed search for the nth, at least one tells that the
+// name was found but has fewer matches.
+int find_last_match_count(void);
 // Changes the current directory to name found through 'cdpath': 0 on
 // success, the operating system's failure, or -1 when nothing was found.
 int chdir_via_cdpath(const char_u *name);

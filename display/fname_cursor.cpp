@@ -118,6 +118,8 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
         return copy;
     }
     char_u *found = find_nth(len, rel_name, count, name);
+    // with a count past the last match the name was found before
+    int found_before = found == nullptr && count > 1 && find_last_match_count() > 0;
     if (found == nullptr && !(options & FNAME_INCL) && has_inex) {
         changed = fname_apply_includeexpr(len, name);
         if (changed != nullptr)
@@ -133,16 +135,13 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
         && found[cl] == '/' && found[cl + 1] != 0)
         std::memmove(found, found + cl + 1, std::strlen(reinterpret_cast<char *>(found + cl + 1)) + 1);
     if (found == nullptr && (options & FNAME_REPORT)) {
-        // With a count past the last match the name was found before.
-        char_u *first = count > 1 ? find_nth(len, rel_name, 1, name) : nullptr;
         char_u *shown = str_dup_len(static_cast<uint32_t>(len), name);
         if (shown != nullptr)
-            emsg_show_str(reinterpret_cast<const char_u *>(first != nullptr
+            emsg_show_str(reinterpret_cast<const char_u *>(found_before
                                                                ? "E347: No more file \"%s\" found in path"
                                                                : "E447: Can't find file \"%s\" in path"),
                           shown);
         mem_free(shown);
-        mem_free(first);
     }
     mem_free(changed);
     mem_free(expanded);
