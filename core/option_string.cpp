@@ -32,6 +32,7 @@
 #include "storage/buffer.h"
 #include "display/term.h"
 #include "script/scriptid.h"
+#include "syntax/spell.h"
 
 uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
     viewoptions_flags, toolbar_flags, virtualedit_flags;
@@ -165,10 +166,10 @@ void opt_breakat_table_fill(void)
 }
 
 // Sources every "spell/<language>.jub" of 'runtimepath' for a new
-// 'spelllang', the language being the value up to "_", "." or ",".
+// 'spelllang', the language being its first item up to "_" or "." (of a
+// path to a spell file, its last part).
 static void source_spell_files(const char_u *value)
 {
-    // a path to a spell file names its language by its last part
     const char *first = reinterpret_cast<const char *>(value);
     size_t item_len = std::strcspn(first, ",");
     for (size_t i = 0; i < item_len; ++i)
@@ -535,19 +536,17 @@ static const char *flag_letters(int row)
     return nullptr;
 }
 
-// The checks of one option; err is the first error, NULL when accepted.
-// *classes_rebuilt is set when the character classes were rebuilt.
-// A language name is part of a runtime file name: it holds no path
-// separator and no parent directory, so that it cannot reach a file
-// outside the spell directories. An item ending in ".spl" names a spell
-// file and may be a path, except when a modeline sets it.
+// TRUE when every item of a 'spelllang' value is allowed. A language name
+// is part of a runtime file name: it holds no path separator and no parent
+// directory, so that it cannot reach a file outside the spell directories.
+// An item ending in ".spl" names a spell file and may be a path, except
+// when a modeline sets it.
 static int spelllang_items_valid(const char_u *v, int from_modeline)
 {
     const char *p = reinterpret_cast<const char *>(v);
     while (*p != '\0') {
         size_t len = std::strcspn(p, ",");
-        int is_file = len > 4 && std::strncmp(p + len - 4, ".spl", 4) == 0;
-        if (!is_file || from_modeline) {
+        if (!spell_item_is_file(reinterpret_cast<const char_u *>(p), len) || from_modeline) {
             if (std::memchr(p, '/', len) != nullptr)
                 return 0;
             for (size_t i = 0; i + 1 < len; ++i)
@@ -561,6 +560,8 @@ static int spelllang_items_valid(const char_u *v, int from_modeline)
     return 1;
 }
 
+// The checks of one option; err is the first error, NULL when accepted.
+// *classes_rebuilt is set when the character classes were rebuilt.
 static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
                                        char_u *oldval, char_u **varp, int *classes_rebuilt)
 {
@@ -968,12 +969,8 @@ const char *opt_string_changed(int row, int allocated, int opt_flags, char_u *er
         // Autocommands run by the change (FileType, Syntax,
         // SpellFileMissing) may have wiped out the buffer or closed the
         // window that held a local value, and the value with it.
-        if (!is_global_place && (!buf_exists(owner_buf) || !win_pointer_valid_anywhere(owner_win))) {
-            opt_free_str(oldval);
-            opt_request_redraw(e->flags);
-            return err;
-        }
-        if (row == OPT_IDX_SPELLLANG)
+        int value_gone = !is_global_place && (!buf_exists(owner_buf) || !win_pointer_valid_anywhere(owner_win));
+        if (row == OPT_IDX_SPELLLANG && !value_gone)
             source_spell_files(*varp);
         // Local values are always owned; the global one as flag 0x8 said.
         if (!is_global_place || (entry_flags & OPT_ALLOCED))

@@ -184,6 +184,9 @@ void spell_lang_free(spell_lang_rec *lp);
 void spell_lang_clear(spell_lang_rec *lp);
 int spell_find_region(const char_u *regions, const char_u *name);
 const char *spell_load_for_buffer(window_rec *wp);
+// TRUE when the 'spelllang' item of len bytes names a spell file (it ends
+// in ".spl") rather than a language.
+int spell_item_is_file(const char_u *item, size_t len);
 void spell_window_changed(window_rec *wp);
 syn_block_rec *spell_block_of(window_rec *wp);
 void spell_load_lang(const char_u *lang);

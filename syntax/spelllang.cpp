@@ -491,6 +491,11 @@ static int ascii_alpha(int c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+int spell_item_is_file(const char_u *item, size_t len)
+{
+    return len > 4 && path_name_compare_len(4, item + len - 4, reinterpret_cast<const char_u *>(".spl")) == 0;
+}
+
 // Builds the window's language list from 'spelllang' and 'spellfile'.
 // Returns NULL or "E41: Out of memory!" (the window keeps its old list).
 const char *spell_load_for_buffer(window_rec *wp)
@@ -515,7 +520,7 @@ const char *spell_load_for_buffer(window_rec *wp)
         if (len == 0)
             continue;
         char_u region[3] = {0, 0, 0};
-        int is_file = len > 4 && path_name_compare(item + len - 4, reinterpret_cast<const char_u *>(".spl")) == 0;
+        int is_file = spell_item_is_file(item, static_cast<size_t>(len));
         char_u *full = nullptr;
         if (is_file) {
             char_u *u = str_find_char('_', path_tail(item));

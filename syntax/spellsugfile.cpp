@@ -297,7 +297,7 @@ void sug_files_load(void)
             continue;
         lp->sug_tried = 1;
         size_t n = std::strlen(reinterpret_cast<char *>(lp->file_name));
-        if (n < 4 || path_name_compare(lp->file_name + n - 4, reinterpret_cast<const char_u *>(".spl")) != 0)
+        if (!spell_item_is_file(lp->file_name, n))
             continue;
         char_u *name = str_dup(lp->file_name);
         if (name == nullptr)
