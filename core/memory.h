@@ -74,8 +74,3 @@ char_u *str_find_byte(int c, const char_u *s);
 char_u *str_find_last_char(int c, const char_u *s);
 char_u *str_find_any_of(const char_u *s, const char_u *set);
 int char_is_whitespace(int c);
-
-// TRUE when the machine stack below the caller is nearly used up: a
-// recursion must stop with an error then. With nearer, less must be left
-// (a check that comes after another in the same recursion).
-int stack_space_low(int nearer);

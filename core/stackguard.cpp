@@ -1,7 +1,7 @@
 // How much of the machine stack is left: deep recursion in scripts
 // (function calls, nested command runs) stops with an error before the
 // stack runs out, whatever depth the options allow.
-#include "core/memory.h"
+#include "core/stackguard.h"
 
 #include <pthread.h>
 
@@ -33,7 +33,9 @@ static void stack_find_extent(void)
     pthread_attr_destroy(&attr);
 }
 
-int stack_space_low(int nearer)
+// TRUE when the stack below the caller is nearly used up (see
+// stack_recursion_ends for nearer).
+static int stack_space_low(int nearer)
 {
     if (!stack_known)
         stack_find_extent();
@@ -48,4 +50,9 @@ int stack_space_low(int nearer)
     if (margin < STACK_MARGIN_MIN)
         margin = STACK_MARGIN_MIN;
     return here - stack_low < margin;
+}
+
+int stack_recursion_ends(int32_t depth, int32_t limit, int nearer)
+{
+    return depth >= limit || depth >= RECURSION_DEPTH_MAX || stack_space_low(nearer);
 }

@@ -10,6 +10,7 @@
 #include "core/garray.h"
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/stackguard.h"
 #include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
@@ -179,7 +180,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     // Function calls nest runs too: 'maxfuncdepth' above the limit allows
     // that many, as far as the stack goes.
     int32_t depth_limit = p_mfd > EXCMD_MAX_LOOP_DEPTH ? p_mfd : EXCMD_MAX_LOOP_DEPTH;
-    if (excmd_loop_depth >= depth_limit || excmd_loop_depth >= FUNC_CALL_DEPTH_MAX || stack_space_low(1)) {
+    if (stack_recursion_ends(excmd_loop_depth, depth_limit, 1)) {
         emsg_show("E169: Command too recursive");
         return FAIL;
     }

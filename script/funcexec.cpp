@@ -9,6 +9,7 @@
 
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/stackguard.h"
 #include "core/message.h"
 #include "core/option_vars.h"
 #include "core/redir.h"
@@ -113,7 +114,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
                     linenr_t lastline, dict_rec *selfdict)
 {
     // 'maxfuncdepth' is the limit; a stack running out stops the call too.
-    if (func_call_depth >= p_mfd || func_call_depth >= FUNC_CALL_DEPTH_MAX || stack_space_low(0)) {
+    if (stack_recursion_ends(func_call_depth, p_mfd, 0)) {
         emsg_show("E132: Function call depth is higher than 'maxfuncdepth'");
         clear_tv(rettv);
         rettv->type = TV_NUMBER;

@@ -42,9 +42,6 @@ struct func_target_rec {
 
 // Arguments a call takes at most.
 constexpr int MAX_FUNC_ARGS = 20;
-// Calls of user functions running at once, whatever 'maxfuncdepth' says
-// (the counters are 16-bit); the stack usually ends a recursion before.
-constexpr int FUNC_CALL_DEPTH_MAX = 30000;
 // One running call of a user function. The record is allocated; its l:
 // and a: Dictionaries and the List a:000 are ordinary reference-counted
 // containers, so a value that still refers to one after the call returned
