@@ -220,7 +220,10 @@ void screen_redraw_line_now(linenr_t lnum, window_rec *wp)
     }
 }
 
-// Redraws one line of a buffer in every window that shows it.
+// Redraws one line of a buffer in every window that shows it; while
+// messages or a long command line have scrolled the screen up, the rows are
+// not where the windows think, so the line waits for the next update, which
+// scrolls them back first.
 void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
 {
     fold_info_reset();
@@ -238,7 +241,7 @@ void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
         if (wp->redraw_level != 0)
             any = 1;
     }
-    if (!any)
+    if (!any || msg_lines_scrolled != 0)
         return;
     screen_update_begin();
     for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
