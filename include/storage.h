@@ -251,6 +251,10 @@ struct buffer_rec {
     int16_t spell_scratch;
     syn_block_rec syntax_block;    // the buffer's syntax definitions
     void *first_sign;
+    // Its place in the table of buffers by full name (storage/bufindex.cpp).
+    buffer_rec *name_next;         // the next buffer in the same slot
+    uint32_t name_hash;            // of full_name when it was filed
+    int16_t name_filed;            // it is in the table
 };
 
 // A mark that can name a file; also one jump-list entry.

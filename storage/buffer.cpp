@@ -87,10 +87,7 @@ buffer_rec *buf_find_by_number(int n)
 // The first non-dummy buffer whose full name equals `full`, or NULL.
 buffer_rec *buf_find_by_full_name(const char_u *full)
 {
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
-        if ((b->flags & BF_DUMMY) == 0 && !buf_name_differs(b, full))
-            return b;
-    return nullptr;
+    return buf_index_find(full);
 }
 
 // The buffer of `name` after expanding it to a full path, or NULL.
@@ -157,6 +154,7 @@ int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name)
     buf->full_name = f;
     buf->short_name = s;
     buf->display_name = s;
+    buf_index_refile(buf);
     title_needs_update = 1;
     return OK;
 }
@@ -184,6 +182,13 @@ int buf_set_file_name(int report, const char_u *full, const char_u *short_name, 
     return buf_set_names(buf, full, short_name);
 }
 
+// TRUE while `buf` is in the list, when it was there as `freed` was the
+// count of freed records: without a record freed since, no walk is needed.
+static int buf_still_exists(const buffer_rec *buf, uint32_t freed)
+{
+    return freed == buffer_free_count || buf_exists(buf);
+}
+
 // Finds or creates the buffer for `full` (see BLN_ flags). NULL when out of
 // memory or autocommands aborted; the list is then unchanged.
 buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
@@ -195,6 +200,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
     if (full != nullptr && (flags & BLN_DUMMY) == 0) {
         buffer_rec *found = buf_find_by_full_name(full);
         if (found != nullptr) {
+            uint32_t freed = buffer_free_count;
             mem_free(full);
             if (lnum != 0)
                 buf_wininfo_store(found, current_window, lnum, 0, 0);
@@ -203,7 +209,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
                 found->p_buflisted = 1;
                 au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, found);
             }
-            return buf_exists(found) ? found : nullptr;
+            return buf_still_exists(found, freed) ? found : nullptr;
         }
     }
 
@@ -249,6 +255,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         buf->full_name = full;
         buf->short_name = short_copy;
     }
+    buf_index_refile(buf);
     buf_clear_wininfo(buf);
     buf->window_memory = (buf_wininfo_rec *)mem_alloc_zeroed(sizeof(buf_wininfo_rec));
     if ((full != nullptr && short_copy == nullptr) || buf->window_memory == nullptr) {
@@ -257,6 +264,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         buf->full_name = nullptr;
         buf->short_name = nullptr;
         buf->display_name = nullptr;
+        buf_index_remove(buf);
         if (!reused) {
             mem_free(buf->window_memory);
             mem_free(buf);
@@ -313,10 +321,11 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
     if (flags & BLN_DUMMY)
         return buf;
     // The events may wipe the new buffer out again.
+    uint32_t freed = buffer_free_count;
     au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
-    if (buf_exists(buf) && buf->p_buflisted)
+    if (buf_still_exists(buf, freed) && buf->p_buflisted)
         au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
-    if (script_must_abort() || !buf_exists(buf))
+    if (script_must_abort() || !buf_still_exists(buf, freed))
         return nullptr;
     return buf;
 }
@@ -397,6 +406,7 @@ void buf_free_locals(buffer_rec *buf, int with_options)
 // Frees the record itself with what it still owns.
 void buf_free_record(buffer_rec *buf)
 {
+    buf_index_remove(buf);
     au_remove_buffer_local(buf);
     buf_free_locals(buf, 1);
     scope_dict_free(buf->scope_vars);
@@ -502,6 +512,7 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
         mem_free(buf->full_name);
         mem_free(buf->short_name);
         buf->full_name = buf->short_name = buf->display_name = nullptr;
+        buf_index_remove(buf);
         if (buf->prev == nullptr)
             buffer_list_head = buf->next;
         else

@@ -37,6 +37,17 @@ buffer_rec *buf_find_or_create(const char_u *full, const char_u *short_name,
                                linenr_t lnum, int flags);
 // TRUE while `buf` is still in the buffer list.
 int buf_exists(const buffer_rec *buf);
+
+// The table of buffers by full name. Whoever gives a buffer in the list
+// another full_name files it again; a buffer leaves the table before its
+// record is freed.
+// Files `buf` under its current full name (out of the table without one).
+void buf_index_refile(buffer_rec *buf);
+// Takes `buf` out of the table.
+void buf_index_remove(buffer_rec *buf);
+// The first non-dummy buffer in list order whose full name is `full`, or
+// NULL.
+buffer_rec *buf_index_find(const char_u *full);
 // TRUE while a loaded buffer has a 'key' (its text must stay out of the info file).
 int buf_any_encrypted_loaded(void);
 // The buffer numbered n (0: the current window's alternate buffer) or NULL.

@@ -117,6 +117,8 @@ static int saveas_swap_names(buffer_rec *alt)
     std::swap(buf->full_name, alt->full_name);
     std::swap(buf->short_name, alt->short_name);
     std::swap(buf->display_name, alt->display_name);
+    buf_index_refile(buf);
+    buf_index_refile(alt);
     buf->flags |= BF_NOTEDITED;
     ml_rename_swap_file(buf);
     au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, buf);
@@ -234,10 +236,12 @@ void ex_file(excmd_arg_rec *eap)
         buf->full_name = nullptr;
         buf->short_name = nullptr;
         buf->display_name = nullptr;
+        buf_index_refile(buf);
         if (*eap->arg != '\0' && buf_set_file_name(1, eap->arg, eap->arg, buf) == FAIL) {
             buf->full_name = old_full;
             buf->short_name = old_short;
             buf->display_name = old_short;
+            buf_index_refile(buf);
             return;
         }
         buf->flags |= BF_NOTEDITED;
