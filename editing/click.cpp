@@ -31,6 +31,7 @@
 #include "editing/register.h"
 #include "editing/typeahead.h"
 #include "excmd/cmdline.h"
+#include "excmd/docmd.h"
 #include "excmd/quitcmd.h"
 #include "pattern/search.h"
 #include "platform/gui.h"
@@ -160,7 +161,10 @@ static int click_tabline(int is_click)
     } else if ((key_mod_mask & MOD_MASK_4CLICK) == MOD_MASK_2CLICK) {
         if (visual_active)
             visual_mode_end();
-        if (tabpage_new(0) == OK)
+        // a new tab page on an empty buffer, as ":tabnew" makes it
+        tabpage_rec *old = current_tabpage;
+        excmd_run_string((const char_u *)"tabnew");
+        if (current_tabpage != old)
             tabpage_move_current(v == 0 ? 9999 : v - 1);
     } else {
         window_rec *old = current_window;
@@ -446,8 +450,10 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     }
     if (is_drag && visual_active && p_so > 0)
         visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
+    // a drag above the window (onto the menu bar or the toolbar) scrolls
+    // the text down a line more
     if (is_drag && mouse_row < 0 && !(jump & MJ_IN_STATUS_LINE)) {
-        scroll_keep_cursor(1, 1);
+        scroll_keep_cursor(0, 1);
         mouse_row = 0;
     }
 
