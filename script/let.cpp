@@ -687,6 +687,12 @@ static void let_list_func_vars(void)
 
 static void let_list_vvars(void) { let_list_scope(vvar_table_hash(), "v:", 0); }
 
+// TRUE for the blanks skip_blanks() passes over.
+static int is_blank(int c)
+{
+    return c == ' ' || c == '\t';
+}
+
 // Lists the variables named after ":let"; the text after them.
 static char_u *let_list_args(excmd_arg_rec *eap, char_u *arg)
 {
@@ -694,7 +700,7 @@ static char_u *let_list_args(excmd_arg_rec *eap, char_u *arg)
     while (!excmd_char_ends_cmd(*arg) && !interrupt_flag) {
         if (error || eap->skip) {
             arg = name_end_find(arg, nullptr, nullptr, FNE_INCL_BR | FNE_CHECK_START);
-            if (!char_is_whitespace(*arg) && !excmd_char_ends_cmd(*arg)) {
+            if (!is_blank(*arg) && !excmd_char_ends_cmd(*arg)) {  // as in unlet_lock_args
                 msg_state.emsg_next_is_severe = 1;
                 emsg_show(e_trailing);
                 break;
@@ -965,7 +971,9 @@ static void unlet_lock_args(excmd_arg_rec *eap, char_u *arg, int deep)
             emsg_show("E471: Argument required");
             error = 1;
         }
-        if (name_end == nullptr || (!char_is_whitespace(*name_end) && !excmd_char_ends_cmd(*name_end))) {
+        // Only blanks part the names: a CR or a form feed after one is
+        // trailing text (the loop would make no progress over it).
+        if (name_end == nullptr || (!is_blank(*name_end) && !excmd_char_ends_cmd(*name_end))) {
             if (name_end != nullptr) {
                 msg_state.emsg_next_is_severe = 1;
                 emsg_show(e_trailing);

@@ -321,6 +321,9 @@ const std::vector<std::string> EX_TOKENS = {
 
 const std::vector<std::string> EX_REGRESSIONS = {
     "1111111111d 1111111111",  // a skipped line number plus a count overflowed
+    "unlet! g:x \r",            // a CR after the names: :unlet looped for ever
+    "lockvar \f",
+    "let get ge\r\rt get",      // the same in the names :let lists
 };
 
 // Runs count mutations of the samples (after the regressions) through the
