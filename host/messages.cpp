@@ -85,6 +85,15 @@ static bool take_queued(host_msg *msg, host_hwnd hwnd, unsigned first, unsigned 
         if (hwnd && it->hwnd != hwnd) continue;
         if ((first || last) && (it->message < first || it->message > last)) continue;
         *msg = *it;
+        if (msg->message == HOST_WM_SIZE && msg->wparam == HOST_SIZE_RESTORED) {
+            // a size told late is the size the window has now: it may have
+            // been moved since the message was posted
+            host_win *w = host_win_get(msg->hwnd);
+            if (w != nullptr) {
+                host_rect cr = host_win_screen_client(w);
+                msg->lparam = host_make_lparam(cr.right - cr.left, cr.bottom - cr.top);
+            }
+        }
         if (remove) {
             host_s.queue.erase(it);
             host_s.cur_mods = msg->mods;
