@@ -418,10 +418,26 @@ static void draw_toolbar(const host_win *w)
     }
 }
 
+void host_hold_chrome(int hold)
+{
+    if (hold) {
+        host_s.chrome_holds++;
+        return;
+    }
+    if (host_s.chrome_holds > 0 && --host_s.chrome_holds == 0 && host_s.chrome_wanted) {
+        host_s.chrome_wanted = false;
+        host_draw_chrome();
+    }
+}
+
 // Redraws everything the host itself shows: the menu bar, the background
 // of the main window that no child covers, scroll bars and the toolbar.
 void host_draw_chrome(void)
 {
+    if (host_s.chrome_holds > 0) {
+        host_s.chrome_wanted = true;
+        return;
+    }
     host_win *m = host_win_get(host_s.main_window);
     if (!m) return;
     host_check_menu_rows(m);

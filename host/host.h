@@ -337,6 +337,10 @@ host_hmenu host_get_sub_menu(host_hmenu menu, int pos);
 void host_set_menu(host_hwnd hwnd, host_hmenu menu);
 host_hmenu host_get_menu(host_hwnd hwnd);
 void host_draw_menu_bar(host_hwnd hwnd);
+// Holds (1) or releases (0) the drawing of the menu bar, toolbar and
+// scroll bars while a caller changes many of them; the release draws once
+// when anything asked for it meanwhile. Holds nest.
+void host_hold_chrome(int hold);
 // Shows a popup menu at screen pixel (x, y); the chosen item's command
 // arrives at the owner as WM_COMMAND. 1 when shown.
 int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner);

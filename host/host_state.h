@@ -116,6 +116,9 @@ struct host_state_rec {
     // set while the editor shows its drawing in the midst of its work (the
     // text cursor is taken off then and comes back when it waits for keys)
     bool flushing_busy = false;
+    // chrome drawing held by the editor, and asked for while held
+    int chrome_holds = 0;
+    bool chrome_wanted = false;
     int beeps = 0;
     host_stats stats{};
     // clipboard

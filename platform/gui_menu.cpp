@@ -371,6 +371,7 @@ void menu_create_gui_tree(menu_item_rec *first)
     if (!gui_state.in_use || wingui_menu_bar == 0)
         return;
     menu_last_mode_bits = (int16_t)(1 << current_mode_index());
+    host_hold_chrome(1);   // drawn once, when the bar and the buttons are made
     while (host_menu_item_count(wingui_menu_bar) > 0)
         host_delete_menu(wingui_menu_bar, 0, HOST_MF_BYPOSITION);
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
@@ -388,6 +389,7 @@ void menu_create_gui_tree(menu_item_rec *first)
     }
     wingui_draw_menu_bar();
     menu_toolbar_rebuild();
+    host_hold_chrome(0);
 }
 
 int menu_has_mnemonic(int key)
