@@ -88,7 +88,8 @@ void run_pattern(const std::string &pat)
     }
 }
 
-// What the user's interrupt key does.
+// What the user's interrupt key does: a match that backtracks for ages
+// (the pattern and 'errorformat' targets) is stopped by it.
 void interrupt_now(void)
 {
     interrupt_flag = 1;
@@ -448,7 +449,16 @@ const std::vector<std::string> EFM_LINE_SAMPLES = {
 };
 
 // Inputs that once went wrong: (format, lines).
-const std::vector<std::pair<std::string, std::string>> EFM_REGRESSIONS = {};
+const std::vector<std::pair<std::string, std::string>> EFM_REGRESSIONS = {
+    // Backtracks for ages on the "Leaving" line: must end when interrupted.
+    {std::string("%D") + [] {
+         std::string r;
+         for (int i = 0; i < 40; ++i)
+             r += "%*\\D";
+         return r;
+     }() + "%*\\a: Entering directory `%f',%X%*\\a: LeAving directory `%f'",
+     "make: Entering directory `/tmp/d'\nx.c:1:2\nmake: Leaving directory `/tmp/d'\n"},
+};
 
 void run_efm(const std::string &efm, const std::string &lines)
 {
@@ -456,6 +466,7 @@ void run_efm(const std::string &efm, const std::string &lines)
     tv_rec tv{};
     tv.type = TV_STRING;
     tv.vval.string = const_cast<char_u *>(U(lines.c_str()));
+    interrupt_flag = 0;
     qf_read_errors(1, &qf_global_stack, nullptr, nullptr, &tv, U(efm.c_str()), 0, 0);
     interrupt_flag = 0;
 }
@@ -465,7 +476,7 @@ TEST_F(FuzzParsers, ErrorformatsReadLinesOrAreRefused)
     window_rec win{};
     buffer_rec *buf = scratch_buffer_open(&win, nullptr);
     ASSERT_NE(buf, nullptr);
-    fuzz_watchdog dog("errorformat");
+    fuzz_watchdog dog("errorformat", 60, interrupt_now);
     for (const auto &r : EFM_REGRESSIONS) {
         dog.arm(r.first + "\n--\n" + r.second);
         run_efm(r.first, r.second);
