@@ -397,6 +397,7 @@ struct host_dialog {
     char *edit_result;  // receives the edit field's text (when there is one)
     size_t edit_size;
     int top_row = -1;   // the row of the text area a box drawn over it starts at; -1 centres it
+    int vertical = 0;   // the buttons stand in a column, one under the other
 };
 // Runs a modal dialog; the id of the button chosen, or -2 when it was
 // closed (Esc, close). Headless: the next "dialog N [TEXT]" step picks the

@@ -797,12 +797,13 @@ static void dialog_layout_build(const host_dialog *dlg, dialog_layout *lay)
             lay->labels.push_back(host_menu_text(it.text ? it.text : ""));
         }
     }
-    // the buttons fill rows that fit the screen: each is its label and
-    // three cells for the brackets and a blank
+    // the buttons fill rows that fit the screen (or stand one to a row when
+    // the dialog asks for a column): each is its label and three cells for
+    // the brackets and a blank
     int x = 0;
     for (const std::string &label : lay->labels) {
         int bw = static_cast<int>(label.size()) + 3;
-        if (x > 0 && x + bw > static_cast<int>(width) + 1) {
+        if (x > 0 && (dlg->vertical || x + bw > static_cast<int>(width) + 1)) {
             ++lay->button_rows;
             x = 0;
         }
