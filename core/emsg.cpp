@@ -78,6 +78,7 @@ int emsg_show(const char_u *s)
         else
             typeahead_flush_all(0);
         msg_state.emsg_was_shown = 1;
+        msg_state.emsg_ever_shown = 1;
     }
     msg_state.emsg_on_screen = 1;
     ++msg_state.msg_keep_scroll;

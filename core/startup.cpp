@@ -205,7 +205,9 @@ int main_startup(int16_t argc, char **argv)
         opt_set_value_by_name(1, 0, nullptr, U("fkmap"));
     }
 
-    int early_errors = msg_state.emsg_was_shown;
+    // An error of an initialisation file is no longer the last one (the
+    // executor clears that flag line by line): any shown so far counts.
+    int early_errors = msg_state.emsg_was_shown || msg_state.emsg_ever_shown;
     gui_launch();
     if (!gui_state.in_use && params.easy_mode)
         os_exit(1);
@@ -420,8 +422,9 @@ int startup_exec_env_var(int compatible, const char_u *name)
 
 // Messages given before the GUI's screen existed went to the terminal that
 // the screen now covers: when there was an error among them (E282 for a
-// "-u" file), the messages so far are shown again on the screen, and the
-// Enter prompt of the start-up lets them be read.
+// "-u" file, an error in an initialisation file), the messages so far are
+// shown again on the screen, and the Enter prompt of the start-up lets them
+// be read.
 static void startup_show_early_messages(void)
 {
     int16_t blocked = msg_state.msg_history_blocked;

@@ -169,6 +169,7 @@ struct msg_state_rec {
     // Error state.
     int16_t emsg_was_called;           // any error call, also a suppressed one
     int16_t emsg_was_shown;            // an error was given or became an exception
+    int16_t emsg_ever_shown;           // an error was shown since the start (never cleared)
     int16_t emsg_on_screen;            // an error message is on the screen
     int16_t exmode_exit_value;         // added to the exit status from Ex mode
     int16_t emsg_next_is_severe;       // the next error takes precedence in a try
