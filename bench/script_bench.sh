@@ -6,7 +6,16 @@
 #                sorted(key=str))
 #   sort func    sort() of the same numbers through a comparison function
 #                (python3: sorted(key=cmp_to_key(...)))
+#   append       100,000 one-byte appends with ".=" (python3: s += 'x')
+#   redir        ":redir => var" of 20,000 ":echo" lines, 240 KB (python3:
+#                print() into a StringIO)
+#   substitute   substitute() with "g" of 1,000,000 matches in 3 MB
+#                (python3: re.sub)
+#   split        split() of the same 3 MB at 1,000,000 matches (re.split)
+#   match count  match() of the 1,000,000th match in it (the same count
+#                through re.finditer)
 #
+# The string cases are net of a run that only builds the 3 MB string.
 # The numbers come from the same generator in both languages; a sort's time
 # is its run less the run that only makes the numbers. The editor runs a
 # script with "-e -s -S" on the headless back end, and its time is that run
@@ -74,13 +83,62 @@ printf '%s\nfunction Cmp(a, b)\n  return a:a - a:b\nendfunction\ncall sort(l, "C
 printf 'import functools\n%s\nl.sort(key=functools.cmp_to_key(lambda a, b: a - b))\nassert l[0] <= l[1]\n' \
   "$gen_py" > sortf.py
 
+cat > append.jub <<'J'
+let s = ''
+let i = 0
+while i < 100000
+  let s .= 'x'
+  let i += 1
+endwhile
+if strlen(s) != 100000 | echoerr 'wrong length' strlen(s) | endif
+qall!
+J
+cat > append.py <<'P'
+s = ''
+i = 0
+while i < 100000:
+    s += 'x'
+    i += 1
+assert len(s) == 100000
+P
+cat > redir.jub <<'J'
+redir => out
+let i = 0
+while i < 20000
+  silent echo 'line' i
+  let i += 1
+endwhile
+redir END
+if strlen(out) < 200000 | echoerr 'short output' strlen(out) | endif
+qall!
+J
+cat > redir.py <<'P'
+import contextlib, io
+out = io.StringIO()
+with contextlib.redirect_stdout(out):
+    i = 0
+    while i < 20000:
+        print('\nline', i, end='')
+        i += 1
+assert len(out.getvalue()) > 200000
+P
+# 3 MB holding 1,000,000 "ab " pieces.
+printf 'let s = repeat("ab ", 1000000)\nqall!\n' > text.jub
+printf "s = 'ab ' * 1000000\n" > text.py
+printf 'let s = repeat("ab ", 1000000)\nlet r = substitute(s, "b", "c", "g")\nif r[0 : 5] !=# "ac ac" || strlen(r) != 3000000 | echoerr "wrong result" | endif\nqall!\n' > subst.jub
+printf "import re\ns = 'ab ' * 1000000\nr = re.sub('b', 'c', s)\nassert r[0:5] == 'ac ac'\n" > subst.py
+printf 'let s = repeat("ab ", 1000000)\nlet l = split(s, " ")\nif len(l) != 1000000 | echoerr "wrong count" len(l) | endif\nqall!\n' > split.jub
+printf "import re\ns = 'ab ' * 1000000\nl = re.split(' ', s)\nassert len(l) == 1000001\n" > split.py
+printf 'let s = repeat("ab ", 1000000)\nlet n = match(s, "b", 0, 1000000)\nif n != 2999998 | echoerr "wrong place" n | endif\nqall!\n' > matchn.jub
+printf "import re\ns = 'ab ' * 1000000\nfor i, m in enumerate(re.finditer('b', s)):\n    if i == 999999:\n        n = m.start()\n        break\nassert n == 2999998\n" > matchn.py
+
 jub_run=(env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless "$jub" -N -u NONE -e -s -S)
 check_jub() {   # a wrong result shows as an error on standard error
   local err
   err=$("${jub_run[@]}" "$1" 2>&1 > /dev/null < /dev/null || true)
   if [ -n "$err" ]; then echo "$1: $err" >&2; fi
 }
-for s in loop sort sortf; do check_jub $s.jub; "$py" $s.py; done
+for s in loop sort sortf append redir subst split matchn; do check_jub $s.jub; "$py" $s.py; done
 
 # cpu_best_of_three COMMAND...: the least user + system time of three runs.
 cpu_best_of_three() {
@@ -96,9 +154,9 @@ base=$(cpu_best_of_three "${jub_run[@]}" empty.jub)
 pbase=$(cpu_best_of_three "$py" -c pass)
 jgen=$(cpu_best_of_three "${jub_run[@]}" gen.jub)
 pgen=$(cpu_best_of_three "$py" gen.py)
-printf '%-10s %9s %9s %7s\n' work "jub cpu s" "py cpu s" ratio
+printf '%-12s %9s %9s %7s\n' work "jub cpu s" "py cpu s" ratio
 row() {   # NAME JUB-SECONDS PYTHON-SECONDS
-  printf '%-10s %9.3f %9.3f %7.1f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
+  printf '%-12s %9.3f %9.3f %7.1f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
 }
 j=$(cpu_best_of_three "${jub_run[@]}" loop.jub)
 p=$(cpu_best_of_three "$py" loop.py)
@@ -109,4 +167,18 @@ row sort "$(echo "$j - $jgen" | bc -l)" "$(echo "$p - $pgen" | bc -l)"
 j=$(cpu_best_of_three "${jub_run[@]}" sortf.jub)
 p=$(cpu_best_of_three "$py" sortf.py)
 row "sort func" "$(echo "$j - $jgen" | bc -l)" "$(echo "$p - $pgen" | bc -l)"
+j=$(cpu_best_of_three "${jub_run[@]}" append.jub)
+p=$(cpu_best_of_three "$py" append.py)
+row append "$(echo "$j - $base" | bc -l)" "$(echo "$p - $pbase" | bc -l)"
+j=$(cpu_best_of_three "${jub_run[@]}" redir.jub)
+p=$(cpu_best_of_three "$py" redir.py)
+row redir "$(echo "$j - $base" | bc -l)" "$(echo "$p - $pbase" | bc -l)"
+jtext=$(cpu_best_of_three "${jub_run[@]}" text.jub)
+ptext=$(cpu_best_of_three "$py" text.py)
+for s in subst split matchn; do
+  j=$(cpu_best_of_three "${jub_run[@]}" $s.jub)
+  p=$(cpu_best_of_three "$py" $s.py)
+  case $s in subst) n=substitute ;; matchn) n="match count" ;; *) n=$s ;; esac
+  row "$n" "$(echo "$j - $jtext" | bc -l)" "$(echo "$p - $ptext" | bc -l)"
+done
 echo "processor time to start and end: the editor $(printf "%.3f" "$base") s, python3 $(printf "%.3f" "$pbase") s"

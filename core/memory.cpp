@@ -184,12 +184,19 @@ void *mem_alloc_line(size_t size)
     return lalloc(size, 1);
 }
 
+// The string str_append grew last: its length and the size of its block
+// (null when it was freed or none was grown yet).
+static char_u *append_last;
+static size_t append_len, append_size;
+
 // Frees a block from lalloc; NULL is allowed; nothing once the fatal exit
 // has begun.
 void mem_free(void *p)
 {
     if (p == nullptr)
         return;
+    if (p == append_last)
+        append_last = nullptr;
     if (!exiting_now)
         std::free(p);
 #if defined(__SANITIZE_ADDRESS__)
@@ -227,6 +234,45 @@ char_u *str_dup_len(size_t n, const char_u *s)
         str_copy_max(n, s, p);
     }
     return p;
+}
+
+// Appends the nb bytes at b to the allocated string *sp. The string grown
+// last keeps its length and spare room, and a block that is too small is
+// replaced by one of twice the size, so that a run of appends to one string
+// takes time in proportion to the bytes appended. b may lie inside *sp.
+// 0 when memory ran out (*sp is unchanged then).
+int str_append(char_u **sp, const char_u *b, size_t nb)
+{
+    char_u *s = *sp;
+    JUB_ASSERT(s != nullptr);
+    size_t len, size;
+    if (s == append_last && s[append_len] == '\0') {
+        len = append_len;
+        size = append_size;
+    } else {
+        len = std::strlen(reinterpret_cast<const char *>(s));
+        size = len + 1;
+    }
+    size_t need = mem_size_add(mem_size_add(len, nb), 1);
+    if (need > size) {
+        size_t grown = mem_size_add(need, need < 64 ? 64 : need);
+        auto *n = static_cast<char_u *>(lalloc(grown, 1));
+        if (n == nullptr)
+            return 0;
+        std::memcpy(n, s, len);
+        std::memcpy(n + len, b, nb);
+        mem_free(s);
+        s = n;
+        size = grown;
+    } else {
+        std::memmove(s + len, b, nb);
+    }
+    s[len + nb] = '\0';
+    *sp = s;
+    append_last = s;
+    append_len = len + nb;
+    append_size = size;
+    return 1;
 }
 
 // str_dup_escaped_ext with a backslash and no file-name rule.

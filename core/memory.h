@@ -57,6 +57,7 @@ void mem_report_out_of_memory(size_t size);
 // String functions (NUL-terminated 8-bit strings).
 char_u *str_dup(const char_u *s);
 char_u *str_dup_len(size_t n, const char_u *s);
+int str_append(char_u **sp, const char_u *b, size_t nb);
 char_u *str_dup_escaped(const char_u *s, const char_u *set);
 char_u *str_dup_escaped_ext(int esc, int fname, const char_u *set, const char_u *s);
 char_u *str_dup_upper(const char_u *s);

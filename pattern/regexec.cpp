@@ -40,14 +40,22 @@ regmatch_pos_rec regex_zstart_pos[10], regex_zend_pos[10];
 extmatch_rec *regex_extmatch_in;
 extmatch_rec *regex_extmatch_out;
 
-// Single-line mode: the string, and its end as the empty line after it.
+// Single-line mode: the string, and its end as the empty line after it
+// (null until first asked for).
 static const char_u *regex_text;
 static const char_u *regex_text_end;
 
 const char_u *regex_get_line(linenr_t rel)
 {
-    if (regex_match_single != nullptr)
-        return rel == 0 ? regex_text : regex_text_end;
+    if (regex_match_single != nullptr) {
+        if (rel == 0)
+            return regex_text;
+        // measured only when asked for: a match at the start of a long
+        // string costs nothing for the rest of it
+        if (regex_text_end == nullptr && regex_text != nullptr)
+            regex_text_end = regex_text + std::strlen(reinterpret_cast<const char *>(regex_text));
+        return regex_text_end;
+    }
     if (regex_first_lnum + rel < 1)
         return nullptr;
     if (rel > regex_max_line)
@@ -612,7 +620,7 @@ static int string_match(regmatch_rec *rm, const char_u *text, int32_t col, int l
     regex_match_single = rm;
     regex_match_multi = nullptr;
     regex_text = text;
-    regex_text_end = text != nullptr ? text + std::strlen(reinterpret_cast<const char *>(text)) : nullptr;
+    regex_text_end = nullptr;
     regex_line_lbr = static_cast<int16_t>(lbr);
     regex_win = nullptr;
     regex_buf = current_buffer;

@@ -105,26 +105,6 @@ void regex_scan_prepare(regprog_rec *prog)
     required_fold_choice(prog);
 }
 
-// The first of two bytes in s[0..n), NULL when neither occurs: eight bytes
-// at a time.
-static const char_u *find_either(const char_u *s, size_t n, uint8_t a, uint8_t b)
-{
-    const uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    uint64_t ma = ones * a, mb = ones * b;
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        uint64_t xa = w ^ ma, xb = w ^ mb;
-        if (((xa - ones) & ~xa & highs) | ((xb - ones) & ~xb & highs))
-            break;
-    }
-    for (; i < n; ++i)
-        if (s[i] == a || s[i] == b)
-            return s + i;
-    return nullptr;
-}
-
 int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
 {
     if (prog->req_len == 0 || !regex_scan_enabled)
@@ -138,33 +118,34 @@ int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
         return std::strstr(s, reinterpret_cast<const char *>(lit)) != nullptr;
     }
     // Ignoring case: look for a byte of the literal that has few forms,
-    // then compare the whole literal around it.
-    size_t n = std::strlen(s);
-    if (n < len)
-        return 0;
-    const char_u *start = line + col, *end = start + n;
+    // then compare the whole literal around it. The search stops at the
+    // first hit, so the rest of a long line is not measured.
+    const char_u *start = line + col;
     uint32_t at = prog->req_fold_at;
-    const char_u *p = start + at;
-    while (p + (len - at) <= end) {
-        size_t left = static_cast<size_t>(end - p);
-        const char_u *hit;
-        if (prog->req_fold_count == 1)
-            hit = static_cast<const char_u *>(std::memchr(p, prog->req_fold_bytes[0], left));
-        else if (prog->req_fold_count == 2)
-            hit = find_either(p, left, prog->req_fold_bytes[0], prog->req_fold_bytes[1]);
-        else {
-            hit = nullptr;
-            for (const char_u *q = p; q < end && hit == nullptr; ++q)
-                if (regex_bytes_equal(*q, lit[at]))
-                    hit = q;
-        }
-        if (hit == nullptr || hit + (len - at) > end)
+    for (uint32_t i = 0; i < at; ++i)
+        if (start[i] == NUL)
             return 0;
+    const char fold_set[3] = {static_cast<char>(prog->req_fold_bytes[0]),
+                              static_cast<char>(prog->req_fold_count == 2 ? prog->req_fold_bytes[1] : 0), 0};
+    const char_u *p = start + at;
+    for (;;) {
+        const char_u *hit;
+        if (prog->req_fold_count == 1 || prog->req_fold_count == 2) {
+            hit = reinterpret_cast<const char_u *>(std::strpbrk(reinterpret_cast<const char *>(p), fold_set));
+        } else {
+            hit = p;
+            while (*hit != NUL && !regex_bytes_equal(*hit, lit[at]))
+                ++hit;
+            if (*hit == NUL)
+                hit = nullptr;
+        }
+        if (hit == nullptr)
+            return 0;
+        // the comparison stops at the string's NUL, which no literal holds
         if (regex_compare(lit, hit - at, static_cast<int>(len)) == 0)
             return 1;
         p = hit + 1;
     }
-    return 0;
 }
 
 // ---- The automaton ----
@@ -870,6 +851,8 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
     if (a->dfa_ok && max_col <= 0 && dfa_scan(a, line, col) == 0)
         return -1;
     const uint8_t *start_set = a->has_skip ? a->skip : nullptr;
+    const char first_set[3] = {static_cast<char>(a->first_count > 0 ? a->first_bytes[0] : 0),
+                              static_cast<char>(a->first_count == 2 ? a->first_bytes[1] : 0), 0};
     int32_t ncur = 0, best = -1;
     int32_t *cs = a->cur_state, *cst = a->cur_start, *ns = a->next_state, *nst = a->next_start;
     for (int32_t pos = col;; ++pos) {
@@ -881,8 +864,7 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
                 hit = reinterpret_cast<const char_u *>(
                     std::strchr(reinterpret_cast<const char *>(line + pos), a->first_bytes[0]));
             else
-                hit = find_either(line + pos, std::strlen(reinterpret_cast<const char *>(line + pos)),
-                                  a->first_bytes[0], a->first_bytes[1]);
+                hit = reinterpret_cast<const char_u *>(std::strpbrk(reinterpret_cast<const char *>(line + pos), first_set));
             if (hit == nullptr)
                 return -1;
             pos = static_cast<int32_t>(hit - line);

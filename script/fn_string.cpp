@@ -408,6 +408,7 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
         char_u *tofree = nullptr;
         char_u numbuf[NUMBUFLEN];
         int match = 0;
+        int32_t str_len = l == nullptr ? text_len(str) : 0;
         for (;;) {
             if (l != nullptr) {
                 if (li == nullptr)
@@ -428,7 +429,7 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
                 ++idx;
             } else {
                 startcol = static_cast<int32_t>(rm.start_ptr[0] + 1 - str);
-                if (startcol > text_len(str)) {
+                if (startcol > str_len) {
                     match = 0;
                     break;
                 }

@@ -323,7 +323,13 @@ int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
                 tv1->vval.number = static_cast<int32_t>(n);
             } else {
                 char_u numbuf[NUMBUFLEN];
-                char_u *s = concat_texts(get_tv_string_or_empty(tv1), get_tv_string_buf_or_empty(tv2, numbuf));
+                const char_u *b = get_tv_string_buf_or_empty(tv2, numbuf);
+                if (tv1->type == TV_STRING && tv1->vval.string != nullptr) {
+                    // grown in place: appending in a loop stays linear
+                    str_append(&tv1->vval.string, b, std::strlen(cstr(b)));
+                    return 1;
+                }
+                char_u *s = concat_texts(get_tv_string_or_empty(tv1), b);
                 clear_tv(tv1);
                 tv1->type = TV_STRING;
                 tv1->vval.string = s;
@@ -361,10 +367,17 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
             // A locked or read-only variable is refused before the operator
             // can change a List it shares in place.
             dict_item_rec *v = var_lookup(lp->name, nullptr);
+            const char_u *varname = nullptr;
+            hash_table_rec *ht = var_scope_table(lp->name, &varname);
             tv_rec tv = {};
             if (v == nullptr) {
                 emsg_show_str("E121: Undefined variable: %s", cstr(lp->name));
-            } else if (!check_var_readonly(v->flags, lp->name) && !check_value_lock(v->value.lock, lp->name)) {
+            } else if (check_var_readonly(v->flags, lp->name) || check_value_lock(v->value.lock, lp->name)) {
+            } else if (ht != vvar_table_hash()) {
+                // What set_var would store for a variable of any scope but v:
+                // (which converts to its own type): the value changed in place.
+                tv_apply_op(&v->value, rettv, op);
+            } else {
                 copy_tv(&v->value, &tv);
                 if (tv_apply_op(&tv, rettv, op))
                     set_var(lp->name, &tv, 0);

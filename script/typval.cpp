@@ -239,13 +239,32 @@ int32_t get_tv_line_number_in_buffer(tv_rec *tv, buffer_rec *buf)
     return get_tv_number(tv, nullptr);
 }
 
+// n in decimal into buf (NUMBUFLEN bytes): what "%ld" gives, without the
+// cost of the formatter on every use of a Number as a String.
+static void format_decimal(int32_t n, char_u *buf)
+{
+    static_assert(NUMBUFLEN >= 12, "room for a 32-bit number and its sign");
+    char_u digits[10];
+    uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char_u>('0' + u % 10);
+        u /= 10;
+    } while (u != 0);
+    if (n < 0)
+        *buf++ = '-';
+    while (count > 0)
+        *buf++ = digits[--count];
+    *buf = '\0';
+}
+
 // The value as text: a Number formatted into buf (NUMBUFLEN bytes), a
 // String itself ("" for NULL). Other types: an error and NULL.
 char_u *get_tv_string_buf(tv_rec *tv, char_u *buf)
 {
     switch (tv->type) {
     case TV_NUMBER:
-        std::snprintf(reinterpret_cast<char *>(buf), NUMBUFLEN, "%ld", static_cast<long>(tv->vval.number));
+        format_decimal(tv->vval.number, buf);
         return buf;
     case TV_STRING:
         return tv->vval.string != nullptr ? tv->vval.string : empty_string;
