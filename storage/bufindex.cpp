@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "core/filename.h"
-#include "core/hashtab.h"
 #include "core/memory.h"
 
 static buffer_rec **index_slots;   // NULL until the first buffer is filed
@@ -20,6 +19,17 @@ static int index_incomplete;
 static buffer_rec **index_slot(uint32_t hash)
 {
     return &index_slots[hash & (index_slot_count - 1)];
+}
+
+// The hash a name is filed under: of its first PATH_BUF_SIZE bytes only,
+// as far as path_name_compare() looks, so that two long names the buffer
+// list takes for one land in one chain.
+static uint32_t name_hash(const char_u *full)
+{
+    uint32_t h = 0;
+    for (int i = 0; i < PATH_BUF_SIZE && full[i] != 0; ++i)
+        h = h * 101 + full[i];
+    return h;
 }
 
 // Spreads the filed buffers over twice as many slots; keeps the table as it
@@ -75,7 +85,7 @@ void buf_index_refile(buffer_rec *buf)
         index_incomplete = 1;
         return;
     }
-    buf->name_hash = hash_string_value(buf->full_name);
+    buf->name_hash = name_hash(buf->full_name);
     buffer_rec **slot = index_slot(buf->name_hash);
     buf->name_next = *slot;
     *slot = buf;
@@ -100,7 +110,7 @@ buffer_rec *buf_index_find(const char_u *full)
     if (index_slots == nullptr || index_incomplete)
         return first_in_list(full);
     buffer_rec *found = nullptr;
-    uint32_t hash = hash_string_value(full);
+    uint32_t hash = name_hash(full);
     for (buffer_rec *b = *index_slot(hash); b != nullptr; b = b->name_next) {
         if (b->name_hash != hash || (b->flags & BF_DUMMY) != 0 || buf_name_differs(b, full))
             continue;

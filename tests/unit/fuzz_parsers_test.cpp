@@ -458,6 +458,9 @@ const std::vector<std::pair<std::string, std::string>> EFM_REGRESSIONS = {
          return r;
      }() + "%*\\a: Entering directory `%f',%X%*\\a: LeAving directory `%f'",
      "make: Entering directory `/tmp/d'\nx.c:1:2\nmake: Leaving directory `/tmp/d'\n"},
+    // File names alike in their first 256 bytes: the buffer index and the
+    // buffer list disagreed on which buffer such a name has.
+    {"%f:%l: %m", std::string(300, 'x') + "a.c:1: m\n" + std::string(300, 'x') + "b.c:2: m\n"},
 };
 
 void run_efm(const std::string &efm, const std::string &lines)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -66,6 +67,15 @@ inline void fuzz_print_current(void)
     std::fprintf(stderr, "\"\n");
 }
 
+// A failed assertion aborts without a sanitizer's report: the input is
+// printed first there too.
+inline void fuzz_on_abort(int sig)
+{
+    fuzz_print_current();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
 // Aborts with the current input when one input takes longer than the
 // limit (a hang); arm() before each input. An engine that may rightly take
 // long (a backtracking match) is given on_slow after slow_ms, as a user
@@ -79,6 +89,7 @@ public:
 #ifdef FUZZ_HAVE_DEATH_CALLBACK
         __sanitizer_set_death_callback(fuzz_print_current);
 #endif
+        std::signal(SIGABRT, fuzz_on_abort);
         thread_ = std::thread([this] { watch(); });
     }
     ~fuzz_watchdog()
@@ -89,6 +100,7 @@ public:
         }
         cv_.notify_all();
         thread_.join();
+        std::signal(SIGABRT, SIG_DFL);
 #ifdef FUZZ_HAVE_DEATH_CALLBACK
         __sanitizer_set_death_callback(nullptr);
 #endif
