@@ -93,6 +93,7 @@ protected:
 
     static void free_names(buffer_rec *b)
     {
+        buf_index_remove(b);  // recovery filed it by name: the record goes away
         mem_free(b->full_name);
         mem_free(b->short_name);
         mem_free(b->p_fileformat);
