@@ -158,27 +158,22 @@ printf '%-12s %9s %9s %7s\n' work "jub cpu s" "py cpu s" ratio
 row() {   # NAME JUB-SECONDS PYTHON-SECONDS
   printf '%-12s %9.3f %9.3f %7.1f\n' "$1" "$2" "$3" "$(echo "$2 / $3" | bc -l)"
 }
-j=$(cpu_best_of_three "${jub_run[@]}" loop.jub)
-p=$(cpu_best_of_three "$py" loop.py)
-row loop "$(echo "$j - $base" | bc -l)" "$(echo "$p - $pbase" | bc -l)"
-j=$(cpu_best_of_three "${jub_run[@]}" sort.jub)
-p=$(cpu_best_of_three "$py" sort.py)
-row sort "$(echo "$j - $jgen" | bc -l)" "$(echo "$p - $pgen" | bc -l)"
-j=$(cpu_best_of_three "${jub_run[@]}" sortf.jub)
-p=$(cpu_best_of_three "$py" sortf.py)
-row "sort func" "$(echo "$j - $jgen" | bc -l)" "$(echo "$p - $pgen" | bc -l)"
-j=$(cpu_best_of_three "${jub_run[@]}" append.jub)
-p=$(cpu_best_of_three "$py" append.py)
-row append "$(echo "$j - $base" | bc -l)" "$(echo "$p - $pbase" | bc -l)"
-j=$(cpu_best_of_three "${jub_run[@]}" redir.jub)
-p=$(cpu_best_of_three "$py" redir.py)
-row redir "$(echo "$j - $base" | bc -l)" "$(echo "$p - $pbase" | bc -l)"
+# One row: SCRIPT (name.jub beside name.py) less what the editor and python3
+# spend on the common part (their start alone, or the text made first).
+measure() {   # NAME SCRIPT JUB-BASE PYTHON-BASE
+  local j p
+  j=$(cpu_best_of_three "${jub_run[@]}" "$2.jub")
+  p=$(cpu_best_of_three "$py" "$2.py")
+  row "$1" "$(echo "$j - $3" | bc -l)" "$(echo "$p - $4" | bc -l)"
+}
+measure loop loop "$base" "$pbase"
+measure sort sort "$jgen" "$pgen"
+measure "sort func" sortf "$jgen" "$pgen"
+measure append append "$base" "$pbase"
+measure redir redir "$base" "$pbase"
 jtext=$(cpu_best_of_three "${jub_run[@]}" text.jub)
 ptext=$(cpu_best_of_three "$py" text.py)
-for s in subst split matchn; do
-  j=$(cpu_best_of_three "${jub_run[@]}" $s.jub)
-  p=$(cpu_best_of_three "$py" $s.py)
-  case $s in subst) n=substitute ;; matchn) n="match count" ;; *) n=$s ;; esac
-  row "$n" "$(echo "$j - $jtext" | bc -l)" "$(echo "$p - $ptext" | bc -l)"
-done
+measure substitute subst "$jtext" "$ptext"
+measure split split "$jtext" "$ptext"
+measure "match count" matchn "$jtext" "$ptext"
 echo "processor time to start and end: the editor $(printf "%.3f" "$base") s, python3 $(printf "%.3f" "$pbase") s"

@@ -19,6 +19,7 @@
 #include "core/main.h"
 #include "core/option.h"
 #include "core_test_support.h"
+#include "editing/register.h"
 #include "excmd/tags.h"
 #include "fuzz_support.h"
 #include "option_fixture.h"
@@ -163,6 +164,8 @@ TEST_F(FuzzFiles, InfoFilesAreReadAndMergedOrRefused)
         run_info(dir, bytes, (i & 3) == 0);
     }
     set_options("jubinfo&");
+    for (auto &r : reg_slots)   // the registers the files filled
+        reg_free_lines(&r);
     var_table_clear(&global_vars_dict.table);
     hash_setup(&global_vars_dict.table);
     close_buffer();

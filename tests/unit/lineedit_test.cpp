@@ -33,6 +33,8 @@ struct LineEditFixture : ::testing::Test {
         buf = scratch_buffer_open(&win, nullptr);
         ASSERT_NE(buf, nullptr);
         buf->p_tabstop = 8;
+        for (auto &r : reg_slots)   // what an earlier test left is freed
+            reg_free_lines(&r);
         reg_init_all();
     }
     void TearDown() override
