@@ -368,20 +368,21 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
             // can change a List it shares in place.
             dict_item_rec *v = var_lookup(lp->name, nullptr);
             const char_u *varname = nullptr;
-            hash_table_rec *ht = var_scope_table(lp->name, &varname);
-            tv_rec tv = {};
             if (v == nullptr) {
                 emsg_show_str("E121: Undefined variable: %s", cstr(lp->name));
-            } else if (check_var_readonly(v->flags, lp->name) || check_value_lock(v->value.lock, lp->name)) {
-            } else if (ht != vvar_table_hash()) {
-                // What set_var would store for a variable of any scope but v:
-                // (which converts to its own type): the value changed in place.
-                tv_apply_op(&v->value, rettv, op);
-            } else {
-                copy_tv(&v->value, &tv);
-                if (tv_apply_op(&tv, rettv, op))
-                    set_var(lp->name, &tv, 0);
-                clear_tv(&tv);
+            } else if (!check_var_readonly(v->flags, lp->name) && !check_value_lock(v->value.lock, lp->name)) {
+                if (var_scope_table(lp->name, &varname) != vvar_table_hash()) {
+                    // What set_var would store for a variable of any scope
+                    // but v: (which converts to its own type): the value
+                    // changed in place.
+                    tv_apply_op(&v->value, rettv, op);
+                } else {
+                    tv_rec tv = {};
+                    copy_tv(&v->value, &tv);
+                    if (tv_apply_op(&tv, rettv, op))
+                        set_var(lp->name, &tv, 0);
+                    clear_tv(&tv);
+                }
             }
         } else {
             set_var(lp->name, rettv, copy);
