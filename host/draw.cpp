@@ -444,15 +444,19 @@ void host_draw_chrome(void)
     if (!window_shown(m)) return;
     host_rect mc = host_win_screen_client(m);
     if (mc.top > 0) {
+        int bar_rows = mc.top / HOST_MENU_H;
+        for (int r = 0; r < bar_rows && r < host_s.rows; r++)
+            for (int c = 0; c < host_s.cols; c++) host_put_cell(c, r, ' ', CHROME_FG, CHROME_BG, 0);
         auto it = host_s.menus.find(m->menu);
-        int col = 0;
-        for (int c = 0; c < host_s.cols; c++) host_put_cell(c, 0, ' ', CHROME_FG, CHROME_BG, 0);
-        if (it != host_s.menus.end())
-            for (auto &item : it->second.items) {
-                std::string t = host_menu_text(item.text);
-                put_text(col + 1, 0, t, (item.flags & HOST_MF_GRAYED) ? CHROME_GREY : CHROME_FG, CHROME_BG, host_s.cols);
-                col += (int)t.size() + 2;
+        if (it != host_s.menus.end()) {
+            std::vector<host_menu_slot> slots = host_menu_bar_layout(it->second, m->w / HOST_CELL_W);
+            for (size_t i = 0; i < slots.size(); i++) {
+                const host_menu_item &item = it->second.items[i];
+                if (slots[i].row >= bar_rows) break;
+                put_text(slots[i].col + 1, slots[i].row, host_menu_text(item.text),
+                         (item.flags & HOST_MF_GRAYED) ? CHROME_GREY : CHROME_FG, CHROME_BG, host_s.cols);
             }
+        }
     }
     // cells of the main client area that no visible child covers
     std::vector<char> covered((size_t)host_s.cols * host_s.rows, 0);

@@ -179,10 +179,20 @@ void host_draw_chrome(void);
 void host_put_cell(int col, int row, unsigned char ch, host_color fg, host_color bg, int bits);
 host_cell *host_grid_cell(int col, int row);
 std::string host_menu_text(const std::string &t);
+// Where an item of the menu bar stands: its row of the bar, its first cell
+// and its width in cells (its text and a blank on each side).
+struct host_menu_slot {
+    int row, col, width;
+};
+// The places of a menu bar's items on a bar `cols` cells wide: the items
+// run left to right and a row that would pass the right edge wraps, so
+// every item can be seen and reached; the bar's row count is the last
+// row plus one.
+std::vector<host_menu_slot> host_menu_bar_layout(const host_menu_rec &menu, int cols);
 // services.cpp
 int host_open_menu_bar(host_hwnd hwnd, int key);
 int host_menu_bar_click(host_point pt);
-int host_menu_bar_open_at(int x);
+int host_menu_bar_open_at(int x, int y);
 // headless.cpp
 int host_script_step(void);   // takes one step; 0 when the script is used up
 void host_script_load(void);

@@ -155,58 +155,88 @@ int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
     return host_be().popup_menu(menu, x, y, owner);
 }
 
+std::vector<host_menu_slot> host_menu_bar_layout(const host_menu_rec &menu, int cols)
+{
+    std::vector<host_menu_slot> slots;
+    int row = 0, col = 0;
+    for (auto &item : menu.items) {
+        int w = (int)host_menu_text(item.text).size() + 2;
+        if (col > 0 && col + w > cols) {
+            row++;
+            col = 0;
+        }
+        slots.push_back({row, col, w});
+        col += w;
+    }
+    return slots;
+}
+
+// The menu bar of a top-level window and its items' places;
+// null when it has none.
+static const host_menu_rec *menu_bar_of(host_win *w, std::vector<host_menu_slot> *slots)
+{
+    if (!w || !w->menu) return nullptr;
+    auto it = host_s.menus.find(w->menu);
+    if (it == host_s.menus.end()) return nullptr;
+    *slots = host_menu_bar_layout(it->second, w->w / HOST_CELL_W);
+    return &it->second;
+}
+
+// Opens the popup menu of a bar's item under its place.
+static void open_bar_item(const host_menu_item &item, const host_menu_slot &at, host_hwnd owner)
+{
+    host_track_popup_menu((host_hmenu)item.id, at.col * HOST_CELL_W, (at.row + 1) * HOST_MENU_H, owner);
+}
+
 // Opens the menu of the menu bar whose mnemonic is the key (0: the first);
 // 1 when one was opened.
 int host_open_menu_bar(host_hwnd hwnd, int key)
 {
     host_win *w = host_win_get(hwnd);
     while (w && w->parent) w = host_win_get(w->parent);
-    if (!w || !w->menu) return 0;
-    auto it = host_s.menus.find(w->menu);
-    if (it == host_s.menus.end()) return 0;
-    int col = 0;
-    for (auto &item : it->second.items) {
+    std::vector<host_menu_slot> slots;
+    const host_menu_rec *bar = menu_bar_of(w, &slots);
+    if (!bar) return 0;
+    for (size_t i = 0; i < bar->items.size(); i++) {
+        const host_menu_item &item = bar->items[i];
         const char *amp = strchr(item.text.c_str(), '&');
         bool match = key == 0 || (amp && tolower((unsigned char)amp[1]) == tolower(key));
         if (match && (item.flags & HOST_MF_POPUP)) {
-            host_track_popup_menu((host_hmenu)item.id, col * HOST_CELL_W, HOST_MENU_H, w->id);
+            open_bar_item(item, slots[i], w->id);
             return 1;
         }
-        col += (int)host_menu_text(item.text).size() + 2;
     }
     return 0;
 }
 
-// A click on the menu bar row: the menu is opened when the main window
+// A click on the menu bar's rows: the menu is opened when the main window
 // handles the message posted for it (not inside the reading of the input
 // that brought the click); 1 when the click was on the menu bar.
 int host_menu_bar_click(host_point pt)
 {
     host_win *m = host_win_get(host_s.main_window);
-    if (!m || !m->menu || pt.y >= HOST_MENU_H || pt.y < 0) return 0;
-    host_post_message(m->id, HOST_WM_SYSCOMMAND, HOST_SC_MOUSEMENU, pt.x);
+    if (!m || !m->menu || pt.y < 0 || pt.y >= host_win_screen_client(m).top) return 0;
+    host_post_message(m->id, HOST_WM_SYSCOMMAND, HOST_SC_MOUSEMENU, host_make_lparam(pt.x, pt.y));
     return 1;
 }
 
-// Opens the menu of the menu bar at pixel column x (or chooses an item
-// there that has no menu); 1 when there was an item.
-int host_menu_bar_open_at(int x)
+// Opens the menu of the menu bar at pixel (x, y) (or chooses an item there
+// that has no menu); 1 when there was an item.
+int host_menu_bar_open_at(int x, int y)
 {
     host_win *m = host_win_get(host_s.main_window);
-    if (!m || !m->menu) return 0;
-    host_point pt{x, 0};
-    auto it = host_s.menus.find(m->menu);
-    if (it == host_s.menus.end()) return 0;
-    int col = 0, at = pt.x / HOST_CELL_W;
-    for (auto &item : it->second.items) {
-        int w = (int)host_menu_text(item.text).size() + 2;
-        if (at >= col && at < col + w) {
-            if (item.flags & HOST_MF_POPUP) host_track_popup_menu((host_hmenu)item.id, col * HOST_CELL_W, HOST_MENU_H, m->id);
-            else if (!(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED)))
-                host_post_message(m->id, HOST_WM_COMMAND, item.id, 0);
-            return 1;
-        }
-        col += w;
+    std::vector<host_menu_slot> slots;
+    const host_menu_rec *bar = menu_bar_of(m, &slots);
+    if (!bar) return 0;
+    int at = x / HOST_CELL_W, row = y / HOST_MENU_H;
+    for (size_t i = 0; i < bar->items.size(); i++) {
+        const host_menu_item &item = bar->items[i];
+        const host_menu_slot &s = slots[i];
+        if (s.row != row || at < s.col || at >= s.col + s.width) continue;
+        if (item.flags & HOST_MF_POPUP) open_bar_item(item, s, m->id);
+        else if (!(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED)))
+            host_post_message(m->id, HOST_WM_COMMAND, item.id, 0);
+        return 1;
     }
     return 0;
 }

@@ -24,7 +24,12 @@ static int menu_rows(const host_win *w)
 {
     if (w->parent != 0 || w->menu == 0) return 0;
     auto it = host_s.menus.find(w->menu);
-    return it != host_s.menus.end() && !it->second.items.empty() ? 1 : 0;
+    if (it == host_s.menus.end() || it->second.items.empty()) return 0;
+    std::vector<host_menu_slot> slots = host_menu_bar_layout(it->second, w->w / HOST_CELL_W);
+    int rows = slots.back().row + 1;
+    // the bar never takes the whole window: a row is left for the client
+    int most = w->h / HOST_MENU_H - 1;
+    return rows < most ? rows : (most > 1 ? most : 1);
 }
 
 // The client area of a window in screen pixels.
@@ -433,7 +438,7 @@ host_lresult host_def_window_proc(host_hwnd hwnd, unsigned msg, uintptr_t wparam
         host_open_menu_bar(hwnd, (int)wparam);
         return 0;
     case HOST_WM_SYSCOMMAND:
-        if (wparam == HOST_SC_MOUSEMENU) host_menu_bar_open_at((int)lparam);
+        if (wparam == HOST_SC_MOUSEMENU) host_menu_bar_open_at(host_lparam_lo(lparam), host_lparam_hi(lparam));
         if (wparam == HOST_SC_KEYMENU) host_open_menu_bar(hwnd, (int)lparam);
         return 0;
     case HOST_WM_QUERYENDSESSION:
