@@ -182,6 +182,568 @@ static const char *stl_modified_flag(buffer_rec *buf, int upper)
     return texts[n];
 }
 
+// The state shared by the steps of stl_render_format.
+struct stl_render_state {
+    window_rec *wp;
+    buffer_rec *buf;            // wp's buffer; re-read after an expression ran
+    int use_sandbox;
+    int fill;                   // the fill character
+    int in_insert;              // Insert mode in wp: there is no character under the cursor
+    int empty_line;             // the cursor line is empty
+    int empty_buffer;           // the buffer has no lines
+    const char_u *s;            // the next character of the format
+    char_u *out;                // the result
+    char_u *p;                  // where the next byte of the result goes
+    char_u *end;                // where the NUL goes at the latest
+    char_u *text;               // room for the text of one item
+    int prev_was_item;          // the last item showed something
+    int prev_was_flag;          // the last item was a flag
+    int last_tab;               // the number of the last "%NT"
+    int count;                  // entries used in items
+    int depth;                  // groups open
+    stl_item_rec items[STL_MAX_ITEMS];
+    int groups[STL_MAX_ITEMS];  // the item index of each open group
+};
+
+// The width part of an item: "%0-N.M".
+struct stl_field_width {
+    int zeropad;
+    int minwid;                 // limited to STL_WIDTH_LIMIT, negative when left aligned
+    int maxwid;
+    int given_width;            // N as written
+};
+
+// The value of one item: a text, a number or nothing.
+struct stl_item_value {
+    const char_u *str;
+    char_u *owned;              // an evaluated result to free
+    long num;
+    int is_number;
+    int is_flag;
+    int hex;
+    int replace_blanks;         // blanks in str become the fill character
+};
+
+// Copies plain text of the format up to the next "%".
+static void stl_copy_literal(stl_render_state *st)
+{
+    st->prev_was_item = st->prev_was_flag = 0;
+    while (*st->s != 0 && *st->s != '%' && st->p < st->end)
+        *st->p++ = *st->s++;
+}
+
+// Ends the innermost group at "%)": drops it when none of its items showed
+// anything and it has no minimum width, cuts it on the left to its maximum
+// width or fills it to its minimum width.
+static void stl_close_group(stl_render_state *st)
+{
+    stl_item_rec *items = st->items;
+    int count = st->count;
+    stl_item_rec *g = &items[st->groups[--st->depth]];
+    char_u *t = g->start;
+    *st->p = 0;
+    int width = str_cells(t);
+    int first_inside = st->groups[st->depth] + 1;
+    if (count > first_inside && g->minwid == 0) {
+        int n;
+        for (n = first_inside; n < count; n++)
+            if (items[n].kind == STL_NORMAL)
+                break;
+        if (n == count) {
+            st->p = t;
+            width = 0;
+            for (n = first_inside; n < count; n++)
+                items[n].start = t;
+        }
+    }
+    if (width > g->maxwid) {
+        int skip = stl_skip_cells(t, width - g->maxwid + 1);
+        size_t rest = static_cast<size_t>(st->p - (t + skip));
+        *t = '<';
+        memmove(t + 1, t + skip, rest);
+        st->p = t + 1 + rest;
+        stl_items_shift(items, first_inside, count, -(skip - 1), t);
+    } else if (abs(g->minwid) > width) {
+        int pad = abs(g->minwid) - width;
+        if (pad > st->end - st->p)
+            pad = static_cast<int>(st->end - st->p);
+        if (g->minwid < 0) {
+            memset(st->p, st->fill, static_cast<size_t>(pad));
+        } else {
+            memmove(t + pad, t, static_cast<size_t>(st->p - t));
+            memset(t, st->fill, static_cast<size_t>(pad));
+            stl_items_shift(items, first_inside, count, pad, t);
+        }
+        st->p += pad;
+    }
+}
+
+// Reads the "0", "-", "N" and ".M" before an item's letter.
+static void stl_parse_field_width(stl_render_state *st, stl_field_width *fw)
+{
+    const char_u *s = st->s;
+    int left = 0;
+    fw->zeropad = 0;
+    fw->minwid = 0;
+    fw->maxwid = STL_NO_MAXWIDTH;
+    if (*s == '0') {
+        fw->zeropad = 1;
+        s++;
+    }
+    if (*s == '-') {
+        left = 1;
+        s++;
+    }
+    if (is_digit(*s)) {
+        while (is_digit(*s) && fw->minwid < 10000)
+            fw->minwid = fw->minwid * 10 + (*s++ - '0');
+        while (is_digit(*s))
+            s++;
+    }
+    if (*s == '.') {
+        s++;
+        fw->maxwid = 0;
+        while (is_digit(*s) && fw->maxwid < 10000)
+            fw->maxwid = fw->maxwid * 10 + (*s++ - '0');
+        while (is_digit(*s))
+            s++;
+        if (fw->maxwid <= 0)
+            fw->maxwid = STL_WIDTH_LIMIT;
+    }
+    fw->given_width = fw->minwid;
+    if (fw->minwid > STL_WIDTH_LIMIT)
+        fw->minwid = STL_WIDTH_LIMIT;
+    if (left)
+        fw->minwid = -fw->minwid;
+    st->s = s;
+}
+
+// Records a highlight switch "%N*", a tab-page label "%NT"/"%NX" or the
+// start of a group "%(" as item it. Returns 0 when the format has another
+// kind of item here.
+static int stl_control_item(stl_render_state *st, stl_item_rec *it, const stl_field_width *fw)
+{
+    switch (*st->s) {
+    case '*':
+        it->kind = STL_HIGHLIGHT;
+        it->minwid = fw->given_width > 9 ? 1 : fw->given_width;
+        break;
+    case 'T':
+        it->kind = STL_TABPAGE;
+        it->minwid = fw->given_width;
+        st->last_tab = fw->given_width;
+        break;
+    case 'X':
+        it->kind = STL_TABPAGE;
+        it->minwid = fw->given_width != 0 ? -fw->given_width : -st->last_tab;
+        break;
+    case '(':
+        it->kind = STL_GROUP;
+        it->minwid = fw->minwid;
+        it->maxwid = fw->maxwid;
+        st->groups[st->depth++] = st->count;
+        break;
+    default:
+        return 0;
+    }
+    st->s++;
+    st->count++;
+    return 1;
+}
+
+// Records the "%#Group#" switch as item it; st->s is after the first "#".
+static void stl_group_highlight(stl_render_state *st, stl_item_rec *it)
+{
+    const char_u *e = st->s;
+    while (*st->s != 0 && *st->s != '#')
+        st->s++;
+    it->kind = STL_HIGHLIGHT;
+    it->minwid = -hl_group_id_by_name_len(e, static_cast<int>(st->s - e));
+    if (*st->s == '#')
+        st->s++;
+}
+
+// Evaluates "%{expr}" (st->s is after the "{") into v: all digits make a
+// number, other text a flag.
+static void stl_expr_value(stl_render_state *st, stl_item_value *v)
+{
+    const char_u *e = st->s;
+    while (*st->s != 0 && *st->s != '}')
+        st->s++;
+    if (*st->s != '}')
+        return;
+    v->owned = stl_eval_item(st->wp, e, static_cast<int>(st->s - e), st->use_sandbox);
+    st->s++;
+    st->buf = st->wp->buffer;
+    if (v->owned != nullptr && *v->owned != 0) {
+        const char_u *q = v->owned;
+        while (is_digit(*q))
+            q++;
+        if (*q == 0) {
+            v->num = atol(reinterpret_cast<char *>(v->owned));
+            v->is_number = 1;
+        } else {
+            v->str = v->owned;
+            v->is_flag = 1;
+        }
+    }
+}
+
+// The byte under wp's cursor for the "b"/"B" item.
+static long stl_cursor_byte(stl_render_state *st)
+{
+    if (st->in_insert || st->empty_line)
+        return 0;
+    window_rec *wp = st->wp;
+    long num = ml_get(st->buf, wp->cursor.lnum, 0)[wp->cursor.col];
+    if (num == '\n')
+        return 0;
+    if (num == '\r' && buf_fileformat(st->buf) == EOL_MAC)
+        return '\n';
+    return num;
+}
+
+// The "[type]"/",TYPE" flag of the "y"/"Y" item in st->text, or NULL.
+static const char_u *stl_filetype_flag(stl_render_state *st, int item)
+{
+    const char_u *ft = st->buf->p_filetype;
+    size_t len = ft != nullptr ? strlen(reinterpret_cast<const char *>(ft)) : 0;
+    if (len == 0 || len >= (item == 'y' ? 67u : 68u))
+        return nullptr;
+    char_u *text = st->text;
+    snprintf(reinterpret_cast<char *>(text), STL_TEXT_ROOM, item == 'y' ? "[%s]" : ",%s",
+             reinterpret_cast<const char *>(ft));
+    if (item == 'Y')
+        for (char_u *q = text; *q != 0; q++)
+            *q = case_upper_table[*q];
+    return text;
+}
+
+// Finds the value of the item letter `item` into v. Returns 0 for a letter
+// that is no item.
+static int stl_item_value_of(stl_render_state *st, int item, stl_item_value *v)
+{
+    window_rec *wp = st->wp;
+    buffer_rec *buf = st->buf;
+    char_u *text = st->text;
+    *v = {nullptr, nullptr, -1, 0, 0, 0, 1};
+    text[0] = 0;
+    switch (item) {
+    case 'f':
+    case 'F':
+    case 't':
+        stl_file_name(wp, item, text);
+        v->str = text;
+        v->replace_blanks = 0;
+        break;
+    case 'c':
+        v->num = st->empty_line ? 0 : static_cast<long>(wp->cursor.col) + 1;
+        v->is_number = 1;
+        break;
+    case 'v':
+    case 'V': {
+        long vcol = static_cast<long>(stl_window_virtcol(wp)) + 1;
+        long col = st->empty_line ? 0 : static_cast<long>(wp->cursor.col) + 1;
+        if (item == 'V' && vcol == col)
+            break;
+        v->num = vcol;
+        v->is_number = 1;
+        break;
+    }
+    case 'l':
+        v->num = st->empty_buffer ? 0 : static_cast<long>(wp->cursor.lnum);
+        v->is_number = 1;
+        break;
+    case 'L':
+        v->num = static_cast<long>(buf->line_store.line_count);
+        v->is_number = 1;
+        break;
+    case 'k':
+        keymap_status_text(70, text, wp);
+        v->str = text;
+        v->replace_blanks = 0;
+        break;
+    case 'n':
+        v->num = buf->number;
+        v->is_number = 1;
+        break;
+    case 'o':
+    case 'O': {
+        int32_t off = st->empty_buffer ? -1 : ml_line_byte_offset(buf, wp->cursor.lnum, nullptr);
+        v->num = off < 0 ? 0 : off + (st->empty_line ? 0 : static_cast<long>(wp->cursor.col)) + 1;
+        v->hex = item == 'O';
+        v->is_number = 1;
+        break;
+    }
+    case 'b':
+    case 'B':
+        v->num = stl_cursor_byte(st);
+        v->hex = item == 'B';
+        v->is_number = 1;
+        break;
+    case 'r':
+    case 'R':
+        if (buf->p_readonly)
+            v->str = reinterpret_cast<const char_u *>(item == 'r' ? "[RO]" : ",RO");
+        v->is_flag = 1;
+        break;
+    case 'h':
+    case 'H':
+        if (buf->is_help)
+            v->str = reinterpret_cast<const char_u *>(item == 'h' ? "[Help]" : ",HLP");
+        v->is_flag = 1;
+        break;
+    case 'm':
+    case 'M':
+        v->str = reinterpret_cast<const char_u *>(stl_modified_flag(buf, item == 'M'));
+        v->is_flag = 1;
+        break;
+    case 'y':
+    case 'Y':
+        v->str = stl_filetype_flag(st, item);
+        v->is_flag = 1;
+        break;
+    case 'w':
+    case 'W':
+        if (wp->options.p_previewwindow)
+            v->str = reinterpret_cast<const char_u *>(item == 'w' ? "[Preview]" : ",PRV");
+        v->is_flag = 1;
+        break;
+    case 'p': {
+        linenr_t lines = buf->line_store.line_count;
+        v->num = lines > 0 ? static_cast<long>(static_cast<int64_t>(wp->cursor.lnum) * 100 / lines) : 0;
+        v->is_number = 1;
+        break;
+    }
+    case 'P':
+        stl_position_text(wp, reinterpret_cast<char *>(text), STL_TEXT_ROOM);
+        v->str = text;
+        break;
+    case 'a':
+        stl_arg_index_text(0, 0, reinterpret_cast<char *>(text), wp);
+        text[70] = 0;
+        v->str = text;
+        v->replace_blanks = 0;
+        break;
+    case 'N':
+        v->num = print_page_number;
+        v->is_number = 1;
+        break;
+    case '{':
+        stl_expr_value(st, v);
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+// Puts the text of an item: a flag drops a leading "," or " " that would
+// double a separator, a text wider than maxwid loses its start to a "<",
+// a narrower one is filled to |minwid|.
+static void stl_put_text(stl_render_state *st, const stl_item_value *v, int minwid, int maxwid)
+{
+    const char_u *t = v->str;
+    char_u *p = st->p;
+    char_u *end = st->end;
+    int fill = st->fill;
+    if (v->is_flag) {
+        if (t[0] != 0 && t[1] != 0 && ((!st->prev_was_item && *t == ',') || (st->prev_was_flag && *t == ' ')))
+            t++;
+        st->prev_was_flag = 1;
+    } else {
+        st->prev_was_flag = 0;
+    }
+    int width = str_cells(t);
+    if (width > 0)
+        st->prev_was_item = 1;
+    if (width > maxwid) {
+        while (width >= maxwid && *t != 0) {
+            width -= char_cells(*t);
+            t++;
+        }
+        *p++ = '<';
+        width++;
+    }
+    if (minwid > 0) {
+        for (; width < minwid && p < end; width++)
+            *p++ = static_cast<char_u>(width + 1 == minwid && fill == '-' && is_digit(*t) ? ' ' : fill);
+        minwid = 0;
+    } else {
+        minwid = -minwid;
+    }
+    while (*t != 0 && p < end) {
+        *p = *t++;
+        if (v->replace_blanks && *p == ' ' && !(fill == '-' && is_digit(*t)))
+            *p = static_cast<char_u>(fill);
+        p++;
+    }
+    for (; width < minwid && p < end; width++)
+        *p++ = static_cast<char_u>(fill);
+    st->p = p;
+}
+
+// Puts the value v of item letter `item` as item it. Returns 0 when a
+// number no longer fits: the format ends there.
+static int stl_put_item(stl_render_state *st, stl_item_rec *it, int item, stl_item_value *v,
+                        const stl_field_width *fw)
+{
+    it->kind = STL_NORMAL;
+    if (v->str != nullptr && *v->str != 0) {
+        stl_put_text(st, v, fw->minwid, fw->maxwid);
+    } else if (v->is_number) {
+        if (st->end - st->p < STL_NUMBER_ROOM) {
+            mem_free(v->owned);
+            return 0;
+        }
+        st->prev_was_item = 1;
+        st->prev_was_flag = 0;
+        st->p = stl_put_number(st->p, v->num, fw->minwid, fw->maxwid, fw->zeropad, v->hex, item == 'V');
+    } else {
+        it->kind = STL_EMPTY;
+    }
+    mem_free(v->owned);
+    st->count++;
+    return 1;
+}
+
+// Formats the items of the format one by one into the result.
+static void stl_format_items(stl_render_state *st)
+{
+    while (*st->s != 0 && st->p < st->end) {
+        if (*st->s != '%') {
+            stl_copy_literal(st);
+            continue;
+        }
+        st->s++;
+        if (*st->s == 0)
+            break;
+        if (*st->s == '%') {
+            *st->p++ = *st->s++;
+            st->prev_was_item = st->prev_was_flag = 0;
+            continue;
+        }
+        if (st->count >= STL_MAX_ITEMS - 1)
+            break;
+        stl_item_rec *it = &st->items[st->count];
+        it->start = st->p;
+        it->minwid = it->maxwid = 0;
+        if (*st->s == '=') {
+            st->s++;
+            if (st->depth == 0) {
+                it->kind = STL_MIDDLE;
+                st->count++;
+            }
+            continue;
+        }
+        if (*st->s == '<') {
+            st->s++;
+            it->kind = STL_TRUNC;
+            st->count++;
+            continue;
+        }
+        if (*st->s == ')') {
+            st->s++;
+            if (st->depth >= 1)
+                stl_close_group(st);
+            continue;
+        }
+        stl_field_width fw;
+        stl_parse_field_width(st, &fw);
+        if (stl_control_item(st, it, &fw))
+            continue;
+        int item = *st->s;
+        if (item == 0)
+            break;
+        st->s++;
+        if (item == '#') {
+            stl_group_highlight(st, it);
+            st->count++;
+            continue;
+        }
+        stl_item_value v;
+        if (!stl_item_value_of(st, item, &v))
+            continue;   // not an item: skipped
+        if (!stl_put_item(st, it, item, &v, &fw))
+            break;
+    }
+    *st->p = 0;
+}
+
+// Cuts a result `width` cells wide to maxwidth: at the "%<" item (or the
+// first item) with a "<", or at the end with a ">" when what comes before
+// that point is too wide already. Returns the new width.
+static int stl_truncate(stl_render_state *st, int maxwidth, int width)
+{
+    stl_item_rec *items = st->items;
+    char_u *out = st->out;
+    int n;
+    for (n = 0; n < st->count; n++)
+        if (items[n].kind == STL_TRUNC)
+            break;
+    char_u *cut = st->count == 0 ? out : n < st->count ? items[n].start : items[0].start;
+    if (width - str_cells(cut) >= maxwidth) {
+        int cells = 0;
+        char_u *q = out;
+        while (*q != 0 && cells + char_cells(*q) <= maxwidth - 1)
+            cells += char_cells(*q++);
+        *q++ = '>';
+        *q = 0;
+        for (n = 0; n < st->count; n++)
+            if (items[n].start >= q)
+                break;
+        st->count = n;
+        return cells + 1;
+    }
+    int skip = stl_skip_cells(cut, width - maxwidth + 1);
+    size_t rest = strlen(reinterpret_cast<char *>(cut + skip));
+    *cut = '<';
+    memmove(cut + 1, cut + skip, rest + 1);
+    for (n = 0; n < st->count; n++)
+        if (items[n].start > cut)
+            items[n].start = items[n].start - (skip - 1) < cut ? cut : items[n].start - (skip - 1);
+    return str_cells(out);
+}
+
+// Fills a result `width` cells wide to maxwidth at the first "%=" item when
+// the room (outlen bytes) allows. Returns the new width.
+static int stl_fill_middle(stl_render_state *st, int maxwidth, int width, int outlen)
+{
+    stl_item_rec *items = st->items;
+    char_u *out = st->out;
+    int n;
+    for (n = 0; n < st->count; n++)
+        if (items[n].kind == STL_MIDDLE)
+            break;
+    size_t len = strlen(reinterpret_cast<char *>(out));
+    if (n == st->count || static_cast<int>(len) + maxwidth - width >= outlen)
+        return width;
+    int pad = maxwidth - width;
+    char_u *at = items[n].start;
+    memmove(at + pad, at, len + 1 - static_cast<size_t>(at - out));
+    memset(at, st->fill, static_cast<size_t>(pad));
+    stl_items_shift(items, n + 1, st->count, pad, out);
+    return maxwidth;
+}
+
+// Hands the highlight switches to hltab and the tab-page labels to tabtab
+// (either may be NULL), each ended by a NULL start.
+static void stl_export_items(const stl_render_state *st, hl_item_rec *hltab, hl_item_rec *tabtab)
+{
+    int h = 0, tnum = 0;
+    for (int n = 0; n < st->count; n++) {
+        const stl_item_rec *it = &st->items[n];
+        if (it->kind == STL_HIGHLIGHT && hltab != nullptr)
+            hltab[h++] = {it->start, it->minwid};
+        else if (it->kind == STL_TABPAGE && tabtab != nullptr)
+            tabtab[tnum++] = {it->start, it->minwid};
+    }
+    if (hltab != nullptr)
+        hltab[h].start = nullptr;
+    if (tabtab != nullptr)
+        tabtab[tnum].start = nullptr;
+}
+
 // Formats fmt for window wp into out (outlen bytes with the NUL) and returns
 // the width in cells. fill is the fill character (0: a blank); a maxwidth
 // above 0 cuts or fills the result to that width. hltab and tabtab (each
@@ -193,447 +755,42 @@ int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt
                       int maxwidth, hl_item_rec *hltab, hl_item_rec *tabtab)
 {
     assert(out != nullptr && outlen > 0 && wp != nullptr && wp->buffer != nullptr);
-    stl_item_rec items[STL_MAX_ITEMS];
-    int groups[STL_MAX_ITEMS];
-    int count = 0, depth = 0;
     char_u *expr_fmt = nullptr;
     if (fmt[0] == '%' && fmt[1] == '!') {
         expr_fmt = expr_eval_string_sandbox(fmt + 2, nullptr, use_sandbox);
         fmt = expr_fmt != nullptr ? expr_fmt : reinterpret_cast<const char_u *>("");
     }
-    char_u *text = static_cast<char_u *>(lalloc(STL_TEXT_ROOM, 1));
-    if (text == nullptr) {
+    stl_render_state st;
+    st.count = st.depth = 0;
+    st.text = static_cast<char_u *>(lalloc(STL_TEXT_ROOM, 1));
+    if (st.text == nullptr) {
         out[0] = 0;
         mem_free(expr_fmt);
-        if (hltab != nullptr)
-            hltab[0].start = nullptr;
-        if (tabtab != nullptr)
-            tabtab[0].start = nullptr;
+        stl_export_items(&st, hltab, tabtab);
         return 0;
     }
-    if (fill == 0)
-        fill = ' ';
-    buffer_rec *buf = wp->buffer;
-    int in_insert = (editor_mode & MODE_INSERT) && wp == current_window;
-    int empty_line = !in_insert && *ml_get(buf, wp->cursor.lnum, 0) == 0;
-    int empty_buffer = (buf->line_store.flags & ML_EMPTY) != 0;
+    st.wp = wp;
+    st.buf = wp->buffer;
+    st.use_sandbox = use_sandbox;
+    st.fill = fill == 0 ? ' ' : fill;
+    st.in_insert = (editor_mode & MODE_INSERT) && wp == current_window;
+    st.empty_line = !st.in_insert && *ml_get(st.buf, wp->cursor.lnum, 0) == 0;
+    st.empty_buffer = (st.buf->line_store.flags & ML_EMPTY) != 0;
+    st.s = fmt;
+    st.out = st.p = out;
+    st.end = out + outlen - 1;
+    st.prev_was_item = st.prev_was_flag = 0;
+    st.last_tab = 0;
 
-    char_u *p = out;
-    char_u *end = out + outlen - 1;     // the NUL goes here at the latest
-    int prev_was_item = 0, prev_was_flag = 0;
-    int last_tab = 0;
-    const char_u *s = fmt;
-    while (*s != 0 && p < end) {
-        if (*s != '%') {
-            prev_was_item = prev_was_flag = 0;
-            while (*s != 0 && *s != '%' && p < end)
-                *p++ = *s++;
-            continue;
-        }
-        s++;
-        if (*s == 0)
-            break;
-        if (*s == '%') {
-            *p++ = *s++;
-            prev_was_item = prev_was_flag = 0;
-            continue;
-        }
-        if (count >= STL_MAX_ITEMS - 1)
-            break;
-        stl_item_rec *it = &items[count];
-        it->start = p;
-        it->minwid = it->maxwid = 0;
-        if (*s == '=') {
-            s++;
-            if (depth == 0) {
-                it->kind = STL_MIDDLE;
-                count++;
-            }
-            continue;
-        }
-        if (*s == '<') {
-            s++;
-            it->kind = STL_TRUNC;
-            count++;
-            continue;
-        }
-        if (*s == ')') {
-            s++;
-            if (depth < 1)
-                continue;
-            stl_item_rec *g = &items[groups[--depth]];
-            char_u *t = g->start;
-            *p = 0;
-            int width = str_cells(t);
-            int first_inside = groups[depth] + 1;
-            if (count > first_inside && g->minwid == 0) {
-                int n;
-                for (n = first_inside; n < count; n++)
-                    if (items[n].kind == STL_NORMAL)
-                        break;
-                if (n == count) {
-                    p = t;
-                    width = 0;
-                    for (n = first_inside; n < count; n++)
-                        items[n].start = t;
-                }
-            }
-            if (width > g->maxwid) {
-                int skip = stl_skip_cells(t, width - g->maxwid + 1);
-                size_t rest = static_cast<size_t>(p - (t + skip));
-                *t = '<';
-                memmove(t + 1, t + skip, rest);
-                p = t + 1 + rest;
-                stl_items_shift(items, first_inside, count, -(skip - 1), t);
-            } else if (abs(g->minwid) > width) {
-                int pad = abs(g->minwid) - width;
-                if (pad > end - p)
-                    pad = static_cast<int>(end - p);
-                if (g->minwid < 0) {
-                    memset(p, fill, static_cast<size_t>(pad));
-                } else {
-                    memmove(t + pad, t, static_cast<size_t>(p - t));
-                    memset(t, fill, static_cast<size_t>(pad));
-                    stl_items_shift(items, first_inside, count, pad, t);
-                }
-                p += pad;
-            }
-            continue;
-        }
-        int zeropad = 0, minwid = 0, maxwid = STL_NO_MAXWIDTH, left = 0;
-        if (*s == '0') {
-            zeropad = 1;
-            s++;
-        }
-        if (*s == '-') {
-            left = 1;
-            s++;
-        }
-        if (is_digit(*s)) {
-            minwid = 0;
-            while (is_digit(*s) && minwid < 10000)
-                minwid = minwid * 10 + (*s++ - '0');
-            while (is_digit(*s))
-                s++;
-        }
-        if (*s == '.') {
-            s++;
-            maxwid = 0;
-            while (is_digit(*s) && maxwid < 10000)
-                maxwid = maxwid * 10 + (*s++ - '0');
-            while (is_digit(*s))
-                s++;
-            if (maxwid <= 0)
-                maxwid = STL_WIDTH_LIMIT;
-        }
-        int given_width = minwid;
-        if (minwid > STL_WIDTH_LIMIT)
-            minwid = STL_WIDTH_LIMIT;
-        if (left)
-            minwid = -minwid;
-        if (*s == '*') {
-            s++;
-            it->kind = STL_HIGHLIGHT;
-            it->minwid = given_width > 9 ? 1 : given_width;
-            count++;
-            continue;
-        }
-        if (*s == 'T' || *s == 'X') {
-            it->kind = STL_TABPAGE;
-            if (*s == 'T') {
-                it->minwid = given_width;
-                last_tab = given_width;
-            } else {
-                it->minwid = given_width != 0 ? -given_width : -last_tab;
-            }
-            s++;
-            count++;
-            continue;
-        }
-        if (*s == '(') {
-            s++;
-            it->kind = STL_GROUP;
-            it->minwid = minwid;
-            it->maxwid = maxwid;
-            groups[depth++] = count++;
-            continue;
-        }
-        int item = *s;
-        if (item == 0)
-            break;
-        s++;
-        const char_u *str = nullptr;
-        char_u *owned = nullptr;
-        long num = -1;
-        int is_number = 0, is_flag = 0, hex = 0, replace_blanks = 1;
-        text[0] = 0;
-        switch (item) {
-        case 'f':
-        case 'F':
-        case 't':
-            stl_file_name(wp, item, text);
-            str = text;
-            replace_blanks = 0;
-            break;
-        case 'c':
-            num = empty_line ? 0 : static_cast<long>(wp->cursor.col) + 1;
-            is_number = 1;
-            break;
-        case 'v':
-        case 'V': {
-            long vcol = static_cast<long>(stl_window_virtcol(wp)) + 1;
-            long col = empty_line ? 0 : static_cast<long>(wp->cursor.col) + 1;
-            if (item == 'V' && vcol == col)
-                break;
-            num = vcol;
-            is_number = 1;
-            break;
-        }
-        case 'l':
-            num = empty_buffer ? 0 : static_cast<long>(wp->cursor.lnum);
-            is_number = 1;
-            break;
-        case 'L':
-            num = static_cast<long>(buf->line_store.line_count);
-            is_number = 1;
-            break;
-        case 'k':
-            keymap_status_text(70, text, wp);
-            str = text;
-            replace_blanks = 0;
-            break;
-        case 'n':
-            num = buf->number;
-            is_number = 1;
-            break;
-        case 'o':
-        case 'O': {
-            int32_t off = empty_buffer ? -1 : ml_line_byte_offset(buf, wp->cursor.lnum, nullptr);
-            num = off < 0 ? 0 : off + (empty_line ? 0 : static_cast<long>(wp->cursor.col)) + 1;
-            hex = item == 'O';
-            is_number = 1;
-            break;
-        }
-        case 'b':
-        case 'B': {
-            num = 0;
-            if (!in_insert && !empty_line) {
-                num = ml_get(buf, wp->cursor.lnum, 0)[wp->cursor.col];
-                if (num == '\n')
-                    num = 0;
-                else if (num == '\r' && buf_fileformat(buf) == EOL_MAC)
-                    num = '\n';
-            }
-            hex = item == 'B';
-            is_number = 1;
-            break;
-        }
-        case 'r':
-        case 'R':
-            if (buf->p_readonly)
-                str = reinterpret_cast<const char_u *>(item == 'r' ? "[RO]" : ",RO");
-            is_flag = 1;
-            break;
-        case 'h':
-        case 'H':
-            if (buf->is_help)
-                str = reinterpret_cast<const char_u *>(item == 'h' ? "[Help]" : ",HLP");
-            is_flag = 1;
-            break;
-        case 'm':
-        case 'M':
-            str = reinterpret_cast<const char_u *>(stl_modified_flag(buf, item == 'M'));
-            is_flag = 1;
-            break;
-        case 'y':
-        case 'Y': {
-            const char_u *ft = buf->p_filetype;
-            size_t len = ft != nullptr ? strlen(reinterpret_cast<const char *>(ft)) : 0;
-            if (len > 0 && len < (item == 'y' ? 67u : 68u)) {
-                snprintf(reinterpret_cast<char *>(text), STL_TEXT_ROOM, item == 'y' ? "[%s]" : ",%s",
-                         reinterpret_cast<const char *>(ft));
-                if (item == 'Y')
-                    for (char_u *q = text; *q != 0; q++)
-                        *q = case_upper_table[*q];
-                str = text;
-            }
-            is_flag = 1;
-            break;
-        }
-        case 'w':
-        case 'W':
-            if (wp->options.p_previewwindow)
-                str = reinterpret_cast<const char_u *>(item == 'w' ? "[Preview]" : ",PRV");
-            is_flag = 1;
-            break;
-        case 'p': {
-            linenr_t lines = buf->line_store.line_count;
-            num = lines > 0 ? static_cast<long>(static_cast<int64_t>(wp->cursor.lnum) * 100 / lines) : 0;
-            is_number = 1;
-            break;
-        }
-        case 'P':
-            stl_position_text(wp, reinterpret_cast<char *>(text), STL_TEXT_ROOM);
-            str = text;
-            break;
-        case 'a':
-            stl_arg_index_text(0, 0, reinterpret_cast<char *>(text), wp);
-            text[70] = 0;
-            str = text;
-            replace_blanks = 0;
-            break;
-        case 'N':
-            num = print_page_number;
-            is_number = 1;
-            break;
-        case '{': {
-            const char_u *e = s;
-            while (*s != 0 && *s != '}')
-                s++;
-            if (*s != '}')
-                break;
-            owned = stl_eval_item(wp, e, static_cast<int>(s - e), use_sandbox);
-            s++;
-            buf = wp->buffer;
-            if (owned != nullptr && *owned != 0) {
-                const char_u *q = owned;
-                while (is_digit(*q))
-                    q++;
-                if (*q == 0) {
-                    num = atol(reinterpret_cast<char *>(owned));
-                    is_number = 1;
-                } else {
-                    str = owned;
-                    is_flag = 1;
-                }
-            }
-            break;
-        }
-        case '#': {
-            const char_u *e = s;
-            while (*s != 0 && *s != '#')
-                s++;
-            it->kind = STL_HIGHLIGHT;
-            it->minwid = -hl_group_id_by_name_len(e, static_cast<int>(s - e));
-            if (*s == '#')
-                s++;
-            count++;
-            continue;
-        }
-        default:
-            // Not an item: skipped.
-            continue;
-        }
-        it->kind = STL_NORMAL;
-        if (str != nullptr && *str != 0) {
-            const char_u *t = str;
-            if (is_flag) {
-                if (t[0] != 0 && t[1] != 0 && ((!prev_was_item && *t == ',') || (prev_was_flag && *t == ' ')))
-                    t++;
-                prev_was_flag = 1;
-            } else {
-                prev_was_flag = 0;
-            }
-            int width = str_cells(t);
-            if (width > 0)
-                prev_was_item = 1;
-            if (width > maxwid) {
-                while (width >= maxwid && *t != 0) {
-                    width -= char_cells(*t);
-                    t++;
-                }
-                *p++ = '<';
-                width++;
-            }
-            if (minwid > 0) {
-                for (; width < minwid && p < end; width++)
-                    *p++ = static_cast<char_u>(width + 1 == minwid && fill == '-' && is_digit(*t) ? ' ' : fill);
-                minwid = 0;
-            } else {
-                minwid = -minwid;
-            }
-            while (*t != 0 && p < end) {
-                *p = *t++;
-                if (replace_blanks && *p == ' ' && !(fill == '-' && is_digit(*t)))
-                    *p = static_cast<char_u>(fill);
-                p++;
-            }
-            for (; width < minwid && p < end; width++)
-                *p++ = static_cast<char_u>(fill);
-        } else if (is_number) {
-            if (end - p < STL_NUMBER_ROOM) {
-                mem_free(owned);
-                break;
-            }
-            prev_was_item = 1;
-            prev_was_flag = 0;
-            p = stl_put_number(p, num, minwid, maxwid, zeropad, hex, item == 'V');
-        } else {
-            it->kind = STL_EMPTY;
-        }
-        mem_free(owned);
-        count++;
-    }
-    *p = 0;
-    mem_free(text);
+    stl_format_items(&st);
+    mem_free(st.text);
     mem_free(expr_fmt);
 
     int width = str_cells(out);
-    if (maxwidth > 0 && width > maxwidth) {
-        int n;
-        for (n = 0; n < count; n++)
-            if (items[n].kind == STL_TRUNC)
-                break;
-        char_u *cut = count == 0 ? out : n < count ? items[n].start : items[0].start;
-        if (width - str_cells(cut) >= maxwidth) {
-            // The part before the cut point is too wide already: cut at the end.
-            int cells = 0;
-            char_u *q = out;
-            while (*q != 0 && cells + char_cells(*q) <= maxwidth - 1)
-                cells += char_cells(*q++);
-            *q++ = '>';
-            *q = 0;
-            for (n = 0; n < count; n++)
-                if (items[n].start >= q)
-                    break;
-            count = n;
-            width = cells + 1;
-        } else {
-            int skip = stl_skip_cells(cut, width - maxwidth + 1);
-            size_t rest = strlen(reinterpret_cast<char *>(cut + skip));
-            *cut = '<';
-            memmove(cut + 1, cut + skip, rest + 1);
-            for (n = 0; n < count; n++)
-                if (items[n].start > cut)
-                    items[n].start = items[n].start - (skip - 1) < cut ? cut : items[n].start - (skip - 1);
-            width = str_cells(out);
-        }
-    } else if (maxwidth > 0 && width < maxwidth) {
-        int n;
-        for (n = 0; n < count; n++)
-            if (items[n].kind == STL_MIDDLE)
-                break;
-        size_t len = strlen(reinterpret_cast<char *>(out));
-        if (n < count && static_cast<int>(len) + maxwidth - width < outlen) {
-            int pad = maxwidth - width;
-            char_u *at = items[n].start;
-            memmove(at + pad, at, len + 1 - static_cast<size_t>(at - out));
-            memset(at, fill, static_cast<size_t>(pad));
-            stl_items_shift(items, n + 1, count, pad, out);
-            width = maxwidth;
-        }
-    }
-
-    int h = 0, tnum = 0;
-    for (int n = 0; n < count; n++) {
-        if (items[n].kind == STL_HIGHLIGHT && hltab != nullptr)
-            hltab[h++] = {items[n].start, items[n].minwid};
-        else if (items[n].kind == STL_TABPAGE && tabtab != nullptr)
-            tabtab[tnum++] = {items[n].start, items[n].minwid};
-    }
-    if (hltab != nullptr)
-        hltab[h].start = nullptr;
-    if (tabtab != nullptr)
-        tabtab[tnum].start = nullptr;
+    if (maxwidth > 0 && width > maxwidth)
+        width = stl_truncate(&st, maxwidth, width);
+    else if (maxwidth > 0 && width < maxwidth)
+        width = stl_fill_middle(&st, maxwidth, width, outlen);
+    stl_export_items(&st, hltab, tabtab);
     return width;
 }
