@@ -317,345 +317,473 @@ static void tag_fill_loclist(void)
     list_destroy(list);
 }
 
+// The state shared by the steps of tag_jump_with_stack.
+struct tag_jump_state {
+    int kind;                   // TAGCMD_ value; a missing file turns it into TAGCMD_NEXT
+    int count;
+    int forceit;
+    int verbose;
+    const char_u *tag;          // the name given, "" when none
+    window_rec *wp;             // the window whose stack is used
+    int tagstackidx;            // the entry worked on
+    int tagstacklen;
+    int oldtagstackidx;         // the entry before the command
+    int prevtagstackidx;        // restored when the selection is cancelled
+    int cur_match;              // the match chosen
+    int cur_fnum;               // the buffer that was current when it was chosen
+    int no_regexp;              // a help tag: a leading "/" is literal
+    int new_tag;                // searched anew, not stepping through known matches
+    int save_pos;               // the cursor is the entry's origin
+    int skip_msg;               // an error was given: no "tag N of M"
+    int error_cur_match;        // the match whose file was missing
+    int use_tagstack;           // the window's stack, not the preview entry
+    int name_given_only;        // 'tagstack' off: only the name given counts
+    pos_rec saved_origin;       // the entry's origin before the command
+    int saved_origin_buffer;
+    int prev_num_matches;       // matches known before the command
+};
+
+// Takes the current match of the preview entry.
+static void tag_take_preview_match(tag_jump_state *st)
+{
+    st->cur_match = tag_preview_entry.match_index;
+    st->cur_fnum = tag_preview_entry.match_buffer;
+}
+
+// Takes the current match of the stack entry worked on.
+static void tag_take_stack_match(tag_jump_state *st)
+{
+    st->cur_match = st->wp->tag_stack[st->tagstackidx].match_index;
+    st->cur_fnum = st->wp->tag_stack[st->tagstackidx].match_buffer;
+}
+
+// A name given to a command that jumps: the preview entry takes it, or it
+// is pushed on the stack above the current entry, dropping the entries
+// above it and the oldest when the stack is full. Returns 0 when out of
+// memory.
+static int tag_push_name(tag_jump_state *st)
+{
+    window_rec *wp = st->wp;
+    if (!st->use_tagstack) {
+        if (tag_preview_entry.name != nullptr
+            && std::strcmp(reinterpret_cast<char *>(tag_preview_entry.name), reinterpret_cast<const char *>(st->tag)) == 0) {
+            tag_take_preview_match(st);
+        } else {
+            mem_free(tag_preview_entry.name);
+            tag_preview_entry.name = str_dup(st->tag);
+            if (tag_preview_entry.name == nullptr)
+                return 0;
+        }
+        st->new_tag = 1;
+        return 1;
+    }
+    while (st->tagstackidx < st->tagstacklen) {
+        --st->tagstacklen;
+        mem_free(wp->tag_stack[st->tagstacklen].name);
+        wp->tag_stack[st->tagstacklen].name = nullptr;
+    }
+    if (++st->tagstacklen > TAG_STACK_SIZE) {
+        st->tagstacklen = TAG_STACK_SIZE;
+        mem_free(wp->tag_stack[0].name);
+        for (int i = 1; i < st->tagstacklen; ++i)
+            wp->tag_stack[i - 1] = wp->tag_stack[i];
+        wp->tag_stack[st->tagstacklen - 1].name = nullptr;
+        --st->tagstackidx;
+    }
+    wp->tag_stack[st->tagstackidx].name = str_dup(st->tag);
+    if (wp->tag_stack[st->tagstackidx].name == nullptr) {
+        wp->tag_count = static_cast<int16_t>(st->tagstacklen - 1);
+        return 0;
+    }
+    wp->tag_count = static_cast<int16_t>(st->tagstacklen);
+    st->save_pos = 1;
+    st->new_tag = 1;
+    return 1;
+}
+
+// Pops count entries and puts the cursor back where the last one popped
+// was made.
+static void tag_pop_entries(tag_jump_state *st)
+{
+    int typed = key_typed;
+    if ((st->tagstackidx -= st->count) < 0) {
+        emsg_show("E555: at bottom of tag stack");
+        if (st->tagstackidx + st->count == 0) {
+            st->tagstackidx = 0;
+            return;
+        }
+        st->tagstackidx = 0;
+    } else if (st->tagstackidx >= st->tagstacklen) {
+        emsg_show("E556: at top of tag stack");
+        return;
+    }
+    tag_stack_entry_rec entry = st->wp->tag_stack[st->tagstackidx];
+    if (entry.origin_buffer != current_buffer->number) {
+        if (buf_edit_by_number(entry.origin_buffer, entry.origin.lnum, 1, st->forceit) == FAIL) {
+            st->tagstackidx = st->oldtagstackidx;
+            return;
+        }
+    } else {
+        mark_save_context();
+    }
+    current_window->cursor.lnum = entry.origin.lnum;
+    current_window->cursor.col = entry.origin.col;
+    current_window->cursor.coladd = 0;
+    current_window->wanted_col_stale = 1;
+    cursor_clamp();
+    if ((foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
+        fold_reveal_cursor_line();
+    tag_matches_free();
+    mem_free(tag_last_name);
+    tag_last_name = nullptr;
+}
+
+// ":tag" without a name: jumps again to the match of the entry count - 1
+// above. Returns 0 when there is none.
+static int tag_reuse_entry(tag_jump_state *st)
+{
+    if (!st->use_tagstack) {
+        tag_take_preview_match(st);
+    } else {
+        st->save_pos = 1;
+        if ((st->tagstackidx += st->count - 1) >= st->tagstacklen) {
+            st->tagstackidx = st->tagstacklen - 1;
+            emsg_show("E556: at top of tag stack");
+            st->save_pos = 0;
+        } else if (st->tagstackidx < 0) {
+            emsg_show("E555: at bottom of tag stack");
+            st->tagstackidx = 0;
+            return 0;
+        }
+        tag_take_stack_match(st);
+    }
+    st->new_tag = 1;
+    return 1;
+}
+
+// Moves among the matches of the last tag for ":tnext", ":tprevious",
+// ":tfirst", ":tlast" and a ":tselect" or ":tjump" without a name.
+static void tag_step_match(tag_jump_state *st)
+{
+    st->prevtagstackidx = st->tagstackidx;
+    if (!st->use_tagstack) {
+        tag_take_preview_match(st);
+    } else {
+        if (--st->tagstackidx < 0)
+            st->tagstackidx = 0;
+        tag_take_stack_match(st);
+    }
+    switch (st->kind) {
+    case TAGCMD_FIRST: st->cur_match = st->count - 1; break;
+    case TAGCMD_SELECT:
+    case TAGCMD_JUMP:
+    case TAGCMD_LAST: st->cur_match = TAG_MATCH_LIMIT - 1; break;
+    case TAGCMD_NEXT: st->cur_match += st->count; break;
+    case TAGCMD_PREV: st->cur_match -= st->count; break;
+    default: break;
+    }
+    if (st->cur_match >= TAG_MATCH_LIMIT) {
+        st->cur_match = TAG_MATCH_LIMIT - 1;
+    } else if (st->cur_match < 0) {
+        emsg_show("E425: Cannot go before first matching tag");
+        st->skip_msg = 1;
+        st->cur_match = 0;
+        st->cur_fnum = current_buffer->number;
+    }
+}
+
+// Writes the match chosen into the entry worked on, with the cursor as its
+// origin for a new entry. A selection still to be made writes no match.
+static void tag_record_choice(tag_jump_state *st)
+{
+    int chooses_later = st->kind == TAGCMD_SELECT || st->kind == TAGCMD_JUMP;
+    if (!st->use_tagstack) {
+        if (!chooses_later) {
+            tag_preview_entry.match_index = static_cast<int16_t>(st->cur_match);
+            tag_preview_entry.match_buffer = static_cast<int16_t>(st->cur_fnum);
+        }
+        return;
+    }
+    tag_stack_entry_rec *e = &st->wp->tag_stack[st->tagstackidx];
+    st->saved_origin = e->origin;
+    st->saved_origin_buffer = e->origin_buffer;
+    if (st->save_pos) {
+        e->origin = current_window->cursor;
+        e->origin_buffer = current_buffer->number;
+    }
+    st->wp->tag_index = static_cast<int16_t>(st->tagstackidx);
+    if (!chooses_later) {
+        e->match_index = static_cast<int16_t>(st->cur_match);
+        e->match_buffer = static_cast<int16_t>(st->cur_fnum);
+    }
+}
+
+// Chooses the stack entry and the match the command works on. Returns 0
+// when the command is done (a pop) or failed.
+static int tag_choose_entry(tag_jump_state *st)
+{
+    int kind = st->kind;
+    if (*st->tag != '\0' && (kind == TAGCMD_NEW || kind == TAGCMD_SELECT || kind == TAGCMD_JUMP || kind == TAGCMD_LOCLIST)) {
+        if (!tag_push_name(st))
+            return 0;
+    } else {
+        if (st->use_tagstack ? st->tagstacklen == 0 : tag_preview_entry.name == nullptr) {
+            emsg_show("E73: tag stack empty");
+            return 0;
+        }
+        if (kind == TAGCMD_POP) {
+            tag_pop_entries(st);
+            return 0;
+        }
+        if (kind == TAGCMD_NEW || kind == TAGCMD_LOCLIST) {
+            if (!tag_reuse_entry(st))
+                return 0;
+        } else {
+            tag_step_match(st);
+        }
+    }
+    tag_record_choice(st);
+    return 1;
+}
+
+// The name whose matches the command goes through.
+static const char_u *tag_searched_name(const tag_jump_state *st)
+{
+    if (st->use_tagstack)
+        return st->wp->tag_stack[st->tagstackidx].name;
+    if (split_postponed_size != 0 && !st->name_given_only)
+        return tag_preview_entry.name;
+    return st->tag;
+}
+
+// Searches the tags files for *name (a leading "/" makes it a pattern and
+// is skipped in *name) with cur_fname ordering the matches, and makes them
+// the known matches. Stepping on through the matches of the same name
+// keeps the order of those known already.
+static void tag_find_matches(tag_jump_state *st, const char_u **name, int other_name, const char_u *cur_fname)
+{
+    if (other_name) {
+        mem_free(tag_last_name);
+        tag_last_name = str_dup(*name);
+    }
+    if (st->kind == TAGCMD_NEW && *st->tag != '\0' && st->count > 0)
+        st->cur_match = st->count - 1;
+    if (st->kind == TAGCMD_SELECT || st->kind == TAGCMD_JUMP || st->kind == TAGCMD_LOCLIST)
+        st->cur_match = TAG_MATCH_LIMIT - 1;
+    tag_match_max = st->cur_match + 1;
+    int flags;
+    if (!st->no_regexp && **name == '/') {
+        flags = TAG_REGEXP;
+        ++*name;
+    } else {
+        flags = TAG_NOIC;
+    }
+    if (st->verbose)
+        flags |= TAG_VERBOSE;
+    int new_count = 0;
+    char_u **new_matches = nullptr;
+    if (tag_search_files(flags, tag_match_max, cur_fname, *name, &new_count, &new_matches)
+        && new_count < tag_match_max)
+        tag_match_max = TAG_MATCH_LIMIT;
+    if (!st->new_tag && !other_name) {
+        int idx = 0;
+        for (int j = 0; j < tag_match_count; ++j) {
+            const char_u *old_line = match_tag_line(tag_matches[j]);
+            for (int i = idx; i < new_count; ++i) {
+                if (std::strcmp(reinterpret_cast<const char *>(old_line),
+                                reinterpret_cast<const char *>(match_tag_line(new_matches[i]))) == 0) {
+                    char_u *p = new_matches[i];
+                    for (int k = i; k > idx; --k)
+                        new_matches[k] = new_matches[k - 1];
+                    new_matches[idx++] = p;
+                    break;
+                }
+            }
+        }
+    }
+    tag_matches_free();
+    tag_match_count = new_count;
+    tag_matches = new_matches;
+}
+
+// Shows the selection list and asks for a match. Returns 0 when none was
+// chosen: the entry gets its origin back.
+static int tag_ask_selection(tag_jump_state *st)
+{
+    tag_show_selection(st->new_tag, st->tagstackidx, st->use_tagstack);
+    int i = ask_number(nullptr);
+    if (i <= 0 || i > tag_match_count || interrupt_flag) {
+        if (st->use_tagstack) {
+            st->wp->tag_stack[st->tagstackidx].origin = st->saved_origin;
+            st->wp->tag_stack[st->tagstackidx].origin_buffer = static_cast<int16_t>(st->saved_origin_buffer);
+            st->tagstackidx = st->prevtagstackidx;
+        }
+        return 0;
+    }
+    st->cur_match = i - 1;
+    return 1;
+}
+
+// Keeps the match within the known ones (with an error when stepping past
+// the last) and writes it into the entry, which then lies below the new top.
+static void tag_settle_match(tag_jump_state *st)
+{
+    if (st->cur_match >= tag_match_count) {
+        if ((st->kind == TAGCMD_NEXT || st->kind == TAGCMD_FIRST) && tag_nofile_name == nullptr) {
+            if (tag_match_count == 1)
+                emsg_show("E427: There is only one matching tag");
+            else
+                emsg_show("E428: Cannot go beyond last matching tag");
+            st->skip_msg = 1;
+        }
+        st->cur_match = tag_match_count - 1;
+    }
+    if (st->use_tagstack) {
+        st->wp->tag_stack[st->tagstackidx].match_index = static_cast<int16_t>(st->cur_match);
+        st->wp->tag_stack[st->tagstackidx].match_buffer = static_cast<int16_t>(st->cur_fnum);
+        ++st->tagstackidx;
+    } else if (split_postponed_size != 0) {
+        tag_preview_entry.match_index = static_cast<int16_t>(st->cur_match);
+        tag_preview_entry.match_buffer = static_cast<int16_t>(st->cur_fnum);
+    }
+}
+
+// Shows "tag N of M", with a warning and a pause when the match differs in
+// case from the name.
+static void tag_show_match_number(const tag_jump_state *st)
+{
+    int ic = tag_match_class(tag_matches[st->cur_match]) & TAG_CLASS_IC;
+    if (st->kind == TAGCMD_SELECT || st->kind == TAGCMD_JUMP || (tag_match_count <= 1 && !ic) || st->skip_msg)
+        return;
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "tag %d of %d%s%s", st->cur_match + 1, tag_match_count,
+                  tag_match_max != TAG_MATCH_LIMIT ? " or more" : "",
+                  ic ? "  Using tag with different case!" : "");
+    if ((tag_match_count > st->prev_num_matches || st->new_tag) && tag_match_count > 1) {
+        msg_show_attr(ic ? occasion_attr('w') : 0, buf);
+        msg_state.msg_keep_scroll = 1;
+    } else {
+        msg_show_warning(buf, ic);
+    }
+    if (ic && msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
+        term_flush_output();
+        ui_sleep_ms(1000, 1);
+    }
+}
+
+// Jumps to the chosen match of name, with v:swapcommand telling a swap-file
+// handler how to get there. Returns what tag_jump_to_match returns.
+static int tag_jump_to_chosen(const tag_jump_state *st, const char_u *name)
+{
+    char swapcmd[300];
+    std::snprintf(swapcmd, sizeof swapcmd, ":ta %s\r", reinterpret_cast<const char *>(name));
+    vvar_set_string(VV_SWAPCOMMAND, reinterpret_cast<char_u *>(swapcmd), -1);
+    int r = tag_jump_to_match(tag_matches[st->cur_match], st->forceit, 1);
+    vvar_set_string(VV_SWAPCOMMAND, nullptr, -1);
+    return r;
+}
+
+// The file of the match is missing: moves on to the next match (the
+// previous for ":tprevious") when there is one. Returns 0 when there is none.
+static int tag_skip_missing_file(tag_jump_state *st)
+{
+    int kind = st->kind;
+    if (!((kind == TAGCMD_PREV && st->cur_match > 0)
+          || ((kind == TAGCMD_NEW || kind == TAGCMD_NEXT || kind == TAGCMD_FIRST)
+              && (tag_match_max != TAG_MATCH_LIMIT || st->cur_match < tag_match_count - 1))))
+        return 0;
+    st->error_cur_match = st->cur_match;
+    if (st->use_tagstack)
+        --st->tagstackidx;
+    if (kind == TAGCMD_PREV) {
+        --st->cur_match;
+    } else {
+        st->kind = TAGCMD_NEXT;
+        ++st->cur_match;
+    }
+    return 1;
+}
+
+// Finds the matches of the entry's name and jumps to the chosen one,
+// trying the next while a match's file is missing.
+static void tag_find_and_jump(tag_jump_state *st)
+{
+    // The current file orders the matches; a remembered entry keeps the
+    // file that was current when its match was chosen.
+    const char_u *cur_fname = current_buffer->full_name;
+    if (st->cur_fnum != current_buffer->number) {
+        buffer_rec *b = buf_find_by_number(st->cur_fnum);
+        if (b != nullptr)
+            cur_fname = b->full_name;
+    }
+    for (;;) {
+        const char_u *name = tag_searched_name(st);
+        int other_name = tag_last_name == nullptr
+                         || std::strcmp(reinterpret_cast<char *>(tag_last_name), reinterpret_cast<const char *>(name)) != 0;
+        if (st->new_tag || (st->cur_match >= tag_match_count && tag_match_max != TAG_MATCH_LIMIT) || other_name)
+            tag_find_matches(st, &name, other_name, cur_fname);
+        if (tag_match_count <= 0) {
+            if (st->verbose)
+                emsg_show_str("E426: tag not found: %s", reinterpret_cast<const char *>(name));
+            split_postponed_size = 0;
+            return;
+        }
+        if (st->kind == TAGCMD_LOCLIST) {
+            tag_fill_loclist();
+            st->cur_match = 0;
+        }
+        if ((st->kind == TAGCMD_SELECT || (st->kind == TAGCMD_JUMP && tag_match_count > 1)) && !tag_ask_selection(st))
+            return;
+        tag_settle_match(st);
+        if (tag_nofile_name != nullptr && st->error_cur_match != st->cur_match)
+            msg_show_fmt("File \"%s\" does not exist", reinterpret_cast<char *>(tag_nofile_name));
+        tag_show_match_number(st);
+
+        int r = tag_jump_to_chosen(st, name);
+        if (r == 99) {
+            if (tag_skip_missing_file(st))
+                continue;
+            emsg_show_str("E429: File \"%s\" does not exist", reinterpret_cast<const char *>(tag_nofile_name));
+        } else if (st->use_tagstack && st->tagstackidx > current_window->tag_count) {
+            st->tagstackidx = current_window->tag_index;
+        }
+        return;
+    }
+}
+
 int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const char_u *tag)
 {
-    window_rec *wp = current_window;
-    int tagstackidx = wp->tag_index;
-    int tagstacklen = wp->tag_count;
-    int oldtagstackidx = tagstackidx;
-    int prevtagstackidx = tagstackidx;
-    int cur_match = 0;
-    int cur_fnum = current_buffer->number;
-    int no_regexp = 0;
-    int new_tag = 0;
-    int save_pos = 0;
-    int skip_msg = 0;
-    int error_cur_match = 0;
-    int use_tagstack;
-    pos_rec saved_origin{};
-    int saved_origin_buffer = 0;
-    int prev_num_matches = tag_match_count;
-    if (tag == nullptr)
-        tag = reinterpret_cast<const char_u *>("");
-
-    if (kind == TAGCMD_HELP) {
-        kind = TAGCMD_NEW;
-        no_regexp = 1;
+    tag_jump_state st{};
+    st.wp = current_window;
+    st.tagstackidx = st.oldtagstackidx = st.prevtagstackidx = st.wp->tag_index;
+    st.tagstacklen = st.wp->tag_count;
+    st.cur_fnum = current_buffer->number;
+    st.prev_num_matches = tag_match_count;
+    st.tag = tag != nullptr ? tag : reinterpret_cast<const char_u *>("");
+    st.kind = kind;
+    st.count = count;
+    st.forceit = forceit;
+    st.verbose = verbose;
+    if (st.kind == TAGCMD_HELP) {
+        st.kind = TAGCMD_NEW;
+        st.no_regexp = 1;
     }
     mem_free(tag_nofile_name);
     tag_nofile_name = nullptr;
 
     // without 'tagstack' the name given is searched, also for a preview
-    int name_given_only = 0;
-    if (!p_tgst && *tag != '\0') {
-        use_tagstack = 0;
-        new_tag = 1;
-        name_given_only = 1;
+    if (!p_tgst && *st.tag != '\0') {
+        st.new_tag = 1;
+        st.name_given_only = 1;
+        tag_find_and_jump(&st);
     } else {
-        use_tagstack = split_postponed_size == 0;
-        if (*tag != '\0'
-            && (kind == TAGCMD_NEW || kind == TAGCMD_SELECT || kind == TAGCMD_JUMP || kind == TAGCMD_LOCLIST)) {
-            if (!use_tagstack) {
-                if (tag_preview_entry.name != nullptr
-                    && std::strcmp(reinterpret_cast<char *>(tag_preview_entry.name), reinterpret_cast<const char *>(tag)) == 0) {
-                    cur_match = tag_preview_entry.match_index;
-                    cur_fnum = tag_preview_entry.match_buffer;
-                } else {
-                    mem_free(tag_preview_entry.name);
-                    tag_preview_entry.name = str_dup(tag);
-                    if (tag_preview_entry.name == nullptr)
-                        goto end;
-                }
-            } else {
-                while (tagstackidx < tagstacklen) {
-                    --tagstacklen;
-                    mem_free(wp->tag_stack[tagstacklen].name);
-                    wp->tag_stack[tagstacklen].name = nullptr;
-                }
-                if (++tagstacklen > TAG_STACK_SIZE) {
-                    tagstacklen = TAG_STACK_SIZE;
-                    mem_free(wp->tag_stack[0].name);
-                    for (int i = 1; i < tagstacklen; ++i)
-                        wp->tag_stack[i - 1] = wp->tag_stack[i];
-                    wp->tag_stack[tagstacklen - 1].name = nullptr;
-                    --tagstackidx;
-                }
-                wp->tag_stack[tagstackidx].name = str_dup(tag);
-                if (wp->tag_stack[tagstackidx].name == nullptr) {
-                    wp->tag_count = static_cast<int16_t>(tagstacklen - 1);
-                    goto end;
-                }
-                wp->tag_count = static_cast<int16_t>(tagstacklen);
-                save_pos = 1;
-            }
-            new_tag = 1;
-        } else {
-            if (use_tagstack ? tagstacklen == 0 : tag_preview_entry.name == nullptr) {
-                emsg_show("E73: tag stack empty");
-                goto end;
-            }
-            if (kind == TAGCMD_POP) {
-                int typed = key_typed;
-                if ((tagstackidx -= count) < 0) {
-                    emsg_show("E555: at bottom of tag stack");
-                    if (tagstackidx + count == 0) {
-                        tagstackidx = 0;
-                        goto end;
-                    }
-                    tagstackidx = 0;
-                } else if (tagstackidx >= tagstacklen) {
-                    emsg_show("E556: at top of tag stack");
-                    goto end;
-                }
-                tag_stack_entry_rec entry = wp->tag_stack[tagstackidx];
-                if (entry.origin_buffer != current_buffer->number) {
-                    if (buf_edit_by_number(entry.origin_buffer, entry.origin.lnum, 1, forceit) == FAIL) {
-                        tagstackidx = oldtagstackidx;
-                        goto end;
-                    }
-                } else {
-                    mark_save_context();
-                }
-                current_window->cursor.lnum = entry.origin.lnum;
-                current_window->cursor.col = entry.origin.col;
-                current_window->cursor.coladd = 0;
-                current_window->wanted_col_stale = 1;
-                cursor_clamp();
-                if ((foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
-                    fold_reveal_cursor_line();
-                tag_matches_free();
-                mem_free(tag_last_name);
-                tag_last_name = nullptr;
-                goto end;
-            }
-            if (kind == TAGCMD_NEW || kind == TAGCMD_LOCLIST) {
-                if (!use_tagstack) {
-                    cur_match = tag_preview_entry.match_index;
-                    cur_fnum = tag_preview_entry.match_buffer;
-                } else {
-                    save_pos = 1;
-                    if ((tagstackidx += count - 1) >= tagstacklen) {
-                        tagstackidx = tagstacklen - 1;
-                        emsg_show("E556: at top of tag stack");
-                        save_pos = 0;
-                    } else if (tagstackidx < 0) {
-                        emsg_show("E555: at bottom of tag stack");
-                        tagstackidx = 0;
-                        goto end;
-                    }
-                    cur_match = wp->tag_stack[tagstackidx].match_index;
-                    cur_fnum = wp->tag_stack[tagstackidx].match_buffer;
-                }
-                new_tag = 1;
-            } else {
-                prevtagstackidx = tagstackidx;
-                if (!use_tagstack) {
-                    cur_match = tag_preview_entry.match_index;
-                    cur_fnum = tag_preview_entry.match_buffer;
-                } else {
-                    if (--tagstackidx < 0)
-                        tagstackidx = 0;
-                    cur_match = wp->tag_stack[tagstackidx].match_index;
-                    cur_fnum = wp->tag_stack[tagstackidx].match_buffer;
-                }
-                switch (kind) {
-                case TAGCMD_FIRST: cur_match = count - 1; break;
-                case TAGCMD_SELECT:
-                case TAGCMD_JUMP:
-                case TAGCMD_LAST: cur_match = TAG_MATCH_LIMIT - 1; break;
-                case TAGCMD_NEXT: cur_match += count; break;
-                case TAGCMD_PREV: cur_match -= count; break;
-                default: break;
-                }
-                if (cur_match >= TAG_MATCH_LIMIT) {
-                    cur_match = TAG_MATCH_LIMIT - 1;
-                } else if (cur_match < 0) {
-                    emsg_show("E425: Cannot go before first matching tag");
-                    skip_msg = 1;
-                    cur_match = 0;
-                    cur_fnum = current_buffer->number;
-                }
-            }
-        }
-        if (!use_tagstack) {
-            if (kind != TAGCMD_SELECT && kind != TAGCMD_JUMP) {
-                tag_preview_entry.match_index = static_cast<int16_t>(cur_match);
-                tag_preview_entry.match_buffer = static_cast<int16_t>(cur_fnum);
-            }
-        } else {
-            saved_origin = wp->tag_stack[tagstackidx].origin;
-            saved_origin_buffer = wp->tag_stack[tagstackidx].origin_buffer;
-            if (save_pos) {
-                wp->tag_stack[tagstackidx].origin = current_window->cursor;
-                wp->tag_stack[tagstackidx].origin_buffer = current_buffer->number;
-            }
-            wp->tag_index = static_cast<int16_t>(tagstackidx);
-            if (kind != TAGCMD_SELECT && kind != TAGCMD_JUMP) {
-                wp->tag_stack[tagstackidx].match_index = static_cast<int16_t>(cur_match);
-                wp->tag_stack[tagstackidx].match_buffer = static_cast<int16_t>(cur_fnum);
-            }
-        }
+        st.use_tagstack = split_postponed_size == 0;
+        if (tag_choose_entry(&st))
+            tag_find_and_jump(&st);
     }
 
-    {
-        // The current file orders the matches; a remembered entry keeps the
-        // file that was current when its match was chosen.
-        const char_u *cur_fname = current_buffer->full_name;
-        if (cur_fnum != current_buffer->number) {
-            buffer_rec *b = buf_find_by_number(cur_fnum);
-            if (b != nullptr)
-                cur_fname = b->full_name;
-        }
-        for (;;) {
-            const char_u *name;
-            if (use_tagstack)
-                name = wp->tag_stack[tagstackidx].name;
-            else if (split_postponed_size != 0 && !name_given_only)
-                name = tag_preview_entry.name;
-            else
-                name = tag;
-            int other_name = tag_last_name == nullptr
-                             || std::strcmp(reinterpret_cast<char *>(tag_last_name), reinterpret_cast<const char *>(name)) != 0;
-            if (new_tag || (cur_match >= tag_match_count && tag_match_max != TAG_MATCH_LIMIT) || other_name) {
-                if (other_name) {
-                    mem_free(tag_last_name);
-                    tag_last_name = str_dup(name);
-                }
-                if (kind == TAGCMD_NEW && *tag != '\0' && count > 0)
-                    cur_match = count - 1;
-                if (kind == TAGCMD_SELECT || kind == TAGCMD_JUMP || kind == TAGCMD_LOCLIST)
-                    cur_match = TAG_MATCH_LIMIT - 1;
-                tag_match_max = cur_match + 1;
-                int flags;
-                if (!no_regexp && *name == '/') {
-                    flags = TAG_REGEXP;
-                    ++name;
-                } else {
-                    flags = TAG_NOIC;
-                }
-                if (verbose)
-                    flags |= TAG_VERBOSE;
-                int new_count = 0;
-                char_u **new_matches = nullptr;
-                if (tag_search_files(flags, tag_match_max, cur_fname, name, &new_count, &new_matches)
-                    && new_count < tag_match_max)
-                    tag_match_max = TAG_MATCH_LIMIT;
-                if (!new_tag && !other_name) {
-                    // keep the order of the matches known already
-                    int idx = 0;
-                    for (int j = 0; j < tag_match_count; ++j) {
-                        const char_u *old_line = match_tag_line(tag_matches[j]);
-                        for (int i = idx; i < new_count; ++i) {
-                            if (std::strcmp(reinterpret_cast<const char *>(old_line),
-                                            reinterpret_cast<const char *>(match_tag_line(new_matches[i]))) == 0) {
-                                char_u *p = new_matches[i];
-                                for (int k = i; k > idx; --k)
-                                    new_matches[k] = new_matches[k - 1];
-                                new_matches[idx++] = p;
-                                break;
-                            }
-                        }
-                    }
-                }
-                tag_matches_free();
-                tag_match_count = new_count;
-                tag_matches = new_matches;
-            }
-
-            if (tag_match_count <= 0) {
-                if (verbose)
-                    emsg_show_str("E426: tag not found: %s", reinterpret_cast<const char *>(name));
-                split_postponed_size = 0;
-                break;
-            }
-            if (kind == TAGCMD_LOCLIST) {
-                tag_fill_loclist();
-                cur_match = 0;
-            }
-            if (kind == TAGCMD_SELECT || (kind == TAGCMD_JUMP && tag_match_count > 1)) {
-                tag_show_selection(new_tag, tagstackidx, use_tagstack);
-                int i = ask_number(nullptr);
-                if (i <= 0 || i > tag_match_count || interrupt_flag) {
-                    if (use_tagstack) {
-                        wp->tag_stack[tagstackidx].origin = saved_origin;
-                        wp->tag_stack[tagstackidx].origin_buffer = static_cast<int16_t>(saved_origin_buffer);
-                        tagstackidx = prevtagstackidx;
-                    }
-                    break;
-                }
-                cur_match = i - 1;
-            }
-            if (cur_match >= tag_match_count) {
-                if ((kind == TAGCMD_NEXT || kind == TAGCMD_FIRST) && tag_nofile_name == nullptr) {
-                    if (tag_match_count == 1)
-                        emsg_show("E427: There is only one matching tag");
-                    else
-                        emsg_show("E428: Cannot go beyond last matching tag");
-                    skip_msg = 1;
-                }
-                cur_match = tag_match_count - 1;
-            }
-            if (use_tagstack) {
-                wp->tag_stack[tagstackidx].match_index = static_cast<int16_t>(cur_match);
-                wp->tag_stack[tagstackidx].match_buffer = static_cast<int16_t>(cur_fnum);
-                ++tagstackidx;
-            } else if (split_postponed_size != 0) {
-                tag_preview_entry.match_index = static_cast<int16_t>(cur_match);
-                tag_preview_entry.match_buffer = static_cast<int16_t>(cur_fnum);
-            }
-            if (tag_nofile_name != nullptr && error_cur_match != cur_match)
-                msg_show_fmt("File \"%s\" does not exist", reinterpret_cast<char *>(tag_nofile_name));
-
-            int ic = tag_match_class(tag_matches[cur_match]) & TAG_CLASS_IC;
-            if (kind != TAGCMD_SELECT && kind != TAGCMD_JUMP && (tag_match_count > 1 || ic) && !skip_msg) {
-                char buf[120];
-                std::snprintf(buf, sizeof buf, "tag %d of %d%s%s", cur_match + 1, tag_match_count,
-                              tag_match_max != TAG_MATCH_LIMIT ? " or more" : "",
-                              ic ? "  Using tag with different case!" : "");
-                if ((tag_match_count > prev_num_matches || new_tag) && tag_match_count > 1) {
-                    msg_show_attr(ic ? occasion_attr('w') : 0, buf);
-                    msg_state.msg_keep_scroll = 1;
-                } else {
-                    msg_show_warning(buf, ic);
-                }
-                if (ic && msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
-                    term_flush_output();
-                    ui_sleep_ms(1000, 1);
-                }
-            }
-
-            char swapcmd[300];
-            std::snprintf(swapcmd, sizeof swapcmd, ":ta %s\r", reinterpret_cast<const char *>(name));
-            vvar_set_string(VV_SWAPCOMMAND, reinterpret_cast<char_u *>(swapcmd), -1);
-            int r = tag_jump_to_match(tag_matches[cur_match], forceit, 1);
-            vvar_set_string(VV_SWAPCOMMAND, nullptr, -1);
-
-            if (r == 99) {
-                if ((kind == TAGCMD_PREV && cur_match > 0)
-                    || ((kind == TAGCMD_NEW || kind == TAGCMD_NEXT || kind == TAGCMD_FIRST)
-                        && (tag_match_max != TAG_MATCH_LIMIT || cur_match < tag_match_count - 1))) {
-                    error_cur_match = cur_match;
-                    if (use_tagstack)
-                        --tagstackidx;
-                    if (kind == TAGCMD_PREV) {
-                        --cur_match;
-                    } else {
-                        kind = TAGCMD_NEXT;
-                        ++cur_match;
-                    }
-                    continue;
-                }
-                emsg_show_str("E429: File \"%s\" does not exist", reinterpret_cast<const char *>(tag_nofile_name));
-            } else if (use_tagstack && tagstackidx > current_window->tag_count) {
-                tagstackidx = current_window->tag_index;
-            }
-            break;
-        }
-    }
-
-end:
-    if (use_tagstack && tagstackidx <= current_window->tag_count)
-        current_window->tag_index = static_cast<int16_t>(tagstackidx);
+    if (st.use_tagstack && st.tagstackidx <= current_window->tag_count)
+        current_window->tag_index = static_cast<int16_t>(st.tagstackidx);
     split_postponed = 0;
     // a preview form that failed before its jump must not leave the next
     // tag command working for the preview window
