@@ -477,6 +477,380 @@ static int tag_in_current_file(tag_parts_rec *tp, const char_u *tag_fname, const
     return r;
 }
 
+// The reading of one tags file and the Emacs files it includes.
+struct tag_file_scan {
+    tag_search_rec *st;
+    tag_pattern_rec *pats;
+    FILE *fp;                   // the file being read
+    char_u *cur_tags_name;      // its name
+    char_u *emacs_fname;        // the file of the current Emacs section
+    tag_open_file incstack[EMACS_INCLUDE_MAX];   // the including files
+    int incdepth;
+    int is_emacs;
+    int state;                  // tag_read_state
+    int sortic;                 // sorted ignoring case: bisect ignoring case
+    int sort_error;
+    int line_error;
+    int sorted_flag;            // the value of the header, 0 none
+    int ic;                     // names compare ignoring case
+    long low_offset, high_offset, curr_offset, curr_offset_used, match_offset;
+    int low_char, high_char;    // the first characters of the names at the bisection's ends
+    char_u line[TAG_LINE_MAX + 1];
+};
+
+// What a step of the scan asks the line loop to do.
+enum tag_scan_step { SCAN_LINE_DONE, SCAN_STOP, SCAN_GO_ON };
+
+// Reads the next line: at the offset the bisection or the step back
+// chose, or the next one after an Emacs include ended.
+static tag_scan_step tag_scan_read_line(tag_file_scan *sc)
+{
+    int eof;
+    if (sc->state == TS_BISECTING) {
+        long offset = sc->low_offset + (sc->high_offset - sc->low_offset) / 2;
+        if (offset == sc->curr_offset)
+            return SCAN_STOP;   // not in this file
+        sc->curr_offset = offset;
+    } else if (sc->state == TS_STEPPING_BACK) {
+        sc->curr_offset -= TAG_STEP_BACK;
+        if (sc->curr_offset < 0) {
+            sc->curr_offset = 0;
+            std::rewind(sc->fp);
+            sc->state = TS_READING_ON;
+        }
+    }
+    if (sc->state == TS_BISECTING || sc->state == TS_STEPPING_BACK) {
+        sc->curr_offset_used = sc->curr_offset;
+        std::fseek(sc->fp, sc->curr_offset, SEEK_SET);
+        eof = tag_read_line(sc->line, sc->fp);
+        if (!eof && sc->curr_offset != 0) {
+            sc->curr_offset = std::ftell(sc->fp);
+            if (sc->curr_offset == sc->high_offset) {
+                std::fseek(sc->fp, sc->low_offset, SEEK_SET);
+                sc->curr_offset = sc->low_offset;
+            }
+            eof = tag_read_line(sc->line, sc->fp);
+        }
+        while (!eof && str_is_blank_line(sc->line)) {
+            sc->curr_offset = std::ftell(sc->fp);
+            eof = tag_read_line(sc->line, sc->fp);
+        }
+        if (eof) {
+            sc->state = TS_STEPPING_BACK;
+            sc->match_offset = std::ftell(sc->fp);
+            sc->curr_offset = sc->curr_offset_used;
+            return SCAN_LINE_DONE;
+        }
+        return SCAN_GO_ON;
+    }
+    do {
+        eof = tag_read_line(sc->line, sc->fp);
+    } while (!eof && str_is_blank_line(sc->line));
+    if (!eof)
+        return SCAN_GO_ON;
+    if (sc->incdepth == 0)
+        return SCAN_STOP;
+    // back to the including Emacs file
+    std::fclose(sc->fp);
+    --sc->incdepth;
+    sc->fp = sc->incstack[sc->incdepth].fp;
+    mem_free(sc->cur_tags_name);
+    sc->cur_tags_name = sc->incstack[sc->incdepth].name;
+    mem_free(sc->emacs_fname);
+    sc->emacs_fname = nullptr;
+    return SCAN_LINE_DONE;
+}
+
+// An Emacs section starts with a form feed, then a line with its file name
+// and size, or with "include" for a file to read first.
+static tag_scan_step tag_scan_emacs_section(tag_file_scan *sc)
+{
+    char_u *line = sc->line;
+    if (line[0] != '\f' || !(sc->state == TS_FIRST_LINE || sc->state == TS_SEQUENTIAL || sc->state == TS_READING_ON))
+        return SCAN_GO_ON;
+    sc->state = TS_SEQUENTIAL;
+    sc->is_emacs = 1;
+    if (tag_read_line(line, sc->fp))
+        return SCAN_LINE_DONE;
+    char_u *comma = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(line), ','));
+    if (comma == nullptr) {
+        sc->line_error = 1;
+        return SCAN_STOP;
+    }
+    *comma = '\0';
+    mem_free(sc->emacs_fname);
+    sc->emacs_fname = str_dup(line);
+    if (std::strncmp(reinterpret_cast<char *>(comma + 1), "include", 7) != 0 || sc->incdepth >= EMACS_INCLUDE_MAX)
+        return SCAN_LINE_DONE;
+    char_u *full = tag_file_full_name(line, sc->cur_tags_name, 0);
+    mem_free(sc->emacs_fname);
+    sc->emacs_fname = nullptr;
+    if (full == nullptr)
+        return SCAN_LINE_DONE;
+    if (std::strlen(reinterpret_cast<char *>(full)) > EMACS_PATH_MAX) {
+        emsg_show_str("E430: Tag file path truncated for %s\n", reinterpret_cast<char *>(line));
+        full[TAG_FNAME_MAX] = '\0';
+    }
+    FILE *inc = std::fopen(reinterpret_cast<char *>(full), "r");
+    if (inc == nullptr) {
+        mem_free(full);
+        return SCAN_LINE_DONE;
+    }
+    sc->incstack[sc->incdepth].fp = sc->fp;
+    sc->incstack[sc->incdepth].name = sc->cur_tags_name;
+    ++sc->incdepth;
+    sc->fp = inc;
+    sc->cur_tags_name = full;
+    return SCAN_LINE_DONE;
+}
+
+// Reads the "!_TAG_" header lines; at the first line after them decides
+// between bisection and a linear search from the sorted flag.
+static tag_scan_step tag_scan_header(tag_file_scan *sc)
+{
+    if (sc->state != TS_FIRST_LINE || sc->is_emacs)
+        return SCAN_GO_ON;
+    char *line = reinterpret_cast<char *>(sc->line);
+    tag_search_rec *st = sc->st;
+    if (std::strncmp(line, "!_TAG_", 6) <= 0 || st->linear) {
+        if (std::strncmp(line, "!_TAG_FILE_SORTED\t", 18) == 0)
+            sc->sorted_flag = sc->line[18];
+        if (st->linear || std::strncmp(line, "!_TAG_", 6) > 0)
+            sc->state = TS_SEQUENTIAL;
+        return SCAN_GO_ON;
+    }
+    // the header has ended: decide how to search
+    if (sc->sorted_flag == 0 || sc->sorted_flag == '1') {
+        sc->state = TS_BISECTING;
+    } else if (sc->sorted_flag == '2') {
+        sc->state = TS_BISECTING;
+        sc->sortic = 1;
+        sc->ic = p_ic || !(st->flags & TAG_NOIC);
+        sc->pats->match.ignore_case = static_cast<int16_t>(sc->ic);
+    } else {
+        sc->state = TS_SEQUENTIAL;
+    }
+    if (sc->state == TS_BISECTING && sc->ic && !sc->sortic) {
+        st->linear = 1;
+        sc->state = TS_SEQUENTIAL;
+    }
+    if (sc->state == TS_BISECTING) {
+        struct stat sb;
+        if (fstat(fileno(sc->fp), &sb) != 0 || sb.st_size <= 0) {
+            sc->state = TS_SEQUENTIAL;
+        } else {
+            sc->low_offset = 0;
+            sc->low_char = 0;
+            sc->high_offset = static_cast<long>(sb.st_size);
+            sc->high_char = 255;
+            sc->curr_offset = 0;
+            return SCAN_LINE_DONE;
+        }
+    }
+    return SCAN_GO_ON;
+}
+
+// Moves the bisection on from a line whose name starts with name: halves
+// the range, or steps back to find the first line of a match.
+static tag_scan_step tag_scan_bisect(tag_file_scan *sc, const char_u *name, int cmplen)
+{
+    tag_pattern_rec *pats = sc->pats;
+    int first = sc->sortic ? ascii_upper(name[0]) : name[0];
+    if (first < sc->low_char || first > sc->high_char)
+        sc->sort_error = 1;
+    int cmp = sc->sortic ? tag_strnicmp(name, pats->fixed_part, cmplen)
+                         : std::strncmp(reinterpret_cast<const char *>(name), reinterpret_cast<char *>(pats->fixed_part),
+                                        static_cast<size_t>(cmplen));
+    if (cmp == 0) {
+        if (cmplen < pats->fixed_len)
+            cmp = -1;
+        else if (cmplen > pats->fixed_len)
+            cmp = 1;
+    }
+    if (cmp == 0) {
+        sc->state = TS_STEPPING_BACK;
+        sc->match_offset = sc->curr_offset;
+        return SCAN_LINE_DONE;
+    }
+    if (cmp < 0) {
+        sc->curr_offset = std::ftell(sc->fp);
+        if (sc->curr_offset < sc->high_offset) {
+            sc->low_offset = sc->curr_offset;
+            sc->low_char = first;
+            return SCAN_LINE_DONE;
+        }
+    }
+    if (cmp > 0 && sc->curr_offset != sc->high_offset) {
+        sc->high_offset = sc->curr_offset;
+        sc->high_char = first;
+        return SCAN_LINE_DONE;
+    }
+    return SCAN_STOP;   // at the end of the bisection without a match
+}
+
+// With a fixed start of the name searched, compares it with the line's
+// name: drives the bisection and the step back, and skips lines that
+// cannot match without splitting them.
+static tag_scan_step tag_scan_fixed_part(tag_file_scan *sc)
+{
+    tag_pattern_rec *pats = sc->pats;
+    if (pats->fixed_len == 0 || sc->emacs_fname != nullptr)
+        return SCAN_GO_ON;
+    char_u *line = sc->line;
+    char_u *tab = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(line), '\t'));
+    if (tab == nullptr) {
+        sc->line_error = 1;
+        return SCAN_STOP;
+    }
+    char_u *name = line;
+    char_u *file = tab + 1;
+    for (char_u *c = line; c < tab; ++c)
+        if (*c == ':' && fname_compare_n(static_cast<int>(c - line), line, file) == 0
+            && (file[c - line] == '\t' || file[c - line] == ' ')) {
+            name = c + 1;
+            break;
+        }
+    int cmplen = static_cast<int>(tab - name);
+    if (p_tl != 0 && cmplen > p_tl)
+        cmplen = static_cast<int>(p_tl);
+    if (pats->match.prog != nullptr && pats->fixed_len < cmplen)
+        cmplen = pats->fixed_len;
+    else if (sc->state == TS_SEQUENTIAL && pats->fixed_len != cmplen)
+        return SCAN_LINE_DONE;
+
+    if (sc->state == TS_BISECTING)
+        return tag_scan_bisect(sc, name, cmplen);
+    if (sc->state == TS_STEPPING_BACK) {
+        if (tag_strnicmp(name, pats->fixed_part, cmplen) != 0)
+            sc->state = TS_READING_ON;
+        else
+            sc->curr_offset = sc->curr_offset_used;
+        return SCAN_LINE_DONE;
+    }
+    if (tag_strnicmp(name, pats->fixed_part, cmplen) != 0) {
+        if (sc->state == TS_READING_ON && std::ftell(sc->fp) > sc->match_offset)
+            return SCAN_STOP;
+        return SCAN_LINE_DONE;
+    }
+    return SCAN_GO_ON;
+}
+
+// How the name of a line matched.
+struct tag_name_match {
+    int match;
+    int match_no_ic;            // it matches also with case
+    int match_re;               // the pattern was tried
+    int matchoff;               // where the pattern matched in the name
+};
+
+// Matches the name of tp against the name searched: as text when the
+// length fits, else with the pattern.
+static void tag_scan_match_name(tag_file_scan *sc, tag_parts_rec *tp, tag_name_match *m)
+{
+    tag_pattern_rec *pats = sc->pats;
+    int ic = sc->ic;
+    *m = {0, 0, 0, 0};
+    int cmplen = static_cast<int>(tp->name_end - tp->name_start);
+    if (p_tl != 0 && cmplen > p_tl)
+        cmplen = static_cast<int>(p_tl);
+    // cmplen >= 0 always (the name ends after it starts); the test also
+    // tells the compiler the length given to strncmp is never huge.
+    if (cmplen >= 0 && pats->text_len == cmplen) {
+        if (ic) {
+            m->match = tag_strnicmp(tp->name_start, pats->text, cmplen) == 0;
+            if (m->match)
+                m->match_no_ic = std::strncmp(reinterpret_cast<char *>(tp->name_start),
+                                              reinterpret_cast<char *>(pats->text), static_cast<size_t>(cmplen))
+                                 == 0;
+        } else {
+            m->match = std::strncmp(reinterpret_cast<char *>(tp->name_start), reinterpret_cast<char *>(pats->text),
+                                    static_cast<size_t>(cmplen))
+                       == 0;
+        }
+    }
+    if (!m->match && pats->match.prog != nullptr) {
+        char_u saved = *tp->name_end;
+        *tp->name_end = '\0';
+        pats->match.ignore_case = static_cast<int16_t>(ic);
+        m->match = regex_match_in_string(&pats->match, tp->name_start, 0);
+        if (m->match) {
+            m->matchoff = static_cast<int>(pats->match.start_ptr[0] - tp->name_start);
+            if (ic) {
+                pats->match.ignore_case = 0;
+                m->match_no_ic = regex_match_in_string(&pats->match, tp->name_start, 0);
+                pats->match.ignore_case = 1;
+            }
+        }
+        *tp->name_end = saved;
+        m->match_re = 1;
+    }
+}
+
+// Splits the line, matches its name and records a match in its class.
+static tag_scan_step tag_scan_candidate(tag_file_scan *sc, int help_pri)
+{
+    tag_search_rec *st = sc->st;
+    tag_parts_rec tp{};
+    tp.tags_file = sc->cur_tags_name;
+    tp.from_emacs = static_cast<int16_t>(sc->emacs_fname != nullptr);
+    if (sc->emacs_fname != nullptr) {
+        if (emacs_line_split(sc->line, &tp) == FAIL) {
+            sc->line_error = 1;
+            return SCAN_STOP;
+        }
+        tp.file_start = sc->emacs_fname;
+        tp.file_end = sc->emacs_fname + std::strlen(reinterpret_cast<char *>(sc->emacs_fname));
+    } else if (tag_line_split(sc->line, &tp) == FAIL) {
+        sc->line_error = 1;
+        return SCAN_STOP;
+    }
+    tag_name_match m;
+    tag_scan_match_name(sc, &tp, &m);
+    if (!m.match)
+        return SCAN_LINE_DONE;
+
+    int is_static = sc->emacs_fname == nullptr && tag_is_static(&tp);
+    int is_current = tag_in_current_file(&tp, sc->cur_tags_name, st->curfname);
+    int cls = is_static ? (is_current ? 0 : 3) : (is_current ? 1 : 2);
+    if (sc->ic && !m.match_no_ic)
+        cls += TAG_CLASS_IC;
+    if (m.match_re)
+        cls += TAG_CLASS_RE;
+    if (!tag_record_match(st, cls, &tp, sc->line, sc->cur_tags_name, sc->emacs_fname, help_pri, m.matchoff,
+                          sc->ic && !m.match_no_ic)) {
+        st->stop_searching = 1;
+        return SCAN_STOP;
+    }
+    return SCAN_LINE_DONE;
+}
+
+// Reports a format error, closes the files still open and tells whether
+// the search has enough matches.
+static void tag_scan_finish(tag_file_scan *sc, const char_u *tag_fname)
+{
+    tag_search_rec *st = sc->st;
+    if (sc->line_error) {
+        emsg_show_str("E431: Format error in tags file \"%s\"", reinterpret_cast<const char *>(sc->cur_tags_name));
+        emsg_show_long("Before byte %ld", std::ftell(sc->fp));
+        st->stop_searching = 1;
+        st->failed = 1;
+    }
+    while (sc->incdepth > 0) {
+        std::fclose(sc->fp);
+        mem_free(sc->cur_tags_name);
+        --sc->incdepth;
+        sc->fp = sc->incstack[sc->incdepth].fp;
+        sc->cur_tags_name = sc->incstack[sc->incdepth].name;
+    }
+    std::fclose(sc->fp);
+    mem_free(sc->cur_tags_name);
+    mem_free(sc->emacs_fname);
+    if (sc->sort_error)
+        emsg_show_str("E432: Tags file not sorted: %s", reinterpret_cast<const char *>(tag_fname));
+    if (st->match_count >= st->mincount && st->mincount != TAG_MANY)
+        st->stop_searching = 1;
+}
+
 // Searches one tags file (and the files an Emacs file includes).
 static void tag_search_one_file(tag_search_rec *st, const char_u *tag_fname, int help_pri)
 {
@@ -489,22 +863,23 @@ static void tag_search_one_file(tag_search_rec *st, const char_u *tag_fname, int
         std::snprintf(buf, sizeof buf, "Searching tags file %s", reinterpret_cast<const char *>(tag_fname));
         msg_show_verbose(reinterpret_cast<char_u *>(buf));
     }
-    tag_pattern_rec *pats = &st->pats;
-    char_u line[TAG_LINE_MAX + 1];
-    tag_open_file incstack[EMACS_INCLUDE_MAX];
-    int incdepth = 0;
-    char_u *emacs_fname = nullptr;   // file of the current Emacs section
-    char_u *cur_tags_name = str_dup(tag_fname);
-    int is_emacs = 0;
-    int state = TS_FIRST_LINE;
-    int sortic = 0;
-    int sort_error = 0;
-    int line_error = 0;
-    int sorted_flag = 0;   // the value of the header, 0 none
-    long low_offset = 0, high_offset = 0, curr_offset = 0, curr_offset_used = 0, match_offset = 0;
-    int low_char = 0, high_char = 255;
-    int ic = pats->match.ignore_case;
+    tag_file_scan sc;
+    sc.st = st;
+    sc.pats = &st->pats;
+    sc.fp = fp;
+    sc.cur_tags_name = str_dup(tag_fname);
+    sc.emacs_fname = nullptr;
+    sc.incdepth = 0;
+    sc.is_emacs = 0;
+    sc.state = TS_FIRST_LINE;
+    sc.sortic = sc.sort_error = sc.line_error = sc.sorted_flag = 0;
+    sc.ic = sc.pats->match.ignore_case;
+    sc.low_offset = sc.high_offset = sc.curr_offset = sc.curr_offset_used = sc.match_offset = 0;
+    sc.low_char = 0;
+    sc.high_char = 255;
 
+    tag_scan_step (*const steps[])(tag_file_scan *) = {tag_scan_read_line, tag_scan_emacs_section, tag_scan_header,
+                                                       tag_scan_fixed_part};
     for (;;) {
         break_check_every200();
         if (interrupt_flag) {
@@ -516,303 +891,18 @@ static void tag_search_one_file(tag_search_rec *st, const char_u *tag_fname, int
             st->stop_searching = 1;
             break;
         }
-        int eof;
-        if (state == TS_BISECTING) {
-            long offset = low_offset + (high_offset - low_offset) / 2;
-            if (offset == curr_offset)
-                break;   // not in this file
-            curr_offset = offset;
-        } else if (state == TS_STEPPING_BACK) {
-            curr_offset -= TAG_STEP_BACK;
-            if (curr_offset < 0) {
-                curr_offset = 0;
-                std::rewind(fp);
-                state = TS_READING_ON;
-            }
-        }
-        if (state == TS_BISECTING || state == TS_STEPPING_BACK) {
-            curr_offset_used = curr_offset;
-            std::fseek(fp, curr_offset, SEEK_SET);
-            eof = tag_read_line(line, fp);
-            if (!eof && curr_offset != 0) {
-                curr_offset = std::ftell(fp);
-                if (curr_offset == high_offset) {
-                    std::fseek(fp, low_offset, SEEK_SET);
-                    curr_offset = low_offset;
-                }
-                eof = tag_read_line(line, fp);
-            }
-            while (!eof && str_is_blank_line(line)) {
-                curr_offset = std::ftell(fp);
-                eof = tag_read_line(line, fp);
-            }
-            if (eof) {
-                state = TS_STEPPING_BACK;
-                match_offset = std::ftell(fp);
-                curr_offset = curr_offset_used;
-                continue;
-            }
-        } else {
-            do {
-                eof = tag_read_line(line, fp);
-            } while (!eof && str_is_blank_line(line));
-            if (eof) {
-                if (incdepth > 0) {
-                    // back to the including Emacs file
-                    std::fclose(fp);
-                    --incdepth;
-                    fp = incstack[incdepth].fp;
-                    mem_free(cur_tags_name);
-                    cur_tags_name = incstack[incdepth].name;
-                    mem_free(emacs_fname);
-                    emacs_fname = nullptr;
-                    continue;
-                }
+        tag_scan_step step = SCAN_GO_ON;
+        for (auto *fn : steps) {
+            step = fn(&sc);
+            if (step != SCAN_GO_ON)
                 break;
-            }
         }
-
-        // An Emacs section starts with a form feed.
-        if (line[0] == '\f') {
-            if (state == TS_FIRST_LINE || state == TS_SEQUENTIAL || state == TS_READING_ON) {
-                state = TS_SEQUENTIAL;
-                is_emacs = 1;
-                if (tag_read_line(line, fp))
-                    continue;
-                char_u *comma = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(line), ','));
-                if (comma == nullptr) {
-                    line_error = 1;
-                    break;
-                }
-                *comma = '\0';
-                mem_free(emacs_fname);
-                emacs_fname = str_dup(line);
-                if (std::strncmp(reinterpret_cast<char *>(comma + 1), "include", 7) == 0
-                    && incdepth < EMACS_INCLUDE_MAX) {
-                    char_u *full = tag_file_full_name(line, cur_tags_name, 0);
-                    mem_free(emacs_fname);
-                    emacs_fname = nullptr;
-                    if (full == nullptr)
-                        continue;
-                    if (std::strlen(reinterpret_cast<char *>(full)) > EMACS_PATH_MAX) {
-                        emsg_show_str("E430: Tag file path truncated for %s\n", reinterpret_cast<char *>(line));
-                        full[TAG_FNAME_MAX] = '\0';
-                    }
-                    FILE *inc = std::fopen(reinterpret_cast<char *>(full), "r");
-                    if (inc == nullptr) {
-                        mem_free(full);
-                        continue;
-                    }
-                    incstack[incdepth].fp = fp;
-                    incstack[incdepth].name = cur_tags_name;
-                    ++incdepth;
-                    fp = inc;
-                    cur_tags_name = full;
-                }
-                continue;
-            }
-        }
-
-        if (state == TS_FIRST_LINE && !is_emacs) {
-            if (std::strncmp(reinterpret_cast<char *>(line), "!_TAG_", 6) > 0 && !st->linear) {
-                // the header has ended: decide how to search
-                if (sorted_flag == 0 || sorted_flag == '1') {
-                    state = TS_BISECTING;
-                } else if (sorted_flag == '2') {
-                    state = TS_BISECTING;
-                    sortic = 1;
-                    ic = p_ic || !(st->flags & TAG_NOIC);
-                    pats->match.ignore_case = static_cast<int16_t>(ic);
-                } else {
-                    state = TS_SEQUENTIAL;
-                }
-                if (state == TS_BISECTING && ic && !sortic) {
-                    st->linear = 1;
-                    state = TS_SEQUENTIAL;
-                }
-                if (state == TS_BISECTING) {
-                    struct stat sb;
-                    if (fstat(fileno(fp), &sb) != 0 || sb.st_size <= 0) {
-                        state = TS_SEQUENTIAL;
-                    } else {
-                        low_offset = 0;
-                        low_char = 0;
-                        high_offset = static_cast<long>(sb.st_size);
-                        high_char = 255;
-                        curr_offset = 0;
-                        continue;
-                    }
-                }
-            } else {
-                if (std::strncmp(reinterpret_cast<char *>(line), "!_TAG_FILE_SORTED\t", 18) == 0)
-                    sorted_flag = line[18];
-                if (st->linear || std::strncmp(reinterpret_cast<char *>(line), "!_TAG_", 6) > 0)
-                    state = TS_SEQUENTIAL;
-            }
-        }
-
-        tag_parts_rec tp{};
-        tp.tags_file = cur_tags_name;
-        tp.from_emacs = static_cast<int16_t>(emacs_fname != nullptr);
-        if (pats->fixed_len != 0 && emacs_fname == nullptr) {
-            char_u *tab = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(line), '\t'));
-            if (tab == nullptr) {
-                line_error = 1;
-                break;
-            }
-            char_u *name = line;
-            char_u *file = tab + 1;
-            for (char_u *c = line; c < tab; ++c)
-                if (*c == ':' && fname_compare_n(static_cast<int>(c - line), line, file) == 0
-                    && (file[c - line] == '\t' || file[c - line] == ' ')) {
-                    name = c + 1;
-                    break;
-                }
-            int cmplen = static_cast<int>(tab - name);
-            if (p_tl != 0 && cmplen > p_tl)
-                cmplen = static_cast<int>(p_tl);
-            if (pats->match.prog != nullptr && pats->fixed_len < cmplen)
-                cmplen = pats->fixed_len;
-            else if (state == TS_SEQUENTIAL && pats->fixed_len != cmplen)
-                continue;
-
-            if (state == TS_BISECTING) {
-                int first = sortic ? ascii_upper(name[0]) : name[0];
-                if (first < low_char || first > high_char)
-                    sort_error = 1;
-                int cmp = sortic ? tag_strnicmp(name, pats->fixed_part, cmplen)
-                                 : std::strncmp(reinterpret_cast<char *>(name),
-                                                reinterpret_cast<char *>(pats->fixed_part),
-                                                static_cast<size_t>(cmplen));
-                if (cmp == 0) {
-                    if (cmplen < pats->fixed_len)
-                        cmp = -1;
-                    else if (cmplen > pats->fixed_len)
-                        cmp = 1;
-                }
-                if (cmp == 0) {
-                    state = TS_STEPPING_BACK;
-                    match_offset = curr_offset;
-                    continue;
-                }
-                if (cmp < 0) {
-                    curr_offset = std::ftell(fp);
-                    if (curr_offset < high_offset) {
-                        low_offset = curr_offset;
-                        low_char = sortic ? ascii_upper(name[0]) : name[0];
-                        continue;
-                    }
-                }
-                if (cmp > 0 && curr_offset != high_offset) {
-                    high_offset = curr_offset;
-                    high_char = sortic ? ascii_upper(name[0]) : name[0];
-                    continue;
-                }
-                break;   // at the end of the bisection without a match
-            }
-            if (state == TS_STEPPING_BACK) {
-                if (tag_strnicmp(name, pats->fixed_part, cmplen) != 0)
-                    state = TS_READING_ON;
-                else
-                    curr_offset = curr_offset_used;
-                continue;
-            }
-            if (state == TS_READING_ON) {
-                if (tag_strnicmp(name, pats->fixed_part, cmplen) != 0) {
-                    if (std::ftell(fp) > match_offset)
-                        break;
-                    continue;
-                }
-            } else if (tag_strnicmp(name, pats->fixed_part, cmplen) != 0) {
-                continue;
-            }
-        }
-
-        // The candidate's name, file and command.
-        if (emacs_fname != nullptr) {
-            if (emacs_line_split(line, &tp) == FAIL) {
-                line_error = 1;
-                break;
-            }
-            tp.file_start = emacs_fname;
-            tp.file_end = emacs_fname + std::strlen(reinterpret_cast<char *>(emacs_fname));
-        } else if (tag_line_split(line, &tp) == FAIL) {
-            line_error = 1;
+        if (step == SCAN_GO_ON)
+            step = tag_scan_candidate(&sc, help_pri);
+        if (step == SCAN_STOP)
             break;
-        }
-
-        int cmplen = static_cast<int>(tp.name_end - tp.name_start);
-        if (p_tl != 0 && cmplen > p_tl)
-            cmplen = static_cast<int>(p_tl);
-        int match = 0, match_no_ic = 0, match_re = 0, matchoff = 0;
-        // cmplen >= 0 always (the name ends after it starts); the test also
-        // tells the compiler the length given to strncmp is never huge.
-        if (cmplen >= 0 && pats->text_len == cmplen) {
-            if (ic) {
-                match = tag_strnicmp(tp.name_start, pats->text, cmplen) == 0;
-                if (match)
-                    match_no_ic = std::strncmp(reinterpret_cast<char *>(tp.name_start),
-                                               reinterpret_cast<char *>(pats->text), static_cast<size_t>(cmplen))
-                                  == 0;
-            } else {
-                match = std::strncmp(reinterpret_cast<char *>(tp.name_start), reinterpret_cast<char *>(pats->text),
-                                     static_cast<size_t>(cmplen))
-                        == 0;
-            }
-        }
-        if (!match && pats->match.prog != nullptr) {
-            char_u saved = *tp.name_end;
-            *tp.name_end = '\0';
-            pats->match.ignore_case = static_cast<int16_t>(ic);
-            match = regex_match_in_string(&pats->match, tp.name_start, 0);
-            if (match) {
-                matchoff = static_cast<int>(pats->match.start_ptr[0] - tp.name_start);
-                if (ic) {
-                    pats->match.ignore_case = 0;
-                    match_no_ic = regex_match_in_string(&pats->match, tp.name_start, 0);
-                    pats->match.ignore_case = 1;
-                }
-            }
-            *tp.name_end = saved;
-            match_re = 1;
-        }
-        if (!match)
-            continue;
-
-        int is_static = emacs_fname == nullptr && tag_is_static(&tp);
-        int is_current = tag_in_current_file(&tp, cur_tags_name, st->curfname);
-        int cls = is_static ? (is_current ? 0 : 3) : (is_current ? 1 : 2);
-        if (ic && !match_no_ic)
-            cls += TAG_CLASS_IC;
-        if (match_re)
-            cls += TAG_CLASS_RE;
-        if (!tag_record_match(st, cls, &tp, line, cur_tags_name, emacs_fname, help_pri, matchoff,
-                              ic && !match_no_ic)) {
-            st->stop_searching = 1;
-            break;
-        }
     }
-
-    if (line_error) {
-        emsg_show_str("E431: Format error in tags file \"%s\"", reinterpret_cast<const char *>(cur_tags_name));
-        emsg_show_long("Before byte %ld", std::ftell(fp));
-        st->stop_searching = 1;
-        st->failed = 1;
-    }
-    while (incdepth > 0) {
-        std::fclose(fp);
-        mem_free(cur_tags_name);
-        --incdepth;
-        fp = incstack[incdepth].fp;
-        cur_tags_name = incstack[incdepth].name;
-    }
-    std::fclose(fp);
-    mem_free(cur_tags_name);
-    mem_free(emacs_fname);
-    if (sort_error)
-        emsg_show_str("E432: Tags file not sorted: %s", reinterpret_cast<const char *>(tag_fname));
-    if (st->match_count >= st->mincount && st->mincount != TAG_MANY)
-        st->stop_searching = 1;
+    tag_scan_finish(&sc, tag_fname);
 }
 
 int tag_search_files(int flags, int mincount, const char_u *curfname, const char_u *pat, int *num_matches,
