@@ -224,40 +224,69 @@ static constexpr simple_context_rec simple_contexts[] = {
     {CMD_compiler, XKIND_COMPILER, 0},
 };
 
-char_u *excmd_completion_context(expand_rec *xp, char_u *text)
+// The state shared by the steps of excmd_completion_context.
+struct cmd_context_state {
+    expand_rec *xp;
+    char_u *cmd;                // the command name
+    char_u *p;                  // the text being looked at
+    char_u *arg;                // the argument
+    int idx;                    // the command's table row
+    uint32_t flags;             // its EX_ flags
+    int is_user;                // a user command
+    int user_kind;              // its completion kind, 0 none
+    char_u *user_arg;           // its completion function
+    int user_sid;
+    int forceit;                // a "!" after the name
+    int usefilter;              // the argument is a filter command
+    char_u *result;             // where the next command starts, NULL none
+};
+
+// Passes the colons, bars, blanks and range before the command name.
+// Returns 0 when the text ends before a name or a comment or bar is found
+// instead: st->result holds what to return.
+static int ctx_skip_range(cmd_context_state *st, char_u *text)
 {
-    xp->kind = XKIND_COMMAND;
-    xp->pattern = text;
+    expand_rec *xp = st->xp;
+    st->result = nullptr;
     char_u *p = text;
     while (*p == ' ' || *p == '\t' || *p == ':' || *p == '|')
         ++p;
     xp->pattern = p;
     if (*p == '\0')
-        return nullptr;
+        return 0;
     if (*p == '"') {
         xp->kind = XKIND_NOTHING;
-        return nullptr;
+        return 0;
     }
     p = skip_range_text(p);
     if (p == nullptr) {
         xp->kind = XKIND_NOTHING;
-        return nullptr;
+        return 0;
     }
     xp->pattern = p;
     if (*p == '\0')
-        return nullptr;
+        return 0;
     if (*p == '"') {
         xp->kind = XKIND_NOTHING;
-        return nullptr;
+        return 0;
     }
-    if (*p == '|' || *p == '\n')
-        return p + 1;
+    if (*p == '|' || *p == '\n') {
+        st->result = p + 1;
+        return 0;
+    }
+    st->p = p;
+    return 1;
+}
 
-    // The command name.
+// Finds the command's table row from its name. Returns 0 when there is no
+// name or it is still being typed.
+static int ctx_find_command(cmd_context_state *st)
+{
+    char_u *p = st->p;
     char_u *cmd = p;
-    int idx;
+    st->cmd = cmd;
     if (*p == 'k' && p[1] != 'e') {
-        idx = CMD_k;
+        st->idx = CMD_k;
         ++p;
     } else {
         while (is_alpha(*p) || *p == '*')
@@ -265,88 +294,108 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
         if (p == cmd && *p != '\0' && std::strchr("@*!=><&~#", *p) != nullptr)
             ++p;
         if (p == cmd) {
-            xp->kind = XKIND_UNSUCCESSFUL;
-            return nullptr;
+            st->xp->kind = XKIND_UNSUCCESSFUL;
+            return 0;
         }
-        idx = find_command_row(cmd, static_cast<size_t>(p - cmd));
+        st->idx = find_command_row(cmd, static_cast<size_t>(p - cmd));
         if (*cmd >= 'A' && *cmd <= 'Z')
             while (is_alpha(*p) || is_digit(*p) || *p == '*')
                 ++p;
     }
-    if (*p == '\0' && (is_alpha(p[-1]) || is_digit(p[-1])))
-        return nullptr;   // still typing the name
+    st->p = p;
+    return !(*p == '\0' && (is_alpha(p[-1]) || is_digit(p[-1])));
+}
 
-    uint32_t flags = 0;
-    int user_kind = 0;
-    char_u *user_arg = nullptr;
-    int user_sid = 0;
-    int is_user = 0;
-    if (idx == EXCMD_NONE) {
-        if (cmd[0] == 's' && cmd[1] != '\0' && std::strchr("cgriI", cmd[1]) != nullptr) {
-            idx = CMD_substitute;
-            p = cmd + 1;
-        } else if (*cmd >= 'A' && *cmd <= 'Z') {
-            excmd_arg_rec ea{};
-            ea.command_text = cmd;
-            ea.command_index = EXCMD_NONE;
-            int16_t full = 0;
-            char_u *end = usercmd_find(&ea, cmd, &full);
-            if (end == nullptr || ea.command_index == EXCMD_NONE) {
-                xp->kind = XKIND_UNSUCCESSFUL;
-                return nullptr;
-            }
-            p = end;
-            flags = ea.arg_flags;
-            usercmd_completion_of(&ea, &user_kind, &user_arg, &user_sid);
-            is_user = 1;
-        } else {
-            xp->kind = XKIND_UNSUCCESSFUL;
-            return nullptr;
-        }
+// A name not in the table: a ":s" with flags or a user command. Returns 0
+// when it is neither.
+static int ctx_unlisted_command(cmd_context_state *st)
+{
+    char_u *cmd = st->cmd;
+    if (cmd[0] == 's' && cmd[1] != '\0' && std::strchr("cgriI", cmd[1]) != nullptr) {
+        st->idx = CMD_substitute;
+        st->p = cmd + 1;
+        return 1;
     }
-    if (!is_user)
-        flags = excmd_table[idx].flags;
-    xp->kind = XKIND_NOTHING;
-    int forceit = 0;
+    if (!(*cmd >= 'A' && *cmd <= 'Z')) {
+        st->xp->kind = XKIND_UNSUCCESSFUL;
+        return 0;
+    }
+    excmd_arg_rec ea{};
+    ea.command_text = cmd;
+    ea.command_index = EXCMD_NONE;
+    int16_t full = 0;
+    char_u *end = usercmd_find(&ea, cmd, &full);
+    if (end == nullptr || ea.command_index == EXCMD_NONE) {
+        st->xp->kind = XKIND_UNSUCCESSFUL;
+        return 0;
+    }
+    st->p = end;
+    st->flags = ea.arg_flags;
+    usercmd_completion_of(&ea, &st->user_kind, &st->user_arg, &st->user_sid);
+    st->is_user = 1;
+    return 1;
+}
+
+// Finds the start of the argument: after a "!", a ":write >>", a filter
+// "!" and the repeated "<" or ">".
+static void ctx_find_argument(cmd_context_state *st)
+{
+    char_u *p = st->p;
+    int idx = st->is_user ? EXCMD_NONE : st->idx;
     if (*p == '!') {
-        forceit = 1;
+        st->forceit = 1;
         ++p;
     }
     char_u *arg = skip_blanks_here(p);
-    int usefilter = 0;
-    if (!is_user && (idx == CMD_write || idx == CMD_update)) {
+    if (idx == CMD_write || idx == CMD_update) {
         if (*arg == '>') {
             if (*++arg == '>')
                 ++arg;
             arg = skip_blanks_here(arg);
         } else if (*arg == '!' && idx == CMD_write) {
             ++arg;
-            usefilter = 1;
+            st->usefilter = 1;
         }
     }
-    if (!is_user && idx == CMD_read) {
-        usefilter = forceit;
+    if (idx == CMD_read) {
+        st->usefilter = st->forceit;
         if (*arg == '!') {
             ++arg;
-            usefilter = 1;
+            st->usefilter = 1;
         }
     }
-    if (!is_user && (idx == CMD_lshift || idx == CMD_rshift)) {
-        while (*arg == *cmd)
+    if (idx == CMD_lshift || idx == CMD_rshift) {
+        while (*arg == *st->cmd)
             ++arg;
         arg = skip_blanks_here(arg);
     }
-    if ((flags & EX_PLUS_CMD_OK) && !usefilter && *arg == '+') {
+    st->p = p;
+    st->arg = arg;
+}
+
+// Passes a "+cmd" argument and finds a bar or comment ending the
+// argument. Returns 0 when the completion is in the "+cmd", after the
+// bar, in a comment, or the command takes no argument: st->result holds
+// what to return.
+static int ctx_find_argument_end(cmd_context_state *st)
+{
+    uint32_t flags = st->flags;
+    char_u *arg = st->arg;
+    st->result = nullptr;
+    if ((flags & EX_PLUS_CMD_OK) && !st->usefilter && *arg == '+') {
         char_u *plus = arg + 1;
         while (*arg != '\0' && !(is_blank(*arg) && arg[-1] != '\\'))
             ++arg;
-        if (*arg == '\0')
-            return plus;
+        if (*arg == '\0') {
+            st->result = plus;
+            return 0;
+        }
         arg = skip_blanks_here(arg);
+        st->arg = arg;
     }
-    if ((flags & EX_BAR_SEPARATES) && !usefilter) {
+    if ((flags & EX_BAR_SEPARATES) && !st->usefilter) {
         char_u *q = arg;
-        if (!is_user && idx == CMD_redir && q[0] == '@' && q[1] == '"')
+        if (!st->is_user && st->idx == CMD_redir && q[0] == '@' && q[1] == '"')
             q += 2;
         for (; *q != '\0'; ++q) {
             if (*q == 22) {   // CTRL-V
@@ -355,80 +404,146 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
             } else if ((*q == '"' && !(flags & EX_QUOTE_LITERAL)) || *q == '|' || *q == '\n') {
                 if (q == arg || q[-1] != '\\') {
                     if (*q == '|' || *q == '\n')
-                        return q + 1;
-                    return nullptr;   // a comment
+                        st->result = q + 1;
+                    return 0;   // after a bar, or in a comment
                 }
             }
         }
     }
-    if (!(flags & EX_ARG_OK) && *arg != '\0' && std::strchr("|\"", *arg) == nullptr)
+    return (flags & EX_ARG_OK) || *arg == '\0' || std::strchr("|\"", *arg) != nullptr;
+}
+
+// A file name argument: the last name (the one in backquotes when one is
+// open), or an environment variable after "$".
+static void ctx_file_argument(cmd_context_state *st)
+{
+    expand_rec *xp = st->xp;
+    int in_quote = 0;
+    char_u *bow = nullptr;
+    xp->pattern = skip_blanks_here(st->arg);
+    for (char_u *q = xp->pattern; *q != '\0'; ++q) {
+        if (*q == '\\' && q[1] != '\0') {
+            ++q;
+        } else if (*q == '`') {
+            if (!in_quote) {
+                xp->pattern = q;
+                bow = q + 1;
+            }
+            in_quote = !in_quote;
+        } else if (is_blank(*q) && (!(st->flags & EX_ONE_NAME) || st->usefilter)) {
+            char_u *w = skip_blanks_here(q);
+            if (in_quote)
+                bow = w;
+            else
+                xp->pattern = w;
+            q = w - 1;
+        }
+    }
+    if (bow != nullptr && in_quote)
+        xp->pattern = bow;
+    xp->kind = XKIND_FILE;
+    if (*xp->pattern == '$') {
+        char_u *q = xp->pattern + 1;
+        while (*q != '\0' && char_is_ident(*q))
+            ++q;
+        if (*q == '\0') {
+            xp->kind = XKIND_ENVIRONMENT;
+            ++xp->pattern;
+            if (st->is_user && st->user_kind != XKIND_CUSTOM && st->user_kind != XKIND_CUSTOMLIST)
+                st->user_kind = XKIND_ENVIRONMENT;
+        }
+    }
+}
+
+// The argument of a user command completes as its "-complete" says.
+static char_u *ctx_user_command_argument(cmd_context_state *st)
+{
+    expand_rec *xp = st->xp;
+    char_u *arg = st->arg;
+    int user_kind = st->user_kind;
+    if (user_kind == 0) {
+        xp->kind = XKIND_NOTHING;
         return nullptr;
-
-    xp->pattern = last_word(arg);
-    if (flags & EX_FILE_EXPAND) {
-        int in_quote = 0;
-        char_u *bow = nullptr;
-        xp->pattern = skip_blanks_here(arg);
-        for (char_u *q = xp->pattern; *q != '\0'; ++q) {
-            if (*q == '\\' && q[1] != '\0') {
-                ++q;
-            } else if (*q == '`') {
-                if (!in_quote) {
-                    xp->pattern = q;
-                    bow = q + 1;
-                }
-                in_quote = !in_quote;
-            } else if (is_blank(*q) && (!(flags & EX_ONE_NAME) || usefilter)) {
-                char_u *w = skip_blanks_here(q);
-                if (in_quote)
-                    bow = w;
-                else
-                    xp->pattern = w;
-                q = w - 1;
-            }
-        }
-        if (bow != nullptr && in_quote)
-            xp->pattern = bow;
-        xp->kind = XKIND_FILE;
-        if (*xp->pattern == '$') {
-            char_u *q = xp->pattern + 1;
-            while (*q != '\0' && char_is_ident(*q))
-                ++q;
-            if (*q == '\0') {
-                xp->kind = XKIND_ENVIRONMENT;
-                ++xp->pattern;
-                if (is_user && user_kind != XKIND_CUSTOM && user_kind != XKIND_CUSTOMLIST)
-                    user_kind = XKIND_ENVIRONMENT;
-            }
-        }
     }
-
-    if (is_user) {
-        if (user_kind == 0) {
-            xp->kind = XKIND_NOTHING;
-            return nullptr;
-        }
-        if (flags & EX_FILE_EXPAND) {
-            xp->kind = static_cast<int16_t>(user_kind);
-            return nullptr;
-        }
-        if (user_kind == XKIND_MENU) {
-            menu_set_completion_context(xp, arg, 0, "popup");
-            return nullptr;
-        }
-        if (user_kind == XKIND_COMMAND)
-            return arg;
-        if (user_kind == XKIND_MAPPING) {
-            map_set_completion_context(xp, arg, 0, 0, 0, CMD_map);
-            return nullptr;
-        }
+    if (st->flags & EX_FILE_EXPAND) {
         xp->kind = static_cast<int16_t>(user_kind);
-        xp->pattern = last_word(arg);
-        xp->custom_func = user_arg;
-        xp->custom_sid = static_cast<int16_t>(user_sid);
         return nullptr;
     }
+    if (user_kind == XKIND_MENU) {
+        menu_set_completion_context(xp, arg, 0, "popup");
+        return nullptr;
+    }
+    if (user_kind == XKIND_COMMAND)
+        return arg;
+    if (user_kind == XKIND_MAPPING) {
+        map_set_completion_context(xp, arg, 0, 0, 0, CMD_map);
+        return nullptr;
+    }
+    xp->kind = static_cast<int16_t>(user_kind);
+    xp->pattern = last_word(arg);
+    xp->custom_func = st->user_arg;
+    xp->custom_sid = static_cast<int16_t>(st->user_sid);
+    return nullptr;
+}
 
+// ":global": the command after the pattern.
+static char_u *global_context(char_u *arg)
+{
+    int delim = *arg;
+    if (delim == '\0')
+        return nullptr;
+    char_u *q = skip_to_delim(arg + 1, delim);
+    return *q != '\0' ? q + 1 : nullptr;
+}
+
+// ":substitute" and ":&": the next command after the pattern, the
+// replacement and the flags.
+static char_u *substitute_context(char_u *arg, int idx)
+{
+    int delim = *arg;
+    if (delim != '\0' && idx == CMD_substitute) {
+        char_u *q = regex_skip_pattern(arg + 1, delim, p_magic, nullptr);
+        if (*q != delim)
+            return nullptr;
+        q = skip_to_delim(q + 1, delim);
+        if (*q == '\0')
+            return nullptr;
+        arg = q + 1;
+    }
+    while (*arg != '\0' && std::strchr("|\"#", *arg) == nullptr)
+        ++arg;
+    return *arg != '\0' ? arg : nullptr;
+}
+
+// ":match {group} /pattern/": a group name, then the next command.
+static char_u *match_context(expand_rec *xp, char_u *arg)
+{
+    if (*arg == '\0' || std::strchr("|\"\n", *arg) != nullptr) {
+        xp->kind = XKIND_NOTHING;
+        return *arg == '|' || *arg == '\n' ? arg + 1 : nullptr;
+    }
+    xp->kind = XKIND_HIGHLIGHT;
+    compl_highlight_words = 0;
+    xp->pattern = arg;
+    char_u *q = skip_to_blank_here(arg);
+    if (*q == '\0')
+        return nullptr;
+    xp->kind = XKIND_NOTHING;
+    q = skip_blanks_here(q);
+    int delim = *q;
+    if (delim == '\0')
+        return nullptr;
+    q = skip_to_delim(q + 1, delim);
+    if (*q == '\0')
+        return nullptr;
+    q = skip_blanks_here(q + 1);
+    return *q == '|' || *q == '\n' ? q + 1 : nullptr;
+}
+
+// The argument of a built-in command completes by what the command takes:
+// one call per kind of command.
+static char_u *ctx_command_argument(expand_rec *xp, int idx, char_u *arg, int forceit)
+{
     for (const simple_context_rec &sc : simple_contexts) {
         if (sc.command == idx) {
             xp->kind = sc.kind;
@@ -447,51 +562,12 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
     case CMD_djump: case CMD_dlist: case CMD_dsearch: case CMD_dsplit: case CMD_ijump: case CMD_ilist:
     case CMD_isearch: case CMD_isplit: case CMD_psearch:
         return include_search_context(arg);
-    case CMD_global: case CMD_vglobal: {
-        int delim = *arg;
-        if (delim == '\0')
-            return nullptr;
-        char_u *q = skip_to_delim(arg + 1, delim);
-        return *q != '\0' ? q + 1 : nullptr;
-    }
-    case CMD_and: case CMD_substitute: {
-        int delim = *arg;
-        if (delim != '\0' && idx == CMD_substitute) {
-            char_u *q = regex_skip_pattern(arg + 1, delim, p_magic, nullptr);
-            if (*q != delim)
-                return nullptr;
-            q = skip_to_delim(q + 1, delim);
-            if (*q == '\0')
-                return nullptr;
-            arg = q + 1;
-        }
-        while (*arg != '\0' && std::strchr("|\"#", *arg) == nullptr)
-            ++arg;
-        return *arg != '\0' ? arg : nullptr;
-    }
+    case CMD_global: case CMD_vglobal:
+        return global_context(arg);
+    case CMD_and: case CMD_substitute:
+        return substitute_context(arg, idx);
     case CMD_match:
-        if (*arg == '\0' || std::strchr("|\"\n", *arg) != nullptr) {
-            xp->kind = XKIND_NOTHING;
-            return *arg == '|' || *arg == '\n' ? arg + 1 : nullptr;
-        }
-        xp->kind = XKIND_HIGHLIGHT;
-        compl_highlight_words = 0;
-        xp->pattern = arg;
-        {
-            char_u *q = skip_to_blank_here(arg);
-            if (*q == '\0')
-                return nullptr;
-            xp->kind = XKIND_NOTHING;
-            q = skip_blanks_here(q);
-            int delim = *q;
-            if (delim == '\0')
-                return nullptr;
-            q = skip_to_delim(q + 1, delim);
-            if (*q == '\0')
-                return nullptr;
-            q = skip_blanks_here(q + 1);
-            return *q == '|' || *q == '\n' ? q + 1 : nullptr;
-        }
+        return match_context(xp, arg);
     case CMD_call: case CMD_echo: case CMD_echoerr: case CMD_echomsg: case CMD_echon: case CMD_elseif:
     case CMD_execute: case CMD_for: case CMD_if: case CMD_let: case CMD_return: case CMD_while:
         expr_completion_context(xp, arg, idx);
@@ -555,4 +631,31 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text)
     default:
         return nullptr;
     }
+}
+
+char_u *excmd_completion_context(expand_rec *xp, char_u *text)
+{
+    xp->kind = XKIND_COMMAND;
+    xp->pattern = text;
+    cmd_context_state st{};
+    st.xp = xp;
+    if (!ctx_skip_range(&st, text))
+        return st.result;
+    if (!ctx_find_command(&st))
+        return nullptr;
+    if (st.idx == EXCMD_NONE && !ctx_unlisted_command(&st))
+        return nullptr;
+    if (!st.is_user)
+        st.flags = excmd_table[st.idx].flags;
+    xp->kind = XKIND_NOTHING;
+    ctx_find_argument(&st);
+    if (!ctx_find_argument_end(&st))
+        return st.result;
+
+    xp->pattern = last_word(st.arg);
+    if (st.flags & EX_FILE_EXPAND)
+        ctx_file_argument(&st);
+    if (st.is_user)
+        return ctx_user_command_argument(&st);
+    return ctx_command_argument(xp, st.idx, st.arg, st.forceit);
 }
