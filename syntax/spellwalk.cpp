@@ -406,6 +406,24 @@ static void walk_word_end(walk_ctx_rec *w, walk_entry_rec *sp, uint32_t arridx)
     walk_restart_at_root(w, np);
 }
 
+// Whether walk_plain may substitute a sibling for the bad byte bc at sp:
+// when it may not, only the sibling equal to bc can be followed.
+static int substitute_possible(walk_ctx_rec *w, const walk_entry_rec *sp, int bc)
+{
+    return bc != '\0' && sp->bad_index >= sp->try_index && try_deeper(w, sp, SUG_COST_SUBSTITUTE);
+}
+
+// Goes deeper through the tree entry arridx of t, taking its byte for the
+// next bad byte.
+static walk_entry_rec *walk_follow(walk_ctx_rec *w, const spell_tree_rec *t, uint32_t arridx, int cost)
+{
+    walk_entry_rec *np = walk_descend(w, cost);
+    ++np->bad_index;
+    w->tword[np->good_length++] = t->bytes[arridx];
+    np->node = t->indexes[arridx];
+    return np;
+}
+
 // Follows or substitutes the next sibling byte.
 static void walk_plain_step(walk_ctx_rec *w, walk_entry_rec *sp)
 {
@@ -415,9 +433,20 @@ static void walk_plain_step(walk_ctx_rec *w, walk_entry_rec *sp)
         sp->state = sp->bad_index >= sp->try_index ? walk_delete : walk_final;
         return;
     }
+    int bc = w->fword[sp->bad_index];
+    if (!substitute_possible(w, sp, bc) && !(w->soundfold && bc == '\t')) {
+        // only the sibling equal to the bad byte can be followed: find it
+        // instead of trying every sibling
+        int64_t e = spell_tree_search(t, sp->node + static_cast<uint32_t>(sp->next_byte),
+                                      len - sp->next_byte + 1, bc);
+        sp->next_byte = static_cast<int16_t>(len + 1);
+        if (e < 0 || !try_deeper(w, sp, 0))
+            return;
+        walk_follow(w, t, static_cast<uint32_t>(e), 0);
+        return;
+    }
     uint32_t arridx = sp->node + static_cast<uint32_t>(sp->next_byte++);
     int c = t->bytes[arridx];
-    int bc = w->fword[sp->bad_index];
     if (w->soundfold && c == ' ' && bc == '\t')
         bc = ' ';
     int cost = c == bc ? 0 : SUG_COST_SUBSTITUTE;
@@ -428,10 +457,7 @@ static void walk_plain_step(walk_ctx_rec *w, walk_entry_rec *sp)
         return;
     if (!try_deeper(w, sp, cost))
         return;
-    walk_entry_rec *np = walk_descend(w, cost);
-    ++np->bad_index;
-    w->tword[np->good_length++] = static_cast<char_u>(c);
-    np->node = t->indexes[arridx];
+    walk_entry_rec *np = walk_follow(w, t, arridx, cost);
     if (cost != 0 && !w->soundfold && map_chars_similar(w->lp, c, bc))
         np->score = static_cast<int16_t>(np->score - (SUG_COST_SUBSTITUTE - SUG_COST_SIMILAR));
 }
@@ -441,7 +467,8 @@ static void walk_insert_step(walk_ctx_rec *w, walk_entry_rec *sp)
 {
     const spell_tree_rec *t = w->tree;
     int len = t->bytes[sp->node];
-    if (sp->next_byte > len) {
+    int least = w->soundfold && sp->good_length == 0 ? 2 * SUG_COST_INSERT / 3 : SUG_COST_INSERT;
+    if (sp->next_byte > len || !try_deeper(w, sp, least)) {
         sp->state = walk_swap;
         return;
     }
