@@ -198,107 +198,369 @@ static char_u *term_string_value(const char_u *v, int *error)
     return str_dup(buf);
 }
 
-void hl_do_command(const char_u *line_arg, int forceit, int init)
+// ":highlight link {from} {to}": links group from to group to ("NONE"
+// removes the link). A group with settings keeps them unless forced.
+static void hl_link_command(char_u *args, int forceit, int init, int dodefault)
 {
-    char_u *line = str_dup(line_arg);
-    if (line == nullptr)
-        return;
-    char_u *p = skip_blanks(line);
-    if (*p == 0 || excmd_char_ends_cmd(*p)) {
-        for (int id = 1; id <= hl_groups.count && !interrupt_flag; ++id)
-            hl_list_group(id);
-        mem_free(line);
+    char_u *from_start = skip_blanks(args);
+    char_u *from_end = skip_to_blank(from_start);
+    char_u *to_start = skip_blanks(from_end);
+    char_u *to_end = skip_to_blank(to_start);
+    if (excmd_char_ends_cmd(*from_start) || excmd_char_ends_cmd(*to_start)) {
+        emsg_show_str("E412: Not enough arguments: \":highlight link %s\"", (const char *)from_start);
         return;
     }
-    int dodefault = 0, doclear = 0, dolink = 0;
-    char_u *name_end = skip_to_blank(p);
-    if (keyword_matches(p, (int)(name_end - p), "default")) {
-        dodefault = 1;
-        p = skip_blanks(name_end);
-        name_end = skip_to_blank(p);
+    if (!excmd_char_ends_cmd(*skip_blanks(to_end))) {
+        emsg_show_str("E413: Too many arguments: \":highlight link %s\"", (const char *)from_start);
+        return;
     }
-    int wlen = (int)(name_end - p);
-    if (keyword_matches(p, wlen, "clear"))
-        doclear = 1;
-    if (keyword_matches(p, wlen, "link"))
-        dolink = 1;
+    int from_id = hl_group_find_or_add(from_start, (int)(from_end - from_start));
+    int to_id = strncmp((const char *)to_start, "NONE", 4) == 0
+                    ? 0 : hl_group_find_or_add(to_start, (int)(to_end - to_start));
+    if (from_id > 0 && (!init || hl_group_at(from_id - 1)->set_flags == 0)) {
+        hl_group_rec *g = hl_group_at(from_id - 1);
+        if (to_id > 0 && !forceit && !init && hl_group_has_settings(from_id - 1, dodefault)) {
+            if (msg_state.source_context_name == nullptr && !dodefault)
+                emsg_show("E414: group has settings, highlight link ignored");
+        } else {
+            if (!init)
+                g->set_flags = (int16_t)(g->set_flags | 8);
+            g->link = (int16_t)to_id;
+            g->script_id = (int16_t)current_script_id;
+            screen_request_redraw_all(35);
+        }
+    }
+    hl_need_update = 1;
+}
 
-    if (!doclear && !dolink && excmd_char_ends_cmd(*skip_blanks(name_end))) {
-        int id = hl_group_id_by_name_len(p, wlen);
-        if (id == 0)
-            emsg_show_str("E411: highlight group not found: %s", (const char *)p);
+// ":highlight clear" alone: every group back to its default, the colour
+// scheme's name forgotten.
+static void hl_clear_all_groups(void)
+{
+    if (gui_state.in_use) {
+        gui_state.norm_pixel = gui_state.def_norm_pixel;
+        gui_state.back_pixel = gui_state.def_back_pixel;
+    }
+    var_delete_by_name((const char_u *)"colors_name", 1);
+    hl_clear_cterm_normal_colors();
+    for (int i = 0; i < hl_groups.count; ++i)
+        hl_group_clear(i);
+    hl_init_defaults(1, 1);
+    if (gui_state.in_use)
+        hl_update_all_attrs();
+    hl_apply_highlight_option();
+    screen_request_clear();
+}
+
+// One "key=value" setting of a group.
+struct hl_setting {
+    char_u *key_start;          // the key as written, for messages
+    char_u *key;                // the key in upper case
+    char_u *val;                // the value without quotes
+    int flag;                   // the set_flags bit of the key's kind: 1 term, 2 cterm, 4 gui
+    int skipped;                // a default that the user's own setting overrides
+};
+
+// What reading a setting found.
+enum hl_setting_read { HL_SETTING_ERROR, HL_SETTING_NONE, HL_SETTING_VALUE };
+
+// Reads the setting at *pp into s (key and val to free), moving *pp past
+// it: "NONE" alone, or "key=value" with the value maybe in quotes.
+static hl_setting_read hl_read_setting(char_u **pp, hl_setting *s)
+{
+    char_u *p = *pp;
+    if (*p == '=') {
+        emsg_show_str("E415: unexpected equal sign: %s", (const char *)p);
+        return HL_SETTING_ERROR;
+    }
+    s->key_start = p;
+    while (*p && !is_blank(*p) && *p != '=')
+        ++p;
+    s->key = str_dup_len_upper((uint32_t)(p - s->key_start), s->key_start);
+    if (s->key == nullptr)
+        return HL_SETTING_ERROR;
+    *pp = p;
+    if (strcmp((const char *)s->key, "NONE") == 0)
+        return HL_SETTING_NONE;
+    p = skip_blanks(p);
+    if (*p != '=') {
+        emsg_show_str("E416: missing equal sign: %s", (const char *)s->key_start);
+        mem_free(s->key);
+        return HL_SETTING_ERROR;
+    }
+    p = skip_blanks(p + 1);
+    char_u *val_start;
+    char_u *val_end;
+    if (*p == '\'') {
+        val_start = p + 1;
+        val_end = (char_u *)strchr((const char *)val_start, '\'');
+        if (val_end == nullptr) {
+            emsg_show_str("E475: Invalid argument: %s", (const char *)s->key_start);
+            mem_free(s->key);
+            return HL_SETTING_ERROR;
+        }
+        p = val_end + 1;
+    } else {
+        val_start = p;
+        val_end = skip_to_blank(p);
+        p = val_end;
+    }
+    *pp = p;
+    if (val_end == val_start) {
+        emsg_show_str("E417: missing argument: %s", (const char *)s->key_start);
+        mem_free(s->key);
+        return HL_SETTING_ERROR;
+    }
+    s->val = str_dup_len((uint32_t)(val_end - val_start), val_start);
+    if (s->val == nullptr) {
+        mem_free(s->key);
+        return HL_SETTING_ERROR;
+    }
+    return HL_SETTING_VALUE;
+}
+
+// "term=", "cterm=" and "gui=": the attribute words. Returns 1 on error.
+static int hl_set_attr_words(hl_group_rec *g, const hl_setting *s, int init)
+{
+    int bits = attr_words(s->val);
+    if (bits < 0) {
+        emsg_show_str("E418: Illegal value: %s", (const char *)s->val);
+        return 1;
+    }
+    if (s->skipped)
+        return 0;
+    if (!init)
+        g->set_flags = (int16_t)(g->set_flags | s->flag);
+    if (s->key[0] == 'T') {
+        g->term_bits = (int16_t)bits;
+    } else if (s->key[0] == 'C') {
+        g->cterm_bits = (int16_t)bits;
+        g->cterm_bold = 0;
+    } else {
+        g->gui_bits = (int16_t)bits;
+    }
+    return 0;
+}
+
+// "font=": the font is loaded when the GUI runs; its name is kept.
+static void hl_set_font(hl_group_rec *g, const char_u *val)
+{
+    if (gui_state.in_use) {
+        int32_t old = g->gui_font;
+        int32_t font = strcmp((const char *)val, "NONE") == 0 ? 0 : wingui_font_by_name(1, val);
+        if (font != 0) {
+            wingui_free_font(old);
+            g->gui_font = font;
+            mem_free(g->font_name);
+            g->font_name = str_dup(val);
+        }
+    } else {
+        mem_free(g->font_name);
+        g->font_name = str_dup(val);
+    }
+}
+
+// The colour number of a "ctermfg=" or "ctermbg=" value into *n: a number,
+// "fg", "bg" or a colour name (which may ask for bold in *bold). Returns 1
+// on error.
+static int hl_cterm_color_value(const hl_setting *s, int *n, int *bold)
+{
+    const char_u *val = s->val;
+    if (*val >= '0' && *val <= '9') {
+        // the number is kept plus one in 16 bits
+        *n = 0;
+        for (const char_u *d = val; *d >= '0' && *d <= '9' && *n < INT16_MAX; ++d)
+            *n = *n * 10 + (*d - '0');
+        if (*n >= INT16_MAX) {
+            emsg_show_str("E421: Color name or number not recognized: %s", (const char *)s->key_start);
+            return 1;
+        }
+    } else if (strcasecmp((const char *)val, "fg") == 0) {
+        *n = term_normal_fg - 1;
+        if (term_normal_fg == 0) {
+            emsg_show("E419: FG color unknown");
+            return 1;
+        }
+    } else if (strcasecmp((const char *)val, "bg") == 0) {
+        *n = term_normal_bg - 1;
+        if (term_normal_bg == 0) {
+            emsg_show("E420: BG color unknown");
+            return 1;
+        }
+    } else {
+        *n = hl_cterm_color_number(val, bold);
+        if (*n == -2) {
+            emsg_show_str("E421: Color name or number not recognized: %s", (const char *)s->key_start);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The Normal group got terminal colour n (fg: the foreground): the
+// terminal's normal colours follow, and a new background colour sets
+// 'background' to match its darkness.
+static void hl_normal_cterm_color_set(hl_group_rec *g, int fg, int n)
+{
+    if (fg) {
+        term_normal_fg = (int16_t)(n + 1);
+        term_normal_bold = (int16_t)(g->cterm_bits & HL_BOLD);
+    } else {
+        term_normal_bg = (int16_t)(n + 1);
+    }
+    if (gui_state.in_use || gui_state.starting)
+        return;
+    screen_request_clear();
+    if (term_full_screen_started) {
+        if (fg)
+            term_set_fg_color(n);
         else
-            hl_list_group(id);
-        mem_free(line);
-        return;
+            term_set_bg_color(n);
     }
-    if (dolink) {
-        char_u *from_start = skip_blanks(name_end);
-        char_u *from_end = skip_to_blank(from_start);
-        char_u *to_start = skip_blanks(from_end);
-        char_u *to_end = skip_to_blank(to_start);
-        if (excmd_char_ends_cmd(*from_start) || excmd_char_ends_cmd(*to_start)) {
-            emsg_show_str("E412: Not enough arguments: \":highlight link %s\"", (const char *)from_start);
-            mem_free(line);
-            return;
-        }
-        if (!excmd_char_ends_cmd(*skip_blanks(to_end))) {
-            emsg_show_str("E413: Too many arguments: \":highlight link %s\"", (const char *)from_start);
-            mem_free(line);
-            return;
-        }
-        int from_id = hl_group_find_or_add(from_start, (int)(from_end - from_start));
-        int to_id = strncmp((const char *)to_start, "NONE", 4) == 0
-                        ? 0 : hl_group_find_or_add(to_start, (int)(to_end - to_start));
-        if (from_id > 0 && (!init || hl_group_at(from_id - 1)->set_flags == 0)) {
-            hl_group_rec *g = hl_group_at(from_id - 1);
-            if (to_id > 0 && !forceit && !init && hl_group_has_settings(from_id - 1, dodefault)) {
-                if (msg_state.source_context_name == nullptr && !dodefault)
-                    emsg_show("E414: group has settings, highlight link ignored");
-            } else {
+    if (!fg && n >= 0) {
+        int dark = term_color_count < 16 ? (n == 0 || n == 4) : (n < 7 || n == 8);
+        if (dark != (p_bg != nullptr && p_bg[0] == 'd'))
+            opt_set_string_value(OPT_IDX_BACKGROUND, (const char_u *)(dark ? "dark" : "light"), 0);
+    }
+}
+
+// "ctermfg=" and "ctermbg=". Returns 1 on error.
+static int hl_set_cterm_color(hl_group_rec *g, const hl_setting *s, int init, int is_normal)
+{
+    if (s->skipped)
+        return 0;
+    int fg = s->key[5] == 'F';
+    if (!init)
+        g->set_flags = (int16_t)(g->set_flags | s->flag);
+    if (fg && g->cterm_bold) {
+        g->cterm_bits = (int16_t)(g->cterm_bits & ~HL_BOLD);
+        g->cterm_bold = 0;
+    }
+    int n = 0, bold = -1;
+    if (hl_cterm_color_value(s, &n, &bold))
+        return 1;
+    if (fg && bold == 1) {
+        g->cterm_bits = (int16_t)(g->cterm_bits | HL_BOLD);
+        g->cterm_bold = 1;
+    } else if (fg && bold == 0) {
+        g->cterm_bits = (int16_t)(g->cterm_bits & ~HL_BOLD);
+    }
+    if (fg)
+        g->cterm_fg = (int16_t)(n + 1);
+    else
+        g->cterm_bg = (int16_t)(n + 1);
+    if (is_normal)
+        hl_normal_cterm_color_set(g, fg, n);
+    return 0;
+}
+
+// "guifg=", "guibg=" and "guisp=": the colour and its name; a name the
+// running GUI does not know changes nothing.
+static void hl_set_gui_color(hl_group_rec *g, const hl_setting *s, int init)
+{
+    if (s->skipped)
+        return;
+    if (!init)
+        g->set_flags = (int16_t)(g->set_flags | s->flag);
+    int32_t c = gui_color(s->val);
+    int none = strcmp((const char *)s->val, "NONE") == 0;
+    if (c == INVALID_COLOR && !none && gui_state.in_use)
+        return;
+    int which = s->key[3];
+    int32_t *slot = which == 'F' ? &g->gui_fg : which == 'B' ? &g->gui_bg : &g->gui_sp;
+    char_u **nslot = which == 'F' ? &g->gui_fg_name : which == 'B' ? &g->gui_bg_name : &g->gui_sp_name;
+    *slot = c;
+    mem_free(*nslot);
+    *nslot = none ? nullptr : str_dup(s->val);
+}
+
+// "start=" and "stop=": the terminal codes around the text. Returns 1 on
+// error.
+static int hl_set_term_code(hl_group_rec *g, const hl_setting *s, int init)
+{
+    if (!init)
+        g->set_flags = (int16_t)(g->set_flags | 1);
+    int error = 0;
+    char_u *code = term_string_value(s->val, &error);
+    if (error) {
+        emsg_show_str("E422: terminal code too long: %s", (const char *)s->key_start);
+        return 1;
+    }
+    char_u **slot = s->key[2] == 'A' ? &g->term_start : &g->term_stop;
+    mem_free(*slot);
+    *slot = code;
+    return 0;
+}
+
+// Applies one setting to group g. Returns 1 on error.
+static int hl_apply_setting(hl_group_rec *g, hl_setting *s, int init, int is_normal)
+{
+    const char *ks = (const char *)s->key;
+    s->flag = !strcmp(ks, "TERM") || !strcmp(ks, "START") || !strcmp(ks, "STOP") ? 1
+              : !strcmp(ks, "CTERM") || !strcmp(ks, "CTERMFG") || !strcmp(ks, "CTERMBG") ? 2
+              : !strcmp(ks, "GUI") || !strcmp(ks, "GUIFG") || !strcmp(ks, "GUIBG") || !strcmp(ks, "GUISP") ? 4
+              : 0;
+    s->skipped = init && s->flag != 0 && (g->set_flags & s->flag);
+    if (!strcmp(ks, "TERM") || !strcmp(ks, "CTERM") || !strcmp(ks, "GUI"))
+        return hl_set_attr_words(g, s, init);
+    if (!strcmp(ks, "FONT")) {
+        hl_set_font(g, s->val);
+        return 0;
+    }
+    if (!strcmp(ks, "CTERMFG") || !strcmp(ks, "CTERMBG"))
+        return hl_set_cterm_color(g, s, init, is_normal);
+    if (!strcmp(ks, "GUIFG") || !strcmp(ks, "GUIBG") || !strcmp(ks, "GUISP")) {
+        hl_set_gui_color(g, s, init);
+        return 0;
+    }
+    if (!strcmp(ks, "START") || !strcmp(ks, "STOP"))
+        return hl_set_term_code(g, s, init);
+    emsg_show_str("E423: Illegal argument: %s", (const char *)s->key_start);
+    return 1;
+}
+
+// Applies the settings from p on to group idx, up to the end of the
+// command or the first error. A setting made by the user removes a link.
+static void hl_apply_settings(int idx, char_u *p, int init, int is_normal)
+{
+    p = skip_blanks(p);
+    while (!excmd_char_ends_cmd(*p)) {
+        hl_group_rec *g = hl_group_at(idx);
+        hl_setting s{};
+        hl_setting_read r = hl_read_setting(&p, &s);
+        if (r == HL_SETTING_ERROR)
+            break;
+        if (r == HL_SETTING_NONE) {
+            if (!init || g->set_flags == 0) {
                 if (!init)
-                    g->set_flags = (int16_t)(g->set_flags | 8);
-                g->link = (int16_t)to_id;
-                g->script_id = (int16_t)current_script_id;
-                screen_request_redraw_all(35);
+                    g->set_flags = (int16_t)(g->set_flags | 7);
+                hl_group_clear(idx);
             }
+            mem_free(s.key);
+            p = skip_blanks(p);
+            continue;
         }
-        hl_need_update = 1;
-        mem_free(line);
-        return;
+        int error = hl_apply_setting(g, &s, init, is_normal);
+        mem_free(s.key);
+        mem_free(s.val);
+        if (error)
+            break;
+        if (!(init && (g->set_flags & 8)))
+            g->link = 0;
+        p = skip_blanks(p);
     }
-    if (doclear) {
-        char_u *after = skip_blanks(name_end);
-        if (excmd_char_ends_cmd(*after)) {
-            if (gui_state.in_use) {
-                gui_state.norm_pixel = gui_state.def_norm_pixel;
-                gui_state.back_pixel = gui_state.def_back_pixel;
-            }
-            var_delete_by_name((const char_u *)"colors_name", 1);
-            hl_clear_cterm_normal_colors();
-            for (int i = 0; i < hl_groups.count; ++i)
-                hl_group_clear(i);
-            hl_init_defaults(1, 1);
-            if (gui_state.in_use)
-                hl_update_all_attrs();
-            hl_apply_highlight_option();
-            screen_request_clear();
-            mem_free(line);
-            return;
-        }
-        p = after;
-        name_end = skip_to_blank(p);
-    }
+}
+
+// ":highlight {group} {key}={value} ...", ":highlight clear {group}" and
+// ":highlight default ...": sets up one group and computes its attributes.
+static void hl_define_group(char_u *p, char_u *name_end, int forceit, int init, int dodefault, int doclear)
+{
     int id = hl_group_find_or_add(p, (int)(name_end - p));
-    if (id == 0) {
-        mem_free(line);
+    if (id == 0)
         return;
-    }
     int idx = id - 1;
-    if (dodefault && hl_group_has_settings(idx, 1)) {
-        mem_free(line);
+    if (dodefault && hl_group_has_settings(idx, 1))
         return;
-    }
     hl_group_rec *g = hl_group_at(idx);
     int is_normal = strcmp((const char *)g->name_upper, "NORMAL") == 0;
     if (doclear || (forceit && init)) {
@@ -306,213 +568,8 @@ void hl_do_command(const char_u *line_arg, int forceit, int init)
         if (!doclear)
             g->set_flags = 0;
     }
-    if (!doclear) {
-        p = skip_blanks(name_end);
-        while (!excmd_char_ends_cmd(*p)) {
-            g = hl_group_at(idx);
-            if (*p == '=') {
-                emsg_show_str("E415: unexpected equal sign: %s", (const char *)p);
-                break;
-            }
-            char_u *key_start = p;
-            while (*p && !is_blank(*p) && *p != '=')
-                ++p;
-            char_u *key = str_dup_len_upper((uint32_t)(p - key_start), key_start);
-            if (key == nullptr)
-                break;
-            const char *ks = (const char *)key;
-            if (strcmp(ks, "NONE") == 0) {
-                if (!init || g->set_flags == 0) {
-                    if (!init)
-                        g->set_flags = (int16_t)(g->set_flags | 7);
-                    hl_group_clear(idx);
-                }
-                mem_free(key);
-                p = skip_blanks(p);
-                continue;
-            }
-            p = skip_blanks(p);
-            if (*p != '=') {
-                emsg_show_str("E416: missing equal sign: %s", (const char *)key_start);
-                mem_free(key);
-                break;
-            }
-            p = skip_blanks(p + 1);
-            char_u *val_start;
-            char_u *val_end;
-            if (*p == '\'') {
-                val_start = p + 1;
-                val_end = (char_u *)strchr((const char *)val_start, '\'');
-                if (val_end == nullptr) {
-                    emsg_show_str("E475: Invalid argument: %s", (const char *)key_start);
-                    mem_free(key);
-                    break;
-                }
-                p = val_end + 1;
-            } else {
-                val_start = p;
-                val_end = skip_to_blank(p);
-                p = val_end;
-            }
-            if (val_end == val_start) {
-                emsg_show_str("E417: missing argument: %s", (const char *)key_start);
-                mem_free(key);
-                break;
-            }
-            char_u *val = str_dup_len((uint32_t)(val_end - val_start), val_start);
-            if (val == nullptr) {
-                mem_free(key);
-                break;
-            }
-            int error = 0;
-            int flag = !strcmp(ks, "TERM") || !strcmp(ks, "START") || !strcmp(ks, "STOP") ? 1
-                       : !strcmp(ks, "CTERM") || !strcmp(ks, "CTERMFG") || !strcmp(ks, "CTERMBG") ? 2
-                       : !strcmp(ks, "GUI") || !strcmp(ks, "GUIFG") || !strcmp(ks, "GUIBG") || !strcmp(ks, "GUISP") ? 4
-                       : 0;
-            int skipped = init && flag != 0 && (g->set_flags & flag);
-            if (!strcmp(ks, "TERM") || !strcmp(ks, "CTERM") || !strcmp(ks, "GUI")) {
-                int bits = attr_words(val);
-                if (bits < 0) {
-                    emsg_show_str("E418: Illegal value: %s", (const char *)val);
-                    error = 1;
-                } else if (!skipped) {
-                    if (!init)
-                        g->set_flags = (int16_t)(g->set_flags | flag);
-                    if (ks[0] == 'T') {
-                        g->term_bits = (int16_t)bits;
-                    } else if (ks[0] == 'C') {
-                        g->cterm_bits = (int16_t)bits;
-                        g->cterm_bold = 0;
-                    } else {
-                        g->gui_bits = (int16_t)bits;
-                    }
-                }
-            } else if (!strcmp(ks, "FONT")) {
-                if (gui_state.in_use) {
-                    int32_t old = g->gui_font;
-                    int32_t font = strcmp((const char *)val, "NONE") == 0 ? 0 : wingui_font_by_name(1, val);
-                    if (font != 0) {
-                        wingui_free_font(old);
-                        g->gui_font = font;
-                        mem_free(g->font_name);
-                        g->font_name = str_dup(val);
-                    }
-                } else {
-                    mem_free(g->font_name);
-                    g->font_name = str_dup(val);
-                }
-            } else if (!strcmp(ks, "CTERMFG") || !strcmp(ks, "CTERMBG")) {
-                if (!skipped) {
-                    int fg = ks[5] == 'F';
-                    if (!init)
-                        g->set_flags = (int16_t)(g->set_flags | flag);
-                    if (fg && g->cterm_bold) {
-                        g->cterm_bits = (int16_t)(g->cterm_bits & ~HL_BOLD);
-                        g->cterm_bold = 0;
-                    }
-                    int n, bold = -1;
-                    if (*val >= '0' && *val <= '9') {
-                        // the number is kept plus one in 16 bits
-                        n = 0;
-                        for (const char_u *d = val; *d >= '0' && *d <= '9' && n < INT16_MAX; ++d)
-                            n = n * 10 + (*d - '0');
-                        if (n >= INT16_MAX) {
-                            emsg_show_str("E421: Color name or number not recognized: %s", (const char *)key_start);
-                            error = 1;
-                        }
-                    } else if (strcasecmp((const char *)val, "fg") == 0) {
-                        n = term_normal_fg - 1;
-                        if (term_normal_fg == 0) {
-                            emsg_show("E419: FG color unknown");
-                            error = 1;
-                        }
-                    } else if (strcasecmp((const char *)val, "bg") == 0) {
-                        n = term_normal_bg - 1;
-                        if (term_normal_bg == 0) {
-                            emsg_show("E420: BG color unknown");
-                            error = 1;
-                        }
-                    } else {
-                        n = hl_cterm_color_number(val, &bold);
-                        if (n == -2) {
-                            emsg_show_str("E421: Color name or number not recognized: %s", (const char *)key_start);
-                            error = 1;
-                        }
-                    }
-                    if (!error) {
-                        if (fg && bold == 1) {
-                            g->cterm_bits = (int16_t)(g->cterm_bits | HL_BOLD);
-                            g->cterm_bold = 1;
-                        } else if (fg && bold == 0) {
-                            g->cterm_bits = (int16_t)(g->cterm_bits & ~HL_BOLD);
-                        }
-                        if (fg)
-                            g->cterm_fg = (int16_t)(n + 1);
-                        else
-                            g->cterm_bg = (int16_t)(n + 1);
-                        if (is_normal) {
-                            if (fg) {
-                                term_normal_fg = (int16_t)(n + 1);
-                                term_normal_bold = (int16_t)(g->cterm_bits & HL_BOLD);
-                            } else {
-                                term_normal_bg = (int16_t)(n + 1);
-                            }
-                            if (!gui_state.in_use && !gui_state.starting) {
-                                screen_request_clear();
-                                if (term_full_screen_started) {
-                                    if (fg)
-                                        term_set_fg_color(n);
-                                    else
-                                        term_set_bg_color(n);
-                                }
-                                if (!fg && n >= 0) {
-                                    int dark = term_color_count < 16 ? (n == 0 || n == 4) : (n < 7 || n == 8);
-                                    if (dark != (p_bg != nullptr && p_bg[0] == 'd'))
-                                        opt_set_string_value(OPT_IDX_BACKGROUND, (const char_u *)(dark ? "dark" : "light"), 0);
-                                }
-                            }
-                        }
-                    }
-                }
-            } else if (!strcmp(ks, "GUIFG") || !strcmp(ks, "GUIBG") || !strcmp(ks, "GUISP")) {
-                if (!skipped) {
-                    if (!init)
-                        g->set_flags = (int16_t)(g->set_flags | flag);
-                    int32_t c = gui_color(val);
-                    int none = strcmp((const char *)val, "NONE") == 0;
-                    if (!(c == INVALID_COLOR && !none && gui_state.in_use)) {
-                        int32_t *slot = ks[3] == 'F' ? &g->gui_fg : ks[3] == 'B' ? &g->gui_bg : &g->gui_sp;
-                        char_u **nslot = ks[3] == 'F' ? &g->gui_fg_name
-                                         : ks[3] == 'B' ? &g->gui_bg_name : &g->gui_sp_name;
-                        *slot = c;
-                        mem_free(*nslot);
-                        *nslot = none ? nullptr : str_dup(val);
-                    }
-                }
-            } else if (!strcmp(ks, "START") || !strcmp(ks, "STOP")) {
-                if (!init)
-                    g->set_flags = (int16_t)(g->set_flags | 1);
-                char_u *code = term_string_value(val, &error);
-                if (error) {
-                    emsg_show_str("E422: terminal code too long: %s", (const char *)key_start);
-                } else {
-                    char_u **slot = ks[2] == 'A' ? &g->term_start : &g->term_stop;
-                    mem_free(*slot);
-                    *slot = code;
-                }
-            } else {
-                emsg_show_str("E423: Illegal argument: %s", (const char *)key_start);
-                error = 1;
-            }
-            mem_free(key);
-            mem_free(val);
-            if (error)
-                break;
-            if (!(init && (g->set_flags & 8)))
-                g->link = 0;
-            p = skip_blanks(p);
-        }
-    }
+    if (!doclear)
+        hl_apply_settings(idx, name_end, init, is_normal);
     g = hl_group_at(idx);
     if (is_normal) {
         g->term_attr = g->cterm_attr = g->gui_attr = 0;
@@ -525,6 +582,59 @@ void hl_do_command(const char_u *line_arg, int forceit, int init)
     g->script_id = (int16_t)current_script_id;
     screen_request_redraw_all(40);
     hl_need_update = 1;
+}
+
+// Runs ":highlight" on a copy of its argument, as dispatched by
+// hl_do_command.
+static void hl_command_on(char_u *line, int forceit, int init)
+{
+    char_u *p = skip_blanks(line);
+    if (*p == 0 || excmd_char_ends_cmd(*p)) {
+        for (int id = 1; id <= hl_groups.count && !interrupt_flag; ++id)
+            hl_list_group(id);
+        return;
+    }
+    int dodefault = 0;
+    char_u *name_end = skip_to_blank(p);
+    if (keyword_matches(p, (int)(name_end - p), "default")) {
+        dodefault = 1;
+        p = skip_blanks(name_end);
+        name_end = skip_to_blank(p);
+    }
+    int wlen = (int)(name_end - p);
+    int doclear = keyword_matches(p, wlen, "clear");
+    int dolink = keyword_matches(p, wlen, "link");
+
+    if (!doclear && !dolink && excmd_char_ends_cmd(*skip_blanks(name_end))) {
+        int id = hl_group_id_by_name_len(p, wlen);
+        if (id == 0)
+            emsg_show_str("E411: highlight group not found: %s", (const char *)p);
+        else
+            hl_list_group(id);
+        return;
+    }
+    if (dolink) {
+        hl_link_command(name_end, forceit, init, dodefault);
+        return;
+    }
+    if (doclear) {
+        char_u *after = skip_blanks(name_end);
+        if (excmd_char_ends_cmd(*after)) {
+            hl_clear_all_groups();
+            return;
+        }
+        p = after;
+        name_end = skip_to_blank(p);
+    }
+    hl_define_group(p, name_end, forceit, init, dodefault, doclear);
+}
+
+void hl_do_command(const char_u *line_arg, int forceit, int init)
+{
+    char_u *line = str_dup(line_arg);
+    if (line == nullptr)
+        return;
+    hl_command_on(line, forceit, init);
     mem_free(line);
 }
 
