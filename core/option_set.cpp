@@ -330,324 +330,449 @@ static void show_value(int row, int key, int opt_flags, const char_u *keyname,
     (void)key;
 }
 
+// The state of one argument of opt_parse_set_args.
+struct set_arg_state {
+    int opt_flags;
+    char_u *arg;                // the text being parsed
+    int prefix;                 // 0 "no", 1 none, 2 "inv"
+    int row;                    // the option's table row, -1 for a key code
+    int key;                    // the key code of a "t_" name that is no option, else 0
+    int len;                    // the length of the name
+    char_u keyname[3];          // the key code as two bytes
+    int nextchar;               // the character after the name
+    int how;                    // OP_SET, OP_ADD, OP_PREPEND or OP_REMOVE
+    char_u *op_at;              // the operator
+    int op;                     // its character ("=" for "+=" and the like)
+    uint32_t flags;             // the option's OPT_ flags
+    void *varp;                 // its value
+    int cp_val;                 // 'compatible' for the defaults of "&"
+    const char *errmsg;
+    char_u errbuf[OPT_ERRBUF_SIZE];
+};
+
+// The defaults row of an option for "&": the first with 'compatible'.
+static const opt_default_u &set_default_of(const set_arg_state *st)
+{
+    return ((st->flags & OPT_FIRST_DEF) || st->cp_val) ? opt_table[st->row].default_first
+                                                       : opt_table[st->row].default_second;
+}
+
+// ":set all", ":set all&" and ":set termcap". Returns 0 when the argument
+// is none of them.
+static int set_listing_argument(set_arg_state *st, int *did_show)
+{
+    char_u *arg = st->arg;
+    if (std::strncmp(reinterpret_cast<char *>(arg), "all", 3) == 0 && !std::isalpha(arg[3])
+        && !(st->opt_flags & OPT_MODELINE)) {
+        arg += 3;
+        if (*arg == '&') {
+            ++arg;
+            opt_set_all_defaults(st->opt_flags | OPT_FREE);
+        } else {
+            opt_show_options(1, st->opt_flags);
+            *did_show = 1;
+        }
+    } else if (std::strncmp(reinterpret_cast<char *>(arg), "termcap", 7) == 0 && !(st->opt_flags & OPT_MODELINE)) {
+        opt_show_options(2, st->opt_flags);
+        term_list_key_codes();
+        *did_show = 1;
+        arg += 7;
+    } else {
+        return 0;
+    }
+    st->arg = arg;
+    return 1;
+}
+
+// Reads the "no" or "inv" prefix and the name: an option, a "t_" code or
+// a "<t_xx>" or "<Key>" key code. Returns 0 on a bad "<...>".
+static int set_parse_name(set_arg_state *st)
+{
+    char_u *arg = st->arg;
+    st->prefix = 1;
+    if (std::strncmp(reinterpret_cast<char *>(arg), "no", 2) == 0) {
+        st->prefix = 0;
+        arg += 2;
+    } else if (std::strncmp(reinterpret_cast<char *>(arg), "inv", 3) == 0) {
+        st->prefix = 2;
+        arg += 3;
+    }
+    st->arg = arg;
+    st->row = -1;
+    st->key = 0;
+    int len;
+    if (*arg == '<') {
+        if (arg[1] == 't' && arg[2] == '_' && arg[3] != 0 && arg[4] != 0)
+            len = 5;
+        else {
+            len = 1;
+            while (arg[len] != 0 && arg[len] != '>')
+                ++len;
+        }
+        if (arg[len] != '>') {
+            st->errmsg = e_invarg;
+            return 0;
+        }
+        arg[len] = 0;
+        if (arg[1] == 't' && arg[2] == '_')
+            st->row = opt_find_index(arg + 1);
+        arg[len] = '>';
+        if (st->row < 0)
+            st->key = opt_key_code_from_name(arg + 1);
+        ++len;
+    } else {
+        if (arg[0] == 't' && arg[1] == '_' && arg[2] != 0 && arg[3] != 0)
+            len = 4;
+        else {
+            len = 0;
+            while (std::isalnum(arg[len]) || arg[len] == '_')
+                ++len;
+        }
+        char_u save = arg[len];
+        arg[len] = 0;
+        st->row = len > 0 ? opt_find_index(arg) : -1;
+        // Only a "t_" name can be a key here: no "<" precedes it.
+        if (st->row < 0 && len == 4 && arg[0] == 't' && arg[1] == '_')
+            st->key = opt_key_code_from_name(arg);
+        arg[len] = save;
+    }
+    st->len = len;
+    return 1;
+}
+
+// Reads the operator after the name: "+=", "^=" and "-=" set how.
+static void set_parse_operator(set_arg_state *st)
+{
+    st->nextchar = st->arg[st->len];
+    st->how = OP_SET;
+    char_u *op_at = skip_blanks(st->arg + st->len);
+    if ((op_at[0] == '+' || op_at[0] == '^' || op_at[0] == '-') && op_at[1] == '=') {
+        st->how = op_at[0] == '+' ? OP_ADD : op_at[0] == '^' ? OP_PREPEND : OP_REMOVE;
+        ++op_at;
+    }
+    st->op_at = op_at;
+    st->op = *op_at;
+}
+
+// Finds the option's flags and value, and whether it may be set here.
+// Returns 0 when the argument is skipped (st->errmsg tells an error).
+static int set_check_option(set_arg_state *st)
+{
+    int row = st->row;
+    int op = st->op;
+    if (row < 0 && st->key == 0) {
+        st->errmsg = e_unknown;
+        return 0;
+    }
+    st->varp = nullptr;
+    if (row >= 0) {
+        st->flags = opt_table[row].flags;
+        if (opt_table[row].value == nullptr) {
+            if ((std::strchr("=:!&<", op) == nullptr || op == 0) && !(st->flags & OPT_BOOL))
+                st->errmsg = "E519: Option not supported";
+            else if (op == '?')
+                st->errmsg = "E519: Option not supported";
+            return 0;
+        }
+        st->varp = opt_varp_scoped(row, st->opt_flags);
+    } else {
+        st->flags = OPT_STRING;
+        int key = st->key;
+        if (key < 0) {
+            st->keyname[0] = static_cast<char_u>((-key) & 0xFF);
+            st->keyname[1] = static_cast<char_u>(((-key) >> 8) & 0xFF);
+        } else {
+            st->keyname[0] = 242;
+            st->keyname[1] = static_cast<char_u>(key & 0xFF);
+        }
+    }
+
+    int win_only = row >= 0 && opt_table[row].value == OPT_VALUE_WIN_ONLY;
+    if ((st->opt_flags & OPT_WINONLY) && !win_only)
+        return 0;
+    if ((st->opt_flags & OPT_NOWIN) && win_only)
+        return 0;
+    if (st->flags & OPT_SECURE) {
+        if (st->opt_flags & OPT_MODELINE) {
+            st->errmsg = "E520: Not allowed in a modeline";
+            return 0;
+        }
+        if (sandbox_depth != 0) {
+            st->errmsg = "E48: Not allowed in sandbox";
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Moves to the operator; "&jub" and "&qo" choose the defaults. Returns 0
+// on trailing text after an operator that takes no value.
+static int set_take_operator(set_arg_state *st)
+{
+    int op = st->op;
+    st->cp_val = p_cp;
+    if (op == 0 || std::strchr("?=:!&<", op) == nullptr)
+        return 1;
+    char_u *arg = st->op_at;
+    if (op == '&' && std::strncmp(reinterpret_cast<char *>(arg + 1), "jub", 3) == 0) {
+        st->cp_val = 0;
+        arg += 3;
+    } else if (op == '&' && std::strncmp(reinterpret_cast<char *>(arg + 1), "qo", 2) == 0) {
+        st->cp_val = 1;
+        arg += 2;
+    }
+    st->arg = arg;
+    if (std::strchr("?!&<", op) != nullptr && !is_end(arg[1])) {
+        st->errmsg = e_trailing;
+        return 0;
+    }
+    return 1;
+}
+
+// "name?" and a name alone that is no boolean option: shows the value.
+static void set_show_value(set_arg_state *st, int *did_show)
+{
+    if (!is_end(st->nextchar) && st->op != '?') {
+        st->errmsg = e_trailing;
+        return;
+    }
+    if (st->row < 0 && term_find_code_by_name(st->keyname) == nullptr) {
+        st->errmsg = e_unknown;
+        return;
+    }
+    show_value(st->row, st->key, st->opt_flags, st->keyname, did_show);
+}
+
+// A boolean option: "name", "noname", "invname", "name!", "name&" and
+// "name<". Returns 1 when it changed.
+static int set_bool_option(set_arg_state *st)
+{
+    int op = st->op;
+    int row = st->row;
+    int16_t *bp = static_cast<int16_t *>(st->varp);
+    int value;
+    if (op == '=' || op == ':') {
+        st->errmsg = e_invarg;
+        return 0;
+    }
+    if (op == '!') {
+        value = *bp == 0;
+    } else if (op == '&') {
+        value = set_default_of(st).number;
+    } else if (op == '<') {
+        if (row == OPT_IDX_AUTOREAD && st->opt_flags == OPT_LOCAL)
+            value = -1;
+        else
+            value = *static_cast<int16_t *>(opt_varp_scoped(row, OPT_GLOBAL));
+    } else {
+        if (!is_end(st->nextchar)) {
+            st->errmsg = e_trailing;
+            return 0;
+        }
+        value = st->prefix == 2 ? *bp == 0 : st->prefix;
+    }
+    st->errmsg = opt_set_bool_value(row, value, st->opt_flags, bp);
+    return st->errmsg == nullptr;
+}
+
+// The number after "=" of a number option: digits, or a key for
+// 'wildchar' and 'wildcharm'. Returns 0 after an error.
+static int set_number_operand(set_arg_state *st, int64_t *value)
+{
+    int row = st->row;
+    char_u *v = st->arg + 1;
+    if ((row == OPT_IDX_WILDCHAR || row == OPT_IDX_WILDCHARM)
+        && (*v == '<' || *v == '^' || (v[0] != 0 && !char_is_decimal_digit(v[0]) && v[0] != '-' && is_end(v[1])))) {
+        *value = opt_key_from_text(v);
+        if (*value == 0 && row != OPT_IDX_WILDCHARM) {
+            st->errmsg = e_invarg;
+            return 0;
+        }
+    } else if (*v == '-' || char_is_decimal_digit(*v)) {
+        char_u *q = v;
+        if (!parse_option_number(&q, value) || !is_end(*q)) {
+            st->errmsg = e_invarg;
+            return 0;
+        }
+    } else {
+        st->errmsg = "E521: Number required after =";
+        return 0;
+    }
+    return 1;
+}
+
+// A number option: "=", "+=", "^=", "-=", "&" and "<". Returns 1 when it
+// changed.
+static int set_number_option(set_arg_state *st)
+{
+    int32_t *np = static_cast<int32_t *>(st->varp);
+    // 64 bits, so that "+=", "-=" and "^=" cannot overflow; a result beyond
+    // 32 bits is refused.
+    int64_t value;
+    if (st->op == '&')
+        value = set_default_of(st).number;
+    else if (st->op == '<')
+        value = *static_cast<int32_t *>(opt_varp_scoped(st->row, OPT_GLOBAL));
+    else if (!set_number_operand(st, &value))
+        return 0;
+    if (st->how == OP_ADD)
+        value = *np + value;
+    else if (st->how == OP_PREPEND)
+        value = *np * value;
+    else if (st->how == OP_REMOVE)
+        value = *np - value;
+    if (value < INT32_MIN || value > INT32_MAX) {
+        st->errmsg = e_invarg;
+        return 0;
+    }
+    st->errbuf[0] = 0;
+    st->errmsg = opt_set_number_value(st->row, OPT_ERRBUF_SIZE, st->opt_flags, st->errbuf,
+                                      static_cast<int32_t>(value), np);
+    return st->errmsg == nullptr;
+}
+
+// A terminal key code that is no option: "&" checks it is known, "="
+// defines it.
+static void set_key_code(set_arg_state *st)
+{
+    if (st->op == '&') {
+        if (!term_code_known(1, st->keyname))
+            st->errmsg = "E522: Not found in termcap";
+        return;
+    }
+    char_u *s = st->arg + 1;
+    char_u *e2 = s;
+    while (*e2 && !is_blank(*e2)) {
+        if (*e2 == '\\' && e2[1] != 0)
+            ++e2;
+        ++e2;
+    }
+    char_u save = *e2;
+    *e2 = 0;
+    term_add_key_code(0, s, st->keyname);
+    *e2 = save;
+    if (full_screen_active)
+        opt_hook_display(OPT_IDX_TERM, st->opt_flags);
+    screen_request_clear();
+}
+
+// A string option: the new value goes in (the global one for ":set" of a
+// global-local option) and the setter checks it. Returns 1 when it
+// changed, -1 when out of memory.
+static int set_string_option(set_arg_state *st)
+{
+    int row = st->row;
+    char_u **sp = static_cast<char_u **>(st->varp);
+    int kind = opt_table[row].scope & OPT_SCOPE_KIND;
+    if ((st->opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0 && (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL))
+        sp = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
+    char_u *oldval = *sp;
+    char_u *newval = string_new_value(row, st->opt_flags, st->op, st->how, st->cp_val, &st->arg, sp);
+    if (newval == nullptr)
+        return -1;
+    *sp = newval;
+    st->errbuf[0] = 0;
+    st->errmsg = opt_string_changed(row, 1, st->opt_flags, st->errbuf, oldval, sp);
+    return st->errmsg == nullptr;
+}
+
+// Gives the option its new value by its kind. Returns 1 when it changed,
+// -1 when out of memory.
+static int set_option_value(set_arg_state *st)
+{
+    if (st->flags & OPT_BOOL)
+        return set_bool_option(st);
+    if (st->op == 0 || std::strchr("=:&<", st->op) == nullptr || st->prefix != 1) {
+        st->errmsg = e_invarg;
+        return 0;
+    }
+    if (st->flags & OPT_NUM)
+        return set_number_option(st);
+    if (st->row < 0) {
+        set_key_code(st);
+        return 0;
+    }
+    return set_string_option(st);
+}
+
+// Handles one option argument at st->arg. Returns 0 when memory ran out.
+static int set_one_option(set_arg_state *st, int *did_show)
+{
+    if (!set_parse_name(st))
+        return 1;
+    set_parse_operator(st);
+    if (!set_check_option(st) || !set_take_operator(st))
+        return 1;
+    int op = st->op;
+    if (op == '?' || (st->prefix == 1 && (op == 0 || std::strchr("=:&<", op) == nullptr) && !(st->flags & OPT_BOOL))) {
+        set_show_value(st, did_show);
+        return 1;
+    }
+    int changed = set_option_value(st);
+    if (changed < 0)
+        return 0;
+    if (changed)
+        opt_mark_set(st->row, st->opt_flags, st->how == OP_SET);
+    return 1;
+}
+
+// Advances past the argument and the blanks after it (and past a "="
+// separated from the name by blanks, without an error).
+static void set_skip_argument(set_arg_state *st)
+{
+    int did_skip_equal = 0;
+    for (int i = 0; i < 2; ++i) {
+        while (*st->arg != 0 && !is_blank(*st->arg)) {
+            if (*st->arg == '\\' && st->arg[1] != 0)
+                ++st->arg;
+            ++st->arg;
+        }
+        if (st->errmsg != nullptr)
+            break;
+        st->arg = skip_blanks(st->arg);
+        if (*st->arg != '=' || did_skip_equal)
+            break;
+        did_skip_equal = 1;
+    }
+}
+
+// Reports errmsg with the argument from startarg to arg.
+static void set_report_error(const char *errmsg, const char_u *startarg, const char_u *arg)
+{
+    std::snprintf(reinterpret_cast<char *>(io_buffer), IO_BUFFER_SIZE, "%s", errmsg);
+    size_t ml = std::strlen(reinterpret_cast<char *>(io_buffer));
+    size_t al = static_cast<size_t>(arg - startarg);
+    if (ml + 2 + al < IO_BUFFER_SIZE) {
+        std::memcpy(io_buffer + ml, ": ", 2);
+        std::memcpy(io_buffer + ml + 2, startarg, al);
+        io_buffer[ml + 2 + al] = 0;
+    }
+    str_make_printable_inplace(IO_BUFFER_SIZE, io_buffer);
+    emsg_show(io_buffer);
+}
+
 // Parses and applies the argument text. Returns 1, or 0 after an error was
 // reported. The text is modified while parsed and put back.
 int opt_parse_set_args(int opt_flags, char_u *arg)
 {
-    char_u errbuf[OPT_ERRBUF_SIZE];
     int did_show = 0;
     if (*arg == 0) {
         opt_show_options(0, opt_flags);
         did_show = 1;
     }
-    while (*arg != 0) {
-        const char *errmsg = nullptr;
-        char_u *startarg = arg;
-        int did_skip_equal = 0;
-
-        if (std::strncmp(reinterpret_cast<char *>(arg), "all", 3) == 0 && !std::isalpha(arg[3])
-            && !(opt_flags & OPT_MODELINE)) {
-            arg += 3;
-            if (*arg == '&') {
-                ++arg;
-                opt_set_all_defaults(opt_flags | OPT_FREE);
-            } else {
-                opt_show_options(1, opt_flags);
-                did_show = 1;
-            }
-        } else if (std::strncmp(reinterpret_cast<char *>(arg), "termcap", 7) == 0
-                   && !(opt_flags & OPT_MODELINE)) {
-            opt_show_options(2, opt_flags);
-            term_list_key_codes();
-            did_show = 1;
-            arg += 7;
-        } else {
-            int prefix = 1;
-            if (std::strncmp(reinterpret_cast<char *>(arg), "no", 2) == 0) {
-                prefix = 0;
-                arg += 2;
-            } else if (std::strncmp(reinterpret_cast<char *>(arg), "inv", 3) == 0) {
-                prefix = 2;
-                arg += 3;
-            }
-            int row = -1;
-            int key = 0;
-            int len;
-            char_u keyname[3] = {0, 0, 0};
-            if (*arg == '<') {
-                if (arg[1] == 't' && arg[2] == '_' && arg[3] != 0 && arg[4] != 0)
-                    len = 5;
-                else {
-                    len = 1;
-                    while (arg[len] != 0 && arg[len] != '>')
-                        ++len;
-                }
-                if (arg[len] != '>') {
-                    errmsg = e_invarg;
-                    goto skip;
-                }
-                arg[len] = 0;
-                if (arg[1] == 't' && arg[2] == '_')
-                    row = opt_find_index(arg + 1);
-                arg[len] = '>';
-                if (row < 0)
-                    key = opt_key_code_from_name(arg + 1);
-                ++len;
-            } else {
-                if (arg[0] == 't' && arg[1] == '_' && arg[2] != 0 && arg[3] != 0)
-                    len = 4;
-                else {
-                    len = 0;
-                    while (std::isalnum(arg[len]) || arg[len] == '_')
-                        ++len;
-                }
-                char_u save = arg[len];
-                arg[len] = 0;
-                row = len > 0 ? opt_find_index(arg) : -1;
-                // Only a "t_" name can be a key here: no "<" precedes it.
-                if (row < 0 && len == 4 && arg[0] == 't' && arg[1] == '_')
-                    key = opt_key_code_from_name(arg);
-                arg[len] = save;
-            }
-
-            int nextchar = arg[len];
-            int how = OP_SET;
-            char_u *op_at = skip_blanks(arg + len);
-            if ((op_at[0] == '+' || op_at[0] == '^' || op_at[0] == '-') && op_at[1] == '=') {
-                how = op_at[0] == '+' ? OP_ADD : op_at[0] == '^' ? OP_PREPEND : OP_REMOVE;
-                ++op_at;
-            }
-            int op = *op_at;
-
-            if (row < 0 && key == 0) {
-                errmsg = e_unknown;
-                goto skip;
-            }
-            uint32_t flags;
-            void *varp = nullptr;
-            if (row >= 0) {
-                flags = opt_table[row].flags;
-                if (opt_table[row].value == nullptr) {
-                    if ((std::strchr("=:!&<", op) == nullptr || op == 0) && !(flags & OPT_BOOL))
-                        errmsg = "E519: Option not supported";
-                    else if (op == '?')
-                        errmsg = "E519: Option not supported";
-                    goto skip;
-                }
-                varp = opt_varp_scoped(row, opt_flags);
-            } else {
-                flags = OPT_STRING;
-                if (key < 0) {
-                    keyname[0] = static_cast<char_u>((-key) & 0xFF);
-                    keyname[1] = static_cast<char_u>(((-key) >> 8) & 0xFF);
-                } else {
-                    keyname[0] = 242;
-                    keyname[1] = static_cast<char_u>(key & 0xFF);
-                }
-            }
-
-            int win_only = row >= 0 && opt_table[row].value == OPT_VALUE_WIN_ONLY;
-            if ((opt_flags & OPT_WINONLY) && !win_only)
-                goto skip;
-            if ((opt_flags & OPT_NOWIN) && win_only)
-                goto skip;
-
-            if (flags & OPT_SECURE) {
-                if (opt_flags & OPT_MODELINE) {
-                    errmsg = "E520: Not allowed in a modeline";
-                    goto skip;
-                }
-                if (sandbox_depth != 0) {
-                    errmsg = "E48: Not allowed in sandbox";
-                    goto skip;
-                }
-            }
-
-            int cp_val = p_cp;
-            if (op != 0 && std::strchr("?=:!&<", op) != nullptr) {
-                arg = op_at;
-                if (op == '&' && std::strncmp(reinterpret_cast<char *>(arg + 1), "jub", 3) == 0) {
-                    cp_val = 0;
-                    arg += 3;
-                } else if (op == '&'
-                           && std::strncmp(reinterpret_cast<char *>(arg + 1), "qo", 2) == 0) {
-                    cp_val = 1;
-                    arg += 2;
-                }
-                if (std::strchr("?!&<", op) != nullptr && !is_end(arg[1])) {
-                    errmsg = e_trailing;
-                    goto skip;
-                }
-            }
-
-            if (op == '?'
-                || (prefix == 1 && (op == 0 || std::strchr("=:&<", op) == nullptr)
-                    && !(flags & OPT_BOOL))) {
-                if (!is_end(nextchar) && op != '?') {
-                    errmsg = e_trailing;
-                    goto skip;
-                }
-                if (row < 0 && term_find_code_by_name(keyname) == nullptr) {
-                    errmsg = e_unknown;
-                    goto skip;
-                }
-                show_value(row, key, opt_flags, keyname, &did_show);
-            } else {
-                int changed = 0;
-                if (flags & OPT_BOOL) {
-                    int value;
-                    int16_t *bp = static_cast<int16_t *>(varp);
-                    if (op == '=' || op == ':') {
-                        errmsg = e_invarg;
-                        goto skip;
-                    }
-                    if (op == '!') {
-                        value = *bp == 0;
-                    } else if (op == '&') {
-                        const opt_default_u &dv = ((flags & OPT_FIRST_DEF) || cp_val)
-                                                      ? opt_table[row].default_first
-                                                      : opt_table[row].default_second;
-                        value = dv.number;
-                    } else if (op == '<') {
-                        if (row == OPT_IDX_AUTOREAD && opt_flags == OPT_LOCAL)
-                            value = -1;
-                        else
-                            value = *static_cast<int16_t *>(opt_varp_scoped(row, OPT_GLOBAL));
-                    } else {
-                        if (!is_end(nextchar)) {
-                            errmsg = e_trailing;
-                            goto skip;
-                        }
-                        value = prefix == 2 ? *bp == 0 : prefix;
-                    }
-                    errmsg = opt_set_bool_value(row, value, opt_flags, bp);
-                    if (errmsg == nullptr)
-                        changed = 1;
-                } else {
-                    if (op == 0 || std::strchr("=:&<", op) == nullptr || prefix != 1) {
-                        errmsg = e_invarg;
-                        goto skip;
-                    }
-                    if (flags & OPT_NUM) {
-                        int32_t *np = static_cast<int32_t *>(varp);
-                        // 64 bits, so that "+=", "-=" and "^=" cannot
-                        // overflow; a result beyond 32 bits is refused.
-                        int64_t value;
-                        if (op == '&') {
-                            const opt_default_u &dv = ((flags & OPT_FIRST_DEF) || cp_val)
-                                                          ? opt_table[row].default_first
-                                                          : opt_table[row].default_second;
-                            value = dv.number;
-                        } else if (op == '<') {
-                            value = *static_cast<int32_t *>(opt_varp_scoped(row, OPT_GLOBAL));
-                        } else {
-                            char_u *v = arg + 1;
-                            if ((row == OPT_IDX_WILDCHAR || row == OPT_IDX_WILDCHARM)
-                                && (*v == '<' || *v == '^'
-                                    || (v[0] != 0 && !char_is_decimal_digit(v[0])
-                                        && v[0] != '-' && is_end(v[1])))) {
-                                value = opt_key_from_text(v);
-                                if (value == 0 && row != OPT_IDX_WILDCHARM) {
-                                    errmsg = e_invarg;
-                                    goto skip;
-                                }
-                            } else if (*v == '-' || char_is_decimal_digit(*v)) {
-                                char_u *q = v;
-                                if (!parse_option_number(&q, &value) || !is_end(*q)) {
-                                    errmsg = e_invarg;
-                                    goto skip;
-                                }
-                            } else {
-                                errmsg = "E521: Number required after =";
-                                goto skip;
-                            }
-                        }
-                        if (how == OP_ADD)
-                            value = *np + value;
-                        else if (how == OP_PREPEND)
-                            value = *np * value;
-                        else if (how == OP_REMOVE)
-                            value = *np - value;
-                        if (value < INT32_MIN || value > INT32_MAX) {
-                            errmsg = e_invarg;
-                            goto skip;
-                        }
-                        errbuf[0] = 0;
-                        errmsg = opt_set_number_value(row, OPT_ERRBUF_SIZE, opt_flags, errbuf,
-                                                      static_cast<int32_t>(value), np);
-                        if (errmsg == nullptr)
-                            changed = 1;
-                    } else if (row < 0) {
-                        // A terminal key code that is no option.
-                        if (op == '&') {
-                            if (!term_code_known(1, keyname))
-                                errmsg = "E522: Not found in termcap";
-                        } else {
-                            char_u *s = arg + 1;
-                            char_u *e2 = s;
-                            while (*e2 && !is_blank(*e2)) {
-                                if (*e2 == '\\' && e2[1] != 0)
-                                    ++e2;
-                                ++e2;
-                            }
-                            char_u save = *e2;
-                            *e2 = 0;
-                            term_add_key_code(0, s, keyname);
-                            *e2 = save;
-                            if (full_screen_active)
-                                opt_hook_display(OPT_IDX_TERM, opt_flags);
-                            screen_request_clear();
-                        }
-                    } else {
-                        char_u **sp = static_cast<char_u **>(varp);
-                        int kind = opt_table[row].scope & OPT_SCOPE_KIND;
-                        if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0
-                            && (kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL))
-                            sp = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
-                        char_u *oldval = *sp;
-                        char_u *newval = string_new_value(row, opt_flags, op, how, cp_val, &arg,
-                                                          sp);
-                        if (newval == nullptr)
-                            break;
-                        *sp = newval;
-                        errbuf[0] = 0;
-                        errmsg = opt_string_changed(row, 1, opt_flags, errbuf, oldval, sp);
-                        if (errmsg == nullptr)
-                            changed = 1;
-                    }
-                }
-                if (changed)
-                    opt_mark_set(row, opt_flags, how == OP_SET);
-            }
-        }
-
-    skip:
-        // Advance past the argument and the blanks after it.
-        for (int i = 0; i < 2; ++i) {
-            while (*arg != 0 && !is_blank(*arg)) {
-                if (*arg == '\\' && arg[1] != 0)
-                    ++arg;
-                ++arg;
-            }
-            if (errmsg != nullptr)
-                break;
-            arg = skip_blanks(arg);
-            if (*arg != '=' || did_skip_equal)
-                break;
-            did_skip_equal = 1;
-        }
-
-        if (errmsg != nullptr) {
-            std::snprintf(reinterpret_cast<char *>(io_buffer), IO_BUFFER_SIZE, "%s", errmsg);
-            size_t ml = std::strlen(reinterpret_cast<char *>(io_buffer));
-            size_t al = static_cast<size_t>(arg - startarg);
-            if (ml + 2 + al < IO_BUFFER_SIZE) {
-                std::memcpy(io_buffer + ml, ": ", 2);
-                std::memcpy(io_buffer + ml + 2, startarg, al);
-                io_buffer[ml + 2 + al] = 0;
-            }
-            str_make_printable_inplace(IO_BUFFER_SIZE, io_buffer);
-            emsg_show(io_buffer);
+    set_arg_state st;
+    st.opt_flags = opt_flags;
+    st.arg = arg;
+    st.keyname[0] = st.keyname[1] = st.keyname[2] = 0;
+    while (*st.arg != 0) {
+        char_u *startarg = st.arg;
+        st.errmsg = nullptr;
+        st.keyname[0] = st.keyname[1] = 0;
+        if (!set_listing_argument(&st, &did_show) && !set_one_option(&st, &did_show))
+            break;
+        set_skip_argument(&st);
+        if (st.errmsg != nullptr) {
+            set_report_error(st.errmsg, startarg, st.arg);
             return 0;
         }
     }
