@@ -266,289 +266,343 @@ static int long_option(startup_params_rec *params, const char *arg, int *idx, in
     return 0;
 }
 
+// The state of the walk over the command-line arguments.
+struct args_walk_state {
+    startup_params_rec *params;
+    int argc;                   // arguments left, the current one included
+    char **argv;                // the current argument
+    const char *arg;
+    int idx;                    // the next letter in arg; -1 when arg is done
+    int had_minmin;             // "--" was given: the rest are file names
+};
+
+// A letter that only sets a flag or an option. Returns 0 for another.
+static int args_flag_letter(args_walk_state *st, int c)
+{
+    startup_params_rec *params = st->params;
+    switch (c) {
+    case 'b':
+        set_bool("binary", 1, OPT_LOCAL);
+        break;
+    case 'C':
+        opt_set_compatible_from_arg(1);
+        break;
+    case 'N':
+        opt_set_compatible_from_arg(0);
+        break;
+    case 'd':
+        params->diff_mode = 1;
+        break;
+    case 'D':
+        params->debug_break_level = 9999;
+        break;
+    case 'e':
+        ex_mode_flag = 1;
+        break;
+    case 'E':
+        ex_mode_flag = 2;
+        break;
+    case 'f':
+    case 'X':
+        break;
+    case 'F':
+        set_bool("fkmap", 1, 0);
+        set_bool("rightleft", 1, OPT_LOCAL);
+        break;
+    case 'H':
+        set_bool("hkmap", 1, 0);
+        set_bool("rightleft", 1, OPT_LOCAL);
+        break;
+    case 'g':
+        gui_state.starting = 1;
+        break;
+    case 'l':
+        set_bool("lisp", 1, 0);
+        set_bool("showmatch", 1, 0);
+        break;
+    case 'L':
+    case 'r':
+        recovering_swap = 1;
+        break;
+    case 'm':
+        set_bool("write", 0, 0);
+        break;
+    case 'M':
+        set_bool("modifiable", 0, OPT_LOCAL);
+        set_bool("modifiable", 0, OPT_GLOBAL);
+        opt_set_default_number(0, reinterpret_cast<const char_u *>("modifiable"));
+        set_bool("write", 0, 0);
+        break;
+    case 'n':
+        params->no_swap_file = 1;
+        break;
+    case 'R':
+        set_readonly_mode();
+        break;
+    case 'v':
+        ex_mode_flag = 0;
+        gui_state.starting = 0;
+        break;
+    case 'x':
+        params->ask_for_key = 1;
+        break;
+    case 'y':
+        gui_state.starting = 1;
+        params->easy_mode = 1;
+        break;
+    case 'Z':
+        restricted_mode = 1;
+        break;
+    default:
+        return 0;
+    }
+    return 1;
+}
+
+// "-t tag" and "-q file" choose what is edited; only one may.
+static void args_set_edit_type(args_walk_state *st, int type)
+{
+    if (st->params->edit_type != EDIT_NONE)
+        startup_usage_error(USAGE_TOO_MANY_EDIT, st->arg);
+    st->params->edit_type = static_cast<decltype(st->params->edit_type)>(type);
+}
+
+// A letter that may take a value, in the same argument or the next one.
+// Returns 1 when the value is the next argument.
+static int args_value_letter(args_walk_state *st, int c)
+{
+    startup_params_rec *params = st->params;
+    const char *arg = st->arg;
+    switch (c) {
+    case '\0':  // "-"
+        if (ex_mode_flag) {
+            silent_mode = 1;
+        } else {
+            args_set_edit_type(st, EDIT_STDIN);
+        }
+        st->idx = -1;
+        return 0;
+    case '-': {
+        int want_value = long_option(params, arg, &st->idx, &st->had_minmin);
+        if (!want_value)
+            st->idx = -1;
+        return want_value;
+    }
+    case 'A':
+        std::fputs("E800: Arabic cannot be used: Not enabled at compile time\n", stderr);
+        os_exit(2);
+    case 'h':
+        startup_usage();
+    case 'o':
+    case 'O':
+    case 'p':
+        params->window_count = startup_get_number_arg(0, &st->idx, arg);
+        params->window_layout = c == 'o' ? 1 : c == 'O' ? 2 : 3;
+        return 0;
+    case 'q':
+        args_set_edit_type(st, EDIT_QF);
+        if (arg[st->idx] != '\0') {
+            params->error_file = reinterpret_cast<char_u *>(const_cast<char *>(arg + st->idx));
+            st->idx = -1;
+            return 0;
+        }
+        return st->argc > 1;
+    case 's':
+        if (ex_mode_flag) {
+            silent_mode = 1;
+            return 0;
+        }
+        return 1;
+    case 'S':
+    case 'i':
+    case 'T':
+    case 'u':
+    case 'U':
+    case 'W':
+        return 1;
+    case 'c':
+    case 't':
+        if (arg[st->idx] == '\0')
+            return 1;
+        if (c == 'c') {
+            add_command(params, reinterpret_cast<char_u *>(const_cast<char *>(arg + st->idx)), 0);
+        } else {
+            args_set_edit_type(st, EDIT_TAG);
+            params->tag_name = reinterpret_cast<char_u *>(const_cast<char *>(arg + st->idx));
+        }
+        st->idx = -1;
+        return 0;
+    case 'V': {
+        int32_t level = startup_get_number_arg(10, &st->idx, arg);
+        opt_set_value_by_name(level, 0, nullptr, reinterpret_cast<const char_u *>("verbose"));
+        if (arg[st->idx] != '\0') {
+            opt_set_value_by_name(0, 0, reinterpret_cast<const char_u *>(arg + st->idx),
+                                  reinterpret_cast<const char_u *>("verbosefile"));
+            st->idx = -1;
+        }
+        return 0;
+    }
+    case 'w':
+        if (std::isdigit(static_cast<unsigned char>(arg[st->idx]))) {
+            int32_t n = startup_get_number_arg(10, &st->idx, arg);
+            opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
+            return 0;
+        }
+        return 1;
+    default:
+        startup_usage_error(USAGE_UNKNOWN_OPTION, arg);
+    }
+}
+
+// "-s scriptin": the typed keys come from the file.
+static void args_open_script_in(const char *option, const char *value)
+{
+    if (script_in_files[0] != nullptr)
+        script_open_again(option, value);
+    script_in_files[0] = std::fopen(value, "rb");
+    if (script_in_files[0] == nullptr) {
+        std::fprintf(stderr, "Cannot open for reading: \"%s\"\n", value);
+        os_exit(2);
+    }
+    if (!typeahead_push_for_script())
+        os_exit(2);
+}
+
+// "-w scriptout" (appended to) and "-W scriptout" (written anew): the typed
+// keys go to the file.
+static void args_open_script_out(const char *option, const char *value, int append)
+{
+    if (script_out_file != nullptr)
+        script_open_again(option, value);
+    script_out_file = std::fopen(value, append ? "ab" : "wb");
+    if (script_out_file == nullptr) {
+        std::fprintf(stderr, "Cannot open for script output: \"%s\"\n", value);
+        os_exit(2);
+    }
+}
+
+// Adds the command ":so " followed by name.
+static void args_add_source_command(startup_params_rec *params, const char *name)
+{
+    size_t len = std::strlen(name);
+    auto *cmd = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len + 4)));
+    if (cmd == nullptr)
+        os_exit(2);
+    std::memcpy(cmd, "so ", 3);
+    std::memcpy(cmd + 3, name, len + 1);
+    add_command(params, cmd, 1);
+}
+
+// Uses value, the argument after the option letter c (or "--cmd").
+static void args_apply_value(args_walk_state *st, int c, const char *value)
+{
+    startup_params_rec *params = st->params;
+    char_u *uvalue = reinterpret_cast<char_u *>(const_cast<char *>(value));
+    switch (c) {
+    case '-':  // "--cmd"
+        if (params->pre_command_count >= STARTUP_MAX_COMMANDS)
+            startup_usage_error(USAGE_TOO_MANY_CMDS, nullptr);
+        params->pre_commands[params->pre_command_count++] = uvalue;
+        break;
+    case 'c':
+        add_command(params, uvalue, 0);
+        break;
+    case 't':
+        args_set_edit_type(st, EDIT_TAG);
+        params->tag_name = uvalue;
+        break;
+    case 'q':
+        params->error_file = uvalue;
+        break;
+    case 'S':
+        args_add_source_command(params, value);
+        break;
+    case 'i':
+        infofile_name_arg = uvalue;
+        break;
+    case 'T':
+        if (term_is_gui_name(uvalue))
+            gui_state.starting = 1;
+        else
+            params->terminal_name = uvalue;
+        break;
+    case 'u':
+        params->rc_file = uvalue;
+        break;
+    case 'U':
+        gui_rc_name_arg = uvalue;
+        break;
+    case 's':
+        args_open_script_in(st->argv[-1], value);
+        break;
+    case 'w':
+        if (std::isdigit(static_cast<unsigned char>(value[0]))) {
+            int vidx = 0;
+            int32_t n = startup_get_number_arg(10, &vidx, value);
+            opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
+            break;
+        }
+        args_open_script_out(st->argv[-1], value, 1);
+        break;
+    case 'W':
+        args_open_script_out(st->argv[-1], value, 0);
+        break;
+    }
+}
+
+// Takes the value of option letter c from the next argument ("-S" alone
+// sources Session.jub).
+static void args_take_value(args_walk_state *st, int c)
+{
+    // A value is the next argument: nothing may follow the letter.
+    if (st->arg[st->idx] != '\0')
+        startup_usage_error(USAGE_GARBAGE, st->arg);
+    if (c == 'S' && (st->argc < 2 || st->argv[1][0] == '-')) {
+        // Without a name (or before another option): Session.jub.
+        static const char session_cmd[] = "so Session.jub";
+        auto *cmd = static_cast<char_u *>(mem_alloc(sizeof session_cmd));
+        if (cmd == nullptr)
+            os_exit(2);
+        std::memcpy(cmd, session_cmd, sizeof session_cmd);
+        add_command(st->params, cmd, 1);
+        st->idx = -1;
+        return;
+    }
+    --st->argc;
+    if (st->argc < 1)
+        startup_arg_missing(st->arg);
+    ++st->argv;
+    st->idx = -1;
+    args_apply_value(st, c, st->argv[0]);
+}
+
 void startup_parse_args(startup_params_rec *params)
 {
-    int argc = params->argc - 1;
-    char **argv = params->argv + 1;
-    int idx = 1;
-    int had_minmin = 0;
-
-    while (argc > 0) {
-        const char *arg = argv[0];
-        if (arg[0] == '+' && !had_minmin) {
+    args_walk_state st{};
+    st.params = params;
+    st.argc = params->argc - 1;
+    st.argv = params->argv + 1;
+    st.idx = 1;
+    while (st.argc > 0) {
+        const char *arg = st.argv[0];
+        st.arg = arg;
+        if (arg[0] == '+' && !st.had_minmin) {
             add_command(params, reinterpret_cast<char_u *>(const_cast<char *>(arg[1] != '\0' ? arg + 1 : "$")), 0);
-            idx = -1;
-        } else if (arg[0] == '-' && !had_minmin) {
-            int want_value = 0;
-            int c = static_cast<unsigned char>(arg[idx++]);
-            switch (c) {
-            case '\0':  // "-"
-                if (ex_mode_flag) {
-                    silent_mode = 1;
-                } else {
-                    if (params->edit_type != EDIT_NONE)
-                        startup_usage_error(USAGE_TOO_MANY_EDIT, arg);
-                    params->edit_type = EDIT_STDIN;
-                }
-                idx = -1;
-                break;
-            case '-':
-                want_value = long_option(params, arg, &idx, &had_minmin);
-                if (!want_value)
-                    idx = -1;
-                break;
-            case 'A':
-                std::fputs("E800: Arabic cannot be used: Not enabled at compile time\n", stderr);
-                os_exit(2);
-            case 'b':
-                set_bool("binary", 1, OPT_LOCAL);
-                break;
-            case 'C':
-                opt_set_compatible_from_arg(1);
-                break;
-            case 'N':
-                opt_set_compatible_from_arg(0);
-                break;
-            case 'd':
-                params->diff_mode = 1;
-                break;
-            case 'D':
-                params->debug_break_level = 9999;
-                break;
-            case 'e':
-                ex_mode_flag = 1;
-                break;
-            case 'E':
-                ex_mode_flag = 2;
-                break;
-            case 'f':
-            case 'X':
-                break;
-            case 'F':
-                set_bool("fkmap", 1, 0);
-                set_bool("rightleft", 1, OPT_LOCAL);
-                break;
-            case 'H':
-                set_bool("hkmap", 1, 0);
-                set_bool("rightleft", 1, OPT_LOCAL);
-                break;
-            case 'g':
-                gui_state.starting = 1;
-                break;
-            case 'h':
-                startup_usage();
-            case 'l':
-                set_bool("lisp", 1, 0);
-                set_bool("showmatch", 1, 0);
-                break;
-            case 'L':
-            case 'r':
-                recovering_swap = 1;
-                break;
-            case 'm':
-                set_bool("write", 0, 0);
-                break;
-            case 'M':
-                set_bool("modifiable", 0, OPT_LOCAL);
-                set_bool("modifiable", 0, OPT_GLOBAL);
-                opt_set_default_number(0, reinterpret_cast<const char_u *>("modifiable"));
-                set_bool("write", 0, 0);
-                break;
-            case 'n':
-                params->no_swap_file = 1;
-                break;
-            case 'o':
-            case 'O':
-            case 'p':
-                params->window_count = startup_get_number_arg(0, &idx, arg);
-                params->window_layout = c == 'o' ? 1 : c == 'O' ? 2 : 3;
-                break;
-            case 'q':
-                if (params->edit_type != EDIT_NONE)
-                    startup_usage_error(USAGE_TOO_MANY_EDIT, arg);
-                params->edit_type = EDIT_QF;
-                if (arg[idx] != '\0') {
-                    params->error_file = reinterpret_cast<char_u *>(const_cast<char *>(arg + idx));
-                    idx = -1;
-                } else if (argc > 1) {
-                    want_value = 1;
-                }
-                break;
-            case 'R':
-                set_readonly_mode();
-                break;
-            case 's':
-                if (ex_mode_flag)
-                    silent_mode = 1;
-                else
-                    want_value = 1;
-                break;
-            case 'S':
-            case 'i':
-            case 'T':
-            case 'u':
-            case 'U':
-            case 'W':
-                want_value = 1;
-                break;
-            case 'c':
-            case 't':
-                if (arg[idx] != '\0') {
-                    char_u *value = reinterpret_cast<char_u *>(const_cast<char *>(arg + idx));
-                    if (c == 'c') {
-                        add_command(params, value, 0);
-                    } else {
-                        if (params->edit_type != EDIT_NONE)
-                            startup_usage_error(USAGE_TOO_MANY_EDIT, arg);
-                        params->edit_type = EDIT_TAG;
-                        params->tag_name = value;
-                    }
-                    idx = -1;
-                } else {
-                    want_value = 1;
-                }
-                break;
-            case 'v':
-                ex_mode_flag = 0;
-                gui_state.starting = 0;
-                break;
-            case 'V': {
-                int32_t level = startup_get_number_arg(10, &idx, arg);
-                opt_set_value_by_name(level, 0, nullptr, reinterpret_cast<const char_u *>("verbose"));
-                if (arg[idx] != '\0') {
-                    opt_set_value_by_name(0, 0, reinterpret_cast<const char_u *>(arg + idx),
-                                          reinterpret_cast<const char_u *>("verbosefile"));
-                    idx = -1;
-                }
-                break;
-            }
-            case 'w':
-                if (std::isdigit(static_cast<unsigned char>(arg[idx]))) {
-                    int32_t n = startup_get_number_arg(10, &idx, arg);
-                    opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
-                } else {
-                    want_value = 1;
-                }
-                break;
-            case 'x':
-                params->ask_for_key = 1;
-                break;
-            case 'y':
-                gui_state.starting = 1;
-                params->easy_mode = 1;
-                break;
-            case 'Z':
-                restricted_mode = 1;
-                break;
-            default:
-                startup_usage_error(USAGE_UNKNOWN_OPTION, arg);
-            }
-
-            if (want_value) {
-                // A value is the next argument: nothing may follow the letter.
-                if (arg[idx] != '\0')
-                    startup_usage_error(USAGE_GARBAGE, arg);
-                if (c == 'S' && (argc < 2 || argv[1][0] == '-')) {
-                    // Without a name (or before another option): Session.jub.
-                    static const char session_cmd[] = "so Session.jub";
-                    auto *cmd = static_cast<char_u *>(mem_alloc(sizeof session_cmd));
-                    if (cmd == nullptr)
-                        os_exit(2);
-                    std::memcpy(cmd, session_cmd, sizeof session_cmd);
-                    add_command(params, cmd, 1);
-                    idx = -1;
-                } else {
-                    --argc;
-                    if (argc < 1)
-                        startup_arg_missing(arg);
-                    ++argv;
-                    idx = -1;
-                    const char *value = argv[0];
-                    char_u *uvalue = reinterpret_cast<char_u *>(const_cast<char *>(value));
-                    switch (c) {
-                    case '-':  // "--cmd"
-                        if (params->pre_command_count >= STARTUP_MAX_COMMANDS)
-                            startup_usage_error(USAGE_TOO_MANY_CMDS, nullptr);
-                        params->pre_commands[params->pre_command_count++] = uvalue;
-                        break;
-                    case 'c':
-                        add_command(params, uvalue, 0);
-                        break;
-                    case 't':
-                        if (params->edit_type != EDIT_NONE)
-                            startup_usage_error(USAGE_TOO_MANY_EDIT, arg);
-                        params->edit_type = EDIT_TAG;
-                        params->tag_name = uvalue;
-                        break;
-                    case 'q':
-                        params->error_file = uvalue;
-                        break;
-                    case 'S': {
-                        size_t len = std::strlen(value);
-                        auto *cmd = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len + 4)));
-                        if (cmd == nullptr)
-                            os_exit(2);
-                        std::memcpy(cmd, "so ", 3);
-                        std::memcpy(cmd + 3, value, len + 1);
-                        add_command(params, cmd, 1);
-                        break;
-                    }
-                    case 'i':
-                        infofile_name_arg = uvalue;
-                        break;
-                    case 'T':
-                        if (term_is_gui_name(uvalue))
-                            gui_state.starting = 1;
-                        else
-                            params->terminal_name = uvalue;
-                        break;
-                    case 'u':
-                        params->rc_file = uvalue;
-                        break;
-                    case 'U':
-                        gui_rc_name_arg = uvalue;
-                        break;
-                    case 's':
-                        if (script_in_files[0] != nullptr)
-                            script_open_again(argv[-1], value);
-                        script_in_files[0] = std::fopen(value, "rb");
-                        if (script_in_files[0] == nullptr) {
-                            std::fprintf(stderr, "Cannot open for reading: \"%s\"\n", value);
-                            os_exit(2);
-                        }
-                        if (!typeahead_push_for_script())
-                            os_exit(2);
-                        break;
-                    case 'w':
-                        if (std::isdigit(static_cast<unsigned char>(value[0]))) {
-                            int vidx = 0;
-                            int32_t n = startup_get_number_arg(10, &vidx, value);
-                            opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
-                            break;
-                        }
-                        [[fallthrough]];
-                    case 'W':
-                        if (script_out_file != nullptr)
-                            script_open_again(argv[-1], value);
-                        script_out_file = std::fopen(value, c == 'w' ? "ab" : "wb");
-                        if (script_out_file == nullptr) {
-                            std::fprintf(stderr, "Cannot open for script output: \"%s\"\n", value);
-                            os_exit(2);
-                        }
-                        break;
-                    }
-                }
-            }
+            st.idx = -1;
+        } else if (arg[0] == '-' && !st.had_minmin) {
+            int c = static_cast<unsigned char>(arg[st.idx++]);
+            if (!args_flag_letter(&st, c) && args_value_letter(&st, c))
+                args_take_value(&st, c);
         } else {
-            idx = -1;
+            st.idx = -1;
             add_file_arg(params, arg);
         }
 
         // More letters in the same argument ("-nR"), or the next argument.
-        if (idx < 0 || arg[idx] == '\0') {
-            --argc;
-            ++argv;
-            idx = 1;
+        if (st.idx < 0 || arg[st.idx] == '\0') {
+            --st.argc;
+            ++st.argv;
+            st.idx = 1;
         }
     }
 }
