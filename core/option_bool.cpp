@@ -393,84 +393,131 @@ static const char *fmt_err(char_u *errbuf, int size, const char *fmt, long n)
     return reinterpret_cast<const char *>(errbuf);
 }
 
-// Stores a number, applies its side effect, repairs values out of range
-// (with an error) and requests the redraw. The last error set wins.
-const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u *errbuf,
-                                 int32_t value, int32_t *varp)
+// The state of one opt_set_number_value: the option, its old value and
+// the error to report (the last one set wins).
+struct number_set_state {
+    int row;
+    int opt_flags;
+    int32_t *varp;
+    int32_t old_value;
+    int32_t old_lines;
+    int32_t old_columns;
+    buffer_rec *b;              // the current buffer, may be NULL
+    const char *err;
+    char_u *errbuf;
+    int errbuf_size;
+};
+
+// Keeps the new value within lo..hi: below is "E487", above "E474".
+static void number_clamp(number_set_state *st, int32_t lo, int32_t hi)
 {
-    opt_entry_rec *e = &opt_table[row];
-    const char *err = nullptr;
-    if ((e->flags & OPT_SECURE) && (secure_level != 0 || sandbox_depth != 0))
-        return "E523: Not allowed here";
-    int32_t old_value = *varp;
-    int32_t old_lines = p_lines, old_columns = p_co;
-    *varp = value;
-    opt_set_script_id(row, opt_flags, current_script_id);
-    mouse_follow_pending = 1;
-    buffer_rec *b = current_buffer;
-
-    if (b != nullptr && b->p_shiftwidth <= 0) {
-        err = e_positive;
-        b->p_shiftwidth = b->p_tabstop;
+    if (*st->varp < lo) {
+        st->err = e_positive;
+        *st->varp = lo;
+    } else if (*st->varp > hi) {
+        st->err = e_invarg;
+        *st->varp = hi;
     }
+}
 
-    switch (row) {
+// 'winheight', 'winminheight', 'winwidth', 'winminwidth' and 'helpheight':
+// at least their least value, a minimum never above its wanted size.
+static void number_window_size(number_set_state *st)
+{
+    switch (st->row) {
     case OPT_IDX_WINHEIGHT:
         if (p_wh < 1) {
-            err = e_positive;
+            st->err = e_positive;
             p_wh = 1;
         }
         if (p_wmh > p_wh) {
-            err = "E591: 'winheight' cannot be smaller than 'winminheight'";
+            st->err = "E591: 'winheight' cannot be smaller than 'winminheight'";
             p_wh = p_wmh;
         }
-        opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_HELPHEIGHT:
         if (p_hh < 0) {
-            err = e_positive;
+            st->err = e_positive;
             p_hh = 0;
         }
-        opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_WINMINHEIGHT:
         if (p_wmh < 0) {
-            err = e_positive;
+            st->err = e_positive;
             p_wmh = 0;
         }
         if (p_wmh > p_wh) {
-            err = "E591: 'winheight' cannot be smaller than 'winminheight'";
+            st->err = "E591: 'winheight' cannot be smaller than 'winminheight'";
             p_wmh = p_wh;
         }
-        opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_WINWIDTH:
         if (p_wiw < 1) {
-            err = e_positive;
+            st->err = e_positive;
             p_wiw = 1;
         }
         if (p_wmw > p_wiw) {
-            err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
+            st->err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
             p_wiw = p_wmw;
         }
-        opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_WINMINWIDTH:
         if (p_wmw < 0) {
-            err = e_positive;
+            st->err = e_positive;
             p_wmw = 0;
         }
         if (p_wmw > p_wiw) {
-            err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
+            st->err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
             p_wmw = p_wiw;
         }
-        opt_hook_display(row, opt_flags);
+        break;
+    }
+    opt_hook_display(st->row, st->opt_flags);
+}
+
+// 'iminsert' and 'imsearch' of the current buffer: within their values,
+// copied to the global value.
+static void number_input_method(number_set_state *st)
+{
+    buffer_rec *b = st->b;
+    if (b == nullptr)
+        return;
+    if (st->row == OPT_IDX_IMINSERT) {
+        if (b->p_iminsert < 0 || b->p_iminsert > 1) {
+            st->err = e_invarg;
+            b->p_iminsert = 0;
+        }
+        p_imi = b->p_iminsert;
+        screen_request_status_curbuf();
+    } else {
+        if (b->p_imsearch < -1 || b->p_imsearch > 1) {
+            st->err = e_invarg;
+            b->p_imsearch = 0;
+        }
+        p_ims = b->p_imsearch;
+    }
+}
+
+// The side effect of the option just set, with its own range checks.
+static void number_option_effect(number_set_state *st)
+{
+    int row = st->row;
+    int opt_flags = st->opt_flags;
+    int32_t *varp = st->varp;
+    switch (row) {
+    case OPT_IDX_WINHEIGHT:
+    case OPT_IDX_HELPHEIGHT:
+    case OPT_IDX_WINMINHEIGHT:
+    case OPT_IDX_WINWIDTH:
+    case OPT_IDX_WINMINWIDTH:
+        number_window_size(st);
         break;
     case OPT_IDX_LASTSTATUS:
     case OPT_IDX_SHOWTABLINE:
     case OPT_IDX_LINESPACE:
     case OPT_IDX_FOLDMINLINES:
     case OPT_IDX_FOLDNESTMAX:
+    case OPT_IDX_SHIFTWIDTH:
         opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_FOLDLEVEL:
@@ -479,36 +526,20 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
         opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_FOLDCOLUMN:
-        if (*varp < 0) {
-            err = e_positive;
-            *varp = 0;
-        } else if (*varp > 12) {
-            err = e_invarg;
-            *varp = 12;
-        }
+        number_clamp(st, 0, 12);
         break;
     case OPT_IDX_TABSTOP:
     case OPT_IDX_SOFTTABSTOP:
         if (*varp > OPT_TABSTOP_MAX) {
-            err = e_invarg;
-            *varp = old_value;
+            st->err = e_invarg;
+            *varp = st->old_value;
         }
-        if (row == OPT_IDX_SOFTTABSTOP)
-            break;
-        opt_hook_display(row, opt_flags);
-        break;
-    case OPT_IDX_SHIFTWIDTH:
-        opt_hook_display(row, opt_flags);
+        if (row == OPT_IDX_TABSTOP)
+            opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_IMINSERT:
-        if (b == nullptr)
-            break;
-        if (b->p_iminsert < 0 || b->p_iminsert > 1) {
-            err = e_invarg;
-            b->p_iminsert = 0;
-        }
-        p_imi = b->p_iminsert;
-        screen_request_status_curbuf();
+    case OPT_IDX_IMSEARCH:
+        number_input_method(st);
         break;
     case OPT_IDX_WINDOW:
         if (p_wi < 1)
@@ -516,150 +547,181 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
         else if (p_wi >= p_lines)
             p_wi = p_lines - 1;
         break;
-    case OPT_IDX_IMSEARCH:
-        if (b == nullptr)
-            break;
-        if (b->p_imsearch < -1 || b->p_imsearch > 1) {
-            err = e_invarg;
-            b->p_imsearch = 0;
-        }
-        p_ims = b->p_imsearch;
-        break;
     case OPT_IDX_TITLELEN:
         if (p_titlelen < 0) {
-            err = e_positive;
+            st->err = e_positive;
             p_titlelen = 85;
         }
-        if (p_titlelen != old_value)
+        if (p_titlelen != st->old_value)
             opt_hook_display(OPT_IDX_TITLE, opt_flags);
         break;
     case OPT_IDX_CMDHEIGHT:
         if (p_ch < 1) {
-            err = e_positive;
+            st->err = e_positive;
             p_ch = 1;
         }
-        if (p_ch != old_value && full_screen_active)
+        if (p_ch != st->old_value && full_screen_active)
             opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_UPDATECOUNT:
         if (p_uc < 0) {
-            err = e_positive;
+            st->err = e_positive;
             p_uc = 100;
         }
-        if (p_uc && !old_value)
+        if (p_uc && !st->old_value)
             opt_hook_storage(row, opt_flags);
         break;
     case OPT_IDX_CONCEALLEVEL:
-        if (*varp < 0) {
-            err = e_positive;
-            *varp = 0;
-        } else if (*varp > 3) {
-            err = e_invarg;
-            *varp = 3;
-        }
+        number_clamp(st, 0, 3);
         break;
     case OPT_IDX_UNDOLEVELS: {
         // The undo state is synced while the old value is still in force.
         int32_t nv = *varp;
-        *varp = old_value;
+        *varp = st->old_value;
         opt_hook_storage(row, opt_flags);
         *varp = nv;
         break;
     }
     case OPT_IDX_NUMBERWIDTH:
-        if (*varp < 1) {
-            err = e_positive;
-            *varp = 1;
-        } else if (*varp > 10) {
-            err = e_invarg;
-            *varp = 10;
-        }
+        number_clamp(st, 1, 10);
         break;
     }
+}
 
+// 'lines' and 'columns': at least what the windows need, at most what the
+// screen holds; a new size resizes the screen and 'window' follows.
+static void number_screen_size(number_set_state *st)
+{
     if (full_screen_active) {
         int min_lines = win_min_lines_needed();
         if (p_lines < min_lines) {
-            err = fmt_err(errbuf, errbuf_size, "E593: Need at least %ld lines", min_lines);
+            st->err = fmt_err(st->errbuf, st->errbuf_size, "E593: Need at least %ld lines", min_lines);
             p_lines = min_lines;
         }
     }
     if (p_co < 12) {
-        err = fmt_err(errbuf, errbuf_size, "E594: Need at least %ld columns", 12);
+        st->err = fmt_err(st->errbuf, st->errbuf_size, "E594: Need at least %ld columns", 12);
         p_co = 12;
     }
     if (p_co > SCREEN_MAX_COLUMNS)
         p_co = SCREEN_MAX_COLUMNS;
     if (p_lines > SCREEN_MAX_LINES)
         p_lines = SCREEN_MAX_LINES;
-    if (p_lines != old_lines || p_co != old_columns) {
-        opt_hook_display(OPT_IDX_LINES, opt_flags);
+    if (p_lines != st->old_lines || p_co != st->old_columns) {
+        opt_hook_display(OPT_IDX_LINES, st->opt_flags);
         if (p_wi >= p_lines || !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
             p_wi = p_lines - 1;
     }
+}
 
+// The buffer's tab and width options and 'timeoutlen' out of range.
+static void number_buffer_values(number_set_state *st)
+{
+    buffer_rec *b = st->b;
     if (b != nullptr && b->p_softtabstop < 0) {
-        err = e_positive;
+        st->err = e_positive;
         b->p_softtabstop = 0;
     }
     if (b != nullptr && b->p_tabstop <= 0) {
-        err = e_positive;
+        st->err = e_positive;
         b->p_tabstop = 8;
     }
     if (b != nullptr && b->p_textwidth < 0) {
-        err = e_positive;
+        st->err = e_positive;
         b->p_textwidth = 0;
     }
     if (p_tm < 0) {
-        err = e_positive;
+        st->err = e_positive;
         p_tm = 0;
     }
+}
 
+// 'scroll', 'scrolljump' and 'scrolloff' against the window and screen.
+static void number_scroll_values(number_set_state *st)
+{
     int32_t dummy_scroll = 1;
     int32_t *scroll = current_window != nullptr ? &current_window->options.p_scroll : &dummy_scroll;
     int wh = current_window != nullptr ? win_height_of(current_window) : 0;
     if (current_window != nullptr && (*scroll <= 0 || (*scroll > wh && wh > 0)) && full_screen_active) {
-        if (varp == scroll) {
+        if (st->varp == scroll) {
             if (*scroll != 0)
-                err = "E49: Invalid scroll size";
+                st->err = "E49: Invalid scroll size";
             *scroll = wh / 2 > 0 ? wh / 2 : 1;
         } else {
             *scroll = wh > 0 ? wh : 1;
         }
     }
-
     if (p_report < 0) {
-        err = e_positive;
+        st->err = e_positive;
         p_report = 1;
     }
     if ((p_sj < -100 || p_sj >= p_lines) && full_screen_active) {
-        if (p_lines != old_lines) {
+        if (p_lines != st->old_lines) {
             p_sj = p_lines / 2;
         } else {
-            err = "E49: Invalid scroll size";
+            st->err = "E49: Invalid scroll size";
             p_sj = 1;
         }
     }
     if (p_so < 0 && full_screen_active) {
-        err = "E49: Invalid scroll size";
+        st->err = "E49: Invalid scroll size";
         p_so = 0;
     }
+}
+
+// The remaining global numbers that must not be negative or zero.
+static void number_global_values(number_set_state *st)
+{
     if (p_siso < 0 && full_screen_active) {
-        err = e_positive;
+        st->err = e_positive;
         p_siso = 0;
     }
     if (p_cwh < 1) {
-        err = e_positive;
+        st->err = e_positive;
         p_cwh = 1;
     }
     if (p_ut < 0) {
-        err = e_positive;
+        st->err = e_positive;
         p_ut = 2000;
     }
     if (p_ss < 0) {
-        err = e_positive;
+        st->err = e_positive;
         p_ss = 0;
     }
+}
+
+// Stores a number, applies its side effect, repairs values out of range
+// (with an error) and requests the redraw. The last error set wins.
+const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u *errbuf,
+                                 int32_t value, int32_t *varp)
+{
+    opt_entry_rec *e = &opt_table[row];
+    if ((e->flags & OPT_SECURE) && (secure_level != 0 || sandbox_depth != 0))
+        return "E523: Not allowed here";
+    number_set_state st;
+    st.row = row;
+    st.opt_flags = opt_flags;
+    st.varp = varp;
+    st.old_value = *varp;
+    st.old_lines = p_lines;
+    st.old_columns = p_co;
+    st.b = current_buffer;
+    st.err = nullptr;
+    st.errbuf = errbuf;
+    st.errbuf_size = errbuf_size;
+    *varp = value;
+    opt_set_script_id(row, opt_flags, current_script_id);
+    mouse_follow_pending = 1;
+
+    if (st.b != nullptr && st.b->p_shiftwidth <= 0) {
+        st.err = e_positive;
+        st.b->p_shiftwidth = st.b->p_tabstop;
+    }
+    number_option_effect(&st);
+    number_screen_size(&st);
+    number_buffer_values(&st);
+    number_scroll_values(&st);
+    number_global_values(&st);
 
     if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0) {
         int32_t *g = static_cast<int32_t *>(opt_varp_scoped(row, OPT_GLOBAL));
@@ -670,7 +732,7 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
     opt_compute_status_cols();
     opt_hook_editing(-1, opt_flags);
     opt_request_redraw(e->flags);
-    return err;
+    return st.err;
 }
 
 // The value of an option by name. Results: -3 unknown, -2 hidden string,
