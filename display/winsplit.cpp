@@ -131,146 +131,172 @@ static void win_grow_to_minimum(window_rec *newwin)
     }
 }
 
-int win_split_place(int new_size, int flags, int dir, window_rec *wp)
+// The state shared by the steps of win_split_place.
+struct split_state {
+    int flags;                  // SPLIT_ flags
+    int dir;                    // 'v', 'h' or 0: the direction to even out
+    window_rec *wp;             // the window placed; NULL: a new one
+    window_rec *oldwin;         // the window split (or at the edge)
+    int edge;                   // at the edge of the whole layout
+    int vertical;
+    int8_t layout;              // FRAME_ROW or FRAME_COL
+    int need_status;            // the only window gets a status line now
+    int do_equal;               // make all windows equal afterwards
+    int new_size;               // the size of the new window
+    int oldwin_height;          // the text height the old window has to share
+    int before;                 // the new window goes above or left
+    frame_rec *ref;             // the frame the new one goes beside
+    frame_rec *leaf;            // the new window's frame
+};
+
+// Computes the width of a vertically split window. Returns 0 when there is
+// no room.
+static int split_size_columns(split_state *st)
 {
-    int size_given = new_size;
-    int edge = flags & (SPLIT_TOPLEFT | SPLIT_BOTRIGHT);
-    int vertical = (flags & SPLIT_VERTICAL) != 0;
-    window_rec *oldwin = (flags & SPLIT_TOPLEFT) ? first_window
-                         : (flags & SPLIT_BOTRIGHT) ? last_window
-                                                    : current_window;
-    int need_status = 0;
-    if (first_window == last_window && p_ls == 1 && oldwin->status_height == 0) {
-        if (oldwin->height <= p_wmh && wp == NULL) {
-            emsg_show("E36: Not enough room");
-            return 0;
-        }
-        need_status = 1;
-    }
-    int8_t layout = vertical ? FRAME_ROW : FRAME_COL;
-    int do_equal = 0;
-    int oldwin_height = 0;
-    if (vertical) {
-        do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'v');
-        int needed = (int)p_wmw + 1;
-        if (flags & SPLIT_WANTED)
-            needed += (int)(p_wiw - p_wmw);
-        int available;
-        if (p_ea || edge) {
-            available = top_frame->width;
-            needed += frame_needed_width(top_frame, NULL);
-        } else {
-            available = oldwin->width;
-        }
-        if (available < needed && wp == NULL) {
-            emsg_show("E36: Not enough room");
-            return 0;
-        }
-        if (new_size == 0)
-            new_size = oldwin->width / 2;
-        if (new_size > oldwin->width - p_wmw - 1)
-            new_size = oldwin->width - (int)p_wmw - 1;
-        if (edge && new_size > top_frame->width - frame_needed_width(top_frame, NULL) - 1)
-            new_size = top_frame->width - frame_needed_width(top_frame, NULL) - 1;
-        if (new_size < p_wmw)
-            new_size = (int)p_wmw;
-        if (oldwin->width - new_size - 1 < p_wmw)
-            do_equal = 1;
-        if (oldwin->options.p_winfixwidth) {
-            win_resize_width(oldwin->width + new_size, oldwin);
-            // it may not have got the columns: the new window is what is left
-            if (new_size > oldwin->width - p_wmw - 1)
-                new_size = oldwin->width - (int)p_wmw - 1;
-            if (new_size < p_wmw && wp == NULL) {
-                emsg_show("E36: Not enough room");
-                return 0;
-            }
-        }
+    window_rec *oldwin = st->oldwin;
+    int new_size = st->new_size;
+    st->do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'v');
+    int needed = (int)p_wmw + 1;
+    if (st->flags & SPLIT_WANTED)
+        needed += (int)(p_wiw - p_wmw);
+    int available;
+    if (p_ea || st->edge) {
+        available = top_frame->width;
+        needed += frame_needed_width(top_frame, NULL);
     } else {
-        do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'h');
-        int needed = (int)p_wmh + need_status + 1;
-        if (flags & SPLIT_WANTED)
-            needed += (int)(p_wh - p_wmh);
-        int available;
-        if (p_ea || edge) {
-            available = top_frame->height;
-            needed += frame_needed_height(top_frame, NULL);
-        } else {
-            available = oldwin->height;
-            needed += (int)p_wmh;
-        }
-        if (available < needed && wp == NULL) {
+        available = oldwin->width;
+    }
+    if (available < needed && st->wp == NULL) {
+        emsg_show("E36: Not enough room");
+        return 0;
+    }
+    if (new_size == 0)
+        new_size = oldwin->width / 2;
+    if (new_size > oldwin->width - p_wmw - 1)
+        new_size = oldwin->width - (int)p_wmw - 1;
+    if (st->edge && new_size > top_frame->width - frame_needed_width(top_frame, NULL) - 1)
+        new_size = top_frame->width - frame_needed_width(top_frame, NULL) - 1;
+    if (new_size < p_wmw)
+        new_size = (int)p_wmw;
+    if (oldwin->width - new_size - 1 < p_wmw)
+        st->do_equal = 1;
+    st->new_size = new_size;
+    if (oldwin->options.p_winfixwidth) {
+        win_resize_width(oldwin->width + new_size, oldwin);
+        // it may not have got the columns: the new window is what is left
+        if (st->new_size > oldwin->width - p_wmw - 1)
+            st->new_size = oldwin->width - (int)p_wmw - 1;
+        if (st->new_size < p_wmw && st->wp == NULL) {
             emsg_show("E36: Not enough room");
             return 0;
         }
+    }
+    return 1;
+}
+
+// Computes the height of a horizontally split window; the only window
+// gets its status line. Returns 0 when there is no room.
+static int split_size_rows(split_state *st)
+{
+    window_rec *oldwin = st->oldwin;
+    int new_size = st->new_size;
+    st->do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'h');
+    int needed = (int)p_wmh + st->need_status + 1;
+    if (st->flags & SPLIT_WANTED)
+        needed += (int)(p_wh - p_wmh);
+    int available;
+    if (p_ea || st->edge) {
+        available = top_frame->height;
+        needed += frame_needed_height(top_frame, NULL);
+    } else {
+        available = oldwin->height;
+        needed += (int)p_wmh;
+    }
+    if (available < needed && st->wp == NULL) {
+        emsg_show("E36: Not enough room");
+        return 0;
+    }
+    int oldwin_height = oldwin->height;
+    if (st->need_status) {
+        oldwin->status_height = 1;
+        --oldwin_height;
+    }
+    if (new_size == 0)
+        new_size = oldwin_height / 2;
+    if (new_size > oldwin_height - p_wmh - 1)
+        new_size = oldwin_height - (int)p_wmh - 1;
+    if (st->edge) {
+        // the new window's status line, or with 'laststatus' 0 at the
+        // bottom the status lines the windows above it get
+        int spare = top_frame->height - frame_needed_height(top_frame, NULL) - 1;
+        if (new_size > spare)
+            new_size = spare;
+    }
+    if (new_size < p_wmh)
+        new_size = (int)p_wmh;
+    if (oldwin_height - new_size - 1 < p_wmh)
+        st->do_equal = 1;
+    if (oldwin->options.p_winfixheight) {
+        win_resize_height(oldwin->height + new_size + 1, oldwin);
         oldwin_height = oldwin->height;
-        if (need_status) {
-            oldwin->status_height = 1;
+        if (st->need_status)
             --oldwin_height;
-        }
-        if (new_size == 0)
-            new_size = oldwin_height / 2;
         if (new_size > oldwin_height - p_wmh - 1)
             new_size = oldwin_height - (int)p_wmh - 1;
-        if (edge) {
-            // the new window's status line, or with 'laststatus' 0 at the
-            // bottom the status lines the windows above it get
-            int spare = top_frame->height - frame_needed_height(top_frame, NULL) - 1;
-            if (new_size > spare)
-                new_size = spare;
-        }
-        if (new_size < p_wmh)
-            new_size = (int)p_wmh;
-        if (oldwin_height - new_size - 1 < p_wmh)
-            do_equal = 1;
-        if (oldwin->options.p_winfixheight) {
-            win_resize_height(oldwin->height + new_size + 1, oldwin);
-            oldwin_height = oldwin->height;
-            if (need_status)
-                --oldwin_height;
-            if (new_size > oldwin_height - p_wmh - 1)
-                new_size = oldwin_height - (int)p_wmh - 1;
-            if (new_size < p_wmh && wp == NULL) {
-                if (need_status)
-                    oldwin->status_height = 0;
-                emsg_show("E36: Not enough room");
-                return 0;
-            }
+        if (new_size < p_wmh && st->wp == NULL) {
+            if (st->need_status)
+                oldwin->status_height = 0;
+            emsg_show("E36: Not enough room");
+            return 0;
         }
     }
+    st->new_size = new_size;
+    st->oldwin_height = oldwin_height;
+    return 1;
+}
 
-    int before;
+// Whether the new window goes above (left of) the old one.
+static int split_goes_before(int flags, int vertical)
+{
     if (flags & SPLIT_TOPLEFT)
-        before = 1;
-    else if (flags & (SPLIT_BOTRIGHT | SPLIT_BELOW))
-        before = 0;
-    else if (flags & SPLIT_ABOVE)
-        before = 1;
-    else
-        before = vertical ? !p_spr : !p_sb;
+        return 1;
+    if (flags & (SPLIT_BOTRIGHT | SPLIT_BELOW))
+        return 0;
+    if (flags & SPLIT_ABOVE)
+        return 1;
+    return vertical ? !p_spr : !p_sb;
+}
 
-    frame_rec *ref = edge ? edge_reference(flags, layout) : oldwin->frame;
-    int new_level = ref->parent == NULL || ref->parent->kind != layout;
-    // Everything that can fail is allocated before the layout changes.
+// Puts the window (a new one unless given) into the window list and its
+// frame into the layout tree beside the reference frame. Everything that
+// can fail is allocated before the layout changes. Returns 0 when out of
+// memory.
+static int split_insert_window(split_state *st)
+{
+    window_rec *oldwin = st->oldwin;
+    st->before = split_goes_before(st->flags, st->vertical);
+    frame_rec *ref = st->edge ? edge_reference(st->flags, st->layout) : oldwin->frame;
+    int new_level = ref->parent == NULL || ref->parent->kind != st->layout;
     frame_rec *copy = NULL;
     frame_rec *leaf = NULL;
     if (new_level && (copy = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec))) == NULL) {
-        if (need_status)
+        if (st->need_status)
             oldwin->status_height = 0;
         return 0;
     }
+    window_rec *wp = st->wp;
     if (wp == NULL) {
-        if (!vertical) {
+        if (!st->vertical) {
             win_save_height_fraction(oldwin);
             oldwin->height_fraction_row = oldwin->cursor_row;
         }
         leaf = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec));
         if (leaf != NULL)
-            wp = win_create_record(before ? oldwin->prev : oldwin);
+            wp = win_create_record(st->before ? oldwin->prev : oldwin);
         if (wp == NULL) {
             mem_free(leaf);
             mem_free(copy);
-            if (need_status)
+            if (st->need_status)
                 oldwin->status_height = 0;
             return 0;
         }
@@ -279,113 +305,141 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
         leaf->window = wp;
         wp->frame = leaf;
     } else {
-        win_list_append(before ? oldwin->prev : oldwin, wp);
+        win_list_append(st->before ? oldwin->prev : oldwin, wp);
         leaf = wp->frame;
     }
     if (new_level)
-        ref = frame_push_level(ref, layout, copy);
+        ref = frame_push_level(ref, st->layout, copy);
     leaf->parent = ref->parent;
-    if (before)
+    if (st->before)
         frame_insert_before(ref, leaf);
     else
         frame_insert_after(ref, leaf);
+    st->wp = wp;
+    st->ref = ref;
+    st->leaf = leaf;
+    return 1;
+}
 
-    if (vertical) {
-        wp->options.p_scroll = current_window->options.p_scroll;
-        if (need_status) {
-            win_set_text_height(oldwin->height - 1, oldwin);
-            oldwin->status_height = 1;
-        }
-        if (edge) {
-            wp->row = (int16_t)tabline_rows_needed();
-            win_set_text_height(ref->height - (p_ls > 0 ? 1 : 0), wp);
-            wp->status_height = (int16_t)(p_ls > 0);
-        } else {
-            wp->row = oldwin->row;
-            win_set_text_height(oldwin->height, wp);
-            wp->status_height = oldwin->status_height;
-        }
-        leaf->height = ref->height;
-        win_set_text_width(new_size, wp);
-        if (before) {
-            wp->vsep_width = 1;
-        } else {
-            wp->vsep_width = oldwin->vsep_width;
-            oldwin->vsep_width = 1;
-        }
-        if (edge) {
-            if (flags & SPLIT_BOTRIGHT)
-                frame_add_separator(ref);
-            int want = ref->width - new_size - ((flags & SPLIT_TOPLEFT) ? 1 : 0);
-            int give = want < frame_needed_width(ref, NULL) ? frame_needed_width(ref, NULL) : want;
-            frame_give_width(ref, give, 0, 0);
-            frame_siblings_give(ref, leaf, give - want, 0);
-        } else {
-            win_set_text_width(oldwin->width - (new_size + 1), oldwin);
-        }
-        if (before) {
-            wp->col = oldwin->col;
-            oldwin->col = (int16_t)(oldwin->col + new_size + 1);
-        } else {
-            wp->col = (int16_t)(oldwin->col + oldwin->width + 1);
-        }
-        frame_sync_width(wp);
-        if (!edge)
-            frame_sync_width(oldwin);
-    } else {
-        int16_t oldwin_status = oldwin->status_height;   // before the bottom edge gets status lines
-        if (edge) {
-            wp->col = 0;
-            win_set_text_width((int)p_co, wp);
-            wp->vsep_width = 0;
-        } else {
-            wp->col = oldwin->col;
-            win_set_text_width(oldwin->width, wp);
-            wp->vsep_width = oldwin->vsep_width;
-        }
-        leaf->width = ref->width;
-        win_set_text_height(new_size, wp);
-        if (edge) {
-            if (flags & SPLIT_BOTRIGHT)
-                frame_add_status_line(ref);
-            int want = ref->height - new_size - ((flags & SPLIT_BOTRIGHT) && p_ls == 0 ? 0 : 1);
-            int give = want < frame_needed_height(ref, NULL) ? frame_needed_height(ref, NULL) : want;
-            frame_give_height(ref, give, (flags & SPLIT_BOTRIGHT) == 0, 0);
-            frame_siblings_give(ref, leaf, give - want, 1);
-        } else {
-            win_set_text_height(oldwin_height - (new_size + 1), oldwin);
-        }
-        if (before) {
-            wp->row = oldwin->row;
-            wp->status_height = 1;
-            oldwin->row = (int16_t)(oldwin->row + new_size + 1);
-        } else {
-            wp->row = (int16_t)(oldwin->row + oldwin->height + 1);
-            wp->status_height = oldwin_status;
-            oldwin->status_height = 1;
-        }
-        frame_sync_height(wp);
-        if (!edge)
-            frame_sync_height(oldwin);
+// Gives the new window of a vertical split its place and size, taking the
+// columns from the old window or, at the edge, from the whole layout.
+static void split_place_columns(split_state *st)
+{
+    window_rec *wp = st->wp;
+    window_rec *oldwin = st->oldwin;
+    frame_rec *ref = st->ref;
+    int new_size = st->new_size;
+    wp->options.p_scroll = current_window->options.p_scroll;
+    if (st->need_status) {
+        win_set_text_height(oldwin->height - 1, oldwin);
+        oldwin->status_height = 1;
     }
-    if (edge) {
+    if (st->edge) {
+        wp->row = (int16_t)tabline_rows_needed();
+        win_set_text_height(ref->height - (p_ls > 0 ? 1 : 0), wp);
+        wp->status_height = (int16_t)(p_ls > 0);
+    } else {
+        wp->row = oldwin->row;
+        win_set_text_height(oldwin->height, wp);
+        wp->status_height = oldwin->status_height;
+    }
+    st->leaf->height = ref->height;
+    win_set_text_width(new_size, wp);
+    if (st->before) {
+        wp->vsep_width = 1;
+    } else {
+        wp->vsep_width = oldwin->vsep_width;
+        oldwin->vsep_width = 1;
+    }
+    if (st->edge) {
+        if (st->flags & SPLIT_BOTRIGHT)
+            frame_add_separator(ref);
+        int want = ref->width - new_size - ((st->flags & SPLIT_TOPLEFT) ? 1 : 0);
+        int give = want < frame_needed_width(ref, NULL) ? frame_needed_width(ref, NULL) : want;
+        frame_give_width(ref, give, 0, 0);
+        frame_siblings_give(ref, st->leaf, give - want, 0);
+    } else {
+        win_set_text_width(oldwin->width - (new_size + 1), oldwin);
+    }
+    if (st->before) {
+        wp->col = oldwin->col;
+        oldwin->col = (int16_t)(oldwin->col + new_size + 1);
+    } else {
+        wp->col = (int16_t)(oldwin->col + oldwin->width + 1);
+    }
+    frame_sync_width(wp);
+    if (!st->edge)
+        frame_sync_width(oldwin);
+}
+
+// Gives the new window of a horizontal split its place and size, taking
+// the rows from the old window or, at the edge, from the whole layout.
+static void split_place_rows(split_state *st)
+{
+    window_rec *wp = st->wp;
+    window_rec *oldwin = st->oldwin;
+    frame_rec *ref = st->ref;
+    int new_size = st->new_size;
+    int16_t oldwin_status = oldwin->status_height;   // before the bottom edge gets status lines
+    if (st->edge) {
+        wp->col = 0;
+        win_set_text_width((int)p_co, wp);
+        wp->vsep_width = 0;
+    } else {
+        wp->col = oldwin->col;
+        win_set_text_width(oldwin->width, wp);
+        wp->vsep_width = oldwin->vsep_width;
+    }
+    st->leaf->width = ref->width;
+    win_set_text_height(new_size, wp);
+    if (st->edge) {
+        if (st->flags & SPLIT_BOTRIGHT)
+            frame_add_status_line(ref);
+        int want = ref->height - new_size - ((st->flags & SPLIT_BOTRIGHT) && p_ls == 0 ? 0 : 1);
+        int give = want < frame_needed_height(ref, NULL) ? frame_needed_height(ref, NULL) : want;
+        frame_give_height(ref, give, (st->flags & SPLIT_BOTRIGHT) == 0, 0);
+        frame_siblings_give(ref, st->leaf, give - want, 1);
+    } else {
+        win_set_text_height(st->oldwin_height - (new_size + 1), oldwin);
+    }
+    if (st->before) {
+        wp->row = oldwin->row;
+        wp->status_height = 1;
+        oldwin->row = (int16_t)(oldwin->row + new_size + 1);
+    } else {
+        wp->row = (int16_t)(oldwin->row + oldwin->height + 1);
+        wp->status_height = oldwin_status;
+        oldwin->status_height = 1;
+    }
+    frame_sync_height(wp);
+    if (!st->edge)
+        frame_sync_height(oldwin);
+}
+
+// Redraws both windows, evens out the sizes when asked and makes the new
+// window current with the size given as its wanted size.
+static void split_finish(split_state *st, int size_given)
+{
+    window_rec *wp = st->wp;
+    if (st->edge) {
         win_compute_positions();
-        if (flags & SPLIT_BOTRIGHT)
+        if (st->flags & SPLIT_BOTRIGHT)
             win_grow_to_minimum(wp);
     }
     screen_request_redraw_win(wp, REDRAW_WINDOW);
     wp->status_dirty = 1;
-    screen_request_redraw_win(oldwin, REDRAW_WINDOW);
-    oldwin->status_dirty = 1;
-    if (need_status) {
+    screen_request_redraw_win(st->oldwin, REDRAW_WINDOW);
+    st->oldwin->status_dirty = 1;
+    if (st->need_status) {
         msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
         screen_paint_rect((int)p_lines - 1, (int)p_lines, showcmd_column, (int)p_co, ' ', ' ', 0);
         opt_compute_status_cols();
     }
-    if (do_equal || dir != 0)
-        win_even_out_sizes(0, vertical ? (dir == 'v' ? 'b' : 'h') : (dir == 'h' ? 'b' : 'v'), wp);
+    int dir = st->dir;
+    if (st->do_equal || dir != 0)
+        win_even_out_sizes(0, st->vertical ? (dir == 'v' ? 'b' : 'h') : (dir == 'h' ? 'b' : 'v'), wp);
 
-    int32_t *opt = vertical ? &p_wiw : &p_wh;
+    int32_t *opt = st->vertical ? &p_wiw : &p_wh;
     int32_t saved = *opt;
     if (size_given != 0)
         *opt = size_given;
@@ -394,6 +448,35 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     mouse_follow_pending = 1;
     if (gui_state.in_use)
         gui_apply_guioptions(nullptr);   // "L" and "R" follow vertical splits
+}
+
+int win_split_place(int new_size, int flags, int dir, window_rec *wp)
+{
+    split_state st{};
+    st.flags = flags;
+    st.dir = dir;
+    st.wp = wp;
+    st.new_size = new_size;
+    st.edge = flags & (SPLIT_TOPLEFT | SPLIT_BOTRIGHT);
+    st.vertical = (flags & SPLIT_VERTICAL) != 0;
+    st.layout = st.vertical ? FRAME_ROW : FRAME_COL;
+    st.oldwin = (flags & SPLIT_TOPLEFT) ? first_window : (flags & SPLIT_BOTRIGHT) ? last_window : current_window;
+    if (first_window == last_window && p_ls == 1 && st.oldwin->status_height == 0) {
+        if (st.oldwin->height <= p_wmh && wp == NULL) {
+            emsg_show("E36: Not enough room");
+            return 0;
+        }
+        st.need_status = 1;
+    }
+    if (!(st.vertical ? split_size_columns(&st) : split_size_rows(&st)))
+        return 0;
+    if (!split_insert_window(&st))
+        return 0;
+    if (st.vertical)
+        split_place_columns(&st);
+    else
+        split_place_rows(&st);
+    split_finish(&st, new_size);
     return 1;
 }
 
