@@ -175,7 +175,7 @@ int fold_copy_window_state(window_rec *from, window_rec *to)
     to->folds_buffer = from->folds_buffer;
     to->folds_tick = from->folds_tick;
     fold_release_entries(&to->folds);
-    return fold_clone_entries(&from->folds, &to->folds);
+    return fold_clone_entries(&from->folds, &to->folds) && fold_copy_level_cache(from, to);
 }
 
 int fold_find(linenr_t lnum, fold_array_rec *fa, int32_t *idxp)

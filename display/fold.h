@@ -87,11 +87,22 @@ void fold_update_if_invalid(window_rec *wp);
 void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp);
 void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp);
 // Lines lnum up to below (old numbering) of wp's buffer changed and extra
-// lines were added (removed when negative): the kept 'foldexpr' levels
-// follow, and those lines are evaluated again at the next update.
+// lines were added (removed when negative): the folds and the kept levels
+// follow, and those lines are read again at the next update.
 void fold_note_change(window_rec *wp, linenr_t lnum, linenr_t below, linenr_t extra);
-// Frees what the window keeps of its fold levels.
+// The change count of wp's buffer went up by one without a change of its
+// text: folds and levels that were up to date still are.
+void fold_note_same_text(window_rec *wp);
+// TRUE when wp's folds follow line changes through fold_note_change (its
+// 'foldmethod' gives levels), not through fold_adjust_for_lines.
+int fold_levels_follow_changes(window_rec *wp);
+// Moves wp's folds for extra lines added (removed when negative) before
+// line below (old numbering).
+void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra);
+// Frees what the window keeps of its fold levels; copies them to another
+// window (FALSE when memory runs out).
 void fold_drop_level_cache(window_rec *wp);
+int fold_copy_level_cache(window_rec *from, window_rec *to);
 // The start and end markers of 'foldmarker'.
 void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, const char_u **end,
                       int *end_len);

@@ -344,12 +344,22 @@ static void fold_adjust_range(fold_array_rec *fa, linenr_t old_base, linenr_t ne
 void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linenr_t amount,
                            linenr_t amount_after)
 {
+    if (fold_levels_follow_changes(wp))
+        return;   // moved by fold_note_change, in step with the kept levels
     if (amount == MAXLNUM && line2 >= line1 && line2 - line1 >= -amount_after)
         line2 = line1 - amount_after - 1;
     linenr_t start_line1 = line1;
     if ((editor_mode & MODE_INSERT) && amount == 1 && line2 == MAXLNUM)
         --line1;
     fold_adjust_range(&wp->folds, 0, 0, line1, start_line1, line2, amount, amount_after);
+}
+
+void fold_shift_for_change(window_rec *wp, linenr_t below, linenr_t extra)
+{
+    if (extra > 0)
+        fold_adjust_range(&wp->folds, 0, 0, below, below, MAXLNUM, extra, 0);
+    else if (extra < 0)
+        fold_adjust_range(&wp->folds, 0, 0, below + extra, below + extra, below - 1, MAXLNUM, extra);
 }
 
 // ---- Fold text ----

@@ -54,7 +54,7 @@ struct arglist_rec;
 struct qf_stack_rec;
 struct diff_block_rec;
 struct fold_rec;
-struct fold_expr_cache_rec;
+struct fold_level_cache_rec;
 
 // An array of folds sorted by their first line, not overlapping.
 struct fold_array_rec {
@@ -140,8 +140,8 @@ struct window_rec {
     // the buffer and change count the computed folds belong to
     buffer_rec *folds_buffer;
     int64_t folds_tick;
-    // what 'foldexpr' gave each line, for evaluating only changed lines
-    fold_expr_cache_rec *fold_expr_cache;
+    // the fold level of each line, for reading only changed lines again
+    fold_level_cache_rec *fold_level_cache;
     int16_t number_width_drawn;
     int16_t redraw_level;
     int16_t redraw_top_rows;

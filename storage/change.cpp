@@ -134,6 +134,14 @@ void chg_buffer_unchanged(buffer_rec *buf, int ff)
     buf->changedtick++;
 }
 
+void chg_tick_without_text(buffer_rec *buf)
+{
+    tabpage_rec *tp = nullptr;
+    for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
+        if (wp->buffer == buf)
+            fold_note_same_text(wp);
+}
+
 // Widens buf's changed range by one line.
 static void range_add_line(buffer_rec *buf, linenr_t lnum)
 {

@@ -21,6 +21,9 @@ void chg_first_change(void);
 // Marks buf unchanged (after writing, recovering or reloading it); with
 // ff set, its present 'fileformat' becomes the reference.
 void chg_buffer_unchanged(buffer_rec *buf, int ff);
+// The change count of buf went up by one after its changes were reported
+// (or without a change): what follows the reports stays up to date.
+void chg_tick_without_text(buffer_rec *buf);
 // Marks the status line of every window on buf for redraw.
 void chg_redraw_status_of_buffer(buffer_rec *buf);
 // buf_is_modified for the current buffer.

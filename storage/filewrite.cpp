@@ -735,6 +735,7 @@ static int write_succeed(write_job *job)
     if (job->reset_modified && job->whole && !job->append
         && (job->overwriting || cpo_has('+'))) {
         chg_buffer_unchanged(buf, 1);
+        chg_tick_without_text(buf);
         u_mark_all_changed(buf);
     }
     if (job->overwriting) {

@@ -209,6 +209,7 @@ void u_undo(int undo)
         chg_first_change();
     else
         chg_buffer_unchanged(buf, 0);
+    chg_tick_without_text(buf);   // the lines were reported one by one
 
     for (int i = 0; i < 26; i++)
         if (cur->named_marks[i].lnum != 0) {
