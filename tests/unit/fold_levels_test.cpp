@@ -11,6 +11,7 @@
 #include "core/option_vars.h"
 #include "display/fold.h"
 #include "excmd/docmd.h"
+#include "fold_test_support.h"
 #include "storage/change.h"
 #include "script/vvars.h"
 #include "syntax/synengine.h"
@@ -18,25 +19,6 @@
 #include "syntax_test_support.h"
 
 namespace {
-
-// "3-10(5-6),12-13" with absolute lines; with states, "c" after a closed
-// fold and "o" after an open one.
-std::string show(const fold_array_rec *fa, linenr_t base, bool states)
-{
-    std::string out;
-    for (int32_t i = 0; i < fa->count; i++) {
-        const fold_rec *fp = &fa->items[i];
-        linenr_t first = base + fp->top;
-        if (i > 0)
-            out += ",";
-        out += std::to_string(first) + "-" + std::to_string(first + fp->length - 1);
-        if (states && fp->state != FOLD_BY_LEVEL)
-            out += fp->state == FOLD_CLOSED ? "c" : "o";
-        if (fp->nested.count > 0)
-            out += "(" + show(&fp->nested, first, states) + ")";
-    }
-    return out;
-}
 
 struct FoldLevelsFixture : ::testing::Test {
     window_rec win{};
@@ -150,15 +132,15 @@ struct FoldLevelsFixture : ::testing::Test {
             fold_update_if_invalid(&win);
             other.folds_stale = 1;
             fold_update_if_invalid(&other);
-            ASSERT_EQ(show(&win.folds, 0, false), show(&other.folds, 0, false))
+            ASSERT_EQ(fold_shape(&win.folds, 0), fold_shape(&other.folds, 0))
                 << method << ", edit " << e << ", " << buf->line_store.line_count << " lines";
         }
         // building every fold again keeps the open and closed ones
-        std::string kept = show(&win.folds, 0, true);
+        std::string kept = fold_shape(&win.folds, 0, true);
         EXPECT_NE(kept, "") << method;
         win.folds_stale = 1;
         fold_update_if_invalid(&win);
-        EXPECT_EQ(show(&win.folds, 0, true), kept);
+        EXPECT_EQ(fold_shape(&win.folds, 0, true), kept);
         p_report = saved_report;
     }
 };

@@ -7,6 +7,7 @@
 
 #include "display/fold.h"
 #include "editing/typeahead.h"
+#include "fold_test_support.h"
 #include "storage/buffer.h"
 
 namespace {
@@ -25,22 +26,6 @@ void build(fold_array_rec *fa, const std::vector<FoldShape> &shapes, linenr_t ba
         fp->length = s.last - s.first + 1;
         build(&fp->nested, s.nested, s.first);
     }
-}
-
-// "3-10(5-6),12-13" with absolute lines.
-std::string show(const fold_array_rec *fa, linenr_t base)
-{
-    std::string out;
-    for (int32_t i = 0; i < fa->count; i++) {
-        const fold_rec *fp = &fa->items[i];
-        linenr_t first = base + fp->top;
-        if (i > 0)
-            out += ",";
-        out += std::to_string(first) + "-" + std::to_string(first + fp->length - 1);
-        if (fp->nested.count > 0)
-            out += "(" + show(&fp->nested, first) + ")";
-    }
-    return out;
 }
 
 struct AdjustCase {
@@ -76,7 +61,7 @@ TEST(Fold, AdjustForLines)
         editor_mode = c.insert_mode ? MODE_INSERT : MODE_NORMAL;
         fold_adjust_for_lines(&win, c.line1, c.line2, c.amount, c.amount_after);
         editor_mode = mode;
-        EXPECT_EQ(show(&win.folds, 0), c.expected) << c.line1 << "," << c.line2;
+        EXPECT_EQ(fold_shape(&win.folds, 0), c.expected) << c.line1 << "," << c.line2;
         fold_release_entries(&win.folds);
     }
 }
@@ -86,11 +71,11 @@ TEST(Fold, DeleteKeepsOrDropsNestedFolds)
     fold_array_rec fa{};
     build(&fa, {{1, 1, {}}, {2, 9, {{3, 4, {}}, {6, 7, {}}}}, {12, 13, {}}}, 0);
     fold_delete_entry(&fa, 1, 0);
-    EXPECT_EQ(show(&fa, 0), "1-1,3-4,6-7,12-13");
+    EXPECT_EQ(fold_shape(&fa, 0), "1-1,3-4,6-7,12-13");
     fold_release_entries(&fa);
     build(&fa, {{2, 9, {{3, 4, {}}}}, {12, 13, {}}}, 0);
     fold_delete_entry(&fa, 0, 1);
-    EXPECT_EQ(show(&fa, 0), "12-13");
+    EXPECT_EQ(fold_shape(&fa, 0), "12-13");
     fold_release_entries(&fa);
 }
 
