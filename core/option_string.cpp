@@ -560,253 +560,215 @@ static int spelllang_items_valid(const char_u *v, int from_modeline)
     return 1;
 }
 
-// The checks of one option; err is the first error, NULL when accepted.
-// *classes_rebuilt is set when the character classes were rebuilt.
-static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
-                                       char_u *oldval, char_u **varp, int *classes_rebuilt)
+// Options whose value is one word, or a list of words, of a fixed set.
+struct word_list_check_rec {
+    int16_t row;
+    int16_t list;               // items separated by ","
+    int16_t nonempty;           // an empty value is refused
+    const char *const *words;
+};
+static constexpr word_list_check_rec word_list_checks[] = {
+    {OPT_IDX_NRFORMATS, 1, 0, nf_words},     {OPT_IDX_SCROLLOPT, 1, 0, sbo_words},
+    {OPT_IDX_BACKGROUND, 0, 0, bg_words},    {OPT_IDX_WILDOPTIONS, 1, 0, wop_words},
+    {OPT_IDX_WINALTKEYS, 0, 1, wak_words},   {OPT_IDX_FILEFORMATS, 1, 0, ff_words},
+    {OPT_IDX_SELECTION, 0, 1, sel_words},    {OPT_IDX_SELECTMODE, 1, 0, slm_words},
+    {OPT_IDX_SWITCHBUF, 1, 0, swb_words},    {OPT_IDX_DEBUG, 1, 0, debug_words},
+    {OPT_IDX_KEYMODEL, 1, 0, km_words},      {OPT_IDX_MOUSEMODEL, 0, 0, mousem_words},
+    {OPT_IDX_EADIRECTION, 0, 0, ead_words},  {OPT_IDX_BUFHIDDEN, 0, 0, bh_words},
+    {OPT_IDX_BUFTYPE, 0, 0, bt_words},       {OPT_IDX_COMPLETEOPT, 1, 0, cot_words},
+    {OPT_IDX_FOLDCLOSE, 1, 0, fcl_words},    {OPT_IDX_FOLDMETHOD, 0, 1, fdm_words},
+};
+
+// The word-list check of row: 1 when row has one, with *err its result.
+static int word_list_check(int row, const char_u *v, const char **err)
 {
-    const char_u *v = *varp;
-    switch (row) {
-    case OPT_IDX_TERM:
-    case OPT_IDX_TTYTYPE:
-        if (*v == 0)
-            return "E529: Cannot set 'term' to empty string";
-        if (gui_state.in_use)
-            return "E530: Cannot change term in GUI";
-        if (term_is_gui_name(v))
-            return "E531: Use \":gui\" to start the GUI";
-        if (!term_set_by_name(v))
-            return "E522: Not found in termcap";
-        return nullptr;
-    case OPT_IDX_BACKUPCOPY: {
-        uint16_t bits = 0;
-        if (!opt_value_list_flags(1, &bits, bkc_words, v)
-            || (((bits & BKC_YES) != 0) + ((bits & BKC_AUTO) != 0) + ((bits & BKC_NO) != 0))
-                   != 1) {
-            opt_value_list_flags(1, &backupcopy_flags, bkc_words, oldval);
-            return e_invarg;
+    for (const word_list_check_rec &c : word_list_checks) {
+        if (c.row == row) {
+            *err = (c.nonempty && *v == 0) || !opt_check_value_list(c.list, c.words, v) ? e_invarg : nullptr;
+            return 1;
         }
-        backupcopy_flags = bits;
-        return nullptr;
     }
-    case OPT_IDX_BACKUPEXT:
-    case OPT_IDX_PATCHMODE: {
-        const char_u *a = p_bex, *b = p_pm;
-        if (*a == '.')
-            ++a;
-        if (*b == '.')
-            ++b;
-        if (str_eq(a, reinterpret_cast<const char *>(b)))
-            return "E589: 'backupext' and 'patchmode' are equal";
-        return nullptr;
-    }
-    case OPT_IDX_ISIDENT:
-    case OPT_IDX_ISKEYWORD:
-    case OPT_IDX_ISPRINT:
-    case OPT_IDX_ISFNAME:
-        *classes_rebuilt = 1;
-        if (!char_classes_rebuild())
-            return e_invarg;
-        return nullptr;
-    case OPT_IDX_HELPFILE:
-        return opt_hook_excmd(row, opt_flags);
-    case OPT_IDX_HELPLANG:
-        for (const char_u *s = v; *s;) {
-            if (s[0] == 0 || s[1] == 0 || s[0] == ',' || s[1] == ',' || (s[2] != ',' && s[2] != 0))
-                return e_invarg;
-            s += 2;
-            if (*s == ',')
-                ++s;
-            else if (*s)
-                return e_invarg;
-        }
-        return nullptr;
-    case OPT_IDX_HIGHLIGHT:
-        return hl_apply_highlight_option() ? nullptr : e_invarg;
-    case OPT_IDX_NRFORMATS:
-        return opt_check_value_list(1, nf_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_SESSIONOPTIONS: {
-        uint16_t bits;
-        if (!opt_value_list_flags(1, &bits, ssop_words, v))
-            return e_invarg;
-        if ((bits & (1 << 11)) && (bits & (1 << 12))) {
-            opt_value_list_flags(1, &sessionoptions_flags, ssop_words, oldval);
-            return e_invarg;
-        }
-        sessionoptions_flags = bits;
-        return nullptr;
-    }
-    case OPT_IDX_VIEWOPTIONS:
-        return opt_value_list_flags(1, &viewoptions_flags, ssop_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_SCROLLOPT:
-        return opt_check_value_list(1, sbo_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_BACKGROUND:
-        return opt_check_value_list(0, bg_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_WILDMODE:
-        return opt_parse_wildmode() ? nullptr : e_invarg;
-    case OPT_IDX_WILDOPTIONS:
-        return opt_check_value_list(1, wop_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_WINALTKEYS:
-        return *v != 0 && opt_check_value_list(0, wak_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_EVENTIGNORE:
-        return opt_hook_storage(row, opt_flags) != nullptr ? e_invarg : nullptr;
-    case OPT_IDX_KEYMAP:
-        return opt_hook_editing(row, opt_flags);
-    case OPT_IDX_FILEFORMAT:
-        if (!current_buffer->p_modifiable && !(opt_flags & OPT_GLOBAL))
-            return "E21: Cannot make changes, 'modifiable' is off";
-        return opt_check_value_list(0, ff_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_FILEFORMATS:
-        return opt_check_value_list(1, ff_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_MATCHPAIRS:
-        for (const char_u *s = v; *s;) {
-            if (s[1] != ':' || s[0] == 0 || s[2] == 0 || (s[3] != ',' && s[3] != 0))
-                return e_invarg;
-            s += 3;
-            if (*s == ',')
-                ++s;
-        }
-        return nullptr;
-    case OPT_IDX_COMMENTS:
-        return check_comments(v, errbuf);
-    case OPT_IDX_LISTCHARS:
-    case OPT_IDX_FILLCHARS:
-        return opt_parse_chars_option(varp);
-    case OPT_IDX_CEDIT:
-        return opt_cedit_changed();
-    case OPT_IDX_VERBOSEFILE:
-        return opt_hook_excmd(row, opt_flags);
-    case OPT_IDX_JUBINFO:
-        if (*v == 0)
-            return nullptr;
-        return check_jubinfo(v, errbuf);
-    case OPT_IDX_SHOWBREAK:
-        for (const char_u *s = v; *s; ++s)
-            if (byte_cells(*s) != 1)
-                return "E595: contains unprintable or wide character";
-        return nullptr;
-    case OPT_IDX_GUIFONT:
-    case OPT_IDX_GUICURSOR:
-    case OPT_IDX_MOUSESHAPE:
-    case OPT_IDX_PRINTOPTIONS:
-        return opt_hook_platform(row, opt_flags);
-    case OPT_IDX_GUIOPTIONS:
-        for (const char_u *s = v; *s; ++s)
-            if (!has_char(reinterpret_cast<const char_u *>("aAbcefFghilLmMprRtTv"), *s))
-                return opt_illegal_char_error(*s, errbuf);
-        return nullptr;
-    case OPT_IDX_SELECTION:
-        return *v != 0 && opt_check_value_list(0, sel_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_SELECTMODE:
-        return opt_check_value_list(1, slm_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_SWITCHBUF:
-        return opt_check_value_list(1, swb_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_DEBUG:
-        return opt_check_value_list(1, debug_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_BROWSEDIR:
-        if (opt_check_value_list(0, bsdir_words, v) || opt_dir_exists(v))
-            return nullptr;
+    return 0;
+}
+
+// 'term' and 'ttytype': a terminal known by name, not the GUI.
+static const char *check_term(const char_u *v)
+{
+    if (*v == 0)
+        return "E529: Cannot set 'term' to empty string";
+    if (gui_state.in_use)
+        return "E530: Cannot change term in GUI";
+    if (term_is_gui_name(v))
+        return "E531: Use \":gui\" to start the GUI";
+    if (!term_set_by_name(v))
+        return "E522: Not found in termcap";
+    return nullptr;
+}
+
+// 'backupcopy': exactly one of "yes", "auto" and "no"; a bad value keeps
+// the old flags.
+static const char *check_backupcopy(const char_u *v, const char_u *oldval)
+{
+    uint16_t bits = 0;
+    if (!opt_value_list_flags(1, &bits, bkc_words, v)
+        || (((bits & BKC_YES) != 0) + ((bits & BKC_AUTO) != 0) + ((bits & BKC_NO) != 0)) != 1) {
+        opt_value_list_flags(1, &backupcopy_flags, bkc_words, oldval);
         return e_invarg;
-    case OPT_IDX_KEYMODEL:
-        if (!opt_check_value_list(1, km_words, v))
-            return e_invarg;
-        return nullptr;
-    case OPT_IDX_MOUSEMODEL:
-        return opt_check_value_list(0, mousem_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_EADIRECTION:
-        return opt_check_value_list(0, ead_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_DISPLAY:
-        if (!opt_value_list_flags(1, &display_flags, dy_words, v))
-            return e_invarg;
-        *classes_rebuilt = 1;
-        char_classes_rebuild();
-        return nullptr;
-    case OPT_IDX_CLIPBOARD:
-        return opt_parse_clipboard();
-    case OPT_IDX_SPELLFILE: {
-        size_t n = std::strlen(reinterpret_cast<const char *>(v));
-        if (n != 0 && (n < 4 || std::strcmp(reinterpret_cast<const char *>(v) + n - 4, ".add") != 0))
-            return e_invarg;
-        return nullptr;
     }
-    case OPT_IDX_SPELLLANG:
-        return spelllang_items_valid(v, (opt_flags & OPT_MODELINE) != 0) ? nullptr : e_invarg;
-    case OPT_IDX_SPELLCAPCHECK: {
-        syn_block_rec *blk = current_window->syntax_block != nullptr
-                                 ? current_window->syntax_block
-                                 : &current_buffer->syntax_block;
-        return opt_compile_spellcapcheck(blk) != nullptr ? e_invarg : nullptr;
+    backupcopy_flags = bits;
+    return nullptr;
+}
+
+// 'backupext' and 'patchmode' must differ (a leading "." aside).
+static const char *check_backupext(void)
+{
+    const char_u *a = p_bex, *b = p_pm;
+    if (*a == '.')
+        ++a;
+    if (*b == '.')
+        ++b;
+    if (str_eq(a, reinterpret_cast<const char *>(b)))
+        return "E589: 'backupext' and 'patchmode' are equal";
+    return nullptr;
+}
+
+// 'helplang': two-letter codes separated by ",".
+static const char *check_helplang(const char_u *v)
+{
+    for (const char_u *s = v; *s;) {
+        if (s[0] == 0 || s[1] == 0 || s[0] == ',' || s[1] == ',' || (s[2] != ',' && s[2] != 0))
+            return e_invarg;
+        s += 2;
+        if (*s == ',')
+            ++s;
+        else if (*s)
+            return e_invarg;
     }
-    case OPT_IDX_SPELLSUGGEST:
-    case OPT_IDX_MKSPELLMEM:
-        return opt_hook_syntax(row, opt_flags) != nullptr ? e_invarg : nullptr;
-    case OPT_IDX_BUFHIDDEN:
-        return opt_check_value_list(0, bh_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_BUFTYPE:
-        return opt_check_value_list(0, bt_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_STATUSLINE:
-    case OPT_IDX_RULERFORMAT: {
-        const char_u *s = v;
-        if (row == OPT_IDX_RULERFORMAT)
-            ruler_width = 0;
-        int width = 0;
-        if (row == OPT_IDX_RULERFORMAT && s[0] == '%') {
-            const char_u *q = s + 1;
-            if (*q == '-')
-                ++q;
-            if (char_is_decimal_digit(*q)) {
-                char_u *qq = const_cast<char_u *>(q);
-                width = parse_decimal_advance(&qq);
-                if (*qq != '(')
-                    width = 0;
-            }
+    return nullptr;
+}
+
+// 'sessionoptions': its words, not "sesdir" with "curdir"; a bad value
+// keeps the old flags.
+static const char *check_sessionoptions(const char_u *v, const char_u *oldval)
+{
+    uint16_t bits;
+    if (!opt_value_list_flags(1, &bits, ssop_words, v))
+        return e_invarg;
+    if ((bits & (1 << 11)) && (bits & (1 << 12))) {
+        opt_value_list_flags(1, &sessionoptions_flags, ssop_words, oldval);
+        return e_invarg;
+    }
+    sessionoptions_flags = bits;
+    return nullptr;
+}
+
+// 'matchpairs': "x:y" pairs separated by ",".
+static const char *check_matchpairs(const char_u *v)
+{
+    for (const char_u *s = v; *s;) {
+        if (s[1] != ':' || s[0] == 0 || s[2] == 0 || (s[3] != ',' && s[3] != 0))
+            return e_invarg;
+        s += 3;
+        if (*s == ',')
+            ++s;
+    }
+    return nullptr;
+}
+
+// 'showbreak': printable characters one cell wide.
+static const char *check_showbreak(const char_u *v)
+{
+    for (const char_u *s = v; *s; ++s)
+        if (byte_cells(*s) != 1)
+            return "E595: contains unprintable or wide character";
+    return nullptr;
+}
+
+// 'guioptions': its flag letters only.
+static const char *check_guioptions(const char_u *v, char_u *errbuf)
+{
+    for (const char_u *s = v; *s; ++s)
+        if (!has_char(reinterpret_cast<const char_u *>("aAbcefFghilLmMprRtTv"), *s))
+            return opt_illegal_char_error(*s, errbuf);
+    return nullptr;
+}
+
+// 'display': its words; the printable characters follow "uhex".
+static const char *check_display(const char_u *v, int *classes_rebuilt)
+{
+    if (!opt_value_list_flags(1, &display_flags, dy_words, v))
+        return e_invarg;
+    *classes_rebuilt = 1;
+    char_classes_rebuild();
+    return nullptr;
+}
+
+// 'spellfile': empty or a name ending in ".add".
+static const char *check_spellfile(const char_u *v)
+{
+    size_t n = std::strlen(reinterpret_cast<const char *>(v));
+    if (n != 0 && (n < 4 || std::strcmp(reinterpret_cast<const char *>(v) + n - 4, ".add") != 0))
+        return e_invarg;
+    return nullptr;
+}
+
+// 'spellcapcheck': a pattern that compiles for the window's syntax block.
+static const char *check_spellcapcheck(void)
+{
+    syn_block_rec *blk = current_window->syntax_block != nullptr ? current_window->syntax_block
+                                                                 : &current_buffer->syntax_block;
+    return opt_compile_spellcapcheck(blk) != nullptr ? e_invarg : nullptr;
+}
+
+// 'statusline' and 'rulerformat': a valid format; a ruler format starting
+// with "%N(" gives the ruler's width.
+static const char *check_status_format(int row, const char_u *v, char_u *errbuf)
+{
+    if (row == OPT_IDX_RULERFORMAT)
+        ruler_width = 0;
+    int width = 0;
+    if (row == OPT_IDX_RULERFORMAT && v[0] == '%') {
+        const char_u *q = v + 1;
+        if (*q == '-')
+            ++q;
+        if (char_is_decimal_digit(*q)) {
+            char_u *qq = const_cast<char_u *>(q);
+            width = parse_decimal_advance(&qq);
+            if (*qq != '(')
+                width = 0;
         }
-        const char *err = opt_check_status_format(s, errbuf);
-        if (err == nullptr && width > 0)
-            ruler_width = static_cast<int16_t>(width);
-        if (err == nullptr && row == OPT_IDX_RULERFORMAT)
-            opt_compute_status_cols();
-        return err;
     }
-    case OPT_IDX_COMPLETE:
-        return check_complete(v, errbuf);
-    case OPT_IDX_COMPLETEOPT:
-        return opt_check_value_list(1, cot_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_TOOLBAR:
-        return opt_value_list_flags(1, &toolbar_flags, tb_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_BACKSPACE:
-        if (char_is_decimal_digit(*v)) {
-            if (*v > '2' || v[1] != 0)
-                return e_invarg;
-            return nullptr;
-        }
-        return opt_check_value_list(1, bs_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_DIFFOPT:
-        return diff_parse_options(v) ? nullptr : e_invarg;
-    case OPT_IDX_FOLDMETHOD:
-        if (*v == 0 || !opt_check_value_list(0, fdm_words, v))
-            return e_invarg;
-        return nullptr;
-    case OPT_IDX_FOLDMARKER: {
-        const char_u *c = reinterpret_cast<const char_u *>(
-            std::strchr(reinterpret_cast<const char *>(v), ','));
-        if (c == nullptr)
-            return "E536: comma required";
-        if (c == v || c[1] == 0)
-            return e_invarg;
-        return nullptr;
-    }
-    case OPT_IDX_COMMENTSTRING:
-        if (*v != 0 && std::strstr(reinterpret_cast<const char *>(v), "%s") == nullptr)
-            return "E537: 'commentstring' must be empty or contain %s";
-        return nullptr;
-    case OPT_IDX_FOLDOPEN:
-        return opt_value_list_flags(1, &foldopen_flags, fdo_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_FOLDCLOSE:
-        return opt_check_value_list(1, fcl_words, v) ? nullptr : e_invarg;
-    case OPT_IDX_VIRTUALEDIT:
-        return opt_value_list_flags(1, &virtualedit_flags, ve_words, v) ? nullptr : e_invarg;
-    }
+    const char *err = opt_check_status_format(v, errbuf);
+    if (err == nullptr && width > 0)
+        ruler_width = static_cast<int16_t>(width);
+    if (err == nullptr && row == OPT_IDX_RULERFORMAT)
+        opt_compute_status_cols();
+    return err;
+}
+
+// 'backspace': a number up to 2 or its words.
+static const char *check_backspace(const char_u *v)
+{
+    if (char_is_decimal_digit(*v))
+        return *v > '2' || v[1] != 0 ? e_invarg : nullptr;
+    return opt_check_value_list(1, bs_words, v) ? nullptr : e_invarg;
+}
+
+// 'foldmarker': two markers separated by ",".
+static const char *check_foldmarker(const char_u *v)
+{
+    const char_u *c = reinterpret_cast<const char_u *>(std::strchr(reinterpret_cast<const char *>(v), ','));
+    if (c == nullptr)
+        return "E536: comma required";
+    if (c == v || c[1] == 0)
+        return e_invarg;
+    return nullptr;
+}
+
+// An option without a check of its own: only its flag letters, and a
+// terminal code takes effect on the screen.
+static const char *check_flag_letters(int row, int opt_flags, const char_u *v, char_u *errbuf)
+{
     const char *letters = flag_letters(row);
     if (letters != nullptr) {
         for (const char_u *s = v; *s; ++s)
@@ -816,6 +778,112 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
     if (row >= opt_first_term_row() && full_screen_active)
         return opt_hook_display(row, opt_flags);
     return nullptr;
+}
+
+// The checks of one option; err is the first error, NULL when accepted.
+// *classes_rebuilt is set when the character classes were rebuilt. One
+// call per option.
+static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
+                                       char_u *oldval, char_u **varp, int *classes_rebuilt)
+{
+    const char_u *v = *varp;
+    const char *err = nullptr;
+    if (word_list_check(row, v, &err))
+        return err;
+    switch (row) {
+    case OPT_IDX_TERM:
+    case OPT_IDX_TTYTYPE:
+        return check_term(v);
+    case OPT_IDX_BACKUPCOPY:
+        return check_backupcopy(v, oldval);
+    case OPT_IDX_BACKUPEXT:
+    case OPT_IDX_PATCHMODE:
+        return check_backupext();
+    case OPT_IDX_ISIDENT:
+    case OPT_IDX_ISKEYWORD:
+    case OPT_IDX_ISPRINT:
+    case OPT_IDX_ISFNAME:
+        *classes_rebuilt = 1;
+        return char_classes_rebuild() ? nullptr : e_invarg;
+    case OPT_IDX_HELPFILE:
+    case OPT_IDX_VERBOSEFILE:
+        return opt_hook_excmd(row, opt_flags);
+    case OPT_IDX_HELPLANG:
+        return check_helplang(v);
+    case OPT_IDX_HIGHLIGHT:
+        return hl_apply_highlight_option() ? nullptr : e_invarg;
+    case OPT_IDX_SESSIONOPTIONS:
+        return check_sessionoptions(v, oldval);
+    case OPT_IDX_VIEWOPTIONS:
+        return opt_value_list_flags(1, &viewoptions_flags, ssop_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_WILDMODE:
+        return opt_parse_wildmode() ? nullptr : e_invarg;
+    case OPT_IDX_EVENTIGNORE:
+        return opt_hook_storage(row, opt_flags) != nullptr ? e_invarg : nullptr;
+    case OPT_IDX_KEYMAP:
+        return opt_hook_editing(row, opt_flags);
+    case OPT_IDX_FILEFORMAT:
+        if (!current_buffer->p_modifiable && !(opt_flags & OPT_GLOBAL))
+            return "E21: Cannot make changes, 'modifiable' is off";
+        return opt_check_value_list(0, ff_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_MATCHPAIRS:
+        return check_matchpairs(v);
+    case OPT_IDX_COMMENTS:
+        return check_comments(v, errbuf);
+    case OPT_IDX_LISTCHARS:
+    case OPT_IDX_FILLCHARS:
+        return opt_parse_chars_option(varp);
+    case OPT_IDX_CEDIT:
+        return opt_cedit_changed();
+    case OPT_IDX_JUBINFO:
+        return *v == 0 ? nullptr : check_jubinfo(v, errbuf);
+    case OPT_IDX_SHOWBREAK:
+        return check_showbreak(v);
+    case OPT_IDX_GUIFONT:
+    case OPT_IDX_GUICURSOR:
+    case OPT_IDX_MOUSESHAPE:
+    case OPT_IDX_PRINTOPTIONS:
+        return opt_hook_platform(row, opt_flags);
+    case OPT_IDX_GUIOPTIONS:
+        return check_guioptions(v, errbuf);
+    case OPT_IDX_BROWSEDIR:
+        return opt_check_value_list(0, bsdir_words, v) || opt_dir_exists(v) ? nullptr : e_invarg;
+    case OPT_IDX_DISPLAY:
+        return check_display(v, classes_rebuilt);
+    case OPT_IDX_CLIPBOARD:
+        return opt_parse_clipboard();
+    case OPT_IDX_SPELLFILE:
+        return check_spellfile(v);
+    case OPT_IDX_SPELLLANG:
+        return spelllang_items_valid(v, (opt_flags & OPT_MODELINE) != 0) ? nullptr : e_invarg;
+    case OPT_IDX_SPELLCAPCHECK:
+        return check_spellcapcheck();
+    case OPT_IDX_SPELLSUGGEST:
+    case OPT_IDX_MKSPELLMEM:
+        return opt_hook_syntax(row, opt_flags) != nullptr ? e_invarg : nullptr;
+    case OPT_IDX_STATUSLINE:
+    case OPT_IDX_RULERFORMAT:
+        return check_status_format(row, v, errbuf);
+    case OPT_IDX_COMPLETE:
+        return check_complete(v, errbuf);
+    case OPT_IDX_TOOLBAR:
+        return opt_value_list_flags(1, &toolbar_flags, tb_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_BACKSPACE:
+        return check_backspace(v);
+    case OPT_IDX_DIFFOPT:
+        return diff_parse_options(v) ? nullptr : e_invarg;
+    case OPT_IDX_FOLDMARKER:
+        return check_foldmarker(v);
+    case OPT_IDX_COMMENTSTRING:
+        if (*v != 0 && std::strstr(reinterpret_cast<const char *>(v), "%s") == nullptr)
+            return "E537: 'commentstring' must be empty or contain %s";
+        return nullptr;
+    case OPT_IDX_FOLDOPEN:
+        return opt_value_list_flags(1, &foldopen_flags, fdo_words, v) ? nullptr : e_invarg;
+    case OPT_IDX_VIRTUALEDIT:
+        return opt_value_list_flags(1, &virtualedit_flags, ve_words, v) ? nullptr : e_invarg;
+    }
+    return check_flag_letters(row, opt_flags, v, errbuf);
 }
 
 // Side effects of an accepted value.
