@@ -301,6 +301,295 @@ static int replace_bytes(char_u *tp, int *total, int room, int offset, int slen,
     return *total;
 }
 
+// A key code being recognised at one offset of the input.
+struct key_match_state {
+    const char_u *p;            // where the code starts
+    int left;                   // bytes from p to the end of the input
+    int key_name[2];            // the two-byte name of the key
+    int slen;                   // the bytes the code takes
+    int modifiers;              // MOD_MASK_ bits
+};
+
+// Whether key code idx of the table, in its form with a modifier
+// parameter ("ESC[1;5A" for "ESC[A"), is at st->p: 1 when it is (with
+// slen and the modifiers set), 0 when not, -1 when more bytes are needed.
+static int keycode_match_modified(key_match_state *st, int idx)
+{
+    key_code_rec *k = &term_key_codes[idx];
+    const char_u *p = st->p;
+    int left = st->left;
+    int klen = k->len;
+    int m = k->modlen;
+    if (m <= 0 || memcmp(p, k->code, (size_t)(m < left ? m : left)) != 0)
+        return 0;
+    if (left < m + 1)
+        return -1;
+    if (p[m] == k->code[klen - 1]) {
+        st->slen = m + 1;
+        return 1;
+    }
+    int semi = k->code[klen - 3] == ';' && k->code[klen - 2] == '*';
+    if (semi && p[m] != ';')
+        return 0;
+    int j = klen - 2;
+    while (j < left && p[j] >= '0' && p[j] <= '9')
+        ++j;
+    if (j >= left)
+        return -1;
+    if (p[j] != k->code[klen - 1])
+        return 0;
+    int nv = 0, jj = klen - 2;
+    read_decimal(p, left, &jj, &nv);
+    int bits = nv - 1;
+    if (bits & 1)
+        st->modifiers |= MOD_MASK_SHIFT;
+    if (bits & 2)
+        st->modifiers |= MOD_MASK_ALT;
+    if (bits & 4)
+        st->modifiers |= MOD_MASK_CTRL;
+    if (bits & 8)
+        st->modifiers |= MOD_MASK_T;
+    st->slen = j + 1;
+    return 1;
+}
+
+// Looks the code at st->p up in the terminal's key codes (a "K0".."K9"
+// keypad code gives way to a later key with the same code). Returns 1
+// when found, 0 when not, -1 when more bytes are needed. With 'cpoptions'
+// "K" an incomplete code after the start is not waited for.
+static int keycode_find_in_table(key_match_state *st, int offset, int cpo_k)
+{
+    const char_u *p = st->p;
+    int left = st->left;
+    int found = -1;
+    for (int idx = 0; idx < term_key_code_count; ++idx) {
+        key_code_rec *k = &term_key_codes[idx];
+        int klen = k->len;
+        if (cpo_k && offset != 0 && left < klen)
+            continue;
+        int n = left < klen ? left : klen;
+        if (memcmp(p, k->code, (size_t)n) == 0) {
+            if (left < klen)
+                return -1;
+            found = idx;
+            if (k->name[0] == 'K' && k->name[1] >= '0' && k->name[1] <= '9') {
+                for (int j = idx + 1; j < term_key_code_count; ++j)
+                    if (term_key_codes[j].len == klen && memcmp(term_key_codes[j].code, k->code, (size_t)klen) == 0) {
+                        found = j;
+                        break;
+                    }
+            }
+            st->slen = klen;
+            break;
+        }
+        int r = keycode_match_modified(st, idx);
+        if (r < 0)
+            return -1;
+        if (r > 0) {
+            found = idx;
+            break;
+        }
+    }
+    if (found < 0)
+        return 0;
+    st->key_name[0] = term_key_codes[found].name[0];
+    st->key_name[1] = term_key_codes[found].name[1];
+    return 1;
+}
+
+// The payload of an xterm-style mouse code: button byte and position (in
+// the GUI escaped, two bytes each). A run of equal events counts as its
+// last one. Returns the button byte, or -1 when more bytes are needed.
+static int mouse_read_xterm(key_match_state *st)
+{
+    const char_u *p = st->p;
+    int left = st->left;
+    char_u bytes[6];
+    int mouse_code = 0;
+    for (;;) {
+        if (gui_state.in_use) {
+            int n = term_get_escaped_bytes_len(5, bytes, p + st->slen, left - st->slen);
+            if (n < 0)
+                return -1;
+            mouse_code = bytes[0];
+            mouse_col = (int16_t)(bytes[1] * 128 + bytes[2] - MOUSE_POS_OFFSET);
+            mouse_row = (int16_t)(bytes[3] * 128 + bytes[4] - MOUSE_POS_OFFSET);
+            st->slen += n;
+        } else {
+            if (left - st->slen < 3)
+                return -1;
+            mouse_code = p[st->slen];
+            mouse_col = (int16_t)(p[st->slen + 1] - 33);
+            mouse_row = (int16_t)(p[st->slen + 2] - 33);
+            st->slen += 3;
+        }
+        // A run of equal events: only the last one counts.
+        const char_u *q = p + st->slen;
+        int qleft = left - st->slen;
+        int code_len = gui_state.in_use ? 3 : 0;
+        if (!gui_state.in_use) {
+            char_u *mc = term_find_code_by_name((const char_u *)"\xfbX");
+            code_len = mc != nullptr ? (int)strlen((const char *)mc) : 0;
+        }
+        int pay = gui_state.in_use ? 5 : 3;
+        if (code_len > 0 && qleft >= code_len + pay && memcmp(q, p, (size_t)code_len) == 0
+            && q[code_len] == mouse_code && q[code_len + 1] != 0 && q[code_len + 2] != 0) {
+            st->slen += code_len;
+            continue;
+        }
+        return mouse_code;
+    }
+}
+
+// The payload of a netterm mouse code: "row,col" and a CR. Returns the
+// button byte (0), or -1 when incomplete or malformed.
+static int mouse_read_netterm(key_match_state *st)
+{
+    const char_u *p = st->p;
+    int left = st->left;
+    int i = st->slen, r, c;
+    if (!read_decimal(p, left, &i, &r) || i >= left || p[i] != ',')
+        return -1;
+    ++i;
+    if (!read_decimal(p, left, &i, &c) || i >= left || p[i] != 13)
+        return -1;
+    st->slen = i + 1;
+    mouse_row = (int16_t)(r - 1);
+    mouse_col = (int16_t)(c - 1);
+    return 0;
+}
+
+// The payload of a DEC locator report "Pe;Pb;Pr;Pc&w". Returns the
+// button byte; -1 when incomplete or malformed (*ok 0), or -1 with *ok 1
+// for a report without a button, which becomes an ignored key.
+static int mouse_read_dec(key_match_state *st, int *ok)
+{
+    const char_u *p = st->p;
+    int left = st->left;
+    int i = st->slen, v[5], nv = 0;
+    *ok = 0;
+    while (nv < 5) {
+        if (!read_decimal(p, left, &i, &v[nv]))
+            return -1;
+        ++nv;
+        if (i >= left)
+            return -1;
+        if (p[i] != ';')
+            break;
+        ++i;
+    }
+    if (nv < 4 || i + 1 >= left || p[i] != '&' || p[i + 1] != 'w')
+        return -1;
+    st->slen = i + 2;
+    int pe = v[0], pb = v[1];
+    mouse_row = (int16_t)(v[2] - 1);
+    mouse_col = (int16_t)(v[3] - 1);
+    *ok = 1;
+    switch (pe) {
+    case 2: return 0;
+    case 4: return 1;
+    case 6: return 2;
+    case 3:
+    case 5:
+    case 7: return 3;
+    case 1: {
+        int b = -1;
+        if (pb & 4) b = 0;
+        if (pb & 2) b = 1;
+        if (pb & 1) b = 2;
+        if (b < 0) {
+            st->key_name[0] = KS_EXTRA;
+            st->key_name[1] = KE_IGNORE;
+            return -1;
+        }
+        term_mouse_last_button = (int16_t)b;
+        return 0x43 | 0x20;
+    }
+    default:
+        *ok = 0;
+        return -1;
+    }
+}
+
+// A mouse code of any kind: reads its payload and turns it into a mouse
+// key. Returns 0, or -1 when more bytes are needed.
+static int keycode_read_mouse(key_match_state *st)
+{
+    int mouse_code;
+    if (st->key_name[0] == KS_MOUSE) {
+        mouse_code = mouse_read_xterm(st);
+        if (mouse_code < 0)
+            return -1;
+    } else if (st->key_name[0] == KS_NETTERM_MOUSE) {
+        mouse_code = mouse_read_netterm(st);
+        if (mouse_code < 0)
+            return -1;
+    } else {
+        int ok;
+        mouse_code = mouse_read_dec(st, &ok);
+        if (!ok)
+            return -1;
+    }
+    if (mouse_code >= 0) {
+        st->key_name[1] = mouse_key_from_byte(mouse_code, &st->modifiers);
+        st->key_name[0] = KS_EXTRA;
+    }
+    return 0;
+}
+
+// Reads what follows the code of a key that carries data: the GUI's
+// scroll wheel position, a mouse event or a menu item. Returns 0, or -1
+// when more bytes are needed.
+static int keycode_read_payload(key_match_state *st)
+{
+    char_u bytes[6];
+    const char_u *p = st->p;
+    int left = st->left;
+    int *key_name = st->key_name;
+    if (gui_state.in_use && key_name[0] == KS_EXTRA
+        && (key_name[1] == KE_MOUSEDOWN || key_name[1] == KE_MOUSEUP || key_name[1] == KE_X1MOUSE
+            || key_name[1] == KE_X2MOUSE)) {
+        int n = term_get_escaped_bytes_len(4, bytes, p + st->slen, left - st->slen);
+        if (n < 0)
+            return -1;
+        mouse_col = (int16_t)(bytes[0] * 128 + bytes[1] - MOUSE_POS_OFFSET);
+        mouse_row = (int16_t)(bytes[2] * 128 + bytes[3] - MOUSE_POS_OFFSET);
+        st->slen += n;
+    } else if (key_name[0] == KS_MOUSE || key_name[0] == KS_NETTERM_MOUSE || key_name[0] == KS_DEC_MOUSE) {
+        return keycode_read_mouse(st);
+    } else if (key_name[0] == KS_MENU) {
+        int n = term_get_escaped_bytes_len(4, bytes, p + st->slen, left - st->slen);
+        if (n < 0)
+            return -1;
+        menu_event_item = ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8)
+                          | bytes[3];
+        st->slen += n;
+    }
+    return 0;
+}
+
+// The bytes that replace a recognised code: the modifiers first, then the
+// key. Returns their count.
+static int keycode_replacement(key_match_state *st, char_u *repl)
+{
+    int key = key_canonical_code(TERMCAP2KEY(st->key_name[0], st->key_name[1]));
+    key = key_apply_modifiers(key, &st->modifiers);
+    int rlen = 0;
+    if (st->modifiers != 0) {
+        repl[rlen++] = K_SPECIAL;
+        repl[rlen++] = KS_MODIFIER;
+        repl[rlen++] = (char_u)st->modifiers;
+    }
+    if (KEY2TERMCAP0(key) == KS_KEY) {
+        repl[rlen++] = (char_u)KEY2TERMCAP1(key);
+    } else {
+        repl[rlen++] = K_SPECIAL;
+        repl[rlen++] = (char_u)KEY2TERMCAP0(key);
+        repl[rlen++] = (char_u)KEY2TERMCAP1(key);
+    }
+    return rlen;
+}
+
 // Finds a key code in buf[0..buflen) (the unread typeahead when buf is
 // null) and replaces it. bufsize is the room of the caller's buffer.
 int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
@@ -332,218 +621,27 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
         if (p[0] == 27 && (editor_mode & MODE_INSERT) && !p_ek)
             continue;
 
-        int key_name[2] = {0, 0};
-        int slen = 0, modifiers = 0;
+        key_match_state st = {p, left, {0, 0}, 0, 0};
         if (gui_state.in_use) {
             if (p[0] != CSI)
                 continue;
             if (left < 3)
                 return -1;
-            key_name[0] = p[1];
-            key_name[1] = p[2];
-            slen = 3;
+            st.key_name[0] = p[1];
+            st.key_name[1] = p[2];
+            st.slen = 3;
         } else {
-            int found = -1;
-            for (int idx = 0; idx < term_key_code_count; ++idx) {
-                key_code_rec *k = &term_key_codes[idx];
-                int klen = k->len;
-                if (cpo_k && offset != 0 && left < klen)
-                    continue;
-                int n = left < klen ? left : klen;
-                if (memcmp(p, k->code, (size_t)n) == 0) {
-                    if (left < klen)
-                        return -1;
-                    found = idx;
-                    if (k->name[0] == 'K' && k->name[1] >= '0' && k->name[1] <= '9') {
-                        for (int j = idx + 1; j < term_key_code_count; ++j)
-                            if (term_key_codes[j].len == klen
-                                && memcmp(term_key_codes[j].code, k->code, (size_t)klen) == 0) {
-                                found = j;
-                                break;
-                            }
-                    }
-                    slen = klen;
-                    break;
-                }
-                int m = k->modlen;
-                if (m > 0 && memcmp(p, k->code, (size_t)(m < left ? m : left)) == 0) {
-                    if (left < m + 1)
-                        return -1;
-                    if (p[m] == k->code[klen - 1]) {
-                        found = idx;
-                        slen = m + 1;
-                        break;
-                    }
-                    int semi = k->code[klen - 3] == ';' && k->code[klen - 2] == '*';
-                    if (semi && p[m] != ';')
-                        continue;
-                    int j = klen - 2;
-                    while (j < left && p[j] >= '0' && p[j] <= '9')
-                        ++j;
-                    if (j >= left)
-                        return -1;
-                    if (p[j] == k->code[klen - 1]) {
-                        int nv = 0, jj = klen - 2;
-                        read_decimal(p, left, &jj, &nv);
-                        int bits = nv - 1;
-                        if (bits & 1)
-                            modifiers |= MOD_MASK_SHIFT;
-                        if (bits & 2)
-                            modifiers |= MOD_MASK_ALT;
-                        if (bits & 4)
-                            modifiers |= MOD_MASK_CTRL;
-                        if (bits & 8)
-                            modifiers |= MOD_MASK_T;
-                        found = idx;
-                        slen = j + 1;
-                        break;
-                    }
-                }
-            }
-            if (found < 0)
+            int r = keycode_find_in_table(&st, offset, cpo_k);
+            if (r < 0)
+                return -1;
+            if (r == 0)
                 continue;
-            key_name[0] = term_key_codes[found].name[0];
-            key_name[1] = term_key_codes[found].name[1];
         }
-
-        // Payloads.
-        char_u bytes[6];
-        if (gui_state.in_use && key_name[0] == KS_EXTRA
-            && (key_name[1] == KE_MOUSEDOWN || key_name[1] == KE_MOUSEUP
-                || key_name[1] == KE_X1MOUSE || key_name[1] == KE_X2MOUSE)) {
-            int n = term_get_escaped_bytes_len(4, bytes, p + slen, left - slen);
-            if (n < 0)
-                return -1;
-            mouse_col = (int16_t)(bytes[0] * 128 + bytes[1] - MOUSE_POS_OFFSET);
-            mouse_row = (int16_t)(bytes[2] * 128 + bytes[3] - MOUSE_POS_OFFSET);
-            slen += n;
-        } else if (key_name[0] == KS_MOUSE || key_name[0] == KS_NETTERM_MOUSE
-                   || key_name[0] == KS_DEC_MOUSE) {
-            int mouse_code = 0;
-            if (key_name[0] == KS_MOUSE) {
-                for (;;) {
-                    if (gui_state.in_use) {
-                        int n = term_get_escaped_bytes_len(5, bytes, p + slen, left - slen);
-                        if (n < 0)
-                            return -1;
-                        mouse_code = bytes[0];
-                        mouse_col = (int16_t)(bytes[1] * 128 + bytes[2] - MOUSE_POS_OFFSET);
-                        mouse_row = (int16_t)(bytes[3] * 128 + bytes[4] - MOUSE_POS_OFFSET);
-                        slen += n;
-                    } else {
-                        if (left - slen < 3)
-                            return -1;
-                        mouse_code = p[slen];
-                        mouse_col = (int16_t)(p[slen + 1] - 33);
-                        mouse_row = (int16_t)(p[slen + 2] - 33);
-                        slen += 3;
-                    }
-                    // A run of equal events: only the last one counts.
-                    const char_u *q = p + slen;
-                    int qleft = left - slen;
-                    int code_len = gui_state.in_use ? 3 : 0;
-                    if (!gui_state.in_use) {
-                        char_u *mc = term_find_code_by_name((const char_u *)"\xfbX");
-                        code_len = mc != nullptr ? (int)strlen((const char *)mc) : 0;
-                    }
-                    int pay = gui_state.in_use ? 5 : 3;
-                    if (code_len > 0 && qleft >= code_len + pay
-                        && memcmp(q, p, (size_t)code_len) == 0 && q[code_len] == mouse_code
-                        && q[code_len + 1] != 0 && q[code_len + 2] != 0) {
-                        slen += code_len;
-                        continue;
-                    }
-                    break;
-                }
-            } else if (key_name[0] == KS_NETTERM_MOUSE) {
-                int i = slen, r, c;
-                if (!read_decimal(p, left, &i, &r) || i >= left || p[i] != ',')
-                    return -1;
-                ++i;
-                if (!read_decimal(p, left, &i, &c) || i >= left || p[i] != 13)
-                    return -1;
-                slen = i + 1;
-                mouse_row = (int16_t)(r - 1);
-                mouse_col = (int16_t)(c - 1);
-                mouse_code = 0;
-            } else {
-                int i = slen, v[5], nv = 0;
-                while (nv < 5) {
-                    if (!read_decimal(p, left, &i, &v[nv]))
-                        return -1;
-                    ++nv;
-                    if (i >= left)
-                        return -1;
-                    if (p[i] != ';')
-                        break;
-                    ++i;
-                }
-                if (nv < 4 || i + 1 >= left || p[i] != '&' || p[i + 1] != 'w')
-                    return -1;
-                slen = i + 2;
-                int pe = v[0], pb = v[1];
-                mouse_row = (int16_t)(v[2] - 1);
-                mouse_col = (int16_t)(v[3] - 1);
-                switch (pe) {
-                case 2: mouse_code = 0; break;
-                case 4: mouse_code = 1; break;
-                case 6: mouse_code = 2; break;
-                case 3:
-                case 5:
-                case 7: mouse_code = 3; break;
-                case 1: {
-                    int b = -1;
-                    if (pb & 4) b = 0;
-                    if (pb & 2) b = 1;
-                    if (pb & 1) b = 2;
-                    if (b < 0) {
-                        key_name[0] = KS_EXTRA;
-                        key_name[1] = KE_IGNORE;
-                        mouse_code = -1;
-                    } else {
-                        term_mouse_last_button = (int16_t)b;
-                        mouse_code = 0x43 | 0x20;
-                    }
-                    break;
-                }
-                default:
-                    return -1;
-                }
-            }
-            if (mouse_code >= 0) {
-                key_name[1] = mouse_key_from_byte(mouse_code, &modifiers);
-                key_name[0] = KS_EXTRA;
-            }
-        } else if (key_name[0] == KS_MENU) {
-            uint32_t item;
-            int n = term_get_escaped_bytes_len(4, bytes, p + slen, left - slen);
-            if (n < 0)
-                return -1;
-            item = ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16)
-                   | ((uint32_t)bytes[2] << 8) | bytes[3];
-            menu_event_item = item;
-            slen += n;
-        }
-
-        // The replacement: modifiers first, then the key.
-        int key = key_canonical_code(TERMCAP2KEY(key_name[0], key_name[1]));
-        key = key_apply_modifiers(key, &modifiers);
+        if (keycode_read_payload(&st) < 0)
+            return -1;
         char_u repl[8];
-        int rlen = 0;
-        if (modifiers != 0) {
-            repl[rlen++] = K_SPECIAL;
-            repl[rlen++] = KS_MODIFIER;
-            repl[rlen++] = (char_u)modifiers;
-        }
-        if (KEY2TERMCAP0(key) == KS_KEY) {
-            repl[rlen++] = (char_u)KEY2TERMCAP1(key);
-        } else {
-            repl[rlen++] = K_SPECIAL;
-            repl[rlen++] = (char_u)KEY2TERMCAP0(key);
-            repl[rlen++] = (char_u)KEY2TERMCAP1(key);
-        }
-        int r = replace_bytes(tp, &total, bufsize, offset, slen, repl, rlen, in_typeahead);
-        return r == 0 ? 0 : r;
+        int rlen = keycode_replacement(&st, repl);
+        return replace_bytes(tp, &total, bufsize, offset, st.slen, repl, rlen, in_typeahead);
     }
     return 0;
 }
