@@ -85,6 +85,7 @@ int candidate_add(suggestion_state_rec *su, grow_array_rec *list, const char_u *
 void candidate_ban(suggestion_state_rec *su, const char_u *word);
 void candidates_test(suggestion_state_rec *su, grow_array_rec *list);
 int candidates_cleanup(grow_array_rec *list, int limit, int keep);
+int candidates_clean_count(const suggestion_state_rec *su);
 void add_sound_suggest(suggestion_state_rec *su, const char_u *sound_word, int sound_score, spell_langp_rec *lpe);
 
 // --- the tree walk ---

@@ -35,8 +35,9 @@ static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const 
 
 static suggestion_rec *sug_at(grow_array_rec *list, int i) { return static_cast<suggestion_rec *>(list->data) + i; }
 
-// How many candidates a run keeps when it cleans the list.
-static int clean_count(const suggestion_state_rec *su)
+// How many candidates a run keeps when it cleans the list (it cleans it
+// when it holds 50 more).
+int candidates_clean_count(const suggestion_state_rec *su)
 {
     return su->max_count < 130 ? 150 : su->max_count + 20;
 }
@@ -169,12 +170,12 @@ int candidate_add(suggestion_state_rec *su, grow_array_rec *list, const char_u *
     stp->sound_score = sound_score;
     stp->sound_scored = static_cast<int16_t>(sound_scored);
     stp->language = lp;
-    if (list->count > clean_count(su) + 50) {
+    if (list->count > candidates_clean_count(su) + 50) {
         if (against_sound)
             su->max_sound_score =
-                static_cast<int16_t>(candidates_cleanup(list, su->max_sound_score, clean_count(su)));
+                static_cast<int16_t>(candidates_cleanup(list, su->max_sound_score, candidates_clean_count(su)));
         else
-            su->max_score = static_cast<int16_t>(candidates_cleanup(list, su->max_score, clean_count(su)));
+            su->max_score = static_cast<int16_t>(candidates_cleanup(list, su->max_score, candidates_clean_count(su)));
     }
     return 1;
 }
@@ -496,7 +497,7 @@ static void suggest_internal(suggestion_state_rec *su, int interactive)
         static const int limits[] = {SUG_LIMIT_SOUND_1, SUG_LIMIT_SOUND_2, SUG_LIMIT_SOUND_3};
         su->max_sound_score = SUG_LIMIT_SOUND_TOTAL;
         for (int round = 0; round < 3 && !interrupt_flag; ++round) {
-            if (round > 0 && su->suggestions.count >= clean_count(su))
+            if (round > 0 && su->suggestions.count >= candidates_clean_count(su))
                 break;
             su->max_score = static_cast<int16_t>(limits[round]);
             for (int i = 0; i < count && !interrupt_flag; ++i) {

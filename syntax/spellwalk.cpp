@@ -12,57 +12,7 @@
 #include "display/window.h"
 #include "syntax/highlight.h"
 #include "syntax/spellsug.h"
-
-// The steps of one depth of the walk.
-enum : uint8_t {
-    walk_start, walk_no_prefix, walk_split_undo, walk_end_nul, walk_plain, walk_delete, walk_insert_prep,
-    walk_insert, walk_swap, walk_unswap, walk_swap3, walk_unswap3, walk_unrotate_left, walk_unrotate_right,
-    walk_rep_init, walk_rep, walk_rep_undo, walk_final
-};
-
-// prefix_depth values: no prefix; this depth walks the prefix tree.
-constexpr uint8_t PFD_NOPREFIX = 255, PFD_PREFIXTREE = 254;
-// walk_flags bits.
-constexpr uint8_t TSF_PREFIXOK = 0x01, TSF_DIDSPLIT = 0x02, TSF_DIDDEL = 0x04;
-// Returns to a lower depth between two interrupt polls.
-constexpr int WALK_POLL_INTERVAL = 1000;
-// Room for the proposed text: earlier split parts and the current word.
-constexpr int PREWORD_MAX = SPELL_WORD_MAX * 3;
-
-struct walk_entry_rec {
-    uint8_t state;
-    int16_t score;
-    uint32_t node;
-    int16_t next_byte;
-    uint8_t bad_index;
-    uint8_t try_index;
-    uint8_t good_length;
-    uint8_t prefix_depth;
-    uint8_t walk_flags;
-    int16_t preword_length;
-    uint8_t split_offset;
-    uint8_t split_bad_index;
-    uint8_t compound_count;
-    uint8_t compound_split;
-    int16_t saved_case;
-    uint8_t deleted_index;
-};
-
-// What one walk shares between its steps.
-struct walk_ctx_rec {
-    suggestion_state_rec *su;
-    spell_langp_rec *lpe;
-    spell_lang_rec *lp;
-    char_u *fword;   // the bad word, edited in place
-    int soundfold;
-    const spell_tree_rec *tree;   // the tree being walked now
-    walk_entry_rec stack[SPELL_WORD_MAX];
-    int depth;
-    int repextra;    // net length change of the REP edits in fword
-    char_u tword[SPELL_WORD_MAX];
-    char_u preword[PREWORD_MAX];
-    char_u compflags[SPELL_WORD_MAX];
-};
+#include "syntax/spellwalk.h"
 
 static int is_blank_byte(int c) { return c == ' ' || c == '\t'; }
 
@@ -127,17 +77,25 @@ static walk_entry_rec *walk_descend(walk_ctx_rec *w, int cost)
     *sp = w->stack[w->depth];
     sp->state = walk_start;
     sp->score = static_cast<int16_t>(sp->score + cost);
+    sp->checked = sp->score;
     sp->next_byte = 1;
     sp->walk_flags = 0;
     ++w->depth;
+    if (w->memo.recording)
+        split_memo_descended(w);
     return sp;
 }
 
-// Whether a step of cost may go deeper from sp.
+// Whether a step of cost may go deeper from sp: below the score limit and
+// within the buffers (a step refused for them is counted).
 static int try_deeper(walk_ctx_rec *w, const walk_entry_rec *sp, int cost)
 {
-    return sp->score + cost < w->su->max_score && w->depth + 1 < SPELL_WORD_MAX - 1
-           && sp->good_length < SPELL_WORD_MAX - 2 && sp->bad_index < SPELL_WORD_MAX - 2;
+    if (sp->score + cost >= w->su->max_score)
+        return 0;
+    if (w->depth + 1 < SPELL_WORD_MAX - 1 && sp->good_length < SPELL_WORD_MAX - 2 && sp->bad_index < SPELL_WORD_MAX - 2)
+        return 1;
+    ++w->memo.limit_hits;
+    return 0;
 }
 
 static int is_word_char(walk_ctx_rec *w, int idx) { return spell_is_word_char(w->fword + idx, current_window); }
@@ -202,6 +160,27 @@ static void walk_prefix_node(walk_ctx_rec *w, walk_entry_rec *sp)
         np->preword_length = static_cast<int16_t>(np->preword_length + n);
     }
     np->split_offset = np->good_length;
+}
+
+// Offers the proposed text text as a replacement of replaced bytes of the
+// bad text with score; when the bad word is in mixed case (mixed) and the
+// text is all lower case or all capitals, the other of the two as well at
+// a higher score.
+void walk_offer(walk_ctx_rec *w, const char_u *text, int replaced, int score, int mixed)
+{
+    suggestion_state_rec *su = w->su;
+    candidate_add(su, &su->suggestions, text, replaced, score, 0, 0, w->lp, 0);
+    if (!mixed)
+        return;
+    int captype = spell_captype(text, nullptr);
+    if (captype != 0 && captype != SPELL_WF_ALLCAP)
+        return;
+    char_u other[PREWORD_MAX];
+    size_t i = 0;
+    for (; text[i] != '\0' && i < PREWORD_MAX - 1; ++i)
+        other[i] = captype == 0 ? spell_upper[text[i]] : spell_fold[text[i]];
+    other[i] = '\0';
+    candidate_add(su, &su->suggestions, other, replaced, score + SUG_COST_CASE, 0, 0, w->lp, 0);
 }
 
 // One end-of-word entry at the node of sp (the word in tword ends here).
@@ -291,6 +270,7 @@ static void walk_word_end(walk_ctx_rec *w, walk_entry_rec *sp, uint32_t arridx)
     if (!w->soundfold) {
         if (flags & SPELL_WF_BANNED) {
             candidate_ban(su, cur);
+            split_memo_spoil(w);
             return;
         }
         if (!hash_item_is_empty(hash_find_key(&su->banned, cur))
@@ -319,18 +299,9 @@ static void walk_word_end(walk_ctx_rec *w, walk_entry_rec *sp, uint32_t arridx)
             score = spell_score_common_word(lp, score, w->tword + sp->split_offset, sp->preword_length > 0);
             if (score <= su->max_score) {
                 int replaced = sp->bad_index - w->repextra;
-                candidate_add(su, &su->suggestions, w->preword, replaced, score, 0, 0, lp, 0);
-                if (su->bad_case & 0x20) {
-                    int captype = spell_captype(w->preword, nullptr);
-                    if (captype == 0 || captype == SPELL_WF_ALLCAP) {
-                        char_u other[PREWORD_MAX];
-                        size_t i = 0;
-                        for (; w->preword[i] != '\0'; ++i)
-                            other[i] = captype == 0 ? spell_upper[w->preword[i]] : spell_fold[w->preword[i]];
-                        other[i] = '\0';
-                        candidate_add(su, &su->suggestions, other, replaced, score + SUG_COST_CASE, 0, 0, lp, 0);
-                    }
-                }
+                int mixed = (su->bad_case & 0x20) != 0;
+                walk_offer(w, w->preword, replaced, score, mixed);
+                split_memo_offer(w, w->preword, replaced, score, mixed);
             }
         }
     }
@@ -404,6 +375,8 @@ static void walk_word_end(walk_ctx_rec *w, walk_entry_rec *sp, uint32_t arridx)
     np->split_offset = np->good_length;
     np->split_bad_index = np->bad_index;
     walk_restart_at_root(w, np);
+    if (split_memo_enter(w, np))
+        --w->depth;   // offered from the memo: back to walk_split_undo
 }
 
 // Whether walk_plain may substitute a sibling for the bad byte bc at sp:
@@ -596,6 +569,7 @@ void suggestion_walk(suggestion_state_rec *su, spell_langp_rec *lpe, char_u *fwo
         mem_free(w);
         return;
     }
+    split_memo_init(&w->memo);
     walk_entry_rec *sp = &w->stack[0];
     sp->state = walk_start;
     sp->next_byte = 1;
@@ -754,6 +728,7 @@ void suggestion_walk(suggestion_state_rec *su, spell_langp_rec *lpe, char_u *fwo
             break;
         default:
             --w->depth;
+            split_memo_left(w);
             if (w->depth >= 0 && w->stack[w->depth].prefix_depth == PFD_PREFIXTREE)
                 w->tree = &w->lp->prefix_tree;
             if (--poll == 0) {
@@ -763,5 +738,6 @@ void suggestion_walk(suggestion_state_rec *su, spell_langp_rec *lpe, char_u *fwo
             break;
         }
     }
+    split_memo_free(&w->memo);
     mem_free(w);
 }
