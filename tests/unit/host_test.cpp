@@ -268,8 +268,8 @@ TEST_F(Host, ResizeSendsTheNewClientSize)
 TEST_F(Host, DumpsShowTextCursorAttributesAndChrome)
 {
     host_hmenu bar = host_create_menu();
-    host_append_menu(bar, HOST_MF_STRING, 100, "&File");
-    host_append_menu(bar, HOST_MF_GRAYED, 101, "&Edit");
+    host_append_menu(bar, HOST_MF_STRING, 100, "&Fi");
+    host_append_menu(bar, HOST_MF_GRAYED, 101, "&Ed");  // both fit the bar's one row
     host_set_menu(main_, bar);
     drain();
     host_set_text_color(0x0000ff);
@@ -288,7 +288,7 @@ TEST_F(Host, DumpsShowTextCursorAttributesAndChrome)
     EXPECT_EQ(f.substr(0, 30), "size 9x5\ncursor 1 2 block\ntext");
     EXPECT_NE(f.find("\n1 0-8 ff0000/ffffff a70 b\n"), std::string::npos) << f;
     EXPECT_NE(f.find("\n0 0-8 000000/ffffff\n"), std::string::npos) << f;
-    EXPECT_NE(f.find("\ntitle Jub\nmenu File Edit(grey)\n"), std::string::npos) << f;
+    EXPECT_NE(f.find("\ntitle Jub\nmenu Fi Ed(grey)\n"), std::string::npos) << f;
     EXPECT_NE(f.find("\nbeeps 1\n"), std::string::npos) << f;
     host_stats st = host_get_stats();
     EXPECT_EQ(st.cells_drawn, 9u);
