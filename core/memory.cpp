@@ -96,7 +96,13 @@ int (*mem_release_caches_fn)(void) = mem_release_caches;
 // above MEM_MAX_REQUEST (a size that overflowed) fails the same way without
 // asking the heap. With report set, a final failure shows E342 (once until
 // the next wait for keys).
-void *lalloc(size_t size, int report)
+static void *lalloc_from_heap(size_t size, int report, int zeroed);
+
+void *lalloc(size_t size, int report) { return lalloc_from_heap(size, report, 0); }
+
+// lalloc, the block asked of the heap zero-filled when zeroed is set (the
+// heap's fresh pages are zero already and are then not touched).
+static void *lalloc_from_heap(size_t size, int report, int zeroed)
 {
     void *p = nullptr;
     if (size == 0) {
@@ -107,7 +113,7 @@ void *lalloc(size_t size, int report)
     for (;;) {
         if (size > MEM_MAX_REQUEST)
             break;
-        p = std::malloc(size);
+        p = zeroed ? std::calloc(1, size) : std::malloc(size);
         if (p != nullptr) {
             alloc_bytes_since_check += size;
             if (alloc_bytes_since_check < MEM_CHECK_INTERVAL)
@@ -159,13 +165,7 @@ size_t mem_size_add(size_t a, size_t b)
 }
 
 // lalloc, then the block is filled with zero bytes.
-void *lalloc_zeroed(size_t size, int report)
-{
-    void *p = lalloc(size, report);
-    if (p != nullptr)
-        std::memset(p, 0, size);
-    return p;
-}
+void *lalloc_zeroed(size_t size, int report) { return lalloc_from_heap(size, report, 1); }
 
 // lalloc with reporting.
 void *mem_alloc(size_t size) { return lalloc(size, 1); }

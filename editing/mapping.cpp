@@ -52,6 +52,15 @@ static int map_hash(int modes, int c1)
     return (modes & MAP_ALL_NVO) ? c1 : (c1 ^ 0x80);
 }
 
+// The current buffer's 256 mapping list heads, made when first asked for;
+// null when memory ran out.
+static mapping_rec **map_local_heads(void)
+{
+    if (current_buffer->local_mappings == nullptr)
+        current_buffer->local_mappings = static_cast<void **>(mem_alloc_zeroed(256 * sizeof(void *)));
+    return reinterpret_cast<mapping_rec **>(current_buffer->local_mappings);
+}
+
 // The head of a list: a global or buffer-local mapping list, or an
 // abbreviation list.
 static mapping_rec **map_head(int local, int abbrev, int idx)
@@ -61,8 +70,16 @@ static mapping_rec **map_head(int local, int abbrev, int idx)
             return reinterpret_cast<mapping_rec **>(&current_buffer->local_abbreviations);
         return &abbr_global_list;
     }
-    if (local)
-        return reinterpret_cast<mapping_rec **>(&current_buffer->local_mappings[idx]);
+    if (local) {
+        mapping_rec **heads = map_local_heads();
+        if (heads == nullptr) {
+            // out of memory: an empty list that nothing is added to
+            static mapping_rec *no_mappings;
+            no_mappings = nullptr;
+            return &no_mappings;
+        }
+        return &heads[idx];
+    }
     return &map_global_heads[idx];
 }
 

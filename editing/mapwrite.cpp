@@ -117,7 +117,9 @@ int makemap(FILE *fd, buffer_rec *buf)
             if (abbrev)
                 mp = static_cast<mapping_rec *>(buf != nullptr ? buf->local_abbreviations : abbr_global_list);
             else
-                mp = static_cast<mapping_rec *>(buf != nullptr ? buf->local_mappings[h] : map_global_heads[h]);
+                mp = static_cast<mapping_rec *>(buf == nullptr                      ? map_global_heads[h]
+                                                : buf->local_mappings == nullptr ? nullptr
+                                                                                 : buf->local_mappings[h]);
             for (; mp != nullptr; mp = mp->next) {
                 if (mp->remap == -2)
                     continue;

@@ -328,7 +328,9 @@ int typeahead_ui_input_pending(void) { return !ui_input_is_empty() || typeahead_
 static mapping_rec *map_list(int local, int idx)
 {
     if (local)
-        return current_buffer == nullptr ? nullptr : static_cast<mapping_rec *>(current_buffer->local_mappings[idx]);
+        return current_buffer == nullptr || current_buffer->local_mappings == nullptr
+                   ? nullptr
+                   : static_cast<mapping_rec *>(current_buffer->local_mappings[idx]);
     return map_global_heads[idx];
 }
 

@@ -173,11 +173,11 @@ struct buffer_rec {
     pos_rec last_cursor;
     pos_rec last_insert;
     pos_rec last_change;
-    pos_rec change_list[BUF_CHANGE_LIST_SIZE];
+    pos_rec *change_list;          // BUF_CHANGE_LIST_SIZE places, made with the first change
     int16_t change_list_len;
     int16_t new_change;
     uint8_t keyword_chars[32];
-    void *local_mappings[256];
+    void **local_mappings;         // 256 list heads, made with the first local mapping
     void *local_abbreviations;
     grow_array_rec local_user_cmds;
     pos_rec changed_start_mark;

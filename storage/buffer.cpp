@@ -399,6 +399,8 @@ void buf_free_locals(buffer_rec *buf, int with_options)
     memset(&buf->local_user_cmds, 0, sizeof buf->local_user_cmds);
     map_clear_mode(MAP_ALL_MODES, 1, 0, buf);
     map_clear_mode(MAP_ALL_MODES, 1, 1, buf);
+    mem_free(buf->local_mappings);
+    buf->local_mappings = nullptr;
     sign_remove_all_from_buffer(buf);
     scope_dict_clear(buf->scope_vars);
 }
@@ -412,6 +414,7 @@ void buf_free_record(buffer_rec *buf)
     scope_dict_free(buf->scope_vars);
     syn_block_clear(&buf->syntax_block);
     mem_free(buf->uline_text);
+    mem_free(buf->change_list);
     mem_free(buf);
     ++buffer_free_count;
 }

@@ -197,6 +197,11 @@ static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
         // in 64 bits: a 'textwidth' near the 32-bit limit does not wrap
         add = last->lnum != lnum || (int64_t)last->col + width < col || (int64_t)col + width < last->col;
     }
+    if (add && buf->change_list == nullptr) {
+        buf->change_list = static_cast<pos_rec *>(mem_alloc(BUF_CHANGE_LIST_SIZE * sizeof(pos_rec)));
+        if (buf->change_list == nullptr)
+            return;
+    }
     if (add) {
         buf->new_change = 0;
         if (buf->change_list_len == BUF_CHANGE_LIST_SIZE) {

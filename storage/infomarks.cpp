@@ -221,6 +221,10 @@ static void load_mark_line(buffer_rec *buf, const char_u *line)
     case '^': buf->last_insert = pos; break;
     case '.': buf->last_change = pos; break;
     case '+':
+        if (buf->change_list == nullptr)
+            buf->change_list = static_cast<pos_rec *>(mem_alloc(BUF_CHANGE_LIST_SIZE * sizeof(pos_rec)));
+        if (buf->change_list == nullptr)
+            break;
         if (buf->change_list_len == BUF_CHANGE_LIST_SIZE) {
             std::memmove(buf->change_list, buf->change_list + 1,
                          sizeof(pos_rec) * (BUF_CHANGE_LIST_SIZE - 1));

@@ -50,6 +50,7 @@ class CursorCol : public ::testing::Test {
     void TearDown() override
     {
         ml_close_buffer(&buf, 1);
+        mem_free(buf.change_list);
         current_buffer = save_buf;
         current_window = save_win;
         virtualedit_flags = save_ve;

@@ -89,6 +89,8 @@ TEST_F(MarkFixture, PositionsFollowInsertedAndDeletedLines)
         ASSERT_EQ(mark_set_by_name('a', buf->number, &six), OK);
         ASSERT_EQ(mark_set_by_name('b', buf->number, &nine), OK);
         ASSERT_EQ(mark_set_by_name('A', buf->number, &six), OK);
+        if (buf->change_list == nullptr)
+            buf->change_list = static_cast<pos_rec *>(mem_alloc(BUF_CHANGE_LIST_SIZE * sizeof(pos_rec)));
         buf->change_list[0] = pos_rec{6, 2, 0};
         buf->change_list_len = 1;
         buf->last_visual.start = pos_rec{6, 0, 0};

@@ -576,6 +576,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     for (buffer_rec *x : {&b, &rb}) {
         u_free_all(x);
         ml_close_buffer(x, 1);
+        mem_free(x->change_list);
         mem_free(x->full_name);
         if (x->display_name != x->short_name)
             mem_free(x->display_name);
