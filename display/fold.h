@@ -83,6 +83,9 @@ int fold_session_write(FILE *fd, window_rec *wp);
 
 // Folds computed from fold levels.
 void fold_mark_win_stale(window_rec *wp);
+// The text of buf was read anew: every window on it computes its folds
+// from every line at their next use.
+void fold_mark_buf_stale(buffer_rec *buf);
 void fold_update_if_invalid(window_rec *wp);
 void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp);
 void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp);

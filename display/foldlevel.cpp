@@ -27,6 +27,20 @@ void fold_mark_win_stale(window_rec *wp)
     screen_request_redraw_win(wp, 40);
 }
 
+void fold_mark_buf_stale(buffer_rec *buf)
+{
+    tabpage_rec *tp = first_tabpage;
+    window_rec *wp = tp == nullptr || tp == current_tabpage ? first_window : tp->first_window;
+    for (;;) {
+        for (; wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf)
+                fold_mark_win_stale(wp);
+        if (tp == nullptr || (tp = tp->next) == nullptr)
+            break;
+        wp = tp == current_tabpage ? first_window : tp->first_window;
+    }
+}
+
 void foldmarker_parse(window_rec *wp, const char_u **start, int *start_len, const char_u **end,
                       int *end_len)
 {
@@ -792,7 +806,10 @@ void fold_update_if_invalid(window_rec *wp)
         wp->folds_stale = 0;
         return;
     }
-    if (wp->folds_stale || wp->folds_buffer != wp->buffer || wp->folds_tick != wp->buffer->changedtick)
+    // kept levels for another number of lines: the text changed unreported
+    const fold_level_cache_rec *c = wp->fold_level_cache;
+    if (wp->folds_stale || wp->folds_buffer != wp->buffer || wp->folds_tick != wp->buffer->changedtick
+        || (c != nullptr && c->count != wp->buffer->line_store.line_count))
         fold_update_levels(1, wp->buffer->line_store.line_count, wp);
 }
 

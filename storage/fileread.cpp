@@ -18,6 +18,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/fold.h"
 #include "display/input.h"
 #include "display/redraw.h"
 #include "display/window.h"
@@ -740,9 +741,10 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (newfile && was_empty && rs.lnum > after)
             ml_remove_line(buf->line_store.line_count, 0);
         linenr_t added = rs.lnum - after;
-        if (newfile || read_buffer)
+        if (newfile || read_buffer) {
             screen_request_redraw_buf(REDRAW_FULL_LEVEL, buf);
-        else if (added > 0 && buf == current_buffer)
+            fold_mark_buf_stale(buf);
+        } else if (added > 0 && buf == current_buffer)
             chg_lines_appended_marks(after, added);
         if (rs.interrupted) {
             if (!dummy) {
