@@ -2,9 +2,12 @@
 // the tests of change tracking, undo and marks.
 #pragma once
 
+#include <string>
+
 #include "core/memory.h"
 #include "display/window.h"
 #include "storage/buffer.h"
+#include "storage/change.h"
 #include "storage/linestore.h"
 #include "storage/undo.h"
 
@@ -53,4 +56,47 @@ inline void scratch_buffer_close(buffer_rec *buf)
     current_buffer = nullptr;
     current_window = first_window = last_window = nullptr;
     next_buffer_number = 1;
+}
+
+// One random change of buf (shown in win), saved for undo and reported as
+// the editor reports it: 1 to max_insert new lines, 1 to max_delete lines
+// deleted (when there are more than ten), a line changed, two lines joined,
+// or an undo. pick(n) gives a number below n, make_line() a new line.
+template <typename Pick, typename MakeLine>
+inline void scratch_random_edit(buffer_rec *buf, window_rec *win, Pick pick, MakeLine make_line,
+                                linenr_t max_insert, linenr_t max_delete)
+{
+    linenr_t count = buf->line_store.line_count;
+    linenr_t l = 1 + pick((int)count);
+    int kind = pick(10);
+    if (kind < 3) {
+        linenr_t n = max_insert > 1 ? 1 + pick((int)max_insert) : 1;
+        u_save_range(l, l + 1);
+        for (linenr_t i = 0; i < n; ++i)
+            ml_insert_line(l, const_cast<char_u *>(reinterpret_cast<const char_u *>(make_line().c_str())), 0, 0);
+        chg_lines_appended_marks(l, n);
+    } else if (kind < 5 && count > 10) {
+        linenr_t n = 1 + pick((int)max_delete);
+        if (l + n - 1 > count)
+            n = count - l + 1;
+        u_save_lines_delete(l, n);
+        for (linenr_t i = 0; i < n; ++i)
+            ml_remove_line(l, 0);
+        chg_lines_deleted_marks(l, n);
+    } else if (kind < 7) {
+        u_save_range(l - 1, l + 1);
+        ml_set_line(l, const_cast<char_u *>(reinterpret_cast<const char_u *>(make_line().c_str())), 1);
+        chg_line_bytes(l, 0);
+    } else if (kind < 9 && l < count) {
+        std::string joined = std::string((const char *)ml_get(buf, l, 0)) + (const char *)ml_get(buf, l + 1, 0);
+        u_save_range(l - 1, l + 2);
+        ml_set_line(l, const_cast<char_u *>(reinterpret_cast<const char_u *>(joined.c_str())), 1);
+        ml_remove_line(l + 1, 0);
+        chg_lines_range(l, 0, l + 2, -1);
+    } else {
+        u_undo_command(1);
+    }
+    if (win->cursor.lnum > buf->line_store.line_count)
+        win->cursor.lnum = buf->line_store.line_count;
+    u_sync_point(0);
 }

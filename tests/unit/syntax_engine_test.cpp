@@ -216,39 +216,7 @@ TEST_F(SyntaxFixture, CacheMatchesFreshParseAfterRandomEdits)
             all.push_back(ids(&other, l));
         return all;
     };
-    auto edit = [&]() {
-        linenr_t count = buf->line_store.line_count;
-        linenr_t l = 1 + pick((int)count);
-        int kind = pick(10);
-        if (kind < 3) {
-            u_save_range(l, l + 1);
-            ml_insert_line(l, const_cast<char_u *>(U(random_line().c_str())), 0, 0);
-            chg_lines_appended_marks(l, 1);
-        } else if (kind < 5 && count > 10) {
-            linenr_t n = 1 + pick(3);
-            if (l + n - 1 > count)
-                n = count - l + 1;
-            u_save_lines_delete(l, n);
-            for (linenr_t i = 0; i < n; ++i)
-                ml_remove_line(l, 0);
-            chg_lines_deleted_marks(l, n);
-        } else if (kind < 7) {
-            u_save_range(l - 1, l + 1);
-            ml_set_line(l, const_cast<char_u *>(U(random_line().c_str())), 1);
-            chg_line_bytes(l, 0);
-        } else if (kind < 9 && l < count) {
-            std::string joined = std::string((const char *)ml_get(buf, l, 0)) + (const char *)ml_get(buf, l + 1, 0);
-            u_save_range(l - 1, l + 2);
-            ml_set_line(l, const_cast<char_u *>(U(joined.c_str())), 1);
-            ml_remove_line(l + 1, 0);
-            chg_lines_range(l, 0, l + 2, -1);
-        } else {
-            u_undo_command(1);
-        }
-        if (win.cursor.lnum > buf->line_store.line_count)
-            win.cursor.lnum = buf->line_store.line_count;
-        u_sync_point(0);
-    };
+    auto edit = [&]() { scratch_random_edit(buf, &win, pick, random_line, 1, 3); };
 
     const int edits = 2000;
     for (int e = 1; e <= edits; ++e) {
