@@ -588,6 +588,53 @@ static int substitute_spelling(const char_u *p)
            || (c1 == 'r' && c2 != 'e');
 }
 
+// The first row whose name starts with the len letters at p, by a scan
+// from the first row of its letter; EXCMD_NONE when none does. *is_full
+// is set when the letters are the row's whole name.
+static int name_scan(const char_u *p, int len, int *is_full)
+{
+    int start = p[0] >= 'a' && p[0] <= 'z' ? excmd_letter_index[p[0] - 'a'] : excmd_letter_index[26];
+    for (int i = start; i < EXCMD_COUNT; ++i) {
+        const char *name = excmd_table[i].name;
+        if (std::strncmp(name, reinterpret_cast<const char *>(p), static_cast<size_t>(len)) == 0) {
+            *is_full = name[len] == '\0';
+            return i;
+        }
+    }
+    *is_full = 0;
+    return EXCMD_NONE;
+}
+
+// Names looked up before with their rows: scripts use the same few names
+// over and over, and the table never changes, so an answer stays right.
+struct name_memo_rec {
+    char name[16];     // the letters, NUL-terminated; "" for a free slot
+    int16_t index;     // the row, EXCMD_NONE for none
+    int16_t is_full;
+};
+static name_memo_rec name_memo[128];
+
+// As name_scan, answered from the memo when the name was met before.
+static int name_lookup(const char_u *p, int len, int *is_full)
+{
+    if (len >= static_cast<int>(sizeof name_memo[0].name))
+        return name_scan(p, len, is_full);
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < len; ++i)
+        h = (h ^ p[i]) * 16777619u;
+    name_memo_rec *m = &name_memo[(h ^ (h >> 15)) % (sizeof name_memo / sizeof name_memo[0])];
+    if (std::memcmp(m->name, p, static_cast<size_t>(len)) == 0 && m->name[len] == '\0') {
+        *is_full = m->is_full;
+        return m->index;
+    }
+    int index = name_scan(p, len, is_full);
+    std::memcpy(m->name, p, static_cast<size_t>(len));
+    m->name[len] = '\0';
+    m->index = static_cast<int16_t>(index);
+    m->is_full = static_cast<int16_t>(*is_full);
+    return index;
+}
+
 char_u *excmd_find(excmd_arg_rec *eap, int16_t *full)
 {
     char_u *p = eap->command_text;
@@ -616,18 +663,12 @@ char_u *excmd_find(excmd_arg_rec *eap, int16_t *full)
             --len;
         }
     }
-    int start = p[0] >= 'a' && p[0] <= 'z' ? excmd_letter_index[p[0] - 'a'] : excmd_letter_index[26];
     eap->command_index = EXCMD_NONE;
     if (len > 0) {
-        for (int i = start; i < EXCMD_COUNT; ++i) {
-            const char *name = excmd_table[i].name;
-            if (std::strncmp(name, reinterpret_cast<const char *>(p), len) == 0) {
-                eap->command_index = static_cast<int16_t>(i);
-                if (full != nullptr && name[len] == '\0')
-                    *full = 1;
-                break;
-            }
-        }
+        int is_full = 0;
+        eap->command_index = static_cast<int16_t>(name_lookup(p, len, &is_full));
+        if (full != nullptr && is_full)
+            *full = 1;
     }
     // An upper-case name that no row matches may be a user command.
     if (eap->command_index == EXCMD_NONE && *p >= 'A' && *p <= 'Z')

@@ -59,7 +59,8 @@ static void letwrong(const char_u *op)
 
 int var_check_changedtick(const char_u *arg)
 {
-    if (std::strncmp(cstr(arg), "b:changedtick", 13) == 0 && !is_name_char(arg[13])) {
+    if (arg[0] == 'b' && arg[1] == ':' && std::strncmp(cstr(arg), "b:changedtick", 13) == 0
+        && !is_name_char(arg[13])) {
         emsg_show_str("E46: Cannot change read-only variable \"%s\"", cstr(arg));
         return 1;
     }

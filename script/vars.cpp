@@ -148,7 +148,8 @@ hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
     if (name[0] == ':' || name[0] == '#')
         return nullptr;
     *varname = name;
-    if (table_find(&vvar_compat_names, name) != nullptr)
+    if (name[0] >= 'a' && name[0] <= 'z' && (vvar_compat_letters & (1u << (name[0] - 'a')))
+        && table_find(&vvar_compat_names, name) != nullptr)
         return vvar_table_hash();
     if (current_func_call != nullptr)
         return &current_func_call->local_vars->table;

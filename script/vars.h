@@ -72,3 +72,6 @@ hash_table_rec *vvar_table_hash(void);
 dict_item_rec *vvar_scope_item(void);
 // The hash table of v: names usable without "v:" (count, errmsg, ...).
 extern hash_table_rec vvar_compat_names;
+// Bit c - 'a' set for each lower-case first letter of those names: a name
+// starting otherwise needs no look-up there.
+extern uint32_t vvar_compat_letters;

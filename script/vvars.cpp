@@ -4,6 +4,7 @@
 #include "script/vvars.h"
 
 #include <cstddef>
+#include <cassert>
 #include <cstring>
 
 #include "core/hashtab.h"
@@ -93,6 +94,7 @@ static vvar_entry_rec vvar_table[VV_LEN] = {
 static dict_rec vvar_dict;
 static dict_item_rec vvar_scope;
 hash_table_rec vvar_compat_names;
+uint32_t vvar_compat_letters;
 
 hash_table_rec *vvar_table_hash(void) { return &vvar_dict.table; }
 dict_item_rec *vvar_scope_item(void) { return &vvar_scope; }
@@ -117,8 +119,11 @@ void script_startup_init(void)
                                                         : DI_FLAGS_FIX;
         if (row.item.value.type != TV_UNKNOWN)
             hash_add(&vvar_dict.table, row.item.key);
-        if (row.row_flags & VVF_COMPAT)
+        if (row.row_flags & VVF_COMPAT) {
             hash_add(&vvar_compat_names, row.item.key);
+            assert(row.name[0] >= 'a' && row.name[0] <= 'z');
+            vvar_compat_letters |= 1u << (row.name[0] - 'a');
+        }
     }
     vvar_set_number(VV_VERSION, VVAR_VERSION_NUMBER);
 }
