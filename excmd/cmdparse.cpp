@@ -170,35 +170,161 @@ static void report_error(const char *errormsg, int verbose_errors, const char_u 
 
 const char *excmd_last_command_name;
 
-char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
-                            excmd_line_getter line_getter, void *getter_cookie)
+// What one command holds from the start of its parse to its end: the
+// argument record, the error to report, and what the modifiers changed
+// that the end puts back.
+struct parse_state_rec {
+    excmd_arg_rec ea;
+    const char *errormsg;
+    int verbose_errors;
+    char_u **command_line;
+    cmdmod_rec saved_cmdmod;
+    int32_t verbose_save;       // 'verbose' before ":verbose", -1 when not given
+    int silent_taken;           // ":silent" and ":silent!" taken
+    int esilent_taken;          // ":silent!" taken
+    int did_sandbox;
+    int16_t saved_keep_scroll;
+    int builtin;                // a built-in command, not a user command
+    int not_available;          // a command this build does not have
+};
+
+// One modifier at *pp (q is past its count, if any): applies it to the
+// command modifiers and the message state and moves *pp past it and the
+// blanks after it. FALSE when no modifier is there.
+static int take_one_modifier(parse_state_rec *st, char_u **pp, char_u *q, int has_count, int32_t count)
 {
-    excmd_arg_rec ea{};
-    excmd_last_command_name = nullptr;
-    ea.first_line = 1;
-    ea.last_line = 1;
-    ea.command_index = EXCMD_NONE;
-    const char *errormsg = nullptr;
-    ++excmd_nest_depth;
-    if (quit_again_count > 0)
-        --quit_again_count;
+    switch (*q) {
+    case 'a':
+        if (modifier_matches(pp, "aboveleft", 3)) {
+            cmdmod.split |= SPLIT_ABOVE;
+            return 1;
+        }
+        break;
+    case 'b':
+        if (modifier_matches(pp, "belowright", 3)) {
+            cmdmod.split |= SPLIT_BELOW;
+            return 1;
+        }
+        if (modifier_matches(pp, "browse", 3)) {
+            cmdmod.browse = 1;
+            return 1;
+        }
+        if (modifier_matches(pp, "botright", 2)) {
+            cmdmod.split |= SPLIT_BOTRIGHT;
+            return 1;
+        }
+        break;
+    case 'c':
+        if (modifier_matches(pp, "confirm", 4)) {
+            cmdmod.confirm = 1;
+            return 1;
+        }
+        break;
+    case 'h':
+        if (!has_count) {
+            char_u *r = *pp;
+            if (modifier_matches(&r, "hide", 3) && !excmd_char_ends_cmd(*r)) {
+                *pp = r;
+                cmdmod.hide = 1;
+                return 1;
+            }
+        }
+        break;
+    case 'k':
+        if (modifier_matches(pp, "keepmarks", 3)) {
+            cmdmod.keepmarks = 1;
+            return 1;
+        }
+        if (modifier_matches(pp, "keepalt", 5)) {
+            cmdmod.keepalt = 1;
+            return 1;
+        }
+        if (modifier_matches(pp, "keepjumps", 5)) {
+            cmdmod.keepjumps = 1;
+            return 1;
+        }
+        break;
+    case 'l':
+        if (modifier_matches(pp, "leftabove", 5)) {
+            cmdmod.split |= SPLIT_ABOVE;
+            return 1;
+        }
+        if (modifier_matches(pp, "lockmarks", 3)) {
+            cmdmod.lockmarks = 1;
+            return 1;
+        }
+        break;
+    case 'n':
+        if (modifier_matches(pp, "noautocmd", 3)) {
+            if (cmdmod.saved_eventignore == nullptr) {
+                cmdmod.saved_eventignore = str_dup(p_ei != nullptr ? p_ei : reinterpret_cast<const char_u *>(""));
+                set_string_option_direct(-1, OPT_FREE, 0, reinterpret_cast<const char_u *>("all"),
+                                         reinterpret_cast<const char_u *>("eventignore"));
+            }
+            return 1;
+        }
+        break;
+    case 'r':
+        if (modifier_matches(pp, "rightbelow", 6)) {
+            cmdmod.split |= SPLIT_BELOW;
+            return 1;
+        }
+        break;
+    case 's':
+        if (modifier_matches(pp, "sandbox", 3)) {
+            if (!st->did_sandbox)
+                ++sandbox_depth;
+            st->did_sandbox = 1;
+            return 1;
+        }
+        if (char_u *end = modifier_end(*pp, "silent", 3)) {
+            if (st->silent_taken == 0)
+                st->saved_keep_scroll = msg_state.msg_keep_scroll;
+            ++msg_state.msg_quiet_level;
+            ++st->silent_taken;
+            if (*end == '!') {   // ":silent!", but not ":silent !cmd"
+                ++end;
+                ++msg_state.emsg_quiet_level;
+                ++st->esilent_taken;
+                ++cmdmod.emsg_silenced;
+            }
+            *pp = skip_blanks(end);
+            return 1;
+        }
+        break;
+    case 't':
+        if (modifier_matches(&q, "tab", 3)) {
+            *pp = q;
+            cmdmod.tab = static_cast<int16_t>(has_count ? count + 1 : current_tabpage_number() + 1);
+            return 1;
+        }
+        if (modifier_matches(pp, "topleft", 2)) {
+            cmdmod.split |= SPLIT_TOPLEFT;
+            return 1;
+        }
+        break;
+    case 'v':
+        if (modifier_matches(pp, "vertical", 4)) {
+            cmdmod.split |= SPLIT_VERTICAL;
+            return 1;
+        }
+        if (modifier_matches(&q, "verbose", 4)) {
+            *pp = q;
+            if (st->verbose_save < 0)
+                st->verbose_save = p_vbs;
+            p_vbs = has_count ? count : 1;
+            return 1;
+        }
+        break;
+    }
+    return 0;
+}
 
-    cmdmod_rec saved_cmdmod = cmdmod;
-    cmdmod = cmdmod_rec{};
-    int32_t verbose_save = -1;
-    int silent_taken = 0, esilent_taken = 0;
-    int did_sandbox = 0;
-    int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
-    char_u *p = *command_line;
-    int16_t full_name = 0;
-    int address_absent = 0;
-    pos_rec range_cursor{};
-    int builtin;
-    int not_available;
-    const window_rec *start_window = current_window;
-    const linenr_t start_lnum = current_window->cursor.lnum;
-
-    // Modifiers.
+// Reads the modifiers before the range; *pp moves past them. FALSE when
+// the line holds nothing more to run (empty or a comment).
+static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter line_getter)
+{
+    char_u *p = *pp;
     for (;;) {
         while (*p == ' ' || *p == '\t' || *p == ':')
             ++p;
@@ -210,7 +336,8 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         }
         if (*p == '\0' || *p == '"') {
             ex_line_was_empty = 1;
-            goto doend;
+            *pp = p;
+            return 0;
         }
         char_u *q = p;
         while (char_is_decimal_digit(*q))
@@ -218,345 +345,239 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         int has_count = q != p;
         int32_t count = has_count ? std::atoi(reinterpret_cast<char *>(p)) : 0;
         q = skip_blanks(q);
-        switch (*q) {
-        case 'a':
-            if (modifier_matches(&p, "aboveleft", 3)) {
-                cmdmod.split |= SPLIT_ABOVE;
-                continue;
-            }
+        if (!take_one_modifier(st, &p, q, has_count, count))
             break;
-        case 'b':
-            if (modifier_matches(&p, "belowright", 3)) {
-                cmdmod.split |= SPLIT_BELOW;
-                continue;
-            }
-            if (modifier_matches(&p, "browse", 3)) {
-                cmdmod.browse = 1;
-                continue;
-            }
-            if (modifier_matches(&p, "botright", 2)) {
-                cmdmod.split |= SPLIT_BOTRIGHT;
-                continue;
-            }
-            break;
-        case 'c':
-            if (modifier_matches(&p, "confirm", 4)) {
-                cmdmod.confirm = 1;
-                continue;
-            }
-            break;
-        case 'h':
-            if (!has_count) {
-                char_u *r = p;
-                if (modifier_matches(&r, "hide", 3) && !excmd_char_ends_cmd(*r)) {
-                    p = r;
-                    cmdmod.hide = 1;
-                    continue;
-                }
-            }
-            break;
-        case 'k':
-            if (modifier_matches(&p, "keepmarks", 3)) {
-                cmdmod.keepmarks = 1;
-                continue;
-            }
-            if (modifier_matches(&p, "keepalt", 5)) {
-                cmdmod.keepalt = 1;
-                continue;
-            }
-            if (modifier_matches(&p, "keepjumps", 5)) {
-                cmdmod.keepjumps = 1;
-                continue;
-            }
-            break;
-        case 'l':
-            if (modifier_matches(&p, "leftabove", 5)) {
-                cmdmod.split |= SPLIT_ABOVE;
-                continue;
-            }
-            if (modifier_matches(&p, "lockmarks", 3)) {
-                cmdmod.lockmarks = 1;
-                continue;
-            }
-            break;
-        case 'n':
-            if (modifier_matches(&p, "noautocmd", 3)) {
-                if (cmdmod.saved_eventignore == nullptr) {
-                    cmdmod.saved_eventignore = str_dup(p_ei != nullptr ? p_ei : reinterpret_cast<const char_u *>(""));
-                    set_string_option_direct(-1, OPT_FREE, 0, reinterpret_cast<const char_u *>("all"),
-                                             reinterpret_cast<const char_u *>("eventignore"));
-                }
-                continue;
-            }
-            break;
-        case 'r':
-            if (modifier_matches(&p, "rightbelow", 6)) {
-                cmdmod.split |= SPLIT_BELOW;
-                continue;
-            }
-            break;
-        case 's':
-            if (modifier_matches(&p, "sandbox", 3)) {
-                if (!did_sandbox)
-                    ++sandbox_depth;
-                did_sandbox = 1;
-                continue;
-            }
-            if (char_u *end = modifier_end(p, "silent", 3)) {
-                if (silent_taken == 0)
-                    saved_keep_scroll = msg_state.msg_keep_scroll;
-                ++msg_state.msg_quiet_level;
-                ++silent_taken;
-                if (*end == '!') {   // ":silent!", but not ":silent !cmd"
-                    ++end;
-                    ++msg_state.emsg_quiet_level;
-                    ++esilent_taken;
-                    ++cmdmod.emsg_silenced;
-                }
-                p = skip_blanks(end);
-                continue;
-            }
-            break;
-        case 't':
-            if (modifier_matches(&q, "tab", 3)) {
-                p = q;
-                cmdmod.tab = static_cast<int16_t>(has_count ? count + 1 : current_tabpage_number() + 1);
-                continue;
-            }
-            if (modifier_matches(&p, "topleft", 2)) {
-                cmdmod.split |= SPLIT_TOPLEFT;
-                continue;
-            }
-            break;
-        case 'v':
-            if (modifier_matches(&p, "vertical", 4)) {
-                cmdmod.split |= SPLIT_VERTICAL;
-                continue;
-            }
-            if (modifier_matches(&q, "verbose", 4)) {
-                p = q;
-                if (verbose_save < 0)
-                    verbose_save = p_vbs;
-                p_vbs = has_count ? count : 1;
-                continue;
-            }
-            break;
-        }
-        break;
     }
+    *pp = p;
+    return 1;
+}
 
-    ea.skip = static_cast<int16_t>(cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)));
-    {
-        // The debugger may stop here; "quit" at its prompt skips the command.
-        int16_t interrupted = interrupt_flag;
-        debug_break_check(&ea, p);
-        if (!ea.skip && interrupt_flag && !interrupted)
-            ea.skip = 1;
-    }
+// Whether the command is only parsed (a block not taken); the debugger
+// may stop here, and "quit" at its prompt skips the command.
+static void note_skip_and_debugger(excmd_arg_rec *eap, void *cond_stack, char_u *p)
+{
+    eap->skip = static_cast<int16_t>(cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)));
+    int16_t interrupted = interrupt_flag;
+    debug_break_check(eap, p);
+    if (!eap->skip && interrupt_flag && !interrupted)
+        eap->skip = 1;
+}
 
-    // The range. An address after ";" moves the cursor; a range that fails
-    // puts it back.
-    ea.command_text = p;
-    range_cursor = current_window->cursor;
+// Reads the range at p into the argument record. An address after ";"
+// moves the cursor; a range that fails puts it back and gives FALSE.
+static int take_range(excmd_arg_rec *eap, char_u *p)
+{
+    int address_absent = 0;
+    eap->command_text = p;
+    pos_rec range_cursor = current_window->cursor;
     for (;;) {
-        ea.first_line = ea.last_line;
-        ea.last_line = current_window->cursor.lnum;
-        ea.command_text = skip_blanks(ea.command_text);
-        char_u *text = ea.command_text;
-        linenr_t lnum = excmd_get_address(ea.skip, ea.address_count == 0, &text);
+        eap->first_line = eap->last_line;
+        eap->last_line = current_window->cursor.lnum;
+        eap->command_text = skip_blanks(eap->command_text);
+        char_u *text = eap->command_text;
+        linenr_t lnum = excmd_get_address(eap->skip, eap->address_count == 0, &text);
         if (text == nullptr) {
             current_window->cursor = range_cursor;
-            goto doend;
+            return 0;
         }
-        ea.command_text = text;
+        eap->command_text = text;
         if (lnum == EX_NO_ADDRESS) {
-            if (*ea.command_text == '%') {
-                ++ea.command_text;
-                ea.first_line = 1;
-                ea.last_line = current_buffer->line_store.line_count;
-                ++ea.address_count;
-            } else if (*ea.command_text == '*' && p_cpo != nullptr
+            if (*eap->command_text == '%') {
+                ++eap->command_text;
+                eap->first_line = 1;
+                eap->last_line = current_buffer->line_store.line_count;
+                ++eap->address_count;
+            } else if (*eap->command_text == '*' && p_cpo != nullptr
                        && str_find_char('*', p_cpo) == nullptr) {
-                ++ea.command_text;
-                if (!ea.skip) {
+                ++eap->command_text;
+                if (!eap->skip) {
                     pos_rec *start = mark_lookup('<', 0);
                     if (mark_validate(start) == FAIL) {
                         current_window->cursor = range_cursor;
-                        goto doend;
+                        return 0;
                     }
-                    ea.first_line = start->lnum;
+                    eap->first_line = start->lnum;
                     pos_rec *end = mark_lookup('>', 0);
                     if (mark_validate(end) == FAIL) {
                         current_window->cursor = range_cursor;
-                        goto doend;
+                        return 0;
                     }
-                    ea.last_line = end->lnum;
+                    eap->last_line = end->lnum;
                 }
-                ++ea.address_count;
+                ++eap->address_count;
             }
         } else {
-            ea.last_line = lnum;
+            eap->last_line = lnum;
         }
-        ++ea.address_count;
+        ++eap->address_count;
         address_absent = lnum == EX_NO_ADDRESS;
-        if (*ea.command_text == ';') {
-            if (!ea.skip)
-                current_window->cursor.lnum = ea.last_line;
-        } else if (*ea.command_text != ',') {
+        if (*eap->command_text == ';') {
+            if (!eap->skip)
+                current_window->cursor.lnum = eap->last_line;
+        } else if (*eap->command_text != ',') {
             break;
         }
-        ++ea.command_text;
+        ++eap->command_text;
     }
-    if (ea.address_count == 1) {
-        ea.first_line = ea.last_line;
+    if (eap->address_count == 1) {
+        eap->first_line = eap->last_line;
         if (address_absent)
-            ea.address_count = 0;
+            eap->address_count = 0;
     }
     if (current_window->cursor.lnum > current_buffer->line_store.line_count)
         current_window->cursor.lnum = current_buffer->line_store.line_count;
     if (current_window->cursor.lnum < 1)
         current_window->cursor.lnum = 1;
-    while (*ea.command_text == ' ' || *ea.command_text == '\t' || *ea.command_text == ':')
-        ++ea.command_text;
+    while (*eap->command_text == ' ' || *eap->command_text == '\t' || *eap->command_text == ':')
+        ++eap->command_text;
+    return 1;
+}
 
-    // A range without a command.
-    if (*ea.command_text == '\0' || *ea.command_text == '"'
-        || (*skip_blanks(ea.command_text) == '|' || *skip_blanks(ea.command_text) == '\n')) {
-        char_u *bar = skip_blanks(ea.command_text);
-        int at_bar = *bar == '|';
-        if (*bar == '|' || *bar == '\n') {
-            ea.next_command = bar + 1;
-            *bar = '\0';
-        }
-        if (ea.skip)
-            goto doend;
-        if (at_bar || (ex_mode_flag && ea.first_line != ea.last_line)) {
-            ea.command_index = CMD_print;
-            ea.arg_flags = EX_RANGE_OK | EX_BAR_SEPARATES | EX_COUNT_OK;
-            if ((errormsg = excmd_check_range(&ea)) == nullptr) {
-                excmd_fix_zero_lines(&ea);
-                ea.arg = bar;
-                excmd_table[CMD_print].handler(&ea);
-                errormsg = ea.error_message;
-            }
-        } else if (ea.address_count != 0) {
-            errormsg = goto_range_line(&ea);
-        }
-        goto doend;
+// A range without a command: prints the lines (before a bar, or a range
+// in Ex mode) or goes to the last line. TRUE when the line was such a
+// range, which ends the command.
+static int range_alone(parse_state_rec *st)
+{
+    excmd_arg_rec &ea = st->ea;
+    if (!(*ea.command_text == '\0' || *ea.command_text == '"'
+          || (*skip_blanks(ea.command_text) == '|' || *skip_blanks(ea.command_text) == '\n')))
+        return 0;
+    char_u *bar = skip_blanks(ea.command_text);
+    int at_bar = *bar == '|';
+    if (*bar == '|' || *bar == '\n') {
+        ea.next_command = bar + 1;
+        *bar = '\0';
     }
-
-    // The command name.
-    {
-        char_u *after = excmd_find(&ea, &full_name);
-        if (after == nullptr) {
-            if (!ea.skip)
-                errormsg = "E464: Ambiguous use of user-defined command";
-            goto doend;
+    if (ea.skip)
+        return 1;
+    if (at_bar || (ex_mode_flag && ea.first_line != ea.last_line)) {
+        ea.command_index = CMD_print;
+        ea.arg_flags = EX_RANGE_OK | EX_BAR_SEPARATES | EX_COUNT_OK;
+        if ((st->errormsg = excmd_check_range(&ea)) == nullptr) {
+            excmd_fix_zero_lines(&ea);
+            ea.arg = bar;
+            excmd_table[CMD_print].handler(&ea);
+            st->errormsg = ea.error_message;
         }
-        p = after;
+    } else if (ea.address_count != 0) {
+        st->errormsg = goto_range_line(&ea);
+    }
+    return 1;
+}
+
+// Reads the command name and a "!" after it; *pp moves past them. FALSE
+// with the error when no command has that name.
+static int take_command_name(parse_state_rec *st, char_u **pp)
+{
+    excmd_arg_rec &ea = st->ea;
+    int16_t full_name = 0;
+    char_u *p = excmd_find(&ea, &full_name);
+    if (p == nullptr) {
+        if (!ea.skip)
+            st->errormsg = "E464: Ambiguous use of user-defined command";
+        return 0;
     }
     if (ea.command_text[0] == 'N' && ea.command_text[1] == 'i' && *p == '!') {
-        errormsg = "Ni! Ni! Ni!";
-        goto doend;
+        st->errormsg = "Ni! Ni! Ni!";
+        return 0;
     }
     if (ea.command_index == EXCMD_NONE) {
         if (!ea.skip) {
-            if (!verbose_errors) {
+            if (!st->verbose_errors) {
                 std::snprintf(reinterpret_cast<char *>(io_buffer), IO_BUFFER_SIZE,
-                              "E492: Not an editor command: %.40s", reinterpret_cast<char *>(*command_line));
-                errormsg = reinterpret_cast<const char *>(io_buffer);
+                              "E492: Not an editor command: %.40s", reinterpret_cast<char *>(*st->command_line));
+                st->errormsg = reinterpret_cast<const char *>(io_buffer);
             } else {
-                errormsg = "E492: Not an editor command";
+                st->errormsg = "E492: Not an editor command";
             }
         }
-        goto doend;
+        return 0;
     }
-    builtin = ea.command_index >= 0;
-    not_available = excmd_is_not_available(ea.command_index);
+    st->builtin = ea.command_index >= 0;
+    st->not_available = excmd_is_not_available(ea.command_index);
     if (*p == '!' && ea.command_index != CMD_substitute) {
         ++p;
         ea.bang = 1;
     }
-    if (builtin)
+    if (st->builtin)
         ea.arg_flags = excmd_table[ea.command_index].flags;
+    *pp = p;
+    return 1;
+}
 
-    // Checks, in their order.
+// The checks before the argument, in their order: sandbox, 'modifiable',
+// text lock, buffer switch lock, range, "!" and a backwards range. FALSE
+// when one fails.
+static int check_command_allowed(parse_state_rec *st)
+{
+    excmd_arg_rec &ea = st->ea;
+    int not_available = st->not_available;
     if (!ea.skip) {
         if (sandbox_depth > 0 && !(ea.arg_flags & EX_SANDBOX_OK)) {
-            errormsg = "E48: Not allowed in sandbox";
-            goto doend;
+            st->errormsg = "E48: Not allowed in sandbox";
+            return 0;
         }
         if (!current_buffer->p_modifiable && (ea.arg_flags & EX_MODIFIES)) {
-            errormsg = "E21: Cannot make changes, 'modifiable' is off";
-            goto doend;
+            st->errormsg = "E21: Cannot make changes, 'modifiable' is off";
+            return 0;
         }
-        if (text_edit_is_locked() && !(ea.arg_flags & EX_CMDWIN_OK) && builtin && !not_available) {
-            errormsg = cmdwin_type != 0 ? "E11: Invalid in command-line window; <CR> executes, CTRL-C quits"
-                                        : "E523: Not allowed here";
-            goto doend;
+        if (text_edit_is_locked() && !(ea.arg_flags & EX_CMDWIN_OK) && st->builtin && !not_available) {
+            st->errormsg = cmdwin_type != 0 ? "E11: Invalid in command-line window; <CR> executes, CTRL-C quits"
+                                            : "E523: Not allowed here";
+            return 0;
         }
-        if (builtin && ea.command_index != CMD_edit && ea.command_index != CMD_checktime
+        if (st->builtin && ea.command_index != CMD_edit && ea.command_index != CMD_checktime
             && !(ea.arg_flags & EX_CMDWIN_OK) && buffer_switch_lock > 0 && !not_available) {
             emsg_show("E788: Not allowed to edit another buffer now");
-            goto doend;
+            return 0;
         }
         if (ea.address_count > 0 && !(ea.arg_flags & EX_RANGE_OK) && !not_available) {
-            errormsg = "E481: No range allowed";
-            goto doend;
+            st->errormsg = "E481: No range allowed";
+            return 0;
         }
     }
     if (ea.bang && !(ea.arg_flags & EX_BANG_OK) && !not_available) {
-        errormsg = "E477: No ! allowed";
-        goto doend;
+        st->errormsg = "E477: No ! allowed";
+        return 0;
     }
     if (!ea.skip && !not_available) {
         if (!msg_state.global_cmd_busy && ea.first_line > ea.last_line) {
             if (msg_state.msg_quiet_level > 0) {
                 std::swap(ea.first_line, ea.last_line);
-            } else if (verbose_errors || ex_mode_flag) {
-                errormsg = "E493: Backwards range given";
-                goto doend;
+            } else if (st->verbose_errors || ex_mode_flag) {
+                st->errormsg = "E493: Backwards range given";
+                return 0;
             } else {
                 if (prompt_yes_no(0, reinterpret_cast<const char_u *>("Backwards range given, OK to swap")) != 'y')
-                    goto doend;
+                    return 0;
                 std::swap(ea.first_line, ea.last_line);
             }
         }
-        if ((errormsg = excmd_check_range(&ea)) != nullptr)
-            goto doend;
+        if ((st->errormsg = excmd_check_range(&ea)) != nullptr)
+            return 0;
     }
+    return 1;
+}
 
-    // The argument.
-    if ((ea.arg_flags & EX_COUNT_NOT_LINE) && ea.address_count == 0)
-        ea.last_line = 1;
-    excmd_fix_zero_lines(&ea);
-    if (((ea.arg_flags & EX_FOLD_WHOLE) || ea.address_count >= 2) && !msg_state.global_cmd_busy) {
-        fold_closed_at(ea.first_line, &ea.first_line, nullptr);
-        fold_closed_at(ea.last_line, nullptr, &ea.last_line);
-    }
-    if (takes_program_option(ea.command_index)) {
-        char_u *rebuilt = excmd_apply_program_option(&ea, p, command_line);
-        if (rebuilt == nullptr)
-            goto doend;
-        if (rebuilt != p) {
-            p = rebuilt;
-            ea.command_text = rebuilt;
-        }
-    }
-    ea.arg = ea.command_index == CMD_bang ? p : skip_blanks(p);
+// The special forms at the start of some commands' argument: "++opt",
+// ":w >>" and ":w !", ":r !", and the count of ">" and "<". FALSE with
+// the error when one is wrong.
+static int take_argument_prefix(parse_state_rec *st)
+{
+    excmd_arg_rec &ea = st->ea;
     if (ea.arg_flags & EX_PLUSPLUS_OK) {
         while (ea.arg[0] == '+' && ea.arg[1] == '+') {
-            if (!excmd_parse_plusplus_opt(&ea) && !not_available) {
-                errormsg = "E474: Invalid argument";
-                goto doend;
+            if (!excmd_parse_plusplus_opt(&ea) && !st->not_available) {
+                st->errormsg = "E474: Invalid argument";
+                return 0;
             }
         }
     }
     if (ea.command_index == CMD_write || ea.command_index == CMD_update) {
         if (*ea.arg == '>') {
             if (*++ea.arg != '>') {
-                errormsg = "E494: Use w or w>>";
-                goto doend;
+                st->errormsg = "E494: Use w or w>>";
+                return 0;
             }
             ea.arg = skip_blanks(ea.arg + 1);
             ea.append = 1;
@@ -582,100 +603,163 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
         }
         ea.arg = skip_blanks(ea.arg);
     }
-    if ((ea.arg_flags & EX_PLUS_CMD_OK) && !ea.filter)
-        ea.plus_command = excmd_parse_plus_cmd(&ea);
-    if ((ea.arg_flags & EX_BAR_SEPARATES) && !ea.filter) {
-        excmd_split_at_bar(&ea);
-    } else if (ea.command_index == CMD_bang || ea.command_index == CMD_global
-               || ea.command_index == CMD_vglobal || ea.filter) {
-        for (char_u *s = ea.arg; *s != '\0'; ++s) {
+    return 1;
+}
+
+// Where the argument ends: at a bar for the commands a bar ends, at a
+// line break for a shell command, ":global" or a filter (a backslash
+// before the break keeps it).
+static void split_argument(excmd_arg_rec *eap)
+{
+    if ((eap->arg_flags & EX_BAR_SEPARATES) && !eap->filter) {
+        excmd_split_at_bar(eap);
+    } else if (eap->command_index == CMD_bang || eap->command_index == CMD_global
+               || eap->command_index == CMD_vglobal || eap->filter) {
+        for (char_u *s = eap->arg; *s != '\0'; ++s) {
             if (*s == '\\' && s[1] == '\n') {
                 std::memmove(s, s + 1, std::strlen(reinterpret_cast<char *>(s + 1)) + 1);
             } else if (*s == '\n') {
-                ea.next_command = s + 1;
+                eap->next_command = s + 1;
                 *s = '\0';
                 break;
             }
         }
     }
+}
+
+// A register name at the start of the argument of a command that takes
+// one; "=" takes the rest as its expression.
+static void take_register(excmd_arg_rec *eap)
+{
+    if ((eap->arg_flags & EX_REGISTER_OK) && *eap->arg != '\0'
+        && !((eap->arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*eap->arg))
+        && (char_is_ident(*eap->arg) || std::strchr("\"-+*/:.%#=", *eap->arg) != nullptr)) {
+        eap->register_name = *eap->arg++;
+        if (eap->register_name == '=' && *eap->arg != '\0') {
+            // The rest of the argument is the expression.
+            if (!eap->skip)
+                reg_expr_set(str_dup(eap->arg));
+            eap->arg += std::strlen(reinterpret_cast<char *>(eap->arg));
+        }
+        eap->arg = skip_blanks(eap->arg);
+    }
+}
+
+// A count at the start of the argument of a command that takes one: a
+// count of lines from the last line of the range, or a number in its
+// place. FALSE with the error for a zero count where none is allowed.
+static int take_count(parse_state_rec *st)
+{
+    excmd_arg_rec &ea = st->ea;
+    if (!((ea.arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*ea.arg)))
+        return 1;
+    char_u *s = ea.arg;
+    while (char_is_decimal_digit(*s))
+        ++s;
+    if (!(!(ea.arg_flags & EX_BUFFER_ARG) || *s == '\0' || *s == ' ' || *s == '\t'))
+        return 1;
+    char_u *digits = ea.arg;
+    int32_t n = 0;
+    while (char_is_decimal_digit(*digits)) {
+        if (n < 0x7FFFFFFF / 10)
+            n = n * 10 + (*digits - '0');
+        ++digits;
+    }
+    ea.arg = skip_blanks(digits);
+    if (n <= 0 && !(ea.arg_flags & EX_ZERO_OK) && !st->not_available) {
+        st->errormsg = "Zero count";
+        return 0;
+    }
+    if (ea.arg_flags & EX_COUNT_NOT_LINE) {
+        ea.last_line = n;
+        if (ea.address_count == 0)
+            ea.address_count = 1;
+    } else {
+        ea.first_line = ea.last_line;
+        // In a skipped block the line is not checked: add wide.
+        int64_t last = static_cast<int64_t>(ea.last_line) + n - 1;
+        ++ea.address_count;
+        ea.last_line = last > current_buffer->line_store.line_count
+                           ? current_buffer->line_store.line_count
+                           : static_cast<linenr_t>(last);
+    }
+    return 1;
+}
+
+// Reads the argument at p by the command's flags: the lines a closed
+// fold covers, the program option, the special prefixes, "+cmd", where
+// it ends, the whole-file range, a register, a count and print flags;
+// then checks for trailing characters and a missing argument. FALSE
+// when the command is not to run.
+static int take_argument(parse_state_rec *st, char_u *p)
+{
+    excmd_arg_rec &ea = st->ea;
+    if ((ea.arg_flags & EX_COUNT_NOT_LINE) && ea.address_count == 0)
+        ea.last_line = 1;
+    excmd_fix_zero_lines(&ea);
+    if (((ea.arg_flags & EX_FOLD_WHOLE) || ea.address_count >= 2) && !msg_state.global_cmd_busy) {
+        fold_closed_at(ea.first_line, &ea.first_line, nullptr);
+        fold_closed_at(ea.last_line, nullptr, &ea.last_line);
+    }
+    if (takes_program_option(ea.command_index)) {
+        char_u *rebuilt = excmd_apply_program_option(&ea, p, st->command_line);
+        if (rebuilt == nullptr)
+            return 0;
+        if (rebuilt != p) {
+            p = rebuilt;
+            ea.command_text = rebuilt;
+        }
+    }
+    ea.arg = ea.command_index == CMD_bang ? p : skip_blanks(p);
+    if (!take_argument_prefix(st))
+        return 0;
+    if ((ea.arg_flags & EX_PLUS_CMD_OK) && !ea.filter)
+        ea.plus_command = excmd_parse_plus_cmd(&ea);
+    split_argument(&ea);
     if ((ea.arg_flags & EX_RANGE_ALL) && ea.address_count == 0) {
         ea.first_line = 1;
         ea.last_line = current_buffer->line_store.line_count;
     }
-    if ((ea.arg_flags & EX_REGISTER_OK) && *ea.arg != '\0'
-        && !((ea.arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*ea.arg))
-        && (char_is_ident(*ea.arg) || std::strchr("\"-+*/:.%#=", *ea.arg) != nullptr)) {
-        ea.register_name = *ea.arg++;
-        if (ea.register_name == '=' && *ea.arg != '\0') {
-            // The rest of the argument is the expression.
-            if (!ea.skip)
-                reg_expr_set(str_dup(ea.arg));
-            ea.arg += std::strlen(reinterpret_cast<char *>(ea.arg));
-        }
-        ea.arg = skip_blanks(ea.arg);
-    }
-    if ((ea.arg_flags & EX_COUNT_OK) && char_is_decimal_digit(*ea.arg)) {
-        char_u *s = ea.arg;
-        while (char_is_decimal_digit(*s))
-            ++s;
-        if (!(ea.arg_flags & EX_BUFFER_ARG) || *s == '\0' || *s == ' ' || *s == '\t') {
-            char_u *digits = ea.arg;
-            int32_t n = 0;
-            while (char_is_decimal_digit(*digits)) {
-                if (n < 0x7FFFFFFF / 10)
-                    n = n * 10 + (*digits - '0');
-                ++digits;
-            }
-            ea.arg = skip_blanks(digits);
-            if (n <= 0 && !(ea.arg_flags & EX_ZERO_OK) && !not_available) {
-                errormsg = "Zero count";
-                goto doend;
-            }
-            if (ea.arg_flags & EX_COUNT_NOT_LINE) {
-                ea.last_line = n;
-                if (ea.address_count == 0)
-                    ea.address_count = 1;
-            } else {
-                ea.first_line = ea.last_line;
-                // In a skipped block the line is not checked: add wide.
-                int64_t last = static_cast<int64_t>(ea.last_line) + n - 1;
-                ++ea.address_count;
-                ea.last_line = last > current_buffer->line_store.line_count
-                                   ? current_buffer->line_store.line_count
-                                   : static_cast<linenr_t>(last);
-            }
-        }
-    }
+    take_register(&ea);
+    if (!take_count(st))
+        return 0;
     if (ea.arg_flags & EX_PRINT_FLAGS)
         excmd_parse_print_flags(&ea);
-    if (!not_available) {
+    if (!st->not_available) {
         if (!(ea.arg_flags & EX_ARG_OK) && *ea.arg != '\0' && *ea.arg != '"'
             && (*ea.arg != '|' || !(ea.arg_flags & EX_BAR_SEPARATES))) {
-            errormsg = "E488: Trailing characters";
-            goto doend;
+            st->errormsg = "E488: Trailing characters";
+            return 0;
         }
         if ((ea.arg_flags & EX_ARG_NEEDED) && *ea.arg == '\0') {
-            errormsg = "E471: Argument required";
-            goto doend;
+            st->errormsg = "E471: Argument required";
+            return 0;
         }
     }
+    return 1;
+}
 
-    // Execution.
+// Runs the parsed command through its handler (a user command through
+// its definition), unless it is skipped; file names in the argument are
+// expanded first.
+static void run_command(parse_state_rec *st, void *cond_stack, excmd_line_getter line_getter, void *getter_cookie)
+{
+    excmd_arg_rec &ea = st->ea;
     if (ea.skip && !runs_while_skipping(ea.command_index))
-        goto doend;
+        return;
     if ((ea.arg_flags & EX_FILE_EXPAND) && !ea.skip) {
-        if (!excmd_expand_filenames(&ea, command_line, &errormsg)) {
-            if (errormsg != nullptr && *errormsg == '\0')
-                errormsg = nullptr;
-            goto doend;
+        if (!excmd_expand_filenames(&ea, st->command_line, &st->errormsg)) {
+            if (st->errormsg != nullptr && *st->errormsg == '\0')
+                st->errormsg = nullptr;
+            return;
         }
     }
-    ea.command_line = command_line;
+    ea.command_line = st->command_line;
     ea.line_getter = reinterpret_cast<void *>(line_getter);
     ea.getter_cookie = getter_cookie;
     ea.cond_stack = cond_stack;
     ea.error_message = nullptr;
-    if (builtin) {
+    if (st->builtin) {
         // Commands nested in this one (a function's) set the name too: it
         // names this command again once it is done.
         const char *name = excmd_table[ea.command_index].name;
@@ -685,33 +769,68 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     } else {
         usercmd_execute(&ea);
     }
-    errormsg = ea.error_message;
+    st->errormsg = ea.error_message;
+}
 
-doend:
+// The end of every command: the cursor kept valid, the error reported,
+// and what the modifiers changed put back. The next command on the line.
+static char_u *finish_command(parse_state_rec *st, const window_rec *start_window, linenr_t start_lnum)
+{
+    excmd_arg_rec &ea = st->ea;
     if (current_window->cursor.lnum == 0)
         current_window->cursor.lnum = 1;
     // A command that moved the cursor to another line leaves its column
     // inside that line.
     if (current_window != start_window || current_window->cursor.lnum != start_lnum)
         cursor_clamp();
-    report_error(errormsg, verbose_errors, *command_line);
-    if (verbose_save >= 0)
-        p_vbs = verbose_save;
+    report_error(st->errormsg, st->verbose_errors, *st->command_line);
+    if (st->verbose_save >= 0)
+        p_vbs = st->verbose_save;
     au_ignore_events_restore(cmdmod.saved_eventignore);
-    cmdmod = saved_cmdmod;
-    if (silent_taken > 0) {
+    cmdmod = st->saved_cmdmod;
+    if (st->silent_taken > 0) {
         msg_state.msg_quiet_level = static_cast<int16_t>(
-            msg_state.msg_quiet_level > silent_taken ? msg_state.msg_quiet_level - silent_taken
-                                                     : 0);
+            msg_state.msg_quiet_level > st->silent_taken ? msg_state.msg_quiet_level - st->silent_taken
+                                                         : 0);
         msg_state.emsg_quiet_level = static_cast<int16_t>(
-            msg_state.emsg_quiet_level > esilent_taken ? msg_state.emsg_quiet_level - esilent_taken
-                                                       : 0);
-        msg_state.msg_keep_scroll = saved_keep_scroll;
+            msg_state.emsg_quiet_level > st->esilent_taken ? msg_state.emsg_quiet_level - st->esilent_taken
+                                                           : 0);
+        msg_state.msg_keep_scroll = st->saved_keep_scroll;
     }
-    if (did_sandbox)
+    if (st->did_sandbox)
         --sandbox_depth;
     if (ea.next_command != nullptr && *ea.next_command == '\0')
         ea.next_command = nullptr;
     --excmd_nest_depth;
     return ea.next_command;
+}
+
+char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
+                            excmd_line_getter line_getter, void *getter_cookie)
+{
+    parse_state_rec st{};
+    excmd_last_command_name = nullptr;
+    st.ea.first_line = 1;
+    st.ea.last_line = 1;
+    st.ea.command_index = EXCMD_NONE;
+    st.verbose_errors = verbose_errors;
+    st.command_line = command_line;
+    ++excmd_nest_depth;
+    if (quit_again_count > 0)
+        --quit_again_count;
+    st.saved_cmdmod = cmdmod;
+    cmdmod = cmdmod_rec{};
+    st.verbose_save = -1;
+    st.saved_keep_scroll = msg_state.msg_keep_scroll;
+    const window_rec *start_window = current_window;
+    const linenr_t start_lnum = current_window->cursor.lnum;
+
+    char_u *p = *command_line;
+    if (take_modifiers(&st, &p, line_getter)) {
+        note_skip_and_debugger(&st.ea, cond_stack, p);
+        if (take_range(&st.ea, p) && !range_alone(&st) && take_command_name(&st, &p) && check_command_allowed(&st)
+            && take_argument(&st, p))
+            run_command(&st, cond_stack, line_getter, getter_cookie);
+    }
+    return finish_command(&st, start_window, start_lnum);
 }
