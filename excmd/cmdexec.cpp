@@ -175,6 +175,234 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
     return 0;
 }
 
+// What one run of lines holds from its start to its end.
+struct run_state_rec {
+    int flags;
+    excmd_line_getter getter;
+    void *cookie;
+    cond_stack_rec cstack;
+    loop_lines_rec loop_lines;
+    char_u *text;               // the rest of the line being run, NULL between lines
+    int line_index;             // its index among the kept loop lines, -1 when not kept
+    int retval;
+    int held;                   // messages held until the end of the run
+    int16_t written_before;     // the message line had text when they were held
+    int file_finished;
+    int lines_read;
+    int typed_lines;            // the lines are typed (Ex mode, the command line)
+    func_call_rec *fc;          // the call whose function body the lines are, NULL for other lines
+    int in_abort_function;
+    error_msg_rec *collected_errors;
+    error_msg_rec **saved_error_list;
+    int16_t initial_try_level;
+};
+
+// Sets up a run of the lines: a copy of the first line, the block stack,
+// the list where errors inside ":try" are collected and the kept loop
+// lines. FALSE (with the error given) when out of memory.
+static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_line_getter getter, void *cookie)
+{
+    rs->text = nullptr;
+    if (line != nullptr) {
+        rs->text = str_dup(line);
+        if (rs->text == nullptr) {
+            emsg_show("E41: Out of memory!");
+            return 0;
+        }
+    }
+    rs->flags = flags;
+    rs->getter = getter;
+    rs->cookie = cookie;
+    rs->retval = OK;
+    cond_stack_init(&rs->cstack);
+    // Errors of this run's commands are collected here inside ":try".
+    rs->collected_errors = nullptr;
+    rs->saved_error_list = error_list_ptr;
+    error_list_ptr = &rs->collected_errors;
+    rs->initial_try_level = try_level;
+    if (excmd_loop_depth == 1) {
+        error_conversion_off = 0;
+        exc_abort_reset();
+    }
+    loop_lines_rec *ll = &rs->loop_lines;
+    *ll = loop_lines_rec{};
+    grow_array_init_sized(sizeof(loop_line_rec), 10, &ll->lines);
+    ll->getter = getter;
+    ll->cookie = cookie;
+    ll->cs = &rs->cstack;
+    rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
+    rs->held = 0;
+    rs->file_finished = 0;
+    rs->lines_read = 0;
+    rs->written_before = 0;
+    rs->typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
+    rs->fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
+    rs->in_abort_function = rs->fc != nullptr && (rs->fc->function->func_flags & user_func_flag_abort);
+    return 1;
+}
+
+// Takes the next line into rs->text: a kept loop line or a new one from
+// the getter. FALSE (the run fails) when there is none, or when a
+// function body ended with ":return" or an error with "abort".
+static int take_next_line(run_state_rec *rs)
+{
+    loop_lines_rec *ll = &rs->loop_lines;
+    cond_stack_rec *cs = &rs->cstack;
+    if (rs->fc != nullptr && ll->next >= ll->lines.count && func_call_finished(rs->fc)) {
+        rs->retval = FAIL;
+        return 0;
+    }
+    // An error of an earlier line does not skip this one, unless it
+    // was inside a block still open (the rest of the block is
+    // skipped) or in a function with "abort".
+    if (!abort_is_forced() && cs->top < 0 && !rs->in_abort_function)
+        msg_state.emsg_was_shown = 0;
+    int indent = cs->top >= 0 ? 2 * (cs->top + 1) : 0;
+    if ((rs->text = loop_line_take(ll, ':', indent, 0, &rs->line_index)) == nullptr) {
+        rs->retval = FAIL;
+        return 0;
+    }
+    if (rs->line_index < 0 && cs->loop_count == 0 && line_is_loop_start(rs->text))
+        rs->line_index = loop_line_store(ll, rs->text);
+    if (rs->flags & EXRUN_KEEP_LINE) {
+        mem_free(cmdline_repeat_copy);
+        cmdline_repeat_copy = rs->lines_read++ == 0 ? str_dup(rs->text) : nullptr;
+    }
+    return 1;
+}
+
+// Holds back the messages of the commands of an outermost run: they go
+// below the typed line and wait for Enter once at the end, not after
+// each of them.
+static void hold_messages(run_state_rec *rs)
+{
+    if (rs->held || (rs->flags & EXRUN_NO_WAIT) || excmd_exec_depth != 0)
+        return;
+    rs->written_before = msg_state.msg_line_has_text;
+    msg_state.msg_any_written = 0;
+    msg_begin();
+    msg_state.msg_keep_scroll = 1;
+    ++msg_state.msg_no_enter_count;
+    ++redraw_block_count;
+    rs->held = 1;
+}
+
+// After a command: errors become exceptions inside ":try", an exception
+// from a nested run is thrown here, and a finally clause starts with
+// what was going on held pending.
+static void after_command_exceptions(run_state_rec *rs)
+{
+    cond_stack_rec *cs = &rs->cstack;
+    // In a function without "abort" an error does not stop the lines
+    // after it, also inside a block.
+    if (rs->fc != nullptr && !rs->in_abort_function && msg_state.emsg_was_shown && !abort_is_forced())
+        msg_state.emsg_was_shown = 0;
+    exc_throw_pending_errors(cs, excmd_last_command_name);
+    exc_throw_interrupt(cs);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
+    if (exception_rethrow && current_exception != nullptr) {
+        // An exception left a nested run (a function): throw it here.
+        exception_rethrow = 0;
+        exc_throw_to_try(cs);
+    }
+    try_level = static_cast<int16_t>(rs->initial_try_level + cs->try_count);
+    if (cs->loop_flags & loopf_finally) {
+        // The finally clause runs with what was going on held pending.
+        cs->loop_flags &= static_cast<uint8_t>(~loopf_finally);
+        exc_report_pending(0, cs->pending[cs->top] & (pend_error | pend_interrupt | pend_throw),
+                           exception_thrown ? current_exception : nullptr);
+        msg_state.emsg_was_shown = 0;
+        interrupt_flag = 0;
+        exception_thrown = 0;
+        cs->flags[cs->top] |= cond_active | cond_finally_seen;
+    }
+}
+
+// Runs the command at rs->text, then moves rs->text to the rest of the
+// line (NULL when the line is done, also when a loop jumps back). FALSE
+// when the run is to stop here.
+static int run_one_command(run_state_rec *rs)
+{
+    loop_lines_rec *ll = &rs->loop_lines;
+    cond_stack_rec *cs = &rs->cstack;
+    ++excmd_exec_depth;
+    int keeping = ll->lines.count > 0;
+    char_u *next = excmd_parse_and_run(rs->flags & EXRUN_VERBOSE_ERRORS, &rs->text, cs,
+                                       keeping ? loop_line_getter : rs->getter, keeping ? ll : rs->cookie);
+    --excmd_exec_depth;
+    after_command_exceptions(rs);
+    if ((cs->loop_count > 0 || cs->loop_flags != 0) && loop_after_command(ll, rs->line_index))
+        next = nullptr;
+    if (cs->loop_count == 0 && ll->next >= ll->lines.count && ll->lines.count > 0)
+        loop_lines_clear(ll);
+    if (next == nullptr) {
+        mem_free(rs->text);
+        rs->text = nullptr;
+        if (rs->getter == cmdline_typed_line_getter && cmdline_last_pending != nullptr) {
+            mem_free(cmdline_last_executed);
+            cmdline_last_executed = cmdline_last_pending;
+            cmdline_last_pending = nullptr;
+        }
+    } else {
+        std::memmove(rs->text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
+    }
+    if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cs->try_count == 0)
+        return 0;
+    if (msg_state.emsg_was_shown && rs->typed_lines)
+        return 0;
+    if (source_finished(rs->getter, rs->cookie)) {
+        rs->file_finished = 1;   // ":finish": no more lines, also none kept for a loop
+        return 0;
+    }
+    if (rs->text == nullptr && !(rs->flags & EXRUN_REPEAT) && cs->top < 0 && ll->next >= ll->lines.count)
+        return 0;
+    return 1;
+}
+
+// The end of a run: blocks left open are reported and closed, an
+// exception not caught is reported (or passed to the caller's ":try"),
+// the debugger may stop at the end of a function or file, and held
+// messages are let go.
+static void run_end(run_state_rec *rs)
+{
+    cond_stack_rec *cs = &rs->cstack;
+    mem_free(rs->text);
+    if (cs->top >= 0) {
+        // Blocks left open: say which, then close them all. A function that
+        // returned or that an error ended ("abort") did not miss its end.
+        if (!interrupt_flag && !exception_thrown && !rs->file_finished
+            && !(rs->fc != nullptr && (rs->fc->returned || rs->fc->error_seen)))
+            emsg_show(cond_end_message(cs));
+        cond_stack_unwind(cs, 0, 1);
+        cond_stack_rewind(cs, -1, cond_loop, &cs->loop_count);
+    }
+    try_level = rs->initial_try_level;
+    exc_throw_pending_errors(nullptr, rs->getter == func_line_getter ? "endfunction" : nullptr);
+    if (exception_thrown || exception_rethrow) {
+        if (try_level == 0)
+            exc_report_uncaught();
+        else
+            exception_rethrow = 1;
+    }
+    error_list_ptr = rs->saved_error_list;
+    loop_lines_clear(&rs->loop_lines);
+    // Stepping through the function or file that ends here.
+    if ((rs->getter == func_line_getter || rs->getter == source_next_line) && excmd_nest_depth + 1 <= debug_break_level)
+        debug_prompt_loop(reinterpret_cast<const char_u *>(rs->getter == func_line_getter ? "End of function"
+                                                                                          : "End of sourced file"));
+    if (rs->held) {
+        --msg_state.msg_no_enter_count;
+        --redraw_block_count;
+        msg_state.msg_keep_scroll = 0;
+        if (rs->retval == FAIL) {
+            msg_enter_pending = 0;
+            msg_state.msg_any_written = 0;
+        } else if (msg_enter_pending) {
+            msg_state.msg_line_has_text = rs->written_before;
+            msg_wait_enter(0);
+        }
+    }
+}
+
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie)
 {
     // Function calls nest runs too: 'maxfuncdepth' above the limit allows
@@ -189,169 +417,21 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         key_typed = 0;
     msg_state.emsg_was_shown = 0;
 
-    int retval = OK;
-    char_u *text = nullptr;
-    if (line != nullptr) {
-        text = str_dup(line);
-        if (text == nullptr) {
-            emsg_show("E41: Out of memory!");
-            --excmd_loop_depth;
-            return FAIL;
-        }
+    run_state_rec rs;
+    if (!run_begin(&rs, flags, line, getter, cookie)) {
+        --excmd_loop_depth;
+        return FAIL;
     }
-    cond_stack_rec cstack;
-    cond_stack_init(&cstack);
-    // Errors of this run's commands are collected here inside ":try".
-    error_msg_rec *collected_errors = nullptr;
-    error_msg_rec **saved_error_list = error_list_ptr;
-    error_list_ptr = &collected_errors;
-    int16_t initial_try_level = try_level;
-    if (excmd_loop_depth == 1) {
-        error_conversion_off = 0;
-        exc_abort_reset();
-    }
-    loop_lines_rec loop_lines{};
-    grow_array_init_sized(sizeof(loop_line_rec), 10, &loop_lines.lines);
-    loop_lines.getter = getter;
-    loop_lines.cookie = cookie;
-    loop_lines.cs = &cstack;
-    int line_index = text != nullptr && line_is_loop_start(text) ? loop_line_store(&loop_lines, text) : -1;
-    int held = 0;
-    int file_finished = 0;
-    int lines_read = 0;
-    int16_t written_before = 0;
-    int typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
-    // the call whose function body the lines are, NULL for other lines
-    auto *fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
-    int in_abort_function = fc != nullptr && (fc->function->func_flags & user_func_flag_abort);
     for (;;) {
-        if (text == nullptr) {
-            // A function body stops after ":return" or an error with "abort".
-            if (fc != nullptr && loop_lines.next >= loop_lines.lines.count && func_call_finished(fc)) {
-                retval = FAIL;
-                break;
-            }
-            // An error of an earlier line does not skip this one, unless it
-            // was inside a block still open (the rest of the block is
-            // skipped) or in a function with "abort".
-            if (!abort_is_forced() && cstack.top < 0 && !in_abort_function)
-                msg_state.emsg_was_shown = 0;
-            int indent = cstack.top >= 0 ? 2 * (cstack.top + 1) : 0;
-            if ((text = loop_line_take(&loop_lines, ':', indent, 0, &line_index)) == nullptr) {
-                retval = FAIL;
-                break;
-            }
-            if (line_index < 0 && cstack.loop_count == 0 && line_is_loop_start(text))
-                line_index = loop_line_store(&loop_lines, text);
-            if (flags & EXRUN_KEEP_LINE) {
-                mem_free(cmdline_repeat_copy);
-                cmdline_repeat_copy = lines_read++ == 0 ? str_dup(text) : nullptr;
-            }
-        }
-        if (!held && !(flags & EXRUN_NO_WAIT) && excmd_exec_depth == 0) {
-            // Messages of the commands go below the typed line and wait
-            // for Enter once at the end, not after each of them.
-            written_before = msg_state.msg_line_has_text;
-            msg_state.msg_any_written = 0;
-            msg_begin();
-            msg_state.msg_keep_scroll = 1;
-            ++msg_state.msg_no_enter_count;
-            ++redraw_block_count;
-            held = 1;
-        }
-        ++excmd_exec_depth;
-        int keeping = loop_lines.lines.count > 0;
-        char_u *next = excmd_parse_and_run(flags & EXRUN_VERBOSE_ERRORS, &text, &cstack,
-                                           keeping ? loop_line_getter : getter,
-                                           keeping ? &loop_lines : cookie);
-        --excmd_exec_depth;
-        // In a function without "abort" an error does not stop the lines
-        // after it, also inside a block.
-        if (fc != nullptr && !in_abort_function && msg_state.emsg_was_shown && !abort_is_forced())
-            msg_state.emsg_was_shown = 0;
-        exc_throw_pending_errors(&cstack, excmd_last_command_name);
-        exc_throw_interrupt(&cstack);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
-        if (exception_rethrow && current_exception != nullptr) {
-            // An exception left a nested run (a function): throw it here.
-            exception_rethrow = 0;
-            exc_throw_to_try(&cstack);
-        }
-        try_level = static_cast<int16_t>(initial_try_level + cstack.try_count);
-        if (cstack.loop_flags & loopf_finally) {
-            // The finally clause runs with what was going on held pending.
-            cstack.loop_flags &= static_cast<uint8_t>(~loopf_finally);
-            exc_report_pending(0, cstack.pending[cstack.top] & (pend_error | pend_interrupt | pend_throw),
-                               exception_thrown ? current_exception : nullptr);
-            msg_state.emsg_was_shown = 0;
-            interrupt_flag = 0;
-            exception_thrown = 0;
-            cstack.flags[cstack.top] |= cond_active | cond_finally_seen;
-        }
-        if ((cstack.loop_count > 0 || cstack.loop_flags != 0) && loop_after_command(&loop_lines, line_index))
-            next = nullptr;
-        if (cstack.loop_count == 0 && loop_lines.next >= loop_lines.lines.count && loop_lines.lines.count > 0)
-            loop_lines_clear(&loop_lines);
-        if (next == nullptr) {
-            mem_free(text);
-            text = nullptr;
-            if (getter == cmdline_typed_line_getter && cmdline_last_pending != nullptr) {
-                mem_free(cmdline_last_executed);
-                cmdline_last_executed = cmdline_last_pending;
-                cmdline_last_pending = nullptr;
-            }
-        } else {
-            std::memmove(text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
-        }
-        if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cstack.try_count == 0)
+        if (rs.text == nullptr && !take_next_line(&rs))
             break;
-        if (msg_state.emsg_was_shown && typed_lines)
-            break;
-        if (source_finished(getter, cookie)) {
-            file_finished = 1;   // ":finish": no more lines, also none kept for a loop
-            break;
-        }
-        if (text == nullptr && !(flags & EXRUN_REPEAT) && cstack.top < 0
-            && loop_lines.next >= loop_lines.lines.count)
+        hold_messages(&rs);
+        if (!run_one_command(&rs))
             break;
     }
-    mem_free(text);
-    if (cstack.top >= 0) {
-        // Blocks left open: say which, then close them all. A function that
-        // returned or that an error ended ("abort") did not miss its end.
-        if (!interrupt_flag && !exception_thrown && !file_finished
-            && !(fc != nullptr && (fc->returned || fc->error_seen)))
-            emsg_show(cond_end_message(&cstack));
-        cond_stack_unwind(&cstack, 0, 1);
-        cond_stack_rewind(&cstack, -1, cond_loop, &cstack.loop_count);
-    }
-    try_level = initial_try_level;
-    exc_throw_pending_errors(nullptr, getter == func_line_getter ? "endfunction" : nullptr);
-    if (exception_thrown || exception_rethrow) {
-        if (try_level == 0)
-            exc_report_uncaught();
-        else
-            exception_rethrow = 1;
-    }
-    error_list_ptr = saved_error_list;
-    loop_lines_clear(&loop_lines);
-    // Stepping through the function or file that ends here.
-    if ((getter == func_line_getter || getter == source_next_line) && excmd_nest_depth + 1 <= debug_break_level)
-        debug_prompt_loop(reinterpret_cast<const char_u *>(getter == func_line_getter ? "End of function"
-                                                                                      : "End of sourced file"));
-    if (held) {
-        --msg_state.msg_no_enter_count;
-        --redraw_block_count;
-        msg_state.msg_keep_scroll = 0;
-        if (retval == FAIL) {
-            msg_enter_pending = 0;
-            msg_state.msg_any_written = 0;
-        } else if (msg_enter_pending) {
-            msg_state.msg_line_has_text = written_before;
-            msg_wait_enter(0);
-        }
-    }
+    run_end(&rs);
     --excmd_loop_depth;
-    return retval;
+    return rs.retval;
 }
 
 int excmd_run_string(const char_u *text)
