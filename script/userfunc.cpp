@@ -406,102 +406,96 @@ static int read_body(excmd_arg_rec *eap, char_u **rest, grow_array_rec *lines)
     return 1;
 }
 
-// ":function": lists all functions, those matching "/pat", one function,
-// or defines one.
-void ex_function(excmd_arg_rec *eap)
+// ":function" alone lists all functions, ":function /pat" those whose
+// names match. TRUE when the argument was one of these.
+static int function_list_request(excmd_arg_rec *eap, char_u *arg)
 {
-    char_u *arg = eap->arg;
     if (excmd_char_ends_cmd(*arg)) {
         if (!eap->skip)
             list_functions(nullptr);
         eap->next_command = excmd_next_after_bar(arg);
-        return;
+        return 1;
     }
-    if (*arg == '/') {
-        char_u *end = regex_skip_pattern(arg + 1, '/', 1, nullptr);
-        if (!eap->skip) {
-            char_u c = *end;
-            *end = 0;
-            regmatch_rec rm{};
-            rm.prog = regex_compile(arg + 1, RE_MAGIC);
-            *end = c;
-            if (rm.prog != nullptr) {
-                rm.ignore_case = p_ic;
-                list_functions(&rm);
-                mem_free(rm.prog);
-            }
+    if (*arg != '/')
+        return 0;
+    char_u *end = regex_skip_pattern(arg + 1, '/', 1, nullptr);
+    if (!eap->skip) {
+        char_u c = *end;
+        *end = 0;
+        regmatch_rec rm{};
+        rm.prog = regex_compile(arg + 1, RE_MAGIC);
+        *end = c;
+        if (rm.prog != nullptr) {
+            rm.ignore_case = p_ic;
+            list_functions(&rm);
+            mem_free(rm.prog);
         }
-        if (*end == '/')
-            ++end;
-        eap->next_command = excmd_next_after_bar(end);
-        return;
     }
+    if (*end == '/')
+        ++end;
+    eap->next_command = excmd_next_after_bar(end);
+    return 1;
+}
 
-    char_u *p = arg;
+// What a ":function" definition collects before the function is made.
+struct func_def_rec {
+    char_u *name;          // the name, NULL when it could not be read
     func_target_rec target;
-    char_u *name = func_name_translate(&p, eap->skip, 0, &target);
-    int paren = str_find_char('(', p) != nullptr;
-    if (name == nullptr && (target.dict == nullptr || !paren) && !eap->skip) {
-        if (!script_must_abort()) {
-            if (target.new_key != nullptr)
-                emsg_show_str("E716: Key not present in Dictionary: %s",
-                              reinterpret_cast<const char *>(target.new_key));
-            mem_free(target.new_key);
-            return;
-        }
-        eap->skip = 1;
-    }
-    int saved_error = msg_state.emsg_was_shown;
-    msg_state.emsg_was_shown = 0;
-    int skip = eap->skip;
-    grow_array_rec args, lines;
-    grow_array_init_sized(sizeof(char_u *), 3, &args);
-    grow_array_init_sized(sizeof(char_u *), 3, &lines);
-    int varargs = 0, flags = 0;
-    user_func_rec *fp = nullptr;
+    grow_array_rec args;   // the argument names
+    grow_array_rec lines;  // the body
+    int varargs;
+    int flags;
+    int skip;              // only parsed
+};
 
-    p = skip_blanks(p);
-    if (*p != '(') {
-        // List one function.
-        if (!excmd_char_ends_cmd(*p)) {
-            eap->error_message = "E488: Trailing characters";
-            goto done;
-        }
-        eap->next_command = excmd_next_after_bar(p);
-        if (eap->next_command != nullptr)
-            *p = 0;
-        if (!skip && !interrupt_flag && name != nullptr) {
-            fp = user_func_find(name);
-            if (fp != nullptr)
-                list_one_function(fp);
-            else
-                func_error_with_name("E123: Undefined function: %s", name);
-        }
-        goto done;
+// ":function Name" without "(": lists that function. The end of the
+// command.
+static void function_list_one(excmd_arg_rec *eap, func_def_rec *def, char_u *p)
+{
+    if (!excmd_char_ends_cmd(*p)) {
+        eap->error_message = "E488: Trailing characters";
+        return;
     }
-    if (!skip && name != nullptr && target.dict == nullptr) {
-        // (A Dictionary member already there is named by its number.)
-        // A script-local name is stored as the code, the script's number
-        // and "_": the name typed starts after them.
-        const char_u *q = name;
-        if (is_script_local_name(name)) {
-            for (q = name + 3; char_is_decimal_digit(*q); ++q)
-                ;
-            if (*q == '_')
-                ++q;
-        }
-        int ok = !char_is_decimal_digit(*q);
-        for (; *q != 0; ++q)
-            if (!is_name_char(*q) && *q != ':' && *q != '#')
-                ok = 0;
-        if (!ok)
-            emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(arg));
+    eap->next_command = excmd_next_after_bar(p);
+    if (eap->next_command != nullptr)
+        *p = 0;
+    if (!def->skip && !interrupt_flag && def->name != nullptr) {
+        user_func_rec *fp = user_func_find(def->name);
+        if (fp != nullptr)
+            list_one_function(fp);
+        else
+            func_error_with_name("E123: Undefined function: %s", def->name);
     }
-    // The arguments.
+}
+
+// Gives E475 for a name a function cannot have. (A Dictionary member
+// already there is named by its number.) A script-local name is stored as
+// the code, the script's number and "_": the name typed starts after them.
+static void check_new_name(const char_u *name, const char_u *arg)
+{
+    const char_u *q = name;
+    if (is_script_local_name(name)) {
+        for (q = name + 3; char_is_decimal_digit(*q); ++q)
+            ;
+        if (*q == '_')
+            ++q;
+    }
+    int ok = !char_is_decimal_digit(*q);
+    for (; *q != 0; ++q)
+        if (!is_name_char(*q) && *q != ':' && *q != '#')
+            ok = 0;
+    if (!ok)
+        emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(arg));
+}
+
+// Reads the argument names after "(" at p up to ")" and "...". The
+// position after ")", NULL when out of memory.
+static char_u *take_arg_names(func_def_rec *def, char_u *p, const char_u *arg)
+{
     for (++p; *p != ')';) {
         p = skip_blanks(p);
         if (p[0] == '.' && p[1] == '.' && p[2] == '.') {
-            varargs = 1;
+            def->varargs = 1;
             p += 3;
         } else {
             char_u *start = p;
@@ -510,7 +504,7 @@ void ex_function(excmd_arg_rec *eap)
             size_t len = static_cast<size_t>(p - start);
             if (len == 0 || char_is_decimal_digit(*start) || (len == 9 && std::strncmp(reinterpret_cast<char *>(start), "firstline", 9) == 0)
                 || (len == 8 && std::strncmp(reinterpret_cast<char *>(start), "lastline", 8) == 0)) {
-                if (!skip) {
+                if (!def->skip) {
                     char_u c = *p;
                     *p = 0;
                     emsg_show_str("E125: Illegal argument: %s", reinterpret_cast<const char *>(start));
@@ -519,11 +513,11 @@ void ex_function(excmd_arg_rec *eap)
                 break;
             }
             char_u *copy = str_dup_len(len, start);
-            if (copy == nullptr || !grow_array_reserve(1, &args)) {
+            if (copy == nullptr || !grow_array_reserve(1, &def->args)) {
                 mem_free(copy);
-                goto done;
+                return nullptr;
             }
-            static_cast<char_u **>(args.data)[args.count++] = copy;
+            static_cast<char_u **>(def->args.data)[def->args.count++] = copy;
             p = skip_blanks(p);
             if (*p == ',') {
                 ++p;
@@ -532,158 +526,239 @@ void ex_function(excmd_arg_rec *eap)
         }
         p = skip_blanks(p);
         if (*p != ')') {
-            if (!skip)
+            if (!def->skip)
                 emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(arg));
             break;
         }
     }
     if (*p == ')')
         ++p;
-    // The attributes.
+    return p;
+}
+
+// Reads the attributes "range", "dict" and "abort" at p into the flags;
+// the position after them.
+static char_u *take_attributes(func_def_rec *def, char_u *p)
+{
     for (;;) {
         p = skip_blanks(p);
         if (std::strncmp(reinterpret_cast<char *>(p), "range", 5) == 0) {
-            flags |= user_func_flag_range;
+            def->flags |= user_func_flag_range;
             p += 5;
         } else if (std::strncmp(reinterpret_cast<char *>(p), "dict", 4) == 0) {
-            flags |= user_func_flag_dict;
+            def->flags |= user_func_flag_dict;
             p += 4;
         } else if (std::strncmp(reinterpret_cast<char *>(p), "abort", 5) == 0) {
-            flags |= user_func_flag_abort;
+            def->flags |= user_func_flag_abort;
             p += 5;
         } else {
             break;
         }
     }
-    {
-        char_u *rest = nullptr;
-        if (*p == '\n')
-            rest = p + 1;
-        else if (*p != 0 && *p != '"' && !skip && !msg_state.emsg_was_shown)
-            emsg_show("E488: Trailing characters");
-        auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
-        if ((getter == nullptr || getter == cmdline_typed_line_getter) && rest == nullptr && !skip && !eap->bang
-            && name != nullptr) {
-            if (target.item != nullptr)
-                emsg_show("E717: Dictionary entry already exists");
-            else if (target.dict == nullptr && user_func_find(name) != nullptr)
-                func_error_with_name("E122: Function %s already exists, add ! to replace it", name);
-            if (msg_state.emsg_was_shown)
-                goto done;
-            msg_put_char('\n');
-        }
-        if (getter == nullptr && rest == nullptr)
-            eap->line_getter = reinterpret_cast<void *>(cmdline_typed_line_getter);
-        if (!read_body(eap, &rest, &lines))
-            goto done;
-    }
-    if (skip || msg_state.emsg_was_shown)
-        goto done;
+    return p;
+}
 
-    // Define it.
-    if (target.dict == nullptr) {
-        hash_table_rec *ht;
-        dict_item_rec *v = var_lookup(name, &ht);
-        if (v != nullptr && v->value.type == TV_FUNC) {
-            emsg_show_str("E707: Function name conflicts with variable: %s", reinterpret_cast<const char *>(name));
-            goto done;
-        }
-        fp = user_func_find(name);
-        if (fp != nullptr) {
-            if (!eap->bang) {
-                func_error_with_name("E122: Function %s already exists, add ! to replace it", name);
-                fp = nullptr;
-                goto done;
-            }
-            if (fp->call_count > 0) {
-                func_error_with_name("E127: Cannot redefine function %s: It is in use", name);
-                fp = nullptr;
-                goto done;
-            }
-            func_free_parts(&fp->arg_names, &fp->body_lines);
-        }
-    } else {
-        if (target.item != nullptr && !eap->bang) {
+// Reads the body after the head that ends at p: from the rest of the
+// line after a line break, else line by line (typed ones say first when
+// the function exists already). FALSE when the definition ends here.
+static int take_body(excmd_arg_rec *eap, func_def_rec *def, char_u *p)
+{
+    char_u *rest = nullptr;
+    if (*p == '\n')
+        rest = p + 1;
+    else if (*p != 0 && *p != '"' && !def->skip && !msg_state.emsg_was_shown)
+        emsg_show("E488: Trailing characters");
+    auto getter = reinterpret_cast<excmd_line_getter>(eap->line_getter);
+    if ((getter == nullptr || getter == cmdline_typed_line_getter) && rest == nullptr && !def->skip && !eap->bang
+        && def->name != nullptr) {
+        if (def->target.item != nullptr)
             emsg_show("E717: Dictionary entry already exists");
-            goto done;
-        }
-        if (target.item == nullptr ? check_value_lock(target.dict->lock, eap->arg)
-                                   : check_value_lock(target.item->value.lock, eap->arg))
-            goto done;
-        // A new number, never one a live function still has.
-        char_u numname[NUMBUFLEN];
-        do {
-            func_number_last = func_number_last == INT32_MAX ? 1 : func_number_last + 1;
-            std::snprintf(reinterpret_cast<char *>(numname), sizeof numname, "%ld", static_cast<long>(func_number_last));
-        } while (user_func_find(numname) != nullptr);
-        mem_free(name);
-        name = str_dup(numname);
-        if (name == nullptr)
-            goto done;
+        else if (def->target.dict == nullptr && user_func_find(def->name) != nullptr)
+            func_error_with_name("E122: Function %s already exists, add ! to replace it", def->name);
+        if (msg_state.emsg_was_shown)
+            return 0;
+        msg_put_char('\n');
     }
-    if (fp == nullptr) {
-        if (target.dict == nullptr && str_find_char('#', name) != nullptr && !is_script_local_name(name)) {
-            char_u *file = autoload_file_name(name);
-            const char_u *sourcing = msg_state.source_context_name;
-            int matches = 0;
-            if (file != nullptr && sourcing != nullptr
-                && std::strncmp(reinterpret_cast<const char *>(sourcing), "function ", 9) != 0) {
-                const char_u *tail = file + 8;   // "/a/b.jub"
-                size_t tl = std::strlen(reinterpret_cast<const char *>(tail));
-                size_t sl = std::strlen(reinterpret_cast<const char *>(sourcing));
-                matches = sl > tl && fname_compare_n(static_cast<int>(tl), sourcing + sl - tl, tail) == 0;
-            }
-            mem_free(file);
-            if (!matches) {
-                emsg_show_str("E746: Function name does not match script file name: %s",
-                              reinterpret_cast<const char *>(name));
-                goto done;
-            }
-        }
-        size_t nlen = std::strlen(reinterpret_cast<const char *>(name));
-        fp = static_cast<user_func_rec *>(mem_alloc_zeroed(static_cast<uint32_t>(sizeof(user_func_rec) + nlen)));
-        if (fp == nullptr)
-            goto done;
-        std::memcpy(fp->func_name, name, nlen + 1);
-        if (target.dict != nullptr) {
-            dict_item_rec *item = target.item;
-            if (item == nullptr) {
-                item = dict_item_new(target.new_key);
-                if (item == nullptr || !dict_add_item(target.dict, item)) {
-                    mem_free(item);
-                    mem_free(fp);
-                    fp = nullptr;
-                    goto done;
-                }
-            } else {
-                clear_tv(&item->value);
-            }
-            item->value.type = TV_FUNC;
-            item->value.lock = 0;
-            item->value.vval.string = str_dup(name);
-            fp->ref_count = 1;
-            flags |= user_func_flag_dict;
-        }
-        func_table_ready();
-        if (!hash_add(&user_func_table, fp->func_name)) {
-            mem_free(fp);
-            fp = nullptr;
-            goto done;
-        }
+    if (getter == nullptr && rest == nullptr)
+        eap->line_getter = reinterpret_cast<void *>(cmdline_typed_line_getter);
+    return read_body(eap, &rest, &def->lines);
+}
+
+// For a named function: the function of that name to be replaced (its
+// arguments and body freed), or NULL for a new one. FALSE when the name
+// cannot be defined (a Funcref variable, an existing function without
+// "!", or one running now).
+static int replaced_function(excmd_arg_rec *eap, func_def_rec *def, user_func_rec **fpp)
+{
+    hash_table_rec *ht;
+    dict_item_rec *v = var_lookup(def->name, &ht);
+    if (v != nullptr && v->value.type == TV_FUNC) {
+        emsg_show_str("E707: Function name conflicts with variable: %s", reinterpret_cast<const char *>(def->name));
+        return 0;
     }
-    fp->arg_names = args;
-    fp->body_lines = lines;
-    grow_array_init_sized(sizeof(char_u *), 3, &args);
-    grow_array_init_sized(sizeof(char_u *), 3, &lines);
-    fp->has_varargs = static_cast<int16_t>(varargs);
-    fp->func_flags = static_cast<int16_t>(flags);
+    user_func_rec *fp = user_func_find(def->name);
+    if (fp != nullptr) {
+        if (!eap->bang) {
+            func_error_with_name("E122: Function %s already exists, add ! to replace it", def->name);
+            return 0;
+        }
+        if (fp->call_count > 0) {
+            func_error_with_name("E127: Cannot redefine function %s: It is in use", def->name);
+            return 0;
+        }
+        func_free_parts(&fp->arg_names, &fp->body_lines);
+    }
+    *fpp = fp;
+    return 1;
+}
+
+// For a Dictionary function: checks the entry may be set and names the
+// function by a new number, never one a live function still has. FALSE
+// when it cannot be defined.
+static int number_dict_function(excmd_arg_rec *eap, func_def_rec *def)
+{
+    if (def->target.item != nullptr && !eap->bang) {
+        emsg_show("E717: Dictionary entry already exists");
+        return 0;
+    }
+    if (def->target.item == nullptr ? check_value_lock(def->target.dict->lock, eap->arg)
+                                    : check_value_lock(def->target.item->value.lock, eap->arg))
+        return 0;
+    char_u numname[NUMBUFLEN];
+    do {
+        func_number_last = func_number_last == INT32_MAX ? 1 : func_number_last + 1;
+        std::snprintf(reinterpret_cast<char *>(numname), sizeof numname, "%ld", static_cast<long>(func_number_last));
+    } while (user_func_find(numname) != nullptr);
+    mem_free(def->name);
+    def->name = str_dup(numname);
+    return def->name != nullptr;
+}
+
+// TRUE when an autoload name ("dir#name") is defined in the script its
+// name leads to, as it must be; E746 otherwise.
+static int autoload_name_matches_script(const char_u *name)
+{
+    char_u *file = autoload_file_name(name);
+    const char_u *sourcing = msg_state.source_context_name;
+    int matches = 0;
+    if (file != nullptr && sourcing != nullptr
+        && std::strncmp(reinterpret_cast<const char *>(sourcing), "function ", 9) != 0) {
+        const char_u *tail = file + 8;   // "/a/b.jub"
+        size_t tl = std::strlen(reinterpret_cast<const char *>(tail));
+        size_t sl = std::strlen(reinterpret_cast<const char *>(sourcing));
+        matches = sl > tl && fname_compare_n(static_cast<int>(tl), sourcing + sl - tl, tail) == 0;
+    }
+    mem_free(file);
+    if (!matches)
+        emsg_show_str("E746: Function name does not match script file name: %s", reinterpret_cast<const char *>(name));
+    return matches;
+}
+
+// A new function record under the collected name, entered in the
+// function table (and, for a Dictionary function, as a Funcref in its
+// entry). NULL on failure.
+static user_func_rec *new_function(func_def_rec *def)
+{
+    char_u *name = def->name;
+    if (def->target.dict == nullptr && str_find_char('#', name) != nullptr && !is_script_local_name(name)
+        && !autoload_name_matches_script(name))
+        return nullptr;
+    size_t nlen = std::strlen(reinterpret_cast<const char *>(name));
+    auto *fp = static_cast<user_func_rec *>(mem_alloc_zeroed(static_cast<uint32_t>(sizeof(user_func_rec) + nlen)));
+    if (fp == nullptr)
+        return nullptr;
+    std::memcpy(fp->func_name, name, nlen + 1);
+    if (def->target.dict != nullptr) {
+        dict_item_rec *item = def->target.item;
+        if (item == nullptr) {
+            item = dict_item_new(def->target.new_key);
+            if (item == nullptr || !dict_add_item(def->target.dict, item)) {
+                mem_free(item);
+                mem_free(fp);
+                return nullptr;
+            }
+        } else {
+            clear_tv(&item->value);
+        }
+        item->value.type = TV_FUNC;
+        item->value.lock = 0;
+        item->value.vval.string = str_dup(name);
+        fp->ref_count = 1;
+        def->flags |= user_func_flag_dict;
+    }
+    func_table_ready();
+    if (!hash_add(&user_func_table, fp->func_name)) {
+        mem_free(fp);
+        return nullptr;
+    }
+    return fp;
+}
+
+// Defines the function from what was collected: a new one, or the
+// named one replaced. The arguments and body move into it.
+static void define_function(excmd_arg_rec *eap, func_def_rec *def)
+{
+    user_func_rec *fp = nullptr;
+    if (def->target.dict == nullptr) {
+        if (!replaced_function(eap, def, &fp))
+            return;
+    } else if (!number_dict_function(eap, def)) {
+        return;
+    }
+    if (fp == nullptr && (fp = new_function(def)) == nullptr)
+        return;
+    fp->arg_names = def->args;
+    fp->body_lines = def->lines;
+    grow_array_init_sized(sizeof(char_u *), 3, &def->args);
+    grow_array_init_sized(sizeof(char_u *), 3, &def->lines);
+    fp->has_varargs = static_cast<int16_t>(def->varargs);
+    fp->func_flags = static_cast<int16_t>(def->flags);
     fp->call_count = 0;
     fp->script_id = current_script_id;
+}
 
-done:
-    func_free_parts(&args, &lines);
-    mem_free(name);
-    mem_free(target.new_key);
+// ":function": lists all functions, those matching "/pat", one function,
+// or defines one.
+void ex_function(excmd_arg_rec *eap)
+{
+    char_u *arg = eap->arg;
+    if (function_list_request(eap, arg))
+        return;
+    char_u *p = arg;
+    func_def_rec def{};
+    def.name = func_name_translate(&p, eap->skip, 0, &def.target);
+    int paren = str_find_char('(', p) != nullptr;
+    if (def.name == nullptr && (def.target.dict == nullptr || !paren) && !eap->skip) {
+        if (!script_must_abort()) {
+            if (def.target.new_key != nullptr)
+                emsg_show_str("E716: Key not present in Dictionary: %s",
+                              reinterpret_cast<const char *>(def.target.new_key));
+            mem_free(def.target.new_key);
+            return;
+        }
+        eap->skip = 1;
+    }
+    int saved_error = msg_state.emsg_was_shown;
+    msg_state.emsg_was_shown = 0;
+    def.skip = eap->skip;
+    grow_array_init_sized(sizeof(char_u *), 3, &def.args);
+    grow_array_init_sized(sizeof(char_u *), 3, &def.lines);
+
+    p = skip_blanks(p);
+    if (*p != '(') {
+        function_list_one(eap, &def, p);
+    } else {
+        if (!def.skip && def.name != nullptr && def.target.dict == nullptr)
+            check_new_name(def.name, arg);
+        if ((p = take_arg_names(&def, p, arg)) != nullptr) {
+            p = take_attributes(&def, p);
+            if (take_body(eap, &def, p) && !def.skip && !msg_state.emsg_was_shown)
+                define_function(eap, &def);
+        }
+    }
+    func_free_parts(&def.args, &def.lines);
+    mem_free(def.name);
+    mem_free(def.target.new_key);
     msg_state.emsg_was_shown |= saved_error;
 }
 
