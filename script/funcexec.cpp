@@ -164,11 +164,16 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         len += std::strlen(reinterpret_cast<const char *>(saved_name));
     auto *context = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
     if (context != nullptr) {
-        if (nested)
-            std::snprintf(reinterpret_cast<char *>(context), len, "%s..%s", reinterpret_cast<const char *>(saved_name),
-                          reinterpret_cast<char *>(display));
-        else
-            std::snprintf(reinterpret_cast<char *>(context), len, "function %s", reinterpret_cast<char *>(display));
+        // "function Name", or "function Caller..Name" for a call inside one.
+        const char *head = nested ? reinterpret_cast<const char *>(saved_name) : "function ";
+        size_t head_len = std::strlen(head);
+        size_t name_len = std::strlen(reinterpret_cast<char *>(display));
+        std::memcpy(context, head, head_len);
+        if (nested) {
+            std::memcpy(context + head_len, "..", 2);
+            head_len += 2;
+        }
+        std::memcpy(context + head_len, display, name_len + 1);
         msg_state.source_context_name = context;
         msg_state.source_context_line = 1;
         if (p_vbs >= 12) {

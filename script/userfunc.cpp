@@ -73,13 +73,26 @@ static int is_script_local_name(const char_u *name)
     return name[0] == FUNC_SNR_CODE[0] && name[1] == FUNC_SNR_CODE[1] && name[2] == FUNC_SNR_CODE[2];
 }
 
+// Appends text to the string of length at in buf (size bytes, at < size),
+// cut where buf is full; the new length.
+static size_t append_cut(char_u *buf, size_t size, size_t at, const char_u *text)
+{
+    size_t n = std::strlen(reinterpret_cast<const char *>(text));
+    if (n > size - 1 - at)
+        n = size - 1 - at;
+    std::memcpy(buf + at, text, n);
+    buf[at + n] = '\0';
+    return at + n;
+}
+
 char_u *user_func_display_name(char_u *buf, size_t size, const user_func_rec *fp)
 {
+    if (size == 0)
+        return buf;
     if (is_script_local_name(fp->func_name))
-        std::snprintf(reinterpret_cast<char *>(buf), size, "<SNR>%s",
-                      reinterpret_cast<const char *>(fp->func_name + 3));
+        append_cut(buf, size, append_cut(buf, size, 0, reinterpret_cast<const char_u *>("<SNR>")), fp->func_name + 3);
     else
-        std::snprintf(reinterpret_cast<char *>(buf), size, "%s", reinterpret_cast<const char *>(fp->func_name));
+        append_cut(buf, size, 0, fp->func_name);
     return buf;
 }
 
