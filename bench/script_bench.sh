@@ -2,6 +2,8 @@
 # The script language beside python3 doing the same work in the same run:
 #
 #   loop         1,000,000 iterations of arithmetic and string building
+#   for          ":for" over range(1000000) with the same arithmetic
+#   calls        1,000,000 calls of a user function of two arguments
 #   sort         sort() of 100,000 numbers by their text (python3:
 #                sorted(key=str))
 #   sort func    sort() of the same numbers through a comparison function
@@ -58,6 +60,47 @@ while i < 1000000:
     s = 'item' + str(i) + ','
     i = i + 1
 assert total == 18 and s == 'item999999,', (total, s)
+P
+cat > for.jub <<'J'
+let total = 0
+for i in range(1000000)
+  let total = (total + i * 3) % 1000003
+endfor
+if total != 18
+  echoerr 'wrong result' total
+endif
+qall!
+J
+cat > for.py <<'P'
+total = 0
+for i in range(1000000):
+    total = (total + i * 3) % 1000003
+assert total == 18, total
+P
+cat > calls.jub <<'J'
+function Add(a, b)
+  return a:a + a:b
+endfunction
+let i = 0
+let t = 0
+while i < 1000000
+  let t = Add(t, i) % 1000003
+  let i += 1
+endwhile
+if t != 6
+  echoerr 'wrong result' t
+endif
+qall!
+J
+cat > calls.py <<'P'
+def Add(a, b):
+    return a + b
+i = 0
+t = 0
+while i < 1000000:
+    t = Add(t, i) % 1000003
+    i += 1
+assert t == 6, t
 P
 # 100,000 numbers below 1,000,003 from one generator.
 gen_jub='let l = []
@@ -138,7 +181,7 @@ check_jub() {   # a wrong result shows as an error on standard error
   err=$("${jub_run[@]}" "$1" 2>&1 > /dev/null < /dev/null || true)
   if [ -n "$err" ]; then echo "$1: $err" >&2; fi
 }
-for s in loop sort sortf append redir subst split matchn; do check_jub $s.jub; "$py" $s.py; done
+for s in loop for calls sort sortf append redir subst split matchn; do check_jub $s.jub; "$py" $s.py; done
 
 # cpu_best_of_three COMMAND...: the least user + system time of three runs.
 cpu_best_of_three() {
@@ -167,6 +210,8 @@ measure() {   # NAME SCRIPT JUB-BASE PYTHON-BASE
   row "$1" "$(echo "$j - $3" | bc -l)" "$(echo "$p - $4" | bc -l)"
 }
 measure loop loop "$base" "$pbase"
+measure for for "$base" "$pbase"
+measure calls calls "$base" "$pbase"
 measure sort sort "$jgen" "$pgen"
 measure "sort func" sortf "$jgen" "$pgen"
 measure append append "$base" "$pbase"
