@@ -155,6 +155,78 @@ TEST_F(SpellSuggest, CompoundsAreEditedAsOneWord)
     EXPECT_TRUE(has("helloworld/9/96")) << all();
 }
 
+// What the walk finds after a split or a compound part is remembered and
+// offered again behind other first parts that end at the same byte: the
+// lists must be those a full walk gives, in order and with their scores.
+TEST_F(SpellSuggest, PartsFoundAgainAfterASplitKeepTheList)
+{
+    ASSERT_NE(use_words({{"a", 0}, {"an", 0}, {"and", 0}, {"ant", 0}, {"at", 0}, {"end", 0}, {"he", 0},
+                         {"hen", 0}, {"tan", 0}, {"the", 0}, {"then", 0}}),
+              nullptr)
+        << core_test_last_message();
+    struct {
+        const char *bad, *list;
+    } cases[] = {
+        {"anthen",
+         "an then/6/149 ant hen/6/149 then/6/188 ant then/6/216 and hen/6/242 at then/6/242 a "
+         "then/6/243 an hen/6/243 an the/6/243 ant he/6/243 at hen/6/243 and then/6/245 tan "
+         "then/6/245 tan hen/6/259 hen/6/282 ant/6/282 the/6/282 ant the/6/310 ant tan/6/335 "
+         "end hen/6/335 he then/6/335 an tan/6/336 and he/6/336 ant an/6/336 at the/6/336 "},
+        {"athend",
+         "then/6/188 a then/6/243 at end/6/243 at hen/6/243 end/6/282 and/6/282 hen/6/282 "
+         "the/6/282 at then/6/310 the end/6/310 tan end/6/317 and end/6/335 ant end/6/335 an "
+         "end/6/336 an hen/6/336 at and/6/336 then a/6/336 a end/6/337 a hen/6/337 a "
+         "the/6/337 at he/6/337 an then/6/339 ant hen/6/339 the and/6/339 "},
+        {"ThEnAnd",
+         "Then And/7/149 Then Ant/7/242 Then End/7/242 Hen And/7/243 The And/7/243 The "
+         "and/7/243 Then An/7/243 Then/7/282 Hen Ant/7/336 Hen End/7/336 Tan And/7/336 The "
+         "ant/7/336 The Ant/7/336 The end/7/336 The End/7/336 The tan/7/336 Then At/7/336 He "
+         "And/7/337 He and/7/337 Hen An/7/337 The an/7/337 The An/7/337 Then A/7/337 Then "
+         "and/7/339 Then end/7/339 "},
+        {"thenan then",
+         "then an/6/149 then/6/188 the tan/6/242 then at/6/242 hen an/6/243 the an/6/243 then "
+         "a/6/243 then and/6/245 then ant/6/245 then tan/6/245 hen/6/282 tan/6/282 the/6/282 "
+         "the and/6/317 the ant/6/317 the hen/6/335 then he/6/335 he tan/6/336 hen at/6/336 "
+         "tan an/6/336 the at/6/336 he an/6/337 hen a/6/337 the a/6/337 then end/6/338 "},
+    };
+    for (auto &c : cases) {
+        find(c.bad);
+        EXPECT_EQ(all(), c.list) << c.bad;
+    }
+    std::string compound = std::string("\x04\x03\x00\x00\x00\x00\x00", 7) + "a+";
+    uint32_t afx = SPELL_WF_AFX | static_cast<uint32_t>('a') << 24;
+    ASSERT_NE(use_words({{"an", 0}, {"at", 0}, {"nab", 0}, {"tab", 0}}), nullptr) << core_test_last_message();
+    // After a first part "an" an inserted n doubles a letter (67), after "at"
+    // it does not (96): the part before the split is part of what is remembered.
+    struct {
+        const char *bad, *list;
+    } doubled[] = {
+        {"anab",
+         "nab/4/94 tab/4/187 an/4/188 an nab/4/216 an an/4/242 an at/4/242 an tab/4/245 at "
+         "nab/4/245 at/4/281 at tab/4/309 at an/4/335 at at/4/335 nab nab/4/341 tab nab/4/341 "},
+        {"antab",
+         "an tab/5/149 tab/5/188 nab/5/188 an nab/5/242 at tab/5/242 an/5/282 at/5/282 an "
+         "at/5/318 nab tab/5/320 at nab/5/335 an an/5/336 at an/5/336 at at/5/336 tab "
+         "tab/5/338 "},
+        {"atnab",
+         "at nab/5/149 nab/5/188 tab/5/188 an nab/5/242 at tab/5/242 an/5/282 at/5/282 at "
+         "an/5/318 tab nab/5/320 an tab/5/335 an an/5/336 an at/5/336 at at/5/336 nab "
+         "nab/5/338 "},
+    };
+    for (auto &c : doubled) {
+        find(c.bad);
+        EXPECT_EQ(all(), c.list) << c.bad;
+    }
+    ASSERT_NE(use_words({{"ball", afx}, {"bell", afx}, {"foot", afx}, {"fool", 0}, {"tall", afx}}, SPELL_SN_COMPOUND,
+                        {}, compound),
+              nullptr)
+        << core_test_last_message();
+    find("fotballbel");
+    EXPECT_EQ(all(), "footballbell/10/134 footballball/10/227 footbellbell/10/227 foottallbell/10/227 "
+                   "foot ballbell/10/283 football bell/10/283 footballtall/10/320 footbellball/10/320 "
+                   "foottallball/10/320 football/10/321 ");
+}
+
 TEST_F(SpellSuggest, SpecialCasesComeFirst)
 {
     ASSERT_NE(use_words(the_words), nullptr) << core_test_last_message();
