@@ -106,6 +106,7 @@ struct walk_ctx_rec {
     char_u *fword;   // the bad word, edited in place
     int soundfold;
     const spell_tree_rec *tree;   // the tree being walked now
+    const spell_tree_rec *home;   // the tree words are found in
     walk_entry_rec stack[SPELL_WORD_MAX];
     int depth;
     int repextra;    // net length change of the REP edits in fword
