@@ -3,9 +3,9 @@
 # spell file by :mkspell), 200 misspellings made from words of the GPL-3
 # text by one random edit each (delete, insert, substitute or swap a letter;
 # fixed seed; only edits that both checkers reject). For each tool: how often
-# the intended word is among the first 5 suggestions, and the wall time for
-# the whole list (the editor's spellsuggest() in batch mode, `hunspell -a`
-# on the same list), best of three.
+# the intended word is among the first 5 suggestions, and the wall and
+# processor times for the whole list (the editor's spellsuggest() in batch
+# mode, `hunspell -a` on the same list), each the best of three.
 #
 #   bench/spellsuggest_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
@@ -71,12 +71,27 @@ endfor
 call writefile(out, 'jub.out')
 qa!
 EOF
-run_jub() { "$jub" -u NONE -i NONE -N -e -s -S sug.jub < /dev/null; }
-run_hun() { hunspell -d "$src/en_US" -a < bad > hun.out; }
-jub_wall=$(best_of_three run_jub)
-hun_wall=$(best_of_three run_hun)
-run_jub > /dev/null 2>&1 || true
-run_hun
+run_jub="'$jub' -u NONE -i NONE -N -e -s -S sug.jub < /dev/null"
+run_hun="hunspell -d '$src/en_US' -a < bad > hun.out"
+# best_wall_and_cpu COMMAND: the shortest wall time and the shortest
+# processor time (user + system) of three runs of the shell command, in
+# seconds.
+best_wall_and_cpu() {
+  local wall= cpu=
+  for _ in 1 2 3; do
+    local t0 t1 d c
+    t0=$(now)
+    /usr/bin/time -f '%U %S' -o cpu.txt sh -c "$1" > /dev/null 2>&1 || true
+    t1=$(now)
+    d=$(echo "$t1 - $t0" | bc -l)
+    c=$(awk 'END { print $1 + $2 }' cpu.txt)
+    if [ -z "$wall" ] || [ "$(echo "$d < $wall" | bc -l)" = 1 ]; then wall=$d; fi
+    if [ -z "$cpu" ] || [ "$(echo "$c < $cpu" | bc -l)" = 1 ]; then cpu=$c; fi
+  done
+  echo "$wall $cpu"
+}
+read -r jub_wall jub_cpu < <(best_wall_and_cpu "$run_jub")
+read -r hun_wall hun_cpu < <(best_wall_and_cpu "$run_hun")
 
 python3 - list jub.out hun.out > rates <<'EOF'
 import sys
@@ -97,10 +112,11 @@ h = sum(1 for b, w in intended.items() if w in hun.get(b, []))
 print(j, h)
 EOF
 read -r jub_hits hun_hits < rates
-printf '| tool | intended word in the first 5 | time for %s words |\n|---|---|---|\n' "$count"
-printf '| jub spellsuggest() | %s of %s (%s%%) | %.2f s |\n' "$jub_hits" "$count" \
-  "$(echo "scale=1; 100 * $jub_hits / $count" | bc -l)" "$jub_wall"
-printf '| hunspell -a | %s of %s (%s%%) | %.2f s |\n' "$hun_hits" "$count" \
-  "$(echo "scale=1; 100 * $hun_hits / $count" | bc -l)" "$hun_wall"
-printf 'jub / hunspell: %s of the hit rate, %sx the time\n' \
-  "$(echo "scale=2; $jub_hits / $hun_hits" | bc -l)" "$(echo "scale=2; $jub_wall / $hun_wall" | bc -l)"
+printf '| tool | intended word in the first 5 | wall time for %s words | processor time |\n|---|---|---|---|\n' "$count"
+printf '| jub spellsuggest() | %s of %s (%s%%) | %.2f s | %.2f s |\n' "$jub_hits" "$count" \
+  "$(echo "scale=1; 100 * $jub_hits / $count" | bc -l)" "$jub_wall" "$jub_cpu"
+printf '| hunspell -a | %s of %s (%s%%) | %.2f s | %.2f s |\n' "$hun_hits" "$count" \
+  "$(echo "scale=1; 100 * $hun_hits / $count" | bc -l)" "$hun_wall" "$hun_cpu"
+printf 'jub / hunspell: %s of the hit rate, %sx the wall time, %sx the processor time\n' \
+  "$(echo "scale=2; $jub_hits / $hun_hits" | bc -l)" "$(echo "scale=2; $jub_wall / $hun_wall" | bc -l)" \
+  "$(echo "scale=2; $jub_cpu / $hun_cpu" | bc -l)"
