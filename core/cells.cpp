@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/charclass.h"
+#include "core/linecells.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/window.h"
@@ -165,20 +166,39 @@ int win_char_wrap_cells(int col, int *head, const char_u *p, window_rec *win)
 }
 
 // Virtual columns of a position in the window: start, cursor and end.
+static void pos_virtual_cols_from(window_rec *win, const char_u *line, const char_u *p, int vcol,
+                                  const pos_rec *pos, int *start, int *cursor, int *end);
+
 void pos_virtual_cols(window_rec *win, const pos_rec *pos, int *start, int *cursor, int *end)
 {
-    pos_virtual_cols_in_line(win, ml_get(win->buffer, pos->lnum, 0), pos, start, cursor, end);
+    const char_u *line = ml_get(win->buffer, pos->lnum, 0);
+    // A long line starts the walk at the byte itself when its column is
+    // remembered.
+    int vcol = pos->col > 0 ? linecells_prefix(win, pos->lnum, line, pos->col) : -1;
+    if (vcol >= 0) {
+        int32_t len = linecells_length(win, pos->lnum, line);
+        pos_virtual_cols_from(win, line, line + (pos->col < len ? pos->col : len), vcol, pos, start,
+                              cursor, end);
+        return;
+    }
+    pos_virtual_cols_in_line(win, line, pos, start, cursor, end);
 }
 
 // As pos_virtual_cols, for the given text of the position's line.
 void pos_virtual_cols_in_line(window_rec *win, const char_u *line, const pos_rec *pos,
                               int *start, int *cursor, int *end)
 {
+    pos_virtual_cols_from(win, line, line, 0, pos, start, cursor, end);
+}
+
+// As pos_virtual_cols_in_line, the walk starting at p (a byte at or before
+// the position's) at virtual column vcol.
+static void pos_virtual_cols_from(window_rec *win, const char_u *line, const char_u *p, int vcol,
+                                  const pos_rec *pos, int *start, int *cursor, int *end)
+{
     const char_u *target = line + pos->col;
-    int vcol = 0;
     int head = 0;
     int incr = 1;
-    const char_u *p = line;
     if ((!win->options.p_list || listchar_tab1 != 0) && !win->options.p_linebreak
         && *p_sbr == 0) {
         int ts = win->buffer->p_tabstop;

@@ -21,6 +21,7 @@
 #include "pattern/search.h"
 #include "syntax/synengine.h"
 #include "core/cells.h"
+#include "core/linecells.h"
 #include "core/charclass.h"
 #include "core/option_vars.h"
 #include "core/memory.h"
@@ -355,7 +356,9 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     }
     int trailcol = MAXCOL;
     if (list && listchar_trail) {
-        int n = (int)strlen((char *)line);
+        int n = linecells_length(wp, lnum, line);
+        if (n < 0)
+            n = (int)strlen((char *)line);
         while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t'))
             n--;
         trailcol = n;
@@ -455,6 +458,18 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         dollar_stop += wp->cursor.coladd;
     }
     left_columns();
+    // A long line is walked from a remembered place at or left of the first
+    // column shown (or of the "$" mark) when its bytes are drawn in their
+    // plain cells: no syntax, spelling or 'list' non-breaking space.
+    if (start_vcol > 0 && !has_syntax && !has_spell && !(list && listchar_nbsp && byte_cells(160) != 1)) {
+        int target = dollar_stop >= 0 && dollar_stop < start_vcol ? dollar_stop : start_vcol;
+        colnr_t from = 0;
+        int v = linecells_seek(wp, lnum, line, target, &from);
+        if (v > 0) {
+            ptr = line + from;
+            vcol = v;
+        }
+    }
     while (1) {
         if (col >= width) {
             // The window is too narrow for any text after its left columns.

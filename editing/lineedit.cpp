@@ -2,10 +2,12 @@
 // line's indent, inserting and deleting bytes and lines at the cursor, and
 // reading the byte under the cursor. None of them saves for undo: their
 // callers save the lines first.
+#include <cassert>
 #include <cstring>
 
 #include "core/cells.h"
 #include "core/charclass.h"
+#include "core/linecells.h"
 #include "core/memory.h"
 #include "core/option_vars.h"
 #include "display/window.h"
@@ -251,12 +253,37 @@ static void virtual_gap_to_spaces(void)
         cursor_to_vcol_padded((int)cursor_vcol());
 }
 
+// Puts byte c before byte col of line lnum (the cursor line) in the room
+// the changed line keeps, so that a long line is not copied for every
+// typed byte; 0 when it has no room to give (nothing changed).
+static int insert_char_in_place(linenr_t lnum, colnr_t col, int c)
+{
+    linecells_expect_splice(current_buffer, lnum, col, 0, 1);
+    size_t len;
+    char_u *line = ml_room_line(lnum, 1, &len);
+    if (line == nullptr) {
+        linecells_expect_splice(nullptr, 0, 0, 0, 0);
+        return 0;
+    }
+    assert((size_t)col <= len);
+    std::memmove(line + col + 1, line + col, len - (size_t)col + 1);
+    line[col] = (char_u)c;
+    ml_room_line_done(len + 1);
+    chg_line_bytes(lnum, col);
+    return 1;
+}
+
 void line_insert_char_at_cursor(int c)
 {
     virtual_gap_to_spaces();
     window_rec *wp = wp_cur();
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
+    if (!(editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
+        if (!p_ri)
+            ++wp->cursor.col;
+        return;
+    }
     char_u *old = ml_get_cursor_line();
     size_t oldlen = ulen(old) + 1;
     size_t replaced = 0, inserted = 1;
@@ -296,6 +323,7 @@ void line_insert_char_at_cursor(int c)
     for (size_t i = 1; i < inserted; ++i)
         n[col + i] = ' ';
     std::memcpy(n + col + inserted, old + col + replaced, oldlen - col - replaced);
+    linecells_expect_splice(current_buffer, lnum, col, (colnr_t)replaced, (colnr_t)inserted);
     ml_set_line(lnum, n, 0);
     chg_line_bytes(lnum, col);
     if (!p_ri || (editor_mode & MODE_REPLACE_FLAG))
@@ -330,6 +358,7 @@ int line_insert_str_at_cursor(const char_u *s)
     std::memcpy(n, old, col);
     std::memcpy(n + col, s, slen);
     std::memcpy(n + col + slen, old + col, oldlen - col + 1);
+    linecells_expect_splice(current_buffer, wp->cursor.lnum, col, 0, (colnr_t)slen);
     ml_set_line(wp->cursor.lnum, n, 0);
     chg_line_bytes(wp->cursor.lnum, col);
     wp->cursor.col = (colnr_t)(col + slen);
@@ -356,6 +385,7 @@ int line_delete_bytes_at_cursor(int32_t count, int fixpos)
         movelen = 1;
     }
     if (ml_cached_line_is_changed()) {
+        linecells_expect_splice(current_buffer, lnum, col, count, 0);
         char_u *line = ml_get(current_buffer, lnum, 1);
         std::memmove(line + col, line + col + count, (size_t)movelen);
     } else {
@@ -364,6 +394,7 @@ int line_delete_bytes_at_cursor(int32_t count, int fixpos)
             return 0;
         std::memcpy(n, old, col);
         std::memcpy(n + col, old + col + count, (size_t)movelen);
+        linecells_expect_splice(current_buffer, lnum, col, count, 0);
         ml_set_line(lnum, n, 0);
     }
     chg_line_bytes(lnum, wp->cursor.col);

@@ -1,6 +1,7 @@
 // The screen rows a buffer line takes in a window: whole lines, lines up to
 // a column, and ranges of lines with closed folds and diff filler rows.
 #include "core/cells.h"
+#include "core/linecells.h"
 #include "core/option_vars.h"
 #include "display/cursor.h"
 #include "display/diff.h"
@@ -16,7 +17,9 @@ int line_screen_rows_nofold(window_rec *wp, linenr_t lnum)
     char_u *line = ml_get(wp->buffer, lnum, 0);
     if (*line == 0)
         return 1;
-    int32_t cells = win_line_cells(MAXCOL, line, wp);
+    int32_t cells = linecells_total(wp, lnum, line);
+    if (cells < 0)
+        cells = win_line_cells(MAXCOL, line, wp);
     if (wp->options.p_list && listchar_eol)
         ++cells;
     int32_t width = wp->width - view_text_offset(wp);
@@ -55,6 +58,12 @@ int line_screen_rows_to_col(linenr_t lnum, colnr_t col, window_rec *wp)
     char_u *line = ml_get(wp->buffer, lnum, 0);
     int32_t cells = 0;
     colnr_t i = 0;
+    int remembered = col > 0 ? linecells_prefix(wp, lnum, line, col) : -1;
+    if (remembered >= 0) {
+        int32_t len = linecells_length(wp, lnum, line);
+        cells = remembered;
+        i = col < len ? col : len;
+    }
     for (; i < col && line[i] != 0; ++i)
         cells += win_char_wrap_cells((int)cells, nullptr, line + i, wp);
     // the cursor sits on the last cell of a tab

@@ -99,6 +99,11 @@ struct linestore_rec {
     ml_chunk_rec *chunks;
     int32_t chunks_alloc;
     int32_t chunks_used;          // -1: the table was given up
+    // Room of the changed cached line while it is room_line: its allocation
+    // and its length, so that typing grows it in place.
+    char_u *room_line;
+    size_t room_cap;
+    size_t room_len;
 };
 
 // Line-store flags.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/linecells.h"
 #include "core/dialog.h"
 #include "core/main.h"
 #include "core/message.h"
@@ -258,6 +259,7 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
 {
     buffer_rec *buf = current_buffer;
     chg_first_change();
+    linecells_changed(buf, lnum, below);
     if (!cmdmod.keepjumps)
         note_change_position(buf, lnum, col);
     tabpage_rec *tp = nullptr;

@@ -8,8 +8,10 @@
 // no mark.
 #include "storage/linestore.h"
 
+#include <cassert>
 #include <cstring>
 
+#include "core/linecells.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "storage/blockfile.h"
@@ -22,6 +24,9 @@
 linenr_t ml_lowest_marked = 0;
 
 static char_u ml_bad_line_fallback[4];
+// Set while a changed line moves to a block with room: its number and text
+// stay what they were.
+static int ml_line_moving = 0;
 
 // ---- pointer block fields ----
 
@@ -355,8 +360,11 @@ char_u *ml_get(buffer_rec *buf, linenr_t lnum, int will_change)
         ls->cached_lnum = lnum;
         ls->flags &= static_cast<uint16_t>(~ML_LINE_DIRTY);
     }
-    if (will_change)
+    if (will_change) {
         ls->flags |= ML_LOCKED_DIRTY | ML_LOCKED_POS;
+        ls->room_line = nullptr;   // the caller may change its length
+        linecells_line_changing(buf, lnum);
+    }
     return ls->cached_line;
 }
 
@@ -626,6 +634,8 @@ int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int new
         len = static_cast<int>(strlen(reinterpret_cast<const char *>(line))) + 1;
     if (len > ML_MAX_LINE_LEN + 1)
         return 0;
+    if (!ml_line_moving)
+        linecells_lines_moved(buf, lnum + 1);
     // Text that lies in the locked block (a line just got with ml_get)
     // would move under the insertion: insert a copy of it.
     char_u *copy = nullptr;
@@ -774,10 +784,64 @@ static int ml_replace_in(buffer_rec *buf, linenr_t lnum, char_u *line, int copy)
         ml_flush_cached_line(buf);
     else if (ls->flags & ML_LINE_DIRTY)
         mem_free(ls->cached_line);
+    ls->room_line = nullptr;
     ls->cached_line = line;
     ls->cached_lnum = lnum;
     ls->flags = static_cast<uint16_t>((ls->flags & ~(ML_EMPTY | ML_LINE_DIRTY)) | ML_LINE_DIRTY);
+    linecells_line_changing(buf, lnum);
     return 1;
+}
+
+// Line lnum of the current buffer made ready to be changed in place to a
+// length of at most its own plus extra bytes: the changed cached line,
+// copied once into a block with room to spare when it has too little.
+// *len gets its length; the caller changes the text, then tells the new
+// length with ml_room_line_done. NULL when it cannot be done (too long, out
+// of memory): the caller makes a new line instead.
+char_u *ml_room_line(linenr_t lnum, size_t extra, size_t *len)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr || buf->line_store.block_file == nullptr || lnum < 1
+        || lnum > buf->line_store.line_count)
+        return nullptr;
+    linestore_rec *ls = &buf->line_store;
+    char_u *line = ml_get(buf, lnum, 0);
+    int have = (ls->flags & ML_LINE_DIRTY) && ls->room_line != nullptr && ls->room_line == line
+               && ls->cached_lnum == lnum;
+    size_t n = have ? ls->room_len : strlen(reinterpret_cast<const char *>(line));
+    if (extra > static_cast<size_t>(ML_MAX_LINE_LEN) || n > static_cast<size_t>(ML_MAX_LINE_LEN) - extra)
+        return nullptr;
+    if (!have || ls->room_cap < n + extra + 1) {
+        size_t need = n + extra + 1;
+        size_t cap = need + need / 2 + 64;
+        if (cap > MEM_MAX_LINE)
+            cap = MEM_MAX_LINE;
+        auto *p = static_cast<char_u *>(lalloc(cap, 1));
+        if (p == nullptr)
+            return nullptr;
+        memcpy(p, line, n + 1);
+        if (ls->flags & ML_LINE_DIRTY)
+            mem_free(ls->cached_line);
+        ls->cached_line = p;
+        ls->cached_lnum = lnum;
+        ls->flags = static_cast<uint16_t>((ls->flags & ~ML_EMPTY) | ML_LINE_DIRTY);
+        ls->room_line = p;
+        ls->room_cap = cap;
+        line = p;
+    }
+    ls->room_len = n;
+    *len = n;
+    linecells_line_changing(buf, lnum);
+    return line;
+}
+
+// The line got by ml_room_line is now len bytes long (its NUL written).
+void ml_room_line_done(size_t len)
+{
+    linestore_rec *ls = &current_buffer->line_store;
+    assert(ls->room_line == ls->cached_line && len < ls->room_cap && ls->room_line[len] == 0);
+    ls->room_len = len;
+    ls->flags &= static_cast<uint16_t>(~ML_EMPTY);
 }
 
 // Replaces line lnum of the current buffer; without copy the line store
@@ -816,6 +880,7 @@ void ml_flush_cached_line(buffer_rec *buf)
     }
     char_u *new_line = ls->cached_line;
     linenr_t lnum = ls->cached_lnum;
+    ls->room_line = nullptr;
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
     ls->flags &= static_cast<uint16_t>(~ML_LINE_DIRTY);
@@ -837,8 +902,10 @@ void ml_flush_cached_line(buffer_rec *buf)
 
     if (static_cast<int32_t>(db_free(d)) < extra) {
         int mark = db_marked(d, idx);
+        ml_line_moving = 1;
         if (new_len <= ML_MAX_LINE_LEN + 1 && ml_insert_int(buf, lnum, new_line, new_len, 0, mark))
             ml_remove_int(buf, lnum, 0);
+        ml_line_moving = 0;
     } else {
         uint32_t txt_start = db_txt_start(d);
         if (extra != 0 && idx < count - 1) {
@@ -869,6 +936,8 @@ int ml_remove_int(buffer_rec *buf, linenr_t lnum, int message)
         return 0;
     if (ml_lowest_marked != 0 && ml_lowest_marked > lnum)
         ml_lowest_marked--;
+    if (!ml_line_moving)
+        linecells_lines_moved(buf, lnum);
     if (ls->line_count == 1) {
         if (message)
             msg_keep_set(0, T("--No lines in buffer--"));

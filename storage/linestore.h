@@ -42,6 +42,8 @@ int ml_cached_line_is_changed(void);
 int ml_insert_line(linenr_t lnum, char_u *line, int len, int newfile);
 int ml_insert_line_in(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile);
 int ml_set_line(linenr_t lnum, char_u *line, int copy);
+char_u *ml_room_line(linenr_t lnum, size_t extra, size_t *len);
+void ml_room_line_done(size_t len);
 int ml_remove_line(linenr_t lnum, int message);
 void ml_flag_line(linenr_t lnum);
 linenr_t ml_next_marked_line(void);

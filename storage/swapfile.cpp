@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/linecells.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_rows.h"
@@ -99,6 +100,7 @@ int ml_create(buffer_rec *buf)
     mem_free(ls->path_stack);
     ls->path_stack = nullptr;
     ls->stack_top = ls->stack_size = 0;
+    ls->room_line = nullptr;
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
     ls->locked_block = nullptr;
@@ -452,6 +454,7 @@ int ml_preserve_buffer(buffer_rec *buf, int message)
 void ml_close_buffer(buffer_rec *buf, int del_file)
 {
     linestore_rec *ls = &buf->line_store;
+    linecells_forget_buffer(buf);
     if (ls->block_file == nullptr)
         return;
     bf_close(ls->block_file, del_file);
@@ -459,6 +462,7 @@ void ml_close_buffer(buffer_rec *buf, int del_file)
     ls->locked_block = nullptr;
     if (ls->flags & ML_LINE_DIRTY)
         mem_free(ls->cached_line);
+    ls->room_line = nullptr;
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
     mem_free(ls->path_stack);
