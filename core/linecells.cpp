@@ -187,13 +187,14 @@ static lc_line_rec *lc_find(window_rec *wp, linenr_t lnum, const char_u *line)
     return e;
 }
 
-// The index of the last checkpoint at or before byte col.
-static int lc_point_at_byte(const lc_line_rec *e, colnr_t col)
+// The index of the last checkpoint at or before byte col (by_vcol: at or
+// left of virtual column col).
+static int lc_point_at(const lc_line_rec *e, int col, int by_vcol)
 {
     int lo = 0, hi = e->count - 1;
     while (lo < hi) {
         int mid = (lo + hi + 1) / 2;
-        if (e->pts[mid].byte <= col)
+        if ((by_vcol ? e->pts[mid].vcol : e->pts[mid].byte) <= col)
             lo = mid;
         else
             hi = mid - 1;
@@ -209,7 +210,7 @@ int linecells_prefix(window_rec *wp, linenr_t lnum, const char_u *line, colnr_t 
     const lc_point_rec *end = &e->pts[e->count - 1];
     if (col >= end->byte)
         return end->vcol;
-    const lc_point_rec *pt = &e->pts[lc_point_at_byte(e, col)];
+    const lc_point_rec *pt = &e->pts[lc_point_at(e, col, 0)];
     colnr_t b = pt->byte;
     int tab = 0;
     return lc_walk(e, line, &b, col, pt->vcol, &tab);
@@ -232,16 +233,9 @@ int linecells_seek(window_rec *wp, linenr_t lnum, const char_u *line, int vcol, 
     lc_line_rec *e = lc_find(wp, lnum, line);
     if (e == nullptr)
         return -1;
-    int lo = 0, hi = e->count - 1;
-    while (lo < hi) {
-        int mid = (lo + hi + 1) / 2;
-        if (e->pts[mid].vcol <= vcol)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    *byte = e->pts[lo].byte;
-    return e->pts[lo].vcol;
+    const lc_point_rec *pt = &e->pts[lc_point_at(e, vcol, 1)];
+    *byte = pt->byte;
+    return pt->vcol;
 }
 
 #ifndef NDEBUG
@@ -276,7 +270,7 @@ static int lc_apply_splice(lc_line_rec *e, const char_u *line)
     colnr_t shift = added - removed;
     // k0: the checkpoint the walk starts from; j: the first one after the
     // removed bytes (the end at the latest), which keeps its text.
-    int k0 = lc_point_at_byte(e, col);
+    int k0 = lc_point_at(e, col, 0);
     if (k0 > e->count - 2)
         k0 = e->count - 2;
     int j = k0 + 1;
