@@ -29,6 +29,21 @@ best_of_three() {
   echo "$best"
 }
 
+# best_cpu_of_three COMMAND...: the least processor time (user + system,
+# of the command and its children) of three runs, in seconds; for figures
+# that must not swing with the load of a shared machine.
+best_cpu_of_three() {
+  local best= t f
+  f=$(mktemp "${TMPDIR:-/tmp}/jubcpu.XXXXXX")
+  for _ in 1 2 3; do
+    /usr/bin/time -o "$f" -f "%U %S" "$@" > /dev/null 2>&1 || true
+    t=$(tail -1 "$f" | awk '{ print $1 + $2 }')
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
+  done
+  rm -f "$f"
+  echo "$best"
+}
+
 # measure_headless NAME SCRIPT ARGS...: runs the editor on the headless back
 # end with the script in $work (which holds home, tmp and dumps) and leaves
 # "WALL_SECONDS PEAK_KB" in $work/NAME.

@@ -10,6 +10,11 @@
 #     of v are checked;
 #   - the CTRL-R itself, of 100,000 and of 1,000,000 bytes: the run that
 #     only puts the register, net of one that only yanks it;
+#   - time per key: 100,000 and 1,000,000 letters typed on an empty ":"
+#     line (processor time, best of three, net of the run without them): once the line
+#     fills the screen the cursor waits in its last cell and the keys go
+#     in there, in front of a tail that grows with each key; the length
+#     of the line is checked (CTRL-\ e);
 #   - bytes per key: 1,000 typed keys in a real terminal (tmux, 80x24,
 #     terminal back end), counting the bytes the editor sends.
 #
@@ -67,6 +72,25 @@ check shortN short 1000
 per_key() { echo "($(best_of_three run "$1" "$3") - $(best_of_three run "$2" "$3")) * 1000000 / 100000" | bc -l; }
 tl=$(per_key longN long0 long)
 ts=$(per_key shortN short0 short)
+# typed_script FILE N: N letters typed on an empty ":" line, its length
+# written with CTRL-\ e, the line left.
+typed_script() {
+  { printf 'wait 100\nkeys :'; typed "$2"
+    printf '<C-\\>ewritefile([strlen(getcmdline())], "res") ? "" : ""<CR><Esc>:q!<CR>\n'; } > "$1"
+}
+typed_script typed0 0
+typed_script typed100k 100000
+typed_script typed1m 1000000
+check_typed() {
+  rm -f res
+  run "$1" short > /dev/null 2>&1 || true
+  [ "$(cat res 2>/dev/null)" = "$2" ] || echo "$1: the line is not $2 bytes long" >&2
+}
+check_typed typed100k 100000
+check_typed typed1m 1000000
+per_typed_key() { echo "($(best_cpu_of_three run "$1" short) - $(best_cpu_of_three run typed0 short)) * 1000000 / $2" | bc -l; }
+tt100k=$(per_typed_key typed100k 100000)
+tt1m=$(per_typed_key typed1m 1000000)
 put_time() { echo "$(best_of_three run long0 "$1") - $(best_of_three run yank "$1")" | bc -l; }
 tr=$(put_time long)
 tr1m=$(put_time long1m)
@@ -74,6 +98,7 @@ tr1m=$(put_time long1m)
 if ! command -v tmux > /dev/null; then
   printf 'time per key (us): short %.1f, 100,000 bytes %.1f\n' "$ts" "$tl"
   printf 'CTRL-R of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"
+  printf 'typed on an empty line, time per key (us): 100,000 keys %.1f, 1,000,000 keys %.1f\n' "$tt100k" "$tt1m"
   echo "no tmux: terminal bytes not measured"
   exit 0
 fi
@@ -93,4 +118,6 @@ bs=$(terminal_bytes short)
 printf '%-28s %14s %16s\n' "command line" "time per key" "bytes per key"
 printf '%-28s %11.1f us %16.1f\n' "short" "$ts" "$(echo "$bs / 1000" | bc -l)"
 printf '%-28s %11.1f us %16.1f\n' "100,000 bytes (CTRL-R)" "$tl" "$(echo "$bl / 1000" | bc -l)"
+printf '%-28s %11.1f us\n' "100,000 typed, empty line" "$tt100k"
+printf '%-28s %11.1f us\n' "1,000,000 typed, empty line" "$tt1m"
 printf 'CTRL-R (each byte read as typed) of 100,000 bytes: %.2f s, of 1,000,000 bytes: %.2f s\n' "$tr" "$tr1m"

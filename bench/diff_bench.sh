@@ -24,25 +24,12 @@ awk 'BEGIN { for (i = 1; i <= 100000; i++) {
 : > e1
 : > e2
 printf 'wait 100\ndump screen\nkeys :qa!<CR>\n' > script
-# cpu COMMAND...: user + system seconds of the command and its children
-cpu() {
-  /usr/bin/time -o "$work/t" -f "%U %S" "$@" > /dev/null 2>&1 || true
-  tail -1 "$work/t" | awk '{ print $1 + $2 }'
-}
-best() {
-  local best= t
-  for _ in 1 2 3; do
-    t=$(cpu "$@")
-    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
-  done
-  echo "$best"
-}
-tj=$(best env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/script" \
+tj=$(best_cpu_of_three env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/script" \
   JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -N -n -d a b)
 grep -q "line 1 of the first" dumps/screen.text 2>/dev/null || echo "the diff windows did not show the files" >&2
-t0=$(best env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/script" \
+t0=$(best_cpu_of_three env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/script" \
   JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -N -n -d e1 e2)
-td=$(best diff a b)
+td=$(best_cpu_of_three diff a b)
 net=$(echo "$tj - $t0" | bc -l)
 printf '%-34s %8s\n' run "cpu s"
 printf '%-34s %8.2f\n' "jub -d, two empty files" "$t0"

@@ -41,6 +41,14 @@ int cmdline_set_new_pos(int pos);
 int cmdline_get_type_char(void);
 int cmdline_in_replace_mode(void);
 int cmdline_cursor_at_end(void);
+// Makes the text of the line one string again after keys were typed into
+// a gap (see cmdline_state_rec); nothing when there is no gap.
+void cmdline_close_gap(cmdline_state_rec *st);
+// The byte at offset i of the line being edited, a gap skipped.
+static inline char_u cmdline_byte_at(const cmdline_state_rec *st, int32_t i)
+{
+    return st->text[st->gap > 0 && i >= st->gap_at ? i + st->gap : i];
+}
 // Inserting and deleting at the cursor.
 int cmdline_put_text(const char_u *text, int len, int redraw);
 void cmdline_delete_to(int offset);

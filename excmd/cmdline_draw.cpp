@@ -48,6 +48,7 @@ void cmdline_set_cursor_col(void)
     cmdline_prompt_start_col();
     if (st->text == nullptr)
         return;
+    cmdline_close_gap(st);   // the cursor may move back
     // One plain pass over a long line; the byte at the limit is looked for
     // only when the sum reaches it.
     long cells = st->cursor;
@@ -118,7 +119,7 @@ void cmdline_draw_text(int start, int n)
         return;
     }
     for (int i = start; i < start + n; ++i) {
-        char_u b[2] = {st->text[i], 0};
+        char_u b[2] = {cmdline_byte_at(st, i), 0};
         if (b[0] == '\0')
             msg_put_str_attr("^@", hl_attr_special_key);
         else
@@ -138,6 +139,7 @@ void cmdline_draw(void)
         msg_clear_to_end();
         return;
     }
+    cmdline_close_gap(st);
     msg_begin();
     cmdline_draw_prompt();
     ++msg_more_disabled;
@@ -248,6 +250,7 @@ void cmdline_hide_pending(void)
 void cmd_pchar(int c, int offset)
 {
     cmdline_state_rec *st = &cmdline_state;
+    cmdline_close_gap(st);
     int at = st->cursor + offset;
     if (at < 0 || at >= st->length) {
         emsg_show("E198: cmd_pchar beyond the command length");
@@ -263,5 +266,5 @@ int cmdline_char_at(int offset)
     int at = st->cursor + offset;
     if (st->text == nullptr || at < 0 || at >= st->length)
         return 0;
-    return st->text[at];
+    return cmdline_byte_at(st, at);
 }

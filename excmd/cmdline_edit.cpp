@@ -5,6 +5,7 @@
 // hands the finished line back as a new string.
 #include "excmd/cmdline.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstring>
 
@@ -58,6 +59,9 @@ constexpr int CMDLINE_EX_MODE_START = 250;
 // The longest command line: lengths and offsets are 32-bit (the buffer
 // holds 20 bytes more than the text).
 constexpr int CMDLINE_MAX_LENGTH = INT32_MAX - 21;
+// A tail after the cursor at least this long gets a gap in front of it
+// while keys are typed at the cursor, instead of being moved every key.
+constexpr int CMDLINE_GAP_MIN_TAIL = 1024;
 
 static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
@@ -74,6 +78,7 @@ static int alloc_buffer(int64_t n)
         return 0;
     cmdline_state.text = p;
     cmdline_state.buffer_size = size;
+    cmdline_state.gap = 0;
     return 1;
 }
 
@@ -83,6 +88,7 @@ static int alloc_buffer(int64_t n)
 // not once every 20 bytes.
 static int grow_buffer(int64_t n)
 {
+    cmdline_close_gap(&cmdline_state);
     char_u *old = cmdline_state.text;
     int32_t old_size = cmdline_state.buffer_size;
     if (n >= 0 && n <= CMDLINE_MAX_LENGTH) {
@@ -108,6 +114,7 @@ static int set_text(const char_u *s)
     size_t len = std::strlen(reinterpret_cast<const char *>(s));
     if (len >= static_cast<size_t>(CMDLINE_MAX_LENGTH))
         return 0;
+    cmdline_close_gap(&cmdline_state);
     char_u *old = cmdline_state.text;
     if (!alloc_buffer(static_cast<int64_t>(len)))
         return 0;
@@ -115,6 +122,50 @@ static int set_text(const char_u *s)
     mem_free(old);
     cmdline_state.length = cmdline_state.cursor = static_cast<int32_t>(len);
     return 1;
+}
+
+// ---- The gap ----
+
+void cmdline_close_gap(cmdline_state_rec *st)
+{
+    if (st->gap <= 0) {
+        st->gap = 0;
+        return;
+    }
+    assert(st->text != nullptr && st->gap_at == st->cursor);
+    assert(static_cast<int64_t>(st->length) + st->gap < st->buffer_size);
+    std::memmove(st->text + st->gap_at, st->text + st->gap_at + st->gap,
+                 static_cast<size_t>(st->length - st->gap_at) + 1);
+    st->gap = 0;
+}
+
+// Room for len more bytes at the cursor in a gap in front of the tail,
+// opened or widened (by half the line at least, so that a long run of
+// keys widens it a few times only); 0 out of memory.
+static int gap_make_room(int len)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    if (st->gap >= len)
+        return 1;
+    int64_t want = static_cast<int64_t>(st->length) / 2;
+    if (want < len)
+        want = len;
+    if (want < CMDLINE_MIN_BUFFER)
+        want = CMDLINE_MIN_BUFFER;
+    int64_t room = static_cast<int64_t>(st->length) + want;
+    if (room > CMDLINE_MAX_LENGTH)
+        room = CMDLINE_MAX_LENGTH;
+    if (room - st->length < len)
+        return 0;
+    if (room + 1 >= st->buffer_size && !grow_buffer(room))   // grow_buffer closes the gap
+        return 0;
+    cmdline_close_gap(st);
+    int32_t gap = st->buffer_size - st->length - 1;
+    std::memmove(st->text + st->cursor + gap, st->text + st->cursor,
+                 static_cast<size_t>(st->length - st->cursor) + 1);
+    st->gap = gap;
+    st->gap_at = st->cursor;
+    return gap >= len;
 }
 
 // ---- Nesting ----
@@ -128,6 +179,7 @@ void cmdline_state_save(cmdline_state_rec *record)
     *record = cmdline_saved_state;
     cmdline_saved_state = cmdline_state;
     cmdline_state.text = nullptr;
+    cmdline_state.gap = 0;
     cmdline_state.prompt = nullptr;
 }
 
@@ -157,11 +209,14 @@ cmdline_state_rec *cmdline_current_state(void)
 {
     if (!(editor_mode & MODE_CMDLINE))
         return nullptr;
+    cmdline_state_rec *st = nullptr;
     if (cmdline_state.text != nullptr)
-        return &cmdline_state;
-    if (saved_state_initialised && cmdline_saved_state.text != nullptr)
-        return &cmdline_saved_state;
-    return nullptr;
+        st = &cmdline_state;
+    else if (saved_state_initialised && cmdline_saved_state.text != nullptr)
+        st = &cmdline_saved_state;
+    if (st != nullptr)
+        cmdline_close_gap(st);   // the caller reads the text
+    return st;
 }
 
 char_u *cmdline_get_text_copy(void)
@@ -203,6 +258,22 @@ int cmdline_cursor_at_end(void) { return cmdline_state.cursor >= cmdline_state.l
 // The cells of the byte at p on the command line.
 static int cells_of(const char_u *p) { return cmdline_masked > 0 ? 1 : byte_cells(*p); }
 
+// The bytes of text (len of them) that a typed key's cursor moves over
+// from the cursor before it reaches the screen's end (all of them when
+// the line is not limited), adding their cells to *col.
+static int cursor_advance(const char_u *text, int len, int32_t *col)
+{
+    long limit = cmdline_cursor_col_limit();
+    int i = 0;
+    for (; i < len; ++i) {
+        int c = cells_of(text + i);
+        if (static_cast<long>(*col) + c >= limit)
+            break;
+        *col += c;
+    }
+    return i;
+}
+
 int cmdline_put_text(const char_u *text, int len, int redraw)
 {
     size_t n = len < 0 ? std::strlen(reinterpret_cast<const char *>(text)) : static_cast<size_t>(len);
@@ -212,19 +283,39 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         return 0;
     len = static_cast<int>(n);
     int64_t new_length = static_cast<int64_t>(st->length) + len;
-    if (new_length + 1 >= st->buffer_size && !grow_buffer(new_length))
+    // Before a long tail the text goes into a gap: a key costs the same
+    // however long the line is. The cursor's move is known beforehand, so
+    // what it passes lands before the gap and the rest after it.
+    int use_gap = !st->overstrike && !cmdline_fkmap
+                  && (st->gap > 0 || st->length - st->cursor >= CMDLINE_GAP_MIN_TAIL);
+    if (use_gap && !gap_make_room(len))
         return 0;
-    if (st->overstrike) {
+    if (!use_gap) {
+        cmdline_close_gap(st);
+        if (new_length + 1 >= st->buffer_size && !grow_buffer(new_length))
+            return 0;
+    }
+    int32_t col = st->cursor_col;
+    int moved = len;
+    if (use_gap) {
+        moved = cursor_advance(text, len, &col);
+        std::memcpy(st->text + st->cursor, text, static_cast<size_t>(moved));
+        std::memcpy(st->text + st->cursor + st->gap - (len - moved), text + moved, n - static_cast<size_t>(moved));
+        st->gap -= len;
+        st->gap_at = st->cursor + moved;
+        st->length += len;
+    } else if (st->overstrike) {
         std::memcpy(st->text + st->cursor, text, n);
         if (st->cursor + len > st->length)
             st->length = st->cursor + len;
+        st->text[st->length] = '\0';
     } else {
         std::memmove(st->text + st->cursor + len, st->text + st->cursor,
                      static_cast<size_t>(st->length - st->cursor));
         std::memcpy(st->text + st->cursor, text, n);
         st->length += len;
+        st->text[st->length] = '\0';
     }
-    st->text[st->length] = '\0';
     if (redraw && !msg_state.cmdline_silent && !cmdline_cursor_off_screen()) {
         // Only the text from the cursor on changed: draw that, and clear
         // the rest of the screen when writing over or when it scrolled.
@@ -239,13 +330,13 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
     }
     if (cmdline_fkmap)
         return 1;
-    long limit = cmdline_cursor_col_limit();
-    for (int i = 0; i < len; ++i) {
-        int c = cells_of(st->text + st->cursor);
-        if (static_cast<long>(st->cursor_col) + c >= limit)
-            break;
-        st->cursor_col += c;
-        ++st->cursor;
+    if (use_gap) {
+        st->cursor += moved;
+        st->cursor_col = col;
+    } else {
+        col = st->cursor_col;
+        st->cursor += cursor_advance(st->text + st->cursor, len, &col);
+        st->cursor_col = col;
     }
     if (redraw && !msg_state.cmdline_silent)
         cmdline_place_cursor();
@@ -255,6 +346,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
 void cmdline_delete_to(int offset)
 {
     cmdline_state_rec *st = &cmdline_state;
+    cmdline_close_gap(st);
     if (offset < 0)
         offset = 0;
     if (offset >= st->cursor)
@@ -765,6 +857,14 @@ static void insert_key(int c, edit_call_rec *ec)
     cmdline_put_text(&b, 1, 1);
 }
 
+// Whether the key c, just read, only goes into the text as typed (nothing
+// else reads the line on its way): then a gap at the cursor may stay.
+static int key_keeps_gap(int c, const edit_call_rec *ec)
+{
+    return c >= 0x20 && c <= 0xFF && c != 0x7F && !cmdline_fkmap && !cmdline_hkmap && ec->expand.match_count == -1
+           && !ec->wild_list_shown && c != p_wc && c != p_wcm && c != cedit_key;
+}
+
 // The start of a command line: state, buffer and prompt.
 // Search lines and input() lines take their language mappings from
 // 'imsearch'.
@@ -868,6 +968,8 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         if (!msg_state.cmdline_silent)
             cmdline_place_cursor();
         int c = typeahead_get_key_or_raw();
+        if (st->gap > 0 && !key_keeps_gap(c, &ec))
+            cmdline_close_gap(st);
         if (key_typed) {
             ec.any_key_typed = 1;
             if (cmdline_hkmap)
@@ -1137,6 +1239,8 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     }
 
     // The end of the line.
+    if (st->text != nullptr)
+        cmdline_close_gap(st);
     msg_state.msg_right_to_left = 0;
     cmdline_fkmap = 0;
     expand_cleanup(&ec.expand);

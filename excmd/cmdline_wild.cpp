@@ -144,6 +144,7 @@ void incsearch_after_key(incsearch_rec *is, int32_t count)
     if (!incsearch_applies())
         return;
     cmdline_state_rec *st = &cmdline_state;
+    cmdline_close_gap(st);
     int changed = is->last_text == nullptr
                       ? st->length > 0
                       : std::strcmp(reinterpret_cast<char *>(is->last_text), reinterpret_cast<char *>(st->text)) != 0;

@@ -141,6 +141,13 @@ struct cmdline_state_rec {
     int16_t input_complete_kind;
     char_u *input_complete_arg;
     int16_t input_mode;        // input() is reading
+    // While keys are typed in front of a long tail: gap unused bytes lie
+    // in text at gap_at (the cursor) and the tail follows them, so that a
+    // key does not move the tail. 0 when text is one plain string; the
+    // line is made one string again before anything else reads it
+    // (cmdline_close_gap()).
+    int32_t gap;
+    int32_t gap_at;
 };
 
 // One slot of a history ring.
