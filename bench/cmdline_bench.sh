@@ -88,7 +88,9 @@ check_typed() {
 }
 check_typed typed100k 100000
 check_typed typed1m 1000000
-per_typed_key() { echo "($(best_cpu_of_three run "$1" short) - $(best_cpu_of_three run typed0 short)) * 1000000 / $2" | bc -l; }
+cpu_run() { best_cpu_of_three env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/$1" \
+  JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -N -n short; }
+per_typed_key() { echo "($(cpu_run "$1") - $(cpu_run typed0)) * 1000000 / $2" | bc -l; }
 tt100k=$(per_typed_key typed100k 100000)
 tt1m=$(per_typed_key typed1m 1000000)
 put_time() { echo "$(best_of_three run long0 "$1") - $(best_of_three run yank "$1")" | bc -l; }
