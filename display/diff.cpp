@@ -355,10 +355,18 @@ int diff_write_buffer_unix(buffer_rec *buf, const char_u *fname)
         return 0;
     int ok = 1;
     if (!(buf->line_store.flags & ML_EMPTY)) {
+        // A line is written in runs: a NUL is held as a line break.
         for (linenr_t l = 1; l <= buf->line_store.line_count && ok; l++) {
-            for (const char_u *s = ml_get(buf, l, 0); *s != 0 && ok; s++)
-                ok = std::fputc(*s == '\n' ? 0 : *s, fd) != EOF;
-            ok = ok && std::fputc('\n', fd) != EOF;
+            const char_u *s = ml_get(buf, l, 0);
+            size_t len = std::strlen(reinterpret_cast<const char *>(s));
+            const void *nl;
+            while (ok && (nl = std::memchr(s, '\n', len)) != nullptr) {
+                size_t run = static_cast<size_t>(static_cast<const char_u *>(nl) - s);
+                ok = std::fwrite(s, 1, run, fd) == run && std::fputc(0, fd) != EOF;
+                s += run + 1;
+                len -= run + 1;
+            }
+            ok = ok && std::fwrite(s, 1, len, fd) == len && std::fputc('\n', fd) != EOF;
         }
     }
     if (std::fclose(fd) != 0)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +24,39 @@
 static const char *const DEFAULT_SHELL = "/bin/sh";
 
 int16_t os_shell_waited_for_enter;
+
+// Starts the shell with the flag and the command as one argument (no
+// command: the shell alone), with the keyboard's signals at their
+// defaults; its process id, 0 when it could not be run, -1 when no
+// process could be made. The editor is not copied for it (a copy of a
+// large editor costs a fault on each page it writes afterwards).
+static pid_t spawn_shell(const char *shell, const char *flag, const char_u *cmd)
+{
+    // An argument vector: the shell, its flag and the command as one
+    // argument; nothing splits the command a second time.
+    char *argv[4] = {const_cast<char *>(shell), nullptr, nullptr, nullptr};
+    if (cmd != nullptr) {
+        argv[1] = const_cast<char *>(flag);
+        argv[2] = const_cast<char *>(reinterpret_cast<const char *>(cmd));
+    }
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0)
+        return -1;
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    pid_t pid = -1;
+    int err = posix_spawnattr_setsigdefault(&attr, &defaults);
+    if (err == 0)
+        err = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    if (err == 0)
+        err = posix_spawnp(&pid, shell, nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    if (err == 0)
+        return pid;
+    return err == EAGAIN || err == ENOMEM ? -1 : 0;
+}
 
 int os_run_shell(int options, const char_u *cmd)
 {
@@ -59,20 +93,9 @@ int os_run_shell(int options, const char_u *cmd)
     const char *flag = p_shcf != nullptr && *p_shcf != '\0' ? reinterpret_cast<const char *>(p_shcf) : "-c";
     int result = -1;
     host_console_release();
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGQUIT, SIG_DFL);
-        // An argument vector: the shell, its flag and the command as one
-        // argument; nothing splits the command a second time.
-        char *argv[4] = {const_cast<char *>(shell), nullptr, nullptr, nullptr};
-        if (cmd != nullptr) {
-            argv[1] = const_cast<char *>(flag);
-            argv[2] = const_cast<char *>(reinterpret_cast<const char *>(cmd));
-        }
-        execvp(shell, argv);
-        _exit(127);
-    }
+    pid_t pid = spawn_shell(shell, flag, cmd);
+    if (pid == 0)
+        result = 127;   // the shell could not be started, as a shell says
     if (pid > 0) {
         // Only the keyboard's signals are the command's business while it
         // runs; faults of the editor itself stay fatal.
