@@ -99,17 +99,16 @@ static arglist_entry_rec *arglist_entry(int i)
 static void startup_show_early_messages(void);
 static int buffer_loaded(buffer_rec *buf) { return buf != nullptr && buf->line_store.block_file != nullptr; }
 
-int main_startup(int16_t argc, char **argv)
+// The first allocations, the first window and the options' defaults, then
+// the command-line arguments.
+static void startup_init_basics(startup_params_rec *params, int16_t argc, char **argv)
 {
-    startup_params_rec params;
-    char_u *fname = nullptr;
-
     os_init_case_tables();
-    std::memset(&params, 0, sizeof params);
-    params.argc = argc;
-    params.argv = argv;
-    params.debug_break_level = -1;
-    params.window_count = -1;
+    std::memset(params, 0, sizeof *params);
+    params->argc = argc;
+    params->argv = argv;
+    params->debug_break_level = -1;
+    params->window_count = -1;
     startup_time = static_cast<int32_t>(std::time(nullptr));
 
     // What the allocator may release when memory runs short, in this order.
@@ -140,25 +139,33 @@ int main_startup(int16_t argc, char **argv)
     opt_init_defaults();
     locale_set_lang_vars();
 
-    startup_mode_from_name(&params);
-    startup_parse_args(&params);
+    startup_mode_from_name(params);
+    startup_parse_args(params);
 
     // The GUI is always started in this version.
     gui_state.starting = 1;
+}
 
-    if (arglist_count() > 0) {
-        if (!params.literal) {
-            excmd_run_string(U("set isf+=(,)"));
-            arglist_expand_wildcards(nullptr, 0);
-            excmd_run_string(U("set isf&"));
-        }
-        if (arglist_count() > 0)
-            fname = arglist_entry_name(arglist_entry(0));
+// Expands the wildcards of the file arguments (unless "--literal").
+// Returns the first file name, or NULL.
+static char_u *startup_expand_file_args(const startup_params_rec *params)
+{
+    if (arglist_count() == 0)
+        return nullptr;
+    if (!params->literal) {
+        excmd_run_string(U("set isf+=(,)"));
+        arglist_expand_wildcards(nullptr, 0);
+        excmd_run_string(U("set isf&"));
     }
-    // No drive letters here: an argument never asks to change directory.
+    return arglist_count() > 0 ? arglist_entry_name(arglist_entry(0)) : nullptr;
+}
 
-    if (params.diff_mode && params.window_count == -1)
-        params.window_count = 0;
+// The screen size, the screen arrays and the default mappings and
+// highlighting.
+static void startup_init_screen(startup_params_rec *params)
+{
+    if (params->diff_mode && params->window_count == -1)
+        params->window_count = 0;
 
     ++redraw_block_count;
     os_platform_init();
@@ -168,7 +175,7 @@ int main_startup(int16_t argc, char **argv)
 
     ui_query_screen_size();
     win_sizes_first();
-    if (params.diff_mode)
+    if (params->diff_mode)
         diff_prepare_window(current_window, 0);
 
     msg_state.cmdline_first_row = msg_state.msg_cursor_row =
@@ -182,15 +189,21 @@ int main_startup(int16_t argc, char **argv)
     map_add_defaults();
     hl_init_defaults(1, 0);
     spell_init_char_tables();
-    debug_break_level = params.debug_break_level;
+    debug_break_level = params->debug_break_level;
+}
 
-    startup_exec_pre_commands(&params);
-    startup_source_rc_files(&params);
+// The "--cmd" commands, the initialisation files and the plugins; "-r"
+// without a file lists the swap files and leaves. Then the options that
+// depend on what those set.
+static void startup_run_initialisations(startup_params_rec *params, const char_u *fname)
+{
+    startup_exec_pre_commands(params);
+    startup_source_rc_files(params);
     if (opt_number_by_name("loadplugins"))
         runtime_find_and_source(1, U("plugin/**/*.jub"));
 
-    if (params.diff_mode && params.window_layout == 0)
-        params.window_layout = diff_prefers_horizontal() ? 1 : 2;
+    if (params->diff_mode && params->window_layout == 0)
+        params->window_layout = diff_prefers_horizontal() ? 1 : 2;
 
     if (recovering_swap && fname == nullptr) {
         swap_list_files(nullptr, 1, 0);
@@ -198,42 +211,54 @@ int main_startup(int16_t argc, char **argv)
     }
 
     opt_init_late();
-    if (params.no_swap_file)
+    if (params->no_swap_file)
         opt_set_value_by_name(0, 0, nullptr, U("updatecount"));
     if (opt_number_by_name("rightleft") && opt_number_by_name("altkeymap")) {
         opt_set_value_by_name(0, 0, nullptr, U("hkmap"));
         opt_set_value_by_name(1, 0, nullptr, U("fkmap"));
     }
+}
 
+// Starts the GUI (showing the errors of the initialisation files) and
+// reads the info file.
+static void startup_launch_gui(const startup_params_rec *params)
+{
     // An error of an initialisation file is no longer the last one (the
     // executor clears that flag line by line): any shown so far counts.
     int early_errors = msg_state.emsg_was_shown || msg_state.emsg_ever_shown;
     gui_launch();
-    if (!gui_state.in_use && params.easy_mode)
+    if (!gui_state.in_use && params->easy_mode)
         os_exit(1);
     if (gui_state.in_use && early_errors)
         startup_show_early_messages();
 
     if (opt_string_set("jubinfo"))
         infofile_read(1, 0, 0, nullptr);
+}
 
-    if (params.edit_type == EDIT_QF) {
-        if (params.error_file != nullptr)
-            set_string_option_direct(-1, OPT_FREE, -3, params.error_file, U("errorfile"));
-        char_u *ef = nullptr;
-        char_u *efm = nullptr;
-        int32_t n;
-        opt_get_value_by_name(U("errorfile"), &n, &ef, 0);
-        opt_get_value_by_name(U("errorformat"), &n, &efm, 0);
-        int r = qf_load_error_file(1, nullptr, ef, efm);
-        mem_free(ef);
-        mem_free(efm);
-        if (r < 0) {
-            term_put_string(U("\n"));
-            os_exit(3);
-        }
+// "-q": reads the error file; leaves when it cannot be read.
+static void startup_load_error_file(const startup_params_rec *params)
+{
+    if (params->error_file != nullptr)
+        set_string_option_direct(-1, OPT_FREE, -3, params->error_file, U("errorfile"));
+    char_u *ef = nullptr;
+    char_u *efm = nullptr;
+    int32_t n;
+    opt_get_value_by_name(U("errorfile"), &n, &ef, 0);
+    opt_get_value_by_name(U("errorformat"), &n, &efm, 0);
+    int r = qf_load_error_file(1, nullptr, ef, efm);
+    mem_free(ef);
+    mem_free(efm);
+    if (r < 0) {
+        term_put_string(U("\n"));
+        os_exit(3);
     }
+}
 
+// Reads standard input for "-", waits for Enter after messages, and
+// takes the terminal over.
+static void startup_enter_full_screen(const startup_params_rec *params)
+{
     startup_state = 1;
     os_set_starting(1);
     msg_state.msg_no_enter_count = 0;
@@ -243,7 +268,7 @@ int main_startup(int16_t argc, char **argv)
     if (gui_state.in_use)
         gui_wait_input(50);
 
-    if (params.edit_type == EDIT_STDIN && !recovering_swap)
+    if (params->edit_type == EDIT_STDIN && !recovering_swap)
         startup_read_stdin();
 
     term_set_input_mode(2);
@@ -261,11 +286,16 @@ int main_startup(int16_t argc, char **argv)
     else
         screen_erase_all();
 
-    if (params.ask_for_key)
+    if (params->ask_for_key)
         crypt_ask_key(1, 1);
+}
 
+// Opens the windows and loads their files, jumps to the first error or
+// the tag, and runs the "+cmd" and "-c" commands.
+static void startup_open_files(startup_params_rec *params)
+{
     msg_state.msg_no_enter_count = 1;
-    startup_open_windows(&params);
+    startup_open_windows(params);
 
     if (ex_mode_flag)
         current_window->cursor.lnum = current_buffer->line_store.line_count;
@@ -273,28 +303,33 @@ int main_startup(int16_t argc, char **argv)
     au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, current_buffer);
     mark_save_context();
 
-    if (params.edit_type == EDIT_QF)
+    if (params->edit_type == EDIT_QF)
         qf_jump_to_entry(nullptr, 0, 0, 0);
 
-    startup_edit_other_windows(&params);
+    startup_edit_other_windows(params);
 
-    if (params.diff_mode)
+    if (params->diff_mode)
         for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
             diff_prepare_window(wp, 1);
 
     buf_names_relative_to_cwd(0);
 
-    if (params.tag_name != nullptr) {
+    if (params->tag_name != nullptr) {
         swap_quit_chosen = 0;
-        str_format_buf(io_buffer, IO_BUFFER_SIZE, "ta %s", params.tag_name);
+        str_format_buf(io_buffer, IO_BUFFER_SIZE, "ta %s", params->tag_name);
         excmd_run_string(io_buffer);
         if (swap_quit_chosen)
             main_exit(1);
     }
 
-    if (params.command_count > 0)
-        startup_exec_commands(&params);
+    if (params->command_count > 0)
+        startup_exec_commands(params);
+}
 
+// Start-up is over: the screen is redrawn, the entering autocommands run
+// and the main loop takes over.
+static void startup_finish(void)
+{
     redraw_block_count = 0;
     screen_request_redraw_all(40);
     msg_state.msg_no_enter_count = 0;
@@ -322,7 +357,22 @@ int main_startup(int16_t argc, char **argv)
     // One pass of the Normal-mode dispatcher before Insert mode restarts.
     if (insert_restart_cmd)
         stuffbuf_add_key(K_NOP);
+}
 
+int main_startup(int16_t argc, char **argv)
+{
+    startup_params_rec params;
+    startup_init_basics(&params, argc, argv);
+    // No drive letters here: an argument never asks to change directory.
+    char_u *fname = startup_expand_file_args(&params);
+    startup_init_screen(&params);
+    startup_run_initialisations(&params, fname);
+    startup_launch_gui(&params);
+    if (params.edit_type == EDIT_QF)
+        startup_load_error_file(&params);
+    startup_enter_full_screen(&params);
+    startup_open_files(&params);
+    startup_finish();
     main_loop_run(0, 0);
     return 0;
 }
