@@ -99,13 +99,10 @@ static void win_move_to_new_tab(int32_t count)
     tabpage_go_to(newtab);
 }
 
-void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
+// The commands that make or close windows and follow tags end Visual mode
+// first.
+static void win_cmd_end_visual(int key)
 {
-    int32_t n1 = count != 0 ? count : 1;
-    if (cmdwin_type != 0 && !allowed_in_cmdwin(key)) {
-        emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
-        return;
-    }
     switch (key) {
     case 's': case 'S': case ctrl_key('S'): case 'v': case KEY_CTRL_V: case '^': case ctrl_key('^'):
     case 'n': case ctrl_key('N'): case 'q': case ctrl_key('Q'): case 'c': case KEY_CTRL_C: case 'z':
@@ -118,25 +115,149 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     default:
         break;
     }
+}
+
+// CTRL-W s: splits the window (a quickfix window gets a new empty one).
+static void win_cmd_split(int32_t count)
+{
+    if (buf_type_is_quickfix(current_buffer))
+        run_ex_counted("new", count);
+    else
+        win_new_by_split((int)count, 0);
+}
+
+// CTRL-W ^: splits and edits the alternate file, or buffer count.
+static void win_cmd_split_alternate(int32_t count)
+{
+    char buf[40];
+    if (count != 0)
+        std::snprintf(buf, sizeof buf, "split #%ld", (long)count);
+    else
+        std::snprintf(buf, sizeof buf, "split #");
+    excmd_run_string(reinterpret_cast<const char_u *>(buf));
+}
+
+// CTRL-W P: goes to the preview window.
+static void win_cmd_goto_preview(void)
+{
+    window_rec *wp = first_window;
+    while (wp != NULL && !wp->options.p_previewwindow)
+        wp = wp->next;
+    if (wp == NULL)
+        emsg_show("E441: There is no preview window");
+    else
+        win_switch_to(wp);
+}
+
+// CTRL-W w and W: to window count, or the next (W: previous) one, going
+// round.
+static void win_cmd_cycle(int key, int32_t count, int32_t n1)
+{
+    if (first_window == last_window) {
+        if (n1 != 1)
+            bell_ring();
+        return;
+    }
+    window_rec *wp;
+    if (count != 0)
+        wp = win_by_number(count);
+    else if (key == 'W')
+        wp = current_window->prev != NULL ? current_window->prev : last_window;
+    else
+        wp = current_window->next != NULL ? current_window->next : first_window;
+    win_switch_to(wp);
+}
+
+// CTRL-W p: back to the window that was current before.
+static void win_cmd_goto_previous(void)
+{
+    if (!win_pointer_valid(previous_window))
+        bell_ring();
+    else
+        win_switch_to(previous_window);
+}
+
+// CTRL-W ] and CTRL-W }: the tag under the cursor in a new window of
+// count lines (default: as tall as the split makes it), or in the preview
+// window of count lines (default 'previewheight'). keyword_key is the
+// Normal-mode command run for it.
+static void win_cmd_tag_in_window(int preview, int keyword_cmd, int keyword_key, int32_t count)
+{
+    if (preview)
+        split_postponed_size = static_cast<int16_t>(count != 0 ? count : p_pvh);
+    else
+        split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
+    normal_run_keyword_cmd_for_window(keyword_cmd, keyword_key);
+    split_postponed = split_postponed_size = 0;
+}
+
+// CTRL-W g and a second key: "]", "}" and CTRL-] use :tselect or :tjump
+// for the tag in a new window; "f" and "F" edit the file under the cursor
+// in a new tab page.
+static void win_cmd_g(int second_key, int32_t count)
+{
+    int c = second_key;
+    if (c == 0) {
+        c = typeahead_get_key_unmapped();
+        if (!key_stuffed && c >= 0 && c < 256)
+            c = langmap_chars[c];
+    }
+    if (c == ']' || c == ctrl_key(']') || c == '}') {
+        if (visual_active)
+            visual_mode_end();
+        visual_reselect = 0;
+        if (c == '}')
+            win_cmd_tag_in_window(1, 'g', ctrl_key(']'), count);
+        else
+            win_cmd_tag_in_window(0, 'g', c, count);
+    } else if (c == 'f' || c == 'F') {
+        cmdmod.tab = 1;
+        split_edit_file_under_cursor(c, count);
+        cmdmod.tab = 0;
+    } else {
+        bell_ring();
+    }
+}
+
+// CTRL-W Enter in a quickfix or location list window: the entry under the
+// cursor opens in a new window.
+static void win_cmd_split_list_entry(void)
+{
+    if (!buf_type_is_quickfix(current_buffer))
+        return;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "split +%ld%s", (long)current_window->cursor.lnum,
+                  current_window->location_list_ref != NULL ? "ll" : "cc");
+    excmd_run_string(reinterpret_cast<const char_u *>(buf));
+}
+
+// CTRL-W i and d: a new window on the line using (d: defining) the
+// identifier under the cursor, searched in the included files too.
+static void win_cmd_split_ident(int key, int32_t count, int32_t n1)
+{
+    search_ident_in_includes(key == 'd' || key == ctrl_key('D') ? INCL_FIND_DEFINE : INCL_FIND_ANY, INCL_SPLIT, n1,
+                             count == 0, 1);
+    current_window->wanted_col_stale = 1;
+}
+
+void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
+{
+    int32_t n1 = count != 0 ? count : 1;
+    if (cmdwin_type != 0 && !allowed_in_cmdwin(key)) {
+        emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
+        return;
+    }
+    win_cmd_end_visual(key);
     switch (key) {
     case 's': case 'S': case ctrl_key('S'):
-        if (buf_type_is_quickfix(current_buffer))
-            run_ex_counted("new", count);
-        else
-            win_new_by_split((int)count, 0);
+        win_cmd_split(count);
         break;
     case 'v': case KEY_CTRL_V:
         win_new_by_split((int)count, SPLIT_VERTICAL);
         break;
-    case '^': case ctrl_key('^'): {
-        char buf[40];
-        if (count != 0)
-            std::snprintf(buf, sizeof buf, "split #%ld", (long)count);
-        else
-            std::snprintf(buf, sizeof buf, "split #");
-        excmd_run_string(reinterpret_cast<const char_u *>(buf));
+    case '^': case ctrl_key('^'):
+        win_cmd_split_alternate(count);
         break;
-    }
     case 'n': case ctrl_key('N'):
         run_ex_counted("new", count);
         break;
@@ -152,32 +273,12 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     case 'o': case KEY_CTRL_O:
         excmd_run_string(reinterpret_cast<const char_u *>("only"));
         break;
-    case 'P': {
-        window_rec *wp = first_window;
-        while (wp != NULL && !wp->options.p_previewwindow)
-            wp = wp->next;
-        if (wp == NULL)
-            emsg_show("E441: There is no preview window");
-        else
-            win_switch_to(wp);
+    case 'P':
+        win_cmd_goto_preview();
         break;
-    }
-    case 'w': case KEY_CTRL_W: case 'W': {
-        if (first_window == last_window) {
-            if (n1 != 1)
-                bell_ring();
-            break;
-        }
-        window_rec *wp;
-        if (count != 0)
-            wp = win_by_number(count);
-        else if (key == 'W')
-            wp = current_window->prev != NULL ? current_window->prev : last_window;
-        else
-            wp = current_window->next != NULL ? current_window->next : first_window;
-        win_switch_to(wp);
+    case 'w': case KEY_CTRL_W: case 'W':
+        win_cmd_cycle(key, count, n1);
         break;
-    }
     case 'j': case ctrl_key('J'): case K_DOWN:
         win_goto_vertical_neighbour(0, n1);
         break;
@@ -197,10 +298,7 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
         win_switch_to(last_window);
         break;
     case 'p': case ctrl_key('P'):
-        if (!win_pointer_valid(previous_window))
-            bell_ring();
-        else
-            win_switch_to(previous_window);
+        win_cmd_goto_previous();
         break;
     case 'T':
         win_move_to_new_tab(count);
@@ -250,57 +348,20 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
     case 'f': case 'F': case ctrl_key('F'):
         split_edit_file_under_cursor(key == 'F' ? 'F' : 'f', count);
         break;
-    case 'g': case ctrl_key('G'): {
-        int c = second_key;
-        if (c == 0) {
-            c = typeahead_get_key_unmapped();
-            if (!key_stuffed && c >= 0 && c < 256)
-                c = langmap_chars[c];
-        }
-        if (c == ']' || c == ctrl_key(']') || c == '}') {
-            if (visual_active)
-                visual_mode_end();
-            visual_reselect = 0;
-            if (c == '}') {
-                split_postponed_size = static_cast<int16_t>(count != 0 ? count : p_pvh);
-                c = ctrl_key(']');
-            } else {
-                split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
-            }
-            normal_run_keyword_cmd_for_window('g', c);
-            split_postponed = split_postponed_size = 0;
-        } else if (c == 'f' || c == 'F') {
-            cmdmod.tab = 1;
-            split_edit_file_under_cursor(c, count);
-            cmdmod.tab = 0;
-        } else {
-            bell_ring();
-        }
+    case 'g': case ctrl_key('G'):
+        win_cmd_g(second_key, count);
         break;
-    }
     case ']': case ctrl_key(']'):
-        split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
-        normal_run_keyword_cmd_for_window(ctrl_key(']'), 0);
-        split_postponed = split_postponed_size = 0;
+        win_cmd_tag_in_window(0, ctrl_key(']'), 0, count);
         break;
     case '}':
-        split_postponed_size = static_cast<int16_t>(count != 0 ? count : p_pvh);
-        normal_run_keyword_cmd_for_window(ctrl_key(']'), 0);
-        split_postponed = split_postponed_size = 0;
+        win_cmd_tag_in_window(1, ctrl_key(']'), 0, count);
         break;
     case KEY_CR: case K_KENTER:
-        if (buf_type_is_quickfix(current_buffer)) {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "split +%ld%s", (long)current_window->cursor.lnum,
-                          current_window->location_list_ref != NULL ? "ll" : "cc");
-            excmd_run_string(reinterpret_cast<const char_u *>(buf));
-        }
+        win_cmd_split_list_entry();
         break;
     case 'i': case ctrl_key('I'): case 'd': case ctrl_key('D'):
-        // a new window on the line using or defining the identifier
-        search_ident_in_includes(key == 'd' || key == ctrl_key('D') ? INCL_FIND_DEFINE : INCL_FIND_ANY, INCL_SPLIT,
-                                 n1, count == 0, 1);
-        current_window->wanted_col_stale = 1;
+        win_cmd_split_ident(key, count, n1);
         break;
     default:
         bell_ring();
