@@ -118,6 +118,205 @@ void lvalue_clear(lvalue_rec *lp)
     lp->new_key = nullptr;
 }
 
+// One subscript of a target as read: ".key", "[expr]" or "[expr:expr]".
+struct lvalue_subscript {
+    tv_rec var1;                // the index or key
+    tv_rec var2;                // the end of a range
+    int empty1;                 // "[:...]": the range starts at 0
+    int len;                    // the length of a ".key", -1 for "[expr]"
+    char_u *key;                // the ".key"
+};
+
+// Reads the name of the target, expanding "{expr}" parts. Returns the end
+// of the name, or NULL after an error.
+static char_u *lvalue_parse_name(char_u *name, lvalue_rec *lp, int unlet, int quiet, int fne_flags)
+{
+    char_u *expr_start, *expr_end;
+    char_u *p = name_end_find(name, &expr_start, &expr_end, fne_flags);
+    if (expr_start == nullptr) {
+        lp->name = name;
+        return p;
+    }
+    if (unlet && !char_is_whitespace(*p) && !excmd_char_ends_cmd(*p) && *p != '[' && *p != '.') {
+        emsg_show_str("E488: Trailing characters: %s", cstr(p));
+        return nullptr;
+    }
+    lp->expanded_name = curly_name_expand(name, expr_start, expr_end, p);
+    if (lp->expanded_name == nullptr) {
+        if (!script_must_abort() && !quiet) {
+            msg_state.emsg_next_is_severe = 1;
+            emsg_show_str(e_invarg2, cstr(name));
+        }
+        return nullptr;
+    }
+    lp->name = lp->expanded_name;
+    return p;
+}
+
+// Reads the second index of "[expr:expr]" (*pp after the ":"). Returns 0
+// after an error, with the indexes cleared.
+static int lvalue_read_range_end(char_u **pp, tv_rec *rettv, lvalue_rec *lp, int quiet, lvalue_subscript *sub)
+{
+    const char *err = nullptr;
+    if (lp->target->type == TV_DICT)
+        err = "E719: Cannot use [:] with a Dictionary";
+    else if (rettv != nullptr && (rettv->type != TV_LIST || rettv->vval.list == nullptr))
+        err = "E709: [:] requires a List value";
+    if (err != nullptr) {
+        if (!quiet)
+            emsg_show(err);
+        clear_tv(&sub->var1);
+        return 0;
+    }
+    char_u *p = skip_blanks(*pp + 1);
+    if (*p == ']') {
+        lp->index2_empty = 1;
+    } else {
+        lp->index2_empty = 0;
+        if (expr_parse_ternary(&p, &sub->var2, 1) == EVAL_FAIL) {
+            clear_tv(&sub->var1);
+            return 0;
+        }
+        if (get_tv_string_or_null(&sub->var2) == nullptr) {
+            clear_tv(&sub->var1);
+            clear_tv(&sub->var2);
+            return 0;
+        }
+    }
+    lp->is_range = 1;
+    *pp = p;
+    return 1;
+}
+
+// Reads the subscript at *pp into sub and moves *pp past it. Returns 0
+// after an error (nothing left to clear).
+static int lvalue_read_subscript(char_u **pp, tv_rec *rettv, lvalue_rec *lp, int quiet, lvalue_subscript *sub)
+{
+    *sub = {};
+    sub->len = -1;
+    if (!(lp->target->type == TV_LIST && lp->target->vval.list != nullptr)
+        && !(lp->target->type == TV_DICT && lp->target->vval.dict != nullptr)) {
+        if (!quiet)
+            emsg_show("E689: Can only index a List or Dictionary");
+        return 0;
+    }
+    if (lp->is_range) {
+        if (!quiet)
+            emsg_show("E708: [:] must come last");
+        return 0;
+    }
+    char_u *p = *pp;
+    if (*p == '.') {
+        sub->key = p + 1;
+        for (sub->len = 0; is_ascii_alnum(sub->key[sub->len]) || sub->key[sub->len] == '_'; ++sub->len)
+            ;
+        if (sub->len == 0) {
+            if (!quiet)
+                emsg_show("E713: Cannot use empty key for Dictionary");
+            return 0;
+        }
+        *pp = sub->key + sub->len;
+        return 1;
+    }
+    p = skip_blanks(p + 1);
+    if (*p == ':') {
+        sub->empty1 = 1;
+    } else {
+        if (expr_parse_ternary(&p, &sub->var1, 1) == EVAL_FAIL)
+            return 0;
+        if (get_tv_string_or_null(&sub->var1) == nullptr) {
+            clear_tv(&sub->var1);
+            return 0;
+        }
+    }
+    if (*p == ':' && !lvalue_read_range_end(&p, rettv, lp, quiet, sub))
+        return 0;
+    if (*p != ']') {
+        if (!quiet)
+            emsg_show("E111: Missing ']'");
+        clear_tv(&sub->var1);
+        clear_tv(&sub->var2);
+        return 0;
+    }
+    *pp = p + 1;
+    return 1;
+}
+
+// Indexes a Dictionary target with sub's key. Returns 1 to go on with the
+// item, 0 when the target is a key still to be added (*pp NULL when out of
+// memory), -1 after an error.
+static int lvalue_index_dict(char_u **pp, lvalue_rec *lp, int unlet, int quiet, lvalue_subscript *sub)
+{
+    char_u *key = sub->key;
+    int len = sub->len;
+    if (len == -1) {
+        key = get_tv_string_or_empty(&sub->var1);
+        if (*key == 0) {
+            if (!quiet)
+                emsg_show("E713: Cannot use empty key for Dictionary");
+            clear_tv(&sub->var1);
+            return -1;
+        }
+    }
+    lp->list = nullptr;
+    lp->dict = lp->target->vval.dict;
+    lp->dict_item = dict_lookup(lp->dict, key, len);
+    if (lp->dict_item == nullptr) {
+        char_u *k = len == -1 ? str_dup(key) : str_dup_len(static_cast<uint32_t>(len), key);
+        clear_tv(&sub->var1);
+        char_u *p = *pp;
+        if (*p == '[' || *p == '.' || unlet) {
+            if (!quiet)
+                emsg_show_str("E716: Key not present in Dictionary: %s",
+                              cstr(k != nullptr ? k : reinterpret_cast<const char_u *>("")));
+            mem_free(k);
+            return -1;
+        }
+        lp->new_key = k;
+        if (k == nullptr)
+            *pp = nullptr;
+        return 0;
+    }
+    clear_tv(&sub->var1);
+    lp->target = &lp->dict_item->value;
+    return 1;
+}
+
+// Indexes a List target with sub's index or range. Returns 0 when the
+// index is out of range or the range is empty.
+static int lvalue_index_list(lvalue_rec *lp, lvalue_subscript *sub)
+{
+    lp->index1 = sub->empty1 ? 0 : get_tv_number_or_zero(&sub->var1);
+    clear_tv(&sub->var1);
+    lp->dict = nullptr;
+    lp->list = lp->target->vval.list;
+    lp->list_item = list_item_at(lp->list, lp->index1);
+    if (lp->list_item == nullptr && lp->index1 < 0) {
+        lp->index1 = 0;
+        lp->list_item = list_item_at(lp->list, 0);
+    }
+    if (lp->list_item == nullptr) {
+        clear_tv(&sub->var2);
+        return 0;
+    }
+    if (lp->is_range && !lp->index2_empty) {
+        lp->index2 = get_tv_number_or_zero(&sub->var2);
+        clear_tv(&sub->var2);
+        if (lp->index2 < 0) {
+            list_item_rec *ni = list_item_at(lp->list, lp->index2);
+            if (ni == nullptr)
+                return 0;
+            lp->index2 = list_index_of_item(lp->list, ni);
+        }
+        if (lp->index1 < 0)
+            lp->index1 = list_index_of_item(lp->list, lp->list_item);
+        if (lp->index2 < lp->index1)
+            return 0;
+    }
+    lp->target = &lp->list_item->value;
+    return 1;
+}
+
 char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
                      int fne_flags)
 {
@@ -126,26 +325,8 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
         lp->name = name;
         return name_end_find(name, nullptr, nullptr, FNE_INCL_BR | fne_flags);
     }
-    char_u *expr_start, *expr_end;
-    char_u *p = name_end_find(name, &expr_start, &expr_end, fne_flags);
-    if (expr_start != nullptr) {
-        if (unlet && !char_is_whitespace(*p) && !excmd_char_ends_cmd(*p) && *p != '[' && *p != '.') {
-            emsg_show_str("E488: Trailing characters: %s", cstr(p));
-            return nullptr;
-        }
-        lp->expanded_name = curly_name_expand(name, expr_start, expr_end, p);
-        if (lp->expanded_name == nullptr) {
-            if (!script_must_abort() && !quiet) {
-                msg_state.emsg_next_is_severe = 1;
-                emsg_show_str(e_invarg2, cstr(name));
-            }
-            return nullptr;
-        }
-        lp->name = lp->expanded_name;
-    } else {
-        lp->name = name;
-    }
-    if ((*p != '[' && *p != '.') || lp->name == nullptr)
+    char_u *p = lvalue_parse_name(name, lp, unlet, quiet, fne_flags);
+    if (p == nullptr || (*p != '[' && *p != '.') || lp->name == nullptr)
         return p;
 
     char_u cc = *p;
@@ -159,141 +340,17 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
 
     lp->target = &v->value;
     while (*p == '[' || (*p == '.' && lp->target->type == TV_DICT)) {
-        tv_rec var1 = {}, var2 = {};
-        int empty1 = 0;
-        if (!(lp->target->type == TV_LIST && lp->target->vval.list != nullptr)
-            && !(lp->target->type == TV_DICT && lp->target->vval.dict != nullptr)) {
-            if (!quiet)
-                emsg_show("E689: Can only index a List or Dictionary");
+        lvalue_subscript sub;
+        if (!lvalue_read_subscript(&p, rettv, lp, quiet, &sub))
             return nullptr;
-        }
-        if (lp->is_range) {
-            if (!quiet)
-                emsg_show("E708: [:] must come last");
-            return nullptr;
-        }
-        int len = -1;
-        char_u *key = nullptr;
-        if (*p == '.') {
-            key = p + 1;
-            for (len = 0; is_ascii_alnum(key[len]) || key[len] == '_'; ++len)
-                ;
-            if (len == 0) {
-                if (!quiet)
-                    emsg_show("E713: Cannot use empty key for Dictionary");
-                return nullptr;
-            }
-            p = key + len;
-        } else {
-            p = skip_blanks(p + 1);
-            if (*p == ':') {
-                empty1 = 1;
-            } else {
-                if (expr_parse_ternary(&p, &var1, 1) == EVAL_FAIL)
-                    return nullptr;
-                if (get_tv_string_or_null(&var1) == nullptr) {
-                    clear_tv(&var1);
-                    return nullptr;
-                }
-            }
-            if (*p == ':') {
-                const char *err = nullptr;
-                if (lp->target->type == TV_DICT)
-                    err = "E719: Cannot use [:] with a Dictionary";
-                else if (rettv != nullptr && (rettv->type != TV_LIST || rettv->vval.list == nullptr))
-                    err = "E709: [:] requires a List value";
-                if (err != nullptr) {
-                    if (!quiet)
-                        emsg_show(err);
-                    clear_tv(&var1);
-                    return nullptr;
-                }
-                p = skip_blanks(p + 1);
-                if (*p == ']') {
-                    lp->index2_empty = 1;
-                } else {
-                    lp->index2_empty = 0;
-                    if (expr_parse_ternary(&p, &var2, 1) == EVAL_FAIL) {
-                        clear_tv(&var1);
-                        return nullptr;
-                    }
-                    if (get_tv_string_or_null(&var2) == nullptr) {
-                        clear_tv(&var1);
-                        clear_tv(&var2);
-                        return nullptr;
-                    }
-                }
-                lp->is_range = 1;
-            }
-            if (*p != ']') {
-                if (!quiet)
-                    emsg_show("E111: Missing ']'");
-                clear_tv(&var1);
-                clear_tv(&var2);
-                return nullptr;
-            }
-            ++p;
-        }
-
         if (lp->target->type == TV_DICT) {
-            if (len == -1) {
-                key = get_tv_string_or_empty(&var1);
-                if (*key == 0) {
-                    if (!quiet)
-                        emsg_show("E713: Cannot use empty key for Dictionary");
-                    clear_tv(&var1);
-                    return nullptr;
-                }
-            }
-            lp->list = nullptr;
-            lp->dict = lp->target->vval.dict;
-            lp->dict_item = dict_lookup(lp->dict, key, len);
-            if (lp->dict_item == nullptr) {
-                char_u *k = len == -1 ? str_dup(key) : str_dup_len(static_cast<uint32_t>(len), key);
-                clear_tv(&var1);
-                if (*p == '[' || *p == '.' || unlet) {
-                    if (!quiet)
-                        emsg_show_str("E716: Key not present in Dictionary: %s",
-                                      cstr(k != nullptr ? k : reinterpret_cast<const char_u *>("")));
-                    mem_free(k);
-                    return nullptr;
-                }
-                lp->new_key = k;
-                if (k == nullptr)
-                    p = nullptr;
-                break;
-            }
-            clear_tv(&var1);
-            lp->target = &lp->dict_item->value;
-        } else {
-            lp->index1 = empty1 ? 0 : get_tv_number_or_zero(&var1);
-            clear_tv(&var1);
-            lp->dict = nullptr;
-            lp->list = lp->target->vval.list;
-            lp->list_item = list_item_at(lp->list, lp->index1);
-            if (lp->list_item == nullptr && lp->index1 < 0) {
-                lp->index1 = 0;
-                lp->list_item = list_item_at(lp->list, 0);
-            }
-            if (lp->list_item == nullptr) {
-                clear_tv(&var2);
+            int r = lvalue_index_dict(&p, lp, unlet, quiet, &sub);
+            if (r < 0)
                 return nullptr;
-            }
-            if (lp->is_range && !lp->index2_empty) {
-                lp->index2 = get_tv_number_or_zero(&var2);
-                clear_tv(&var2);
-                if (lp->index2 < 0) {
-                    list_item_rec *ni = list_item_at(lp->list, lp->index2);
-                    if (ni == nullptr)
-                        return nullptr;
-                    lp->index2 = list_index_of_item(lp->list, ni);
-                }
-                if (lp->index1 < 0)
-                    lp->index1 = list_index_of_item(lp->list, lp->list_item);
-                if (lp->index2 < lp->index1)
-                    return nullptr;
-            }
-            lp->target = &lp->list_item->value;
+            if (r == 0)
+                break;
+        } else if (!lvalue_index_list(lp, &sub)) {
+            return nullptr;
         }
     }
     return p;
