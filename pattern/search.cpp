@@ -498,19 +498,232 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
     msg_keep_echo(reinterpret_cast<const char_u *>(buf));
 }
 
+// The state shared by the steps of search_slash_command.
+struct slash_search_state {
+    search_pat_rec *spat;       // the last search pattern and its offset
+    buffer_rec *buf;
+    window_rec *win;
+    int dirc;                   // '/' or '?'
+    int options;                // SRCH_ flags
+    char_u *pat;                // the rest of the command text
+    char_u *copy;               // a copy of the pattern made for '?' in "/", to free
+    int used;                   // bytes of the text used
+    pos_rec pos;                // where the search is at
+};
+
+// Reads the offset after the pattern at *pp: a line offset "+N", "-N" or
+// "N", or "e", "s" or "b" with a character offset.
+static void slash_parse_offset(slash_search_state *st, char_u **pp)
+{
+    search_pat_rec *spat = st->spat;
+    char_u *p = *pp;
+    spat->offset_is_line = 0;
+    spat->offset_at_end = 0;
+    spat->offset = 0;
+    if (*p == '+' || *p == '-' || char_is_decimal_digit(*p)) {
+        spat->offset_is_line = 1;
+    } else if ((st->options & SRCH_OPT) && (*p == 'e' || *p == 's' || *p == 'b')) {
+        if (*p == 'e')
+            spat->offset_at_end = SRCH_END;
+        ++p;
+    }
+    if (char_is_decimal_digit(*p) || *p == '+' || *p == '-') {
+        if (char_is_decimal_digit(*p) || char_is_decimal_digit(p[1])) {
+            int neg = *p == '-';
+            if (*p == '+' || *p == '-')
+                ++p;
+            spat->offset = parse_decimal_advance(&p);
+            if (neg)
+                spat->offset = -spat->offset;
+        } else {
+            spat->offset = *p == '-' ? -1 : 1;
+            ++p;
+        }
+    }
+    *pp = p;
+}
+
+// Reads the pattern up to the closing delimiter (cut there, *dircp set to
+// it) and the offset after it. *searchstr becomes the copy of the pattern
+// when one had to be made.
+static void slash_parse_pattern(slash_search_state *st, const char_u **searchstr, char_u **dircp)
+{
+    char_u *pat = st->pat;
+    char_u *p = pat;
+    if (*pat != st->dirc) {
+        char_u *c = nullptr;
+        p = regex_skip_pattern(pat, st->dirc, p_magic, &c);
+        if (c != nullptr) {
+            st->used += static_cast<int>(std::strlen(reinterpret_cast<char *>(pat)) - std::strlen(reinterpret_cast<char *>(c)));
+            mem_free(st->copy);
+            st->copy = c;
+            pat = c;
+            *searchstr = c;
+        }
+    }
+    if (*p == st->dirc) {
+        *dircp = p;
+        *p++ = NUL;
+    }
+    slash_parse_offset(st, &p);
+    st->used += static_cast<int>(p - pat);
+    st->pat = p;
+}
+
+// With a character offset the search starts that many characters back
+// (forward for a negative offset), so that a match right at the cursor is
+// found again where the offset puts the cursor on.
+static void slash_step_back_for_offset(slash_search_state *st)
+{
+    search_pat_rec *spat = st->spat;
+    pos_rec *pos = &st->pos;
+    if (spat->offset_is_line || spat->offset == 0 || pos->col >= SEARCH_FOLD_COL)
+        return;
+    int32_t c = spat->offset;
+    if (c > 0) {
+        while (c-- > 0)
+            if (pos_dec(pos, st->buf) == -1) {
+                pos->lnum = 0;
+                pos->col = MAXCOL;
+                break;
+            }
+    } else {
+        while (c++ < 0)
+            if (pos_inc(pos, st->buf) == -1) {
+                pos->lnum = st->buf->line_store.line_count + 1;
+                pos->col = 0;
+                break;
+            }
+    }
+}
+
+// Moves the match position by the offset: lines (returns 2, linewise) or
+// characters (returns 1).
+static int slash_apply_offset(slash_search_state *st)
+{
+    search_pat_rec *spat = st->spat;
+    pos_rec *pos = &st->pos;
+    buffer_rec *buf = st->buf;
+    if (spat->offset_is_line) {
+        linenr_t l = pos->lnum + spat->offset;
+        if (l < 1)
+            l = 1;
+        if (l > buf->line_store.line_count)
+            l = buf->line_store.line_count;
+        pos->lnum = l;
+        pos->col = 0;
+        return 2;
+    }
+    if (pos->col < SEARCH_FOLD_COL) {
+        int32_t c2 = spat->offset;
+        if (c2 > 0) {
+            while (c2-- > 0)
+                if (pos_inc_skip_eol(pos, buf) == -1)
+                    break;
+        } else if (c2 < 0) {
+            if (-c2 <= pos->col) {
+                pos->col = static_cast<colnr_t>(pos->col + c2);
+            } else {
+                while (c2++ < 0)
+                    if (pos_dec_skip_eol(pos, buf) == -1)
+                        break;
+            }
+        }
+    }
+    return 1;
+}
+
+// One search of the command, with its offset. Returns 0 when it failed,
+// else 1 or 2 (a line offset); *more is set when ";" follows.
+static int slash_search_once(slash_search_state *st, int32_t count, oparg_rec *oap, int *more)
+{
+    search_pat_rec *spat = st->spat;
+    char_u *pat = st->pat;
+    const char_u *searchstr = pat;
+    char_u *dircp = nullptr;
+    if (pat == nullptr || *pat == NUL || *pat == st->dirc) {
+        if (spat->text == nullptr) {
+            emsg_show("E35: No previous regular expression");
+            return 0;
+        }
+        searchstr = reinterpret_cast<const char_u *>("");
+    }
+    if (pat != nullptr && *pat != NUL)
+        slash_parse_pattern(st, &searchstr, &dircp);
+    if ((st->options & SRCH_ECHO) && !emsg_suppressed_now())
+        echo_search(st->dirc, *searchstr != NUL ? searchstr
+                              : (search_pat_table[search_last_used].text != nullptr
+                                     ? search_pat_table[search_last_used].text
+                                     : reinterpret_cast<const char_u *>("")),
+                    spat);
+    slash_step_back_for_offset(st);
+    *more = st->pat != nullptr && *st->pat == ';';
+    int options = st->options;
+    int c = search_in_buffer(st->dirc == '/' ? 1 : -1,
+                             (options & (SRCH_PEEK | SRCH_KEEP | SRCH_START | SRCH_HIST | SRCH_MSG))
+                                 | (*more ? 0 : (options & SRCH_NO_OFFSET)) | spat->offset_at_end,
+                             RE_LAST, 0, count, searchstr, &st->pos, st->buf, st->win);
+    if (dircp != nullptr)
+        *dircp = static_cast<char_u>(st->dirc);
+    if (c == 0)
+        return 0;
+    if (spat->offset_at_end && oap != nullptr)
+        oap->inclusive = 1;
+    if (!(options & SRCH_NO_OFFSET) || *more)
+        return slash_apply_offset(st);
+    return 1;
+}
+
+// Runs the searches of the command one after another (";" between them)
+// and puts the cursor on the last match. Returns 0 when one failed, else
+// what the last one returned.
+static int slash_search_all(slash_search_state *st, int32_t count, oparg_rec *oap)
+{
+    int retval;
+    for (;;) {
+        int more = 0;
+        retval = slash_search_once(st, count, oap, &more);
+        if (retval == 0)
+            return 0;
+        if (!(st->options & SRCH_OPT) || !more)
+            break;
+        ++st->pat;
+        ++st->used;
+        st->dirc = *st->pat;
+        if (st->dirc != '?' && st->dirc != '/') {
+            emsg_show("E386: Expected '?' or '/'  after ';'");
+            return 0;
+        }
+        ++st->pat;
+        ++st->used;
+    }
+    window_rec *win = st->win;
+    if (st->options & SRCH_MARK)
+        mark_save_context();
+    if (win->options.p_cursorline && win->cursor.lnum != st->pos.lnum) {
+        screen_request_redraw_lines(win->cursor.lnum, 0);
+        screen_request_redraw_lines(st->pos.lnum, 0);
+    }
+    win->cursor = st->pos;
+    win->wanted_col_stale = 1;
+    return retval;
+}
+
 int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap)
 {
-    search_pat_rec *spat = &search_pat_table[RE_SEARCH];
-    buffer_rec *buf = current_buffer;
-    window_rec *win = current_window;
+    slash_search_state st;
+    st.spat = &search_pat_table[RE_SEARCH];
+    st.buf = current_buffer;
+    st.win = current_window;
+    st.options = options;
+    st.pat = text;
+    st.copy = nullptr;
+    st.used = 0;
+    search_pat_rec *spat = st.spat;
     if (spat->offset_is_line && cpo_has('o'))
         spat->offset = 0;
     search_pat_rec old = *spat;
-    pos_rec pos = win->cursor;
-    int retval = 0;
-    int used = 0;
-    char_u *copy = nullptr;
-    char_u *pat = text;
+    st.pos = st.win->cursor;
 
     if (dirc == 0)
         dirc = spat->dir;
@@ -518,159 +731,20 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
         spat->dir = static_cast<int16_t>(dirc);
     if (options & SRCH_REVERSE)
         dirc = dirc == '/' ? '?' : '/';
+    st.dirc = dirc;
     if (search_no_hlsearch && !(options & SRCH_KEEP)) {
         screen_request_redraw_all(REDRAW_SCROLL);
         search_no_hlsearch = 0;
     }
 
-    for (;;) {
-        const char_u *searchstr = pat;
-        char_u *dircp = nullptr;
-        if (pat == nullptr || *pat == NUL || *pat == dirc) {
-            if (spat->text == nullptr) {
-                emsg_show("E35: No previous regular expression");
-                retval = 0;
-                goto end;
-            }
-            searchstr = reinterpret_cast<const char_u *>("");
-        }
-        if (pat != nullptr && *pat != NUL) {
-            char_u *p = pat;
-            if (*pat != dirc) {
-                char_u *c = nullptr;
-                p = regex_skip_pattern(pat, dirc, p_magic, &c);
-                if (c != nullptr) {
-                    used += static_cast<int>(std::strlen(reinterpret_cast<char *>(pat)) - std::strlen(reinterpret_cast<char *>(c)));
-                    mem_free(copy);
-                    copy = c;
-                    pat = c;
-                    searchstr = c;
-                }
-            }
-            if (*p == dirc) {
-                dircp = p;
-                *p++ = NUL;
-            }
-            spat->offset_is_line = 0;
-            spat->offset_at_end = 0;
-            spat->offset = 0;
-            if (*p == '+' || *p == '-' || char_is_decimal_digit(*p)) {
-                spat->offset_is_line = 1;
-            } else if ((options & SRCH_OPT) && (*p == 'e' || *p == 's' || *p == 'b')) {
-                if (*p == 'e')
-                    spat->offset_at_end = SRCH_END;
-                ++p;
-            }
-            if (char_is_decimal_digit(*p) || *p == '+' || *p == '-') {
-                if (char_is_decimal_digit(*p) || char_is_decimal_digit(p[1])) {
-                    int neg = *p == '-';
-                    if (*p == '+' || *p == '-')
-                        ++p;
-                    spat->offset = parse_decimal_advance(&p);
-                    if (neg)
-                        spat->offset = -spat->offset;
-                } else {
-                    spat->offset = *p == '-' ? -1 : 1;
-                    ++p;
-                }
-            }
-            used += static_cast<int>(p - pat);
-            pat = p;
-        }
-        if ((options & SRCH_ECHO) && !emsg_suppressed_now())
-            echo_search(dirc, *searchstr != NUL ? searchstr
-                              : (search_pat_table[search_last_used].text != nullptr
-                                     ? search_pat_table[search_last_used].text
-                                     : reinterpret_cast<const char_u *>("")),
-                        spat);
-        if (!spat->offset_is_line && spat->offset != 0 && pos.col < SEARCH_FOLD_COL) {
-            int32_t c = spat->offset;
-            if (c > 0) {
-                while (c-- > 0)
-                    if (pos_dec(&pos, buf) == -1) {
-                        pos.lnum = 0;
-                        pos.col = MAXCOL;
-                        break;
-                    }
-            } else {
-                while (c++ < 0)
-                    if (pos_inc(&pos, buf) == -1) {
-                        pos.lnum = buf->line_store.line_count + 1;
-                        pos.col = 0;
-                        break;
-                    }
-            }
-        }
-        int more = pat != nullptr && *pat == ';';
-        int c = search_in_buffer(dirc == '/' ? 1 : -1,
-                                 (options & (SRCH_PEEK | SRCH_KEEP | SRCH_START | SRCH_HIST | SRCH_MSG))
-                                     | (more ? 0 : (options & SRCH_NO_OFFSET)) | spat->offset_at_end,
-                                 RE_LAST, 0, count, searchstr, &pos, buf, win);
-        if (dircp != nullptr)
-            *dircp = static_cast<char_u>(dirc);
-        if (c == 0) {
-            retval = 0;
-            goto end;
-        }
-        if (spat->offset_at_end && oap != nullptr)
-            oap->inclusive = 1;
-        retval = 1;
-        if (!(options & SRCH_NO_OFFSET) || more) {
-            if (spat->offset_is_line) {
-                linenr_t l = pos.lnum + spat->offset;
-                if (l < 1)
-                    l = 1;
-                if (l > buf->line_store.line_count)
-                    l = buf->line_store.line_count;
-                pos.lnum = l;
-                pos.col = 0;
-                retval = 2;
-            } else if (pos.col < SEARCH_FOLD_COL) {
-                int32_t c2 = spat->offset;
-                if (c2 > 0) {
-                    while (c2-- > 0)
-                        if (pos_inc_skip_eol(&pos, buf) == -1)
-                            break;
-                } else if (c2 < 0) {
-                    if (-c2 <= pos.col) {
-                        pos.col = static_cast<colnr_t>(pos.col + c2);
-                    } else {
-                        while (c2++ < 0)
-                            if (pos_dec_skip_eol(&pos, buf) == -1)
-                                break;
-                    }
-                }
-            }
-        }
-        if (!(options & SRCH_OPT) || !more)
-            break;
-        ++pat;
-        ++used;
-        dirc = *pat;
-        if (dirc != '?' && dirc != '/') {
-            emsg_show("E386: Expected '?' or '/'  after ';'");
-            retval = 0;
-            goto end;
-        }
-        ++pat;
-        ++used;
-    }
-    if (options & SRCH_MARK)
-        mark_save_context();
-    if (win->options.p_cursorline && win->cursor.lnum != pos.lnum) {
-        screen_request_redraw_lines(win->cursor.lnum, 0);
-        screen_request_redraw_lines(pos.lnum, 0);
-    }
-    win->cursor = pos;
-    win->wanted_col_stale = 1;
-end:
+    int retval = slash_search_all(&st, count, oap);
     if (options & SRCH_KEEP) {
         spat->offset_is_line = old.offset_is_line;
         spat->offset_at_end = old.offset_at_end;
         spat->offset = old.offset;
     }
-    search_cmd_length = static_cast<int16_t>(used);
-    mem_free(copy);
+    search_cmd_length = static_cast<int16_t>(st.used);
+    mem_free(st.copy);
     return retval;
 }
 
