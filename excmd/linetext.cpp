@@ -205,18 +205,21 @@ static char_u *sort_copy_lines(linenr_t first, linenr_t last, sort_item_rec *ite
     return store;
 }
 
-void ex_sort(excmd_arg_rec *eap)
+// The options of one :sort besides those in the sort_ globals.
+struct sort_options {
+    int unique;                 // "u": equal lines once
+    int kinds;                  // how many of "n", "o" and "x" were given
+    int hex;                    // "x"
+    int octal;                  // "o"
+    regmatch_rec rm;            // "/pattern/": what to skip, or with "r" the key
+};
+
+// Reads the flags and the pattern of :sort. Returns 0 after an error
+// (the pattern freed).
+static int sort_parse_args(excmd_arg_rec *eap, sort_options *opts)
 {
-    linenr_t count = eap->last_line - eap->first_line + 1;
-    if (count <= 1)
-        return;
-    if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
-        return;
-    sort_ignore_case = sort_use_match = sort_numeric = sort_aborted = 0;
-    int unique = 0, kinds = 0, hex = 0, octal = 0;
-    regmatch_rec rm{};
-    char_u *p;
-    for (p = eap->arg; *p != '\0'; ++p) {
+    regmatch_rec *rm = &opts->rm;
+    for (char_u *p = eap->arg; *p != '\0'; ++p) {
         if (*p == ' ' || *p == '\t')
             continue;
         if (*p == 'i') {
@@ -225,62 +228,86 @@ void ex_sort(excmd_arg_rec *eap)
             sort_use_match = 1;
         } else if (*p == 'n') {
             sort_numeric = 1;
-            ++kinds;
+            ++opts->kinds;
         } else if (*p == 'o') {
-            sort_numeric = octal = 1;
-            ++kinds;
+            sort_numeric = opts->octal = 1;
+            ++opts->kinds;
         } else if (*p == 'x') {
-            sort_numeric = hex = 1;
-            ++kinds;
+            sort_numeric = opts->hex = 1;
+            ++opts->kinds;
         } else if (*p == 'u') {
-            unique = 1;
+            opts->unique = 1;
         } else if (*p == '"') {
             break;
         } else if (excmd_char_ends_cmd(*p)) {
             eap->next_command = p + 1;
             *p = '\0';
             break;
-        } else if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && rm.prog == nullptr) {
+        } else if (!((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) && rm->prog == nullptr) {
             int delim = *p;
             char_u *s = regex_skip_pattern(p + 1, delim, 1, nullptr);
             if (*s != delim) {
                 emsg_show("E682: Invalid search pattern or delimiter");
-                return;
+                return 0;
             }
             *s = '\0';
-            rm.prog = regex_compile(p + 1, RE_MAGIC);
-            if (rm.prog == nullptr)
-                return;
-            rm.ignore_case = p_ic;
+            rm->prog = regex_compile(p + 1, RE_MAGIC);
+            if (rm->prog == nullptr)
+                return 0;
+            rm->ignore_case = p_ic;
             p = s;
         } else {
             emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(p));
-            mem_free(rm.prog);
-            return;
+            mem_free(rm->prog);
+            return 0;
         }
     }
-    if (kinds > 1) {
+    if (opts->kinds > 1) {
         emsg_show("E474: Invalid argument");
-        mem_free(rm.prog);
-        return;
+        mem_free(rm->prog);
+        return 0;
     }
-    auto *items = static_cast<sort_item_rec *>(lalloc_items(static_cast<size_t>(count), sizeof(sort_item_rec), 1));
-    char_u *store = items == nullptr ? nullptr : sort_copy_lines(eap->first_line, eap->last_line, items);
-    if (store == nullptr) {
-        mem_free(items);
-        mem_free(rm.prog);
-        return;
+    return 1;
+}
+
+// The number a numeric sort key starts with: the first number in
+// line[start..end).
+static int32_t sort_number_key(const sort_options *opts, const char_u *line, int32_t start, int32_t end)
+{
+    const char_u *s = line + start;
+    const char_u *e = line + end;
+    while (s < e && !(opts->hex ? char_is_hex_digit(*s) : char_is_decimal_digit(*s)))
+        ++s;
+    int32_t value = 0;
+    if (s < e) {
+        char_u *num = str_dup_len(static_cast<uint32_t>(e - s), s);
+        if (num != nullptr) {
+            uint32_t uval;
+            int numlen, prefix;
+            // "x" reads hexadecimal digits with or without "0x"
+            parse_number_any_base(opts->octal, opts->hex ? 2 : 0, &uval, &value, &numlen, &prefix, num);
+            mem_free(num);
+        }
     }
+    return value;
+}
+
+// Finds the key of each line: after the pattern's match (with "r" the
+// match itself), the whole line without a pattern; a number for a numeric
+// sort. Stops when interrupted.
+static void sort_find_keys(excmd_arg_rec *eap, sort_item_rec *items, sort_options *opts)
+{
+    regmatch_rec *rm = &opts->rm;
     for (linenr_t l = eap->first_line; l <= eap->last_line; ++l) {
         const char_u *line = items[l - eap->first_line].text;
         int32_t start = 0, end = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(line)));
-        if (rm.prog != nullptr) {
-            if (regex_match_in_string(&rm, line, 0)) {
+        if (rm->prog != nullptr) {
+            if (regex_match_in_string(rm, line, 0)) {
                 if (sort_use_match) {
-                    start = static_cast<int32_t>(rm.start_ptr[0] - line);
-                    end = static_cast<int32_t>(rm.end_ptr[0] - line);
+                    start = static_cast<int32_t>(rm->start_ptr[0] - line);
+                    end = static_cast<int32_t>(rm->end_ptr[0] - line);
                 } else {
-                    start = static_cast<int32_t>(rm.end_ptr[0] - line);
+                    start = static_cast<int32_t>(rm->end_ptr[0] - line);
                 }
             } else {
                 start = end;
@@ -293,73 +320,82 @@ void ex_sort(excmd_arg_rec *eap)
         it->lnum = l;
         it->start = start;
         it->end = end;
-        if (sort_numeric) {
-            const char_u *s = line + start;
-            const char_u *e = line + end;
-            while (s < e && !(hex ? char_is_hex_digit(*s) : char_is_decimal_digit(*s)))
-                ++s;
-            int32_t value = 0;
-            if (s < e) {
-                char_u *num = str_dup_len(static_cast<uint32_t>(e - s), s);
-                if (num != nullptr) {
-                    uint32_t uval;
-                    int numlen, prefix;
-                    // "x" reads hexadecimal digits with or without "0x"
-                    parse_number_any_base(octal, hex ? 2 : 0, &uval, &value, &numlen, &prefix, num);
-                    mem_free(num);
-                }
-            }
-            it->start = value;
-        }
+        if (sort_numeric)
+            it->start = sort_number_key(opts, line, start, end);
     }
+}
+
+// The sorted lines replace the range in place (the old text is saved for
+// undo and copied in the store); with "u" the lines left over at its end
+// are deleted. Once begun this is not interrupted, so that the range never
+// holds half of each.
+static void sort_write_back(excmd_arg_rec *eap, sort_item_rec *items, linenr_t count, int unique)
+{
+    linenr_t added = 0;
+    int16_t saved_numeric = sort_numeric;
+    sort_numeric = 0;
+    const char_u *prev = nullptr;
+    int failed = 0;
+    for (linenr_t i = 0; i < count; ++i) {
+        const char_u *text = items[eap->bang ? count - 1 - i : i].text;
+        if (unique && prev != nullptr) {
+            sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text)};
+            sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev)};
+            if (sort_compare_keys(a, b) == 0)
+                continue;
+        }
+        linenr_t lnum = eap->first_line + added;
+        if (std::strcmp(reinterpret_cast<const char *>(ml_get_in_curbuf(lnum)), reinterpret_cast<const char *>(text)) != 0
+            && !ml_set_line(lnum, const_cast<char_u *>(text), 1)) {
+            failed = 1;
+            break;
+        }
+        prev = text;
+        ++added;
+    }
+    sort_numeric = saved_numeric;
+    linenr_t deleted = failed ? 0 : count - added;
+    for (linenr_t i = 0; i < deleted; ++i)
+        ml_remove_line(eap->first_line + added, 0);
+    if (deleted > 0)
+        mark_shift_lines(eap->last_line - deleted + 1, eap->last_line, MAXLNUM, -deleted);
+    chg_lines_range(eap->first_line, 0, eap->last_line + 1, -deleted);
+    current_window->cursor.lnum = eap->first_line;
+    cursor_line_begin(1);
+}
+
+void ex_sort(excmd_arg_rec *eap)
+{
+    linenr_t count = eap->last_line - eap->first_line + 1;
+    if (count <= 1)
+        return;
+    if (!u_save_range(eap->first_line - 1, eap->last_line + 1))
+        return;
+    sort_ignore_case = sort_use_match = sort_numeric = sort_aborted = 0;
+    sort_options opts{};
+    if (!sort_parse_args(eap, &opts))
+        return;
+    auto *items = static_cast<sort_item_rec *>(lalloc_items(static_cast<size_t>(count), sizeof(sort_item_rec), 1));
+    char_u *store = items == nullptr ? nullptr : sort_copy_lines(eap->first_line, eap->last_line, items);
+    if (store == nullptr) {
+        mem_free(items);
+        mem_free(opts.rm.prog);
+        return;
+    }
+    sort_find_keys(eap, items, &opts);
     if (!interrupt_flag) {
         std::sort(items, items + count, [](const sort_item_rec &a, const sort_item_rec &b) {
             int r = sort_compare_keys(a, b);
             return r != 0 ? r < 0 : a.lnum < b.lnum;
         });
     }
-    if (!interrupt_flag && !sort_aborted) {
-        // The sorted lines replace the range in place (the old text is
-        // saved for undo and copied in the store); with "u" the lines left
-        // over at its end are deleted. Once begun this is not interrupted,
-        // so that the range never holds half of each.
-        linenr_t added = 0;
-        int16_t saved_numeric = sort_numeric;
-        sort_numeric = 0;
-        const char_u *prev = nullptr;
-        int failed = 0;
-        for (linenr_t i = 0; i < count; ++i) {
-            const char_u *text = items[eap->bang ? count - 1 - i : i].text;
-            if (unique && prev != nullptr) {
-                sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text)};
-                sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev)};
-                if (sort_compare_keys(a, b) == 0)
-                    continue;
-            }
-            linenr_t lnum = eap->first_line + added;
-            if (std::strcmp(reinterpret_cast<const char *>(ml_get_in_curbuf(lnum)), reinterpret_cast<const char *>(text)) != 0
-                && !ml_set_line(lnum, const_cast<char_u *>(text), 1)) {
-                failed = 1;
-                break;
-            }
-            prev = text;
-            ++added;
-        }
-        sort_numeric = saved_numeric;
-        linenr_t deleted = failed ? 0 : count - added;
-        for (linenr_t i = 0; i < deleted; ++i)
-            ml_remove_line(eap->first_line + added, 0);
-        if (deleted > 0)
-            mark_shift_lines(eap->last_line - deleted + 1, eap->last_line, MAXLNUM, -deleted);
-        chg_lines_range(eap->first_line, 0, eap->last_line + 1, -deleted);
-        current_window->cursor.lnum = eap->first_line;
-        cursor_line_begin(1);
-    }
+    if (!interrupt_flag && !sort_aborted)
+        sort_write_back(eap, items, count, opts.unique);
     if (interrupt_flag || sort_aborted)
         emsg_show("Interrupted");
     mem_free(store);
     mem_free(items);
-    mem_free(rm.prog);
+    mem_free(opts.rm.prog);
 }
 
 // ---- :retab ----
