@@ -857,50 +857,55 @@ static int enable_path(int modes, int enable, char_u **elems, int n, menu_item_r
 static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio, int modes,
                                const char_u *cmd, int noremap, int silent, int wrap);
 
-// ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
-// [<silent>] [<special>] [priority] path [command].
-void ex_menu(excmd_arg_rec *eap)
+// The parts of a menu command's argument before the path.
+struct menu_cmd_args {
+    int modes;                  // the modes it is for
+    int unmenu;                 // an ":unmenu" form
+    int noremap;                // 0, -1 "nore" or -2 "<script>"
+    int silent;                 // "<silent>"
+    int special;                // "<special>"
+    char_u *icon;               // "icon=FILE": the file, up to icon_end
+    char_u *icon_end;
+    int prio[MENU_MAX_DEPTH];   // "N.N.N" priorities
+    int nprio;
+    int enable;                 // "enable" 1, "disable" 0, neither -1
+};
+
+// Reads "<silent>", "<special>", "<script>", "icon=", the priorities and
+// "enable" or "disable". Returns where the path starts.
+static char_u *menu_parse_prefix(char_u *arg, menu_cmd_args *a)
 {
-    const char *cmd = excmd_table[eap->command_index].name;
-    int modes = modes_of_command(cmd, eap->bang);
-    int unmenu = std::strstr(cmd, "unmenu") != nullptr;
-    int noremap = std::strstr(cmd, "nore") != nullptr ? -1 : 0;
-    int silent = 0, special = 0;
-    char_u *arg = eap->arg;
     for (;;) {
         if (std::strncmp(reinterpret_cast<char *>(arg), "<silent>", 8) == 0) {
-            silent = 1;
+            a->silent = 1;
             arg = skip_blanks(arg + 8);
         } else if (std::strncmp(reinterpret_cast<char *>(arg), "<special>", 9) == 0) {
-            special = 1;
+            a->special = 1;
             arg = skip_blanks(arg + 9);
         } else if (std::strncmp(reinterpret_cast<char *>(arg), "<script>", 8) == 0) {
-            noremap = -2;
+            a->noremap = -2;
             arg = skip_blanks(arg + 8);
         } else {
             break;
         }
     }
     // "icon=FILE": the file runs to the next space, a backslash escaping it
-    char_u *icon = nullptr, *icon_end = nullptr;
     if (std::strncmp(reinterpret_cast<char *>(arg), "icon=", 5) == 0) {
-        icon = icon_end = arg + 5;
-        while (*icon_end != 0 && *icon_end != ' ') {
-            if (*icon_end == '\\' && icon_end[1] != 0)
-                ++icon_end;
-            ++icon_end;
+        a->icon = a->icon_end = arg + 5;
+        while (*a->icon_end != 0 && *a->icon_end != ' ') {
+            if (*a->icon_end == '\\' && a->icon_end[1] != 0)
+                ++a->icon_end;
+            ++a->icon_end;
         }
-        arg = skip_blanks(icon_end);
+        arg = skip_blanks(a->icon_end);
     }
-    int prio[MENU_MAX_DEPTH];
-    int nprio = 0;
-    if (!unmenu) {
+    if (!a->unmenu) {
         while ((*arg >= '0' && *arg <= '9') || *arg == '.') {
             // priorities are 16-bit: a larger number is held at the limit
             int32_t v;
             arg = parse_decimal_clamped(arg, INT16_MAX, &v);
-            if (nprio < MENU_MAX_DEPTH)
-                prio[nprio++] = v;
+            if (a->nprio < MENU_MAX_DEPTH)
+                a->prio[a->nprio++] = v;
             if (*arg == '.')
                 ++arg;
             else
@@ -908,18 +913,124 @@ void ex_menu(excmd_arg_rec *eap)
         }
         arg = skip_blanks(arg);
     }
-    int enable = -1;   // neither "enable" nor "disable"
+    a->enable = -1;
     if (std::strncmp(reinterpret_cast<char *>(arg), "enable", 6) == 0 && (arg[6] == ' ' || arg[6] == '\t')) {
-        enable = 1;
+        a->enable = 1;
         arg = skip_blanks(arg + 6);
-    } else if (std::strncmp(reinterpret_cast<char *>(arg), "disable", 7) == 0
-               && (arg[7] == ' ' || arg[7] == '\t')) {
-        enable = 0;
+    } else if (std::strncmp(reinterpret_cast<char *>(arg), "disable", 7) == 0 && (arg[7] == ' ' || arg[7] == '\t')) {
+        a->enable = 0;
         arg = skip_blanks(arg + 7);
     }
+    return arg;
+}
+
+// ":menu enable" and ":menu disable" (for the pop-up menu in each mode's
+// copy too).
+static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
+{
+    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0)
+        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
+            if (!(a->modes & (1 << i)))
+                continue;
+            char_u name[8];
+            popup_mode_name(name, i);
+            char_u *saved = elems[0];
+            elems[0] = name;
+            enable_path(MENU_ALL_MODES, a->enable, elems, n, nullptr, 1);
+            elems[0] = saved;
+        }
+    enable_path(a->modes, a->enable, elems, n, nullptr, 0);
+    menu_last_mode_bits = 0;   // grey them again
+    menu_update_gui(0);
+}
+
+// ":unmenu": the item (every item for "*") is removed for the modes.
+static void menu_remove_items(int modes, char_u **elems, int n, const char_u *path)
+{
+    if (n == 1 && std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0) {
+        for (menu_item_rec *m = menu_root, *next; m != nullptr; m = next) {
+            next = m->next;
+            remove_modes(m, modes);
+        }
+    } else {
+        menu_item_rec *m = nullptr;
+        for (int i = 0; i < n; ++i) {
+            m = find_or_add(m, elems[i], 0, 0);
+            if (m == nullptr)
+                break;
+        }
+        if (m == nullptr)
+            emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(path));
+        else
+            remove_modes(m, modes);
+    }
+    menu_create_gui_tree(menu_root);
+}
+
+// Keeps the icon file of "icon=" for the item, with the escapes taken out.
+static void menu_set_icon(menu_item_rec *item, const char_u *icon, const char_u *icon_end)
+{
+    char_u *file = str_dup_len((size_t)(icon_end - icon), icon);
+    if (file == nullptr)
+        return;
+    char_u *w = file;
+    for (char_u *r = file; *r != 0; ++r) {
+        if (*r == '\\' && r[1] != 0)
+            ++r;
+        *w++ = *r;
+    }
+    *w = 0;
+    mem_free(item->icon_file);
+    item->icon_file = file;
+}
+
+// Defines the item elems[0..n) with the command rhs.
+static void menu_define_item(const menu_cmd_args *a, char_u **elems, int n, const char_u *rhs)
+{
+    int modes = a->modes;
+    // the command in key notation ("<...>" names only when 'cpoptions'
+    // lacks "<" or with <special>); a tooltip is kept as written
+    char_u *keys = nullptr;
+    const char_u *keyed = rhs;
+    if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
+        keyed = reinterpret_cast<const char_u *>("");
+    else if (*rhs != 0 && !(modes & (1 << MENU_INDEX_TIP)))
+        keyed = term_replace_key_notation(0, 0, a->special, &keys, rhs);
+    // a definition for both Normal and Insert mode is one for all modes:
+    // its command is wrapped per mode (the per-mode pop-up copies too)
+    int all_modes = (modes & (1 << MENU_INDEX_NORMAL)) && (modes & (1 << MENU_INDEX_INSERT));
+    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0) {
+        // the pop-up menu is kept once per mode: "PopUpn", "PopUpv", ...
+        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
+            if (!(modes & (1 << i)))
+                continue;
+            char_u name[8];
+            popup_mode_name(name, i);
+            char_u *saved = elems[0];
+            elems[0] = name;
+            add_item(elems, n, a->prio, a->nprio, 1 << i, keyed, a->noremap, a->silent, all_modes);
+            elems[0] = saved;
+        }
+    }
+    menu_item_rec *item = add_item(elems, n, a->prio, a->nprio, modes, keyed, a->noremap, a->silent, all_modes);
+    if (item != nullptr && a->icon != nullptr)
+        menu_set_icon(item, a->icon, a->icon_end);
+    mem_free(keys);
+}
+
+// ":menu", ":amenu", ":nnoremenu", ":unmenu" and the other mode forms:
+// [<silent>] [<special>] [priority] path [command].
+void ex_menu(excmd_arg_rec *eap)
+{
+    const char *cmd = excmd_table[eap->command_index].name;
+    menu_cmd_args a{};
+    a.modes = modes_of_command(cmd, eap->bang);
+    a.unmenu = std::strstr(cmd, "unmenu") != nullptr;
+    a.noremap = std::strstr(cmd, "nore") != nullptr ? -1 : 0;
+    char_u *arg = menu_parse_prefix(eap->arg, &a);
     if (*arg == 0) {
-        if (!unmenu)
-            show_path(modes, nullptr, 0);
+        if (!a.unmenu)
+            show_path(a.modes, nullptr, 0);
         return;
     }
     char_u *end = path_end(arg);
@@ -934,105 +1045,22 @@ void ex_menu(excmd_arg_rec *eap)
     int n = split_path(path, elems);
     if (n <= 0) {
         emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
-        mem_free(path);
-        return;
-    }
-    if (*rhs != 0 && (unmenu || enable >= 0)) {
+    } else if (*rhs != 0 && (a.unmenu || a.enable >= 0)) {
         emsg_show((const char_u *)"E488: Trailing characters");
-        mem_free(path);
-        return;
+    } else if (a.enable >= 0) {
+        menu_enable_items(&a, elems, n);
+    } else if (a.unmenu) {
+        menu_remove_items(a.modes, elems, n, path);
+    } else if (*rhs == 0 && !menu_name_marks_separator(elems[n - 1])) {
+        show_path(a.modes, elems, n);
+    } else {
+        menu_define_item(&a, elems, n, rhs);
+        if (!(a.modes & (1 << MENU_INDEX_TIP)))
+            menu_create_gui_tree(menu_root);
+        else
+            menu_toolbar_rebuild();   // the tooltips
     }
-    if (enable >= 0) {
-        if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0)
-            for (int i = 0; i < MENU_INDEX_TIP; ++i) {
-                if (!(modes & (1 << i)))
-                    continue;
-                char_u name[8];
-                popup_mode_name(name, i);
-                char_u *saved = elems[0];
-                elems[0] = name;
-                enable_path(MENU_ALL_MODES, enable, elems, n, nullptr, 1);
-                elems[0] = saved;
-            }
-        enable_path(modes, enable, elems, n, nullptr, 0);
-        mem_free(path);
-        menu_last_mode_bits = 0;   // grey them again
-        menu_update_gui(0);
-        return;
-    }
-    if (unmenu) {
-        if (n == 1 && std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0) {
-            for (menu_item_rec *m = menu_root, *next; m != nullptr; m = next) {
-                next = m->next;
-                remove_modes(m, modes);
-            }
-        } else {
-            menu_item_rec *m = nullptr;
-            for (int i = 0; i < n; ++i) {
-                m = find_or_add(m, elems[i], 0, 0);
-                if (m == nullptr)
-                    break;
-            }
-            if (m == nullptr)
-                emsg_show_str("E329: No menu \"%s\"", reinterpret_cast<const char *>(path));
-            else
-                remove_modes(m, modes);
-        }
-        mem_free(path);
-        menu_create_gui_tree(menu_root);
-        return;
-    }
-    if (*rhs == 0 && !menu_name_marks_separator(elems[n - 1])) {
-        show_path(modes, elems, n);
-        mem_free(path);
-        return;
-    }
-    // the command in key notation ("<...>" names only when 'cpoptions'
-    // lacks "<" or with <special>); a tooltip is kept as written
-    char_u *keys = nullptr;
-    const char_u *keyed = rhs;
-    if (strcasecmp(reinterpret_cast<const char *>(rhs), "<nop>") == 0)
-        keyed = reinterpret_cast<const char_u *>("");
-    else if (*rhs != 0 && !(modes & (1 << MENU_INDEX_TIP)))
-        keyed = term_replace_key_notation(0, 0, special, &keys, rhs);
-    // a definition for both Normal and Insert mode is one for all modes:
-    // its command is wrapped per mode (the per-mode pop-up copies too)
-    int all_modes = (modes & (1 << MENU_INDEX_NORMAL)) && (modes & (1 << MENU_INDEX_INSERT));
-    if (std::strcmp(reinterpret_cast<char *>(elems[0]), "PopUp") == 0) {
-        // the pop-up menu is kept once per mode: "PopUpn", "PopUpv", ...
-        for (int i = 0; i < MENU_INDEX_TIP; ++i) {
-            if (!(modes & (1 << i)))
-                continue;
-            char_u name[8];
-            popup_mode_name(name, i);
-            char_u *saved = elems[0];
-            elems[0] = name;
-            add_item(elems, n, prio, nprio, 1 << i, keyed, noremap, silent, all_modes);
-            elems[0] = saved;
-        }
-    }
-    menu_item_rec *item = add_item(elems, n, prio, nprio, modes, keyed, noremap, silent, all_modes);
-    if (item != nullptr && icon != nullptr) {
-        // the file is kept for the item, with the escapes taken out
-        char_u *file = str_dup_len((size_t)(icon_end - icon), icon);
-        if (file != nullptr) {
-            char_u *w = file;
-            for (char_u *r = file; *r != 0; ++r) {
-                if (*r == '\\' && r[1] != 0)
-                    ++r;
-                *w++ = *r;
-            }
-            *w = 0;
-            mem_free(item->icon_file);
-            item->icon_file = file;
-        }
-    }
-    mem_free(keys);
     mem_free(path);
-    if (!(modes & (1 << MENU_INDEX_TIP)))
-        menu_create_gui_tree(menu_root);
-    else
-        menu_toolbar_rebuild();   // the tooltips
 }
 
 // The command of an all-modes item for one mode slot, made to run from
