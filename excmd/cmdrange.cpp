@@ -423,19 +423,177 @@ static char_u *arglist_as_text(void)
     return text;
 }
 
+// The value a special word stands for, before it is copied.
+struct special_word_value {
+    const char_u *result;       // the text, resultlen bytes
+    int resultlen;
+    char_u *owned;              // allocated text result points into
+    int valid;                  // FNAME_VALID_ bits: the name is usable
+    int skip_modifiers;         // a word that takes no file-name modifiers
+};
+
+// The special word at text: its index in excmd_special_words and its
+// length in *wlen, or -1.
+static int special_word_find(const char_u *text, int *wlen)
+{
+    for (int i = 0; i < static_cast<int>(sizeof excmd_special_words / sizeof *excmd_special_words); ++i) {
+        *wlen = static_cast<int>(std::strlen(excmd_special_words[i]));
+        if (std::strncmp(reinterpret_cast<const char *>(text), excmd_special_words[i], *wlen) == 0)
+            return i;
+    }
+    return -1;
+}
+
+// "%", "#", "#N" and "##": the current, alternate or numbered buffer's
+// name, or the argument list. Returns 0 after an error.
+static int special_word_buffer_name(int word, char_u *text, int *used_length, linenr_t *edit_line_ref,
+                                    const char **error_ref, special_word_value *v)
+{
+    buffer_rec *buf = current_buffer;
+    if (word == SW_HASH) {
+        if (text[1] == '#') {
+            v->owned = arglist_as_text();
+            if (v->owned == nullptr) {
+                *error_ref = "";
+                return 0;
+            }
+            *used_length = 2;
+            v->result = v->owned;
+            v->resultlen = static_cast<int>(std::strlen(reinterpret_cast<char *>(v->owned)));
+            v->skip_modifiers = 1;
+            return 1;
+        }
+        char_u *s = text + 1;
+        int n = read_number(&s);
+        *used_length = static_cast<int>(s - text);
+        buf = buf_find_by_number(n);
+        if (buf == nullptr) {
+            *error_ref = "E194: No alternate file name to substitute for '#'";
+            return 0;
+        }
+        if (edit_line_ref != nullptr)
+            *edit_line_ref = -1;
+    }
+    v->result = buf->short_name != nullptr ? buf->short_name : buf->full_name;
+    if (v->result == nullptr) {
+        v->result = U("");
+        v->valid = 0;
+    }
+    v->resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(v->result)));
+    return 1;
+}
+
+// The value of special word `word` at text. Returns 0 after an error.
+static int special_word_value_of(int word, char_u *text, int *used_length, linenr_t *edit_line_ref,
+                                 const char **error_ref, special_word_value *v)
+{
+    switch (word) {
+    case SW_CWORD:
+    case SW_CCWORD: {
+        char_u *p = nullptr;
+        int n = word_under_cursor(word == SW_CWORD ? 3 : 2, &p);
+        if (n == 0) {
+            *error_ref = "";
+            return 0;
+        }
+        v->result = p;
+        v->resultlen = n;
+        v->skip_modifiers = 1;
+        break;
+    }
+    case SW_PERCENT:
+    case SW_HASH:
+        return special_word_buffer_name(word, text, used_length, edit_line_ref, error_ref, v);
+    case SW_CFILE:
+        // the name under the cursor as it is written (no search along 'path')
+        v->owned = path_name_under_cursor(FNAME_REPORT | FNAME_URL, nullptr, 1);
+        if (v->owned == nullptr) {
+            *error_ref = "";   // the lookup gave its own message
+            return 0;
+        }
+        v->result = v->owned;
+        v->resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(v->result)));
+        break;
+    case SW_SFILE:
+        v->result = msg_state.source_context_name;
+        if (v->result == nullptr) {
+            *error_ref = "E498: no :source file name to substitute for \"<sfile>\"";
+            return 0;
+        }
+        break;
+    case SW_AFILE:
+        v->result = au_afile_name;
+        if (v->result == nullptr) {
+            *error_ref = "E495: no autocommand file name to substitute for \"<afile>\"";
+            return 0;
+        }
+        break;
+    case SW_ABUF:
+        if (au_abuf_number <= 0) {
+            *error_ref = "E496: no autocommand buffer number to substitute for \"<abuf>\"";
+            return 0;
+        }
+        v->owned = static_cast<char_u *>(mem_alloc(12));
+        if (v->owned == nullptr) {
+            *error_ref = "";
+            return 0;
+        }
+        std::snprintf(reinterpret_cast<char *>(v->owned), 12, "%d", au_abuf_number);
+        v->result = v->owned;
+        break;
+    case SW_AMATCH:
+        v->result = au_amatch_name;
+        if (v->result == nullptr) {
+            *error_ref = "E497: no autocommand match name to substitute for \"<amatch>\"";
+            return 0;
+        }
+        break;
+    }
+    return 1;
+}
+
+// Applies "<" (no extension) or the file-name modifiers after the word.
+// Returns 0 after an error (the value freed).
+static int special_word_modifiers(char_u *text, int *used_length, const char **error_ref, special_word_value *v)
+{
+    if (text[*used_length] == '<') {
+        ++*used_length;
+        const char_u *tail = path_tail(v->result);
+        for (int i = v->resultlen - 1; i >= 0 && v->result + i >= tail; --i)
+            if (v->result[i] == '.') {
+                v->resultlen = i;
+                break;
+            }
+        return 1;
+    }
+    char_u *modbuf = nullptr;
+    int r = fname_apply_modifiers(text, used_length, &v->result, &modbuf, &v->resultlen);
+    if (r < 0) {
+        mem_free(v->owned);
+        *error_ref = "";
+        return 0;
+    }
+    v->valid |= r;
+    if (modbuf != nullptr) {
+        char_u *copy = str_dup_len(static_cast<uint32_t>(v->resultlen), v->result);
+        mem_free(modbuf);
+        mem_free(v->owned);
+        v->owned = copy;
+        v->result = copy;
+        if (copy == nullptr) {
+            *error_ref = "";
+            return 0;
+        }
+    }
+    return 1;
+}
+
 char_u *excmd_eval_special_word(char_u *text, int *used_length, linenr_t *edit_line_ref,
                                 const char **error_ref, char_u *text_start)
 {
     *error_ref = nullptr;
-    int word = -1;
     int wlen = 0;
-    for (int i = 0; i < static_cast<int>(sizeof excmd_special_words / sizeof *excmd_special_words); ++i) {
-        wlen = static_cast<int>(std::strlen(excmd_special_words[i]));
-        if (std::strncmp(reinterpret_cast<char *>(text), excmd_special_words[i], wlen) == 0) {
-            word = i;
-            break;
-        }
-    }
+    int word = special_word_find(text, &wlen);
     if (word < 0) {
         *used_length = 1;
         return nullptr;
@@ -446,151 +604,24 @@ char_u *excmd_eval_special_word(char_u *text, int *used_length, linenr_t *edit_l
         return nullptr;
     }
 
-    const char_u *result = nullptr;
-    char_u *owned = nullptr;   // allocated text result points into
-    int resultlen = 0;
-    int valid = FNAME_VALID_FULL | FNAME_VALID_HEAD;
-    int skip_modifiers = 0;
+    special_word_value v = {nullptr, 0, nullptr, FNAME_VALID_FULL | FNAME_VALID_HEAD, 0};
     *used_length = wlen;
-
-    switch (word) {
-    case SW_CWORD:
-    case SW_CCWORD: {
-        char_u *p = nullptr;
-        int n = word_under_cursor(word == SW_CWORD ? 3 : 2, &p);
-        if (n == 0) {
-            *error_ref = "";
-            return nullptr;
-        }
-        result = p;
-        resultlen = n;
-        skip_modifiers = 1;
-        break;
-    }
-    case SW_PERCENT:
-    case SW_HASH: {
-        buffer_rec *buf = current_buffer;
-        if (word == SW_HASH) {
-            if (text[1] == '#') {
-                owned = arglist_as_text();
-                if (owned == nullptr) {
-                    *error_ref = "";
-                    return nullptr;
-                }
-                *used_length = 2;
-                result = owned;
-                resultlen = static_cast<int>(std::strlen(reinterpret_cast<char *>(owned)));
-                skip_modifiers = 1;
-                break;
-            }
-            char_u *s = text + 1;
-            int n = read_number(&s);
-            *used_length = static_cast<int>(s - text);
-            buf = buf_find_by_number(n);
-            if (buf == nullptr) {
-                *error_ref = "E194: No alternate file name to substitute for '#'";
-                return nullptr;
-            }
-            if (edit_line_ref != nullptr)
-                *edit_line_ref = -1;
-        }
-        result = buf->short_name != nullptr ? buf->short_name : buf->full_name;
-        if (result == nullptr) {
-            result = U("");
-            valid = 0;
-        }
-        resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(result)));
-        break;
-    }
-    case SW_CFILE:
-        // the name under the cursor as it is written (no search along 'path')
-        owned = path_name_under_cursor(FNAME_REPORT | FNAME_URL, nullptr, 1);
-        if (owned == nullptr) {
-            *error_ref = "";   // the lookup gave its own message
-            return nullptr;
-        }
-        result = owned;
-        resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(result)));
-        break;
-    case SW_SFILE:
-        result = msg_state.source_context_name;
-        if (result == nullptr) {
-            *error_ref = "E498: no :source file name to substitute for \"<sfile>\"";
-            return nullptr;
-        }
-        break;
-    case SW_AFILE:
-        result = au_afile_name;
-        if (result == nullptr) {
-            *error_ref = "E495: no autocommand file name to substitute for \"<afile>\"";
-            return nullptr;
-        }
-        break;
-    case SW_ABUF:
-        if (au_abuf_number <= 0) {
-            *error_ref = "E496: no autocommand buffer number to substitute for \"<abuf>\"";
-            return nullptr;
-        }
-        owned = static_cast<char_u *>(mem_alloc(12));
-        if (owned == nullptr) {
-            *error_ref = "";
-            return nullptr;
-        }
-        std::snprintf(reinterpret_cast<char *>(owned), 12, "%d", au_abuf_number);
-        result = owned;
-        break;
-    case SW_AMATCH:
-        result = au_amatch_name;
-        if (result == nullptr) {
-            *error_ref = "E497: no autocommand match name to substitute for \"<amatch>\"";
-            return nullptr;
-        }
-        break;
-    }
-    if (resultlen == 0 && result != nullptr)
-        resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(result)));
-
-    if (!skip_modifiers) {
-        if (text[*used_length] == '<') {
-            ++*used_length;
-            const char_u *tail = path_tail(result);
-            for (int i = resultlen - 1; i >= 0 && result + i >= tail; --i)
-                if (result[i] == '.') {
-                    resultlen = i;
-                    break;
-                }
-        } else {
-            char_u *modbuf = nullptr;
-            int r = fname_apply_modifiers(text, used_length, &result, &modbuf, &resultlen);
-            if (r < 0) {
-                mem_free(owned);
-                *error_ref = "";
-                return nullptr;
-            }
-            valid |= r;
-            if (modbuf != nullptr) {
-                char_u *copy = str_dup_len(static_cast<uint32_t>(resultlen), result);
-                mem_free(modbuf);
-                mem_free(owned);
-                owned = copy;
-                result = copy;
-                if (copy == nullptr) {
-                    *error_ref = "";
-                    return nullptr;
-                }
-            }
-        }
-    }
-    if (resultlen == 0 || valid != (FNAME_VALID_FULL | FNAME_VALID_HEAD)) {
-        if (valid != (FNAME_VALID_FULL | FNAME_VALID_HEAD) && word != SW_CWORD && word != SW_CCWORD)
+    if (!special_word_value_of(word, text, used_length, edit_line_ref, error_ref, &v))
+        return nullptr;
+    if (v.resultlen == 0 && v.result != nullptr)
+        v.resultlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(v.result)));
+    if (!v.skip_modifiers && !special_word_modifiers(text, used_length, error_ref, &v))
+        return nullptr;
+    if (v.resultlen == 0 || v.valid != (FNAME_VALID_FULL | FNAME_VALID_HEAD)) {
+        if (v.valid != (FNAME_VALID_FULL | FNAME_VALID_HEAD) && word != SW_CWORD && word != SW_CCWORD)
             *error_ref = "E499: Empty file name for '%' or '#', only works with \":p:h\"";
         else
             *error_ref = "E500: Evaluates to an empty string";
-        mem_free(owned);
+        mem_free(v.owned);
         return nullptr;
     }
-    char_u *copy = str_dup_len(static_cast<uint32_t>(resultlen), result);
-    mem_free(owned);
+    char_u *copy = str_dup_len(static_cast<uint32_t>(v.resultlen), v.result);
+    mem_free(v.owned);
     if (copy == nullptr)
         *error_ref = "";
     return copy;
