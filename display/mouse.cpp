@@ -204,132 +204,130 @@ static void mouse_visual_start(void)
     screen_request_redraw_curbuf(REDRAW_VISUAL);
 }
 
-int ui_mouse_jump(int flags, int button, int *past_line)
+// The mouse did not move from where it was (or only the position is to
+// be remembered): what the click is on, with Visual mode ended when asked.
+static int mouse_jump_unmoved(int flags, int row)
 {
-    ui_mouse_past_bottom = ui_mouse_past_eol = 0;
-    if (flags & MJ_RELEASED) {
-        if ((ui_drag_status_rows || ui_drag_sep_cols) && !ui_drag_moved)
-            flags &= ~(MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED);
-        drag_forget();
-    }
-    int row = mouse_row, col = mouse_col;
-    if (((flags & MJ_MAY_STOP_VISUAL_MOVED) && row == ui_mouse_last_row && col == ui_mouse_last_col)
-        || (ui_mouse_last_row = (int16_t)row, ui_mouse_last_col = (int16_t)col, (flags & MJ_SET_ONLY))) {
-        if (ui_drag_status_rows)
-            return MJ_IN_STATUS_LINE;
-        if (ui_drag_sep_cols)
-            return MJ_IN_SEP_LINE;
-        if ((flags & MJ_END_VISUAL) && visual_active)
-            visual_mode_end();
-        if (cmdwin_type != 0 && row < current_window->row)
-            return MJ_IN_OTHER_WIN;
-        return MJ_IN_BUFFER;
-    }
+    if (ui_drag_status_rows)
+        return MJ_IN_STATUS_LINE;
+    if (ui_drag_sep_cols)
+        return MJ_IN_SEP_LINE;
+    if ((flags & MJ_END_VISUAL) && visual_active)
+        visual_mode_end();
+    if (cmdwin_type != 0 && row < current_window->row)
+        return MJ_IN_OTHER_WIN;
+    return MJ_IN_BUFFER;
+}
 
-    int fold_char = ' ';
-    window_rec *old_win = current_window;
-    pos_rec old_cursor = current_window->cursor;
+// Dragging in the current window: drags a status line or separator, or
+// makes *row and *col relative to the window (scrolling when above or
+// below it). Returns what the drag is on, or -1 to go on to the text.
+static int mouse_jump_drag_in_window(int flags, int button, int *row, int *col)
+{
     window_rec *wp = current_window;
+    if (ui_drag_status_rows && ui_drag_window != nullptr && button == 0) {
+        int change = *row - (ui_drag_window->row + ui_drag_window->height) - ui_drag_status_rows + 1;
+        win_drag_status_line(ui_drag_window, change);
+        ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
+        return MJ_IN_STATUS_LINE;
+    }
+    if (ui_drag_sep_cols && ui_drag_window != nullptr && button == 0) {
+        int change = *col - (ui_drag_window->col + ui_drag_window->width) - ui_drag_sep_cols + 1;
+        win_drag_separator(ui_drag_window, change);
+        ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
+        return MJ_IN_SEP_LINE;
+    }
+    if ((flags & MJ_END_VISUAL) && visual_active)
+        visual_mode_end();
+    if (cmdwin_type != 0 && *row < wp->row)
+        return MJ_IN_OTHER_WIN;
+    *row -= wp->row;
+    *col -= wp->col;
+    if (*row < 0) {
+        drag_scroll(1, -*row);
+        *row = 0;
+    } else if (*row >= wp->height) {
+        drag_scroll(0, *row - wp->height + 1);
+        *row = wp->height - 1;
+    }
+    if (*col < 0)
+        *col = 0;
+    if (*col >= wp->width)
+        *col = wp->width - 1;
+    return -1;
+}
 
-    if (flags & MJ_KEEP_WINDOW) {
-        // dragging: stay in the current window
-        if (ui_drag_status_rows && ui_drag_window != nullptr && button == 0) {
-            int change = row - (ui_drag_window->row + ui_drag_window->height) - ui_drag_status_rows + 1;
-            win_drag_status_line(ui_drag_window, change);
-            ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
-            return MJ_IN_STATUS_LINE;
-        }
-        if (ui_drag_sep_cols && ui_drag_window != nullptr && button == 0) {
-            int change = col - (ui_drag_window->col + ui_drag_window->width) - ui_drag_sep_cols + 1;
-            win_drag_separator(ui_drag_window, change);
-            ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
-            return MJ_IN_SEP_LINE;
-        }
-        if ((flags & MJ_END_VISUAL) && visual_active)
+// A click: finds the window at the position (*row and *col become
+// relative to it), starts a drag on its status line or separator, or
+// makes it current with the cursor at its top. Returns what the click is
+// on, or -1 to go on to the text.
+static int mouse_jump_click_window(int flags, window_rec *old_win, int *row, int *col)
+{
+    window_rec *wp = ui_window_at_pos(row, col);
+    if (wp == nullptr)
+        return 0;
+    int on_status = *row >= wp->height && wp->status_height > 0;
+    int on_sep = *col >= wp->width && wp->vsep_width > 0;
+    if (*row >= wp->height && !on_status)
+        *row = wp->height - 1;
+    if (*col >= wp->width && !on_sep)
+        *col = wp->width - 1;
+    if (on_status && on_sep) {
+        if (win_status_joins_right(wp))
+            on_sep = 0;
+        else
+            on_status = 0;
+    }
+    drag_forget();
+    if (on_status) {
+        ui_drag_status_rows = (int16_t)(*row - wp->height + 1);
+        ui_drag_window = wp;
+    } else if (on_sep) {
+        ui_drag_sep_cols = (int16_t)(*col - wp->width + 1);
+        ui_drag_window = wp;
+    }
+    if (visual_active) {
+        if (wp->buffer != current_buffer)
             visual_mode_end();
-        if (cmdwin_type != 0 && row < wp->row)
-            return MJ_IN_OTHER_WIN;
-        row -= wp->row;
-        col -= wp->col;
-        if (row < 0) {
-            drag_scroll(1, -row);
-            row = 0;
-        } else if (row >= wp->height) {
-            drag_scroll(0, row - wp->height + 1);
-            row = wp->height - 1;
-        }
-        if (col < 0)
-            col = 0;
-        if (col >= wp->width)
-            col = wp->width - 1;
-    } else {
-        if (row < 0 || col < 0)
-            return 0;
-        {
-            int attr;
-            char_u bytes[8] = {0};
-            if (row < screen_alloc_rows && col < screen_alloc_cols && screen_valid())
-                screen_char_at(row, col, &attr, bytes);
-            fold_char = bytes[0] != 0 ? bytes[0] : ' ';
-        }
-        wp = ui_window_at_pos(&row, &col);
-        if (wp == nullptr)
-            return 0;
-        int on_status = row >= wp->height && wp->status_height > 0;
-        int on_sep = col >= wp->width && wp->vsep_width > 0;
-        if (row >= wp->height && !on_status)
-            row = wp->height - 1;
-        if (col >= wp->width && !on_sep)
-            col = wp->width - 1;
-        if (on_status && on_sep) {
-            if (win_status_joins_right(wp))
-                on_sep = 0;
-            else
-                on_status = 0;
-        }
+        else if (!on_status && !on_sep && (flags & MJ_END_VISUAL) && *col >= (int)wp->options.p_foldcolumn)
+            visual_mode_end();
+    }
+    if (cmdwin_type != 0 && wp != current_window) {
+        if (on_status && wp->row + wp->height + wp->status_height == current_window->row)
+            return MJ_IN_STATUS_LINE;
+        return MJ_IN_OTHER_WIN;
+    }
+    if ((!on_status && !on_sep) || (flags & MJ_RELEASED)) {
+        if (wp != current_window)
+            win_switch_to(wp);
+        wp = current_window;
+    }
+    if (flags & MJ_RELEASED)
         drag_forget();
-        if (on_status) {
-            ui_drag_status_rows = (int16_t)(row - wp->height + 1);
-            ui_drag_window = wp;
-        } else if (on_sep) {
-            ui_drag_sep_cols = (int16_t)(col - wp->width + 1);
-            ui_drag_window = wp;
-        }
-        if (visual_active) {
-            if (wp->buffer != current_buffer)
-                visual_mode_end();
-            else if (!on_status && !on_sep && (flags & MJ_END_VISUAL)
-                     && col >= (int)wp->options.p_foldcolumn)
-                visual_mode_end();
-        }
-        if (cmdwin_type != 0 && wp != current_window) {
-            if (on_status && wp->row + wp->height + wp->status_height == current_window->row)
-                return MJ_IN_STATUS_LINE;
-            return MJ_IN_OTHER_WIN;
-        }
-        if ((!on_status && !on_sep) || (flags & MJ_RELEASED)) {
-            if (wp != current_window)
-                win_switch_to(wp);
-            wp = current_window;
-        }
-        if (flags & MJ_RELEASED)
-            drag_forget();
-        if (on_status || on_sep)
-            return (on_status ? MJ_IN_STATUS_LINE : MJ_IN_SEP_LINE) | (old_win != current_window ? MJ_CURSOR_MOVED : 0);
-        wp->cursor.lnum = wp->topline;
-        gui_click_topline = wp->topline;
-        gui_click_topfill = wp->topfill;
-    }
+    if (on_status || on_sep)
+        return (on_status ? MJ_IN_STATUS_LINE : MJ_IN_SEP_LINE) | (old_win != current_window ? MJ_CURSOR_MOVED : 0);
+    wp->cursor.lnum = wp->topline;
+    gui_click_topline = wp->topline;
+    gui_click_topfill = wp->topfill;
+    return -1;
+}
 
-    int in_fold_col = 0;
-    if (!(flags & MJ_KEEP_WINDOW)) {
-        int fstart = (cmdwin_type != 0 && wp == current_window) ? 1 : 0;
-        int fcol = wp->options.p_rightleft ? wp->width - 1 - col : col;
-        in_fold_col = fcol >= fstart && fcol < fstart + (int)wp->options.p_foldcolumn;
-    }
-    if (!in_fold_col)
-        fold_char = ' ';
+// The character on the screen at the click: a fold column shows "+" for a
+// closed fold.
+static int mouse_screen_char(int row, int col)
+{
+    int attr;
+    char_u bytes[8] = {0};
+    if (row < screen_alloc_rows && col < screen_alloc_cols && screen_valid())
+        screen_char_at(row, col, &attr, bytes);
+    return bytes[0] != 0 ? bytes[0] : ' ';
+}
 
+// Puts the cursor of wp at the text position of window row and col
+// (Visual mode starting there when asked). Returns whether it moved.
+static int mouse_jump_set_cursor(int flags, window_rec *wp, window_rec *old_win, pos_rec old_cursor, int row,
+                                 int col, int *past_line)
+{
     linenr_t lnum;
     if (ui_mouse_comp_pos(wp, &row, &col, &lnum))
         ui_mouse_past_bottom = 1;
@@ -353,9 +351,48 @@ int ui_mouse_jump(int flags, int button, int *past_line)
     }
     cursor_clamp_col();
     view_mark_cursor_stale();
+    return old_win != current_window || old_cursor.lnum != wp->cursor.lnum || old_cursor.col != wp->cursor.col;
+}
+
+int ui_mouse_jump(int flags, int button, int *past_line)
+{
+    ui_mouse_past_bottom = ui_mouse_past_eol = 0;
+    if (flags & MJ_RELEASED) {
+        if ((ui_drag_status_rows || ui_drag_sep_cols) && !ui_drag_moved)
+            flags &= ~(MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED);
+        drag_forget();
+    }
+    int row = mouse_row, col = mouse_col;
+    if (((flags & MJ_MAY_STOP_VISUAL_MOVED) && row == ui_mouse_last_row && col == ui_mouse_last_col)
+        || (ui_mouse_last_row = (int16_t)row, ui_mouse_last_col = (int16_t)col, (flags & MJ_SET_ONLY)))
+        return mouse_jump_unmoved(flags, row);
+
+    int fold_char = ' ';
+    window_rec *old_win = current_window;
+    pos_rec old_cursor = current_window->cursor;
+    int in_fold_col = 0;
+    if (flags & MJ_KEEP_WINDOW) {
+        // dragging: stay in the current window
+        int r = mouse_jump_drag_in_window(flags, button, &row, &col);
+        if (r >= 0)
+            return r;
+    } else {
+        if (row < 0 || col < 0)
+            return 0;
+        fold_char = mouse_screen_char(row, col);
+        int r = mouse_jump_click_window(flags, old_win, &row, &col);
+        if (r >= 0)
+            return r;
+        window_rec *wp = current_window;
+        int fstart = (cmdwin_type != 0 && wp == current_window) ? 1 : 0;
+        int fcol = wp->options.p_rightleft ? wp->width - 1 - col : col;
+        in_fold_col = fcol >= fstart && fcol < fstart + (int)wp->options.p_foldcolumn;
+    }
+    if (!in_fold_col)
+        fold_char = ' ';
 
     int result = MJ_IN_BUFFER;
-    if (old_win != current_window || old_cursor.lnum != wp->cursor.lnum || old_cursor.col != wp->cursor.col)
+    if (mouse_jump_set_cursor(flags, current_window, old_win, old_cursor, row, col, past_line))
         result |= MJ_CURSOR_MOVED;
     if (fold_char == '+')
         result |= MJ_FOLD_OPEN;
