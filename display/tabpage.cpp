@@ -101,9 +101,9 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
     au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     if (old_buf != current_buffer)
         au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
-    // The events may have closed tp or gone to another tab page, which was
-    // then entered in full.
-    if (current_tabpage != tp || !tabpage_pointer_valid(tp))
+    // The events may have gone to another tab page (closing tp goes to
+    // another first), which was then entered in full.
+    if (current_tabpage != tp)
         return;
     win_update_last_status(0);
     win_compute_positions();

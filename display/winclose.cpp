@@ -232,14 +232,14 @@ void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
 {
     buffer_rec *buf = wp->buffer;
     buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, buf, wp);
-    if (!tabpage_pointer_valid(tp) || tp == current_tabpage) {
-        if (win_pointer_valid_anywhere(wp))
-            buf_keep_window_showing(wp, buf);
-        return;
+    // Autocommands may have closed tp or wp, entered tp or moved wp away
+    // from it: a window still there keeps showing a buffer that exists.
+    window_rec *w = NULL;
+    if (tabpage_pointer_valid(tp) && tp != current_tabpage) {
+        w = tp->first_window;
+        while (w != NULL && w != wp)
+            w = w->next;
     }
-    window_rec *w = tp->first_window;
-    while (w != NULL && w != wp)
-        w = w->next;
     if (w == NULL) {
         if (win_pointer_valid_anywhere(wp))
             buf_keep_window_showing(wp, buf);
