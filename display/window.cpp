@@ -406,6 +406,16 @@ static void win_enter_directory(const window_rec *wp)
     buf_names_follow_cwd();
 }
 
+// Makes wp the current window again, without events, after autocommands
+// went to another one while wp's buffer was being changed: the directory
+// follows wp; the current buffer is left to the caller, as wp may still
+// point to a buffer wiped meanwhile.
+void win_return_quietly(window_rec *wp)
+{
+    current_window = wp;
+    win_enter_directory(wp);
+}
+
 // Makes wp the current window, firing the leave and enter events; stops
 // silently when the events made wp invalid.
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)

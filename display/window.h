@@ -46,6 +46,7 @@ void win_copy_state(window_rec *newp, window_rec *oldp);
 int win_pointer_valid(window_rec *wp);
 int win_pointer_valid_anywhere(window_rec *wp);
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);
+void win_return_quietly(window_rec *wp);
 window_rec *win_enter_first_showing(buffer_rec *buf);
 window_rec *win_enter_any_tab_showing(buffer_rec *buf);
 tabpage_rec *tabpage_alloc(void);

@@ -405,7 +405,7 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
                         mem_free(free_full);
                         return FAIL;
                     }
-                    current_window = win;
+                    win_return_quietly(win);
                     if (win->buffer != closing && buf_exists(win->buffer)) {
                         // autocommands put a buffer in the window
                         current_buffer = win->buffer;

@@ -735,7 +735,7 @@ void buf_set_current(buffer_rec *buf, int action)
                     buf_keep_window_showing(win, prev);
                 return;
             }
-            current_window = win;
+            win_return_quietly(win);
         }
     }
     if (buf_exists(buf) && !script_must_abort())
