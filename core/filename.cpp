@@ -123,6 +123,18 @@ char_u *env_get_with_defaults(const char_u *name, int *must_free)
     return p;
 }
 
+void env_forget_derived(void)
+{
+    if (env_jub_derived) {
+        env_set(us("JUB"), us(""));
+        env_jub_derived = 0;
+    }
+    if (env_jubruntime_derived) {
+        env_set(us("JUBRUNTIME"), us(""));
+        env_jubruntime_derived = 0;
+    }
+}
+
 // dir/jub70 or else dir/runtime when that is a directory; else NULL.
 char_u *env_runtime_dir_under(const char_u *dir)
 {

@@ -20,6 +20,9 @@ extern char_u *user_name_cache;
 void home_dir_setup(void);
 void env_set(const char_u *name, const char_u *value);
 char_u *env_get_with_defaults(const char_u *name, int *must_free);
+// Empties JUB and JUBRUNTIME where they were derived, so that the next
+// lookup derives them anew ('helpfile' changed).
+void env_forget_derived(void);
 char_u *env_runtime_dir_under(const char_u *dir);
 char_u *env_nth_name(int n);
 void env_expand_vars(int size, char_u *dst, const char_u *src);

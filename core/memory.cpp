@@ -371,6 +371,15 @@ void str_copy_max(size_t n, const char_u *src, char_u *dst)
         dst[i] = 0;
 }
 
+char_u *skip_comma_and_blanks(char_u *p)
+{
+    if (*p == ',')
+        ++p;
+    while (*p == ' ')
+        ++p;
+    return p;
+}
+
 // Copies one part of a separated option value from *cursor into buf (at
 // most maxlen - 1 bytes and a NUL) and moves the cursor past the part and
 // one following comma with its blanks. Returns the bytes copied.

@@ -69,6 +69,8 @@ void str_fill_byte(int n, int byte, char_u *buf);
 void str_trim_trailing_blanks(char_u *s);
 void str_copy_max(size_t n, const char_u *src, char_u *dst);
 int opt_copy_part(int maxlen, const char *sep, char_u *buf, char_u **cursor);
+// Skips one "," and then spaces in an option value.
+char_u *skip_comma_and_blanks(char_u *p);
 int str_differs_len(size_t n, const char_u *a, const char_u *b);
 char_u *str_find_char(int c, const char_u *s);
 char_u *str_find_byte(int c, const char_u *s);

@@ -1,6 +1,6 @@
 // The hooks through which option changes reach the other subsystems. Each
-// subsystem defines its own hook in its option_hooks.cpp (a stand-in until
-// it exists); only the option code calls them.
+// subsystem defines its own hook; only the option code calls them. The
+// option code handles the core's own side effects itself.
 #pragma once
 
 #include "core.h"
@@ -25,8 +25,6 @@
 // editing:  'langmap' (identity at start-up, map rebuilt), 'keymap' (load,
 //           check), 'pastetoggle', 'virtualedit', 'insertmode',
 //           'scrollbind', and row -1: the wanted cursor column is stale.
-// excmd:    'helpfile' (derived JUB/JUBRUNTIME emptied), 'verbosefile'
-//           (close, reopen: check).
 // syntax:   'background', 'spellcapcheck' (compile), 'spellsuggest',
 //           'mkspellmem' (parse: check), 'spellfile', 'spelllang' (reload),
 //           'hlsearch', 'spell'.
@@ -35,7 +33,6 @@
 const char *opt_hook_storage(int row, int opt_flags);
 const char *opt_hook_display(int row, int opt_flags);
 const char *opt_hook_editing(int row, int opt_flags);
-const char *opt_hook_excmd(int row, int opt_flags);
 const char *opt_hook_syntax(int row, int opt_flags);
 const char *opt_hook_platform(int row, int opt_flags);
 

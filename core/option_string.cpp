@@ -18,6 +18,7 @@
 #include "core/message.h"
 #include "core/option_complete.h"
 #include "core/option_intern.h"
+#include "core/redir.h"
 #include "display/termout.h"
 #include "excmd/source.h"
 #include "pattern/regexp.h"
@@ -806,8 +807,12 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
         *classes_rebuilt = 1;
         return char_classes_rebuild() ? nullptr : e_invarg;
     case OPT_IDX_HELPFILE:
+        env_forget_derived();
+        return nullptr;
     case OPT_IDX_VERBOSEFILE:
-        return opt_hook_excmd(row, opt_flags);
+        // opened again when the next message is written
+        verbosefile_close();
+        return nullptr;
     case OPT_IDX_HELPLANG:
         return check_helplang(v);
     case OPT_IDX_HIGHLIGHT:
@@ -948,7 +953,7 @@ static void string_option_side_effects(int row, int opt_flags, char_u *oldval, c
         break;
     case OPT_IDX_HELPFILE:
     case OPT_IDX_VERBOSEFILE:
-        break;  // handled by the check hook
+        break;  // handled by the check
     case OPT_IDX_LANGMAP:
         langmap_parse();
         opt_hook_editing(row, opt_flags);

@@ -22,6 +22,7 @@ int16_t ui_input_len = 0;
 int16_t ui_input_failures = 0;
 int16_t ctrl_c_interrupts = 1;
 int16_t ctrl_c_mapped = 0;
+int16_t interrupt_flag;
 
 // Appends n bytes, or nothing at all when they would not fit.
 void ui_input_append(int n, const char_u *bytes)

@@ -18,6 +18,7 @@
 #include "editing/mapping.h"
 #include "platform/gui.h"
 #include "platform/gui_loop.h"
+#include "excmd/source.h"
 #include "script/eval.h"
 
 #define ESC_S "\033"

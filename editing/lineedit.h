@@ -4,8 +4,6 @@
 
 #include "core.h"
 
-char_u *skip_comma_and_blanks(char_u *p);
-
 // Flags of indent_set_cursor_line.
 constexpr int INDENT_CHANGED = 1;   // report the change to the change tracking
 constexpr int INDENT_INSERT = 2;    // put the indent in front of the whole old line

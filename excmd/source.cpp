@@ -26,6 +26,7 @@
 #include "platform/os_entry.h"
 #include "script/condloop.h"
 #include "script/except.h"
+#include "script/funcs.h"
 #include "script/let.h"
 #include "script/scriptid.h"
 #include "script/value.h"
@@ -57,6 +58,10 @@ struct source_cookie_rec {
 // Full names of the sourced files; the script id is the index + 1.
 static grow_array_rec script_names = {0, 0, sizeof(char_u *), 20, nullptr};
 static int script_last_id;
+// Files being sourced, nested.
+static int source_depth;
+
+int16_t secure_level;
 
 const char_u *script_name_of_id(int id)
 {
@@ -334,7 +339,9 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     int stepping_in = debug_break_level > excmd_nest_depth;
     if (id > 0) {
         current_script_id = static_cast<int16_t>(id);
+        ++source_depth;
         excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_REPEAT, nullptr, source_next_line, &cookie);
+        --source_depth;
         if (interrupt_flag)
             emsg_show("Interrupted");
     }
@@ -354,6 +361,12 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     mem_free(cookie.next_line);
     mem_free(full);
     return 1;
+}
+
+int script_or_function_running(void)
+{
+    JUB_ASSERT(source_depth >= 0 && func_call_depth >= 0);
+    return source_depth > 0 || func_call_depth > 0;
 }
 
 int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void *), const char_u *names)

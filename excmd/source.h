@@ -12,6 +12,9 @@ int source_runtime(const char_u *name, int all);
 
 extern int16_t secure_level;   // not 0 while a local rc file runs with 'secure'
 
+// 1 while a file is being sourced or a user function runs, else 0.
+int script_or_function_running(void);
+
 // Sources a file; 1 when it was opened and executed.
 int source_file_run(int check_other, int init_file_kind, const char_u *name);
 // Sources the first (or with all every) file found in 'runtimepath'.

@@ -64,8 +64,6 @@ int env_name_length(char_u **arg);
 char_u *option_name_end(char_u **arg, int *opt_flags);
 int is_name_char(int c);
 int is_name_start_char(int c);
-// TRUE while a script is sourced or a user function runs.
-int script_or_function_running(void);
 // Evaluates an expression to a new string (a List joined with line
 // breaks when join is set); NULL on failure.
 char_u *expr_eval_string(int join, char_u **nextcmd, const char_u *expr);

@@ -21,6 +21,7 @@
 dict_rec global_vars_dict;
 dict_item_rec global_scope_item;
 grow_array_rec script_vars_table;
+int16_t current_script_id = 0;
 
 // Column where the type mark of a listing line starts.
 constexpr int VAR_LIST_VALUE_COL = 22;

@@ -43,6 +43,7 @@ buffer_rec *buffer_list_head = nullptr;
 buffer_rec *buffer_list_tail = nullptr;
 buffer_rec *current_buffer = nullptr;
 int16_t next_buffer_number = 1;
+int16_t buffer_switch_lock;
 uint32_t buffer_free_count;
 // The counter of buffer numbers wrapped: a new number may be taken.
 static int buffer_numbers_wrapped;

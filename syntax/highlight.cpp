@@ -208,6 +208,19 @@ void hl_group_clear(int idx)
         g->script_id = 0;
 }
 
+// Releases every group's GUI font and the text font; the GUI is going
+// away and draws nothing after this.
+void hl_free_gui_fonts(void)
+{
+    for (int i = 0; i < hl_groups.count; ++i) {
+        hl_group_rec *g = hl_group_at(i);
+        wingui_free_font(g->gui_font);
+        g->gui_font = 0;
+    }
+    wingui_free_font(gui_state.norm_font);
+    gui_state.norm_font = 0;
+}
+
 // Computes the three attribute numbers of a group (never for Normal, whose
 // colours are the screen's defaults).
 void hl_group_compute_attrs(int idx)

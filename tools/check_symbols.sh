@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Checks the object files of a build: fails when a symbol is defined in two
-# objects (a real function next to its stand-in, or two stand-ins), when a
-# weak definition is left, or when a folder's standins.cpp defines a symbol
-# that its own folder's headers do not declare.
+# objects, or when a weak definition is left.
 # Usage: tools/check_symbols.sh [BUILD_DIR]   (default: build-test)
 set -e
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -31,36 +29,13 @@ for s in $strong_dups; do
     status=1
 done
 
-# Weak definitions outside headers' inline code are stand-ins of the old
-# kind: every stand-in is an ordinary definition now.
+# Weak definitions outside headers' inline code would let one definition
+# silently replace another.
 if grep -rn --include='*.cpp' --include='*.h' '__attribute__((weak))' \
     "$here"/{core,storage,display,editing,pattern,excmd,script,syntax,platform,host,include} 2>/dev/null; then
     echo "weak definitions are not allowed"
     status=1
 fi
 
-# Stand-in files: only <folder>/standins.cpp, and each defines only what its
-# folder's headers (or include/<folder>.h) declare.
-for f in $(cd "$here" && git ls-files '*standins*'); do
-    case $f in
-    */standins.cpp) ;;
-    tools/*) continue ;;
-    *) echo "stand-in file not named <folder>/standins.cpp: $f"; status=1; continue ;;
-    esac
-    folder=${f%%/*}
-    obj=$objdir/$f.o
-    [ -f "$obj" ] || continue
-    for sym in $(nm --defined-only -g "$obj" | awk '$2 ~ /^[TDBR]$/ {print $3}'); do
-        # AddressSanitizer's one-definition markers shadow the real symbols.
-        case $sym in __odr_asan*) continue ;; esac
-        name=$(echo "$sym" | c++filt | sed 's/(.*//; s/.*:://')
-        # The option hook of a folder is declared with the option code.
-        [ "$name" = "opt_hook_$folder" ] && continue
-        if ! grep -qw -- "$name" "$here/$folder"/*.h "$here/include/$folder.h" 2>/dev/null; then
-            echo "$f defines $name, which $folder/ does not declare"
-            status=1
-        fi
-    done
-done
 [ $status -eq 0 ] && echo "check_symbols: ok"
 exit $status

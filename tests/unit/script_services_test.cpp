@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "core/hashtab.h"
@@ -12,6 +13,8 @@
 #include "excmd/docmd.h"
 #include "excmd/source.h"
 #include "option_fixture.h"
+#include "platform/gui.h"
+#include "scratch_buffer.h"
 #include "script/eval.h"
 #include "script/evalfunc.h"
 #include "script/evalsvc.h"
@@ -276,6 +279,49 @@ TEST_F(ScriptServices, VariableNamesForCompletion)
     EXPECT_EQ(names[nf + 2], "w:ownsyntax");
     EXPECT_EQ(names[nf + 3], "v:count");
     EXPECT_EQ(names.back(), "v:char");
+}
+
+// A key code the terminal does not know is reported (E436) only for a
+// command typed by the user: not from a sourced file nor from a function.
+TEST_F(ScriptServices, UnknownKeyCodeReportedOutsideScriptsOnly)
+{
+    ASSERT_EQ(gui_state.in_use, 0);
+    window_rec win{};
+    buffer_rec *buf = scratch_buffer_open(&win, nullptr);
+    ASSERT_NE(buf, nullptr);
+    char path[] = "/tmp/jubtermcap.XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const char text[] = "set <t_xy>&\nfunction! TermcapF()\n  set <t_xy>&\nendfunction\n";
+    ASSERT_EQ(write(fd, text, sizeof text - 1), (ssize_t)(sizeof text - 1));
+    close(fd);
+    auto reported = [](const char *what) {
+        for (msg_history_rec *m = msg_state.msg_history_first; m != nullptr; m = m->next)
+            if (std::strstr(reinterpret_cast<char *>(m->text), what) != nullptr)
+                return true;
+        return false;
+    };
+    auto run = [](std::string line) {
+        core_test_reset();
+        excmd_run_lines(0, reinterpret_cast<char_u *>(line.data()), nullptr, nullptr);
+    };
+
+    EXPECT_EQ(script_or_function_running(), 0);
+    run("set <t_xy>&");
+    EXPECT_TRUE(reported("E436: No \"xy\" entry in termcap"));
+    EXPECT_TRUE(reported("E522"));
+    run(std::string("source ") + path);
+    EXPECT_FALSE(reported("E436"));
+    EXPECT_TRUE(reported("E522"));
+    run("call TermcapF()");
+    EXPECT_FALSE(reported("E436"));
+    EXPECT_TRUE(reported("E522"));
+    EXPECT_EQ(script_or_function_running(), 0);
+
+    unlink(path);
+    run("delfunction TermcapF");
+    core_test_reset();
+    scratch_buffer_close(buf);
 }
 
 }  // namespace
