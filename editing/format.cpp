@@ -316,58 +316,6 @@ int paragraph_starts_at(linenr_t lnum)
     return !same_comment_leader(lnum - 1, len1, flags1, len2, flags2);
 }
 
-// Joins the cursor line with the next, the next one's leading blanks
-// replaced by one space (two after a sentence end with 'joinspaces'; none
-// before ')', after a Tab or on an empty line). Nothing is saved for undo.
-static int join_with_next(void)
-{
-    window_rec *wp = current_window;
-    linenr_t lnum = wp->cursor.lnum;
-    if (lnum >= current_buffer->line_store.line_count)
-        return 0;
-    const char_u *next = ml_get_in_curbuf(lnum + 1);
-    size_t blanks = 0;
-    while (is_blank(next[blanks]))
-        ++blanks;
-    int ends_sentence = 0, spaces = 0;
-    if (blanks > 0) {
-        char_u *trimmed = str_dup(next + blanks);
-        if (trimmed == nullptr)
-            return 0;
-        ml_set_line(lnum + 1, trimmed, 0);
-        mark_shift_columns(lnum + 1, 0, 0, -static_cast<int>(blanks));
-    }
-    const char_u *cur = ml_get_in_curbuf(lnum);
-    size_t len = ulen(cur);
-    int first = *ml_get_in_curbuf(lnum + 1);
-    cur = ml_get_in_curbuf(lnum);
-    if (first != 0 && first != ')' && len > 0 && cur[len - 1] != '\t') {
-        int endc = cur[len - 1];
-        if (endc == ' ')
-            endc = len > 1 ? cur[len - 2] : 0;
-        else
-            spaces = 1;
-        ends_sentence = endc == '.'
-                        || ((endc == '?' || endc == '!')
-                            && (p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'j') == nullptr));
-        if (p_js && ends_sentence)
-            ++spaces;
-    }
-    if (spaces > 0) {
-        char_u *grown = static_cast<char_u *>(lalloc(len + static_cast<size_t>(spaces) + 1, 1));
-        if (grown == nullptr)
-            return 0;
-        std::memcpy(grown, cur, len);
-        std::memset(grown + len, ' ', static_cast<size_t>(spaces));
-        grown[len + static_cast<size_t>(spaces)] = 0;
-        ml_set_line(lnum, grown, 0);
-    }
-    if (!line_join_next_raw())
-        return 0;
-    wp->cursor.col = static_cast<colnr_t>(len);
-    return 1;
-}
-
 // Breaks the cursor line of a paragraph being formatted: with the cursor on
 // its last non-blank, as if typing there in Insert mode.
 static void format_break_paragraph_line(int do_comments, int second_indent)
@@ -472,7 +420,7 @@ void format_paragraph_lines(int32_t count)
                     mark_shift_columns(wp->cursor.lnum, 0, 0, -next_leader_len);
                 }
                 --wp->cursor.lnum;
-                if (!join_with_next()) {
+                if (!join_with_next(1)) {
                     bell_flush_typeahead();
                     break;
                 }

@@ -24,6 +24,7 @@
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "editing/normal.h"
+#include "editing/operator.h"
 #include "pattern/search.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
@@ -255,7 +256,7 @@ void normal_join(cmdarg_rec *cap)
         return;
     }
     normal_redo_prepare(oap->reg_name, cap->count, cap->cmd_key, cap->second_key, 0, 0, 0);
-    join_lines(first, first + count - 1, cap->cmd_key == 'J');
+    op_join_lines(count, cap->cmd_key == 'J', 1);
 }
 
 // Steps the cursor one character towards dir, over line ends; FALSE at the

@@ -53,7 +53,7 @@ void op_put_register(int name, int direction, int flags, int32_t count);
 // of its line.
 void cursor_fix_line_end(void);
 
-// Shift, format.
+// Shift, join, format.
 // "<" and ">": the lines of the operator (or the text of its block) move
 // amount times 'shiftwidth'; the cursor goes to the first line when
 // cursor_to_top is set, else to the last.
@@ -63,6 +63,13 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount);
 void shift_line_indent(int left, int to_multiple, int amount);
 // Shifts the part of the cursor line in the operator's block.
 void shift_block_line(int amount, oparg_rec *oap);
+// Join: J and gJ (add_spaces 0), ":join", and the joins of "gq".
+// Joins count lines (at least 2) from the cursor line into one, saving them
+// for undo first with save_undo; FAIL when no line was joined.
+int op_join_lines(int32_t count, int add_spaces, int save_undo);
+// Joins the cursor line with the next (nothing saved for undo); FAIL on
+// the last line or out of memory.
+int join_with_next(int add_spaces);
 // "gq" (restore_cursor 0) and "gw" (1): formats the lines into paragraphs.
 void op_format_lines(oparg_rec *oap, int restore_cursor);
 // "gq" with 'formatexpr'.

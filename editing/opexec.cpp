@@ -457,8 +457,10 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         linenr_t last = oap->start.lnum + (oap->line_count < 2 ? 2 : oap->line_count) - 1;
         if (last > current_buffer->line_store.line_count)
             oparg_cancel_beep(oap);
-        else
-            join_lines(oap->start.lnum, last, oap->op_kind == OPKIND_JOIN);
+        else {
+            current_window->cursor.lnum = oap->start.lnum;
+            op_join_lines(last - oap->start.lnum + 1, oap->op_kind == OPKIND_JOIN, 1);
+        }
         break;
     }
     case OPKIND_SHIFT_LEFT:

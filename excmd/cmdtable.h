@@ -162,9 +162,6 @@ void ex_recover(excmd_arg_rec *eap);
 void ex_swapname(excmd_arg_rec *eap);
 void ex_shift_lines(excmd_arg_rec *eap);
 void ex_join(excmd_arg_rec *eap);
-// Joins lines first..last into one (insert_space: as "J", else as "gJ");
-// the cursor goes to the join.  FALSE when nothing was joined.
-int join_lines(linenr_t first, linenr_t last, int insert_space);
 void ex_redo(excmd_arg_rec *eap);
 void ex_undo_time_travel(excmd_arg_rec *eap);
 // Quitting, closing and tab pages.

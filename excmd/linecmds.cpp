@@ -337,81 +337,6 @@ void ex_shift_lines(excmd_arg_rec *eap)
     print_after(eap);
 }
 
-// For a join: steps next over its leading blanks (with spaces) and gives
-// the number of spaces put before it after a text of len bytes ending in
-// endc: one, two after ".!?" with 'joinspaces', none before ")", after a
-// blank or when either side is empty.
-static size_t join_gap(const char_u **next, size_t len, int endc, int insert_space)
-{
-    if (!insert_space)
-        return 0;
-    while (**next == ' ' || **next == '\t')
-        ++*next;
-    if (**next == '\0' || **next == ')' || len == 0 || endc == ' ' || endc == '\t')
-        return 0;
-    return p_js && (endc == '.' || endc == '?' || endc == '!') ? 2 : 1;
-}
-
-// Joins the lines first..last into one, the parts separated as join_gap
-// says. The join stops with E340 and the bell before the line that would
-// make the result too long for a line; 0 when not even one join was made.
-int join_lines(linenr_t first, linenr_t last, int insert_space)
-{
-    const char_u *text = ml_get_in_curbuf(first);
-    size_t total = std::strlen(reinterpret_cast<const char *>(text));
-    int endc = total > 0 ? text[total - 1] : 0;
-    for (linenr_t l = first + 1; l <= last; ++l) {
-        const char_u *next = ml_get_in_curbuf(l);
-        size_t gap = join_gap(&next, total, endc, insert_space);
-        size_t nl = std::strlen(reinterpret_cast<const char *>(next));
-        if (total + gap + nl + 1 >= MEM_MAX_LINE) {
-            emsg_show("E340: Line is becoming too long");
-            bell_ring();
-            last = l - 1;
-            break;
-        }
-        total += gap + nl;
-        if (nl > 0)
-            endc = next[nl - 1];
-        else if (gap > 0)
-            endc = ' ';
-    }
-    if (last == first || !u_save_range(first - 1, last + 1))
-        return 0;
-    char_u *joined = static_cast<char_u *>(lalloc(total + 1, 1));
-    if (joined == nullptr)
-        return 0;
-    size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(first)));
-    std::memcpy(joined, ml_get_in_curbuf(first), len + 1);
-    colnr_t join_col = 0, first_join_col = 0;
-    for (linenr_t l = first + 1; l <= last; ++l) {
-        const char_u *start = ml_get_in_curbuf(l);
-        const char_u *next = start;
-        size_t gap = join_gap(&next, len, len > 0 ? joined[len - 1] : 0, insert_space);
-        std::memset(joined + len, ' ', gap);
-        len += gap;
-        join_col = static_cast<colnr_t>(len > 0 && insert_space ? len - 1 : len);
-        if (l == first + 1)
-            first_join_col = join_col;
-        // the marks of the line move with its text onto the joined line
-        mark_shift_columns(l, 0, first - l, static_cast<int>(len) - static_cast<int>(next - start));
-        size_t nl = std::strlen(reinterpret_cast<const char *>(next));
-        std::memcpy(joined + len, next, nl + 1);
-        len += nl;
-    }
-    ml_set_line(first, joined, 0);
-    for (linenr_t l = first + 1; l <= last; ++l)
-        ml_remove_line(first + 1, 0);
-    // with 'q' in 'cpoptions' the cursor stays where the first join was
-    if (p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'q') != nullptr)
-        join_col = first_join_col;
-    mark_shift_lines(first + 1, last, MAXLNUM, -(last - first));
-    chg_lines_range(first, 0, last + 1, -(last - first));
-    current_window->cursor.lnum = first;
-    current_window->cursor.col = join_col;
-    return 1;
-}
-
 void ex_join(excmd_arg_rec *eap)
 {
     current_window->cursor.lnum = eap->first_line;
@@ -424,7 +349,7 @@ void ex_join(excmd_arg_rec *eap)
         }
         ++eap->last_line;
     }
-    if (!join_lines(eap->first_line, eap->last_line, !eap->bang))
+    if (!op_join_lines(eap->last_line - eap->first_line + 1, !eap->bang, 1))
         return;
     cursor_line_begin(1 | 4);
     print_after(eap);
