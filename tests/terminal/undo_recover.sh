@@ -3,7 +3,8 @@
 # when the editor is idle; the editor is killed with SIGKILL and "jub -r"
 # brings the text back as it was at the kill. The recovered buffer has no
 # undo steps of its own: undo there says so and does not crash, and the
-# recovered text is written.
+# recovered text is written. The swap file is kept beside the file only, so
+# a stray one elsewhere on the machine does not make "-r" ask which.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -13,7 +14,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -u NONE -N -c 'set updatetime=100' in"
+   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M dir=.' -u NONE -N -c 'set updatetime=100' in"
 screen() { tmux -L "$sock" capture-pane -p; }
 for _ in $(seq 100); do
   screen | grep -q '^alpha' && break
@@ -41,7 +42,7 @@ pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
 kill -KILL "$pid"
 sleep 0.3
 
-run_headless recovered $'wait 100\nkeys <CR>\ndump recovered\nkeys u\ndump undone\nkeys :w!<CR>:q<CR>' -u NONE -N -r in
+run_headless recovered $'wait 100\nkeys <CR>\ndump recovered\nkeys u\ndump undone\nkeys :w!<CR>:q<CR>' --cmd 'set dir=.' -u NONE -N -r in
 status=$?
 [ "$status" = 0 ] || fail "the recovering editor did not end well (status $status): $(cat "$scratch/out.recovered")"
 grep -q '^alpha one$' "$scratch/dumps/recovered.text" || fail "step 1 was not recovered: $(cat "$scratch/dumps/recovered.text")"
