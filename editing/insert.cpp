@@ -1339,31 +1339,58 @@ static int insert_start_select_by_key(int c)
     return 1;
 }
 
-int insert_mode_run(int cmd, int startln, int32_t count)
+// The state one run of Insert mode shares between its steps.
+struct insert_run_rec {
+    int cmd;               // the command character, 0 for a restart or c
+    int restart;           // entered again after a CTRL-O command
+    int32_t count;         // times the insert is repeated
+    int replace_state;     // the mode <Insert> toggles to
+    window_rec *wp;        // the current window, taken again after each key
+    int c, prev;           // the key just read and the one before it
+    int left_by_ctrl_o;    // the loop was left for one Normal command
+    int nomove;            // the cursor does not step back when leaving
+    // with 'formatoptions' "a" a key that changed the text has the paragraph
+    // formatted again before the next key is read: 1, or 2 when a blank may
+    // end the line
+    int format_again;
+    int leave;             // the key leaves Insert mode
+    int reindent_on;       // keys of 'cinkeys' or 'indentkeys' re-indent
+    int reindent_blank;    // the cursor was in the line's indent
+};
+
+// Insert mode is refused in the sandbox, while text is locked and while the
+// popup menu is shown; TRUE (with the message given) when it is.
+static int insert_enter_refused(void)
 {
-    window_rec *wp = current_window;
-    int restart = insert_restart_cmd != 0;
     if (sandbox_depth != 0) {
         emsg_show("E48: Not allowed in sandbox");
-        return 0;
+        return 1;
     }
     if (text_lock_depth > 0 || popup_menu_shown()) {
         emsg_show("E523: Not allowed here");
-        return 0;
+        return 1;
     }
+    return 0;
+}
+
+// Entering: InsertEnter, the redo buffer's command, the mode word and the
+// restart after a CTRL-O command.
+static void insert_enter(insert_run_rec *st, int startln)
+{
+    int cmd = st->cmd;
     screen_pause_after_error(0);
-    if (count < 1)
-        count = 1;
+    if (st->count < 1)
+        st->count = 1;
     if (cmd != 'r' && cmd != 'v') {
         vvar_set_string(VV_INSERTMODE, reinterpret_cast<const char_u *>(cmd == 'R' ? "r" : cmd == 'V' ? "v" : "i"), 1);
         au_fire_event(EVENT_INSERTENTER, 0, nullptr, nullptr, current_buffer);
-        wp = current_window;   // the autocommands may have closed the window
+        st->wp = current_window;   // the autocommands may have closed the window
     }
     if (cmd == 'r')
-        count = 1;   // gr keeps its count: that many characters are replaced
-    if (cmd != 0 && !restart) {
+        st->count = 1;   // gr keeps its count: that many characters are replaced
+    if (cmd != 0 && !st->restart) {
         redobuf_reset();
-        redobuf_add_number(count);
+        redobuf_add_number(st->count);
         if (cmd == 'V' || cmd == 'v') {
             redobuf_add_string(reinterpret_cast<const char_u *>(cmd == 'V' ? "gR" : "gr"));
         } else {
@@ -1372,6 +1399,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
                 redobuf_add_key('I');
         }
     }
+    window_rec *wp = st->wp;
     if (startln)
         wp->cursor.col = 0;
     insert_start = wp->cursor;
@@ -1380,7 +1408,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_start_line_cells = str_cells(ml_get_cursor_line());
     insert_revins_count = 0;
     insert_first_blank_vcol = MAXCOL;
-    int replace_state = MODE_REPLACE;
+    st->replace_state = MODE_REPLACE;
     if (cmd == 'R' && p_fk && p_ri) {
         farsi_refuse_replace();
         editor_mode = MODE_INSERT;
@@ -1388,7 +1416,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         editor_mode = MODE_REPLACE;
     } else if (cmd == 'V' || cmd == 'v') {
         editor_mode = MODE_VREPLACE;
-        replace_state = MODE_VREPLACE;
+        st->replace_state = MODE_VREPLACE;
         vr_orig_line_count = current_buffer->line_store.line_count;
         vr_changed_line_count = 1;
     } else {
@@ -1399,7 +1427,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     stop_insert_requested = 0;
     compl_clear();
     compl_submode = 0;
-    if (restart && stuffbuf_is_empty()) {
+    if (st->restart && stuffbuf_is_empty()) {
         insert_moved_by_key = 1;
         insert_restart_cmd = 0;
         view_sync_wanted_col();
@@ -1410,7 +1438,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
             ++wp->cursor.col;
     } else {
         insert_moved_by_key = 0;
-        if (!restart)
+        if (!st->restart)
             replace_stack_clear();
     }
     insert_restart_at_eol = 0;
@@ -1423,345 +1451,377 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_redo_prefix_len = redo_text_len();
     digraph_backspace_combine(-1);
     mode_msg_dirty = 1;
-    int left_by_ctrl_o = 0;
-    int nomove = 0;
-    int c = 0, prev = 0;
-    // with 'formatoptions' "a" a key that changed the text has the paragraph
-    // formatted again before the next key is read: 1, or 2 when a blank may
-    // end the line
-    int format_again = 0;
-    for (;;) {
-        wp = current_window;   // a key may have gone to another tab page
-        if (format_again != 0) {
-            format_auto_paragraph(format_again == 2, 1);
-            format_again = 0;
-        }
-        if (insert_moved_by_key) {
-            count = 0;   // no repeat after the cursor moved
-            insert_inserted_space = 0;
-        }
-        int leave = 0;
-        if (stop_insert_requested) {
-            count = 0;
-            leave = 1;
-        } else {
-            if (!insert_moved_by_key)
-                wp->wanted_col_stale = 1;
-            if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
-                (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
-                 wp->cursor.coladd != cursormoved_last_pos.coladd)) {
-                au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
-                wp = current_window;
-                cursormoved_last_pos = wp->cursor;
-            }
-            if (pending_redraw_level != 0)
-                screen_draw_pending(0);
-            else if (mode_msg_dirty)
-                screen_draw_mode_msg();
-            screen_draw_ruler(0);
-            screen_cursor_to_curwin();
-            prev = c;
-            c = typeahead_get_key();
-            if (p_hk && key_typed)
-                c = hebrew_map_key(c);
-            if (p_fk && key_typed)
-                c = farsi_map_key(c);
-            if (c == K_KENTER)
-                c = KEY_CR;
-            if (wp->options.p_rightleft)
-                c = rightleft_swap_key(c);
-            if (c == KEY_NUL)
-                c = 0;
-            if (c == KEY_CTRL_BSL) {
-                // CTRL-\ CTRL-N and CTRL-\ CTRL-G leave, CTRL-\ CTRL-O runs
-                // one Normal command; before any other key CTRL-\ is text
-                screen_cursor_to_curwin();
-                int c2 = typeahead_get_key_unmapped();
-                if (c2 == 14 || c2 == 7) {
-                    if (c2 == 7 && p_im)
-                        continue;
-                    c = KEY_ESC;
-                    leave = 1;
-                } else if (c2 == KEY_CTRL_O) {
-                    insert_key_ctrl_o();
-                    insert_restart_at_eol = 0;
-                    nomove = 1;
-                    left_by_ctrl_o = 1;
-                    count = 0;
-                    leave = 1;
-                } else {
-                    typeahead_push_back_key(c2);
-                }
-            }
-            c = digraph_backspace_combine(c);
-        }
-        if (!leave) {
-            // completion sees every key first
-            if (compl_pre_handle_key(c) || compl_prepare_key(c))
-                continue;
-            if (c == 24) {   // CTRL-X
-                compl_enter_ctrl_x();
-                continue;
-            }
-            if (compl_scrolling() && (c == 5 || c == 25)) {
-                scroll_keep_cursor(c == 5, 1);
-                screen_request_redraw(40);
-                continue;
-            }
-            if (compl_key_completes(c)) {
-                ins_complete(c);
-                continue;
-            }
-        }
-        // keys of 'cinkeys' or 'indentkeys' re-indent before, instead of
-        // or after being inserted
-        int reindent_on = !leave && compl_submode == 0 && reindent_keys_active();
-        int reindent_blank = reindent_on && cursor_in_indent(0);
-        if (reindent_on) {
-            if (reindent_key_matches(c, '!', reindent_blank)) {
-                if (reindent_key_matches(c, ' ', reindent_blank) && insert_prepare_change())
-                    reindent_by_expr_or_c();
-                continue;
-            }
-            if (insert_reindent_allowed && reindent_key_matches(c, '*', reindent_blank) && insert_prepare_change())
-                reindent_by_expr_or_c();
-        }
-        if (!leave) {
-            switch (c) {
-            case KEY_ESC:
-            case KEY_CTRL_C:
-                if (c == KEY_ESC && insert_check_abbreviation(KEY_ESC + ABBR_END_KEY))
-                    continue;
-                if (c == KEY_CTRL_C && cmdwin_type != 0) {
-                    // back to editing the command line
-                    cmdwin_result = K_IGNORE;
-                    interrupt_flag = 0;
-                    count = 0;
-                } else if (insert_escape_stays()) {
-                    continue;
-                }
-                leave = 1;
-                break;
-            case 12:   // CTRL-L: leaves with 'insertmode', else text
-                if (p_im) {
-                    if (insert_check_abbreviation(12 + ABBR_END_KEY))
-                        continue;
-                    leave = 1;
-                }
-                break;
-            case 0:    // CTRL-@: the last inserted text, then leave
-                if (insert_stuff_last_text(0) || p_im)
-                    continue;
-                leave = 1;
-                break;
-            case KEY_CR:
-            case KEY_NL:
-                if (cmdwin_type != 0) {
-                    // the command-line window executes the cursor line
-                    cmdwin_result = KEY_CR;
-                    count = 0;
-                    leave = 1;
-                    break;
-                }
-                insert_inserted_space = 0;
-                if (!insert_key_enter(c)) {
-                    format_again = 2;
-                    continue;
-                }
-                if (p_im)
-                    continue;
-                leave = 1;
-                break;
-            case K_F1:
-            case K_XF1:
-            case K_HELP:
-                // help leaves Insert mode; with 'insertmode' it comes back
-                stuffbuf_add_key(K_HELP);
-                if (p_im)
-                    insertmode_start_pending = 1;
-                leave = 1;
-                break;
-            case 26:   // CTRL-Z: with 'insertmode' suspends as CTRL-O :stop
-                if (p_im) {
-                    stuffbuf_add_string(reinterpret_cast<const char_u *>(":st\r"));
-                    c = KEY_CTRL_O;
-                }
-                break;
-            default:
-                break;
-            }
-        }
-        if (!leave && c == KEY_CTRL_O) {
-            if (insert_check_abbreviation(KEY_CTRL_O + ABBR_END_KEY))
-                continue;
+}
+
+// Before each key: the paragraph formatted again when the last key asked
+// for it; no count repeat once the cursor moved.
+static void insert_before_key(insert_run_rec *st)
+{
+    if (st->format_again != 0) {
+        format_auto_paragraph(st->format_again == 2, 1);
+        st->format_again = 0;
+    }
+    if (insert_moved_by_key) {
+        st->count = 0;   // no repeat after the cursor moved
+        insert_inserted_space = 0;
+    }
+}
+
+// CursorMovedI, the screen brought up to date and the next key read and
+// translated (Hebrew, Farsi, right-left, CTRL-\ and the digraph combiner).
+// TRUE when the key is used up already.
+static int insert_update_and_read_key(insert_run_rec *st)
+{
+    window_rec *wp = st->wp;
+    if (!insert_moved_by_key)
+        wp->wanted_col_stale = 1;
+    if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
+        (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
+         wp->cursor.coladd != cursormoved_last_pos.coladd)) {
+        au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
+        wp = st->wp = current_window;
+        cursormoved_last_pos = wp->cursor;
+    }
+    if (pending_redraw_level != 0)
+        screen_draw_pending(0);
+    else if (mode_msg_dirty)
+        screen_draw_mode_msg();
+    screen_draw_ruler(0);
+    screen_cursor_to_curwin();
+    st->prev = st->c;
+    int c = typeahead_get_key();
+    if (p_hk && key_typed)
+        c = hebrew_map_key(c);
+    if (p_fk && key_typed)
+        c = farsi_map_key(c);
+    if (c == K_KENTER)
+        c = KEY_CR;
+    if (wp->options.p_rightleft)
+        c = rightleft_swap_key(c);
+    if (c == KEY_NUL)
+        c = 0;
+    st->c = c;
+    if (c == KEY_CTRL_BSL) {
+        // CTRL-\ CTRL-N and CTRL-\ CTRL-G leave, CTRL-\ CTRL-O runs
+        // one Normal command; before any other key CTRL-\ is text
+        screen_cursor_to_curwin();
+        int c2 = typeahead_get_key_unmapped();
+        if (c2 == 14 || c2 == 7) {
+            if (c2 == 7 && p_im)
+                return 1;
+            st->c = KEY_ESC;
+            st->leave = 1;
+        } else if (c2 == KEY_CTRL_O) {
             insert_key_ctrl_o();
-            if (virtualedit_flags & VE_ONEMORE) {
-                insert_restart_at_eol = 0;
-                nomove = 1;
-            }
-            left_by_ctrl_o = 1;
-            count = 0;
-            leave = 1;
+            insert_restart_at_eol = 0;
+            st->nomove = 1;
+            st->left_by_ctrl_o = 1;
+            st->count = 0;
+            st->leave = 1;
+        } else {
+            typeahead_push_back_key(c2);
         }
-        if (leave) {
-            if (insert_restart_at_eol && char_under_cursor() == 0)
-                insert_restart_eol_line = wp->cursor.lnum;
-            if (insert_escape(cmd, nomove, &count))
-                break;
-            nomove = 0;
-            left_by_ctrl_o = 0;
-            continue;
+    }
+    st->c = digraph_backspace_combine(st->c);
+    return 0;
+}
+
+// Completion sees every key first; TRUE when it took the key.
+static int insert_completion_takes_key(int c)
+{
+    if (compl_pre_handle_key(c) || compl_prepare_key(c))
+        return 1;
+    if (c == 24) {   // CTRL-X
+        compl_enter_ctrl_x();
+        return 1;
+    }
+    if (compl_scrolling() && (c == 5 || c == 25)) {
+        scroll_keep_cursor(c == 5, 1);
+        screen_request_redraw(40);
+        return 1;
+    }
+    if (compl_key_completes(c)) {
+        ins_complete(c);
+        return 1;
+    }
+    return 0;
+}
+
+// Keys of 'cinkeys' or 'indentkeys' re-indent before, instead of or after
+// being inserted; TRUE when the key re-indents instead.
+static int insert_reindent_before_key(insert_run_rec *st)
+{
+    int c = st->c;
+    st->reindent_on = !st->leave && compl_submode == 0 && reindent_keys_active();
+    st->reindent_blank = st->reindent_on && cursor_in_indent(0);
+    if (!st->reindent_on)
+        return 0;
+    if (reindent_key_matches(c, '!', st->reindent_blank)) {
+        if (reindent_key_matches(c, ' ', st->reindent_blank) && insert_prepare_change())
+            reindent_by_expr_or_c();
+        return 1;
+    }
+    if (insert_reindent_allowed && reindent_key_matches(c, '*', st->reindent_blank) && insert_prepare_change())
+        reindent_by_expr_or_c();
+    return 0;
+}
+
+// The keys that may leave Insert mode: Esc, CTRL-C, CTRL-L, CTRL-@, Enter in
+// the command-line window or with 'insertmode', help, CTRL-Z and CTRL-O.
+// Sets st->leave when the key leaves; TRUE when the key is used up.
+static int insert_leaving_key(insert_run_rec *st)
+{
+    switch (st->c) {
+    case KEY_ESC:
+    case KEY_CTRL_C:
+        if (st->c == KEY_ESC && insert_check_abbreviation(KEY_ESC + ABBR_END_KEY))
+            return 1;
+        if (st->c == KEY_CTRL_C && cmdwin_type != 0) {
+            // back to editing the command line
+            cmdwin_result = K_IGNORE;
+            interrupt_flag = 0;
+            st->count = 0;
+        } else if (insert_escape_stays()) {
+            return 1;
         }
-        if (insert_start_select_by_key(c))
-            continue;
-        if (c == KEY_CTRL_V || c == 17) {
-            insert_key_literal();
-            continue;
+        st->leave = 1;
+        break;
+    case 12:   // CTRL-L: leaves with 'insertmode', else text
+        if (p_im) {
+            if (insert_check_abbreviation(12 + ABBR_END_KEY))
+                return 1;
+            st->leave = 1;
         }
-        switch (c) {
-        case K_BS:
-        case KEY_BS_CHAR:
-            insert_key_backspace(c, 1);
-            format_again = 1;
-            continue;
-        case KEY_CTRL_W:
-            insert_key_backspace(c, 2);
-            format_again = 1;
-            continue;
-        case 21:   // CTRL-U
-            insert_key_backspace(c, 4);
-            format_again = 1;
-            insert_inserted_space = 0;
-            continue;
-        case K_DEL:
-        case K_KDEL:
-            insert_key_delete();
-            format_again = 1;
-            continue;
-        case KEY_TAB:
-        case KX(KE_TAB):
-            if (insert_check_abbreviation(KEY_TAB + ABBR_END_KEY))
-                continue;
-            insert_inserted_space = 0;
-            if (insert_key_tab())
-                insert_plain_char(KEY_TAB);
-            else
-                format_again = 1;
-            continue;
-        case 20:   // CTRL-T
-        case 4:    // CTRL-D
-            insert_key_shift_indent(c, prev);
-            if (c == 20)
-                format_again = 1;
-            insert_inserted_space = 0;
-            continue;
-        case 5:    // CTRL-E
-        case 25: { // CTRL-Y
-            int cc = insert_key_copy_char(c);
-            if (cc != 0) {
-                // a copied character never breaks the line
-                insert_no_wrap = 1;
-                insert_plain_char(cc);
-                insert_no_wrap = 0;
-                format_again = 1;
-            }
-            continue;
-        }
-        case 11: { // CTRL-K
-            int cc = insert_key_digraph();
-            if (cc > 0 && cc < 256) {
-                insert_plain_char(cc);
-                format_again = 1;
-            }
-            continue;
-        }
-        case 31:   // CTRL-_
-            if (!p_ari)
-                break;
-            insert_key_toggle_revins();
-            continue;
-        case 7:    // CTRL-G
-            insert_key_ctrl_g();
-            continue;
-        case 1:    // CTRL-A
-            insert_stuff_last_text(1);
-            continue;
-        case K_INS:
-        case K_KINS:
-            if (p_fk && p_ri) {
-                farsi_refuse_replace();
-                continue;
-            }
-            vvar_set_string(VV_INSERTMODE,
-                            reinterpret_cast<const char_u *>(editor_mode & MODE_REPLACE_FLAG ? "i"
-                                                             : replace_state == MODE_VREPLACE ? "v"
-                                                                                              : "r"),
-                            1);
-            au_fire_event(EVENT_INSERTCHANGE, 0, nullptr, nullptr, current_buffer);
-            editor_mode = (editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : replace_state) | (editor_mode & MODE_LANGMAP);
-            // after a cursor key the redo text is a finished insert: an
-            // <Insert> after its Esc would leave "." in Insert mode
-            if (!insert_moved_by_key)
-                redobuf_add_key(K_INS);
-            mode_msg_dirty = 1;
-            continue;
-        case K_LEFT: case K_RIGHT: case K_UP: case K_DOWN:
-        case K_HOME: case K_KHOME: case K_S_HOME: case K_C_HOME:
-        case K_END: case K_KEND: case K_S_END: case K_C_END:
-        case K_PAGEUP: case K_KPAGEUP: case K_S_UP:
-        case K_PAGEDOWN: case K_KPAGEDOWN: case K_S_DOWN:
-        case K_S_LEFT: case K_C_LEFT: case K_S_RIGHT: case K_C_RIGHT:
-            insert_key_move(c);
-            continue;
-        case 30:   // CTRL-^
-            insert_key_toggle_language();
-            continue;
-        case K_MOUSEDOWN:
-        case K_MOUSEUP:
-            insert_key_wheel(c == K_MOUSEUP);
-            continue;
-        case KX(KE_LEFTMOUSE): case KX(KE_LEFTMOUSE_NM): case KX(KE_LEFTDRAG):
-        case KX(KE_LEFTRELEASE): case KX(KE_LEFTRELEASE_NM): case KX(KE_MIDDLEMOUSE):
-        case KX(KE_MIDDLEDRAG): case KX(KE_MIDDLERELEASE): case KX(KE_RIGHTMOUSE):
-        case KX(KE_RIGHTDRAG): case KX(KE_RIGHTRELEASE): case KX(KE_X1MOUSE):
-        case KX(KE_X1DRAG): case KX(KE_X1RELEASE): case KX(KE_X2MOUSE): case KX(KE_X2DRAG):
-        case KX(KE_X2RELEASE):
-            insert_key_mouse(c);
-            continue;
-        case K_CURSORHOLD:
-            au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);
-            cursorhold_done = 1;
-            continue;
-        case KEY_CTRL_R:
-            insert_key_register();
-            format_again = 1;
-            insert_inserted_space = 0;
-            continue;
-        default:
+        break;
+    case 0:    // CTRL-@: the last inserted text, then leave
+        if (insert_stuff_last_text(0) || p_im)
+            return 1;
+        st->leave = 1;
+        break;
+    case KEY_CR:
+    case KEY_NL:
+        if (cmdwin_type != 0) {
+            // the command-line window executes the cursor line
+            cmdwin_result = KEY_CR;
+            st->count = 0;
+            st->leave = 1;
             break;
         }
-        if (c <= 0 || c > 255)
-            continue;
-        if (!char_is_keyword(c) && insert_check_abbreviation(c))
-            continue;
-        if (c == ' ' && cursor_in_indent(0))
-            insert_reindent_allowed = 0;
-        insert_plain_char(c);
-        insert_inserted_space = c == ' ';
-        // formatted before a key of 'cinkeys' re-indents it
-        format_auto_paragraph(0, 1);
-        if (reindent_on && insert_reindent_allowed && reindent_key_matches(c, ' ', reindent_blank)
-            && insert_prepare_change())
-            reindent_by_expr_or_c();
+        insert_inserted_space = 0;
+        if (!insert_key_enter(st->c)) {
+            st->format_again = 2;
+            return 1;
+        }
+        if (p_im)
+            return 1;
+        st->leave = 1;
+        break;
+    case K_F1:
+    case K_XF1:
+    case K_HELP:
+        // help leaves Insert mode; with 'insertmode' it comes back
+        stuffbuf_add_key(K_HELP);
+        if (p_im)
+            insertmode_start_pending = 1;
+        st->leave = 1;
+        break;
+    case 26:   // CTRL-Z: with 'insertmode' suspends as CTRL-O :stop
+        if (p_im) {
+            stuffbuf_add_string(reinterpret_cast<const char_u *>(":st\r"));
+            st->c = KEY_CTRL_O;
+        }
+        break;
+    default:
+        break;
     }
+    if (!st->leave && st->c == KEY_CTRL_O) {
+        if (insert_check_abbreviation(KEY_CTRL_O + ABBR_END_KEY))
+            return 1;
+        insert_key_ctrl_o();
+        if (virtualedit_flags & VE_ONEMORE) {
+            insert_restart_at_eol = 0;
+            st->nomove = 1;
+        }
+        st->left_by_ctrl_o = 1;
+        st->count = 0;
+        st->leave = 1;
+    }
+    return 0;
+}
+
+// <Insert>: Insert and Replace (or Virtual Replace) mode swap.
+static void insert_key_toggle_replace(insert_run_rec *st)
+{
+    if (p_fk && p_ri) {
+        farsi_refuse_replace();
+        return;
+    }
+    vvar_set_string(VV_INSERTMODE,
+                    reinterpret_cast<const char_u *>(editor_mode & MODE_REPLACE_FLAG ? "i"
+                                                     : st->replace_state == MODE_VREPLACE ? "v"
+                                                                                          : "r"),
+                    1);
+    au_fire_event(EVENT_INSERTCHANGE, 0, nullptr, nullptr, current_buffer);
+    editor_mode = (editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : st->replace_state) | (editor_mode & MODE_LANGMAP);
+    // after a cursor key the redo text is a finished insert: an
+    // <Insert> after its Esc would leave "." in Insert mode
+    if (!insert_moved_by_key)
+        redobuf_add_key(K_INS);
+    mode_msg_dirty = 1;
+}
+
+// Hands a key that stays in Insert mode to its handler; FALSE when it is
+// no special key (it is then typed as text).
+static int insert_dispatch_key(insert_run_rec *st)
+{
+    int c = st->c;
+    if (insert_start_select_by_key(c))
+        return 1;
+    if (c == KEY_CTRL_V || c == 17) {
+        insert_key_literal();
+        return 1;
+    }
+    switch (c) {
+    case K_BS:
+    case KEY_BS_CHAR:
+        insert_key_backspace(c, 1);
+        st->format_again = 1;
+        return 1;
+    case KEY_CTRL_W:
+        insert_key_backspace(c, 2);
+        st->format_again = 1;
+        return 1;
+    case 21:   // CTRL-U
+        insert_key_backspace(c, 4);
+        st->format_again = 1;
+        insert_inserted_space = 0;
+        return 1;
+    case K_DEL:
+    case K_KDEL:
+        insert_key_delete();
+        st->format_again = 1;
+        return 1;
+    case KEY_TAB:
+    case KX(KE_TAB):
+        if (insert_check_abbreviation(KEY_TAB + ABBR_END_KEY))
+            return 1;
+        insert_inserted_space = 0;
+        if (insert_key_tab())
+            insert_plain_char(KEY_TAB);
+        else
+            st->format_again = 1;
+        return 1;
+    case 20:   // CTRL-T
+    case 4:    // CTRL-D
+        insert_key_shift_indent(c, st->prev);
+        if (c == 20)
+            st->format_again = 1;
+        insert_inserted_space = 0;
+        return 1;
+    case 5:    // CTRL-E
+    case 25: { // CTRL-Y
+        int cc = insert_key_copy_char(c);
+        if (cc != 0) {
+            // a copied character never breaks the line
+            insert_no_wrap = 1;
+            insert_plain_char(cc);
+            insert_no_wrap = 0;
+            st->format_again = 1;
+        }
+        return 1;
+    }
+    case 11: { // CTRL-K
+        int cc = insert_key_digraph();
+        if (cc > 0 && cc < 256) {
+            insert_plain_char(cc);
+            st->format_again = 1;
+        }
+        return 1;
+    }
+    case 31:   // CTRL-_
+        if (!p_ari)
+            return 0;
+        insert_key_toggle_revins();
+        return 1;
+    case 7:    // CTRL-G
+        insert_key_ctrl_g();
+        return 1;
+    case 1:    // CTRL-A
+        insert_stuff_last_text(1);
+        return 1;
+    case K_INS:
+    case K_KINS:
+        insert_key_toggle_replace(st);
+        return 1;
+    case K_LEFT: case K_RIGHT: case K_UP: case K_DOWN:
+    case K_HOME: case K_KHOME: case K_S_HOME: case K_C_HOME:
+    case K_END: case K_KEND: case K_S_END: case K_C_END:
+    case K_PAGEUP: case K_KPAGEUP: case K_S_UP:
+    case K_PAGEDOWN: case K_KPAGEDOWN: case K_S_DOWN:
+    case K_S_LEFT: case K_C_LEFT: case K_S_RIGHT: case K_C_RIGHT:
+        insert_key_move(c);
+        return 1;
+    case 30:   // CTRL-^
+        insert_key_toggle_language();
+        return 1;
+    case K_MOUSEDOWN:
+    case K_MOUSEUP:
+        insert_key_wheel(c == K_MOUSEUP);
+        return 1;
+    case KX(KE_LEFTMOUSE): case KX(KE_LEFTMOUSE_NM): case KX(KE_LEFTDRAG):
+    case KX(KE_LEFTRELEASE): case KX(KE_LEFTRELEASE_NM): case KX(KE_MIDDLEMOUSE):
+    case KX(KE_MIDDLEDRAG): case KX(KE_MIDDLERELEASE): case KX(KE_RIGHTMOUSE):
+    case KX(KE_RIGHTDRAG): case KX(KE_RIGHTRELEASE): case KX(KE_X1MOUSE):
+    case KX(KE_X1DRAG): case KX(KE_X1RELEASE): case KX(KE_X2MOUSE): case KX(KE_X2DRAG):
+    case KX(KE_X2RELEASE):
+        insert_key_mouse(c);
+        return 1;
+    case K_CURSORHOLD:
+        au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);
+        cursorhold_done = 1;
+        return 1;
+    case KEY_CTRL_R:
+        insert_key_register();
+        st->format_again = 1;
+        insert_inserted_space = 0;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// A key that is no command is typed as text: abbreviations, auto-format
+// and a re-indent after a key of 'cinkeys'.
+static void insert_typed_char(insert_run_rec *st)
+{
+    int c = st->c;
+    if (c <= 0 || c > 255)
+        return;
+    if (!char_is_keyword(c) && insert_check_abbreviation(c))
+        return;
+    if (c == ' ' && cursor_in_indent(0))
+        insert_reindent_allowed = 0;
+    insert_plain_char(c);
+    insert_inserted_space = c == ' ';
+    // formatted before a key of 'cinkeys' re-indents it
+    format_auto_paragraph(0, 1);
+    if (st->reindent_on && insert_reindent_allowed && reindent_key_matches(c, ' ', st->reindent_blank)
+        && insert_prepare_change())
+        reindent_by_expr_or_c();
+}
+
+// After the loop: InsertLeave, the record of the last inserted text and
+// Normal mode again.
+static void insert_mode_finish(insert_run_rec *st)
+{
     compl_clear();
     compl_submode = 0;
     compl_mode_msg = nullptr;
     compl_mode_msg_pre = nullptr;
-    if (cmd != 'r' && cmd != 'v')
+    if (st->cmd != 'r' && st->cmd != 'v')
         au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
     // a restart that typed nothing keeps the text of the insert before it
-    if (!restart || insert_text_started) {
+    if (!st->restart || insert_text_started) {
         mem_free(last_inserted_text);
         last_inserted_text = redobuf_contents();
         last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
@@ -1774,5 +1834,48 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     if (reg_recording == 0 && insert_restart_cmd == 0 && p_smd)
         cmdline_clear_pending = 1;
     current_window->wanted_col_stale = 1;
-    return left_by_ctrl_o;
+}
+
+int insert_mode_run(int cmd, int startln, int32_t count)
+{
+    insert_run_rec st = {};
+    st.cmd = cmd;
+    st.restart = insert_restart_cmd != 0;
+    st.count = count;
+    st.wp = current_window;
+    if (insert_enter_refused())
+        return 0;
+    insert_enter(&st, startln);
+    for (;;) {
+        st.wp = current_window;   // a key may have gone to another tab page
+        insert_before_key(&st);
+        st.leave = 0;
+        if (stop_insert_requested) {
+            st.count = 0;
+            st.leave = 1;
+        } else if (insert_update_and_read_key(&st)) {
+            continue;
+        }
+        if (!st.leave && insert_completion_takes_key(st.c))
+            continue;
+        if (insert_reindent_before_key(&st))
+            continue;
+        if (!st.leave && insert_leaving_key(&st))
+            continue;
+        if (st.leave) {
+            // Esc ends the insert, unless a count repeats it
+            if (insert_restart_at_eol && char_under_cursor() == 0)
+                insert_restart_eol_line = st.wp->cursor.lnum;
+            if (insert_escape(st.cmd, st.nomove, &st.count))
+                break;
+            st.nomove = 0;
+            st.left_by_ctrl_o = 0;
+            continue;
+        }
+        if (insert_dispatch_key(&st))
+            continue;
+        insert_typed_char(&st);
+    }
+    insert_mode_finish(&st);
+    return st.left_by_ctrl_o;
 }
