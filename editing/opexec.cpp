@@ -80,17 +80,20 @@ static void redo_add_op_prefix(oparg_rec *oap, int32_t count)
         redobuf_add_key(op_second_char(oap->op_kind));
 }
 
-void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
+// The state the steps of running a pending operator share.
+struct op_run_rec {
+    oparg_rec *oap;
+    cmdarg_rec *cap;
+    window_rec *wp;
+    int clipboard_yank;       // a yank into the clipboard that keeps Visual mode
+    int include_line_break;   // an exclusive selection ended at a line start
+    int empty_is_error;       // an empty range with 'cpoptions' "E"
+};
+
+// A forced motion kind (v, V or CTRL-V after the operator) changes the
+// motion's kind and inclusiveness; CTRL-V starts a block of its own.
+static void op_apply_forced_motion(oparg_rec *oap)
 {
-    oparg_rec *oap = cap->oparg;
-    window_rec *wp = current_window;
-    pos_rec old_cursor = wp->cursor;
-    int include_line_break = 0;
-
-    if (!((op_pending || visual_active) && oap->op_kind != OPKIND_NONE))
-        return;
-
-    oap->on_visual = visual_active;
     if (oap->forced_motion_kind == 'V') {
         oap->motion_kind = 1;
     } else if (oap->forced_motion_kind == 'v') {
@@ -109,95 +112,115 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
             oap->on_visual = 0;
         }
     }
+}
 
-    // redo for motions
-    if (!((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || (visual_active && oap->forced_motion_kind == 0)
-          || cap->cmd_key == 'D' || is_fold_op(oap->op_kind))) {
-        redo_add_op_prefix(oap, cap->count_before_op);
-        if (oap->forced_motion_kind != 0)
-            redobuf_add_key(oap->forced_motion_kind);
-        if (cap->cmd_key != 0)
-            redobuf_add_key(cap->cmd_key);
-        if (cap->second_key != 0)
-            redobuf_add_key(cap->second_key);
-        if (cap->third_key != 0)
-            redobuf_add_key(cap->third_key);
-        if (cap->cmd_key == ':') {
-            // the typed command line follows
-            if (cmdline_repeat_copy != nullptr) {
-                redobuf_add_literal(-1, cmdline_repeat_copy);
-                redobuf_add_key('\n');
-                mem_free(cmdline_repeat_copy);
-                cmdline_repeat_copy = nullptr;
-            } else {
-                redobuf_reset();
-            }
-        } else if ((cap->cmd_key == '/' || cap->cmd_key == '?') && cap->search_text != nullptr) {
-            if (cpo_has('r'))
-                redobuf_add_key('\n');
-            else {
-                redobuf_add_literal(-1, cap->search_text);
-                redobuf_add_key('\n');
-            }
+// The redo buffer gets the operator with its motion, and the typed
+// command line or search pattern of a ":" or "/" motion.
+static void op_redo_for_motion(oparg_rec *oap, cmdarg_rec *cap)
+{
+    if ((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || (visual_active && oap->forced_motion_kind == 0)
+        || cap->cmd_key == 'D' || is_fold_op(oap->op_kind))
+        return;
+    redo_add_op_prefix(oap, cap->count_before_op);
+    if (oap->forced_motion_kind != 0)
+        redobuf_add_key(oap->forced_motion_kind);
+    if (cap->cmd_key != 0)
+        redobuf_add_key(cap->cmd_key);
+    if (cap->second_key != 0)
+        redobuf_add_key(cap->second_key);
+    if (cap->third_key != 0)
+        redobuf_add_key(cap->third_key);
+    if (cap->cmd_key == ':') {
+        // the typed command line follows
+        if (cmdline_repeat_copy != nullptr) {
+            redobuf_add_literal(-1, cmdline_repeat_copy);
+            redobuf_add_key('\n');
+            mem_free(cmdline_repeat_copy);
+            cmdline_repeat_copy = nullptr;
+        } else {
+            redobuf_reset();
+        }
+    } else if ((cap->cmd_key == '/' || cap->cmd_key == '?') && cap->search_text != nullptr) {
+        if (cpo_has('r'))
+            redobuf_add_key('\n');
+        else {
+            redobuf_add_literal(-1, cap->search_text);
+            redobuf_add_key('\n');
         }
     }
+}
 
-    if (visual_redo_busy) {
-        oap->start = wp->cursor;
-        linenr_t last = current_buffer->line_store.line_count;
-        wp->cursor.lnum += redo_visual_line_count - 1;
-        if (wp->cursor.lnum > last)
-            wp->cursor.lnum = last;
-        visual_mode_char = redo_visual_mode;
-        if (redo_visual_vcol == MAXCOL) {
-            wp->wanted_col = MAXCOL;
-            wp->wanted_col_stale = 0;
+// Repeating a Visual operator with ".": the area of the same size from
+// the cursor.
+static void op_redo_visual_area(op_run_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    window_rec *wp = st->wp;
+    oap->start = wp->cursor;
+    linenr_t last = current_buffer->line_store.line_count;
+    wp->cursor.lnum += redo_visual_line_count - 1;
+    if (wp->cursor.lnum > last)
+        wp->cursor.lnum = last;
+    visual_mode_char = redo_visual_mode;
+    if (redo_visual_vcol == MAXCOL) {
+        wp->wanted_col = MAXCOL;
+        wp->wanted_col_stale = 0;
+        wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
+    } else if (visual_mode_char == 'v') {
+        if (redo_visual_line_count <= 1) {
+            for (int i = 1; i < redo_visual_vcol; ++i)
+                pos_next_char(&wp->cursor);
+        } else {
+            wp->cursor.col = redo_visual_vcol;
+        }
+        cursor_clamp_col();
+    }
+    st->cap->count = redo_visual_count;
+    st->cap->count_or_one = redo_visual_count != 0 ? redo_visual_count : 1;
+}
+
+// The Visual area is remembered for gv and becomes the operated range; a
+// linewise Select area and an exclusive selection are adjusted first.
+static void op_take_visual_area(op_run_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    window_rec *wp = st->wp;
+    buffer_rec *buf = current_buffer;
+    buf->last_visual.start = visual_start;
+    buf->last_visual.end = wp->cursor;
+    buf->last_visual.mode = visual_mode_char;
+    buf->visual_mode_eval = visual_mode_char;
+    buf->last_visual.curswant = wp->wanted_col;
+    if (visual_mode_char == 'V' && visual_select) {
+        if (pos_before(visual_start, wp->cursor)) {
+            visual_start.col = 0;
             wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
-        } else if (visual_mode_char == 'v') {
-            if (redo_visual_line_count <= 1) {
-                for (int i = 1; i < redo_visual_vcol; ++i)
-                    pos_next_char(&wp->cursor);
-            } else {
-                wp->cursor.col = redo_visual_vcol;
-            }
-            cursor_clamp_col();
+        } else {
+            wp->cursor.col = 0;
+            visual_start.col = (colnr_t)line_len(visual_start.lnum);
         }
-        cap->count = redo_visual_count;
-        cap->count_or_one = redo_visual_count != 0 ? redo_visual_count : 1;
-    } else if (visual_active) {
-        buffer_rec *buf = current_buffer;
-        buf->last_visual.start = visual_start;
-        buf->last_visual.end = wp->cursor;
-        buf->last_visual.mode = visual_mode_char;
-        buf->visual_mode_eval = visual_mode_char;
-        buf->last_visual.curswant = wp->wanted_col;
-        if (visual_mode_char == 'V' && visual_select) {
-            if (pos_before(visual_start, wp->cursor)) {
-                visual_start.col = 0;
-                wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
-            } else {
-                wp->cursor.col = 0;
-                visual_start.col = (colnr_t)line_len(visual_start.lnum);
-            }
-            visual_mode_char = 'v';
-        } else if (visual_mode_char == 'v' && selection_is('e')) {
-            pos_rec *later = pos_before(visual_start, wp->cursor) ? &wp->cursor : &visual_start;
-            if (!pos_equal(visual_start, wp->cursor)) {
-                if (later->col > 0) {
-                    --later->col;
-                } else if (later->lnum > 1) {
-                    --later->lnum;
-                    later->col = (colnr_t)line_len(later->lnum);
-                    include_line_break = 1;
-                }
+        visual_mode_char = 'v';
+    } else if (visual_mode_char == 'v' && selection_is('e')) {
+        pos_rec *later = pos_before(visual_start, wp->cursor) ? &wp->cursor : &visual_start;
+        if (!pos_equal(visual_start, wp->cursor)) {
+            if (later->col > 0) {
+                --later->col;
+            } else if (later->lnum > 1) {
+                --later->lnum;
+                later->col = (colnr_t)line_len(later->lnum);
+                st->include_line_break = 1;
             }
         }
-        oap->start = visual_start;
-        if (visual_mode_char == 'V')
-            oap->start.col = 0;
     }
+    oap->start = visual_start;
+    if (visual_mode_char == 'V')
+        oap->start.col = 0;
+}
 
-    // order the ends; without Visual mode closed folds count whole
+// Orders the range's ends (start before end, the cursor at the start);
+// without Visual mode closed folds count whole.
+static void op_order_ends(oparg_rec *oap, window_rec *wp)
+{
     linenr_t first, last;
     if (pos_before(oap->start, wp->cursor)) {
         if (!oap->on_visual) {
@@ -227,125 +250,156 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         oap->start = wp->cursor;
     }
     oap->line_count = oap->end.lnum - oap->start.lnum + 1;
-    op_virtual_edit = (int16_t)virtedit_in_effect();
+}
 
-    if (visual_active || visual_redo_busy) {
-        if (visual_mode_char == KEY_CTRL_V) {
-            oap->block_mode = 1;
-            int s, e;
-            pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
-            oap->block_start_vcol = s;
-            oap->block_end_vcol = e;
-            if (!visual_redo_busy) {
-                int s2, e2;
-                pos_virtual_cols_ve(wp, &oap->end, &s2, nullptr, &e2);
-                if (s2 < oap->block_start_vcol)
-                    oap->block_start_vcol = s2;
-                if (e2 > oap->block_end_vcol) {
-                    if (selection_is('e') && s2 >= 1 && oap->block_end_vcol <= s2 - 1)
-                        oap->block_end_vcol = (s2 - 1);
-                    else
-                        oap->block_end_vcol = e2;
-                }
-            }
-            if (wp->wanted_col == MAXCOL) {
-                oap->block_end_vcol = 0;
-                for (linenr_t l = oap->start.lnum; l <= oap->end.lnum; ++l) {
-                    pos_rec p = {l, (colnr_t)line_len(l), 0};
-                    int e3;
-                    pos_virtual_cols(wp, &p, nullptr, nullptr, &e3);
-                    if (e3 > oap->block_end_vcol)
-                        oap->block_end_vcol = e3;
-                }
-            } else if (visual_redo_busy) {
-                oap->block_end_vcol = (oap->block_start_vcol + redo_visual_vcol - 1);
-            }
-            wp->cursor.lnum = oap->end.lnum;
-            cursor_to_vcol(oap->block_end_vcol);
-            oap->end = wp->cursor;
-            wp->cursor = oap->start;
-            cursor_to_vcol(oap->block_start_vcol);
-            oap->start = wp->cursor;
-        }
-
-        if (!visual_redo_busy && !clipboard_yank) {
-            resel_visual_mode = visual_mode_char;
-            if (wp->wanted_col == MAXCOL)
-                resel_visual_vcol = MAXCOL;
-            else if (visual_mode_char == KEY_CTRL_V)
-                resel_visual_vcol = oap->block_end_vcol - oap->block_start_vcol + 1;
-            else if (oap->line_count > 1)
-                resel_visual_vcol = oap->end.col;
+// A block's screen columns, from both corners (or to the longest line
+// after $), and its ends moved onto them.
+static void op_block_columns(oparg_rec *oap, window_rec *wp)
+{
+    oap->block_mode = 1;
+    int s, e;
+    pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
+    oap->block_start_vcol = s;
+    oap->block_end_vcol = e;
+    if (!visual_redo_busy) {
+        int s2, e2;
+        pos_virtual_cols_ve(wp, &oap->end, &s2, nullptr, &e2);
+        if (s2 < oap->block_start_vcol)
+            oap->block_start_vcol = s2;
+        if (e2 > oap->block_end_vcol) {
+            if (selection_is('e') && s2 >= 1 && oap->block_end_vcol <= s2 - 1)
+                oap->block_end_vcol = (s2 - 1);
             else
-                resel_visual_vcol = oap->end.col - oap->start.col + 1;
-            resel_visual_line_count = oap->line_count;
-        }
-
-        if (!((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || oap->op_kind == OPKIND_EX_RANGE
-              || is_fold_op(oap->op_kind) || oap->forced_motion_kind != 0)) {
-            redobuf_reset();
-            if (oap->reg_name != 0) {
-                redobuf_add_key('"');
-                redobuf_add_key(oap->reg_name);
-            }
-            redobuf_add_key('v');
-            redobuf_add_key(op_first_char(oap->op_kind));
-            if (op_second_char(oap->op_kind) != 0 && oap->op_kind != OPKIND_REPLACE)
-                redobuf_add_key(op_second_char(oap->op_kind));
-            if (oap->op_kind == OPKIND_REPLACE) {
-                // a control character after CTRL-V, so that "r" takes it
-                // as the character (an Esc or CTRL-V is one)
-                if (cap->second_key > 0 && cap->second_key < ' ')
-                    redobuf_add_key(KEY_CTRL_V);
-                redobuf_add_key(cap->second_key);
-            }
-            if (!visual_redo_busy) {
-                redo_visual_mode = resel_visual_mode;
-                redo_visual_vcol = resel_visual_vcol;
-                redo_visual_line_count = resel_visual_line_count;
-                redo_visual_count = cap->count;
-            }
-        }
-
-        if (oap->forced_motion_kind == 0 || oap->motion_kind == 1)
-            oap->inclusive = 1;
-        if (visual_mode_char == 'V') {
-            oap->motion_kind = 1;
-        } else {
-            oap->motion_kind = 0;
-            if (visual_mode_char == 'v' && ml_get_in_curbuf(oap->end.lnum)[oap->end.col] == 0
-                && (include_line_break || !op_virtual_edit)) {
-                oap->inclusive = 0;
-                if (!selection_is('o') && !op_is_linewise(oap->op_kind)
-                    && oap->end.lnum < current_buffer->line_store.line_count) {
-                    ++oap->end.lnum;
-                    oap->end.col = 0;
-                    oap->end.coladd = 0;
-                    ++oap->line_count;
-                }
-            }
-        }
-
-        visual_redo_busy = 0;
-        if (!clipboard_yank) {
-            visual_active = 0;
-            visual_mouse_drag = 0;
-            mode_msg_dirty = 1;
-            if (mode_msg_shown)
-                cmdline_clear_pending = 1;   // take the Visual mode message away
-            if ((oap->op_kind == OPKIND_YANK || oap->op_kind == OPKIND_EX_RANGE
-                 || oap->op_kind == OPKIND_USER_FUNC || oap->op_kind == OPKIND_FILTER)
-                && oap->forced_motion_kind == 0)
-                screen_request_redraw_curbuf(20);
+                oap->block_end_vcol = e2;
         }
     }
+    if (wp->wanted_col == MAXCOL) {
+        oap->block_end_vcol = 0;
+        for (linenr_t l = oap->start.lnum; l <= oap->end.lnum; ++l) {
+            pos_rec p = {l, (colnr_t)line_len(l), 0};
+            int e3;
+            pos_virtual_cols(wp, &p, nullptr, nullptr, &e3);
+            if (e3 > oap->block_end_vcol)
+                oap->block_end_vcol = e3;
+        }
+    } else if (visual_redo_busy) {
+        oap->block_end_vcol = (oap->block_start_vcol + redo_visual_vcol - 1);
+    }
+    wp->cursor.lnum = oap->end.lnum;
+    cursor_to_vcol(oap->block_end_vcol);
+    oap->end = wp->cursor;
+    wp->cursor = oap->start;
+    cursor_to_vcol(oap->block_start_vcol);
+    oap->start = wp->cursor;
+}
 
-    wp->wanted_col_stale = 1;
+// The size of the Visual area for reselecting it (and for ".").
+static void op_remember_reselect(oparg_rec *oap, window_rec *wp)
+{
+    resel_visual_mode = visual_mode_char;
+    if (wp->wanted_col == MAXCOL)
+        resel_visual_vcol = MAXCOL;
+    else if (visual_mode_char == KEY_CTRL_V)
+        resel_visual_vcol = oap->block_end_vcol - oap->block_start_vcol + 1;
+    else if (oap->line_count > 1)
+        resel_visual_vcol = oap->end.col;
+    else
+        resel_visual_vcol = oap->end.col - oap->start.col + 1;
+    resel_visual_line_count = oap->line_count;
+}
 
+// The redo buffer gets "v" and the operator, so that "." works on an area
+// of the same size.
+static void op_redo_for_visual(oparg_rec *oap, cmdarg_rec *cap)
+{
+    if ((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || oap->op_kind == OPKIND_EX_RANGE
+        || is_fold_op(oap->op_kind) || oap->forced_motion_kind != 0)
+        return;
+    redobuf_reset();
+    if (oap->reg_name != 0) {
+        redobuf_add_key('"');
+        redobuf_add_key(oap->reg_name);
+    }
+    redobuf_add_key('v');
+    redobuf_add_key(op_first_char(oap->op_kind));
+    if (op_second_char(oap->op_kind) != 0 && oap->op_kind != OPKIND_REPLACE)
+        redobuf_add_key(op_second_char(oap->op_kind));
+    if (oap->op_kind == OPKIND_REPLACE) {
+        // a control character after CTRL-V, so that "r" takes it
+        // as the character (an Esc or CTRL-V is one)
+        if (cap->second_key > 0 && cap->second_key < ' ')
+            redobuf_add_key(KEY_CTRL_V);
+        redobuf_add_key(cap->second_key);
+    }
+    if (!visual_redo_busy) {
+        redo_visual_mode = resel_visual_mode;
+        redo_visual_vcol = resel_visual_vcol;
+        redo_visual_line_count = resel_visual_line_count;
+        redo_visual_count = cap->count;
+    }
+}
+
+// The Visual mode gives the motion kind; a characterwise area ending at a
+// line end includes the line break.
+static void op_visual_motion_kind(op_run_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    if (oap->forced_motion_kind == 0 || oap->motion_kind == 1)
+        oap->inclusive = 1;
+    if (visual_mode_char == 'V') {
+        oap->motion_kind = 1;
+        return;
+    }
+    oap->motion_kind = 0;
+    if (visual_mode_char == 'v' && ml_get_in_curbuf(oap->end.lnum)[oap->end.col] == 0
+        && (st->include_line_break || !op_virtual_edit)) {
+        oap->inclusive = 0;
+        if (!selection_is('o') && !op_is_linewise(oap->op_kind)
+            && oap->end.lnum < current_buffer->line_store.line_count) {
+            ++oap->end.lnum;
+            oap->end.col = 0;
+            oap->end.coladd = 0;
+            ++oap->line_count;
+        }
+    }
+}
+
+// The Visual area as the operated range: block columns, reselection and
+// redo records, the motion kind, and Visual mode ended.
+static void op_visual_range(op_run_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    window_rec *wp = st->wp;
+    if (visual_mode_char == KEY_CTRL_V)
+        op_block_columns(oap, wp);
+    if (!visual_redo_busy && !st->clipboard_yank)
+        op_remember_reselect(oap, wp);
+    op_redo_for_visual(oap, st->cap);
+    op_visual_motion_kind(st);
+    visual_redo_busy = 0;
+    if (!st->clipboard_yank) {
+        visual_active = 0;
+        visual_mouse_drag = 0;
+        mode_msg_dirty = 1;
+        if (mode_msg_shown)
+            cmdline_clear_pending = 1;   // take the Visual mode message away
+        if ((oap->op_kind == OPKIND_YANK || oap->op_kind == OPKIND_EX_RANGE
+             || oap->op_kind == OPKIND_USER_FUNC || oap->op_kind == OPKIND_FILTER)
+            && oap->forced_motion_kind == 0)
+            screen_request_redraw_curbuf(20);
+    }
+}
+
+// Whether the range is empty; an exclusive motion ending at column 0 ends
+// at the previous line instead (linewise when the cursor is in the indent).
+static void op_adjust_end(op_run_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    cmdarg_rec *cap = st->cap;
     oap->is_empty = oap->motion_kind == 0
         && (!oap->inclusive || (oap->op_kind == OPKIND_YANK && char_at_pos(&oap->end) == 0))
         && pos_equal(oap->start, oap->end) && !oap->block_mode;
-    int empty_is_error = oap->is_empty && cpo_has('E');
+    st->empty_is_error = oap->is_empty && cpo_has('E');
     if (oap->on_visual && (oap->is_empty || !current_buffer->p_modifiable || oap->op_kind == OPKIND_FOLD_CREATE))
         screen_request_redraw_curbuf(20);
 
@@ -366,7 +420,14 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     } else {
         oap->end_moved_back = 0;
     }
+}
 
+// Runs the operator of the kind on the range.
+static void op_run_kind(op_run_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    cmdarg_rec *cap = st->cap;
+    int empty_is_error = st->empty_is_error;
     switch (oap->op_kind) {
     case OPKIND_DELETE:
         visual_reselect = 0;
@@ -377,10 +438,10 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         break;
     case OPKIND_YANK:
         if (empty_is_error) {
-            if (!clipboard_yank)
+            if (!st->clipboard_yank)
                 bell_ring();
         } else {
-            op_yank_range(oap, 0, !clipboard_yank);
+            op_yank_range(oap, 0, !st->clipboard_yank);
         }
         cursor_clamp_col();
         break;
@@ -502,6 +563,32 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
         oparg_cancel_beep(oap);
         break;
     }
+}
+
+void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
+{
+    oparg_rec *oap = cap->oparg;
+    window_rec *wp = current_window;
+    pos_rec old_cursor = wp->cursor;
+    op_run_rec st = {oap, cap, wp, clipboard_yank, 0, 0};
+
+    if (!((op_pending || visual_active) && oap->op_kind != OPKIND_NONE))
+        return;
+
+    oap->on_visual = visual_active;
+    op_apply_forced_motion(oap);
+    op_redo_for_motion(oap, cap);
+    if (visual_redo_busy)
+        op_redo_visual_area(&st);
+    else if (visual_active)
+        op_take_visual_area(&st);
+    op_order_ends(oap, wp);
+    op_virtual_edit = (int16_t)virtedit_in_effect();
+    if (visual_active || visual_redo_busy)
+        op_visual_range(&st);
+    wp->wanted_col_stale = 1;
+    op_adjust_end(&st);
+    op_run_kind(&st);
 
     op_virtual_edit = 2;
     if (!clipboard_yank) {
