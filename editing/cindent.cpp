@@ -1283,33 +1283,433 @@ enum { LOOK_INITIAL, LOOK_CASE, LOOK_SCOPEDECL, LOOK_ANY, LOOK_TERM, LOOK_UNTERM
        LOOK_ENUM_OR_INIT };
 enum { BRACE_IN_COL0, BRACE_AT_START, BRACE_AT_END };
 
-// Inside the "{" at brace; cur is the line being indented.
-static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
+// The state of the backward scan inside braces.
+struct cin_scan_rec {
+    const char_u *theline;   // the line being indented
+    pos_rec cur;             // its position
+    linenr_t scope;          // the line of the enclosing "{"
+    int brace_kind;          // BRACE_IN_COL0, BRACE_AT_START or BRACE_AT_END
+    int amount;              // the indent found so far
+    int state;               // what the scan is looking for (LOOK_...)
+    int look_break;          // the line starts with "break" and 'cino' "b"
+    int scope_amount;        // the indent for a line right at the scope's start
+    int while_level;         // "while" of do-while loops still to match
+    int cont_amount;         // indent of a continuation line, 0 from amount
+    int continuation;        // the extra indent of a continuation line
+    int theline_open;        // the line being indented starts with "{"
+};
+
+// What a step of the scan tells the loop: look at the line above, stop
+// the scan, or go on with the next step.
+enum { SCAN_NEXT, SCAN_STOP, SCAN_ON };
+
+// The indent of a continuation line.
+static int cin_scan_cont(const cin_scan_rec *s)
 {
-    linenr_t scope = brace.lnum;
-    int amount, brace_kind;
+    return s->cont_amount > 0 ? s->cont_amount : s->amount + s->continuation;
+}
+
+// The indent of the "{" line itself: the brace's column when the brace
+// starts its line, else the indent of the statement the brace ends.
+static void cin_brace_line_amount(cin_scan_rec *s, pos_rec brace)
+{
+    linenr_t scope = s->scope;
     const char_u *start = get_line(scope);
     const char_u *look = skipw(start);
     if (*look == '{') {
-        amount = pos_vcol(brace);
-        brace_kind = *start == '{' ? BRACE_IN_COL0 : BRACE_AT_START;
-    } else {
-        cursor().lnum = scope;
-        linenr_t lnum = scope;
-        pos_rec *pos;
-        if (cin_last_close(start, '(', ')') && (pos = cin_find_open_paren(cino.max_paren, cino.max_comment)) != nullptr)
-            lnum = pos->lnum;
-        cursor().lnum = scope;
-        if (cino.keep_case_label && cin_line_is_case(skipw(get_line(scope))))
-            amount = indent_of_line(scope);
-        else {
-            const char_u *l;
-            amount = cin_indent_skip_label(lnum, &l);
-        }
-        brace_kind = BRACE_AT_END;
+        s->amount = pos_vcol(brace);
+        s->brace_kind = *start == '{' ? BRACE_IN_COL0 : BRACE_AT_START;
+        return;
     }
+    cursor().lnum = scope;
+    linenr_t lnum = scope;
+    pos_rec *pos;
+    if (cin_last_close(start, '(', ')') && (pos = cin_find_open_paren(cino.max_paren, cino.max_comment)) != nullptr)
+        lnum = pos->lnum;
+    cursor().lnum = scope;
+    if (cino.keep_case_label && cin_line_is_case(skipw(get_line(scope))))
+        s->amount = indent_of_line(scope);
+    else {
+        const char_u *l;
+        s->amount = cin_indent_skip_label(lnum, &l);
+    }
+    s->brace_kind = BRACE_AT_END;
+}
+
+// The first indent inside the braces and what the scan looks for, by the
+// kind of line being indented (case label, scope declaration, other).
+static void cin_brace_scan_start(cin_scan_rec *s)
+{
+    if (s->brace_kind == BRACE_IN_COL0)
+        s->amount = cino.open_left_imag;
+    else if (s->brace_kind == BRACE_AT_END)
+        s->amount += cino.open_imag;
+    else {
+        s->amount -= cino.open_extra;
+        if (s->amount < 0)
+            s->amount = 0;
+    }
+    s->look_break = 0;
+    if (cin_line_is_case(s->theline)) {
+        s->state = LOOK_CASE;
+        s->amount += cino.case_label;
+    } else if (cin_line_is_scope_decl(s->theline)) {
+        s->state = LOOK_SCOPEDECL;
+        s->amount += cino.scope_decl;
+    } else {
+        if (cino.case_break && cin_starts_break(s->theline))
+            s->look_break = 1;
+        s->state = LOOK_INITIAL;
+        s->amount += cino.level;
+    }
+    s->scope_amount = s->amount;
+    s->while_level = 0;
+    s->cont_amount = 0;
+    s->continuation = cino.continuation;
+    s->theline_open = s->theline[0] == '{';
+}
+
+// The scan reached the "{" line; an enum or initializer list looks on
+// above it for the start of its statement.
+static int cin_scan_reached_scope(cin_scan_rec *s)
+{
+    if (s->state == LOOK_ENUM_OR_INIT) {
+        if (cursor().lnum == 0 || cursor().lnum < s->scope - cino.max_paren) {
+            s->amount = cin_scan_cont(s);
+            return SCAN_STOP;
+        }
+        pos_rec *pos = cin_find_comment_start(cino.max_comment);
+        if (pos != nullptr) {
+            cursor().lnum = pos->lnum + 1;
+            return SCAN_NEXT;
+        }
+        char_u *l = cursor_line();
+        if (cin_in_preproc_continuation(&l, &cursor().lnum) || cin_only_comment(l))
+            return SCAN_NEXT;
+        int t = cin_terminator(l, 0, 1);
+        if (s->brace_kind != BRACE_IN_COL0 || !cin_is_function_decl(&l, cursor().lnum)) {
+            if (t == ',' || (t != ';' && cin_line_is_initializer()))
+                return SCAN_STOP;
+            if (t == 0 || t == '{')
+                return SCAN_NEXT;
+        }
+        if (t != ';') {
+            pos = nullptr;
+            if (cin_last_close(l, '(', ')'))
+                pos = cin_find_open_paren(cino.max_paren, cino.max_comment);
+            if (pos == nullptr && cin_last_close(cursor_line(), '{', '}'))
+                pos = cin_find_open_brace(cino.max_comment);
+            if (pos != nullptr) {
+                cursor().lnum = pos->lnum + 1;
+                cursor().col = 0;
+                return SCAN_NEXT;
+            }
+        }
+        s->amount = cin_scan_cont(s);
+    } else if (s->state == LOOK_UNTERM) {
+        s->amount = cin_scan_cont(s);
+    } else if (s->state != LOOK_TERM && s->state != LOOK_BASECLASS) {
+        s->amount = s->scope_amount;
+        if (s->theline_open)
+            s->amount += cino.open_extra;
+    }
+    return SCAN_STOP;
+}
+
+// A case label or scope declaration above: the line being indented lines
+// up with it or with the code after it. SCAN_ON for other lines.
+static int cin_scan_label_line(cin_scan_rec *s, const char_u *l)
+{
+    int is_case = cin_line_is_case(l);
+    if (!is_case && !cin_line_is_scope_decl(l))
+        return SCAN_ON;
+    if (s->state == LOOK_BASECLASS)
+        return SCAN_STOP;
+    if (s->while_level > 0)
+        return SCAN_NEXT;
+    if (s->state == LOOK_UNTERM || s->state == LOOK_ENUM_OR_INIT) {
+        s->amount = cin_scan_cont(s);
+        return SCAN_STOP;
+    }
+    if ((is_case && (s->state == LOOK_CASE || s->look_break)) || (!is_case && s->state == LOOK_SCOPEDECL)) {
+        pos_rec *pos = cin_find_open_brace(cino.max_comment);
+        if (pos == nullptr || pos->lnum == s->scope) {
+            s->amount = indent_of_cursor_line();
+            return SCAN_STOP;
+        }
+        return SCAN_NEXT;
+    }
+    int n = cin_indent_after_label(cursor().lnum);
+    if (s->state == LOOK_TERM) {
+        if (n != 0)
+            s->amount = n;
+        if (!s->look_break)
+            return SCAN_STOP;
+    }
+    if (n != 0) {
+        s->amount = n;
+        const char_u *after = cin_text_after_label(cursor_line());
+        if (after != nullptr && cin_starts_with_cinword(after))
+            s->amount += s->theline_open ? cino.open_extra : cino.level + cino.no_brace;
+        return SCAN_STOP;
+    }
+    s->scope_amount = indent_of_cursor_line() + (is_case ? cino.case_code : cino.scope_code);
+    s->state = cino.case_break ? LOOK_NOBREAK : LOOK_ANY;
+    return SCAN_NEXT;
+}
+
+// Lines the scan passes over: nested braces while looking for a label,
+// bare labels, preprocessor and comment lines; a C++ base class list
+// gives the indent. *lp becomes the line's text to look at.
+static int cin_scan_skip_line(cin_scan_rec *s, char_u **lp)
+{
+    if (s->state == LOOK_CASE || s->state == LOOK_SCOPEDECL) {
+        pos_rec *pos;
+        if (cin_last_close(*lp, '{', '}') && (pos = cin_find_open_brace(cino.max_comment)) != nullptr) {
+            cursor().lnum = pos->lnum + 1;
+            cursor().col = 0;
+        }
+        return SCAN_NEXT;
+    }
+    if (cin_line_is_label()) {
+        const char_u *after = cin_text_after_label(cursor_line());
+        if (after == nullptr || cin_only_comment(after))
+            return SCAN_NEXT;
+    }
+    *lp = cursor_line();
+    if (cin_in_preproc_continuation(lp, &cursor().lnum) || cin_only_comment(*lp))
+        return SCAN_NEXT;
+    if (s->state != LOOK_TERM && cino.base_class > 0) {
+        pos_rec col_pos;
+        if (cin_is_base_class_line(&col_pos)) {
+            if (s->state == LOOK_UNTERM)
+                s->amount = cin_scan_cont(s);
+            else if (s->theline_open) {
+                s->state = LOOK_UNTERM;
+                s->continuation = 0;
+                return SCAN_NEXT;
+            } else
+                s->amount = cin_base_class_indent(&col_pos);
+            return SCAN_STOP;
+        }
+        *lp = cursor_line();
+    }
+    if (s->state == LOOK_BASECLASS) {
+        if (cin_terminator(*lp, 1, 0))
+            return SCAN_STOP;
+        return SCAN_NEXT;
+    }
+    return SCAN_ON;
+}
+
+// A statement above that starts with one of 'cinwords' (or "else"): the
+// line being indented is its body, or the scan goes on past it to a "do"
+// or to the "if" of the "else".
+static int cin_scan_after_cinword(cin_scan_rec *s, int cur_amount)
+{
+    if (s->state == LOOK_UNTERM || s->state == LOOK_ENUM_OR_INIT) {
+        s->amount = cin_scan_cont(s);
+        return SCAN_STOP;
+    }
+    s->amount = cur_amount;
+    if (s->theline_open)
+        s->amount += cino.open_extra;
+    if (s->state != LOOK_TERM) {
+        s->amount += cino.level + cino.no_brace;
+        return SCAN_STOP;
+    }
+    const char_u *l = skipw(cursor_line());
+    if (cin_starts_do(l)) {
+        if (s->while_level == 0)
+            return SCAN_STOP;
+        --s->while_level;
+    }
+    l = skipw(cursor_line());
+    if (cin_starts_else(l) && s->while_level == 0) {
+        if (*l == '}')
+            cursor().col = (colnr_t)(l - cursor_line()) + 1;
+        pos_rec *pos = cin_find_open_brace(cino.max_comment);
+        if (pos == nullptr || !cin_find_matching_if(1, pos->lnum))
+            return SCAN_STOP;
+    }
+    return SCAN_ON;
+}
+
+// A line above that ends without a terminator (t 0) or with a comma: an
+// unfinished statement, a list item or the head of a block.
+static int cin_scan_unterminated(cin_scan_rec *s, int t)
+{
+    if (cin_back_to_open(t == ',', &s->cur))
+        return SCAN_NEXT;
+    if (t == ',') {
+        while (cursor().lnum > 1) {
+            const char_u *above = get_line(cursor().lnum - 1);
+            if (*above == 0 || !last_byte_is(above, '\\'))
+                break;
+            --cursor().lnum;
+            cursor().col = 0;
+        }
+    }
+    const char_u *text;
+    int cur_amount = cin_indent_skip_label(cursor().lnum, &text);
+    if (t != ',' && s->state != LOOK_TERM && s->theline_open) {
+        s->amount = cur_amount;
+        if (*skipw(text) != '{')
+            s->amount += cino.open_extra;
+        if (cino.base_class == 0)
+            return SCAN_STOP;
+        s->state = LOOK_BASECLASS;
+        return SCAN_NEXT;
+    }
+    if (cin_starts_with_cinword(text) || cin_starts_else(skipw(text)))
+        return cin_scan_after_cinword(s, cur_amount);
+    if (s->state == LOOK_UNTERM)
+        return SCAN_STOP;
+    if (s->state == LOOK_ENUM_OR_INIT) {
+        if (t == ',') {
+            if (cino.base_class == 0)
+                return SCAN_STOP;
+            s->state = LOOK_BASECLASS;
+            return SCAN_NEXT;
+        }
+        if (s->amount > cur_amount)
+            s->amount = cur_amount;
+        return SCAN_ON;
+    }
+    s->amount = cur_amount;
+    if (s->state == LOOK_INITIAL && t == ',') {
+        s->state = LOOK_ENUM_OR_INIT;
+        s->cont_amount = cin_first_identifier_col();
+    } else {
+        if (s->state == LOOK_INITIAL && last_byte_is(cursor_line(), '\\'))
+            s->cont_amount = cin_assignment_col(cursor().lnum);
+        if (s->state != LOOK_TERM)
+            s->state = LOOK_UNTERM;
+    }
+    return SCAN_ON;
+}
+
+// The "while (...);" that ends a do-while loop: its "do" is to be found.
+static int cin_scan_do_while_end(cin_scan_rec *s)
+{
+    if (s->state == LOOK_UNTERM || s->state == LOOK_ENUM_OR_INIT) {
+        s->amount = cin_scan_cont(s);
+        return SCAN_STOP;
+    }
+    if (s->while_level == 0) {
+        s->state = LOOK_TERM;
+        s->amount = indent_of_cursor_line();
+        if (s->theline_open)
+            s->amount += cino.open_extra;
+    }
+    ++s->while_level;
+    return SCAN_ON;
+}
+
+// Back from a terminated line to the start of the statement it ends,
+// over parentheses and braces; its indent is the line's. An "else"
+// without its "if" ends the scan there.
+static int cin_scan_statement_start(cin_scan_rec *s)
+{
+    for (;;) {
+        if (cin_back_to_open(0, &s->cur))
+            return SCAN_ON;
+        const char_u *text;
+        s->amount = cin_indent_skip_label(cursor().lnum, &text);
+        text = skipw(text);
+        if (s->theline_open)
+            s->amount += cino.open_extra;
+        if (*text == '{')
+            s->amount -= cino.open_extra;
+        s->state = cino.keep_case_label && cin_line_is_case(skipw(cursor_line())) ? LOOK_ANY : LOOK_TERM;
+        text = skipw(cursor_line());
+        if (s->state == LOOK_TERM && s->while_level == 0 && *text != '}' && cin_starts_else(text)) {
+            pos_rec *pos = cin_find_open_brace(cino.max_comment);
+            if (pos == nullptr || !cin_find_matching_if(1, pos->lnum))
+                return SCAN_STOP;
+            return SCAN_ON;
+        }
+        cursor().col = 0;
+        if (*cin_skip_comments(cursor_line()) != '}')
+            return SCAN_ON;
+        pos_rec *pos = cin_find_open_brace(cino.max_comment);
+        if (pos == nullptr)
+            return SCAN_ON;
+        cursor() = *pos;
+        const char_u *l = cin_skip_comments(cursor_line());
+        if (*l != '}' && cin_starts_else(l)) {
+            ++cursor().lnum;
+            cursor().col = 0;
+            return SCAN_ON;
+        }
+    }
+}
+
+// A line above that ends a statement (";" or "}").
+static int cin_scan_terminated(cin_scan_rec *s)
+{
+    if (s->state == LOOK_NOBREAK && cin_starts_break(skipw(cursor_line()))) {
+        s->state = LOOK_ANY;
+        return SCAN_NEXT;
+    }
+    if (s->while_level > 0 && cin_starts_do(cin_skip_comments(cursor_line()))) {
+        s->amount = indent_of_cursor_line();
+        --s->while_level;
+        return SCAN_NEXT;
+    }
+    if (s->state == LOOK_UNTERM || s->state == LOOK_ENUM_OR_INIT) {
+        s->amount = cin_scan_cont(s);
+        return SCAN_STOP;
+    }
+    if (s->state == LOOK_TERM) {
+        if (!s->look_break && s->while_level == 0)
+            return SCAN_STOP;
+        return SCAN_NEXT;
+    }
+    return cin_scan_statement_start(s);
+}
+
+// Looks at the line above the cursor for the scan inside braces.
+static int cin_scan_line(cin_scan_rec *s)
+{
+    --cursor().lnum;
+    cursor().col = 0;
+    if (cursor().lnum <= s->scope)
+        return cin_scan_reached_scope(s);
+    pos_rec *pos = cin_find_comment_start(cino.max_comment);
+    if (pos != nullptr) {
+        cursor().lnum = pos->lnum + 1;
+        cursor().col = 0;
+        return SCAN_NEXT;
+    }
+    char_u *l = cursor_line();
+    int r = cin_scan_label_line(s, l);
+    if (r == SCAN_ON)
+        r = cin_scan_skip_line(s, &l);
+    if (r != SCAN_ON)
+        return r;
+    int t = cin_terminator(l, 0, 1);
+    if (t == 0 || (s->state != LOOK_UNTERM && t == ','))
+        r = cin_scan_unterminated(s, t);
+    else if (cin_ends_while_of_do(t))
+        r = cin_scan_do_while_end(s);
+    else
+        r = cin_scan_terminated(s);
+    if (r == SCAN_ON && interrupt_flag)
+        return SCAN_STOP;
+    return r;
+}
+
+// Inside the "{" at brace; cur is the line being indented.
+static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
+{
+    cin_scan_rec s = {};
+    s.theline = theline;
+    s.cur = cur;
+    s.scope = brace.lnum;
+    cin_brace_line_amount(&s, brace);
     if (theline[0] == '}')
-        return amount + cino.close_extra;
+        return s.amount + cino.close_extra;
 
     int looking_for = 0;
     if (cin_starts_else(theline))
@@ -1318,314 +1718,19 @@ static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
         looking_for = 2;
     if (looking_for != 0) {
         cursor() = cur;
-        if (cin_find_matching_if(looking_for, scope))
+        if (cin_find_matching_if(looking_for, s.scope))
             return indent_of_cursor_line();
     }
 
-    if (brace_kind == BRACE_IN_COL0)
-        amount = cino.open_left_imag;
-    else if (brace_kind == BRACE_AT_END)
-        amount += cino.open_imag;
-    else {
-        amount -= cino.open_extra;
-        if (amount < 0)
-            amount = 0;
-    }
-    int state, look_break = 0;
-    if (cin_line_is_case(theline)) {
-        state = LOOK_CASE;
-        amount += cino.case_label;
-    } else if (cin_line_is_scope_decl(theline)) {
-        state = LOOK_SCOPEDECL;
-        amount += cino.scope_decl;
-    } else {
-        if (cino.case_break && cin_starts_break(theline))
-            look_break = 1;
-        state = LOOK_INITIAL;
-        amount += cino.level;
-    }
-    int scope_amount = amount, while_level = 0, cont_amount = 0;
-    int continuation = cino.continuation;
-    int theline_open = theline[0] == '{';
-    auto cont = [&]() { return cont_amount > 0 ? cont_amount : amount + continuation; };
-
+    cin_brace_scan_start(&s);
     cursor() = cur;
-    for (;;) {
-        --cursor().lnum;
-        cursor().col = 0;
-        if (cursor().lnum <= scope) {
-            if (state == LOOK_ENUM_OR_INIT) {
-                if (cursor().lnum == 0 || cursor().lnum < scope - cino.max_paren) {
-                    amount = cont();
-                    break;
-                }
-                pos_rec *pos = cin_find_comment_start(cino.max_comment);
-                if (pos != nullptr) {
-                    cursor().lnum = pos->lnum + 1;
-                    continue;
-                }
-                char_u *l = cursor_line();
-                if (cin_in_preproc_continuation(&l, &cursor().lnum) || cin_only_comment(l))
-                    continue;
-                int t = cin_terminator(l, 0, 1);
-                if (brace_kind != BRACE_IN_COL0 || !cin_is_function_decl(&l, cursor().lnum)) {
-                    if (t == ',' || (t != ';' && cin_line_is_initializer()))
-                        break;
-                    if (t == 0 || t == '{')
-                        continue;
-                }
-                if (t != ';') {
-                    pos = nullptr;
-                    if (cin_last_close(l, '(', ')'))
-                        pos = cin_find_open_paren(cino.max_paren, cino.max_comment);
-                    if (pos == nullptr && cin_last_close(cursor_line(), '{', '}'))
-                        pos = cin_find_open_brace(cino.max_comment);
-                    if (pos != nullptr) {
-                        cursor().lnum = pos->lnum + 1;
-                        cursor().col = 0;
-                        continue;
-                    }
-                }
-                amount = cont();
-            } else if (state == LOOK_UNTERM) {
-                amount = cont();
-            } else if (state != LOOK_TERM && state != LOOK_BASECLASS) {
-                amount = scope_amount;
-                if (theline_open)
-                    amount += cino.open_extra;
-            }
-            break;
-        }
-        pos_rec *pos = cin_find_comment_start(cino.max_comment);
-        if (pos != nullptr) {
-            cursor().lnum = pos->lnum + 1;
-            cursor().col = 0;
-            continue;
-        }
-        char_u *l = cursor_line();
-        int is_case = cin_line_is_case(l);
-        if (is_case || cin_line_is_scope_decl(l)) {
-            if (state == LOOK_BASECLASS)
-                break;
-            if (while_level > 0)
-                continue;
-            if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
-                amount = cont();
-                break;
-            }
-            if ((is_case && (state == LOOK_CASE || look_break)) || (!is_case && state == LOOK_SCOPEDECL)) {
-                pos = cin_find_open_brace(cino.max_comment);
-                if (pos == nullptr || pos->lnum == scope) {
-                    amount = indent_of_cursor_line();
-                    break;
-                }
-                continue;
-            }
-            int n = cin_indent_after_label(cursor().lnum);
-            if (state == LOOK_TERM) {
-                if (n != 0)
-                    amount = n;
-                if (!look_break)
-                    break;
-            }
-            if (n != 0) {
-                amount = n;
-                const char_u *after = cin_text_after_label(cursor_line());
-                if (after != nullptr && cin_starts_with_cinword(after))
-                    amount += theline_open ? cino.open_extra : cino.level + cino.no_brace;
-                break;
-            }
-            scope_amount = indent_of_cursor_line() + (is_case ? cino.case_code : cino.scope_code);
-            state = cino.case_break ? LOOK_NOBREAK : LOOK_ANY;
-            continue;
-        }
-        if (state == LOOK_CASE || state == LOOK_SCOPEDECL) {
-            if (cin_last_close(l, '{', '}') && (pos = cin_find_open_brace(cino.max_comment)) != nullptr) {
-                cursor().lnum = pos->lnum + 1;
-                cursor().col = 0;
-            }
-            continue;
-        }
-        if (cin_line_is_label()) {
-            const char_u *after = cin_text_after_label(cursor_line());
-            if (after == nullptr || cin_only_comment(after))
-                continue;
-        }
-        l = cursor_line();
-        if (cin_in_preproc_continuation(&l, &cursor().lnum) || cin_only_comment(l))
-            continue;
-        if (state != LOOK_TERM && cino.base_class > 0) {
-            pos_rec col_pos;
-            if (cin_is_base_class_line(&col_pos)) {
-                if (state == LOOK_UNTERM)
-                    amount = cont();
-                else if (theline_open) {
-                    state = LOOK_UNTERM;
-                    continuation = 0;
-                    continue;
-                } else
-                    amount = cin_base_class_indent(&col_pos);
-                break;
-            }
-            l = cursor_line();
-        }
-        if (state == LOOK_BASECLASS) {
-            if (cin_terminator(l, 1, 0))
-                break;
-            continue;
-        }
-        int t = cin_terminator(l, 0, 1);
-        if (t == 0 || (state != LOOK_UNTERM && t == ',')) {
-            if (cin_back_to_open(t == ',', &cur))
-                continue;
-            if (t == ',') {
-                while (cursor().lnum > 1) {
-                    const char_u *above = get_line(cursor().lnum - 1);
-                    if (*above == 0 || !last_byte_is(above, '\\'))
-                        break;
-                    --cursor().lnum;
-                    cursor().col = 0;
-                }
-            }
-            const char_u *text;
-            int cur_amount = cin_indent_skip_label(cursor().lnum, &text);
-            if (t != ',' && state != LOOK_TERM && theline_open) {
-                amount = cur_amount;
-                if (*skipw(text) != '{')
-                    amount += cino.open_extra;
-                if (cino.base_class == 0)
-                    break;
-                state = LOOK_BASECLASS;
-                continue;
-            }
-            if (cin_starts_with_cinword(text) || cin_starts_else(skipw(text))) {
-                if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
-                    amount = cont();
-                    break;
-                }
-                amount = cur_amount;
-                if (theline_open)
-                    amount += cino.open_extra;
-                if (state != LOOK_TERM) {
-                    amount += cino.level + cino.no_brace;
-                    break;
-                }
-                const char_u *s = skipw(cursor_line());
-                if (cin_starts_do(s)) {
-                    if (while_level == 0)
-                        break;
-                    --while_level;
-                }
-                s = skipw(cursor_line());
-                if (cin_starts_else(s) && while_level == 0) {
-                    if (*s == '}')
-                        cursor().col = (colnr_t)(s - cursor_line()) + 1;
-                    pos = cin_find_open_brace(cino.max_comment);
-                    if (pos == nullptr || !cin_find_matching_if(1, pos->lnum))
-                        break;
-                }
-            } else if (state == LOOK_UNTERM) {
-                break;
-            } else if (state == LOOK_ENUM_OR_INIT) {
-                if (t == ',') {
-                    if (cino.base_class == 0)
-                        break;
-                    state = LOOK_BASECLASS;
-                    continue;
-                }
-                if (amount > cur_amount)
-                    amount = cur_amount;
-            } else {
-                amount = cur_amount;
-                if (state == LOOK_INITIAL && t == ',') {
-                    state = LOOK_ENUM_OR_INIT;
-                    cont_amount = cin_first_identifier_col();
-                } else {
-                    if (state == LOOK_INITIAL && last_byte_is(cursor_line(), '\\'))
-                        cont_amount = cin_assignment_col(cursor().lnum);
-                    if (state != LOOK_TERM)
-                        state = LOOK_UNTERM;
-                }
-            }
-        } else if (cin_ends_while_of_do(t)) {
-            if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
-                amount = cont();
-                break;
-            }
-            if (while_level == 0) {
-                state = LOOK_TERM;
-                amount = indent_of_cursor_line();
-                if (theline_open)
-                    amount += cino.open_extra;
-            }
-            ++while_level;
-        } else {
-            if (state == LOOK_NOBREAK && cin_starts_break(skipw(cursor_line()))) {
-                state = LOOK_ANY;
-                continue;
-            }
-            if (while_level > 0 && cin_starts_do(cin_skip_comments(cursor_line()))) {
-                amount = indent_of_cursor_line();
-                --while_level;
-                continue;
-            }
-            if (state == LOOK_UNTERM || state == LOOK_ENUM_OR_INIT) {
-                amount = cont();
-                break;
-            }
-            if (state == LOOK_TERM) {
-                if (!look_break && while_level == 0)
-                    break;
-                continue;
-            }
-            // the start of the statement that ends here
-            int found_end = 0;
-            for (;;) {
-                if (cin_back_to_open(0, &cur))
-                    break;
-                const char_u *text;
-                amount = cin_indent_skip_label(cursor().lnum, &text);
-                text = skipw(text);
-                if (theline_open)
-                    amount += cino.open_extra;
-                if (*text == '{')
-                    amount -= cino.open_extra;
-                state = cino.keep_case_label && cin_line_is_case(skipw(cursor_line())) ? LOOK_ANY : LOOK_TERM;
-                text = skipw(cursor_line());
-                if (state == LOOK_TERM && while_level == 0 && *text != '}' && cin_starts_else(text)) {
-                    pos = cin_find_open_brace(cino.max_comment);
-                    if (pos == nullptr || !cin_find_matching_if(1, pos->lnum)) {
-                        found_end = 1;
-                        break;
-                    }
-                    break;
-                }
-                cursor().col = 0;
-                if (*cin_skip_comments(cursor_line()) != '}')
-                    break;
-                pos = cin_find_open_brace(cino.max_comment);
-                if (pos == nullptr)
-                    break;
-                cursor() = *pos;
-                const char_u *s = cin_skip_comments(cursor_line());
-                if (*s != '}' && cin_starts_else(s)) {
-                    ++cursor().lnum;
-                    cursor().col = 0;
-                    break;
-                }
-            }
-            if (found_end) {
-                if (cin_starts_comment(theline))
-                    amount += cino.comment;
-                return amount;
-            }
-        }
-        if (interrupt_flag)
-            break;
-    }
+    int r;
+    do
+        r = cin_scan_line(&s);
+    while (r != SCAN_STOP);
     if (cin_starts_comment(theline))
-        amount += cino.comment;
-    return amount;
+        s.amount += cino.comment;
+    return s.amount;
 }
 
 // At top level: no enclosing brace or parenthesis.
