@@ -302,32 +302,38 @@ static int read_char_argument(cmdarg_rec *ca, int row)
     return row;
 }
 
-void normal_execute_command(int toplevel, oparg_rec *oap)
-{
+// The state one Normal command shares between the steps that read and
+// run it.
+struct normal_cmd_rec {
     cmdarg_rec ca;
-    std::memset(&ca, 0, sizeof ca);
-    ca.oparg = oap;
-    ca.count_before_op = count_before_op_saved;
-    int old_wanted_col = current_window->wanted_col;
-    int need_flush = 0;
-    int ctrl_w_seen = 0;
-    int row = -1;
-    int c;
+    oparg_rec *oap;
+    int toplevel;                    // called from the main loop
+    int old_wanted_col;              // the window's wanted column before
+    int need_flush;                  // the shown command wants output flushed
+    int ctrl_w_seen;                 // CTRL-W came before the command key
+    int row;                         // the command's row in the table
+    int c;                           // the key just read
+    const window_rec *start_window;
+    linenr_t start_lnum;
+};
 
+// The first key of the command; in Select mode a typed printable key
+// replaces the selection.
+static void normal_read_first_key(normal_cmd_rec *st)
+{
+    oparg_rec *oap = st->oap;
     int16_t now_pending = oap->op_kind != OPKIND_NONE;
     if (now_pending != op_pending) {
         op_pending = now_pending;
         cursor_shape_update();
     }
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
-        ca.count_before_op = 0;
+        st->ca.count_before_op = 0;
     int mapped_len_before = typeahead_mapped_len();
-    const window_rec *start_window = current_window;
-    const linenr_t start_lnum = current_window->cursor.lnum;
     editor_mode = MODE_NORMAL_BUSY;
 
     normal_awaiting_command = oap->op_kind == OPKIND_NONE && oap->reg_name == 0 && !visual_active;
-    c = read_cmd_key();
+    int c = read_cmd_key();
     normal_awaiting_command = 0;
 
     if (insert_restart_cmd != 0) {
@@ -346,75 +352,89 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
         c = insert_restart_cmd != 0 ? 'd' : 'c';
         msg_state.msg_may_overwrite = 1;
     }
+    st->c = c;
+    st->need_flush = showcmd_add_char(c);
+}
 
-    need_flush = showcmd_add_char(c);
-
+// The count typed before the command (and before and after CTRL-W),
+// multiplied by the count typed before an operator.
+static void normal_read_count(normal_cmd_rec *st)
+{
+    cmdarg_rec *ca = &st->ca;
     for (;;) {
         if (!(visual_active && visual_select)) {
-            while ((c >= '1' && c <= '9')
-                   || (ca.count != 0 && (c == K_DEL || c == K_KDEL || c == '0'))) {
-                if (c == K_DEL || c == K_KDEL) {
-                    ca.count /= 10;
+            while ((st->c >= '1' && st->c <= '9')
+                   || (ca->count != 0 && (st->c == K_DEL || st->c == K_KDEL || st->c == '0'))) {
+                if (st->c == K_DEL || st->c == K_KDEL) {
+                    ca->count /= 10;
                     showcmd_remove(1);
                 } else {
-                    if (ca.count > (COUNT_MAX - (c - '0')) / 10)
-                        ca.count = COUNT_MAX;
+                    if (ca->count > (COUNT_MAX - (st->c - '0')) / 10)
+                        ca->count = COUNT_MAX;
                     else
-                        ca.count = ca.count * 10 + (c - '0');
+                        ca->count = ca->count * 10 + (st->c - '0');
                 }
-                if (ctrl_w_seen) {
+                if (st->ctrl_w_seen) {
                     ++no_mapping_count;
                     ++allow_keys_count;
                 }
                 ++count_typing_flag;
-                c = read_cmd_key();
+                st->c = read_cmd_key();
                 --count_typing_flag;
-                if (ctrl_w_seen) {
+                if (st->ctrl_w_seen) {
                     --no_mapping_count;
                     --allow_keys_count;
                 }
-                need_flush |= showcmd_add_char(c);
+                st->need_flush |= showcmd_add_char(st->c);
             }
         }
-        if (c == KEY_CTRL_W && !ctrl_w_seen && oap->op_kind == OPKIND_NONE) {
-            ctrl_w_seen = 1;
-            ca.count_before_op = ca.count;
-            ca.count = 0;
+        if (st->c == KEY_CTRL_W && !st->ctrl_w_seen && st->oap->op_kind == OPKIND_NONE) {
+            st->ctrl_w_seen = 1;
+            ca->count_before_op = ca->count;
+            ca->count = 0;
             ++no_mapping_count;
             ++allow_keys_count;
-            c = read_cmd_key();
+            st->c = read_cmd_key();
             --no_mapping_count;
             --allow_keys_count;
-            need_flush |= showcmd_add_char(c);
+            st->need_flush |= showcmd_add_char(st->c);
             continue;
         }
         break;
     }
 
-    if (ca.count_before_op != 0) {
-        if (ca.count != 0) {
-            int64_t n = (int64_t)ca.count_before_op * ca.count;
-            ca.count = n > COUNT_MAX ? COUNT_MAX : (int32_t)n;
+    if (ca->count_before_op != 0) {
+        if (ca->count != 0) {
+            int64_t n = (int64_t)ca->count_before_op * ca->count;
+            ca->count = n > COUNT_MAX ? COUNT_MAX : (int32_t)n;
         } else {
-            ca.count = ca.count_before_op;
+            ca->count = ca->count_before_op;
         }
     }
-    ca.count_before_op = ca.count;
-    ca.count_or_one = ca.count != 0 ? ca.count : 1;
-    if (toplevel && stuffbuf_is_empty())
-        vvar_set_counts(ca.count, ca.count_or_one);
+    ca->count_before_op = ca->count;
+    ca->count_or_one = ca->count != 0 ? ca->count : 1;
+    if (st->toplevel && stuffbuf_is_empty())
+        vvar_set_counts(ca->count, ca->count_or_one);
 
-    if (ctrl_w_seen) {
-        ca.cmd_key = KEY_CTRL_W;
-        ca.second_key = (int16_t)c;
+    if (st->ctrl_w_seen) {
+        ca->cmd_key = KEY_CTRL_W;
+        ca->second_key = (int16_t)st->c;
     } else {
-        ca.cmd_key = (int16_t)c;
+        ca->cmd_key = (int16_t)st->c;
     }
+}
 
-    row = normal_cmd_find(ca.cmd_key);
+// The command's row in the table, refused when text is locked or buffers
+// may not change, with 'keymodel' and 'rightleft' applied. FALSE when the
+// command is not run.
+static int normal_find_command(normal_cmd_rec *st)
+{
+    cmdarg_rec *ca = &st->ca;
+    oparg_rec *oap = st->oap;
+    int row = normal_cmd_find(ca->cmd_key);
     if (row < 0) {
         oparg_cancel_beep(oap);
-        goto normal_end;
+        return 0;
     }
     if (text_locked() && (normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED)) {
         oparg_cancel_beep(oap);
@@ -422,11 +442,11 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
             emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
         else
             emsg_show("E523: Not allowed here");
-        goto normal_end;
+        return 0;
     }
     if ((normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED) && buffer_switch_lock > 0) {
         emsg_show("E788: Not allowed to edit another buffer now");
-        goto normal_end;
+        return 0;
     }
 
     if (visual_active && p_km != nullptr) {
@@ -437,11 +457,11 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
         }
         if (std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
             if (normal_cmd_table[row].flags & NFLAG_SHIFT_SELECT) {
-                normal_unshift_key(&ca);
-                row = normal_cmd_find(ca.cmd_key);
+                normal_unshift_key(ca);
+                row = normal_cmd_find(ca->cmd_key);
                 if (row < 0) {
                     oparg_cancel_beep(oap);
-                    goto normal_end;
+                    return 0;
                 }
             } else if ((normal_cmd_table[row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
                 key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
@@ -454,148 +474,176 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
             {'<', '>'}, {'h', 'l'}, {K_LEFT, K_RIGHT}, {K_S_LEFT, K_S_RIGHT}, {K_C_LEFT, K_C_RIGHT},
         };
         for (const auto &p : pairs) {
-            if (ca.cmd_key == p[0]) {
-                ca.cmd_key = (int16_t)p[1];
+            if (ca->cmd_key == p[0]) {
+                ca->cmd_key = (int16_t)p[1];
                 break;
             }
-            if (ca.cmd_key == p[1]) {
-                ca.cmd_key = (int16_t)p[0];
+            if (ca->cmd_key == p[1]) {
+                ca->cmd_key = (int16_t)p[0];
                 break;
             }
         }
-        row = normal_cmd_find(ca.cmd_key);
+        row = normal_cmd_find(ca->cmd_key);
     }
+    st->row = row;
+    return 1;
+}
 
-    if (normal_cmd_table[row].flags & NFLAG_CHAR_ARG) {
-        int flags = normal_cmd_table[row].flags;
+// The character argument when the command takes one; FALSE when Esc
+// cancelled it.
+static int normal_read_argument(normal_cmd_rec *st)
+{
+    cmdarg_rec *ca = &st->ca;
+    oparg_rec *oap = st->oap;
+    if (normal_cmd_table[st->row].flags & NFLAG_CHAR_ARG) {
+        int flags = normal_cmd_table[st->row].flags;
         int pending = oap->op_kind != OPKIND_NONE;
         if (((flags & NFLAG_CHAR_ARG_NO_OP) && !pending) || (flags & NFLAG_CHAR_ARG_ALWAYS)
-            || (ca.cmd_key == 'q' && !pending && !recording_active && !register_exec_busy)
-            || ((ca.cmd_key == 'a' || ca.cmd_key == 'i') && (pending || visual_active)))
-            row = read_char_argument(&ca, row);
+            || (ca->cmd_key == 'q' && !pending && !recording_active && !register_exec_busy)
+            || ((ca->cmd_key == 'a' || ca->cmd_key == 'i') && (pending || visual_active)))
+            st->row = read_char_argument(ca, st->row);
     }
 
-    if (need_flush)
+    if (st->need_flush)
         term_flush_output();
     cursorhold_done = 0;
     editor_mode = MODE_NORMAL;
 
-    if (ca.second_key == KEY_ESC && (normal_cmd_table[row].flags & NFLAG_CHAR_ARG)) {
+    if (ca->second_key == KEY_ESC && (normal_cmd_table[st->row].flags & NFLAG_CHAR_ARG)) {
         oparg_clear(oap);
         if (insert_restart_cmd == 0 && insertmode_may_restart())
             insert_restart_cmd = 'a';
-        goto normal_end;
+        return 0;
     }
+    return 1;
+}
 
-    {
-        if (ca.cmd_key != K_IGNORE) {
-            // the next message overwrites the line instead of scrolling
-            msg_state.msg_line_has_text = 0;
-            msg_state.msg_cursor_col = 0;
-        }
-        pos_rec old_pos = current_window->cursor;
-        if (!visual_active && p_km != nullptr && std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
-            if (normal_cmd_table[row].flags & NFLAG_SHIFT_SELECT) {
-                visual_start_by_keyboard();
-                normal_unshift_key(&ca);
-                row = normal_cmd_find(ca.cmd_key);
-            } else if ((normal_cmd_table[row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
-                visual_start_by_keyboard();
-                key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
-            }
-        }
-        if (row < 0) {
-            oparg_cancel_beep(oap);
-            goto normal_end;
-        }
-        ca.table_arg = normal_cmd_table[row].arg;
-        normal_cmd_table[row].handler(&ca);
+// Before Insert mode is restarted or the Visual mode message comes back,
+// a message just given stays on the screen for a moment so that it can
+// be read.
+static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
+{
+    oparg_rec *oap = st->oap;
+    if (!((((p_smd && msg_state.msg_quiet_level == 0
+             && (insert_restart_cmd != 0 || (visual_active && !cursor_moved_since(old_pos)))
+             && (cmdline_clear_pending || mode_msg_dirty)
+             && (msg_state.msg_line_has_text
+                 || (msg_state.msg_keep_scroll && msg_state.msg_any_written))
+             && !msg_state.msg_may_overwrite && key_typed)
+            || (insert_restart_cmd != 0 && !visual_active
+                && (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)))
+           && oap->reg_name == 0 && !(st->ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
+           && typeahead_mapped_len() == 0 && msg_state.emsg_suppress_count == 0
+           && !msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)))
+        return;
+    int save_mode = editor_mode;
+    if (insert_restart_cmd != 0)
+        editor_mode = MODE_INSERT;
+    if (pending_redraw_level != 0 && msg_state.msg_kept_text != nullptr && !msg_state.emsg_on_screen) {
+        // the redraw would remove the kept message: show it again
+        char_u *kept = msg_state.msg_kept_text;
+        msg_state.msg_kept_text = nullptr;
+        screen_draw_pending(0);
+        msg_state.msg_kept_text = kept;
+        msg_show_kept();
+    } else if (pending_redraw_level != 0) {
+        screen_draw_pending(0);
+    }
+    screen_cursor_to_curwin();
+    term_show_cursor();
+    term_flush_output();
+    if (gui_state.in_use) {
+        gui_resume_cursor_drawing();
+        gui_draw_cursor(0, 0);
+    }
+    if (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)
+        ui_sleep_ms(1000, 1);
+    ui_sleep_ms(3000, 0);
+    editor_mode = (int16_t)save_mode;
+    msg_state.msg_keep_scroll = 0;
+    msg_state.emsg_on_screen = 0;
+}
 
-        if (!(op_pending == 0 && oap->op_kind == OPKIND_NONE) || (normal_cmd_table[row].flags & NFLAG_KEEP_REGISTER)) {
-        } else {
-            oparg_clear(oap);
-            vvar_set_register('"');
-        }
-        if (insert_restart_mapped_len > 0)
-            insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
-        op_run_pending(old_wanted_col, 0, &ca);
-
-        // let a message be read before the mode message replaces it
-        if ((((p_smd && msg_state.msg_quiet_level == 0
-               && (insert_restart_cmd != 0 || (visual_active && !cursor_moved_since(old_pos)))
-               && (cmdline_clear_pending || mode_msg_dirty)
-               && (msg_state.msg_line_has_text
-                   || (msg_state.msg_keep_scroll && msg_state.msg_any_written))
-               && !msg_state.msg_may_overwrite && key_typed)
-              || (insert_restart_cmd != 0 && !visual_active
-                  && (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)))
-             && oap->reg_name == 0 && !(ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
-             && typeahead_mapped_len() == 0 && msg_state.emsg_suppress_count == 0
-             && !msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)) {
-            int save_mode = editor_mode;
-            if (insert_restart_cmd != 0)
-                editor_mode = MODE_INSERT;
-            if (pending_redraw_level != 0 && msg_state.msg_kept_text != nullptr && !msg_state.emsg_on_screen) {
-                // the redraw would remove the kept message: show it again
-                char_u *kept = msg_state.msg_kept_text;
-                msg_state.msg_kept_text = nullptr;
-                screen_draw_pending(0);
-                msg_state.msg_kept_text = kept;
-                msg_show_kept();
-            } else if (pending_redraw_level != 0) {
-                screen_draw_pending(0);
-            }
-            screen_cursor_to_curwin();
-            term_show_cursor();
-            term_flush_output();
-            if (gui_state.in_use) {
-                gui_resume_cursor_drawing();
-                gui_draw_cursor(0, 0);
-            }
-            if (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)
-                ui_sleep_ms(1000, 1);
-            ui_sleep_ms(3000, 0);
-            editor_mode = (int16_t)save_mode;
-            msg_state.msg_keep_scroll = 0;
-            msg_state.emsg_on_screen = 0;
+// Runs the command's handler (starting a selection first with "startsel"
+// in 'keymodel'), then the pending operator.
+static void normal_run_handler(normal_cmd_rec *st)
+{
+    cmdarg_rec *ca = &st->ca;
+    oparg_rec *oap = st->oap;
+    if (ca->cmd_key != K_IGNORE) {
+        // the next message overwrites the line instead of scrolling
+        msg_state.msg_line_has_text = 0;
+        msg_state.msg_cursor_col = 0;
+    }
+    pos_rec old_pos = current_window->cursor;
+    if (!visual_active && p_km != nullptr && std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
+        if (normal_cmd_table[st->row].flags & NFLAG_SHIFT_SELECT) {
+            visual_start_by_keyboard();
+            normal_unshift_key(ca);
+            st->row = normal_cmd_find(ca->cmd_key);
+        } else if ((normal_cmd_table[st->row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
+            visual_start_by_keyboard();
+            key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
         }
     }
+    if (st->row < 0) {
+        oparg_cancel_beep(oap);
+        return;
+    }
+    int row = st->row;
+    ca->table_arg = normal_cmd_table[row].arg;
+    normal_cmd_table[row].handler(ca);
 
-normal_end:
+    if (!(op_pending == 0 && oap->op_kind == OPKIND_NONE) || (normal_cmd_table[row].flags & NFLAG_KEEP_REGISTER)) {
+    } else {
+        oparg_clear(oap);
+        vvar_set_register('"');
+    }
+    if (insert_restart_mapped_len > 0)
+        insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
+    op_run_pending(st->old_wanted_col, 0, ca);
+    normal_wait_for_message(st, old_pos);
+}
+
+// After every command, run or not: the shown command and Visual size, the
+// cursor kept in its line, bound windows, and Insert or Select mode
+// restarted.
+static void normal_end_command(normal_cmd_rec *st)
+{
+    cmdarg_rec *ca = &st->ca;
+    oparg_rec *oap = st->oap;
     msg_state.msg_may_overwrite = 0;
-    {
-        int was_pending = op_pending;
-        op_pending = 0;
-        if (was_pending || ca.cmd_key == 'r')
-            cursor_shape_update();
-    }
+    int was_pending = op_pending;
+    op_pending = 0;
+    if (was_pending || ca->cmd_key == 'r')
+        cursor_shape_update();
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
         showcmd_visual_size();
     mark_restore_prev_context();
-    mem_free(ca.search_text);
-    ca.search_text = nullptr;
+    mem_free(ca->search_text);
+    ca->search_text = nullptr;
     // A command that moved the cursor to another line leaves its column
     // inside that line.
-    if (current_window != start_window || current_window->cursor.lnum != start_lnum)
+    if (current_window != st->start_window || current_window->cursor.lnum != st->start_lnum)
         cursor_clamp();
     // Text concealed everywhere but on the cursor line: the line left and
     // the line reached are drawn again at once.
-    if (current_window == start_window && current_window->cursor.lnum != start_lnum
+    if (current_window == st->start_window && current_window->cursor.lnum != st->start_lnum
         && current_window->options.p_conceallevel > 0) {
-        if (start_lnum <= current_buffer->line_store.line_count)
-            screen_redraw_line_now(start_lnum, current_window);
+        if (st->start_lnum <= current_buffer->line_store.line_count)
+            screen_redraw_line_now(st->start_lnum, current_window);
         screen_redraw_line_now(current_window->cursor.lnum, current_window);
     }
-    if (toplevel && current_window->options.p_cursorbind) {
+    if (st->toplevel && current_window->options.p_cursorbind) {
         cursor_clamp();
         view_sync_cursorbind();
     }
-    if (toplevel && current_window->options.p_scrollbind) {
+    if (st->toplevel && current_window->options.p_scrollbind) {
         cursor_clamp();
         scrollbind_check(1);
     }
 
-    if (oap->op_kind == OPKIND_NONE && !(ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
+    if (oap->op_kind == OPKIND_NONE && !(ca->result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
         && oap->reg_name == 0) {
         if (select_restore_pending == 1) {
             visual_select = 1;
@@ -607,5 +655,28 @@ normal_end:
     }
     if (select_restore_pending == 2)
         select_restore_pending = 1;
-    count_before_op_saved = ca.count_before_op;
+    count_before_op_saved = ca->count_before_op;
+}
+
+void normal_execute_command(int toplevel, oparg_rec *oap)
+{
+    normal_cmd_rec st;
+    std::memset(&st.ca, 0, sizeof st.ca);
+    st.ca.oparg = oap;
+    st.ca.count_before_op = count_before_op_saved;
+    st.oap = oap;
+    st.toplevel = toplevel;
+    st.old_wanted_col = current_window->wanted_col;
+    st.need_flush = 0;
+    st.ctrl_w_seen = 0;
+    st.row = -1;
+    st.c = 0;
+    st.start_window = current_window;
+    st.start_lnum = current_window->cursor.lnum;
+
+    normal_read_first_key(&st);
+    normal_read_count(&st);
+    if (normal_find_command(&st) && normal_read_argument(&st))
+        normal_run_handler(&st);
+    normal_end_command(&st);
 }
