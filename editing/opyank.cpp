@@ -356,6 +356,357 @@ static void put_block(register_rec *r, int dir, int flags, int32_t count)
     }
 }
 
+// The state the steps of a put share.
+struct put_rec {
+    int name, dir, flags;
+    int32_t count;
+    int orig_indent;           // the cursor line's indent for ]p
+    register_rec view;         // the text put: a register or its stand-in
+    register_rec expr_view;    // the lines of an expression register value
+    char_u *special;           // the text of a read-only register
+    int special_alloc;
+    char_u *one_line[1];
+    linenr_t lnum;             // the line put at (after for lines)
+    colnr_t col;               // the column put at
+    linenr_t old_count;        // the buffer's line count before
+};
+
+// "." puts the last inserted text by typing it again, after or before the
+// cursor.
+static void put_last_insert(int dir, int flags, int32_t count)
+{
+    char_u *text = insert_last_text_copy();
+    if (text == nullptr) {
+        emsg_show("E29: No inserted text yet");
+        return;
+    }
+    if (count != 1)
+        stuffbuf_add_number(count);
+    stuffbuf_add_key(dir > 0 ? 'a' : 'i');
+    stuffbuf_add_string(text);
+    stuffbuf_add_key(KEY_ESC);
+    if ((flags & PUT_CURSEND) && char_under_cursor() != 0)
+        stuffbuf_add_key('l');
+    mem_free(text);
+}
+
+// The text to put: a read-only or expression register's value as lines,
+// else the register itself. FALSE when there is nothing to put.
+static int put_take_register(put_rec *st)
+{
+    if (reg_special_contents(st->name, 0, &st->special_alloc, &st->special)) {
+        if (st->special == nullptr)
+            return 0;
+        if (st->name == '=') {
+            // the value is cut at line breaks; line-wise when it ends in one
+            int32_t len = (int32_t)ulen(st->special);
+            reg_fill_from_text(len > 0 && st->special[len - 1] == '\n' ? REG_LINEWISE : REG_CHARWISE, 0, len,
+                               st->special, &st->expr_view);
+            st->view = st->expr_view;
+        } else {
+            st->one_line[0] = st->special;
+            st->view.lines = st->one_line;
+            st->view.line_count = 1;
+            st->view.type = REG_CHARWISE;
+        }
+    } else {
+        reg_select(st->name, 0);
+        st->view = *reg_current;
+    }
+    return 1;
+}
+
+// Lines put into the middle of a line split it first; lines put after a
+// Visual area go below its end. FALSE when the split failed.
+static int put_line_position(put_rec *st)
+{
+    window_rec *wp = cw();
+    buffer_rec *buf = current_buffer;
+    if (st->flags & PUT_LINE_SPLIT) {
+        char_u *line = ml_get_cursor_line();
+        if (!u_save_cursor_line())
+            return 0;
+        char_u *rest = str_dup(line + wp->cursor.col);
+        if (rest == nullptr || !ml_insert_line(wp->cursor.lnum, rest, 0, 0)) {
+            mem_free(rest);
+            return 0;
+        }
+        mem_free(rest);
+        line_truncate_at_cursor(0);
+        chg_lines_appended_marks(wp->cursor.lnum, 1);
+        st->dir = 1;
+    }
+    if (st->flags & PUT_LINE_FORWARD) {
+        wp->cursor = buf->last_visual.end.lnum > buf->last_visual.start.lnum
+                         || (buf->last_visual.end.lnum == buf->last_visual.start.lnum
+                             && buf->last_visual.end.col >= buf->last_visual.start.col)
+                     ? buf->last_visual.end
+                     : buf->last_visual.start;
+        st->dir = 1;
+    }
+    buf->changed_start_mark = wp->cursor;
+    buf->changed_end_mark = wp->cursor;
+    return 1;
+}
+
+// With 'virtualedit' "all" the put lands on real text: a Tab is split,
+// virtual space padded.
+static void put_make_real_text(put_rec *st)
+{
+    window_rec *wp = cw();
+    colnr_t vcol = cursor_vcol();
+    if (char_under_cursor() == '\t') {
+        if (st->dir > 0 ? wp->cursor.coladd < current_buffer->p_tabstop - 1 : wp->cursor.coladd > 0)
+            force_to_vcol((int)vcol);
+        else
+            wp->cursor.coladd = 0;
+    } else if (wp->cursor.coladd > 0 || char_under_cursor() == 0) {
+        force_to_vcol((int)vcol + (st->dir > 0));
+    }
+}
+
+// Saves the lines the put changes for undo and finds where the text goes;
+// FALSE when the undo save failed.
+static int put_prepare_target(put_rec *st)
+{
+    window_rec *wp = cw();
+    buffer_rec *buf = current_buffer;
+    st->lnum = wp->cursor.lnum;
+    st->col = wp->cursor.col;
+    st->old_count = buf->line_store.line_count;
+    if (st->view.type == REG_LINEWISE) {
+        linenr_t at = st->dir > 0 ? st->lnum : st->lnum - 1;
+        if (!u_save_range(at, at + 1))
+            return 0;
+        st->lnum = at;   // lines are appended after this line
+        wp->cursor.lnum = st->dir > 0 ? at : at + 1;
+        buf->changed_start_mark.lnum = wp->cursor.lnum;
+    } else if (!u_save_cursor_line()) {
+        return 0;
+    }
+
+    if (st->view.type == REG_CHARWISE) {
+        char_u *line = ml_get_cursor_line();
+        if (st->dir > 0 && line[st->col] != 0) {
+            ++st->col;
+            if (*line != 0) {
+                ++wp->cursor.col;
+                ++buf->changed_end_mark.col;
+            }
+        }
+        buf->changed_start_mark = wp->cursor;
+        buf->changed_start_mark.col = st->col;
+    }
+    return 1;
+}
+
+// One line of characters put count times into the cursor line.
+static void put_chars_in_line(put_rec *st)
+{
+    window_rec *wp = cw();
+    buffer_rec *buf = current_buffer;
+    colnr_t col = st->col;
+    int32_t count = st->count;
+    char_u *line = ml_get_cursor_line();
+    size_t ylen = ulen(st->view.lines[0]);
+    size_t len = ulen(line);
+    if (ylen == 0)
+        return;
+    if ((uint64_t)ylen * (uint64_t)count + len + 1 >= MEM_MAX_LINE) {
+        emsg_show("E340: Line is becoming too long");
+        return;
+    }
+    auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(len + ylen * count + 1)));
+    if (n == nullptr)
+        return;
+    std::memcpy(n, line, col);
+    for (int32_t k = 0; k < count; ++k)
+        std::memcpy(n + col + k * ylen, st->view.lines[0], ylen);
+    std::memcpy(n + col + ylen * count, line + col, len - col + 1);
+    ml_set_line(st->lnum, n, 0);
+    wp->cursor.col = (colnr_t)(col + ylen * count - 1);
+    buf->changed_end_mark = wp->cursor;
+    if ((st->flags & PUT_CURSEND) || insert_restart_cmd != 0)
+        ++wp->cursor.col;
+    chg_line_bytes(st->lnum, col);
+}
+
+// One copy of several lines of characters: the line is split at the put
+// column, the first register line ends it and the last one starts the
+// split-off rest. *at and *col move to the end of the copy; FALSE when
+// memory ran out.
+static int put_split_copy(const register_rec *view, linenr_t *at, colnr_t *col)
+{
+    int32_t n = view->line_count;
+    char_u *line = ml_get_in_curbuf(*at);
+    size_t len = ulen(line);
+    const char_u *last = view->lines[n - 1];
+    size_t llen = ulen(last);
+    auto *tail = static_cast<char_u *>(mem_alloc_line((size_t)(llen + len - *col + 1)));
+    if (tail == nullptr)
+        return 0;
+    std::memcpy(tail, last, llen);
+    std::memcpy(tail + llen, line + *col, len - *col + 1);
+    int ok = ml_insert_line(*at, tail, 0, 0);
+    mem_free(tail);
+    if (!ok)
+        return 0;
+    line = ml_get_in_curbuf(*at);
+    size_t flen = ulen(view->lines[0]);
+    auto *head = static_cast<char_u *>(mem_alloc_line((size_t)(*col + flen + 1)));
+    if (head == nullptr)
+        return 0;
+    std::memcpy(head, line, *col);
+    std::memcpy(head + *col, view->lines[0], flen + 1);
+    ml_set_line(*at, head, 0);
+    for (int32_t i = 1; i < n - 1; ++i)
+        if (!ml_insert_line(*at + i - 1, view->lines[i], 0, 0))
+            break;
+    *at += n - 1;
+    *col = (colnr_t)llen;
+    return 1;
+}
+
+// The indent ]p gives the put lines: the first gets the cursor line's
+// indent, the others keep their indent relative to it.
+struct put_indent_rec {
+    int diff;
+    int first;
+};
+
+// One copy of the register's lines appended after *at, with ]p's indent.
+static void put_lines_copy(put_rec *st, linenr_t *at, put_indent_rec *pi)
+{
+    window_rec *wp = cw();
+    for (int32_t i = 0; i < st->view.line_count; ++i) {
+        if (!ml_insert_line(*at, st->view.lines[i], 0, 0))
+            break;
+        ++*at;
+        if (!(st->flags & PUT_FIXINDENT))
+            continue;
+        pos_rec keep = wp->cursor;
+        wp->cursor.lnum = *at;
+        wp->cursor.col = 0;
+        char_u *pl = ml_get_cursor_line();
+        int ind;
+        if (*pl == 0 || (*pl == '#' && preproc_stays_in_column_0()))
+            ind = 0;
+        else if (pi->first) {
+            pi->diff = st->orig_indent - indent_of_cursor_line();
+            ind = st->orig_indent;
+            pi->first = 0;
+        } else {
+            ind = indent_of_cursor_line() + pi->diff;
+            if (ind < 0)
+                ind = 0;
+        }
+        indent_set_cursor_line(ind, 0);
+        wp->cursor = keep;
+    }
+}
+
+// After lines were put: the changed marks, and the cursor where the flags
+// want it.
+static void put_lines_finish(put_rec *st, linenr_t at, colnr_t put_col)
+{
+    window_rec *wp = cw();
+    buffer_rec *buf = current_buffer;
+    const register_rec *view = &st->view;
+    linenr_t lnum = st->lnum;
+    linenr_t added = buf->line_store.line_count - st->old_count;
+    if (view->type == REG_LINEWISE) {
+        buf->changed_start_mark = {lnum + 1, 0, 0};
+        chg_lines_appended_marks(lnum, added);
+    } else {
+        chg_line_bytes(lnum, put_col);
+        chg_lines_appended_marks(lnum, added);
+    }
+    size_t last_reg_len = ulen(view->lines[view->line_count - 1]);
+    buf->changed_end_mark = {at, (colnr_t)(last_reg_len > 0 ? last_reg_len - 1 : 0), 0};
+    if (view->type == REG_LINEWISE && (st->flags & PUT_FIXINDENT)) {
+        size_t l = ulen(ml_get_in_curbuf(at));
+        buf->changed_end_mark.col = (colnr_t)(l > 0 ? l - 1 : 0);
+    }
+    if (st->flags & PUT_CURSLINE) {
+        wp->cursor.lnum = at;
+        cursor_line_begin(1 | 4);
+    } else if (st->flags & PUT_CURSEND) {
+        if (view->type == REG_LINEWISE) {
+            wp->cursor.lnum = at + 1;
+            if (wp->cursor.lnum > buf->line_store.line_count)
+                wp->cursor.lnum = buf->line_store.line_count;
+            wp->cursor.col = 0;
+        } else {
+            wp->cursor.lnum = at;
+            wp->cursor.col = (colnr_t)(buf->changed_end_mark.col + 1);
+        }
+    } else if (view->type == REG_LINEWISE) {
+        wp->cursor.lnum = lnum + 1;
+        cursor_line_begin(1 | 4);
+    } else {
+        wp->cursor = buf->changed_start_mark;
+    }
+    msg_report_line_count(added);
+    wp->wanted_col_stale = 1;
+}
+
+// Several lines put count times: whole lines below the put line, or
+// characters that split the line.
+static void put_lines(put_rec *st)
+{
+    linenr_t at = st->lnum;
+    colnr_t put_col = st->col;
+    colnr_t col = st->col;
+    put_indent_rec pi = {0, 1};
+    for (int32_t k = 0; k < st->count && !interrupt_flag; ++k) {
+        break_check_every200();
+        if (st->view.type == REG_CHARWISE) {
+            if (!put_split_copy(&st->view, &at, &col))
+                break;
+        } else {
+            put_lines_copy(st, &at, &pi);
+        }
+    }
+    put_lines_finish(st, at, put_col);
+}
+
+// Puts the register's text, count times, before (dir -1) or after (dir 1)
+// the cursor, shaped by the register's kind and the flags.
+static void put_text(put_rec *st)
+{
+    window_rec *wp = cw();
+    buffer_rec *buf = current_buffer;
+    if (st->view.type == REG_LINEWISE && st->view.lines != nullptr && !put_line_position(st))
+        return;
+    if (st->flags & PUT_LINE)
+        st->view.type = REG_LINEWISE;
+
+    if (st->view.lines == nullptr || st->view.line_count == 0) {
+        const char *shown = st->name == 0 ? "\"" : reinterpret_cast<char *>(char_to_printable(st->name));
+        emsg_show_str("E353: Nothing in register %s", shown);
+        return;
+    }
+    if ((virtualedit_flags & VE_ALL) && st->view.type == REG_CHARWISE)
+        put_make_real_text(st);
+
+    if (st->view.type == REG_BLOCKWISE) {
+        linenr_t lnum = wp->cursor.lnum;
+        linenr_t bot = lnum + st->view.line_count + 1;
+        if (bot > buf->line_store.line_count + 1)
+            bot = buf->line_store.line_count + 1;
+        if (!u_save_range(lnum - 1, bot))
+            return;
+        put_block(&st->view, st->dir, st->flags, st->count);
+        return;
+    }
+    if (!put_prepare_target(st))
+        return;
+    if (st->view.type == REG_CHARWISE && st->view.line_count == 1)
+        put_chars_in_line(st);
+    else
+        put_lines(st);
+}
+
 void op_put_register(int name, int dir, int flags, int32_t count)
 {
     window_rec *wp = cw();
@@ -368,263 +719,20 @@ void op_put_register(int name, int dir, int flags, int32_t count)
     buf->changed_end_mark = wp->cursor;
 
     if (name == '.') {
-        // the last insert is typed again, after or before the cursor
-        char_u *text = insert_last_text_copy();
-        if (text == nullptr) {
-            emsg_show("E29: No inserted text yet");
-            return;
-        }
-        if (count != 1)
-            stuffbuf_add_number(count);
-        stuffbuf_add_key(dir > 0 ? 'a' : 'i');
-        stuffbuf_add_string(text);
-        stuffbuf_add_key(KEY_ESC);
-        if ((flags & PUT_CURSEND) && char_under_cursor() != 0)
-            stuffbuf_add_key('l');
-        mem_free(text);
+        put_last_insert(dir, flags, count);
         return;
     }
-
-    register_rec view = {};
-    char_u *special = nullptr;
-    int special_alloc = 0;
-    char_u *one_line[1];
-    register_rec expr_view = {};
-    if (reg_special_contents(name, 0, &special_alloc, &special)) {
-        if (special == nullptr)
-            return;
-        if (name == '=') {
-            // the value is cut at line breaks; line-wise when it ends in one
-            int32_t len = (int32_t)ulen(special);
-            reg_fill_from_text(len > 0 && special[len - 1] == '\n' ? REG_LINEWISE : REG_CHARWISE, 0, len, special,
-                               &expr_view);
-            view = expr_view;
-        } else {
-            one_line[0] = special;
-            view.lines = one_line;
-            view.line_count = 1;
-            view.type = REG_CHARWISE;
-        }
-    } else {
-        reg_select(name, 0);
-        view = *reg_current;
-    }
-
-    if (view.type == REG_LINEWISE && view.lines != nullptr) {
-        if (flags & PUT_LINE_SPLIT) {
-            char_u *line = ml_get_cursor_line();
-            if (!u_save_cursor_line())
-                goto done;
-            char_u *rest = str_dup(line + wp->cursor.col);
-            if (rest == nullptr || !ml_insert_line(wp->cursor.lnum, rest, 0, 0)) {
-                mem_free(rest);
-                goto done;
-            }
-            mem_free(rest);
-            line_truncate_at_cursor(0);
-            chg_lines_appended_marks(wp->cursor.lnum, 1);
-            dir = 1;
-        }
-        if (flags & PUT_LINE_FORWARD) {
-            wp->cursor = buf->last_visual.end.lnum > buf->last_visual.start.lnum
-                             || (buf->last_visual.end.lnum == buf->last_visual.start.lnum
-                                 && buf->last_visual.end.col >= buf->last_visual.start.col)
-                         ? buf->last_visual.end
-                         : buf->last_visual.start;
-            dir = 1;
-        }
-        buf->changed_start_mark = wp->cursor;
-        buf->changed_end_mark = wp->cursor;
-    }
-    if (flags & PUT_LINE)
-        view.type = REG_LINEWISE;
-
-    if (view.lines == nullptr || view.line_count == 0) {
-        const char *shown = name == 0 ? "\"" : reinterpret_cast<char *>(char_to_printable(name));
-        emsg_show_str("E353: Nothing in register %s", shown);
-        goto done;
-    }
-
-    if ((virtualedit_flags & VE_ALL) && view.type == REG_CHARWISE) {
-        // the put lands on real text: a Tab is split, virtual space padded
-        colnr_t vcol = cursor_vcol();
-        if (char_under_cursor() == '\t') {
-            if (dir > 0 ? wp->cursor.coladd < current_buffer->p_tabstop - 1 : wp->cursor.coladd > 0)
-                force_to_vcol((int)vcol);
-            else
-                wp->cursor.coladd = 0;
-        } else if (wp->cursor.coladd > 0 || char_under_cursor() == 0) {
-            force_to_vcol((int)vcol + (dir > 0));
-        }
-    }
-
-    if (view.type == REG_BLOCKWISE) {
-        linenr_t lnum = wp->cursor.lnum;
-        linenr_t bot = lnum + view.line_count + 1;
-        if (bot > buf->line_store.line_count + 1)
-            bot = buf->line_store.line_count + 1;
-        if (!u_save_range(lnum - 1, bot))
-            goto done;
-        put_block(&view, dir, flags, count);
-        goto done;
-    }
-
-    {
-        linenr_t lnum = wp->cursor.lnum;
-        colnr_t col = wp->cursor.col;
-        linenr_t old_count = buf->line_store.line_count;
-        if (view.type == REG_LINEWISE) {
-            linenr_t at = dir > 0 ? lnum : lnum - 1;
-            if (!u_save_range(at, at + 1))
-                goto done;
-            lnum = at;   // lines are appended after this line
-            wp->cursor.lnum = dir > 0 ? at : at + 1;
-            buf->changed_start_mark.lnum = wp->cursor.lnum;
-        } else if (!u_save_cursor_line()) {
-            goto done;
-        }
-
-        if (view.type == REG_CHARWISE) {
-            char_u *line = ml_get_cursor_line();
-            if (dir > 0 && line[col] != 0) {
-                ++col;
-                if (*line != 0) {
-                    ++wp->cursor.col;
-                    ++buf->changed_end_mark.col;
-                }
-            }
-            buf->changed_start_mark = wp->cursor;
-            buf->changed_start_mark.col = col;
-        }
-
-        if (view.type == REG_CHARWISE && view.line_count == 1) {
-            char_u *line = ml_get_cursor_line();
-            size_t ylen = ulen(view.lines[0]);
-            size_t len = ulen(line);
-            if (ylen > 0) {
-                if ((uint64_t)ylen * (uint64_t)count + len + 1 >= MEM_MAX_LINE) {
-                    emsg_show("E340: Line is becoming too long");
-                    goto done;
-                }
-                auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(len + ylen * count + 1)));
-                if (n == nullptr)
-                    goto done;
-                std::memcpy(n, line, col);
-                for (int32_t k = 0; k < count; ++k)
-                    std::memcpy(n + col + k * ylen, view.lines[0], ylen);
-                std::memcpy(n + col + ylen * count, line + col, len - col + 1);
-                ml_set_line(lnum, n, 0);
-                wp->cursor.col = (colnr_t)(col + ylen * count - 1);
-                buf->changed_end_mark = wp->cursor;
-                if ((flags & PUT_CURSEND) || insert_restart_cmd != 0)
-                    ++wp->cursor.col;
-                chg_line_bytes(lnum, col);
-            }
-        } else {
-            linenr_t at = lnum;
-            colnr_t put_col = col;
-            int indent_diff = 0;
-            int first_indent = 1;
-            int32_t n = view.line_count;
-            for (int32_t k = 0; k < count && !interrupt_flag; ++k) {
-                break_check_every200();
-                if (view.type == REG_CHARWISE) {
-                    // split the line at the put column: the first register
-                    // line ends it, the last one starts the split-off rest
-                    char_u *line = ml_get_in_curbuf(at);
-                    size_t len = ulen(line);
-                    const char_u *last = view.lines[n - 1];
-                    size_t llen = ulen(last);
-                    auto *tail = static_cast<char_u *>(mem_alloc_line((size_t)(llen + len - col + 1)));
-                    if (tail == nullptr)
-                        break;
-                    std::memcpy(tail, last, llen);
-                    std::memcpy(tail + llen, line + col, len - col + 1);
-                    int ok = ml_insert_line(at, tail, 0, 0);
-                    mem_free(tail);
-                    if (!ok)
-                        break;
-                    line = ml_get_in_curbuf(at);
-                    size_t flen = ulen(view.lines[0]);
-                    auto *head = static_cast<char_u *>(mem_alloc_line((size_t)(col + flen + 1)));
-                    if (head == nullptr)
-                        break;
-                    std::memcpy(head, line, col);
-                    std::memcpy(head + col, view.lines[0], flen + 1);
-                    ml_set_line(at, head, 0);
-                    for (int32_t i = 1; i < n - 1; ++i)
-                        if (!ml_insert_line(at + i - 1, view.lines[i], 0, 0))
-                            break;
-                    at += n - 1;
-                    col = (colnr_t)llen;
-                } else {
-                    for (int32_t i = 0; i < n; ++i) {
-                        if (!ml_insert_line(at, view.lines[i], 0, 0))
-                            break;
-                        ++at;
-                        if (!(flags & PUT_FIXINDENT))
-                            continue;
-                        pos_rec keep = wp->cursor;
-                        wp->cursor.lnum = at;
-                        wp->cursor.col = 0;
-                        char_u *pl = ml_get_cursor_line();
-                        int ind;
-                        if (*pl == 0 || (*pl == '#' && preproc_stays_in_column_0()))
-                            ind = 0;
-                        else if (first_indent) {
-                            indent_diff = orig_indent - indent_of_cursor_line();
-                            ind = orig_indent;
-                            first_indent = 0;
-                        } else {
-                            ind = indent_of_cursor_line() + indent_diff;
-                            if (ind < 0)
-                                ind = 0;
-                        }
-                        indent_set_cursor_line(ind, 0);
-                        wp->cursor = keep;
-                    }
-                }
-            }
-            linenr_t added = buf->line_store.line_count - old_count;
-            if (view.type == REG_LINEWISE) {
-                buf->changed_start_mark = {lnum + 1, 0, 0};
-                chg_lines_appended_marks(lnum, added);
-            } else {
-                chg_line_bytes(lnum, put_col);
-                chg_lines_appended_marks(lnum, added);
-            }
-            size_t last_reg_len = ulen(view.lines[n - 1]);
-            buf->changed_end_mark = {at, (colnr_t)(last_reg_len > 0 ? last_reg_len - 1 : 0), 0};
-            if (view.type == REG_LINEWISE && (flags & PUT_FIXINDENT)) {
-                size_t l = ulen(ml_get_in_curbuf(at));
-                buf->changed_end_mark.col = (colnr_t)(l > 0 ? l - 1 : 0);
-            }
-            if (flags & PUT_CURSLINE) {
-                wp->cursor.lnum = at;
-                cursor_line_begin(1 | 4);
-            } else if (flags & PUT_CURSEND) {
-                if (view.type == REG_LINEWISE) {
-                    wp->cursor.lnum = at + 1;
-                    if (wp->cursor.lnum > buf->line_store.line_count)
-                        wp->cursor.lnum = buf->line_store.line_count;
-                    wp->cursor.col = 0;
-                } else {
-                    wp->cursor.lnum = at;
-                    wp->cursor.col = (colnr_t)(buf->changed_end_mark.col + 1);
-                }
-            } else if (view.type == REG_LINEWISE) {
-                wp->cursor.lnum = lnum + 1;
-                cursor_line_begin(1 | 4);
-            } else {
-                wp->cursor = buf->changed_start_mark;
-            }
-            msg_report_line_count(added);
-            wp->wanted_col_stale = 1;
-        }
-    }
-done:
-    reg_free_lines(&expr_view);
-    if (special_alloc)
-        mem_free(special);
+    put_rec st = {};
+    st.name = name;
+    st.dir = dir;
+    st.flags = flags;
+    st.count = count;
+    st.orig_indent = orig_indent;
+    if (!put_take_register(&st))
+        return;
+    put_text(&st);
+    reg_free_lines(&st.expr_view);
+    if (st.special_alloc)
+        mem_free(st.special);
     cursor_fix_line_end();
 }
