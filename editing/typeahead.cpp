@@ -354,11 +354,322 @@ static void show_waiting_bytes(int *pushed)
     *pushed = 1;
 }
 
+// The state of one fetch of a key shared by its steps.
+struct fetch_rec {
+    int advance;              // the key is taken, not only looked at
+    int state;                // the mode for mappings
+    int timed_out;            // waiting for more of a mapping ended
+    int map_depth;            // mappings applied in a row
+    int c;                    // the key found
+    int match_len;            // length matched; -2 more may follow, -1 none
+    mapping_rec *best;        // the longest complete mapping
+    int best_len;
+    int max_partial;          // the longest partial match of a mapping
+};
+
+// What a step tells the matching loop: look at the typeahead again, the
+// key is found (or the fetch gives up), or wait for more input.
+enum { FETCH_AGAIN, FETCH_DONE, FETCH_WAIT };
+
+// An interrupt: the typeahead is flushed and the key is CTRL-C, or Esc in
+// Insert and Command-line mode when keys were pending.
+static void fetch_interrupted(fetch_rec *st)
+{
+    char_u buf[4];
+    int got = 0;
+    if ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && typeahead.mapped_length == 0)
+        got = typeahead_read_input(typeahead.text + typeahead.start, typeahead.size - typeahead.start - 1 > 3 ? 3 : 1, 0, 0) > 0;
+    st->c = ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead.mapped_length > 0)) ? 27 : 3;
+    typeahead_flush_all(1);
+    buf[0] = static_cast<char_u>(st->c);
+    typeahead_note_typed(1, buf);
+    key_silent = 0;
+}
+
+// Looks for mappings whose left-hand side matches the typeahead, local
+// ones first: the longest complete match, or -2 in match_len when a
+// longer one may still come.
+static void fetch_find_mapping(fetch_rec *st)
+{
+    char_u *tp = typeahead.text + typeahead.start;
+    char_u *fl = typeahead.remap_flags + typeahead.start;
+    int c1 = tp[0];
+    if (!(no_mapping_count == 0 && mappings_ready && !(count_typing_flag && c1 == '0')
+          && (typeahead.mapped_length == 0 || (p_remap && (fl[0] & 0x05) == 0))
+          && !(p_paste && (editor_mode & (MODE_INSERT | MODE_CMDLINE)))
+          && !(editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
+          && editor_mode != 0x300 && editor_mode != 0x800))
+        return;
+    int translate = c1 != K_SPECIAL && p_lmap != nullptr && *p_lmap != 0 && !key_stuffed;
+    int nolmap = c1 == K_SPECIAL;
+    int idx = (st->state & 0x1007) ? c1 : (c1 ^ 0x80);
+    for (int local = 1; local >= 0 && st->match_len != -2; --local) {
+        for (mapping_rec *mp = map_list(local, idx); mp != nullptr; mp = mp->next) {
+            if (mp->lhs[0] != lmap_byte(c1, translate && !nolmap) || !(mp->modes & st->state))
+                continue;
+            if ((mp->modes & 0x20) && typeahead.mapped_length != 0)
+                continue;
+            int j = 1;
+            for (; j < mp->lhs_len && j < typeahead.length; ++j) {
+                int b = tp[j];
+                if (mp->lhs[j] != lmap_byte(b, translate))
+                    break;
+            }
+            if (j == mp->lhs_len || (j == typeahead.length && j < mp->lhs_len)) {
+                int refused = fl[0] == 2 && !(mp->lhs_len >= 3 && mp->lhs[0] == K_SPECIAL
+                                              && mp->lhs[1] == KS_EXTRA && mp->lhs[2] == KE_SNR);
+                for (int k = 0; k < j && !refused; ++k)
+                    if (fl[k] & 0x05)
+                        refused = 1;
+                if (refused)
+                    continue;
+                if (j < mp->lhs_len) {
+                    if (!st->timed_out) {
+                        st->match_len = -2;
+                        break;
+                    }
+                } else if (mp->lhs_len > st->best_len) {
+                    st->best = mp;
+                    st->best_len = mp->lhs_len;
+                }
+            } else if (j > st->max_partial) {
+                st->max_partial = j;
+            }
+        }
+    }
+    if (st->match_len != -2)
+        st->match_len = st->best_len;
+}
+
+// 'pastetoggle' typed: 'paste' flips. FETCH_AGAIN when it did.
+static int fetch_paste_toggle(fetch_rec *st)
+{
+    char_u *tp = typeahead.text + typeahead.start;
+    int n = 0;
+    while (p_pt[n] != 0 && n < typeahead.length && p_pt[n] == tp[n])
+        ++n;
+    if (p_pt[n] == 0) {
+        if (typeahead.mapped_length < n)
+            typeahead_note_typed(n - typeahead.mapped_length, tp + typeahead.mapped_length);
+        typeahead_delete(n, 0);
+        opt_set_value_by_name(!p_paste, 0, nullptr, U("paste"));
+        if (!(editor_mode & MODE_INSERT)) {
+            msg_state.msg_cursor_col = 0;
+            msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+            msg_clear_to_end();
+        }
+        screen_draw_mode_msg();
+        screen_cursor_to_curwin();
+        return FETCH_AGAIN;
+    }
+    if (n == typeahead.length)
+        st->match_len = -2;
+    else if (n + 1 > st->max_partial)
+        st->max_partial = n + 1;
+    return FETCH_WAIT;
+}
+
+// No mapping wins: terminal key codes are recognised, else the first byte
+// is the key. FETCH_WAIT when a mapping is to be applied or more input
+// may complete a key code.
+static int fetch_key_code_or_byte(fetch_rec *st)
+{
+    char_u *fl = typeahead.remap_flags + typeahead.start;
+    if ((no_mapping_count == 0 || allow_keys_count > 0)
+        && (typeahead.mapped_length == 0 || (p_remap && fl[0] == 0)) && !st->timed_out) {
+        st->match_len = term_match_key_codes(st->max_partial + 1, 0, nullptr, 0);
+        if (st->match_len < 0 && typeahead.length == typeahead.mapped_length)
+            st->match_len = 0;
+    } else {
+        st->match_len = 0;
+    }
+    char_u *tp = typeahead.text + typeahead.start;
+    if (st->match_len == 0 && st->best == nullptr) {
+        st->c = tp[0];
+        if (st->advance) {
+            key_silent = typeahead.silent_length > 0;
+            key_typed = typeahead.mapped_length == 0;
+            if (key_typed)
+                typeahead_note_typed(1, tp);
+            key_noremap = static_cast<int16_t>(typeahead.remap_flags[typeahead.start] & 3);
+            typeahead_delete(1, 0);
+        }
+        return FETCH_DONE;
+    }
+    if (st->match_len > 0)
+        return FETCH_AGAIN;
+    st->match_len = (st->best == nullptr || st->match_len < 0) ? -1 : st->best_len;
+    return FETCH_WAIT;
+}
+
+// Replaces the matched keys by the mapping's right-hand side (evaluated
+// for an <expr> mapping); too deep a recursion flushes everything.
+static int fetch_apply_mapping(fetch_rec *st)
+{
+    mapping_rec *best = st->best;
+    int match_len = st->match_len;
+    if (typeahead.mapped_length < match_len)
+        typeahead_note_typed(match_len - typeahead.mapped_length,
+                             typeahead.text + typeahead.start + typeahead.mapped_length);
+    key_silent = typeahead.silent_length > 0;
+    typeahead_delete(match_len, 0);
+    if (++st->map_depth >= p_mmd) {
+        emsg_show("E223: recursive mapping");
+        screen_cursor_to_curwin();
+        typeahead_flush_all(0);
+        st->map_depth = 0;
+        st->c = -1;
+        return FETCH_DONE;
+    }
+    if (visual_active && visual_select && (best->modes & MODE_VISUAL)) {
+        visual_select = 0;
+        char_u sel[4] = {K_SPECIAL, 0xF5, KE_FILLER, 0};
+        typeahead_insert(sel, -1, 0, 1, 0);
+    }
+    char_u *rhs = best->rhs;
+    char_u *evaluated = nullptr;
+    if (best->is_expr) {
+        typeahead_save_rec save;
+        typeahead_save_and_clear(&save);
+        if (save.fresh_allocated) {
+            int busy = key_fetch_busy;
+            key_fetch_busy = 0;
+            evaluated = map_eval_expr_rhs(best);
+            key_fetch_busy = static_cast<int16_t>(busy);
+        }
+        typeahead_restore_saved(&save);
+        rhs = evaluated;
+    }
+    int noremap;
+    if (best->remap != 0)
+        noremap = best->remap;
+    else {
+        int n = match_len < best->lhs_len + 1 ? match_len : best->lhs_len + 1;
+        noremap = rhs != nullptr && std::strncmp(reinterpret_cast<char *>(rhs),
+                                                 reinterpret_cast<char *>(best->lhs), static_cast<size_t>(n)) == 0
+            ? -3 : 0;
+    }
+    int ok = rhs != nullptr && *rhs != 0
+        && typeahead_insert(rhs, noremap, 0, 1, key_silent || best->silent);
+    mem_free(evaluated);
+    if (!ok) {
+        st->c = -1;
+        return FETCH_DONE;
+    }
+    return FETCH_AGAIN;
+}
+
+// The typeahead holds keys: a mapping, 'pastetoggle', a key code or a
+// plain byte.
+static int fetch_match_typeahead(fetch_rec *st)
+{
+    fetch_find_mapping(st);
+    if (st->best == nullptr && p_pt != nullptr && *p_pt != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT))) {
+        if (fetch_paste_toggle(st) == FETCH_AGAIN)
+            return FETCH_AGAIN;
+    }
+    if (!((st->best != nullptr && st->max_partial < st->best_len) || st->match_len == -2)) {
+        int r = fetch_key_code_or_byte(st);
+        if (r != FETCH_WAIT)
+            return r;
+    }
+    if (st->match_len >= 0 && st->match_len <= typeahead.length)
+        return fetch_apply_mapping(st);
+    return FETCH_WAIT;
+}
+
+// Waits for more input, up to 'timeout' or 'ttimeout' while a mapping or
+// key code is incomplete; an executing Normal command gets an end key
+// instead.
+static int fetch_wait_for_input(fetch_rec *st)
+{
+    int advance = st->advance;
+    if (typeahead.length >= typeahead.mapped_length + MAP_LHS_MAX) {
+        st->timed_out = 1;
+        return FETCH_AGAIN;
+    }
+    if (normal_cmd_busy > 0) {
+        if (typeahead.length > 0) {
+            st->timed_out = 1;
+            return FETCH_AGAIN;
+        }
+        if (p_im && (editor_mode & MODE_INSERT))
+            st->c = 12;
+        else if ((editor_mode & MODE_CMDLINE) || (cmdwin_type != 0 && normal_end_char == 27))
+            st->c = 3;
+        else
+            st->c = 27;
+        normal_end_char = static_cast<int16_t>(st->c);
+        return FETCH_DONE;
+    }
+    int pushed = 0;
+    if (typeahead.length > 0 && advance && !ex_mode_flag)
+        show_waiting_bytes(&pushed);
+    int32_t wait;
+    if (!advance)
+        wait = 0;
+    else if (typeahead.length == 0 || (!p_to && !(p_ttimeout && st->match_len == -1)))
+        wait = -1;
+    else if (st->match_len == -1 && p_ttm >= 0)
+        wait = p_ttm;
+    else
+        wait = p_tm;
+    int room = typeahead.size - typeahead.start - typeahead.length - 1;
+    int n = typeahead_read_input(typeahead.text + typeahead.start + typeahead.length, room, wait,
+                                 typeahead.change_count);
+    if (pushed)
+        showcmd_pop();
+    if (n < 0)
+        return FETCH_AGAIN;
+    if (n == 0) {
+        if (!advance)
+            return FETCH_DONE;
+        if (typeahead.length > 0)
+            st->timed_out = 1;
+        return FETCH_AGAIN;
+    }
+    std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, static_cast<size_t>(n));
+    typeahead.length = static_cast<int32_t>(typeahead.length + n);
+    typeahead.text[typeahead.start + typeahead.length] = 0;
+    return FETCH_AGAIN;
+}
+
+// The next key from the typeahead and the user, mappings applied: loops
+// until a key is found, the input is interrupted or (not advancing) there
+// is nothing.
+static void fetch_from_typeahead(fetch_rec *st)
+{
+    st->c = 0;
+    for (;;) {
+        if (typeahead.mapped_length > 0)
+            break_check_every200();
+        else
+            ui_poll_interrupt();
+        if (interrupt_flag) {
+            fetch_interrupted(st);
+            return;
+        }
+        st->match_len = 0;
+        st->best = nullptr;
+        st->best_len = 0;
+        st->max_partial = 0;
+        int r = FETCH_WAIT;
+        if (typeahead.length > 0)
+            r = fetch_match_typeahead(st);
+        if (r == FETCH_WAIT)
+            r = fetch_wait_for_input(st);
+        if (r == FETCH_DONE)
+            return;
+    }
+}
+
 int typeahead_fetch(int advance)
 {
     if (key_fetch_busy > 0 && normal_cmd_busy == 0)
         return 0;
-    int state = mode_for_mapping();
+    fetch_rec st = {};
+    st.advance = advance;
+    st.state = mode_for_mapping();
     ++key_fetch_busy;
     if (advance)
         key_stuffed = 0;
@@ -367,12 +678,9 @@ int typeahead_fetch(int advance)
     if (advance && typeahead.mapped_length == 0)
         register_exec_busy = 0;
 
-    int timed_out = 0;
-    int map_depth = 0;
-    int c;
     for (;;) {
         // stuffed keys come first
-        c = typeahead_pending_char;
+        int c = typeahead_pending_char;
         if (c != 0) {
             if (advance)
                 typeahead_pending_char = 0;
@@ -386,240 +694,14 @@ int typeahead_fetch(int advance)
                     typeahead.no_abbrev_length = 1;
             }
         } else {
-            c = 0;
-            for (;;) {
-                if (typeahead.mapped_length > 0)
-                    break_check_every200();
-                else
-                    ui_poll_interrupt();
-                if (interrupt_flag) {
-                    char_u buf[4];
-                    int got = 0;
-                    if ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && typeahead.mapped_length == 0)
-                        got = typeahead_read_input(typeahead.text + typeahead.start, typeahead.size - typeahead.start - 1 > 3 ? 3 : 1, 0, 0) > 0;
-                    c = ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead.mapped_length > 0)) ? 27 : 3;
-                    typeahead_flush_all(1);
-                    buf[0] = static_cast<char_u>(c);
-                    typeahead_note_typed(1, buf);
-                    key_silent = 0;
-                    break;
-                }
-
-                int match_len = 0;
-                mapping_rec *best = nullptr;
-                int best_len = 0, max_partial = 0;
-                if (typeahead.length > 0) {
-                    char_u *tp = typeahead.text + typeahead.start;
-                    char_u *fl = typeahead.remap_flags + typeahead.start;
-                    int c1 = tp[0];
-                    if (no_mapping_count == 0 && mappings_ready && !(count_typing_flag && c1 == '0')
-                        && (typeahead.mapped_length == 0 || (p_remap && (fl[0] & 0x05) == 0))
-                        && !(p_paste && (editor_mode & (MODE_INSERT | MODE_CMDLINE)))
-                        && !(editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
-                        && editor_mode != 0x300 && editor_mode != 0x800) {
-                        int translate = c1 != K_SPECIAL && p_lmap != nullptr && *p_lmap != 0 && !key_stuffed;
-                        int nolmap = c1 == K_SPECIAL;
-                        int idx = (state & 0x1007) ? c1 : (c1 ^ 0x80);
-                        for (int local = 1; local >= 0 && match_len != -2; --local) {
-                            for (mapping_rec *mp = map_list(local, idx); mp != nullptr; mp = mp->next) {
-                                if (mp->lhs[0] != lmap_byte(c1, translate && !nolmap) || !(mp->modes & state))
-                                    continue;
-                                if ((mp->modes & 0x20) && typeahead.mapped_length != 0)
-                                    continue;
-                                int j = 1;
-                                for (; j < mp->lhs_len && j < typeahead.length; ++j) {
-                                    int b = tp[j];
-                                    if (mp->lhs[j] != lmap_byte(b, translate))
-                                        break;
-                                }
-                                if (j == mp->lhs_len || (j == typeahead.length && j < mp->lhs_len)) {
-                                    int refused = fl[0] == 2 && !(mp->lhs_len >= 3 && mp->lhs[0] == K_SPECIAL
-                                                                  && mp->lhs[1] == KS_EXTRA && mp->lhs[2] == KE_SNR);
-                                    for (int k = 0; k < j && !refused; ++k)
-                                        if (fl[k] & 0x05)
-                                            refused = 1;
-                                    if (refused)
-                                        continue;
-                                    if (j < mp->lhs_len) {
-                                        if (!timed_out) {
-                                            match_len = -2;
-                                            break;
-                                        }
-                                    } else if (mp->lhs_len > best_len) {
-                                        best = mp;
-                                        best_len = mp->lhs_len;
-                                    }
-                                } else if (j > max_partial) {
-                                    max_partial = j;
-                                }
-                            }
-                        }
-                        if (match_len != -2)
-                            match_len = best_len;
-                    }
-
-                    // 'pastetoggle'
-                    if (best == nullptr && p_pt != nullptr && *p_pt != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT))) {
-                        int n = 0;
-                        while (p_pt[n] != 0 && n < typeahead.length && p_pt[n] == tp[n])
-                            ++n;
-                        if (p_pt[n] == 0) {
-                            if (typeahead.mapped_length < n)
-                                typeahead_note_typed(n - typeahead.mapped_length, tp + typeahead.mapped_length);
-                            typeahead_delete(n, 0);
-                            opt_set_value_by_name(!p_paste, 0, nullptr, U("paste"));
-                            if (!(editor_mode & MODE_INSERT)) {
-                                msg_state.msg_cursor_col = 0;
-                                msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-                                msg_clear_to_end();
-                            }
-                            screen_draw_mode_msg();
-                            screen_cursor_to_curwin();
-                            continue;
-                        }
-                        if (n == typeahead.length)
-                            match_len = -2;
-                        else if (n + 1 > max_partial)
-                            max_partial = n + 1;
-                    }
-
-                    if (!((best != nullptr && max_partial < best_len) || match_len == -2)) {
-                        if ((no_mapping_count == 0 || allow_keys_count > 0)
-                            && (typeahead.mapped_length == 0 || (p_remap && fl[0] == 0)) && !timed_out) {
-                            match_len = term_match_key_codes(max_partial + 1, 0, nullptr, 0);
-                            if (match_len < 0 && typeahead.length == typeahead.mapped_length)
-                                match_len = 0;
-                        } else {
-                            match_len = 0;
-                        }
-                        tp = typeahead.text + typeahead.start;
-                        if (match_len == 0 && best == nullptr) {
-                            c = tp[0];
-                            if (advance) {
-                                key_silent = typeahead.silent_length > 0;
-                                key_typed = typeahead.mapped_length == 0;
-                                if (key_typed)
-                                    typeahead_note_typed(1, tp);
-                                key_noremap = static_cast<int16_t>(typeahead.remap_flags[typeahead.start] & 3);
-                                typeahead_delete(1, 0);
-                            }
-                            break;
-                        }
-                        if (match_len > 0)
-                            continue;
-                        match_len = (best == nullptr || match_len < 0) ? -1 : best_len;
-                    }
-
-                    if (match_len >= 0 && match_len <= typeahead.length) {
-                        // apply the mapping
-                        if (typeahead.mapped_length < match_len)
-                            typeahead_note_typed(match_len - typeahead.mapped_length,
-                                                 typeahead.text + typeahead.start + typeahead.mapped_length);
-                        key_silent = typeahead.silent_length > 0;
-                        typeahead_delete(match_len, 0);
-                        if (++map_depth >= p_mmd) {
-                            emsg_show("E223: recursive mapping");
-                            screen_cursor_to_curwin();
-                            typeahead_flush_all(0);
-                            map_depth = 0;
-                            c = -1;
-                            break;
-                        }
-                        if (visual_active && visual_select && (best->modes & MODE_VISUAL)) {
-                            visual_select = 0;
-                            char_u sel[4] = {K_SPECIAL, 0xF5, KE_FILLER, 0};
-                            typeahead_insert(sel, -1, 0, 1, 0);
-                        }
-                        char_u *rhs = best->rhs;
-                        char_u *evaluated = nullptr;
-                        if (best->is_expr) {
-                            typeahead_save_rec save;
-                            typeahead_save_and_clear(&save);
-                            if (save.fresh_allocated) {
-                                int busy = key_fetch_busy;
-                                key_fetch_busy = 0;
-                                evaluated = map_eval_expr_rhs(best);
-                                key_fetch_busy = static_cast<int16_t>(busy);
-                            }
-                            typeahead_restore_saved(&save);
-                            rhs = evaluated;
-                        }
-                        int noremap;
-                        if (best->remap != 0)
-                            noremap = best->remap;
-                        else {
-                            int n = match_len < best->lhs_len + 1 ? match_len : best->lhs_len + 1;
-                            noremap = rhs != nullptr && std::strncmp(reinterpret_cast<char *>(rhs),
-                                                                     reinterpret_cast<char *>(best->lhs), static_cast<size_t>(n)) == 0
-                                ? -3 : 0;
-                        }
-                        int ok = rhs != nullptr && *rhs != 0
-                            && typeahead_insert(rhs, noremap, 0, 1, key_silent || best->silent);
-                        mem_free(evaluated);
-                        if (!ok) {
-                            c = -1;
-                            break;
-                        }
-                        continue;
-                    }
-                }
-
-                // wait for more input
-                if (typeahead.length >= typeahead.mapped_length + MAP_LHS_MAX) {
-                    timed_out = 1;
-                    continue;
-                }
-                if (normal_cmd_busy > 0) {
-                    if (typeahead.length > 0) {
-                        timed_out = 1;
-                        continue;
-                    }
-                    if (p_im && (editor_mode & MODE_INSERT))
-                        c = 12;
-                    else if ((editor_mode & MODE_CMDLINE) || (cmdwin_type != 0 && normal_end_char == 27))
-                        c = 3;
-                    else
-                        c = 27;
-                    normal_end_char = static_cast<int16_t>(c);
-                    break;
-                }
-                int pushed = 0;
-                if (typeahead.length > 0 && advance && !ex_mode_flag)
-                    show_waiting_bytes(&pushed);
-                int32_t wait;
-                if (!advance)
-                    wait = 0;
-                else if (typeahead.length == 0 || (!p_to && !(p_ttimeout && match_len == -1)))
-                    wait = -1;
-                else if (match_len == -1 && p_ttm >= 0)
-                    wait = p_ttm;
-                else
-                    wait = p_tm;
-                int room = typeahead.size - typeahead.start - typeahead.length - 1;
-                int n = typeahead_read_input(typeahead.text + typeahead.start + typeahead.length, room, wait,
-                                             typeahead.change_count);
-                if (pushed)
-                    showcmd_pop();
-                if (n < 0)
-                    continue;
-                if (n == 0) {
-                    if (!advance)
-                        break;
-                    if (typeahead.length > 0)
-                        timed_out = 1;
-                    continue;
-                }
-                std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, static_cast<size_t>(n));
-                typeahead.length = static_cast<int32_t>(typeahead.length + n);
-                typeahead.text[typeahead.start + typeahead.length] = 0;
-            }
+            fetch_from_typeahead(&st);
+            c = st.c;
         }
         if (c < 0 || (advance && c == 0))
             continue;
-        break;
+        --key_fetch_busy;
+        return c;
     }
-    --key_fetch_busy;
-    return c;
 }
 
 // ---------------------------------------------------------------- getters
