@@ -546,66 +546,76 @@ static void remember_format_state(buffer_rec *buf)
     buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
 }
 
-int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
-                          excmd_arg_rec *eap, int flags, const char_u *short_name,
-                          const char_u *full_name)
-{
-    buffer_rec *buf = current_buffer;
-    int newfile = (flags & READ_NEW) != 0;
-    int filtering = (flags & READ_FILTER) != 0;
-    int read_stdin = (flags & READ_STDIN) != 0;
-    int read_buffer = (flags & READ_BUFFER) != 0;
-    int dummy = (flags & READ_DUMMY) != 0;
-    // Re-reading the buffer's own lines is done to apply a format, so it
-    // sets the format options too.
-    int set_options = newfile || read_buffer || (eap != nullptr && eap->read_edit);
-
+// The state one call of file_read_into_buffer shares between its steps.
+struct read_call_rec {
+    buffer_rec *buf;
+    excmd_arg_rec *eap;
+    linenr_t after, skip, count;
+    const char_u *short_name, *full_name;
+    int newfile, filtering, read_stdin, read_buffer, dummy;
+    int set_options;          // the read sets the format options
+    int check_readonly;       // 'readonly' follows the file's permission
+    int file_writable;
+    int16_t save_keep_scroll;
     read_state rs;
-    memset(&rs, 0, sizeof rs);
-    rs.fd = -1;
-    rs.flags = flags;
-    rs.buf = buf;
-    rs.full_name = full_name;
-    rs.buf_eol = buf->p_endofline;
-    const char *ffs = p_ffs != nullptr ? (const char *)p_ffs : "";
-    rs.try_mac = strchr(ffs, 'm') != nullptr;
-    rs.try_dos = strchr(ffs, 'd') != nullptr;
-    rs.try_unix = strchr(ffs, 'x') != nullptr;
-    if (eap != nullptr && eap->force_fileformat != 0)
-        rs.try_mac = rs.try_dos = rs.try_unix = 0;   // "++ff" is not second-guessed
-    read_no_eol_lnum = 0;
+};
 
-    if (buf->full_name == nullptr && !filtering && full_name != nullptr
-        && p_cpo != nullptr && strchr((const char *)p_cpo, 'f') != nullptr && !dummy) {
-        if (buf_name_from_file(full_name, short_name) == FAIL)
+// What a step returns when the read goes on (else the read's result).
+enum { READ_GO_ON = -1 };
+
+// The reading state from the call: the formats 'fileformats' lets the
+// read try.
+static void read_call_init(read_call_rec *st, int flags)
+{
+    read_state *rs = &st->rs;
+    memset(rs, 0, sizeof *rs);
+    rs->fd = -1;
+    rs->flags = flags;
+    rs->buf = st->buf;
+    rs->full_name = st->full_name;
+    rs->buf_eol = st->buf->p_endofline;
+    const char *ffs = p_ffs != nullptr ? (const char *)p_ffs : "";
+    rs->try_mac = strchr(ffs, 'm') != nullptr;
+    rs->try_dos = strchr(ffs, 'd') != nullptr;
+    rs->try_unix = strchr(ffs, 'x') != nullptr;
+    if (st->eap != nullptr && st->eap->force_fileformat != 0)
+        rs->try_mac = rs->try_dos = rs->try_unix = 0;   // "++ff" is not second-guessed
+    read_no_eol_lnum = 0;
+}
+
+// The buffer takes the file's name with 'cpoptions' "f"; BufReadCmd or
+// FileReadCmd autocommands may do the reading instead.
+static int read_name_and_read_cmd(read_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    if (buf->full_name == nullptr && !st->filtering && st->full_name != nullptr
+        && p_cpo != nullptr && strchr((const char *)p_cpo, 'f') != nullptr && !st->dummy) {
+        if (buf_name_from_file(st->full_name, st->short_name) == FAIL)
             return FAIL;
     }
-    if (short_name == nullptr)
-        short_name = full_name;
+    if (st->short_name == nullptr)
+        st->short_name = st->full_name;
 
-    if (!filtering && !read_stdin && !read_buffer) {
+    if (!st->filtering && !st->read_stdin && !st->read_buffer) {
         pos_rec save = buf->changed_start_mark;
-        buf->changed_start_mark.lnum = after == 0 ? 1 : after;
+        buf->changed_start_mark.lnum = st->after == 0 ? 1 : st->after;
         buf->changed_start_mark.col = 0;
-        int ran = au_fire_event_cmdarg(newfile ? EVENT_BUFREADCMD : EVENT_FILEREADCMD, 0,
-                                       short_name, short_name, buf, eap);
+        int ran = au_fire_event_cmdarg(st->newfile ? EVENT_BUFREADCMD : EVENT_FILEREADCMD, 0,
+                                       st->short_name, st->short_name, buf, st->eap);
         if (ran)
             return script_must_abort() ? FAIL : OK;
         buf->changed_start_mark = save;
     }
-    int16_t save_keep_scroll = msg_state.msg_keep_scroll;
-    msg_state.msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_vbs != 0;
+    return READ_GO_ON;
+}
 
-    if (full_name != nullptr && *full_name != 0) {
-        size_t len = ustrlen(full_name);
-        if (full_name[len - 1] == '/' || len >= NAME_BUFFER_SIZE) {
-            file_message(buf, short_name, "Illegal file name", 0);
-            msg_state.msg_keep_scroll = save_keep_scroll;
-            return FAIL;
-        }
-    }
-
-    if (set_options) {
+// The format and binary options of a new read, 'readonly' reset, and the
+// file's status remembered for the timestamp check.
+static void read_set_options(read_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    excmd_arg_rec *eap = st->eap;
+    if (st->set_options) {
         if (eap != nullptr && eap->force_fileformat != 0)
             buf_set_fileformat(buf_fileformat_forced(buf, eap));
         else if (p_ffs != nullptr && *p_ffs != 0)
@@ -613,14 +623,14 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     }
     if (eap != nullptr && eap->force_binary != 0)
         buf->p_binary = eap->force_binary == 1;
-    int check_readonly = newfile && (buf->flags & BF_CHECK_RO);
-    if (check_readonly && !readonly_mode)
+    st->check_readonly = st->newfile && (buf->flags & BF_CHECK_RO);
+    if (st->check_readonly && !readonly_mode)
         buf->p_readonly = 0;
 
-    if (newfile && !read_stdin && !read_buffer) {
-        struct stat st;
-        if (full_name != nullptr && stat((const char *)full_name, &st) == 0) {
-            buf_store_file_status(buf, &st);
+    if (st->newfile && !st->read_stdin && !st->read_buffer) {
+        struct stat fst;
+        if (st->full_name != nullptr && stat((const char *)st->full_name, &fst) == 0) {
+            buf_store_file_status(buf, &fst);
             buf->read_mtime = buf->file_mtime;
         } else {
             buf->file_mtime = buf->read_mtime = 0;
@@ -629,74 +639,91 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         }
         buf->flags &= (uint16_t)~(BF_NEW | BF_NEW_W);
     }
+}
 
-    int file_writable = 0;
-    if (read_stdin) {
-        rs.fd = 0;
-    } else if (!read_buffer) {
-        if (is_directory(full_name)) {
-            file_message(buf, short_name, "is a directory", 0);
-            msg_state.msg_keep_scroll = save_keep_scroll;
+// A file that cannot be opened: a new file (BufNewFile) when it does not
+// exist, else "[Permission Denied]".
+static int read_missing_file(read_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    int err = errno;
+    if (!st->newfile)
+        return FAIL;
+    if (st->full_name == nullptr || err == ENOENT || err == ENOTDIR) {
+        buf->flags |= BF_NEW;
+        if (!buf_type_not_written(buf))
+            swap_open_for_read(st->newfile);
+        if (!st->dummy)
+            file_message(buf, st->short_name,
+                         st->full_name != nullptr && !dir_part_exists(st->full_name)
+                             ? "[New DIRECTORY]"
+                             : "[New File]",
+                         0);
+        file_read_mark_info();
+        au_fire_event_cmdarg(EVENT_BUFNEWFILE, 0, st->short_name, st->short_name, buf, st->eap);
+        if (buf_exists(buf))
+            remember_format_state(buf);
+        return script_must_abort() ? FAIL : OK;
+    }
+    file_message(buf, st->short_name, "[Permission Denied]", 0);
+    buf->p_readonly = 1;
+    return FAIL;
+}
+
+// Opens what is read: standard input, the file (not a directory), or
+// nothing for the buffer's own lines.
+static int read_open_source(read_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    read_state *rs = &st->rs;
+    st->file_writable = 0;
+    if (st->read_stdin) {
+        rs->fd = 0;
+    } else if (!st->read_buffer) {
+        if (is_directory(st->full_name)) {
+            file_message(buf, st->short_name, "is a directory", 0);
             buf->p_readonly = 1;
             return FAIL;
         }
-        file_writable = full_name != nullptr && access((const char *)full_name, W_OK) == 0;
-        rs.fd = full_name != nullptr ? open_for_read((const char *)full_name) : -1;
+        st->file_writable = st->full_name != nullptr && access((const char *)st->full_name, W_OK) == 0;
+        rs->fd = st->full_name != nullptr ? open_for_read((const char *)st->full_name) : -1;
     }
     struct stat fd_st;
-    rs.slow = rs.fd >= 0 && !read_buffer && fstat(rs.fd, &fd_st) == 0 && !S_ISREG(fd_st.st_mode);
+    rs->slow = rs->fd >= 0 && !st->read_buffer && fstat(rs->fd, &fd_st) == 0 && !S_ISREG(fd_st.st_mode);
+    if (rs->fd < 0 && !st->read_buffer)
+        return read_missing_file(st);
+    return READ_GO_ON;
+}
 
-    if (rs.fd < 0 && !read_buffer) {
-        int err = errno;
-        if (!newfile) {
-            msg_state.msg_keep_scroll = save_keep_scroll;
-            return FAIL;
-        }
-        if (full_name == nullptr || err == ENOENT || err == ENOTDIR) {
-            buf->flags |= BF_NEW;
-            if (!buf_type_not_written(buf))
-                swap_open_for_read(newfile);
-            if (!dummy)
-                file_message(buf, short_name,
-                             full_name != nullptr && !dir_part_exists(full_name)
-                                 ? "[New DIRECTORY]"
-                                 : "[New File]",
-                             0);
-            file_read_mark_info();
-            au_fire_event_cmdarg(EVENT_BUFNEWFILE, 0, short_name, short_name, buf, eap);
-            if (buf_exists(buf))
-                remember_format_state(buf);
-            msg_state.msg_keep_scroll = save_keep_scroll;
-            return script_must_abort() ? FAIL : OK;
-        }
-        file_message(buf, short_name, "[Permission Denied]", 0);
-        msg_state.msg_keep_scroll = save_keep_scroll;
+// Before the lines come: 'readonly', the swap file (its dialog may stop
+// the read) and the *ReadPre autocommands, which must leave the buffer
+// current. On FAIL the file is closed and the no-Enter count is back.
+static int read_before_lines(read_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    read_state *rs = &st->rs;
+    if ((st->check_readonly && !st->file_writable && !st->read_stdin && !st->read_buffer) || buf->is_help)
         buf->p_readonly = 1;
-        return FAIL;
-    }
-
-    if ((check_readonly && !file_writable && !read_stdin && !read_buffer) || buf->is_help)
-        buf->p_readonly = 1;
-    if (set_options) {
+    if (st->set_options) {
         buf->p_endofline = 1;
         buf->start_eol = 1;
     }
     if (!buf_type_not_written(buf))
-        swap_open_for_read(newfile);
+        swap_open_for_read(st->newfile);
     if (swap_exists_choice == 2) {
-        if (!read_stdin && !read_buffer)
-            close(rs.fd);
-        msg_state.msg_keep_scroll = save_keep_scroll;
+        if (!st->read_stdin && !st->read_buffer)
+            close(rs->fd);
+        msg_state.msg_keep_scroll = st->save_keep_scroll;
         return FAIL;
     }
 
     msg_state.msg_no_enter_count++;
-    if (!read_buffer) {
-        int event = filtering ? EVENT_FILTERREADPRE
-                    : read_stdin ? EVENT_STDINREADPRE
-                    : newfile    ? EVENT_BUFREADPRE
-                                 : EVENT_FILEREADPRE;
-        if (au_fire_event_cmdarg(event, 0, short_name, short_name, buf, eap)) {
+    if (!st->read_buffer) {
+        int event = st->filtering ? EVENT_FILTERREADPRE
+                    : st->read_stdin ? EVENT_STDINREADPRE
+                    : st->newfile    ? EVENT_BUFREADPRE
+                                     : EVENT_FILEREADPRE;
+        if (au_fire_event_cmdarg(event, 0, st->short_name, st->short_name, buf, st->eap)) {
             // The commands may have wiped `buf` out: 'readonly' is set on
             // whatever buffer is current now.
             int changed = buf != current_buffer || !buf_exists(buf);
@@ -706,114 +733,191 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
                 if (current_buffer != nullptr)
                     current_buffer->p_readonly = 1;
                 msg_state.msg_no_enter_count--;
-                if (!read_stdin)
-                    close(rs.fd);
+                if (!st->read_stdin)
+                    close(rs->fd);
                 return FAIL;
             }
         }
     }
+    return READ_GO_ON;
+}
 
-    int was_empty = (buf->line_store.flags & ML_EMPTY) != 0;
-    if (!recovering_swap && !filtering && !dummy && !read_stdin)
-        file_message(buf, short_name, "", 0);
-
-    rs.buf_last = after;
-    read_loop(&rs, eap, after, skip, count, set_options);
-    int crypted = rs.key != nullptr;
-    if (rs.key != nullptr && rs.key != buf->p_key) {
-        memset(rs.key, 0, ustrlen(rs.key));
-        mem_free(rs.key);
+// Reads the lines and closes the source; TRUE when the text was
+// enciphered.
+static int read_lines_and_close(read_call_rec *st)
+{
+    read_state *rs = &st->rs;
+    buffer_rec *buf = st->buf;
+    rs->buf_last = st->after;
+    read_loop(rs, st->eap, st->after, st->skip, st->count, st->set_options);
+    int crypted = rs->key != nullptr;
+    if (rs->key != nullptr && rs->key != buf->p_key) {
+        memset(rs->key, 0, ustrlen(rs->key));
+        mem_free(rs->key);
     }
-    rs.key = nullptr;
-    if (set_options)
+    rs->key = nullptr;
+    if (st->set_options)
         remember_format_state(buf);
-    if (!read_stdin && !read_buffer)
-        close(rs.fd);
-    if (read_stdin) {
+    if (!st->read_stdin && !st->read_buffer)
+        close(rs->fd);
+    if (st->read_stdin) {
         close(0);
         if (dup(2) < 0) {
             // nothing to read from; later input still comes from the user interface
         }
     }
     msg_state.msg_no_enter_count--;
+    return crypted;
+}
 
-    if (!recovering_swap) {
-        if (newfile && was_empty && rs.lnum > after)
-            ml_remove_line(buf->line_store.line_count, 0);
-        linenr_t added = rs.lnum - after;
-        if (newfile || read_buffer) {
-            screen_request_redraw_buf(REDRAW_FULL_LEVEL, buf);
-            fold_mark_buf_stale(buf);
-        } else if (added > 0 && buf == current_buffer)
-            chg_lines_appended_marks(after, added);
-        if (rs.interrupted) {
-            if (!dummy) {
-                file_message(buf, short_name, "Interrupted", 0);
-                if (newfile) {
-                    buf->p_readonly = 1;
-                    buf->flags |= BF_READ_INTERRUPTED;
-                }
-            }
-            msg_state.msg_keep_scroll = save_keep_scroll;
-            file_read_mark_info();
-            return OK;
-        }
-        if (!filtering && !dummy) {
-            char_u msg[IO_BUFFER_SIZE];
-            read_info_rec ri = {buf->p_readonly, read_no_eol_lnum != 0, rs.cr_missing,
-                                rs.split, rs.error, rs.format, (long)added, rs.filesize, crypted};
-            file_read_message_build(msg, (int)sizeof msg, short_name, buf, &ri);
-            msg_state.msg_scrolled_ignore++;
-            if (read_stdin || read_buffer) {
-                msg_keep_set(0, msg);
-            } else {
-                msg_show(msg);
-                // Scrolled away without a prompt: the redraw shows it again
-                // on the last row when it fits there.
-                if (msg_lines_scrolled && !msg_enter_pending && str_cells(msg) < showcmd_column)
-                    msg_keep_set(0, msg);
-            }
-            msg_state.msg_scrolled_ignore--;
-        }
-        if (newfile && rs.error)
-            buf->p_readonly = 1;
-        // A file whose long lines were split is not in the buffer as it is
-        // on disk: like a read error, writing it back over the file needs "!".
-        if (rs.error || (newfile && rs.split))
-            buf->flags |= BF_READERR;
-        mem_free(buf->uline_text);
-        buf->uline_text = nullptr;
-        buf->uline_lnum = 0;
-        if (current_window != nullptr && current_window->buffer == buf) {
-            linenr_t l = after + 1;
-            if (l > buf->line_store.line_count)
-                l = buf->line_store.line_count;
-            current_window->cursor.lnum = l < 1 ? 1 : l;
-            const char_u *line = ml_get(buf, current_window->cursor.lnum, 0);
-            colnr_t col = 0;
-            while (line[col] == ' ' || line[col] == '\t')
-                col++;
-            current_window->cursor.col = col;
-            current_window->cursor.coladd = 0;
-            current_window->wanted_col_stale = 1;
-        }
-        buf->changed_start_mark.lnum = after + 1;
-        buf->changed_start_mark.col = 0;
-        buf->changed_end_mark.lnum = after + added;
-        buf->changed_end_mark.col = 0;
+// The message that tells what was read: name, flags and line count.
+static void read_show_message(read_call_rec *st, linenr_t added, int crypted)
+{
+    buffer_rec *buf = st->buf;
+    read_state *rs = &st->rs;
+    char_u msg[IO_BUFFER_SIZE];
+    read_info_rec ri = {buf->p_readonly, read_no_eol_lnum != 0, rs->cr_missing,
+                        rs->split, rs->error, rs->format, (long)added, rs->filesize, crypted};
+    file_read_message_build(msg, (int)sizeof msg, st->short_name, buf, &ri);
+    msg_state.msg_scrolled_ignore++;
+    if (st->read_stdin || st->read_buffer) {
+        msg_keep_set(0, msg);
+    } else {
+        msg_show(msg);
+        // Scrolled away without a prompt: the redraw shows it again
+        // on the last row when it fits there.
+        if (msg_lines_scrolled && !msg_enter_pending && str_cells(msg) < showcmd_column)
+            msg_keep_set(0, msg);
     }
-    msg_state.msg_keep_scroll = save_keep_scroll;
+    msg_state.msg_scrolled_ignore--;
+}
+
+// After the lines: the empty line of a new buffer goes, the screen and
+// marks learn of the new lines, the message, 'readonly' after errors and
+// the cursor on the first line read. OK when the read was interrupted.
+static int read_after_lines(read_call_rec *st, int was_empty, int crypted)
+{
+    buffer_rec *buf = st->buf;
+    read_state *rs = &st->rs;
+    linenr_t after = st->after;
+    if (st->newfile && was_empty && rs->lnum > after)
+        ml_remove_line(buf->line_store.line_count, 0);
+    linenr_t added = rs->lnum - after;
+    if (st->newfile || st->read_buffer) {
+        screen_request_redraw_buf(REDRAW_FULL_LEVEL, buf);
+        fold_mark_buf_stale(buf);
+    } else if (added > 0 && buf == current_buffer)
+        chg_lines_appended_marks(after, added);
+    if (rs->interrupted) {
+        if (!st->dummy) {
+            file_message(buf, st->short_name, "Interrupted", 0);
+            if (st->newfile) {
+                buf->p_readonly = 1;
+                buf->flags |= BF_READ_INTERRUPTED;
+            }
+        }
+        msg_state.msg_keep_scroll = st->save_keep_scroll;
+        file_read_mark_info();
+        return OK;
+    }
+    if (!st->filtering && !st->dummy)
+        read_show_message(st, added, crypted);
+    if (st->newfile && rs->error)
+        buf->p_readonly = 1;
+    // A file whose long lines were split is not in the buffer as it is
+    // on disk: like a read error, writing it back over the file needs "!".
+    if (rs->error || (st->newfile && rs->split))
+        buf->flags |= BF_READERR;
+    mem_free(buf->uline_text);
+    buf->uline_text = nullptr;
+    buf->uline_lnum = 0;
+    if (current_window != nullptr && current_window->buffer == buf) {
+        linenr_t l = after + 1;
+        if (l > buf->line_store.line_count)
+            l = buf->line_store.line_count;
+        current_window->cursor.lnum = l < 1 ? 1 : l;
+        const char_u *line = ml_get(buf, current_window->cursor.lnum, 0);
+        colnr_t col = 0;
+        while (line[col] == ' ' || line[col] == '\t')
+            col++;
+        current_window->cursor.col = col;
+        current_window->cursor.coladd = 0;
+        current_window->wanted_col_stale = 1;
+    }
+    buf->changed_start_mark.lnum = after + 1;
+    buf->changed_start_mark.col = 0;
+    buf->changed_end_mark.lnum = after + added;
+    buf->changed_end_mark.col = 0;
+    return READ_GO_ON;
+}
+
+int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
+                          excmd_arg_rec *eap, int flags, const char_u *short_name,
+                          const char_u *full_name)
+{
+    read_call_rec st;
+    st.buf = current_buffer;
+    st.eap = eap;
+    st.after = after;
+    st.skip = skip;
+    st.count = count;
+    st.short_name = short_name;
+    st.full_name = full_name;
+    st.newfile = (flags & READ_NEW) != 0;
+    st.filtering = (flags & READ_FILTER) != 0;
+    st.read_stdin = (flags & READ_STDIN) != 0;
+    st.read_buffer = (flags & READ_BUFFER) != 0;
+    st.dummy = (flags & READ_DUMMY) != 0;
+    // Re-reading the buffer's own lines is done to apply a format, so it
+    // sets the format options too.
+    st.set_options = st.newfile || st.read_buffer || (eap != nullptr && eap->read_edit);
+    st.check_readonly = 0;
+    st.file_writable = 0;
+    read_call_init(&st, flags);
+    buffer_rec *buf = st.buf;
+
+    int r = read_name_and_read_cmd(&st);
+    if (r != READ_GO_ON)
+        return r;
+    st.save_keep_scroll = msg_state.msg_keep_scroll;
+    msg_state.msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_vbs != 0;
+
+    if (st.full_name != nullptr && *st.full_name != 0) {
+        size_t len = ustrlen(st.full_name);
+        if (st.full_name[len - 1] == '/' || len >= NAME_BUFFER_SIZE) {
+            file_message(buf, st.short_name, "Illegal file name", 0);
+            msg_state.msg_keep_scroll = st.save_keep_scroll;
+            return FAIL;
+        }
+    }
+    read_set_options(&st);
+    r = read_open_source(&st);
+    if (r != READ_GO_ON) {
+        msg_state.msg_keep_scroll = st.save_keep_scroll;
+        return r;
+    }
+    r = read_before_lines(&st);
+    if (r != READ_GO_ON)
+        return r;
+
+    int was_empty = (buf->line_store.flags & ML_EMPTY) != 0;
+    if (!recovering_swap && !st.filtering && !st.dummy && !st.read_stdin)
+        file_message(buf, st.short_name, "", 0);
+    int crypted = read_lines_and_close(&st);
+    if (!recovering_swap && read_after_lines(&st, was_empty, crypted) == OK)
+        return OK;
+    msg_state.msg_keep_scroll = st.save_keep_scroll;
     file_read_mark_info();
 
-    if (!read_stdin && !read_buffer) {
-        int event = filtering ? EVENT_FILTERREADPOST
-                    : newfile ? EVENT_BUFREADPOST
-                              : EVENT_FILEREADPOST;
-        au_fire_event_cmdarg(event, 0, short_name, short_name, buf, eap);
+    if (!st.read_stdin && !st.read_buffer) {
+        int event = st.filtering ? EVENT_FILTERREADPOST
+                    : st.newfile ? EVENT_BUFREADPOST
+                                 : EVENT_FILEREADPOST;
+        au_fire_event_cmdarg(event, 0, st.short_name, st.short_name, buf, eap);
         if (script_must_abort())
             return FAIL;
     }
-    if (recovering_swap && rs.error)
+    if (recovering_swap && st.rs.error)
         return FAIL;
     return OK;
 }
