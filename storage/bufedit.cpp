@@ -282,179 +282,183 @@ static void help_set_local_options(void)
         opt_set_value_by_name(0, OPT_LOCAL, nullptr, u(name));
 }
 
-int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
-                        excmd_arg_rec *eap, linenr_t lnum, int flags)
+// The state of one edit shared between its steps.
+struct edit_call_rec {
+    window_rec *win;          // the window the edit happens in
+    int fnum;                 // the buffer number given, or 0
+    const char_u *short_name, *full;
+    excmd_arg_rec *eap;
+    linenr_t lnum;            // the line to put the cursor on
+    int flags;                // ECMD_ flags
+    int other_file;           // another buffer than the current one
+    int oldbuf;               // the buffer is loaded already
+    int auto_buf;             // autocommands put the buffer in the window
+    char_u *free_full;        // the full path made here, freed at the end
+    buffer_rec *buf;          // the buffer edited
+};
+
+// What a step returns when the edit goes on (else the edit's result).
+enum { EDIT_GO_ON = -1 };
+
+// The full name of the file, and whether it is another file than the
+// current buffer's.
+static int edit_resolve_name(edit_call_rec *st)
 {
-    window_rec *win = current_window;
-    int other_file;
-    int oldbuf = 0;
-    int retval = FAIL;
-    int auto_buf = 0;
-    char_u *free_full = nullptr;
-    buffer_rec *buf = nullptr;
-
-    if (fnum != 0) {
-        if (current_buffer != nullptr && fnum == current_buffer->number)
-            return OK;
-        other_file = 1;
-    } else {
-        // A name given only once serves as both.
-        if (full == nullptr)
-            full = short_name;
-        if ((flags & ECMD_ADDBUF) && (full == nullptr || *full == 0))
-            return FAIL;
-        if (short_name == nullptr)
-            short_name = full;
-        if ((full != nullptr && *full != 0)
-            || (full != nullptr && current_buffer->full_name != nullptr)) {
-            if (*full == 0) {
-                full = current_buffer->full_name;
-                short_name = current_buffer->short_name;
-            }
-            free_full = buf_full_path_of(full);
-            if (free_full != nullptr)
-                full = free_full;
-            other_file = buf_name_differs_current(full);
-        } else {
-            other_file = full == nullptr;
-        }
+    if (st->fnum != 0) {
+        st->other_file = 1;
+        return EDIT_GO_ON;
     }
+    // A name given only once serves as both.
+    if (st->full == nullptr)
+        st->full = st->short_name;
+    if ((st->flags & ECMD_ADDBUF) && (st->full == nullptr || *st->full == 0))
+        return FAIL;
+    if (st->short_name == nullptr)
+        st->short_name = st->full;
+    if ((st->full != nullptr && *st->full != 0)
+        || (st->full != nullptr && current_buffer->full_name != nullptr)) {
+        if (*st->full == 0) {
+            st->full = current_buffer->full_name;
+            st->short_name = current_buffer->short_name;
+        }
+        st->free_full = buf_full_path_of(st->full);
+        if (st->free_full != nullptr)
+            st->full = st->free_full;
+        st->other_file = buf_name_differs_current(st->full);
+    } else {
+        st->other_file = st->full == nullptr;
+    }
+    return EDIT_GO_ON;
+}
 
-    // May the current buffer be left?
-    if (!((other_file || (flags & ECMD_OLDBUF))
-          && (current_buffer->window_count != 1 || (flags & (ECMD_HIDE | ECMD_ADDBUF))))
-        && buf_refuse_abandon_changed(p_awa, !other_file, (flags & ECMD_FORCEIT) != 0, 0,
-                                      current_buffer)) {
-        mem_free(free_full);
+// Finds or makes the buffer for another file; with ECMD_ADDBUF that is
+// all. A loaded buffer has its file checked for changes.
+static int edit_find_buffer(edit_call_rec *st)
+{
+    int flags = st->flags;
+    if (!(flags & ECMD_ADDBUF)) {
+        if (st->win != nullptr)
+            st->win->alternate_buffer = current_buffer->number;
+        buf_remember_cursor();
+    }
+    buffer_rec *buf;
+    if (st->fnum != 0) {
+        buf = buf_find_by_number(st->fnum);
+    } else if (flags & ECMD_ADDBUF) {
+        linenr_t l = 1;
+        if (st->eap != nullptr && st->eap->plus_command != nullptr) {
+            l = (linenr_t)atol((const char *)st->eap->plus_command);
+            if (l < 1)
+                l = 1;
+        }
+        buf_find_or_create(st->full, st->short_name, l, BLN_LISTED);
+        return OK;
+    } else {
+        buf = buf_find_or_create(st->full, st->short_name, st->lnum,
+                                 BLN_CURBUF | ((flags & ECMD_HELP) ? 0 : BLN_LISTED));
+    }
+    st->buf = buf;
+    if (buf == nullptr)
+        return FAIL;
+    if (buf->line_store.block_file != nullptr) {
+        st->oldbuf = 1;
+        buffer_rec *was = current_buffer;
+        buf_check_file_changed(0, buf);
+        if (!buf_exists(buf) || current_buffer != was || script_must_abort())
+            return FAIL;
+    } else {
+        buf->window_count = 0;
+    }
+    if ((st->oldbuf && st->lnum == 0) || st->lnum == ECMD_LAST) {
+        pos_rec *p = buf_remembered_pos(buf);
+        st->lnum = p->lnum;
+    }
+    return EDIT_GO_ON;
+}
+
+// After BufLeave the old buffer is closed in the window and the new one
+// shown there, unless autocommands closed the window, went elsewhere or
+// put a buffer there themselves.
+static int edit_swap_window_buffer(edit_call_rec *st, buffer_rec *old)
+{
+    buffer_rec *buf = st->buf;
+    window_rec *win = st->win;
+    // Autocommands that closed the window or went to another
+    // one took the edit away from it.
+    if (script_must_abort() || win != current_window || !win_pointer_valid(win))
+        return FAIL;
+    if (buf == current_buffer) {
+        st->auto_buf = 1;
+        return EDIT_GO_ON;
+    }
+    if (current_buffer == old)
+        opt_copy_buf_values(buf, 1);
+    buffer_rec *closing = current_buffer;
+    buf_close_in_window((st->flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, closing, win);
+    // The window goes on to show the new buffer, also when
+    // autocommands went to another window meanwhile; closed
+    // or moved to another tab page it keeps what it has.
+    if (!win_pointer_valid(win)) {
+        if (win_pointer_valid_anywhere(win))
+            buf_keep_window_showing(win, closing);
         return FAIL;
     }
-
-    if (other_file) {
-        if (!(flags & ECMD_ADDBUF)) {
-            if (win != nullptr)
-                win->alternate_buffer = current_buffer->number;
-            buf_remember_cursor();
-        }
-        if (fnum != 0) {
-            buf = buf_find_by_number(fnum);
-        } else if (flags & ECMD_ADDBUF) {
-            linenr_t l = 1;
-            if (eap != nullptr && eap->plus_command != nullptr) {
-                l = (linenr_t)atol((const char *)eap->plus_command);
-                if (l < 1)
-                    l = 1;
-            }
-            buf_find_or_create(full, short_name, l, BLN_LISTED);
-            mem_free(free_full);
-            return OK;
-        } else {
-            buf = buf_find_or_create(full, short_name, lnum,
-                                     BLN_CURBUF | ((flags & ECMD_HELP) ? 0 : BLN_LISTED));
-        }
-        if (buf == nullptr) {
-            mem_free(free_full);
-            return FAIL;
-        }
-        if (buf->line_store.block_file != nullptr) {
-            oldbuf = 1;
-            buffer_rec *was = current_buffer;
-            buf_check_file_changed(0, buf);
-            if (!buf_exists(buf) || current_buffer != was || script_must_abort()) {
-                mem_free(free_full);
-                return FAIL;
-            }
-        } else {
-            buf->window_count = 0;
-        }
-        if ((oldbuf && lnum == 0) || lnum == ECMD_LAST) {
-            pos_rec *p = buf_remembered_pos(buf);
-            lnum = p->lnum;
-        }
-        if (buf == current_buffer) {
-            buf->window_count++;
-        } else {
-            char_u *new_name = buf->display_name != nullptr ? str_dup(buf->display_name)
-                                                            : nullptr;
-            au_entering_buffer = buf;
-            buffer_rec *old = current_buffer;
-            au_fire_event(EVENT_BUFLEAVE, 0, nullptr, nullptr, old);
-            if (buf_exists(buf)) {
-                // Autocommands that closed the window or went to another
-                // one took the edit away from it.
-                if (script_must_abort() || win != current_window || !win_pointer_valid(win)) {
-                    mem_free(new_name);
-                    au_entering_buffer = nullptr;
-                    mem_free(free_full);
-                    return FAIL;
-                }
-                if (buf == current_buffer) {
-                    auto_buf = 1;
-                } else {
-                    if (current_buffer == old)
-                        opt_copy_buf_values(buf, 1);
-                    buffer_rec *closing = current_buffer;
-                    buf_close_in_window((flags & ECMD_HIDE) ? 0 : DOBUF_UNLOAD, closing, win);
-                    // The window goes on to show the new buffer, also when
-                    // autocommands went to another window meanwhile; closed
-                    // or moved to another tab page it keeps what it has.
-                    if (!win_pointer_valid(win)) {
-                        if (win_pointer_valid_anywhere(win))
-                            buf_keep_window_showing(win, closing);
-                        mem_free(new_name);
-                        au_entering_buffer = nullptr;
-                        mem_free(free_full);
-                        return FAIL;
-                    }
-                    win_return_quietly(win);
-                    if (win->buffer != closing && buf_exists(win->buffer)) {
-                        // autocommands put a buffer in the window
-                        current_buffer = win->buffer;
-                        if (buf == current_buffer)
-                            auto_buf = 1;
-                    } else if (script_must_abort() || !buf_exists(buf)) {
-                        buf_keep_window_showing(win, closing);
-                        current_buffer = win->buffer;
-                    } else {
-                        win->buffer = buf;
-                        current_buffer = buf;
-                        buf->window_count++;
-                        title_needs_update = 1;
-                        buf_restore_win_options(buf);
-                    }
-                    if (!auto_buf && buf != current_buffer && buf_exists(buf)) {
-                        mem_free(new_name);
-                        au_entering_buffer = nullptr;
-                        mem_free(free_full);
-                        return FAIL;
-                    }
-                }
-            }
-            if (!buf_exists(buf)) {
-                char msg[IO_BUFFER_SIZE];
-                snprintf(msg, sizeof msg, "E143: Autocommands unexpectedly deleted new buffer %s",
-                         new_name != nullptr ? (const char *)new_name : "");
-                emsg_show((const char_u *)msg);
-                mem_free(new_name);
-                au_entering_buffer = nullptr;
-                mem_free(free_full);
-                return FAIL;
-            }
-            mem_free(new_name);
-            au_entering_buffer = nullptr;
-        }
+    win_return_quietly(win);
+    if (win->buffer != closing && buf_exists(win->buffer)) {
+        // autocommands put a buffer in the window
+        current_buffer = win->buffer;
+        if (buf == current_buffer)
+            st->auto_buf = 1;
+    } else if (script_must_abort() || !buf_exists(buf)) {
+        buf_keep_window_showing(win, closing);
+        current_buffer = win->buffer;
     } else {
-        if (!(flags & ECMD_ADDBUF) && !buf_require_file_name()) {
-            mem_free(free_full);
-            return FAIL;
-        }
-        if (flags & ECMD_OLDBUF)
-            oldbuf = 1;
-        buf = current_buffer;
+        win->buffer = buf;
+        current_buffer = buf;
+        buf->window_count++;
+        title_needs_update = 1;
+        buf_restore_win_options(buf);
     }
+    if (!st->auto_buf && buf != current_buffer && buf_exists(buf))
+        return FAIL;
+    return EDIT_GO_ON;
+}
 
-    if (flags & ECMD_HELP || keep_help_flag) {
+// Leaves the current buffer for the found one (BufLeave first); the
+// autocommands must not delete the new buffer.
+static int edit_enter_buffer(edit_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    if (buf == current_buffer) {
+        buf->window_count++;
+        return EDIT_GO_ON;
+    }
+    char_u *new_name = buf->display_name != nullptr ? str_dup(buf->display_name) : nullptr;
+    au_entering_buffer = buf;
+    buffer_rec *old = current_buffer;
+    au_fire_event(EVENT_BUFLEAVE, 0, nullptr, nullptr, old);
+    int r = EDIT_GO_ON;
+    if (buf_exists(buf))
+        r = edit_swap_window_buffer(st, old);
+    if (r == EDIT_GO_ON && !buf_exists(buf)) {
+        char msg[IO_BUFFER_SIZE];
+        snprintf(msg, sizeof msg, "E143: Autocommands unexpectedly deleted new buffer %s",
+                 new_name != nullptr ? (const char *)new_name : "");
+        emsg_show((const char_u *)msg);
+        r = FAIL;
+    }
+    mem_free(new_name);
+    au_entering_buffer = nullptr;
+    return r;
+}
+
+// A help buffer is unlisted and read-only; another buffer becomes listed.
+static void edit_help_or_listed(edit_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    if (st->flags & ECMD_HELP || keep_help_flag) {
         buf->is_help = 1;
-        if (buf == current_buffer && win == current_window)
+        if (buf == current_buffer && st->win == current_window)
             help_set_local_options();
         buf->p_modifiable = 0;
         buf->p_binary = 0;
@@ -466,79 +470,145 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
         buf->p_buflisted = 1;
         au_fire_event(EVENT_BUFADD, 1, nullptr, nullptr, buf);
     }
+}
+
+// The buffer's text: a loaded buffer is entered (BufEnter, BufWinEnter),
+// another one is read from its file with the swap file's question.
+static int edit_load_text(edit_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    window_rec *win = st->win;
+    int retval = OK;
+    if (win == current_window) {
+        win->cursor = pos_rec{1, 0, 0};
+        win->topline = 1;
+        screen_request_redraw(REDRAW_WINDOW);
+    }
+    if (st->oldbuf) {
+        modeline_check_buffer(OPT_WINONLY);
+        au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
+        if (buf_exists(buf))
+            au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
+    } else {
+        swap_exists_choice = 1;
+        buf->flags |= BF_CHECK_RO;
+        if (buf_load_current(0, st->eap) == FAIL && script_must_abort())
+            retval = FAIL;
+        if (swap_exists_choice == 2)
+            retval = FAIL;
+        buf_apply_swap_choice(nullptr);
+        swap_exists_choice = 0;
+        if (buf_exists(buf) && current_buffer == buf && buf->is_help)
+            help_buffer_prepare();
+    }
+    return retval;
+}
+
+// The cursor on the asked line: at its first non-blank, or at the
+// remembered column of a loaded buffer with 'nostartofline'.
+static void edit_place_cursor(edit_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    window_rec *win = st->win;
+    if (st->lnum < 1) {
+        cursor_to_first_nonblank();
+        return;
+    }
+    win->cursor.lnum = st->lnum;
+    cursor_clamp(win);
+    if (st->oldbuf && !p_sol) {
+        pos_rec *p = buf_remembered_pos(buf);
+        size_t len = strlen((const char *)ml_get(buf, win->cursor.lnum, 0));
+        win->cursor.col = (size_t)p->col > len ? (colnr_t)len : p->col;
+        win->cursor.coladd = 0;
+    } else {
+        cursor_to_first_nonblank();
+    }
+}
+
+// The buffer is current in the window: re-editing reads the text again,
+// then the text is loaded or entered and the cursor placed.
+static int edit_show_buffer(edit_call_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    window_rec *win = st->win;
+    if (!st->other_file && !st->oldbuf) {
+        // Re-editing: the text is read again.
+        if (win == current_window) {
+            buf->last_cursor = win->cursor;
+            if (st->lnum == 0) {
+                st->lnum = win->cursor.lnum;
+            }
+        }
+        buf_free_contents(buf, 0, 0);
+        if (!buf_exists(buf) || current_buffer != buf || script_must_abort())
+            return FAIL;
+        buf_clear_text(buf);
+        buf->changed_start_mark = pos_rec{0, 0, 0};
+        buf->changed_end_mark = pos_rec{0, 0, 0};
+    }
+    redraw_block_count++;
+    int retval = OK;
+    if (!st->auto_buf)
+        retval = edit_load_text(st);
+    // the load's autocommands may have closed the window
+    if (win == current_window && buf_exists(buf) && current_buffer == buf)
+        edit_place_cursor(st);
+    for (window_rec *w = first_window; w != nullptr; w = w->next)
+        if (w->buffer != nullptr)
+            cursor_clamp(w);
+    if (st->oldbuf && !st->auto_buf)
+        fileinfo_pending = 1;
+    redraw_block_count--;
+    return retval;
+}
+
+// The edit without freeing the full path it made.
+static int edit_file_steps(edit_call_rec *st)
+{
+    int r = edit_resolve_name(st);
+    if (r != EDIT_GO_ON)
+        return r;
+
+    // May the current buffer be left?
+    if (!((st->other_file || (st->flags & ECMD_OLDBUF))
+          && (current_buffer->window_count != 1 || (st->flags & (ECMD_HIDE | ECMD_ADDBUF))))
+        && buf_refuse_abandon_changed(p_awa, !st->other_file, (st->flags & ECMD_FORCEIT) != 0, 0,
+                                      current_buffer))
+        return FAIL;
+
+    if (st->other_file) {
+        r = edit_find_buffer(st);
+        if (r == EDIT_GO_ON)
+            r = edit_enter_buffer(st);
+        if (r != EDIT_GO_ON)
+            return r;
+    } else {
+        if (!(st->flags & ECMD_ADDBUF) && !buf_require_file_name())
+            return FAIL;
+        if (st->flags & ECMD_OLDBUF)
+            st->oldbuf = 1;
+        st->buf = current_buffer;
+    }
+    edit_help_or_listed(st);
 
     // Autocommands of the events above may have loaded the buffer.
-    if (current_buffer == buf && other_file && buf->line_store.block_file != nullptr)
-        oldbuf = 1;
-    if (current_buffer == buf && !script_must_abort()) {
-        if (!other_file && !oldbuf) {
-            // Re-editing: the text is read again.
-            if (win == current_window) {
-                buf->last_cursor = win->cursor;
-                if (lnum == 0) {
-                    lnum = win->cursor.lnum;
-                }
-            }
-            buf_free_contents(buf, 0, 0);
-            if (!buf_exists(buf) || current_buffer != buf || script_must_abort()) {
-                mem_free(free_full);
-                return FAIL;
-            }
-            buf_clear_text(buf);
-            buf->changed_start_mark = pos_rec{0, 0, 0};
-            buf->changed_end_mark = pos_rec{0, 0, 0};
-        }
-        redraw_block_count++;
-        retval = OK;
-        if (!auto_buf) {
-            if (win == current_window) {
-                win->cursor = pos_rec{1, 0, 0};
-                win->topline = 1;
-                screen_request_redraw(REDRAW_WINDOW);
-            }
-            if (oldbuf) {
-                modeline_check_buffer(OPT_WINONLY);
-                au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, buf);
-                if (buf_exists(buf))
-                    au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
-            } else {
-                swap_exists_choice = 1;
-                buf->flags |= BF_CHECK_RO;
-                if (buf_load_current(0, eap) == FAIL && script_must_abort())
-                    retval = FAIL;
-                if (swap_exists_choice == 2)
-                    retval = FAIL;
-                buf_apply_swap_choice(nullptr);
-                swap_exists_choice = 0;
-                if (buf_exists(buf) && current_buffer == buf && buf->is_help)
-                    help_buffer_prepare();
-            }
-        }
-        // the load's autocommands may have closed the window
-        if (win == current_window && buf_exists(buf) && current_buffer == buf) {
-            if (lnum < 1) {
-                cursor_to_first_nonblank();
-            } else {
-                win->cursor.lnum = lnum;
-                cursor_clamp(win);
-                if (oldbuf && !p_sol) {
-                    pos_rec *p = buf_remembered_pos(buf);
-                    size_t len = strlen((const char *)ml_get(buf, win->cursor.lnum, 0));
-                    win->cursor.col = (size_t)p->col > len ? (colnr_t)len : p->col;
-                    win->cursor.coladd = 0;
-                } else {
-                    cursor_to_first_nonblank();
-                }
-            }
-        }
-        for (window_rec *w = first_window; w != nullptr; w = w->next)
-            if (w->buffer != nullptr)
-                cursor_clamp(w);
-        if (oldbuf && !auto_buf)
-            fileinfo_pending = 1;
-        redraw_block_count--;
-    }
-    mem_free(free_full);
+    buffer_rec *buf = st->buf;
+    if (current_buffer == buf && st->other_file && buf->line_store.block_file != nullptr)
+        st->oldbuf = 1;
+    if (current_buffer == buf && !script_must_abort())
+        return edit_show_buffer(st);
+    return FAIL;
+}
+
+int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
+                        excmd_arg_rec *eap, linenr_t lnum, int flags)
+{
+    if (fnum != 0 && current_buffer != nullptr && fnum == current_buffer->number)
+        return OK;
+    edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr};
+    int retval = edit_file_steps(&st);
+    mem_free(st.free_full);
     return retval;
 }
 
