@@ -285,14 +285,31 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
         screen_request_redraw_curbuf(REDRAW_VISUAL);
 }
 
-int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *oap)
-{
-    window_rec *old_win = current_window;
-    int old_active = visual_active;
-    int old_mode = visual_mode_char;
-    pos_rec save_cursor = current_window->cursor;
-    int mod = key_mod_mask;
+// The state of one mouse event shared between its steps.
+struct click_rec {
+    int dir, fixindent;
+    int32_t count;
+    oparg_rec *oap;
+    window_rec *old_win;
+    int old_active, old_mode;   // Visual mode before the event
+    pos_rec save_cursor;
+    int mod;                    // the key modifiers, the click count among them
+    int is_click, is_drag, button;
+    int regname;
+    int jump_flags;             // MJ_ flags for the jump to the mouse
+    pos_rec area_start, area_end;   // the Visual area a right click extends
+    int have_area;
+    int jump;                   // what the jump did
+};
 
+// What a step returns when the event goes on (else the event's result).
+enum { CLICK_GO_ON = -1 };
+
+// Decodes the mouse key and drops the events that do nothing here: mouse
+// off for the mode, a release or drag without a click, modifiers that
+// belong to other commands. CTRL and the right button pops the tag stack.
+static int click_filter_event(click_rec *st, int c)
+{
     if (click_ignore_mouse_option) {
         click_ignore_mouse_option = 0;
     } else if (!gui_state.in_use) {
@@ -301,28 +318,26 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
             return 0;
     }
 
-    int is_click = 0, is_drag = 0;
     int which = -c > 0xffff ? 0 : KEY2TERMCAP1(c);
-    int button = key_mouse_button(which, &is_click, &is_drag);
+    st->button = key_mouse_button(which, &st->is_click, &st->is_drag);
 
-    if (!is_drag && (click_drag_status || click_drag_separator)) {
-        int row = click_drag_status ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP;
+    if (!st->is_drag && (click_drag_status || click_drag_separator)) {
         click_drag_status = click_drag_separator = 0;
-        (void)row;
         shape_refresh_pointer(-2);
     }
 
-    if (is_click)
+    if (st->is_click)
         click_seen = 1;
     else if (!click_seen)
         return 0;
-    if (!is_click && !is_drag)
+    if (!st->is_click && !st->is_drag)
         click_seen = 0;
 
-    if ((mod & MOD_MASK_CTRL) && button == MOUSE_RIGHT && is_click) {
+    int mod = st->mod, button = st->button;
+    if ((mod & MOD_MASK_CTRL) && button == MOUSE_RIGHT && st->is_click) {
         stuff_ctrl_o_in_insert();
-        if (count > 1)
-            stuffbuf_add_number(count);
+        if (st->count > 1)
+            stuffbuf_add_number(st->count);
         stuffbuf_add_key(KEY_CTRL_T);
         click_seen = 0;
         return 0;
@@ -330,151 +345,192 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     if ((mod & MOD_MASK_CTRL) && button != MOUSE_LEFT)
         return 0;
     if ((mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL | MOD_MASK_ALT | MOD_MASK_T))
-        && (!is_click || (mod & MOD_MASK_4CLICK) || button == MOUSE_MIDDLE)
+        && (!st->is_click || (mod & MOD_MASK_4CLICK) || button == MOUSE_MIDDLE)
         && !(term_right_click_pops_menu() && !(mod & (MOD_MASK_CTRL | MOD_MASK_T)) && button == MOUSE_LEFT)
         && !(!term_right_click_pops_menu() && (mod & MOD_MASK_ALT) && button == MOUSE_RIGHT))
         return 0;
 
-    if (button == MOUSE_MIDDLE && !is_click)
+    if (button == MOUSE_MIDDLE && !st->is_click)
         return 0;
-    int regname = oap != nullptr ? oap->reg_name : 0;
+    return CLICK_GO_ON;
+}
 
-    if (button == MOUSE_MIDDLE) {
-        if (editor_mode == MODE_NORMAL) {
-            if (oap != nullptr && oap->op_kind != OPKIND_NONE) {
-                oparg_cancel_beep(oap);
-                return 0;
-            }
-            if (visual_active) {
-                stuffbuf_add_key('y');
-                stuffbuf_add_key(KX(KE_MIDDLEMOUSE));
-                click_ignore_mouse_option = 1;
-                return 0;
-            }
-        } else if (!(editor_mode & MODE_INSERT)) {
+// The middle button: cancels an operator, yanks a Visual area to put it
+// at the click, or puts a register in Insert mode.
+static int click_middle_button(click_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    if (editor_mode == MODE_NORMAL) {
+        if (oap != nullptr && oap->op_kind != OPKIND_NONE) {
+            oparg_cancel_beep(oap);
             return 0;
         }
-        if ((editor_mode & MODE_INSERT) || !term_mouse_enabled_for('n')) {
-            if (editor_mode & MODE_INSERT) {
-                middle_click_insert(regname, fixindent);
-                return 0;
-            }
+        if (visual_active) {
+            stuffbuf_add_key('y');
+            stuffbuf_add_key(KX(KE_MIDDLEMOUSE));
+            click_ignore_mouse_option = 1;
+            return 0;
+        }
+    } else if (!(editor_mode & MODE_INSERT)) {
+        return 0;
+    }
+    if ((editor_mode & MODE_INSERT) || !term_mouse_enabled_for('n')) {
+        if (editor_mode & MODE_INSERT) {
+            middle_click_insert(st->regname, st->fixindent);
+            return 0;
         }
     }
+    return CLICK_GO_ON;
+}
 
-    int jump_flags = 0;
-    if (!is_click)
-        jump_flags |= MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED;
-
-    // the tab-page line
-    if (mouse_row == 0 && first_window->row > 0)
-        return click_tabline(is_click);
-
-    if (term_right_click_pops_menu()) {
-        if (button == MOUSE_RIGHT && !(mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
-            if (!gui_state.in_use || is_click || is_drag)
-                return 0;
-            int moved = 0;
-            if (p_mousem != nullptr && std::strcmp(reinterpret_cast<char *>(p_mousem), "popup_setpos") == 0
-                && !(visual_active && click_in_visual_area())) {
-                int past = 0;
-                moved = (ui_mouse_jump(MJ_END_VISUAL, button, &past) & MJ_CURSOR_MOVED) != 0;
-                screen_redraw_curbuf_now(visual_active ? REDRAW_VISUAL : REDRAW_LINES);
-                screen_cursor_to_curwin();
-                term_flush_output();
-            }
-            menu_show_popup();
-            return moved;
+// With 'mousemodel' "popup" the right button shows the popup menu (moving
+// the cursor first with "popup_setpos"); shift-left acts as the right
+// button.
+static int click_popup_model(click_rec *st)
+{
+    if (st->button == MOUSE_RIGHT && !(st->mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+        if (!gui_state.in_use || st->is_click || st->is_drag)
+            return 0;
+        int moved = 0;
+        if (p_mousem != nullptr && std::strcmp(reinterpret_cast<char *>(p_mousem), "popup_setpos") == 0
+            && !(visual_active && click_in_visual_area())) {
+            int past = 0;
+            moved = (ui_mouse_jump(MJ_END_VISUAL, st->button, &past) & MJ_CURSOR_MOVED) != 0;
+            screen_redraw_curbuf_now(visual_active ? REDRAW_VISUAL : REDRAW_LINES);
+            screen_cursor_to_curwin();
+            term_flush_output();
         }
-        if (button == MOUSE_LEFT && (mod & (MOD_MASK_SHIFT | MOD_MASK_ALT))) {
-            button = MOUSE_RIGHT;
-            mod &= ~MOD_MASK_SHIFT;
-        }
+        menu_show_popup();
+        return moved;
     }
+    if (st->button == MOUSE_LEFT && (st->mod & (MOD_MASK_SHIFT | MOD_MASK_ALT))) {
+        st->button = MOUSE_RIGHT;
+        st->mod &= ~MOD_MASK_SHIFT;
+    }
+    return CLICK_GO_ON;
+}
 
-    pos_rec area_start{}, area_end{};
-    int have_area = 0;
-    if ((editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
-        if (button == MOUSE_LEFT) {
-            if (is_click && visual_active)
-                jump_flags |= MJ_END_VISUAL;
-            if (!is_click && term_mouse_enabled_for('v'))
-                jump_flags |= MJ_SET_VISUAL;
-        } else if (button == MOUSE_RIGHT) {
-            if (is_click && visual_active) {
+// How the jump to the mouse treats Visual mode: a left click ends it and
+// a drag starts it; a right click extends the area it remembers here.
+static void click_jump_flags(click_rec *st)
+{
+    if (!st->is_click)
+        st->jump_flags |= MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED;
+    if ((editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(st->mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+        if (st->button == MOUSE_LEFT) {
+            if (st->is_click && visual_active)
+                st->jump_flags |= MJ_END_VISUAL;
+            if (!st->is_click && term_mouse_enabled_for('v'))
+                st->jump_flags |= MJ_SET_VISUAL;
+        } else if (st->button == MOUSE_RIGHT) {
+            if (st->is_click && visual_active) {
                 if (pos_before(current_window->cursor, visual_start)) {
-                    area_start = current_window->cursor;
-                    area_end = visual_start;
+                    st->area_start = current_window->cursor;
+                    st->area_end = visual_start;
                 } else {
-                    area_start = visual_start;
-                    area_end = current_window->cursor;
+                    st->area_start = visual_start;
+                    st->area_end = current_window->cursor;
                 }
-                have_area = 1;
+                st->have_area = 1;
             }
-            jump_flags |= MJ_KEEP_WINDOW;
+            st->jump_flags |= MJ_KEEP_WINDOW;
             if (term_mouse_enabled_for('v'))
-                jump_flags |= MJ_SET_VISUAL;
+                st->jump_flags |= MJ_SET_VISUAL;
         }
     }
+}
 
-    if (oap != nullptr && oap->op_kind != OPKIND_NONE && !is_drag) {
+// Jumps to the mouse position; a click in the fold column opens or closes
+// a fold. TRUE when the cursor moved.
+static int click_jump_to_mouse(click_rec *st)
+{
+    oparg_rec *oap = st->oap;
+    if (oap != nullptr && oap->op_kind != OPKIND_NONE && !st->is_drag) {
         click_seen = 0;
         oap->motion_kind = 0;
     }
-    if (!is_click && !is_drag)
-        jump_flags |= MJ_RELEASED;
+    if (!st->is_click && !st->is_drag)
+        st->jump_flags |= MJ_RELEASED;
 
     int past = 0;
-    int jump = ui_mouse_jump(jump_flags, button, &past);
+    st->jump = ui_mouse_jump(st->jump_flags, st->button, &past);
     if (oap != nullptr && past)
         oap->inclusive = 1;
-    int moved = (jump & MJ_CURSOR_MOVED) != 0;
-    if (old_win != current_window && oap != nullptr && oap->op_kind != OPKIND_NONE)
+    int moved = (st->jump & MJ_CURSOR_MOVED) != 0;
+    if (st->old_win != current_window && oap != nullptr && oap->op_kind != OPKIND_NONE)
         oparg_cancel(oap);
 
     // a click in the fold column opens or closes a fold
-    if (mod == 0 && !is_drag && button == MOUSE_LEFT && (jump & (MJ_FOLD_OPEN | MJ_FOLD_CLOSE))) {
-        if (jump & MJ_FOLD_OPEN)
+    if (st->mod == 0 && !st->is_drag && st->button == MOUSE_LEFT && (st->jump & (MJ_FOLD_OPEN | MJ_FOLD_CLOSE))) {
+        if (st->jump & MJ_FOLD_OPEN)
             fold_open_levels_at(current_window->cursor.lnum, 1);
         else
             fold_close_levels_at(current_window->cursor.lnum, 1);
-        if (current_window == old_win)
-            current_window->cursor = save_cursor;
+        if (current_window == st->old_win)
+            current_window->cursor = st->save_cursor;
     }
     if (current_window->options.p_conceallevel > 0 && moved)
         screen_request_redraw_curbuf(REDRAW_LINES);
+    return moved;
+}
 
-    if ((jump & MJ_IN_OTHER_WIN) && !visual_active && clip_state.available) {
-        clip_mouse_select(button, is_click, is_drag);
-        return 0;
-    }
-    if (is_drag && visual_active && p_so > 0)
-        visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
-    // a drag above the window (onto the menu bar or the toolbar) scrolls
-    // the text down a line more
-    if (is_drag && mouse_row < 0 && !(jump & MJ_IN_STATUS_LINE)) {
-        scroll_keep_cursor(0, 1);
-        mouse_row = 0;
-    }
+// The middle button puts the register at the mouse (the selection when
+// none was named), after or before by where the click fell.
+static void click_put_register(click_rec *st)
+{
+    int regname = st->regname;
+    oparg_rec *oap = st->oap;
+    if (regname == 0)
+        regname = '*';
+    int linewise = reg_is_linewise(regname);
+    if ((linewise && ui_mouse_past_bottom) || (!linewise && ui_mouse_past_eol))
+        st->dir = 1;
+    int dir = st->dir;
+    if (st->fixindent)
+        normal_redo_prepare(regname == '*' && oap != nullptr && oap->reg_name == 0 ? 0 : regname, st->count, 0,
+                            dir < 0 ? '[' : ']', 'p', 0, 0);
+    else
+        normal_redo_prepare(regname, st->count, 0, 0, 0, 0, dir < 0 ? 'P' : 'p');
+    op_put_register(regname, dir, (st->fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, st->count);
+}
 
-    if (have_area && visual_active)
-        right_click_extend(area_start, area_end);
-    else if ((editor_mode & MODE_INSERT) && visual_active)
-        stuffbuf_add_key(KEY_CTRL_O);
-
-    int clicks = mod & MOD_MASK_4CLICK;
-    if (button == MOUSE_MIDDLE) {
-        if (regname == 0)
-            regname = '*';
-        int linewise = reg_is_linewise(regname);
-        if ((linewise && ui_mouse_past_bottom) || (!linewise && ui_mouse_past_eol))
-            dir = 1;
-        if (fixindent)
-            normal_redo_prepare(regname == '*' && oap != nullptr && oap->reg_name == 0 ? 0 : regname, count, 0,
-                                dir < 0 ? '[' : ']', 'p', 0, 0);
+// A double, triple or quadruple click selects a word, line or block.
+static void click_multi_select(click_rec *st, int clicks)
+{
+    if (st->is_click || !visual_active) {
+        if (visual_active) {
+            click_orig_cursor = visual_start;
+        } else {
+            visual_warn_no_highlight();
+            visual_start = click_orig_cursor = current_window->cursor;
+            visual_active = 1;
+            visual_reselect = 1;
+            if (select_mode_wanted('o'))
+                visual_select = 1;
+            term_update_mouse();
+        }
+        if (clicks == MOD_MASK_2CLICK)
+            visual_mode_char = (int16_t)((st->mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
+        else if (clicks == MOD_MASK_3CLICK)
+            visual_mode_char = 'V';
         else
-            normal_redo_prepare(regname, count, 0, 0, 0, 0, dir < 0 ? 'P' : 'p');
-        op_put_register(regname, dir, (fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, count);
+            visual_mode_char = KEY_CTRL_V;
+    }
+    if (clicks == MOD_MASK_2CLICK)
+        double_click_select(st->oap, st->is_click, st->is_drag);
+    else if (st->is_click)
+        screen_request_redraw_curbuf(REDRAW_VISUAL);
+}
+
+// What the event does at the mouse after the jump: put, jump to the
+// error or tag, search the word, drag a status line or separator, or
+// select.
+static void click_act_at_mouse(click_rec *st)
+{
+    int mod = st->mod;
+    int clicks = mod & MOD_MASK_4CLICK;
+    if (st->button == MOUSE_MIDDLE) {
+        click_put_register(st);
     } else if (((mod & MOD_MASK_CTRL) || clicks == MOD_MASK_2CLICK) && buf_type_is_quickfix(current_buffer)) {
         stuff_ctrl_o_in_insert();
         stuffbuf_add_string(current_window->location_list_ref != nullptr ? (const char_u *)":.ll\r"
@@ -487,46 +543,71 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     } else if (mod & MOD_MASK_SHIFT) {
         if ((editor_mode & MODE_INSERT) || (visual_active && visual_select))
             stuffbuf_add_key(KEY_CTRL_O);
-        stuffbuf_add_key(button == MOUSE_LEFT ? '*' : '#');
-    } else if (jump & (MJ_IN_STATUS_LINE | MJ_IN_SEP_LINE)) {
-        if (is_click || is_drag) {
-            if (jump & MJ_IN_STATUS_LINE)
+        stuffbuf_add_key(st->button == MOUSE_LEFT ? '*' : '#');
+    } else if (st->jump & (MJ_IN_STATUS_LINE | MJ_IN_SEP_LINE)) {
+        if (st->is_click || st->is_drag) {
+            if (st->jump & MJ_IN_STATUS_LINE)
                 click_drag_status = 1;
             else
                 click_drag_separator = 1;
-            shape_refresh_pointer(jump & MJ_IN_STATUS_LINE ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP);
+            shape_refresh_pointer(st->jump & MJ_IN_STATUS_LINE ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP);
         }
     } else if (clicks != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT)) && term_mouse_enabled_for('v')) {
-        if (is_click || !visual_active) {
-            if (visual_active) {
-                click_orig_cursor = visual_start;
-            } else {
-                visual_warn_no_highlight();
-                visual_start = click_orig_cursor = current_window->cursor;
-                visual_active = 1;
-                visual_reselect = 1;
-                if (select_mode_wanted('o'))
-                    visual_select = 1;
-                term_update_mouse();
-            }
-            if (clicks == MOD_MASK_2CLICK)
-                visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
-            else if (clicks == MOD_MASK_3CLICK)
-                visual_mode_char = 'V';
-            else
-                visual_mode_char = KEY_CTRL_V;
-        }
-        if (clicks == MOD_MASK_2CLICK)
-            double_click_select(oap, is_click, is_drag);
-        else if (is_click)
-            screen_request_redraw_curbuf(REDRAW_VISUAL);
-    } else if (visual_active && !old_active) {
+        click_multi_select(st, clicks);
+    } else if (visual_active && !st->old_active) {
         visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
     }
+}
 
-    if ((!visual_active && old_active && mode_msg_shown)
+int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *oap)
+{
+    click_rec st = {};
+    st.dir = dir;
+    st.fixindent = fixindent;
+    st.count = count;
+    st.oap = oap;
+    st.old_win = current_window;
+    st.old_active = visual_active;
+    st.old_mode = visual_mode_char;
+    st.save_cursor = current_window->cursor;
+    st.mod = key_mod_mask;
+
+    int r = click_filter_event(&st, c);
+    if (r != CLICK_GO_ON)
+        return r;
+    st.regname = oap != nullptr ? oap->reg_name : 0;
+    if (st.button == MOUSE_MIDDLE && (r = click_middle_button(&st)) != CLICK_GO_ON)
+        return r;
+
+    // the tab-page line
+    if (mouse_row == 0 && first_window->row > 0)
+        return click_tabline(st.is_click);
+    if (term_right_click_pops_menu() && (r = click_popup_model(&st)) != CLICK_GO_ON)
+        return r;
+    click_jump_flags(&st);
+    int moved = click_jump_to_mouse(&st);
+
+    if ((st.jump & MJ_IN_OTHER_WIN) && !visual_active && clip_state.available) {
+        clip_mouse_select(st.button, st.is_click, st.is_drag);
+        return 0;
+    }
+    if (st.is_drag && visual_active && p_so > 0)
+        visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
+    // a drag above the window (onto the menu bar or the toolbar) scrolls
+    // the text down a line more
+    if (st.is_drag && mouse_row < 0 && !(st.jump & MJ_IN_STATUS_LINE)) {
+        scroll_keep_cursor(0, 1);
+        mouse_row = 0;
+    }
+    if (st.have_area && visual_active)
+        right_click_extend(st.area_start, st.area_end);
+    else if ((editor_mode & MODE_INSERT) && visual_active)
+        stuffbuf_add_key(KEY_CTRL_O);
+    click_act_at_mouse(&st);
+
+    if ((!visual_active && st.old_active && mode_msg_shown)
         || (visual_active && p_smd && msg_state.msg_quiet_level == 0
-            && (!old_active || visual_mode_char != old_mode)))
+            && (!st.old_active || visual_mode_char != st.old_mode)))
         mode_msg_dirty = 1;
     return moved;
 }
