@@ -365,124 +365,153 @@ static char_u *open_make_leader(const char_u *saved, int lead, const char_u *ent
     return leader;
 }
 
-int line_open_new(int dir, int flags, int second_line_indent)
+// The state of opening one line shared between its steps.
+struct open_line_rec {
+    int dir, flags, second_line_indent;
+    window_rec *wp;
+    buffer_rec *buf;
+    int vreplace, in_insert, in_replace;
+    int do_si;                  // smart indenting
+    int indent_on;              // 'autoindent' or smart indenting
+    char_u *saved;              // the cursor line, cut at the cursor
+    colnr_t col;                // the cursor column within it
+    char_u *next_line;          // Virtual Replace: the line typed over next
+    char_u *extra;              // the text that moves to the new line
+    int first_char;             // its first non-blank, for smart indenting
+    int trunc_line;             // the old line loses its trailing blanks
+    int newindent, no_si;
+    char_u *leader;             // the comment leader of the new line
+    const char_u *comment_end;
+    int newcol;                 // the cursor column in the new line
+    size_t leader_len;
+    size_t removed_bytes;       // blanks dropped from the start of extra
+    int line_inserted;          // a line was inserted (not typed over)
+    pos_rec old_cursor;         // the cursor before the line was opened
+};
+
+// Copies the cursor line and cuts it at the cursor: in Insert mode the
+// rest moves to the new line, in Virtual Replace mode it goes on the
+// Replace stack. FALSE when out of memory.
+static int open_cut_line(open_line_rec *st)
 {
-    window_rec *wp = current_window;
-    buffer_rec *buf = current_buffer;
-    int vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
-    int in_insert = (editor_mode & MODE_INSERT) != 0 && !vreplace;
-    int in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0 && !vreplace;
-    int do_si = !p_paste && buf->p_smartindent && !buf->p_cindent;
-    int indent_on = buf->p_autoindent || do_si;
-    int16_t saved_pi = buf->p_preserveindent;
-    char_u *saved = str_dup(ml_get_cursor_line());
-    if (saved == nullptr)
+    st->saved = str_dup(ml_get_cursor_line());
+    if (st->saved == nullptr)
         return 0;
-    colnr_t col = wp->cursor.col;
-    if ((size_t)col > ulen(saved))
-        col = (colnr_t)ulen(saved);
-    char_u *next_line = nullptr;   // Virtual Replace: the line typed over next
-    if (vreplace) {
-        linenr_t l = wp->cursor.lnum;
-        next_line = str_dup(l < vr_orig_line_count ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
-        if (next_line == nullptr) {
-            mem_free(saved);
+    char_u *saved = st->saved;
+    st->col = st->wp->cursor.col;
+    if ((size_t)st->col > ulen(saved))
+        st->col = (colnr_t)ulen(saved);
+    if (st->vreplace) {
+        linenr_t l = st->wp->cursor.lnum;
+        st->next_line = str_dup(l < vr_orig_line_count ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
+        if (st->next_line == nullptr)
             return 0;
-        }
         // Backspace puts the rest of the line back
         replace_stack_push(0);
         replace_stack_push(0);
-        for (char_u *p = saved + col; *p != 0; ++p)
+        for (char_u *p = saved + st->col; *p != 0; ++p)
             replace_stack_push(*p);
-        saved[col] = 0;
+        saved[st->col] = 0;
     }
-    char_u *extra = nullptr;   // the text that moves to the new line
-    int first_char = 0;
-    if (in_insert) {
-        extra = str_dup(saved + col);
-        if (extra == nullptr) {
-            mem_free(saved);
+    if (st->in_insert) {
+        st->extra = str_dup(saved + st->col);
+        if (st->extra == nullptr)
             return 0;
-        }
-        if (do_si)
-            first_char = *skip_blanks(extra);
-        saved[col] = 0;
+        if (st->do_si)
+            st->first_char = *skip_blanks(st->extra);
+        saved[st->col] = 0;
     }
+    return 1;
+}
+
+// The new line's indent from the old line's ('autoindent'), adjusted by
+// smart indenting; then its comment leader and the cursor column after it.
+static void open_indent_and_leader(open_line_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    char_u *saved = st->saved;
     u_forget_line_copy();
     si_indent_done = 0;
     ai_indent_col = 0;
-    int trunc_line = dir == 1 && ai_indent_pending;
-    int newindent = 0, no_si = 0;
-    if (indent_on) {
-        newindent = indent_of_text((int)buf->p_tabstop, saved);
-        if (newindent == 0)
-            newindent = second_line_indent;
-        if (!trunc_line && do_si && saved[0] != 0 && first_char != '{')
-            open_smart_indent(dir, saved, flags & OPEN_DO_COMMENTS, &newindent, &no_si);
-        si_may_indent = (int16_t)do_si;
+    st->trunc_line = st->dir == 1 && ai_indent_pending;
+    if (st->indent_on) {
+        st->newindent = indent_of_text((int)buf->p_tabstop, saved);
+        if (st->newindent == 0)
+            st->newindent = st->second_line_indent;
+        if (!st->trunc_line && st->do_si && saved[0] != 0 && st->first_char != '{')
+            open_smart_indent(st->dir, saved, st->flags & OPEN_DO_COMMENTS, &st->newindent, &st->no_si);
+        si_may_indent = (int16_t)st->do_si;
         ai_indent_pending = 1;
     }
     comment_end_pending = 0;
     char_u *entry = nullptr;
-    int lead = (flags & OPEN_DO_COMMENTS) ? comment_leader_length(saved, &entry, dir == -1) : 0;
-    const char_u *comment_end = nullptr;
-    char_u *leader = nullptr;
+    int lead = (st->flags & OPEN_DO_COMMENTS) ? comment_leader_length(saved, &entry, st->dir == -1) : 0;
     if (lead > 0)
-        leader = open_make_leader(saved, lead, entry, dir, indent_on, extra != nullptr ? (int)ulen(extra) : -1,
-                                  &newindent, &comment_end);
-    int newcol = 0;
-    if (leader != nullptr) {
-        newcol = (int)ulen(leader);
-        if (newindent != 0 || si_indent_done) {
+        st->leader = open_make_leader(saved, lead, entry, st->dir, st->indent_on,
+                                      st->extra != nullptr ? (int)ulen(st->extra) : -1, &st->newindent,
+                                      &st->comment_end);
+    if (st->leader != nullptr) {
+        char_u *leader = st->leader;
+        st->newcol = (int)ulen(leader);
+        if (st->newindent != 0 || si_indent_done) {
             // the indent is set on its own below
             int b = 0;
             while (is_blank(leader[b]))
                 ++b;
             std::memmove(leader, leader + b, ulen(leader + b) + 1);
-            newcol -= b;
+            st->newcol -= b;
         }
         si_indent_done = 0;
         si_may_indent = 0;
-    } else if (comment_end != nullptr && comment_end[0] == '*' && comment_end[1] == '/' && indent_on) {
-        linenr_t start = comment_start_line(wp->cursor.lnum, (colnr_t)(comment_end - saved));
+    } else if (st->comment_end != nullptr && st->comment_end[0] == '*' && st->comment_end[1] == '/'
+               && st->indent_on) {
+        linenr_t start = comment_start_line(st->wp->cursor.lnum, (colnr_t)(st->comment_end - saved));
         if (start != 0)
-            newindent = indent_of_line(start);
+            st->newindent = indent_of_line(start);
     }
-    // the new line's text: leader and moved text
-    const char_u *moved = extra != nullptr ? extra : reinterpret_cast<const char_u *>("");
-    if (extra != nullptr && in_replace)
+}
+
+// The new line's text: the leader and the moved text without its leading
+// blanks (with 'autoindent'). nullptr when out of memory.
+static char_u *open_new_text(open_line_rec *st)
+{
+    const char_u *moved = st->extra != nullptr ? st->extra : reinterpret_cast<const char_u *>("");
+    if (st->extra != nullptr && st->in_replace)
         replace_stack_push(0);
-    if (buf->p_autoindent || (flags & OPEN_DEL_SPACES)) {
+    if (st->buf->p_autoindent || (st->flags & OPEN_DEL_SPACES)) {
         while (is_blank(*moved)) {
-            if (in_replace)
+            if (st->in_replace)
                 replace_stack_push(*moved);
             ++moved;
         }
     }
     if (*moved != 0)
         ai_indent_pending = 0;
-    size_t leader_len = leader != nullptr ? ulen(leader) : 0;
-    auto *text = static_cast<char_u *>(mem_alloc_line((size_t)(leader_len + ulen(moved) + 1)));
-    if (text == nullptr) {
-        mem_free(leader);
-        mem_free(extra);
-        mem_free(saved);
-        return 0;
-    }
-    if (leader_len > 0)
-        std::memcpy(text, leader, leader_len);
-    std::strcpy(reinterpret_cast<char *>(text + leader_len), reinterpret_cast<const char *>(moved));
-    if (leader != nullptr)
+    st->leader_len = st->leader != nullptr ? ulen(st->leader) : 0;
+    auto *text = static_cast<char_u *>(mem_alloc_line((size_t)(st->leader_len + ulen(moved) + 1)));
+    if (text == nullptr)
+        return nullptr;
+    if (st->leader_len > 0)
+        std::memcpy(text, st->leader, st->leader_len);
+    std::strcpy(reinterpret_cast<char *>(text + st->leader_len), reinterpret_cast<const char *>(moved));
+    if (st->leader != nullptr)
         ai_indent_pending = 1;
     else
         comment_end_pending = 0;
-    size_t removed_bytes = (size_t)(moved - (extra != nullptr ? extra : moved));
+    st->removed_bytes = (size_t)(moved - (st->extra != nullptr ? st->extra : moved));
+    return text;
+}
 
-    pos_rec old_cursor = wp->cursor;
-    int line_inserted = 1;
-    if (dir == -1)
+// Inserts the new line below or above (takes text); in Virtual Replace
+// mode the next line is typed over instead. FALSE when the insert failed.
+static int open_put_new_line(open_line_rec *st, char_u *text)
+{
+    window_rec *wp = st->wp;
+    pos_rec old_cursor = st->old_cursor = wp->cursor;
+    st->line_inserted = 1;
+    if (st->dir == -1)
         --wp->cursor.lnum;
-    if (vreplace && old_cursor.lnum < vr_orig_line_count) {
+    if (st->vreplace && old_cursor.lnum < vr_orig_line_count) {
         // the next line is typed over instead of a new one opened
         linenr_t l = wp->cursor.lnum + 1;
         if (l >= insert_start.lnum + vr_changed_line_count) {
@@ -493,112 +522,163 @@ int line_open_new(int dir, int flags, int second_line_indent)
         }
         ml_set_line(l, text, 0);
         chg_line_bytes(l, 0);
-        line_inserted = 0;
+        st->line_inserted = 0;
     } else if (!ml_insert_line(wp->cursor.lnum, text, 0, 0)) {
         wp->cursor = old_cursor;
         mem_free(text);
-        mem_free(leader);
-        mem_free(extra);
-        mem_free(next_line);
-        mem_free(saved);
         return 0;
     } else {
         mem_free(text);
         mark_shift_lines(wp->cursor.lnum + 1, MAXLNUM, 1, 0);
     }
-    linenr_t newl = wp->cursor.lnum + 1;
-    if (newindent != 0 || si_indent_done) {
-        wp->cursor.lnum = newl;
-        if (si_indent_done) {
-            int sw = (int)buf->p_shiftwidth;
-            if (sw <= 0)
-                sw = (int)buf->p_tabstop;
-            if (p_sr)
-                newindent -= newindent % sw;
-            newindent += sw;
-        }
-        int before = (int)ulen(ml_get_cursor_line());
-        if (buf->p_copyindent && !buf->p_expandtab) {
-            buf->p_preserveindent = 1;
-            indent_copy_from_text(newindent, saved);
-        } else {
-            indent_set_cursor_line(newindent, INDENT_INSERT);
-        }
-        int added = (int)ulen(ml_get_cursor_line()) - before;
-        if (in_replace)
-            for (int k = 0; k < added; ++k)
-                replace_stack_push(0);
-        newcol += added;
-        ai_indent_col = (colnr_t)newcol;
-        if (no_si)
-            si_indent_done = 0;
+    return 1;
+}
+
+// The new line gets its indent ('copyindent' copies the old line's), one
+// 'shiftwidth' more after a smart-indent brace.
+static void open_set_indent(open_line_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    window_rec *wp = st->wp;
+    if (st->newindent == 0 && !si_indent_done)
+        return;
+    wp->cursor.lnum = wp->cursor.lnum + 1;
+    if (si_indent_done) {
+        int sw = (int)buf->p_shiftwidth;
+        if (sw <= 0)
+            sw = (int)buf->p_tabstop;
+        if (p_sr)
+            st->newindent -= st->newindent % sw;
+        st->newindent += sw;
     }
-    if (in_replace)
-        for (size_t k = 0; k < leader_len; ++k)
-            replace_stack_push(0);
-    wp->cursor = old_cursor;
-    if (dir == 1) {
-        if (trunc_line || in_insert || vreplace) {
-            char_u *cut = str_dup_len((uint32_t)col, ml_get_cursor_line());
-            if (cut != nullptr) {
-                if (trunc_line && !(flags & OPEN_KEEP_TRAIL)) {
-                    size_t n = ulen(cut);
-                    while (n > 0 && is_blank(cut[n - 1])) {
-                        cut[--n] = 0;
-                        if (in_replace)
-                            replace_stack_join(0);
-                    }
-                }
-                ml_set_line(wp->cursor.lnum, cut, 0);
-            }
-        }
-        if (line_inserted)
-            chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
-        else
-            chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
-        // marks in the moved text go with it; those on the blanks dropped at
-        // the break stay behind
-        if ((flags & OPEN_MARK_FIX) && extra != nullptr)
-            mark_shift_columns(wp->cursor.lnum, static_cast<colnr_t>(col + removed_bytes), 1,
-                               -(int)(col + removed_bytes) + (int)leader_len);
-        ++wp->cursor.lnum;
+    int before = (int)ulen(ml_get_cursor_line());
+    if (buf->p_copyindent && !buf->p_expandtab) {
+        buf->p_preserveindent = 1;
+        indent_copy_from_text(st->newindent, st->saved);
     } else {
+        indent_set_cursor_line(st->newindent, INDENT_INSERT);
+    }
+    int added = (int)ulen(ml_get_cursor_line()) - before;
+    if (st->in_replace)
+        for (int k = 0; k < added; ++k)
+            replace_stack_push(0);
+    st->newcol += added;
+    ai_indent_col = (colnr_t)st->newcol;
+    if (st->no_si)
+        si_indent_done = 0;
+}
+
+// Opening below: the old line is cut at the cursor (trailing blanks go
+// when its indent was only auto-indent), the change recorded and marks in
+// the moved text moved along. The cursor goes to the new line.
+static void open_finish_old_line(open_line_rec *st)
+{
+    window_rec *wp = st->wp;
+    if (st->dir != 1) {
         chg_lines_range(wp->cursor.lnum, 0, wp->cursor.lnum, 1);
+        return;
     }
-    wp->cursor.col = (colnr_t)newcol;
-    wp->cursor.coladd = 0;
-    // the indenters give the new line its indent
-    if (!p_paste) {
-        int reindented = 0;
-        if (leader_len == 0 && buf->p_lisp && buf->p_autoindent) {
-            reindent_line_with(lisp_compute_indent);
-            reindented = 1;
-        } else if ((buf->p_cindent || (buf->p_indentexpr != nullptr && *buf->p_indentexpr != 0))
-                   && reindent_key_matches(dir == 1 ? REINDENT_KEY_OPEN_BELOW : REINDENT_KEY_OPEN_ABOVE, ' ',
-                                           *skip_blanks(ml_get_cursor_line()) == 0)) {
-            reindent_by_expr_or_c();
-            reindented = 1;
+    if (st->trunc_line || st->in_insert || st->vreplace) {
+        char_u *cut = str_dup_len((uint32_t)st->col, ml_get_cursor_line());
+        if (cut != nullptr) {
+            if (st->trunc_line && !(st->flags & OPEN_KEEP_TRAIL)) {
+                size_t n = ulen(cut);
+                while (n > 0 && is_blank(cut[n - 1])) {
+                    cut[--n] = 0;
+                    if (st->in_replace)
+                        replace_stack_join(0);
+                }
+            }
+            ml_set_line(wp->cursor.lnum, cut, 0);
         }
-        if (reindented)
-            ai_indent_col = (colnr_t)(skip_blanks(ml_get_cursor_line()) - ml_get_cursor_line());
     }
-    if (vreplace) {
+    if (st->line_inserted)
+        chg_lines_range(wp->cursor.lnum, wp->cursor.col, wp->cursor.lnum + 1, 1);
+    else
+        chg_line_bytes(wp->cursor.lnum, wp->cursor.col);
+    // marks in the moved text go with it; those on the blanks dropped at
+    // the break stay behind
+    if ((st->flags & OPEN_MARK_FIX) && st->extra != nullptr)
+        mark_shift_columns(wp->cursor.lnum, static_cast<colnr_t>(st->col + st->removed_bytes), 1,
+                           -(int)(st->col + st->removed_bytes) + (int)st->leader_len);
+    ++wp->cursor.lnum;
+}
+
+// The indenters ('lisp', 'cindent', 'indentexpr') give the new line its
+// indent.
+static void open_reindent(open_line_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    int reindented = 0;
+    if (st->leader_len == 0 && buf->p_lisp && buf->p_autoindent) {
+        reindent_line_with(lisp_compute_indent);
+        reindented = 1;
+    } else if ((buf->p_cindent || (buf->p_indentexpr != nullptr && *buf->p_indentexpr != 0))
+               && reindent_key_matches(st->dir == 1 ? REINDENT_KEY_OPEN_BELOW : REINDENT_KEY_OPEN_ABOVE, ' ',
+                                       *skip_blanks(ml_get_cursor_line()) == 0)) {
+        reindent_by_expr_or_c();
+        reindented = 1;
+    }
+    if (reindented)
+        ai_indent_col = (colnr_t)(skip_blanks(ml_get_cursor_line()) - ml_get_cursor_line());
+}
+
+// The steps of opening a line; FALSE when one failed.
+static int open_line_steps(open_line_rec *st)
+{
+    window_rec *wp = st->wp;
+    if (!open_cut_line(st))
+        return 0;
+    open_indent_and_leader(st);
+    char_u *text = open_new_text(st);
+    if (text == nullptr || !open_put_new_line(st, text))
+        return 0;
+    open_set_indent(st);
+    if (st->in_replace)
+        for (size_t k = 0; k < st->leader_len; ++k)
+            replace_stack_push(0);
+    wp->cursor = st->old_cursor;
+    open_finish_old_line(st);
+    wp->cursor.col = (colnr_t)st->newcol;
+    wp->cursor.coladd = 0;
+    if (!p_paste)
+        open_reindent(st);
+    if (st->vreplace) {
         // the new text is typed over the saved next line
         char_u *typed = str_dup(ml_get_cursor_line());
         if (typed != nullptr) {
-            ml_set_line(wp->cursor.lnum, next_line, 0);
-            next_line = nullptr;
+            ml_set_line(wp->cursor.lnum, st->next_line, 0);
+            st->next_line = nullptr;
             wp->cursor.col = 0;
             line_insert_bytes_at_cursor(typed);
             mem_free(typed);
         }
     }
-    mem_free(next_line);
-    buf->p_preserveindent = saved_pi;
-    mem_free(leader);
-    mem_free(extra);
-    mem_free(saved);
     return 1;
+}
+
+int line_open_new(int dir, int flags, int second_line_indent)
+{
+    open_line_rec st = {};
+    st.dir = dir;
+    st.flags = flags;
+    st.second_line_indent = second_line_indent;
+    st.wp = current_window;
+    st.buf = current_buffer;
+    st.vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
+    st.in_insert = (editor_mode & MODE_INSERT) != 0 && !st.vreplace;
+    st.in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0 && !st.vreplace;
+    st.do_si = !p_paste && st.buf->p_smartindent && !st.buf->p_cindent;
+    st.indent_on = st.buf->p_autoindent || st.do_si;
+    int16_t saved_pi = st.buf->p_preserveindent;
+    int ok = open_line_steps(&st);
+    if (ok)
+        st.buf->p_preserveindent = saved_pi;
+    mem_free(st.next_line);
+    mem_free(st.leader);
+    mem_free(st.extra);
+    mem_free(st.saved);
+    return ok;
 }
 
 void comment_end_complete(int c)
