@@ -189,19 +189,30 @@ static int abbr_text_ok(const char_u *s, int len)
     return 1;
 }
 
-// The worker behind every mapping and abbreviation command. kind: 0 map,
-// 1 unmap, 2 noremap. Returns 0 done, 1 invalid argument, 2 no such entry,
-// 4 out of memory, 5 not unique (message given). Cuts arg.
-int map_do_command(int kind, int modes, int abbrev, char_u *arg)
+// The state of one mapping command shared between its steps.
+struct map_cmd_rec {
+    int kind, modes, abbrev;
+    int local, silent, special, is_expr, unique;   // the <buffer> ... arguments
+    int remap;                  // 0 remap, -1 noremap, -2 script-local
+    char_u *keys;               // the left-hand side as typed
+    const char_u *lhs;          // the keys with their notation translated
+    const char_u *rhs;
+    int has_rhs;
+    int len;                    // the length of lhs
+    char_u *keys_buf, *rhs_buf; // the translated keys, freed at the end
+    int listing;                // the command lists entries
+    int shown, matched;         // an entry was listed or unmapped
+    mapping_rec *reuse;         // an entry that lost all its modes
+};
+
+// The special arguments before the keys (<buffer>, <silent>, <special>,
+// <expr>, <unique>, <nowait>, <script>); returns what follows them.
+static char_u *map_parse_special_args(map_cmd_rec *st, char_u *p)
 {
-    map_hash_init();
-    int local = 0, silent = 0, special = 0, is_expr = 0, unique = 0;
-    int remap = kind == 2 ? -1 : 0;
-    char_u *p = arg;
     for (;;) {
         struct { const char *word; int *flag; } words[] = {
-            {"<buffer>", &local}, {"<silent>", &silent}, {"<special>", &special},
-            {"<expr>", &is_expr}, {"<unique>", &unique}, {"<nowait>", nullptr},
+            {"<buffer>", &st->local}, {"<silent>", &st->silent}, {"<special>", &st->special},
+            {"<expr>", &st->is_expr}, {"<unique>", &st->unique}, {"<nowait>", nullptr},
         };
         int found = 0;
         for (auto &w : words) {
@@ -214,21 +225,24 @@ int map_do_command(int kind, int modes, int abbrev, char_u *arg)
             }
         }
         if (std::strncmp(reinterpret_cast<char *>(p), "<script>", 8) == 0 && (p[8] == ' ' || p[8] == '\t' || p[8] == 0)) {
-            if (kind != 2)
-                remap = -2;
+            if (st->kind != 2)
+                st->remap = -2;
             p = skip_blanks(p + 8);
             found = 1;
         }
         if (!found)
-            break;
+            return p;
     }
-    if (local && current_buffer == nullptr)
-        return 1;
+}
 
+// Splits the argument into the keys and the right-hand side and
+// translates both from key notation; FALSE for an unmap without keys.
+static int map_split_keys(map_cmd_rec *st, char_u *p)
+{
     // the left-hand side ends at a blank (the whole argument for unmap)
-    char_u *keys = p;
+    st->keys = p;
     int backslash_escapes = p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'B') == nullptr;
-    while (*p != 0 && (kind == 1 || (*p != ' ' && *p != '\t'))) {
+    while (*p != 0 && (st->kind == 1 || (*p != ' ' && *p != '\t'))) {
         if ((*p == 22 || (backslash_escapes && *p == '\\')) && p[1] != 0)
             ++p;
         ++p;
@@ -238,176 +252,219 @@ int map_do_command(int kind, int modes, int abbrev, char_u *arg)
         *p = 0;
         rhs_text = skip_blanks(p + 1);
     }
-    int has_rhs = *rhs_text != 0;
-    if (kind == 1 && *keys == 0)
-        return 1;
+    st->has_rhs = *rhs_text != 0;
+    if (st->kind == 1 && *st->keys == 0)
+        return 0;
 
-    char_u *keys_buf = nullptr, *rhs_buf = nullptr;
-    const char_u *lhs = keys;
-    if (*keys != 0)
-        lhs = term_replace_key_notation(1, 0, special, &keys_buf, keys);
-    const char_u *rhs = rhs_text;
-    if (has_rhs) {
+    st->lhs = st->keys;
+    if (*st->keys != 0)
+        st->lhs = term_replace_key_notation(1, 0, st->special, &st->keys_buf, st->keys);
+    st->rhs = rhs_text;
+    if (st->has_rhs) {
         if (strcasecmp(reinterpret_cast<char *>(rhs_text), "<nop>") == 0)
-            rhs = U("");
+            st->rhs = U("");
         else
-            rhs = term_replace_key_notation(0, 0, special, &rhs_buf, rhs_text);
+            st->rhs = term_replace_key_notation(0, 0, st->special, &st->rhs_buf, rhs_text);
     }
-    int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(lhs)));
-    int result = 0;
-    if (len > MAP_LHS_LIMIT || (abbrev && kind != 1 && *lhs != 0 && !abbr_text_ok(lhs, len))) {
-        result = 1;
-        goto done;
-    }
-    if (abbrev && kind != 1 && has_rhs)
-        abbrev_none_defined = 0;
-    {
-        int listing = *lhs == 0 || (kind != 1 && !has_rhs);
-        if (listing)
-            msg_begin();
-        int shown = 0, matched = 0;
-        mapping_rec *reuse = nullptr;
+    st->len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(st->lhs)));
+    return 1;
+}
 
-        if (unique && local && kind != 1 && has_rhs) {
-            for (int idx = 0; idx < (abbrev ? 1 : 256); ++idx)
-                for (mapping_rec *mp = *map_head(0, abbrev, idx); mp != nullptr; mp = mp->next)
-                    if ((mp->modes & modes) && mp->lhs_len == len && std::memcmp(mp->lhs, lhs, static_cast<size_t>(len)) == 0) {
-                        emsg_show_str(abbrev ? "E224: global abbreviation already exists for %s"
-                                             : "E225: global mapping already exists for %s",
-                                      reinterpret_cast<const char *>(keys));
-                        result = 5;
-                        goto done;
-                    }
-        }
-        if (unique && kind != 1 && has_rhs) {
-            int idx0 = abbrev ? 0 : map_hash(modes, lhs[0]);
-            for (mapping_rec *mp = *map_head(local, abbrev, idx0); mp != nullptr; mp = mp->next)
+// With <unique> a definition is refused when the keys are mapped already
+// (globally as well, for a local one); TRUE when refused.
+static int map_unique_refused(map_cmd_rec *st)
+{
+    int abbrev = st->abbrev, modes = st->modes, len = st->len;
+    const char_u *lhs = st->lhs;
+    if (st->unique && st->local && st->kind != 1 && st->has_rhs) {
+        for (int idx = 0; idx < (abbrev ? 1 : 256); ++idx)
+            for (mapping_rec *mp = *map_head(0, abbrev, idx); mp != nullptr; mp = mp->next)
                 if ((mp->modes & modes) && mp->lhs_len == len && std::memcmp(mp->lhs, lhs, static_cast<size_t>(len)) == 0) {
-                    emsg_show_str(abbrev ? "E226: abbreviation already exists for %s" : "E227: mapping already exists for %s",
-                                  reinterpret_cast<const char *>(keys));
-                    result = 5;
-                    goto done;
+                    emsg_show_str(abbrev ? "E224: global abbreviation already exists for %s"
+                                         : "E225: global mapping already exists for %s",
+                                  reinterpret_cast<const char *>(st->keys));
+                    return 1;
                 }
-        }
-        // listing the global ones shows the matching local ones first
-        if (!local && kind != 1 && !has_rhs && current_buffer != nullptr) {
-            for (int idx = 0; idx < (abbrev ? 1 : 256) && !interrupt_flag; ++idx)
-                for (mapping_rec *mp = *map_head(1, abbrev, idx); mp != nullptr; mp = mp->next)
-                    if ((mp->modes & modes) && (len == 0 || prefix_agrees(mp->lhs, mp->lhs_len, lhs, len))) {
-                        map_list_entry(mp, 1);
-                        shown = 1;
-                    }
-        }
-        for (int pass = 0; pass < 2 && !matched; ++pass) {
-            if (pass == 1 && !(kind == 1))
-                break;
-            for (int idx = 0; idx < (abbrev ? 1 : 256) && !interrupt_flag; ++idx) {
-                // a definition or removal by the keys only looks in their list
-                if (!abbrev && len > 0 && pass == 0 && idx != lhs[0] && idx != (lhs[0] ^ 0x80))
-                    continue;
-                mapping_rec **link = map_head(local, abbrev, idx);
-                while (*link != nullptr) {
-                    mapping_rec *mp = *link;
-                    if (!(mp->modes & modes)) {
-                        link = &mp->next;
-                        continue;
-                    }
-                    if (len == 0) {
-                        map_list_entry(mp, local);
-                        shown = 1;
-                        link = &mp->next;
-                        continue;
-                    }
-                    const char_u *text = pass == 0 ? mp->lhs : mp->rhs;
-                    int tlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
-                    if (!prefix_agrees(text, tlen, lhs, len)) {
-                        link = &mp->next;
-                        continue;
-                    }
-                    if (kind == 1) {
-                        int exact = tlen == len;
-                        if (!exact && abbrev && pass == 0 && tlen < len) {
-                            exact = 1;
-                            for (int i = tlen; i < len; ++i)
-                                if (lhs[i] != ' ' && lhs[i] != '\t')
-                                    exact = 0;
-                        }
-                        if (!exact) {
-                            link = &mp->next;
-                            continue;
-                        }
-                        matched = 1;
-                        if (!map_drop_modes(link, modes, local, abbrev, idx))
-                            link = &mp->next;
-                        continue;
-                    }
-                    if (!has_rhs) {
-                        map_list_entry(mp, local);
-                        shown = 1;
-                        link = &mp->next;
-                        continue;
-                    }
-                    if (tlen != len) {
-                        link = &mp->next;
-                        continue;
-                    }
-                    if (reuse == nullptr) {
-                        // keep the first entry losing all its modes for the new definition
-                        mp->modes = static_cast<int16_t>(mp->modes & ~modes);
-                        if (mp->modes == 0) {
-                            reuse = mp;
-                            *link = mp->next;
-                            continue;
-                        }
-                        mp->modes = static_cast<int16_t>(mp->modes | modes);
-                    }
-                    if (!map_drop_modes(link, modes, local, abbrev, idx))
-                        link = &mp->next;
-                }
+    }
+    if (st->unique && st->kind != 1 && st->has_rhs) {
+        int idx0 = abbrev ? 0 : map_hash(modes, lhs[0]);
+        for (mapping_rec *mp = *map_head(st->local, abbrev, idx0); mp != nullptr; mp = mp->next)
+            if ((mp->modes & modes) && mp->lhs_len == len && std::memcmp(mp->lhs, lhs, static_cast<size_t>(len)) == 0) {
+                emsg_show_str(abbrev ? "E226: abbreviation already exists for %s" : "E227: mapping already exists for %s",
+                              reinterpret_cast<const char *>(st->keys));
+                return 1;
             }
+    }
+    return 0;
+}
+
+// Listing the global ones shows the matching local ones first.
+static void map_list_local_first(map_cmd_rec *st)
+{
+    if (st->local || st->kind == 1 || st->has_rhs || current_buffer == nullptr)
+        return;
+    for (int idx = 0; idx < (st->abbrev ? 1 : 256) && !interrupt_flag; ++idx)
+        for (mapping_rec *mp = *map_head(1, st->abbrev, idx); mp != nullptr; mp = mp->next)
+            if ((mp->modes & st->modes) && (st->len == 0 || prefix_agrees(mp->lhs, mp->lhs_len, st->lhs, st->len))) {
+                map_list_entry(mp, 1);
+                st->shown = 1;
+            }
+}
+
+// One entry of a list the command walks: listed, unmapped, or made ready
+// for the new definition of its keys. Returns the link to look at next.
+static mapping_rec **map_visit_entry(map_cmd_rec *st, mapping_rec **link, int pass, int idx)
+{
+    mapping_rec *mp = *link;
+    int len = st->len, modes = st->modes;
+    const char_u *lhs = st->lhs;
+    if (!(mp->modes & modes))
+        return &mp->next;
+    if (len == 0) {
+        map_list_entry(mp, st->local);
+        st->shown = 1;
+        return &mp->next;
+    }
+    const char_u *text = pass == 0 ? mp->lhs : mp->rhs;
+    int tlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(text)));
+    if (!prefix_agrees(text, tlen, lhs, len))
+        return &mp->next;
+    if (st->kind == 1) {
+        int exact = tlen == len;
+        if (!exact && st->abbrev && pass == 0 && tlen < len) {
+            exact = 1;
+            for (int i = tlen; i < len; ++i)
+                if (lhs[i] != ' ' && lhs[i] != '\t')
+                    exact = 0;
         }
-        if (kind == 1) {
-            if (!matched)
-                result = 2;
-        } else if (listing) {
-            if (!shown)
-                msg_show(abbrev ? "No abbreviation found" : "No mapping found");
-        } else {
-            char_u *new_rhs = str_dup(rhs);
-            mapping_rec *mp = reuse;
-            if (mp == nullptr) {
-                mp = static_cast<mapping_rec *>(mem_alloc_zeroed(sizeof(mapping_rec)));
-                if (mp != nullptr)
-                    mp->lhs = str_dup_len(static_cast<size_t>(len), lhs);
-            } else {
-                mem_free(mp->rhs);
-            }
-            if (mp == nullptr || mp->lhs == nullptr || new_rhs == nullptr) {
-                mem_free(new_rhs);
-                if (mp != nullptr) {
-                    mem_free(mp->lhs);
-                    mem_free(mp);
-                }
-                result = 4;
-                goto done;
-            }
-            if (lhs[0] == 3)
-                ctrl_c_mapped = 1;
-            mp->lhs_len = static_cast<int16_t>(len);
-            mp->rhs = new_rhs;
-            mp->modes = static_cast<int16_t>(modes);
-            mp->remap = static_cast<int16_t>(remap);
-            mp->silent = static_cast<int8_t>(silent);
-            mp->is_expr = static_cast<int8_t>(is_expr);
-            mp->script_id = current_script_id;
-            mapping_rec **head = map_head(local, abbrev, abbrev ? 0 : map_hash(modes, lhs[0]));
-            mp->next = *head;
-            *head = mp;
+        if (!exact)
+            return &mp->next;
+        st->matched = 1;
+        if (!map_drop_modes(link, modes, st->local, st->abbrev, idx))
+            return &mp->next;
+        return link;
+    }
+    if (!st->has_rhs) {
+        map_list_entry(mp, st->local);
+        st->shown = 1;
+        return &mp->next;
+    }
+    if (tlen != len)
+        return &mp->next;
+    if (st->reuse == nullptr) {
+        // keep the first entry losing all its modes for the new definition
+        mp->modes = static_cast<int16_t>(mp->modes & ~modes);
+        if (mp->modes == 0) {
+            st->reuse = mp;
+            *link = mp->next;
+            return link;
+        }
+        mp->modes = static_cast<int16_t>(mp->modes | modes);
+    }
+    if (!map_drop_modes(link, modes, st->local, st->abbrev, idx))
+        return &mp->next;
+    return link;
+}
+
+// Walks the lists: by the keys, and for unmap also by the right-hand side
+// when the keys matched nothing.
+static void map_walk_lists(map_cmd_rec *st)
+{
+    for (int pass = 0; pass < 2 && !st->matched; ++pass) {
+        if (pass == 1 && !(st->kind == 1))
+            break;
+        for (int idx = 0; idx < (st->abbrev ? 1 : 256) && !interrupt_flag; ++idx) {
+            // a definition or removal by the keys only looks in their list
+            if (!st->abbrev && st->len > 0 && pass == 0 && idx != st->lhs[0] && idx != (st->lhs[0] ^ 0x80))
+                continue;
+            mapping_rec **link = map_head(st->local, st->abbrev, idx);
+            while (*link != nullptr)
+                link = map_visit_entry(st, link, pass, idx);
         }
     }
-done:
-    mem_free(keys_buf);
-    mem_free(rhs_buf);
+}
+
+// Adds the new definition at the head of its list (reusing an entry that
+// lost all its modes). 0 done, 4 out of memory.
+static int map_add_entry(map_cmd_rec *st)
+{
+    const char_u *lhs = st->lhs;
+    int len = st->len;
+    char_u *new_rhs = str_dup(st->rhs);
+    mapping_rec *mp = st->reuse;
+    if (mp == nullptr) {
+        mp = static_cast<mapping_rec *>(mem_alloc_zeroed(sizeof(mapping_rec)));
+        if (mp != nullptr)
+            mp->lhs = str_dup_len(static_cast<size_t>(len), lhs);
+    } else {
+        mem_free(mp->rhs);
+    }
+    if (mp == nullptr || mp->lhs == nullptr || new_rhs == nullptr) {
+        mem_free(new_rhs);
+        if (mp != nullptr) {
+            mem_free(mp->lhs);
+            mem_free(mp);
+        }
+        return 4;
+    }
+    if (lhs[0] == 3)
+        ctrl_c_mapped = 1;
+    mp->lhs_len = static_cast<int16_t>(len);
+    mp->rhs = new_rhs;
+    mp->modes = static_cast<int16_t>(st->modes);
+    mp->remap = static_cast<int16_t>(st->remap);
+    mp->silent = static_cast<int8_t>(st->silent);
+    mp->is_expr = static_cast<int8_t>(st->is_expr);
+    mp->script_id = current_script_id;
+    mapping_rec **head = map_head(st->local, st->abbrev, st->abbrev ? 0 : map_hash(st->modes, lhs[0]));
+    mp->next = *head;
+    *head = mp;
+    return 0;
+}
+
+// The command on translated keys: list, unmap or define.
+static int map_run_command(map_cmd_rec *st)
+{
+    if (st->len > MAP_LHS_LIMIT || (st->abbrev && st->kind != 1 && *st->lhs != 0 && !abbr_text_ok(st->lhs, st->len)))
+        return 1;
+    if (st->abbrev && st->kind != 1 && st->has_rhs)
+        abbrev_none_defined = 0;
+    st->listing = *st->lhs == 0 || (st->kind != 1 && !st->has_rhs);
+    if (st->listing)
+        msg_begin();
+    if (map_unique_refused(st))
+        return 5;
+    map_list_local_first(st);
+    map_walk_lists(st);
+    if (st->kind == 1)
+        return st->matched ? 0 : 2;
+    if (st->listing) {
+        if (!st->shown)
+            msg_show(st->abbrev ? "No abbreviation found" : "No mapping found");
+        return 0;
+    }
+    return map_add_entry(st);
+}
+
+// The worker behind every mapping and abbreviation command. kind: 0 map,
+// 1 unmap, 2 noremap. Returns 0 done, 1 invalid argument, 2 no such entry,
+// 4 out of memory, 5 not unique (message given). Cuts arg.
+int map_do_command(int kind, int modes, int abbrev, char_u *arg)
+{
+    map_hash_init();
+    map_cmd_rec st = {};
+    st.kind = kind;
+    st.modes = modes;
+    st.abbrev = abbrev;
+    st.remap = kind == 2 ? -1 : 0;
+    char_u *p = map_parse_special_args(&st, arg);
+    if (st.local && current_buffer == nullptr)
+        return 1;
+    if (!map_split_keys(&st, p))
+        return 1;
+    int result = map_run_command(&st);
+    mem_free(st.keys_buf);
+    mem_free(st.rhs_buf);
     return result;
 }
 
