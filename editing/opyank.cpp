@@ -43,6 +43,157 @@ static char_u *padded_copy(int lead, const char_u *text, size_t len, int tail)
     return s;
 }
 
+// The characters of one line of a characterwise yank: from the start
+// column on the first line, up to the end column on the last, with the
+// cells of a split wide character or Tab as spaces under virtual editing.
+static char_u *yank_char_piece(oparg_rec *oap, linenr_t lnum, char_u *line)
+{
+    size_t len = ulen(line);
+    size_t from = lnum == oap->start.lnum ? oap->start.col : 0;
+    size_t to = len;
+    int lead = 0, tail = 0, one_char = 0;
+    int inclusive = oap->inclusive;
+    if (op_virtual_edit && lnum == oap->start.lnum && oap->start.coladd > 0) {
+        int cs, ce;
+        pos_virtual_cols(cw(), &oap->start, &cs, nullptr, &ce);
+        if (ce != cs) {
+            // part of a wide character: its cells right of the offset
+            lead = ce - cs + 1 - oap->start.coladd;
+            ++from;
+        }
+    }
+    if (lnum == oap->end.lnum) {
+        to = oap->end.col;
+        if (op_virtual_edit) {
+            int cs, ce;
+            pos_virtual_cols(cw(), &oap->end, &cs, nullptr, &ce);
+            if (line[to] == 0 || cs + oap->end.coladd < ce) {
+                if (oap->start.lnum == oap->end.lnum && oap->start.col == oap->end.col) {
+                    one_char = 1;
+                    lead = oap->end.coladd - oap->start.coladd + inclusive;
+                } else {
+                    tail = oap->end.coladd + inclusive;
+                    inclusive = 0;
+                }
+            }
+        }
+        if (inclusive && line[to] != 0)
+            ++to;
+    }
+    if (from > len)
+        from = len;
+    if (to > len)
+        to = len;
+    if (lead < 0)
+        lead = 0;
+    return padded_copy(lead, line + from, !one_char && to > from ? to - from : 0, tail);
+}
+
+// Copies the count lines of the range into reg, as whole lines, block
+// pieces or characters by type. FALSE when memory ran out (reg emptied).
+static int yank_copy_lines(oparg_rec *oap, register_rec *reg, int type, int32_t count)
+{
+    linenr_t lnum = oap->start.lnum;
+    for (int32_t i = 0; i < count; ++i, ++lnum) {
+        char_u *line = ml_get_in_curbuf(lnum);
+        char_u *copy = nullptr;
+        if (type == REG_LINEWISE) {
+            copy = str_dup(line);
+        } else if (type == REG_BLOCKWISE) {
+            block_line_rec bd;
+            std::memset(&bd, 0, sizeof bd);
+            block_line_prepare(oap, &bd, lnum, 0);
+            copy = padded_copy(bd.lead_pad, bd.text_start != nullptr ? bd.text_start : line, bd.text_len,
+                               bd.tail_pad);
+        } else {
+            copy = yank_char_piece(oap, lnum, line);
+        }
+        if (copy == nullptr) {
+            reg->line_count = i;
+            reg_free_lines(reg);
+            return 0;
+        }
+        reg->lines[i] = copy;
+    }
+    return 1;
+}
+
+// Appending to a register: the yanked lines follow its lines, the first
+// joined to its last one when both are characterwise (unless 'cpoptions'
+// has ">"). FALSE when memory ran out.
+static int yank_append_to(register_rec *target, register_rec *temp)
+{
+    int joined_char = temp->type == REG_LINEWISE ? 0 : target->type == REG_CHARWISE
+        && !(p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), '>') != nullptr);
+    if (temp->type == REG_LINEWISE)
+        target->type = REG_LINEWISE;
+    int32_t total = target->line_count + temp->line_count - (joined_char ? 1 : 0);
+    auto **lines = static_cast<char_u **>(lalloc_zeroed(mem_size_mul(static_cast<size_t>(total + 1), sizeof(char_u *)), 1));
+    if (lines == nullptr) {
+        reg_free_lines(temp);
+        return 0;
+    }
+    int32_t n = 0;
+    for (int32_t i = 0; i < target->line_count; ++i)
+        lines[n++] = target->lines[i];
+    int32_t from = 0;
+    if (joined_char) {
+        size_t a = ulen(lines[n - 1]), b = ulen(temp->lines[0]);
+        auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(a + b + 1)));
+        if (s == nullptr) {
+            mem_free(lines);
+            reg_free_lines(temp);
+            return 0;
+        }
+        std::memcpy(s, lines[n - 1], a);
+        std::memcpy(s + a, temp->lines[0], b + 1);
+        mem_free(lines[n - 1]);
+        mem_free(temp->lines[0]);
+        lines[n - 1] = s;
+        from = 1;
+    }
+    for (int32_t i = from; i < temp->line_count; ++i)
+        lines[n++] = temp->lines[i];
+    mem_free(temp->lines);
+    mem_free(target->lines);
+    target->lines = lines;
+    target->line_count = n;
+    return 1;
+}
+
+// After a yank: the message, the '[ and '] marks and the clipboard.
+static void yank_finish(oparg_rec *oap, register_rec *target, int type, int32_t count, int for_deletion,
+                        int show_message)
+{
+    target->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
+    if (show_message) {
+        int32_t shown = type == REG_CHARWISE && count == 1 ? 0 : count;
+        if (shown > p_report) {
+            if (shown == 1)
+                msg_show(type == REG_BLOCKWISE ? "block of 1 line yanked" : "1 line yanked");
+            else
+                msg_show_fmt(type == REG_BLOCKWISE ? "block of %ld lines yanked" : "%ld lines yanked", (long)shown);
+        }
+    }
+
+    current_buffer->changed_start_mark = oap->start;
+    current_buffer->changed_end_mark = oap->end;
+    if (type == REG_LINEWISE) {
+        current_buffer->changed_start_mark.col = 0;
+        current_buffer->changed_end_mark.col = MAXCOL;
+    }
+    // with "unnamed" in 'clipboard' a yank of no register also goes to *
+    if (!for_deletion && oap->reg_name == 0 && clip_use_unnamed) {
+        clipreg_copy_from(target);
+        register_rec *cur = reg_current;
+        reg_select('*', 0);
+        clipreg_sync_out();
+        reg_current = cur;
+    } else {
+        clipreg_sync_out();
+    }
+}
+
 int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
 {
     int name = oap->reg_name;
@@ -85,134 +236,14 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
     }
     reg->type = (uint8_t)type;
 
-    linenr_t lnum = oap->start.lnum;
-    for (int32_t i = 0; i < count; ++i, ++lnum) {
-        char_u *line = ml_get_in_curbuf(lnum);
-        char_u *copy = nullptr;
-        if (type == REG_LINEWISE) {
-            copy = str_dup(line);
-        } else if (type == REG_BLOCKWISE) {
-            block_line_rec bd;
-            std::memset(&bd, 0, sizeof bd);
-            block_line_prepare(oap, &bd, lnum, 0);
-            copy = padded_copy(bd.lead_pad, bd.text_start != nullptr ? bd.text_start : line, bd.text_len,
-                               bd.tail_pad);
-        } else {
-            size_t len = ulen(line);
-            size_t from = lnum == oap->start.lnum ? oap->start.col : 0;
-            size_t to = len;
-            int lead = 0, tail = 0, one_char = 0;
-            int inclusive = oap->inclusive;
-            if (op_virtual_edit && lnum == oap->start.lnum && oap->start.coladd > 0) {
-                int cs, ce;
-                pos_virtual_cols(cw(), &oap->start, &cs, nullptr, &ce);
-                if (ce != cs) {
-                    // part of a wide character: its cells right of the offset
-                    lead = ce - cs + 1 - oap->start.coladd;
-                    ++from;
-                }
-            }
-            if (lnum == oap->end.lnum) {
-                to = oap->end.col;
-                if (op_virtual_edit) {
-                    int cs, ce;
-                    pos_virtual_cols(cw(), &oap->end, &cs, nullptr, &ce);
-                    if (line[to] == 0 || cs + oap->end.coladd < ce) {
-                        if (oap->start.lnum == oap->end.lnum && oap->start.col == oap->end.col) {
-                            one_char = 1;
-                            lead = oap->end.coladd - oap->start.coladd + inclusive;
-                        } else {
-                            tail = oap->end.coladd + inclusive;
-                            inclusive = 0;
-                        }
-                    }
-                }
-                if (inclusive && line[to] != 0)
-                    ++to;
-            }
-            if (from > len)
-                from = len;
-            if (to > len)
-                to = len;
-            if (lead < 0)
-                lead = 0;
-            copy = padded_copy(lead, line + from, !one_char && to > from ? to - from : 0, tail);
-        }
-        if (copy == nullptr) {
-            reg->line_count = i;
-            reg_free_lines(reg);
-            if (appending)
-                reg_current = target;
-            return 0;
-        }
-        reg->lines[i] = copy;
+    if (!yank_copy_lines(oap, reg, type, count)) {
+        if (appending)
+            reg_current = target;
+        return 0;
     }
-
-    if (appending) {
-        int joined_char = temp.type == REG_LINEWISE ? 0 : target->type == REG_CHARWISE
-            && !(p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), '>') != nullptr);
-        if (temp.type == REG_LINEWISE)
-            target->type = REG_LINEWISE;
-        int32_t total = target->line_count + temp.line_count - (joined_char ? 1 : 0);
-        auto **lines = static_cast<char_u **>(lalloc_zeroed(mem_size_mul(static_cast<size_t>(total + 1), sizeof(char_u *)), 1));
-        if (lines == nullptr) {
-            reg_free_lines(&temp);
-            return 0;
-        }
-        int32_t n = 0;
-        for (int32_t i = 0; i < target->line_count; ++i)
-            lines[n++] = target->lines[i];
-        int32_t from = 0;
-        if (joined_char) {
-            size_t a = ulen(lines[n - 1]), b = ulen(temp.lines[0]);
-            auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(a + b + 1)));
-            if (s == nullptr) {
-                mem_free(lines);
-                reg_free_lines(&temp);
-                return 0;
-            }
-            std::memcpy(s, lines[n - 1], a);
-            std::memcpy(s + a, temp.lines[0], b + 1);
-            mem_free(lines[n - 1]);
-            mem_free(temp.lines[0]);
-            lines[n - 1] = s;
-            from = 1;
-        }
-        for (int32_t i = from; i < temp.line_count; ++i)
-            lines[n++] = temp.lines[i];
-        mem_free(temp.lines);
-        mem_free(target->lines);
-        target->lines = lines;
-        target->line_count = n;
-    }
-
-    target->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
-    if (show_message) {
-        int32_t shown = type == REG_CHARWISE && count == 1 ? 0 : count;
-        if (shown > p_report) {
-            if (shown == 1)
-                msg_show(type == REG_BLOCKWISE ? "block of 1 line yanked" : "1 line yanked");
-            else
-                msg_show_fmt(type == REG_BLOCKWISE ? "block of %ld lines yanked" : "%ld lines yanked", (long)shown);
-        }
-    }
-
-    current_buffer->changed_start_mark = oap->start;
-    current_buffer->changed_end_mark = oap->end;
-    if (type == REG_LINEWISE) {
-        current_buffer->changed_start_mark.col = 0;
-        current_buffer->changed_end_mark.col = MAXCOL;
-    }
-    // with "unnamed" in 'clipboard' a yank of no register also goes to *
-    if (!for_deletion && name == 0 && clip_use_unnamed) {
-        clipreg_copy_from(target);
-        register_rec *cur = reg_current;
-        reg_select('*', 0);
-        clipreg_sync_out();
-        reg_current = cur;
-    } else {
-        clipreg_sync_out();
-    }
+    if (appending && !yank_append_to(target, &temp))
+        return 0;
+    yank_finish(oap, target, type, count, for_deletion, show_message);
     return 1;
 }
 
