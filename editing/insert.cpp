@@ -406,20 +406,15 @@ int insert_key_enter(int key)
     return !ok;
 }
 
-// Backspace (mode 1), CTRL-W (2) and CTRL-U (4); TRUE when something was
-// deleted. In reverse insertion the text typed last is under the cursor:
-// the keys delete from there towards the end of the line.
-static int insert_key_backspace(int key, int mode)
+// Backspace is refused (with a bell) in an empty buffer, at the start of
+// the buffer, and where 'backspace' does not allow it: over the start of
+// the insert, the auto-indent or a line break.
+static int backspace_refused(int revins)
 {
     window_rec *wp = current_window;
-    buffer_rec *buf = current_buffer;
-    int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
-    int revins = insert_revins_active();
-    if (cursor_in_indent(0))
-        insert_reindent_allowed = 0;
-    if (buf->line_store.line_count == 1 && *ml_get_in_curbuf(1) == 0) {
+    if (current_buffer->line_store.line_count == 1 && *ml_get_in_curbuf(1) == 0) {
         bell_ring();
-        return 0;
+        return 1;
     }
     if (!revins &&
         ((wp->cursor.lnum == 1 && wp->cursor.col == 0) ||
@@ -428,8 +423,172 @@ static int insert_key_backspace(int key, int mode)
          (!backspace_allows("indent") && !insert_moved_by_key && ai_indent_col > 0 && wp->cursor.col <= ai_indent_col) ||
          (!backspace_allows("eol") && wp->cursor.col == 0))) {
         bell_ring();
-        return 0;
+        return 1;
     }
+    return 0;
+}
+
+// At column 0 the line joins the one above; in Replace mode what the
+// line break overwrote comes back. FALSE when the undo save failed.
+static int backspace_join_lines(int replace, int revins)
+{
+    window_rec *wp = current_window;
+    linenr_t old_start = insert_start.lnum;
+    if (wp->cursor.lnum == insert_start.lnum || revins) {
+        if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
+            return 0;
+        --insert_start.lnum;
+        insert_start.col = MAXCOL;
+    }
+    int cc = -1;
+    if (replace)
+        cc = replace_stack_pop();
+    if (replace && wp->cursor.lnum <= old_start) {
+        // before where replacing began: only the cursor moves
+        --wp->cursor.lnum;
+        wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+    } else {
+        if (!(editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > vr_orig_line_count) {
+            if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
+                return 0;
+            --wp->cursor.lnum;
+            line_join_next_raw();
+        } else {
+            // the line below was typed over: the break was there before
+            --wp->cursor.lnum;
+            wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
+        }
+        if (replace) {
+            // put back the blanks deleted after the break, then what
+            // the break overwrote
+            int save_mode = editor_mode;
+            editor_mode = MODE_NORMAL;
+            while (cc > 0) {
+                colnr_t col = wp->cursor.col;
+                line_insert_char_at_cursor(cc);
+                wp->cursor.col = col;
+                cc = replace_stack_pop();
+            }
+            replace_stack_pop_insert();
+            editor_mode = save_mode;
+        }
+    }
+    ai_indent_pending = 0;
+    return 1;
+}
+
+// Backspace over blanks with 'softtabstop' (or 'smarttab' in the indent):
+// back to the previous multiple of the tab size, spaces put in where a
+// Tab went too far.
+static void backspace_soft_tab(int replace, int in_indent)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    insert_inserted_space = 0;
+    int ts = (p_sta && in_indent) ? (int)buf->p_shiftwidth : (int)buf->p_softtabstop;
+    if (ts <= 0)
+        ts = (int)buf->p_tabstop;
+    int want = (int)cursor_vcol() - 1;
+    want -= want % ts;
+    while ((int)cursor_vcol() > want && wp->cursor.col > 0 && is_blank(ml_get_cursor_line()[wp->cursor.col - 1])) {
+        --wp->cursor.col;
+        if (replace) {
+            if (wp->cursor.lnum != insert_start.lnum || wp->cursor.col >= insert_start.col)
+                replace_stack_backspace();
+        } else {
+            line_delete_char_at_cursor(0);
+        }
+    }
+    while ((int)cursor_vcol() < want) {
+        if (replace)
+            replace_stack_push(0);
+        int save_mode = editor_mode;
+        if (!(editor_mode & MODE_VREPLACE_FLAG))
+            editor_mode = MODE_INSERT;
+        line_insert_char_at_cursor(' ');
+        editor_mode = save_mode;
+        if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col)
+            insert_start.col = wp->cursor.col;
+    }
+}
+
+// Deletes one character (mode 1), a word (2) or back to mincol or the
+// start of the insert (4).
+static void backspace_chars(int mode, int replace, int revins, colnr_t mincol)
+{
+    window_rec *wp = current_window;
+    int word_mode = mode;
+    int was_keyword = 0;
+    for (;;) {
+        if (!revins)
+            --wp->cursor.col;
+        int c = ml_get_cursor_line()[wp->cursor.col];
+        if (c == 0)
+            break;   // reverse insertion reached the end of the line
+        if (word_mode == 2 && !is_blank(c)) {
+            word_mode = 3;
+            was_keyword = char_is_keyword(c);
+        } else if (word_mode == 3 && (is_blank(c) || char_is_keyword(c) != was_keyword)) {
+            if (!revins)
+                ++wp->cursor.col;
+            break;
+        }
+        if (replace)
+            replace_stack_backspace();
+        else
+            line_delete_char_at_cursor(0);
+        if (revins && insert_revins_count > 0)
+            --insert_revins_count;
+        if (mode == 1)
+            break;
+        if (revins)
+            continue;
+        if (wp->cursor.col <= mincol ||
+            (wp->cursor.lnum == insert_start.lnum && wp->cursor.col == insert_start.col))
+            break;
+    }
+}
+
+// Deleting within the line: CTRL-U with 'autoindent' stops at the indent;
+// a Backspace over blanks may go by soft tab stops.
+static void backspace_in_line(int mode, int replace, int revins)
+{
+    window_rec *wp = current_window;
+    buffer_rec *buf = current_buffer;
+    if (revins)
+        --wp->cursor.col;
+    colnr_t mincol = 0;
+    if (mode == 4 && buf->p_autoindent && !revins) {
+        const char_u *line = ml_get_cursor_line();
+        colnr_t first = 0;
+        while (is_blank(line[first]))
+            ++first;
+        if (first < wp->cursor.col)
+            mincol = first;
+    }
+    const char_u *line = ml_get_cursor_line();
+    int prev = wp->cursor.col > 0 ? line[wp->cursor.col - 1] : 0;
+    int in_indent = cursor_in_indent(0);
+    if (mode == 1 && !revins && ((p_sta && in_indent) ||
+                      (buf->p_softtabstop != 0 &&
+                       (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_moved_by_key))))))
+        backspace_soft_tab(replace, in_indent);
+    else
+        backspace_chars(mode, replace, revins, mincol);
+}
+
+// Backspace (mode 1), CTRL-W (2) and CTRL-U (4); TRUE when something was
+// deleted. In reverse insertion the text typed last is under the cursor:
+// the keys delete from there towards the end of the line.
+static int insert_key_backspace(int key, int mode)
+{
+    window_rec *wp = current_window;
+    int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    int revins = insert_revins_active();
+    if (cursor_in_indent(0))
+        insert_reindent_allowed = 0;
+    if (backspace_refused(revins))
+        return 0;
     if (!insert_prepare_change())
         return 0;
     comment_end_pending = 0;
@@ -449,123 +608,10 @@ static int insert_key_backspace(int key, int mode)
             return 1;
     }
     if (wp->cursor.col == 0) {
-        linenr_t old_start = insert_start.lnum;
-        if (wp->cursor.lnum == insert_start.lnum || revins) {
-            if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
-                return 0;
-            --insert_start.lnum;
-            insert_start.col = MAXCOL;
-        }
-        int cc = -1;
-        if (replace)
-            cc = replace_stack_pop();
-        if (replace && wp->cursor.lnum <= old_start) {
-            // before where replacing began: only the cursor moves
-            --wp->cursor.lnum;
-            wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
-        } else {
-            if (!(editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > vr_orig_line_count) {
-                if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
-                    return 0;
-                --wp->cursor.lnum;
-                line_join_next_raw();
-            } else {
-                // the line below was typed over: the break was there before
-                --wp->cursor.lnum;
-                wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
-            }
-            if (replace) {
-                // put back the blanks deleted after the break, then what
-                // the break overwrote
-                int save_mode = editor_mode;
-                editor_mode = MODE_NORMAL;
-                while (cc > 0) {
-                    colnr_t col = wp->cursor.col;
-                    line_insert_char_at_cursor(cc);
-                    wp->cursor.col = col;
-                    cc = replace_stack_pop();
-                }
-                replace_stack_pop_insert();
-                editor_mode = save_mode;
-            }
-        }
-        ai_indent_pending = 0;
+        if (!backspace_join_lines(replace, revins))
+            return 0;
     } else {
-        if (revins)
-            --wp->cursor.col;
-        colnr_t mincol = 0;
-        if (mode == 4 && buf->p_autoindent && !revins) {
-            const char_u *line = ml_get_cursor_line();
-            colnr_t first = 0;
-            while (is_blank(line[first]))
-                ++first;
-            if (first < wp->cursor.col)
-                mincol = first;
-        }
-        const char_u *line = ml_get_cursor_line();
-        int prev = wp->cursor.col > 0 ? line[wp->cursor.col - 1] : 0;
-        int in_indent = cursor_in_indent(0);
-        if (mode == 1 && !revins && ((p_sta && in_indent) ||
-                          (buf->p_softtabstop != 0 &&
-                           (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_moved_by_key)))))) {
-            insert_inserted_space = 0;
-            int ts = (p_sta && in_indent) ? (int)buf->p_shiftwidth : (int)buf->p_softtabstop;
-            if (ts <= 0)
-                ts = (int)buf->p_tabstop;
-            int want = (int)cursor_vcol() - 1;
-            want -= want % ts;
-            while ((int)cursor_vcol() > want && wp->cursor.col > 0 && is_blank(ml_get_cursor_line()[wp->cursor.col - 1])) {
-                --wp->cursor.col;
-                if (replace) {
-                    if (wp->cursor.lnum != insert_start.lnum || wp->cursor.col >= insert_start.col)
-                        replace_stack_backspace();
-                } else {
-                    line_delete_char_at_cursor(0);
-                }
-            }
-            while ((int)cursor_vcol() < want) {
-                if (replace)
-                    replace_stack_push(0);
-                int save_mode = editor_mode;
-                if (!(editor_mode & MODE_VREPLACE_FLAG))
-                    editor_mode = MODE_INSERT;
-                line_insert_char_at_cursor(' ');
-                editor_mode = save_mode;
-                if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col)
-                    insert_start.col = wp->cursor.col;
-            }
-        } else {
-            int word_mode = mode;
-            int was_keyword = 0;
-            for (;;) {
-                if (!revins)
-                    --wp->cursor.col;
-                int c = ml_get_cursor_line()[wp->cursor.col];
-                if (c == 0)
-                    break;   // reverse insertion reached the end of the line
-                if (word_mode == 2 && !is_blank(c)) {
-                    word_mode = 3;
-                    was_keyword = char_is_keyword(c);
-                } else if (word_mode == 3 && (is_blank(c) || char_is_keyword(c) != was_keyword)) {
-                    if (!revins)
-                        ++wp->cursor.col;
-                    break;
-                }
-                if (replace)
-                    replace_stack_backspace();
-                else
-                    line_delete_char_at_cursor(0);
-                if (revins && insert_revins_count > 0)
-                    --insert_revins_count;
-                if (mode == 1)
-                    break;
-                if (revins)
-                    continue;
-                if (wp->cursor.col <= mincol ||
-                    (wp->cursor.lnum == insert_start.lnum && wp->cursor.col == insert_start.col))
-                    break;
-            }
-        }
+        backspace_in_line(mode, replace, revins);
     }
     si_indent_done = si_may_indent = si_may_indent_back = 0;
     if (wp->cursor.col <= 1)
