@@ -99,178 +99,239 @@ static int recover_insert(buffer_rec *buf, linenr_t *lnum, const char *text)
     return 0;
 }
 
+// The state of the recovery walk shared between its steps.
+struct recover_walk_rec {
+    buffer_rec *buf;
+    bf_file_rec *bf;
+    const char_u *swap_name;
+    linenr_t lnum;              // the last line appended
+    int errors;                 // damaged places, -1 block 1 unusable
+    int read_failed;            // the original file cannot be read
+    recover_seen_rec seen;      // blocks visited already
+    int stack_size, stack_top;
+    recover_level_rec *stack;   // the pointer blocks above the current one
+    int32_t bnum;               // the block looked at
+    int page_count;             // its size in pages
+    int32_t idx;                // the entry of a pointer block looked at
+    int32_t expected;           // the line count its parent gives, -1 none
+};
+
+// What a step tells the walk: go on with the next entry or the parent,
+// look at the block again (another entry, or a child), or stop.
+enum { WALK_ON, WALK_AGAIN, WALK_STOP };
+
+// Steps into the child block of entry idx: the current block and entry go
+// on the stack. FALSE when memory ran out.
+static int recover_push_level(recover_walk_rec *st, int32_t cb, int32_t clines, uint16_t cpages)
+{
+    if (st->stack_top >= st->stack_size) {
+        int n = st->stack_size + 10;
+        auto *ns = static_cast<recover_level_rec *>(mem_alloc(static_cast<uint32_t>(n * sizeof(recover_level_rec))));
+        if (ns == nullptr)
+            return 0;
+        if (st->stack != nullptr)
+            memcpy(ns, st->stack, st->stack_top * sizeof(recover_level_rec));
+        mem_free(st->stack);
+        st->stack = ns;
+        st->stack_size = n;
+    }
+    st->stack[st->stack_top].block = st->bnum;
+    st->stack[st->stack_top].index = st->idx;
+    st->stack_top++;
+    st->bnum = cb;
+    st->page_count = swap_child_pages(st->bf, cb, cpages);
+    st->expected = clines;
+    st->idx = 0;
+    return 1;
+}
+
+// A pointer block: its line counts are checked against the parent's on
+// the first visit; entry idx leads to a child, or (a negative block
+// number) to lines still in the original file. Puts hp back unless
+// WALK_ON.
+static int recover_pointer_block(recover_walk_rec *st, bf_block_rec *hp, int fresh)
+{
+    buffer_rec *buf = st->buf;
+    char_u *d = hp->data;
+    int count = swap_get16(d + PB_COUNT);
+    if (fresh && st->expected >= 0) {
+        int64_t sum = 0;
+        for (int i = 0; i < count; i++)
+            sum += static_cast<int32_t>(swap_get32(d + PB_HEADER_SIZE + PB_ENTRY_SIZE * i + PE_LINES));
+        if (sum != st->expected) {
+            st->errors++;
+            recover_insert(buf, &st->lnum, "???LINE COUNT WRONG");
+        }
+    }
+    if (count == 0) {
+        st->errors++;
+        recover_insert(buf, &st->lnum, "???EMPTY BLOCK");
+        return WALK_ON;
+    }
+    if (st->idx >= count)
+        return WALK_ON;
+    char_u *e = d + PB_HEADER_SIZE + PB_ENTRY_SIZE * st->idx;
+    int32_t cb = static_cast<int32_t>(swap_get32(e + PE_BLOCK));
+    int32_t clines = static_cast<int32_t>(swap_get32(e + PE_LINES));
+    int32_t cold = static_cast<int32_t>(swap_get32(e + PE_OLD_LNUM));
+    uint16_t cpages = swap_get16(e + PE_PAGES);
+    if (cb < 0) {
+        if (st->read_failed || buf->full_name == nullptr || clines < 0 || cold < 1 ||
+            !recover_lines_from_file(buf, cold - 1, clines, &st->lnum)) {
+            st->read_failed = buf->full_name == nullptr || st->read_failed ||
+                              access(S(buf->full_name), R_OK) != 0;
+            st->errors++;
+            recover_insert(buf, &st->lnum, "???LINES MISSING");
+        }
+        bf_put(st->bf, hp, 0, 0);
+        st->idx++;
+        return WALK_AGAIN;
+    }
+    if (!recover_push_level(st, cb, clines, cpages)) {
+        bf_put(st->bf, hp, 0, 0);
+        st->errors++;
+        return WALK_STOP;
+    }
+    bf_put(st->bf, hp, 0, 0);
+    return WALK_AGAIN;
+}
+
+// A data block: its lines are appended, marked where the block's end of
+// text or line count is not what it should be.
+static void recover_data_block(recover_walk_rec *st, char_u *d, uint32_t size, uint16_t id)
+{
+    buffer_rec *buf = st->buf;
+    int warn = 0;
+    if (db_txt_end(d) != size) {
+        st->errors++;
+        warn = 1;
+        recover_insert(buf, &st->lnum, "??? from here until ???END lines may be messed up");
+        if (id == SWAP_WIDE_ID)
+            swap_put32(d + DBW_TXT_END, size);
+        else
+            swap_put16(d + DB_TXT_END, size > 0xffff ? 0xffff : size);
+    }
+    d[size - 1] = 0;
+    uint32_t txt_end = db_txt_end(d);
+    uint32_t count = swap_get32(d + DB_LINE_COUNT);
+    if (st->expected >= 0 && count != static_cast<uint32_t>(st->expected)) {
+        st->errors++;
+        warn = 1;
+        recover_insert(buf, &st->lnum, "??? from here until ???END lines may have been inserted/deleted");
+    }
+    uint32_t max_lines = (size - db_header_size(d)) / db_index_size(d);
+    if (count > max_lines) {
+        if (!warn) {
+            st->errors++;
+            warn = 1;
+            recover_insert(buf, &st->lnum, "??? from here until ???END lines may be messed up");
+        }
+        count = max_lines;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        uint32_t off = db_off(d, static_cast<int>(i));
+        if (off <= db_header_size(d) || off >= txt_end ||
+            !ml_insert_int(buf, st->lnum, d + off, 0, 1, 0)) {
+            st->errors++;
+            recover_insert(buf, &st->lnum, "???");
+        } else {
+            st->lnum++;
+        }
+        if ((i & 1023) == 1023) {
+            ui_poll_interrupt();
+            if (interrupt_flag)
+                break;
+        }
+    }
+    if (warn)
+        recover_insert(buf, &st->lnum, "???END");
+}
+
+// Reads the block looked at and handles it by kind; an unreadable or
+// unknown block is damage, except block 1, which ends the recovery.
+static int recover_visit_block(recover_walk_rec *st)
+{
+    bf_file_rec *bf = st->bf;
+    bf_block_rec *hp = nullptr;
+    int fresh = st->idx == 0;
+    if (st->seen.pages != nullptr && bf_pages_valid(bf, st->page_count) &&
+        !(fresh && recover_seen_test_and_set(&st->seen, st->bnum)))
+        hp = bf_get(bf, st->bnum, st->page_count);
+    if (hp == nullptr) {
+        // Only the first visit of block 1 (before any line was added)
+        // ends the recovery; an entry leading back to it is damage.
+        if (st->bnum == 1 && st->stack_top == 0) {
+            emsg_show_str(T("E309: Unable to read block 1 from %s"), st->swap_name);
+            st->errors = -1;
+            return WALK_STOP;
+        }
+        st->errors++;
+        recover_insert(st->buf, &st->lnum, "???MANY LINES MISSING");
+        return WALK_ON;
+    }
+    char_u *d = hp->data;
+    uint32_t size = static_cast<uint32_t>(st->page_count) * bf->page_size;
+    uint16_t id = swap_get16(d);
+    if (id == SWAP_PTR_ID && swap_get16(d + PB_COUNT) <= swap_ptr_max(bf->page_size) && st->page_count == 1) {
+        int r = recover_pointer_block(st, hp, fresh);
+        if (r != WALK_ON)
+            return r;
+    } else if (id == SWAP_DATA_ID || id == SWAP_WIDE_ID) {
+        recover_data_block(st, d, size, id);
+    } else {
+        if (st->bnum == 1 && st->stack_top == 0) {
+            bf_put(bf, hp, 0, 0);
+            emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), st->swap_name);
+            st->errors = -1;
+            return WALK_STOP;
+        }
+        st->errors++;
+        recover_insert(st->buf, &st->lnum, "???BLOCK MISSING");
+    }
+    bf_put(bf, hp, 0, 0);
+    return WALK_ON;
+}
+
 // Walks the tree of the swap file bf and appends its lines to buf. Returns
 // the number of damaged places, or -1 when block 1 is unusable.
 static int recover_walk(buffer_rec *buf, bf_file_rec *bf, const char_u *swap_name, int32_t *interrupted)
 {
-    linenr_t lnum = 0;
-    int errors = 0;
-    int read_failed = 0;
-    recover_seen_rec seen = {};
-    seen.count = (bf->pages_in_file >> 16) + 1;
-    seen.pages = static_cast<char_u **>(mem_alloc_zeroed(mem_size_mul(static_cast<size_t>(seen.count), sizeof(char_u *))));
-    int stack_size = 0, stack_top = 0;
-    recover_level_rec *stack = nullptr;
-
-    int32_t bnum = 1;
-    int page_count = 1;
-    int32_t idx = 0;
-    int32_t expected = -1;
+    recover_walk_rec st = {};
+    st.buf = buf;
+    st.bf = bf;
+    st.swap_name = swap_name;
+    st.seen.count = (bf->pages_in_file >> 16) + 1;
+    st.seen.pages = static_cast<char_u **>(mem_alloc_zeroed(mem_size_mul(static_cast<size_t>(st.seen.count), sizeof(char_u *))));
+    st.bnum = 1;
+    st.page_count = 1;
+    st.expected = -1;
     for (;;) {
         ui_poll_interrupt();
         if (interrupt_flag) {
             *interrupted = 1;
             break;
         }
-        bf_block_rec *hp = nullptr;
-        int fresh = idx == 0;
-        if (seen.pages != nullptr && bf_pages_valid(bf, page_count) &&
-            !(fresh && recover_seen_test_and_set(&seen, bnum)))
-            hp = bf_get(bf, bnum, page_count);
-        int descend = 0;
-        if (hp == nullptr) {
-            // Only the first visit of block 1 (before any line was added)
-            // ends the recovery; an entry leading back to it is damage.
-            if (bnum == 1 && stack_top == 0) {
-                emsg_show_str(T("E309: Unable to read block 1 from %s"), swap_name);
-                errors = -1;
-                break;
-            }
-            errors++;
-            recover_insert(buf, &lnum, "???MANY LINES MISSING");
-        } else {
-            char_u *d = hp->data;
-            uint32_t size = static_cast<uint32_t>(page_count) * bf->page_size;
-            uint16_t id = swap_get16(d);
-            if (id == SWAP_PTR_ID && swap_get16(d + PB_COUNT) <= swap_ptr_max(bf->page_size) && page_count == 1) {
-                int count = swap_get16(d + PB_COUNT);
-                if (fresh && expected >= 0) {
-                    int64_t sum = 0;
-                    for (int i = 0; i < count; i++)
-                        sum += static_cast<int32_t>(swap_get32(d + PB_HEADER_SIZE + PB_ENTRY_SIZE * i + PE_LINES));
-                    if (sum != expected) {
-                        errors++;
-                        recover_insert(buf, &lnum, "???LINE COUNT WRONG");
-                    }
-                }
-                if (count == 0) {
-                    errors++;
-                    recover_insert(buf, &lnum, "???EMPTY BLOCK");
-                } else if (idx < count) {
-                    char_u *e = d + PB_HEADER_SIZE + PB_ENTRY_SIZE * idx;
-                    int32_t cb = static_cast<int32_t>(swap_get32(e + PE_BLOCK));
-                    int32_t clines = static_cast<int32_t>(swap_get32(e + PE_LINES));
-                    int32_t cold = static_cast<int32_t>(swap_get32(e + PE_OLD_LNUM));
-                    uint16_t cpages = swap_get16(e + PE_PAGES);
-                    if (cb < 0) {
-                        if (read_failed || buf->full_name == nullptr || clines < 0 || cold < 1 ||
-                            !recover_lines_from_file(buf, cold - 1, clines, &lnum)) {
-                            read_failed = buf->full_name == nullptr || read_failed ||
-                                          access(S(buf->full_name), R_OK) != 0;
-                            errors++;
-                            recover_insert(buf, &lnum, "???LINES MISSING");
-                        }
-                        bf_put(bf, hp, 0, 0);
-                        idx++;
-                        continue;
-                    }
-                    if (stack_top >= stack_size) {
-                        int n = stack_size + 10;
-                        auto *ns = static_cast<recover_level_rec *>(mem_alloc(static_cast<uint32_t>(n * sizeof(recover_level_rec))));
-                        if (ns == nullptr) {
-                            bf_put(bf, hp, 0, 0);
-                            errors++;
-                            break;
-                        }
-                        if (stack != nullptr)
-                            memcpy(ns, stack, stack_top * sizeof(recover_level_rec));
-                        mem_free(stack);
-                        stack = ns;
-                        stack_size = n;
-                    }
-                    stack[stack_top].block = bnum;
-                    stack[stack_top].index = idx;
-                    stack_top++;
-                    bnum = cb;
-                    page_count = swap_child_pages(bf, cb, cpages);
-                    expected = clines;
-                    idx = 0;
-                    descend = 1;
-                }
-            } else if (id == SWAP_DATA_ID || id == SWAP_WIDE_ID) {
-                int warn = 0;
-                if (db_txt_end(d) != size) {
-                    errors++;
-                    warn = 1;
-                    recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
-                    if (id == SWAP_WIDE_ID)
-                        swap_put32(d + DBW_TXT_END, size);
-                    else
-                        swap_put16(d + DB_TXT_END, size > 0xffff ? 0xffff : size);
-                }
-                d[size - 1] = 0;
-                uint32_t txt_end = db_txt_end(d);
-                uint32_t count = swap_get32(d + DB_LINE_COUNT);
-                if (expected >= 0 && count != static_cast<uint32_t>(expected)) {
-                    errors++;
-                    warn = 1;
-                    recover_insert(buf, &lnum, "??? from here until ???END lines may have been inserted/deleted");
-                }
-                uint32_t max_lines = (size - db_header_size(d)) / db_index_size(d);
-                if (count > max_lines) {
-                    if (!warn) {
-                        errors++;
-                        warn = 1;
-                        recover_insert(buf, &lnum, "??? from here until ???END lines may be messed up");
-                    }
-                    count = max_lines;
-                }
-                for (uint32_t i = 0; i < count; i++) {
-                    uint32_t off = db_off(d, static_cast<int>(i));
-                    if (off <= db_header_size(d) || off >= txt_end ||
-                        !ml_insert_int(buf, lnum, d + off, 0, 1, 0)) {
-                        errors++;
-                        recover_insert(buf, &lnum, "???");
-                    } else {
-                        lnum++;
-                    }
-                    if ((i & 1023) == 1023) {
-                        ui_poll_interrupt();
-                        if (interrupt_flag)
-                            break;
-                    }
-                }
-                if (warn)
-                    recover_insert(buf, &lnum, "???END");
-            } else {
-                if (bnum == 1 && stack_top == 0) {
-                    bf_put(bf, hp, 0, 0);
-                    emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
-                    errors = -1;
-                    break;
-                }
-                errors++;
-                recover_insert(buf, &lnum, "???BLOCK MISSING");
-            }
-            bf_put(bf, hp, 0, 0);
-        }
-        if (descend)
-            continue;
-        if (stack_top == 0)
+        int r = recover_visit_block(&st);
+        if (r == WALK_STOP)
             break;
-        stack_top--;
-        bnum = stack[stack_top].block;
-        idx = stack[stack_top].index + 1;
-        page_count = 1;
-        expected = -1;
+        if (r == WALK_AGAIN)
+            continue;
+        // back to the parent's next entry
+        if (st.stack_top == 0)
+            break;
+        st.stack_top--;
+        st.bnum = st.stack[st.stack_top].block;
+        st.idx = st.stack[st.stack_top].index + 1;
+        st.page_count = 1;
+        st.expected = -1;
     }
-    mem_free(stack);
-    if (seen.pages != nullptr) {
-        for (int32_t i = 0; i < seen.count; i++)
-            mem_free(seen.pages[i]);
-        mem_free(seen.pages);
+    mem_free(st.stack);
+    if (st.seen.pages != nullptr) {
+        for (int32_t i = 0; i < st.seen.count; i++)
+            mem_free(st.seen.pages[i]);
+        mem_free(st.seen.pages);
     }
-    return errors;
+    return st.errors;
 }
 
 // Whether block 1 of bf (the root of the text) can be read and is a
@@ -293,201 +354,222 @@ static int recover_root_usable(bf_file_rec *bf, const char_u *swap_name)
     return 1;
 }
 
-// Rebuilds the current buffer from a swap file: the buffer's own name when
-// it ends in ".sw?", else the one found (or chosen) for its file name.
-void swap_recover_buffer(void)
+// The state of one recovery shared between its steps.
+struct recover_run_rec {
+    buffer_rec *buf;
+    const char *dname;          // the buffer's name as shown
+    int directly;               // the buffer is the swap file itself
+    char_u *swap_name;
+    int created;                // the buffer's line store was made here
+    int walked;                 // the buffer's text was replaced
+    bf_file_rec *bf;
+    char_u b0[B0_RECOVER_SIZE]; // block 0 of the swap file
+    int errors;
+    int32_t interrupted;
+};
+
+// The swap file to use: the buffer's own name when it ends in ".sw?",
+// else the one found for its name (the user picks among several). FALSE
+// when there is none.
+static int recover_choose_swap(recover_run_rec *st)
 {
-    buffer_rec *buf = current_buffer;
-    if (buf == nullptr)
-        return;
-    recovering_swap = 1;
-    const char *dname = buf->display_name != nullptr ? S(buf->display_name) : "";
-    size_t dlen = strlen(dname);
-    int directly = dlen >= 4 && strncasecmp(dname + dlen - 4, ".sw", 3) == 0;
-    char_u *swap_name = nullptr;
-    int created = 0, walked = 0;
-    bf_file_rec *bf = nullptr;
-    bf_block_rec *hp;
-    char_u b0[B0_RECOVER_SIZE];
-    int errors = 0;
-    int32_t interrupted = 0;
-
-    if (directly) {
-        swap_name = str_dup(T(dname));
-    } else {
-        char_u *name = const_cast<char_u *>(T(dname));
-        int len = swap_list_files(&name, 0, 0);
-        if (len == 0) {
-            emsg_show_str(T("E305: No swap file found for %s"), T(dname));
-            goto theend;
-        }
-        int nr = 1;
-        if (len > 1) {
-            swap_list_files(&name, 1, 0);
-            msg_put_str(T("Enter number of swap file to use (0 to quit): "));
-            nr = prompt_read_number(0, nullptr);
-            if (nr < 1 || nr > len)
-                goto theend;
-        }
-        name = const_cast<char_u *>(T(dname));
-        swap_list_files(&name, 0, nr);
-        if (name == T(dname))
-            goto theend;
-        swap_name = name;
+    const char *dname = st->dname;
+    if (st->directly) {
+        st->swap_name = str_dup(T(dname));
+        return st->swap_name != nullptr;
     }
-    if (swap_name == nullptr)
-        goto theend;
+    char_u *name = const_cast<char_u *>(T(dname));
+    int len = swap_list_files(&name, 0, 0);
+    if (len == 0) {
+        emsg_show_str(T("E305: No swap file found for %s"), T(dname));
+        return 0;
+    }
+    int nr = 1;
+    if (len > 1) {
+        swap_list_files(&name, 1, 0);
+        msg_put_str(T("Enter number of swap file to use (0 to quit): "));
+        nr = prompt_read_number(0, nullptr);
+        if (nr < 1 || nr > len)
+            return 0;
+    }
+    name = const_cast<char_u *>(T(dname));
+    swap_list_files(&name, 0, nr);
+    if (name == T(dname))
+        return 0;
+    st->swap_name = name;
+    return 1;
+}
 
+// Opens the swap file and reads block 0 with its own size (then drops
+// it, so that no block of the old size stays cached when the page size
+// changes). FALSE when that failed.
+static int recover_read_block0(recover_run_rec *st)
+{
+    buffer_rec *buf = st->buf;
     if (buf->line_store.block_file == nullptr) {
         if (!ml_create(buf))
             main_exit(1);
-        created = 1;
+        st->created = 1;
     }
-    bf = bf_open(swap_name, O_RDONLY);
-    if (bf == nullptr) {
-        emsg_show_str(T("E306: Cannot open %s"), swap_name);
-        goto theend;
+    st->bf = bf_open(st->swap_name, O_RDONLY);
+    if (st->bf == nullptr) {
+        emsg_show_str(T("E306: Cannot open %s"), st->swap_name);
+        return 0;
     }
-    // Block 0 is read with its own size, then dropped, so that no block of
-    // the old size stays cached when the page size changes.
-    bf_set_page_size(bf, B0_RECOVER_SIZE);
-    hp = bf_get(bf, 0, 1);
+    bf_set_page_size(st->bf, B0_RECOVER_SIZE);
+    bf_block_rec *hp = bf_get(st->bf, 0, 1);
     if (hp == nullptr) {
         msg_state.msg_no_enter_count++;
         emsg_show_str(T("Unable to read block 0 from %s\nMaybe no changes were made or Jub did not update the swap file."),
-                      swap_name);
+                      st->swap_name);
         msg_state.msg_no_enter_count--;
-        goto theend;
+        return 0;
     }
-    memcpy(b0, hp->data, B0_RECOVER_SIZE);
-    bf_put(bf, hp, 0, 0);
-    bf_free_block(bf, hp);
-    b0[B0_UNAME + B0_UNAME_SIZE - 1] = 0;
-    b0[B0_HNAME + B0_HNAME_SIZE - 1] = 0;
-    b0[B0_FNAME + B0_FNAME_SIZE - 1] = 0;
+    memcpy(st->b0, hp->data, B0_RECOVER_SIZE);
+    bf_put(st->bf, hp, 0, 0);
+    bf_free_block(st->bf, hp);
+    st->b0[B0_UNAME + B0_UNAME_SIZE - 1] = 0;
+    st->b0[B0_HNAME + B0_HNAME_SIZE - 1] = 0;
+    st->b0[B0_FNAME + B0_FNAME_SIZE - 1] = 0;
+    return 1;
+}
+
+// Block 0 must be of this editor, version and machine; the page size is
+// taken as ours (a damaged one is reported). FALSE when unusable.
+static int recover_check_block0(recover_run_rec *st)
+{
+    char_u *b0 = st->b0;
     switch (swap_block0_check(b0)) {
     case SWAP_B0_OLD_VERSION:
-        msg_put_path_home(swap_name);
+        msg_put_path_home(st->swap_name);
         msg_put_str(T(" cannot be used with this version of Jub.\n"));
         msg_put_str(T("Use Jub version 3.0.\n"));
-        goto theend;
+        return 0;
     case SWAP_B0_BAD_ID:
-        emsg_show_str(T("E307: %s does not look like a Jub swap file"), swap_name);
-        goto theend;
+        emsg_show_str(T("E307: %s does not look like a Jub swap file"), st->swap_name);
+        return 0;
     case SWAP_B0_BAD_MAGIC:
-        msg_put_path_home(swap_name);
+        msg_put_path_home(st->swap_name);
         msg_put_str(swap_block0_from_pc(b0) ? T(" cannot be used with this version of Jub.\n")
                                             : T(" cannot be used on this computer.\n"));
         msg_put_str(T("The file was created on "));
         msg_put_printable(b0 + B0_HNAME);
         msg_put_str(T(",\nor the file has been damaged."));
         msg_put_str(T("\n"));
-        goto theend;
+        return 0;
     case SWAP_B0_OK:
         break;
     }
-    {
-        // Only pages of this editor's own size can be walked; a damaged
-        // size is reported and the walk goes on with the real one.
-        uint32_t ps = swap_block0_page_size(b0);
-        if (ps != BF_PAGE_SIZE) {
-            errors++;
-            emsg_show_str(T("%s has a damaged page size; reading it as 4096"), swap_name);
-        }
-        bf_set_page_size(bf, BF_PAGE_SIZE);
-        struct stat st;
-        if (fstat(bf->handle, &st) == 0) {
-            off_t pages = st.st_size / BF_PAGE_SIZE;
-            bf->pages_in_file = bf->next_number = static_cast<int32_t>(pages > 0x7fffffff ? 0x7fffffff : pages);
-        }
+    // Only pages of this editor's own size can be walked; a damaged
+    // size is reported and the walk goes on with the real one.
+    uint32_t ps = swap_block0_page_size(b0);
+    if (ps != BF_PAGE_SIZE) {
+        st->errors++;
+        emsg_show_str(T("%s has a damaged page size; reading it as 4096"), st->swap_name);
     }
+    bf_set_page_size(st->bf, BF_PAGE_SIZE);
+    struct stat fst;
+    if (fstat(st->bf->handle, &fst) == 0) {
+        off_t pages = fst.st_size / BF_PAGE_SIZE;
+        st->bf->pages_in_file = st->bf->next_number = static_cast<int32_t>(pages > 0x7fffffff ? 0x7fffffff : pages);
+    }
+    return 1;
+}
 
-    if (directly) {
+// Names the swap file and the original file (which the buffer takes when
+// it is the swap file itself); warns when the original changed since.
+// FALSE when the buffer could not take the name.
+static int recover_show_names(recover_run_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    if (st->directly) {
         char_u expanded[B0_FNAME_SIZE + 1024];
-        env_expand_vars(sizeof expanded, expanded, b0 + B0_FNAME);
+        env_expand_vars(sizeof expanded, expanded, st->b0 + B0_FNAME);
         if (expanded[0] != 0 && buf_set_names(buf, expanded, expanded) != OK)
-            goto theend;
+            return 0;
     }
-    {
-        msg_begin();
-        msg_put_str(T("Using swap file \""));
-        msg_put_path_home(swap_name);
-        msg_put_str(T("\"\n"));
-        char_u *special = buf_special_name(buf);
-        msg_put_str(T("Original file \""));
-        if (special != nullptr)
-            msg_put_str(special);
-        else if (buf->full_name != nullptr)
-            msg_put_path_home(buf->full_name);
-        msg_put_str(T("\"\n"));
-        msg_put_str(T("\n"));
+    msg_begin();
+    msg_put_str(T("Using swap file \""));
+    msg_put_path_home(st->swap_name);
+    msg_put_str(T("\"\n"));
+    char_u *special = buf_special_name(buf);
+    msg_put_str(T("Original file \""));
+    if (special != nullptr)
+        msg_put_str(special);
+    else if (buf->full_name != nullptr)
+        msg_put_path_home(buf->full_name);
+    msg_put_str(T("\"\n"));
+    msg_put_str(T("\n"));
 
-        struct stat fst, sst;
-        if (buf->full_name != nullptr && stat(S(buf->full_name), &fst) == 0) {
-            int32_t b0_time = ml_unpack_long(b0 + B0_MTIME);
-            if ((stat(S(swap_name), &sst) == 0 && sst.st_mtime < fst.st_mtime) ||
-                static_cast<int32_t>(fst.st_mtime) != b0_time)
-                emsg_show(T("E308: Warning: Original file may have been changed"));
-        }
+    struct stat fst, sst;
+    if (buf->full_name != nullptr && stat(S(buf->full_name), &fst) == 0) {
+        int32_t b0_time = ml_unpack_long(st->b0 + B0_MTIME);
+        if ((stat(S(st->swap_name), &sst) == 0 && sst.st_mtime < fst.st_mtime) ||
+            static_cast<int32_t>(fst.st_mtime) != b0_time)
+            emsg_show(T("E308: Warning: Original file may have been changed"));
     }
+    return 1;
+}
 
-    if (!recover_root_usable(bf, swap_name)) {
-        // Nothing was recovered: the buffer keeps the file's own text, and
-        // writing it over the file needs "!" as after a failed read.
-        if (created && buf->full_name != nullptr &&
-            file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name, buf->full_name) == OK) {
-            ml_flush_cached_line(buf);
-            ml_remove_int(buf, buf->line_store.line_count, 0);
-            ml_flush_cached_line(buf);
-            buf->modified = 0;
-            walked = 1;
-        }
-        if (walked || !created) {
-            buf->flags |= BF_READERR;
-            msg_show(T("The swap file holds no text yet; the buffer keeps the file's own text"));
-        }
-        goto theend;
+// Nothing was recovered: the buffer keeps the file's own text, and
+// writing it over the file needs "!" as after a failed read.
+static void recover_keep_file_text(recover_run_rec *st)
+{
+    buffer_rec *buf = st->buf;
+    if (st->created && buf->full_name != nullptr &&
+        file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name, buf->full_name) == OK) {
+        ml_flush_cached_line(buf);
+        ml_remove_int(buf, buf->line_store.line_count, 0);
+        ml_flush_cached_line(buf);
+        buf->modified = 0;
+        st->walked = 1;
     }
-    // The edited file is read once as when it is loaded, so that the
-    // buffer's options come from it, and its lines are dropped again.
+    if (st->walked || !st->created) {
+        buf->flags |= BF_READERR;
+        msg_show(T("The swap file holds no text yet; the buffer keeps the file's own text"));
+    }
+}
+
+// The edited file is read once as when it is loaded, so that the
+// buffer's options come from it, and its lines are dropped again; the
+// file format and encoding come from block 0.
+static void recover_prepare_buffer(recover_run_rec *st)
+{
+    buffer_rec *buf = st->buf;
     recover_clear_lines(buf);
     if (buf->full_name != nullptr) {
         file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW, buf->short_name, buf->full_name);
         recover_clear_lines(buf);
     }
-    switch (swap_block0_fileformat(b0)) {
+    switch (swap_block0_fileformat(st->b0)) {
     case 1: buf_set_fileformat(EOL_UNIX); break;
     case 2: buf_set_fileformat(EOL_DOS); break;
     case 3: buf_set_fileformat(EOL_MAC); break;
     default: break;
     }
-    {
-        int flen = 0;
-        const char_u *fenc = swap_block0_fenc(b0, &flen);
-        if (fenc != nullptr && flen < 100) {
-            char_u name[100];
-            memcpy(name, fenc, static_cast<size_t>(flen));
-            name[flen] = 0;
-            opt_set_value_by_name(0, OPT_LOCAL, name, T("fileencoding"));
-        }
+    int flen = 0;
+    const char_u *fenc = swap_block0_fenc(st->b0, &flen);
+    if (fenc != nullptr && flen < 100) {
+        char_u name[100];
+        memcpy(name, fenc, static_cast<size_t>(flen));
+        name[flen] = 0;
+        opt_set_value_by_name(0, OPT_LOCAL, name, T("fileencoding"));
     }
     buf->modified = 0;
+}
 
-    walked = 1;
-    {
-        int r = recover_walk(buf, bf, swap_name, &interrupted);
-        if (r < 0)
-            goto theend;
-        errors += r;
-    }
+// After the walk: the last (empty) line goes and the outcome is told.
+static void recover_report(recover_run_rec *st)
+{
+    buffer_rec *buf = st->buf;
     ml_flush_cached_line(buf);
     ml_remove_int(buf, buf->line_store.line_count, 0);
     ml_flush_cached_line(buf);
     buf->flags |= BF_RECOVERED;
     recovering_swap = 0;
-    if (interrupted) {
+    if (st->interrupted) {
         emsg_show(T("E311: Recovery Interrupted"));
-    } else if (errors > 0) {
+    } else if (st->errors > 0) {
         msg_state.msg_no_enter_count++;
         msg_show(T(">>>>>>>>>>>>>"));
         emsg_show(T("E312: Errors detected while recovering; look for lines starting with ???"));
@@ -500,16 +582,50 @@ void swap_recover_buffer(void)
         msg_put_str(T("and run diff with the original file to check for changes)\n"));
         msg_put_str(T("Delete the .swp file afterwards.\n\n"));
     }
+}
 
-theend:
+// The recovery up to the end of the walk; the caller closes up.
+static void recover_steps(recover_run_rec *st)
+{
+    if (!recover_choose_swap(st) || !recover_read_block0(st) || !recover_check_block0(st)
+        || !recover_show_names(st))
+        return;
+    if (!recover_root_usable(st->bf, st->swap_name)) {
+        recover_keep_file_text(st);
+        return;
+    }
+    recover_prepare_buffer(st);
+    st->walked = 1;
+    int r = recover_walk(st->buf, st->bf, st->swap_name, &st->interrupted);
+    if (r < 0)
+        return;
+    st->errors += r;
+    recover_report(st);
+}
+
+// Rebuilds the current buffer from a swap file: the buffer's own name when
+// it ends in ".sw?", else the one found (or chosen) for its file name.
+void swap_recover_buffer(void)
+{
+    buffer_rec *buf = current_buffer;
+    if (buf == nullptr)
+        return;
+    recovering_swap = 1;
+    recover_run_rec st = {};
+    st.buf = buf;
+    st.dname = buf->display_name != nullptr ? S(buf->display_name) : "";
+    size_t dlen = strlen(st.dname);
+    st.directly = dlen >= 4 && strncasecmp(st.dname + dlen - 4, ".sw", 3) == 0;
+    recover_steps(&st);
+
     recovering_swap = 0;
-    if (bf != nullptr)
-        bf_close(bf, 0);
-    if (!walked && created)
+    if (st.bf != nullptr)
+        bf_close(st.bf, 0);
+    if (!st.walked && st.created)
         ml_close_buffer(buf, 1);
-    else if (walked) {
+    else if (st.walked) {
         au_fire_event(EVENT_BUFREADPOST, 0, buf->full_name, buf->full_name, buf);
         au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
     }
-    mem_free(swap_name);
+    mem_free(st.swap_name);
 }
