@@ -398,137 +398,198 @@ int ml_cached_line_is_changed(void)
 
 static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark);
 
-// Moves the lines after position db_idx of the locked block (and, as asked,
-// the new line) into a new block and hooks it into the tree. in_left: the
-// new line stays in the locked block; line NULL: no new line (a plain split).
-// 1 when done, 2 when done including the chunk table, 0 on failure.
-static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int line_count_old,
-                           linenr_t lnum, const char_u *line, int len, int newfile, int mark)
+// The state of one split of a data block shared between its steps.
+struct ml_split_rec {
+    buffer_rec *buf;
+    bf_file_rec *bf;
+    bf_block_rec *hp;           // the locked block being split
+    int db_idx;                 // the lines after this index move
+    int line_count_old;
+    linenr_t lnum;
+    const char_u *line;         // the new line, or NULL for a plain split
+    int len;
+    int newfile, mark;
+    int space_needed;           // the new line's text and index entry
+    int lines_moved;
+    uint32_t data_moved, total_moved;
+    int in_left;                // the new line stays in the locked block
+    int page_count;             // the new block's size in pages
+    linenr_t lnum_left, lnum_right;   // old line numbers for the entries above
+    // the entries the level above gets: block, line count, pages
+    int32_t lnr, rnr, lcnt, rcnt;
+    int lpages, rpages;
+};
+
+// The new line was counted already: a failed insert takes it back.
+static void ml_split_uncount_line(linestore_rec *ls)
 {
-    linestore_rec *ls = &buf->line_store;
-    bf_file_rec *bf = ls->block_file;
-    char_u *d = hp->data;
-    int space_needed = line != nullptr ? len + DB_INDEX_SIZE : 0;
-    int lines_moved = 0;
-    uint32_t data_moved = 0, total_moved = 0;
-    int in_left;
-    if (db_idx < 0) {
-        in_left = 1;  // the new line goes alone into a new block on the left
-    } else if ((lines_moved = line_count_old - db_idx - 1) == 0) {
-        in_left = 0;  // alone into a new block on the right
+    ls->locked_lineadd--;
+    ls->locked_high--;
+    ls->line_count--;
+}
+
+// Which lines move, where the new line goes and how many pages the new
+// block needs. FALSE when there is nothing to split or the size is
+// impossible.
+static int ml_split_plan(ml_split_rec *st)
+{
+    linestore_rec *ls = &st->buf->line_store;
+    char_u *d = st->hp->data;
+    st->space_needed = st->line != nullptr ? st->len + DB_INDEX_SIZE : 0;
+    if (st->db_idx < 0) {
+        st->in_left = 1;  // the new line goes alone into a new block on the left
+    } else if ((st->lines_moved = st->line_count_old - st->db_idx - 1) == 0) {
+        st->in_left = 0;  // alone into a new block on the right
     } else {
-        data_moved = db_off(d, db_idx) - db_txt_start(d);
-        total_moved = data_moved + static_cast<uint32_t>(lines_moved) * DB_INDEX_SIZE;
-        in_left = line == nullptr || db_free(d) + total_moved >= static_cast<uint32_t>(space_needed);
+        st->data_moved = db_off(d, st->db_idx) - db_txt_start(d);
+        st->total_moved = st->data_moved + static_cast<uint32_t>(st->lines_moved) * DB_INDEX_SIZE;
+        st->in_left = st->line == nullptr || db_free(d) + st->total_moved >= static_cast<uint32_t>(st->space_needed);
     }
-    if (line == nullptr && lines_moved == 0)
+    if (st->line == nullptr && st->lines_moved == 0)
         return 0;
 
     uint32_t bytes;
-    if (db_idx < 0 || lines_moved == 0)
-        bytes = static_cast<uint32_t>(space_needed);
-    else if (in_left)
-        bytes = total_moved;
+    if (st->db_idx < 0 || st->lines_moved == 0)
+        bytes = static_cast<uint32_t>(st->space_needed);
+    else if (st->in_left)
+        bytes = st->total_moved;
     else
-        bytes = total_moved + static_cast<uint32_t>(space_needed);
+        bytes = st->total_moved + static_cast<uint32_t>(st->space_needed);
     uint64_t block_bytes = static_cast<uint64_t>(bytes) + DB_HEADER_SIZE;
     if (block_bytes > DB_MAX_SIZE)   // one long line alone: the wide form
         block_bytes = static_cast<uint64_t>(bytes) + DBW_HEADER_SIZE + DBW_INDEX_SIZE - DB_INDEX_SIZE;
-    uint64_t pages = (block_bytes + bf->page_size - 1) / bf->page_size;
-    if (!bf_pages_valid(bf, static_cast<int64_t>(pages))) {
-        if (line != nullptr) {
-            ls->locked_lineadd--;
-            ls->locked_high--;
-            ls->line_count--;
-        }
+    uint64_t pages = (block_bytes + st->bf->page_size - 1) / st->bf->page_size;
+    if (!bf_pages_valid(st->bf, static_cast<int64_t>(pages))) {
+        if (st->line != nullptr)
+            ml_split_uncount_line(ls);
         return 0;
     }
-    int page_count = static_cast<int>(pages);
+    st->page_count = static_cast<int>(pages);
+    return 1;
+}
 
-    if (!in_left && lines_moved > 0 && page_count > 8) {
-        // Lines in a block over 32,768 bytes carry no global-command mark:
-        // rather than join the following lines in such a block, the long
-        // line gets one of its own (they move out first, then it goes in).
-        ls->locked_lineadd--;
-        ls->locked_high--;
-        ls->line_count--;
-        if (!ml_split_insert(buf, hp, db_idx, line_count_old, lnum, nullptr, 0, newfile, 0))
-            return 0;
-        return ml_insert_int(buf, lnum, const_cast<char_u *>(line), len, newfile, mark) ? 2 : 0;
-    }
-
-    bf_block_rec *hp_new = ml_new_data_block(bf, newfile, page_count);
-    if (hp_new == nullptr) {
-        if (line != nullptr) {
-            ls->locked_lineadd--;
-            ls->locked_high--;
-            ls->line_count--;
-        }
-        return 0;
-    }
-    char_u *dn = hp_new->data;
+// Fills the new block: the new line when it goes there, the moved lines;
+// the locked block loses them (and gets the new line when it stays).
+static void ml_split_move_lines(ml_split_rec *st, char_u *dn)
+{
+    char_u *d = st->hp->data;
+    int db_idx = st->db_idx, len = st->len;
     int new_count = 0;
-    if (line != nullptr && (db_idx < 0 || !in_left)) {
+    if (st->line != nullptr && (db_idx < 0 || !st->in_left)) {
         uint32_t ts = db_txt_start(dn) - static_cast<uint32_t>(len);
-        memcpy(dn + ts, line, static_cast<size_t>(len) - 1);
+        memcpy(dn + ts, st->line, static_cast<size_t>(len) - 1);
         dn[ts + len - 1] = 0;
-        db_set(dn, 0, ts, mark);
+        db_set(dn, 0, ts, st->mark);
         db_put_txt_start(dn, ts);
         db_put_free(dn, db_free(dn) - static_cast<uint32_t>(len) - db_index_size(dn));
         new_count = 1;
     }
-    if (lines_moved > 0) {
+    if (st->lines_moved > 0) {
         uint32_t from = db_txt_start(d);
-        uint32_t dest = db_txt_start(dn) - data_moved;
-        memcpy(dn + dest, d + from, data_moved);
+        uint32_t dest = db_txt_start(dn) - st->data_moved;
+        memcpy(dn + dest, d + from, st->data_moved);
         int64_t diff = static_cast<int64_t>(db_txt_start(dn)) - db_off(d, db_idx);
-        for (int i = 0; i < lines_moved; i++) {
+        for (int i = 0; i < st->lines_moved; i++) {
             int src = db_idx + 1 + i;
             db_set(dn, new_count + i, static_cast<uint32_t>(db_off(d, src) + diff), db_marked(d, src));
         }
         db_put_txt_start(dn, dest);
-        db_put_free(dn, db_free(dn) - total_moved);
-        new_count += lines_moved;
-        db_put_free(d, db_free(d) + total_moved);
-        db_put_txt_start(d, from + data_moved);
-        swap_put32(d + DB_LINE_COUNT, db_count(d) - static_cast<uint32_t>(lines_moved));
+        db_put_free(dn, db_free(dn) - st->total_moved);
+        new_count += st->lines_moved;
+        db_put_free(d, db_free(d) + st->total_moved);
+        db_put_txt_start(d, from + st->data_moved);
+        swap_put32(d + DB_LINE_COUNT, db_count(d) - static_cast<uint32_t>(st->lines_moved));
     }
     swap_put32(dn + DB_LINE_COUNT, static_cast<uint32_t>(new_count));
-    if (line != nullptr && in_left && db_idx >= 0) {
+    if (st->line != nullptr && st->in_left && db_idx >= 0) {
         uint32_t ts = db_txt_start(d) - static_cast<uint32_t>(len);
-        memcpy(d + ts, line, static_cast<size_t>(len) - 1);
+        memcpy(d + ts, st->line, static_cast<size_t>(len) - 1);
         d[ts + len - 1] = 0;
-        db_set(d, db_idx + 1, ts, mark);
+        db_set(d, db_idx + 1, ts, st->mark);
         db_put_txt_start(d, ts);
-        db_put_free(d, db_free(d) - static_cast<uint32_t>(space_needed));
+        db_put_free(d, db_free(d) - static_cast<uint32_t>(st->space_needed));
         swap_put32(d + DB_LINE_COUNT, db_count(d) + 1);
     }
+}
 
-    linenr_t lnum_left = 0, lnum_right = 0;
-    if (db_idx < 0)
-        lnum_left = lnum + 1;
-    else if (line == nullptr)
-        lnum_right = lnum + 1;
-    else
-        lnum_right = lnum + (in_left ? 2 : 1);
-    if (lines_moved > 0 || (in_left && db_idx >= 0)) {
-        ls->flags |= ML_LOCKED_DIRTY;
-        if (!newfile && db_idx >= 0)
-            ls->flags |= ML_LOCKED_POS;
+// The root pointer block is full: its content moves into a new block so
+// that the root stays block 1, with one entry for it. The path gets the
+// new level; *pbh and *stack_idx become the copy. FALSE on failure.
+static int ml_split_root(ml_split_rec *st, bf_block_rec **pbh, int *stack_idx)
+{
+    linestore_rec *ls = &st->buf->line_store;
+    bf_file_rec *bf = st->bf;
+    char_u *pp = (*pbh)->data;
+    bf_block_rec *copy = ml_new_ptr_block(bf);
+    if (copy == nullptr) {
+        bf_put(bf, *pbh, 0, 0);
+        return 0;
     }
+    memcpy(copy->data, pp, bf->page_size);
+    swap_put16(pp + PB_COUNT, 1);
+    memset(pb_entry(pp, 0), 0, PB_ENTRY_SIZE);
+    pe_set(pb_entry(pp, 0), copy->number, ls->line_count, 1, 1);
+    bf_put(bf, *pbh, 1, 0);
+    if (ml_path_push(st->buf) < 0) {
+        bf_put(bf, copy, 1, 0);
+        return 0;
+    }
+    ml_path_entry_rec *ip = &ls->path_stack[0];
+    memmove(ls->path_stack + 1, ls->path_stack, sizeof(ml_path_entry_rec) * (ls->stack_top - 1));
+    ip->block_number = 1;
+    ip->index = 0;
+    ls->path_stack[1].block_number = copy->number;
+    *stack_idx = 1;
+    *pbh = copy;
+    return 1;
+}
 
-    bf_put(bf, hp_new, 1, 0);
-    int lineadd = ls->locked_lineadd;
-    ls->locked_lineadd = 0;
-    ml_find_block(buf, 0, ML_RELEASE);
+// A full pointer block is split: the entries after pb_idx move into a new
+// block, and the two halves become the entries for the level above.
+// FALSE on failure.
+static int ml_split_pointer_block(ml_split_rec *st, bf_block_rec *pbh, int pb_idx, int count)
+{
+    bf_file_rec *bf = st->bf;
+    char_u *pp = pbh->data;
+    bf_block_rec *pnew = ml_new_ptr_block(bf);
+    if (pnew == nullptr) {
+        bf_put(bf, pbh, 0, 0);
+        return 0;
+    }
+    char_u *pn = pnew->data;
+    int moved = count - pb_idx - 1;
+    pe_set(pb_entry(pp, pb_idx), st->lnr, st->lcnt, st->lnum_left, st->lpages);
+    if (moved > 0) {
+        memcpy(pb_entry(pn, 0), pb_entry(pp, pb_idx + 1), static_cast<size_t>(moved) * PB_ENTRY_SIZE);
+        swap_put16(pn + PB_COUNT, static_cast<uint32_t>(moved));
+        memset(pb_entry(pp, pb_idx + 1), 0, PB_ENTRY_SIZE);
+        pe_set(pb_entry(pp, pb_idx + 1), st->rnr, st->rcnt, st->lnum_right, st->rpages);
+        swap_put16(pp + PB_COUNT, static_cast<uint32_t>(pb_idx + 2));
+    } else {
+        pe_set(pb_entry(pn, 0), st->rnr, st->rcnt, st->lnum_right, st->rpages);
+        swap_put16(pn + PB_COUNT, 1);
+    }
+    st->lcnt = st->rcnt = 0;
+    for (int i = 0; i < swap_get16(pp + PB_COUNT); i++)
+        st->lcnt += pe_lines(pb_entry(pp, i));
+    for (int i = 0; i < swap_get16(pn + PB_COUNT); i++)
+        st->rcnt += pe_lines(pb_entry(pn, i));
+    st->lnr = pbh->number;
+    st->rnr = pnew->number;
+    st->lpages = st->rpages = 1;
+    st->lnum_left = st->lnum_right = 0;
+    bf_put(bf, pbh, 1, 0);
+    bf_put(bf, pnew, 1, 0);
+    return 1;
+}
 
-    // Left and right blocks for the level above.
-    bf_block_rec *left = db_idx < 0 ? hp_new : hp;
-    bf_block_rec *right = db_idx < 0 ? hp : hp_new;
-    int32_t lnr = left->number, rnr = right->number;
-    int32_t lcnt = static_cast<int32_t>(db_count(left->data)), rcnt = static_cast<int32_t>(db_count(right->data));
-    int lpages = left->page_count, rpages = right->page_count;
-
+// Hooks the two blocks into the tree: the parent gets an entry more, and
+// a full parent is split in turn, up to the root. 1 when done, 0 on
+// failure.
+static int ml_split_update_parents(ml_split_rec *st, int lineadd)
+{
+    linestore_rec *ls = &st->buf->line_store;
+    bf_file_rec *bf = st->bf;
     for (int stack_idx = ls->stack_top - 1; stack_idx >= 0; stack_idx--) {
         ml_path_entry_rec *ip = &ls->path_stack[stack_idx];
         int pb_idx = ip->index;
@@ -547,79 +608,97 @@ static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int li
             memmove(pb_entry(pp, pb_idx + 2), pb_entry(pp, pb_idx + 1),
                     static_cast<size_t>(count - pb_idx - 1) * PB_ENTRY_SIZE);
             swap_put16(pp + PB_COUNT, static_cast<uint32_t>(count + 1));
-            pe_set(pb_entry(pp, pb_idx), lnr, lcnt, lnum_left, lpages);
+            pe_set(pb_entry(pp, pb_idx), st->lnr, st->lcnt, st->lnum_left, st->lpages);
             memset(pb_entry(pp, pb_idx + 1), 0, PB_ENTRY_SIZE);
-            pe_set(pb_entry(pp, pb_idx + 1), rnr, rcnt, lnum_right, rpages);
+            pe_set(pb_entry(pp, pb_idx + 1), st->rnr, st->rcnt, st->lnum_right, st->rpages);
             bf_put(bf, pbh, 1, 0);
             ls->stack_top = static_cast<int16_t>(stack_idx);
             if (lineadd != 0)
-                ml_path_add_lines(buf, lineadd);
+                ml_path_add_lines(st->buf, lineadd);
             ls->stack_top = static_cast<int16_t>(stack_idx + 1);
             ip->high += lineadd;
             return 1;
         }
         // A full pointer block is split; the root first moves its content
         // into a new block so that it stays block 1.
-        if (stack_idx == 0) {
-            bf_block_rec *copy = ml_new_ptr_block(bf);
-            if (copy == nullptr) {
-                bf_put(bf, pbh, 0, 0);
-                return 0;
-            }
-            memcpy(copy->data, pp, bf->page_size);
-            swap_put16(pp + PB_COUNT, 1);
-            memset(pb_entry(pp, 0), 0, PB_ENTRY_SIZE);
-            pe_set(pb_entry(pp, 0), copy->number, ls->line_count, 1, 1);
-            bf_put(bf, pbh, 1, 0);
-            if (ml_path_push(buf) < 0) {
-                bf_put(bf, copy, 1, 0);
-                return 0;
-            }
-            ip = &ls->path_stack[0];
-            memmove(ls->path_stack + 1, ls->path_stack, sizeof(ml_path_entry_rec) * (ls->stack_top - 1));
-            ip->block_number = 1;
-            ip->index = 0;
-            ls->path_stack[1].block_number = copy->number;
-            stack_idx = 1;
-            pbh = copy;
-            pp = copy->data;
-        }
-        bf_block_rec *pnew = ml_new_ptr_block(bf);
-        if (pnew == nullptr) {
-            bf_put(bf, pbh, 0, 0);
+        if (stack_idx == 0 && !ml_split_root(st, &pbh, &stack_idx))
             return 0;
-        }
-        char_u *pn = pnew->data;
-        int moved = count - pb_idx - 1;
-        pe_set(pb_entry(pp, pb_idx), lnr, lcnt, lnum_left, lpages);
-        if (moved > 0) {
-            memcpy(pb_entry(pn, 0), pb_entry(pp, pb_idx + 1), static_cast<size_t>(moved) * PB_ENTRY_SIZE);
-            swap_put16(pn + PB_COUNT, static_cast<uint32_t>(moved));
-            memset(pb_entry(pp, pb_idx + 1), 0, PB_ENTRY_SIZE);
-            pe_set(pb_entry(pp, pb_idx + 1), rnr, rcnt, lnum_right, rpages);
-            swap_put16(pp + PB_COUNT, static_cast<uint32_t>(pb_idx + 2));
-        } else {
-            pe_set(pb_entry(pn, 0), rnr, rcnt, lnum_right, rpages);
-            swap_put16(pn + PB_COUNT, 1);
-        }
-        lcnt = rcnt = 0;
-        for (int i = 0; i < swap_get16(pp + PB_COUNT); i++)
-            lcnt += pe_lines(pb_entry(pp, i));
-        for (int i = 0; i < swap_get16(pn + PB_COUNT); i++)
-            rcnt += pe_lines(pb_entry(pn, i));
-        lnr = pbh->number;
-        rnr = pnew->number;
-        lpages = rpages = 1;
-        lnum_left = lnum_right = 0;
-        bf_put(bf, pbh, 1, 0);
-        bf_put(bf, pnew, 1, 0);
-        // The path below this level is gone; keep the level's range right.
-        ip = &ls->path_stack[stack_idx];
-        (void)ip;
+        if (!ml_split_pointer_block(st, pbh, pb_idx, count))
+            return 0;
+        // The path below this level is gone.
     }
     emsg_show(T("E318: Updated too many blocks?"));
     ls->stack_top = 0;
     return 0;
+}
+
+// Moves the lines after position db_idx of the locked block (and, as asked,
+// the new line) into a new block and hooks it into the tree. in_left: the
+// new line stays in the locked block; line NULL: no new line (a plain split).
+// 1 when done, 2 when done including the chunk table, 0 on failure.
+static int ml_split_insert(buffer_rec *buf, bf_block_rec *hp, int db_idx, int line_count_old,
+                           linenr_t lnum, const char_u *line, int len, int newfile, int mark)
+{
+    linestore_rec *ls = &buf->line_store;
+    ml_split_rec st = {};
+    st.buf = buf;
+    st.bf = ls->block_file;
+    st.hp = hp;
+    st.db_idx = db_idx;
+    st.line_count_old = line_count_old;
+    st.lnum = lnum;
+    st.line = line;
+    st.len = len;
+    st.newfile = newfile;
+    st.mark = mark;
+    if (!ml_split_plan(&st))
+        return 0;
+
+    if (!st.in_left && st.lines_moved > 0 && st.page_count > 8) {
+        // Lines in a block over 32,768 bytes carry no global-command mark:
+        // rather than join the following lines in such a block, the long
+        // line gets one of its own (they move out first, then it goes in).
+        ml_split_uncount_line(ls);
+        if (!ml_split_insert(buf, hp, db_idx, line_count_old, lnum, nullptr, 0, newfile, 0))
+            return 0;
+        return ml_insert_int(buf, lnum, const_cast<char_u *>(line), len, newfile, mark) ? 2 : 0;
+    }
+
+    bf_block_rec *hp_new = ml_new_data_block(st.bf, newfile, st.page_count);
+    if (hp_new == nullptr) {
+        if (line != nullptr)
+            ml_split_uncount_line(ls);
+        return 0;
+    }
+    ml_split_move_lines(&st, hp_new->data);
+
+    if (db_idx < 0)
+        st.lnum_left = lnum + 1;
+    else if (line == nullptr)
+        st.lnum_right = lnum + 1;
+    else
+        st.lnum_right = lnum + (st.in_left ? 2 : 1);
+    if (st.lines_moved > 0 || (st.in_left && db_idx >= 0)) {
+        ls->flags |= ML_LOCKED_DIRTY;
+        if (!newfile && db_idx >= 0)
+            ls->flags |= ML_LOCKED_POS;
+    }
+
+    bf_put(st.bf, hp_new, 1, 0);
+    int lineadd = ls->locked_lineadd;
+    ls->locked_lineadd = 0;
+    ml_find_block(buf, 0, ML_RELEASE);
+
+    // Left and right blocks for the level above.
+    bf_block_rec *left = db_idx < 0 ? hp_new : hp;
+    bf_block_rec *right = db_idx < 0 ? hp : hp_new;
+    st.lnr = left->number;
+    st.rnr = right->number;
+    st.lcnt = static_cast<int32_t>(db_count(left->data));
+    st.rcnt = static_cast<int32_t>(db_count(right->data));
+    st.lpages = left->page_count;
+    st.rpages = right->page_count;
+    return ml_split_update_parents(&st, lineadd);
 }
 
 // Inserts line (len bytes with its NUL; 0: its length plus 1) after line
