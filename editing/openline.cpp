@@ -206,6 +206,96 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
     wp->cursor = old_cursor;
 }
 
+// The replacement goes right-aligned under the end of the leader's text;
+// the text before it becomes spaces.
+static void leader_align_right(char_u *leader, int *len, const char_u *repl, size_t repl_len)
+{
+    int e = *len;
+    while (e > 0 && is_blank(leader[e - 1]))
+        --e;
+    int start = e - (int)repl_len;
+    if (start < 0)
+        start = 0;
+    std::memcpy(leader + start, repl, repl_len);
+    if (start + (int)repl_len > *len) {
+        *len = start + (int)repl_len;
+        leader[*len] = 0;
+    }
+    for (int k = 0; k < start; ++k)
+        if (!is_blank(leader[k]))
+            leader[k] = ' ';
+}
+
+// The replacement goes left-aligned at the first non-blank; the other
+// text becomes spaces (a character before a Tab goes).
+static void leader_align_left(char_u *leader, int *len, const char_u *repl, size_t repl_len)
+{
+    int start = 0;
+    while (start < *len && is_blank(leader[start]))
+        ++start;
+    int k = start;
+    for (; k < *len; ++k) {
+        if (is_blank(leader[k]))
+            continue;
+        if (leader[k + 1] == '\t') {
+            std::memmove(leader + k, leader + k + 1, (size_t)(*len - k));
+            --*len;
+            --k;
+        } else {
+            leader[k] = ' ';
+        }
+    }
+    // the replacement goes at the first non-blank, the rest stays
+    if (start + (int)repl_len > *len) {
+        std::memset(leader + *len, ' ', (size_t)(start + (int)repl_len - *len));
+        *len = start + (int)repl_len;
+        leader[*len] = 0;
+    }
+    std::memcpy(leader + start, repl, repl_len);
+}
+
+// Puts the replacement (the middle part of a three-part comment) in the
+// leader, aligned and offset as its flags ask; the new indent follows the
+// leader. TRUE when the leader then ends in a blank.
+static int leader_put_replacement(char_u *leader, int *len, const char_u *repl, const char_u *repl_flags,
+                                  int indent_on, int *newindent)
+{
+    size_t repl_len = ulen(repl);
+    int align_right = 0, off = 0;
+    for (const char_u *f = repl_flags; *f != 0; ++f) {
+        if (*f == 'r')
+            align_right = 1;
+        else if (*f == 'l')
+            align_right = 0;
+        else if ((*f >= '0' && *f <= '9') || *f == '-')
+            off = std::atoi(reinterpret_cast<const char *>(f)), f += *f == '-';
+        if ((*f >= '0' && *f <= '9'))
+            while (f[1] >= '0' && f[1] <= '9')
+                ++f;
+    }
+    if (align_right)
+        leader_align_right(leader, len, repl, repl_len);
+    else
+        leader_align_left(leader, len, repl, repl_len);
+    if (indent_on)
+        *newindent = indent_of_text((int)current_buffer->p_tabstop, leader);
+    // the offset moves the leader; trailing spaces keep the text after
+    // it where it was
+    if (*newindent + off < 0) {
+        off = -*newindent;
+        *newindent = 0;
+    } else {
+        *newindent += off;
+    }
+    const char_u *after_indent = skip_blanks(leader);
+    while (off > 0 && *len > 0 && leader[*len - 1] == ' ' &&
+           std::strchr(reinterpret_cast<const char *>(after_indent), '\t') == nullptr) {
+        leader[--*len] = 0;
+        --off;
+    }
+    return *len > 0 && is_blank(leader[*len - 1]);
+}
+
 // Builds the leader for the new line from the first lead bytes of saved and
 // the matching entry's flags; NULL when there is none (or no memory).
 // *newindent, *extra_space and *comment_end are updated as the entry asks.
@@ -288,74 +378,7 @@ static char_u *open_make_leader(const char_u *saved, int lead, const char_u *ent
     leader[lead] = 0;
     int len = lead;
     if (repl != nullptr) {
-        int align_right = 0, off = 0;
-        for (const char_u *f = repl_flags; *f != 0; ++f) {
-            if (*f == 'r')
-                align_right = 1;
-            else if (*f == 'l')
-                align_right = 0;
-            else if ((*f >= '0' && *f <= '9') || *f == '-')
-                off = std::atoi(reinterpret_cast<const char *>(f)), f += *f == '-';
-            if ((*f >= '0' && *f <= '9'))
-                while (f[1] >= '0' && f[1] <= '9')
-                    ++f;
-        }
-        if (align_right) {
-            int e = len;
-            while (e > 0 && is_blank(leader[e - 1]))
-                --e;
-            int start = e - (int)repl_len;
-            if (start < 0)
-                start = 0;
-            std::memcpy(leader + start, repl, repl_len);
-            if (start + (int)repl_len > len) {
-                len = start + (int)repl_len;
-                leader[len] = 0;
-            }
-            for (int k = 0; k < start; ++k)
-                if (!is_blank(leader[k]))
-                    leader[k] = ' ';
-        } else {
-            int start = 0;
-            while (start < len && is_blank(leader[start]))
-                ++start;
-            int k = start;
-            for (; k < len; ++k) {
-                if (is_blank(leader[k]))
-                    continue;
-                if (leader[k + 1] == '\t') {
-                    std::memmove(leader + k, leader + k + 1, (size_t)(len - k));
-                    --len;
-                    --k;
-                } else {
-                    leader[k] = ' ';
-                }
-            }
-            // the replacement goes at the first non-blank, the rest stays
-            if (start + (int)repl_len > len) {
-                std::memset(leader + len, ' ', (size_t)(start + (int)repl_len - len));
-                len = start + (int)repl_len;
-                leader[len] = 0;
-            }
-            std::memcpy(leader + start, repl, repl_len);
-        }
-        if (indent_on)
-            *newindent = indent_of_text((int)current_buffer->p_tabstop, leader);
-        // the offset moves the leader; trailing spaces keep the text after
-        // it where it was
-        if (*newindent + off < 0) {
-            off = -*newindent;
-            *newindent = 0;
-        } else {
-            *newindent += off;
-        }
-        const char_u *after_indent = skip_blanks(leader);
-        while (off > 0 && len > 0 && leader[len - 1] == ' ' &&
-               std::strchr(reinterpret_cast<const char *>(after_indent), '\t') == nullptr) {
-            leader[--len] = 0;
-            --off;
-        }
-        if (len > 0 && is_blank(leader[len - 1]))
+        if (leader_put_replacement(leader, &len, repl, repl_flags, indent_on, newindent))
             extra_space = 0;
     }
     if (extra_space) {
