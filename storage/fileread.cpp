@@ -366,6 +366,49 @@ static int open_for_read(const char *name)
     return fd;
 }
 
+// Makes room in *block (of *block_room bytes) for the next read after the
+// linerest bytes of an unfinished line at line_start, which move to the
+// block's start. *size: the bytes the read may add. FALSE when out of
+// memory (an error of the read).
+static int read_make_room(read_state *rs, char_u **block, long *block_room, long linerest, long line_start,
+                          long *size)
+{
+    // room for a block's worth of new bytes, or for the rest
+    // of a long line up to the longest line the store holds
+    // (doubling, so that reading a long line stays linear)
+    long want = linerest < READ_BUF_SIZE ? READ_BUF_SIZE - linerest : linerest;
+    if (want > ML_MAX_LINE_LEN - linerest)
+        want = ML_MAX_LINE_LEN - linerest;
+    if (*block != nullptr && want + linerest <= *block_room) {
+        // The block at hand has room: the unfinished line moves
+        // to its start (a new block per read would leave holes
+        // between the line store's blocks).
+        if (linerest > 0)
+            memmove(*block, *block + line_start, (size_t)linerest);
+    } else {
+        char_u *nb = (char_u *)lalloc((size_t)(want + linerest + 1), 0);
+        while (nb == nullptr && want / 2 >= 10) {
+            want /= 2;
+            nb = (char_u *)lalloc((size_t)(want + linerest + 1), 0);
+        }
+        if (nb == nullptr) {
+            char msg[80];
+            snprintf(msg, sizeof msg, "E342: Out of memory!  (allocating %ld bytes)",
+                     want * 2 + linerest + 1);
+            emsg_show((const char_u *)msg);
+            rs->error = 1;
+            return 0;
+        }
+        if (linerest > 0)
+            memmove(nb, *block + line_start, (size_t)linerest);
+        mem_free(*block);
+        *block = nb;
+        *block_room = want + linerest;
+    }
+    *size = want;
+    return 1;
+}
+
 static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr_t skip,
                       linenr_t count, int set_options)
 {
@@ -399,39 +442,8 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
         long size = 0;       // room for new bytes
         while (!rs->error && !rs->stop) {
             if (linerest < ML_MAX_LINE_LEN) {
-                // room for a block's worth of new bytes, or for the rest
-                // of a long line up to the longest line the store holds
-                // (doubling, so that reading a long line stays linear)
-                long want = linerest < READ_BUF_SIZE ? READ_BUF_SIZE - linerest : linerest;
-                if (want > ML_MAX_LINE_LEN - linerest)
-                    want = ML_MAX_LINE_LEN - linerest;
-                if (block != nullptr && want + linerest <= block_room) {
-                    // The block at hand has room: the unfinished line moves
-                    // to its start (a new block per read would leave holes
-                    // between the line store's blocks).
-                    if (linerest > 0)
-                        memmove(block, block + line_start, (size_t)linerest);
-                } else {
-                    char_u *nb = (char_u *)lalloc((size_t)(want + linerest + 1), 0);
-                    while (nb == nullptr && want / 2 >= 10) {
-                        want /= 2;
-                        nb = (char_u *)lalloc((size_t)(want + linerest + 1), 0);
-                    }
-                    if (nb == nullptr) {
-                        char msg[80];
-                        snprintf(msg, sizeof msg, "E342: Out of memory!  (allocating %ld bytes)",
-                                 want * 2 + linerest + 1);
-                        emsg_show((const char_u *)msg);
-                        rs->error = 1;
-                        break;
-                    }
-                    if (linerest > 0)
-                        memmove(nb, block + line_start, (size_t)linerest);
-                    mem_free(block);
-                    block = nb;
-                    block_room = want + linerest;
-                }
-                size = want;
+                if (!read_make_room(rs, &block, &block_room, linerest, line_start, &size))
+                    break;
                 line_start = 0;
                 filled = linerest;
                 long n;
