@@ -296,14 +296,14 @@ void msg_advance_to_col(int col)
     }
     if (msg_state.msg_right_to_left) {
         while (msg_state.msg_cursor_col > p_co - 1 - col) {
-            int16_t before = msg_state.msg_cursor_col;
+            int32_t before = msg_state.msg_cursor_col;
             msg_put_char(' ');
             if (msg_state.msg_cursor_col >= before)
                 break;
         }
     } else {
         while (msg_state.msg_cursor_col < col) {
-            int16_t before = msg_state.msg_cursor_col;
+            int32_t before = msg_state.msg_cursor_col;
             msg_put_char(' ');
             if (msg_state.msg_cursor_col <= before)
                 break;

@@ -489,7 +489,7 @@ int msg_more_prompt(int k)
     int result = 0;
     int page = static_cast<int>(p_lines - 1);
     // the message goes on where it was once the prompt is left
-    int16_t save_row = msg_state.msg_cursor_row, save_col = msg_state.msg_cursor_col;
+    int32_t save_row = msg_state.msg_cursor_row, save_col = msg_state.msg_cursor_col;
     // The start of the next saved line to draw at the bottom (NULL: the
     // newest saved line is the one shown last).
     msg_scrollback_rec *next_line = nullptr;

@@ -288,7 +288,7 @@ void view_scroll_to_cursor(void)
     if (so > (wp->height - 1) / 2)
         so = (wp->height - 1) / 2;
     linenr_t old_topline = wp->topline;
-    int16_t old_topfill = wp->topfill;
+    int32_t old_topfill = wp->topfill;
     buffer_rec *buf = wp->buffer;
     if (buf->line_store.line_count == 1 && *ml_get(buf, 1, 0) == 0) {
         if (wp->topline != 1)

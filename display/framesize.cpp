@@ -197,7 +197,7 @@ static void frame_add_border(frame_rec *fr, int heights)
 {
     if (fr->kind == FRAME_LEAF) {
         window_rec *wp = fr->window;
-        int16_t *border = heights ? &wp->status_height : &wp->vsep_width;
+        int32_t *border = heights ? &wp->status_height : &wp->vsep_width;
         if (*border == 0) {
             if (heights && wp->height > 0)
                 win_set_text_height(wp->height - 1, wp);

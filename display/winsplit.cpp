@@ -380,7 +380,7 @@ static void split_place_rows(split_state *st)
     window_rec *oldwin = st->oldwin;
     frame_rec *ref = st->ref;
     int new_size = st->new_size;
-    int16_t oldwin_status = oldwin->status_height;   // before the bottom edge gets status lines
+    int32_t oldwin_status = oldwin->status_height;   // before the bottom edge gets status lines
     if (st->edge) {
         wp->col = 0;
         win_set_text_width((int)p_co, wp);
@@ -553,9 +553,9 @@ static void win_list_swap(window_rec *a, window_rec *b)
     win_list_append(bp, a);
 }
 
-static void swap16(int16_t *a, int16_t *b)
+static void swap_int(int32_t *a, int32_t *b)
 {
-    int16_t t = *a;
+    int32_t t = *a;
     *a = *b;
     *b = t;
 }
@@ -581,8 +581,8 @@ void win_exchange(int count)
     window_rec *wp = partner->window;
     win_list_swap(cw, wp);
     frame_swap(fr, partner);
-    swap16(&cw->status_height, &wp->status_height);
-    swap16(&cw->vsep_width, &wp->vsep_width);
+    swap_int(&cw->status_height, &wp->status_height);
+    swap_int(&cw->vsep_width, &wp->vsep_width);
     frame_sync_height(cw);
     frame_sync_height(wp);
     frame_sync_width(cw);
@@ -598,8 +598,8 @@ void win_exchange(int count)
 // follow.
 static void win_swap_borders(window_rec *a, window_rec *b)
 {
-    swap16(&a->status_height, &b->status_height);
-    swap16(&a->vsep_width, &b->vsep_width);
+    swap_int(&a->status_height, &b->status_height);
+    swap_int(&a->vsep_width, &b->vsep_width);
     frame_sync_height(a);
     frame_sync_height(b);
     frame_sync_width(a);
@@ -673,13 +673,13 @@ void win_relink_after(window_rec *wp, window_rec *after)
         return;
     if (wp->prev != after) {
         if (wp == last_window) {
-            swap16(&wp->status_height, &wp->prev->status_height);
+            swap_int(&wp->status_height, &wp->prev->status_height);
             wp->prev->vsep_width = 0;
             wp->vsep_width = 1;
             frame_sync_height(wp->prev);
             frame_sync_width(wp->prev);
         } else if (after == last_window) {
-            swap16(&wp->status_height, &after->status_height);
+            swap_int(&wp->status_height, &after->status_height);
             after->vsep_width = 1;
             wp->vsep_width = 0;
             frame_sync_height(after);

@@ -183,7 +183,7 @@ void scroll_keep_cursor(int up, int32_t count)
 {
     window_rec *wp = current_window;
     linenr_t old_topline = wp->topline;
-    int16_t old_topfill = wp->topfill;
+    int32_t old_topfill = wp->topfill;
     linenr_t old_cursor = wp->cursor.lnum;
     if (up)
         view_scroll_text_up(count, 1);

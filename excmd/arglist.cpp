@@ -561,7 +561,7 @@ void ex_argedit(excmd_arg_rec *eap)
         if (copy == nullptr)
             return;
         int after = eap->address_count > 0 ? eap->last_line : current_window->arg_index + 1;
-        int16_t saved = current_window->arg_index;
+        int32_t saved = current_window->arg_index;
         index = arglist_insert(1, &copy, after);
         if (index < 0)
             return;

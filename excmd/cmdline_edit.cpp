@@ -320,7 +320,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         // Only the text from the cursor on changed: draw that, and clear
         // the rest of the screen when writing over or when it scrolled.
         // Past the screen's last cell nothing shown changes.
-        int16_t first_row = msg_state.cmdline_first_row;
+        int32_t first_row = msg_state.cmdline_first_row;
         cmdline_place_cursor();
         ++msg_more_disabled;
         cmdline_draw_text(st->cursor, st->length - st->cursor);
@@ -1283,7 +1283,7 @@ char_u *cmdline_get_input(int first_char, int prompt_attr, int complete_kind, co
     cmdline_state.input_complete_kind = static_cast<int16_t>(complete_kind);
     cmdline_state.input_complete_arg = const_cast<char_u *>(complete_arg);
     cmdline_state.input_mode = static_cast<int16_t>(first_char == '@');
-    int16_t saved_col = msg_state.msg_cursor_col;
+    int32_t saved_col = msg_state.msg_cursor_col;
     char_u *line = cmdline_edit_loop(first_char, 0, 1);
     mem_free(cmdline_state.prompt);
     cmdline_state_restore(&saved);

@@ -51,7 +51,7 @@ static void redraw_from_start(grow_array_rec *line, int start_row, int start_col
     msg_state.msg_cursor_row = static_cast<int16_t>(start_row);
     msg_state.msg_cursor_col = static_cast<int16_t>(start_col);
     put_bytes(line, 0, start_col);
-    int16_t row = msg_state.msg_cursor_row, col = msg_state.msg_cursor_col;
+    int32_t row = msg_state.msg_cursor_row, col = msg_state.msg_cursor_col;
     msg_clear_to_end();
     screen_place_cursor(row, col);
 }

@@ -74,7 +74,7 @@ constexpr int pos_lt(const pos_rec &a, const pos_rec &b)
 struct grow_array_rec {
     int32_t count;      // items in use
     int32_t capacity;   // items that fit in the allocated block
-    uint16_t item_size; // bytes per item
+    uint32_t item_size; // bytes per item
     int32_t grow_step;  // least number of items added when the block grows
     void *data;         // the block, or NULL
 };
@@ -107,14 +107,14 @@ extern char_u *name_buffer;
 constexpr int STARTUP_MAX_COMMANDS = 10;
 
 struct startup_params_rec {
-    int16_t argc;                // argument count as received
+    int32_t argc;                // argument count as received
     char **argv;                 // argument vector; element 0 is the program name
     int16_t easy_mode;           // easy mode was asked for (name or "-y")
     char_u *rc_file;             // the file of "-u", or NULL
-    int16_t command_count;       // entries used in commands
+    int32_t command_count;       // entries used in commands
     char_u *commands[STARTUP_MAX_COMMANDS];   // "+", "-c" and "-S" commands
     char command_allocated[STARTUP_MAX_COMMANDS]; // 1: commands[i] must be freed
-    int16_t pre_command_count;   // entries used in pre_commands
+    int32_t pre_command_count;   // entries used in pre_commands
     char_u *pre_commands[STARTUP_MAX_COMMANDS];   // "--cmd" commands
     int16_t edit_type;           // 0 nothing, 1 files, 2 stdin, 3 tag, 4 error file
     char_u *tag_name;            // the tag of "-t"
@@ -123,7 +123,7 @@ struct startup_params_rec {
     int16_t ask_for_key;         // "-x"
     int16_t no_swap_file;        // "-n"
     int16_t debug_break_level;   // -1, or 9999 after "-D"
-    int16_t window_count;        // -1 none asked, 0 one per file, N windows
+    int32_t window_count;        // -1 none asked, 0 one per file, N windows
     int16_t window_layout;       // 0 none, 1 "-o", 2 "-O", 3 "-p"
     int16_t literal;             // "--literal": no wildcard expansion
     int16_t full_path_arg;       // a file argument named a drive (never on Linux)
@@ -145,8 +145,8 @@ struct msg_history_rec {
 // it starts at zero or null (see msg_state_reset).
 struct msg_state_rec {
     // Message position and state.
-    int16_t msg_cursor_row, msg_cursor_col; // where the next message character goes
-    int16_t cmdline_first_row;              // row where the command line starts
+    int32_t msg_cursor_row, msg_cursor_col; // where the next message character goes
+    int32_t cmdline_first_row;              // row where the command line starts
     int16_t msg_line_has_text;              // something is on the current message line
     int16_t msg_any_written;                // something written since the area was reset
     int16_t msg_keep_scroll;                // above 0: the next message starts a new line
@@ -163,7 +163,7 @@ struct msg_state_rec {
 
     // The history, oldest first.
     msg_history_rec *msg_history_first, *msg_history_last;
-    int16_t msg_history_count;
+    int32_t msg_history_count;
     int16_t msg_history_blocked; // add nothing while set
 
     // Error state.

@@ -79,7 +79,7 @@ struct fold_rec {
 // was last drawn.
 struct win_row_rec {
     linenr_t lnum;      // the line
-    int16_t rows;       // screen rows it uses
+    int32_t rows;       // screen rows it uses
     int8_t valid;       // the entry may be trusted
     int8_t folded;      // drawn as a closed fold
     linenr_t last_lnum; // last line of the closed fold, or the line itself
@@ -114,25 +114,25 @@ struct window_rec {
     colnr_t old_visual_start_col;
     colnr_t old_wanted_col;
     linenr_t topline;
-    int16_t topfill;
-    int16_t old_topfill, bottom_filler, old_bottom_filler;
+    int32_t topfill;
+    int32_t old_topfill, bottom_filler, old_bottom_filler;
     colnr_t leftcol;
     colnr_t skipcol;
-    int16_t row, height;
-    int16_t status_height;
-    int16_t col, width;
-    int16_t vsep_width;
+    int32_t row, height;
+    int32_t status_height;
+    int32_t col, width;
+    int32_t vsep_width;
     int16_t valid_flags;
     pos_rec valid_cursor;
     colnr_t valid_leftcol;
-    int16_t cursor_line_height;
+    int32_t cursor_line_height;
     int16_t cursor_line_folded;
-    int16_t cursor_line_row;
+    int32_t cursor_line_row;
     colnr_t virtcol;
-    int16_t cursor_row, cursor_col;
+    int32_t cursor_row, cursor_col;
     linenr_t bottom_line;
-    int16_t empty_rows;
-    int16_t bottom_filler_rows;
+    int32_t empty_rows;
+    int32_t bottom_filler_rows;
     int16_t rows_valid;
     win_row_rec *row_table;
     fold_array_rec folds;
@@ -142,9 +142,9 @@ struct window_rec {
     int64_t folds_tick;
     // the fold level of each line, for reading only changed lines again
     fold_level_cache_rec *fold_level_cache;
-    int16_t number_width_drawn;
+    int32_t number_width_drawn;
     int16_t redraw_level;
-    int16_t redraw_top_rows;
+    int32_t redraw_top_rows;
     linenr_t changed_first, changed_last;
     int16_t status_dirty;
     // what the ruler showed last
@@ -152,11 +152,11 @@ struct window_rec {
     colnr_t ruler_last_virtcol;
     linenr_t ruler_last_topline;
     linenr_t ruler_last_line_count;
-    int16_t ruler_last_topfill;
+    int32_t ruler_last_topfill;
     int8_t ruler_last_empty_line;
-    int16_t alternate_buffer;
+    int32_t alternate_buffer;
     arglist_rec *arg_list;
-    int16_t arg_index;
+    int32_t arg_index;
     int16_t arg_index_invalid;
     char_u *local_dir;
     win_options_rec options;
@@ -168,20 +168,20 @@ struct window_rec {
     int16_t rl_state;
     pos_rec context_mark, prev_context_mark;
     filemark_rec jumps[100];
-    int16_t jump_count, jump_index;
-    int16_t changelist_index;
+    int32_t jump_count, jump_index;
+    int32_t changelist_index;
     // the three :match slots
     regmmatch_rec match_prog[3];
     char_u *match_pattern[3];
     int16_t match_highlight[3];
     tag_stack_entry_rec tag_stack[20];
-    int16_t tag_index, tag_count;
+    int32_t tag_index, tag_count;
     int16_t height_fraction;
-    int16_t height_fraction_row;
+    int32_t height_fraction_row;
     scrollbar_rec scrollbars[2];   // the GUI scroll bars, left then right
     // the number column last computed
     linenr_t number_width_lines;
-    int16_t number_width_cached;
+    int32_t number_width_cached;
     qf_stack_rec *location_list;
     qf_stack_rec *location_list_ref;
 };
@@ -195,10 +195,10 @@ constexpr int8_t FRAME_COL = 2;   // children stacked
 // column holds child frames.
 struct frame_rec {
     int8_t kind;
-    int16_t width;
-    int16_t new_width;
-    int16_t height;
-    int16_t new_height;
+    int32_t width;
+    int32_t new_width;
+    int32_t height;
+    int32_t new_height;
     frame_rec *parent;
     frame_rec *next, *prev;
     frame_rec *first_child;

@@ -58,8 +58,8 @@ struct chainbuf_block_rec {
 struct chainbuf_rec {
     chainbuf_block_rec *first;   // null when empty
     chainbuf_block_rec *last;    // receives appended text; null: in front of first
-    int16_t read_index;          // bytes of first already read (stuff buffer)
-    int16_t space;               // free bytes left in last
+    int32_t read_index;          // bytes of first already read (stuff buffer)
+    int32_t space;               // free bytes left in last
 };
 
 // The typeahead: keys waiting to be mapped and read.
@@ -79,7 +79,7 @@ struct typeahead_rec {
 struct mapping_rec {
     mapping_rec *next;
     char_u *lhs;
-    int16_t lhs_len;
+    int32_t lhs_len;
     char_u *rhs;
     int16_t modes;
     int16_t remap;               // 0 remap; -1 never; -2 script-local only

@@ -6,13 +6,13 @@
 // One entry of an argument list.
 struct arglist_entry_rec {
     char_u *name;            // the file name as given, owned by the list
-    int16_t buffer_number;   // listed buffer made for the name, 0 when none
+    int32_t buffer_number;   // listed buffer made for the name, 0 when none
 };
 
 // An argument list: arglist_entry_rec items (growth step 5).
 struct arglist_rec {
     grow_array_rec entries;
-    int16_t ref_count;
+    int32_t ref_count;
 };
 
 // Argument flags of a row of the Ex command table.
@@ -74,7 +74,7 @@ struct excmd_arg_rec {
     uint32_t arg_flags;
     int16_t skip;
     int16_t bang;
-    int16_t address_count;
+    int32_t address_count;
     linenr_t first_line;
     linenr_t last_line;
     int16_t print_flags;
@@ -121,9 +121,9 @@ extern cmdmod_rec cmdmod;
 struct tag_stack_entry_rec {
     char_u *name;           // owned; NULL when not in use
     pos_rec origin;
-    int16_t origin_buffer;
-    int16_t match_index;
-    int16_t match_buffer;
+    int32_t origin_buffer;
+    int32_t match_index;
+    int32_t match_buffer;
 };
 
 // The state of one command line being edited.
@@ -134,7 +134,7 @@ struct cmdline_state_rec {
     int32_t cursor;            // byte offset of the cursor
     int32_t cursor_col;        // screen cells to the cursor, prompt included
     int16_t first_char;        // ':', '/', '?', '=', '>' or 0
-    int16_t indent;            // cells between the first character and the text
+    int32_t indent;            // cells between the first character and the text
     char_u *prompt;            // shown before the text, NULL when none
     int16_t prompt_attr;
     int16_t overstrike;        // typed characters replace the ones under the cursor
@@ -152,7 +152,7 @@ struct cmdline_state_rec {
 
 // One slot of a history ring.
 struct hist_entry_rec {
-    int16_t number;   // 0 for an empty slot
+    int32_t number;   // 0 for an empty slot
     char_u *text;     // the line; after its NUL the separator of a search entry
     int8_t secret;    // typed while an encrypted buffer was loaded: not kept in the info file
 };
@@ -168,7 +168,7 @@ struct expand_rec {
     char_u *custom_func;
     int16_t custom_sid;
     int16_t backslash_mode;
-    int16_t match_count;   // -1: no completion active
+    int32_t match_count;   // -1: no completion active
     char_u **matches;
 };
 

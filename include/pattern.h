@@ -10,7 +10,7 @@ struct regprog_rec {
     uint16_t first_char;     // byte every match begins with, 0 when unknown
     uint8_t anchored;        // 1: only the start of a line (or file) can match
     char_u *must_text;       // literal text every match contains, or NULL
-    uint16_t must_len;       // its length
+    uint32_t must_len;       // its length
     uint16_t flags;          // REGPROG_ bits
     uint8_t zgroup_use;      // 0 no \z groups, 1 defines \z(, 2 uses \z1..\z9
     uint8_t has_start_set;   // 1: start_set holds every byte a match can begin with

@@ -13,10 +13,10 @@ struct scrollbar_rec {
     int32_t value;
     int32_t size;
     int32_t max;
-    int16_t top_row;
-    int16_t height;
-    int16_t width;
-    int16_t status_height;
+    int32_t top_row;
+    int32_t height;
+    int32_t width;
+    int32_t status_height;
     int16_t handle;
     int16_t range_shift;
 };
@@ -31,12 +31,12 @@ struct gui_state_rec {
     int16_t drag_bar_kind;
     window_rec *drag_window;
     int16_t pointer_hidden;
-    int16_t out_col, out_row;
-    int16_t cursor_col, cursor_row;
+    int32_t out_col, out_row;
+    int32_t cursor_col, cursor_row;
     int8_t cursor_drawn;
-    int16_t text_columns, text_rows;
-    int16_t scroll_top, scroll_bottom;
-    int16_t scroll_left, scroll_right;
+    int32_t text_columns, text_rows;
+    int32_t scroll_top, scroll_bottom;
+    int32_t scroll_left, scroll_right;
     int16_t highlight;
     int16_t vbar_width, hbar_height;
     int32_t left_bar_x, right_bar_x;    // pixels: a wide screen needs 32 bits
@@ -108,8 +108,8 @@ struct print_settings_rec {
     int16_t collated_copies;     // whole documents one after the other
     int16_t uncollated_copies;   // copies of each page together
     int16_t duplex;              // 1: both sides of the paper
-    int16_t chars_per_line;      // between the left and right margins
-    int16_t lines_per_page;      // text lines between top and bottom margins
+    int32_t chars_per_line;      // between the left and right margins
+    int32_t lines_per_page;      // text lines between top and bottom margins
     int16_t has_color;
     print_attr_rec number_attr;  // line numbers
     int16_t mode_char;           // 'g', 'c' or 't': whose highlight settings apply

@@ -61,7 +61,7 @@ struct bf_file_rec {
     int32_t last_negative;    // the next negative number
     int32_t negative_count;   // negative blocks alive plus unconsumed translations
     int32_t pages_in_file;
-    uint16_t page_size;
+    uint32_t page_size;
     int16_t dirty;
 };
 
@@ -72,12 +72,12 @@ struct ml_path_entry_rec {
     int32_t block_number;
     linenr_t low;             // first line covered by this pointer block
     linenr_t high;            // last line covered
-    int16_t index;            // entry taken on the way down, -1 before one is chosen
+    int32_t index;            // entry taken on the way down, -1 before one is chosen
 };
 
 // One run of lines of the byte-offset table.
 struct ml_chunk_rec {
-    int16_t lines;
+    int32_t lines;
     int64_t bytes;            // each line counts its length plus 1 (lines reach 2 GiB)
 };
 struct dict_rec;
@@ -88,8 +88,8 @@ struct linestore_rec {
     bf_file_rec *block_file;      // NULL while the buffer's text is not loaded
     uint16_t flags;               // 1 empty, 2 cached copy owned, 4 locked block dirty, 8 must get a place
     ml_path_entry_rec *path_stack;
-    int16_t stack_top;
-    int16_t stack_size;
+    int32_t stack_top;
+    int32_t stack_size;
     linenr_t cached_lnum;
     char_u *cached_line;
     bf_block_rec *locked_block;
@@ -153,12 +153,12 @@ struct buffer_rec {
     linestore_rec line_store;
     buffer_rec *next;
     buffer_rec *prev;
-    int16_t window_count;          // windows showing this buffer
+    int32_t window_count;          // windows showing this buffer
     uint16_t flags;                // BF_ flags
     char_u *full_name;             // full path, NULL without a file
     char_u *short_name;            // as given or relative to the current directory
     char_u *display_name;          // for messages and lists
-    int16_t number;                // buffer number
+    int32_t number;                // buffer number
     int16_t modified;              // 'modified'
     int64_t changedtick;           // grows on every change; wide enough never to wrap
     int16_t bufwinleave_done;      // BufWinLeave was fired for it at exit
@@ -179,7 +179,7 @@ struct buffer_rec {
     pos_rec last_insert;
     pos_rec last_change;
     pos_rec *change_list;          // BUF_CHANGE_LIST_SIZE places, made with the first change
-    int16_t change_list_len;
+    int32_t change_list_len;
     int16_t new_change;
     uint8_t keyword_chars[32];
     void **local_mappings;         // 256 list heads, made with the first local mapping
@@ -191,7 +191,7 @@ struct buffer_rec {
     u_header_rec *undo_oldest;
     u_header_rec *undo_newest;
     u_header_rec *undo_current;
-    int16_t undo_count;
+    int32_t undo_count;
     int16_t undo_synced;
     int32_t undo_seq_last;
     int32_t undo_seq_current;
@@ -265,7 +265,7 @@ struct buffer_rec {
 // A mark that can name a file; also one jump-list entry.
 struct filemark_rec {
     pos_rec position;
-    int16_t fnum;       // buffer number; 0 while known only by name
+    int32_t fnum;       // buffer number; 0 while known only by name
     char_u *fname;      // allocated full name, or NULL
 };
 

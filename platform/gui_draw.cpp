@@ -245,7 +245,7 @@ int gui_repaint_block(int row1, int col1, int row2, int col2, int flags)
     col1 = ui_clamp_col(col1);
     col2 = ui_clamp_col(col2);
 
-    int16_t old_row = gui_state.out_row, old_col = gui_state.out_col;
+    int32_t old_row = gui_state.out_row, old_col = gui_state.out_col;
     int16_t old_hl = gui_state.highlight;
     int result = 0;
     char_u line[512];
