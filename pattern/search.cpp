@@ -254,6 +254,127 @@ static int next_try_col(buffer_rec *buf, linenr_t lnum, const regmmatch_rec *rmp
     return col >= len ? -1 : col;
 }
 
+// What the line walk of one search holds fixed: the compiled pattern, where
+// the search began and how the first line's matches are weighed against it.
+struct search_walk_rec {
+    regmmatch_rec *rm;
+    buffer_rec *buf;
+    window_rec *win;
+    int options;
+    int extra;
+    pos_rec start;
+};
+
+// Forward, in the line the search starts in: steps past matches that lie
+// before the start. Returns 0 when none is left after it, else 1 with the
+// match in *ms, *me and *sub.
+static int search_skip_before_start(search_walk_rec *w, linenr_t lnum, regmatch_pos_rec *ms, regmatch_pos_rec *me,
+                                    int *sub)
+{
+    regmmatch_rec &rm = *w->rm;
+    buffer_rec *buf = w->buf;
+    int options = w->options, extra = w->extra;
+    const pos_rec &start = w->start;
+    for (;;) {
+        if (ms->lnum != 0)
+            break;
+        const char_u *ptr = line_of(buf, lnum);
+        int before;
+        if ((options & SRCH_END) && me->lnum == 0)
+            before = me->col - 1 < start.col + extra;
+        else
+            before = ms->col - (ptr[ms->col] == NUL ? 1 : 0) < start.col + extra;
+        if (!before)
+            break;
+        int col = next_try_col(buf, lnum, &rm);
+        if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), buf, w->win, &rm) == 0)
+            return 0;
+        *ms = rm.start_pos[0];
+        *me = rm.end_pos[0];
+        *sub = first_submatch(&rm);
+    }
+    return 1;
+}
+
+// Backward: keeps the last match in the line that lies before the start
+// (every match counts once the search has wrapped, `loop`). Returns 1 with
+// it in *ms, *me and *sub, or 0 with them cleared when there is none.
+static int search_last_before_start(search_walk_rec *w, linenr_t lnum, int loop, regmatch_pos_rec *ms,
+                                    regmatch_pos_rec *me, int *sub)
+{
+    regmmatch_rec &rm = *w->rm;
+    int options = w->options, extra = w->extra;
+    const pos_rec &start = w->start;
+    int ok = 0;
+    regmatch_pos_rec best_s{}, best_e{};
+    int best_sub = 0;
+    for (;;) {
+        int acceptable;
+        if (loop || lnum + ms->lnum < start.lnum)
+            acceptable = 1;
+        else if (options & SRCH_END)
+            acceptable = lnum + me->lnum < start.lnum
+                         || (lnum + me->lnum == start.lnum && me->col - 1 + extra <= start.col);
+        else
+            acceptable = ms->col + extra <= start.col;
+        if (!acceptable)
+            break;
+        ok = 1;
+        best_s = *ms;
+        best_e = *me;
+        best_sub = *sub;
+        int col;
+        col = next_try_col(w->buf, lnum, &rm);
+        if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), w->buf, w->win, &rm) == 0)
+            break;
+        *ms = rm.start_pos[0];
+        *me = rm.end_pos[0];
+        *sub = first_submatch(&rm);
+    }
+    *ms = best_s;
+    *me = best_e;
+    *sub = best_sub;
+    return ok;
+}
+
+// Puts the cursor on the match found in line `lnum`: its start, or its last
+// character when the search asks for the end.
+static void search_put_match(const search_walk_rec *w, linenr_t lnum, regmatch_pos_rec ms, regmatch_pos_rec me,
+                             pos_rec *pos)
+{
+    if ((w->options & SRCH_END) && !(w->options & SRCH_NO_OFFSET)) {
+        pos->lnum = lnum + me.lnum;
+        pos->col = static_cast<colnr_t>(me.col - 1);
+        if (me.col == 0 && pos->lnum > 1) {
+            --pos->lnum;
+            pos->col = static_cast<colnr_t>(line_len(w->buf, pos->lnum));
+        }
+        if (pos->col < 0)
+            pos->col = 0;
+    } else {
+        pos->lnum = lnum + ms.lnum;
+        pos->col = ms.col;
+    }
+    pos->coladd = 0;
+}
+
+// Says why a search found nothing (interrupted, not found, or which end it
+// hit without wrapping; `lnum` is 0 when it ran off the top).
+static void search_report_not_found(int options, linenr_t lnum)
+{
+    const char *shown = reinterpret_cast<const char *>(search_shown_pattern);
+    if (interrupt_flag)
+        emsg_show("Interrupted");
+    else if ((options & SRCH_MSG) == SRCH_MSG) {
+        if (p_ws)
+            emsg_show_str("E486: Pattern not found: %s", shown);
+        else if (lnum == 0)
+            emsg_show_str("E384: search hit TOP without match for: %s", shown);
+        else
+            emsg_show_str("E385: search hit BOTTOM without match for: %s", shown);
+    }
+}
+
 int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t count, const char_u *pattern,
                      pos_rec *pos, buffer_rec *buf, window_rec *win)
 {
@@ -283,6 +404,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
             at_first_line = 0;
         }
         found = 0;
+        search_walk_rec w{&rm, buf, win, options, extra, start};
         for (int loop = 0; loop <= 1; ++loop) {
             for (; lnum > 0 && lnum <= line_count; lnum += dir, at_first_line = 0) {
                 if (stop_lnum != 0 && (dir > 0 ? lnum > stop_lnum : lnum < stop_lnum))
@@ -294,73 +416,12 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                     regmatch_pos_rec ms = rm.start_pos[0], me = rm.end_pos[0];
                     int sub = first_submatch(&rm);
                     int ok = 1;
-                    if (dir > 0 && at_first_line) {
-                        for (;;) {
-                            if (ms.lnum != 0)
-                                break;
-                            const char_u *ptr = line_of(buf, lnum);
-                            int before;
-                            if ((options & SRCH_END) && me.lnum == 0)
-                                before = me.col - 1 < start.col + extra;
-                            else
-                                before = ms.col - (ptr[ms.col] == NUL ? 1 : 0) < start.col + extra;
-                            if (!before)
-                                break;
-                            int col = next_try_col(buf, lnum, &rm);
-                            if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), buf, win, &rm) == 0) {
-                                ok = 0;
-                                break;
-                            }
-                            ms = rm.start_pos[0];
-                            me = rm.end_pos[0];
-                            sub = first_submatch(&rm);
-                        }
-                    } else if (dir < 0) {
-                        ok = 0;
-                        regmatch_pos_rec best_s{}, best_e{};
-                        int best_sub = 0;
-                        for (;;) {
-                            int acceptable;
-                            if (loop || lnum + ms.lnum < start.lnum)
-                                acceptable = 1;
-                            else if (options & SRCH_END)
-                                acceptable = lnum + me.lnum < start.lnum
-                                             || (lnum + me.lnum == start.lnum && me.col - 1 + extra <= start.col);
-                            else
-                                acceptable = ms.col + extra <= start.col;
-                            if (!acceptable)
-                                break;
-                            ok = 1;
-                            best_s = ms;
-                            best_e = me;
-                            best_sub = sub;
-                            int col;
-                            col = next_try_col(buf, lnum, &rm);
-                            if (col < 0 || regex_match_in_buffer(lnum, static_cast<colnr_t>(col), buf, win, &rm) == 0)
-                                break;
-                            ms = rm.start_pos[0];
-                            me = rm.end_pos[0];
-                            sub = first_submatch(&rm);
-                        }
-                        ms = best_s;
-                        me = best_e;
-                        sub = best_sub;
-                    }
+                    if (dir > 0 && at_first_line)
+                        ok = search_skip_before_start(&w, lnum, &ms, &me, &sub);
+                    else if (dir < 0)
+                        ok = search_last_before_start(&w, lnum, loop, &ms, &me, &sub);
                     if (ok) {
-                        if ((options & SRCH_END) && !(options & SRCH_NO_OFFSET)) {
-                            pos->lnum = lnum + me.lnum;
-                            pos->col = static_cast<colnr_t>(me.col - 1);
-                            if (me.col == 0 && pos->lnum > 1) {
-                                --pos->lnum;
-                                pos->col = static_cast<colnr_t>(line_len(buf, pos->lnum));
-                            }
-                            if (pos->col < 0)
-                                pos->col = 0;
-                        } else {
-                            pos->lnum = lnum + ms.lnum;
-                            pos->col = ms.col;
-                        }
-                        pos->coladd = 0;
+                        search_put_match(&w, lnum, ms, me, pos);
                         search_match_lines = me.lnum - ms.lnum;
                         search_match_end_col = me.col;
                         submatch = sub;
@@ -391,17 +452,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
     mem_free(rm.prog);
     msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | save_emsg);
     if (!found) {
-        const char *shown = reinterpret_cast<const char *>(search_shown_pattern);
-        if (interrupt_flag)
-            emsg_show("Interrupted");
-        else if ((options & SRCH_MSG) == SRCH_MSG) {
-            if (p_ws)
-                emsg_show_str("E486: Pattern not found: %s", shown);
-            else if (lnum == 0)
-                emsg_show_str("E384: search hit TOP without match for: %s", shown);
-            else
-                emsg_show_str("E385: search hit BOTTOM without match for: %s", shown);
-        }
+        search_report_not_found(options, lnum);
         return 0;
     }
     if (pos->lnum > line_count) {
