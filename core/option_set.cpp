@@ -150,15 +150,12 @@ static void whichwrap_from_number(int n, char_u *out)
         o[len - 1] = 0;
 }
 
-// Builds the new value of a string option for "=", ":", "&" and "<".
-// Returns the allocated value, or NULL when out of memory. *argp moves to
-// the end of the value text.
-static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_val,
-                                char_u **argp, char_u **varp)
+// The value "&" (the default) or "<" (the global value) gives a string
+// option, allocated; NULL when out of memory. Only for those two operators.
+static char_u *string_reset_value(int row, int op, int cp_val)
 {
     opt_entry_rec *e = &opt_table[row];
     uint32_t flags = e->flags;
-    char_u *arg = *argp;  // at the operator
     if (op == '&') {
         const char_u *def;
         char_u guess[8];
@@ -173,45 +170,16 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
         char_u *x = opt_expand_value_text(row, def);
         return str_dup(x != nullptr ? x : def);
     }
-    if (op == '<') {
-        char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
-        return str_dup(g != nullptr && *g != nullptr ? *g : opt_empty_value);
-    }
+    char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
+    return str_dup(g != nullptr && *g != nullptr ? *g : opt_empty_value);
+}
 
-    ++arg;  // past "=" or ":"
-    char_u wwbuf[32];
-    int kind = e->scope & OPT_SCOPE_KIND;
-    char_u *base = *varp;
-    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && opt_flags == OPT_LOCAL) {
-        char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
-        if (g != nullptr && *g != nullptr)
-            base = *g;
-    }
-    if (base == nullptr)
-        base = opt_empty_value;
-
-    const char_u *src = arg;
-    int from_text = 1;
-    if (row == OPT_IDX_KEYWORDPRG && is_end(*arg)) {
-        src = reinterpret_cast<const char_u *>(":help");
-        from_text = 0;
-    } else if (row == OPT_IDX_WHICHWRAP && char_is_decimal_digit(*arg)) {
-        char_u *q = arg;
-        int n = parse_decimal_advance(&q);
-        whichwrap_from_number(n, wwbuf);
-        src = wwbuf;
-        from_text = 0;
-        arg = q;
-    } else if ((row == OPT_IDX_DIRECTORY || row == OPT_IDX_BACKUPDIR) && *arg == '>') {
-        ++arg;
-        src = arg;
-    }
-
-    // Copy the text up to the first blank, handling backslashes.
-    size_t room = std::strlen(reinterpret_cast<const char *>(src)) + 1;
-    char_u *text = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(room)));
-    if (text == nullptr)
-        return nullptr;
+// Copies the value text at `src` into `text`: up to the first blank,
+// dropping the backslash before a blank or backslash (file name options keep
+// it where a file name needs it), or all of it when it is not typed text.
+// Returns where the copy stopped in `src`.
+static const char_u *string_copy_text(char_u *text, const char_u *src, int from_text, uint32_t flags)
+{
     char_u *d = text;
     const char_u *s = src;
     if (from_text) {
@@ -232,30 +200,22 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
             }
             *d++ = *s++;
         }
-        arg = const_cast<char_u *>(s);
     } else {
         while (*s)
             *d++ = *s++;
     }
     *d = 0;
+    return s;
+}
 
-    if (how == OP_SET || (flags & OPT_COMMA)) {
-        char_u *x = opt_expand_value_text(row, text);
-        if (x != nullptr) {
-            char_u *n = str_dup(x);
-            if (n == nullptr) {
-                mem_free(text);
-                return nullptr;
-            }
-            mem_free(text);
-            text = n;
-        }
-    }
-
-    int comma = (flags & OPT_COMMA) != 0;
+// Applies "+=", "^=" or "-=" of `text` to `base` (or plain "=" which takes
+// `text` itself). Takes `text`; returns the new value, allocated, or NULL
+// when out of memory.
+static char_u *string_combine(int how, int comma, int nodup, char_u *base, char_u *text)
+{
     char_u *result = nullptr;
     char_u *found = nullptr;
-    if (how == OP_REMOVE || (flags & OPT_NODUP))
+    if (how == OP_REMOVE || nodup)
         found = find_in_value(base, text, comma);
     size_t bl = std::strlen(reinterpret_cast<char *>(base));
     size_t tl = std::strlen(reinterpret_cast<char *>(text));
@@ -294,18 +254,91 @@ static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_
         text = nullptr;
     }
     mem_free(text);
+    return result;
+}
+
+// Removes from a flag list every flag that appears again later on.
+static void string_drop_repeated_flags(char_u *result, int comma)
+{
+    for (char_u *p = result; *p;) {
+        if (!(comma && *p == ',')
+            && std::strchr(reinterpret_cast<char *>(p + 1), *p) != nullptr)
+            std::memmove(p, p + 1, std::strlen(reinterpret_cast<char *>(p + 1)) + 1);
+        else
+            ++p;
+    }
+}
+
+// Builds the new value of a string option for "=", ":", "&" and "<".
+// Returns the allocated value, or NULL when out of memory. *argp moves to
+// the end of the value text.
+static char_u *string_new_value(int row, int opt_flags, int op, int how, int cp_val,
+                                char_u **argp, char_u **varp)
+{
+    opt_entry_rec *e = &opt_table[row];
+    uint32_t flags = e->flags;
+    char_u *arg = *argp;  // at the operator
+    if (op == '&' || op == '<')
+        return string_reset_value(row, op, cp_val);
+
+    ++arg;  // past "=" or ":"
+    char_u wwbuf[32];
+    int kind = e->scope & OPT_SCOPE_KIND;
+    char_u *base = *varp;
+    if ((kind == OPT_SCOPE_BUF_GL || kind == OPT_SCOPE_WIN_GL) && opt_flags == OPT_LOCAL) {
+        char_u **g = static_cast<char_u **>(opt_varp_scoped(row, OPT_GLOBAL));
+        if (g != nullptr && *g != nullptr)
+            base = *g;
+    }
+    if (base == nullptr)
+        base = opt_empty_value;
+
+    const char_u *src = arg;
+    int from_text = 1;
+    if (row == OPT_IDX_KEYWORDPRG && is_end(*arg)) {
+        src = reinterpret_cast<const char_u *>(":help");
+        from_text = 0;
+    } else if (row == OPT_IDX_WHICHWRAP && char_is_decimal_digit(*arg)) {
+        char_u *q = arg;
+        int n = parse_decimal_advance(&q);
+        whichwrap_from_number(n, wwbuf);
+        src = wwbuf;
+        from_text = 0;
+        arg = q;
+    } else if ((row == OPT_IDX_DIRECTORY || row == OPT_IDX_BACKUPDIR) && *arg == '>') {
+        ++arg;
+        src = arg;
+    }
+
+    // Copy the text up to the first blank, handling backslashes.
+    size_t room = std::strlen(reinterpret_cast<const char *>(src)) + 1;
+    char_u *text = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(room)));
+    if (text == nullptr)
+        return nullptr;
+    const char_u *s = string_copy_text(text, src, from_text, flags);
+    if (from_text)
+        arg = const_cast<char_u *>(s);
+
+    if (how == OP_SET || (flags & OPT_COMMA)) {
+        char_u *x = opt_expand_value_text(row, text);
+        if (x != nullptr) {
+            char_u *n = str_dup(x);
+            if (n == nullptr) {
+                mem_free(text);
+                return nullptr;
+            }
+            mem_free(text);
+            text = n;
+        }
+    }
+
+    int comma = (flags & OPT_COMMA) != 0;
+    char_u *result = string_combine(how, comma, (flags & OPT_NODUP) != 0, base, text);
     if (result == nullptr)
         return nullptr;
 
-    if (flags & OPT_FLAGLIST) {
-        for (char_u *p = result; *p;) {
-            if (!(comma && *p == ',')
-                && std::strchr(reinterpret_cast<char *>(p + 1), *p) != nullptr)
-                std::memmove(p, p + 1, std::strlen(reinterpret_cast<char *>(p + 1)) + 1);
-            else
-                ++p;
-        }
-    }
+    if (flags & OPT_FLAGLIST)
+        string_drop_repeated_flags(result, comma);
     *argp = arg;
     return result;
 }
