@@ -184,10 +184,12 @@ std::string host_menu_text(const std::string &t);
 struct host_menu_slot {
     int row, col, width;
 };
-// The places of a menu bar's items on a bar `cols` cells wide: the items
-// run left to right and a row that would pass the right edge wraps, so
-// every item can be seen and reached; the bar's row count is the last
-// row plus one.
+// Places a menu bar's items on a bar `cols` cells wide: the items run left
+// to right and a row that would pass the right edge wraps, so every item
+// can be seen and reached. Fills slots (one per item) when not null and
+// returns the bar's row count (0 without items); allocates nothing.
+int host_menu_bar_place(const host_menu_rec &menu, int cols, host_menu_slot *slots);
+// host_menu_bar_place with the places in a vector.
 std::vector<host_menu_slot> host_menu_bar_layout(const host_menu_rec &menu, int cols);
 // services.cpp
 int host_open_menu_bar(host_hwnd hwnd, int key);

@@ -155,19 +155,40 @@ int host_track_popup_menu(host_hmenu menu, int x, int y, host_hwnd owner)
     return host_be().popup_menu(menu, x, y, owner);
 }
 
-std::vector<host_menu_slot> host_menu_bar_layout(const host_menu_rec &menu, int cols)
+// The cells an item's text takes on the menu bar: host_menu_text's length,
+// counted without making the text.
+static int menu_text_width(const std::string &t)
 {
-    std::vector<host_menu_slot> slots;
+    int n = 0;
+    for (size_t i = 0; i < t.size() && t[i] != '\t'; i++) {
+        if (t[i] != '&') n++;
+        else if (i + 1 < t.size() && t[i + 1] == '&') {
+            n++;
+            i++;
+        }
+    }
+    return n;
+}
+
+int host_menu_bar_place(const host_menu_rec &menu, int cols, host_menu_slot *slots)
+{
     int row = 0, col = 0;
-    for (auto &item : menu.items) {
-        int w = (int)host_menu_text(item.text).size() + 2;
+    for (size_t i = 0; i < menu.items.size(); i++) {
+        int w = menu_text_width(menu.items[i].text) + 2;
         if (col > 0 && col + w > cols) {
             row++;
             col = 0;
         }
-        slots.push_back({row, col, w});
+        if (slots) slots[i] = {row, col, w};
         col += w;
     }
+    return menu.items.empty() ? 0 : row + 1;
+}
+
+std::vector<host_menu_slot> host_menu_bar_layout(const host_menu_rec &menu, int cols)
+{
+    std::vector<host_menu_slot> slots(menu.items.size());
+    host_menu_bar_place(menu, cols, slots.data());
     return slots;
 }
 

@@ -24,9 +24,9 @@ static int menu_rows(const host_win *w)
 {
     if (w->parent != 0 || w->menu == 0) return 0;
     auto it = host_s.menus.find(w->menu);
-    if (it == host_s.menus.end() || it->second.items.empty()) return 0;
-    std::vector<host_menu_slot> slots = host_menu_bar_layout(it->second, w->w / HOST_CELL_W);
-    int rows = slots.back().row + 1;
+    if (it == host_s.menus.end()) return 0;
+    int rows = host_menu_bar_place(it->second, w->w / HOST_CELL_W, nullptr);
+    if (rows == 0) return 0;
     // the bar never takes the whole window: a row is left for the client
     int most = w->h / HOST_MENU_H - 1;
     return rows < most ? rows : (most > 1 ? most : 1);
@@ -36,9 +36,10 @@ static int menu_rows(const host_win *w)
 host_rect host_win_screen_client(const host_win *w)
 {
     host_rect r;
+    int bar = menu_rows(w) * HOST_MENU_H;
     if (w->parent == 0) {
         r.left = 0;
-        r.top = menu_rows(w) * HOST_MENU_H;
+        r.top = bar;
     } else {
         const host_win *p = host_win_get(w->parent);
         host_rect pr = p ? host_win_screen_client(p) : host_rect{0, 0, 0, 0};
@@ -46,7 +47,7 @@ host_rect host_win_screen_client(const host_win *w)
         r.top = pr.top + w->y;
     }
     r.right = r.left + w->w;
-    r.bottom = r.top + w->h - menu_rows(w) * HOST_MENU_H;
+    r.bottom = r.top + w->h - bar;
     if (w->parent != 0) {
         // a child shows no more than its parent's client area
         const host_win *p = host_win_get(w->parent);

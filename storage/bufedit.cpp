@@ -15,6 +15,7 @@
 #include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/window.h"
+#include "editing/cursorcol.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/modeline.h"
@@ -71,15 +72,8 @@ int buf_should_hide(buffer_rec *buf)
 // Cursor to the first non-blank of its line.
 static void cursor_to_first_nonblank(void)
 {
-    if (current_window == nullptr || current_buffer == nullptr)
-        return;
-    const char_u *line = ml_get(current_buffer, current_window->cursor.lnum, 0);
-    colnr_t col = 0;
-    while (line[col] == ' ' || line[col] == '\t')
-        col++;
-    current_window->cursor.col = col;
-    current_window->cursor.coladd = 0;
-    current_window->wanted_col_stale = 1;
+    if (current_window != nullptr && current_buffer != nullptr)
+        cursor_line_begin(1);
 }
 
 static void cursor_clamp(window_rec *win)
