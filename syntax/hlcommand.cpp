@@ -545,6 +545,9 @@ static void hl_apply_settings(int idx, char_u *p, int init, int is_normal)
         mem_free(s.val);
         if (error)
             break;
+        // A colour of Normal may set 'background', whose colour scheme can
+        // add groups and move the table.
+        g = hl_group_at(idx);
         if (!(init && (g->set_flags & 8)))
             g->link = 0;
         p = skip_blanks(p);
