@@ -19,8 +19,12 @@ int16_t endif_was_run;
 
 void cond_stack_init(cond_stack_rec *cs)
 {
-    *cs = cond_stack_rec{};
+    // A level's fields are set when it is pushed: only the counters start here.
     cs->top = -1;
+    cs->loop_count = 0;
+    cs->try_count = 0;
+    cs->silent_saves = nullptr;
+    cs->loop_flags = 0;
 }
 
 // The skip condition for a level opened or re-entered at index idx.

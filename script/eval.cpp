@@ -42,7 +42,10 @@ static void set_number(tv_rec *tv, int32_t n)
 int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
 {
     char_u *p = skip_blanks(arg);
-    int ret = expr_parse_ternary(&p, rettv, evaluate);
+    // A text met before runs from its kept parsed form when it has one.
+    int ret;
+    if (!evaluate || !expr_code_run(&p, rettv, &ret))
+        ret = expr_parse_ternary(&p, rettv, evaluate);
     if (ret == EVAL_FAIL || !excmd_char_ends_cmd(*p)) {
         if (ret != EVAL_FAIL && evaluate)
             clear_tv(rettv);
@@ -55,18 +58,31 @@ int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
     return ret;
 }
 
-// Level 1: expr2 ? expr1 : expr1, nesting to the right. The entry of every
-// sub-expression; no collection runs while one is being evaluated.
-int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate)
+int expr_nest_enter(void)
 {
     // Every nested sub-expression comes through here: the depth is bounded
     // well inside the C stack, also across calls made by the expression.
     if (expr_nest_depth >= EXPR_MAX_NEST) {
         emsg_show("Expression nested too deep");
-        return EVAL_FAIL;
+        return 0;
     }
     ++expr_nest_depth;
     ++eval_busy_depth;
+    return 1;
+}
+
+void expr_nest_leave(void)
+{
+    --eval_busy_depth;
+    --expr_nest_depth;
+}
+
+// Level 1: expr2 ? expr1 : expr1, nesting to the right. The entry of every
+// sub-expression; no collection runs while one is being evaluated.
+int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate)
+{
+    if (!expr_nest_enter())
+        return EVAL_FAIL;
     int ret = expr_parse_or(arg, rettv, evaluate);
     if (ret == EVAL_OK && **arg == '?') {
         int result = 0;
@@ -99,8 +115,7 @@ int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate)
             }
         }
     }
-    --eval_busy_depth;
-    --expr_nest_depth;
+    expr_nest_leave();
     return ret;
 }
 
@@ -161,11 +176,13 @@ static int expr_parse_and(char_u **arg, tv_rec *rettv, int evaluate)
     return parse_logical(arg, rettv, evaluate, '&', expr_parse_compare);
 }
 
-enum compare_op { CMP_NONE, CMP_EQUAL, CMP_NEQUAL, CMP_GREATER, CMP_GEQUAL, CMP_SMALLER, CMP_SEQUAL,
-                  CMP_MATCH, CMP_NOMATCH, CMP_IS, CMP_ISNOT };
+int expr_skip_logical_operand(char_u **arg, int op)
+{
+    tv_rec tv = {};
+    return op == '|' ? expr_parse_and(arg, &tv, 0) : expr_parse_compare(arg, &tv, 0);
+}
 
-// The comparison operator at p and its length (without the case suffix).
-static compare_op compare_op_at(const char_u *p, int *len)
+compare_op expr_compare_op_at(const char_u *p, int *len)
 {
     *len = 2;
     switch (p[0]) {
@@ -237,8 +254,7 @@ static int text_matches(const char_u *text, const char_u *pattern, int ic)
     return matched;
 }
 
-// The result of comparing two evaluated operands, or -1 after an error.
-static int compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
+int expr_compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
 {
     int is_op = type == CMP_IS || type == CMP_ISNOT;
     int negate = type == CMP_NEQUAL || type == CMP_NOMATCH || type == CMP_ISNOT;
@@ -325,7 +341,7 @@ static int expr_parse_compare(char_u **arg, tv_rec *rettv, int evaluate)
     if (expr_parse_add(arg, rettv, evaluate) == EVAL_FAIL)
         return EVAL_FAIL;
     int len;
-    compare_op type = compare_op_at(*arg, &len);
+    compare_op type = expr_compare_op_at(*arg, &len);
     if (type == CMP_NONE)
         return EVAL_OK;
     int ic = p_ic;
@@ -345,13 +361,53 @@ static int expr_parse_compare(char_u **arg, tv_rec *rettv, int evaluate)
     }
     if (!evaluate)
         return EVAL_OK;
-    int n = compare_values(rettv, &var2, type, ic);
+    int n = expr_compare_values(rettv, &var2, type, ic);
     clear_tv(rettv);
     clear_tv(&var2);
     if (n < 0)
         return EVAL_FAIL;
     set_number(rettv, n);
     return EVAL_OK;
+}
+
+int expr_add_values(int op, tv_rec *rettv, tv_rec *var2)
+{
+    tv_rec var3 = {};
+    int ok = 1;
+    if (op == '.') {
+        char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
+        char_u *s1 = get_tv_string_buf_or_empty(rettv, buf1);
+        char_u *s2 = get_tv_string_buf(var2, buf2);
+        if (s2 == nullptr) {
+            ok = 0;
+        } else {
+            size_t n1 = std::strlen(reinterpret_cast<char *>(s1));
+            size_t n2 = std::strlen(reinterpret_cast<char *>(s2));
+            char_u *p = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(n1 + n2 + 1)));
+            if (p != nullptr) {
+                std::memcpy(p, s1, n1);
+                std::memcpy(p + n1, s2, n2 + 1);
+            }
+            var3.type = TV_STRING;
+            var3.vval.string = p;
+        }
+    } else if (op == '+' && rettv->type == TV_LIST && var2->type == TV_LIST) {
+        ok = list_concat_new(rettv->vval.list, var2->vval.list, &var3);
+        if (!ok)
+            clear_tv(&var3);
+    } else {
+        int error = 0;
+        uint32_t n1 = static_cast<uint32_t>(get_tv_number(rettv, &error));
+        uint32_t n2 = error ? 0 : static_cast<uint32_t>(get_tv_number(var2, &error));
+        ok = !error;
+        set_number(&var3, static_cast<int32_t>(op == '+' ? n1 + n2 : n1 - n2));
+    }
+    clear_tv(rettv);
+    clear_tv(var2);
+    if (!ok)
+        return 0;
+    *rettv = var3;
+    return 1;
 }
 
 // Level 5: expr6 + expr6, "-" and "." (left to right).
@@ -377,49 +433,13 @@ static int expr_parse_add(char_u **arg, tv_rec *rettv, int evaluate)
         }
         if (!evaluate)
             continue;
-        tv_rec var3 = {};
-        int ok = 1;
-        if (op == '.') {
-            char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
-            char_u *s1 = get_tv_string_buf_or_empty(rettv, buf1);
-            char_u *s2 = get_tv_string_buf(&var2, buf2);
-            if (s2 == nullptr) {
-                ok = 0;
-            } else {
-                size_t n1 = std::strlen(reinterpret_cast<char *>(s1));
-                size_t n2 = std::strlen(reinterpret_cast<char *>(s2));
-                char_u *p = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(n1 + n2 + 1)));
-                if (p != nullptr) {
-                    std::memcpy(p, s1, n1);
-                    std::memcpy(p + n1, s2, n2 + 1);
-                }
-                var3.type = TV_STRING;
-                var3.vval.string = p;
-            }
-        } else if (op == '+' && rettv->type == TV_LIST && var2.type == TV_LIST) {
-            ok = list_concat_new(rettv->vval.list, var2.vval.list, &var3);
-            if (!ok)
-                clear_tv(&var3);
-        } else {
-            int error = 0;
-            uint32_t n1 = static_cast<uint32_t>(get_tv_number(rettv, &error));
-            uint32_t n2 = error ? 0 : static_cast<uint32_t>(get_tv_number(&var2, &error));
-            ok = !error;
-            set_number(&var3, static_cast<int32_t>(op == '+' ? n1 + n2 : n1 - n2));
-        }
-        clear_tv(rettv);
-        clear_tv(&var2);
-        if (!ok)
+        if (!expr_add_values(op, rettv, &var2))
             return EVAL_FAIL;
-        *rettv = var3;
     }
     return EVAL_OK;
 }
 
-// The arithmetic of level 6 on 32-bit Numbers: products wrap, a division
-// by 0 gives 2147483647 and a remainder by 0 gives 0; the smallest Number
-// divided by -1 wraps to itself and leaves the remainder 0.
-static int32_t multiply_numbers(int op, int32_t n1, int32_t n2)
+int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2)
 {
     if (op == '*')
         return static_cast<int32_t>(static_cast<uint32_t>(n1) * static_cast<uint32_t>(n2));
@@ -457,7 +477,7 @@ static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate)
             clear_tv(&var2);
             if (error)
                 return EVAL_FAIL;
-            set_number(rettv, multiply_numbers(op, n1, n2));
+            set_number(rettv, expr_multiply_numbers(op, n1, n2));
         }
     }
     return EVAL_OK;

@@ -43,10 +43,38 @@ constexpr int EXPR_MAX_NEST = 1000;
 constexpr int CURLY_MAX_EXPANSIONS = 100;
 
 int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate);
+// Runs the expression at *arg (to the end of the text) from its kept
+// parsed form, made when the same text is met the second time. 1 when it
+// ran, with *ret and *arg as expr_parse_ternary would leave them; 0 when
+// the text has no parsed form (the caller parses it).
+int expr_code_run(char_u **arg, tv_rec *rettv, int *ret);
+// Drops every kept parsed form.
+void expr_code_clear(void);
 int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate);
 // Subscripts after a value: [expr], [expr:expr], .name and (args) on a
 // Funcref, while no blank comes before them.
 int expr_parse_subscripts(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
+
+// Pieces of the levels shared with the parsed form.
+// Enters one more sub-expression (no collection runs inside one); 0 with
+// "Expression nested too deep" when EXPR_MAX_NEST are open.
+int expr_nest_enter(void);
+void expr_nest_leave(void);
+enum compare_op { CMP_NONE, CMP_EQUAL, CMP_NEQUAL, CMP_GREATER, CMP_GEQUAL, CMP_SMALLER, CMP_SEQUAL,
+                  CMP_MATCH, CMP_NOMATCH, CMP_IS, CMP_ISNOT };
+// The comparison operator at p and its length (without the case suffix).
+compare_op expr_compare_op_at(const char_u *p, int *len);
+// The result of comparing two evaluated operands, or -1 after an error.
+int expr_compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic);
+// The arithmetic of "*", "/" and "%" on 32-bit Numbers: products wrap, a
+// division by 0 gives 2147483647 and a remainder by 0 gives 0; the
+// smallest Number divided by -1 wraps to itself and leaves the remainder 0.
+int32_t expr_multiply_numbers(int op, int32_t n1, int32_t n2);
+// rettv op var2 for "+", "-" and "." into rettv; var2 is cleared. 0 (with
+// both cleared) on failure.
+int expr_add_values(int op, tv_rec *rettv, tv_rec *var2);
+// Parses one operand of "||" (op '|') or "&&" (op '&') without evaluating.
+int expr_skip_logical_operand(char_u **arg, int op);
 
 // Atoms and names.
 int expr_parse_dq_string(char_u **arg, tv_rec *rettv, int evaluate);

@@ -54,7 +54,17 @@ int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, lin
         ++argp;
     else
         ret = EVAL_FAIL;
-    if (ret == EVAL_OK)
+    ret = func_call_with_args(name, len, rettv, ret, argcount, argvars, firstline, lastline, doesrange, evaluate,
+                              selfdict);
+    *arg = skip_blanks(argp);
+    return ret;
+}
+
+int func_call_with_args(char_u *name, int len, tv_rec *rettv, int args_ok, int argcount, tv_rec *argvars,
+                        linenr_t firstline, linenr_t lastline, int *doesrange, int evaluate, dict_rec *selfdict)
+{
+    int ret = EVAL_FAIL;
+    if (args_ok == EVAL_OK)
         ret = func_call_dispatch(name, len, rettv, argcount, argvars, firstline, lastline, doesrange, evaluate,
                                  selfdict);
     else if (!script_must_abort())
@@ -63,7 +73,6 @@ int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, lin
                    name, len);
     while (--argcount >= 0)
         clear_tv(&argvars[argcount]);
-    *arg = skip_blanks(argp);
     return ret;
 }
 

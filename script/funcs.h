@@ -77,6 +77,11 @@ char_u *funcref_resolve_name(char_u *name, int *lenp);
 // function; *arg moves past ")" and blanks. 1 done, 0 failed.
 int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, linenr_t firstline,
                          linenr_t lastline, int *doesrange, int evaluate, dict_rec *selfdict);
+// After the arguments of a call were taken (args_ok 0 when one failed or
+// the ")" is missing): calls the function, or gives E116 (E740 with
+// MAX_FUNC_ARGS of them). The arguments are cleared. 1 done, 0 failed.
+int func_call_with_args(char_u *name, int len, tv_rec *rettv, int args_ok, int argcount, tv_rec *argvars,
+                        linenr_t firstline, linenr_t lastline, int *doesrange, int evaluate, dict_rec *selfdict);
 // Calls the function name (its first len bytes) with argc values; 1 done.
 int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *argv,
                        linenr_t firstline, linenr_t lastline, int *doesrange, int evaluate,

@@ -1,0 +1,722 @@
+// The kept parsed form of expressions: a text evaluated a second time is
+// parsed once into a small tree of nodes (numbers, strings, variables,
+// calls, parentheses, prefixes, arithmetic, concatenation, comparisons,
+// "&&" and "||"), and later passes run the tree instead of reading the
+// text again. Anything else has no tree and is parsed as it evaluates.
+//
+// A tree gives what the text evaluator gives: the same operations in the
+// same order (through the same helpers), the same messages, and the same
+// position where the text evaluator would stop, also after an error. An
+// operand that "&&" or "||" does not evaluate is parsed from the text as
+// before. The trees are kept by their text, so a text never meets a tree
+// made from another one.
+#include <cassert>
+#include <cstring>
+
+#include "core/charclass.h"
+#include "core/memory.h"
+#include "core/message.h"
+#include "core/option_vars.h"
+#include "display/window.h"
+#include "excmd/cmdrange.h"
+#include "script/eval.h"
+#include "script/funcs.h"
+
+namespace {
+
+enum code_kind : uint8_t {
+    CODE_NUMBER,     // number
+    CODE_STRING,     // pool: the string's value
+    CODE_VARIABLE,   // pool: the name
+    CODE_CALL,       // pool: the name; first: the first argument (a CODE_GROUP), chained by next
+    CODE_PAREN,      // first: the CODE_GROUP inside
+    CODE_GROUP,      // one sub-expression (a level of nesting); first: its operand
+    CODE_MUL,        // op '*', '/' or '%'; first op second
+    CODE_ADD,        // op '+', '-' or '.'; first op second
+    CODE_COMPARE,    // op a compare_op; ic; first op second
+    CODE_LOGICAL,    // op '|' or '&'; first and the operands chained by next
+};
+
+}   // namespace
+
+// One node of a parsed expression. Positions are offsets in the text.
+struct code_node_rec {
+    code_kind kind;
+    uint8_t op;
+    int8_t ic;                 // CODE_COMPARE: 1 ignore case, 0 match case, -1 'ignorecase'
+    uint8_t leader_count;      // atoms: the "!", "-" and "+" before them
+    char_u leaders[8];
+    int16_t first, second, next;   // nodes, -1 for none
+    int32_t number;
+    uint32_t pool;             // offset of a name or string value in the pool
+    int32_t name_len;
+    uint32_t start;            // where the text evaluator starts on the node
+    uint32_t atom;             // atoms: where the atom itself starts
+    uint32_t end;              // where it stands after the node
+};
+
+// A parsed expression: its nodes and the names and strings they hold.
+struct code_rec {
+    int16_t root;
+    int16_t node_count;
+    code_node_rec *nodes;
+    char_u *pool;
+};
+
+namespace {
+
+// Nodes and pool bytes of one tree at most, and the texts kept.
+constexpr int CODE_MAX_NODES = 64;
+constexpr uint32_t CODE_MAX_POOL = 512;
+constexpr uint32_t CODE_MAX_TEXT = 400;
+constexpr int CODE_MAX_DEPTH = 24;
+constexpr int CODE_CACHE_SIZE = 256;
+
+enum code_state : uint8_t { CODE_SEEN, CODE_MADE, CODE_NONE };
+
+}   // namespace
+
+// A text met before, with its tree once it was met twice.
+struct code_entry_rec {
+    char_u *text;
+    uint32_t len;
+    uint32_t hash;
+    code_state state;
+    int16_t busy;        // runs of the tree under way; the entry stays while any is
+    code_rec *code;
+};
+
+static code_entry_rec code_cache[CODE_CACHE_SIZE];
+
+// ---- Making a tree ----
+
+// The parse of one text into nodes; a step returns -1 when the text has
+// no tree (a form left to the text evaluator).
+struct code_build_rec {
+    const char_u *text;
+    uint32_t pos;
+    int depth;
+    code_node_rec nodes[CODE_MAX_NODES];
+    int node_count;
+    char_u pool[CODE_MAX_POOL];
+    uint32_t pool_len;
+};
+
+static int build_group(code_build_rec *b);
+
+static int new_node(code_build_rec *b, code_kind kind, uint32_t start)
+{
+    if (b->node_count >= CODE_MAX_NODES)
+        return -1;
+    code_node_rec *n = &b->nodes[b->node_count];
+    *n = code_node_rec{};
+    n->kind = kind;
+    n->first = n->second = n->next = -1;
+    n->start = start;
+    return b->node_count++;
+}
+
+// Copies len bytes and a NUL into the pool; their offset, or -1.
+static int64_t pool_add(code_build_rec *b, const char_u *s, uint32_t len)
+{
+    if (len + 1 > CODE_MAX_POOL - b->pool_len)
+        return -1;
+    uint32_t at = b->pool_len;
+    std::memcpy(b->pool + at, s, len);
+    b->pool[at + len] = 0;
+    b->pool_len += len + 1;
+    return at;
+}
+
+static uint32_t after_blanks(const code_build_rec *b, uint32_t pos)
+{
+    return static_cast<uint32_t>(skip_blanks(b->text + pos) - b->text);
+}
+
+// A quoted string at b->pos into node n: single quotes with '' inside, or
+// double quotes without a backslash. 0 for anything else.
+static int build_string(code_build_rec *b, code_node_rec *n)
+{
+    const char_u *t = b->text;
+    uint32_t p = b->pos;
+    char_u value[CODE_MAX_POOL];
+    uint32_t len = 0;
+    if (t[p] == '\'') {
+        for (++p;; ++p) {
+            if (t[p] == 0)
+                return 0;
+            if (t[p] == '\'') {
+                if (t[p + 1] != '\'')
+                    break;
+                ++p;
+            }
+            if (len >= sizeof value)
+                return 0;
+            value[len++] = t[p];
+        }
+    } else {
+        for (++p; t[p] != '"'; ++p) {
+            if (t[p] == 0 || t[p] == '\\' || len >= sizeof value)
+                return 0;
+            value[len++] = t[p];
+        }
+    }
+    int64_t at = pool_add(b, value, len);
+    if (at < 0)
+        return 0;
+    n->pool = static_cast<uint32_t>(at);
+    b->pos = p + 1;
+    return 1;
+}
+
+// A name at b->pos into node idx: a variable, or a call when "(" follows
+// (blanks may come between); the arguments are nodes of their own. 0 for
+// a name with braces or a call that is not plain.
+static int build_name(code_build_rec *b, int idx)
+{
+    const char_u *t = b->text;
+    uint32_t p = b->pos;
+    while (is_name_char(t[p]))
+        ++p;
+    if (t[p] == '{')
+        return 0;
+    int64_t at = pool_add(b, t + b->pos, p - b->pos);
+    if (at < 0)
+        return 0;
+    b->nodes[idx].pool = static_cast<uint32_t>(at);
+    b->nodes[idx].name_len = static_cast<int32_t>(p - b->pos);
+    uint32_t argp = after_blanks(b, p);
+    if (t[argp] != '(') {
+        b->pos = p;
+        return 1;
+    }
+    b->nodes[idx].kind = CODE_CALL;
+    int argc = 0;
+    int last = -1;
+    for (;;) {
+        argp = after_blanks(b, argp + 1);
+        if (t[argp] == ')' && argc == 0)
+            break;
+        if (argc + 1 >= MAX_FUNC_ARGS)
+            return 0;
+        b->pos = argp;
+        int arg = build_group(b);
+        if (arg < 0)
+            return 0;
+        if (last < 0)
+            b->nodes[idx].first = static_cast<int16_t>(arg);
+        else
+            b->nodes[last].next = static_cast<int16_t>(arg);
+        last = arg;
+        ++argc;
+        argp = b->pos;
+        if (t[argp] != ',')
+            break;
+    }
+    if (t[argp] != ')')
+        return 0;
+    b->pos = argp + 1;
+    return 1;
+}
+
+// Level 7: prefixes and one atom, without subscripts.
+static int build_unary(code_build_rec *b)
+{
+    const char_u *t = b->text;
+    int idx = new_node(b, CODE_NUMBER, b->pos);
+    if (idx < 0)
+        return -1;
+    code_node_rec *n = &b->nodes[idx];
+    while (t[b->pos] == '!' || t[b->pos] == '-' || t[b->pos] == '+') {
+        if (n->leader_count >= sizeof n->leaders)
+            return -1;
+        n->leaders[n->leader_count++] = t[b->pos];
+        b->pos = after_blanks(b, b->pos + 1);
+    }
+    n->atom = b->pos;
+    char_u c = t[b->pos];
+    if (char_is_decimal_digit(c)) {
+        int32_t value = 0;
+        int len = 0;
+        parse_number_any_base(1, 1, nullptr, &value, &len, nullptr, t + b->pos);
+        b->pos += static_cast<uint32_t>(len);
+        if (is_name_char(t[b->pos]) || t[b->pos] == '.')
+            return -1;
+        n->number = value;
+    } else if (c == '\'' || c == '"') {
+        n->kind = CODE_STRING;
+        if (!build_string(b, n))
+            return -1;
+    } else if (c == '(') {
+        n->kind = CODE_PAREN;
+        b->pos = after_blanks(b, b->pos + 1);
+        int inner = build_group(b);
+        if (inner < 0 || t[b->pos] != ')')
+            return -1;
+        b->nodes[idx].first = static_cast<int16_t>(inner);
+        ++b->pos;
+    } else if (is_name_start_char(c)) {
+        n->kind = CODE_VARIABLE;
+        if (!build_name(b, idx))
+            return -1;
+    } else {
+        return -1;
+    }
+    n = &b->nodes[idx];
+    uint32_t atom_end = b->pos;
+    b->pos = after_blanks(b, b->pos);
+    // Subscripts, and what only the value's type decides, stay with the text.
+    char_u next = t[b->pos];
+    int joined = b->pos == atom_end;
+    if (next == '[' || (joined && next == '(') || (joined && next == '.' && n->kind != CODE_STRING))
+        return -1;
+    n->end = b->pos;
+    return idx;
+}
+
+// Levels 5 and 6: operands joined left to right by the operators in ops.
+static int build_binary(code_build_rec *b, code_kind kind, const char *ops, int (*operand)(code_build_rec *))
+{
+    uint32_t start = b->pos;
+    int left = operand(b);
+    while (left >= 0 && b->text[b->pos] != 0 && std::strchr(ops, b->text[b->pos]) != nullptr) {
+        int idx = new_node(b, kind, start);
+        if (idx < 0)
+            return -1;
+        b->nodes[idx].op = b->text[b->pos];
+        b->pos = after_blanks(b, b->pos + 1);
+        int right = operand(b);
+        if (right < 0)
+            return -1;
+        b->nodes[idx].first = static_cast<int16_t>(left);
+        b->nodes[idx].second = static_cast<int16_t>(right);
+        b->nodes[idx].end = b->pos;
+        left = idx;
+    }
+    return left;
+}
+
+static int build_mul(code_build_rec *b) { return build_binary(b, CODE_MUL, "*/%", build_unary); }
+static int build_add(code_build_rec *b) { return build_binary(b, CODE_ADD, "+-.", build_mul); }
+
+// Level 4: one comparison.
+static int build_compare(code_build_rec *b)
+{
+    uint32_t start = b->pos;
+    int left = build_add(b);
+    if (left < 0)
+        return -1;
+    int len;
+    compare_op type = expr_compare_op_at(b->text + b->pos, &len);
+    if (type == CMP_NONE)
+        return left;
+    int idx = new_node(b, CODE_COMPARE, start);
+    if (idx < 0)
+        return -1;
+    code_node_rec *n = &b->nodes[idx];
+    n->op = static_cast<uint8_t>(type);
+    n->ic = -1;
+    if (b->text[b->pos + static_cast<uint32_t>(len)] == '?') {
+        n->ic = 1;
+        ++len;
+    } else if (b->text[b->pos + static_cast<uint32_t>(len)] == '#') {
+        n->ic = 0;
+        ++len;
+    }
+    b->pos = after_blanks(b, b->pos + static_cast<uint32_t>(len));
+    int right = build_add(b);
+    if (right < 0)
+        return -1;
+    n = &b->nodes[idx];
+    n->first = static_cast<int16_t>(left);
+    n->second = static_cast<int16_t>(right);
+    n->end = b->pos;
+    return idx;
+}
+
+// Levels 2 and 3: operands joined by "||" (op '|') or "&&" (op '&').
+static int build_logical(code_build_rec *b, int op, int (*operand)(code_build_rec *))
+{
+    uint32_t start = b->pos;
+    int first = operand(b);
+    if (first < 0 || b->text[b->pos] != op || b->text[b->pos + 1] != op)
+        return first;
+    int idx = new_node(b, CODE_LOGICAL, start);
+    if (idx < 0)
+        return -1;
+    b->nodes[idx].op = static_cast<uint8_t>(op);
+    b->nodes[idx].first = static_cast<int16_t>(first);
+    int last = first;
+    while (b->text[b->pos] == op && b->text[b->pos + 1] == op) {
+        b->pos = after_blanks(b, b->pos + 2);
+        int next = operand(b);
+        if (next < 0)
+            return -1;
+        b->nodes[last].next = static_cast<int16_t>(next);
+        last = next;
+    }
+    b->nodes[idx].end = b->pos;
+    return idx;
+}
+
+static int build_and(code_build_rec *b) { return build_logical(b, '&', build_compare); }
+static int build_or(code_build_rec *b) { return build_logical(b, '|', build_and); }
+
+// Level 1 without "?:": one sub-expression.
+static int build_group(code_build_rec *b)
+{
+    if (b->depth >= CODE_MAX_DEPTH)
+        return -1;
+    ++b->depth;
+    uint32_t start = b->pos;
+    int inner = build_or(b);
+    --b->depth;
+    if (inner < 0 || b->text[b->pos] == '?')
+        return -1;
+    int idx = new_node(b, CODE_GROUP, start);
+    if (idx < 0)
+        return -1;
+    b->nodes[idx].first = static_cast<int16_t>(inner);
+    b->nodes[idx].end = b->pos;
+    return idx;
+}
+
+// The tree of the expression that is the whole text (up to where the
+// command ends), or NULL when it has none.
+static code_rec *code_build(const char_u *text)
+{
+    auto *b = static_cast<code_build_rec *>(mem_alloc(sizeof(code_build_rec)));
+    if (b == nullptr)
+        return nullptr;
+    b->text = text;
+    b->pos = 0;
+    b->depth = 0;
+    b->node_count = 0;
+    b->pool_len = 0;
+    int root = build_group(b);
+    code_rec *code = nullptr;
+    if (root >= 0 && excmd_char_ends_cmd(text[b->pos])) {
+        size_t nodes_size = sizeof(code_node_rec) * static_cast<size_t>(b->node_count);
+        code = static_cast<code_rec *>(mem_alloc(static_cast<uint32_t>(sizeof(code_rec) + nodes_size + b->pool_len)));
+        if (code != nullptr) {
+            code->root = static_cast<int16_t>(root);
+            code->node_count = static_cast<int16_t>(b->node_count);
+            code->nodes = reinterpret_cast<code_node_rec *>(code + 1);
+            code->pool = reinterpret_cast<char_u *>(code->nodes + b->node_count);
+            std::memcpy(code->nodes, b->nodes, nodes_size);
+            std::memcpy(code->pool, b->pool, b->pool_len);
+        }
+    }
+    mem_free(b);
+    return code;
+}
+
+// ---- Running a tree ----
+
+// The text being evaluated and where the text evaluator would stand.
+struct code_run_rec {
+    const code_rec *code;
+    char_u *text;
+    uint32_t pos;
+};
+
+static int run_node(code_run_rec *r, int idx, tv_rec *rettv);
+
+static void set_number(tv_rec *tv, int32_t n)
+{
+    tv->type = TV_NUMBER;
+    tv->lock = 0;
+    tv->vval.number = n;
+}
+
+// The cursor line passed to functions called from an expression.
+static linenr_t call_line(void) { return current_window != nullptr ? current_window->cursor.lnum : 1; }
+
+// A call: the name resolved through a Funcref variable first, then the
+// arguments left to right, then the call; after a failed argument the
+// position is past a ")" it stopped at.
+static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    char_u *name = r->code->pool + n->pool;
+    int len = n->name_len;
+    name = funcref_resolve_name(name, &len);
+    linenr_t line = call_line();
+    tv_rec argvars[MAX_FUNC_ARGS + 1] = {};
+    int argcount = 0;
+    int ok = EVAL_OK;
+    for (int arg = n->first; arg >= 0; arg = r->code->nodes[arg].next) {
+        if (run_node(r, arg, &argvars[argcount]) == EVAL_FAIL) {
+            ok = EVAL_FAIL;
+            break;
+        }
+        ++argcount;
+    }
+    if (ok == EVAL_FAIL) {
+        char_u *p = r->text + r->pos;
+        if (*p == ')')
+            ++p;
+        r->pos = static_cast<uint32_t>(skip_blanks(p) - r->text);
+    }
+    int doesrange = 0;
+    int ret = func_call_with_args(name, len, rettv, ok, argcount, argvars, line, line, &doesrange, 1, nullptr);
+    if (ok == EVAL_OK)
+        r->pos = n->end;
+    if (script_must_abort()) {
+        if (ret == EVAL_OK)
+            clear_tv(rettv);
+        ret = EVAL_FAIL;
+    }
+    return ret;
+}
+
+// An atom and its prefixes, applied last.
+static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    value_init(rettv);
+    int ret = EVAL_OK;
+    switch (n->kind) {
+    case CODE_NUMBER:
+        set_number(rettv, n->number);
+        r->pos = n->end;
+        break;
+    case CODE_STRING: {
+        char_u *s = str_dup(r->code->pool + n->pool);
+        if (s == nullptr) {
+            r->pos = n->atom;
+            ret = EVAL_FAIL;
+            break;
+        }
+        rettv->type = TV_STRING;
+        rettv->vval.string = s;
+        r->pos = n->end;
+        break;
+    }
+    case CODE_VARIABLE:
+        ret = expr_get_variable(r->code->pool + n->pool, n->name_len, rettv, 1);
+        r->pos = n->end;
+        break;
+    case CODE_CALL:
+        ret = run_call(r, n, rettv);
+        break;
+    case CODE_PAREN:
+        ret = run_node(r, n->first, rettv);
+        if (ret == EVAL_OK) {
+            r->pos = n->end;
+        } else {
+            char_u *p = r->text + r->pos;
+            if (*p == ')')
+                ++p;
+            r->pos = static_cast<uint32_t>(skip_blanks(p) - r->text);
+        }
+        break;
+    default:
+        assert(0);
+        return EVAL_FAIL;
+    }
+    if (ret == EVAL_OK && n->leader_count > 0) {
+        int error = 0;
+        uint32_t val = static_cast<uint32_t>(get_tv_number(rettv, &error));
+        clear_tv(rettv);
+        if (error)
+            return EVAL_FAIL;
+        for (int i = n->leader_count - 1; i >= 0; --i) {
+            if (n->leaders[i] == '!')
+                val = val == 0;
+            else if (n->leaders[i] == '-')
+                val = 0u - val;
+        }
+        set_number(rettv, static_cast<int32_t>(val));
+    }
+    return ret;
+}
+
+// "||" or "&&": evaluated while the result is open, the rest only parsed.
+static int run_logical(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (run_node(r, n->first, rettv) == EVAL_FAIL)
+        return EVAL_FAIL;
+    int decided_value = n->op == '|';
+    int result = !decided_value;
+    int error = 0;
+    int decided = (get_tv_number(rettv, &error) != 0) == decided_value;
+    clear_tv(rettv);
+    if (error)
+        return EVAL_FAIL;
+    if (decided)
+        result = decided_value;
+    for (int idx = r->code->nodes[n->first].next; idx >= 0; idx = r->code->nodes[idx].next) {
+        if (decided) {
+            char_u *p = r->text + r->code->nodes[idx].start;
+            int ok = expr_skip_logical_operand(&p, n->op);
+            r->pos = static_cast<uint32_t>(p - r->text);
+            if (ok == EVAL_FAIL)
+                return EVAL_FAIL;
+        } else {
+            tv_rec var2 = {};
+            if (run_node(r, idx, &var2) == EVAL_FAIL)
+                return EVAL_FAIL;
+            int v = get_tv_number(&var2, &error) != 0;
+            clear_tv(&var2);
+            if (error)
+                return EVAL_FAIL;
+            if (v == decided_value) {
+                decided = 1;
+                result = decided_value;
+            }
+        }
+        set_number(rettv, result);
+    }
+    return EVAL_OK;
+}
+
+static int run_compare(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (run_node(r, n->first, rettv) == EVAL_FAIL)
+        return EVAL_FAIL;
+    int ic = n->ic < 0 ? p_ic : n->ic;
+    tv_rec var2 = {};
+    if (run_node(r, n->second, &var2) == EVAL_FAIL) {
+        clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    int v = expr_compare_values(rettv, &var2, static_cast<compare_op>(n->op), ic);
+    clear_tv(rettv);
+    clear_tv(&var2);
+    if (v < 0)
+        return EVAL_FAIL;
+    set_number(rettv, v);
+    return EVAL_OK;
+}
+
+static int run_add(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (run_node(r, n->first, rettv) == EVAL_FAIL)
+        return EVAL_FAIL;
+    // The left side must be text or a Number unless it is a List "+".
+    if ((n->op != '+' || rettv->type != TV_LIST) && get_tv_string_or_null(rettv) == nullptr) {
+        clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    tv_rec var2 = {};
+    if (run_node(r, n->second, &var2) == EVAL_FAIL) {
+        clear_tv(rettv);
+        return EVAL_FAIL;
+    }
+    return expr_add_values(n->op, rettv, &var2) ? EVAL_OK : EVAL_FAIL;
+}
+
+static int run_mul(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (run_node(r, n->first, rettv) == EVAL_FAIL)
+        return EVAL_FAIL;
+    int error = 0;
+    int32_t n1 = get_tv_number(rettv, &error);
+    clear_tv(rettv);
+    if (error)
+        return EVAL_FAIL;
+    tv_rec var2 = {};
+    if (run_node(r, n->second, &var2) == EVAL_FAIL)
+        return EVAL_FAIL;
+    int32_t n2 = get_tv_number(&var2, &error);
+    clear_tv(&var2);
+    if (error)
+        return EVAL_FAIL;
+    set_number(rettv, expr_multiply_numbers(n->op, n1, n2));
+    return EVAL_OK;
+}
+
+// Evaluates node idx into rettv; r->pos is left where the text evaluator
+// would stand. On failure nothing is left in rettv.
+static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
+{
+    const code_node_rec *n = &r->code->nodes[idx];
+    switch (n->kind) {
+    case CODE_GROUP: {
+        if (!expr_nest_enter()) {
+            r->pos = n->start;
+            return EVAL_FAIL;
+        }
+        int ret = run_node(r, n->first, rettv);
+        expr_nest_leave();
+        return ret;
+    }
+    case CODE_LOGICAL:
+        return run_logical(r, n, rettv);
+    case CODE_COMPARE:
+        return run_compare(r, n, rettv);
+    case CODE_ADD:
+        return run_add(r, n, rettv);
+    case CODE_MUL:
+        return run_mul(r, n, rettv);
+    default:
+        return run_atom(r, n, rettv);
+    }
+}
+
+// ---- The texts kept ----
+
+static uint32_t text_hash(const char_u *s, uint32_t len)
+{
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < len; ++i)
+        h = (h ^ s[i]) * 16777619u;
+    return h ^ (h >> 15);
+}
+
+static void entry_clear(code_entry_rec *e)
+{
+    assert(e->busy == 0);
+    mem_free(e->text);
+    mem_free(e->code);
+    *e = code_entry_rec{};
+}
+
+// The entry of the text, made when there is room; NULL when none.
+static code_entry_rec *entry_for(const char_u *text)
+{
+    size_t len = std::strlen(reinterpret_cast<const char *>(text));
+    if (len == 0 || len > CODE_MAX_TEXT)
+        return nullptr;
+    uint32_t n = static_cast<uint32_t>(len);
+    uint32_t hash = text_hash(text, n);
+    code_entry_rec *e = &code_cache[hash % CODE_CACHE_SIZE];
+    if (e->text != nullptr && e->hash == hash && e->len == n && std::memcmp(e->text, text, len) == 0)
+        return e;
+    if (e->busy > 0)
+        return nullptr;
+    char_u *copy = str_dup(text);
+    if (copy == nullptr)
+        return nullptr;
+    entry_clear(e);
+    e->text = copy;
+    e->len = n;
+    e->hash = hash;
+    e->state = CODE_SEEN;
+    return nullptr;   // met for the first time: no tree yet
+}
+
+int expr_code_run(char_u **arg, tv_rec *rettv, int *ret)
+{
+    code_entry_rec *e = entry_for(*arg);
+    if (e == nullptr || e->state == CODE_NONE)
+        return 0;
+    if (e->state == CODE_SEEN) {
+        e->code = code_build(e->text);
+        e->state = e->code != nullptr ? CODE_MADE : CODE_NONE;
+        if (e->code == nullptr)
+            return 0;
+    }
+    code_run_rec r{e->code, *arg, 0};
+    ++e->busy;
+    *ret = run_node(&r, e->code->root, rettv);
+    --e->busy;
+    *arg += r.pos;
+    return 1;
+}
+
+void expr_code_clear(void)
+{
+    for (code_entry_rec &e : code_cache)
+        if (e.busy == 0)
+            entry_clear(&e);
+}
