@@ -195,35 +195,70 @@ static int spell_capital_col = 0;
 static char_u *spell_draw_buf = NULL;
 static size_t spell_draw_size = 0;
 
-// Draws line lnum of wp from window row startrow up to endrow (exclusive);
-// returns the row after the last one used, above endrow when the line did
-// not fit.
-int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp)
-{
-    if (endrow < startrow || screen_chars == NULL)
-        return startrow;
-    buffer_rec *buf = wp->buffer;
-    int width = wp->width;
-    int list = wp->options.p_list;
-    int wrap = wp->options.p_wrap;
-    int ts = (int)buf->p_tabstop;
-    if (ts <= 0)
-        ts = 8;
-    int attr_nontext = hl_occasion_attrs[HLO_NON_TEXT];
-    int attr_special = hl_occasion_attrs[HLO_SPECIAL_KEY];
+// What the steps of drawing one buffer line share: the line and window, the
+// attributes found for the line, the place reached and the cell being made.
+struct draw_state_rec {
+    window_rec *wp;
+    buffer_rec *buf;
+    linenr_t lnum;
+    int startrow, endrow, nochange;
+    int width, list, wrap, ts;
+    int attr_nontext, attr_special;
+    int has_syntax;
+    int area_start, area_end, area_attr;   // the Visual area in virtual columns
+    int line_attr;
+    int diff_attr, diff_text_start, diff_text_end;
+    char_u *line;
+    int has_spell;
+    char_u *spell_text;
+    colnr_t spell_join;        // where the next line's text starts in spell_text
+    colnr_t spell_word_end;    // bytes before it are checked
+    int spell_attr;            // the mark of the word checked last
+    int cap_col;               // where a capital is needed, -1 nowhere
+    int trailcol;
+    int start_vcol, numw, cpo_n, fdc, signs;
+    uint32_t lb;
+    int row, col, vcol, text_start;
+    int n_extra;
+    const char_u *p_extra;
+    int c_extra, extra_attr;
+    char_u extra_buf[24];
+    int eol_shown;
+    int conceal_level;
+    int conceal_prev;    // the byte before was concealed
+    int vcol_more;       // cells of a concealed character beyond its one shown
+    char_u *ptr;
+    int first_row, precedes_armed, dollar_stop;
+    // the cell being made
+    int c;
+    int special;     // the cell shows a 'list' or transcribed character
+    int cell_spell;  // the spelling mark of the cell's word
+    int syn_attr, is_eol;
+    colnr_t bytecol;
+};
 
-    int has_syntax = 0;
+// Starts syntax for the line; sets has_syntax.
+static void draw_line_syntax(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    st->has_syntax = 0;
     if (syn_window_has_items(wp) && !syn_window_block(wp)->error_disabled) {
         int16_t saved = msg_state.emsg_was_called;
         msg_state.emsg_was_called = 0;
-        syn_start_at_line(lnum, wp);
-        has_syntax = !msg_state.emsg_was_called;
-        if (!has_syntax)
+        syn_start_at_line(st->lnum, wp);
+        st->has_syntax = !msg_state.emsg_was_called;
+        if (!st->has_syntax)
             syn_window_block(wp)->error_disabled = 1;   // no more syntax for it
         msg_state.emsg_was_called = (int16_t)(msg_state.emsg_was_called | saved);
     }
+}
 
-    // The Visual area in virtual columns.
+// The Visual area (or the incremental search match) of the line in virtual
+// columns, and its attribute.
+static void draw_line_area(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    linenr_t lnum = st->lnum;
     int area_start = -1, area_end = MAXCOL, area_attr = 0;
     if (visual_active && wp->buffer == current_window->buffer) {
         pos_rec top = current_window->cursor, bot = visual_start;
@@ -277,74 +312,93 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             area_end = area_start + 1;
         area_attr = hl_occasion_attrs[HLO_INC_SEARCH];
     }
-    int line_attr = 0;
+    st->area_start = area_start;
+    st->area_end = area_end;
+    st->area_attr = area_attr;
+}
+
+// The cursor line, quickfix, diff and sign attributes of the whole line;
+// draws the diff filler rows above it. Returns 0 when the filler rows used
+// all the rows left.
+static int draw_line_attrs(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    linenr_t lnum = st->lnum;
+    st->line_attr = 0;
     if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !visual_active)
-        line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
-    else if (qf_buffer_is_quickfix(buf) && lnum == qf_current_index_for_window(wp))
-        line_attr = hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
+        st->line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
+    else if (qf_buffer_is_quickfix(st->buf) && lnum == qf_current_index_for_window(wp))
+        st->line_attr = hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
     // diff mode: filler rows above the line, a changed or added line, and
     // the changed part of a changed line
-    int diff_attr = 0, diff_text_start = MAXCOL, diff_text_end = -1;
+    st->diff_attr = 0;
+    st->diff_text_start = MAXCOL;
+    st->diff_text_end = -1;
     if (wp->options.p_diff) {
         int filler = lnum == wp->topline ? wp->topfill : diff_filler_above(wp, lnum);
         if (filler > 0) {
-            screen_draw_filler_rows(startrow, filler, wp);
-            startrow += filler;
-            if (startrow >= endrow)
-                return endrow + 1;
+            screen_draw_filler_rows(st->startrow, filler, wp);
+            st->startrow += filler;
+            if (st->startrow >= st->endrow)
+                return 0;
         }
         int kind = diff_line_kind(lnum, wp);
         if (kind == -2) {
-            diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
+            st->diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
         } else if (kind == -1) {
-            diff_attr = hl_occasion_attrs[HLO_DIFF_CHANGE];
-            if (diff_changed_columns(lnum, wp, &diff_text_start, &diff_text_end))
-                diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
+            st->diff_attr = hl_occasion_attrs[HLO_DIFF_CHANGE];
+            if (diff_changed_columns(lnum, wp, &st->diff_text_start, &st->diff_text_end))
+                st->diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
         }
     }
-    int sign_line = win_has_sign_column(wp) ? sign_type_at_line(lnum, SIGN_LINEHL, buf) : 0;
+    int sign_line = win_has_sign_column(wp) ? sign_type_at_line(lnum, SIGN_LINEHL, st->buf) : 0;
     if (sign_line != 0)
-        line_attr = line_attr != 0 ? hl_attr_combine(sign_type_attr(sign_line, 1), line_attr)
-                                   : sign_type_attr(sign_line, 1);
+        st->line_attr = st->line_attr != 0 ? hl_attr_combine(sign_type_attr(sign_line, 1), st->line_attr)
+                                           : sign_type_attr(sign_line, 1);
+    return 1;
+}
 
-    char_u *line = ml_get(buf, lnum, 0);
-
-    // Spelling: the line joined with the start of the next one, so that a
-    // word broken by the line end is checked whole.
+// Spelling: the line joined with the start of the next one, so that a
+// word broken by the line end is checked whole.
+static void draw_line_spell_setup(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    buffer_rec *buf = st->buf;
+    linenr_t lnum = st->lnum;
     syn_block_rec *spell_blk = spell_block_of(wp);
-    int has_spell = wp->options.p_spell && spell_blk->spell_langs.count > 0 && spell_blk->p_spl != NULL
+    st->has_spell = wp->options.p_spell && spell_blk->spell_langs.count > 0 && spell_blk->p_spl != NULL
                     && *spell_blk->p_spl != 0;
-    char_u *spell_text = NULL;
-    colnr_t spell_join = 0;        // where the next line's text starts in spell_text
-    colnr_t spell_word_end = 0;    // bytes before it are checked
-    int spell_attr = 0;            // the mark of the word checked last
-    int cap_col = -1;              // where a capital is needed, -1 nowhere
-    if (has_spell) {
-        size_t len = strlen((char *)line);
+    st->spell_text = NULL;
+    st->spell_join = 0;
+    st->spell_word_end = 0;
+    st->spell_attr = 0;
+    st->cap_col = -1;
+    if (st->has_spell) {
+        size_t len = strlen((char *)st->line);
         size_t need = len + SPELL_WORD_MAX + 2;
         if (spell_draw_size < need) {
             mem_free(spell_draw_buf);
             spell_draw_buf = (char_u *)mem_alloc(need);
             spell_draw_size = spell_draw_buf != NULL ? need : 0;
         }
-        spell_text = spell_draw_buf;
-        has_spell = spell_text != NULL;
-        if (has_spell) {
-            memcpy(spell_text, line, len + 1);
+        st->spell_text = spell_draw_buf;
+        st->has_spell = st->spell_text != NULL;
+        if (st->has_spell) {
+            memcpy(st->spell_text, st->line, len + 1);
             if (lnum < buf->line_store.line_count) {
-                spell_cat_line(spell_text, ml_get(buf, lnum + 1, 0), SPELL_WORD_MAX);
-                line = ml_get(buf, lnum, 0);
+                spell_cat_line(st->spell_text, ml_get(buf, lnum + 1, 0), SPELL_WORD_MAX);
+                st->line = ml_get(buf, lnum, 0);
             }
-            spell_join = (colnr_t)(len + 1);
+            st->spell_join = (colnr_t)(len + 1);
             if (lnum == spell_cont_line)
-                spell_word_end = spell_cont_col;
+                st->spell_word_end = spell_cont_col;
             spell_cont_line = 0;
             if (lnum == 1)
-                cap_col = 0;
+                st->cap_col = 0;
             else if (lnum == spell_capital_line)
-                cap_col = spell_capital_col;
+                st->cap_col = spell_capital_col;
             spell_capital_line = 0;
-            const char_u *q = line;
+            const char_u *q = st->line;
             while (*q == ' ' || *q == '\t')
                 q++;
             if (*q == 0) {
@@ -354,351 +408,455 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             }
         }
     }
-    int trailcol = MAXCOL;
-    if (list && listchar_trail) {
-        int n = linecells_length(wp, lnum, line);
+}
+
+// The rest of the line's state: trailing blanks, patterns, the first
+// column shown, the left columns' sizes, concealing and the "$" mark.
+static void draw_line_setup(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    linenr_t lnum = st->lnum;
+    st->trailcol = MAXCOL;
+    if (st->list && listchar_trail) {
+        int n = linecells_length(wp, lnum, st->line);
         if (n < 0)
-            n = (int)strlen((char *)line);
-        while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t'))
+            n = (int)strlen((char *)st->line);
+        while (n > 0 && (st->line[n - 1] == ' ' || st->line[n - 1] == '\t'))
             n--;
-        trailcol = n;
+        st->trailcol = n;
     }
     for (int i = 0; i < 4; i++)
         hl_position(&hl_patterns[i], lnum, 0, wp);
 
-    int start_vcol = wrap ? (lnum == wp->topline ? wp->skipcol : 0) : wp->leftcol;
-    int numw = wp->options.p_number ? win_number_column_width(wp) : 0;
-    int cpo_n = p_cpo != NULL && strchr((char *)p_cpo, 'n') != NULL;
-    int fdc = (int)wp->options.p_foldcolumn;
-    int signs = win_has_sign_column(wp);
-    uint32_t lb = (uint32_t)screen_line_buf;
+    st->start_vcol = st->wrap ? (lnum == wp->topline ? wp->skipcol : 0) : wp->leftcol;
+    st->numw = wp->options.p_number ? win_number_column_width(wp) : 0;
+    st->cpo_n = p_cpo != NULL && strchr((char *)p_cpo, 'n') != NULL;
+    st->fdc = (int)wp->options.p_foldcolumn;
+    st->signs = win_has_sign_column(wp);
+    st->lb = (uint32_t)screen_line_buf;
 
-    int row = startrow;
-    int col = 0;
-    int vcol = 0;
-    int text_start = 0;
-    int n_extra = 0;
-    const char_u *p_extra = NULL;
-    int c_extra = 0;
-    int extra_attr = 0;
-    char_u extra_buf[24];
-    int eol_shown = 0;
+    st->row = st->startrow;
+    st->col = 0;
+    st->vcol = 0;
+    st->text_start = 0;
+    st->n_extra = 0;
+    st->p_extra = NULL;
+    st->c_extra = 0;
+    st->extra_attr = 0;
+    st->eol_shown = 0;
     // Concealed text: not on the cursor line of the current window while
     // its buffer can be changed.
-    int conceal_level = has_syntax ? (int)wp->options.p_conceallevel : 0;
-    if (wp == current_window && lnum == wp->cursor.lnum && buf->p_modifiable)
-        conceal_level = 0;
-    int conceal_prev = 0;    // the byte before was concealed
-    int vcol_more = 0;       // cells of a concealed character beyond its one shown
-    char_u *ptr = line;
-    int first_row = 1;
-    int precedes_armed = list && listchar_precedes && start_vcol > 0;
-
-    // The columns left of the text for one row; sets col and text_start.
-    auto left_columns = [&]() {
-        col = 0;
-        char_u tmp[40];
-        if (wp == current_window && cmdwin_type != 0) {
-            tmp[0] = (char_u)cmdwin_type;
-            screen_line_put_text(col++, 1, attr_nontext, tmp);
-        }
-        if (fdc > 0) {
-            char_u fbuf[256];
-            fold_column_text(0, lnum, wp, fbuf);
-            int n = fdc < width - col ? fdc : width - col;
-            screen_line_put_text(col, n, hl_occasion_attrs[HLO_FOLD_COLUMN], fbuf);
-            col += n;
-        }
-        if (signs && col < width) {
-            int n = 2 < width - col ? 2 : width - col;
-            int type = first_row ? sign_type_at_line(lnum, SIGN_TEXT, buf) : 0;
-            const char_u *text = type != 0 ? sign_type_text(type) : nullptr;
-            int sattr = hl_occasion_attrs[HLO_SIGN_COLUMN];
-            if (text != nullptr && sign_type_attr(type, 0) != 0)
-                sattr = sign_type_attr(type, 0);
-            screen_line_put_text(col, n, sattr, text != nullptr ? text : (const char_u *)"  ");
-            col += n;
-        }
-        if (numw > 0 && (first_row || !cpo_n) && col < width) {
-            int nattr = hl_occasion_attrs[HLO_LINE_NR];
-            if (wp->options.p_cursorline && lnum == wp->cursor.lnum)
-                nattr = hl_attr_combine(nattr, hl_occasion_attrs[HLO_CURSOR_LINE]);
-            // The number and a blank fit tmp: at most 10 digits or 'numberwidth'.
-            int w = numw < (int)sizeof tmp - 2 ? numw : (int)sizeof tmp - 2;
-            if (first_row) {
-                snprintf((char *)tmp, sizeof tmp, "%*ld ", w, (long)lnum);
-                if (wrap && lnum == wp->topline && wp->skipcol != 0)
-                    for (char_u *q = tmp; *q == ' '; q++)
-                        *q = '-';
-            } else {
-                memset(tmp, ' ', (size_t)w + 1);
-                tmp[w + 1] = 0;
-            }
-            int n = (int)strlen((char *)tmp);
-            if (n > width - col)
-                n = width - col;
-            screen_line_put_text(col, n, nattr, tmp);
-            col += n;
-        }
-        if (!first_row && wrap && p_sbr != NULL && *p_sbr != 0) {
-            int n = (int)strlen((char *)p_sbr);
-            if (n > width - col)
-                n = width - col;
-            screen_line_put_text(col, n, attr_nontext, p_sbr);
-            col += n;
-            vcol += n;
-        }
-        text_start = col;
-    };
+    st->conceal_level = st->has_syntax ? (int)wp->options.p_conceallevel : 0;
+    if (wp == current_window && lnum == wp->cursor.lnum && st->buf->p_modifiable)
+        st->conceal_level = 0;
+    st->conceal_prev = 0;
+    st->vcol_more = 0;
+    st->ptr = st->line;
+    st->first_row = 1;
+    st->precedes_armed = st->list && listchar_precedes && st->start_vcol > 0;
 
     // A change marked by "$" draws the cursor line only up to the cursor.
-    int dollar_stop = -1;
+    st->dollar_stop = -1;
     if (dollar_col != 0 && wp == current_window && lnum == wp->cursor.lnum) {
-        pos_virtual_cols(wp, &wp->cursor, &dollar_stop, nullptr, nullptr);
-        dollar_stop += wp->cursor.coladd;
+        pos_virtual_cols(wp, &wp->cursor, &st->dollar_stop, nullptr, nullptr);
+        st->dollar_stop += wp->cursor.coladd;
     }
-    left_columns();
-    // A long line is walked from a remembered place at or left of the first
-    // column shown (or of the "$" mark) when its bytes are drawn in their
-    // plain cells: no syntax, spelling or 'list' non-breaking space.
-    if (start_vcol > 0 && !has_syntax && !has_spell && !(list && listchar_nbsp && byte_cells(160) != 1)) {
-        int target = dollar_stop >= 0 && dollar_stop < start_vcol ? dollar_stop : start_vcol;
+}
+
+// The columns left of the text for one row; sets col and text_start.
+static void draw_line_left_columns(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    linenr_t lnum = st->lnum;
+    int width = st->width;
+    int col = 0;
+    char_u tmp[40];
+    if (wp == current_window && cmdwin_type != 0) {
+        tmp[0] = (char_u)cmdwin_type;
+        screen_line_put_text(col++, 1, st->attr_nontext, tmp);
+    }
+    if (st->fdc > 0) {
+        char_u fbuf[256];
+        fold_column_text(0, lnum, wp, fbuf);
+        int n = st->fdc < width - col ? st->fdc : width - col;
+        screen_line_put_text(col, n, hl_occasion_attrs[HLO_FOLD_COLUMN], fbuf);
+        col += n;
+    }
+    if (st->signs && col < width) {
+        int n = 2 < width - col ? 2 : width - col;
+        int type = st->first_row ? sign_type_at_line(lnum, SIGN_TEXT, st->buf) : 0;
+        const char_u *text = type != 0 ? sign_type_text(type) : nullptr;
+        int sattr = hl_occasion_attrs[HLO_SIGN_COLUMN];
+        if (text != nullptr && sign_type_attr(type, 0) != 0)
+            sattr = sign_type_attr(type, 0);
+        screen_line_put_text(col, n, sattr, text != nullptr ? text : (const char_u *)"  ");
+        col += n;
+    }
+    if (st->numw > 0 && (st->first_row || !st->cpo_n) && col < width) {
+        int nattr = hl_occasion_attrs[HLO_LINE_NR];
+        if (wp->options.p_cursorline && lnum == wp->cursor.lnum)
+            nattr = hl_attr_combine(nattr, hl_occasion_attrs[HLO_CURSOR_LINE]);
+        // The number and a blank fit tmp: at most 10 digits or 'numberwidth'.
+        int w = st->numw < (int)sizeof tmp - 2 ? st->numw : (int)sizeof tmp - 2;
+        if (st->first_row) {
+            snprintf((char *)tmp, sizeof tmp, "%*ld ", w, (long)lnum);
+            if (st->wrap && lnum == wp->topline && wp->skipcol != 0)
+                for (char_u *q = tmp; *q == ' '; q++)
+                    *q = '-';
+        } else {
+            memset(tmp, ' ', (size_t)w + 1);
+            tmp[w + 1] = 0;
+        }
+        int n = (int)strlen((char *)tmp);
+        if (n > width - col)
+            n = width - col;
+        screen_line_put_text(col, n, nattr, tmp);
+        col += n;
+    }
+    if (!st->first_row && st->wrap && p_sbr != NULL && *p_sbr != 0) {
+        int n = (int)strlen((char *)p_sbr);
+        if (n > width - col)
+            n = width - col;
+        screen_line_put_text(col, n, st->attr_nontext, p_sbr);
+        col += n;
+        st->vcol += n;
+    }
+    st->col = col;
+    st->text_start = col;
+}
+
+// A long line is walked from a remembered place at or left of the first
+// column shown (or of the "$" mark) when its bytes are drawn in their
+// plain cells: no syntax, spelling or 'list' non-breaking space.
+static void draw_line_seek(draw_state_rec *st)
+{
+    if (st->start_vcol > 0 && !st->has_syntax && !st->has_spell
+        && !(st->list && listchar_nbsp && byte_cells(160) != 1)) {
+        int target = st->dollar_stop >= 0 && st->dollar_stop < st->start_vcol ? st->dollar_stop : st->start_vcol;
         colnr_t from = 0;
-        int v = linecells_seek(wp, lnum, line, target, &from);
+        int v = linecells_seek(st->wp, st->lnum, st->line, target, &from);
         if (v > 0) {
-            ptr = line + from;
-            vcol = v;
+            st->ptr = st->line + from;
+            st->vcol = v;
         }
     }
-    while (1) {
-        if (col >= width) {
-            // The window is too narrow for any text after its left columns.
-            screen_line_flush(wp->row + row, wp->col, width, wp->options.p_rightleft, width);
-            if (row + 1 < endrow)
-                screen_draw_window_end('@', ' ', row + 1, endrow, HLO_NON_TEXT, wp);
-            screen_draw_vsep(row, wp);
-            return endrow + 1;
-        }
-        if (dollar_stop >= 0 && n_extra == 0 && vcol >= dollar_stop) {
-            // A change marked by "$": what follows the cursor stays on the
-            // screen until the change ends.
-            screen_line_flush(wp->row + row, wp->col, col, wp->options.p_rightleft, -width);
-            return wp->options.p_cursorcolumn ? row + 1 : wp->height;
-        }
-        int c;
-        int special = 0;     // the cell shows a 'list' or transcribed character
-        int cell_spell = 0;  // the spelling mark of the cell's word
-        int syn_attr = 0;
-        int is_eol = 0;
-        colnr_t bytecol = (colnr_t)(ptr - line);
-        if (n_extra > 0) {
-            c = p_extra != NULL ? *p_extra++ : c_extra;
-            n_extra--;
-            special = extra_attr;
-        } else if (*ptr == 0) {
-            int visual_past_end = area_start >= 0 && visual_mode_char != 22 && vcol >= area_start
-                                  && vcol < area_end && !eol_shown;
-            if (!eol_shown && ((list && listchar_eol) || visual_past_end)) {
-                c = list && listchar_eol ? listchar_eol : ' ';
-                special = attr_nontext;
-                eol_shown = 1;
-                is_eol = 1;
-            } else {
-                break;
+}
+
+// Checks the spelling of the word at bytecol when the last one checked has
+// been passed, and sets cell_spell.
+static void draw_line_spell_cell(draw_state_rec *st, int can_spell)
+{
+    window_rec *wp = st->wp;
+    linenr_t lnum = st->lnum;
+    colnr_t bytecol = st->bytecol;
+    if (st->has_spell && bytecol >= st->spell_word_end) {
+        st->spell_attr = 0;
+        if (can_spell) {
+            int occ = HLO_COUNT;
+            // An unchanged line counts its good words as common ones.
+            int n = spell_check_word_at(st->nochange, &st->cap_col, &occ, st->spell_text + bytecol, wp);
+            st->spell_word_end = bytecol + (colnr_t)n;
+            st->cap_col -= n;
+            if (occ != HLO_COUNT && (editor_mode & MODE_INSERT) && wp == current_window
+                && lnum == wp->cursor.lnum && wp->cursor.col >= bytecol
+                && wp->cursor.col <= st->spell_word_end) {
+                // the word being typed is not marked yet
+                spell_deferred_line = lnum;
+            } else if (occ != HLO_COUNT)
+                st->spell_attr = hl_occasion_attrs[occ];
+            else if (st->spell_word_end > st->spell_join) {
+                spell_cont_line = lnum + 1;
+                spell_cont_col = st->spell_word_end - st->spell_join;
+            }
+            if (st->cap_col >= 0 && st->spell_word_end + (colnr_t)st->cap_col >= st->spell_join) {
+                spell_capital_line = lnum + 1;
+                spell_capital_col = (int)(st->spell_word_end + (colnr_t)st->cap_col - st->spell_join);
             }
         } else {
-            int b = *ptr;
-            int can_spell = 1;
-            if (has_syntax) {
-                syn_attr = syn_attr_at_column(bytecol, has_spell ? &can_spell : NULL, NULL);
-                // a pattern matching past the line's end fetched the next
-                // line, which ends this line's loan
-                line = ml_get(buf, lnum, 0);
-                ptr = line + bytecol;
-            }
-            if (conceal_level > 0 && syn_current_concealed()
-                && !(area_start >= 0 && vcol >= area_start && vcol < area_end)) {
-                // The first byte of a run shows one replacement character
-                // (none at level 3 without the item's own); the others take
-                // no cell. The virtual column counts them all.
-                int cells = b == '\t' && !(list && listchar_tab1 == 0) ? ts - vcol % ts : byte_cells(b);
-                int cchar = syn_current_cchar();
-                int shown = !conceal_prev && (conceal_level == 1 || cchar != 0) && conceal_level != 3;
-                conceal_prev = 1;
-                ptr++;
-                if (!shown) {
-                    vcol += cells;
-                    continue;
-                }
-                c = cchar != 0 ? cchar : listchar_conceal != 0 ? listchar_conceal : ' ';
-                special = hl_occasion_attrs[HLO_CONCEAL];
-                vcol_more = cells - 1;
-                goto cell_ready;
-            }
-            conceal_prev = 0;
-            if (has_spell && bytecol >= spell_word_end) {
-                spell_attr = 0;
-                if (can_spell) {
-                    int occ = HLO_COUNT;
-                    // An unchanged line counts its good words as common ones.
-                    int n = spell_check_word_at(nochange, &cap_col, &occ, spell_text + bytecol, wp);
-                    spell_word_end = bytecol + (colnr_t)n;
-                    cap_col -= n;
-                    if (occ != HLO_COUNT && (editor_mode & MODE_INSERT) && wp == current_window
-                        && lnum == wp->cursor.lnum && wp->cursor.col >= bytecol
-                        && wp->cursor.col <= spell_word_end) {
-                        // the word being typed is not marked yet
-                        spell_deferred_line = lnum;
-                    } else if (occ != HLO_COUNT)
-                        spell_attr = hl_occasion_attrs[occ];
-                    else if (spell_word_end > spell_join) {
-                        spell_cont_line = lnum + 1;
-                        spell_cont_col = spell_word_end - spell_join;
-                    }
-                    if (cap_col >= 0 && spell_word_end + (colnr_t)cap_col >= spell_join) {
-                        spell_capital_line = lnum + 1;
-                        spell_capital_col = (int)(spell_word_end + (colnr_t)cap_col - spell_join);
-                    }
-                } else {
-                    const char_u *e = spell_skip_word_chars(wp, spell_text + bytecol);
-                    spell_word_end = e > spell_text + bytecol ? (colnr_t)(e - spell_text) : bytecol + 1;
-                }
-            }
-            cell_spell = has_spell && bytecol < spell_word_end ? spell_attr : 0;
-            if (b == '\t' && !(list && listchar_tab1 == 0)) {
-                int n = ts - vcol % ts;
-                if (list) {
-                    c = listchar_tab1;
-                    c_extra = listchar_tab2;
-                    special = attr_special;
-                } else {
-                    c = ' ';
-                    c_extra = ' ';
-                }
-                n_extra = n - 1;
-                p_extra = NULL;
-                extra_attr = special;
-            } else if (b == 160 && list && listchar_nbsp) {
-                c = listchar_nbsp;
-                special = attr_special;
-            } else if (b == ' ' && list && listchar_trail && bytecol >= trailcol) {
-                c = listchar_trail;
-                special = attr_special;
-            } else if (b == '\t' || byte_cells(b) > 1) {
-                const char_u *pf = char_to_printable(b);
-                snprintf((char *)extra_buf, sizeof extra_buf, "%s", (const char *)pf);
-                c = extra_buf[0];
-                p_extra = extra_buf + 1;
-                n_extra = (int)strlen((char *)extra_buf) - 1;
-                special = attr_special;
-                extra_attr = special;
-            } else {
-                c = b;
-                if (wp->options.p_linebreak && !list && breakat_table[b] && !breakat_table[ptr[1]]) {
-                    int n = win_char_wrap_cells((colnr_t)vcol, NULL, ptr, wp) - 1;
-                    if (n > 0) {
-                        c_extra = ' ';
-                        p_extra = NULL;
-                        n_extra = n;
-                        extra_attr = 0;
-                    }
-                }
-            }
-            ptr++;
-        }
-    cell_ready:
-        if (vcol < start_vcol) {
-            // cells left of the window: the rest of a wide Tab goes at once
-            if (n_extra > 0 && p_extra == NULL) {
-                int skip = start_vcol - vcol - 1 < n_extra ? start_vcol - vcol - 1 : n_extra;
-                n_extra -= skip;
-                vcol += skip;
-            }
-            vcol++;
-            continue;
-        }
-        // The cell's attribute: area, then pattern, then line, then syntax.
-        int attr;
-        int in_area = area_start >= 0 && vcol >= area_start && vcol < area_end;
-        int search_attr = 0;
-        for (int i = 0; i < 4; i++) {
-            hl_pattern_rec *hp = &hl_patterns[i];
-            if (hp->rm.prog == NULL)
-                continue;
-            if (hp->endcol != MAXCOL && bytecol >= hp->endcol)
-                hl_position(hp, lnum, bytecol, wp);
-            hp->attr_cur = (bytecol >= hp->startcol && bytecol < hp->endcol) ? hp->attr : 0;
-        }
-        for (int i = 1; i <= 3 && search_attr == 0; i++)
-            search_attr = hl_patterns[i].attr_cur;
-        if (search_attr == 0)
-            search_attr = hl_patterns[0].attr_cur;
-        int cell_line_attr = line_attr;
-        if (diff_attr != 0) {
-            int d = bytecol >= diff_text_start && bytecol <= diff_text_end ? hl_occasion_attrs[HLO_DIFF_TEXT]
-                                                                           : diff_attr;
-            cell_line_attr = line_attr != 0 ? hl_attr_combine(d, line_attr) : d;
-        }
-        if (in_area)
-            attr = area_attr;
-        else if (search_attr != 0)
-            attr = search_attr;
-        else if (cell_line_attr != 0)
-            attr = special != 0 ? hl_attr_combine(cell_line_attr, special) : cell_line_attr;
-        else
-            attr = special != 0 ? special : syn_attr;
-        if (is_eol && !in_area && search_attr == 0 && cell_line_attr == 0)
-            attr = attr_nontext;
-        if (cell_spell != 0) {
-            // over the syntax attribute, under any other
-            if (!in_area && search_attr == 0 && cell_line_attr == 0 && special == 0)
-                attr = hl_attr_combine(attr, cell_spell);
-            else
-                attr = hl_attr_combine(cell_spell, attr);
-        }
-        if (precedes_armed && col == text_start) {
-            c = listchar_precedes;
-            attr = attr_nontext;
-            precedes_armed = 0;
-        }
-        int more = *ptr != 0 || n_extra > 0 || (!eol_shown && list && listchar_eol);
-        if (!wrap && col == width - 1 && list && listchar_extends && more) {
-            c = listchar_extends;
-            attr = attr_nontext;
-        }
-        if (wp->options.p_cursorcolumn && lnum != wp->cursor.lnum && vcol == wp->virtcol)
-            attr = hl_attr_combine(attr, hl_occasion_attrs[HLO_CURSOR_COLUMN]);
-        screen_chars[lb + (uint32_t)col] = (char_u)c;
-        screen_attrs[lb + (uint32_t)col] = (int16_t)attr;
-        col++;
-        vcol += 1 + vcol_more;
-        vcol_more = 0;
-        if (col >= width) {
-            more = *ptr != 0 || n_extra > 0 || (!eol_shown && list && listchar_eol);
-            if (!more)
-                break;
-            screen_line_flush(wp->row + row, wp->col, width, wp->options.p_rightleft, width);
-            if (!wrap)
-                return row + 1;
-            if (wp->width == p_co && wp->row + row < screen_alloc_rows)
-                screen_row_wraps[wp->row + row] = 1;
-            row++;
-            if (row >= endrow)
-                return endrow + 1;
-            first_row = 0;
-            left_columns();
+            const char_u *e = spell_skip_word_chars(wp, st->spell_text + bytecol);
+            st->spell_word_end = e > st->spell_text + bytecol ? (colnr_t)(e - st->spell_text) : bytecol + 1;
         }
     }
-    if (diff_attr != 0)
-        for (; col < width; col++) {
-            screen_chars[lb + (uint32_t)col] = ' ';
-            screen_attrs[lb + (uint32_t)col] = (int16_t)diff_attr;
+    st->cell_spell = st->has_spell && bytecol < st->spell_word_end ? st->spell_attr : 0;
+}
+
+// What a text byte shows: a Tab, a 'list' character, a transcribed byte or
+// the byte itself, with the cells that follow it in n_extra.
+static void draw_line_text_byte(draw_state_rec *st, int b)
+{
+    int list = st->list;
+    if (b == '\t' && !(list && listchar_tab1 == 0)) {
+        int n = st->ts - st->vcol % st->ts;
+        if (list) {
+            st->c = listchar_tab1;
+            st->c_extra = listchar_tab2;
+            st->special = st->attr_special;
+        } else {
+            st->c = ' ';
+            st->c_extra = ' ';
         }
-    screen_line_flush(wp->row + row, wp->col, col, wp->options.p_rightleft, width);
-    if (wp == current_window && lnum == wp->cursor.lnum) {
-        wp->cursor_line_row = (int16_t)startrow;
-        wp->cursor_line_height = (int16_t)(row + 1 - startrow);
+        st->n_extra = n - 1;
+        st->p_extra = NULL;
+        st->extra_attr = st->special;
+    } else if (b == 160 && list && listchar_nbsp) {
+        st->c = listchar_nbsp;
+        st->special = st->attr_special;
+    } else if (b == ' ' && list && listchar_trail && st->bytecol >= st->trailcol) {
+        st->c = listchar_trail;
+        st->special = st->attr_special;
+    } else if (b == '\t' || byte_cells(b) > 1) {
+        const char_u *pf = char_to_printable(b);
+        snprintf((char *)st->extra_buf, sizeof st->extra_buf, "%s", (const char *)pf);
+        st->c = st->extra_buf[0];
+        st->p_extra = st->extra_buf + 1;
+        st->n_extra = (int)strlen((char *)st->extra_buf) - 1;
+        st->special = st->attr_special;
+        st->extra_attr = st->special;
+    } else {
+        st->c = b;
+        if (st->wp->options.p_linebreak && !list && breakat_table[b] && !breakat_table[st->ptr[1]]) {
+            int n = win_char_wrap_cells((colnr_t)st->vcol, NULL, st->ptr, st->wp) - 1;
+            if (n > 0) {
+                st->c_extra = ' ';
+                st->p_extra = NULL;
+                st->n_extra = n;
+                st->extra_attr = 0;
+            }
+        }
+    }
+}
+
+// The outcomes of making the next cell.
+enum { DRAW_CELL_READY, DRAW_CELL_SKIP, DRAW_CELL_DONE };
+
+// Makes the next cell from the pending extra cells, the end of the line or
+// the next text byte. Returns DRAW_CELL_SKIP when the byte takes no cell
+// and DRAW_CELL_DONE past the end of the line.
+static int draw_line_next_cell(draw_state_rec *st)
+{
+    st->special = 0;
+    st->cell_spell = 0;
+    st->syn_attr = 0;
+    st->is_eol = 0;
+    st->bytecol = (colnr_t)(st->ptr - st->line);
+    int list = st->list;
+    if (st->n_extra > 0) {
+        st->c = st->p_extra != NULL ? *st->p_extra++ : st->c_extra;
+        st->n_extra--;
+        st->special = st->extra_attr;
+        return DRAW_CELL_READY;
+    }
+    if (*st->ptr == 0) {
+        int visual_past_end = st->area_start >= 0 && visual_mode_char != 22 && st->vcol >= st->area_start
+                              && st->vcol < st->area_end && !st->eol_shown;
+        if (!st->eol_shown && ((list && listchar_eol) || visual_past_end)) {
+            st->c = list && listchar_eol ? listchar_eol : ' ';
+            st->special = st->attr_nontext;
+            st->eol_shown = 1;
+            st->is_eol = 1;
+            return DRAW_CELL_READY;
+        }
+        return DRAW_CELL_DONE;
+    }
+    int b = *st->ptr;
+    int can_spell = 1;
+    if (st->has_syntax) {
+        st->syn_attr = syn_attr_at_column(st->bytecol, st->has_spell ? &can_spell : NULL, NULL);
+        // a pattern matching past the line's end fetched the next
+        // line, which ends this line's loan
+        st->line = ml_get(st->buf, st->lnum, 0);
+        st->ptr = st->line + st->bytecol;
+    }
+    if (st->conceal_level > 0 && syn_current_concealed()
+        && !(st->area_start >= 0 && st->vcol >= st->area_start && st->vcol < st->area_end)) {
+        // The first byte of a run shows one replacement character
+        // (none at level 3 without the item's own); the others take
+        // no cell. The virtual column counts them all.
+        int cells = b == '\t' && !(list && listchar_tab1 == 0) ? st->ts - st->vcol % st->ts : byte_cells(b);
+        int cchar = syn_current_cchar();
+        int shown = !st->conceal_prev && (st->conceal_level == 1 || cchar != 0) && st->conceal_level != 3;
+        st->conceal_prev = 1;
+        st->ptr++;
+        if (!shown) {
+            st->vcol += cells;
+            return DRAW_CELL_SKIP;
+        }
+        st->c = cchar != 0 ? cchar : listchar_conceal != 0 ? listchar_conceal : ' ';
+        st->special = hl_occasion_attrs[HLO_CONCEAL];
+        st->vcol_more = cells - 1;
+        return DRAW_CELL_READY;
+    }
+    st->conceal_prev = 0;
+    draw_line_spell_cell(st, can_spell);
+    draw_line_text_byte(st, b);
+    st->ptr++;
+    return DRAW_CELL_READY;
+}
+
+// The cell's attribute: area, then pattern, then line, then syntax, with
+// the spelling mark, the 'list' marks at the edges and the cursor column.
+static int draw_line_cell_attr(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    colnr_t bytecol = st->bytecol;
+    int special = st->special;
+    int attr;
+    int in_area = st->area_start >= 0 && st->vcol >= st->area_start && st->vcol < st->area_end;
+    int search_attr = 0;
+    for (int i = 0; i < 4; i++) {
+        hl_pattern_rec *hp = &hl_patterns[i];
+        if (hp->rm.prog == NULL)
+            continue;
+        if (hp->endcol != MAXCOL && bytecol >= hp->endcol)
+            hl_position(hp, st->lnum, bytecol, wp);
+        hp->attr_cur = (bytecol >= hp->startcol && bytecol < hp->endcol) ? hp->attr : 0;
+    }
+    for (int i = 1; i <= 3 && search_attr == 0; i++)
+        search_attr = hl_patterns[i].attr_cur;
+    if (search_attr == 0)
+        search_attr = hl_patterns[0].attr_cur;
+    int cell_line_attr = st->line_attr;
+    if (st->diff_attr != 0) {
+        int d = bytecol >= st->diff_text_start && bytecol <= st->diff_text_end ? hl_occasion_attrs[HLO_DIFF_TEXT]
+                                                                               : st->diff_attr;
+        cell_line_attr = st->line_attr != 0 ? hl_attr_combine(d, st->line_attr) : d;
+    }
+    if (in_area)
+        attr = st->area_attr;
+    else if (search_attr != 0)
+        attr = search_attr;
+    else if (cell_line_attr != 0)
+        attr = special != 0 ? hl_attr_combine(cell_line_attr, special) : cell_line_attr;
+    else
+        attr = special != 0 ? special : st->syn_attr;
+    if (st->is_eol && !in_area && search_attr == 0 && cell_line_attr == 0)
+        attr = st->attr_nontext;
+    if (st->cell_spell != 0) {
+        // over the syntax attribute, under any other
+        if (!in_area && search_attr == 0 && cell_line_attr == 0 && special == 0)
+            attr = hl_attr_combine(attr, st->cell_spell);
+        else
+            attr = hl_attr_combine(st->cell_spell, attr);
+    }
+    if (st->precedes_armed && st->col == st->text_start) {
+        st->c = listchar_precedes;
+        attr = st->attr_nontext;
+        st->precedes_armed = 0;
+    }
+    int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && listchar_eol);
+    if (!st->wrap && st->col == st->width - 1 && st->list && listchar_extends && more) {
+        st->c = listchar_extends;
+        attr = st->attr_nontext;
+    }
+    if (wp->options.p_cursorcolumn && st->lnum != wp->cursor.lnum && st->vcol == wp->virtcol)
+        attr = hl_attr_combine(attr, hl_occasion_attrs[HLO_CURSOR_COLUMN]);
+    return attr;
+}
+
+// Fills the rest of a diff line, flushes the last row and records the
+// cursor line's rows; returns the row after it.
+static int draw_line_end(draw_state_rec *st)
+{
+    window_rec *wp = st->wp;
+    if (st->diff_attr != 0)
+        for (; st->col < st->width; st->col++) {
+            screen_chars[st->lb + (uint32_t)st->col] = ' ';
+            screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)st->diff_attr;
+        }
+    screen_line_flush(wp->row + st->row, wp->col, st->col, wp->options.p_rightleft, st->width);
+    if (wp == current_window && st->lnum == wp->cursor.lnum) {
+        wp->cursor_line_row = (int16_t)st->startrow;
+        wp->cursor_line_height = (int16_t)(st->row + 1 - st->startrow);
         wp->valid_flags |= VALID_CHEIGHT | VALID_CROW;
     }
-    return row + 1;
+    return st->row + 1;
+}
+
+// Draws line lnum of wp from window row startrow up to endrow (exclusive);
+// returns the row after the last one used, above endrow when the line did
+// not fit.
+int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp)
+{
+    if (endrow < startrow || screen_chars == NULL)
+        return startrow;
+    draw_state_rec st_rec;
+    draw_state_rec *st = &st_rec;
+    st->wp = wp;
+    st->buf = wp->buffer;
+    st->lnum = lnum;
+    st->startrow = startrow;
+    st->endrow = endrow;
+    st->nochange = nochange;
+    st->width = wp->width;
+    st->list = wp->options.p_list;
+    st->wrap = wp->options.p_wrap;
+    st->ts = (int)st->buf->p_tabstop;
+    if (st->ts <= 0)
+        st->ts = 8;
+    st->attr_nontext = hl_occasion_attrs[HLO_NON_TEXT];
+    st->attr_special = hl_occasion_attrs[HLO_SPECIAL_KEY];
+
+    draw_line_syntax(st);
+    draw_line_area(st);
+    if (!draw_line_attrs(st))
+        return endrow + 1;
+    st->line = ml_get(st->buf, lnum, 0);
+    draw_line_spell_setup(st);
+    draw_line_setup(st);
+    draw_line_left_columns(st);
+    draw_line_seek(st);
+    int width = st->width;
+    while (1) {
+        if (st->col >= width) {
+            // The window is too narrow for any text after its left columns.
+            screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);
+            if (st->row + 1 < endrow)
+                screen_draw_window_end('@', ' ', st->row + 1, endrow, HLO_NON_TEXT, wp);
+            screen_draw_vsep(st->row, wp);
+            return endrow + 1;
+        }
+        if (st->dollar_stop >= 0 && st->n_extra == 0 && st->vcol >= st->dollar_stop) {
+            // A change marked by "$": what follows the cursor stays on the
+            // screen until the change ends.
+            screen_line_flush(wp->row + st->row, wp->col, st->col, wp->options.p_rightleft, -width);
+            return wp->options.p_cursorcolumn ? st->row + 1 : wp->height;
+        }
+        int got = draw_line_next_cell(st);
+        if (got == DRAW_CELL_DONE)
+            break;
+        if (got == DRAW_CELL_SKIP)
+            continue;
+        if (st->vcol < st->start_vcol) {
+            // cells left of the window: the rest of a wide Tab goes at once
+            if (st->n_extra > 0 && st->p_extra == NULL) {
+                int skip = st->start_vcol - st->vcol - 1 < st->n_extra ? st->start_vcol - st->vcol - 1 : st->n_extra;
+                st->n_extra -= skip;
+                st->vcol += skip;
+            }
+            st->vcol++;
+            continue;
+        }
+        int attr = draw_line_cell_attr(st);
+        screen_chars[st->lb + (uint32_t)st->col] = (char_u)st->c;
+        screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)attr;
+        st->col++;
+        st->vcol += 1 + st->vcol_more;
+        st->vcol_more = 0;
+        if (st->col >= width) {
+            int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && listchar_eol);
+            if (!more)
+                break;
+            screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);
+            if (!st->wrap)
+                return st->row + 1;
+            if (wp->width == p_co && wp->row + st->row < screen_alloc_rows)
+                screen_row_wraps[wp->row + st->row] = 1;
+            st->row++;
+            if (st->row >= endrow)
+                return endrow + 1;
+            st->first_row = 0;
+            draw_line_left_columns(st);
+        }
+    }
+    return draw_line_end(st);
 }
