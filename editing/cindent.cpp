@@ -793,50 +793,58 @@ struct base_class_memo_entry {
     int8_t known, question;
     base_class_state st;
 };
+// While "=" indents a run of lines, for each position the walk back over
+// the items of a list (see cin_list_walk_step) has been at: the position
+// it ended at, for the list in the "{" on line scope.
+struct list_walk_memo_entry {
+    linenr_t scope;   // 0: not known; LIST_WALK_PENDING: on the walk going on
+    linenr_t last;    // the walk's last position (its last line is the one above)
+};
+constexpr linenr_t LIST_WALK_PENDING = -1;
+// What the C indenter keeps for the current "=" run, each table made on
+// first use and holding an entry for each line first..last.
 static struct {
-    linenr_t first, last;           // the run's lines (first 0: no run)
-    int failed;                     // the table could not be made
-    base_class_memo_entry *lines;   // an entry for each line first..last
-} base_class_memo;
+    linenr_t first, last;                // the run's lines (first 0: no run)
+    int base_class_failed, list_walk_failed;   // a table could not be made
+    base_class_memo_entry *base_class;
+    list_walk_memo_entry *list_walk;
+} cin_memo;
 
 void cin_memo_begin(linenr_t first, linenr_t last)
 {
     cin_memo_end();
-    base_class_memo.first = first;
-    base_class_memo.last = last;
+    cin_memo.first = first;
+    cin_memo.last = last;
 }
 
 void cin_memo_end(void)
 {
-    mem_free(base_class_memo.lines);
-    base_class_memo.lines = nullptr;
-    base_class_memo.first = 0;
-    base_class_memo.last = 0;
-    base_class_memo.failed = 0;
+    mem_free(cin_memo.base_class);
+    mem_free(cin_memo.list_walk);
+    cin_memo = {};
 }
 
-// The memo of the current "=" run, made on first use; NULL when the lines
+// *table of the current "=" run, zeroed when made; NULL when the lines
 // above lnum may still change or memory is short.
-static base_class_memo_entry *base_class_memo_for(linenr_t lnum)
+template <typename T> static T *cin_memo_table(T **table, int *failed, linenr_t lnum)
 {
     linenr_t final_line = matchpair_memo_final_line();
-    if (base_class_memo.first == 0 || base_class_memo.failed || final_line == 0 || lnum > final_line)
+    if (cin_memo.first == 0 || *failed || final_line == 0 || lnum > final_line)
         return nullptr;
-    if (base_class_memo.lines == nullptr) {
-        size_t n = static_cast<size_t>(base_class_memo.last - base_class_memo.first) + 1;
-        base_class_memo.lines = static_cast<base_class_memo_entry *>(
-            lalloc_zeroed(mem_size_mul(n, sizeof(base_class_memo_entry)), 0));
-        base_class_memo.failed = base_class_memo.lines == nullptr;
+    if (*table == nullptr) {
+        size_t n = static_cast<size_t>(cin_memo.last - cin_memo.first) + 1;
+        *table = static_cast<T *>(lalloc_zeroed(mem_size_mul(n, sizeof(T)), 0));
+        *failed = *table == nullptr;
     }
-    return base_class_memo.lines;
+    return *table;
 }
 
-// The entry of line lnum in memo, NULL when none is kept for it.
-static base_class_memo_entry *base_class_memo_at(base_class_memo_entry *memo, linenr_t lnum)
+// The entry of line lnum in a memo table, NULL when none is kept for it.
+template <typename T> static T *cin_memo_at(T *memo, linenr_t lnum)
 {
-    if (memo == nullptr || lnum < base_class_memo.first || lnum > base_class_memo.last)
+    if (memo == nullptr || lnum < cin_memo.first || lnum > cin_memo.last)
         return nullptr;
-    return &memo[lnum - base_class_memo.first];
+    return &memo[lnum - cin_memo.first];
 }
 
 // Base-class lists and constructor initialisers: TRUE when the cursor line
@@ -852,22 +860,22 @@ static int cin_is_base_class_line(pos_rec *col_pos)
     s = cin_skip_comments(s);
     if (*s == 0)
         return 0;
-    base_class_memo_entry *memo = base_class_memo_for(lnum);
+    base_class_memo_entry *memo = cin_memo_table(&cin_memo.base_class, &cin_memo.base_class_failed, lnum);
     // back to a line that ends a list (or to a line whose reading is
     // known), then down to the cursor line
     base_class_memo_entry *e = nullptr;
-    while (lnum > 1 && !((e = base_class_memo_at(memo, lnum)) != nullptr && e->known)
+    while (lnum > 1 && !((e = cin_memo_at(memo, lnum)) != nullptr && e->known)
            && !cin_base_class_stop_line(get_line(lnum - 1)))
         --lnum;
     base_class_state st = {0, 0, 0, {0, 0, 0}};
     int question = 0;
-    e = base_class_memo_at(memo, lnum);
+    e = cin_memo_at(memo, lnum);
     if (e != nullptr && e->known) {
         st = e->st;
         question = e->question;
     }
     for (;; ++lnum) {
-        e = base_class_memo_at(memo, lnum);
+        e = cin_memo_at(memo, lnum);
         if (e != nullptr)
             *e = {1, static_cast<int8_t>(question), st};
         if (lnum == cursor().lnum)
@@ -1297,6 +1305,9 @@ struct cin_scan_rec {
     int cont_amount;         // indent of a continuation line, 0 from amount
     int continuation;        // the extra indent of a continuation line
     int theline_open;        // the line being indented starts with "{"
+    list_walk_memo_entry *list_walk;   // the "=" run's list walk memo, or NULL
+    linenr_t walk_low, walk_high;      // this walk's positions pending in it (0: none)
+    linenr_t walk_last;                // this walk's latest position
 };
 
 // What a step of the scan tells the loop: look at the line above, stop
@@ -1669,9 +1680,48 @@ static int cin_scan_terminated(cin_scan_rec *s)
     return cin_scan_statement_start(s);
 }
 
+// A step of the walk back over the items of a list (LOOK_BASECLASS), which
+// passes over lines until one ends it. Its course from a position (the
+// cursor line; the next line looked at is the one above) depends only on
+// that position, the lines above it and the list's "{", so while "=" runs
+// a position met before leads straight to where that walk ended, and a new
+// one waits in the memo until this walk ends.
+static void cin_list_walk_step(cin_scan_rec *s)
+{
+    linenr_t at = cursor().lnum;
+    list_walk_memo_entry *e = cin_memo_at(s->list_walk, at);
+    if (e != nullptr && e->scope == s->scope) {
+        at = e->last;
+        cursor().lnum = at;
+    } else if (e != nullptr) {
+        JUB_ASSERT(e->scope != LIST_WALK_PENDING);
+        *e = {LIST_WALK_PENDING, 0};
+        if (s->walk_high == 0)
+            s->walk_high = at;
+        s->walk_low = at;
+    }
+    s->walk_last = at;
+}
+
+// The walk over a list has ended at its latest position: the positions it
+// passed lead there.
+static void cin_list_walk_end(cin_scan_rec *s)
+{
+    if (s->walk_high == 0)
+        return;
+    for (linenr_t l = s->walk_low; l <= s->walk_high; ++l) {
+        list_walk_memo_entry *e = cin_memo_at(s->list_walk, l);
+        if (e->scope == LIST_WALK_PENDING)
+            *e = {s->scope, s->walk_last};
+    }
+    s->walk_low = s->walk_high = 0;
+}
+
 // Looks at the line above the cursor for the scan inside braces.
 static int cin_scan_line(cin_scan_rec *s)
 {
+    if (s->state == LOOK_BASECLASS && s->list_walk != nullptr)
+        cin_list_walk_step(s);
     --cursor().lnum;
     cursor().col = 0;
     if (cursor().lnum <= s->scope)
@@ -1723,11 +1773,18 @@ static int cin_brace_indent(const char_u *theline, pos_rec brace, pos_rec cur)
     }
 
     cin_brace_scan_start(&s);
+    // a walk over a list's items ends on the line that stops it, except
+    // when the line being indented opens a block: a base-class line then
+    // sends it on, so such walks are not kept
+    if (!s.theline_open)
+        s.list_walk = cin_memo_table(&cin_memo.list_walk, &cin_memo.list_walk_failed, cur.lnum);
     cursor() = cur;
     int r;
     do
         r = cin_scan_line(&s);
     while (r != SCAN_STOP);
+    JUB_ASSERT(s.walk_high == 0 || s.state == LOOK_BASECLASS);
+    cin_list_walk_end(&s);
     if (cin_starts_comment(theline))
         s.amount += cino.comment;
     return s.amount;
