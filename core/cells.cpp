@@ -61,7 +61,7 @@ int char_tab_cells(int col, const char_u *p)
 
 int char_wrap_cells(int col, const char_u *p)
 {
-    if (current_window->options.p_linebreak || *p_sbr != 0)
+    if (current_window->options.p_linebreak || *opt_global.p_sbr != 0)
         return win_char_wrap_cells(col, nullptr, p, current_window);
     return char_tab_cells(col, p);
 }
@@ -101,7 +101,7 @@ static int is_breakat(int c)
 int win_char_wrap_cells(int col, int *head, const char_u *p, window_rec *win)
 {
     int size = win_char_tab_cells(col, p, win);
-    if (!win->options.p_linebreak && *p_sbr == 0)
+    if (!win->options.p_linebreak && *opt_global.p_sbr == 0)
         return size;
     int tab_corr = *p == '\t';
     int width = win_width_of(win);
@@ -140,8 +140,8 @@ int win_char_wrap_cells(int col, int *head, const char_u *p, window_rec *win)
         }
     }
     int added_head = 0;
-    if (*p_sbr != 0 && win->options.p_wrap && col != 0) {
-        int sbr = str_cells(p_sbr);
+    if (*opt_global.p_sbr != 0 && win->options.p_wrap && col != 0) {
+        int sbr = str_cells(opt_global.p_sbr);
         int c = col + text_off;
         if (c >= width) {
             c -= width;
@@ -200,7 +200,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
     int head = 0;
     int incr = 1;
     if ((!win->options.p_list || listchar_tab1 != 0) && !win->options.p_linebreak
-        && *p_sbr == 0) {
+        && *opt_global.p_sbr == 0) {
         int ts = win->buffer->p_tabstop;
         for (;;) {
             head = 0;
@@ -236,7 +236,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
         int on_tab_end = *p == '\t' && (editor_mode & 0x01) && !win->options.p_list
                          && !virtedit_in_effect()
                          && !(visual_active
-                              && (*p_sel == 'e'
+                              && (*opt_global.p_sel == 'e'
                                   || (pos->lnum < visual_start.lnum
                                       || (pos->lnum == visual_start.lnum
                                           && pos->col <= visual_start.col))));
@@ -299,7 +299,7 @@ void pos_range_virtual_cols(window_rec *win, const pos_rec *pos1, const pos_rec 
     *left = s1 < s2 ? s1 : s2;
     if (e2 > e1) {
         *right = e2;
-        if (*p_sel == 'e' && s2 - 1 >= e1)
+        if (*opt_global.p_sel == 'e' && s2 - 1 >= e1)
             *right = s2 - 1;
     } else {
         *right = e1;

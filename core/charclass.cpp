@@ -158,7 +158,7 @@ int char_classes_init(int global, buffer_rec *buf)
         for (int c = 0; c < 256; ++c) {
             if (c >= ' ' && c <= '~')
                 char_class_table[c] = CT_PRINT | 1;
-            else if (p_akm && c >= 127 && c <= 224)
+            else if (opt_global.p_akm && c >= 127 && c <= 224)
                 char_class_table[c] = CT_PRINT | 1;
             else
                 char_class_table[c] = static_cast<char_u>(np);
@@ -166,8 +166,8 @@ int char_classes_init(int global, buffer_rec *buf)
     }
     if (buf == nullptr) {
         // No buffer yet: only the global classes.
-        if (global && (!class_apply(p_isi, 0, buf) || !class_apply(p_isp, 1, buf)
-                       || !class_apply(p_isf, 2, buf)))
+        if (global && (!class_apply(opt_global.p_isi, 0, buf) || !class_apply(opt_global.p_isp, 1, buf)
+                       || !class_apply(opt_global.p_isf, 2, buf)))
             return 0;
         char_classes_ready = 1;
         return 1;
@@ -176,8 +176,8 @@ int char_classes_init(int global, buffer_rec *buf)
     if (buf->p_lisp)
         buf->keyword_chars['-' >> 3] |= 1 << ('-' & 7);
     if (global) {
-        if (!class_apply(p_isi, 0, buf) || !class_apply(p_isp, 1, buf)
-            || !class_apply(p_isf, 2, buf))
+        if (!class_apply(opt_global.p_isi, 0, buf) || !class_apply(opt_global.p_isp, 1, buf)
+            || !class_apply(opt_global.p_isf, 2, buf))
             return 0;
     }
     if (!class_apply(buf->p_iskeyword, 3, buf))

@@ -153,7 +153,7 @@ void dialog_show_console_text(void)
 int dialog_ask(int type, int def, char_u *textfield, const char_u *buttons,
                const char_u *message, const char_u *title)
 {
-    if (gui_state.in_use && !option_has(p_go, 'c')) {
+    if (gui_state.in_use && !option_has(opt_global.p_go, 'c')) {
         int answer = wingui_dialog(type, def, textfield, buttons, message, title);
         msg_prompt_done();
         term_flush_output();
@@ -343,7 +343,7 @@ int ask_number(int *mouse_used)
     else
         msg_put_str("Choice number (<Enter> cancels): ");
     int save_row = msg_state.cmdline_first_row;
-    msg_state.cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+    msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
     int old_mode = editor_mode;
     editor_mode = static_cast<int16_t>(mouse_used != nullptr ? 1 : MODE_CMDLINE);
     term_update_mouse();
@@ -401,7 +401,7 @@ void msg_report_line_count(int32_t n)
     if (msg_state.msg_kept_text != nullptr && !msg_state.msg_kept_is_more)
         return;
     int32_t m = n < 0 ? -n : n;
-    if (m <= p_report)
+    if (m <= opt_global.p_report)
         return;
     char_u text[80];
     if (m == 1)
@@ -430,7 +430,7 @@ void warn_changing_readonly(int col)
     if (!b->p_readonly)
         return;
     msg_begin();
-    if (msg_state.msg_cursor_row == p_lines - 1)
+    if (msg_state.msg_cursor_row == opt_global.p_lines - 1)
         msg_state.msg_cursor_col = static_cast<int16_t>(col);
     msg_show_source_context(hl_attr_warning);
     msg_put_str_attr(U8("W10: Warning: Changing a readonly file"), hl_attr_warning | MSG_HIST);
@@ -442,7 +442,7 @@ void warn_changing_readonly(int col)
     }
     b->ro_warned = 1;
     mode_msg_redraw = 0;
-    if (msg_state.msg_cursor_row < p_lines - 1)
+    if (msg_state.msg_cursor_row < opt_global.p_lines - 1)
         screen_draw_mode_msg();
 }
 
@@ -452,11 +452,11 @@ void bell_ring(void)
 {
     if (msg_state.emsg_quiet_level > 0)
         return;
-    if (p_vb && !(gui_state.in_use && gui_state.starting))
+    if (opt_global.p_vb && !(gui_state.in_use && gui_state.starting))
         term_put_string(term_codes[TC_VB]);
     else
         term_put_string(U8("\007"));
-    if (option_has(p_debug, 'e')) {
+    if (option_has(opt_global.p_debug, 'e')) {
         msg_show_source_context(hl_attr_warning);
         msg_show_attr(hl_attr_warning, U8("Beep!"));
     }
@@ -518,10 +518,10 @@ char_u *dialog_browse_file(int flags, buffer_rec *buf, const char_u *filter,
         }
     }
     if (initdir == nullptr || *initdir == 0) {
-        const char *bsdir = p_bsdir != nullptr ? reinterpret_cast<const char *>(p_bsdir) : "";
+        const char *bsdir = opt_global.p_bsdir != nullptr ? reinterpret_cast<const char *>(opt_global.p_bsdir) : "";
         if (std::strcmp(bsdir, "last") != 0 && std::strcmp(bsdir, "buffer") != 0 &&
-            std::strcmp(bsdir, "current") != 0 && browse_is_dir(p_bsdir)) {
-            initdir = p_bsdir;
+            std::strcmp(bsdir, "current") != 0 && browse_is_dir(opt_global.p_bsdir)) {
+            initdir = opt_global.p_bsdir;
         } else if ((save || bsdir[0] == 'b') && buf != nullptr && buf->full_name != nullptr) {
             size_t dl = browse_dir_len(buf->full_name);
             if (dflt == nullptr || *dflt == 0)

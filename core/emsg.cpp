@@ -21,7 +21,7 @@ int16_t hl_attr_error, hl_attr_line_nr, hl_attr_warning, hl_attr_special_key, hl
 // 1 when 'debug' holds the flag letter c.
 static int emsg_debug_has(int c)
 {
-    return p_debug != nullptr && std::strchr(reinterpret_cast<const char *>(p_debug), c) != nullptr;
+    return opt_global.p_debug != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_debug), c) != nullptr;
 }
 
 // 1 when errors are not to be given at all now.
@@ -73,7 +73,7 @@ int emsg_show(const char_u *s)
         msg_state.cmdline_silent = 0;
         if (msg_state.global_cmd_busy)
             ++msg_state.global_cmd_busy;
-        if (p_eb)
+        if (opt_global.p_eb)
             bell_flush_typeahead();
         else
             typeahead_flush_all(0);

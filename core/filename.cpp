@@ -81,7 +81,7 @@ char_u *env_get_with_defaults(const char_u *name, int *must_free)
         }
     }
     if (p == nullptr) {
-        const char_u *base = p_hf;
+        const char_u *base = opt_global.p_hf;
         const char *drop = "doc";
         if (base == nullptr || *base == 0 || std::strchr(cs(base), '$') != nullptr) {
             base = exe_full_path;

@@ -409,7 +409,7 @@ int chdir_via_cdpath(const char_u *name)
 {
     const char_u *rel = current_buffer != nullptr ? current_buffer->full_name : nullptr;
     char_u *dir = find_in_path_or_cdpath(static_cast<int>(std::strlen(reinterpret_cast<const char *>(name))),
-                                         FFIND_REPORT | FFIND_DOT_REL, rel, 1, p_cd, name);
+                                         FFIND_REPORT | FFIND_DOT_REL, rel, 1, opt_global.p_cd, name);
     if (dir == nullptr)
         return -1;
     int r = chdir(reinterpret_cast<char *>(dir));

@@ -292,13 +292,13 @@ int fname_apply_modifiers(const char_u *src, int *usedlen, const char_u **fnamep
 char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char_u *sub,
                                const char_u *flags)
 {
-    char_u *save_cpo = p_cpo;
-    p_cpo = const_cast<char_u *>(us(""));
+    char_u *save_cpo = opt_global.p_cpo;
+    opt_global.p_cpo = const_cast<char_u *>(us(""));
     grow_array_rec ga;
     grow_array_init_sized(1, 200, &ga);
     regmatch_rec rm;
     std::memset(&rm, 0, sizeof rm);
-    rm.ignore_case = p_ic;
+    rm.ignore_case = opt_global.p_ic;
     rm.prog = regex_compile(pat, 1 | 2);
     if (rm.prog != nullptr) {
         const char_u *tail = text;
@@ -326,14 +326,14 @@ char_u *str_substitute_pattern(const char_u *text, const char_u *pat, const char
         if (!grow_array_reserve(static_cast<int>(std::strlen(cs(tail))) + 1, &ga)) {
             grow_array_clear(&ga);
             mem_free(rm.prog);
-            p_cpo = save_cpo;
+            opt_global.p_cpo = save_cpo;
             return str_dup(text);
         }
         grow_array_append_str(&ga, tail);
         grow_array_append_byte(0, &ga);
         mem_free(rm.prog);
     }
-    p_cpo = save_cpo;
+    opt_global.p_cpo = save_cpo;
     char_u *r = str_dup(ga.data != nullptr ? static_cast<char_u *>(ga.data) : text);
     grow_array_clear(&ga);
     return r;

@@ -143,7 +143,7 @@ static lc_line_rec *lc_find(window_rec *wp, linenr_t lnum, const char_u *line)
 {
     if (wp == nullptr || wp->buffer == nullptr || line == nullptr)
         return nullptr;
-    if (wp->options.p_wrap && (wp->options.p_linebreak || (p_sbr != nullptr && *p_sbr != 0)))
+    if (wp->options.p_wrap && (wp->options.p_linebreak || (opt_global.p_sbr != nullptr && *opt_global.p_sbr != 0)))
         return nullptr;
     buffer_rec *buf = wp->buffer;
     int ts = (int)buf->p_tabstop;

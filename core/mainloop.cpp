@@ -165,7 +165,7 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
 static void cursor_to_last_line(void)
 {
     if (!gui_state.in_use)
-        screen_place_cursor(static_cast<int>(p_lines - 1), 0);
+        screen_place_cursor(static_cast<int>(opt_global.p_lines - 1), 0);
 }
 
 // Fires BufWinLeave once for every buffer shown in a window; starts again

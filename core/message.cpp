@@ -53,14 +53,14 @@ static char_u *msg_format_buffer(void)
 // shown command.
 static long msg_room(void)
 {
-    return static_cast<long>(p_lines - msg_state.cmdline_first_row - 1) * p_co + showcmd_column;
+    return static_cast<long>(opt_global.p_lines - msg_state.cmdline_first_row - 1) * opt_global.p_co + showcmd_column;
 }
 
 // 1 when 'shortmess' holds the flag c ("T" and "t" are not among those
 // its "a" stands for).
 static int msg_shortmess_has(int c)
 {
-    return p_shm != nullptr && std::strchr(reinterpret_cast<const char *>(p_shm), c) != nullptr;
+    return opt_global.p_shm != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_shm), c) != nullptr;
 }
 
 // ---- Whole messages ----
@@ -207,7 +207,7 @@ void msg_begin(void)
 
     if (msg_state.msg_keep_scroll == 0 && full_screen_active) {
         msg_state.msg_cursor_row = msg_state.cmdline_first_row;
-        msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 : 0);
+        msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
     } else if (msg_state.msg_line_has_text) {
         msg_put_char('\n');
         newline = 1;
@@ -247,7 +247,7 @@ int msg_finish(void)
 // wait-for-Enter prompt and the mode message a redraw.
 void msg_check_last_line(void)
 {
-    if (msg_state.msg_cursor_row == p_lines - 1 && msg_state.msg_cursor_col >= showcmd_column) {
+    if (msg_state.msg_cursor_row == opt_global.p_lines - 1 && msg_state.msg_cursor_col >= showcmd_column) {
         msg_enter_pending = 1;
         mode_msg_dirty = 1;
     }
@@ -271,9 +271,9 @@ void msg_clear_to_end_force(void)
                           msg_state.msg_cursor_col + 1, ' ', ' ', 0);
     else
         screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1,
-                          msg_state.msg_cursor_col, p_co, ' ', ' ', 0);
-    if (msg_state.msg_cursor_row + 1 < p_lines)
-        screen_paint_rect(msg_state.msg_cursor_row + 1, p_lines, 0, p_co, ' ', ' ', 0);
+                          msg_state.msg_cursor_col, opt_global.p_co, ' ', ' ', 0);
+    if (msg_state.msg_cursor_row + 1 < opt_global.p_lines)
+        screen_paint_rect(msg_state.msg_cursor_row + 1, opt_global.p_lines, 0, opt_global.p_co, ' ', ' ', 0);
 }
 
 // Moves to the start of the command-line row and clears to the end.
@@ -287,15 +287,15 @@ void msg_clear_cmdline(void)
 // Writes spaces until the message column reaches col (at most 'columns' - 1).
 void msg_advance_to_col(int col)
 {
-    if (col >= p_co)
-        col = p_co - 1;
+    if (col >= opt_global.p_co)
+        col = opt_global.p_co - 1;
     if (msg_state.msg_quiet_level > 0) {
         msg_state.msg_cursor_col =
-            static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 - col : col);
+            static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 - col : col);
         return;
     }
     if (msg_state.msg_right_to_left) {
-        while (msg_state.msg_cursor_col > p_co - 1 - col) {
+        while (msg_state.msg_cursor_col > opt_global.p_co - 1 - col) {
             int32_t before = msg_state.msg_cursor_col;
             msg_put_char(' ');
             if (msg_state.msg_cursor_col >= before)
@@ -508,10 +508,10 @@ void str_keys_to_printable(int size, char_u *dst, const char_u *src)
 // two characters are stored in c1 and c2.
 static int msg_listchars(const char *key, int *c2)
 {
-    if (p_lcs == nullptr)
+    if (opt_global.p_lcs == nullptr)
         return 0;
     size_t klen = std::strlen(key);
-    const char *p = reinterpret_cast<const char *>(p_lcs);
+    const char *p = reinterpret_cast<const char *>(opt_global.p_lcs);
     while (*p != 0) {
         if (std::strncmp(p, key, klen) == 0 && p[klen] == ':' && p[klen + 1] != 0) {
             const char *v = p + klen + 1;
@@ -549,7 +549,7 @@ void msg_put_line_listed(int list, const char_u *line)
     int trail = list ? msg_listchars("trail", nullptr) : 0;
     const char_u *trail_start = nullptr;
     int col = 0;
-    long ts = current_buffer != nullptr ? current_buffer->p_tabstop : p_ts;
+    long ts = current_buffer != nullptr ? current_buffer->p_tabstop : opt_global.p_ts;
     if (ts <= 0)
         ts = 8;
 
@@ -607,7 +607,7 @@ void msg_put_long_len_attr(int len, int attr, const char_u *s)
 {
     if (len < 0)
         len = static_cast<int>(msg_strlen(s));
-    int room = p_co - msg_state.msg_cursor_col;
+    int room = opt_global.p_co - msg_state.msg_cursor_col;
     if (len > room && room >= 20) {
         int half = (room - 3) / 2;
         msg_put_printable_len_attr(half, attr, s);
@@ -656,9 +656,9 @@ char_u *msg_truncate_copy(int force, const char_u *s)
         return nullptr;
     long room;
     if (msg_lines_scrolled)
-        room = static_cast<long>(p_lines - msg_state.msg_cursor_row) * p_co;
+        room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row) * opt_global.p_co;
     else
-        room = static_cast<long>(p_lines - msg_state.msg_cursor_row - 1) * p_co + showcmd_column;
+        room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row - 1) * opt_global.p_co + showcmd_column;
     long w = room - 1;
     if (w <= 0 || str_cells(s) <= w)
         return nullptr;

@@ -93,13 +93,13 @@ void msg_put_char_screen(int c, int attr)
     screen_write_char(c, msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr);
     if (msg_state.msg_right_to_left) {
         if (--msg_state.msg_cursor_col < 0) {
-            msg_state.msg_cursor_col = static_cast<int16_t>(p_co - 1);
-            if (msg_state.msg_cursor_row < p_lines - 1)
+            msg_state.msg_cursor_col = static_cast<int16_t>(opt_global.p_co - 1);
+            if (msg_state.msg_cursor_row < opt_global.p_lines - 1)
                 ++msg_state.msg_cursor_row;
         }
-    } else if (++msg_state.msg_cursor_col >= p_co) {
+    } else if (++msg_state.msg_cursor_col >= opt_global.p_co) {
         msg_state.msg_cursor_col = 0;
-        if (msg_state.msg_cursor_row < p_lines - 1)
+        if (msg_state.msg_cursor_row < opt_global.p_lines - 1)
             ++msg_state.msg_cursor_row;
     }
 }
@@ -112,9 +112,9 @@ const char_u *msg_screen_flush_run(int attr, const char_u *end, const char_u *st
         screen_write_text_len(static_cast<int>(end - start), msg_state.msg_cursor_row,
                               msg_state.msg_cursor_col, start, attr);
         msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_cursor_col + *cells);
-        if (msg_state.msg_cursor_col >= p_co) {
+        if (msg_state.msg_cursor_col >= opt_global.p_co) {
             msg_state.msg_cursor_col = 0;
-            if (msg_state.msg_cursor_row < p_lines - 1)
+            if (msg_state.msg_cursor_row < opt_global.p_lines - 1)
                 ++msg_state.msg_cursor_row;
         }
         msg_state.msg_line_has_text = 1;
@@ -128,16 +128,16 @@ const char_u *msg_screen_flush_run(int attr, const char_u *end, const char_u *st
 // known.
 void msg_screen_scroll_one(void)
 {
-    screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(p_lines));
-    screen_paint_rect(static_cast<int>(p_lines - 1), static_cast<int>(p_lines), 0,
-                      static_cast<int>(p_co), ' ', ' ', 0);
-    if (p_lines > 1) {
+    screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(opt_global.p_lines));
+    screen_paint_rect(static_cast<int>(opt_global.p_lines - 1), static_cast<int>(opt_global.p_lines), 0,
+                      static_cast<int>(opt_global.p_co), ' ', ' ', 0);
+    if (opt_global.p_lines > 1) {
         int attr = 0;
         char_u cell[8];
-        screen_char_at(static_cast<int>(p_lines - 2), static_cast<int>(p_co - 1), &attr, cell);
+        screen_char_at(static_cast<int>(opt_global.p_lines - 2), static_cast<int>(opt_global.p_co - 1), &attr, cell);
         if (attr == -1)
-            screen_paint_rect(static_cast<int>(p_lines - 2), static_cast<int>(p_lines - 1),
-                              static_cast<int>(p_co - 1), static_cast<int>(p_co), ' ', ' ', 0);
+            screen_paint_rect(static_cast<int>(opt_global.p_lines - 2), static_cast<int>(opt_global.p_lines - 1),
+                              static_cast<int>(opt_global.p_co - 1), static_cast<int>(opt_global.p_co), ' ', ' ', 0);
     }
 }
 
@@ -146,12 +146,12 @@ int msg_make_room(int rows)
     if (msg_lines_scrolled == 0 || rows <= 0 || !msg_screen_ready())
         return -1;
     if (msg_state.msg_cursor_col > 0) {
-        int16_t save_more = p_more;
-        p_more = 0;
+        int16_t save_more = opt_global.p_more;
+        opt_global.p_more = 0;
         msg_put_char('\n');
-        p_more = save_more;
+        opt_global.p_more = save_more;
     }
-    int top = static_cast<int>(p_lines) - rows;
+    int top = static_cast<int>(opt_global.p_lines) - rows;
     if (top < 0)
         top = 0;
     // the message position stays where it was: what follows the answer
@@ -190,10 +190,10 @@ int msg_screen_ready(void)
 {
     if (!full_screen_active || !screen_ensure_valid(0))
         return 0;
-    if (msg_state.msg_cursor_row >= p_lines)
-        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-    if (msg_state.msg_cursor_col >= p_co)
-        msg_state.msg_cursor_col = static_cast<int16_t>(p_co - 1);
+    if (msg_state.msg_cursor_row >= opt_global.p_lines)
+        msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
+    if (msg_state.msg_cursor_col >= opt_global.p_co)
+        msg_state.msg_cursor_col = static_cast<int16_t>(opt_global.p_co - 1);
     return 1;
 }
 
@@ -204,7 +204,7 @@ int msg_use_plain_output(void)
 
 void msg_plain_write(int len, const char_u *s)
 {
-    int quiet = silent_mode && p_vbs == 0;
+    int quiet = silent_mode && opt_global.p_vbs == 0;
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
         int c = s[i];
         if (!quiet) {
@@ -218,7 +218,7 @@ void msg_plain_write(int len, const char_u *s)
         }
         if (c == '\n' || c == '\r')
             msg_state.msg_cursor_col =
-                msg_state.msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+                msg_state.msg_right_to_left ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
         else if (msg_state.msg_right_to_left)
             --msg_state.msg_cursor_col;
         else
@@ -236,9 +236,9 @@ static int msg_needs_scroll(int c, int cells)
         return 1;
     if (msg_state.msg_right_to_left)
         return msg_state.msg_cursor_col < 2 || (c == '\t' && msg_state.msg_cursor_col <= 7);
-    if (msg_state.msg_cursor_col + cells >= p_co - 1)
+    if (msg_state.msg_cursor_col + cells >= opt_global.p_co - 1)
         return 1;
-    return c == '\t' && msg_state.msg_cursor_col >= ((p_co - 1) & ~7);
+    return c == '\t' && msg_state.msg_cursor_col >= ((opt_global.p_co - 1) & ~7);
 }
 
 void msg_screen_write(int len, int attr, int redraw, const char_u *s)
@@ -254,21 +254,21 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
     msg_enter_prompt_done = 0;
     while ((end == nullptr || p < end) && *p != 0) {
         int c = *p;
-        if (!redraw && msg_state.msg_cursor_row >= p_lines - 1 && msg_needs_scroll(c, cells)) {
+        if (!redraw && msg_state.msg_cursor_row >= opt_global.p_lines - 1 && msg_needs_scroll(c, cells)) {
             run = msg_screen_flush_run(attr, p, run, &cells);
             if (msg_more_disabled && msg_lines_left == 0)
                 return;
             msg_screen_scroll_one();
-            msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 2);
-            if (msg_state.msg_cursor_col >= p_co)
-                msg_state.msg_cursor_col = static_cast<int16_t>(p_co - 1);
+            msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 2);
+            if (msg_state.msg_cursor_col >= opt_global.p_co)
+                msg_state.msg_cursor_col = static_cast<int16_t>(opt_global.p_co - 1);
             int wrote_last = 0;
             if (c >= ' ' && !rtl) {
                 msg_put_char_screen(c, attr);
                 wrote_last = 1;
                 msg_state.msg_line_has_text = 1;
             }
-            if (p_more)
+            if (opt_global.p_more)
                 msg_scrollback_save(attr, 1, &saved_col, p + wrote_last, &saved);
             msg_count_scrolled_line();
             // A file message scrolling (reading, writing) asks for no
@@ -285,7 +285,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 ++p;
             run = p;
             saved = p;
-            if (p_more && msg_lines_left > 0) {
+            if (opt_global.p_more && msg_lines_left > 0) {
                 --msg_lines_left;
                 if (msg_lines_left == 0 && editor_mode != MODE_HITRETURN && !msg_more_disabled &&
                     ex_mode_flag == 0) {
@@ -305,10 +305,10 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 continue;
         }
 
-        if (c == '\n' || (!rtl && msg_state.msg_cursor_col + cells >= p_co) || c == '\r'
+        if (c == '\n' || (!rtl && msg_state.msg_cursor_col + cells >= opt_global.p_co) || c == '\r'
             || c == '\b' || c == '\t' || c == 7) {
             run = msg_screen_flush_run(attr, p, run, &cells);
-            if (p_more && !redraw
+            if (opt_global.p_more && !redraw
                 && (c == '\n'
                     || (c != '\r' && c != '\b' && c != '\t' && c != 7
                         && msg_state.msg_cursor_col == 0)))
@@ -316,8 +316,8 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
         }
         if (c == '\n') {
             msg_state.msg_line_has_text = 0;
-            msg_state.msg_cursor_col = rtl ? static_cast<int16_t>(p_co - 1) : 0;
-            if (msg_state.msg_cursor_row < p_lines - 1)
+            msg_state.msg_cursor_col = rtl ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
+            if (msg_state.msg_cursor_row < opt_global.p_lines - 1)
                 ++msg_state.msg_cursor_row;
         } else if (c == '\r') {
             msg_state.msg_cursor_col = 0;
@@ -340,7 +340,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             run = p;
     }
     msg_screen_flush_run(attr, p, run, &cells);
-    if (p_more && !redraw)
+    if (opt_global.p_more && !redraw)
         msg_scrollback_save(attr, 0, &saved_col, p, &saved);
     msg_check_last_line();
 }
@@ -448,7 +448,7 @@ static const char MORE_HELP[] = " SPACE/d/j: screen/page/line down, b/u/k: up, q
 void msg_show_more_text(int full)
 {
     int attr = msg_occasion_attr(OCC_MOREMSG);
-    int row = static_cast<int>(p_lines - 1);
+    int row = static_cast<int>(opt_global.p_lines - 1);
     screen_write_text_len(-1, row, 0, U8(MORE_TEXT), attr);
     int col = static_cast<int>(sizeof MORE_TEXT - 1);
     if (full) {
@@ -456,15 +456,15 @@ void msg_show_more_text(int full)
         col += static_cast<int>(sizeof MORE_HELP - 1);
     }
     msg_state.msg_cursor_row = static_cast<int16_t>(row);
-    msg_state.msg_cursor_col = static_cast<int16_t>(col < p_co ? col : p_co - 1);
+    msg_state.msg_cursor_col = static_cast<int16_t>(col < opt_global.p_co ? col : opt_global.p_co - 1);
     // the cursor waits after the prompt (on its last cell when it fills the row)
     screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
 }
 
 static void msg_blank_last_row(void)
 {
-    screen_paint_rect(static_cast<int>(p_lines - 1), static_cast<int>(p_lines), 0,
-                      static_cast<int>(p_co), ' ', ' ', 0);
+    screen_paint_rect(static_cast<int>(opt_global.p_lines - 1), static_cast<int>(opt_global.p_lines), 0,
+                      static_cast<int>(opt_global.p_co), ' ', ' ', 0);
 }
 
 // Draws saved lines from mp at rows 0 and down, at most 'lines' - 1;
@@ -472,7 +472,7 @@ static void msg_blank_last_row(void)
 static msg_scrollback_rec *sb_draw_page(msg_scrollback_rec *mp)
 {
     screen_clear_now();
-    for (int row = 0; mp != nullptr && row < p_lines - 1; ++row) {
+    for (int row = 0; mp != nullptr && row < opt_global.p_lines - 1; ++row) {
         mp = msg_scrollback_put_line(row, mp);
         ++msg_lines_scrolled;
     }
@@ -487,7 +487,7 @@ int msg_more_prompt(int k)
     busy = 1;
     int old_mode = editor_mode;
     int result = 0;
-    int page = static_cast<int>(p_lines - 1);
+    int page = static_cast<int>(opt_global.p_lines - 1);
     // the message goes on where it was once the prompt is left
     int32_t save_row = msg_state.msg_cursor_row, save_col = msg_state.msg_cursor_col;
     // The start of the next saved line to draw at the bottom (NULL: the
@@ -499,7 +499,7 @@ int msg_more_prompt(int k)
     if (k == 'G') {
         // start a page before the newest line, so "G" draws the last page
         msg_scrollback_rec *mp = msg_scrollback_line_start(msg_scrollback_last);
-        for (int i = 0; i < p_lines - 2 && sb_prev_line(mp) != nullptr; ++i)
+        for (int i = 0; i < opt_global.p_lines - 2 && sb_prev_line(mp) != nullptr; ++i)
             mp = sb_prev_line(mp);
         next_line = mp;
     } else if (k == 0) {
@@ -527,10 +527,10 @@ int msg_more_prompt(int k)
             count = -page;
             break;
         case 'd':
-            count = static_cast<int>(p_lines / 2);
+            count = static_cast<int>(opt_global.p_lines / 2);
             break;
         case 'u': case K_PAGEUP:
-            count = -static_cast<int>(p_lines / 2);
+            count = -static_cast<int>(opt_global.p_lines / 2);
             break;
         case 'g':
             count = -MSG_SCROLL_ALL;
@@ -542,7 +542,7 @@ int msg_more_prompt(int k)
         case ':':
             if (!dialog_waiting) {
                 typeahead_keep_key(':');
-                msg_state.cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+                msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
                 redraw_skip_once = 1;
                 msg_enter_pending = 0;
             }
@@ -562,7 +562,7 @@ int msg_more_prompt(int k)
         if (quit) {
             if (dialog_waiting) {
                 result = 1;
-                msg_lines_left = static_cast<int16_t>(p_lines - 1);
+                msg_lines_left = static_cast<int16_t>(opt_global.p_lines - 1);
             } else {
                 interrupt_flag = 1;
                 msg_more_quit = 1;
@@ -577,7 +577,7 @@ int msg_more_prompt(int k)
                                              ? sb_prev_line(next_line)
                                              : msg_scrollback_line_start(msg_scrollback_last);
             msg_scrollback_rec *top = newest;
-            for (int i = 0; i < p_lines - 2 && sb_prev_line(top) != nullptr; ++i)
+            for (int i = 0; i < opt_global.p_lines - 2 && sb_prev_line(top) != nullptr; ++i)
                 top = sb_prev_line(top);
             if (top != nullptr && sb_prev_line(top) != nullptr) {
                 int n = 0;
@@ -585,7 +585,7 @@ int msg_more_prompt(int k)
                     top = sb_prev_line(top);
                     ++n;
                 }
-                if (count == -1 && screen_insert_rows(0, 0, 1, nullptr, static_cast<int>(p_lines))) {
+                if (count == -1 && screen_insert_rows(0, 0, 1, nullptr, static_cast<int>(opt_global.p_lines))) {
                     msg_scrollback_put_line(0, top);
                     next_line = newest;
                 } else {
@@ -597,9 +597,9 @@ int msg_more_prompt(int k)
             while (count > 0 && next_line != nullptr) {
                 msg_screen_scroll_one();
                 ++msg_lines_scrolled;
-                screen_paint_rect(static_cast<int>(p_lines - 2), static_cast<int>(p_lines - 1), 0,
-                                  static_cast<int>(p_co), ' ', ' ', 0);
-                next_line = msg_scrollback_put_line(static_cast<int>(p_lines - 2), next_line);
+                screen_paint_rect(static_cast<int>(opt_global.p_lines - 2), static_cast<int>(opt_global.p_lines - 1), 0,
+                                  static_cast<int>(opt_global.p_co), ' ', ' ', 0);
+                next_line = msg_scrollback_put_line(static_cast<int>(opt_global.p_lines - 2), next_line);
                 --count;
             }
         }
@@ -615,8 +615,8 @@ int msg_more_prompt(int k)
     editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     if (msg_more_quit || result) {
-        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
-        msg_state.msg_cursor_col = msg_state.msg_right_to_left ? static_cast<int16_t>(p_co - 1) : 0;
+        msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
+        msg_state.msg_cursor_col = msg_state.msg_right_to_left ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
     } else {
         msg_state.msg_cursor_row = save_row;
         msg_state.msg_cursor_col = save_col;
@@ -629,8 +629,8 @@ int msg_more_prompt(int k)
 
 void msg_show_hit_enter_text(void)
 {
-    int save_more = p_more;
-    p_more = 0;
+    int save_more = opt_global.p_more;
+    opt_global.p_more = 0;
     if (msg_state.msg_line_has_text)
         msg_put_char('\n');
     if (interrupt_flag)
@@ -638,7 +638,7 @@ void msg_show_hit_enter_text(void)
     msg_put_str_attr("Press ENTER or type command to continue", msg_occasion_attr(OCC_QUESTION));
     if (!msg_use_plain_output())
         msg_clear_to_end();
-    p_more = static_cast<int16_t>(save_more);
+    opt_global.p_more = static_cast<int16_t>(save_more);
 }
 
 void msg_prompt_done(void)
@@ -654,16 +654,16 @@ void msg_repeat_prompt(void)
 {
     if (editor_mode == MODE_ASKMORE) {
         msg_show_more_text(1);
-        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
     } else if (editor_mode == MODE_CONFIRM) {
         dialog_show_console_text();
-        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
     } else if (editor_mode == MODE_EXTERNCMD) {
         screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
     } else if (editor_mode == MODE_HITRETURN || editor_mode == MODE_SETWSIZE) {
         if (msg_state.msg_cursor_col == 0 && msg_state.msg_cursor_row > 0)
             --msg_state.msg_cursor_row;
-        msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
         msg_state.msg_cursor_col = 0;
         msg_state.msg_line_has_text = 0;
         msg_show_hit_enter_text();
@@ -713,27 +713,27 @@ void msg_wait_enter(int redraw)
                 // a finished modeless selection is copied by the selection layer
                 c = K_IGNORE;
             }
-            if (p_more && !p_cp) {
+            if (opt_global.p_more && !opt_global.p_cp) {
                 if (c == 'b' || c == 'k' || c == 'u' || c == 'g' || c == K_UP) {
                     msg_more_prompt(c);
                     if (msg_more_quit) {
                         c = KEY_CR;
                         break;
                     }
-                    msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+                    msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
                     msg_state.msg_cursor_col = 0;
                     msg_state.msg_line_has_text = 0;
                     msg_show_hit_enter_text();
                     continue;
                 }
-                if (msg_lines_scrolled > p_lines - 2 && (c == 'j' || c == K_DOWN || c == 'd'))
+                if (msg_lines_scrolled > opt_global.p_lines - 2 && (c == 'j' || c == K_DOWN || c == 'd'))
                     continue;
             }
             if ((had_interrupt && c == KEY_CTRL_C) || c == K_IGNORE || key_is_mouse_noise(c))
                 continue;
             if (key_is_mouse_click(c) && mouse_row < msg_state.msg_cursor_row
-                && (p_mouse == nullptr
-                    || std::strchr(reinterpret_cast<const char *>(p_mouse), 'r') == nullptr))
+                && (opt_global.p_mouse == nullptr
+                    || std::strchr(reinterpret_cast<const char *>(opt_global.p_mouse), 'r') == nullptr))
                 continue;
             break;
         }
@@ -766,7 +766,7 @@ void msg_wait_enter(int redraw)
     if (msg_state.msg_kept_text != nullptr) {
         long cells =
             static_cast<long>(std::strlen(reinterpret_cast<const char *>(msg_state.msg_kept_text)));
-        if (cells >= static_cast<long>(p_lines - msg_state.cmdline_first_row - 1) * p_co
+        if (cells >= static_cast<long>(opt_global.p_lines - msg_state.cmdline_first_row - 1) * opt_global.p_co
                          + showcmd_column) {
             mem_free(msg_state.msg_kept_text);
             msg_state.msg_kept_text = nullptr;

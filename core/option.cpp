@@ -545,12 +545,12 @@ void opt_copy_buf_values(buffer_rec *b, int flags)
         return;
     int copied_keyword = 0;
     int should_copy = 1;
-    if (p_cpo == nullptr) {
+    if (opt_global.p_cpo == nullptr) {
         opt_check_buf_strings(b);
         return;
     }
-    int has_S = std::strchr(reinterpret_cast<char *>(p_cpo), 'S') != nullptr;
-    int has_s = std::strchr(reinterpret_cast<char *>(p_cpo), 's') != nullptr;
+    int has_S = std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'S') != nullptr;
+    int has_s = std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 's') != nullptr;
     if ((!has_S || !(flags & BCO_ENTER))
         && (b->options_initialised || (!(flags & BCO_ENTER) && has_s)))
         should_copy = 0;
@@ -561,64 +561,64 @@ void opt_copy_buf_values(buffer_rec *b, int flags)
         if (!b->options_initialised) {
             buf_free_option_strings(b, 1);
             b->p_readonly = 0;
-            b->p_textmode = p_tx;
-            buf_set_copy(&b->p_fileformat, p_ff);
+            b->p_textmode = opt_global.p_tx;
+            buf_set_copy(&b->p_fileformat, opt_global.p_ff);
             b->p_bufhidden = opt_empty_value;
             b->p_buftype = opt_empty_value;
         } else {
             buf_free_option_strings(b, 0);
         }
-        b->p_autoindent = p_ai;
+        b->p_autoindent = opt_global.p_ai;
         b->autoindent_paste_save = autoindent_paste_save_g;
-        b->p_shiftwidth = p_sw;
-        b->p_textwidth = p_tw;
+        b->p_shiftwidth = opt_global.p_sw;
+        b->p_textwidth = opt_global.p_tw;
         b->textwidth_binary_save = textwidth_binary_save_g;
         b->textwidth_paste_save = textwidth_paste_save_g;
-        b->p_wrapmargin = p_wm;
+        b->p_wrapmargin = opt_global.p_wm;
         b->wrapmargin_binary_save = wrapmargin_binary_save_g;
         b->wrapmargin_paste_save = wrapmargin_paste_save_g;
-        b->p_binary = p_bin;
-        b->p_expandtab = p_et;
+        b->p_binary = opt_global.p_bin;
+        b->p_expandtab = opt_global.p_et;
         b->expandtab_binary_save = expandtab_binary_save_g;
-        b->p_modeline = p_ml;
+        b->p_modeline = opt_global.p_ml;
         b->modeline_binary_save = modeline_binary_save_g;
-        b->p_infercase = p_inf;
-        b->p_swapfile = p_swf;
-        buf_set_copy(&b->p_complete, p_cpt);
-        buf_set_copy(&b->p_completefunc, p_cfu);
-        buf_set_copy(&b->p_omnifunc, p_ofu);
-        b->p_softtabstop = p_sts;
+        b->p_infercase = opt_global.p_inf;
+        b->p_swapfile = opt_global.p_swf;
+        buf_set_copy(&b->p_complete, opt_global.p_cpt);
+        buf_set_copy(&b->p_completefunc, opt_global.p_cfu);
+        buf_set_copy(&b->p_omnifunc, opt_global.p_ofu);
+        b->p_softtabstop = opt_global.p_sts;
         b->softtabstop_paste_save = softtabstop_paste_save_g;
-        buf_set_copy(&b->p_comments, p_com);
-        buf_set_copy(&b->p_commentstring, p_cms);
-        buf_set_copy(&b->p_formatoptions, p_fo);
-        buf_set_copy(&b->p_formatlistpat, p_flp);
-        buf_set_copy(&b->p_nrformats, p_nf);
-        buf_set_copy(&b->p_matchpairs, p_mps);
-        b->p_smartindent = p_si;
-        b->p_copyindent = p_ci;
-        b->p_cindent = p_cin;
-        buf_set_copy(&b->p_cinkeys, p_cink);
-        buf_set_copy(&b->p_cinoptions, p_cino);
+        buf_set_copy(&b->p_comments, opt_global.p_com);
+        buf_set_copy(&b->p_commentstring, opt_global.p_cms);
+        buf_set_copy(&b->p_formatoptions, opt_global.p_fo);
+        buf_set_copy(&b->p_formatlistpat, opt_global.p_flp);
+        buf_set_copy(&b->p_nrformats, opt_global.p_nf);
+        buf_set_copy(&b->p_matchpairs, opt_global.p_mps);
+        b->p_smartindent = opt_global.p_si;
+        b->p_copyindent = opt_global.p_ci;
+        b->p_cindent = opt_global.p_cin;
+        buf_set_copy(&b->p_cinkeys, opt_global.p_cink);
+        buf_set_copy(&b->p_cinoptions, opt_global.p_cino);
         b->p_filetype = opt_empty_value;
-        b->p_preserveindent = p_pi;
-        buf_set_copy(&b->p_cinwords, p_cinw);
-        b->p_lisp = p_lisp;
+        b->p_preserveindent = opt_global.p_pi;
+        buf_set_copy(&b->p_cinwords, opt_global.p_cinw);
+        b->p_lisp = opt_global.p_lisp;
         b->p_syntax = opt_empty_value;
-        b->p_synmaxcol = p_smc;
-        buf_set_copy(&b->syntax_block.p_spc, p_spc);
+        b->p_synmaxcol = opt_global.p_smc;
+        buf_set_copy(&b->syntax_block.p_spc, opt_global.p_spc);
         opt_compile_spellcapcheck(&b->syntax_block);
-        buf_set_copy(&b->syntax_block.p_spf, p_spf);
-        buf_set_copy(&b->syntax_block.p_spl, p_spl);
-        buf_set_copy(&b->p_indentexpr, p_inde);
-        buf_set_copy(&b->p_indentkeys, p_indk);
-        buf_set_copy(&b->p_formatexpr, p_fex);
-        buf_set_copy(&b->p_key, p_key);
-        buf_set_copy(&b->p_suffixesadd, p_sua);
-        buf_set_copy(&b->p_keymap, p_kmp);
+        buf_set_copy(&b->syntax_block.p_spf, opt_global.p_spf);
+        buf_set_copy(&b->syntax_block.p_spl, opt_global.p_spl);
+        buf_set_copy(&b->p_indentexpr, opt_global.p_inde);
+        buf_set_copy(&b->p_indentkeys, opt_global.p_indk);
+        buf_set_copy(&b->p_formatexpr, opt_global.p_fex);
+        buf_set_copy(&b->p_key, opt_global.p_key);
+        buf_set_copy(&b->p_suffixesadd, opt_global.p_sua);
+        buf_set_copy(&b->p_keymap, opt_global.p_kmp);
         b->keymap_state |= 1;
-        b->p_iminsert = p_imi;
-        b->p_imsearch = p_ims;
+        b->p_iminsert = opt_global.p_imi;
+        b->p_imsearch = opt_global.p_ims;
         b->p_autoread = -1;
         b->p_grepprg = opt_empty_value;
         b->p_makeprg = opt_empty_value;
@@ -629,21 +629,21 @@ void opt_copy_buf_values(buffer_rec *b, int flags)
         b->p_tags = opt_empty_value;
         b->p_define = opt_empty_value;
         b->p_include = opt_empty_value;
-        buf_set_copy(&b->p_includeexpr, p_inex);
+        buf_set_copy(&b->p_includeexpr, opt_global.p_inex);
         b->p_dictionary = opt_empty_value;
         b->p_thesaurus = opt_empty_value;
-        buf_set_copy(&b->p_quoteescape, p_qe);
+        buf_set_copy(&b->p_quoteescape, opt_global.p_qe);
         if (keep_help) {
             b->p_iskeyword = save_isk;
         } else {
             opt_free_str(save_isk);
-            buf_set_copy(&b->p_iskeyword, p_isk);
+            buf_set_copy(&b->p_iskeyword, opt_global.p_isk);
             copied_keyword = 1;
-            b->p_tabstop = p_ts;
+            b->p_tabstop = opt_global.p_ts;
             b->is_help = 0;
             if (b->p_buftype != nullptr && b->p_buftype[0] == 'h')
                 opt_clear_str(&b->p_buftype);
-            b->p_modifiable = p_ma;
+            b->p_modifiable = opt_global.p_ma;
         }
         if (should_copy)
             b->options_initialised = 1;
@@ -657,20 +657,20 @@ void opt_copy_buf_values(buffer_rec *b, int flags)
 void opt_reset_modifiable(void)
 {
     current_buffer->p_modifiable = 0;
-    p_ma = 0;
+    opt_global.p_ma = 0;
     opt_table[OPT_IDX_MODIFIABLE].default_first.number = 0;
 }
 
 // Copies the current buffer's 'iminsert' to the global value.
 void opt_iminsert_from_buffer(void)
 {
-    p_imi = current_buffer->p_iminsert;
+    opt_global.p_imi = current_buffer->p_iminsert;
 }
 
 // Copies the current buffer's 'imsearch' to the global value.
 void opt_imsearch_from_buffer(void)
 {
-    p_ims = current_buffer->p_imsearch;
+    opt_global.p_ims = current_buffer->p_imsearch;
 }
 
 // The 'equalprg' in effect: the buffer's local one when not empty.
@@ -678,12 +678,12 @@ char_u *opt_equalprg_effective(void)
 {
     if (current_buffer->p_equalprg != nullptr && *current_buffer->p_equalprg != 0)
         return current_buffer->p_equalprg;
-    return p_ep;
+    return opt_global.p_ep;
 }
 
 int opt_shortmess_has(int letter)
 {
-    const char *shm = p_shm != nullptr ? (const char *)p_shm : "filnxtToO";
+    const char *shm = opt_global.p_shm != nullptr ? (const char *)opt_global.p_shm : "filnxtToO";
     return strchr(shm, letter) != nullptr
            || (strchr(shm, 'a') != nullptr && strchr("rmfixlnw", letter) != nullptr);
 }

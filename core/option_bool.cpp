@@ -59,22 +59,22 @@ void opt_compute_status_cols(void)
     int windows = 0;
     for (window_rec *w = first_window; w != nullptr; w = w->next)
         ++windows;
-    int last_has_status = p_ls == 2 || (p_ls == 1 && windows > 1);
+    int last_has_status = opt_global.p_ls == 2 || (opt_global.p_ls == 1 && windows > 1);
     int ru_off = 0, sc_off = 0;
-    if (p_ru) {
+    if (opt_global.p_ru) {
         ru_off = (ruler_width != 0 ? ruler_width : 17) + 1;
         if (!last_has_status)
             sc_off = ru_off;
     }
-    if (p_sc) {
+    if (opt_global.p_sc) {
         sc_off += 10;
-        if (!p_ru || last_has_status)
+        if (!opt_global.p_ru || last_has_status)
             ++sc_off;
     }
-    showcmd_column = static_cast<int16_t>(p_co - sc_off);
+    showcmd_column = static_cast<int16_t>(opt_global.p_co - sc_off);
     if (showcmd_column < 1)
         showcmd_column = 1;
-    ruler_column = static_cast<int16_t>(p_co - ru_off);
+    ruler_column = static_cast<int16_t>(opt_global.p_co - ru_off);
     if (ruler_column < 1)
         ruler_column = 1;
 }
@@ -91,10 +91,10 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
             b->expandtab_binary_save = b->p_expandtab;
         }
         if (!(opt_flags & OPT_LOCAL)) {
-            textwidth_binary_save_g = p_tw;
-            wrapmargin_binary_save_g = p_wm;
-            modeline_binary_save_g = p_ml;
-            expandtab_binary_save_g = p_et;
+            textwidth_binary_save_g = opt_global.p_tw;
+            wrapmargin_binary_save_g = opt_global.p_wm;
+            modeline_binary_save_g = opt_global.p_ml;
+            expandtab_binary_save_g = opt_global.p_et;
         }
     }
     if (new_value) {
@@ -105,11 +105,11 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
             b->p_expandtab = 0;
         }
         if (!(opt_flags & OPT_LOCAL)) {
-            p_tw = 0;
-            p_wm = 0;
-            p_ml = 0;
-            p_et = 0;
-            p_bin = 1;
+            opt_global.p_tw = 0;
+            opt_global.p_wm = 0;
+            opt_global.p_ml = 0;
+            opt_global.p_et = 0;
+            opt_global.p_bin = 1;
         }
     } else if (old_value) {
         if (!(opt_flags & OPT_GLOBAL)) {
@@ -119,10 +119,10 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
             b->p_expandtab = b->expandtab_binary_save;
         }
         if (!(opt_flags & OPT_LOCAL)) {
-            p_tw = textwidth_binary_save_g;
-            p_wm = wrapmargin_binary_save_g;
-            p_ml = modeline_binary_save_g;
-            p_et = expandtab_binary_save_g;
+            opt_global.p_tw = textwidth_binary_save_g;
+            opt_global.p_wm = wrapmargin_binary_save_g;
+            opt_global.p_ml = modeline_binary_save_g;
+            opt_global.p_et = expandtab_binary_save_g;
         }
     }
 }
@@ -130,7 +130,7 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
 // Saves, clears and restores the options that 'paste' turns off.
 void opt_paste_changed(void)
 {
-    if (p_paste) {
+    if (opt_global.p_paste) {
         if (!paste_was_on) {
             for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
                 b->textwidth_paste_save = b->p_textwidth;
@@ -144,14 +144,14 @@ void opt_paste_changed(void)
                 current_buffer->softtabstop_paste_save = current_buffer->p_softtabstop;
                 current_buffer->autoindent_paste_save = current_buffer->p_autoindent;
             }
-            showmatch_paste_save = p_sm;
-            ruler_paste_save = p_ru;
-            revins_paste_save = p_ri;
-            hkmap_paste_save = p_hk;
-            textwidth_paste_save_g = p_tw;
-            wrapmargin_paste_save_g = p_wm;
-            softtabstop_paste_save_g = p_sts;
-            autoindent_paste_save_g = p_ai;
+            showmatch_paste_save = opt_global.p_sm;
+            ruler_paste_save = opt_global.p_ru;
+            revins_paste_save = opt_global.p_ri;
+            hkmap_paste_save = opt_global.p_hk;
+            textwidth_paste_save_g = opt_global.p_tw;
+            wrapmargin_paste_save_g = opt_global.p_wm;
+            softtabstop_paste_save_g = opt_global.p_sts;
+            autoindent_paste_save_g = opt_global.p_ai;
         }
         for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
             b->p_textwidth = 0;
@@ -165,16 +165,16 @@ void opt_paste_changed(void)
             current_buffer->p_softtabstop = 0;
             current_buffer->p_autoindent = 0;
         }
-        p_sm = 0;
-        if (p_ru)
+        opt_global.p_sm = 0;
+        if (opt_global.p_ru)
             screen_request_status_all();
-        p_ru = 0;
-        p_ri = 0;
-        p_hk = 0;
-        p_tw = 0;
-        p_wm = 0;
-        p_sts = 0;
-        p_ai = 0;
+        opt_global.p_ru = 0;
+        opt_global.p_ri = 0;
+        opt_global.p_hk = 0;
+        opt_global.p_tw = 0;
+        opt_global.p_wm = 0;
+        opt_global.p_sts = 0;
+        opt_global.p_ai = 0;
     } else if (paste_was_on) {
         for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
             b->p_textwidth = b->textwidth_paste_save;
@@ -188,35 +188,35 @@ void opt_paste_changed(void)
             current_buffer->p_softtabstop = current_buffer->softtabstop_paste_save;
             current_buffer->p_autoindent = current_buffer->autoindent_paste_save;
         }
-        p_sm = showmatch_paste_save;
-        if (p_ru != ruler_paste_save)
+        opt_global.p_sm = showmatch_paste_save;
+        if (opt_global.p_ru != ruler_paste_save)
             screen_request_status_all();
-        p_ru = ruler_paste_save;
-        p_ri = revins_paste_save;
-        p_hk = hkmap_paste_save;
-        p_tw = textwidth_paste_save_g;
-        p_wm = wrapmargin_paste_save_g;
-        p_sts = softtabstop_paste_save_g;
-        p_ai = autoindent_paste_save_g;
+        opt_global.p_ru = ruler_paste_save;
+        opt_global.p_ri = revins_paste_save;
+        opt_global.p_hk = hkmap_paste_save;
+        opt_global.p_tw = textwidth_paste_save_g;
+        opt_global.p_wm = wrapmargin_paste_save_g;
+        opt_global.p_sts = softtabstop_paste_save_g;
+        opt_global.p_ai = autoindent_paste_save_g;
     }
-    paste_was_on = p_paste;
+    paste_was_on = opt_global.p_paste;
 }
 
 // Adds or removes the flag 's' of 'shortmess' for 'terse'.
 static void terse_changed(void)
 {
-    char_u *s = p_shm;
+    char_u *s = opt_global.p_shm;
     char_u *found = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(s), 's'));
     size_t n = std::strlen(reinterpret_cast<char *>(s));
     char_u buf[64];
     if (n + 2 > sizeof buf)
         return;
-    if (p_terse && found == nullptr) {
+    if (opt_global.p_terse && found == nullptr) {
         std::memcpy(buf, s, n);
         buf[n] = 's';
         buf[n + 1] = 0;
         set_string_option_direct(OPT_IDX_SHORTMESS, OPT_FREE, 0, buf, nullptr);
-    } else if (!p_terse && found != nullptr) {
+    } else if (!opt_global.p_terse && found != nullptr) {
         size_t i = static_cast<size_t>(found - s);
         std::memcpy(buf, s, i);
         std::memcpy(buf + i, found + 1, n - i);
@@ -290,7 +290,7 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
         opt_hook_editing(row, opt_flags);
         break;
     case OPT_IDX_IGNORECASE:
-        if (p_hls)
+        if (opt_global.p_hls)
             screen_request_redraw_all(35);
         break;
     case OPT_IDX_HLSEARCH:
@@ -349,31 +349,31 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
     case OPT_IDX_ALTKEYMAP:
         if (old_value != value) {
             if (value) {
-                p_fk = p_hk;
-                p_hk = 0;
+                opt_global.p_fk = opt_global.p_hk;
+                opt_global.p_hk = 0;
             } else {
-                p_hk = p_fk;
-                p_fk = 0;
+                opt_global.p_hk = opt_global.p_fk;
+                opt_global.p_fk = 0;
             }
             char_classes_rebuild();
         }
         break;
     }
 
-    if ((p_hk || p_fk) && p_akm) {
-        if (p_akm != p_fk) {
-            p_akm = p_fk;
+    if ((opt_global.p_hk || opt_global.p_fk) && opt_global.p_akm) {
+        if (opt_global.p_akm != opt_global.p_fk) {
+            opt_global.p_akm = opt_global.p_fk;
             char_classes_rebuild();
         }
     }
-    if (p_hk && p_akm) {
-        p_akm = 0;
-        p_fk = 0;
+    if (opt_global.p_hk && opt_global.p_akm) {
+        opt_global.p_akm = 0;
+        opt_global.p_fk = 0;
         char_classes_rebuild();
     }
-    if (p_fk && !p_akm) {
-        p_akm = 1;
-        p_hk = 0;
+    if (opt_global.p_fk && !opt_global.p_akm) {
+        opt_global.p_akm = 1;
+        opt_global.p_hk = 0;
         char_classes_rebuild();
     }
 
@@ -426,49 +426,49 @@ static void number_window_size(number_set_state *st)
 {
     switch (st->row) {
     case OPT_IDX_WINHEIGHT:
-        if (p_wh < 1) {
+        if (opt_global.p_wh < 1) {
             st->err = e_positive;
-            p_wh = 1;
+            opt_global.p_wh = 1;
         }
-        if (p_wmh > p_wh) {
+        if (opt_global.p_wmh > opt_global.p_wh) {
             st->err = "E591: 'winheight' cannot be smaller than 'winminheight'";
-            p_wh = p_wmh;
+            opt_global.p_wh = opt_global.p_wmh;
         }
         break;
     case OPT_IDX_HELPHEIGHT:
-        if (p_hh < 0) {
+        if (opt_global.p_hh < 0) {
             st->err = e_positive;
-            p_hh = 0;
+            opt_global.p_hh = 0;
         }
         break;
     case OPT_IDX_WINMINHEIGHT:
-        if (p_wmh < 0) {
+        if (opt_global.p_wmh < 0) {
             st->err = e_positive;
-            p_wmh = 0;
+            opt_global.p_wmh = 0;
         }
-        if (p_wmh > p_wh) {
+        if (opt_global.p_wmh > opt_global.p_wh) {
             st->err = "E591: 'winheight' cannot be smaller than 'winminheight'";
-            p_wmh = p_wh;
+            opt_global.p_wmh = opt_global.p_wh;
         }
         break;
     case OPT_IDX_WINWIDTH:
-        if (p_wiw < 1) {
+        if (opt_global.p_wiw < 1) {
             st->err = e_positive;
-            p_wiw = 1;
+            opt_global.p_wiw = 1;
         }
-        if (p_wmw > p_wiw) {
+        if (opt_global.p_wmw > opt_global.p_wiw) {
             st->err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
-            p_wiw = p_wmw;
+            opt_global.p_wiw = opt_global.p_wmw;
         }
         break;
     case OPT_IDX_WINMINWIDTH:
-        if (p_wmw < 0) {
+        if (opt_global.p_wmw < 0) {
             st->err = e_positive;
-            p_wmw = 0;
+            opt_global.p_wmw = 0;
         }
-        if (p_wmw > p_wiw) {
+        if (opt_global.p_wmw > opt_global.p_wiw) {
             st->err = "E592: 'winwidth' cannot be smaller than 'winminwidth'";
-            p_wmw = p_wiw;
+            opt_global.p_wmw = opt_global.p_wiw;
         }
         break;
     }
@@ -487,14 +487,14 @@ static void number_input_method(number_set_state *st)
             st->err = e_invarg;
             b->p_iminsert = 0;
         }
-        p_imi = b->p_iminsert;
+        opt_global.p_imi = b->p_iminsert;
         screen_request_status_curbuf();
     } else {
         if (b->p_imsearch < -1 || b->p_imsearch > 1) {
             st->err = e_invarg;
             b->p_imsearch = 0;
         }
-        p_ims = b->p_imsearch;
+        opt_global.p_ims = b->p_imsearch;
     }
 }
 
@@ -542,33 +542,33 @@ static void number_option_effect(number_set_state *st)
         number_input_method(st);
         break;
     case OPT_IDX_WINDOW:
-        if (p_wi < 1)
-            p_wi = 1;
-        else if (p_wi >= p_lines)
-            p_wi = p_lines - 1;
+        if (opt_global.p_wi < 1)
+            opt_global.p_wi = 1;
+        else if (opt_global.p_wi >= opt_global.p_lines)
+            opt_global.p_wi = opt_global.p_lines - 1;
         break;
     case OPT_IDX_TITLELEN:
-        if (p_titlelen < 0) {
+        if (opt_global.p_titlelen < 0) {
             st->err = e_positive;
-            p_titlelen = 85;
+            opt_global.p_titlelen = 85;
         }
-        if (p_titlelen != st->old_value)
+        if (opt_global.p_titlelen != st->old_value)
             opt_hook_display(OPT_IDX_TITLE, opt_flags);
         break;
     case OPT_IDX_CMDHEIGHT:
-        if (p_ch < 1) {
+        if (opt_global.p_ch < 1) {
             st->err = e_positive;
-            p_ch = 1;
+            opt_global.p_ch = 1;
         }
-        if (p_ch != st->old_value && full_screen_active)
+        if (opt_global.p_ch != st->old_value && full_screen_active)
             opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_UPDATECOUNT:
-        if (p_uc < 0) {
+        if (opt_global.p_uc < 0) {
             st->err = e_positive;
-            p_uc = 100;
+            opt_global.p_uc = 100;
         }
-        if (p_uc && !st->old_value)
+        if (opt_global.p_uc && !st->old_value)
             opt_hook_storage(row, opt_flags);
         break;
     case OPT_IDX_CONCEALLEVEL:
@@ -594,23 +594,23 @@ static void number_screen_size(number_set_state *st)
 {
     if (full_screen_active) {
         int min_lines = win_min_lines_needed();
-        if (p_lines < min_lines) {
+        if (opt_global.p_lines < min_lines) {
             st->err = fmt_err(st->errbuf, st->errbuf_size, "E593: Need at least %ld lines", min_lines);
-            p_lines = min_lines;
+            opt_global.p_lines = min_lines;
         }
     }
-    if (p_co < 12) {
+    if (opt_global.p_co < 12) {
         st->err = fmt_err(st->errbuf, st->errbuf_size, "E594: Need at least %ld columns", 12);
-        p_co = 12;
+        opt_global.p_co = 12;
     }
-    if (p_co > SCREEN_MAX_COLUMNS)
-        p_co = SCREEN_MAX_COLUMNS;
-    if (p_lines > SCREEN_MAX_LINES)
-        p_lines = SCREEN_MAX_LINES;
-    if (p_lines != st->old_lines || p_co != st->old_columns) {
+    if (opt_global.p_co > SCREEN_MAX_COLUMNS)
+        opt_global.p_co = SCREEN_MAX_COLUMNS;
+    if (opt_global.p_lines > SCREEN_MAX_LINES)
+        opt_global.p_lines = SCREEN_MAX_LINES;
+    if (opt_global.p_lines != st->old_lines || opt_global.p_co != st->old_columns) {
         opt_hook_display(OPT_IDX_LINES, st->opt_flags);
-        if (p_wi >= p_lines || !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
-            p_wi = p_lines - 1;
+        if (opt_global.p_wi >= opt_global.p_lines || !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
+            opt_global.p_wi = opt_global.p_lines - 1;
     }
 }
 
@@ -630,9 +630,9 @@ static void number_buffer_values(number_set_state *st)
         st->err = e_positive;
         b->p_textwidth = 0;
     }
-    if (p_tm < 0) {
+    if (opt_global.p_tm < 0) {
         st->err = e_positive;
-        p_tm = 0;
+        opt_global.p_tm = 0;
     }
 }
 
@@ -651,42 +651,42 @@ static void number_scroll_values(number_set_state *st)
             *scroll = wh > 0 ? wh : 1;
         }
     }
-    if (p_report < 0) {
+    if (opt_global.p_report < 0) {
         st->err = e_positive;
-        p_report = 1;
+        opt_global.p_report = 1;
     }
-    if ((p_sj < -100 || p_sj >= p_lines) && full_screen_active) {
-        if (p_lines != st->old_lines) {
-            p_sj = p_lines / 2;
+    if ((opt_global.p_sj < -100 || opt_global.p_sj >= opt_global.p_lines) && full_screen_active) {
+        if (opt_global.p_lines != st->old_lines) {
+            opt_global.p_sj = opt_global.p_lines / 2;
         } else {
             st->err = "E49: Invalid scroll size";
-            p_sj = 1;
+            opt_global.p_sj = 1;
         }
     }
-    if (p_so < 0 && full_screen_active) {
+    if (opt_global.p_so < 0 && full_screen_active) {
         st->err = "E49: Invalid scroll size";
-        p_so = 0;
+        opt_global.p_so = 0;
     }
 }
 
 // The remaining global numbers that must not be negative or zero.
 static void number_global_values(number_set_state *st)
 {
-    if (p_siso < 0 && full_screen_active) {
+    if (opt_global.p_siso < 0 && full_screen_active) {
         st->err = e_positive;
-        p_siso = 0;
+        opt_global.p_siso = 0;
     }
-    if (p_cwh < 1) {
+    if (opt_global.p_cwh < 1) {
         st->err = e_positive;
-        p_cwh = 1;
+        opt_global.p_cwh = 1;
     }
-    if (p_ut < 0) {
+    if (opt_global.p_ut < 0) {
         st->err = e_positive;
-        p_ut = 2000;
+        opt_global.p_ut = 2000;
     }
-    if (p_ss < 0) {
+    if (opt_global.p_ss < 0) {
         st->err = e_positive;
-        p_ss = 0;
+        opt_global.p_ss = 0;
     }
 }
 
@@ -703,8 +703,8 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
     st.opt_flags = opt_flags;
     st.varp = varp;
     st.old_value = *varp;
-    st.old_lines = p_lines;
-    st.old_columns = p_co;
+    st.old_lines = opt_global.p_lines;
+    st.old_columns = opt_global.p_co;
     st.b = current_buffer;
     st.err = nullptr;
     st.errbuf = errbuf;

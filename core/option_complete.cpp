@@ -346,7 +346,7 @@ void langmap_init(void)
 void langmap_parse(void)
 {
     langmap_init();
-    const char_u *value = p_lmap != nullptr ? p_lmap : reinterpret_cast<const char_u *>("");
+    const char_u *value = opt_global.p_lmap != nullptr ? opt_global.p_lmap : reinterpret_cast<const char_u *>("");
     for (const char_u *p = value; *p != '\0'; ++p) {
         // A part with ";" has two lists; the second starts after the ";".
         const char_u *p2 = nullptr;
@@ -407,14 +407,14 @@ void langmap_parse(void)
 
 int opt_formatoptions_has(int letter)
 {
-    if (p_paste || current_buffer == nullptr || current_buffer->p_formatoptions == nullptr)
+    if (opt_global.p_paste || current_buffer == nullptr || current_buffer->p_formatoptions == nullptr)
         return 0;
     return std::strchr(reinterpret_cast<const char *>(current_buffer->p_formatoptions), letter) != nullptr;
 }
 
 int opt_backspace_allows(int letter)
 {
-    const char *bs = p_bs != nullptr ? reinterpret_cast<const char *>(p_bs) : "";
+    const char *bs = opt_global.p_bs != nullptr ? reinterpret_cast<const char *>(opt_global.p_bs) : "";
     if (bs[0] == '0')
         return 0;
     if (bs[0] == '1')

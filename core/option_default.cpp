@@ -83,7 +83,7 @@ void opt_set_all_defaults(int opt_flags)
 {
     for (int row = 0; !opt_is_term_option(row) && opt_table[row].name != nullptr; ++row)
         if (!(opt_table[row].flags & OPT_NODEFAULT))
-            opt_set_default(row, opt_flags, p_cp);
+            opt_set_default(row, opt_flags, opt_global.p_cp);
     window_rec *save = current_window;
     for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
         for (window_rec *w = tp == current_tabpage ? first_window : tp->first_window;
@@ -125,8 +125,8 @@ void opt_set_default_number(int32_t value, const char_u *name)
 // Sets 'compatible' from a start-up argument; it counts as set by the user.
 void opt_set_compatible_from_arg(int value)
 {
-    if (p_cp != value) {
-        p_cp = static_cast<int16_t>(value);
+    if (opt_global.p_cp != value) {
+        opt_global.p_cp = static_cast<int16_t>(value);
         opt_compatible_changed();
     }
     opt_table[OPT_IDX_COMPATIBLE].flags |= OPT_WAS_SET;
@@ -137,8 +137,8 @@ void opt_compatible_changed(void)
 {
     for (int row = 0; !opt_is_term_option(row) && opt_table[row].name != nullptr; ++row) {
         uint32_t f = opt_table[row].flags;
-        if (((f & OPT_RESET_CP) && p_cp) || (!(f & OPT_FIRST_DEF) && !p_cp))
-            opt_set_default(row, OPT_FREE, p_cp);
+        if (((f & OPT_RESET_CP) && opt_global.p_cp) || (!(f & OPT_FIRST_DEF) && !opt_global.p_cp))
+            opt_set_default(row, OPT_FREE, opt_global.p_cp);
     }
     opt_apply_all_derived();
 }
@@ -148,7 +148,7 @@ void opt_compatible_changed(void)
 void opt_nocompatible_for_init_file(const char_u *file, const char_u *variable)
 {
     if (!(opt_table[OPT_IDX_COMPATIBLE].flags & OPT_WAS_SET)) {
-        p_cp = 0;
+        opt_global.p_cp = 0;
         for (int row = 0; !opt_is_term_option(row) && opt_table[row].name != nullptr; ++row) {
             uint32_t f = opt_table[row].flags;
             if (!(f & (OPT_WAS_SET | OPT_FIRST_DEF)))
@@ -180,13 +180,13 @@ void opt_apply_all_derived(void)
     static const char *const dy[] = {"lastline", "uhex", nullptr};
     static const char *const ve[] = {"block", "insert", "all", "onemore", nullptr};
     static const char *const tb[] = {"text", "icons", "tooltips", "horiz", nullptr};
-    opt_value_list_flags(1, &backupcopy_flags, bkc, p_bkc);
-    opt_value_list_flags(1, &sessionoptions_flags, ssop, p_ssop);
-    opt_value_list_flags(1, &viewoptions_flags, ssop, p_vop);
-    opt_value_list_flags(1, &foldopen_flags, fdo, p_fdo);
-    opt_value_list_flags(1, &display_flags, dy, p_dy);
-    opt_value_list_flags(1, &virtualedit_flags, ve, p_ve);
-    opt_value_list_flags(1, &toolbar_flags, tb, p_tb);
+    opt_value_list_flags(1, &backupcopy_flags, bkc, opt_global.p_bkc);
+    opt_value_list_flags(1, &sessionoptions_flags, ssop, opt_global.p_ssop);
+    opt_value_list_flags(1, &viewoptions_flags, ssop, opt_global.p_vop);
+    opt_value_list_flags(1, &foldopen_flags, fdo, opt_global.p_fdo);
+    opt_value_list_flags(1, &display_flags, dy, opt_global.p_dy);
+    opt_value_list_flags(1, &virtualedit_flags, ve, opt_global.p_ve);
+    opt_value_list_flags(1, &toolbar_flags, tb, opt_global.p_tb);
     opt_hook_syntax(OPT_IDX_MKSPELLMEM, 0);
     opt_hook_syntax(OPT_IDX_SPELLSUGGEST, 0);
     if (current_window != nullptr && current_window->syntax_block != nullptr)
@@ -240,7 +240,7 @@ void opt_init_defaults(void)
 {
     langmap_init();
     opt_hook_editing(OPT_IDX_LANGMAP, 0);
-    p_cp = 1;
+    opt_global.p_cp = 1;
     if (std::getenv("JUB_POSIX") != nullptr) {
         opt_set_default_by_name(reinterpret_cast<const char_u *>("cpo"),
                                 reinterpret_cast<const char_u *>(
@@ -346,8 +346,8 @@ void opt_init_defaults(void)
     opt_hook_syntax(OPT_IDX_HIGHLIGHT, 0);
     opt_hook_storage(OPT_IDX_FILEFORMAT, 0);
     opt_parse_wildmode();
-    opt_parse_chars_option(&p_fcs);
-    opt_parse_chars_option(&p_lcs);
+    opt_parse_chars_option(&opt_global.p_fcs);
+    opt_parse_chars_option(&opt_global.p_lcs);
     opt_parse_clipboard();
 
     const char_u *lang = locale_messages_name();
@@ -364,10 +364,10 @@ void opt_init_defaults(void)
         }
         two[2] = 0;
         if (opt_table[OPT_IDX_HELPLANG].flags & OPT_ALLOCED)
-            opt_free_str(p_hlg);
-        p_hlg = str_dup(two);
-        if (p_hlg == nullptr)
-            p_hlg = opt_empty_value;
+            opt_free_str(opt_global.p_hlg);
+        opt_global.p_hlg = str_dup(two);
+        if (opt_global.p_hlg == nullptr)
+            opt_global.p_hlg = opt_empty_value;
         opt_table[OPT_IDX_HELPLANG].flags |= OPT_ALLOCED;
     }
 }
@@ -393,13 +393,13 @@ const char *opt_term_background_guess(void)
 // Defaults that depend on the screen size and the terminal.
 void opt_init_screen_defaults(void)
 {
-    opt_table[OPT_IDX_SCROLL].default_first.number = p_lines / 2;
+    opt_table[OPT_IDX_SCROLL].default_first.number = opt_global.p_lines / 2;
     if (!(opt_table[OPT_IDX_SCROLL].flags & OPT_WAS_SET))
         opt_set_default(OPT_IDX_SCROLL, OPT_LOCAL, 0);
     opt_compute_status_cols();
     if (!(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
-        p_wi = p_lines - 1;
-    opt_table[OPT_IDX_WINDOW].default_first.number = p_lines - 1;
+        opt_global.p_wi = opt_global.p_lines - 1;
+    opt_table[OPT_IDX_WINDOW].default_first.number = opt_global.p_lines - 1;
     if (!(opt_table[OPT_IDX_BACKGROUND].flags & OPT_WAS_SET)
         && std::strcmp(opt_term_background_guess(), "dark") == 0) {
         set_string_option_direct(OPT_IDX_BACKGROUND, OPT_FREE, 0,
@@ -424,11 +424,11 @@ void opt_init_title_icon(void)
     if (!(opt_table[OPT_IDX_TITLE].flags & OPT_WAS_SET)) {
         int shown = os_window_title_shown();
         opt_table[OPT_IDX_TITLE].default_first.number = shown;
-        p_title = static_cast<int16_t>(shown);
+        opt_global.p_title = static_cast<int16_t>(shown);
     }
     if (!(opt_table[OPT_IDX_ICON].flags & OPT_WAS_SET)) {
         opt_table[OPT_IDX_ICON].default_first.number = 0;
-        p_icon = 0;
+        opt_global.p_icon = 0;
     }
 }
 
@@ -438,7 +438,7 @@ void opt_guess_background(void)
     if (opt_table[OPT_IDX_BACKGROUND].flags & OPT_WAS_SET)
         return;
     const char *guess = opt_term_background_guess();
-    if (std::strcmp(reinterpret_cast<char *>(p_bg), guess) == 0)
+    if (std::strcmp(reinterpret_cast<char *>(opt_global.p_bg), guess) == 0)
         return;
     opt_set_value_by_name(0, 0, reinterpret_cast<const char_u *>(guess),
                           reinterpret_cast<const char_u *>("background"));

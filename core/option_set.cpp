@@ -543,7 +543,7 @@ static int set_check_option(set_arg_state *st)
 static int set_take_operator(set_arg_state *st)
 {
     int op = st->op;
-    st->cp_val = p_cp;
+    st->cp_val = opt_global.p_cp;
     if (op == 0 || std::strchr("?=:!&<", op) == nullptr)
         return 1;
     char_u *arg = st->op_at;

@@ -28,7 +28,7 @@ constexpr int OPT_LIST_ITEM_MAX = 17;
 // key goes to *key.
 int opt_wildchar_as_key(const void *varp, int *key)
 {
-    if (varp != &p_wc && varp != &p_wcm)
+    if (varp != &opt_global.p_wc && varp != &opt_global.p_wcm)
         return 0;
     int value = *static_cast<const int32_t *>(varp);
     if (value < 0 || key_name_table_index(value) >= 0) {
@@ -46,7 +46,7 @@ int opt_is_default_value(int row, const void *varp)
         return 1;
     const opt_entry_rec *e = &opt_table[row];
     const opt_default_u &d
-        = ((e->flags & OPT_FIRST_DEF) || p_cp) ? e->default_first : e->default_second;
+        = ((e->flags & OPT_FIRST_DEF) || opt_global.p_cp) ? e->default_first : e->default_second;
     if (e->flags & OPT_NUM)
         return *static_cast<const int32_t *>(varp) == d.number;
     if (e->flags & OPT_BOOL)
@@ -72,7 +72,7 @@ void opt_value_to_text(int opt_flags, int row)
         if (opt_wildchar_as_key(varp, &key))
             std::snprintf(out, NAME_BUFFER_SIZE, "%s",
                           reinterpret_cast<const char *>(key_name_string(key, 0)));
-        else if (varp == &p_wc || varp == &p_wcm)
+        else if (varp == &opt_global.p_wc || varp == &opt_global.p_wcm)
             std::snprintf(out, NAME_BUFFER_SIZE, "%s",
                           reinterpret_cast<const char *>(char_to_printable(value & 0xff)));
         else
@@ -86,7 +86,7 @@ void opt_value_to_text(int opt_flags, int row)
         std::snprintf(out, NAME_BUFFER_SIZE, "*****");
     else if (e->flags & OPT_EXPAND)
         path_home_to_tilde(NAME_BUFFER_SIZE, 0, name_buffer, value, nullptr);
-    else if (varp == &p_pt)
+    else if (varp == &opt_global.p_pt)
         str_keys_to_printable(NAME_BUFFER_SIZE, name_buffer, value);
     else
         std::snprintf(out, NAME_BUFFER_SIZE, "%s", reinterpret_cast<const char *>(value));
@@ -188,7 +188,7 @@ void opt_show_options(int kind, int opt_flags)
         }
         int rows = count;
         if (pass == 1) {
-            int cols = static_cast<int>(p_co) / OPT_LIST_COL_WIDTH;
+            int cols = static_cast<int>(opt_global.p_co) / OPT_LIST_COL_WIDTH;
             if (cols < 1)
                 cols = 1;
             rows = (count + cols - 1) / cols;

@@ -161,8 +161,8 @@ int opt_fileformat_value_index(const char_u *text)
 void opt_breakat_table_fill(void)
 {
     std::memset(breakat_table, 0, sizeof breakat_table);
-    if (p_brk != nullptr)
-        for (const char_u *p = p_brk; *p; ++p)
+    if (opt_global.p_brk != nullptr)
+        for (const char_u *p = opt_global.p_brk; *p; ++p)
             breakat_table[*p] = 1;
 }
 
@@ -199,7 +199,7 @@ const char *opt_parse_chars_option(char_u **varp)
                                 {"vert", &fillchars_vert},
                                 {"fold", &fillchars_fold},
                                 {"diff", &fillchars_diff}};
-    int is_lcs = varp == &p_lcs;
+    int is_lcs = varp == &opt_global.p_lcs;
     const entry *tab = is_lcs ? lcs : fcs;
     int count = is_lcs ? 7 : 5;
     for (int round = 0; round < 2; ++round) {
@@ -308,7 +308,7 @@ const char *opt_parse_clipboard(void)
 {
     int unnamed = 0, autosel = 0, autoselml = 0;
     int have_exclude = 0;
-    const char_u *p = p_cb;
+    const char_u *p = opt_global.p_cb;
     while (p != nullptr && *p) {
         const char *s = reinterpret_cast<const char *>(p);
         if (std::strncmp(s, "unnamed", 7) == 0 && (s[7] == ',' || s[7] == 0)) {
@@ -367,7 +367,7 @@ int opt_parse_wildmode(void)
 {
     int16_t entries[4] = {0, 0, 0, 0};
     int n = 0;
-    const char_u *p = p_wim;
+    const char_u *p = opt_global.p_wim;
     while (p != nullptr && *p) {
         if (n == 4)
             return 0;
@@ -407,11 +407,11 @@ int opt_parse_wildmode(void)
 // Applies 'cedit': empty gives -1; the key must not be printable.
 const char *opt_cedit_changed(void)
 {
-    if (p_cedit == nullptr || *p_cedit == 0) {
+    if (opt_global.p_cedit == nullptr || *opt_global.p_cedit == 0) {
         cedit_key = -1;
         return nullptr;
     }
-    int key = opt_key_from_text(p_cedit);
+    int key = opt_key_from_text(opt_global.p_cedit);
     if (key > 0 && key < 256 && char_is_printable(key))
         return e_invarg;
     cedit_key = static_cast<int16_t>(key);
@@ -623,7 +623,7 @@ static const char *check_backupcopy(const char_u *v, const char_u *oldval)
 // 'backupext' and 'patchmode' must differ (a leading "." aside).
 static const char *check_backupext(void)
 {
-    const char_u *a = p_bex, *b = p_pm;
+    const char_u *a = opt_global.p_bex, *b = opt_global.p_pm;
     if (*a == '.')
         ++a;
     if (*b == '.')
@@ -916,11 +916,11 @@ static void string_option_side_effects(int row, int opt_flags, char_u *oldval, c
         current_buffer->p_textmode = !current_buffer->p_binary
                                      && str_eq(current_buffer->p_fileformat, "dos");
         if (!(opt_flags & OPT_LOCAL))
-            p_tx = str_eq(p_ff, "dos");
+            opt_global.p_tx = str_eq(opt_global.p_ff, "dos");
         opt_hook_storage(row, opt_flags);
         break;
     case OPT_IDX_FILEFORMATS:
-        p_ta = *p_ffs != 0;
+        opt_global.p_ta = *opt_global.p_ffs != 0;
         break;
     case OPT_IDX_KEY:
         hist_drop_key_setting();

@@ -40,7 +40,7 @@ int opt_write_set_string(int expand, char_u *const *varp, const char *name, cons
         return 0;
     const char_u *value = *varp;
     if (value != nullptr) {
-        if (varp == &p_pt) {
+        if (varp == &opt_global.p_pt) {
             // 'pastetoggle' key by key in key notation.
             if (map_put_escaped(fd, value, MAP_ESC_LHS) == FAIL)
                 return 0;

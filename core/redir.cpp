@@ -19,7 +19,7 @@ int16_t verbosefile_column;
 
 static const char_u SPACE[] = " ";
 
-static int verbosefile_set(void) { return p_vfile != nullptr && *p_vfile != 0; }
+static int verbosefile_set(void) { return opt_global.p_vfile != nullptr && *opt_global.p_vfile != 0; }
 
 // The column after writing byte c at column col: 0 after CR or LF, the
 // next multiple of 8 after a tab, else one more.
@@ -95,12 +95,12 @@ int verbosefile_open(void)
     verbosefile_open_tried = 1;
     if (!verbosefile_set())
         return 0;
-    verbosefile_stream = std::fopen(reinterpret_cast<const char *>(p_vfile), "a");
+    verbosefile_stream = std::fopen(reinterpret_cast<const char *>(opt_global.p_vfile), "a");
     if (verbosefile_stream == nullptr) {
         // This runs while some message is being written: the error gets
         // a row of its own, and that message goes on below it.
         int16_t quiet = msg_state.msg_quiet_level;
-        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(p_vfile));
+        emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(opt_global.p_vfile));
         msg_put_char('\n');
         msg_state.msg_quiet_level = quiet;
         return 0;

@@ -179,7 +179,7 @@ static void startup_init_screen(startup_params_rec *params)
         diff_prepare_window(current_window, 0);
 
     msg_state.cmdline_first_row = msg_state.msg_cursor_row =
-        static_cast<int16_t>(p_lines - opt_number_by_name("cmdheight"));
+        static_cast<int16_t>(opt_global.p_lines - opt_number_by_name("cmdheight"));
     screen_arrays_resize(0);
     opt_init_screen_defaults();
 

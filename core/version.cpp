@@ -135,7 +135,7 @@ void version_put_text(const char_u *s)
     if (interrupt_flag)
         return;
     int32_t len = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(s)));
-    if (len < p_co && msg_state.msg_cursor_col + len > p_co && *s != '\n')
+    if (len < opt_global.p_co && msg_state.msg_cursor_col + len > opt_global.p_co && *s != '\n')
         msg_put_char('\n');
     if (!interrupt_flag)
         msg_put_str(s);
@@ -210,7 +210,7 @@ void intro_put_line(int row, int with_version, int attr, const char_u *text)
     int width = static_cast<int>(std::strlen(t));
     if (with_version)
         width += static_cast<int>(std::strlen(ver));
-    int col = (p_co - width) / 2;
+    int col = (opt_global.p_co - width) / 2;
     if (col < 0)
         col = 0;
 
@@ -241,15 +241,15 @@ void intro_put_line(int row, int with_version, int attr, const char_u *text)
 // ":intro", which draws it on any size.
 void intro_draw(int colon)
 {
-    int32_t blank = p_lines - (INTRO_LINES - 1);
-    if (!p_cp)
+    int32_t blank = opt_global.p_lines - (INTRO_LINES - 1);
+    if (!opt_global.p_cp)
         blank += 4;
     if (opt_number_by_name("laststatus") > 1 && top_frame != nullptr)
-        blank += top_frame->height - p_lines;
+        blank += top_frame->height - opt_global.p_lines;
     if (blank < 0)
         blank = 0;
     int row = static_cast<int>(blank / 2);
-    if (!((row > 1 && p_co >= 50) || colon))
+    if (!((row > 1 && opt_global.p_co >= 50) || colon))
         return;
 
     int modeless = opt_number_by_name("insertmode") && gui_state.in_use;
@@ -258,7 +258,7 @@ void intro_draw(int colon)
         if (modeless && intro_alternatives[i] != nullptr)
             p = intro_alternatives[i];
         if (p == nullptr) {
-            if (!p_cp)
+            if (!opt_global.p_cp)
                 break;
             continue;
         }

@@ -404,7 +404,7 @@ int wild_expand_generic(int count, int flags, char_u ***names_out, int *count_ou
 int fname_has_listed_suffix(const char_u *name)
 {
     size_t nlen = std::strlen(reinterpret_cast<const char *>(name));
-    for (const char_u *p = p_su != nullptr ? p_su : reinterpret_cast<const char_u *>(""); *p != '\0';) {
+    for (const char_u *p = opt_global.p_su != nullptr ? opt_global.p_su : reinterpret_cast<const char_u *>(""); *p != '\0';) {
         char_u entry[SUFFIX_MAX_LEN + 1];
         int n = 0;
         if (*p == '.')
@@ -435,7 +435,7 @@ int wild_expand_names(int count, int flags, char_u ***names_out, int *count_out,
         return 1;
     char_u **names = *names_out;
     int n = *count_out;
-    if (p_wig != nullptr && *p_wig != '\0') {
+    if (opt_global.p_wig != nullptr && *opt_global.p_wig != '\0') {
         int kept = 0;
         for (int i = 0; i < n; ++i) {
             char_u *full = path_full_copy(0, names[i]);
@@ -445,7 +445,7 @@ int wild_expand_names(int count, int flags, char_u ***names_out, int *count_out,
                     names[kept++] = names[i++];
                 break;
             }
-            if (fname_matches_pattern_list(p_wig, names[i], full))
+            if (fname_matches_pattern_list(opt_global.p_wig, names[i], full))
                 mem_free(names[i]);
             else
                 names[kept++] = names[i];

@@ -257,7 +257,7 @@ void view_compute_botline(window_rec *wp)
 int view_cursor_in_top_margin(void)
 {
     window_rec *wp = current_window;
-    int so = (int)p_so;
+    int so = (int)opt_global.p_so;
     if (scrolloff_override)
         so = scrolloff_override - 1;
     if (wp->cursor.lnum >= wp->topline + so && !fold_active(wp))
@@ -281,10 +281,10 @@ void view_scroll_to_cursor(void)
     view_note_cursor_moved(wp);
     if (wp->valid_flags & VALID_TOPLINE)
         return;
-    int32_t saved_so = p_so;
+    int32_t saved_so = opt_global.p_so;
     if (scrolloff_override)
-        p_so = scrolloff_override - 1;
-    int32_t so = p_so;
+        opt_global.p_so = scrolloff_override - 1;
+    int32_t so = opt_global.p_so;
     if (so > (wp->height - 1) / 2)
         so = (wp->height - 1) / 2;
     linenr_t old_topline = wp->topline;
@@ -358,7 +358,7 @@ void view_scroll_to_cursor(void)
         if (wp->cursor.lnum == wp->topline)
             view_ensure_cursor_pos();
     }
-    p_so = saved_so;
+    opt_global.p_so = saved_so;
 }
 
 void view_scroll_to_cursor_draw(void)
@@ -461,7 +461,7 @@ int view_text_offset_cur(void)
 // Columns of the number column that wrapped rows use for text ('cpoptions' n).
 int view_wrap_number_offset(window_rec *wp)
 {
-    if (wp->options.p_number && p_cpo != NULL && strchr((char *)p_cpo, 'n') != NULL)
+    if (wp->options.p_number && opt_global.p_cpo != NULL && strchr((char *)opt_global.p_cpo, 'n') != NULL)
         return win_number_column_width(wp) + 1;
     return 0;
 }
@@ -473,9 +473,9 @@ int view_wrap_number_offset_cur(void)
 
 int view_scrolljump_amount(void)
 {
-    if (p_sj >= 0)
-        return (int)p_sj;
-    return current_window->height * (int)-p_sj / 100;
+    if (opt_global.p_sj >= 0)
+        return (int)opt_global.p_sj;
+    return current_window->height * (int)-opt_global.p_sj / 100;
 }
 
 // Fills cursor_row and cursor_col, scrolling horizontally or inside a long
@@ -513,17 +513,17 @@ void view_compute_cursor_screen_pos(int may_scroll)
             cursor_col -= n * width2;
             cursor_row += n;
         }
-        if (p_sbr != NULL && *p_sbr != 0 && ml_get(wp->buffer, wp->cursor.lnum, 0)[wp->cursor.col] == 0
-            && cursor_col == (int)strlen((char *)p_sbr))
+        if (opt_global.p_sbr != NULL && *opt_global.p_sbr != 0 && ml_get(wp->buffer, wp->cursor.lnum, 0)[wp->cursor.col] == 0
+            && cursor_col == (int)strlen((char *)opt_global.p_sbr))
             cursor_col = 0;
     } else if (may_scroll && !wp->cursor_line_folded) {
-        int off_left = startcol - wp->leftcol - (int)p_siso;
-        int off_right = end_col + (int)p_siso - wp->leftcol - wp->width + 1;
+        int off_left = startcol - wp->leftcol - (int)opt_global.p_siso;
+        int off_right = end_col + (int)opt_global.p_siso - wp->leftcol - wp->width + 1;
         if (off_left < 0 || off_right > 0) {
             int diff = off_left < 0 ? -off_left : off_right;
             int new_leftcol;
-            if (p_ss != 0 && diff < textwidth / 2 && off_right < off_left) {
-                int step = diff > p_ss ? diff : (int)p_ss;
+            if (opt_global.p_ss != 0 && diff < textwidth / 2 && off_right < off_left) {
+                int step = diff > opt_global.p_ss ? diff : (int)opt_global.p_ss;
                 new_leftcol = off_left < 0 ? wp->leftcol - step : wp->leftcol + step;
             } else {
                 new_leftcol = cursor_col - extra - textwidth / 2;
@@ -547,7 +547,7 @@ void view_compute_cursor_screen_pos(int may_scroll)
     else
         cursor_row += diff_filler_above(wp, wp->cursor.lnum);
     int old_skipcol = wp->skipcol;
-    int so = (int)p_so;
+    int so = (int)opt_global.p_so;
     if (wp->height > 0 && wp->cursor.lnum == wp->topline && width2 > 0 && wp->width > 0
         && (cursor_row >= wp->height
             || ((wp->skipcol > 0 || cursor_row + so >= wp->height)
@@ -555,17 +555,17 @@ void view_compute_cursor_screen_pos(int may_scroll)
         int x = 0;
         if (vcol < wp->skipcol + so * width2)
             x = 1;
-        int p_lines = line_screen_rows_filler(wp->cursor.lnum, 0, wp) - 1;
+        int last_row = line_screen_rows_filler(wp->cursor.lnum, 0, wp) - 1;
         int n = cursor_row + so;
-        if (n > p_lines)
-            n = p_lines;
+        if (n > last_row)
+            n = last_row;
         if (n >= wp->height + wp->skipcol / width2)
             x += 2;
-        if (x == 3 || p_lines < 2 * so) {
+        if (x == 3 || last_row < 2 * so) {
             n = vcol / width2;
             n = n > wp->height / 2 ? n - wp->height / 2 : 0;
-            if (n > p_lines - wp->height + 1)
-                n = p_lines - wp->height + 1;
+            if (n > last_row - wp->height + 1)
+                n = last_row - wp->height + 1;
             if (n < 0)
                 n = 0;
             wp->skipcol = (colnr_t)(n * width2);
@@ -612,7 +612,7 @@ void view_compute_cursor_screen_pos(int may_scroll)
 void view_cursor_line_to_top(int min_scroll, int)
 {
     window_rec *wp = current_window;
-    int so = (int)p_so;
+    int so = (int)opt_global.p_so;
     linenr_t top = wp->cursor.lnum;
     int used = line_screen_rows_cur(top);
     while (top > 1 && wp->cursor.lnum - top < so) {
@@ -638,7 +638,7 @@ void view_cursor_line_to_top(int min_scroll, int)
 void view_cursor_line_to_bottom(int min_scroll, int)
 {
     window_rec *wp = current_window;
-    int so = (int)p_so;
+    int so = (int)opt_global.p_so;
     linenr_t bot = wp->cursor.lnum;
     while (bot < wp->buffer->line_store.line_count && bot - wp->cursor.lnum < so)
         bot++;

@@ -377,7 +377,7 @@ int diff_write_buffer_unix(buffer_rec *buf, const char_u *fname)
 // Runs the diff program on ref and fresh with its output in out.
 static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
 {
-    if (p_dex != nullptr && *p_dex != 0) {
+    if (opt_global.p_dex != nullptr && *opt_global.p_dex != 0) {
         run_diffexpr(ref, fresh, out);
         return;
     }
@@ -395,7 +395,7 @@ static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
     char_u *line = (char_u *)mem_alloc((uint32_t)len);
     if (line != nullptr) {
         std::snprintf((char *)line, len, "%s%s %s", cmd, (const char *)qref, (const char *)qnew);
-        char_u *full = shell_append_redirection(line, p_srr, out);
+        char_u *full = shell_append_redirection(line, opt_global.p_srr, out);
         if (full != nullptr) {
             if (std::getenv("DIFF_OPTIONS") != nullptr)
                 setenv("DIFF_OPTIONS", "", 1);

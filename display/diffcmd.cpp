@@ -93,7 +93,7 @@ int diff_prefers_horizontal(void) { return (diff_flags & DIFF_HORIZONTAL) != 0; 
 
 // ---- Entering and leaving diff mode ----
 
-static int scrollopt_has_hor(void) { return p_sbo != nullptr && std::strstr((const char *)p_sbo, "hor") != nullptr; }
+static int scrollopt_has_hor(void) { return opt_global.p_sbo != nullptr && std::strstr((const char *)opt_global.p_sbo, "hor") != nullptr; }
 
 // Sets 'foldmethod' of wp (made current for the moment) as a local value.
 static void set_window_foldmethod(window_rec *wp, const char *method)
@@ -186,11 +186,11 @@ void ex_diffpatch(excmd_arg_rec *eap)
         return;
     }
     // 'patchexpr', or the patch program with every name one quoted word
-    if (p_pex != nullptr && *p_pex != 0)
+    if (opt_global.p_pex != nullptr && *opt_global.p_pex != 0)
         run_patchexpr(tmp_orig, eap->arg, tmp_new);
     char_u *qnew = shell_quote_word(tmp_new), *qorig = shell_quote_word(tmp_orig),
            *qpatch = shell_quote_word(eap->arg);
-    if ((p_pex == nullptr || *p_pex == 0) && qnew != nullptr && qorig != nullptr && qpatch != nullptr) {
+    if ((opt_global.p_pex == nullptr || *opt_global.p_pex == 0) && qnew != nullptr && qorig != nullptr && qpatch != nullptr) {
         size_t len = std::strlen((const char *)qnew) + std::strlen((const char *)qorig)
                      + std::strlen((const char *)qpatch) + 20;
         char_u *cmd = (char_u *)mem_alloc((uint32_t)len);

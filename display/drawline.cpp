@@ -269,7 +269,7 @@ static void draw_line_area(draw_state_rec *st)
             bot = t;
         }
         if (lnum >= top.lnum && lnum <= bot.lnum) {
-            int excl = p_sel != NULL && p_sel[0] == 'e';
+            int excl = opt_global.p_sel != NULL && opt_global.p_sel[0] == 'e';
             if (visual_mode_char == 22) {
                 area_start = wp->old_visual_col1;
                 area_end = wp->old_visual_col2;
@@ -430,7 +430,7 @@ static void draw_line_setup(draw_state_rec *st)
 
     st->start_vcol = st->wrap ? (lnum == wp->topline ? wp->skipcol : 0) : wp->leftcol;
     st->numw = wp->options.p_number ? win_number_column_width(wp) : 0;
-    st->cpo_n = p_cpo != NULL && strchr((char *)p_cpo, 'n') != NULL;
+    st->cpo_n = opt_global.p_cpo != NULL && strchr((char *)opt_global.p_cpo, 'n') != NULL;
     st->fdc = (int)wp->options.p_foldcolumn;
     st->signs = win_has_sign_column(wp);
     st->lb = (uint32_t)screen_line_buf;
@@ -513,11 +513,11 @@ static void draw_line_left_columns(draw_state_rec *st)
         screen_line_put_text(col, n, nattr, tmp);
         col += n;
     }
-    if (!st->first_row && st->wrap && p_sbr != NULL && *p_sbr != 0) {
-        int n = (int)strlen((char *)p_sbr);
+    if (!st->first_row && st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) {
+        int n = (int)strlen((char *)opt_global.p_sbr);
         if (n > width - col)
             n = width - col;
-        screen_line_put_text(col, n, st->attr_nontext, p_sbr);
+        screen_line_put_text(col, n, st->attr_nontext, opt_global.p_sbr);
         col += n;
         st->vcol += n;
     }
@@ -849,7 +849,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);
             if (!st->wrap)
                 return st->row + 1;
-            if (wp->width == p_co && wp->row + st->row < screen_alloc_rows)
+            if (wp->width == opt_global.p_co && wp->row + st->row < screen_alloc_rows)
                 screen_row_wraps[wp->row + st->row] = 1;
             st->row++;
             if (st->row >= endrow)

@@ -82,7 +82,7 @@ static char_u *find_nth(int len, const char_u *rel_name, int32_t count, const ch
 {
     const char_u *path = current_buffer->p_path;
     if (path == nullptr || *path == 0)
-        path = p_pa;
+        path = opt_global.p_pa;
     if (count <= 1)
         return find_one(len, rel_name, path, name);
     // the count-th match along the whole list ("**" entries included)

@@ -579,7 +579,7 @@ static int foldclose_walk(fold_array_rec *fa, int level, linenr_t lnum_rel)
 
 void fold_apply_foldclose(void)
 {
-    if (p_fcl == nullptr || *p_fcl == 0)
+    if (opt_global.p_fcl == nullptr || *opt_global.p_fcl == 0)
         return;
     window_rec *wp = current_window;
     fold_update_if_invalid(wp);
@@ -677,7 +677,7 @@ void fold_widen_visual_area(void)
         start->col = 0;
     if (fold_closed_at(end->lnum, nullptr, &end->lnum)) {
         size_t len = strlen((const char *)ml_get_in_curbuf(end->lnum));
-        if (len > 0 && p_sel != nullptr && p_sel[0] == 'o')
+        if (len > 0 && opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o')
             --len;
         end->col = (colnr_t)len;
     }

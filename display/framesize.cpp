@@ -22,8 +22,8 @@
 window_rec *const NOWIN = reinterpret_cast<window_rec *>(static_cast<intptr_t>(-1));
 
 // The option values for the minimum and the wanted size in one direction.
-static int min_size(int heights) { return heights ? (int)p_wmh : (int)p_wmw; }
-static int wanted_size(int heights) { return heights ? (int)p_wh : (int)p_wiw; }
+static int min_size(int heights) { return heights ? (int)opt_global.p_wmh : (int)opt_global.p_wmw; }
+static int wanted_size(int heights) { return heights ? (int)opt_global.p_wh : (int)opt_global.p_wiw; }
 static int frame_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }
 
 // The rows (heights) or columns a frame needs at least: every window its
@@ -354,7 +354,7 @@ void win_set_text_height(int height, window_rec *wp)
     if (height > 0 && wp->buffer != NULL && (wp == current_window || !wp->options.p_scrollbind))
         keep_cursor_fraction(wp, old_height);
     if (wp == current_window && wp->buffer != NULL) {
-        if (p_so)
+        if (opt_global.p_so)
             view_scroll_to_cursor();
         view_ensure_cursor_pos();
     }
@@ -405,9 +405,9 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
     int has_next_curwin = frame_contains_window(fr, next_curwin);
     if (!keep) {
         if (heights)
-            extra_sep = row + height == msg_state.cmdline_first_row && p_ls == 0;
+            extra_sep = row + height == msg_state.cmdline_first_row && opt_global.p_ls == 0;
         else
-            extra_sep = col + width == p_co;
+            extra_sep = col + width == opt_global.p_co;
         totwincount = (frame_needed(fr, NOWIN, heights) + extra_sep) / (wmin + 1);
         room = size - frame_needed(fr, next_curwin, heights);
         if (room < 0) {
@@ -520,10 +520,10 @@ void win_even_out_sizes(int current, int dir, window_rec *next_curwin)
     if (top_frame == NULL)
         return;
     if (dir == 0)
-        dir = p_ead != NULL && *p_ead == 'v' ? 'v' : p_ead != NULL && *p_ead == 'h' ? 'h' : 'b';
+        dir = opt_global.p_ead != NULL && *opt_global.p_ead == 'v' ? 'v' : opt_global.p_ead != NULL && *opt_global.p_ead == 'h' ? 'h' : 'b';
     if (next_curwin == NULL)
         next_curwin = current_window;
-    frame_even_out(next_curwin, current, dir, 0, tabline_rows_needed(), (int)p_co, top_frame->height,
+    frame_even_out(next_curwin, current, dir, 0, tabline_rows_needed(), (int)opt_global.p_co, top_frame->height,
                    top_frame);
 }
 

@@ -169,7 +169,7 @@ void ui_suspend_editor()
 
 void shell_start_new()
 {
-    if (p_sh == nullptr || *p_sh == 0) {
+    if (opt_global.p_sh == nullptr || *opt_global.p_sh == 0) {
         emsg_show((const char_u *)"E91: 'shell' option is empty");
         return;
     }

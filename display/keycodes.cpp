@@ -594,7 +594,7 @@ static int keycode_replacement(key_match_state *st, char_u *repl)
 // null) and replaces it. bufsize is the room of the caller's buffer.
 int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
 {
-    int cpo_k = p_cpo != nullptr && strchr((const char *)p_cpo, 'K') != nullptr;
+    int cpo_k = opt_global.p_cpo != nullptr && strchr((const char *)opt_global.p_cpo, 'K') != nullptr;
     if (term_key_codes_changed)
         rebuild_first_bytes();
 
@@ -618,7 +618,7 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
         }
         if (strchr((const char *)term_key_first_bytes, p[0]) == nullptr || p[0] == 0)
             continue;
-        if (p[0] == 27 && (editor_mode & MODE_INSERT) && !p_ek)
+        if (p[0] == 27 && (editor_mode & MODE_INSERT) && !opt_global.p_ek)
             continue;
 
         key_match_state st = {p, left, {0, 0}, 0, 0};
@@ -650,7 +650,7 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
 
 static int cpo_has(int c)
 {
-    return p_cpo != nullptr && strchr((const char *)p_cpo, c) != nullptr;
+    return opt_global.p_cpo != nullptr && strchr((const char *)opt_global.p_cpo, c) != nullptr;
 }
 
 // Translates <> notation, <SID>, <Leader>, terminal codes and CTRL-V and
@@ -900,7 +900,7 @@ void term_list_key_codes()
     static const int widths[] = {27, 40, 0};
     for (int pass = 0; pass < 3 && !interrupt_flag; ++pass) {
         int colw = widths[pass];
-        int percol = colw ? ((int)p_co + 2) / colw : 1;
+        int percol = colw ? ((int)opt_global.p_co + 2) / colw : 1;
         if (percol < 1)
             percol = 1;
         int items[512];

@@ -199,7 +199,7 @@ static void mouse_visual_start(void)
     if (select_mode_wanted('o'))
         visual_select = 1;
     term_update_mouse();
-    if (p_smd && msg_state.msg_quiet_level == 0)
+    if (opt_global.p_smd && msg_state.msg_quiet_level == 0)
         mode_msg_dirty = 1;
     screen_request_redraw_curbuf(REDRAW_VISUAL);
 }
@@ -403,9 +403,9 @@ int ui_mouse_jump(int flags, int button, int *past_line)
 
 int term_mouse_enabled_for(int letter)
 {
-    if (p_mouse == nullptr)
+    if (opt_global.p_mouse == nullptr)
         return 0;
-    for (const char_u *p = p_mouse; *p != 0; ++p) {
+    for (const char_u *p = opt_global.p_mouse; *p != 0; ++p) {
         switch (*p) {
         case 'a':
             if (letter != 0 && std::strchr("nvich", letter) != nullptr)
@@ -425,7 +425,7 @@ int term_mouse_enabled_for(int letter)
 
 int term_right_click_pops_menu(void)
 {
-    return p_mousem != nullptr && p_mousem[0] == 'p';
+    return opt_global.p_mousem != nullptr && opt_global.p_mousem[0] == 'p';
 }
 
 void term_update_mouse(void)

@@ -20,16 +20,16 @@ const char *opt_hook_display(int row, int)
         win_even_out_sizes(0, 0, nullptr);
         break;
     case OPT_IDX_WINHEIGHT:
-        if (first_window != last_window && current_window->height < p_wh)
-            win_set_height_cur((int)p_wh);
+        if (first_window != last_window && current_window->height < opt_global.p_wh)
+            win_set_height_cur((int)opt_global.p_wh);
         break;
     case OPT_IDX_HELPHEIGHT:
-        if (first_window != last_window && current_buffer->is_help && current_window->height < p_hh)
-            win_set_height_cur((int)p_hh);
+        if (first_window != last_window && current_buffer->is_help && current_window->height < opt_global.p_hh)
+            win_set_height_cur((int)opt_global.p_hh);
         break;
     case OPT_IDX_WINWIDTH:
-        if (first_window != last_window && current_window->width < p_wiw)
-            win_resize_width_cur((int)p_wiw);
+        if (first_window != last_window && current_window->width < opt_global.p_wiw)
+            win_resize_width_cur((int)opt_global.p_wiw);
         break;
     case OPT_IDX_WINMINHEIGHT:
     case OPT_IDX_WINMINWIDTH:

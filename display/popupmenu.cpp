@@ -62,8 +62,8 @@ void popup_place_menu(int count, int selected, popup_item_rec *items)
     int above_row = 0;
     int below_row = msg_state.cmdline_first_row;
     int limit = POPUP_MAX_ROWS;
-    if (p_ph > 0 && p_ph < limit)
-        limit = static_cast<int>(p_ph);
+    if (opt_global.p_ph > 0 && opt_global.p_ph < limit)
+        limit = static_cast<int>(opt_global.p_ph);
     int height = count < limit ? count : limit;
     int prow;
     if (row + line_height + height <= below_row || row - above_row < (below_row - above_row) / 2) {
@@ -100,7 +100,7 @@ void popup_place_menu(int count, int selected, popup_item_rec *items)
     if (popup_has_scrollbar)
         ++max_width;
     int def_width = max_width > POPUP_MIN_WIDTH ? max_width : POPUP_MIN_WIDTH;
-    int columns = static_cast<int>(p_co);
+    int columns = static_cast<int>(opt_global.p_co);
     int pcol, width;
     if (col < columns - POPUP_MIN_WIDTH || col < columns - max_width) {
         pcol = col;

@@ -23,7 +23,7 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
 {
     if (!screen_may_redraw_now() || count <= 0)
         return 0;
-    if (mayclear && p_lines - count < 5 && wp->width == p_co) {
+    if (mayclear && opt_global.p_lines - count < 5 && wp->width == opt_global.p_co) {
         screen_erase_all();
         return 0;
     }
@@ -33,9 +33,9 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
         return 1;
     }
     cmdline_clear_pending = 1;
-    if (term_has_scroll_region || wp->width != p_co) {
+    if (term_has_scroll_region || wp->width != opt_global.p_co) {
         int use_region = term_has_scroll_region
-                         && (wp->width == p_co || *term_code(TC_CV) != 0);
+                         && (wp->width == opt_global.p_co || *term_code(TC_CV) != 0);
         if (use_region)
             term_set_scroll_region(row, wp);
         int ok;
@@ -47,7 +47,7 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
             term_scroll_region_reset();
         return ok;
     }
-    if (wp->next != NULL && p_tf)
+    if (wp->next != NULL && opt_global.p_tf)
         return 0;
     return 2;
 }
@@ -66,7 +66,7 @@ int win_insert_rows(int row, int count, int invalid, int mayclear, window_rec *w
         return r;
     int did_delete = 0;
     if (wp->next != NULL || wp->status_height) {
-        if (screen_remove_rows(0, wp->row + wp->height - count, count, NULL, 0, (int)p_lines))
+        if (screen_remove_rows(0, wp->row + wp->height - count, count, NULL, 0, (int)opt_global.p_lines))
             did_delete = 1;
         else if (wp->next != NULL)
             return 0;
@@ -76,13 +76,13 @@ int win_insert_rows(int row, int count, int invalid, int mayclear, window_rec *w
         mode_msg_dirty = 1;
         int end = wp->row + wp->height + wp->status_height;
         int start = end - count;
-        if (end + count > p_lines)
-            start = (int)p_lines - count;
+        if (end + count > opt_global.p_lines)
+            start = (int)opt_global.p_lines - count;
         if (start < wp->row + row)
             start = wp->row + row;
         screen_paint_rect(start, start + count, wp->col, wp->col + wp->width, ' ', ' ', 0);
     }
-    if (!screen_insert_rows(0, wp->row + row, count, NULL, (int)p_lines)) {
+    if (!screen_insert_rows(0, wp->row + row, count, NULL, (int)opt_global.p_lines)) {
         if (did_delete) {
             wp->status_dirty = 1;
             screen_request_redraw_from_win(wp->next);
@@ -102,10 +102,10 @@ int win_delete_rows(int row, int count, int invalid, int mayclear, window_rec *w
     int r = win_scroll_prepare(row, count, mayclear, 1, wp);
     if (r != 2)
         return r;
-    if (!screen_remove_rows(0, wp->row + row, count, NULL, 0, (int)p_lines))
+    if (!screen_remove_rows(0, wp->row + row, count, NULL, 0, (int)opt_global.p_lines))
         return 0;
-    if (wp->next != NULL || wp->status_height || msg_state.cmdline_first_row < p_lines - 1) {
-        if (!screen_insert_rows(0, wp->row + wp->height - count, count, NULL, (int)p_lines)) {
+    if (wp->next != NULL || wp->status_height || msg_state.cmdline_first_row < opt_global.p_lines - 1) {
+        if (!screen_insert_rows(0, wp->row + wp->height - count, count, NULL, (int)opt_global.p_lines)) {
             wp->status_dirty = 1;
             screen_request_redraw_from_win(wp->next);
         }
@@ -172,10 +172,10 @@ enum { M_FAIL, M_REDRAW, M_CD, M_AL, M_CAL, M_DL, M_CDL, M_CE, M_SR, M_NL };
 // Inserts count rows at row of the region off..off+end; 1 done, 0 failed.
 int screen_insert_rows(int off, int row, int count, window_rec *wp, int end)
 {
-    if (screen_chars == NULL || count <= 0 || count > p_tsl)
+    if (screen_chars == NULL || count <= 0 || count > opt_global.p_tsl)
         return 0;
     int result_empty = row + count >= end;
-    int narrow = wp != NULL && wp->width != p_co;
+    int narrow = wp != NULL && wp->width != opt_global.p_co;
     int ce_ok = screen_code_usable(term_code(TC_CE));
     int method;
     if (narrow && *term_code(TC_CV) == 0)
@@ -237,10 +237,10 @@ int screen_insert_rows(int off, int row, int count, window_rec *wp, int end)
 // Deletes count rows at row of the region off..off+end; 1 done, 0 failed.
 int screen_remove_rows(int off, int row, int count, window_rec *wp, int force, int end)
 {
-    if (screen_chars == NULL || count <= 0 || (!force && count > p_tsl))
+    if (screen_chars == NULL || count <= 0 || (!force && count > opt_global.p_tsl))
         return 0;
     int result_empty = row + count >= end;
-    int narrow = wp != NULL && wp->width != p_co;
+    int narrow = wp != NULL && wp->width != opt_global.p_co;
     int ce_ok = screen_code_usable(term_code(TC_CE));
     int safe = *term_code(TC_DB) == 0 || ce_ok;
     int method;

@@ -155,7 +155,7 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
     for (int row = start_row; row < end_row; row++) {
         uint32_t rowoff = screen_row_offsets[row];
         int did_clear = 0;
-        if (c2 == ' ' && end_col == p_co && screen_code_usable(term_code(TC_CE))
+        if (c2 == ' ' && end_col == opt_global.p_co && screen_code_usable(term_code(TC_CE))
             && (attr == 0
                 || (!gui_running() && term_color_count <= 1 && attr < ATTR_COMBINED
                     && (attr & ~(ATTR_BOLD | ATTR_ITALIC)) == 0))) {
@@ -199,9 +199,9 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
                 c = c2;
             }
         }
-        if (end_col == p_co)
+        if (end_col == opt_global.p_co)
             screen_row_wraps[row] = 0;
-        if (row == p_lines - 1) {
+        if (row == opt_global.p_lines - 1) {
             mode_msg_dirty = 1;
             if (c1 == ' ' && c2 == ' ')
                 cmdline_clear_pending = 0;
@@ -286,7 +286,7 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
         last_redrawn = redraw_this;
         if (redraw_this) {
             int old = screen_attrs[off_to];
-            if (!gui_running() && p_wiv && old != 0 && old != screen_attrs[off_from]) {
+            if (!gui_running() && opt_global.p_wiv && old != 0 && old != screen_attrs[off_from]) {
                 screen_place_cursor(row, col + coloff);
                 term_put_string(term_code(TC_CE));
                 screen_forget_cursor_pos();
@@ -299,7 +299,7 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
                 clear_next = 1;
             screen_attrs[off_to] = screen_attrs[off_from];
             screen_output_cell(off_to, row, col + coloff);
-        } else if (!gui_running() && p_wiv) {
+        } else if (!gui_running() && opt_global.p_wiv) {
             if (col > 0 && screen_attrs[off_to] == screen_attrs[off_to - 1])
                 term_attr_active = 0;
             else
@@ -458,7 +458,7 @@ void screen_place_cursor(int row, int col)
     int plan = 0;   // 0 absolute, 1 backspaces, 2 CR, 3 line feeds, 4 right only
     int cost = 999;
     int from_col = 0;
-    if (row >= screen_cursor_row && screen_cursor_col < p_co && screen_cursor_row != 9999) {
+    if (row >= screen_cursor_row && screen_cursor_col < opt_global.p_co && screen_cursor_row != 9999) {
         if (row == screen_cursor_row && col < screen_cursor_col) {
             char_u *bs = *term_code(TC_LE) != 0 ? term_code(TC_LE) : term_code(TC_BC);
             int bs_cost = *bs != 0 ? (int)strlen((char *)bs) * (screen_cursor_col - col) : 999;
@@ -528,7 +528,7 @@ void screen_place_cursor(int row, int col)
     } else {
         if (term_attr_active != 0 && *term_code(TC_MS) == 0)
             screen_attr_off();
-        if (row == screen_cursor_row && col > screen_cursor_col && screen_cursor_col < p_co
+        if (row == screen_cursor_row && col > screen_cursor_col && screen_cursor_col < opt_global.p_co
             && *term_code(TC_CRI) != 0)
             term_cursor_right(col - screen_cursor_col);
         else
@@ -593,8 +593,8 @@ void screen_arrays_free(void)
 // text stays aligned to the bottom.
 void screen_arrays_resize(int clear)
 {
-    if ((screen_chars != NULL && p_lines == screen_alloc_rows && p_co == screen_alloc_cols)
-        || p_lines == 0 || p_co == 0 || (!full_screen_active && screen_chars == NULL)
+    if ((screen_chars != NULL && opt_global.p_lines == screen_alloc_rows && opt_global.p_co == screen_alloc_cols)
+        || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!full_screen_active && screen_chars == NULL)
         || screen_resize_busy)
         return;
     screen_resize_busy = 1;
@@ -609,7 +609,7 @@ void screen_arrays_resize(int clear)
         for (; w != NULL; w = w->next)
             win_row_table_free(w);
     }
-    int rows = (int)p_lines, cols = (int)p_co;
+    int rows = (int)opt_global.p_lines, cols = (int)opt_global.p_co;
     uint32_t cells = (uint32_t)((rows + 1) * cols);
     char_u *nchars = (char_u *)lalloc(cells, 0);
     int16_t *nattrs = (int16_t *)lalloc_items(cells, 2, 0);
@@ -701,7 +701,7 @@ int screen_ensure_valid(int clear)
 
 int screen_valid(void)
 {
-    return screen_chars != NULL && screen_alloc_rows == p_lines && screen_alloc_cols == p_co;
+    return screen_chars != NULL && screen_alloc_rows == opt_global.p_lines && screen_alloc_cols == opt_global.p_co;
 }
 
 int ui_clamp_row(int row)

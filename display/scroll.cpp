@@ -22,7 +22,7 @@ static linenr_t line_count(void) { return current_buffer->line_store.line_count;
 // The effective 'scrolloff'.
 static int scroll_context(void)
 {
-    return scrolloff_override != 0 ? scrolloff_override - 1 : (int)p_so;
+    return scrolloff_override != 0 ? scrolloff_override - 1 : (int)opt_global.p_so;
 }
 
 static int rows_of(linenr_t lnum)
@@ -274,8 +274,8 @@ int view_page_scroll(int dir, int32_t count)
             break;
         }
         if (dir > 0) {
-            if (first_window == wp && wp->next == nullptr && p_wi > 0 && p_wi < p_lines - 1) {
-                int n = p_wi <= 2 ? 1 : (int)p_wi - 2;
+            if (first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
+                int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
                 wp->topline += n;
                 if (wp->topline > line_count())
                     wp->topline = line_count();
@@ -295,10 +295,10 @@ int view_page_scroll(int dir, int32_t count)
                                                                 | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
             }
         } else {
-            if (first_window == wp && wp->next == nullptr && p_wi > 0 && p_wi < p_lines - 1) {
-                int n = p_wi <= 2 ? 1 : (int)p_wi - 2;
+            if (first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
+                int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
                 wp->topline = wp->topline - n < 1 ? 1 : wp->topline - n;
-                linenr_t c = wp->topline + (linenr_t)p_wi - 1;
+                linenr_t c = wp->topline + (linenr_t)opt_global.p_wi - 1;
                 wp->cursor.lnum = c > line_count() ? line_count() : c;
                 continue;
             }

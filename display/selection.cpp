@@ -64,7 +64,7 @@ void clip_fetch_from_os(clip_rec *cbd)
 
 int clip_autoselect_on(void)
 {
-    if (gui_state.in_use && p_go != nullptr && std::strchr(reinterpret_cast<const char *>(p_go), 'a') != nullptr)
+    if (gui_state.in_use && opt_global.p_go != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_go), 'a') != nullptr)
         return 1;
     return clip_autoselect;
 }
@@ -269,7 +269,7 @@ void clip_modeless_extend(int button, int col, int row, int repeated)
             clip_state.state = CLIP_CLEARED;
             return;
         }
-        int go_a = p_go != nullptr && std::strpbrk(reinterpret_cast<const char *>(p_go), "aA") != nullptr;
+        int go_a = opt_global.p_go != nullptr && std::strpbrk(reinterpret_cast<const char *>(opt_global.p_go), "aA") != nullptr;
         if (go_a || clip_autoselect_modeless)
             clip_copy_modeless(0);
         gui_draw_cursor(0, 0);

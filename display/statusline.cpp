@@ -56,22 +56,22 @@ int screen_may_redraw_now(void)
 {
     if (redraw_block_count != 0)
         return 0;
-    if (p_lz && typeahead_key_available() && !key_typed && !redraw_forced)
+    if (opt_global.p_lz && typeahead_key_available() && !key_typed && !redraw_forced)
         return 0;
     return 1;
 }
 
 int screen_may_show_messages(void)
 {
-    return !(p_lz && typeahead_key_available() && !key_typed);
+    return !(opt_global.p_lz && typeahead_key_available() && !key_typed);
 }
 
 // Rows the tab-page line takes.
 int tabline_rows_needed(void)
 {
-    if (p_stal == 0)
+    if (opt_global.p_stal == 0)
         return 0;
-    if (p_stal == 1)
+    if (opt_global.p_stal == 1)
         return first_tabpage != nullptr && first_tabpage->next != nullptr;
     return 1;
 }
@@ -182,7 +182,7 @@ int keymap_status_text(int len, char_u *buf, window_rec *wp)
 // The global ruler column for wp's width.
 static int win_ruler_column(window_rec *wp)
 {
-    int col = static_cast<int>(ruler_column) - (static_cast<int>(p_co) - wp->width);
+    int col = static_cast<int>(ruler_column) - (static_cast<int>(opt_global.p_co) - wp->width);
     if (col < (wp->width + 1) / 2)
         col = (wp->width + 1) / 2;
     return col;
@@ -196,7 +196,7 @@ void screen_draw_status_line(window_rec *wp)
         mode_msg_dirty = 1;
     } else if (!screen_may_redraw_now() || popup_menu_shown()) {
         wp->status_dirty = 1;
-    } else if (*p_stl != 0 || (wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0)) {
+    } else if (*opt_global.p_stl != 0 || (wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0)) {
         screen_draw_status_custom(wp);
     } else {
         int attr;
@@ -275,14 +275,14 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
         row = 0;
         fill = ' ';
         attr = hl_attr(HLO_TAB_LINE_FILL);
-        maxwidth = static_cast<int>(p_co);
-        fmt = p_tal;
+        maxwidth = static_cast<int>(opt_global.p_co);
+        fmt = opt_global.p_tal;
     } else {
         row = wp->row + wp->height;
         fill = screen_status_fill(is_current, &attr);
         maxwidth = wp->width;
         if (draw_ruler) {
-            fmt = p_ruf;
+            fmt = opt_global.p_ruf;
             if (*fmt == '%') {
                 const char_u *q = fmt + 1;
                 if (*q == '-')
@@ -295,14 +295,14 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
             col = win_ruler_column(wp);
             maxwidth = wp->width - col;
             if (wp->status_height == 0) {
-                row = static_cast<int>(p_lines) - 1;
+                row = static_cast<int>(opt_global.p_lines) - 1;
                 maxwidth--;
                 fill = ' ';
                 attr = 0;
             }
         } else {
             fmt = wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0
-                      ? wp->options.p_statusline : p_stl;
+                      ? wp->options.p_statusline : opt_global.p_stl;
         }
         col += wp->col;
     }
@@ -340,11 +340,11 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
         int c = 0;
         for (int n = 0; tabtab[n].start != nullptr; n++) {
             int upto = static_cast<int>(tabtab[n].start - buf);
-            while (c < upto && c < p_co)
+            while (c < upto && c < opt_global.p_co)
                 screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
             tabnr = tabtab[n].userhl;
         }
-        while (c < p_co)
+        while (c < opt_global.p_co)
             screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
     }
 }
@@ -365,10 +365,10 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     (void)xp;
     if (matches == nullptr || num_matches <= 0)
         return;
-    char_u *line = static_cast<char_u *>(lalloc(static_cast<uint32_t>(p_co + 1), 0));
+    char_u *line = static_cast<char_u *>(lalloc(static_cast<uint32_t>(opt_global.p_co + 1), 0));
     if (line == nullptr)
         return;
-    int cols = static_cast<int>(p_co);
+    int cols = static_cast<int>(opt_global.p_co);
     int highlight = 1;
     if (match == -1) {
         match = 0;
@@ -442,8 +442,8 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     int fill = screen_status_fill(1, &attr);
     if (wildmenu_state == 0) {
         if (msg_lines_scrolled > 0) {
-            if (msg_state.cmdline_first_row == p_lines - 1) {
-                screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(p_lines));
+            if (msg_state.cmdline_first_row == opt_global.p_lines - 1) {
+                screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(opt_global.p_lines));
                 msg_lines_scrolled++;
             } else {
                 msg_state.cmdline_first_row++;
@@ -452,10 +452,10 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
             wildmenu_state = 2;
         } else {
             if (last_window->status_height == 0) {
-                wildmenu_saved_laststatus = static_cast<int16_t>(p_ls);
-                wildmenu_saved_winminheight = static_cast<int16_t>(p_wmh);
-                p_ls = 2;
-                p_wmh = 0;
+                wildmenu_saved_laststatus = static_cast<int16_t>(opt_global.p_ls);
+                wildmenu_saved_winminheight = static_cast<int16_t>(opt_global.p_wmh);
+                opt_global.p_ls = 2;
+                opt_global.p_wmh = 0;
                 win_update_last_status(0);
             }
             wildmenu_state = 1;
@@ -472,7 +472,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
 
 void msg_goto_last_line(void)
 {
-    msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+    msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
     msg_state.msg_cursor_col = 0;
 }
 
@@ -481,23 +481,23 @@ static void mode_msg_put(const char *s, int attr)
 {
     screen_write_text(msg_state.msg_cursor_row, msg_state.msg_cursor_col, attr, reinterpret_cast<const char_u *>(s));
     msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_cursor_col + static_cast<int>(strlen(s)));
-    if (msg_state.msg_cursor_col > p_co)
-        msg_state.msg_cursor_col = static_cast<int16_t>(p_co);
+    if (msg_state.msg_cursor_col > opt_global.p_co)
+        msg_state.msg_cursor_col = static_cast<int16_t>(opt_global.p_co);
 }
 
 // Clears the screen from the message position to the end.
 static void mode_msg_clear_to_end(void)
 {
     screen_paint_rect(msg_state.msg_cursor_row, msg_state.msg_cursor_row + 1,
-                      msg_state.msg_cursor_col, static_cast<int>(p_co), ' ', ' ', 0);
-    screen_paint_rect(msg_state.msg_cursor_row + 1, static_cast<int>(p_lines), 0, static_cast<int>(p_co), ' ', ' ', 0);
+                      msg_state.msg_cursor_col, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
+    screen_paint_rect(msg_state.msg_cursor_row + 1, static_cast<int>(opt_global.p_lines), 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
 }
 
 // Shows the mode ("-- INSERT --" and the like) and "recording" on the last
 // row; returns the column after the message.
 int screen_draw_mode_msg(void)
 {
-    int do_mode = p_smd && msg_state.msg_quiet_level == 0
+    int do_mode = opt_global.p_smd && msg_state.msg_quiet_level == 0
                   && ((editor_mode & 0x10) || insert_restart_cmd != 0 || visual_active);
     int nwr_save = 0;
     int length = 0;
@@ -510,7 +510,7 @@ int screen_draw_mode_msg(void)
         }
         nwr_save = msg_enter_pending;
         screen_pause_after_error(0);
-        if (cmdline_clear_pending && msg_state.cmdline_first_row < p_lines - 1)
+        if (cmdline_clear_pending && msg_state.cmdline_first_row < opt_global.p_lines - 1)
             msg_clear_cmdline();
         msg_goto_last_line();
         term_hide_cursor();
@@ -519,7 +519,7 @@ int screen_draw_mode_msg(void)
             mode_msg_put("--", attr);
             written = 1;
             if (compl_mode_msg != nullptr) {
-                int room = (static_cast<int>(p_lines) - msg_state.msg_cursor_row) * static_cast<int>(p_co) - 3;
+                int room = (static_cast<int>(opt_global.p_lines) - msg_state.msg_cursor_row) * static_cast<int>(opt_global.p_co) - 3;
                 if (compl_mode_msg_extra != nullptr)
                     room -= static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_extra)));
                 if (room > 0) {
@@ -542,7 +542,7 @@ int screen_draw_mode_msg(void)
                 else if (editor_mode & 0x40)
                     mode_msg_put(" REPLACE", attr);
                 else if (editor_mode & 0x10) {
-                    if (p_ri)
+                    if (opt_global.p_ri)
                         mode_msg_put(" REVERSE", attr);
                     mode_msg_put(" INSERT", attr);
                 } else if (insert_restart_cmd == 'I')
@@ -551,13 +551,13 @@ int screen_draw_mode_msg(void)
                     mode_msg_put(" (replace)", attr);
                 else if (insert_restart_cmd == 'V')
                     mode_msg_put(" (vreplace)", attr);
-                if (p_hk)
+                if (opt_global.p_hk)
                     mode_msg_put(" Hebrew", attr);
-                if (p_fk)
+                if (opt_global.p_fk)
                     mode_msg_put(" \xff\x8b\xcd\x82\x95", attr);
                 if (editor_mode & 0x20)
                     mode_msg_put(" (lang)", attr);
-                if ((editor_mode & 0x10) && p_paste)
+                if ((editor_mode & 0x10) && opt_global.p_paste)
                     mode_msg_put(" (paste)", attr);
                 if (visual_active) {
                     const char *kind = visual_mode_char == 'V' ? " LINE"
@@ -609,9 +609,9 @@ void screen_draw_tabline(void)
     tabline_needs_redraw = 0;
     if (tabline_rows_needed() == 0 || screen_col_tabpage == nullptr)
         return;
-    for (int c = 0; c < p_co; c++)
+    for (int c = 0; c < opt_global.p_co; c++)
         screen_col_tabpage[c] = 0;
-    if (*p_tal != 0) {
+    if (*opt_global.p_tal != 0) {
         int saved = msg_state.emsg_was_called;
         msg_state.emsg_was_called = 0;
         screen_draw_custom_line(0, nullptr);
@@ -623,13 +623,13 @@ void screen_draw_tabline(void)
         int count = 0;
         for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
             count++;
-        int width = (static_cast<int>(p_co) - 1 + count / 2) / count;
+        int width = (static_cast<int>(opt_global.p_co) - 1 + count / 2) / count;
         if (width < 6)
             width = 6;
         int col = 0;
         int tabnr = 0;
         int prev_sel = 0;
-        for (tabpage_rec *tp = first_tabpage; tp != nullptr && col < p_co - 4; tp = tp->next) {
+        for (tabpage_rec *tp = first_tabpage; tp != nullptr && col < opt_global.p_co - 4; tp = tp->next) {
             tabnr++;
             int scol = col;
             int is_cur = tp == current_tabpage;
@@ -652,7 +652,7 @@ void screen_draw_tabline(void)
                     char nb[12];
                     snprintf(nb, sizeof nb, "%d", wincount);
                     int len = static_cast<int>(strlen(nb));
-                    if (col + len >= p_co - 3)
+                    if (col + len >= opt_global.p_co - 3)
                         break;
                     screen_write_text(0, col, hl_attr_combine(attr, hl_attr(HLO_TITLE)), reinterpret_cast<const char_u *>(nb));
                     col += len;
@@ -671,21 +671,21 @@ void screen_draw_tabline(void)
                     p++;
                     len--;
                 }
-                if (len > p_co - col - 1)
-                    len = static_cast<int>(p_co) - col - 1;
+                if (len > opt_global.p_co - col - 1)
+                    len = static_cast<int>(opt_global.p_co) - col - 1;
                 screen_write_text_len(len, 0, col, p, attr);
                 col += len;
             }
             screen_write_text(0, col++, attr, (const char_u *)" ");
-            for (int c = scol; c < col && c < p_co; c++)
+            for (int c = scol; c < col && c < opt_global.p_co; c++)
                 screen_col_tabpage[c] = static_cast<int16_t>(tabnr);
         }
         int fattr = hl_attr(HLO_TAB_LINE_FILL);
         int c = use_sep ? '_' : ' ';
-        screen_paint_rect(0, 1, col, static_cast<int>(p_co), c, c, fattr);
+        screen_paint_rect(0, 1, col, static_cast<int>(opt_global.p_co), c, c, fattr);
         if (first_tabpage->next != nullptr) {
-            screen_write_text(0, static_cast<int>(p_co) - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
-            screen_col_tabpage[p_co - 1] = -999;
+            screen_write_text(0, static_cast<int>(opt_global.p_co) - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
+            screen_col_tabpage[opt_global.p_co - 1] = -999;
         }
     }
     tabline_needs_redraw = 0;
@@ -700,27 +700,27 @@ void screen_draw_ruler(int always)
         current_window->status_dirty = 1;
         return;
     }
-    if ((*p_stl != 0 || (current_window->options.p_statusline != nullptr
+    if ((*opt_global.p_stl != 0 || (current_window->options.p_statusline != nullptr
                          && *current_window->options.p_statusline != 0))
         && current_window->status_height)
         screen_draw_status_custom(current_window);
     else
         screen_draw_ruler_in(always, current_window);
-    if (title_needs_update || ((title_format_flags & 0x01) && p_icon)
-        || ((title_format_flags & 0x02) && p_title))
+    if (title_needs_update || ((title_format_flags & 0x01) && opt_global.p_icon)
+        || ((title_format_flags & 0x02) && opt_global.p_title))
         title_refresh();
 }
 
 // Draws the position ruler of wp in its status line or on the last row.
 void screen_draw_ruler_in(int always, window_rec *wp)
 {
-    if (!p_ru || wp->buffer == nullptr || wp->cursor.lnum > wp->buffer->line_store.line_count)
+    if (!opt_global.p_ru || wp->buffer == nullptr || wp->cursor.lnum > wp->buffer->line_store.line_count)
         return;
     if (wp == last_window && wp->status_height == 0 && compl_mode_msg != nullptr)
         return;
     if (popup_menu_shown())
         return;
-    if (*p_ruf != 0) {
+    if (*opt_global.p_ruf != 0) {
         int saved = msg_state.emsg_was_called;
         msg_state.emsg_was_called = 0;
         screen_draw_custom_line(1, wp);
@@ -747,10 +747,10 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         off = wp->col;
         width = wp->width;
     } else {
-        row = static_cast<int>(p_lines) - 1;
+        row = static_cast<int>(opt_global.p_lines) - 1;
         fill = ' ';
         attr = 0;
-        width = static_cast<int>(p_co);
+        width = static_cast<int>(opt_global.p_co);
         off = 0;
     }
     char buffer[70];
@@ -760,7 +760,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     int len = static_cast<int>(strlen(buffer));
     stl_col_text(buffer + len, static_cast<int>(sizeof buffer) - len, empty_line ? 0 : static_cast<int>(wp->cursor.col) + 1,
                  static_cast<int>(virtcol) + 1);
-    int this_ru_col = static_cast<int>(ruler_column) - (static_cast<int>(p_co) - width);
+    int this_ru_col = static_cast<int>(ruler_column) - (static_cast<int>(opt_global.p_co) - width);
     if (this_ru_col < 0)
         this_ru_col = 0;
     if (this_ru_col < (width + 1) / 2)
@@ -884,7 +884,7 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
                                   : static_cast<int>(lnum / (lines / 100));
     if (buf->line_store.flags & ML_EMPTY) {
         snprintf(text + len, static_cast<size_t>(size - len), "%s", "--No lines in buffer--");
-    } else if (p_ru) {
+    } else if (opt_global.p_ru) {
         if (lines == 1)
             snprintf(text + len, static_cast<size_t>(size - len), "1 line --%d%%--", percent);
         else

@@ -73,8 +73,8 @@ int tabpage_switch_out(buffer_rec *new_buf)
     tp->first_window = first_window;
     tp->last_window = last_window;
     tp->top_frame = top_frame;
-    tp->saved_lines = p_lines;
-    tp->saved_columns = p_co;
+    tp->saved_lines = opt_global.p_lines;
+    tp->saved_columns = opt_global.p_co;
     if (gui_state.in_use)
         gui_hide_all_scrollbars();
     first_window = last_window = NULL;
@@ -107,13 +107,13 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
         return;
     win_update_last_status(0);
     win_compute_positions();
-    if (p_ch != tp->cmdheight) {
-        p_ch = tp->cmdheight;
+    if (opt_global.p_ch != tp->cmdheight) {
+        opt_global.p_ch = tp->cmdheight;
         opt_compute_status_cols();
     }
-    if (tp->saved_lines != p_lines || old_row != tabline_rows_needed())
+    if (tp->saved_lines != opt_global.p_lines || old_row != tabline_rows_needed())
         win_fit_shell_height();
-    if (tp->saved_columns != p_co && startup_state == 0)
+    if (tp->saved_columns != opt_global.p_co && startup_state == 0)
         win_fit_shell_width();
     mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
@@ -268,8 +268,8 @@ int tabpage_make_if_requested(void)
 
 int tabpage_make_many(int count)
 {
-    if (count > p_tpm)
-        count = (int)p_tpm;
+    if (count > opt_global.p_tpm)
+        count = (int)opt_global.p_tpm;
     ++au_blocked_count;
     int n = 1;
     for (; n < count; ++n)

@@ -46,7 +46,7 @@ char_u *term_code(int slot)
 void term_put_byte(int c)
 {
     term_out_buf[term_out_len++] = (char_u)c;
-    if (term_out_len >= TERM_OUT_MAX_HELD || p_wd != 0)
+    if (term_out_len >= TERM_OUT_MAX_HELD || opt_global.p_wd != 0)
         term_flush_output();
 }
 
@@ -62,7 +62,7 @@ void term_put_string(const char_u *s)
         if (term_out_len >= TERM_OUT_MAX_HELD)
             term_flush_output();
     }
-    if (p_wd != 0)
+    if (opt_global.p_wd != 0)
         term_flush_output();
 }
 
@@ -89,8 +89,8 @@ void ui_write(char_u *s, int len)
     if (gui_not_active())
         return;
     gui_output_bytes(len, s);
-    if (p_wd != 0)
-        gui_wait_input(p_wd);
+    if (opt_global.p_wd != 0)
+        gui_wait_input(opt_global.p_wd);
 }
 
 // Appends the decimal digits of n (at most 15) while room remains.
@@ -184,16 +184,16 @@ void term_set_scroll_region(int top_offset, window_rec *wp)
 {
     term_put_string(term_format_motion(wp->row + wp->height - 1, wp->row + top_offset,
                                        term_code(TC_CS)));
-    if (*term_code(TC_CV) != 0 && wp->width != p_co)
+    if (*term_code(TC_CV) != 0 && wp->width != opt_global.p_co)
         term_put_string(term_format_motion(wp->col + wp->width - 1, wp->col, term_code(TC_CV)));
     screen_forget_cursor_pos();
 }
 
 void term_scroll_region_reset(void)
 {
-    term_put_string(term_format_motion((int)p_lines - 1, 0, term_code(TC_CS)));
+    term_put_string(term_format_motion((int)opt_global.p_lines - 1, 0, term_code(TC_CS)));
     if (*term_code(TC_CV) != 0)
-        term_put_string(term_format_motion((int)p_co - 1, 0, term_code(TC_CV)));
+        term_put_string(term_format_motion((int)opt_global.p_co - 1, 0, term_code(TC_CV)));
     screen_forget_cursor_pos();
 }
 
@@ -369,7 +369,7 @@ int term_check_required_codes(int fill)
             c[TC_CAB] = c[TC_CAF] = term_empty_code;
         if (*c[TC_CSB] == 0 && *c[TC_CAB] == 0)
             c[TC_CCO] = term_empty_code;
-        p_wiv = *c[TC_XS] != 0;
+        opt_global.p_wiv = *c[TC_XS] != 0;
     }
     term_color_count = (int16_t)atoi((const char *)term_code(TC_CCO));
     return term_color_count;
@@ -378,27 +378,27 @@ int term_check_required_codes(int fill)
 // Columns at least 12; rows at least what the window layouts need.
 void term_limit_screen_size(void)
 {
-    if (p_co < 12)
-        p_co = 12;
+    if (opt_global.p_co < 12)
+        opt_global.p_co = 12;
     int need = win_min_total_height();
-    if (p_lines < need)
-        p_lines = need;
+    if (opt_global.p_lines < need)
+        opt_global.p_lines = need;
 }
 
 // Fits the window layout to a changed 'lines' or 'columns'.
 void term_apply_shell_size(void)
 {
-    if (p_lines != term_known_rows || p_co != term_known_cols)
+    if (opt_global.p_lines != term_known_rows || opt_global.p_co != term_known_cols)
         ui_shell_size_changed();
-    if (p_lines != term_known_rows) {
+    if (opt_global.p_lines != term_known_rows) {
         // a 'window' that used the whole screen goes on using it
-        if (p_wi == term_known_rows - 1 || term_known_rows == 0)
-            p_wi = p_lines - 1;
-        term_known_rows = (int16_t)p_lines;
+        if (opt_global.p_wi == term_known_rows - 1 || term_known_rows == 0)
+            opt_global.p_wi = opt_global.p_lines - 1;
+        term_known_rows = (int16_t)opt_global.p_lines;
         win_fit_shell_height();
     }
-    if (p_co != term_known_cols) {
-        term_known_cols = (int16_t)p_co;
+    if (opt_global.p_co != term_known_cols) {
+        term_known_cols = (int16_t)opt_global.p_co;
         win_fit_shell_width();
     }
 }
@@ -416,8 +416,8 @@ void term_set_shell_size(int width, int height, int mustset)
         editor_mode = 0x400;
     term_resize_busy++;
     if (mustset || (!ui_query_screen_size() && height != 0)) {
-        p_lines = height;
-        p_co = width;
+        opt_global.p_lines = height;
+        opt_global.p_co = width;
         term_limit_screen_size();
         ui_set_shell_size(mustset);
     } else {
@@ -438,8 +438,8 @@ void term_set_shell_size(int width, int height, int mustset)
             // size, the cursor after it but never past the last column
             msg_repeat_prompt();
             int col = msg_state.msg_cursor_col;
-            if (col >= p_co)
-                col = static_cast<int>(p_co) - 1;
+            if (col >= opt_global.p_co)
+                col = static_cast<int>(opt_global.p_co) - 1;
             screen_place_cursor(msg_state.msg_cursor_row, col);
         } else if (current_window != NULL && (editor_mode & MODE_CMDLINE)) {
             // the windows, then the command line being typed over them

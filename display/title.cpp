@@ -147,7 +147,7 @@ void title_refresh(void)
     title_needs_update = 0;
     if (current_window == nullptr || current_buffer == nullptr)
         return;
-    if (!p_title && !p_icon) {
+    if (!opt_global.p_title && !opt_global.p_icon) {
         // both switched off: the window gets its own caption back
         if (title_store_if_changed(nullptr, &title_last_shown) | title_store_if_changed(nullptr, &icon_last_shown))
             title_send_to_window();
@@ -156,30 +156,30 @@ void title_refresh(void)
     char_u title[TITLE_BUF_SIZE], icon[TITLE_BUF_SIZE];
     const char_u *title_text = nullptr, *icon_text = nullptr;
     building = 1;
-    if (p_title) {
+    if (opt_global.p_title) {
         int maxlen = 0;
-        if (p_titlelen > 0) {
-            int64_t cells = static_cast<int64_t>(p_titlelen) * p_co / 100;
+        if (opt_global.p_titlelen > 0) {
+            int64_t cells = static_cast<int64_t>(opt_global.p_titlelen) * opt_global.p_co / 100;
             maxlen = cells > INT32_MAX ? INT32_MAX : static_cast<int>(cells);
             if (maxlen < TITLE_MIN_LEN)
                 maxlen = TITLE_MIN_LEN;
         }
         // a format that failed was emptied: the title is built instead
-        if (*p_titlestring == 0)
+        if (*opt_global.p_titlestring == 0)
             title_text = default_title(title, maxlen);
         else if (!(title_format_flags & 0x02))
-            title_text = p_titlestring;
-        else if (format_title_option(title, p_titlestring, "titlestring", maxlen))
+            title_text = opt_global.p_titlestring;
+        else if (format_title_option(title, opt_global.p_titlestring, "titlestring", maxlen))
             title_text = title;
         else
             title_text = default_title(title, maxlen);
     }
-    if (p_icon) {
-        if (*p_iconstring == 0)
+    if (opt_global.p_icon) {
+        if (*opt_global.p_iconstring == 0)
             icon_text = default_icon(icon);
         else if (!(title_format_flags & 0x01))
-            icon_text = p_iconstring;
-        else if (format_title_option(icon, p_iconstring, "iconstring", 0))
+            icon_text = opt_global.p_iconstring;
+        else if (format_title_option(icon, opt_global.p_iconstring, "iconstring", 0))
             icon_text = icon;
         else
             icon_text = default_icon(icon);

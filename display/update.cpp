@@ -60,11 +60,11 @@ void screen_update_end(void)
 static int repair_message_scroll(int level)
 {
     cmdline_clear_pending = 1;
-    if (msg_lines_scrolled > p_lines - 5) {
+    if (msg_lines_scrolled > opt_global.p_lines - 5) {
         level = 50;
     } else if (level != 50) {
         screen_pause_after_error(0);
-        if (!screen_insert_rows(0, 0, msg_lines_scrolled, NULL, (int)p_lines))
+        if (!screen_insert_rows(0, 0, msg_lines_scrolled, NULL, (int)opt_global.p_lines))
             level = 50;
         for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
             if (wp->row >= msg_lines_scrolled)
@@ -262,7 +262,7 @@ void screen_draw_window_now(window_rec *wp)
     screen_draw_window(wp);
     if (tabline_needs_redraw)
         screen_draw_tabline();
-    if (wp->status_dirty || p_ru || *p_stl != 0
+    if (wp->status_dirty || opt_global.p_ru || *opt_global.p_stl != 0
         || (wp->options.p_statusline != NULL && *wp->options.p_statusline != 0))
         screen_draw_status_line(wp);
     screen_update_end();

@@ -55,7 +55,7 @@ frame_rec *frame_space_receiver(window_rec *wp, tabpage_rec *)
         tabpage_rec *alt = tabpage_alternate_for_close();
         return alt != NULL && alt->current_window != NULL ? alt->current_window->frame : NULL;
     }
-    int prefer_prev = fr->parent->kind == FRAME_ROW ? p_spr : p_sb;
+    int prefer_prev = fr->parent->kind == FRAME_ROW ? opt_global.p_spr : opt_global.p_sb;
     if (fr->prev != NULL && (prefer_prev || fr->next == NULL))
         return fr->prev;
     return fr->next;
@@ -211,7 +211,7 @@ void win_close_window(window_rec *wp, int free_buf)
         current_window = nw;
         current_buffer = nw->buffer;
     }
-    if (!p_ea || p_ead == NULL || (*p_ead != 'b' && *p_ead != dir))
+    if (!opt_global.p_ea || opt_global.p_ead == NULL || (*opt_global.p_ead != 'b' && *opt_global.p_ead != dir))
         win_compute_positions();
     else
         win_even_out_sizes(0, dir, current_window);
@@ -311,7 +311,7 @@ void win_keep_only_current(int message, int forceit)
             continue;
         }
         if (!ok) {
-            if (message && (p_cf || cmdmod.confirm) && p_write) {
+            if (message && (opt_global.p_cf || cmdmod.confirm) && opt_global.p_write) {
                 buf_ask_save_changes(0, wp->buffer);
                 if (!win_pointer_valid(wp)) {
                     next = first_window;

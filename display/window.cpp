@@ -117,7 +117,7 @@ void frame_unlink(frame_rec *frame)
 // Gives wp a new, empty row table of 'lines' entries; 0 when memory is short.
 int win_row_table_alloc(window_rec *wp)
 {
-    int32_t n = p_lines > 0 ? p_lines : 1;
+    int32_t n = opt_global.p_lines > 0 ? opt_global.p_lines : 1;
     wp->rows_valid = 0;
     wp->row_table = (win_row_rec *)lalloc((uint32_t)(n * (int32_t)sizeof(win_row_rec)), 1);
     if (wp->row_table == NULL)
@@ -148,7 +148,7 @@ window_rec *win_create_record(window_rec *after)
     win_list_append(after, wp);
     wp->scope_vars = scope_dict_new();
     wp->col = 0;
-    wp->width = (int16_t)p_co;
+    wp->width = (int16_t)opt_global.p_co;
     wp->topline = 1;
     wp->topfill = 0;
     wp->bottom_line = 2;
@@ -204,7 +204,7 @@ tabpage_rec *tabpage_alloc(void)
     for (int i = 0; i < 3; i++)
         tp->scrollbar_shown[i] = -1;
     tp->diff_invalid = 1;
-    tp->cmdheight = p_ch;
+    tp->cmdheight = opt_global.p_ch;
     tp->scope_vars = scope_dict_new();
     return tp;
 }
@@ -240,8 +240,8 @@ int win_alloc_first_layout(window_rec *oldwin)
     if (top_frame == NULL)
         return 0;
     top_frame->kind = FRAME_LEAF;
-    top_frame->width = (int16_t)p_co;
-    top_frame->height = (int16_t)(p_lines - p_ch);
+    top_frame->width = (int16_t)opt_global.p_co;
+    top_frame->height = (int16_t)(opt_global.p_lines - opt_global.p_ch);
     top_frame->window = current_window;
     current_window->frame = top_frame;
     return 1;
@@ -264,14 +264,14 @@ int startup_first_window(void)
 // Sizes the first window and the top frame to the screen.
 void win_sizes_first(void)
 {
-    int16_t h = (int16_t)(p_lines - p_ch - tabline_rows_needed());
+    int16_t h = (int16_t)(opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
     if (h < 0)
         h = 0;
     top_frame->height = h;
-    top_frame->width = (int16_t)p_co;
+    top_frame->width = (int16_t)opt_global.p_co;
     if (first_window != NULL) {
         first_window->height = (int16_t)(h - first_window->status_height);
-        first_window->width = (int16_t)p_co;
+        first_window->width = (int16_t)opt_global.p_co;
         first_window->row = (int16_t)tabline_rows_needed();
     }
 }
@@ -459,12 +459,12 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     title_needs_update = 1;
     if (insert_restart_cmd)
         screen_request_redraw(10);
-    if (current_window->height < p_wh && !current_window->options.p_winfixheight)
-        win_set_height_cur((int)p_wh);
+    if (current_window->height < opt_global.p_wh && !current_window->options.p_winfixheight)
+        win_set_height_cur((int)opt_global.p_wh);
     else if (current_window->height == 0)
         win_set_height_cur(1);
-    if (current_window->width < p_wiw && !current_window->options.p_winfixwidth)
-        win_resize_width_cur((int)p_wiw);
+    if (current_window->width < opt_global.p_wiw && !current_window->options.p_winfixwidth)
+        win_resize_width_cur((int)opt_global.p_wiw);
     mouse_follow_pending = 1;
 }
 

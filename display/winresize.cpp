@@ -16,10 +16,10 @@
 #include "display/termout.h"
 #include "excmd/cmdline.h"
 
-static int text_area_height(void) { return (int)(p_lines - p_ch) - tabline_rows_needed(); }
+static int text_area_height(void) { return (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed(); }
 
 // TRUE when fr spans the whole width of the screen.
-static int frame_spans_width(frame_rec *fr) { return fr->width == p_co; }
+static int frame_spans_width(frame_rec *fr) { return fr->width == opt_global.p_co; }
 
 // Sizes in one direction: heights (1) or widths (0).
 static int dim_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }
@@ -109,7 +109,7 @@ void frame_resize_height(frame_rec *fr, int height)
         siblings_room(fr, 1, &room, &room_reserved);
         room_cmdline = 0;
         if (frame_spans_width(fr)) {
-            room_cmdline = (int)(p_lines - p_ch)
+            room_cmdline = (int)(opt_global.p_lines - opt_global.p_ch)
                            - (last_window->row + last_window->height + last_window->status_height);
             if (room_cmdline < 0)
                 room_cmdline = 0;
@@ -120,7 +120,7 @@ void frame_resize_height(frame_rec *fr, int height)
             height = room + room_cmdline;
             break;
         }
-        frame_resize_height(parent, frame_needed_height(parent, NOWIN) + height - (int)p_wmh - 1);
+        frame_resize_height(parent, frame_needed_height(parent, NOWIN) + height - (int)opt_global.p_wmh - 1);
     }
     int take = height - fr->height;
     if (room + room_cmdline - room_reserved < height)
@@ -155,7 +155,7 @@ void frame_resize_width(frame_rec *fr, int width)
             width = room;
             break;
         }
-        frame_resize_width(parent, frame_needed_width(parent, NOWIN) + width - (int)p_wmw - 1);
+        frame_resize_width(parent, frame_needed_width(parent, NOWIN) + width - (int)opt_global.p_wmw - 1);
     }
     int take = width - fr->width;
     if (room - room_reserved < width)
@@ -169,18 +169,18 @@ void frame_resize_width(frame_rec *fr, int width)
 void win_resize_height(int height, window_rec *wp)
 {
     // no window is taller than the screen ('helpheight' may ask for more)
-    if (height > p_lines)
-        height = (int)p_lines;
+    if (height > opt_global.p_lines)
+        height = (int)opt_global.p_lines;
     if (wp == current_window) {
-        if (height < p_wmh)
-            height = (int)p_wmh;
+        if (height < opt_global.p_wmh)
+            height = (int)opt_global.p_wmh;
         if (height == 0)
             height = 1;
     }
     frame_resize_height(wp->frame, height + wp->status_height);
     int row = win_compute_positions();
     if (full_screen_active && msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
-        screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)p_co, ' ', ' ', 0);
+        screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
     msg_state.cmdline_first_row = (int16_t)row;
     msg_state.msg_cursor_row = (int16_t)row;
     msg_state.msg_cursor_col = 0;
@@ -190,8 +190,8 @@ void win_resize_height(int height, window_rec *wp)
 void win_resize_width(int width, window_rec *wp)
 {
     if (wp == current_window) {
-        if (width < p_wmw)
-            width = (int)p_wmw;
+        if (width < opt_global.p_wmw)
+            width = (int)opt_global.p_wmw;
         if (width == 0)
             width = 1;
     }
@@ -275,7 +275,7 @@ void win_update_last_status(int morewin)
     if (top_frame == NULL)
         return;
     last_status_apply(top_frame,
-                      p_ls == 2 || (p_ls == 1 && (morewin || first_window != last_window)));
+                      opt_global.p_ls == 2 || (opt_global.p_ls == 1 && (morewin || first_window != last_window)));
 }
 
 void win_fit_shell_height(void)
@@ -291,16 +291,16 @@ void win_fit_shell_height(void)
         frame_give_height(top_frame, h, 0, 0);
     win_compute_positions();
     cmdline_screen_row();
-    current_tabpage->cmdheight = p_ch;
+    current_tabpage->cmdheight = opt_global.p_ch;
 }
 
 void win_fit_shell_width(void)
 {
     if (top_frame == NULL || first_window == NULL)
         return;
-    frame_give_width(top_frame, (int)p_co, 0, 1);
-    if (top_frame->width != p_co)
-        frame_give_width(top_frame, (int)p_co, 0, 0);
+    frame_give_width(top_frame, (int)opt_global.p_co, 0, 1);
+    if (top_frame->width != opt_global.p_co)
+        frame_give_width(top_frame, (int)opt_global.p_co, 0, 0);
     win_compute_positions();
 }
 
@@ -373,7 +373,7 @@ void win_drag_status_line(window_rec *wp, int offset)
         grow = cur->next;
     } else {
         // only the last status line can make the command line smaller
-        room = (int)p_lines - msg_state.cmdline_first_row - (cur->next == NULL ? 1 : (int)p_ch);
+        room = (int)opt_global.p_lines - msg_state.cmdline_first_row - (cur->next == NULL ? 1 : (int)opt_global.p_ch);
         if (room < 0)
             room = 0;
         room += room_after(cur, 1);
@@ -387,10 +387,10 @@ void win_drag_status_line(window_rec *wp, int offset)
         frame_give_height(grow, grow->height + offset, up, 0);
     frames_shrink(up ? cur : cur->next, offset, up, 1);
     int row = win_compute_positions();
-    screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)p_co, ' ', ' ', 0);
+    screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
     msg_state.cmdline_first_row = (int16_t)row;
-    p_ch = p_lines - row < 1 ? 1 : p_lines - row;
-    current_tabpage->cmdheight = p_ch;
+    opt_global.p_ch = opt_global.p_lines - row < 1 ? 1 : opt_global.p_lines - row;
+    current_tabpage->cmdheight = opt_global.p_ch;
     screen_request_redraw_all(REDRAW_SCROLL);
     mode_msg_dirty = 1;
 }
@@ -444,16 +444,16 @@ void win_cmdheight_changed(void)
     if (top_frame == NULL || current_tabpage == NULL || last_window == NULL)
         return;
     int32_t old = current_tabpage->cmdheight;
-    current_tabpage->cmdheight = p_ch;
+    current_tabpage->cmdheight = opt_global.p_ch;
     frame_rec *fr = last_window->frame;
-    while (fr->width != p_co && fr->parent != NULL)
+    while (fr->width != opt_global.p_co && fr->parent != NULL)
         fr = fr->parent;
     while (fr->prev != NULL && fr->kind == FRAME_LEAF && fr->window->options.p_winfixheight)
         fr = fr->prev;
     if (startup_state != 2) {
-        msg_state.cmdline_first_row = (int16_t)(p_lines - p_ch);
-        if (p_ch > old) {
-            int need = (int)(p_ch - old);
+        msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+        if (opt_global.p_ch > old) {
+            int need = (int)(opt_global.p_ch - old);
             for (frame_rec *f = fr; f != NULL && need > 0; f = f->prev) {
                 int spare = f->height - frame_needed_height(f, NULL);
                 if (spare <= 0)
@@ -465,13 +465,13 @@ void win_cmdheight_changed(void)
             }
             if (need > 0) {
                 emsg_show("E36: Not enough room");
-                p_ch -= need;
-                current_tabpage->cmdheight = p_ch;
-                msg_state.cmdline_first_row = (int16_t)(p_lines - p_ch);
+                opt_global.p_ch -= need;
+                current_tabpage->cmdheight = opt_global.p_ch;
+                msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
             }
             int row = win_compute_positions();
             if (full_screen_active)
-                screen_paint_rect(row, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
+                screen_paint_rect(row, (int)opt_global.p_lines, 0, (int)opt_global.p_co, ' ', ' ', 0);
             msg_state.msg_cursor_row = msg_state.cmdline_first_row;
             msg_state.msg_cursor_col = 0;
             mode_msg_dirty = 1;
@@ -481,7 +481,7 @@ void win_cmdheight_changed(void)
             msg_state.msg_cursor_row = msg_state.cmdline_first_row;
         mode_msg_dirty = 1;
     }
-    int grow = (int)(old - p_ch);
+    int grow = (int)(old - opt_global.p_ch);
     frame_give_height(fr, fr->height + grow, 0, 0);
     frame_ancestors_grow(fr, grow);
     win_compute_positions();
@@ -491,13 +491,13 @@ void win_cmdheight_changed(void)
 void win_check_min_height_room(void)
 {
     int first = 1;
-    while (p_wmh > 0) {
+    while (opt_global.p_wmh > 0) {
         int total = 0;
         for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
-            total += wp->height - (int)p_wmh;
-        if (total >= p_wh)
+            total += wp->height - (int)opt_global.p_wmh;
+        if (total >= opt_global.p_wh)
             break;
-        --p_wmh;
+        --opt_global.p_wmh;
         if (first) {
             emsg_show("E36: Not enough room");
             first = 0;

@@ -97,7 +97,7 @@ static void frame_siblings_give(frame_rec *ref, frame_rec *newleaf, int over, in
         over -= give;
     }
     if (over > 0 && heights) {
-        int below = (int)(p_lines - p_ch) - tabline_rows_needed() - top_frame->height;
+        int below = (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed() - top_frame->height;
         int take = below < over ? below : over;
         if (take > 0) {
             top_frame->height = (int16_t)(top_frame->height + take);
@@ -124,10 +124,10 @@ static void win_grow_to_minimum(window_rec *newwin)
     for (window_rec *w = first_window; w != NULL; w = w->next) {
         if (w == newwin)
             continue;
-        if (w->height < p_wmh)
-            win_resize_height((int)p_wmh, w);
-        if (w->width < p_wmw)
-            win_resize_width((int)p_wmw, w);
+        if (w->height < opt_global.p_wmh)
+            win_resize_height((int)opt_global.p_wmh, w);
+        if (w->width < opt_global.p_wmw)
+            win_resize_width((int)opt_global.p_wmw, w);
     }
 }
 
@@ -155,12 +155,12 @@ static int split_size_columns(split_state *st)
 {
     window_rec *oldwin = st->oldwin;
     int new_size = st->new_size;
-    st->do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'v');
-    int needed = (int)p_wmw + 1;
+    st->do_equal = opt_global.p_ea && new_size == 0 && (opt_global.p_ead == NULL || *opt_global.p_ead != 'v');
+    int needed = (int)opt_global.p_wmw + 1;
     if (st->flags & SPLIT_WANTED)
-        needed += (int)(p_wiw - p_wmw);
+        needed += (int)(opt_global.p_wiw - opt_global.p_wmw);
     int available;
-    if (p_ea || st->edge) {
+    if (opt_global.p_ea || st->edge) {
         available = top_frame->width;
         needed += frame_needed_width(top_frame, NULL);
     } else {
@@ -172,21 +172,21 @@ static int split_size_columns(split_state *st)
     }
     if (new_size == 0)
         new_size = oldwin->width / 2;
-    if (new_size > oldwin->width - p_wmw - 1)
-        new_size = oldwin->width - (int)p_wmw - 1;
+    if (new_size > oldwin->width - opt_global.p_wmw - 1)
+        new_size = oldwin->width - (int)opt_global.p_wmw - 1;
     if (st->edge && new_size > top_frame->width - frame_needed_width(top_frame, NULL) - 1)
         new_size = top_frame->width - frame_needed_width(top_frame, NULL) - 1;
-    if (new_size < p_wmw)
-        new_size = (int)p_wmw;
-    if (oldwin->width - new_size - 1 < p_wmw)
+    if (new_size < opt_global.p_wmw)
+        new_size = (int)opt_global.p_wmw;
+    if (oldwin->width - new_size - 1 < opt_global.p_wmw)
         st->do_equal = 1;
     st->new_size = new_size;
     if (oldwin->options.p_winfixwidth) {
         win_resize_width(oldwin->width + new_size, oldwin);
         // it may not have got the columns: the new window is what is left
-        if (st->new_size > oldwin->width - p_wmw - 1)
-            st->new_size = oldwin->width - (int)p_wmw - 1;
-        if (st->new_size < p_wmw && st->wp == NULL) {
+        if (st->new_size > oldwin->width - opt_global.p_wmw - 1)
+            st->new_size = oldwin->width - (int)opt_global.p_wmw - 1;
+        if (st->new_size < opt_global.p_wmw && st->wp == NULL) {
             emsg_show("E36: Not enough room");
             return 0;
         }
@@ -200,17 +200,17 @@ static int split_size_rows(split_state *st)
 {
     window_rec *oldwin = st->oldwin;
     int new_size = st->new_size;
-    st->do_equal = p_ea && new_size == 0 && (p_ead == NULL || *p_ead != 'h');
-    int needed = (int)p_wmh + st->need_status + 1;
+    st->do_equal = opt_global.p_ea && new_size == 0 && (opt_global.p_ead == NULL || *opt_global.p_ead != 'h');
+    int needed = (int)opt_global.p_wmh + st->need_status + 1;
     if (st->flags & SPLIT_WANTED)
-        needed += (int)(p_wh - p_wmh);
+        needed += (int)(opt_global.p_wh - opt_global.p_wmh);
     int available;
-    if (p_ea || st->edge) {
+    if (opt_global.p_ea || st->edge) {
         available = top_frame->height;
         needed += frame_needed_height(top_frame, NULL);
     } else {
         available = oldwin->height;
-        needed += (int)p_wmh;
+        needed += (int)opt_global.p_wmh;
     }
     if (available < needed && st->wp == NULL) {
         emsg_show("E36: Not enough room");
@@ -223,8 +223,8 @@ static int split_size_rows(split_state *st)
     }
     if (new_size == 0)
         new_size = oldwin_height / 2;
-    if (new_size > oldwin_height - p_wmh - 1)
-        new_size = oldwin_height - (int)p_wmh - 1;
+    if (new_size > oldwin_height - opt_global.p_wmh - 1)
+        new_size = oldwin_height - (int)opt_global.p_wmh - 1;
     if (st->edge) {
         // the new window's status line, or with 'laststatus' 0 at the
         // bottom the status lines the windows above it get
@@ -232,18 +232,18 @@ static int split_size_rows(split_state *st)
         if (new_size > spare)
             new_size = spare;
     }
-    if (new_size < p_wmh)
-        new_size = (int)p_wmh;
-    if (oldwin_height - new_size - 1 < p_wmh)
+    if (new_size < opt_global.p_wmh)
+        new_size = (int)opt_global.p_wmh;
+    if (oldwin_height - new_size - 1 < opt_global.p_wmh)
         st->do_equal = 1;
     if (oldwin->options.p_winfixheight) {
         win_resize_height(oldwin->height + new_size + 1, oldwin);
         oldwin_height = oldwin->height;
         if (st->need_status)
             --oldwin_height;
-        if (new_size > oldwin_height - p_wmh - 1)
-            new_size = oldwin_height - (int)p_wmh - 1;
-        if (new_size < p_wmh && st->wp == NULL) {
+        if (new_size > oldwin_height - opt_global.p_wmh - 1)
+            new_size = oldwin_height - (int)opt_global.p_wmh - 1;
+        if (new_size < opt_global.p_wmh && st->wp == NULL) {
             if (st->need_status)
                 oldwin->status_height = 0;
             emsg_show("E36: Not enough room");
@@ -264,7 +264,7 @@ static int split_goes_before(int flags, int vertical)
         return 0;
     if (flags & SPLIT_ABOVE)
         return 1;
-    return vertical ? !p_spr : !p_sb;
+    return vertical ? !opt_global.p_spr : !opt_global.p_sb;
 }
 
 // Puts the window (a new one unless given) into the window list and its
@@ -336,8 +336,8 @@ static void split_place_columns(split_state *st)
     }
     if (st->edge) {
         wp->row = (int16_t)tabline_rows_needed();
-        win_set_text_height(ref->height - (p_ls > 0 ? 1 : 0), wp);
-        wp->status_height = (int16_t)(p_ls > 0);
+        win_set_text_height(ref->height - (opt_global.p_ls > 0 ? 1 : 0), wp);
+        wp->status_height = (int16_t)(opt_global.p_ls > 0);
     } else {
         wp->row = oldwin->row;
         win_set_text_height(oldwin->height, wp);
@@ -383,7 +383,7 @@ static void split_place_rows(split_state *st)
     int32_t oldwin_status = oldwin->status_height;   // before the bottom edge gets status lines
     if (st->edge) {
         wp->col = 0;
-        win_set_text_width((int)p_co, wp);
+        win_set_text_width((int)opt_global.p_co, wp);
         wp->vsep_width = 0;
     } else {
         wp->col = oldwin->col;
@@ -395,7 +395,7 @@ static void split_place_rows(split_state *st)
     if (st->edge) {
         if (st->flags & SPLIT_BOTRIGHT)
             frame_add_status_line(ref);
-        int want = ref->height - new_size - ((st->flags & SPLIT_BOTRIGHT) && p_ls == 0 ? 0 : 1);
+        int want = ref->height - new_size - ((st->flags & SPLIT_BOTRIGHT) && opt_global.p_ls == 0 ? 0 : 1);
         int give = want < frame_needed_height(ref, NULL) ? frame_needed_height(ref, NULL) : want;
         frame_give_height(ref, give, (st->flags & SPLIT_BOTRIGHT) == 0, 0);
         frame_siblings_give(ref, st->leaf, give - want, 1);
@@ -431,15 +431,15 @@ static void split_finish(split_state *st, int size_given)
     screen_request_redraw_win(st->oldwin, REDRAW_WINDOW);
     st->oldwin->status_dirty = 1;
     if (st->need_status) {
-        msg_state.msg_cursor_row = (int16_t)(p_lines - 1);
-        screen_paint_rect((int)p_lines - 1, (int)p_lines, showcmd_column, (int)p_co, ' ', ' ', 0);
+        msg_state.msg_cursor_row = (int16_t)(opt_global.p_lines - 1);
+        screen_paint_rect((int)opt_global.p_lines - 1, (int)opt_global.p_lines, showcmd_column, (int)opt_global.p_co, ' ', ' ', 0);
         opt_compute_status_cols();
     }
     int dir = st->dir;
     if (st->do_equal || dir != 0)
         win_even_out_sizes(0, st->vertical ? (dir == 'v' ? 'b' : 'h') : (dir == 'h' ? 'b' : 'v'), wp);
 
-    int32_t *opt = st->vertical ? &p_wiw : &p_wh;
+    int32_t *opt = st->vertical ? &opt_global.p_wiw : &opt_global.p_wh;
     int32_t saved = *opt;
     if (size_given != 0)
         *opt = size_given;
@@ -461,8 +461,8 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     st.vertical = (flags & SPLIT_VERTICAL) != 0;
     st.layout = st.vertical ? FRAME_ROW : FRAME_COL;
     st.oldwin = (flags & SPLIT_TOPLEFT) ? first_window : (flags & SPLIT_BOTRIGHT) ? last_window : current_window;
-    if (first_window == last_window && p_ls == 1 && st.oldwin->status_height == 0) {
-        if (st.oldwin->height <= p_wmh && wp == NULL) {
+    if (first_window == last_window && opt_global.p_ls == 1 && st.oldwin->status_height == 0) {
+        if (st.oldwin->height <= opt_global.p_wmh && wp == NULL) {
             emsg_show("E36: Not enough room");
             return 0;
         }
@@ -485,9 +485,9 @@ int win_make_many(int count, int vertical)
     window_rec *cw = current_window;
     int maxcount;
     if (vertical)
-        maxcount = (cw->width + cw->vsep_width - (int)(p_wiw - p_wmw)) / ((int)p_wmw + 1);
+        maxcount = (cw->width + cw->vsep_width - (int)(opt_global.p_wiw - opt_global.p_wmw)) / ((int)opt_global.p_wmw + 1);
     else
-        maxcount = (cw->height + cw->status_height - (int)(p_wh - p_wmh)) / ((int)p_wmh + 1);
+        maxcount = (cw->height + cw->status_height - (int)(opt_global.p_wh - opt_global.p_wmh)) / ((int)opt_global.p_wmh + 1);
     if (maxcount < 2)
         maxcount = 2;
     if (count > maxcount)
@@ -661,7 +661,7 @@ void win_move_to_edge(int size, int flags)
     win_split_place(size, flags, dir, cw);
     if (!(flags & SPLIT_VERTICAL)) {
         win_resize_height(height, cw);
-        if (p_ea)
+        if (opt_global.p_ea)
             win_even_out_sizes(1, 'v', cw);
     }
     mouse_follow_pending = 1;

@@ -85,7 +85,7 @@ void click_word_start(pos_rec *pos)
 void click_word_end(pos_rec *pos)
 {
     char_u *line = ml_get(current_buffer, pos->lnum, 0);
-    int exclusive = p_sel != nullptr && *p_sel == 'e';
+    int exclusive = opt_global.p_sel != nullptr && *opt_global.p_sel == 'e';
     if (exclusive && pos->col > 0)
         --pos->col;
     int cls = click_char_class(line + pos->col);
@@ -144,7 +144,7 @@ static void stuff_ctrl_o_in_insert(void)
 static int click_tabline(int is_click)
 {
     click_seen = 0;
-    if (!is_click || cmdwin_type != 0 || mouse_col < 0 || mouse_col >= p_co || screen_col_tabpage == nullptr)
+    if (!is_click || cmdwin_type != 0 || mouse_col < 0 || mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
         return 1;
     int v = screen_col_tabpage[mouse_col];
     if (v < 0) {
@@ -255,7 +255,7 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
             if (m != nullptr) {
                 wp->cursor = *m;
                 matched = 1;
-                if (p_sel != nullptr && *p_sel == 'e') {
+                if (opt_global.p_sel != nullptr && *opt_global.p_sel == 'e') {
                     if (pos_before(visual_start, wp->cursor))
                         ++wp->cursor.col;
                     else
@@ -275,7 +275,7 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
             visual_start = click_orig_cursor;
             click_word_start(&visual_start);
             char_u *line = ml_get(current_buffer, wp->cursor.lnum, 0);
-            if (p_sel != nullptr && *p_sel == 'e' && line[wp->cursor.col] != 0)
+            if (opt_global.p_sel != nullptr && *opt_global.p_sel == 'e' && line[wp->cursor.col] != 0)
                 ++wp->cursor.col;
             click_word_end(&wp->cursor);
         }
@@ -392,7 +392,7 @@ static int click_popup_model(click_rec *st)
         if (!gui_state.in_use || st->is_click || st->is_drag)
             return 0;
         int moved = 0;
-        if (p_mousem != nullptr && std::strcmp(reinterpret_cast<char *>(p_mousem), "popup_setpos") == 0
+        if (opt_global.p_mousem != nullptr && std::strcmp(reinterpret_cast<char *>(opt_global.p_mousem), "popup_setpos") == 0
             && !(visual_active && click_in_visual_area())) {
             int past = 0;
             moved = (ui_mouse_jump(MJ_END_VISUAL, st->button, &past) & MJ_CURSOR_MOVED) != 0;
@@ -591,7 +591,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         clip_mouse_select(st.button, st.is_click, st.is_drag);
         return 0;
     }
-    if (st.is_drag && visual_active && p_so > 0)
+    if (st.is_drag && visual_active && opt_global.p_so > 0)
         visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
     // a drag above the window (onto the menu bar or the toolbar) scrolls
     // the text down a line more
@@ -606,7 +606,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     click_act_at_mouse(&st);
 
     if ((!visual_active && st.old_active && mode_msg_shown)
-        || (visual_active && p_smd && msg_state.msg_quiet_level == 0
+        || (visual_active && opt_global.p_smd && msg_state.msg_quiet_level == 0
             && (!st.old_active || visual_mode_char != st.old_mode)))
         mode_msg_dirty = 1;
     return moved;

@@ -22,11 +22,11 @@ int16_t op_virtual_edit = 2;
 
 
 static linenr_t last_line(void) { return current_buffer->line_store.line_count; }
-static int selection_is_old(void) { return p_sel != nullptr && p_sel[0] == 'o'; }
+static int selection_is_old(void) { return opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o'; }
 
 int insertmode_may_restart(void)
 {
-    return p_im && stuffbuf_is_empty() && typeahead_all_typed();
+    return opt_global.p_im && stuffbuf_is_empty() && typeahead_all_typed();
 }
 
 int virtedit_in_effect(void)
@@ -289,10 +289,10 @@ int cursor_into_visible_columns(void)
     pos_rec before = wp->cursor;
     view_ensure_virtcol();
     int vcol = wp->virtcol;
-    if (vcol > last - p_siso)
-        cursor_to_vcol(last - (int)p_siso);
-    else if (vcol < wp->leftcol + p_siso)
-        cursor_to_vcol(wp->leftcol + (int)p_siso);
+    if (vcol > last - opt_global.p_siso)
+        cursor_to_vcol(last - (int)opt_global.p_siso);
+    else if (vcol < wp->leftcol + opt_global.p_siso)
+        cursor_to_vcol(wp->leftcol + (int)opt_global.p_siso);
     int s, e;
     pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
     if (e > last)
@@ -315,7 +315,7 @@ int cursor_into_visible_columns(void)
 void cursor_line_begin(int flags)
 {
     window_rec *wp = current_window;
-    if ((flags & 2) && !p_sol) {
+    if ((flags & 2) && !opt_global.p_sol) {
         cursor_to_vcol(wp->wanted_col);
         return;
     }
@@ -370,7 +370,7 @@ int cursor_one_left(void)
     return 1;
 }
 
-static int cpo_has(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+static int cpo_has(int c) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr; }
 
 int cursor_lines_up(int32_t n, int update_topline)
 {

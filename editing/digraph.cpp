@@ -153,7 +153,7 @@ int digraph_backspace_combine(int key)
         digraph_backspaced = -1;
         return key;
     }
-    if (p_dg) {
+    if (opt_global.p_dg) {
         if (digraph_backspaced != -1) {
             key = digraph_lookup(digraph_backspaced, key, 0);
             digraph_backspaced = -1;
@@ -217,7 +217,7 @@ void digraph_define(const char_u *arg)
 // The width of a column of the listing.
 static int digraph_column_width(void)
 {
-    return p_dy != nullptr && std::strstr(reinterpret_cast<const char *>(p_dy), "uhex") != nullptr ? 13 : 11;
+    return opt_global.p_dy != nullptr && std::strstr(reinterpret_cast<const char *>(opt_global.p_dy), "uhex") != nullptr ? 13 : 11;
 }
 
 void digraph_print_entry(int c1, int c2, int result)
@@ -225,7 +225,7 @@ void digraph_print_entry(int c1, int c2, int result)
     if (result == 0)
         return;
     int width = digraph_column_width();
-    if (msg_state.msg_cursor_col > p_co - width) {
+    if (msg_state.msg_cursor_col > opt_global.p_co - width) {
         msg_put_char('\n');
     } else if (msg_state.msg_cursor_col > 0) {
         int pad = width - msg_state.msg_cursor_col % width;
@@ -287,14 +287,14 @@ struct keymap_entry_rec {
 static char_u keymap_cpo_text[] = "C";
 static char_u *keymap_cpo_begin(void)
 {
-    char_u *saved = p_cpo;
-    p_cpo = keymap_cpo_text;
+    char_u *saved = opt_global.p_cpo;
+    opt_global.p_cpo = keymap_cpo_text;
     return saved;
 }
 static void keymap_cpo_end(char_u *saved)
 {
-    if (p_cpo == keymap_cpo_text)
-        p_cpo = saved;
+    if (opt_global.p_cpo == keymap_cpo_text)
+        opt_global.p_cpo = saved;
 }
 
 // Marks the status lines of the current buffer's windows for redraw.

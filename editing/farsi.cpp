@@ -186,8 +186,8 @@ static int16_t farsi_digit_mode = 0;
 
 // The columns of the previous letter (reading order) and the next
 // character: with 'revins' the one under the cursor and the one left of it.
-static int prev_col(void) { return p_ri ? current_window->cursor.col : current_window->cursor.col - 1; }
-static int next_col(void) { return p_ri ? current_window->cursor.col - 1 : current_window->cursor.col; }
+static int prev_col(void) { return opt_global.p_ri ? current_window->cursor.col : current_window->cursor.col - 1; }
+static int next_col(void) { return opt_global.p_ri ? current_window->cursor.col - 1 : current_window->cursor.col; }
 
 static int char_at_col(int col)
 {
@@ -236,7 +236,7 @@ static void farsi_final_shape(int col, int before_col)
 
 // The column beyond the previous letter (the one before it in reading
 // order).
-static int farsi_before_prev_col(void) { return p_ri ? prev_col() + 1 : prev_col() - 1; }
+static int farsi_before_prev_col(void) { return opt_global.p_ri ? prev_col() + 1 : prev_col() - 1; }
 
 // Number punctuation kept inside a digit run.
 static int farsi_is_number_char(int c)
@@ -263,7 +263,7 @@ static int farsi_digit_run(int key)
             ++wp->cursor.col;
         }
         ++farsi_digit_mode;
-        p_ri = 1;
+        opt_global.p_ri = 1;
         return 1;
     }
     if (farsi_digit_mode > 0) {
@@ -291,9 +291,9 @@ int farsi_map_key(int key)
     int rl = wp->options.p_rightleft != 0;
     int in_run = farsi_digit_run(key);
     if (!in_run)
-        p_ri = !rl;
+        opt_global.p_ri = !rl;
     if (key == KEY_NL || key == KEY_CR) {
-        if (p_ri && farsi_is_char(char_at_col(prev_col())))
+        if (opt_global.p_ri && farsi_is_char(char_at_col(prev_col())))
             return key;
         farsi_final_shape(prev_col(), farsi_before_prev_col());
         return key;
@@ -314,7 +314,7 @@ int farsi_map_key(int key)
         int alone = farsi_key_alone(key);
         if (key == 'h' && prev == 153) {
             // lam and alef make one ligature
-            if (!p_ri)
+            if (!opt_global.p_ri)
                 --wp->cursor.col;
             line_delete_char_at_cursor(0);
             redobuf_add_key(K_BS);
@@ -338,7 +338,7 @@ int farsi_map_key(int key)
         const char_u *line = ml_get_cursor_line();
         if (wp->cursor.col == 0 && *line != 0) {
             int under = line[0];
-            if (!p_ri) {
+            if (!opt_global.p_ri) {
                 if (!farsi_is_terminal_letter(result))
                     farsi_put_and_redo(0, farsi_joined_right_form(under));
             } else {
@@ -542,15 +542,15 @@ void farsi_convert_to_standard(void)
 // right-to-left display, F9 converts the buffer between the encodings.
 void normal_farsi_fkey(cmdarg_rec *cap)
 {
-    if (!p_akm)
+    if (!opt_global.p_akm)
         return;
     window_rec *wp = current_window;
     if (cap->cmd_key == K_F8) {
         if (wp->farsi_state & 2) {
-            p_fk = 0;
+            opt_global.p_fk = 0;
             excmd_run_string(reinterpret_cast<const char_u *>("set norl"));
         } else {
-            p_fk = 1;
+            opt_global.p_fk = 1;
             excmd_run_string(reinterpret_cast<const char_u *>("set rl"));
         }
         msg_show(reinterpret_cast<const char_u *>(""));

@@ -73,7 +73,7 @@ static int cursor_vcol_nolist(void)
 {
     window_rec *wp = current_window;
     int16_t saved = wp->options.p_list;
-    if (p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'L') == nullptr)
+    if (opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'L') == nullptr)
         wp->options.p_list = 0;
     int vcol = static_cast<int>(cursor_vcol());
     wp->options.p_list = saved;
@@ -327,14 +327,14 @@ static void format_break_paragraph_line(int do_comments, int second_indent)
     while (wp->cursor.col > 0 && is_blank(line[wp->cursor.col]))
         --wp->cursor.col;
     int16_t saved_mode = editor_mode;
-    int16_t saved_smd = p_smd;
+    int16_t saved_smd = opt_global.p_smd;
     editor_mode = MODE_INSERT;
-    p_smd = 0;
+    opt_global.p_smd = 0;
     int tw = format_text_width(1);
     int flags = INSCHAR_FORMAT | (do_comments ? INSCHAR_DO_COMMENTS : 0);
     format_line_while_typing(tw, second_indent, flags, 1, 0);
     editor_mode = saved_mode;
-    p_smd = saved_smd;
+    opt_global.p_smd = saved_smd;
 }
 
 void format_paragraph_lines(int32_t count)

@@ -19,8 +19,8 @@ static constexpr int8_t hebrew_phonetic[26] = {
 
 int hebrew_map_key(int key)
 {
-    int a = static_cast<int>(p_al);
-    if (!p_hkp) {
+    int a = static_cast<int>(opt_global.p_al);
+    if (!opt_global.p_hkp) {
         switch (key) {
         case ',': return a + 26;
         case '.': return a + 21;

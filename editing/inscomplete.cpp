@@ -145,7 +145,7 @@ int compl_is_active(void) { return compl_search_begun || compl_ring_head != null
 
 static int cot_has(const char *word)
 {
-    const char *p = reinterpret_cast<const char *>(p_cot);
+    const char *p = reinterpret_cast<const char *>(opt_global.p_cot);
     size_t n = std::strlen(word);
     while (p != nullptr && *p != '\0') {
         const char *e = std::strchr(p, ',');
@@ -423,7 +423,7 @@ static int add_match_infercase(int len, int icase, int dir, int flags, const cha
 {
     if (len < 0)
         len = static_cast<int>(slen(word));
-    if (!(p_ic && current_buffer->p_infercase) || len > 1024 || compl_start_text == nullptr)
+    if (!(opt_global.p_ic && current_buffer->p_infercase) || len > 1024 || compl_start_text == nullptr)
         return add_match(len, icase, dir, 0, flags, nullptr, fname, word);
     char_u buf[1025];
     std::memcpy(buf, word, static_cast<size_t>(len));
@@ -483,9 +483,9 @@ static int typed_has_upper(void)
 // Whether case is ignored when searching buf for the typed text.
 static int search_icase(buffer_rec *buf)
 {
-    if (!p_ic)
+    if (!opt_global.p_ic)
         return 0;
-    if (p_scs && !buf->p_infercase && typed_has_upper())
+    if (opt_global.p_scs && !buf->p_infercase && typed_has_upper())
         return 0;
     return 1;
 }
@@ -577,7 +577,7 @@ static void scan_line_whole(buffer_rec *buf, linenr_t lnum, int dir, int icase, 
         if (lnum >= buf->line_store.line_count)
             return;
         p = ml_get(buf, lnum + 1, 0);
-        if (!p_paste)
+        if (!opt_global.p_paste)
             while (*p == ' ' || *p == '\t')
                 ++p;
         if (*p == '\0')
@@ -641,10 +641,10 @@ static void scan_note(const char *text)
     char_u buf[300];
     std::snprintf(reinterpret_cast<char *>(buf), sizeof(buf), "%s", text);
     size_t n = slen(buf);
-    if (static_cast<int32_t>(n) >= p_co)
-        buf[p_co > 1 ? p_co - 1 : 0] = '\0';
-    int row = static_cast<int>(p_lines) - 1;
-    screen_paint_rect(row, row + 1, 0, static_cast<int>(p_co), ' ', ' ', 0);
+    if (static_cast<int32_t>(n) >= opt_global.p_co)
+        buf[opt_global.p_co > 1 ? opt_global.p_co - 1 : 0] = '\0';
+    int row = static_cast<int>(opt_global.p_lines) - 1;
+    screen_paint_rect(row, row + 1, 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
     screen_write_text(row, 0, hl_occasion_attrs[HLO_QUESTION], buf);
     mode_msg_dirty = 1;
 }
@@ -654,7 +654,7 @@ static void scan_note(const char *text)
 static void scan_dictionary(const char_u *files, int single, int thesaurus)
 {
     int whole_line = compl_submode == 3;
-    int icase = p_ic && !(p_scs && !current_buffer->p_infercase && typed_has_upper());
+    int icase = opt_global.p_ic && !(opt_global.p_scs && !current_buffer->p_infercase && typed_has_upper());
     const char_u *p = files;
     while (p != nullptr && *p != '\0' && !interrupt_flag) {
         char_u name[4096];
@@ -782,8 +782,8 @@ static void scan_tags(void)
     pat[n] = '\0';
     int count = 0;
     char_u **names = nullptr;
-    int save_ic = p_ic;
-    p_ic = static_cast<int16_t>(search_icase(current_buffer));
+    int save_ic = opt_global.p_ic;
+    opt_global.p_ic = static_cast<int16_t>(search_icase(current_buffer));
     // a missing tags file is no error here
     ++msg_state.emsg_suppress_count;
     ++msg_state.msg_quiet_level;
@@ -796,7 +796,7 @@ static void scan_tags(void)
         add_names(count, names, 0);
         tag_free_matches(count, names);
     }
-    p_ic = static_cast<int16_t>(save_ic);
+    opt_global.p_ic = static_cast<int16_t>(save_ic);
     mem_free(pat);
 }
 
@@ -1053,7 +1053,7 @@ static void gather_from_complete(void)
             } else {
                 const char_u *files = thes ? current_buffer->p_thesaurus : current_buffer->p_dictionary;
                 if (files == nullptr || *files == '\0')
-                    files = thes ? p_tsr : p_dict;
+                    files = thes ? opt_global.p_tsr : opt_global.p_dict;
                 scan_dictionary(files, 0, thes);
             }
         } else if (letter == 't' || letter == ']') {
@@ -1157,7 +1157,7 @@ static int gather(void)
         int thes = compl_submode == 266;
         const char_u *files = thes ? current_buffer->p_thesaurus : current_buffer->p_dictionary;
         if (files == nullptr || *files == '\0')
-            files = thes ? p_tsr : p_dict;
+            files = thes ? opt_global.p_tsr : opt_global.p_dict;
         if ((files == nullptr || *files == '\0') && !thes && current_window->options.p_spell)
             files = reinterpret_cast<const char_u *>("spell");
         scan_dictionary(files, 0, thes);
@@ -1412,7 +1412,7 @@ static void show_result_message(void)
         }
     }
     mode_msg_dirty = 1;
-    if (compl_mode_msg_extra != nullptr && !p_smd)
+    if (compl_mode_msg_extra != nullptr && !opt_global.p_smd)
         msg_show_attr(compl_mode_msg_extra_hl < 40 ? hl_occasion_attrs[compl_mode_msg_extra_hl] : 0,
                       compl_mode_msg_extra);
 }

@@ -134,7 +134,7 @@ void insert_hide_pending_char(void)
         return;
     pending_char_state = 0;
     int row = pending_char_row - msg_lines_scrolled;
-    if (row >= 0 && row < (int)p_lines)
+    if (row >= 0 && row < (int)opt_global.p_lines)
         screen_write_text(row, pending_char_col, pending_char_attr, pending_char_bytes);
 }
 
@@ -145,7 +145,7 @@ char_u *insert_last_text_copy(void)
         return nullptr;
     const char_u *t = last_inserted_text + last_inserted_prefix_len;
     size_t len = std::strlen(reinterpret_cast<const char *>(t));
-    if (len > 0 && (t[len - 1] == KEY_ESC || (t[len - 1] == 12 && p_im)))
+    if (len > 0 && (t[len - 1] == KEY_ESC || (t[len - 1] == 12 && opt_global.p_im)))
         --len;
     return str_dup_len((uint32_t)len, t);
 }
@@ -161,21 +161,21 @@ static int line_is_blank(const char_u *p)
 }
 
 static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
-static int cpo_flag(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+static int cpo_flag(int c) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr; }
 
 // TRUE when 'backspace' allows going over what (indent, eol, start);
 // the old numeric values stand for the lists.
 static int backspace_allows(const char *what)
 {
-    if (p_bs == nullptr)
+    if (opt_global.p_bs == nullptr)
         return 0;
-    if (p_bs[0] >= '0' && p_bs[0] <= '9') {
-        int n = p_bs[0] - '0';
+    if (opt_global.p_bs[0] >= '0' && opt_global.p_bs[0] <= '9') {
+        int n = opt_global.p_bs[0] - '0';
         if (std::strcmp(what, "start") == 0)
             return n >= 2;
         return n >= 1;
     }
-    return std::strstr(reinterpret_cast<char *>(p_bs), what) != nullptr;
+    return std::strstr(reinterpret_cast<char *>(opt_global.p_bs), what) != nullptr;
 }
 
 // The length of the redo text so far.
@@ -315,7 +315,7 @@ constexpr int ABBR_END_KEY = 256;
 // TRUE when an abbreviation before the cursor was expanded by the key c.
 static int insert_check_abbreviation(int c)
 {
-    if (p_paste || insert_moved_by_key)
+    if (opt_global.p_paste || insert_moved_by_key)
         return 0;
     window_rec *wp = current_window;
     int mincol = wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
@@ -330,7 +330,7 @@ static int insert_revins_count;
 // Reverse insertion applies: plain Insert mode with 'revins'.
 static int insert_revins_active(void)
 {
-    return p_ri && (editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
+    return opt_global.p_ri && (editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
 }
 static int insert_start_line_cells;
 static int insert_first_blank_vcol;
@@ -373,7 +373,7 @@ static void insert_plain_char(int c)
         insert_smartindent_char(c);
     comment_end_pending = 0;
     line_insert_char_at_cursor(c);
-    if (p_sm && key_typed)
+    if (opt_global.p_sm && key_typed)
         showmatch_flash_match(c);
     if (c < ' ' || c == 127)
         redobuf_add_key(KEY_CTRL_V);
@@ -485,7 +485,7 @@ static void backspace_soft_tab(int replace, int in_indent)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     insert_inserted_space = 0;
-    int ts = (p_sta && in_indent) ? (int)buf->p_shiftwidth : (int)buf->p_softtabstop;
+    int ts = (opt_global.p_sta && in_indent) ? (int)buf->p_shiftwidth : (int)buf->p_softtabstop;
     if (ts <= 0)
         ts = (int)buf->p_tabstop;
     int want = (int)cursor_vcol() - 1;
@@ -569,7 +569,7 @@ static void backspace_in_line(int mode, int replace, int revins)
     const char_u *line = ml_get_cursor_line();
     int prev = wp->cursor.col > 0 ? line[wp->cursor.col - 1] : 0;
     int in_indent = cursor_in_indent(0);
-    if (mode == 1 && !revins && ((p_sta && in_indent) ||
+    if (mode == 1 && !revins && ((opt_global.p_sta && in_indent) ||
                       (buf->p_softtabstop != 0 &&
                        (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_moved_by_key))))))
         backspace_soft_tab(replace, in_indent);
@@ -648,14 +648,14 @@ static int insert_key_tab(void)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     int in_indent = cursor_in_indent(0);
-    if (!buf->p_expandtab && buf->p_softtabstop == 0 && !(p_sta && in_indent && buf->p_tabstop != buf->p_shiftwidth))
+    if (!buf->p_expandtab && buf->p_softtabstop == 0 && !(opt_global.p_sta && in_indent && buf->p_tabstop != buf->p_shiftwidth))
         return 1;
     if (!insert_prepare_change())
         return 1;
     ai_indent_pending = 0;
     si_indent_done = si_may_indent = si_may_indent_back = 0;
     redobuf_add_key(KEY_TAB);
-    int width = (p_sta && in_indent) ? (int)buf->p_shiftwidth
+    int width = (opt_global.p_sta && in_indent) ? (int)buf->p_shiftwidth
                 : buf->p_softtabstop > 0 ? (int)buf->p_softtabstop : (int)buf->p_tabstop;
     if (width <= 0)
         width = (int)buf->p_tabstop;
@@ -672,7 +672,7 @@ static int insert_key_tab(void)
             line_insert_str_at_cursor(reinterpret_cast<const char_u *>(" "));
         }
     }
-    if (buf->p_expandtab || (buf->p_softtabstop == 0 && !(p_sta && in_indent)))
+    if (buf->p_expandtab || (buf->p_softtabstop == 0 && !(opt_global.p_sta && in_indent)))
         return 0;
     // turn the blanks before the cursor into Tabs where they fit
     const char_u *line = ml_get_cursor_line();
@@ -1011,7 +1011,7 @@ static int insert_stuff_last_text(int no_esc)
     char_u *esc = reinterpret_cast<char_u *>(std::strrchr(reinterpret_cast<char *>(t), KEY_ESC));
     if (esc != nullptr)
         *esc = 0;
-    else if (n > 0 && t[n - 1] == 12 && p_im)
+    else if (n > 0 && t[n - 1] == 12 && opt_global.p_im)
         t[n - 1] = 0;
     n = ulen(t);
     // a final "0" or "^" goes in literally, so that a CTRL-D typed next
@@ -1059,7 +1059,7 @@ static void insert_key_move(int key)
              motion_word_forward(1, 0, 0);
     } else if (key == K_LEFT) {
         ok = cursor_one_left();
-        if (!ok && p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), '[') && wp->cursor.lnum > 1) {
+        if (!ok && opt_global.p_ww != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_ww), '[') && wp->cursor.lnum > 1) {
             --wp->cursor.lnum;
             wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
             ok = 1;
@@ -1070,7 +1070,7 @@ static void insert_key_move(int key)
                 ok = cursor_one_right();
             else
                 ++wp->cursor.col;
-        } else if (p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), ']') &&
+        } else if (opt_global.p_ww != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_ww), ']') &&
                    wp->cursor.lnum < current_buffer->line_store.line_count) {
             ++wp->cursor.lnum;
             wp->cursor.col = 0;
@@ -1200,7 +1200,7 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
     window_rec *wp = current_window;
     if (!insert_moved_by_key) {
         if (cmd != 'r' && cmd != 'v')
-            redobuf_add_key(p_im ? 12 : KEY_ESC);
+            redobuf_add_key(opt_global.p_im ? 12 : KEY_ESC);
         if (*count > 0) {
             os_poll_interrupt();
             if (interrupt_flag)
@@ -1322,7 +1322,7 @@ static void insert_key_toggle_language(void)
             editor_mode |= MODE_LANGMAP;
         }
     }
-    p_imi = buf->p_iminsert;
+    opt_global.p_imi = buf->p_iminsert;
     mode_msg_dirty = 1;
     screen_request_status_curbuf();
 }
@@ -1338,18 +1338,18 @@ static void insert_key_toggle_revins(void)
         for (int n = insert_revins_count; n > 0 && static_cast<size_t>(wp->cursor.col) < len; --n)
             ++wp->cursor.col;
     }
-    p_ri = !p_ri;
+    opt_global.p_ri = !opt_global.p_ri;
     insert_revins_count = 0;
     if (insert_revins_active())
         change_end_hide_dollar();
-    if (p_akm) {
+    if (opt_global.p_akm) {
         insert_moved_by_key = 1;
         insert_prepare_change();
-        p_fk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (p_ri != 0));
-        if (p_fk && p_ri)
+        opt_global.p_fk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (opt_global.p_ri != 0));
+        if (opt_global.p_fk && opt_global.p_ri)
             editor_mode = static_cast<int16_t>(MODE_INSERT | (editor_mode & MODE_LANGMAP));
     } else {
-        p_hk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (p_ri != 0));
+        opt_global.p_hk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (opt_global.p_ri != 0));
     }
     mode_msg_dirty = 1;
 }
@@ -1455,7 +1455,7 @@ static void insert_enter(insert_run_rec *st, int startln)
     insert_revins_count = 0;
     insert_first_blank_vcol = MAXCOL;
     st->replace_state = MODE_REPLACE;
-    if (cmd == 'R' && p_fk && p_ri) {
+    if (cmd == 'R' && opt_global.p_fk && opt_global.p_ri) {
         farsi_refuse_replace();
         editor_mode = MODE_INSERT;
     } else if (cmd == 'R') {
@@ -1536,9 +1536,9 @@ static int insert_update_and_read_key(insert_run_rec *st)
     screen_cursor_to_curwin();
     st->prev = st->c;
     int c = typeahead_get_key();
-    if (p_hk && key_typed)
+    if (opt_global.p_hk && key_typed)
         c = hebrew_map_key(c);
-    if (p_fk && key_typed)
+    if (opt_global.p_fk && key_typed)
         c = farsi_map_key(c);
     if (c == K_KENTER)
         c = KEY_CR;
@@ -1553,7 +1553,7 @@ static int insert_update_and_read_key(insert_run_rec *st)
         screen_cursor_to_curwin();
         int c2 = typeahead_get_key_unmapped();
         if (c2 == 14 || c2 == 7) {
-            if (c2 == 7 && p_im)
+            if (c2 == 7 && opt_global.p_im)
                 return 1;
             st->c = KEY_ESC;
             st->leave = 1;
@@ -1633,14 +1633,14 @@ static int insert_leaving_key(insert_run_rec *st)
         st->leave = 1;
         break;
     case 12:   // CTRL-L: leaves with 'insertmode', else text
-        if (p_im) {
+        if (opt_global.p_im) {
             if (insert_check_abbreviation(12 + ABBR_END_KEY))
                 return 1;
             st->leave = 1;
         }
         break;
     case 0:    // CTRL-@: the last inserted text, then leave
-        if (insert_stuff_last_text(0) || p_im)
+        if (insert_stuff_last_text(0) || opt_global.p_im)
             return 1;
         st->leave = 1;
         break;
@@ -1658,7 +1658,7 @@ static int insert_leaving_key(insert_run_rec *st)
             st->format_again = 2;
             return 1;
         }
-        if (p_im)
+        if (opt_global.p_im)
             return 1;
         st->leave = 1;
         break;
@@ -1667,12 +1667,12 @@ static int insert_leaving_key(insert_run_rec *st)
     case K_HELP:
         // help leaves Insert mode; with 'insertmode' it comes back
         stuffbuf_add_key(K_HELP);
-        if (p_im)
+        if (opt_global.p_im)
             insertmode_start_pending = 1;
         st->leave = 1;
         break;
     case 26:   // CTRL-Z: with 'insertmode' suspends as CTRL-O :stop
-        if (p_im) {
+        if (opt_global.p_im) {
             stuffbuf_add_string(reinterpret_cast<const char_u *>(":st\r"));
             st->c = KEY_CTRL_O;
         }
@@ -1698,7 +1698,7 @@ static int insert_leaving_key(insert_run_rec *st)
 // <Insert>: Insert and Replace (or Virtual Replace) mode swap.
 static void insert_key_toggle_replace(insert_run_rec *st)
 {
-    if (p_fk && p_ri) {
+    if (opt_global.p_fk && opt_global.p_ri) {
         farsi_refuse_replace();
         return;
     }
@@ -1785,7 +1785,7 @@ static int insert_dispatch_key(insert_run_rec *st)
         return 1;
     }
     case 31:   // CTRL-_
-        if (!p_ari)
+        if (!opt_global.p_ari)
             return 0;
         insert_key_toggle_revins();
         return 1;
@@ -1877,7 +1877,7 @@ static void insert_mode_finish(insert_run_rec *st)
     editor_mode = MODE_NORMAL;
     // the mode message goes, unless it still has something to say
     mode_msg_dirty = 1;
-    if (reg_recording == 0 && insert_restart_cmd == 0 && p_smd)
+    if (reg_recording == 0 && insert_restart_cmd == 0 && opt_global.p_smd)
         cmdline_clear_pending = 1;
     current_window->wanted_col_stale = 1;
 }

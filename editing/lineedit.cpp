@@ -280,7 +280,7 @@ void line_insert_char_at_cursor(int c)
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
     if (!(editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
-        if (!p_ri)
+        if (!opt_global.p_ri)
             ++wp->cursor.col;
         return;
     }
@@ -290,7 +290,7 @@ void line_insert_char_at_cursor(int c)
     if (editor_mode & MODE_REPLACE_FLAG) {
         if (editor_mode & 0x80) {
             int save_list = wp->options.p_list;
-            if (save_list && (p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'L') == nullptr))
+            if (save_list && (opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'L') == nullptr))
                 wp->options.p_list = 0;
             int v = vcol_of_cursor_line_col(col, 0);
             char_u one[2] = {(char_u)c, 0};
@@ -326,7 +326,7 @@ void line_insert_char_at_cursor(int c)
     linecells_expect_splice(current_buffer, lnum, col, (colnr_t)replaced, (colnr_t)inserted);
     ml_set_line(lnum, n, 0);
     chg_line_bytes(lnum, col);
-    if (!p_ri || (editor_mode & MODE_REPLACE_FLAG))
+    if (!opt_global.p_ri || (editor_mode & MODE_REPLACE_FLAG))
         ++wp->cursor.col;
 }
 
@@ -377,7 +377,7 @@ int line_delete_bytes_at_cursor(int32_t count, int fixpos)
     int32_t movelen = oldlen - col - count + 1;
     if (movelen <= 1) {
         if (col > 0 && fixpos && insert_restart_cmd == 0
-            && (p_ve == nullptr || std::strstr(reinterpret_cast<char *>(p_ve), "onemore") == nullptr)) {
+            && (opt_global.p_ve == nullptr || std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "onemore") == nullptr)) {
             --wp->cursor.col;
             wp->cursor.coladd = 0;
         }

@@ -241,7 +241,7 @@ static int map_split_keys(map_cmd_rec *st, char_u *p)
 {
     // the left-hand side ends at a blank (the whole argument for unmap)
     st->keys = p;
-    int backslash_escapes = p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'B') == nullptr;
+    int backslash_escapes = opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'B') == nullptr;
     while (*p != 0 && (st->kind == 1 || (*p != ' ' && *p != '\t'))) {
         if ((*p == 22 || (backslash_escapes && *p == '\\')) && p[1] != 0)
             ++p;
@@ -599,10 +599,10 @@ void map_add_from_text(int mode, const char_u *text)
     char_u *copy = str_dup(text);
     if (copy == nullptr)
         return;
-    char_u *saved_cpo = p_cpo;
-    p_cpo = const_cast<char_u *>(U(""));
+    char_u *saved_cpo = opt_global.p_cpo;
+    opt_global.p_cpo = const_cast<char_u *>(U(""));
     map_do_command(0, mode, 0, copy);
-    p_cpo = saved_cpo;
+    opt_global.p_cpo = saved_cpo;
     mem_free(copy);
 }
 

@@ -186,7 +186,7 @@ int normal_cmd_find(int key)
 static int read_cmd_key(void)
 {
     int c = typeahead_get_key_or_raw();
-    if (p_lmap != nullptr && *p_lmap != 0 && !key_stuffed && c >= 0 && c < 256)
+    if (opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !key_stuffed && c >= 0 && c < 256)
         c = langmap_chars[c];
     return c;
 }
@@ -251,7 +251,7 @@ static int read_char_argument(cmdarg_rec *ca, int row)
         // (never for the mark of g' and g`)
         int mark_arg = ca->cmd_key == 'g' && (second == '\'' || second == '`' || second == KEY_CTRL_BSL);
         if (*cp == 11 && (lang || cp == &third) && !mark_arg
-            && !(p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'D') != nullptr)) {
+            && !(opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'D') != nullptr)) {
             int d = digraph_read_pair(0);
             if (d > 0) {
                 *cp = d;
@@ -259,11 +259,11 @@ static int read_char_argument(cmdarg_rec *ca, int row)
                 showcmd_add_char(d);
             }
         }
-        if (!lang && !key_stuffed && *cp >= 0 && *cp < 256 && p_lmap != nullptr && *p_lmap != 0)
+        if (!lang && !key_stuffed && *cp >= 0 && *cp < 256 && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0)
             *cp = langmap_chars[*cp];
-        else if (lang && key_typed && p_hk)
+        else if (lang && key_typed && opt_global.p_hk)
             *cp = hebrew_map_key(*cp);
-        else if (lang && key_typed && p_fk)
+        else if (lang && key_typed && opt_global.p_fk)
             *cp = farsi_standalone_form(farsi_cmdline_key(*cp, nullptr));   // the letter alone
         if (cp == &second)
             ca->second_key = (int16_t)second;
@@ -282,7 +282,7 @@ static int read_char_argument(cmdarg_rec *ca, int row)
     if (cp != nullptr && *cp == KEY_CTRL_BSL) {
         // CTRL-\ as the argument: a CTRL-N or CTRL-G that follows soon
         // makes it the command that goes back to Normal mode
-        int32_t towait = p_ttm >= 0 ? p_ttm : p_tm;
+        int32_t towait = opt_global.p_ttm >= 0 ? opt_global.p_ttm : opt_global.p_tm;
         int c = 0;
         while ((c = typeahead_peek_key()) <= 0 && towait > 0) {
             ui_sleep_ms(towait > 50 ? 50 : towait, 0);
@@ -449,13 +449,13 @@ static int normal_find_command(normal_cmd_rec *st)
         return 0;
     }
 
-    if (visual_active && p_km != nullptr) {
-        if (std::strstr(reinterpret_cast<char *>(p_km), "stopsel") != nullptr
+    if (visual_active && opt_global.p_km != nullptr) {
+        if (std::strstr(reinterpret_cast<char *>(opt_global.p_km), "stopsel") != nullptr
             && (normal_cmd_table[row].flags & NFLAG_STOP_SELECT) && !(key_mod_mask & MOD_MASK_SHIFT)) {
             visual_mode_end();
             screen_request_redraw_curbuf(20);
         }
-        if (std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
+        if (std::strstr(reinterpret_cast<char *>(opt_global.p_km), "startsel") != nullptr) {
             if (normal_cmd_table[row].flags & NFLAG_SHIFT_SELECT) {
                 normal_unshift_key(ca);
                 row = normal_cmd_find(ca->cmd_key);
@@ -524,7 +524,7 @@ static int normal_read_argument(normal_cmd_rec *st)
 static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
 {
     oparg_rec *oap = st->oap;
-    if (!((((p_smd && msg_state.msg_quiet_level == 0
+    if (!((((opt_global.p_smd && msg_state.msg_quiet_level == 0
              && (insert_restart_cmd != 0 || (visual_active && !cursor_moved_since(old_pos)))
              && (cmdline_clear_pending || mode_msg_dirty)
              && (msg_state.msg_line_has_text
@@ -576,7 +576,7 @@ static void normal_run_handler(normal_cmd_rec *st)
         msg_state.msg_cursor_col = 0;
     }
     pos_rec old_pos = current_window->cursor;
-    if (!visual_active && p_km != nullptr && std::strstr(reinterpret_cast<char *>(p_km), "startsel") != nullptr) {
+    if (!visual_active && opt_global.p_km != nullptr && std::strstr(reinterpret_cast<char *>(opt_global.p_km), "startsel") != nullptr) {
         if (normal_cmd_table[st->row].flags & NFLAG_SHIFT_SELECT) {
             visual_start_by_keyboard();
             normal_unshift_key(ca);

@@ -29,8 +29,8 @@
 
 int select_mode_wanted(int letter)
 {
-    return stuffbuf_is_empty() && typeahead_all_typed() && p_slm != nullptr
-        && std::strchr(reinterpret_cast<char *>(p_slm), letter) != nullptr;
+    return stuffbuf_is_empty() && typeahead_all_typed() && opt_global.p_slm != nullptr
+        && std::strchr(reinterpret_cast<char *>(opt_global.p_slm), letter) != nullptr;
 }
 
 // The widths of a window's first screen row of a line and of the rows that
@@ -310,7 +310,7 @@ void visual_swap_corners(int key)
         pos_virtual_cols(wp, &old, &c0, nullptr, &c1);
         int left = s0 < c0 ? s0 : c0;
         int right = s1 > c1 ? s1 : c1;
-        int exclusive = p_sel != nullptr && p_sel[0] == 'e';
+        int exclusive = opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e';
         wp->cursor.lnum = visual_start.lnum;
         cursor_to_vcol(left);
         visual_start = wp->cursor;

@@ -207,13 +207,13 @@ void normal_colon(cmdarg_rec *cap)
             stuffbuf_add_number(cap->count - 1);
         }
     }
-    int16_t old_im = p_im;
+    int16_t old_im = opt_global.p_im;
     if (!excmd_run_lines(oap->op_kind != OPKIND_NONE ? EXRUN_KEEP_LINE : 0, nullptr,
                          cmdline_typed_line_getter, nullptr)
         && oap->op_kind != OPKIND_NONE)
         oparg_clear(oap);
-    if (p_im != old_im)
-        insert_restart_cmd = p_im ? 'i' : 0;
+    if (opt_global.p_im != old_im)
+        insert_restart_cmd = opt_global.p_im ? 'i' : 0;
     if (oap->op_kind != OPKIND_NONE) {
         if (oap->start.lnum > current_buffer->line_store.line_count
             || oap->start.col > (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(oap->start.lnum))))

@@ -45,7 +45,7 @@ static void set_motion(cmdarg_rec *cap, int linewise, int inclusive)
 
 static int whichwrap_has(int c)
 {
-    return p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), c) != nullptr;
+    return opt_global.p_ww != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_ww), c) != nullptr;
 }
 
 void normal_ignore_key(cmdarg_rec *cap) { cap->result_flags |= CA_NO_RESTART; }
@@ -56,11 +56,11 @@ void normal_escape(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
     int no_reason = oap->op_kind == OPKIND_NONE && cap->count_before_op == 0 && cap->count == 0
-        && oap->reg_name == 0 && !p_im;
+        && oap->reg_name == 0 && !opt_global.p_im;
     if (cap->table_arg) {   // CTRL-C
         if (insert_restart_cmd == 0 && cmdwin_type == 0 && !visual_active && no_reason)
             msg_show(reinterpret_cast<const char_u *>("Type  :quit<Enter>  to exit Jub"));
-        if (!p_im)
+        if (!opt_global.p_im)
             insert_restart_cmd = 0;
     }
     // The command-line window goes back to the command line on CTRL-C, and
@@ -93,7 +93,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
         return;
     }
     oparg_clear(oap);
-    if (insert_restart_cmd != 0 && p_smd && msg_state.msg_quiet_level == 0)
+    if (insert_restart_cmd != 0 && opt_global.p_smd && msg_state.msg_quiet_level == 0)
         cmdline_clear_pending = 1;
     insert_restart_cmd = 0;
     if (cmdwin_type != 0)
@@ -102,7 +102,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
         visual_mode_end();
         screen_request_redraw_curbuf(REDRAW_VISUAL);
     }
-    if (cap->second_key == 7 && p_im)
+    if (cap->second_key == 7 && opt_global.p_im)
         insert_restart_cmd = 'a';
 }
 
@@ -189,7 +189,7 @@ void scroll_keep_cursor(int up, int32_t count)
         view_scroll_text_up(count, 1);
     else
         view_scroll_text_down(count, 1);
-    if (p_so > 0) {
+    if (opt_global.p_so > 0) {
         view_move_cursor_into_margin();
         wp->valid_flags |= VALID_TOPLINE;
         // when the margin put the cursor back, it still moves a line, or
@@ -228,7 +228,7 @@ void normal_move_right(cmdarg_rec *cap)
         return;
     }
     set_motion(cap, 0, 0);
-    int past_line = visual_active && !(p_sel != nullptr && p_sel[0] == 'o') && !virtedit_in_effect();
+    int past_line = visual_active && !(opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o') && !virtedit_in_effect();
     window_rec *wp = current_window;
     int wrap_letter = cap->cmd_key == ' ' ? 's' : cap->cmd_key == K_RIGHT ? '>' : 'l';
     for (int32_t n = cap->count_or_one; n > 0; --n) {

@@ -33,7 +33,7 @@
 
 static int cpo_has(int c)
 {
-    return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr;
+    return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr;
 }
 
 // ---- Operators and their abbreviations ----
@@ -306,7 +306,7 @@ void normal_replace_char(cmdarg_rec *cap)
         oparg_cancel_beep(oap);
         return;
     }
-    if (c == '\t' && !literal && (current_buffer->p_expandtab || p_sta)) {
+    if (c == '\t' && !literal && (current_buffer->p_expandtab || opt_global.p_sta)) {
         stuffbuf_add_number(cap->count_or_one);
         stuffbuf_add_string(reinterpret_cast<const char_u *>("R\t\033"));
         return;
@@ -343,7 +343,7 @@ static void normal_swap_case_chars(cmdarg_rec *cap)
     window_rec *wp = current_window;
     if (oparg_cancel_if_pending_or_visual(cap->oparg))
         return;
-    int ww_tilde = p_ww != nullptr && std::strchr(reinterpret_cast<char *>(p_ww), '~') != nullptr;
+    int ww_tilde = opt_global.p_ww != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_ww), '~') != nullptr;
     if (*ml_get_cursor_line() == 0 && !ww_tilde) {
         oparg_cancel_beep(cap->oparg);
         return;
@@ -381,7 +381,7 @@ static void normal_swap_case_chars(cmdarg_rec *cap)
 
 void normal_tilde(cmdarg_rec *cap)
 {
-    if (p_top || visual_active || cap->oparg->op_kind == OPKIND_CASE_TOGGLE) {
+    if (opt_global.p_top || visual_active || cap->oparg->op_kind == OPKIND_CASE_TOGGLE) {
         cap->cmd_key = 'g';
         cap->second_key = '~';
         normal_operator(cap);
@@ -418,7 +418,7 @@ void normal_insert_cmd(cmdarg_rec *cap)
         normal_text_object(cap, key == 'a');
         return;
     }
-    if (!current_buffer->p_modifiable && !p_im) {
+    if (!current_buffer->p_modifiable && !opt_global.p_im) {
         emsg_show("E21: Cannot make changes, 'modifiable' is off");
         oparg_clear(oap);
         return;

@@ -125,7 +125,7 @@ void normal_keyword_command(cmdarg_rec *cap)
     }
     mark_save_context();
     current_window->cursor.col = static_cast<colnr_t>(ptr - ml_get_cursor_line());
-    const char *escape = p_magic ? (cmdchar == '*' ? "/.*~[^$\\" : "/?.*~[^$\\") : (cmdchar == '*' ? "/^$\\" : "/?^$\\");
+    const char *escape = opt_global.p_magic ? (cmdchar == '*' ? "/.*~[^$\\" : "/?.*~[^$\\") : (cmdchar == '*' ? "/^$\\" : "/?^$\\");
     auto *buf = static_cast<char_u *>(lalloc(2 * static_cast<size_t>(len) + 30, 1));
     if (buf == nullptr) {
         oparg_clear(oap);
@@ -209,9 +209,9 @@ int search_declaration(int len, int local, int this_block, int flags, const char
         return 0;
     std::snprintf(reinterpret_cast<char *>(pat), static_cast<size_t>(len) + 10,
                   char_is_keyword(name[0]) ? "\\V\\<%.*s\\>" : "\\V%.*s", len, reinterpret_cast<const char *>(name));
-    int16_t save_ws = p_ws, save_scs = p_scs;
-    p_ws = 0;
-    p_scs = 0;
+    int16_t save_ws = opt_global.p_ws, save_scs = opt_global.p_scs;
+    opt_global.p_ws = 0;
+    opt_global.p_scs = 0;
     pos_rec old_pos = wp->cursor;
     linenr_t par_line = 0;
     if (local)
@@ -269,8 +269,8 @@ int search_declaration(int len, int local, int this_block, int flags, const char
         wp->wanted_col_stale = 1;
         search_dir_reset();
     }
-    p_ws = save_ws;
-    p_scs = save_scs;
+    opt_global.p_ws = save_ws;
+    opt_global.p_scs = save_scs;
     mem_free(pat);
     return ok;
 }

@@ -224,19 +224,19 @@ static const int showcmd_ignored_keys[] = {
     KX(KE_X2RELEASE), K_CURSORHOLD, 0,
 };
 
-static int showcmd_wanted(void) { return p_sc && msg_state.msg_quiet_level == 0; }
+static int showcmd_wanted(void) { return opt_global.p_sc && msg_state.msg_quiet_level == 0; }
 
 void showcmd_draw(void)
 {
     if (!full_screen_active)
         return;
-    screen_write_text((int)p_lines - 1, showcmd_column, 0, showcmd_buffer);
+    screen_write_text((int)opt_global.p_lines - 1, showcmd_column, 0, showcmd_buffer);
     int len = (int)std::strlen(reinterpret_cast<char *>(showcmd_buffer));
     showcmd_is_clear = len == 0;
     char_u blanks[SHOWCMD_COLUMNS + 1];
     std::memset(blanks, ' ', SHOWCMD_COLUMNS);
     blanks[SHOWCMD_COLUMNS - (len > SHOWCMD_COLUMNS ? SHOWCMD_COLUMNS : len)] = 0;
-    screen_write_text((int)p_lines - 1, showcmd_column + len, 0, blanks);
+    screen_write_text((int)opt_global.p_lines - 1, showcmd_column + len, 0, blanks);
     screen_cursor_to_curwin();
 }
 
@@ -280,7 +280,7 @@ void showcmd_add_char_place(int key)
 
 void showcmd_remove(int count)
 {
-    if (!p_sc)
+    if (!opt_global.p_sc)
         return;
     int len = (int)std::strlen(reinterpret_cast<char *>(showcmd_buffer));
     showcmd_buffer[count < len ? len - count : 0] = 0;
@@ -290,7 +290,7 @@ void showcmd_remove(int count)
 
 void showcmd_visual_size(void)
 {
-    if (!p_sc)
+    if (!opt_global.p_sc)
         return;
     if (visual_active && !typeahead_key_available()) {
         window_rec *wp = current_window;
@@ -312,7 +312,7 @@ void showcmd_visual_size(void)
             std::snprintf(buf, sizeof buf, "%ld", lines);
         } else {
             int a = visual_start.col, b = wp->cursor.col;
-            long n = (a < b ? b - a : a - b) + (p_sel != nullptr && p_sel[0] == 'e' ? 0 : 1);
+            long n = (a < b ? b - a : a - b) + (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e' ? 0 : 1);
             std::snprintf(buf, sizeof buf, "%ld", n);
         }
         buf[SHOWCMD_COLUMNS] = 0;
@@ -329,13 +329,13 @@ void showcmd_visual_size(void)
 
 void showcmd_push(void)
 {
-    if (p_sc)
+    if (opt_global.p_sc)
         std::memcpy(showcmd_saved, showcmd_buffer, SHOWCMD_BUFLEN);
 }
 
 void showcmd_pop(void)
 {
-    if (!p_sc)
+    if (!opt_global.p_sc)
         return;
     std::memcpy(showcmd_buffer, showcmd_saved, SHOWCMD_BUFLEN);
     showcmd_draw();

@@ -35,7 +35,7 @@
 // to by a motion takes one more column.
 static void adjust_for_sel_exclusive(cmdarg_rec *cap)
 {
-    if (visual_active && cap->oparg->inclusive && p_sel != nullptr && p_sel[0] == 'e'
+    if (visual_active && cap->oparg->inclusive && opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e'
         && ml_get_cursor_line()[current_window->cursor.col] != 0) {
         ++current_window->cursor.col;
         cap->oparg->inclusive = 0;
@@ -145,7 +145,7 @@ int visual_text_for_command(oparg_rec *oap, char_u **text, int *len)
     } else {
         if (e.col < s.col)
             std::swap(s, e);
-        if (p_sel != nullptr && p_sel[0] == 'e' && e.col > s.col)
+        if (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e' && e.col > s.col)
             --e.col;
         *text = line + s.col;
         *len = line[e.col] == 0 ? (int)(e.col - s.col) : (int)(e.col - s.col + 1);
@@ -202,7 +202,7 @@ void normal_keyword_program(cmdarg_rec *cap)
         return;
     const char_u *kp = current_buffer->p_keywordprg;
     if (kp == nullptr || *kp == 0)
-        kp = p_kp;
+        kp = opt_global.p_kp;
     if (kp == nullptr)
         kp = reinterpret_cast<const char_u *>("");
     const char *prog = reinterpret_cast<const char *>(kp);
@@ -643,7 +643,7 @@ static void show_cursor_statistics(void)
             first = visual_start;
         else
             last = visual_start;
-        if (p_sel != nullptr && p_sel[0] == 'e' && last.col > 0)
+        if (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e' && last.col > 0)
             --last.col;
     }
     // a block: its screen columns, the right one the line end with "$"
@@ -724,9 +724,9 @@ static void show_cursor_statistics(void)
             std::snprintf(msg, sizeof msg, "Col %s of %s; Line %ld of %ld; Word %ld of %ld; Byte %ld of %ld",
                           col_now, col_all, (long)wp->cursor.lnum, (long)count, cur_words, words, cur_bytes, bytes);
     }
-    char_u *saved_shm = p_shm;
+    char_u *saved_shm = opt_global.p_shm;
     static char_u empty[] = "";
-    p_shm = empty;
+    opt_global.p_shm = empty;
     msg_show(msg);
-    p_shm = saved_shm;
+    opt_global.p_shm = saved_shm;
 }

@@ -364,7 +364,7 @@ void normal_z_prefix(cmdarg_rec *cap)
         if (!wp->options.p_wrap) {
             int start;
             pos_virtual_cols(wp, &wp->cursor, &start, nullptr, nullptr);
-            set_left_col(wp, start > p_siso ? start - (long)p_siso : 0);
+            set_left_col(wp, start > opt_global.p_siso ? start - (long)opt_global.p_siso : 0);
         }
         break;
     case 'e':
@@ -372,7 +372,7 @@ void normal_z_prefix(cmdarg_rec *cap)
             int end;
             pos_virtual_cols(wp, &wp->cursor, nullptr, nullptr, &end);
             long width = wp->width - view_text_offset(wp);
-            set_left_col(wp, end + p_siso < width ? 0 : end + p_siso - width + 1);
+            set_left_col(wp, end + opt_global.p_siso < width ? 0 : end + opt_global.p_siso - width + 1);
         }
         break;
     default:

@@ -31,7 +31,7 @@ static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const 
 
 static int cpo_has(int c)
 {
-    return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr;
+    return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr;
 }
 
 static int buffer_is_empty(void) { return (current_buffer->line_store.flags & ML_EMPTY) != 0; }
@@ -267,7 +267,7 @@ int op_change_text(oparg_rec *oap)
 {
     window_rec *wp = cw();
     colnr_t start_col = oap->motion_kind == 1 ? 0 : oap->start.col;
-    if (oap->motion_kind == 1 && current_buffer->p_smartindent && !current_buffer->p_cindent && !p_paste)
+    if (oap->motion_kind == 1 && current_buffer->p_smartindent && !current_buffer->p_cindent && !opt_global.p_paste)
         si_may_indent = 1;
     int ok = buffer_is_empty() ? u_save_cursor_line() : op_delete_range(oap);
     if (!ok)
@@ -509,7 +509,7 @@ void op_change_case(oparg_rec *oap)
         screen_request_redraw_curbuf(20);
     current_buffer->changed_start_mark = oap->start;
     current_buffer->changed_end_mark = oap->end;
-    if (oap->line_count > p_report) {
+    if (oap->line_count > opt_global.p_report) {
         if (oap->line_count == 1)
             msg_show("1 line changed");
         else

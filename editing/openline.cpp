@@ -570,7 +570,7 @@ static void open_set_indent(open_line_rec *st)
         int sw = (int)buf->p_shiftwidth;
         if (sw <= 0)
             sw = (int)buf->p_tabstop;
-        if (p_sr)
+        if (opt_global.p_sr)
             st->newindent -= st->newindent % sw;
         st->newindent += sw;
     }
@@ -664,7 +664,7 @@ static int open_line_steps(open_line_rec *st)
     open_finish_old_line(st);
     wp->cursor.col = (colnr_t)st->newcol;
     wp->cursor.coladd = 0;
-    if (!p_paste)
+    if (!opt_global.p_paste)
         open_reindent(st);
     if (st->vreplace) {
         // the new text is typed over the saved next line
@@ -691,7 +691,7 @@ int line_open_new(int dir, int flags, int second_line_indent)
     st.vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
     st.in_insert = (editor_mode & MODE_INSERT) != 0 && !st.vreplace;
     st.in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0 && !st.vreplace;
-    st.do_si = !p_paste && st.buf->p_smartindent && !st.buf->p_cindent;
+    st.do_si = !opt_global.p_paste && st.buf->p_smartindent && !st.buf->p_cindent;
     st.indent_on = st.buf->p_autoindent || st.do_si;
     int16_t saved_pi = st.buf->p_preserveindent;
     int ok = open_line_steps(&st);

@@ -39,10 +39,10 @@ int16_t visual_mouse_drag;
 
 static int cpo_has(int c)
 {
-    return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr;
+    return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr;
 }
 
-static int selection_is(char c) { return p_sel != nullptr && p_sel[0] == c; }
+static int selection_is(char c) { return opt_global.p_sel != nullptr && opt_global.p_sel[0] == c; }
 
 static int pos_before(const pos_rec &a, const pos_rec &b)
 {
@@ -447,7 +447,7 @@ static void op_run_kind(op_run_rec *st)
         break;
     case OPKIND_CHANGE: {
         visual_reselect = 0;
-        int restart_kept = (p_im || !key_typed) ? insert_restart_cmd : 0;
+        int restart_kept = (opt_global.p_im || !key_typed) ? insert_restart_cmd : 0;
         insert_restart_cmd = 0;
         op_pending = 0;
         if (empty_is_error)
@@ -531,7 +531,7 @@ static void op_run_kind(op_run_rec *st)
     case OPKIND_FORMAT:
         if (current_buffer->p_formatexpr != nullptr && *current_buffer->p_formatexpr != 0)
             op_format_with_expr(oap);
-        else if (p_fp != nullptr && *p_fp != 0)
+        else if (opt_global.p_fp != nullptr && *opt_global.p_fp != 0)
             op_colon_command(oap);
         else
             op_format_lines(oap, 0);
@@ -592,7 +592,7 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
 
     op_virtual_edit = 2;
     if (!clipboard_yank) {
-        if (!p_sol && oap->motion_kind == 1 && !oap->end_moved_back
+        if (!opt_global.p_sol && oap->motion_kind == 1 && !oap->end_moved_back
             && (oap->op_kind == OPKIND_SHIFT_LEFT || oap->op_kind == OPKIND_SHIFT_RIGHT
                 || oap->op_kind == OPKIND_DELETE)) {
             wp->wanted_col = (colnr_t)wanted_col;
@@ -637,14 +637,14 @@ void op_colon_command(oparg_rec *oap)
         stuffbuf_add_string(opt_equalprg_effective());
         stuffbuf_add_string(reinterpret_cast<const char_u *>("\n"));
     } else if (oap->op_kind == OPKIND_FORMAT) {
-        stuffbuf_add_string(p_fp != nullptr && *p_fp != 0 ? p_fp : reinterpret_cast<const char_u *>("fmt"));
+        stuffbuf_add_string(opt_global.p_fp != nullptr && *opt_global.p_fp != 0 ? opt_global.p_fp : reinterpret_cast<const char_u *>("fmt"));
         stuffbuf_add_string(reinterpret_cast<const char_u *>("\n']"));
     }
 }
 
 void op_call_operatorfunc(oparg_rec *oap)
 {
-    if (p_opfunc == nullptr || *p_opfunc == 0) {
+    if (opt_global.p_opfunc == nullptr || *opt_global.p_opfunc == 0) {
         emsg_show("E774: 'operatorfunc' is empty");
         return;
     }
@@ -660,7 +660,7 @@ void op_call_operatorfunc(oparg_rec *oap)
     tv_rec result;
     std::memset(&result, 0, sizeof result);
     int doesrange;
-    if (func_call_dispatch(p_opfunc, (int)std::strlen(reinterpret_cast<char *>(p_opfunc)), &result, 1, &arg, 0, 0,
+    if (func_call_dispatch(opt_global.p_opfunc, (int)std::strlen(reinterpret_cast<char *>(opt_global.p_opfunc)), &result, 1, &arg, 0, 0,
                            &doesrange, 1, nullptr))
         clear_tv(&result);
 }

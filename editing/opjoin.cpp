@@ -38,7 +38,7 @@ static void join_tail_append(join_tail_rec *tail, const char_u *text, size_t n)
 
 static int cpo_has(int flag)
 {
-    return p_cpo != nullptr && std::strchr(reinterpret_cast<const char *>(p_cpo), flag) != nullptr;
+    return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_cpo), flag) != nullptr;
 }
 
 // The spaces put between a line ending as tail and the text of the next
@@ -53,7 +53,7 @@ static size_t join_space_count(const join_tail_rec *tail, const char_u *next, in
         return 0;
     size_t spaces = tail->last == ' ' ? 0 : 1;
     int endc = tail->last == ' ' ? tail->before_last : tail->last;
-    if (p_js && (endc == '.' || ((endc == '?' || endc == '!') && !cpo_has('j'))))
+    if (opt_global.p_js && (endc == '.' || ((endc == '?' || endc == '!') && !cpo_has('j'))))
         ++spaces;
     return spaces;
 }

@@ -139,7 +139,7 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
         else if (oap->block_mode)
             shift_block_line(amount, oap);
         else if (*text != '#' || !preproc_left)
-            shift_line_indent(oap->op_kind == OPKIND_SHIFT_LEFT, p_sr, amount);
+            shift_line_indent(oap->op_kind == OPKIND_SHIFT_LEFT, opt_global.p_sr, amount);
         ++wp->cursor.lnum;
     }
     chg_lines_range(oap->start.lnum, 0, oap->end.lnum + 1, 0);
@@ -152,7 +152,7 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
     } else {
         --wp->cursor.lnum;
     }
-    if (oap->line_count > p_report) {
+    if (oap->line_count > opt_global.p_report) {
         const char *dir = oap->op_kind == OPKIND_SHIFT_RIGHT ? ">" : "<";
         if (oap->line_count == 1)
             msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);

@@ -124,7 +124,7 @@ static int yank_copy_lines(oparg_rec *oap, register_rec *reg, int type, int32_t 
 static int yank_append_to(register_rec *target, register_rec *temp)
 {
     int joined_char = temp->type == REG_LINEWISE ? 0 : target->type == REG_CHARWISE
-        && !(p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), '>') != nullptr);
+        && !(opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), '>') != nullptr);
     if (temp->type == REG_LINEWISE)
         target->type = REG_LINEWISE;
     int32_t total = target->line_count + temp->line_count - (joined_char ? 1 : 0);
@@ -168,7 +168,7 @@ static void yank_finish(oparg_rec *oap, register_rec *target, int type, int32_t 
     target->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
     if (show_message) {
         int32_t shown = type == REG_CHARWISE && count == 1 ? 0 : count;
-        if (shown > p_report) {
+        if (shown > opt_global.p_report) {
             if (shown == 1)
                 msg_show(type == REG_BLOCKWISE ? "block of 1 line yanked" : "1 line yanked");
             else
@@ -216,7 +216,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
     int type = oap->motion_kind == 1 ? REG_LINEWISE : REG_CHARWISE;
     int32_t count = oap->line_count;
     if (type == REG_CHARWISE && oap->start.col == 0 && oap->end.col == 0 && !oap->inclusive && !oap->block_mode
-        && (!oap->on_visual || (p_sel != nullptr && p_sel[0] == 'o')) && count > 1) {
+        && (!oap->on_visual || (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o')) && count > 1) {
         type = REG_LINEWISE;
         --count;
     }
@@ -251,10 +251,10 @@ void cursor_fix_line_end(void)
 {
     window_rec *wp = cw();
     if (wp->cursor.col > 0 && char_under_cursor() == 0
-        && (p_ve == nullptr || std::strstr(reinterpret_cast<char *>(p_ve), "onemore") == nullptr)
+        && (opt_global.p_ve == nullptr || std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "onemore") == nullptr)
         && insert_restart_cmd == 0 && !(editor_mode & MODE_INSERT)) {
         --wp->cursor.col;
-        if (p_ve != nullptr && std::strstr(reinterpret_cast<char *>(p_ve), "all") != nullptr) {
+        if (opt_global.p_ve != nullptr && std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "all") != nullptr) {
             int s, e;
             pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
             wp->cursor.coladd = (colnr_t)(e - s + 1);

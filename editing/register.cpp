@@ -129,8 +129,8 @@ void reg_shift_numbered(void)
 
 int reg_clipboard_default(int name)
 {
-    if (name == 0 && clipboard_available() && p_cb != nullptr
-        && std::strstr(reinterpret_cast<char *>(p_cb), "unnamed") != nullptr)
+    if (name == 0 && clipboard_available() && opt_global.p_cb != nullptr
+        && std::strstr(reinterpret_cast<char *>(opt_global.p_cb), "unnamed") != nullptr)
         return '*';
     if ((name == '*' || name == '+') && !clipboard_available())
         return 0;
@@ -576,7 +576,7 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
     if (name == '/') {
         char_u *t = str_dup_len((uint32_t)len, str);
         if (t != nullptr)
-            search_set_last_pattern(0, p_magic, 1, t);
+            search_set_last_pattern(0, opt_global.p_magic, 1, t);
         mem_free(t);
         return;
     }
@@ -724,7 +724,7 @@ static void show_computed(int name, const char_u *arg, const char_u *text)
         return;
     char head[8] = {'\n', '"', (char)name, ' ', ' ', ' ', 0};
     msg_put_str(head);
-    show_printable_within(text, (int)p_co - 6);
+    show_printable_within(text, (int)opt_global.p_co - 6);
     term_flush_output();
 }
 
@@ -747,7 +747,7 @@ void ex_show_registers(excmd_arg_rec *eap)
             continue;
         char head[8] = {'\n', '"', (char)name, ' ', ' ', ' ', 0};
         msg_put_str(head);
-        int room = (int)p_co - 6;
+        int room = (int)opt_global.p_co - 6;
         for (int32_t j = 0; j < r->line_count && room > 1; ++j) {
             if (j > 0) {
                 msg_put_str_attr("^J", hl_occasion_attrs[HLO_SPECIAL_KEY]);

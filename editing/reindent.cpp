@@ -38,7 +38,7 @@ static int has_indentexpr(void)
 }
 
 // Typing may re-indent: 'cindent' or 'indentexpr', and no 'paste'.
-int reindent_keys_active(void) { return !p_paste && (current_buffer->p_cindent || has_indentexpr()); }
+int reindent_keys_active(void) { return !opt_global.p_paste && (current_buffer->p_cindent || has_indentexpr()); }
 
 // The "=word" item at look (after the "="): TRUE when key completes the
 // word before the cursor; *end gets the end of the item.
@@ -202,7 +202,7 @@ void reindent_by_expr_or_c(void) { reindent_line_with(has_indentexpr() ? indente
 // Re-indents the cursor line after a line-wise change.
 void reindent_line_now(void)
 {
-    if (p_paste)
+    if (opt_global.p_paste)
         return;
     if (current_buffer->p_lisp && current_buffer->p_autoindent)
         reindent_line_with(lisp_compute_indent);
@@ -218,7 +218,7 @@ constexpr int LISP_WORD_MAX = 512;
 static int lisp_word_in_lispwords(const char_u *text)
 {
     char_u word[LISP_WORD_MAX];
-    char_u *p = p_lw;
+    char_u *p = opt_global.p_lw;
     while (p != nullptr && *p != 0) {
         int len = opt_copy_part(LISP_WORD_MAX, ",", word, &p);
         if (len > 0 && std::strncmp(reinterpret_cast<const char *>(word), reinterpret_cast<const char *>(text), len) == 0
@@ -283,7 +283,7 @@ int lisp_compute_indent(void)
         open = *pos;
     int amount = 0;
     if (open.lnum != 0) {
-        int vi_style = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'p') != nullptr;
+        int vi_style = opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'p') != nullptr;
         // a line above on the same bracket level gives its indent
         amount = -1;
         int count = 0;
@@ -364,7 +364,7 @@ void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
     while (--i >= 0 && !interrupt_flag) {
         if (memo)
             matchpair_memo_line(wp->cursor.lnum);
-        if (i > 1 && (i % 50 == 0 || i == oap->line_count - 1) && oap->line_count > p_report)
+        if (i > 1 && (i % 50 == 0 || i == oap->line_count - 1) && oap->line_count > opt_global.p_report)
             msg_show_fmt("%ld lines to indent... ", (long)i);
         // as of old, the first of several lines keeps its Lisp indent
         if (i != oap->line_count - 1 || oap->line_count == 1 || indenter != lisp_compute_indent) {
@@ -392,7 +392,7 @@ void op_reindent_lines(oparg_rec *oap, int (*indenter)(void))
         chg_lines_range(first_changed, 0, oap->on_visual ? start_lnum + oap->line_count : last_changed + 1, 0);
     else if (oap->on_visual)
         screen_request_redraw_curbuf(20);
-    if (oap->line_count > p_report) {
+    if (oap->line_count > opt_global.p_report) {
         if (done == 1)
             msg_show(reinterpret_cast<const char_u *>("1 line indented "));
         else

@@ -395,12 +395,12 @@ static void fetch_find_mapping(fetch_rec *st)
     char_u *fl = typeahead.remap_flags + typeahead.start;
     int c1 = tp[0];
     if (!(no_mapping_count == 0 && mappings_ready && !(count_typing_flag && c1 == '0')
-          && (typeahead.mapped_length == 0 || (p_remap && (fl[0] & 0x05) == 0))
-          && !(p_paste && (editor_mode & (MODE_INSERT | MODE_CMDLINE)))
+          && (typeahead.mapped_length == 0 || (opt_global.p_remap && (fl[0] & 0x05) == 0))
+          && !(opt_global.p_paste && (editor_mode & (MODE_INSERT | MODE_CMDLINE)))
           && !(editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
           && editor_mode != 0x300 && editor_mode != 0x800))
         return;
-    int translate = c1 != K_SPECIAL && p_lmap != nullptr && *p_lmap != 0 && !key_stuffed;
+    int translate = c1 != K_SPECIAL && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !key_stuffed;
     int nolmap = c1 == K_SPECIAL;
     int idx = (st->state & 0x1007) ? c1 : (c1 ^ 0x80);
     for (int local = 1; local >= 0 && st->match_len != -2; --local) {
@@ -446,16 +446,16 @@ static int fetch_paste_toggle(fetch_rec *st)
 {
     char_u *tp = typeahead.text + typeahead.start;
     int n = 0;
-    while (p_pt[n] != 0 && n < typeahead.length && p_pt[n] == tp[n])
+    while (opt_global.p_pt[n] != 0 && n < typeahead.length && opt_global.p_pt[n] == tp[n])
         ++n;
-    if (p_pt[n] == 0) {
+    if (opt_global.p_pt[n] == 0) {
         if (typeahead.mapped_length < n)
             typeahead_note_typed(n - typeahead.mapped_length, tp + typeahead.mapped_length);
         typeahead_delete(n, 0);
-        opt_set_value_by_name(!p_paste, 0, nullptr, U("paste"));
+        opt_set_value_by_name(!opt_global.p_paste, 0, nullptr, U("paste"));
         if (!(editor_mode & MODE_INSERT)) {
             msg_state.msg_cursor_col = 0;
-            msg_state.msg_cursor_row = static_cast<int16_t>(p_lines - 1);
+            msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
             msg_clear_to_end();
         }
         screen_draw_mode_msg();
@@ -476,7 +476,7 @@ static int fetch_key_code_or_byte(fetch_rec *st)
 {
     char_u *fl = typeahead.remap_flags + typeahead.start;
     if ((no_mapping_count == 0 || allow_keys_count > 0)
-        && (typeahead.mapped_length == 0 || (p_remap && fl[0] == 0)) && !st->timed_out) {
+        && (typeahead.mapped_length == 0 || (opt_global.p_remap && fl[0] == 0)) && !st->timed_out) {
         st->match_len = term_match_key_codes(st->max_partial + 1, 0, nullptr, 0);
         if (st->match_len < 0 && typeahead.length == typeahead.mapped_length)
             st->match_len = 0;
@@ -513,7 +513,7 @@ static int fetch_apply_mapping(fetch_rec *st)
                              typeahead.text + typeahead.start + typeahead.mapped_length);
     key_silent = typeahead.silent_length > 0;
     typeahead_delete(match_len, 0);
-    if (++st->map_depth >= p_mmd) {
+    if (++st->map_depth >= opt_global.p_mmd) {
         emsg_show("E223: recursive mapping");
         screen_cursor_to_curwin();
         typeahead_flush_all(0);
@@ -564,7 +564,7 @@ static int fetch_apply_mapping(fetch_rec *st)
 static int fetch_match_typeahead(fetch_rec *st)
 {
     fetch_find_mapping(st);
-    if (st->best == nullptr && p_pt != nullptr && *p_pt != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT))) {
+    if (st->best == nullptr && opt_global.p_pt != nullptr && *opt_global.p_pt != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT))) {
         if (fetch_paste_toggle(st) == FETCH_AGAIN)
             return FETCH_AGAIN;
     }
@@ -593,7 +593,7 @@ static int fetch_wait_for_input(fetch_rec *st)
             st->timed_out = 1;
             return FETCH_AGAIN;
         }
-        if (p_im && (editor_mode & MODE_INSERT))
+        if (opt_global.p_im && (editor_mode & MODE_INSERT))
             st->c = 12;
         else if ((editor_mode & MODE_CMDLINE) || (cmdwin_type != 0 && normal_end_char == 27))
             st->c = 3;
@@ -608,12 +608,12 @@ static int fetch_wait_for_input(fetch_rec *st)
     int32_t wait;
     if (!advance)
         wait = 0;
-    else if (typeahead.length == 0 || (!p_to && !(p_ttimeout && st->match_len == -1)))
+    else if (typeahead.length == 0 || (!opt_global.p_to && !(opt_global.p_ttimeout && st->match_len == -1)))
         wait = -1;
-    else if (st->match_len == -1 && p_ttm >= 0)
-        wait = p_ttm;
+    else if (st->match_len == -1 && opt_global.p_ttm >= 0)
+        wait = opt_global.p_ttm;
     else
-        wait = p_tm;
+        wait = opt_global.p_tm;
     int room = typeahead.size - typeahead.start - typeahead.length - 1;
     int n = typeahead_read_input(typeahead.text + typeahead.start + typeahead.length, room, wait,
                                  typeahead.change_count);
@@ -754,7 +754,7 @@ static int paste_from_normal;    // the start began an insert
 static int paste_bracket(int start)
 {
     if (start) {
-        if (!p_paste) {
+        if (!opt_global.p_paste) {
             opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
             paste_switched_on = 1;
         }
@@ -1025,11 +1025,11 @@ void script_input_open(const char_u *name, int execute_now)
     }
     if (execute_now) {
         int level = script_in_level;
-        int16_t save_mode = editor_mode, save_restart = insert_restart_cmd, save_im = p_im;
+        int16_t save_mode = editor_mode, save_restart = insert_restart_cmd, save_im = opt_global.p_im;
         int16_t save_op = op_pending, save_scroll = msg_state.msg_keep_scroll;
         editor_mode = MODE_NORMAL;
         insert_restart_cmd = 0;
-        p_im = 0;
+        opt_global.p_im = 0;
         op_pending = 0;
         msg_state.msg_keep_scroll = 0;
         oparg_rec oa;
@@ -1043,7 +1043,7 @@ void script_input_open(const char_u *name, int execute_now)
         }
         editor_mode = save_mode;
         insert_restart_cmd = save_restart;
-        p_im = save_im;
+        opt_global.p_im = save_im;
         op_pending = save_op;
         msg_state.msg_keep_scroll = save_scroll;
     }
@@ -1056,7 +1056,7 @@ void script_out_write_key(int byte)
     if (byte != 0 && byte != 0x100 && script_out_file != nullptr)
         std::putc(byte, script_out_file);
     if (byte != 0) {
-        if (p_uc > 0 && ++typed_since_sync >= p_uc) {
+        if (opt_global.p_uc > 0 && ++typed_since_sync >= opt_global.p_uc) {
             ml_flush_all_swap(0, 1);
             typed_since_sync = 0;
         }

@@ -287,7 +287,7 @@ static void delete_by_patterns(char_u **names, int count)
         if (re == nullptr)
             break;
         regmatch_rec rm{};
-        rm.prog = regex_compile(re, p_magic ? 1 : 0);
+        rm.prog = regex_compile(re, opt_global.p_magic ? 1 : 0);
         rm.ignore_case = 1;
         mem_free(re);
         if (rm.prog == nullptr)
@@ -694,7 +694,7 @@ static void do_for_each(excmd_arg_rec *eap)
 static int window_may_keep_argument(window_rec *wp)
 {
     buffer_rec *b = wp->buffer;
-    return b != nullptr && b->full_name != nullptr && b->window_count <= 1 && wp->width == p_co;
+    return b != nullptr && b->full_name != nullptr && b->window_count <= 1 && wp->width == opt_global.p_co;
 }
 
 // The argument of the list that names the buffer, from those not taken
@@ -792,10 +792,10 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 win_relink_after(opened[i], current_window);
         } else if (split_ok) {
             if (!use_first_window) {
-                int16_t save_ea = p_ea;
-                p_ea = 1;
+                int16_t save_ea = opt_global.p_ea;
+                opt_global.p_ea = 1;
                 split_ok = win_new_by_split(0, SPLIT_BELOW);
-                p_ea = save_ea;
+                opt_global.p_ea = save_ea;
                 if (!split_ok)
                     continue;
             } else {
@@ -815,7 +815,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
         }
         ui_poll_interrupt();
         // with ":tab" each new window is a new tab page, placed last
-        if (had_tab != 0 && tabpage_number_of(nullptr) <= p_tpm)
+        if (had_tab != 0 && tabpage_number_of(nullptr) <= opt_global.p_tpm)
             cmdmod.tab = 9999;
     }
     cmdmod.tab = 0;

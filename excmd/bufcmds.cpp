@@ -99,7 +99,7 @@ static int buf_unload_one(int action, buffer_rec *buf, int force)
     if (action != DOBUF_WIPE && !buf_is_loaded(buf) && !buf->p_buflisted)
         return FAIL;
     if (!force && buf_is_modified(buf)) {
-        if ((p_confirm || cmdmod.confirm) && p_write) {
+        if ((p_confirm || cmdmod.confirm) && opt_global.p_write) {
             buf_ask_save_changes(0, buf);
             if (!buf_exists(buf) || buf_is_modified(buf))
                 return FAIL;
@@ -192,10 +192,10 @@ int buf_do_command(int action, int start, int dir, int count, int force)
     if (unload)
         return buf_unload_one(action, buf, force);
     if (action == DOBUF_SPLIT) {
-        if (p_swb != nullptr && std::strchr(reinterpret_cast<char *>(p_swb), 'o') != nullptr
+        if (opt_global.p_swb != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_swb), 'o') != nullptr
             && win_enter_first_showing(buf) != nullptr)
             return OK;
-        if (p_swb != nullptr && std::strchr(reinterpret_cast<char *>(p_swb), 'a') != nullptr
+        if (opt_global.p_swb != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_swb), 'a') != nullptr
             && win_enter_any_tab_showing(buf) != nullptr)
             return OK;
         if (!win_new_by_split(0, 0))
@@ -204,7 +204,7 @@ int buf_do_command(int action, int start, int dir, int count, int force)
     if (buf == current_buffer)
         return OK;
     if (action == DOBUF_GOTO && !buf_may_abandon(force, current_buffer)) {
-        if ((p_confirm || cmdmod.confirm) && p_write) {
+        if ((p_confirm || cmdmod.confirm) && opt_global.p_write) {
             buf_ask_save_changes(0, current_buffer);
             if (!buf_exists(buf))
                 return FAIL;
@@ -293,7 +293,7 @@ int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int 
                 }
                 std::memcpy(copy, p, plen);
                 copy[plen] = '\0';
-                regprog_rec *prog = regex_compile(copy, p_magic ? RE_MAGIC : 0);
+                regprog_rec *prog = regex_compile(copy, opt_global.p_magic ? RE_MAGIC : 0);
                 mem_free(copy);
                 if (prog == nullptr) {
                     mem_free(re);
@@ -440,7 +440,7 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
                                              : "E517: No buffers were wiped out");
         return message;
     }
-    if (done >= p_report) {
+    if (done >= opt_global.p_report) {
         if (done == 1)
             msg_show_fmt("1 buffer %s", what);
         else
@@ -514,8 +514,8 @@ static int window_may_stay(window_rec *wp, int vertical, int had_tab)
     if (wp->buffer->window_count > 1 || (had_tab != 0 && wp != first_window))
         return 0;
     if (vertical)
-        return wp->height + wp->status_height >= p_lines - p_ch - tabline_rows_needed();
-    return wp->width == p_co;
+        return wp->height + wp->status_height >= opt_global.p_lines - opt_global.p_ch - tabline_rows_needed();
+    return wp->width == opt_global.p_co;
 }
 
 void ex_buffer_all_windows(excmd_arg_rec *eap)
@@ -572,10 +572,10 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
         }
         if (!split_ok)
             continue;
-        int16_t save_ea = p_ea;
-        p_ea = 1;
+        int16_t save_ea = opt_global.p_ea;
+        opt_global.p_ea = 1;
         split_ok = win_new_by_split(0, SPLIT_BELOW);
-        p_ea = save_ea;
+        opt_global.p_ea = save_ea;
         if (!split_ok)
             continue;
         ++open_wins;
@@ -600,7 +600,7 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
         if (script_must_abort())
             break;
         // with ":tab" each buffer gets a tab page, placed last
-        if (had_tab != 0 && tabpage_number_of(nullptr) <= p_tpm)
+        if (had_tab != 0 && tabpage_number_of(nullptr) <= opt_global.p_tpm)
             cmdmod.tab = BALL_COUNT_MAX;
     }
     cmdmod.tab = 0;

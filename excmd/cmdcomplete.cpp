@@ -578,7 +578,7 @@ static int collect_runtime_names(const char *dir, const char_u *typed, int *coun
     if (pat == nullptr)
         return 0;
     std::snprintf(reinterpret_cast<char *>(pat), n, "%s/%s*.jub", dir, reinterpret_cast<const char *>(typed));
-    char_u *all = path_list_glob(pat, p_rtp != nullptr ? p_rtp : text_of(""));
+    char_u *all = path_list_glob(pat, opt_global.p_rtp != nullptr ? opt_global.p_rtp : text_of(""));
     mem_free(pat);
     if (all == nullptr)
         return 1;
@@ -838,7 +838,7 @@ char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int option
             expand_match_index = static_cast<int16_t>(expand_orig_text != nullptr ? -1 : xp->match_count - 1);
         else if (expand_match_index >= xp->match_count)
             expand_match_index = static_cast<int16_t>(expand_orig_text != nullptr ? -1 : 0);
-        if (p_wmnu)
+        if (opt_global.p_wmnu)
             screen_draw_match_bar(xp->match_count, expand_match_index, cmdline_show_tail, xp->matches, xp);
         return str_dup(expand_match_index < 0 ? expand_orig_text : xp->matches[expand_match_index]);
     }
@@ -952,7 +952,7 @@ int cmdline_complete_step(int mode, int options, expand_rec *xp)
     }
     if (xp->kind == XKIND_NOTHING)
         return 0;
-    if (!msg_state.cmdline_silent && msg_state.msg_cursor_col + 3 < p_co) {
+    if (!msg_state.cmdline_silent && msg_state.msg_cursor_col + 3 < opt_global.p_co) {
         msg_put_str("...");
         term_flush_output();
     }
@@ -1103,7 +1103,7 @@ int cmdline_show_matches(int wildmenu, expand_rec *xp)
             lines = count;
         } else {
             width += 2;
-            int columns = (static_cast<int>(p_co) + 2) / width;
+            int columns = (static_cast<int>(opt_global.p_co) + 2) / width;
             if (columns < 1)
                 columns = 1;
             lines = (count + columns - 1) / columns;
@@ -1125,7 +1125,7 @@ int cmdline_show_matches(int wildmenu, expand_rec *xp)
                 msg_advance_to_col(width + 1);
                 msg_put_printable(kind);
                 msg_advance_to_col(width + 3);
-                int room = static_cast<int>(p_co) - width - 4;
+                int room = static_cast<int>(opt_global.p_co) - width - 4;
                 if (room > 3 && room < NAME_BUFFER_SIZE) {
                     str_truncate_middle(room, name_buffer, kind + slen(kind) + 1);
                     msg_put_printable_attr(name_buffer, hl_attr_directory);

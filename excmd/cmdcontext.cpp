@@ -502,7 +502,7 @@ static char_u *substitute_context(char_u *arg, int idx)
 {
     int delim = *arg;
     if (delim != '\0' && idx == CMD_substitute) {
-        char_u *q = regex_skip_pattern(arg + 1, delim, p_magic, nullptr);
+        char_u *q = regex_skip_pattern(arg + 1, delim, opt_global.p_magic, nullptr);
         if (*q != delim)
             return nullptr;
         q = skip_to_delim(q + 1, delim);
@@ -593,7 +593,7 @@ static char_u *ctx_command_argument(expand_rec *xp, int idx, char_u *arg, int fo
         return command_cmd_context(xp, arg);
     case CMD_tag: case CMD_stag: case CMD_ptag: case CMD_ltag: case CMD_tjump: case CMD_stjump:
     case CMD_ptjump: case CMD_tselect: case CMD_stselect: case CMD_ptselect:
-        xp->kind = p_wop != nullptr && *p_wop != '\0' ? XKIND_TAG_LISTFILES : XKIND_TAG;
+        xp->kind = opt_global.p_wop != nullptr && *opt_global.p_wop != '\0' ? XKIND_TAG_LISTFILES : XKIND_TAG;
         xp->pattern = arg;
         return nullptr;
     case CMD_set:

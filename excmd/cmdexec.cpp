@@ -407,7 +407,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
 {
     // Function calls nest runs too: 'maxfuncdepth' above the limit allows
     // that many, as far as the stack goes.
-    int32_t depth_limit = p_mfd > EXCMD_MAX_LOOP_DEPTH ? p_mfd : EXCMD_MAX_LOOP_DEPTH;
+    int32_t depth_limit = opt_global.p_mfd > EXCMD_MAX_LOOP_DEPTH ? opt_global.p_mfd : EXCMD_MAX_LOOP_DEPTH;
     if (stack_recursion_ends(excmd_loop_depth, depth_limit, 1)) {
         emsg_show("E169: Command too recursive");
         return FAIL;

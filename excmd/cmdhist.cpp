@@ -79,7 +79,7 @@ static void slot_clear(hist_entry_rec *e)
 
 int hist_resize(void)
 {
-    int newlen = static_cast<int16_t>(p_hi);
+    int newlen = static_cast<int16_t>(opt_global.p_hi);
     if (newlen < 0)
         newlen = 0;
     if (newlen == hist_length)
@@ -501,7 +501,7 @@ void ex_history(excmd_arg_rec *eap)
             std::snprintf(reinterpret_cast<char *>(head), sizeof head, "%c%6d  ",
                           i == newest ? '>' : ' ', ring[i].number);
             msg_put_str(head);
-            int width = p_co - 10;
+            int width = opt_global.p_co - 10;
             if (width > 0 && str_cells(ring[i].text) > width) {
                 char_u *buf = static_cast<char_u *>(lalloc(static_cast<uint32_t>(width + 1), 1));
                 if (buf != nullptr) {

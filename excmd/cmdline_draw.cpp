@@ -20,7 +20,7 @@ constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
 void cmdline_screen_row(void)
 {
     if (ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
-        msg_state.cmdline_first_row = static_cast<int16_t>(p_lines - 1);
+        msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
     else
         msg_state.cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
                                                            + last_window->status_height);
@@ -35,7 +35,7 @@ long cmdline_cursor_col_limit(void)
 {
     if (!key_typed)
         return CMDLINE_COL_LIMIT;
-    long limit = static_cast<long>(p_co) * p_lines;
+    long limit = static_cast<long>(opt_global.p_co) * opt_global.p_lines;
     if (limit < 0 || limit > CMDLINE_COL_LIMIT || cmdline_state.cursor_col >= limit)
         return CMDLINE_COL_LIMIT;
     return limit;
@@ -82,7 +82,7 @@ void cmdline_draw_prompt(void)
     if (st->prompt != nullptr) {
         msg_put_long_attr(st->prompt_attr, st->prompt);
         st->indent =
-            static_cast<int16_t>((msg_state.msg_cursor_row - msg_state.cmdline_first_row) * p_co
+            static_cast<int16_t>((msg_state.msg_cursor_row - msg_state.cmdline_first_row) * opt_global.p_co
                                  + msg_state.msg_cursor_col - (st->first_char != 0 ? 1 : 0));
     } else {
         for (int i = 0; i < st->indent; ++i)
@@ -96,10 +96,10 @@ void cmdline_draw_prompt(void)
 // output, or no 'more' while lines are left to scroll).
 static int screen_room(void)
 {
-    if (msg_more_disabled == 0 || msg_use_plain_output() || (!p_more && msg_lines_left > 0))
+    if (msg_more_disabled == 0 || msg_use_plain_output() || (!opt_global.p_more && msg_lines_left > 0))
         return INT32_MAX;
-    long rows = static_cast<long>(p_lines) - msg_state.msg_cursor_row + msg_lines_left + 1;
-    long room = rows * p_co;
+    long rows = static_cast<long>(opt_global.p_lines) - msg_state.msg_cursor_row + msg_lines_left + 1;
+    long room = rows * opt_global.p_co;
     return room < 0 || room > INT32_MAX ? INT32_MAX : static_cast<int>(room);
 }
 
@@ -176,7 +176,7 @@ int cmdline_cursor_off_screen(void)
     // screen scrolls on); in Ex mode the row is not followed up as the
     // screen scrolls, and right to left the line is drawn whole each key.
     return !msg_state.msg_right_to_left && !ex_mode_flag && msg_lines_left == 0
-           && msg_state.cmdline_first_row + cmdline_state.cursor_col / p_co > p_lines - 1;
+           && msg_state.cmdline_first_row + cmdline_state.cursor_col / opt_global.p_co > opt_global.p_lines - 1;
 }
 
 void cmdline_place_cursor(void)
@@ -188,20 +188,20 @@ void cmdline_place_cursor(void)
     if (cmdline_cursor_off_screen()) {
         // The screen shows the line only up to its last cell: the cursor
         // waits there.
-        row = p_lines - 1;
-        scol = p_co - 1;
+        row = opt_global.p_lines - 1;
+        scol = opt_global.p_co - 1;
     } else if (msg_state.msg_right_to_left) {
-        int w = p_co > 1 ? p_co - 1 : 1;
+        int w = opt_global.p_co > 1 ? opt_global.p_co - 1 : 1;
         row = msg_state.cmdline_first_row + col / w;
-        scol = p_co - 1 - col % w;
+        scol = opt_global.p_co - 1 - col % w;
         if (row <= 0)
-            row = p_lines - 1;
+            row = opt_global.p_lines - 1;
     } else {
-        row = msg_state.cmdline_first_row + col / p_co;
-        scol = col % p_co;
+        row = msg_state.cmdline_first_row + col / opt_global.p_co;
+        scol = col % opt_global.p_co;
     }
-    if (row > p_lines - 1)
-        row = p_lines - 1;
+    if (row > opt_global.p_lines - 1)
+        row = opt_global.p_lines - 1;
     msg_state.msg_cursor_row = static_cast<int16_t>(row);
     msg_state.msg_cursor_col = static_cast<int16_t>(scol);
     screen_place_cursor(row, scol);
@@ -210,7 +210,7 @@ void cmdline_place_cursor(void)
 void cmdline_goto_start(int clear)
 {
     msg_begin();
-    msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 : 0);
+    msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
     if (clear)
         msg_clear_to_end();
     screen_place_cursor(msg_state.cmdline_first_row, 0);

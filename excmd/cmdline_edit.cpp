@@ -400,7 +400,7 @@ int cmdline_paste_register(int name, int literally)
         if (text == nullptr)
             return 0;
         char_u *p = text;
-        if (name == KEY_CTRL_W && p_is) {
+        if (name == KEY_CTRL_W && opt_global.p_is) {
             // The start of the word already typed is not put in twice.
             cmdline_state_rec *st = &cmdline_state;
             int w = st->cursor;
@@ -411,7 +411,7 @@ int cmdline_paste_register(int name, int literally)
                 int same = 1;
                 for (int i = 0; i < n && same; ++i) {
                     int a = st->text[w + i], b = p[i];
-                    if (p_ic) {
+                    if (opt_global.p_ic) {
                         a = std::tolower(a);
                         b = std::tolower(b);
                     }
@@ -441,7 +441,7 @@ int cmdline_paste_register(int name, int literally)
 
 int cmdline_check_abbr(int key)
 {
-    if (p_paste)
+    if (opt_global.p_paste)
         return 0;
     return abbr_expand_before_cursor(key, cmdline_state.cursor, 0, cmdline_state.text);
 }
@@ -648,7 +648,7 @@ static int delete_key(int c, edit_call_rec *ec)
         if (!msg_state.cmdline_silent) {
             msg_state.msg_cursor_row = msg_state.cmdline_first_row;
             msg_state.msg_cursor_col =
-                static_cast<int16_t>(msg_state.msg_right_to_left ? p_co - 1 : 0);
+                static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
             msg_put_char(' ');
         }
         cmdline_clear_pending = 1;
@@ -667,9 +667,9 @@ static void mouse_click(void)
     for (; i < st->length; ++i) {
         int c = cells_of(st->text + i);
         int last = col + c - 1;
-        if (msg_state.cmdline_first_row + last / p_co >= mouse_row && last % p_co >= mouse_col)
+        if (msg_state.cmdline_first_row + last / opt_global.p_co >= mouse_row && last % opt_global.p_co >= mouse_col)
             break;
-        if (msg_state.cmdline_first_row + last / p_co > mouse_row)
+        if (msg_state.cmdline_first_row + last / opt_global.p_co > mouse_row)
             break;
         col += c;
     }
@@ -709,7 +709,7 @@ static int ctrl_backslash(edit_call_rec *ec)
 {
     int c = typeahead_get_key_unmapped();
     if (c == 14 || c == 7) {   // CTRL-N, CTRL-G
-        if (c == 7 && p_im && insert_restart_cmd == 0)
+        if (c == 7 && opt_global.p_im && insert_restart_cmd == 0)
             stuffbuf_add_string(text_of("a"));
         return KEY_ESC;
     }
@@ -797,14 +797,14 @@ static int completion_key(int c, edit_call_rec *ec)
             if (wildmode_flags[0] == 2 && cmdline_state.cursor == old_cursor)
                 ec->wildmode_index = 1;
             int f = wildmode_flags[ec->wildmode_index];
-            if ((f & 4) || (p_wmnu && (f & 1))) {
+            if ((f & 4) || (opt_global.p_wmnu && (f & 1))) {
                 if (!(wildmode_flags[0] & 2)) {
-                    int16_t wm = p_wmnu;
-                    p_wmnu = 0;
+                    int16_t wm = opt_global.p_wmnu;
+                    opt_global.p_wmnu = 0;
                     cmdline_complete_step(XMODE_PREV, 0, xp);
-                    p_wmnu = wm;
+                    opt_global.p_wmnu = wm;
                 }
-                cmdline_show_matches(p_wmnu && !(f & 4), xp);
+                cmdline_show_matches(opt_global.p_wmnu && !(f & 4), xp);
                 cmdline_draw();
                 ec->wild_list_shown = 1;
                 // "list" alone only lists; ":longest" and ":full" go on
@@ -862,7 +862,7 @@ static void insert_key(int c, edit_call_rec *ec)
 static int key_keeps_gap(int c, const edit_call_rec *ec)
 {
     return c >= 0x20 && c <= 0xFF && c != 0x7F && !cmdline_fkmap && !cmdline_hkmap && ec->expand.match_count == -1
-           && !ec->wild_list_shown && c != p_wc && c != p_wcm && c != cedit_key;
+           && !ec->wild_list_shown && c != opt_global.p_wc && c != opt_global.p_wcm && c != cedit_key;
 }
 
 // The start of a command line: state, buffer and prompt.
@@ -998,18 +998,18 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             mem_free(ec.hist_prefix_text);
             ec.hist_prefix_text = nullptr;
         }
-        if (c == TERMCAP2KEY('k', 'B') && ec.expand.match_count != -1 && p_wc != c)
+        if (c == TERMCAP2KEY('k', 'B') && ec.expand.match_count != -1 && opt_global.p_wc != c)
             c = 16;   // <S-Tab> goes back through the matches
-        if (ec.wild_list_shown && p_wmnu) {
+        if (ec.wild_list_shown && opt_global.p_wmnu) {
             if (c == K_LEFT) c = 16;
             else if (c == K_RIGHT) c = 14;
         }
         c = cmdline_wildmenu_menu_enter(c, &ec.expand);
-        int is_wild = (c == p_wc && key_typed) || c == p_wcm;
+        int is_wild = (c == opt_global.p_wc && key_typed) || c == opt_global.p_wcm;
         if (ec.expand.match_count != -1 && !is_wild && c != 14 && c != 16 && c != 1 && c != 12) {
             cmdline_complete_step(XMODE_FREE, 0, &ec.expand);
             ec.wild_list_shown = 0;
-            if (!(p_wmnu && (c == K_UP || c == K_DOWN)))
+            if (!(opt_global.p_wmnu && (c == K_UP || c == K_DOWN)))
                 ec.expand.kind = XKIND_NOTHING;
             ec.wildmode_index = 0;
             if (wildmenu_state != 0)
@@ -1038,7 +1038,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             c = digraph_backspace_combine(c);
         }
 
-        int esc_ends = c == KEY_ESC && (!key_typed || str_find_byte('x', p_cpo) != nullptr);
+        int esc_ends = c == KEY_ESC && (!key_typed || str_find_byte('x', opt_global.p_cpo) != nullptr);
         if (c == KEY_NL || c == KEY_CR || c == K_KENTER || esc_ends) {
             if (ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
                 && st->text[st->cursor - 1] == '\\') {
@@ -1062,7 +1062,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
             break;
         }
 
-        if (c == p_wcm || (c == p_wc && key_typed && !ec.line_abandoned)) {
+        if (c == opt_global.p_wcm || (c == opt_global.p_wc && key_typed && !ec.line_abandoned)) {
             if (completion_key(c, &ec))
                 continue;
         }
@@ -1172,17 +1172,17 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
                 if (cmdline_uses_imsearch(st->first_char == 0 ? '@' : st->first_char)) {
                     *cmdline_lang_option() = (editor_mode & MODE_LANGMAP) ? 1 : 0;
                     if (cmdline_lang_option() == &current_buffer->p_imsearch)
-                        p_ims = current_buffer->p_imsearch;
+                        opt_global.p_ims = current_buffer->p_imsearch;
                     else
-                        p_imi = current_buffer->p_iminsert;
+                        opt_global.p_imi = current_buffer->p_iminsert;
                 }
                 screen_request_status_curbuf();
             }
             break;
         case 31:   // CTRL-_
-            if (!p_ari) {
+            if (!opt_global.p_ari) {
                 insert_key(c, &ec);
-            } else if (p_akm) {
+            } else if (opt_global.p_akm) {
                 cmdline_fkmap = static_cast<int16_t>(!cmdline_fkmap);
                 if (cmdline_fkmap)
                     st->overstrike = 0;

@@ -27,8 +27,8 @@ void cmdline_wildmenu_remove(void)
         --msg_state.cmdline_first_row;
         cmdline_redraw();
     } else if (wildmenu_saved_laststatus != -1) {
-        p_ls = wildmenu_saved_laststatus;
-        p_wmh = wildmenu_saved_winminheight;
+        opt_global.p_ls = wildmenu_saved_laststatus;
+        opt_global.p_wmh = wildmenu_saved_winminheight;
         win_update_last_status(0);
         cmdline_state_rec saved;
         cmdline_state_save(&saved);
@@ -52,7 +52,7 @@ colnr_t incsearch_match_endcol;
 
 static int incsearch_applies(void)
 {
-    return p_is && !msg_state.cmdline_silent
+    return opt_global.p_is && !msg_state.cmdline_silent
            && (cmdline_state.first_char == '/' || cmdline_state.first_char == '?');
 }
 
@@ -194,7 +194,7 @@ static int is_wild_special(int c) { return c != '\0' && std::strchr(" *?[{`$%#",
 
 int cmdline_wildmenu_dir_key(int c, expand_rec *xp)
 {
-    if (!p_wmnu || (c != K_UP && c != K_DOWN) || (xp->kind != XKIND_FILE && xp->kind != XKIND_SHELLCMD))
+    if (!opt_global.p_wmnu || (c != K_UP && c != K_DOWN) || (xp->kind != XKIND_FILE && xp->kind != XKIND_SHELLCMD))
         return c;
     cmdline_state_rec *st = &cmdline_state;
     char_u *text = st->text;
@@ -208,7 +208,7 @@ int cmdline_wildmenu_dir_key(int c, expand_rec *xp)
         // Into the directory the completed text names.
         if (cursor > 0 && text[cursor - 1] == '/'
             && !(cursor >= 3 && text[cursor - 2] == '.' && text[cursor - 3] == '.'))
-            return static_cast<int>(p_wc);
+            return static_cast<int>(opt_global.p_wc);
         // One level less of going up.
         if (std::strncmp(reinterpret_cast<char *>(text + start), short_up, 3) == 0) {
             int i = cursor - 1;
@@ -217,7 +217,7 @@ int cmdline_wildmenu_dir_key(int c, expand_rec *xp)
             if (i > start && i - 2 >= start && text[i - 1] == '.' && text[i - 2] == '.'
                 && (i - 2 == start || path_is_separator(text[i - 3]))) {
                 cmdline_delete_to(i - 2);
-                return static_cast<int>(p_wc);
+                return static_cast<int>(opt_global.p_wc);
             }
         }
         return c;
@@ -252,7 +252,7 @@ int cmdline_wildmenu_dir_key(int c, expand_rec *xp)
     } else if (cursor > start) {
         cmdline_delete_to(start);
     }
-    return static_cast<int>(p_wc);
+    return static_cast<int>(opt_global.p_wc);
 }
 
 // ---- Walking menus in the wild menu ----
@@ -265,7 +265,7 @@ static int unescaped_at(const char_u *text, int i, int c)
 
 int cmdline_wildmenu_menu_enter(int c, const expand_rec *xp)
 {
-    if (!p_wmnu || xp->kind != XKIND_MENUNAMES || (c != KEY_CR && c != KEY_NL && c != K_KENTER))
+    if (!opt_global.p_wmnu || xp->kind != XKIND_MENUNAMES || (c != KEY_CR && c != KEY_NL && c != K_KENTER))
         return c;
     const cmdline_state_rec *st = &cmdline_state;
     return unescaped_at(st->text, st->cursor - 1, '.') ? K_DOWN : c;
@@ -273,12 +273,12 @@ int cmdline_wildmenu_menu_enter(int c, const expand_rec *xp)
 
 int cmdline_wildmenu_menu_key(int c, expand_rec *xp)
 {
-    if (!p_wmnu || (c != K_UP && c != K_DOWN) || xp->kind != XKIND_MENUNAMES)
+    if (!opt_global.p_wmnu || (c != K_UP && c != K_DOWN) || xp->kind != XKIND_MENUNAMES)
         return c;
     cmdline_state_rec *st = &cmdline_state;
     char_u *text = st->text;
     if (c == K_DOWN)
-        return unescaped_at(text, st->cursor - 1, '.') ? static_cast<int>(p_wc) : c;
+        return unescaped_at(text, st->cursor - 1, '.') ? static_cast<int>(opt_global.p_wc) : c;
     // <Up>: back to the menu above the one whose items are shown, cut
     // after the "." that ends its parent's path, or after the command
     int start = static_cast<int>(xp->pattern - text);
@@ -293,5 +293,5 @@ int cmdline_wildmenu_menu_key(int c, expand_rec *xp)
         return c;
     cmdline_delete_to(cut);
     xp->kind = XKIND_NOTHING;
-    return static_cast<int>(p_wc);
+    return static_cast<int>(opt_global.p_wc);
 }

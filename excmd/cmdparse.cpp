@@ -127,14 +127,14 @@ static const char *goto_range_line(excmd_arg_rec *eap)
     linenr_t count = current_buffer->line_store.line_count;
     linenr_t lnum = eap->last_line;
     if (lnum > count) {
-        if (p_cpo != nullptr && str_find_char('-', p_cpo) != nullptr)
+        if (opt_global.p_cpo != nullptr && str_find_char('-', opt_global.p_cpo) != nullptr)
             return "E16: Invalid range";
         lnum = count;
     }
     if (lnum <= 0)
         lnum = 1;
     current_window->cursor.lnum = lnum;
-    if (p_sol) {
+    if (opt_global.p_sol) {
         const char_u *line = ml_get_in_curbuf(lnum);
         const char_u *p = line;
         while (*p == ' ' || *p == '\t')
@@ -257,7 +257,7 @@ static int take_one_modifier(parse_state_rec *st, char_u **pp, char_u *q, int ha
     case 'n':
         if (modifier_matches(pp, "noautocmd", 3)) {
             if (cmdmod.saved_eventignore == nullptr) {
-                cmdmod.saved_eventignore = str_dup(p_ei != nullptr ? p_ei : reinterpret_cast<const char_u *>(""));
+                cmdmod.saved_eventignore = str_dup(opt_global.p_ei != nullptr ? opt_global.p_ei : reinterpret_cast<const char_u *>(""));
                 set_string_option_direct(-1, OPT_FREE, 0, reinterpret_cast<const char_u *>("all"),
                                          reinterpret_cast<const char_u *>("eventignore"));
             }
@@ -311,8 +311,8 @@ static int take_one_modifier(parse_state_rec *st, char_u **pp, char_u *q, int ha
         if (modifier_matches(&q, "verbose", 4)) {
             *pp = q;
             if (st->verbose_save < 0)
-                st->verbose_save = p_vbs;
-            p_vbs = has_count ? count : 1;
+                st->verbose_save = opt_global.p_vbs;
+            opt_global.p_vbs = has_count ? count : 1;
             return 1;
         }
         break;
@@ -387,8 +387,8 @@ static int take_range(excmd_arg_rec *eap, char_u *p)
                 eap->first_line = 1;
                 eap->last_line = current_buffer->line_store.line_count;
                 ++eap->address_count;
-            } else if (*eap->command_text == '*' && p_cpo != nullptr
-                       && str_find_char('*', p_cpo) == nullptr) {
+            } else if (*eap->command_text == '*' && opt_global.p_cpo != nullptr
+                       && str_find_char('*', opt_global.p_cpo) == nullptr) {
                 ++eap->command_text;
                 if (!eap->skip) {
                     pos_rec *start = mark_lookup('<', 0);
@@ -785,7 +785,7 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
         cursor_clamp();
     report_error(st->errormsg, st->verbose_errors, *st->command_line);
     if (st->verbose_save >= 0)
-        p_vbs = st->verbose_save;
+        opt_global.p_vbs = st->verbose_save;
     au_ignore_events_restore(cmdmod.saved_eventignore);
     cmdmod = st->saved_cmdmod;
     if (st->silent_taken > 0) {

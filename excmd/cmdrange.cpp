@@ -296,7 +296,7 @@ void excmd_split_at_bar(excmd_arg_rec *eap)
                          && p == eap->arg)
                     && !(eap->command_index == CMD_redir && p == eap->arg + 1 && p[-1] == '@'))
                    || *p == '|' || *p == '\n') {
-            int backslash_escape = !(p_cpo != nullptr && str_find_char('b', p_cpo) != nullptr
+            int backslash_escape = !(opt_global.p_cpo != nullptr && str_find_char('b', opt_global.p_cpo) != nullptr
                                      && (eap->arg_flags & EX_CTRLV_KEPT));
             if (p > eap->arg && p[-1] == '\\' && backslash_escape) {
                 std::memmove(p - 1, p, std::strlen(reinterpret_cast<char *>(p)) + 1);
@@ -893,8 +893,8 @@ char_u *excmd_apply_program_option(excmd_arg_rec *eap, char_u *after_name, char_
     // The buffer-local value when it is set, else the global one.
     const char_u *local = make ? current_buffer->p_makeprg : current_buffer->p_grepprg;
     const char *program = reinterpret_cast<const char *>(local != nullptr && *local != '\0' ? local
-                                                         : make                             ? p_mp
-                                                                                            : p_gp);
+                                                         : make                             ? opt_global.p_mp
+                                                                                            : opt_global.p_gp);
     if (program == nullptr)
         program = "";
     char_u *args = skip_blanks(after_name);

@@ -127,7 +127,7 @@ int cmdwin_open(void)
 
     ++au_blocked_count;
     cmdmod.tab = 0;
-    if (!win_new_by_split(static_cast<int>(p_cwh), CMDWIN_SPLIT_BOTTOM)) {
+    if (!win_new_by_split(static_cast<int>(opt_global.p_cwh), CMDWIN_SPLIT_BOTTOM)) {
         --au_blocked_count;
         grow_array_clear(&sizes);
         bell_flush_typeahead();
@@ -151,7 +151,7 @@ int cmdwin_open(void)
                                      ? '@'
                                      : cmdline_state.first_char);
     if (type == HIST_CMD || type == HIST_DEBUG) {
-        if (p_wc == KEY_TAB) {
+        if (opt_global.p_wc == KEY_TAB) {
             map_add_from_text(CMDWIN_MAP_INSERT, U("<buffer> <Tab> <C-X><C-V>"));
             map_add_from_text(CMDWIN_MAP_NORMAL, U("<buffer> <Tab> a<C-X><C-V>"));
         }

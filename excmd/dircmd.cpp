@@ -31,7 +31,7 @@ void ex_pwd(excmd_arg_rec *)
 void ex_change_dir(excmd_arg_rec *eap)
 {
     const char_u *arg = eap->arg;
-    if (p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), '.') != nullptr
+    if (opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), '.') != nullptr
         && buf_current_is_modified() && !eap->bang) {
         emsg_show("E747: Cannot change directory, buffer is modifed (add ! to override)");
         return;

@@ -80,7 +80,7 @@ void ex_match(excmd_arg_rec *eap)
             emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(arg));
             return;
         }
-        end = regex_skip_pattern(pat + 1, *pat, p_magic, nullptr);
+        end = regex_skip_pattern(pat + 1, *pat, opt_global.p_magic, nullptr);
         if (!eap->skip) {
             if (*end != '\0' && !excmd_char_ends_cmd(*skip_blanks(end + 1))) {
                 eap->error_message = "E488: Trailing characters";
@@ -93,7 +93,7 @@ void ex_match(excmd_arg_rec *eap)
             char_u *text = str_dup_len(static_cast<size_t>(end - pat - 1), pat + 1);
             if (text == nullptr)
                 return;
-            wp->match_prog[slot].prog = regex_compile(text, p_magic ? RE_MAGIC : 0);
+            wp->match_prog[slot].prog = regex_compile(text, opt_global.p_magic ? RE_MAGIC : 0);
             if (wp->match_prog[slot].prog == nullptr) {
                 mem_free(text);
                 emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(pat));
@@ -187,15 +187,15 @@ void ex_redir(excmd_arg_rec *eap)
 void ex_redraw(excmd_arg_rec *eap)
 {
     int16_t saved_block = redraw_block_count;
-    int16_t saved_lz = p_lz;
+    int16_t saved_lz = opt_global.p_lz;
     redraw_block_count = 0;
-    p_lz = 0;
+    opt_global.p_lz = 0;
     view_scroll_to_cursor();
     screen_draw_pending(eap->bang ? 50 : visual_active ? 20 : 0);
     if (title_needs_update)
         title_refresh();
     redraw_block_count = saved_block;
-    p_lz = saved_lz;
+    opt_global.p_lz = saved_lz;
     msg_state.msg_line_has_text = 0;
     msg_state.msg_cursor_col = 0;
     term_flush_output();
@@ -206,16 +206,16 @@ void ex_redraw(excmd_arg_rec *eap)
 void ex_redrawstatus(excmd_arg_rec *eap)
 {
     int16_t saved_block = redraw_block_count;
-    int16_t saved_lz = p_lz;
+    int16_t saved_lz = opt_global.p_lz;
     redraw_block_count = 0;
-    p_lz = 0;
+    opt_global.p_lz = 0;
     if (eap->bang)
         screen_request_status_all();
     else
         screen_request_status_curbuf();
     screen_draw_pending(visual_active ? 20 : 0);
     redraw_block_count = saved_block;
-    p_lz = saved_lz;
+    opt_global.p_lz = saved_lz;
     term_flush_output();
 }
 

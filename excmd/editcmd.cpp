@@ -59,8 +59,8 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
             readonly_mode = 0;
         mark_save_context();
         linenr_t lnum = eap->edit_line;
-        if (*eap->arg == '\0' && eap->edit_line == 0 && p_cpo != nullptr
-            && std::strchr(reinterpret_cast<char *>(p_cpo), 'g'))
+        if (*eap->arg == '\0' && eap->edit_line == 0 && opt_global.p_cpo != nullptr
+            && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'g'))
             lnum = 1;
         int flags = (buf_should_hide(current_buffer) ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0)
                     | (idx == CMD_badd ? ECMD_ADDBUF : 0);
@@ -133,7 +133,7 @@ void ex_read(excmd_arg_rec *eap)
     }
     int was_empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
     char_u *full = path_full_copy(0, name);
-    if (*eap->arg != '\0' && p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'a')
+    if (*eap->arg != '\0' && opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'a')
         && buf_name_differs_current(full != nullptr ? full : name))
         buf_set_alternate_file(1, full != nullptr ? full : name, name);
     int ok = file_read_into_buffer(eap->last_line, 0, MAXLNUM, eap, 0, name, full != nullptr ? full : name);

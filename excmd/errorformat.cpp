@@ -742,7 +742,7 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
         src.lnum = first;
         src.last = last;
     }
-    if (efm == p_efm && tv == nullptr && buf != nullptr && buf->p_errorformat != nullptr
+    if (efm == opt_global.p_efm && tv == nullptr && buf != nullptr && buf->p_errorformat != nullptr
         && *buf->p_errorformat != '\0')
         efm = buf->p_errorformat;
 

@@ -36,7 +36,7 @@ static void put_bytes(grow_array_rec *line, int start, int start_col)
             do
                 msg_put_char(' ');
             while ((msg_state.msg_cursor_col - start_col) % EX_TAB_WIDTH != 0
-                   && msg_state.msg_cursor_col < p_co - 1);
+                   && msg_state.msg_cursor_col < opt_global.p_co - 1);
         } else if (c == '\n') {
             msg_put_char('\n');
         } else {
@@ -105,7 +105,7 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
     if ((msg_state.msg_cursor_col > 0 || msg_state.msg_line_has_text) && prompt != '?')
         msg_put_char('\n');
     if (prompt == ':') {
-        if (p_prompt)
+        if (opt_global.p_prompt)
             msg_put_char(':');
         for (int i = 0; i < indent; ++i)
             msg_put_char(' ');

@@ -267,24 +267,24 @@ void ex_help(excmd_arg_rec *eap)
         if (wp != nullptr && wp->buffer->window_count > 0) {
             win_make_current(1, wp);
         } else {
-            char_u *hf = env_expand_copy(p_hf);
+            char_u *hf = env_expand_copy(opt_global.p_hf);
             FILE *fp = hf != nullptr ? std::fopen(cs(hf), "rb") : nullptr;
             mem_free(hf);
             if (fp == nullptr) {
-                msg_show_fmt("Sorry, help file \"%s\" not found", cs(p_hf));
+                msg_show_fmt("Sorry, help file \"%s\" not found", cs(opt_global.p_hf));
                 mem_free(tag);
                 return;
             }
             std::fclose(fp);
             int flags = SPLIT_HELP;
-            if (cmdmod.split == 0 && current_window->width < p_co && current_window->width < 80)
+            if (cmdmod.split == 0 && current_window->width < opt_global.p_co && current_window->width < 80)
                 flags |= SPLIT_TOPLEFT;
             if (win_new_by_split(0, flags) == FAIL) {
                 mem_free(tag);
                 return;
             }
-            if (current_window->height < p_hh)
-                win_set_height_cur(static_cast<int>(p_hh));
+            if (current_window->height < opt_global.p_hh)
+                win_set_height_cur(static_cast<int>(opt_global.p_hh));
             alt_fnum = current_buffer->number;
             edit_file_in_window(0, nullptr, nullptr, nullptr, ECMD_LAST, ECMD_HIDE | ECMD_HELP);
             if (!cmdmod.keepalt)
@@ -292,7 +292,7 @@ void ex_help(excmd_arg_rec *eap)
             empty_fnum = current_buffer->number;
         }
     }
-    if (!p_im)
+    if (!opt_global.p_im)
         insert_restart_cmd = 0;
     tag_jump_with_stack(TAGCMD_HELP, 1, 0, 1, tag);
     mem_free(tag);
@@ -357,7 +357,7 @@ static void help_local_additions(void)
     if (must_free)
         mem_free(rt);
     linenr_t at = marker;
-    const char_u *p = p_rtp != nullptr ? p_rtp : us("");
+    const char_u *p = opt_global.p_rtp != nullptr ? opt_global.p_rtp : us("");
     while (*p != '\0') {
         char_u dir[RTP_ENTRY_MAX + 1];
         int n = 0;

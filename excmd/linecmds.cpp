@@ -118,7 +118,7 @@ int ex_move_lines(linenr_t line1, linenr_t line2, linenr_t dest)
         return 0;
     for (linenr_t i = 0; i < count; ++i)
         ml_remove_line(from, 0);
-    if (!msg_state.global_cmd_busy && count > p_report)
+    if (!msg_state.global_cmd_busy && count > opt_global.p_report)
         msg_show_fmt(count == 1 ? "%ld line moved" : "%ld lines moved", static_cast<long>(count));
     if (dest >= line1)
         current_window->cursor.lnum = dest;
@@ -202,11 +202,11 @@ void ex_goto(excmd_arg_rec *eap)
 
 void ex_substitute_magic(excmd_arg_rec *eap)
 {
-    int16_t saved = p_magic;
-    p_magic = eap->command_index == CMD_smagic;
+    int16_t saved = opt_global.p_magic;
+    opt_global.p_magic = eap->command_index == CMD_smagic;
     eap->command_index = CMD_substitute;
     ex_substitute_variants(eap);
-    p_magic = saved;
+    opt_global.p_magic = saved;
 }
 
 void ex_exec_register(excmd_arg_rec *eap)
@@ -216,7 +216,7 @@ void ex_exec_register(excmd_arg_rec *eap)
     int name = *eap->arg;
     if (name == '\0' || (name == '*' && eap->command_index == CMD_star))
         name = '@';
-    int add_cr = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'e') != nullptr;
+    int add_cr = opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'e') != nullptr;
     if (reg_execute_contents(name, 1, add_cr) == 0) {
         bell_flush_typeahead();
         return;
@@ -254,7 +254,7 @@ void ex_normal(excmd_arg_rec *eap)
         emsg_show("E523: Not allowed here");
         return;
     }
-    if (normal_cmd_busy >= p_mmd) {
+    if (normal_cmd_busy >= opt_global.p_mmd) {
         emsg_show("E192: Recursive use of :normal too deep");
         return;
     }
@@ -262,12 +262,12 @@ void ex_normal(excmd_arg_rec *eap)
     int16_t saved_restart = insert_restart_cmd;
     int16_t saved_line_text = msg_state.msg_line_has_text;
     int16_t saved_mode = editor_mode;
-    int16_t saved_im = p_im;
+    int16_t saved_im = opt_global.p_im;
     int16_t saved_op_pending = op_pending;
     ++normal_cmd_busy;
     msg_state.msg_keep_scroll = 0;
     insert_restart_cmd = 0;
-    p_im = 0;
+    opt_global.p_im = 0;
     typeahead_save_rec save;
     typeahead_save_and_clear(&save);
     if (typeahead.text != nullptr) {
@@ -285,7 +285,7 @@ void ex_normal(excmd_arg_rec *eap)
     --normal_cmd_busy;
     msg_state.msg_keep_scroll = saved_keep_scroll;
     insert_restart_cmd = saved_restart;
-    p_im = saved_im;
+    opt_global.p_im = saved_im;
     op_pending = saved_op_pending;
     editor_mode = saved_mode;
     msg_state.msg_line_has_text =
@@ -307,7 +307,7 @@ void ex_shift_lines(excmd_arg_rec *eap)
         current_window->cursor.lnum = l;
         int32_t indent = indent_of_line(l);
         int32_t n;
-        if (p_sr) {
+        if (opt_global.p_sr) {
             int32_t steps = indent / sw;
             if (right)
                 n = (steps + amount) * sw;
@@ -326,7 +326,7 @@ void ex_shift_lines(excmd_arg_rec *eap)
     current_buffer->changed_end_mark = pos_rec{};
     current_buffer->changed_end_mark.lnum = eap->last_line;
     linenr_t count = eap->last_line - eap->first_line + 1;
-    if (count > p_report) {
+    if (count > opt_global.p_report) {
         const char *dir = right ? ">" : "<";
         if (count == 1)
             msg_show_fmt(amount == 1 ? "1 line %sed %d time" : "1 line %sed %d times", dir, amount);

@@ -61,7 +61,7 @@ void print_line_msg(linenr_t lnum, int with_number, int list_form)
 
 void print_line_ex_mode(linenr_t lnum)
 {
-    if (silent_mode && p_vbs == 0)
+    if (silent_mode && opt_global.p_vbs == 0)
         return;   // batch mode shows only what it was asked for
     int saved_silent = silent_mode;
     msg_begin();

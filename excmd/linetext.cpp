@@ -254,7 +254,7 @@ static int sort_parse_args(excmd_arg_rec *eap, sort_options *opts)
             rm->prog = regex_compile(p + 1, RE_MAGIC);
             if (rm->prog == nullptr)
                 return 0;
-            rm->ignore_case = p_ic;
+            rm->ignore_case = opt_global.p_ic;
             p = s;
         } else {
             emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(p));
@@ -664,7 +664,7 @@ void ex_z(excmd_arg_rec *eap)
             return;
         }
         amount = parse_decimal_advance(&p);
-        p_wi = amount;
+        opt_global.p_wi = amount;
         if (kind == '=')
             amount += 2;
     }
@@ -714,7 +714,7 @@ void ex_z(excmd_arg_rec *eap)
     // The line framed by "=" has a row of dashes above and below it.
     auto dash_row = []() {
         msg_put_char('\n');
-        for (int i = 0; i < static_cast<int>(p_co) - 1; ++i)
+        for (int i = 0; i < static_cast<int>(opt_global.p_co) - 1; ++i)
             msg_put_char('-');
     };
     for (linenr_t l = start; l <= end && !interrupt_flag; ++l) {

@@ -213,7 +213,7 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
         return edit_file_in_window(e->bufnr, nullptr, nullptr, nullptr, 1, flags);
     }
     // 'switchbuf' "useopen": a window that shows the buffer is taken.
-    if (e->bufnr != current_buffer->number && p_swb != nullptr && std::strstr(C(p_swb), "useopen") != nullptr)
+    if (e->bufnr != current_buffer->number && opt_global.p_swb != nullptr && std::strstr(C(opt_global.p_swb), "useopen") != nullptr)
         for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
             if (wp->buffer->number == e->bufnr) {
                 win_switch_to(wp);
@@ -260,18 +260,18 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
             win_switch_to(hw);
         } else {
             int flags = SPLIT_HELP;
-            if (cmdmod.split == 0 && current_window->width < p_co && current_window->width < 80)
+            if (cmdmod.split == 0 && current_window->width < opt_global.p_co && current_window->width < 80)
                 flags |= SPLIT_TOPLEFT;
             if (!win_new_by_split(0, flags)) {
                 ql->index = old_idx;
                 return;
             }
             opened = current_window;
-            if (current_window->height < p_hh)
-                win_set_height_cur(static_cast<int>(p_hh));
+            if (current_window->height < opt_global.p_hh)
+                win_set_height_cur(static_cast<int>(opt_global.p_hh));
             give_location_list(current_window, qs);
         }
-        if (!p_im)
+        if (!opt_global.p_im)
             insert_restart_cmd = 0;
     }
 
@@ -291,9 +291,9 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
                 return;
             }
             opened = current_window;
-            if (*p_swb != '\0') {
-                saved_swb = p_swb;
-                p_swb = opt_empty_value;
+            if (*opt_global.p_swb != '\0') {
+                saved_swb = opt_global.p_swb;
+                opt_global.p_swb = opt_empty_value;
             }
             current_window->options.p_scrollbind = 0;
             if (qf_win->location_list_ref != nullptr)
@@ -353,8 +353,8 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
         ql->index = idx;
     }
     if (saved_swb != nullptr) {
-        if (p_swb == opt_empty_value)
-            p_swb = saved_swb;
+        if (opt_global.p_swb == opt_empty_value)
+            opt_global.p_swb = saved_swb;
         else
             opt_free_str(saved_swb);
     }
@@ -436,7 +436,7 @@ void ex_qf_from_file(excmd_arg_rec *eap)
     qf_stack_rec *qs = stack_to_fill(eap);
     if (qs == nullptr)
         return;
-    int count = qf_read_errors(!is_add_form(eap), qs, p_ef, current_buffer, nullptr, p_efm, 0, 0);
+    int count = qf_read_errors(!is_add_form(eap), qs, opt_global.p_ef, current_buffer, nullptr, opt_global.p_efm, 0, 0);
     jump_after_read(eap, qs, count);
 }
 
@@ -469,7 +469,7 @@ void ex_qf_from_buffer(excmd_arg_rec *eap)
     qf_stack_rec *qs = stack_to_fill(eap);
     if (qs == nullptr)
         return;
-    int count = qf_read_errors(!is_add_form(eap), qs, nullptr, buf, nullptr, p_efm, first, last);
+    int count = qf_read_errors(!is_add_form(eap), qs, nullptr, buf, nullptr, opt_global.p_efm, first, last);
     jump_after_read(eap, qs, count);
 }
 
@@ -481,7 +481,7 @@ void ex_qf_from_expr(excmd_arg_rec *eap)
     if ((tv.type == TV_STRING) || (tv.type == TV_LIST && tv.vval.list != nullptr)) {
         qf_stack_rec *qs = stack_to_fill(eap);
         if (qs != nullptr) {
-            int count = qf_read_errors(!is_add_form(eap), qs, nullptr, nullptr, &tv, p_efm, 0, 0);
+            int count = qf_read_errors(!is_add_form(eap), qs, nullptr, nullptr, &tv, opt_global.p_efm, 0, 0);
             jump_after_read(eap, qs, count);
         }
     } else {
@@ -498,7 +498,7 @@ int qf_grepprg_is_internal(int cmdidx)
         return 0;
     const char_u *gp = current_buffer->p_grepprg != nullptr && *current_buffer->p_grepprg != '\0'
                            ? current_buffer->p_grepprg
-                           : p_gp;
+                           : opt_global.p_gp;
     return gp != nullptr && std::strcmp(C(gp), "internal") == 0;
 }
 
@@ -513,27 +513,27 @@ constexpr int TEMP_NAME_STRIDE = 19;
 static char_u *make_temp_name(int *made)
 {
     *made = 1;
-    if (p_mef == nullptr || *p_mef == '\0') {
+    if (opt_global.p_mef == nullptr || *opt_global.p_mef == '\0') {
         char_u *name = os_temp_file_name();
         if (name == nullptr)
             emsg_show("E483: Can't get temp file name");
         return name;
     }
-    const char *hashes = std::strstr(C(p_mef), "##");
+    const char *hashes = std::strstr(C(opt_global.p_mef), "##");
     if (hashes == nullptr) {
         *made = 0;
-        return str_dup(p_mef);
+        return str_dup(opt_global.p_mef);
     }
     if (temp_name_base < 0)
         temp_name_base = static_cast<int16_t>(getpid() & 0x7FFF);
     else
         temp_name_step = static_cast<int16_t>((temp_name_step + TEMP_NAME_STRIDE) & 0x7FFF);
-    size_t len = std::strlen(C(p_mef)) + 16;
+    size_t len = std::strlen(C(opt_global.p_mef)) + 16;
     auto *name = static_cast<char_u *>(mem_alloc(len));
     if (name == nullptr)
         return nullptr;
     for (int tries = 0; tries < 1000; ++tries) {
-        std::snprintf(C_out(name), len, "%.*s%d%d%s", static_cast<int>(hashes - C(p_mef)), C(p_mef),
+        std::snprintf(C_out(name), len, "%.*s%d%d%s", static_cast<int>(hashes - C(opt_global.p_mef)), C(opt_global.p_mef),
                       temp_name_base, temp_name_step, hashes + 2);
         int fd = open(C(name), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
@@ -581,7 +581,7 @@ void ex_qf_make_grep(excmd_arg_rec *eap)
         return;
     if (!made)
         os_delete_file(fname);
-    const char *shq = p_shq != nullptr ? C(p_shq) : "";
+    const char *shq = opt_global.p_shq != nullptr ? C(opt_global.p_shq) : "";
     size_t len = std::strlen(C(eap->arg)) + 2 * std::strlen(shq) + 1;
     auto *cmd = static_cast<char_u *>(mem_alloc(len));
     if (cmd == nullptr) {
@@ -589,9 +589,9 @@ void ex_qf_make_grep(excmd_arg_rec *eap)
         return;
     }
     std::snprintf(C_out(cmd), len, "%s%s%s", shq, C(eap->arg), shq);
-    if (p_sp != nullptr && *p_sp != '\0') {
+    if (opt_global.p_sp != nullptr && *opt_global.p_sp != '\0') {
         // Without "%s" the name follows 'shellpipe' as a word of its own.
-        char_u *pipe = std::strstr(C(p_sp), "%s") != nullptr ? str_dup(p_sp) : str_concat_new(p_sp, U(" "));
+        char_u *pipe = std::strstr(C(opt_global.p_sp), "%s") != nullptr ? str_dup(opt_global.p_sp) : str_concat_new(opt_global.p_sp, U(" "));
         char_u *full = pipe != nullptr ? shell_append_redirection(cmd, pipe, fname) : nullptr;
         mem_free(pipe);
         mem_free(cmd);
@@ -609,7 +609,7 @@ void ex_qf_make_grep(excmd_arg_rec *eap)
     int add = eap->command_index == CMD_grepadd || eap->command_index == CMD_lgrepadd;
     if (wp != nullptr && !win_pointer_valid(wp))
         wp = current_window;
-    int count = qf_load_error_file(!add, wp, fname, make ? p_efm : p_gfm);
+    int count = qf_load_error_file(!add, wp, fname, make ? opt_global.p_efm : opt_global.p_gfm);
     fire_quickfix_event(EVENT_QUICKFIXCMDPOST, name);
     if (count > 0 && !eap->bang)
         qf_jump_to_entry(wp != nullptr ? qf_stack_of_window(wp) : &qf_global_stack, 0, 0, 0);

@@ -82,8 +82,8 @@ static buffer_rec *qf_scratch_load(const char_u *fname)
     buffer_rec *save_win_buf = win->buffer;
     pos_rec cursor = win->cursor;
     linenr_t topline = win->topline;
-    int32_t save_mls = p_mls;
-    p_mls = 0;
+    int32_t save_mls = opt_global.p_mls;
+    opt_global.p_mls = 0;
     current_buffer = buf;
     win->buffer = buf;
     int ok = ml_create(buf)
@@ -93,7 +93,7 @@ static buffer_rec *qf_scratch_load(const char_u *fname)
     win->buffer = save_win_buf;
     win->cursor = cursor;
     win->topline = topline;
-    p_mls = save_mls;
+    opt_global.p_mls = save_mls;
     mem_free(full);
     if (!ok || interrupt_flag || (buf->flags & (BF_NEW | BF_READ_INTERRUPTED))) {
         buf_wipe_out(buf, 0);
@@ -158,7 +158,7 @@ static void show_progress(const char_u *fname, int32_t *last_seconds)
         return;
     *last_seconds = now;
     char_u line[QF_LINE_SIZE];
-    int width = static_cast<int>(p_co) - 1;
+    int width = static_cast<int>(opt_global.p_co) - 1;
     if (width >= QF_LINE_SIZE)
         width = QF_LINE_SIZE - 1;
     str_truncate_middle(width > 0 ? width : 1, line, fname);
@@ -193,7 +193,7 @@ void ex_qf_jubgrep(excmd_arg_rec *eap)
     rmm.prog = regex_compile(pattern, RE_MAGIC);
     if (rmm.prog == nullptr)
         return;
-    rmm.ignore_case = p_ic;
+    rmm.ignore_case = opt_global.p_ic;
     rest = skip_blanks(rest);
     if (*rest == '\0') {
         emsg_show("E683: File name missing or invalid pattern");
@@ -335,8 +335,8 @@ static int search_help_dir(qf_stack_rec *qs, qf_entry_rec **last, const char_u *
 
 void ex_qf_helpgrep(excmd_arg_rec *eap)
 {
-    char_u *saved_cpo = p_cpo;
-    p_cpo = opt_empty_value;
+    char_u *saved_cpo = opt_global.p_cpo;
+    opt_global.p_cpo = opt_empty_value;
     char_u *lang = help_split_language(eap->arg);
 
     qf_stack_rec *qs = &qf_global_stack;
@@ -347,7 +347,7 @@ void ex_qf_helpgrep(excmd_arg_rec *eap)
             if (wp->buffer->is_help)
                 qs = wp->location_list;
         if (qs == nullptr && (qs = made = qf_stack_new()) == nullptr) {
-            p_cpo = saved_cpo;
+            opt_global.p_cpo = saved_cpo;
             return;
         }
     }
@@ -360,7 +360,7 @@ void ex_qf_helpgrep(excmd_arg_rec *eap)
         qf_entry_rec *last = nullptr;
         char_u *line = static_cast<char_u *>(mem_alloc(QF_HELP_LINE_SIZE));
         char_u part[QF_RTP_PART_SIZE];
-        for (char_u *p = p_rtp; line != nullptr && *p != '\0' && !interrupt_flag;) {
+        for (char_u *p = opt_global.p_rtp; line != nullptr && *p != '\0' && !interrupt_flag;) {
             opt_copy_part(QF_RTP_PART_SIZE, ",", part, &p);
             if (part[0] != '\0' && !search_help_dir(qs, &last, part, lang, &rm, line))
                 break;
@@ -372,7 +372,7 @@ void ex_qf_helpgrep(excmd_arg_rec *eap)
         ql->current = ql->first;
         ql->index = ql->count > 0 ? 1 : 0;
     }
-    p_cpo = saved_cpo;
+    opt_global.p_cpo = saved_cpo;
     qf_window_refresh(qs);
 
     if (qf_current_list(qs) != nullptr)

@@ -632,7 +632,7 @@ static int open_window(qf_stack_rec *qs, int location, int height)
         // another buffer in it: its text is not the list's to replace.
         if (current_window != wp || !buf_type_is_quickfix(current_buffer))
             return 0;
-        if (current_tabpage == old_tab && current_window->width == p_co)
+        if (current_tabpage == old_tab && current_window->width == opt_global.p_co)
             win_set_height_cur(height);
         current_window->options.p_winfixheight = 1;
         if (win_pointer_valid(old_window))

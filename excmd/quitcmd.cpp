@@ -58,7 +58,7 @@ int exit_check_more_files(int report, int bang)
         return OK;
     if (!report)
         return FAIL;
-    if ((p_cf || cmdmod.confirm) && current_buffer->full_name != nullptr) {
+    if ((opt_global.p_cf || cmdmod.confirm) && current_buffer->full_name != nullptr) {
         char text[80];
         if (n == 1)
             std::snprintf(text, sizeof text, "1 more file to edit.  Quit anyway?");
@@ -103,7 +103,7 @@ void win_close_checked(int bang, tabpage_rec *tp, window_rec *wp)
     buffer_rec *buf = wp->buffer;
     int must_keep = buf_is_modified(buf) && buf->window_count <= 1;
     if (must_keep && !buf_should_hide(buf) && !bang) {
-        if (!(p_cf || cmdmod.confirm) || !p_write) {
+        if (!(opt_global.p_cf || cmdmod.confirm) || !opt_global.p_write) {
             emsg_show("E37: No write since last change (add ! to override)");
             return;
         }
@@ -128,7 +128,7 @@ void ex_quit(excmd_arg_rec *eap)
     if (exit_check_more_files(0, eap->bang) == OK && only)
         exiting_now = 1;
     if ((!buf_should_hide(current_buffer)
-         && buf_refuse_abandon_changed(p_awa, 0, eap->bang, 0, current_buffer))
+         && buf_refuse_abandon_changed(opt_global.p_awa, 0, eap->bang, 0, current_buffer))
         || exit_check_more_files(1, eap->bang) == FAIL
         || (only && buf_find_unsaved_any(eap->bang))) {
         exit_request_cancel();

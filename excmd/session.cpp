@@ -237,12 +237,12 @@ static int write_window_sizes(FILE *fd, int restore)
         ++n;
         if (wp->height + wp->status_height < top_frame->height
             && (std::fprintf(fd, "exe '%dresize ' . ((&lines * %ld + %ld) / %ld)", n, static_cast<long>(wp->height),
-                             static_cast<long>(p_lines / 2), static_cast<long>(p_lines)) < 0
+                             static_cast<long>(opt_global.p_lines / 2), static_cast<long>(opt_global.p_lines)) < 0
                 || !session_write_eol(fd)))
             return 0;
-        if (wp->width < p_co
+        if (wp->width < opt_global.p_co
             && (std::fprintf(fd, "exe 'vert %dresize ' . ((&columns * %ld + %ld) / %ld)", n,
-                             static_cast<long>(wp->width), static_cast<long>(p_co / 2), static_cast<long>(p_co)) < 0
+                             static_cast<long>(wp->width), static_cast<long>(opt_global.p_co / 2), static_cast<long>(opt_global.p_co)) < 0
                 || !session_write_eol(fd)))
             return 0;
     }
@@ -376,8 +376,8 @@ static int write_tab_windows(FILE *fd)
         }
     }
     if (!session_write_line(fd, "set splitbelow splitright") || !write_frame(fd, top_frame)
-        || (!p_sb && !session_write_line(fd, "set nosplitbelow"))
-        || (!p_spr && !session_write_line(fd, "set nosplitright")))
+        || (!opt_global.p_sb && !session_write_line(fd, "set nosplitbelow"))
+        || (!opt_global.p_spr && !session_write_line(fd, "set nosplitright")))
         return 0;
     int wanted = 0;
     int cur = 0;
@@ -452,7 +452,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
     if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR)))
         return 0;
     if ((flags & SSOP_RESIZE)
-        && (std::fprintf(fd, "set lines=%ld columns=%ld", static_cast<long>(p_lines), static_cast<long>(p_co)) < 0
+        && (std::fprintf(fd, "set lines=%ld columns=%ld", static_cast<long>(opt_global.p_lines), static_cast<long>(opt_global.p_co)) < 0
             || !session_write_eol(fd)))
         return 0;
     tabpage_rec *start_tab = current_tabpage;
@@ -480,12 +480,12 @@ static int write_layout(FILE *fd, const char_u *start_dir)
             return 0;
     }
     char line[200];
-    std::snprintf(line, sizeof line, "set winheight=%ld winwidth=%ld shortmess=", static_cast<long>(p_wh),
-                  static_cast<long>(p_wiw));
+    std::snprintf(line, sizeof line, "set winheight=%ld winwidth=%ld shortmess=", static_cast<long>(opt_global.p_wh),
+                  static_cast<long>(opt_global.p_wiw));
     return session_write_line(fd, "if exists('s:wipebuf')")
            && session_write_line(fd, "  silent exe 'bwipe ' . s:wipebuf") && session_write_line(fd, "endif")
            && session_write_line(fd, "unlet! s:wipebuf") && std::fputs(line, fd) >= 0
-           && (p_shm == nullptr || map_put_escaped(fd, p_shm, MAP_ESC_OPTION) == OK) && session_write_eol(fd)
+           && (opt_global.p_shm == nullptr || map_put_escaped(fd, opt_global.p_shm, MAP_ESC_OPTION) == OK) && session_write_eol(fd)
            && session_write_line(fd, "let s:sx = expand(\"<sfile>:p:r\").\"x.jub\"")
            && session_write_line(fd, "if file_readable(s:sx)")
            && session_write_line(fd, "  exe \"source \" . escape(s:sx, " SESSION_SCRIPT_ESC ")") && session_write_line(fd, "endif");
@@ -507,7 +507,7 @@ char_u *view_file_name(int c)
         return nullptr;
     }
     char_u *home = path_home_to_tilde_copy(nullptr, current_buffer->full_name);
-    char_u *dir = env_expand_vars_copy(p_vdir != nullptr ? p_vdir : us(""));
+    char_u *dir = env_expand_vars_copy(opt_global.p_vdir != nullptr ? opt_global.p_vdir : us(""));
     if (home == nullptr || dir == nullptr) {
         mem_free(home);
         mem_free(dir);
@@ -585,7 +585,7 @@ void ex_make_session_file(excmd_arg_rec *eap)
     }
     if (numbered) {
         // The view goes into 'viewdir', made when it is not there.
-        char_u *dir = env_expand_vars_copy(p_vdir != nullptr ? p_vdir : us(""));
+        char_u *dir = env_expand_vars_copy(opt_global.p_vdir != nullptr ? opt_global.p_vdir : us(""));
         struct stat st;
         if (dir != nullptr && (stat(cs(dir), &st) != 0 || !S_ISDIR(st.st_mode)))
             dir_create_or_report(dir);
@@ -603,7 +603,7 @@ void ex_make_session_file(excmd_arg_rec *eap)
     if (ok && cmd == CMD_mksession)
         ok = session_write_line(fd, "let SessionLoad = 1");
     if (ok && !view)
-        ok = session_write_line(fd, p_cp ? "if !&cp | set cp | endif" : "if &cp | set nocp | endif");
+        ok = session_write_line(fd, opt_global.p_cp ? "if !&cp | set cp | endif" : "if &cp | set nocp | endif");
     if (ok && (cmd == CMD_mkexrc || cmd == CMD_mkjubrc || (cmd == CMD_mksession && (*flagp & SSOP_OPTIONS))))
         ok = makemap(fd, nullptr) == OK && opt_write_all_to_file(OPT_GLOBAL, 0, fd);
     if (ok && (cmd == CMD_mksession || view)) {

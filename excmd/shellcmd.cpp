@@ -102,7 +102,7 @@ char_u *shell_build_redirected_cmd(const char_u *cmd, const char_u *infile, cons
     mem_free(quoted);
     if (line == nullptr || outfile == nullptr)
         return line;
-    char_u *full = shell_append_redirection(line, p_srr, outfile);
+    char_u *full = shell_append_redirection(line, opt_global.p_srr, outfile);
     mem_free(line);
     return full;
 }
@@ -113,7 +113,7 @@ int shell_run_for_ex(const char_u *cmd, int flags)
         return -1;
     msg_put_char('\r');
     msg_put_char('\n');
-    if (p_warn && msg_state.msg_quiet_level == 0) {
+    if (opt_global.p_warn && msg_state.msg_quiet_level == 0) {
         for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
             if (buf_is_modified(buf)) {
                 msg_put_str("[No write since last change]\n");
@@ -201,13 +201,13 @@ static char_u *bang_command_text(const char_u *arg, int force, char_u **cmd_out)
         redobuf_add_key('\n');
         bang_redo_pending = 0;
     }
-    if (p_shq == nullptr || *p_shq == '\0')
+    if (opt_global.p_shq == nullptr || *opt_global.p_shq == '\0')
         return cmd;
-    size_t len = std::strlen(reinterpret_cast<char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(p_shq)) + 1;
+    size_t len = std::strlen(reinterpret_cast<char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(opt_global.p_shq)) + 1;
     char_u *run = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
     if (run != nullptr)
-        std::snprintf(reinterpret_cast<char *>(run), len, "%s%s%s", reinterpret_cast<char *>(p_shq),
-                      reinterpret_cast<char *>(cmd), reinterpret_cast<char *>(p_shq));
+        std::snprintf(reinterpret_cast<char *>(run), len, "%s%s%s", reinterpret_cast<char *>(opt_global.p_shq),
+                      reinterpret_cast<char *>(cmd), reinterpret_cast<char *>(opt_global.p_shq));
     return run;
 }
 
@@ -253,7 +253,7 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
     }
     linenr_t read_count = current_buffer->line_store.line_count - before;
     if (with_input) {
-        if (cmdmod.keepmarks || p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'R') == nullptr) {
+        if (cmdmod.keepmarks || opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'R') == nullptr) {
             if (read_count >= linecount) {
                 mark_shift_lines(line1, line2, linecount, 0);
             } else {
@@ -278,7 +278,7 @@ static int read_filter_output(linenr_t line1, linenr_t line2, excmd_arg_rec *eap
         current_window->cursor.lnum = current_buffer->changed_end_mark.lnum;
     }
     cursor_line_begin(1);
-    if (linecount > p_report) {
+    if (linecount > opt_global.p_report) {
         if (with_input) {
             char text[80];
             std::snprintf(text, sizeof text, "%ld lines filtered", static_cast<long>(linecount));

@@ -200,7 +200,7 @@ char_u *source_next_line(int, void *cookie, int)
     } else {
         line = source_read_one_line(sp);
     }
-    if (line == nullptr || std::strchr(reinterpret_cast<char *>(p_cpo), 'C') != nullptr) {
+    if (line == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'C') != nullptr) {
         if (line != nullptr)
             debug_line_reached(1, sp->file_name, &sp->next_breakpoint, &sp->breakpoint_tick,
                                msg_state.source_context_line);
@@ -324,7 +324,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
 
     source_cookie_rec cookie{};
     cookie.file = file;
-    cookie.line_format = static_cast<int16_t>(p_ffs == nullptr || *p_ffs == '\0' ? 1 : -1);
+    cookie.line_format = static_cast<int16_t>(opt_global.p_ffs == nullptr || *opt_global.p_ffs == '\0' ? 1 : -1);
     cookie.file_name = full;
     cookie.nesting_level = excmd_loop_depth;
     cookie.next_breakpoint = breakpoint_next_line(1, full, 0);
@@ -371,7 +371,7 @@ int script_or_function_running(void)
 
 int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void *), const char_u *names)
 {
-    char_u *rtp = str_dup(p_rtp != nullptr ? p_rtp : U(""));
+    char_u *rtp = str_dup(opt_global.p_rtp != nullptr ? opt_global.p_rtp : U(""));
     char_u *buf = static_cast<char_u *>(mem_alloc(RUNTIME_NAME_MAX));
     int found = 0;
     if (rtp == nullptr || buf == nullptr) {

@@ -282,7 +282,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             term_flush_output();
             // Each answer is an undo step of its own, unless 'cpoptions'
             // has "u".
-            int no_sync = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'u') != nullptr;
+            int no_sync = opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'u') != nullptr;
             if (no_sync)
                 ++u_sync_suppressed;
             c = typeahead_get_key();
@@ -414,13 +414,13 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         }
         current_window->cursor.col = start;
         {
-            int n = regsub_for_multiline_match(&run->rm, match_base, run->sub, nullptr, 0, p_magic, 1);
+            int n = regsub_for_multiline_match(&run->rm, match_base, run->sub, nullptr, 0, opt_global.p_magic, 1);
             char_u *piece = static_cast<char_u *>(lalloc(static_cast<uint32_t>(n), 1));
             if (piece == nullptr) {
                 run->failed = 1;
                 break;
             }
-            regsub_for_multiline_match(&run->rm, match_base, run->sub, piece, 1, p_magic, 1);
+            regsub_for_multiline_match(&run->rm, match_base, run->sub, piece, 1, opt_global.p_magic, 1);
             int ok = text_add(&text, sub_line + copycol, static_cast<uint32_t>(start - copycol))
                      && text_add_piece(&text, piece);
             mem_free(piece);
@@ -495,8 +495,8 @@ static int parse_flags(excmd_arg_rec *eap, char_u **pp, int *which_pat)
     if (*cmd == '&') {
         ++cmd;
     } else {
-        if (!p_ed) {
-            subst_do_all = p_gd;
+        if (!opt_global.p_ed) {
+            subst_do_all = opt_global.p_gd;
             subst_do_ask = 0;
         }
         subst_do_error = 1;
@@ -625,7 +625,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
             which_pat = RE_LAST;
             delim = *cmd++;
             pat = cmd;
-            cmd = regex_skip_pattern(cmd, delim, p_magic, nullptr);
+            cmd = regex_skip_pattern(cmd, delim, opt_global.p_magic, nullptr);
             if (cmd[0] == delim)
                 *cmd++ = '\0';
         }
@@ -640,8 +640,8 @@ void ex_substitute_variants(excmd_arg_rec *eap)
             ++cmd;
         }
         if (!eap->skip) {
-            if (std::strcmp(reinterpret_cast<char *>(sub), "%") == 0 && p_cpo != nullptr
-                && std::strchr(reinterpret_cast<char *>(p_cpo), '/') != nullptr) {
+            if (std::strcmp(reinterpret_cast<char *>(sub), "%") == 0 && opt_global.p_cpo != nullptr
+                && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), '/') != nullptr) {
                 if (subst_last_text == nullptr) {
                     emsg_show("E33: No previous substitute regular expression");
                     return;
@@ -684,7 +684,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
     // "~" is expanded once, unless the string is an expression.
     char_u *expanded = sub;
     if (!(sub[0] == '\\' && sub[1] == '=')) {
-        expanded = regsub_expand_tilde(sub, p_magic);
+        expanded = regsub_expand_tilde(sub, opt_global.p_magic);
         if (expanded == nullptr) {
             mem_free(run.rm.prog);
             return;
@@ -719,7 +719,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
 
 int subst_report_counts(int count_only)
 {
-    if (((subst_count > p_report && (key_typed || subst_line_count > 1 || p_report < 1))
+    if (((subst_count > opt_global.p_report && (key_typed || subst_line_count > 1 || opt_global.p_report < 1))
          || count_only)
         && msg_state.msg_quiet_level == 0) {
         char buf[80];
@@ -777,7 +777,7 @@ void ex_global_variants(excmd_arg_rec *eap)
     } else {
         int delim = *cmd++;
         pat = cmd;
-        cmd = regex_skip_pattern(cmd, delim, p_magic, nullptr);
+        cmd = regex_skip_pattern(cmd, delim, opt_global.p_magic, nullptr);
         if (cmd[0] == delim)
             *cmd++ = '\0';
     }

@@ -48,7 +48,7 @@ void ex_split_tag(excmd_arg_rec *eap)
 
 void ex_preview_tag_variants(excmd_arg_rec *eap)
 {
-    split_postponed_size = static_cast<int16_t>(p_pvh);
+    split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
     ex_tag_dispatch(eap, command_name(eap) + 1);
 }
 
@@ -81,7 +81,7 @@ void ex_find_in_includes(excmd_arg_rec *eap)
     if (*p == '/') {
         whole = 0;
         ++p;
-        char_u *end = regex_skip_pattern(p, '/', p_magic, nullptr);
+        char_u *end = regex_skip_pattern(p, '/', opt_global.p_magic, nullptr);
         if (*end == '/') {
             *end = '\0';
             char_u *after = skip_blanks(end + 1);
@@ -101,7 +101,7 @@ void ex_find_in_includes(excmd_arg_rec *eap)
 // ":psearch": ":isearch" that shows the match in the preview window.
 void ex_psearch(excmd_arg_rec *eap)
 {
-    split_postponed_size = static_cast<int16_t>(p_pvh);
+    split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
     ex_find_in_includes(eap);
     split_postponed_size = 0;
 }

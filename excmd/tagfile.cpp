@@ -73,7 +73,7 @@ static const char_u *tags_option_value(void)
 {
     if (current_buffer != nullptr && current_buffer->p_tags != nullptr && *current_buffer->p_tags != '\0')
         return current_buffer->p_tags;
-    return p_tag != nullptr ? p_tag : reinterpret_cast<const char_u *>("");
+    return opt_global.p_tag != nullptr ? opt_global.p_tag : reinterpret_cast<const char_u *>("");
 }
 
 // Copies the next tags file name into buf (TAG_FNAME_MAX bytes), which may
@@ -95,10 +95,10 @@ static int tag_next_file_name_any(int first, int help, char_u *buf, tag_names_it
             str_copy_max(TAG_FNAME_MAX - 1, static_cast<char_u **>(help_tag_files.data)[it->help_index++], buf);
             return OK;
         }
-        if (it->did_helpfile || p_hf == nullptr || *p_hf == '\0')
+        if (it->did_helpfile || opt_global.p_hf == nullptr || *opt_global.p_hf == '\0')
             return FAIL;
         it->did_helpfile = 1;
-        env_expand_vars(TAG_FNAME_MAX, buf, p_hf);
+        env_expand_vars(TAG_FNAME_MAX, buf, opt_global.p_hf);
         std::strcpy(reinterpret_cast<char *>(path_tail(buf)), "tags");
         return OK;
     }
@@ -230,15 +230,15 @@ static void tag_pattern_prepare(int is_pattern, tag_pattern_rec *pats)
         pats->fixed_len = 0;
     }
     if (pats->fixed_len != 0) {
-        const char *stops = p_magic ? ".[~*\\$" : "\\$";
+        const char *stops = opt_global.p_magic ? ".[~*\\$" : "\\$";
         int n = 0;
         while (pats->fixed_part[n] != '\0' && std::strchr(stops, pats->fixed_part[n]) == nullptr)
             ++n;
         pats->fixed_len = n;
     }
-    if (p_tl != 0 && pats->fixed_len > p_tl)
-        pats->fixed_len = static_cast<int>(p_tl);
-    pats->match.prog = regex_compile(pats->text, p_magic ? RE_MAGIC : 0);
+    if (opt_global.p_tl != 0 && pats->fixed_len > opt_global.p_tl)
+        pats->fixed_len = static_cast<int>(opt_global.p_tl);
+    pats->match.prog = regex_compile(pats->text, opt_global.p_magic ? RE_MAGIC : 0);
 }
 
 static int ascii_upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
@@ -338,7 +338,7 @@ static int help_language_priority(const char_u *lang, int keep_lang, int lang_as
             return 0;
     }
     int pos = 0;
-    const char_u *p = p_hlg != nullptr ? p_hlg : reinterpret_cast<const char_u *>("");
+    const char_u *p = opt_global.p_hlg != nullptr ? opt_global.p_hlg : reinterpret_cast<const char_u *>("");
     while (*p != '\0') {
         const char_u *e = p;
         while (*e != '\0' && *e != ',')
@@ -625,7 +625,7 @@ static tag_scan_step tag_scan_header(tag_file_scan *sc)
     } else if (sc->sorted_flag == '2') {
         sc->state = TS_BISECTING;
         sc->sortic = 1;
-        sc->ic = p_ic || !(st->flags & TAG_NOIC);
+        sc->ic = opt_global.p_ic || !(st->flags & TAG_NOIC);
         sc->pats->match.ignore_case = static_cast<int16_t>(sc->ic);
     } else {
         sc->state = TS_SEQUENTIAL;
@@ -711,8 +711,8 @@ static tag_scan_step tag_scan_fixed_part(tag_file_scan *sc)
             break;
         }
     int cmplen = static_cast<int>(tab - name);
-    if (p_tl != 0 && cmplen > p_tl)
-        cmplen = static_cast<int>(p_tl);
+    if (opt_global.p_tl != 0 && cmplen > opt_global.p_tl)
+        cmplen = static_cast<int>(opt_global.p_tl);
     if (pats->match.prog != nullptr && pats->fixed_len < cmplen)
         cmplen = pats->fixed_len;
     else if (sc->state == TS_SEQUENTIAL && pats->fixed_len != cmplen)
@@ -751,8 +751,8 @@ static void tag_scan_match_name(tag_file_scan *sc, tag_parts_rec *tp, tag_name_m
     int ic = sc->ic;
     *m = {0, 0, 0, 0};
     int cmplen = static_cast<int>(tp->name_end - tp->name_start);
-    if (p_tl != 0 && cmplen > p_tl)
-        cmplen = static_cast<int>(p_tl);
+    if (opt_global.p_tl != 0 && cmplen > opt_global.p_tl)
+        cmplen = static_cast<int>(opt_global.p_tl);
     // cmplen >= 0 always (the name ends after it starts); the test also
     // tells the compiler the length given to strncmp is never huge.
     if (cmplen >= 0 && pats->text_len == cmplen) {
@@ -931,8 +931,8 @@ int tag_search_files(int flags, int mincount, const char_u *curfname, const char
         len -= 3;
         text[len] = '\0';
     }
-    if (p_tl != 0 && len > p_tl)
-        len = static_cast<int>(p_tl);
+    if (opt_global.p_tl != 0 && len > opt_global.p_tl)
+        len = static_cast<int>(opt_global.p_tl);
     st.pats.text = text;
     st.pats.text_len = len;
     tag_pattern_prepare((flags & TAG_REGEXP) != 0, &st.pats);
@@ -940,12 +940,12 @@ int tag_search_files(int flags, int mincount, const char_u *curfname, const char
         mem_free(text);
         return 0;
     }
-    int may_ic = p_ic || !(flags & TAG_NOIC);
-    int ic = may_ic && (mincount == TAG_MANY || st.pats.fixed_len == 0 || !p_tbs);
+    int may_ic = opt_global.p_ic || !(flags & TAG_NOIC);
+    int ic = may_ic && (mincount == TAG_MANY || st.pats.fixed_len == 0 || !opt_global.p_tbs);
     st.pats.match.ignore_case = static_cast<int16_t>(ic);
     // The first pass is linear when there is no head, 'tagbsearch' is off
     // or case is ignored (a file sorted with folded case may bisect again).
-    st.linear = st.pats.fixed_len == 0 || !p_tbs;
+    st.linear = st.pats.fixed_len == 0 || !opt_global.p_tbs;
 
     for (int pass = 0; pass < 2; ++pass) {
         tag_names_iter it;
@@ -1101,7 +1101,7 @@ char_u *tag_file_full_name(const char_u *fname, const char_u *tag_fname, int exp
     char_u *result;
     int help = current_buffer != nullptr && current_buffer->is_help;
     const char_u *tail = path_tail(tag_fname);
-    if ((p_tr || help) && fname[0] != '/' && tail != tag_fname) {
+    if ((opt_global.p_tr || help) && fname[0] != '/' && tail != tag_fname) {
         size_t dlen = static_cast<size_t>(tail - tag_fname);
         size_t flen = std::strlen(reinterpret_cast<const char *>(fname));
         result = static_cast<char_u *>(lalloc(dlen + flen + 1, 1));

@@ -47,10 +47,10 @@ static int file_exists(const char_u *name)
 // case or guessing, 0 not found.
 static int tag_search_pattern(char_u *pbuf, int search_options, const char_u *name, int name_len)
 {
-    int save_ws = p_ws, save_ic = p_ic, save_scs = p_scs;
-    p_ws = 1;
-    p_ic = 0;
-    p_scs = 0;
+    int save_ws = opt_global.p_ws, save_ic = opt_global.p_ic, save_scs = opt_global.p_scs;
+    opt_global.p_ws = 1;
+    opt_global.p_ic = 0;
+    opt_global.p_scs = 0;
     linenr_t save_lnum = current_window->cursor.lnum;
     current_window->cursor.lnum = 0;
     current_window->cursor.col = 0;
@@ -59,14 +59,14 @@ static int tag_search_pattern(char_u *pbuf, int search_options, const char_u *na
     if (copy != nullptr && search_slash_command(pbuf[0], search_options, 1, copy, nullptr)) {
         found = 1;
     } else {
-        p_ic = 1;
+        opt_global.p_ic = 1;
         mem_free(copy);
         copy = str_dup(pbuf + 1);
         if (copy != nullptr && search_slash_command(pbuf[0], search_options, 1, copy, nullptr)) {
             found = save_ic ? 1 : 2;
         } else {
             static const char *const guesses[2] = {"^%.*s\\s\\*(", "^\\[#a-zA-Z_]\\.\\*\\<%.*s\\s\\*("};
-            p_ic = save_ic;
+            opt_global.p_ic = save_ic;
             for (auto guess : guesses) {
                 char pat[TAG_CMD_MAX + 64];
                 std::snprintf(pat, sizeof pat, guess, name_len, reinterpret_cast<const char *>(name));
@@ -91,9 +91,9 @@ static int tag_search_pattern(char_u *pbuf, int search_options, const char_u *na
             ui_sleep_ms(1000, 1);
         }
     }
-    p_ws = static_cast<int16_t>(save_ws);
-    p_ic = static_cast<int16_t>(save_ic);
-    p_scs = static_cast<int16_t>(save_scs);
+    opt_global.p_ws = static_cast<int16_t>(save_ws);
+    opt_global.p_ic = static_cast<int16_t>(save_ic);
+    opt_global.p_scs = static_cast<int16_t>(save_scs);
     cursor_clamp();
     return found;
 }
@@ -186,12 +186,12 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
         split_postponed = 0;
 
         int save_secure = secure_level;
-        int save_magic = p_magic;
+        int save_magic = opt_global.p_magic;
         secure_level = 1;
         ++sandbox_depth;
-        p_magic = 0;
+        opt_global.p_magic = 0;
         int search_options = SRCH_KEEP;
-        if (p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 't') != nullptr)
+        if (opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 't') != nullptr)
             search_options = 0;
         int save_no_hls = search_no_hlsearch;
 
@@ -212,7 +212,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
         if (secure_level == 2)
             msg_wait_enter(1);
         secure_level = static_cast<int16_t>(save_secure);
-        p_magic = static_cast<int16_t>(save_magic);
+        opt_global.p_magic = static_cast<int16_t>(save_magic);
         --sandbox_depth;
         if (edited == -1)
             retval = 1;

@@ -71,7 +71,7 @@ static void put_wrapped_char(int c, int attr)
 {
     char_u *shown = char_to_printable(c == '\t' ? ' ' : c);
     int w = static_cast<int>(std::strlen(reinterpret_cast<char *>(shown)));
-    if (msg_state.msg_cursor_col + w >= p_co) {
+    if (msg_state.msg_cursor_col + w >= opt_global.p_co) {
         msg_put_char('\n');
         msg_advance_to_col(15);
     }
@@ -118,7 +118,7 @@ static void tag_show_selection(int new_tag, int stack_index, int use_tagstack)
     int width = static_cast<int>(tp.name_end - tp.name_start) + 2;
     if (width < 18)
         width = 18;
-    if (width > p_co - 25)
+    if (width > opt_global.p_co - 25)
         width = TAG_MATCH_LIMIT;
     if (msg_state.msg_cursor_col == 0)
         msg_state.msg_line_has_text = 0;
@@ -157,7 +157,7 @@ static void tag_show_selection(int new_tag, int stack_index, int use_tagstack)
         char_u *full = tag_file_full_name(tp.file_start, tp.tags_file, 0);
         *tp.file_end = saved;
         if (full != nullptr) {
-            int room = p_co - msg_state.msg_cursor_col - 1;
+            int room = opt_global.p_co - msg_state.msg_cursor_col - 1;
             int flen = static_cast<int>(std::strlen(reinterpret_cast<char *>(full)));
             if (room > 3 && flen > room) {
                 auto *shortened = static_cast<char_u *>(lalloc(static_cast<size_t>(room) + 1, 1));
@@ -772,7 +772,7 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
     tag_nofile_name = nullptr;
 
     // without 'tagstack' the name given is searched, also for a preview
-    if (!p_tgst && *st.tag != '\0') {
+    if (!opt_global.p_tgst && *st.tag != '\0') {
         st.new_tag = 1;
         st.name_given_only = 1;
         tag_find_and_jump(&st);

@@ -160,7 +160,7 @@ void ex_wincmd(excmd_arg_rec *eap)
 void ex_pedit(excmd_arg_rec *eap)
 {
     window_rec *old = current_window;
-    split_postponed_size = static_cast<int16_t>(p_pvh);
+    split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
     // taken before the preview window's events, which may close `old`
     int16_t old_is_help = old->buffer != nullptr ? old->buffer->is_help : 0;
     win_prepare_preview(1);
@@ -235,12 +235,12 @@ void ex_open(excmd_arg_rec *eap)
     if (*eap->arg == '/') {
         // ":open /pattern/": the cursor goes where the pattern matches
         ++eap->arg;
-        char_u *p = regex_skip_pattern(eap->arg, '/', p_magic, nullptr);
+        char_u *p = regex_skip_pattern(eap->arg, '/', opt_global.p_magic, nullptr);
         *p = '\0';
         regmatch_rec rm{};
-        rm.prog = regex_compile(eap->arg, p_magic ? RE_MAGIC : 0);
+        rm.prog = regex_compile(eap->arg, opt_global.p_magic ? RE_MAGIC : 0);
         if (rm.prog != nullptr) {
-            rm.ignore_case = p_ic;
+            rm.ignore_case = opt_global.p_ic;
             line = ml_get(current_buffer, current_window->cursor.lnum, 0);
             if (regex_match_in_string(&rm, line, 0))
                 current_window->cursor.col = static_cast<colnr_t>(rm.start_ptr[0] - line);
@@ -268,7 +268,7 @@ void ex_syncbind(excmd_arg_rec *)
         for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
             if (!wp->options.p_scrollbind || wp->buffer == nullptr)
                 continue;
-            linenr_t y = wp->buffer->line_store.line_count - p_so;
+            linenr_t y = wp->buffer->line_store.line_count - opt_global.p_so;
             if (topline > y)
                 topline = y;
         }

@@ -298,7 +298,7 @@ static int starts_with_keyword(incl_scan_rec *st, const char_u *p)
         return 0;
     for (int i = 0; i < st->len; ++i) {
         int a = p[i], b = st->text[i];
-        if (p_ic) {
+        if (opt_global.p_ic) {
             a = std::tolower(a);
             b = std::tolower(b);
         }
@@ -500,8 +500,8 @@ static int expand_word(incl_scan_rec *st, const char_u *start, int *continued, c
         int last = n > 0 ? word[n - 1] : ' ';
         if (last != '\t' && *w != ')') {
             int spaces = 1;
-            int cpo_j = p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), 'j') != nullptr;
-            if (p_js && (last == '.' || (!cpo_j && (last == '?' || last == '!'))))
+            int cpo_j = opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'j') != nullptr;
+            if (opt_global.p_js && (last == '.' || (!cpo_j && (last == '?' || last == '!'))))
                 spaces = 2;
             while (spaces-- > 0 && n < INCL_WORD_MAX - 1)
                 word[n++] = ' ';
@@ -638,7 +638,7 @@ static int next_line(incl_scan_rec *st)
 // Compiles a pattern of an option (case respected).
 static int compile_option_pattern(const char_u *pat, regmatch_rec *rm)
 {
-    rm->prog = regex_compile(pat, p_magic ? RE_MAGIC : 0);
+    rm->prog = regex_compile(pat, opt_global.p_magic ? RE_MAGIC : 0);
     rm->ignore_case = 0;
     return rm->prog != nullptr;
 }
@@ -652,7 +652,7 @@ static int compile_keyword(incl_scan_rec *st)
         return 0;
     std::snprintf(reinterpret_cast<char *>(pat), size, st->whole ? "\\<%.*s\\>" : "%.*s", st->len,
                   reinterpret_cast<const char *>(st->text));
-    st->keyword.prog = regex_compile(pat, p_magic ? RE_MAGIC : 0);
+    st->keyword.prog = regex_compile(pat, opt_global.p_magic ? RE_MAGIC : 0);
     st->keyword.ignore_case = static_cast<int16_t>(search_ignore_case_for(pat));
     mem_free(pat);
     return st->keyword.prog != nullptr;
@@ -712,13 +712,13 @@ void search_keyword_in_includes(int dir, int len, int whole, int skip_comments, 
     int ok = 1;
     if (kind != INCL_FIND_DEFINE && kind != INCL_CHECK_PATH && !st.sol)
         ok = compile_keyword(&st);
-    const char_u *inc = local_or_global(current_buffer->p_include, p_inc);
+    const char_u *inc = local_or_global(current_buffer->p_include, opt_global.p_inc);
     if (ok && *inc != '\0') {
         ok = compile_option_pattern(inc, &st.incl);
         st.incl_has_zs = std::strstr(reinterpret_cast<const char *>(inc), "\\zs") != nullptr;
     }
     if (ok && kind == INCL_FIND_DEFINE)
-        ok = compile_option_pattern(local_or_global(current_buffer->p_define, p_def), &st.def);
+        ok = compile_option_pattern(local_or_global(current_buffer->p_define, opt_global.p_def), &st.def);
     if (ok) {
         st.files = static_cast<incl_file_rec *>(lalloc_zeroed(INCL_STACK_START * sizeof(incl_file_rec), 1));
         ok = st.files != nullptr;

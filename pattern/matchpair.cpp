@@ -20,7 +20,7 @@
 
 static pos_rec match_result;
 
-static int cpo_flag(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+static int cpo_flag(int c) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr; }
 
 static const char_u *skip_blanks(const char_u *p)
 {
@@ -621,7 +621,7 @@ void showmatch_flash_match(int c)
     if (!matchpair_lookup(c, &partner, &opening))
         return;
     // a closing byte, or an opening one when typing runs the other way
-    if (opening == ((wp->options.p_rightleft != 0) == (p_ri != 0)))
+    if (opening == ((wp->options.p_rightleft != 0) == (opt_global.p_ri != 0)))
         return;
     pos_rec save = wp->cursor;
     if (wp->cursor.col > 0 && ml_get_cursor_line()[wp->cursor.col] != c)
@@ -641,21 +641,21 @@ void showmatch_flash_match(int c)
             return;
     }
     pos_rec match = *pos;
-    int32_t save_so = p_so, save_siso = p_siso;
+    int32_t save_so = opt_global.p_so, save_siso = opt_global.p_siso;
     int16_t save_mode = editor_mode;
-    p_so = 0;
-    p_siso = 0;
+    opt_global.p_so = 0;
+    opt_global.p_siso = 0;
     screen_draw_pending(10);
     editor_mode = 0x710;
     wp->cursor = match;
     screen_cursor_to_curwin();
     term_flush_output();
     if (cpo_flag('m'))
-        ui_sleep_ms(p_mat * 100, 1);
+        ui_sleep_ms(opt_global.p_mat * 100, 1);
     else if (!typeahead_key_available())
-        ui_sleep_ms(p_mat * 100, 0);
+        ui_sleep_ms(opt_global.p_mat * 100, 0);
     wp->cursor = save;
-    p_so = save_so;
-    p_siso = save_siso;
+    opt_global.p_so = save_so;
+    opt_global.p_siso = save_siso;
     editor_mode = save_mode;
 }

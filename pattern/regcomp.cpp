@@ -121,7 +121,7 @@ void regex_class_table_init(void)
     class_table_ready = 1;
 }
 
-static int cpo_has(int flag) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), flag) != nullptr; }
+static int cpo_has(int flag) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), flag) != nullptr; }
 
 // The token for the byte at regex_parse_pos, at the current level.
 static int tok_classify(void)

@@ -153,7 +153,7 @@ static rx_slot *slot_at(int32_t i) { return static_cast<rx_slot *>(seg_item(&rx_
 // E363 when the engine's records reach 'maxmempattern'.
 static int rx_memory_full(void)
 {
-    if ((rx_stack.len + rx_backpos.len) * RX_SLOT_COST / 1024 >= p_mmp) {
+    if ((rx_stack.len + rx_backpos.len) * RX_SLOT_COST / 1024 >= opt_global.p_mmp) {
         emsg_show("E363: pattern uses more memory than 'maxmempattern'");
         return 1;
     }

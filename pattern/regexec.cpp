@@ -206,7 +206,7 @@ static int in_visual_area(linenr_t lnum, colnr_t col)
     }
     if (lnum < top.lnum || lnum > bot.lnum)
         return 0;
-    int exclusive = p_sel != nullptr && p_sel[0] == 'e';
+    int exclusive = opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e';
     if (mode == 'v') {
         if (lnum == top.lnum && col < top.col)
             return 0;

@@ -54,7 +54,7 @@ constexpr colnr_t SEARCH_FOLD_COL = MAXCOL - 2;
 static const char TOP_BOT_MSG[] = "search hit TOP, continuing at BOTTOM";
 static const char BOT_TOP_MSG[] = "search hit BOTTOM, continuing at TOP";
 
-static int cpo_has(int flag) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), flag) != nullptr; }
+static int cpo_has(int flag) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), flag) != nullptr; }
 
 static void set_shown_pattern(const char_u *pat)
 {
@@ -88,7 +88,7 @@ void search_remember_pattern(int row, int magic, const char_u *text)
     sp->no_smartcase = search_no_smartcase;
     sp->secret = static_cast<int16_t>(buf_any_encrypted_loaded());
     search_last_used = static_cast<int16_t>(row);
-    if (p_hls)
+    if (opt_global.p_hls)
         screen_request_redraw_all(REDRAW_SCROLL);
     search_no_hlsearch = 0;
 }
@@ -114,7 +114,7 @@ void search_set_last_pattern(int row, int magic, int set_last, const char_u *tex
         saved->text = sp->text != nullptr ? str_dup(sp->text) : nullptr;
         search_saved_last_used = search_last_used;
     }
-    if (p_hls && row == search_last_used && !search_no_hlsearch)
+    if (opt_global.p_hls && row == search_last_used && !search_no_hlsearch)
         screen_request_redraw_all(REDRAW_SCROLL);
 }
 
@@ -162,8 +162,8 @@ static int pattern_has_uppercase(const char_u *p)
 
 int search_ignore_case_for(const char_u *pattern)
 {
-    int ic = p_ic;
-    if (ic && !search_no_smartcase && p_scs)
+    int ic = opt_global.p_ic;
+    if (ic && !search_no_smartcase && opt_global.p_scs)
         ic = !pattern_has_uppercase(pattern);
     search_no_smartcase = 0;
     return ic;
@@ -172,7 +172,7 @@ int search_ignore_case_for(const char_u *pattern)
 int search_compile_pattern(int save, int use, int options, regmmatch_rec *rmp, const char_u *pattern)
 {
     regex_error_reported = 0;
-    int magic = p_magic;
+    int magic = opt_global.p_magic;
     if (pattern == nullptr || *pattern == NUL) {
         int i = use == RE_LAST ? search_last_used : use;
         if (search_pat_table[i].text == nullptr) {
@@ -366,7 +366,7 @@ static void search_report_not_found(int options, linenr_t lnum)
     if (interrupt_flag)
         emsg_show("Interrupted");
     else if ((options & SRCH_MSG) == SRCH_MSG) {
-        if (p_ws)
+        if (opt_global.p_ws)
             emsg_show_str("E486: Pattern not found: %s", shown);
         else if (lnum == 0)
             emsg_show_str("E384: search hit TOP without match for: %s", shown);
@@ -439,7 +439,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                 if (loop && lnum == start.lnum)
                     break;
             }
-            if (!p_ws || stop_lnum != 0 || interrupt_flag || msg_state.emsg_was_called
+            if (!opt_global.p_ws || stop_lnum != 0 || interrupt_flag || msg_state.emsg_was_called
                 || key_stopped || found)
                 break;
             lnum = dir < 0 ? line_count : 1;
@@ -535,7 +535,7 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
             std::snprintf(buf + n, sizeof buf - static_cast<size_t>(n), "%s", off);
     }
     // Cut to fit, shown without waiting; the next message overwrites it.
-    int room = p_co > 1 ? static_cast<int>(p_co) - 1 : 1;
+    int room = opt_global.p_co > 1 ? static_cast<int>(opt_global.p_co) - 1 : 1;
     if (static_cast<int>(std::strlen(buf)) > room)
         buf[room] = NUL;
     msg_begin();
@@ -603,7 +603,7 @@ static void slash_parse_pattern(slash_search_state *st, const char_u **searchstr
     char_u *p = pat;
     if (*pat != st->dirc) {
         char_u *c = nullptr;
-        p = regex_skip_pattern(pat, st->dirc, p_magic, &c);
+        p = regex_skip_pattern(pat, st->dirc, opt_global.p_magic, &c);
         if (c != nullptr) {
             st->used += static_cast<int>(std::strlen(reinterpret_cast<char *>(pat)) - std::strlen(reinterpret_cast<char *>(c)));
             mem_free(st->copy);

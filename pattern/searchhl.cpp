@@ -26,7 +26,7 @@ void search_hl_begin(void)
     hl_pattern_rec *hp = &hl_patterns[0];
     mem_free(hp->rm.prog);
     hp->rm.prog = nullptr;
-    if (p_hls && !search_no_hlsearch) {
+    if (opt_global.p_hls && !search_no_hlsearch) {
         search_compile_last_for_hl(&hp->rm);
         hp->attr = static_cast<int16_t>(hl_occasion_attrs[HLO_SEARCH]);
     }
@@ -144,7 +144,7 @@ void search_hl_next_match(linenr_t lnum, colnr_t col, hl_pattern_rec *hp, window
     }
     colnr_t from = 0;
     if (hp->lnum != 0) {
-        int cpo_c = p_cpo != nullptr && strchr(reinterpret_cast<const char *>(p_cpo), 'c') != nullptr;
+        int cpo_c = opt_global.p_cpo != nullptr && strchr(reinterpret_cast<const char *>(opt_global.p_cpo), 'c') != nullptr;
         int empty = hp->rm.end_pos[0].lnum == 0 && hp->rm.end_pos[0].col <= hp->rm.start_pos[0].col;
         if (hp->lnum < lnum) {
             from = hp->rm.end_pos[0].col;   // it came from an earlier line

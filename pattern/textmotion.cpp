@@ -13,7 +13,7 @@
 
 static linenr_t last_line_nr(void) { return current_buffer->line_store.line_count; }
 
-static int cpo_flag(int c) { return p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(p_cpo), c) != nullptr; }
+static int cpo_flag(int c) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), c) != nullptr; }
 
 static int byte_at(const pos_rec &pos) { return ml_get_in_curbuf(pos.lnum)[pos.col]; }
 
@@ -42,7 +42,7 @@ int line_starts_para_or_section(linenr_t lnum, int what, int both)
     char_u *s = ml_get_in_curbuf(lnum);
     if (*s == what || *s == '\f' || (both && *s == '}'))
         return 1;
-    return *s == '.' && (line_has_listed_macro(p_sect, s + 1) || (what == 0 && line_has_listed_macro(p_para, s + 1)));
+    return *s == '.' && (line_has_listed_macro(opt_global.p_sect, s + 1) || (what == 0 && line_has_listed_macro(opt_global.p_para, s + 1)));
 }
 
 // Finds the end of the sentence scan from pos in direction dir; 0 when a

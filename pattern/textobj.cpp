@@ -19,7 +19,7 @@ static pos_rec &cur(void) { return current_window->cursor; }
 static linenr_t last_line_nr(void) { return current_buffer->line_store.line_count; }
 static int byte_at(const pos_rec &p) { return ml_get_in_curbuf(p.lnum)[p.col]; }
 static int is_blank(int c) { return c == ' ' || c == '\t'; }
-static int sel_exclusive(void) { return p_sel != nullptr && p_sel[0] == 'e'; }
+static int sel_exclusive(void) { return opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e'; }
 static int pos_eq(const pos_rec &a, const pos_rec &b) { return a.lnum == b.lnum && a.col == b.col; }
 
 // A Visual area of one character counts as none: a new object is chosen.
@@ -371,11 +371,11 @@ int textobj_paragraph(int32_t count, int include, int type, oparg_rec *oap)
 static pos_rec *find_block_end(int c, int plain)
 {
     static char_u plain_cpo[] = "%";
-    char_u *saved = p_cpo;
+    char_u *saved = opt_global.p_cpo;
     if (plain)
-        p_cpo = plain_cpo;
+        opt_global.p_cpo = plain_cpo;
     pos_rec *pos = find_matching_pair_simple(c, nullptr);
-    p_cpo = saved;
+    opt_global.p_cpo = saved;
     return pos;
 }
 

@@ -55,7 +55,7 @@ int wingui_dialog(int type, int def, char_u *textfield, const char_u *buttons,
     host_dialog dlg{title != nullptr ? C(title) : "", n, items,
                     textfield != nullptr ? edited : nullptr, textfield != nullptr ? sizeof edited : 0};
     // 'guioptions' "v": the buttons one under the other
-    dlg.vertical = p_go != nullptr && std::strchr(C(p_go), 'v') != nullptr;
+    dlg.vertical = opt_global.p_go != nullptr && std::strchr(C(opt_global.p_go), 'v') != nullptr;
     // a box over the text goes below the messages it is about
     dlg.top_row = msg_make_room(host_dialog_rows(&dlg));
     ++wingui_dialog_showing;

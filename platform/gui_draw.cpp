@@ -22,8 +22,8 @@ window_rec *gui_last_output_window = nullptr;
 // The attribute number and bits of the text drawn next, for the host.
 static int draw_attr;
 
-static int columns() { return (int)p_co; }
-static int rows() { return (int)p_lines; }
+static int columns() { return (int)opt_global.p_co; }
+static int rows() { return (int)opt_global.p_lines; }
 
 // ---- platform drawing ------------------------------------------------------
 

@@ -169,7 +169,7 @@ void gui_find_replace_do(int flags, int down, const char_u *replace, const char_
 static int ask_find_text(const char_u *arg, const char *title, int *whole, int *mcase, char_u *buf)
 {
     *whole = 0;
-    *mcase = !p_ic;
+    *mcase = !opt_global.p_ic;
     char_u *init = find_initial_text(arg, whole, mcase);
     buf[0] = 0;
     if (init != nullptr) {

@@ -276,8 +276,8 @@ int wingui_wait_for_chars(int16_t msec)
 // 'timeoutlen', and no limit when neither 'timeout' nor 'ttimeout' is on.
 static void key_code_wait_from_options(void)
 {
-    int32_t ms = p_ttm >= 0 ? p_ttm : p_tm;
-    host_set_key_code_wait(!p_to && !p_ttimeout ? -1 : ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms));
+    int32_t ms = opt_global.p_ttm >= 0 ? opt_global.p_ttm : opt_global.p_tm;
+    host_set_key_code_wait(!opt_global.p_to && !opt_global.p_ttimeout ? -1 : ms > 0x7fffffff ? 0x7fffffff : static_cast<int>(ms));
 }
 
 int gui_wait_input(int32_t msec)
@@ -294,7 +294,7 @@ int gui_wait_input(int32_t msec)
         return r;
     }
     gui_start_blinking();
-    int r = wingui_wait_for_chars((int16_t)(p_ut & 0xFFFF));
+    int r = wingui_wait_for_chars((int16_t)(opt_global.p_ut & 0xFFFF));
     if (!r) {
         if (au_cursorhold_wanted()) {
             char_u hold[3] = {CSI, KS_EXTRA, KE_CURSORHOLD};

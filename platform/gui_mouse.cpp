@@ -203,7 +203,7 @@ void wingui_on_button_down(int x, int y, int keys)
     }
     uint32_t now = host_tick_count();
     int quick = gui_press_seen
-                && (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < p_mouset;
+                && (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < opt_global.p_mouset;
     gui_press_seen = 1;
     if (quick && ((button == 0 && gui_held_button == 2) || (button == 2 && gui_held_button == 0))) {
         // left and right together make the middle button
@@ -238,9 +238,9 @@ static void gui_mouse_moved(int x, int y)
         return;
     int row = y / ch, col = x / cw;
     window_rec *wp = ui_window_at_pos(&row, &col);
-    if (!p_mousef || gui_events_held != 0 || !(editor_mode & (MODE_NORMAL | MODE_INSERT))
+    if (!opt_global.p_mousef || gui_events_held != 0 || !(editor_mode & (MODE_NORMAL | MODE_INSERT))
         || editor_mode == MODE_HITRETURN || msg_lines_scrolled != 0 || mouse_follow_pending
-        || !gui_state.has_focus || x > cw * p_co || wp == nullptr || wp == current_window
+        || !gui_state.has_focus || x > cw * opt_global.p_co || wp == nullptr || wp == current_window
         || y / ch < tabline_rows_needed())
         return;
     if (op_pending) {
@@ -292,7 +292,7 @@ void wingui_pointer_by_message(unsigned msg, intptr_t lparam)
         wingui_pointer_hide(0);
         break;
     case HOST_WM_KEYUP: case HOST_WM_CHAR:
-        if (p_mh)
+        if (opt_global.p_mh)
             wingui_pointer_hide(1);
         break;
     default:
@@ -307,7 +307,7 @@ void wingui_set_pointer_shape(int shape)
         return;
     }
     host_set_pointer_shape(wingui_text_area, shape);
-    if (!p_mh)
+    if (!opt_global.p_mh)
         wingui_pointer_hide(0);
 }
 

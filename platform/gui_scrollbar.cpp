@@ -48,7 +48,7 @@ static int16_t toolbar_wanted;
 
 static int go_has(int c)
 {
-    return p_go != nullptr && std::strchr(reinterpret_cast<const char *>(p_go), c) != nullptr;
+    return opt_global.p_go != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_go), c) != nullptr;
 }
 
 // ---- The platform bars ----
@@ -112,11 +112,11 @@ void gui_show_window_scrollbar(int kind, int show, window_rec *wp)
     if (gui_state.left_bars_on != gui_state.right_bars_on) {
         if (!contains)
             show = 0;
-    } else if (mid > p_co / 2) {
+    } else if (mid > opt_global.p_co / 2) {
         if (kind == SB_LEFT ? wp->col != 0 : !contains)
             show = 0;
     } else {
-        if (kind == SB_RIGHT ? wp->col + wp->width != p_co : !contains)
+        if (kind == SB_RIGHT ? wp->col + wp->width != opt_global.p_co : !contains)
             show = 0;
     }
     wingui_scrollbar_show(&wp->scrollbars[kind], show);
@@ -306,7 +306,7 @@ int gui_scroll_to_scrollbar(void)
     if (gui_state.drag_bar_kind == -1)
         gui_state.drag_window = nullptr;
     if (wp->topline != old_top || wp->topfill != old_fill) {
-        if (p_so != 0) {
+        if (opt_global.p_so != 0) {
             view_move_cursor_into_margin();
             view_scroll_to_cursor();
         }
@@ -494,7 +494,7 @@ void gui_apply_guioptions(const char_u *old_value)
     gui_state.left_bars_on = gui_state.right_bars_on = gui_state.bottom_bar_on = 0;
     toolbar_wanted = 0;
     int split = top_frame != nullptr && layout_has_vertical_split();
-    for (const char_u *p = p_go; p != nullptr && *p != 0; ++p) {
+    for (const char_u *p = opt_global.p_go; p != nullptr && *p != 0; ++p) {
         switch (*p) {
         case 'l': gui_state.left_bars_on = 1; break;
         case 'L': if (split) gui_state.left_bars_on = 1; break;
@@ -528,9 +528,9 @@ void gui_apply_guioptions(const char_u *old_value)
         current_tabpage->scrollbar_shown[kind] = wanted[kind];
     }
     if (gui_state.menu_shown != guiopt_menu_applied) {
-        int32_t lines = p_lines;
+        int32_t lines = opt_global.p_lines;
         wingui_set_menu_bar(gui_state.menu_shown);
-        p_lines = lines;
+        opt_global.p_lines = lines;
         guiopt_menu_applied = gui_state.menu_shown;
         direction = 1;
         if (gui_state.menu_shown)

@@ -177,7 +177,7 @@ static int mode_row(const char_u *p, int *lenp)
 
 const char *shape_parse_setting(int which)
 {
-    const char_u *value = which == 1 ? p_mouses : p_gcr;
+    const char_u *value = which == 1 ? opt_global.p_mouses : opt_global.p_gcr;
     if (value == nullptr)
         return nullptr;
     int purpose = which == 1 ? SHAPE_FOR_POINTER : SHAPE_FOR_CURSOR;
@@ -269,7 +269,7 @@ static int pointer_row(void)
 int shape_index_for_mode(int for_mouse)
 {
     if (for_mouse && (editor_mode == MODE_HITRETURN || editor_mode == MODE_ASKMORE))
-        return pointer_row() == p_lines - 1 ? SHAPE_IDX_MOREL : SHAPE_IDX_MORE;
+        return pointer_row() == opt_global.p_lines - 1 ? SHAPE_IDX_MOREL : SHAPE_IDX_MORE;
     if (for_mouse && ui_drag_status_rows)
         return SHAPE_IDX_SDRAG;
     if (for_mouse && ui_drag_sep_cols)
@@ -288,7 +288,7 @@ int shape_index_for_mode(int for_mouse)
     if (op_pending)
         return SHAPE_IDX_O;
     if (visual_active)
-        return p_sel != nullptr && *p_sel == 'e' ? SHAPE_IDX_VE : SHAPE_IDX_V;
+        return opt_global.p_sel != nullptr && *opt_global.p_sel == 'e' ? SHAPE_IDX_VE : SHAPE_IDX_V;
     return SHAPE_IDX_N;
 }
 
@@ -301,7 +301,7 @@ void shape_refresh_pointer(int row)
         shape_pointer_postponed = 1;
         return;
     }
-    if ((p_mouse == nullptr || *p_mouse == 0)
+    if ((opt_global.p_mouse == nullptr || *opt_global.p_mouse == 0)
         && (row == SHAPE_IDX_CLINE || row == SHAPE_IDX_STATUS || row == SHAPE_IDX_VSEP))
         row = -2;
     if (row == -2 && shape_last_pointer != shape_table[SHAPE_IDX_CLINE].pointer_shape

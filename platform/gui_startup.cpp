@@ -52,8 +52,8 @@ int gui_state_reset(void)
     gui_state.pointer_hidden = 0;
     gui_state.out_col = gui_state.out_row = 0;
     gui_state.cursor_drawn = 0;
-    gui_state.text_columns = (int16_t)p_co;
-    gui_state.text_rows = (int16_t)p_lines;
+    gui_state.text_columns = (int16_t)opt_global.p_co;
+    gui_state.text_rows = (int16_t)opt_global.p_lines;
     shape_parse_setting(2);
     shape_parse_setting(1);
     gui_state.scroll_top = 0;
@@ -114,8 +114,8 @@ static void source_gui_init_files(void)
     if (!startup_exec_env_var(0, (const char_u *)"GJUBINIT") &&
         source_expanded("$HOME/_gjubrc", RC_USER_GUI) != 1)
         source_expanded("$JUB/_gjubrc", RC_USER_GUI);
-    if (p_ex) {
-        secure_level = p_secure;
+    if (opt_global.p_ex) {
+        secure_level = opt_global.p_secure;
         const char *local = "_gjubrc";
         if (!same_file(local, "$HOME/_gjubrc") && !same_file(local, "$JUB/gjubrc") &&
             !same_file(local, "$JUB/_gjubrc"))
@@ -139,7 +139,7 @@ void gui_setup_shell(void)
         clip_init_state(1);
         gui_state_reset();
         opt_set_value_by_name(0, 0, nullptr, (const char_u *)"paste");
-        if (p_go == nullptr || strchr((const char *)p_go, 'M') == nullptr) {
+        if (opt_global.p_go == nullptr || strchr((const char *)opt_global.p_go, 'M') == nullptr) {
             menu_sys_loading = 1;
             source_expanded("$JUBRUNTIME/menu.jub", RC_PLAIN);
             menu_sys_loading = 0;
@@ -163,14 +163,14 @@ void gui_setup_shell(void)
     msg_enter_pending = 0;
     msg_state.msg_any_written = 0;
 
-    const char_u *fonts = p_gfn != nullptr && *p_gfn ? p_gfn : hl_normal_font_name();
+    const char_u *fonts = opt_global.p_gfn != nullptr && *opt_global.p_gfn ? opt_global.p_gfn : hl_normal_font_name();
     if (!gui_set_font_list(fonts != nullptr ? fonts : (const char_u *)"")) {
         emsg_show((const char_u *)"E665: Cannot start GUI, no valid font found");
         gui_give_up();
         return;
     }
-    gui_state.text_columns = (int16_t)p_co;
-    gui_state.text_rows = (int16_t)p_lines;
+    gui_state.text_columns = (int16_t)opt_global.p_co;
+    gui_state.text_rows = (int16_t)opt_global.p_lines;
     gui_reset_scroll_region();
 
     for (window_rec *w = first_window; w != nullptr; w = w->next) {
@@ -187,7 +187,7 @@ void gui_setup_shell(void)
     title_send_to_window();
     opt_guess_background();
     screen_adapt_to_size();
-    if (p_ch != 1) win_cmdheight_changed();
+    if (opt_global.p_ch != 1) win_cmdheight_changed();
 }
 
 void gui_launch(void)

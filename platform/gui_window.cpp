@@ -41,7 +41,7 @@ static const int TOOLBAR_RESERVED = 27;   // pixels kept for the toolbar
 static const int TOOLBAR_HEIGHT = 23;     // the toolbar's own height
 static const int CORNER_LEFT_PIXELS = 48;
 
-static bool go_has(int c) { return p_go != nullptr && strchr((const char *)p_go, c) != nullptr; }
+static bool go_has(int c) { return opt_global.p_go != nullptr && strchr((const char *)opt_global.p_go, c) != nullptr; }
 
 // Pixels around the text area in the client area.
 static int extra_width(void)
@@ -96,7 +96,7 @@ void wingui_focus_changed(int gained)
 // An Alt character for the editor, the menu or the platform, by 'winaltkeys'.
 static host_lresult sys_char(host_hwnd hwnd, uintptr_t wp, intptr_t lp)
 {
-    const char *wak = p_wak != nullptr ? (const char *)p_wak : "menu";
+    const char *wak = opt_global.p_wak != nullptr ? (const char *)opt_global.p_wak : "menu";
     if (!gui_state.menu_shown || wak[0] == 'n') {
         wingui_alt_char((int)wp);
         return 0;
@@ -261,7 +261,7 @@ void gui_resize_shell(int width, int height)
         gui_position_components(width);
         gui_reset_scroll_region();
         if (editor_mode == 0x300 || editor_mode == 0x800) gui_state.out_row = gui_state.text_rows;
-        if (!screen_valid() || gui_state.text_rows != p_lines || gui_state.text_columns != p_co)
+        if (!screen_valid() || gui_state.text_rows != opt_global.p_lines || gui_state.text_columns != opt_global.p_co)
             term_shell_resized();
         gui_refresh_scrollbars(1);
         gui_draw_cursor(0, 0);
@@ -304,22 +304,22 @@ void gui_fit_window_to_text(int must_set, int fit_to_screen, int direction)
     if (!gui_state.shell_created) return;
     int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
     int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
-    int width = cw * (int)p_co + extra_width(), height = ch * (int)p_lines + extra_height();
+    int width = cw * (int)opt_global.p_co + extra_width(), height = ch * (int)opt_global.p_lines + extra_height();
     if (fit_to_screen) {
         int maxw = host_screen_width(), maxh = host_screen_height() - wingui_menu_bar_height_now(0);
         if ((direction & 2) && width > maxw) {
             int c = (maxw - extra_width()) / cw;
-            p_co = c < 12 ? 12 : c;
+            opt_global.p_co = c < 12 ? 12 : c;
         }
         if ((direction & 1) && height > maxh) {
-            p_lines = (maxh - extra_height()) / ch;
+            opt_global.p_lines = (maxh - extra_height()) / ch;
             term_limit_screen_size();
         }
-        width = cw * (int)p_co + extra_width();
-        height = ch * (int)p_lines + extra_height();
+        width = cw * (int)opt_global.p_co + extra_width();
+        height = ch * (int)opt_global.p_lines + extra_height();
     }
-    gui_state.text_columns = (int16_t)p_co;
-    gui_state.text_rows = (int16_t)p_lines;
+    gui_state.text_columns = (int16_t)opt_global.p_co;
+    gui_state.text_rows = (int16_t)opt_global.p_lines;
     (void)must_set;
     wingui_set_window_size(width, height, direction);
     if (fit_to_screen) {
@@ -334,8 +334,8 @@ void gui_fit_window_to_text(int must_set, int fit_to_screen, int direction)
 
 int gui_read_shell_size(void)
 {
-    p_lines = gui_state.text_rows;
-    p_co = gui_state.text_columns;
+    opt_global.p_lines = gui_state.text_rows;
+    opt_global.p_co = gui_state.text_columns;
     return 1;
 }
 

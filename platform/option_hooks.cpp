@@ -34,7 +34,7 @@ static const char *guifont_changed()
 {
     if (!gui_state.in_use)
         return nullptr;
-    if (p_gfn != nullptr && std::strcmp(reinterpret_cast<const char *>(p_gfn), "*") == 0) {
+    if (opt_global.p_gfn != nullptr && std::strcmp(reinterpret_cast<const char *>(opt_global.p_gfn), "*") == 0) {
         char_u *chosen = gui_font_dialog();
         char_u *value = chosen;
         if (chosen != nullptr && !gui_set_font_list(chosen)) {
@@ -45,14 +45,14 @@ static const char *guifont_changed()
             value = str_dup(gfn_applied != nullptr ? gfn_applied : (const char_u *)"");
         if (value == nullptr)
             return nullptr;
-        opt_free_str(p_gfn);
-        p_gfn = value;
-        remember_applied(p_gfn);
+        opt_free_str(opt_global.p_gfn);
+        opt_global.p_gfn = value;
+        remember_applied(opt_global.p_gfn);
         return nullptr;
     }
-    if (!gui_set_font_list(p_gfn))
+    if (!gui_set_font_list(opt_global.p_gfn))
         return "E596: Invalid font(s)";
-    remember_applied(p_gfn);
+    remember_applied(opt_global.p_gfn);
     return nullptr;
 }
 

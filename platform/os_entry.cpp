@@ -68,8 +68,8 @@ void wingui_set_instance(int16_t instance) { wingui_instance = instance; }
 // already; the screen size, 'grepprg' and the clipboard.
 void os_platform_init(void)
 {
-    p_lines = 25;
-    p_co = 80;
+    opt_global.p_lines = 25;
+    opt_global.p_co = 80;
     opt_set_value_by_name(0, 0, (const char_u *)"grep -n", (const char_u *)"grepprg");
     clip_init_state(1);
     clip_state.format = (int16_t)host_register_clipboard_format("JubClipboard2");

@@ -61,8 +61,8 @@ static pid_t spawn_shell(const char *shell, const char *flag, const char_u *cmd)
 int os_run_shell(int options, const char_u *cmd)
 {
     os_shell_waited_for_enter = 0;
-    if (p_vbs > 3) {
-        const char_u *shown = cmd != nullptr ? cmd : p_sh != nullptr ? p_sh : reinterpret_cast<const char_u *>("");
+    if (opt_global.p_vbs > 3) {
+        const char_u *shown = cmd != nullptr ? cmd : opt_global.p_sh != nullptr ? opt_global.p_sh : reinterpret_cast<const char_u *>("");
         size_t len = std::strlen(reinterpret_cast<const char *>(shown)) + 40;
         char_u *text = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
         if (text != nullptr) {
@@ -75,13 +75,13 @@ int os_run_shell(int options, const char_u *cmd)
     }
     // 'shellxquote' goes around the whole command.
     char_u *quoted = nullptr;
-    if (cmd != nullptr && p_sxq != nullptr && *p_sxq != '\0') {
-        size_t len = std::strlen(reinterpret_cast<const char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(p_sxq)) + 1;
+    if (cmd != nullptr && opt_global.p_sxq != nullptr && *opt_global.p_sxq != '\0') {
+        size_t len = std::strlen(reinterpret_cast<const char *>(cmd)) + 2 * std::strlen(reinterpret_cast<char *>(opt_global.p_sxq)) + 1;
         quoted = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
         if (quoted == nullptr)
             return -1;
-        std::snprintf(reinterpret_cast<char *>(quoted), len, "%s%s%s", reinterpret_cast<char *>(p_sxq),
-                      reinterpret_cast<const char *>(cmd), reinterpret_cast<char *>(p_sxq));
+        std::snprintf(reinterpret_cast<char *>(quoted), len, "%s%s%s", reinterpret_cast<char *>(opt_global.p_sxq),
+                      reinterpret_cast<const char *>(cmd), reinterpret_cast<char *>(opt_global.p_sxq));
         cmd = quoted;
     }
     int saved_mode = term_input_mode;
@@ -89,8 +89,8 @@ int os_run_shell(int options, const char_u *cmd)
     std::fflush(stdout);
     if (options & 0x04)
         term_set_input_mode(0);
-    const char *shell = p_sh != nullptr && *p_sh != '\0' ? reinterpret_cast<const char *>(p_sh) : DEFAULT_SHELL;
-    const char *flag = p_shcf != nullptr && *p_shcf != '\0' ? reinterpret_cast<const char *>(p_shcf) : "-c";
+    const char *shell = opt_global.p_sh != nullptr && *opt_global.p_sh != '\0' ? reinterpret_cast<const char *>(opt_global.p_sh) : DEFAULT_SHELL;
+    const char *flag = opt_global.p_shcf != nullptr && *opt_global.p_shcf != '\0' ? reinterpret_cast<const char *>(opt_global.p_shcf) : "-c";
     int result = -1;
     host_console_release();
     pid_t pid = spawn_shell(shell, flag, cmd);

@@ -128,7 +128,7 @@ const char *print_parse_printoptions(void)
     // one.
     print_option_rec parsed[POPT_COUNT];
     std::memcpy(parsed, print_options, sizeof parsed);
-    const char *error = parse_option_list(p_popt != nullptr ? p_popt : reinterpret_cast<const char_u *>(""), parsed);
+    const char *error = parse_option_list(opt_global.p_popt != nullptr ? opt_global.p_popt : reinterpret_cast<const char_u *>(""), parsed);
     if (error == nullptr)
         std::memcpy(print_options, parsed, sizeof parsed);
     return error;
@@ -167,8 +167,8 @@ static void print_message(const char_u *text)
 {
     if (!screen_valid())
         return;
-    int row = static_cast<int>(p_lines) - 1;
-    screen_paint_rect(row, row + 1, 0, static_cast<int>(p_co), ' ', ' ', 0);
+    int row = static_cast<int>(opt_global.p_lines) - 1;
+    screen_paint_rect(row, row + 1, 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
     screen_write_text(row, 0, hl_occasion_attrs[hl_occasion_index('r')], text);
     term_flush_output();
 }
@@ -249,7 +249,7 @@ static print_attr_rec print_get_attr(int id, int mode_char)
     }
     if (a.fg == 0xFFFFFF)
         a.fg = 0x000000;
-    else if (p_bg != nullptr && *p_bg == 'd')
+    else if (opt_global.p_bg != nullptr && *opt_global.p_bg == 'd')
         a.fg = ((a.fg >> 1) & 0x7F0000) | ((a.fg >> 1) & 0x7F00) | ((a.fg >> 1) & 0x7F);
     return a;
 }
@@ -272,7 +272,7 @@ static void print_header(int page_num, linenr_t lnum, const print_settings_rec *
     char_u *buf = static_cast<char_u *>(mem_alloc(size));
     if (buf == nullptr)
         return;
-    if (p_pheader != nullptr && *p_pheader != '\0') {
+    if (opt_global.p_pheader != nullptr && *opt_global.p_pheader != '\0') {
         window_rec *wp = current_window;
         linenr_t cursor = wp->cursor.lnum, top = wp->topline, bottom = wp->bottom_line;
         wp->cursor.lnum = lnum;
@@ -280,7 +280,7 @@ static void print_header(int page_num, linenr_t lnum, const print_settings_rec *
         wp->bottom_line = lnum + PRINT_HEADER_BOTTOM_SPAN;
         print_page_number = page_num;
         int sandbox = was_set_insecurely(reinterpret_cast<const char_u *>("printheader"), 0);
-        stl_render_format(wp, buf, static_cast<int>(size), p_pheader, sandbox, ' ', width, nullptr, nullptr);
+        stl_render_format(wp, buf, static_cast<int>(size), opt_global.p_pheader, sandbox, ' ', width, nullptr, nullptr);
         wp->cursor.lnum = cursor;
         wp->topline = top;
         wp->bottom_line = bottom;

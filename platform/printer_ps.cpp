@@ -139,7 +139,7 @@ static void printer_flush_run(void)
 }
 
 // 1 when 'printexpr' will take the document.
-static int printer_uses_expr(void) { return p_pexpr != nullptr && *p_pexpr != '\0'; }
+static int printer_uses_expr(void) { return opt_global.p_pexpr != nullptr && *opt_global.p_pexpr != '\0'; }
 
 // 1 when the spooler is a program found in $PATH.
 static int printer_spooler_found(void)
@@ -273,7 +273,7 @@ int printer_setup(int bang, const char_u *job_name, print_settings_rec *settings
     if (!bang) {
         // The editor's own choice dialog in place of the printer dialog.
         const char *target = printer_uses_expr() ? "'printexpr'"
-                             : p_pdev != nullptr && *p_pdev != '\0' ? reinterpret_cast<const char *>(p_pdev)
+                             : opt_global.p_pdev != nullptr && *opt_global.p_pdev != '\0' ? reinterpret_cast<const char *>(opt_global.p_pdev)
                                                                     : "the default printer";
         size_t len = std::strlen(target) + 40;
         char_u *question = static_cast<char_u *>(mem_alloc(len));
@@ -292,9 +292,9 @@ int printer_setup(int bang, const char_u *job_name, print_settings_rec *settings
         }
     }
     int size, width;
-    if (!printer_parse_font(p_pfn, &size, &width)) {
+    if (!printer_parse_font(opt_global.p_pfn, &size, &width)) {
         emsg_show_str("E613: Unknown printer font: %s",
-                      p_pfn != nullptr ? reinterpret_cast<const char *>(p_pfn) : "");
+                      opt_global.p_pfn != nullptr ? reinterpret_cast<const char *>(opt_global.p_pfn) : "");
         printer_cleanup();
         return 0;
     }
@@ -400,9 +400,9 @@ static int printer_run_spooler(const char_u *file)
     const char *argv[5];
     int n = 0;
     argv[n++] = PRINTER_SPOOLER;
-    if (p_pdev != nullptr && *p_pdev != '\0') {
+    if (opt_global.p_pdev != nullptr && *opt_global.p_pdev != '\0') {
         argv[n++] = "-P";
-        argv[n++] = reinterpret_cast<const char *>(p_pdev);
+        argv[n++] = reinterpret_cast<const char *>(opt_global.p_pdev);
     }
     argv[n++] = reinterpret_cast<const char *>(file);
     argv[n] = nullptr;
@@ -453,7 +453,7 @@ static int printer_run_spooler(const char_u *file)
 static int printer_run_expr(const char_u *file)
 {
     vvar_set_string(VV_FNAME_IN, file, -1);
-    char_u *copy = str_dup(p_pexpr);
+    char_u *copy = str_dup(opt_global.p_pexpr);
     int error = 1, result = 1;
     if (copy != nullptr) {
         result = expr_eval_bool(copy, &error, nullptr, 0);

@@ -176,7 +176,7 @@ void debug_prompt_loop(const char_u *cmd)
         msg_state.msg_keep_scroll = 1;
         debug_run_typed(line);
         mem_free(line);
-        msg_lines_left = static_cast<int16_t>(p_lines - 1);
+        msg_lines_left = static_cast<int16_t>(opt_global.p_lines - 1);
     }
 
     --redraw_block_count;

@@ -239,9 +239,9 @@ static int compare_texts(const char_u *s1, const char_u *s2, int ic)
 // TRUE when the pattern matches in the text, -1 when it does not compile.
 static int text_matches(const char_u *text, const char_u *pattern, int ic)
 {
-    char_u *save_cpo = p_cpo;
+    char_u *save_cpo = opt_global.p_cpo;
     static char_u empty[1];
-    p_cpo = empty;
+    opt_global.p_cpo = empty;
     regmatch_rec rm = {};
     rm.prog = regex_compile(pattern, RE_MAGIC | RE_STRING);
     rm.ignore_case = static_cast<int16_t>(ic);
@@ -250,7 +250,7 @@ static int text_matches(const char_u *text, const char_u *pattern, int ic)
         matched = regex_match_in_string_nl(&rm, text, 0) != 0;
         mem_free(rm.prog);
     }
-    p_cpo = save_cpo;
+    opt_global.p_cpo = save_cpo;
     return matched;
 }
 
@@ -344,7 +344,7 @@ static int expr_parse_compare(char_u **arg, tv_rec *rettv, int evaluate)
     compare_op type = expr_compare_op_at(*arg, &len);
     if (type == CMP_NONE)
         return EVAL_OK;
-    int ic = p_ic;
+    int ic = opt_global.p_ic;
     if ((*arg)[len] == '?') {
         ic = 1;
         ++len;

@@ -573,7 +573,7 @@ static int run_compare(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
-    int ic = n->ic < 0 ? p_ic : n->ic;
+    int ic = n->ic < 0 ? opt_global.p_ic : n->ic;
     tv_rec var2 = {};
     if (run_node(r, n->second, &var2) == EVAL_FAIL) {
         clear_tv(rettv);

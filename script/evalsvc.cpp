@@ -178,12 +178,12 @@ static void run_file_expr(char_u *expr, int v2, const char_u *in, const char_u *
 
 void run_diffexpr(const char_u *origfile, const char_u *newfile, const char_u *outfile)
 {
-    run_file_expr(p_dex, VV_FNAME_NEW, origfile, newfile, outfile);
+    run_file_expr(opt_global.p_dex, VV_FNAME_NEW, origfile, newfile, outfile);
 }
 
 void run_patchexpr(const char_u *origfile, const char_u *difffile, const char_u *outfile)
 {
-    run_file_expr(p_pex, VV_FNAME_DIFF, origfile, difffile, outfile);
+    run_file_expr(opt_global.p_pex, VV_FNAME_DIFF, origfile, difffile, outfile);
 }
 
 list_rec *spellsuggest_expr_eval(const char_u *badword, const char_u *expr)
@@ -197,7 +197,7 @@ list_rec *spellsuggest_expr_eval(const char_u *badword, const char_u *expr)
     tv_rec *row = vvar_value_of(VV_VAL);
     row->type = TV_STRING;
     row->vval.string = const_cast<char_u *>(badword);
-    if (p_vbs <= 0)
+    if (opt_global.p_vbs <= 0)
         ++msg_state.emsg_suppress_count;
     char_u *p = skip_blanks(copy);
     tv_rec tv = {};
@@ -209,7 +209,7 @@ list_rec *spellsuggest_expr_eval(const char_u *badword, const char_u *expr)
         }
         clear_tv(&tv);
     }
-    if (p_vbs <= 0)
+    if (opt_global.p_vbs <= 0)
         --msg_state.emsg_suppress_count;
     row->vval.string = nullptr;
     restore_jubvar(VV_VAL, &save_val);

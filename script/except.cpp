@@ -64,7 +64,7 @@ static void exc_report_line(const char_u *text)
     --msg_state.msg_no_enter_count;
 }
 
-static int reports_wanted(int level) { return p_vbs >= level || debug_break_level > 0; }
+static int reports_wanted(int level) { return opt_global.p_vbs >= level || debug_break_level > 0; }
 
 void exc_report_pending(int action, int kind, void *value)
 {
@@ -631,12 +631,12 @@ void ex_catch(excmd_arg_rec *eap)
                 saved_char = *end;
                 *end = 0;
             }
-            char_u *saved_cpo = p_cpo;
+            char_u *saved_cpo = opt_global.p_cpo;
             static char_u empty[] = "";
-            p_cpo = empty;
+            opt_global.p_cpo = empty;
             regmatch_rec rm{};
             rm.prog = regex_compile(pat, RE_MAGIC + RE_STRING);
-            p_cpo = saved_cpo;
+            opt_global.p_cpo = saved_cpo;
             if (rm.prog == nullptr) {
                 emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(pat));
             } else {

@@ -83,13 +83,13 @@ buffer_rec *buf_from_value(tv_rec *tv)
         return current_buffer;
     if (name[0] == '$' && name[1] == 0)
         return buffer_list_tail;
-    int16_t save_magic = p_magic;
-    char_u *save_cpo = p_cpo;
-    p_magic = 1;
-    p_cpo = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+    int16_t save_magic = opt_global.p_magic;
+    char_u *save_cpo = opt_global.p_cpo;
+    opt_global.p_magic = 1;
+    opt_global.p_cpo = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
     buffer_rec *buf = buf_find_by_number(buf_number_by_pattern(name, name + std::strlen(C(name)), 1));
-    p_magic = save_magic;
-    p_cpo = save_cpo;
+    opt_global.p_magic = save_magic;
+    opt_global.p_cpo = save_cpo;
     if (buf == nullptr)
         buf = buf_find_for_script(tv);
     return buf;

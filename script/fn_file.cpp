@@ -338,7 +338,7 @@ static void find_file_common(tv_rec *argvars, tv_rec *rettv, int find_dir)
 {
     const char_u *path = current_buffer->p_path;
     if (path == nullptr || *path == '\0')
-        path = p_pa;
+        path = opt_global.p_pa;
     int32_t count = 1;
     set_string_result(rettv, nullptr);
     const char_u *name = get_tv_string_or_empty(&argvars[0]);

@@ -105,7 +105,7 @@ void f_inputsecret(tv_rec *argvars, tv_rec *rettv)
 // with a text field, or else input() with the first two arguments.
 void f_inputdialog(tv_rec *argvars, tv_rec *rettv)
 {
-    if (gui_state.in_use && (p_go == nullptr || std::strchr(reinterpret_cast<char *>(p_go), 'c') == nullptr)) {
+    if (gui_state.in_use && (opt_global.p_go == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_go), 'c') == nullptr)) {
         set_string_result(rettv, nullptr);
         char_u pbuf[NUMBUFLEN], dbuf[NUMBUFLEN];
         const char_u *prompt = get_tv_string_buf(&argvars[0], pbuf);
@@ -137,7 +137,7 @@ void f_inputlist(tv_rec *argvars, tv_rec *rettv)
         return;
     }
     msg_begin();
-    msg_lines_left = static_cast<int16_t>(p_lines);
+    msg_lines_left = static_cast<int16_t>(opt_global.p_lines);
     msg_state.msg_keep_scroll = 1;
     msg_clear_to_end();
     for (list_item_rec *li = argvars[0].vval.list->first; li != nullptr; li = li->next) {

@@ -60,10 +60,10 @@ static int search_flags_parse(tv_rec *tv, int *flags)
             dir = -1;
             continue;
         case 'w':
-            p_ws = 1;
+            opt_global.p_ws = 1;
             continue;
         case 'W':
-            p_ws = 0;
+            opt_global.p_ws = 0;
             continue;
         default:
             break;
@@ -106,7 +106,7 @@ static int read_stop_line(tv_rec *tv, linenr_t *stop)
 static int search_common(tv_rec *argvars, pos_rec *match, int *flags_out)
 {
     window_rec *wp = current_window;
-    int16_t save_ws = p_ws;
+    int16_t save_ws = opt_global.p_ws;
     int retval = 0;
     int flags = 0;
     linenr_t stop = 0;
@@ -149,7 +149,7 @@ static int search_common(tv_rec *argvars, pos_rec *match, int *flags_out)
         }
     }
 theend:
-    p_ws = save_ws;
+    opt_global.p_ws = save_ws;
     return retval;
 }
 
@@ -178,10 +178,10 @@ void f_searchpos(tv_rec *argvars, tv_rec *rettv)
 // the same whatever the user's 'cpoptions' says.
 static int search_plain_cpo(int dir, int options, linenr_t stop, const char_u *pat, pos_rec *pos)
 {
-    char_u *saved_cpo = p_cpo;
-    p_cpo = empty_text;
+    char_u *saved_cpo = opt_global.p_cpo;
+    opt_global.p_cpo = empty_text;
     int n = search_in_buffer(dir, options, RE_SEARCH, stop, 1, pat, pos, current_buffer, current_window);
-    p_cpo = saved_cpo;
+    opt_global.p_cpo = saved_cpo;
     return n;
 }
 
@@ -308,7 +308,7 @@ int searchpair_core(int dir, int flags, linenr_t stop, pos_rec *match_pos, const
 // searchpair() and searchpairpos(): the result of searchpair_core.
 static int searchpair_common(tv_rec *argvars, pos_rec *match_pos)
 {
-    int16_t save_ws = p_ws;
+    int16_t save_ws = opt_global.p_ws;
     int retval = 0;
     int flags = 0;
     int dir = 0;
@@ -336,7 +336,7 @@ static int searchpair_common(tv_rec *argvars, pos_rec *match_pos)
     }
     retval = searchpair_core(dir, flags, stop, match_pos, skip, epat, mpat, spat);
 theend:
-    p_ws = save_ws;
+    opt_global.p_ws = save_ws;
     return retval;
 }
 

@@ -287,11 +287,11 @@ struct cpo_saved_rec {
 };
 static cpo_saved_rec cpo_clear(void)
 {
-    cpo_saved_rec saved = {p_cpo};
-    p_cpo = const_cast<char_u *>(U(""));
+    cpo_saved_rec saved = {opt_global.p_cpo};
+    opt_global.p_cpo = const_cast<char_u *>(U(""));
     return saved;
 }
-static void cpo_restore(cpo_saved_rec saved) { p_cpo = saved.cpo; }
+static void cpo_restore(cpo_saved_rec saved) { opt_global.p_cpo = saved.cpo; }
 
 // split(expr [, pattern [, keepempty]]): the pieces between the matches.
 void f_split(tv_rec *argvars, tv_rec *rettv)
@@ -404,7 +404,7 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
     }
     rm.prog = regex_compile(pat, RE_MAGIC + RE_STRING);
     if (rm.prog != nullptr) {
-        rm.ignore_case = p_ic;
+        rm.ignore_case = opt_global.p_ic;
         char_u *tofree = nullptr;
         char_u numbuf[NUMBUFLEN];
         int match = 0;

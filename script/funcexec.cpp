@@ -114,7 +114,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
                     linenr_t lastline, dict_rec *selfdict)
 {
     // 'maxfuncdepth' is the limit; a stack running out stops the call too.
-    if (stack_recursion_ends(func_call_depth, p_mfd, 0)) {
+    if (stack_recursion_ends(func_call_depth, opt_global.p_mfd, 0)) {
         emsg_show("E132: Function call depth is higher than 'maxfuncdepth'");
         clear_tv(rettv);
         rettv->type = TV_NUMBER;
@@ -176,13 +176,13 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         std::memcpy(context + head_len, display, name_len + 1);
         msg_state.source_context_name = context;
         msg_state.source_context_line = 1;
-        if (p_vbs >= 12) {
+        if (opt_global.p_vbs >= 12) {
             ++msg_state.msg_no_enter_count;
             verbose_begin_scroll();
             msg_begin();
             msg_put_str("calling ");
             msg_put_str(context);
-            if (p_vbs >= 14) {
+            if (opt_global.p_vbs >= 14) {
                 msg_put_char('(');
                 for (int i = 0; i < argc; ++i) {
                     if (i > 0)
@@ -212,7 +212,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         rettv->type = TV_NUMBER;
         rettv->vval.number = -1;
     }
-    if (context != nullptr && p_vbs >= 12) {
+    if (context != nullptr && opt_global.p_vbs >= 12) {
         ++msg_state.msg_no_enter_count;
         verbose_begin_scroll();
             msg_begin();
@@ -234,7 +234,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     msg_state.source_context_line = saved_line;
     mem_free(context);
     current_script_id = saved_sid;
-    if (saved_name != nullptr && p_vbs >= 12) {
+    if (saved_name != nullptr && opt_global.p_vbs >= 12) {
         ++msg_state.msg_no_enter_count;
         verbose_begin_scroll();
             msg_begin();

@@ -439,7 +439,7 @@ static int function_list_request(excmd_arg_rec *eap, char_u *arg)
         rm.prog = regex_compile(arg + 1, RE_MAGIC);
         *end = c;
         if (rm.prog != nullptr) {
-            rm.ignore_case = p_ic;
+            rm.ignore_case = opt_global.p_ic;
             list_functions(&rm);
             mem_free(rm.prog);
         }

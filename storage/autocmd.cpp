@@ -474,10 +474,10 @@ void au_do_autocmd(int forceit, char_u *arg)
 
     char_u *expanded_pat = nullptr;
     if (std::strchr(S(pat), '$') != nullptr || std::strchr(S(pat), '~') != nullptr) {
-        int16_t saved_ssl = p_ssl;
-        p_ssl = 1;
+        int16_t saved_ssl = opt_global.p_ssl;
+        opt_global.p_ssl = 1;
         expanded_pat = env_expand_vars_copy(pat);
-        p_ssl = saved_ssl;
+        opt_global.p_ssl = saved_ssl;
         if (expanded_pat != nullptr)
             pat = expanded_pat;
     }
@@ -521,7 +521,7 @@ void au_do_autocmd(int forceit, char_u *arg)
 // Returns what item returned first non-zero, else 0.
 template <typename F> static int eventignore_walk(F item)
 {
-    const char_u *p = p_ei != nullptr ? p_ei : U("");
+    const char_u *p = opt_global.p_ei != nullptr ? opt_global.p_ei : U("");
     while (*p != NUL) {
         if (strncasecmp(S(p), "all", 3) == 0 && (p[3] == NUL || p[3] == ',')) {
             if (int r = item(-1))
@@ -551,7 +551,7 @@ int au_eventignore_valid(void)
 
 char_u *au_ignore_events_add(const char_u *what)
 {
-    char_u *saved = str_dup(p_ei != nullptr ? p_ei : U(""));
+    char_u *saved = str_dup(opt_global.p_ei != nullptr ? opt_global.p_ei : U(""));
     if (saved == nullptr)
         return nullptr;
     const char *comma = *saved != NUL ? "," : "";

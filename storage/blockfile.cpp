@@ -277,7 +277,7 @@ bf_file_rec *bf_open(const char_u *fname, int oflags)
             bf->next_number = bf->pages_in_file = static_cast<int32_t>(pages);
         }
     }
-    int32_t limit = p_mm;
+    int32_t limit = opt_global.p_mm;
     int64_t pages = static_cast<int64_t>(limit) * 1024 / bf->page_size;
     bf->cache_limit = static_cast<uint32_t>(pages < 1 ? 1 : pages > INT32_MAX ? INT32_MAX : pages);
     return bf;
@@ -536,7 +536,7 @@ int bf_sync(bf_file_rec *bf, int flags)
     if (hp == nullptr || !status)
         bf->dirty = 0;
     if ((flags & bf_sync_flush) && bf->handle >= 0) {
-        int want = p_sws != nullptr && p_sws[0] != 0;
+        int want = opt_global.p_sws != nullptr && opt_global.p_sws[0] != 0;
         if (want && fsync(bf->handle) != 0)
             status = 0;
     }
@@ -568,9 +568,9 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
 {
     if (bf_no_release)
         return nullptr;
-    uint32_t maxmemtot = static_cast<uint32_t>(p_mmt);
+    uint32_t maxmemtot = static_cast<uint32_t>(opt_global.p_mmt);
     int must_shrink = bf->pages_cached >= bf->cache_limit || bf_total_cached_bytes / 1024 >= maxmemtot;
-    if (bf->handle < 0 && must_shrink && p_uc != 0) {
+    if (bf->handle < 0 && must_shrink && opt_global.p_uc != 0) {
         buffer_rec *buf = bf_owner(bf);
         if (buf != nullptr && ml_swap_permitted(buf))
             ml_start_swap_file(buf);

@@ -66,7 +66,7 @@ int buf_should_hide(buffer_rec *buf)
         return 1;
     if (bh[0] != '\0')
         return 0;
-    return p_hid || cmdmod.hide;
+    return opt_global.p_hid || cmdmod.hide;
 }
 
 // Cursor to the first non-blank of its line.
@@ -108,7 +108,7 @@ int buf_write_whole(int force, buffer_rec *buf)
 
 int buf_write_if_autowrite(int force, buffer_rec *buf)
 {
-    if (!(p_aw || p_awa) || !p_write || buf_type_not_written(buf))
+    if (!(opt_global.p_aw || opt_global.p_awa) || !opt_global.p_write || buf_type_not_written(buf))
         return 0;
     if ((force || !buf->p_readonly) && buf->full_name != nullptr)
         return buf_write_whole(force, buf) == OK;
@@ -117,7 +117,7 @@ int buf_write_if_autowrite(int force, buffer_rec *buf)
 
 void buf_write_all_if_autowrite(void)
 {
-    if (!(p_aw || p_awa) || !p_write)
+    if (!(opt_global.p_aw || opt_global.p_awa) || !opt_global.p_write)
         return;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
         if (buf->modified && !buf->p_readonly && buf->full_name != nullptr) {
@@ -183,7 +183,7 @@ int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, in
     if (force || !buf_is_modified(buf) || (!multi_win && buf->window_count > 1)
         || (check_autowrite && buf_write_if_autowrite(force, buf)))
         return 0;
-    if (!(p_cf || cmdmod.confirm) || !p_write) {
+    if (!(opt_global.p_cf || cmdmod.confirm) || !opt_global.p_write) {
         emsg_show((const char_u *)"E37: No write since last change (add ! to override)");
         return 1;
     }
@@ -226,19 +226,19 @@ int buf_find_unsaved_any(int hidden_only)
         if (buf == nullptr)
             return 0;
         // Without a dialog the refusal is E162 below, the one message.
-        if (!(p_cf || cmdmod.confirm)) {
-            if (p_awa && buf_write_if_autowrite(0, buf) && buf_exists(buf) && !buf_is_modified(buf))
+        if (!(opt_global.p_cf || cmdmod.confirm)) {
+            if (opt_global.p_awa && buf_write_if_autowrite(0, buf) && buf_exists(buf) && !buf_is_modified(buf))
                 continue;
             break;
         }
-        if (buf_refuse_abandon_changed(p_awa, 1, 0, 1, buf) && buf_exists(buf))
+        if (buf_refuse_abandon_changed(opt_global.p_awa, 1, 0, 1, buf) && buf_exists(buf))
             break;
         if (!buf_exists(buf) || !buf_is_modified(buf))
             continue;
         break;
     }
     exiting_now = 0;
-    if (!p_cf && !cmdmod.confirm) {
+    if (!opt_global.p_cf && !cmdmod.confirm) {
         emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
                       buf->display_name != nullptr ? buf->display_name
                                                    : (const char_u *)"[No Name]");
@@ -510,7 +510,7 @@ static void edit_place_cursor(edit_call_rec *st)
     }
     win->cursor.lnum = st->lnum;
     cursor_clamp(win);
-    if (st->oldbuf && !p_sol) {
+    if (st->oldbuf && !opt_global.p_sol) {
         pos_rec *p = buf_remembered_pos(buf);
         size_t len = strlen((const char *)ml_get(buf, win->cursor.lnum, 0));
         win->cursor.col = (size_t)p->col > len ? (colnr_t)len : p->col;
@@ -567,7 +567,7 @@ static int edit_file_steps(edit_call_rec *st)
     // May the current buffer be left?
     if (!((st->other_file || (st->flags & ECMD_OLDBUF))
           && (current_buffer->window_count != 1 || (st->flags & (ECMD_HIDE | ECMD_ADDBUF))))
-        && buf_refuse_abandon_changed(p_awa, !st->other_file, (st->flags & ECMD_FORCEIT) != 0, 0,
+        && buf_refuse_abandon_changed(opt_global.p_awa, !st->other_file, (st->flags & ECMD_FORCEIT) != 0, 0,
                                       current_buffer))
         return FAIL;
 
@@ -619,7 +619,7 @@ int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_n
     }
     if (other && !force && current_buffer->window_count == 1 && !buf_should_hide(current_buffer)
         && current_buffer->modified && !buf_write_if_autowrite(0, current_buffer)) {
-        if (p_cf && p_write)
+        if (opt_global.p_cf && opt_global.p_write)
             buf_ask_save_changes(0, current_buffer);
         if (current_buffer->modified) {
             emsg_show((const char_u *)"E37: No write since last change (add ! to override)");
@@ -631,7 +631,7 @@ int edit_file_if_abandonable(int fnum, const char_u *full, const char_u *short_n
         if (lnum != 0 && current_window != nullptr) {
             current_window->cursor.lnum = lnum;
             cursor_clamp(current_window);
-            if (p_sol)
+            if (opt_global.p_sol)
                 cursor_to_first_nonblank();
         }
         return 0;

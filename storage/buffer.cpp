@@ -672,7 +672,7 @@ void buf_restore_cursor(void)
         l = current_buffer->line_store.line_count;
     current_window->cursor.lnum = l < 1 ? 1 : l;
     current_window->cursor.col = 0;
-    if (!p_sol && current_buffer->line_store.block_file != nullptr) {
+    if (!opt_global.p_sol && current_buffer->line_store.block_file != nullptr) {
         size_t len = ustrlen(ml_get(current_buffer, current_window->cursor.lnum, 0));
         colnr_t c = p->col;
         if ((size_t)c > len)
@@ -718,7 +718,7 @@ void buf_set_current(buffer_rec *buf, int action)
         if (current_window != win)
             return;
         if (buf_exists(prev) && !script_must_abort()) {
-            int hide = action == DOBUF_SPLIT || p_hid
+            int hide = action == DOBUF_SPLIT || opt_global.p_hid
                        || (prev->p_bufhidden && strcmp((char *)prev->p_bufhidden, "hide") == 0);
             int how;
             if (action >= DOBUF_UNLOAD)

@@ -41,7 +41,7 @@ static int ask_about_file(const char *fmt, const char_u *name)
 
 int write_enabled_check(void)
 {
-    if (p_write)
+    if (opt_global.p_write)
         return 0;
     emsg_show("E142: File not written: Writing is disabled by 'write' option");
     return 1;
@@ -51,7 +51,7 @@ int buf_check_readonly(int16_t *bang, buffer_rec *buf)
 {
     if (*bang || !buf->p_readonly)
         return 0;
-    if ((p_cf || cmdmod.confirm) && buf->short_name != nullptr) {
+    if ((opt_global.p_cf || cmdmod.confirm) && buf->short_name != nullptr) {
         if (ask_about_file("'readonly' option is set for \"%s\".\nDo you wish to write anyway?",
                            buf->short_name)) {
             *bang = 1;
@@ -67,12 +67,12 @@ int file_check_overwrite(int other, const char_u *full, const char_u *short_name
                          excmd_arg_rec *eap)
 {
     int ask = other || (buf->flags & BF_NOTEDITED)
-              || ((buf->flags & BF_NEW) && (p_cpo == nullptr || str_find_char('O', p_cpo) == nullptr))
+              || ((buf->flags & BF_NEW) && (opt_global.p_cpo == nullptr || str_find_char('O', opt_global.p_cpo) == nullptr))
               || (buf->flags & BF_READERR);
-    if (!ask || p_wa || !path_exists(full))
+    if (!ask || opt_global.p_wa || !path_exists(full))
         return OK;
     if (!eap->bang && !eap->append) {
-        if (!(p_cf || cmdmod.confirm)) {
+        if (!(opt_global.p_cf || cmdmod.confirm)) {
             emsg_show("E13: File exists (add ! to override)");
             return FAIL;
         }
@@ -81,13 +81,13 @@ int file_check_overwrite(int other, const char_u *full, const char_u *short_name
         eap->bang = 1;
     }
     if (other && msg_state.emsg_quiet_level == 0) {
-        const char_u *dir = p_dir != nullptr && *p_dir != '\0' ? p_dir : U(".");
+        const char_u *dir = opt_global.p_dir != nullptr && *opt_global.p_dir != '\0' ? opt_global.p_dir : U(".");
         char_u first[NAME_BUFFER_SIZE];
         char_u *cursor = const_cast<char_u *>(dir);
         opt_copy_part(NAME_BUFFER_SIZE, ",", first, &cursor);
         char_u *swap = swap_make_name(full, full, buf, first);
         if (swap != nullptr && path_exists(swap)) {
-            if (!(p_cf || cmdmod.confirm)) {
+            if (!(opt_global.p_cf || cmdmod.confirm)) {
                 emsg_show_str("E768: Swap file exists: %s (:silent! overrides)",
                               reinterpret_cast<const char *>(swap));
                 mem_free(swap);
@@ -171,7 +171,7 @@ int file_write_command(excmd_arg_rec *eap)
     buffer_rec *alt = nullptr;
     int retval = FAIL;
     if (other) {
-        if ((p_cpo != nullptr && str_find_char('A', p_cpo) != nullptr) || saveas) {
+        if ((opt_global.p_cpo != nullptr && str_find_char('A', opt_global.p_cpo) != nullptr) || saveas) {
             alt = buf_set_alternate_file(1, full, short_name);
         } else {
             alt = buf_find_by_full_name(full);
@@ -192,8 +192,8 @@ int file_write_command(excmd_arg_rec *eap)
         if (take_current_names(&full, &short_name) == FAIL)
             goto done;
         if ((eap->first_line != 1 || eap->last_line != current_buffer->line_store.line_count)
-            && !eap->bang && !eap->append && !p_wa) {
-            if (!(p_cf || cmdmod.confirm)) {
+            && !eap->bang && !eap->append && !opt_global.p_wa) {
+            if (!(opt_global.p_cf || cmdmod.confirm)) {
                 emsg_show("E140: Use ! to write partial buffer");
                 goto done;
             }
@@ -293,7 +293,7 @@ void ex_write_all(excmd_arg_rec *eap)
             buf = buf->next;
             continue;
         }
-        if (!p_write) {
+        if (!opt_global.p_write) {
             write_enabled_check();
             ++errors;
             break;
@@ -346,7 +346,7 @@ void ex_drop(excmd_arg_rec *eap)
     int refuse = 0;
     if (!buf_should_hide(current_buffer)) {
         ++msg_state.emsg_suppress_count;
-        refuse = buf_refuse_abandon_changed(p_awa, 0, 0, 0, current_buffer);
+        refuse = buf_refuse_abandon_changed(opt_global.p_awa, 0, 0, 0, current_buffer);
         --msg_state.emsg_suppress_count;
     }
     eap->command_index = refuse ? CMD_sfirst : CMD_first;

@@ -54,11 +54,11 @@ void buf_set_fileformat(int format)
 
 int ff_default_from_list(void)
 {
-    if (p_ffs == nullptr)
+    if (opt_global.p_ffs == nullptr)
         return EOL_UNIX;
-    if (p_ffs[0] == 'd')
+    if (opt_global.p_ffs[0] == 'd')
         return EOL_DOS;
-    if (p_ffs[0] == 'm')
+    if (opt_global.p_ffs[0] == 'm')
         return EOL_MAC;
     return EOL_UNIX;
 }

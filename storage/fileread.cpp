@@ -422,7 +422,7 @@ static void read_loop(read_state *rs, excmd_arg_rec *eap, linenr_t after, linenr
                 rs->format = buf_fileformat_forced(buf, eap);
             else if (buf->p_binary)
                 rs->format = EOL_UNIX;
-            else if (p_ffs != nullptr && *p_ffs != 0)
+            else if (opt_global.p_ffs != nullptr && *opt_global.p_ffs != 0)
                 rs->format = EOL_UNKNOWN;
             else
                 rs->format = buf_fileformat(buf);
@@ -586,7 +586,7 @@ static void read_call_init(read_call_rec *st, int flags)
     rs->buf = st->buf;
     rs->full_name = st->full_name;
     rs->buf_eol = st->buf->p_endofline;
-    const char *ffs = p_ffs != nullptr ? (const char *)p_ffs : "";
+    const char *ffs = opt_global.p_ffs != nullptr ? (const char *)opt_global.p_ffs : "";
     rs->try_mac = strchr(ffs, 'm') != nullptr;
     rs->try_dos = strchr(ffs, 'd') != nullptr;
     rs->try_unix = strchr(ffs, 'x') != nullptr;
@@ -601,7 +601,7 @@ static int read_name_and_read_cmd(read_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     if (buf->full_name == nullptr && !st->filtering && st->full_name != nullptr
-        && p_cpo != nullptr && strchr((const char *)p_cpo, 'f') != nullptr && !st->dummy) {
+        && opt_global.p_cpo != nullptr && strchr((const char *)opt_global.p_cpo, 'f') != nullptr && !st->dummy) {
         if (buf_name_from_file(st->full_name, st->short_name) == FAIL)
             return FAIL;
     }
@@ -630,7 +630,7 @@ static void read_set_options(read_call_rec *st)
     if (st->set_options) {
         if (eap != nullptr && eap->force_fileformat != 0)
             buf_set_fileformat(buf_fileformat_forced(buf, eap));
-        else if (p_ffs != nullptr && *p_ffs != 0)
+        else if (opt_global.p_ffs != nullptr && *opt_global.p_ffs != 0)
             buf_set_fileformat(ff_default_from_list());
     }
     if (eap != nullptr && eap->force_binary != 0)
@@ -892,7 +892,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
     if (r != READ_GO_ON)
         return r;
     st.save_keep_scroll = msg_state.msg_keep_scroll;
-    msg_state.msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || p_vbs != 0;
+    msg_state.msg_keep_scroll = (!opt_shortmess_has('o') && !buf->is_help) || opt_global.p_vbs != 0;
 
     if (st.full_name != nullptr && *st.full_name != 0) {
         size_t len = ustrlen(st.full_name);

@@ -373,7 +373,7 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
                 && S_ISDIR(dst.st_mode)) {
                 // a directory: nothing more to do
             } else {
-                int autoread = buf->p_autoread >= 0 ? buf->p_autoread : p_ar;
+                int autoread = buf->p_autoread >= 0 ? buf->p_autoread : opt_global.p_ar;
                 if (autoread && !buf->modified && stat_ok) {
                     reload = 1;
                 } else {

@@ -41,7 +41,7 @@ static size_t ustrlen(const char_u *s) { return strlen(cs(s)); }
 
 static int cpo_has(int c)
 {
-    return p_cpo != nullptr && strchr(cs(p_cpo), c) != nullptr;
+    return opt_global.p_cpo != nullptr && strchr(cs(opt_global.p_cpo), c) != nullptr;
 }
 
 int file_write_bytes(file_write_info_rec *info)
@@ -136,7 +136,7 @@ static char_u *backup_next_name(const char **dirs, const char_u *fname, const ch
 static int backup_find_free_name(char_u *name, size_t ext_len)
 {
     struct stat st;
-    if (p_bk || lstat(cs(name), &st) != 0)
+    if (opt_global.p_bk || lstat(cs(name), &st) != 0)
         return 1;
     size_t len = ustrlen(name);
     if (len <= ext_len)
@@ -409,7 +409,7 @@ static write_step write_backup_by_copy(write_job *job, const char_u *ext)
     int in = open(cs(job->full), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return WRITE_ON;
-    const char *dirs = p_bdir != nullptr ? cs(p_bdir) : ".";
+    const char *dirs = opt_global.p_bdir != nullptr ? cs(opt_global.p_bdir) : ".";
     char_u *copybuf = static_cast<char_u *>(lalloc(BACKUP_COPY_SIZE + 1, 0));
     const char *berr = copybuf == nullptr ? e509 : nullptr;
     while (copybuf != nullptr && *dirs != 0 && job->backup == nullptr && berr == nullptr) {
@@ -452,7 +452,7 @@ static write_step write_backup_by_rename(write_job *job, const char_u *ext)
 {
     if (!job->writable && cpo_has('W'))
         return write_readonly_error(job);
-    const char *dirs = p_bdir != nullptr ? cs(p_bdir) : ".";
+    const char *dirs = opt_global.p_bdir != nullptr ? cs(opt_global.p_bdir) : ".";
     while (*dirs != 0 && job->backup == nullptr) {
         char_u *name = backup_next_name(&dirs, job->full, ext);
         if (name == nullptr)
@@ -475,12 +475,12 @@ static write_step write_backup_by_rename(write_job *job, const char_u *ext)
 // pointing at the old text); else by moving the file aside.
 static write_step write_make_backup(write_job *job)
 {
-    int make_backup = (!job->append || (p_pm != nullptr && *p_pm != 0)) && !job->filtering
+    int make_backup = (!job->append || (opt_global.p_pm != nullptr && *opt_global.p_pm != 0)) && !job->filtering
                       && job->file_existed && job->backup_wanted;
     if (!make_backup)
         return WRITE_ON;
-    const char_u *ext = p_bex != nullptr && *p_bex != 0 ? p_bex : us(".bak");
-    job->backup_is_copy = (p_bkc != nullptr && strstr(cs(p_bkc), "yes") != nullptr) || job->append;
+    const char_u *ext = opt_global.p_bex != nullptr && *opt_global.p_bex != 0 ? opt_global.p_bex : us(".bak");
+    job->backup_is_copy = (opt_global.p_bkc != nullptr && strstr(cs(opt_global.p_bkc), "yes") != nullptr) || job->append;
     struct stat lst;
     if (!job->backup_is_copy && lstat(cs(job->full), &lst) == 0
         && (S_ISLNK(lst.st_mode) || lst.st_nlink > 1))
@@ -700,7 +700,7 @@ static void write_show_message(const write_job *job)
 // file is made; the kept file gets the mode of the new one.
 static void write_keep_patchmode_original(write_job *job)
 {
-    char_u *pname = name_with_extension(job->full, p_pm);
+    char_u *pname = name_with_extension(job->full, opt_global.p_pm);
     struct stat st;
     if (job->backup != nullptr) {
         if (pname == nullptr) {
@@ -748,9 +748,9 @@ static int write_succeed(write_job *job)
         buf->start_eol = buf->p_endofline;
         buf->start_fileformat = buf->p_fileformat != nullptr ? buf->p_fileformat[0] : 0;
     }
-    if (p_pm != nullptr && *p_pm != 0 && job->backup_wanted)
+    if (opt_global.p_pm != nullptr && *opt_global.p_pm != 0 && job->backup_wanted)
         write_keep_patchmode_original(job);
-    if (!p_bk && job->backup != nullptr && unlink(cs(job->backup)) != 0)
+    if (!opt_global.p_bk && job->backup != nullptr && unlink(cs(job->backup)) != 0)
         emsg_show(us("E207: Can't delete backup file"));
     buf->writing = 0;
     mem_free(job->backup);
@@ -835,9 +835,9 @@ int file_write_lines(linenr_t first, linenr_t last, int append, int filtering,
     if (step == WRITE_ERROR)
         return write_fail(&job);
 
-    job.backup_wanted = (p_wb || p_bk || (p_pm != nullptr && *p_pm != 0))
-                        && !(p_bsk != nullptr && *p_bsk != 0
-                             && fname_matches_pattern_list(p_bsk, job.short_name, job.full));
+    job.backup_wanted = (opt_global.p_wb || opt_global.p_bk || (opt_global.p_pm != nullptr && *opt_global.p_pm != 0))
+                        && !(opt_global.p_bsk != nullptr && *opt_global.p_bsk != 0
+                             && fname_matches_pattern_list(opt_global.p_bsk, job.short_name, job.full));
     job.save_int = interrupt_flag;
     interrupt_flag = 0;
     buf->writing = 1;

@@ -605,7 +605,7 @@ int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force)
     }
     if (edit_file_if_abandonable(buf->number, nullptr, nullptr, opts & 1, lnum, force) > 0)
         return FAIL;
-    if (!p_sol && col != 0) {
+    if (!opt_global.p_sol && col != 0) {
         current_window->cursor.col = col;
         current_window->cursor.coladd = 0;
         cursor_clamp();

@@ -31,14 +31,14 @@ char_u *mark_line_text(int lead_len, const pos_rec *pos)
     const char_u *line = ml_get(current_buffer, pos->lnum, 0);
     while (*line == ' ' || *line == '\t')
         line++;
-    char_u *s = str_dup_len(static_cast<uint32_t>(p_co), line);
+    char_u *s = str_dup_len(static_cast<uint32_t>(opt_global.p_co), line);
     if (s == nullptr)
         return nullptr;
     int cells = 0;
     char_u *p = s;
     for (; *p != 0; p++) {
         cells += char_cells(*p);
-        if (cells >= p_co - lead_len)
+        if (cells >= opt_global.p_co - lead_len)
             break;
     }
     *p = 0;

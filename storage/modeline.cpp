@@ -109,11 +109,11 @@ int modeline_parse_line(linenr_t lnum, int flags)
 void modeline_check_buffer(int flags)
 {
     buffer_rec *buf = current_buffer;
-    if (buf == nullptr || !buf->p_modeline || p_mls <= 0 || modeline_depth > 0
+    if (buf == nullptr || !buf->p_modeline || opt_global.p_mls <= 0 || modeline_depth > 0
         || buf->line_store.block_file == nullptr)
         return;
     ++modeline_depth;
-    linenr_t count = p_mls;
+    linenr_t count = opt_global.p_mls;
     linenr_t lnum = 1;
     // An option set by a modeline may run autocommands that wipe the
     // buffer out or make another one current: the scan stops then.

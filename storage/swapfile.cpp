@@ -107,7 +107,7 @@ int ml_create(buffer_rec *buf)
     mem_free(ls->chunks);
     ls->chunks = nullptr;
     ls->chunks_alloc = ls->chunks_used = 0;
-    buf->swap_allowed = p_uc != 0 && buf->p_swapfile;
+    buf->swap_allowed = opt_global.p_uc != 0 && buf->p_swapfile;
 
     bf_file_rec *bf = bf_open(nullptr, 0);
     if (bf == nullptr)
@@ -217,7 +217,7 @@ void ml_start_swap_file(buffer_rec *buf)
         buf->swap_allowed = 0;
         return;
     }
-    char_u *dirs = str_dup(p_dir != nullptr ? p_dir : reinterpret_cast<const char_u *>(""));
+    char_u *dirs = str_dup(opt_global.p_dir != nullptr ? opt_global.p_dir : reinterpret_cast<const char_u *>(""));
     char_u *dirp = dirs;
     while (dirp != nullptr && *dirp != 0) {
         char_u *fname = swap_find_name(buf, &dirp, nullptr);
@@ -272,11 +272,11 @@ void ml_rename_swap_file(buffer_rec *buf)
     if (bf == nullptr)
         return;
     if (bf->handle < 0 || bf->name == nullptr) {
-        if (p_uc != 0)
+        if (opt_global.p_uc != 0)
             ml_start_swap_file(buf);
         return;
     }
-    char_u *dirs = str_dup(p_dir != nullptr ? p_dir : reinterpret_cast<const char_u *>(""));
+    char_u *dirs = str_dup(opt_global.p_dir != nullptr ? opt_global.p_dir : reinterpret_cast<const char_u *>(""));
     char_u *dirp = dirs;
     int done = 0, closed = 0;
     while (dirp != nullptr && *dirp != 0 && !done) {
@@ -480,7 +480,7 @@ void ml_close_buffer(buffer_rec *buf, int del_file)
 // 'cpoptions' contains '&'.
 void ml_close_every_buffer(int del_file)
 {
-    int keep_preserved = p_cpo != nullptr && strchr(reinterpret_cast<char *>(p_cpo), '&') != nullptr;
+    int keep_preserved = opt_global.p_cpo != nullptr && strchr(reinterpret_cast<char *>(opt_global.p_cpo), '&') != nullptr;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
         ml_close_buffer(buf, del_file && !(keep_preserved && (buf->flags & BF_PRESERVED)));
 }
@@ -507,7 +507,7 @@ const char *opt_hook_storage(int row, int opt_flags)
     case OPT_IDX_SWAPFILE:
         if (buf == nullptr)
             break;
-        if (buf->p_swapfile && p_uc != 0)
+        if (buf->p_swapfile && opt_global.p_uc != 0)
             ml_start_swap_file(buf);
         else if (buf->line_store.block_file != nullptr) {
             ml_flush_cached_line(buf);

@@ -413,7 +413,7 @@ int swap_list_files(char_u **fname, int list, int nr)
         msg_put_str(T("Swap files found:"));
         msg_put_str(T("\n"));
     }
-    char_u *dirs = str_dup(p_dir != nullptr ? p_dir : reinterpret_cast<const char_u *>("."));
+    char_u *dirs = str_dup(opt_global.p_dir != nullptr ? opt_global.p_dir : reinterpret_cast<const char_u *>("."));
     char_u *dirp = dirs;
     const char *own = nullptr;
     if (current_buffer != nullptr && current_buffer->line_store.block_file != nullptr)

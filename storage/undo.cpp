@@ -218,7 +218,7 @@ static int start_header(buffer_rec *buf)
 {
     buf->new_change = 1;
     u_header_rec *uhp = nullptr;
-    if (p_ul >= 0) {
+    if (opt_global.p_ul >= 0) {
         uhp = static_cast<u_header_rec *>(lalloc_zeroed(sizeof(u_header_rec), 0));
         if (uhp == nullptr)
             return 0;
@@ -229,7 +229,7 @@ static int start_header(buffer_rec *buf)
         buf->undo_newest = old_current->next;
         buf->undo_current = nullptr;
     }
-    while (buf->undo_count > p_ul && buf->undo_oldest != nullptr) {
+    while (buf->undo_count > opt_global.p_ul && buf->undo_oldest != nullptr) {
         u_header_rec *victim = buf->undo_oldest;
         if (victim == old_current)
             free_branch(buf, victim, &old_current);
@@ -340,15 +340,15 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
 
     linenr_t size = bot - top - 1;
     // A step whose header was freed meanwhile starts afresh.
-    if (!buf->undo_synced && buf->undo_newest == nullptr && p_ul >= 0)
+    if (!buf->undo_synced && buf->undo_newest == nullptr && opt_global.p_ul >= 0)
         buf->undo_synced = 1;
     if (buf->undo_synced) {
         if (!start_header(buf))
             return no_undo_possible();
-        if (p_ul < 0)
+        if (opt_global.p_ul < 0)
             return 1;
     } else {
-        if (p_ul < 0)
+        if (opt_global.p_ul < 0)
             return 1;
         if (size == 1) {
             u_entry_rec *uep = find_saved_line(buf, top);
@@ -425,7 +425,7 @@ void u_sync_point(int force)
     buffer_rec *buf = current_buffer;
     if (buf == nullptr || buf->undo_synced || (!force && u_sync_suppressed > 0))
         return;
-    if (p_ul < 0 || buf->undo_newest == nullptr) {
+    if (opt_global.p_ul < 0 || buf->undo_newest == nullptr) {
         buf->undo_synced = 1;
         return;
     }

@@ -294,7 +294,7 @@ void u_do_steps(int count)
         if (u_undoing) {
             if (buf->undo_current == nullptr)
                 buf->undo_current = buf->undo_newest;
-            else if (p_ul > 0)
+            else if (opt_global.p_ul > 0)
                 buf->undo_current = buf->undo_current->next;
             if (buf->undo_count == 0 || buf->undo_current == nullptr) {
                 buf->undo_current = buf->undo_oldest;
@@ -304,7 +304,7 @@ void u_do_steps(int count)
             }
             u_undo(1);
         } else {
-            if (buf->undo_current == nullptr || p_ul <= 0) {
+            if (buf->undo_current == nullptr || opt_global.p_ul <= 0) {
                 if (at_the_end(step, "Already at newest change"))
                     return;
                 break;
@@ -320,7 +320,7 @@ void u_do_steps(int count)
 
 static int cpo_has_undo(void)
 {
-    return p_cpo != nullptr && strchr(reinterpret_cast<const char *>(p_cpo), 'u') != nullptr;
+    return opt_global.p_cpo != nullptr && strchr(reinterpret_cast<const char *>(opt_global.p_cpo), 'u') != nullptr;
 }
 
 void u_undo_command(int count)
@@ -618,7 +618,7 @@ void ex_undojoin(excmd_arg_rec *)
         emsg_show("E790: undojoin is not allowed after undo");
         return;
     }
-    if (!buf->undo_synced || p_ul < 0)
+    if (!buf->undo_synced || opt_global.p_ul < 0)
         return;
     buf->undo_current = buf->undo_newest;
     buf->undo_synced = 0;

@@ -315,7 +315,7 @@ int hl_apply_highlight_option()
     int status_id = -1, status_nc_id = -1;
     if (!parse_highlight_value((const char_u *)hl_option_default, &status_id, &status_nc_id))
         return 0;
-    if (p_hl != nullptr && !parse_highlight_value(p_hl, &status_id, &status_nc_id))
+    if (opt_global.p_hl != nullptr && !parse_highlight_value(opt_global.p_hl, &status_id, &status_nc_id))
         return 0;
 
     hl_attr_error = hl_occasion_attrs[HLO_ERROR_MSG];

@@ -368,7 +368,7 @@ void hl_init_defaults(int both, int reset)
     } else if (!hl_defaults_done) {
         return;
     }
-    int light = p_bg != nullptr && p_bg[0] == 'l';
+    int light = opt_global.p_bg != nullptr && opt_global.p_bg[0] == 'l';
     run_lines(light ? hl_default_groups_light : hl_default_groups_dark, reset);
     if (term_color_count <= 8) {
         hl_do_command((const char_u *)"Visual cterm=reverse", 0, 1);

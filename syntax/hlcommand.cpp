@@ -419,7 +419,7 @@ static void hl_normal_cterm_color_set(hl_group_rec *g, int fg, int n)
     }
     if (!fg && n >= 0) {
         int dark = term_color_count < 16 ? (n == 0 || n == 4) : (n < 7 || n == 8);
-        if (dark != (p_bg != nullptr && p_bg[0] == 'd'))
+        if (dark != (opt_global.p_bg != nullptr && opt_global.p_bg[0] == 'd'))
             opt_set_string_value(OPT_IDX_BACKGROUND, (const char_u *)(dark ? "dark" : "light"), 0);
     }
 }
@@ -656,7 +656,7 @@ int hl_list_header(int did_header, int len, int id)
             return 1;
         msg_put_printable(hl_group_name_by_id(id));
         endcol = 15;
-    } else if (msg_state.msg_cursor_col + len + 1 >= p_co) {
+    } else if (msg_state.msg_cursor_col + len + 1 >= opt_global.p_co) {
         msg_put_char('\n');
         if (interrupt_flag)
             return 1;
@@ -665,8 +665,8 @@ int hl_list_header(int did_header, int len, int id)
     }
     if (msg_state.msg_cursor_col >= endcol)
         endcol = msg_state.msg_cursor_col + 1;
-    if (p_co <= endcol)
-        endcol = (int)p_co - 1;
+    if (opt_global.p_co <= endcol)
+        endcol = (int)opt_global.p_co - 1;
     msg_advance_to_col(endcol);
     if (!did_header) {
         msg_put_str_attr((const char_u *)"xxx", hl_group_attr(id));

@@ -119,7 +119,7 @@ int spell_find_next_bad(int dir, int allwords, int curline, int *attrp, window_r
         if (dir < 0) {
             if (lnum > 1) {
                 --lnum;
-            } else if (!p_ws) {
+            } else if (!opt_global.p_ws) {
                 break;
             } else {
                 lnum = line_count;
@@ -132,7 +132,7 @@ int spell_find_next_bad(int dir, int allwords, int curline, int *attrp, window_r
         } else {
             if (lnum < line_count) {
                 ++lnum;
-            } else if (!p_ws) {
+            } else if (!opt_global.p_ws) {
                 break;
             } else {
                 lnum = 1;

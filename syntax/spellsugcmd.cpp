@@ -55,7 +55,7 @@ int spell_parse_spellsuggest(void)
     int flags = 0;
     int limit = SPS_NO_LIMIT;
     int ok = 1;
-    for (const char_u *p = p_sps != nullptr ? p_sps : reinterpret_cast<const char_u *>(""); *p != '\0' && ok;) {
+    for (const char_u *p = opt_global.p_sps != nullptr ? opt_global.p_sps : reinterpret_cast<const char_u *>(""); *p != '\0' && ok;) {
         const char_u *e = p;
         while (*e != '\0' && *e != ',')
             ++e;
@@ -163,7 +163,7 @@ static suggestion_rec *sug_at(suggestion_state_rec *su, int i)
 static int list_and_ask(suggestion_state_rec *su)
 {
     msg_begin();
-    msg_lines_left = static_cast<int16_t>(p_lines);
+    msg_lines_left = static_cast<int16_t>(opt_global.p_lines);
     msg_state.msg_keep_scroll = 1;
     msg_clear_to_end();
     char_u *head = static_cast<char_u *>(mem_alloc(static_cast<size_t>(su->bad_length) + 32));
@@ -189,7 +189,7 @@ static int list_and_ask(suggestion_state_rec *su)
             msg_put_printable_len(stp->replaced_length, su->bad_text);
             msg_put_char('"');
         }
-        if (p_vbs > 0) {
+        if (opt_global.p_vbs > 0) {
             char_u sc[64];
             if (spellsuggest_flags & (SPS_BEST | SPS_DOUBLE))
                 std::snprintf(reinterpret_cast<char *>(sc), sizeof sc, " (%s%d - %d)",
@@ -291,7 +291,7 @@ void spell_suggest_interactive(int count)
         return;
     colnr_t col = wp->cursor.col;
     int need_cap = capital_needed_at(wp->cursor.lnum, col);
-    int limit = static_cast<int>(p_lines) - 2;
+    int limit = static_cast<int>(opt_global.p_lines) - 2;
     if (spellsuggest_limit < limit)
         limit = spellsuggest_limit;
     suggestion_state_rec *su = static_cast<suggestion_state_rec *>(mem_alloc(sizeof(suggestion_state_rec)));
@@ -347,8 +347,8 @@ void ex_spellrepall(excmd_arg_rec *)
     std::snprintf(reinterpret_cast<char *>(pat), plen, "\\V\\<%s\\>", reinterpret_cast<char *>(escaped));
     mem_free(escaped);
     size_t fromlen = ulen(spell_repl_from), tolen = ulen(spell_repl_to);
-    int16_t save_ws = p_ws;
-    p_ws = 0;
+    int16_t save_ws = opt_global.p_ws;
+    opt_global.p_ws = 0;
     pos_rec save_cursor = wp->cursor;
     subst_count = 0;
     subst_line_count = 0;
@@ -389,7 +389,7 @@ void ex_spellrepall(excmd_arg_rec *)
             --pos.col;   // the next search starts after this position
     }
     mem_free(pat);
-    p_ws = save_ws;
+    opt_global.p_ws = save_ws;
     wp->cursor = save_cursor;
     if (subst_count == 0)
         emsg_show_str(reinterpret_cast<const char_u *>("E753: Not found: %s"), spell_repl_from);

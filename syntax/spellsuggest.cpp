@@ -631,7 +631,7 @@ void suggestions_find(const char_u *badptr, int badlen, suggestion_state_rec *su
     if (banbadword)
         candidate_ban(su, su->bad_word);
 
-    char_u *sps = str_dup(p_sps);
+    char_u *sps = str_dup(opt_global.p_sps);
     if (sps == nullptr)
         return;
     int did_internal = 0;

@@ -363,7 +363,7 @@ static int32_t parse_number(const char_u **pp)
 
 int spell_parse_mkspellmem(void)
 {
-    const char_u *p = p_msm;
+    const char_u *p = opt_global.p_msm;
     if (p == nullptr)
         return 0;
     int32_t start = parse_number(&p);

@@ -221,7 +221,7 @@ void spell_init_spellfile(void)
     if (lang_dir != nullptr && writable_dir(cs(lang_dir))) {
         std::snprintf(value, sizeof value, "%s/%.*s", cs(lang_dir), static_cast<int>(name_len), cs(name));
     } else {
-        const char_u *rtp = p_rtp != nullptr ? p_rtp : reinterpret_cast<const char_u *>("");
+        const char_u *rtp = opt_global.p_rtp != nullptr ? opt_global.p_rtp : reinterpret_cast<const char_u *>("");
         char dir[SPELL_PATH_MAX];
         for (int i = 1; list_item(rtp, i, reinterpret_cast<char_u *>(dir), sizeof dir - 8); ++i) {
             char_u *expanded = env_expand_vars_copy(reinterpret_cast<char_u *>(dir));

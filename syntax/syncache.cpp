@@ -78,7 +78,7 @@ void syn_cache_clear_for_block(syn_block_rec *block)
             fold_mark_win_stale(wp);
 }
 
-static int rows_option() { return (int)p_lines; }
+static int rows_option() { return (int)opt_global.p_lines; }
 
 static int store_distance(syn_block_rec *b)
 {

@@ -369,8 +369,8 @@ static void show_cluster(int index)
     int endcol = 15;
     if (msg_state.msg_cursor_col >= endcol)
         endcol = msg_state.msg_cursor_col + 1;
-    if (p_co <= endcol)
-        endcol = (int)p_co - 1;
+    if (opt_global.p_co <= endcol)
+        endcol = (int)opt_global.p_co - 1;
     msg_advance_to_col(endcol);
     if (c->list != nullptr) {
         list_id_list("cluster", c->list);
@@ -549,10 +549,10 @@ static void ex_syntax_sync(excmd_arg_rec *eap, int)
             if (!eap->skip) {
                 b->linecont_text = str_dup_len((uint32_t)(pend - next - 1), next + 1);
                 b->linecont_nocase = b->ignore_case;
-                char_u *saved_cpo = p_cpo;
-                p_cpo = (char_u *)"";
+                char_u *saved_cpo = opt_global.p_cpo;
+                opt_global.p_cpo = (char_u *)"";
                 b->linecont_program = b->linecont_text != nullptr ? regex_compile(b->linecont_text, RE_MAGIC) : nullptr;
-                p_cpo = saved_cpo;
+                opt_global.p_cpo = saved_cpo;
                 if (b->linecont_program == nullptr) {
                     mem_free(b->linecont_text);
                     b->linecont_text = nullptr;

@@ -314,10 +314,10 @@ static char_u *syn_pattern_parse(char_u *arg, syn_pattern_rec *item)
     item->pattern = str_dup_len((uint32_t)(end - arg - 1), arg + 1);
     if (item->pattern == nullptr)
         return nullptr;
-    char_u *saved_cpo = p_cpo;
-    p_cpo = (char_u *)"";
+    char_u *saved_cpo = opt_global.p_cpo;
+    opt_global.p_cpo = (char_u *)"";
     item->prog = regex_compile(item->pattern, RE_MAGIC);
-    p_cpo = saved_cpo;
+    opt_global.p_cpo = saved_cpo;
     if (item->prog == nullptr)
         return nullptr;
     item->ignore_case = syn_def_block->ignore_case;

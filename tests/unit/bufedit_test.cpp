@@ -27,7 +27,7 @@ namespace {
 struct EditFixture : ::testing::Test {
     std::string dir;
     window_rec win{};
-    int16_t saved_hid = p_hid, saved_ar = p_ar;
+    int16_t saved_hid = opt_global.p_hid, saved_ar = opt_global.p_ar;
 
     void SetUp() override
     {
@@ -46,8 +46,8 @@ struct EditFixture : ::testing::Test {
     {
         scratch_buffer_close(nullptr);
         opt_clear_win_strings(&win.options);   // the window took option values
-        p_hid = saved_hid;
-        p_ar = saved_ar;
+        opt_global.p_hid = saved_hid;
+        opt_global.p_ar = saved_ar;
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
@@ -87,7 +87,7 @@ TEST_F(EditFixture, ChangedBufferIsNotAbandonedWithoutForce)
     EXPECT_EQ(edit_file_if_abandonable(0, (const char_u *)b.c_str(), nullptr, 0, 0, 0), 2);
 
     // With 'hidden' the changed buffer stays loaded in the background.
-    p_hid = 1;
+    opt_global.p_hid = 1;
     EXPECT_EQ(edit_file_if_abandonable(0, (const char_u *)b.c_str(), nullptr, 0, 0, 0), -1);
     EXPECT_EQ(line(1), "beta");
     EXPECT_NE(abuf->line_store.block_file, nullptr);
@@ -99,7 +99,7 @@ TEST_F(EditFixture, ChangedBufferIsNotAbandonedWithoutForce)
     EXPECT_EQ(abuf->modified, 1);
 
     // "!" drops the changes.
-    p_hid = 0;
+    opt_global.p_hid = 0;
     ASSERT_EQ(edit(b, ECMD_FORCEIT), OK);
     EXPECT_EQ(abuf->line_store.block_file, nullptr);
     EXPECT_TRUE(buf_exists(abuf));
@@ -176,7 +176,7 @@ TEST_F(EditFixture, FilesChangedOutsideTheEditor)
     EXPECT_EQ(buf_check_file_changed(0, buf), 0);
 
     // With 'autoread' a changed file is read again; the cursor is clamped.
-    p_ar = 1;
+    opt_global.p_ar = 1;
     win.cursor.lnum = 3;
     put("a", "uno\n");
     old_time.modtime = 3000000;
@@ -188,7 +188,7 @@ TEST_F(EditFixture, FilesChangedOutsideTheEditor)
     EXPECT_EQ(buf->modified, 0);
 
     // A deleted file gives E211.
-    p_ar = 0;
+    opt_global.p_ar = 0;
     unlink(a.c_str());
     EXPECT_EQ(buf_check_file_changed(0, buf), 2);
 

@@ -17,12 +17,12 @@ namespace {
 // Empty rings of the given length.
 void fresh_history(int length)
 {
-    p_hi = 0;
+    opt_global.p_hi = 0;
     hist_resize();
     for (int t = 0; t < HIST_TYPE_COUNT; ++t)
         hist_clear_all_of(t);
     hist_search_map_tick = -1;
-    p_hi = length;
+    opt_global.p_hi = length;
     hist_resize();
 }
 
@@ -60,11 +60,11 @@ TEST(History, ResizeKeepsNewestEntries)
     fresh_history(3);
     for (const char *t : {"a", "b", "c", "d"})
         add(HIST_CMD, t);
-    p_hi = 5;
+    opt_global.p_hi = 5;
     hist_resize();
     add(HIST_CMD, "e");
     EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"2:b", "3:c", "4:d", "5:e"}));
-    p_hi = 2;
+    opt_global.p_hi = 2;
     hist_resize();
     EXPECT_EQ(entries(HIST_CMD), (std::vector<std::string>{"4:d", "5:e"}));
     add(HIST_CMD, "f");

@@ -129,13 +129,13 @@ TEST(OptionCompletion, OldValueIsEscaped)
     ASSERT_EQ(count, 1);
     EXPECT_STREQ(reinterpret_cast<char *>(names[0]), "8");
     wild_free_names(count, names);
-    char_u *saved = p_sbr;
-    p_sbr = const_cast<char_u *>(U("a b|c\"d"));
+    char_u *saved = opt_global.p_sbr;
+    opt_global.p_sbr = const_cast<char_u *>(U("a b|c\"d"));
     ASSERT_EQ(set_context("showbreak=").kind, XKIND_OPTION_VALUE);
     ASSERT_TRUE(opt_expand_value(&count, &names));
     EXPECT_STREQ(reinterpret_cast<char *>(names[0]), "a\\ b\\|c\\\"d");
     wild_free_names(count, names);
-    p_sbr = saved;
+    opt_global.p_sbr = saved;
 }
 
 TEST(CompletionPattern, FromTypedText)
@@ -172,7 +172,7 @@ TEST(CompletionPattern, FromTypedText)
 TEST(Langmap, Parse)
 {
     option_fixture_init();
-    char_u *saved = p_lmap;
+    char_u *saved = opt_global.p_lmap;
     struct {
         const char *value;
         const char *from;
@@ -190,22 +190,22 @@ TEST(Langmap, Parse)
     };
     for (auto &c : cases) {
         core_test_reset();
-        p_lmap = const_cast<char_u *>(U(c.value));
+        opt_global.p_lmap = const_cast<char_u *>(U(c.value));
         langmap_parse();
         EXPECT_EQ(core_test_last_message(), c.error) << c.value;
         for (size_t i = 0; c.from[i] != '\0'; ++i)
             EXPECT_EQ(langmap_chars[static_cast<char_u>(c.from[i])], static_cast<char_u>(c.to[i]))
                 << c.value << " " << c.from[i];
     }
-    p_lmap = saved;
+    opt_global.p_lmap = saved;
     langmap_parse();
 }
 
 TEST(OptionQueries, Letters)
 {
     option_fixture_init();
-    char_u *saved_shm = p_shm, *saved_bs = p_bs, *saved_vi = p_jubinfo;
-    p_shm = const_cast<char_u *>(U("a"));
+    char_u *saved_shm = opt_global.p_shm, *saved_bs = opt_global.p_bs, *saved_vi = p_jubinfo;
+    opt_global.p_shm = const_cast<char_u *>(U("a"));
     for (char c : std::string("rmfixlnw"))
         EXPECT_TRUE(opt_shortmess_has(c)) << c;
     EXPECT_FALSE(opt_shortmess_has('t'));
@@ -214,7 +214,7 @@ TEST(OptionQueries, Letters)
         bool i, o, s;
     } bs_cases[] = {{"0", 0, 0, 0}, {"1", 1, 1, 0}, {"2", 1, 1, 1}, {"indent,eol", 1, 1, 0}, {"start", 0, 0, 1}};
     for (auto &c : bs_cases) {
-        p_bs = const_cast<char_u *>(U(c.bs));
+        opt_global.p_bs = const_cast<char_u *>(U(c.bs));
         EXPECT_EQ(opt_backspace_allows('i') != 0, c.i) << c.bs;
         EXPECT_EQ(opt_backspace_allows('o') != 0, c.o) << c.bs;
         EXPECT_EQ(opt_backspace_allows('s') != 0, c.s) << c.bs;
@@ -223,7 +223,7 @@ TEST(OptionQueries, Letters)
     EXPECT_EQ(infofile_param_number('\''), 20);
     EXPECT_EQ(infofile_param_find('c'), nullptr);   // the scan stops at the "n" item
     EXPECT_EQ(infofile_param_number('f'), -1);
-    p_shm = saved_shm;
-    p_bs = saved_bs;
+    opt_global.p_shm = saved_shm;
+    opt_global.p_bs = saved_bs;
     p_jubinfo = saved_vi;
 }

@@ -75,21 +75,21 @@ TEST(Digraph, LookupTriesTheReversedPairAndMetaSpace)
 
 TEST(Hebrew, BothLayouts)
 {
-    int32_t saved_al = p_al;
-    int16_t saved_hkp = p_hkp;
-    p_al = 224;
-    p_hkp = 0;
+    int32_t saved_al = opt_global.p_al;
+    int16_t saved_hkp = opt_global.p_hkp;
+    opt_global.p_al = 224;
+    opt_global.p_hkp = 0;
     const int standard[][2] = {{'t', 224}, {'a', 249}, {',', 250}, {'.', 245}, {';', 243},
                                {'\'', ','}, {'/', '.'}, {'`', ';'}, {'q', '/'}, {'w', '\''}, {'A', 'A'}};
     for (const auto &r : standard)
         EXPECT_EQ(hebrew_map_key(r[0]), r[1]) << static_cast<char>(r[0]);
-    p_hkp = 1;
+    opt_global.p_hkp = 1;
     // C, M, N, P, Z are the final forms, one below their letters; e has no
     // letter in this layout and stays as typed
     const int phonetic[][2] = {{'a', 224}, {'C', 234}, {'c', 235}, {'t', 250}, {'q', '\''},
                                {'x', 'X'}, {228, ' '}, {'e', 'e'}, {'1', '1'}};
     for (const auto &r : phonetic)
         EXPECT_EQ(hebrew_map_key(r[0]), r[1]) << r[0];
-    p_al = saved_al;
-    p_hkp = saved_hkp;
+    opt_global.p_al = saved_al;
+    opt_global.p_hkp = saved_hkp;
 }

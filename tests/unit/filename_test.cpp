@@ -124,8 +124,8 @@ TEST_F(PathNames, RuntimeDirectoriesDerivedFromHelpfile)
     mkdir((editor + "/jub70").c_str(), 0700);
     mkdir((editor + "/jub70/doc").c_str(), 0700);
     std::string helpfile = editor + "/jub70/doc/help.txt";
-    char_u *saved_hf = p_hf;
-    p_hf = const_cast<char_u *>(U(helpfile.c_str()));
+    char_u *saved_hf = opt_global.p_hf;
+    opt_global.p_hf = const_cast<char_u *>(U(helpfile.c_str()));
     unsetenv("JUB");
     unsetenv("JUBRUNTIME");
 
@@ -144,7 +144,7 @@ TEST_F(PathNames, RuntimeDirectoriesDerivedFromHelpfile)
 
     unsetenv("JUB");
     unsetenv("JUBRUNTIME");
-    p_hf = saved_hf;
+    opt_global.p_hf = saved_hf;
     rmdir((editor + "/jub70/doc").c_str());
     rmdir((editor + "/jub70").c_str());
     rmdir(editor.c_str());

@@ -76,7 +76,7 @@ TEST(AutocmdNames, EventNamesAliasesAndEventignore)
     for (int e = 0; e < AU_EVENT_COUNT; ++e)
         EXPECT_STRNE(au_event_name(e), "Unknown") << e;
 
-    char_u *saved = p_ei;
+    char_u *saved = opt_global.p_ei;
     struct { const char *value; int valid, ignores_bufread, ignores_user; } cases[] = {
         {"", 1, 0, 0},
         {"BufReadPost,User", 1, 1, 1},
@@ -85,10 +85,10 @@ TEST(AutocmdNames, EventNamesAliasesAndEventignore)
         {"Syntax,nosuch", 0, 0, 0},
     };
     for (const auto &c : cases) {
-        p_ei = const_cast<char_u *>(U(c.value));
+        opt_global.p_ei = const_cast<char_u *>(U(c.value));
         EXPECT_EQ(au_eventignore_valid(), c.valid) << c.value;
         EXPECT_EQ(au_event_is_ignored(9), c.ignores_bufread) << c.value;
         EXPECT_EQ(au_event_is_ignored(54), c.ignores_user) << c.value;
     }
-    p_ei = saved;
+    opt_global.p_ei = saved;
 }

@@ -22,7 +22,7 @@ namespace {
 struct ReadFixture : ::testing::Test {
     std::string dir;
     buffer_rec *buf = nullptr;
-    char_u *saved_ffs = p_ffs;
+    char_u *saved_ffs = opt_global.p_ffs;
 
     void SetUp() override
     {
@@ -35,7 +35,7 @@ struct ReadFixture : ::testing::Test {
         if (buf != nullptr && buf_exists(buf))
             buf_wipe_out(buf, 0);
         current_buffer = nullptr;
-        p_ffs = saved_ffs;
+        opt_global.p_ffs = saved_ffs;
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
@@ -96,7 +96,7 @@ TEST_F(ReadFixture, LineEndsAreDetectedAndStripped)
     };
     for (const FormatCase &c : cases) {
         SCOPED_TRACE(std::string(c.ffs) + " / " + c.bytes);
-        p_ffs = (char_u *)c.ffs;
+        opt_global.p_ffs = (char_u *)c.ffs;
         ASSERT_EQ(load(put("f", c.bytes)), OK);
         EXPECT_EQ(lines(), c.lines);
         EXPECT_STREQ((const char *)buf->p_fileformat, c.fileformat);
@@ -212,14 +212,14 @@ TEST(ReadMessage, TagsAndCounts)
     };
     // The short forms come from 'shortmess' at its default, whatever an
     // earlier test in this process left there.
-    char_u *saved_shm = p_shm;
-    p_shm = const_cast<char_u *>(reinterpret_cast<const char_u *>("filnxtToO"));
+    char_u *saved_shm = opt_global.p_shm;
+    opt_global.p_shm = const_cast<char_u *>(reinterpret_cast<const char_u *>("filnxtToO"));
     for (auto &c : cases) {
         char_u msg[IO_BUFFER_SIZE];
         file_read_message_build(msg, sizeof msg, (const char_u *)"name", nullptr, &c.ri);
         EXPECT_STREQ((const char *)msg, c.want);
     }
-    p_shm = saved_shm;
+    opt_global.p_shm = saved_shm;
 }
 
 }  // namespace

@@ -29,27 +29,27 @@ namespace {
 struct WriteFixture : ::testing::Test {
     std::string dir;
     buffer_rec *buf = nullptr;
-    char_u *saved_ffs = p_ffs, *saved_bkc = p_bkc, *saved_pm = p_pm, *saved_bdir = p_bdir;
-    int16_t saved_bk = p_bk, saved_wb = p_wb;
+    char_u *saved_ffs = opt_global.p_ffs, *saved_bkc = opt_global.p_bkc, *saved_pm = opt_global.p_pm, *saved_bdir = opt_global.p_bdir;
+    int16_t saved_bk = opt_global.p_bk, saved_wb = opt_global.p_wb;
 
     void SetUp() override
     {
         char templ[] = "/tmp/jubwrite.XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
-        p_bdir = (char_u *)".";
+        opt_global.p_bdir = (char_u *)".";
     }
     void TearDown() override
     {
         if (buf != nullptr && buf_exists(buf))
             buf_wipe_out(buf, 0);
         current_buffer = nullptr;
-        p_ffs = saved_ffs;
-        p_bkc = saved_bkc;
-        p_pm = saved_pm;
-        p_bdir = saved_bdir;
-        p_bk = saved_bk;
-        p_wb = saved_wb;
+        opt_global.p_ffs = saved_ffs;
+        opt_global.p_bkc = saved_bkc;
+        opt_global.p_pm = saved_pm;
+        opt_global.p_bdir = saved_bdir;
+        opt_global.p_bk = saved_bk;
+        opt_global.p_wb = saved_wb;
         std::string cmd = "chmod -R u+w '" + dir + "'; rm -rf '" + dir + "'";
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
@@ -99,7 +99,7 @@ TEST_F(WriteFixture, WrittenBytesEqualTheFileRead)
         "x\n" + std::string(20000, 'y') + "\n", "",
     };
     for (const char *ffs : ffs_list) {
-        p_ffs = (char_u *)ffs;
+        opt_global.p_ffs = (char_u *)ffs;
         for (const std::string &bytes : files) {
             if (bytes == "one\rtwo\r" && std::string(ffs) == "unix,dos")
                 continue;  // without mac a CR is text: one line without a line end
@@ -162,8 +162,8 @@ TEST_F(WriteFixture, BackupsAndPatchmode)
     buf->modified = 1;
 
     // 'writebackup' only: the backup is made and deleted again.
-    p_bk = 0;
-    p_wb = 1;
+    opt_global.p_bk = 0;
+    opt_global.p_wb = 1;
     ASSERT_EQ(write_to(path), OK);
     EXPECT_EQ(get(path), "new\n");
     EXPECT_FALSE(exists(path + "~"));
@@ -173,8 +173,8 @@ TEST_F(WriteFixture, BackupsAndPatchmode)
     const char *modes[] = {"yes", "no"};
     for (const char *bkc : modes) {
         SCOPED_TRACE(bkc);
-        p_bk = 1;
-        p_bkc = (char_u *)bkc;
+        opt_global.p_bk = 1;
+        opt_global.p_bkc = (char_u *)bkc;
         put("f.txt", "before\n");
         ASSERT_EQ(write_to(path), OK);
         EXPECT_EQ(get(path + "~"), "before\n");
@@ -182,24 +182,24 @@ TEST_F(WriteFixture, BackupsAndPatchmode)
     }
 
     // An existing backup is left alone when 'backup' is off.
-    p_bk = 0;
-    p_bkc = (char_u *)"yes";
+    opt_global.p_bk = 0;
+    opt_global.p_bkc = (char_u *)"yes";
     put("f.txt~", "keep\n");
     ASSERT_EQ(write_to(path), OK);
     EXPECT_EQ(get(path + "~"), "keep\n");
 
     // 'backupskip' names files that get no backup.
-    p_bk = 1;
+    opt_global.p_bk = 1;
     unlink((path + "~").c_str());
-    char_u *saved_bsk = p_bsk;
-    p_bsk = (char_u *)"/nowhere/*,*.txt";
+    char_u *saved_bsk = opt_global.p_bsk;
+    opt_global.p_bsk = (char_u *)"/nowhere/*,*.txt";
     ASSERT_EQ(write_to(path), OK);
     EXPECT_FALSE(exists(path + "~"));
-    p_bsk = saved_bsk;
-    p_bk = 0;
+    opt_global.p_bsk = saved_bsk;
+    opt_global.p_bk = 0;
 
     // 'patchmode' keeps the first version only.
-    p_pm = (char_u *)".orig";
+    opt_global.p_pm = (char_u *)".orig";
     put("f.txt", "first\n");
     ASSERT_EQ(write_to(path), OK);
     put("f.txt", "second\n");
@@ -215,7 +215,7 @@ TEST_F(WriteFixture, BackupGoesToTheFirstUsableBackupdirEntry)
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
     ASSERT_EQ(mkdir((dir + "/abs").c_str(), 0700), 0);
     load(path);
-    p_bk = 1;
+    opt_global.p_bk = 1;
     struct Case {
         std::string bdir, backup;
     } cases[] = {
@@ -227,8 +227,8 @@ TEST_F(WriteFixture, BackupGoesToTheFirstUsableBackupdirEntry)
     for (const char *bkc : modes) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(bkc) + " " + c.bdir);
-            p_bkc = (char_u *)bkc;
-            p_bdir = (char_u *)c.bdir.c_str();
+            opt_global.p_bkc = (char_u *)bkc;
+            opt_global.p_bdir = (char_u *)c.bdir.c_str();
             put("f.txt", "before\n");
             ASSERT_EQ(write_to(path), OK);
             EXPECT_EQ(get(c.backup), "before\n");
@@ -237,7 +237,7 @@ TEST_F(WriteFixture, BackupGoesToTheFirstUsableBackupdirEntry)
         }
     }
     // No entry usable: the write is refused unless forced.
-    p_bdir = (char_u *)"/nonexistent/dir";
+    opt_global.p_bdir = (char_u *)"/nonexistent/dir";
     put("f.txt", "before\n");
     testing::internal::CaptureStderr();
     EXPECT_EQ(write_to(path), FAIL);
@@ -251,8 +251,8 @@ TEST_F(WriteFixture, LinksStayLinks)
 {
     // Writing through a symbolic link or to a file with another hard link
     // changes the file they share, also when backups are made by moving.
-    p_bkc = (char_u *)"no";
-    p_wb = 1;
+    opt_global.p_bkc = (char_u *)"no";
+    opt_global.p_wb = 1;
     std::string target = put("target", "old\n");
     std::string sym = dir + "/sym", hard = dir + "/hard";
     ASSERT_EQ(symlink(target.c_str(), sym.c_str()), 0);
@@ -274,10 +274,10 @@ TEST_F(WriteFixture, ReadOnlyDirectoryAndDeviceTargets)
     load(put("in", "x\n"));
     EXPECT_EQ(write_to(dir), FAIL);
     // A device is written without a backup or a change of its mode.
-    p_bk = 1;
+    opt_global.p_bk = 1;
     EXPECT_EQ(write_to("/dev/null"), OK);
     EXPECT_FALSE(exists("/dev/null~"));
-    p_bk = 0;
+    opt_global.p_bk = 0;
     std::string ro = put("ro", "keep\n");
     chmod(ro.c_str(), 0444);
     if (geteuid() != 0) {
@@ -294,8 +294,8 @@ TEST_F(WriteFixture, FailedWriteLeavesTheOldFile)
     const char *modes[] = {"yes", "no"};
     for (const char *bkc : modes) {
         SCOPED_TRACE(bkc);
-        p_bkc = (char_u *)bkc;
-        p_wb = 1;
+        opt_global.p_bkc = (char_u *)bkc;
+        opt_global.p_wb = 1;
         std::string target = put("target", "original\n");
         struct rlimit old_lim, lim;
         getrlimit(RLIMIT_FSIZE, &old_lim);

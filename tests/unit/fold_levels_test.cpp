@@ -83,8 +83,8 @@ struct FoldLevelsFixture : ::testing::Test {
         for (size_t i = 1; i < text.size(); ++i)
             ml_insert_line((linenr_t)i, const_cast<char_u *>(U(text[i].c_str())), 0, 0);
         ++buf->changedtick;
-        int32_t saved_report = p_report;
-        p_report = 100000;
+        int32_t saved_report = opt_global.p_report;
+        opt_global.p_report = 100000;
         for (window_rec *wp : {&win, &other}) {
             wp->options.p_foldmethod = const_cast<char_u *>(U(method));
             fold_mark_win_stale(wp);
@@ -110,7 +110,7 @@ struct FoldLevelsFixture : ::testing::Test {
         win.folds_stale = 1;
         fold_update_if_invalid(&win);
         EXPECT_EQ(fold_shape(&win.folds, 0, true), kept);
-        p_report = saved_report;
+        opt_global.p_report = saved_report;
     }
 };
 

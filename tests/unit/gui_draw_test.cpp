@@ -22,8 +22,8 @@ protected:
         saved_ = gui_state;
         gui_state.char_width = 8;
         gui_state.char_height = 27;
-        gui_state.text_rows = (int16_t)p_lines;
-        gui_state.text_columns = (int16_t)p_co;
+        gui_state.text_rows = (int16_t)opt_global.p_lines;
+        gui_state.text_columns = (int16_t)opt_global.p_co;
         gui_reset_scroll_region();
         gui_state.out_row = gui_state.out_col = 0;
         gui_state.highlight = 0;
@@ -84,7 +84,7 @@ TEST_F(GuiDraw, ControlBytes)
 
 TEST_F(GuiDraw, TextWrapsAtLastColumn)
 {
-    std::string s = "\033|2;" + std::to_string(p_co - 2) + "Mabcd";
+    std::string s = "\033|2;" + std::to_string(opt_global.p_co - 2) + "Mabcd";
     out(s);
     EXPECT_EQ(gui_state.out_row, 3);
     EXPECT_EQ(gui_state.out_col, 2);

@@ -112,24 +112,24 @@ TEST(FontOption, GuifontAppliesWhileTheGuiRuns)
 {
     int16_t in_use = gui_state.in_use;
     int32_t font = gui_state.norm_font;
-    char_u *gfn = p_gfn;
+    char_u *gfn = opt_global.p_gfn;
     gui_state.in_use = 1;
     gui_state.norm_font = 0;
-    p_gfn = str_dup((const char_u *)"Courier:h10");
+    opt_global.p_gfn = str_dup((const char_u *)"Courier:h10");
     EXPECT_EQ(opt_hook_platform(OPT_IDX_GUIFONT, 0), nullptr);
     EXPECT_NE(gui_state.norm_font, 0);
-    mem_free(p_gfn);
-    p_gfn = str_dup((const char_u *)"NoSuchFace");
+    mem_free(opt_global.p_gfn);
+    opt_global.p_gfn = str_dup((const char_u *)"NoSuchFace");
     EXPECT_STREQ(opt_hook_platform(OPT_IDX_GUIFONT, 0), "E596: Invalid font(s)");
     // The dialog of the headless host is cancelled: the value applied last
     // comes back, without an error.
-    mem_free(p_gfn);
-    p_gfn = str_dup((const char_u *)"*");
+    mem_free(opt_global.p_gfn);
+    opt_global.p_gfn = str_dup((const char_u *)"*");
     EXPECT_EQ(opt_hook_platform(OPT_IDX_GUIFONT, 0), nullptr);
-    EXPECT_STREQ((const char *)p_gfn, "Courier:h10");
-    mem_free(p_gfn);
+    EXPECT_STREQ((const char *)opt_global.p_gfn, "Courier:h10");
+    mem_free(opt_global.p_gfn);
     wingui_free_font(gui_state.norm_font);
-    p_gfn = gfn;
+    opt_global.p_gfn = gfn;
     gui_state.norm_font = font;
     gui_state.in_use = in_use;
 }

@@ -29,8 +29,8 @@ void start_gui()
     // An empty host, whatever windows earlier tests made in it.
     if (host_init())
         host_reset();
-    p_lines = 25;
-    p_co = 80;
+    opt_global.p_lines = 25;
+    opt_global.p_co = 80;
     // what gui_launch does once the terminal "builtin_gui" is chosen
     gui_state.starting = 1;
     gui_setup_shell();

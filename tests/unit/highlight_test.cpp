@@ -177,43 +177,43 @@ TEST(AttrTable, PlainTerminalStartWithoutStopReplacesBoth)
 
 TEST_F(Highlight, HighlightOptionValues)
 {
-    char_u *saved = p_hl;
+    char_u *saved = opt_global.p_hl;
     struct { const char *value; int ok; } cases[] = {
         {"hb", 1}, {"sr:StatusLine", 0}, {"s:", 0}, {"x:Foo,ZZ", 0}, {"Mb,lru", 1},
     };
     for (const auto &c : cases) {
-        p_hl = (char_u *)c.value;
+        opt_global.p_hl = (char_u *)c.value;
         EXPECT_EQ(hl_apply_highlight_option(), c.ok) << c.value;
     }
-    p_hl = (char_u *)"x:Foo,ZZ";
+    opt_global.p_hl = (char_u *)"x:Foo,ZZ";
     hl_apply_highlight_option();
     EXPECT_EQ(hl_occasion_attrs[hl_occasion_index('x')], hl_group_attr(id_of("Foo")));
-    p_hl = (char_u *)"hb,Mu";
+    opt_global.p_hl = (char_u *)"hb,Mu";
     EXPECT_TRUE(hl_apply_highlight_option());
     EXPECT_EQ(hl_occasion_attrs[HLO_H], HL_BOLD);
     EXPECT_EQ(hl_occasion_attrs[HLO_MODE_MSG], HL_UNDERLINE);
-    p_hl = nullptr;
+    opt_global.p_hl = nullptr;
     EXPECT_TRUE(hl_apply_highlight_option());
     EXPECT_EQ(hl_occasion_attrs[HLO_MODE_MSG], hl_group_attr(id_of("ModeMsg")));
     EXPECT_EQ(hl_occasion_attrs[HLO_H], 0);
-    p_hl = saved;
+    opt_global.p_hl = saved;
 }
 
 TEST_F(Highlight, UserGroupsForNonCurrentStatusLines)
 {
     int16_t in_use = gui_state.in_use;
-    char_u *saved = p_hl;
+    char_u *saved = opt_global.p_hl;
     gui_state.in_use = 1;
     int u3 = hl_group_find_or_add((const char_u *)"User3", 5);
     hl_group_rec *g = hl_group_at(u3 - 1);
     g->gui_bits = g->cterm_bits = g->term_bits = HL_INVERSE | HL_BOLD | HL_ITALIC;
     hl_group_compute_attrs(u3 - 1);
-    p_hl = nullptr;
+    opt_global.p_hl = nullptr;
     ASSERT_TRUE(hl_apply_highlight_option());
     EXPECT_EQ(hl_user_attrs[2], HL_INVERSE | HL_BOLD | HL_ITALIC);
     // StatusLineNC (reverse) plus what User3 adds to StatusLine (italic).
     EXPECT_EQ(hl_user_nc_attrs[2], HL_INVERSE | HL_ITALIC);
     EXPECT_EQ(hl_user_attrs[0], 0);
-    p_hl = saved;
+    opt_global.p_hl = saved;
     gui_state.in_use = in_use;
 }

@@ -220,15 +220,15 @@ TEST_F(Keys, HiddenKeysAreNeitherWrittenNorRecorded)
 // Every value of 'updatecount' is reached, also above 32767.
 TEST_F(Keys, LargeUpdatecountStillSyncsByCount)
 {
-    int32_t saved = p_uc;
-    p_uc = 40000;
+    int32_t saved = opt_global.p_uc;
+    opt_global.p_uc = 40000;
     typed_since_sync = 0;
     for (int i = 0; i < 39999; ++i)
         script_out_write_key('x');
     EXPECT_EQ(typed_since_sync, 39999);
     script_out_write_key('x');
     EXPECT_EQ(typed_since_sync, 0);
-    p_uc = saved;
+    opt_global.p_uc = saved;
 }
 
 TEST(NormalTable, EveryRowIsFoundByItsKey)

@@ -25,7 +25,7 @@ using Text = std::vector<std::string>;
 struct LineEditFixture : ::testing::Test {
     window_rec win{};
     buffer_rec *buf = nullptr;
-    char_u *saved_ve = p_ve;
+    char_u *saved_ve = opt_global.p_ve;
 
     void SetUp() override
     {
@@ -42,7 +42,7 @@ struct LineEditFixture : ::testing::Test {
         for (auto &r : reg_slots)
             reg_free_lines(&r);
         scratch_buffer_close(buf);
-        p_ve = saved_ve;
+        opt_global.p_ve = saved_ve;
     }
     void set_text(const Text &t)
     {
@@ -115,7 +115,7 @@ TEST_F(LineEditFixture, DeleteAtTheEndKeepsTheCursorOnText)
 
     set_text({"abc"});
     win.cursor = pos_rec{1, 2, 0};
-    p_ve = const_cast<char_u *>(U("onemore"));
+    opt_global.p_ve = const_cast<char_u *>(U("onemore"));
     EXPECT_EQ(line_delete_bytes_at_cursor(1, 1), 1);
     EXPECT_EQ(win.cursor.col, 2);
     EXPECT_EQ(line_delete_bytes_at_cursor(1, 1), 0);   // nothing under the cursor

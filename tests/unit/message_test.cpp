@@ -24,10 +24,10 @@ protected:
     void SetUp() override
     {
         core_test_reset();
-        saved_shm = p_shm;
-        saved_debug = p_debug;
-        p_lines = 24;
-        p_co = 80;
+        saved_shm = opt_global.p_shm;
+        saved_debug = opt_global.p_debug;
+        opt_global.p_lines = 24;
+        opt_global.p_co = 80;
         showcmd_column = 69;
         msg_state.cmdline_first_row = 23;
         msg_state.msg_cursor_row = 23;
@@ -35,8 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        p_shm = saved_shm;
-        p_debug = saved_debug;
+        opt_global.p_shm = saved_shm;
+        opt_global.p_debug = saved_debug;
         mem_free(msg_state.msg_kept_text);
         msg_state.msg_kept_text = nullptr;
         core_test_reset();
@@ -97,7 +97,7 @@ TEST_F(Messages, ShortmessTruncation)
     longtext[0] = 'A';
     longtext[99] = 'Z';
     char_u shm_t[] = "T";
-    p_shm = shm_t;
+    opt_global.p_shm = shm_t;
     char_u *t = msg_truncate_copy(0, U(longtext.c_str()));
     ASSERT_NE(t, nullptr);  // room 69 on the last row: 68 cells used
     std::string s = reinterpret_cast<char *>(t);
@@ -111,7 +111,7 @@ TEST_F(Messages, ShortmessTruncation)
     EXPECT_EQ(msg_truncate_copy(0, U(longtext.c_str())), nullptr);
     msg_state.msg_keep_scroll = 0;
     char_u shm_none[] = "";
-    p_shm = shm_none;
+    opt_global.p_shm = shm_none;
     EXPECT_EQ(msg_truncate_copy(0, U(longtext.c_str())), nullptr);
 
     // Cutting the front for "t": the start moves, its first byte is "<".
@@ -119,7 +119,7 @@ TEST_F(Messages, ShortmessTruncation)
     std::strcpy(reinterpret_cast<char *>(buf), longtext.c_str());
     EXPECT_EQ(msg_truncate_front(0, buf), buf);  // no "t"
     char_u shm_small_t[] = "t";
-    p_shm = shm_small_t;
+    opt_global.p_shm = shm_small_t;
     char_u *front = msg_truncate_front(0, buf);
     EXPECT_EQ(front, buf + 100 - 68);
     EXPECT_EQ(front[0], '<');
@@ -175,7 +175,7 @@ TEST_F(Messages, SuppressedErrorsAndDebug)
     EXPECT_FALSE(msg_state.emsg_was_called);
 
     char_u debug_m[] = "m";
-    p_debug = debug_m;
+    opt_global.p_debug = debug_m;
     emsg_show(U("E4: given for debug"));
     EXPECT_EQ(core_test_last_message(), "E4: given for debug");
     EXPECT_FALSE(msg_state.emsg_was_shown); // shown, but not an error that stops anything

@@ -308,21 +308,21 @@ TEST_F(MkspellFixture, MkspellmemValues)
         const char *value;
         int ok;
     } cases[] = {{"460000,2000,500", 1}, {"100,200,5", 0}, {"1,0,1", 0}, {"1,1", 0}, {"1,1,1x", 0}, {"x,1,1", 0}};
-    char_u *saved = p_msm;
+    char_u *saved = opt_global.p_msm;
     for (const auto &c : cases) {
         compression_start_blocks = 1;
-        p_msm = const_cast<char_u *>(U(c.value));
+        opt_global.p_msm = const_cast<char_u *>(U(c.value));
         EXPECT_EQ(spell_parse_mkspellmem(), c.ok) << c.value;
         if (!c.ok) {
             EXPECT_EQ(compression_start_blocks, 1) << c.value;
         }
     }
-    p_msm = const_cast<char_u *>(U("460000,2000,500"));
+    opt_global.p_msm = const_cast<char_u *>(U("460000,2000,500"));
     ASSERT_TRUE(spell_parse_mkspellmem());
     EXPECT_EQ(compression_start_blocks, 29487);
     EXPECT_EQ(compression_step_blocks, 127);
     EXPECT_EQ(compression_word_interval, 512000);
-    p_msm = saved;
+    opt_global.p_msm = saved;
 }
 
 // Many words, compressed on the way by a small memory limit, written and

@@ -26,9 +26,9 @@ TEST(OptionDefaults, EveryStringHasAValueAfterStartUp)
         ASSERT_NE(v, nullptr) << opt_table[row].name;
         EXPECT_NE(*v, nullptr) << opt_table[row].name;
     }
-    EXPECT_EQ(p_cp, 0);
-    EXPECT_EQ(p_ts, 8);
-    EXPECT_STREQ(reinterpret_cast<char *>(p_ff), "unix");
+    EXPECT_EQ(opt_global.p_cp, 0);
+    EXPECT_EQ(opt_global.p_ts, 8);
+    EXPECT_STREQ(reinterpret_cast<char *>(opt_global.p_ff), "unix");
     EXPECT_STREQ(reinterpret_cast<char *>(current_buffer->p_fileformat), "unix");
     EXPECT_EQ(current_buffer->p_tabstop, 8);
     EXPECT_EQ(current_buffer->p_autoread, -1);
@@ -48,21 +48,21 @@ TEST(OptionDefaults, NocompatibleGivesSecondDefaultsButKeepsWhatWasSet)
     }
     opt_set_compatible_from_arg(1);
     opt_table[OPT_IDX_COMPATIBLE].flags &= ~OPT_WAS_SET;
-    p_hi = 5;
+    opt_global.p_hi = 5;
     opt_table[OPT_IDX_HISTORY].flags |= OPT_WAS_SET;
     opt_nocompatible_for_init_file(nullptr, nullptr);
-    EXPECT_EQ(p_cp, 0);
-    EXPECT_EQ(p_hi, 5);
-    EXPECT_EQ(p_wc, 9);
-    EXPECT_STREQ(reinterpret_cast<char *>(p_cpo), "aABceFs");
-    EXPECT_STREQ(reinterpret_cast<char *>(p_qo), "'20,<50,s10,h");
+    EXPECT_EQ(opt_global.p_cp, 0);
+    EXPECT_EQ(opt_global.p_hi, 5);
+    EXPECT_EQ(opt_global.p_wc, 9);
+    EXPECT_STREQ(reinterpret_cast<char *>(opt_global.p_cpo), "aABceFs");
+    EXPECT_STREQ(reinterpret_cast<char *>(opt_global.p_qo), "'20,<50,s10,h");
     opt_table[OPT_IDX_HISTORY].flags &= ~OPT_WAS_SET;
     opt_set_compatible_from_arg(1);
-    EXPECT_EQ(p_hi, 0);
-    EXPECT_STREQ(reinterpret_cast<char *>(p_cpo),
+    EXPECT_EQ(opt_global.p_hi, 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(opt_global.p_cpo),
                  "aAbBcCdDeEfFgHiIjJkKlLmMnoOpPqrRsStuvwWxXyZ$!%*-+<>");
     opt_set_compatible_from_arg(0);
-    EXPECT_EQ(p_hi, 20);
+    EXPECT_EQ(opt_global.p_hi, 20);
     for (int row = 0; opt_table[row].name != nullptr; ++row)
         opt_table[row].flags =
             (opt_table[row].flags & ~OPT_WAS_SET) | was_set[static_cast<size_t>(row)];
@@ -105,9 +105,9 @@ TEST(OptionScopes, CopyingWindowAndBufferValues)
     EXPECT_STREQ(reinterpret_cast<char *>(b.p_syntax), "");
     EXPECT_STREQ(reinterpret_cast<char *>(b.p_path), "");
     EXPECT_EQ(b.p_autoread, -1);
-    EXPECT_EQ(b.p_tabstop, p_ts);
+    EXPECT_EQ(b.p_tabstop, opt_global.p_ts);
     EXPECT_STREQ(reinterpret_cast<char *>(b.p_fileformat), "unix");
-    EXPECT_STREQ(reinterpret_cast<char *>(b.p_iskeyword), reinterpret_cast<char *>(p_isk));
+    EXPECT_STREQ(reinterpret_cast<char *>(b.p_iskeyword), reinterpret_cast<char *>(opt_global.p_isk));
     EXPECT_TRUE((b.keyword_chars['_' >> 3] >> ('_' & 7)) & 1);
     // Entered again, a buffer that has its options keeps them.
     b.p_tabstop = 3;

@@ -88,18 +88,18 @@ TEST(SetCommand, NumberForms)
     // Without 'compatible' the second default, with it the first;
     // "&jub" and "&qo" force them.
     EXPECT_EQ(set("hi=7 hi&jub"), "");
-    EXPECT_EQ(p_hi, 20);
+    EXPECT_EQ(opt_global.p_hi, 20);
     EXPECT_EQ(set("hi&qo"), "");
-    EXPECT_EQ(p_hi, 0);
+    EXPECT_EQ(opt_global.p_hi, 0);
     // 'wildchar' takes keys.
     EXPECT_EQ(set("wc=^a"), "");
-    EXPECT_EQ(p_wc, 1);
+    EXPECT_EQ(opt_global.p_wc, 1);
     EXPECT_EQ(set("wc=^["), "");
-    EXPECT_EQ(p_wc, 27);
+    EXPECT_EQ(opt_global.p_wc, 27);
     EXPECT_EQ(set("wc=x"), "");
-    EXPECT_EQ(p_wc, 'x');
+    EXPECT_EQ(opt_global.p_wc, 'x');
     EXPECT_EQ(set("wc=9 hi&"), "");
-    EXPECT_EQ(p_wc, 9);
+    EXPECT_EQ(opt_global.p_wc, 9);
 }
 
 TEST(SetCommand, StringForms)
@@ -107,40 +107,40 @@ TEST(SetCommand, StringForms)
     EXPECT_EQ(set("nocp"), "");
     EXPECT_EQ(set("path=.,,"), "");
     EXPECT_EQ(set("path+=foo"), "");
-    EXPECT_EQ(str(p_pa), ".,,,foo");
+    EXPECT_EQ(str(opt_global.p_pa), ".,,,foo");
     EXPECT_EQ(set("path+=foo"), "");
-    EXPECT_EQ(str(p_pa), ".,,,foo");
+    EXPECT_EQ(str(opt_global.p_pa), ".,,,foo");
     EXPECT_EQ(set("path^=bar"), "");
-    EXPECT_EQ(str(p_pa), "bar,.,,,foo");
+    EXPECT_EQ(str(opt_global.p_pa), "bar,.,,,foo");
     EXPECT_EQ(set("path-=foo path-=bar"), "");
-    EXPECT_EQ(str(p_pa), ".,,");
+    EXPECT_EQ(str(opt_global.p_pa), ".,,");
     EXPECT_EQ(set("path-=nothere"), "");
-    EXPECT_EQ(str(p_pa), ".,,");
+    EXPECT_EQ(str(opt_global.p_pa), ".,,");
 
     EXPECT_EQ(set("fo=tcq fo+=tt"), "");
     EXPECT_EQ(str(current_buffer->p_formatoptions), "cqt");
     EXPECT_EQ(set("cpo=aABceFs cpo-=a"), "");
-    EXPECT_EQ(str(p_cpo), "ABceFs");
+    EXPECT_EQ(str(opt_global.p_cpo), "ABceFs");
     EXPECT_EQ(set("ww=3"), "");
-    EXPECT_EQ(str(p_ww), "b,s");
+    EXPECT_EQ(str(opt_global.p_ww), "b,s");
     EXPECT_EQ(set("ww=31"), "");
-    EXPECT_EQ(str(p_ww), "b,s,h,l,<,>,[,]");
+    EXPECT_EQ(str(opt_global.p_ww), "b,s,h,l,<,>,[,]");
     EXPECT_EQ(set("kp="), "");
-    EXPECT_EQ(str(p_kp), ":help");
+    EXPECT_EQ(str(opt_global.p_kp), ":help");
     EXPECT_EQ(set("cpo&"), "");
-    EXPECT_EQ(str(p_cpo), "aABceFs");
+    EXPECT_EQ(str(opt_global.p_cpo), "aABceFs");
 
     // Backslashes: one escapes the next character, a blank included.
     EXPECT_EQ(set("sbr=a\\ b"), "");
-    EXPECT_EQ(str(p_sbr), "a b");
+    EXPECT_EQ(str(opt_global.p_sbr), "a b");
     EXPECT_EQ(set("sbr="), "");
     // For file names a backslash before a file-name character stays.
     EXPECT_EQ(set("mef=a\\_b"), "");
-    EXPECT_EQ(str(p_mef), "a\\_b");
+    EXPECT_EQ(str(opt_global.p_mef), "a\\_b");
     EXPECT_EQ(set("mef="), "");
     // One ">" before a 'directory' value is dropped.
     EXPECT_EQ(set("dir=>/tmp"), "");
-    EXPECT_EQ(str(p_dir), "/tmp");
+    EXPECT_EQ(str(opt_global.p_dir), "/tmp");
     EXPECT_EQ(set("dir& ww& path&"), "");
 }
 
@@ -151,10 +151,10 @@ TEST(SetCommand, Scopes)
     EXPECT_EQ(set("ts=8"), "");
     EXPECT_EQ(set("ts=3", OPT_LOCAL), "");
     EXPECT_EQ(current_buffer->p_tabstop, 3);
-    EXPECT_EQ(p_ts, 8);
+    EXPECT_EQ(opt_global.p_ts, 8);
     EXPECT_EQ(set("ts=5", OPT_GLOBAL), "");
     EXPECT_EQ(current_buffer->p_tabstop, 3);
-    EXPECT_EQ(p_ts, 5);
+    EXPECT_EQ(opt_global.p_ts, 5);
     EXPECT_EQ(set("ts<", OPT_LOCAL), "");
     EXPECT_EQ(current_buffer->p_tabstop, 5);
     EXPECT_EQ(set("ts=8"), "");
@@ -321,8 +321,8 @@ TEST(SetCommand, StringChecks)
     for (auto &c : cases)
         EXPECT_EQ(set(c.args), c.error) << c.args;
     // The refused value leaves the old one in force.
-    EXPECT_EQ(str(p_sel), "inclusive");
-    EXPECT_EQ(str(p_go), "egmrLtT");
+    EXPECT_EQ(str(opt_global.p_sel), "inclusive");
+    EXPECT_EQ(str(opt_global.p_go), "egmrLtT");
     EXPECT_EQ(backupcopy_flags, BKC_AUTO);
 }
 
@@ -347,9 +347,9 @@ TEST(SetCommand, StringSideEffects)
     EXPECT_EQ(set("ff=unix"), "");
     EXPECT_EQ(current_buffer->p_textmode, 0);
     EXPECT_EQ(set("ffs="), "");
-    EXPECT_EQ(p_ta, 0);
+    EXPECT_EQ(opt_global.p_ta, 0);
     EXPECT_EQ(set("ffs=unix,dos"), "");
-    EXPECT_EQ(p_ta, 1);
+    EXPECT_EQ(opt_global.p_ta, 1);
 
     EXPECT_EQ(set("brk=-"), "");
     EXPECT_EQ(breakat_table[static_cast<int>('-')], 1);
@@ -387,36 +387,36 @@ TEST(SetCommand, NumberChecks)
         int32_t value;
     } cases[] = {
         {"sw=0", "E487: Argument must be positive: sw=0", &option_fixture_buffer.p_shiftwidth, 8},
-        {"wh=0", "E487: Argument must be positive: wh=0", &p_wh, 1},
-        {"wmh=5", "E591: 'winheight' cannot be smaller than 'winminheight': wmh=5", &p_wmh, 1},
-        {"wiw=0", "E487: Argument must be positive: wiw=0", &p_wiw, 1},
-        {"wiw=20 wmw=30", "E592: 'winwidth' cannot be smaller than 'winminwidth': wmw=30", &p_wmw, 20},
+        {"wh=0", "E487: Argument must be positive: wh=0", &opt_global.p_wh, 1},
+        {"wmh=5", "E591: 'winheight' cannot be smaller than 'winminheight': wmh=5", &opt_global.p_wmh, 1},
+        {"wiw=0", "E487: Argument must be positive: wiw=0", &opt_global.p_wiw, 1},
+        {"wiw=20 wmw=30", "E592: 'winwidth' cannot be smaller than 'winminwidth': wmw=30", &opt_global.p_wmw, 20},
         {"conc=7", "E474: Invalid argument: conc=7", &option_fixture_window.options.p_conceallevel, 3},
         {"conc=-1", "E487: Argument must be positive: conc=-1", &option_fixture_window.options.p_conceallevel, 0},
         {"nuw=20", "E474: Invalid argument: nuw=20", &option_fixture_window.options.p_numberwidth, 10},
         {"nuw=0", "E487: Argument must be positive: nuw=0", &option_fixture_window.options.p_numberwidth, 1},
         {"fdc=13", "E474: Invalid argument: fdc=13", &option_fixture_window.options.p_foldcolumn, 12},
         {"fdl=-3", "", &option_fixture_window.options.p_foldlevel, 0},
-        {"co=5", "E594: Need at least 12 columns: co=5", &p_co, 12},
-        {"co=20000", "", &p_co, 10000},
-        {"co=80", "", &p_co, 80},
-        {"lines=5000", "", &p_lines, 1000},
-        {"lines=24", "", &p_lines, 24},
+        {"co=5", "E594: Need at least 12 columns: co=5", &opt_global.p_co, 12},
+        {"co=20000", "", &opt_global.p_co, 10000},
+        {"co=80", "", &opt_global.p_co, 80},
+        {"lines=5000", "", &opt_global.p_lines, 1000},
+        {"lines=24", "", &opt_global.p_lines, 24},
         {"ts=0", "E487: Argument must be positive: ts=0", &option_fixture_buffer.p_tabstop, 8},
         {"imi=2", "E474: Invalid argument: imi=2", &option_fixture_buffer.p_iminsert, 0},
         {"ims=-2", "E474: Invalid argument: ims=-2", &option_fixture_buffer.p_imsearch, 0},
-        {"ch=0", "E487: Argument must be positive: ch=0", &p_ch, 1},
-        {"uc=-1", "E487: Argument must be positive: uc=-1", &p_uc, 100},
-        {"report=-1", "E487: Argument must be positive: report=-1", &p_report, 1},
-        {"ut=-1", "E487: Argument must be positive: ut=-1", &p_ut, 2000},
-        {"titlelen=-1", "E487: Argument must be positive: titlelen=-1", &p_titlelen, 85},
-        {"tm=-1", "E487: Argument must be positive: tm=-1", &p_tm, 0},
-        {"wi=0", "", &p_wi, 1},
-        {"wi=99", "", &p_wi, 23},
+        {"ch=0", "E487: Argument must be positive: ch=0", &opt_global.p_ch, 1},
+        {"uc=-1", "E487: Argument must be positive: uc=-1", &opt_global.p_uc, 100},
+        {"report=-1", "E487: Argument must be positive: report=-1", &opt_global.p_report, 1},
+        {"ut=-1", "E487: Argument must be positive: ut=-1", &opt_global.p_ut, 2000},
+        {"titlelen=-1", "E487: Argument must be positive: titlelen=-1", &opt_global.p_titlelen, 85},
+        {"tm=-1", "E487: Argument must be positive: tm=-1", &opt_global.p_tm, 0},
+        {"wi=0", "", &opt_global.p_wi, 1},
+        {"wi=99", "", &opt_global.p_wi, 23},
     };
     for (auto &c : cases) {
         if (std::strcmp(c.args, "wh=0") == 0)
-            p_wmh = 1;
+            opt_global.p_wmh = 1;
         EXPECT_EQ(set(c.args), c.error) << c.args;
         EXPECT_EQ(*c.var, c.value) << c.args;
     }
@@ -447,7 +447,7 @@ TEST(SetCommand, NumbersBeyondThirtyTwoBitsAreRefused)
     }
     set("tw=0");
     EXPECT_EQ(set("wc=-2147483648"), "");
-    EXPECT_EQ(p_wc, INT32_MIN);
+    EXPECT_EQ(opt_global.p_wc, INT32_MIN);
     set("ts=8 wc=9");
 }
 
@@ -458,12 +458,12 @@ TEST(SetCommand, BooleanSideEffects)
     EXPECT_EQ(set("tw=60 ai ru paste"), "");
     EXPECT_EQ(current_buffer->p_textwidth, 0);
     EXPECT_EQ(current_buffer->p_autoindent, 0);
-    EXPECT_EQ(p_ru, 0);
+    EXPECT_EQ(opt_global.p_ru, 0);
     EXPECT_EQ(set("paste"), "");
     EXPECT_EQ(set("nopaste"), "");
     EXPECT_EQ(current_buffer->p_textwidth, 60);
     EXPECT_EQ(current_buffer->p_autoindent, 1);
-    EXPECT_EQ(p_ru, 1);
+    EXPECT_EQ(opt_global.p_ru, 1);
     // 'binary' saves and restores 'expandtab' and 'textwidth'.
     EXPECT_EQ(set("et tw=70 bin"), "");
     EXPECT_EQ(current_buffer->p_expandtab, 0);
@@ -474,9 +474,9 @@ TEST(SetCommand, BooleanSideEffects)
     set("noet tw=0 noai noru");
     // 'terse' adds "s" to 'shortmess' once and takes it away again.
     EXPECT_EQ(set("shm=filnxtToO terse terse"), "");
-    EXPECT_EQ(str(p_shm), "filnxtToOs");
+    EXPECT_EQ(str(opt_global.p_shm), "filnxtToOs");
     EXPECT_EQ(set("noterse"), "");
-    EXPECT_EQ(str(p_shm), "filnxtToO");
+    EXPECT_EQ(str(opt_global.p_shm), "filnxtToO");
     // 'textmode' sets the file format.
     EXPECT_EQ(set("tx"), "");
     EXPECT_EQ(str(current_buffer->p_fileformat), "dos");

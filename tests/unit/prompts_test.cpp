@@ -132,7 +132,7 @@ protected:
     void SetUp() override
     {
         core_test_reset();
-        saved = p_vfile;
+        saved = opt_global.p_vfile;
         path = testing::TempDir() + std::to_string(getpid()) + "jub_verbose_test.txt";
         std::remove(path.c_str());
         msg_state.msg_cursor_col = 0;
@@ -140,7 +140,7 @@ protected:
     void TearDown() override
     {
         verbosefile_close();
-        p_vfile = saved;
+        opt_global.p_vfile = saved;
         std::remove(path.c_str());
         core_test_reset();
     }
@@ -150,7 +150,7 @@ protected:
 
 TEST_F(VerboseFile, VerboseMessagesGoOnlyToTheFile)
 {
-    p_vfile = const_cast<char_u *>(U(path.c_str()));
+    opt_global.p_vfile = const_cast<char_u *>(U(path.c_str()));
     testing::internal::CaptureStderr();
     msg_show_verbose(U("trace line"));
     std::string err = testing::internal::GetCapturedStderr();
@@ -164,7 +164,7 @@ TEST_F(VerboseFile, VerboseMessagesGoOnlyToTheFile)
 TEST_F(VerboseFile, OpenFailureIsReportedOnceUntilClosed)
 {
     std::string bad = testing::TempDir() + "no-such-dir/x/verbose";
-    p_vfile = const_cast<char_u *>(U(bad.c_str()));
+    opt_global.p_vfile = const_cast<char_u *>(U(bad.c_str()));
     testing::internal::CaptureStderr();
     EXPECT_EQ(verbosefile_open(), 0);
     EXPECT_EQ(verbosefile_open(), 1);   // tried before: not again
@@ -172,7 +172,7 @@ TEST_F(VerboseFile, OpenFailureIsReportedOnceUntilClosed)
     EXPECT_EQ(core_test_last_message(), "E484: Can't open file " + bad);
 
     verbosefile_close();
-    p_vfile = const_cast<char_u *>(U(path.c_str()));
+    opt_global.p_vfile = const_cast<char_u *>(U(path.c_str()));
     EXPECT_EQ(verbosefile_open(), 1);
     EXPECT_NE(verbosefile_stream, nullptr);
 }
@@ -204,18 +204,18 @@ TEST(LineCountReport, ThresholdAndTexts)
         {3, 2, "3 more lines"},    {-3, 2, "3 fewer lines"},
         {3, 3, ""},                {-2, 2, ""},
     };
-    int32_t saved = p_report;
+    int32_t saved = opt_global.p_report;
     for (const auto &c : cases) {
         core_test_reset();
         mem_free(msg_state.msg_kept_text);
         msg_state.msg_kept_text = nullptr;
-        p_report = c.report;
+        opt_global.p_report = c.report;
         testing::internal::CaptureStderr();
         msg_report_line_count(c.n);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(core_test_last_message(), c.shown) << c.n << " " << c.report;
     }
-    p_report = saved;
+    opt_global.p_report = saved;
     mem_free(msg_state.msg_kept_text);
     msg_state.msg_kept_text = nullptr;
     core_test_reset();
@@ -239,15 +239,15 @@ protected:
         unsetenv("JUB_SCRIPT");
         ASSERT_EQ(host_init(), 1);
         host_reset();
-        saved_go = p_go;
+        saved_go = opt_global.p_go;
         saved_gui = gui_state;
         gui_state.in_use = 1;
         gui_state.starting = 0;
-        p_go = const_cast<char_u *>(U(""));
+        opt_global.p_go = const_cast<char_u *>(U(""));
     }
     void TearDown() override
     {
-        p_go = saved_go;
+        opt_global.p_go = saved_go;
         gui_state = saved_gui;
         host_reset();
         core_test_reset();

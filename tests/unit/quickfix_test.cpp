@@ -217,8 +217,8 @@ TEST_F(QuickfixFixture, MakeefNamesAreCreatedExclusively)
     // link planted by someone else) already bearing the next name is
     // stepped over, never opened or followed.
     std::string pattern = tmp + "/e##.err";
-    char_u *saved = p_mef;
-    p_mef = const_cast<char_u *>(U(pattern.c_str()));
+    char_u *saved = opt_global.p_mef;
+    opt_global.p_mef = const_cast<char_u *>(U(pattern.c_str()));
     char_u *first = qf_temp_error_file_name();
     ASSERT_NE(first, nullptr);
     std::string a = reinterpret_cast<char *>(first);
@@ -240,7 +240,7 @@ TEST_F(QuickfixFixture, MakeefNamesAreCreatedExclusively)
     EXPECT_EQ(v, nullptr);   // the link was not followed
     if (v != nullptr)
         std::fclose(v);
-    p_mef = saved;
+    opt_global.p_mef = saved;
     mem_free(first);
     mem_free(second);
 }

@@ -945,7 +945,7 @@ TEST_F(Regex, RunawayPatternsStop)
     EXPECT_EQ(match_at(R"(\(a*\)*b)", as.c_str(), 0), "-");
     EXPECT_EQ(interrupt_flag, 0);
 
-    EXPECT_EQ(p_mmp, 1000);
+    EXPECT_EQ(opt_global.p_mmp, 1000);
     core_test_reset();
     // Where no match can start the scan says so before the engine runs;
     // with a back reference the engine runs and meets its memory limit.
@@ -958,11 +958,11 @@ TEST_F(Regex, RunawayPatternsStop)
 
     interrupt_flag = 0;
     core_test_reset();
-    int32_t save = p_mmp;
-    p_mmp = 1;
+    int32_t save = opt_global.p_mmp;
+    opt_global.p_mmp = 1;
     EXPECT_EQ(match_at(R"(\(a\|b\)*)", as.c_str(), 0), "-");
     EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
-    p_mmp = save;
+    opt_global.p_mmp = save;
     interrupt_flag = 0;
 
     // A pending interrupt stops a match before it starts.

@@ -164,14 +164,14 @@ protected:
 
     void SetUp() override
     {
-        p_lines = 8;
-        p_co = 20;
-        p_ch = 1;
-        p_so = 0;
-        p_ru = 0;
-        p_smd = 0;
-        p_stal = 1;
-        p_wd = 0;
+        opt_global.p_lines = 8;
+        opt_global.p_co = 20;
+        opt_global.p_ch = 1;
+        opt_global.p_so = 0;
+        opt_global.p_ru = 0;
+        opt_global.p_smd = 0;
+        opt_global.p_stal = 1;
+        opt_global.p_wd = 0;
         full_screen_active = 1;
         startup_state = 0;
         ui_write_tap = tap;
@@ -205,7 +205,7 @@ protected:
         screen_clear_now();
         drain();
         delete grid;   // the table test sets up again inside the test
-        grid = new Grid((int)p_lines, (int)p_co);
+        grid = new Grid((int)opt_global.p_lines, (int)opt_global.p_co);
     }
     void TearDown() override
     {
@@ -229,7 +229,7 @@ protected:
     static void SetUpTestSuite()
     {
         saved_ = Saved{current_window, first_window, last_window, current_buffer,
-                       next_buffer_number, p_lines, p_co, p_ch, p_so, p_stal, p_wd, p_ru, p_smd,
+                       next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
                        full_screen_active, startup_state, term_has_scroll_region, ui_write_tap,
                        listchar_eol, listchar_tab1, listchar_tab2, listchar_trail,
                        listchar_extends, {}};
@@ -259,14 +259,14 @@ protected:
         last_window = v.last;
         current_buffer = v.buffer;
         next_buffer_number = v.buffer_number;
-        p_lines = v.lines;
-        p_co = v.columns;
-        p_ch = v.cmdheight;
-        p_so = v.scrolloff;
-        p_stal = v.showtabline;
-        p_wd = v.writedelay;
-        p_ru = v.ruler;
-        p_smd = v.showmode;
+        opt_global.p_lines = v.lines;
+        opt_global.p_co = v.columns;
+        opt_global.p_ch = v.cmdheight;
+        opt_global.p_so = v.scrolloff;
+        opt_global.p_stal = v.showtabline;
+        opt_global.p_wd = v.writedelay;
+        opt_global.p_ru = v.ruler;
+        opt_global.p_smd = v.showmode;
         full_screen_active = v.full_screen;
         startup_state = v.startup;
         term_has_scroll_region = v.scroll_region;
@@ -306,10 +306,10 @@ protected:
     }
     void expect_grid_matches_image()
     {
-        for (int r = 0; r < p_lines; r++) {
+        for (int r = 0; r < opt_global.p_lines; r++) {
             std::string img = image_row(r);
             std::string shown = grid->cells[r];
-            if (r == p_lines - 1) {   // the last cell is never sent
+            if (r == opt_global.p_lines - 1) {   // the last cell is never sent
                 img.pop_back();
                 shown.pop_back();
             }
@@ -385,9 +385,9 @@ TEST_F(ScreenTest, WritingSendsOnlyDifferingCells)
     EXPECT_EQ(drain(), "\b\bX");   // backspaces are cheaper than a motion code
 
     // The last cell of the screen is stored but never sent.
-    screen_write_char('Z', (int)p_lines - 1, (int)p_co - 1, 0);
+    screen_write_char('Z', (int)opt_global.p_lines - 1, (int)opt_global.p_co - 1, 0);
     EXPECT_EQ(drain(), "");
-    uint32_t off = screen_row_offsets[p_lines - 1] + (uint32_t)(p_co - 1);
+    uint32_t off = screen_row_offsets[opt_global.p_lines - 1] + (uint32_t)(opt_global.p_co - 1);
     EXPECT_EQ(screen_chars[off], 'Z');
     EXPECT_EQ(screen_attrs[off], -1);
 }
@@ -418,7 +418,7 @@ TEST_F(ScreenTest, FillingTheLastRowResetsCommandLineState)
     cmdline_clear_pending = 1;
     mode_msg_shown = 1;
     mode_msg_dirty = 0;
-    screen_paint_rect((int)p_lines - 1, (int)p_lines, 0, (int)p_co, ' ', ' ', 0);
+    screen_paint_rect((int)opt_global.p_lines - 1, (int)opt_global.p_lines, 0, (int)opt_global.p_co, ' ', ' ', 0);
     EXPECT_EQ(cmdline_clear_pending, 0);
     EXPECT_EQ(mode_msg_shown, 0);
     EXPECT_EQ(mode_msg_dirty, 1);
@@ -426,11 +426,11 @@ TEST_F(ScreenTest, FillingTheLastRowResetsCommandLineState)
 
 TEST_F(ScreenTest, ResizeKeepsTextAtTheBottom)
 {
-    screen_write_text((int)p_lines - 2, 0, 0, (const char_u *)"bottom");
-    p_lines = 11;
+    screen_write_text((int)opt_global.p_lines - 2, 0, 0, (const char_u *)"bottom");
+    opt_global.p_lines = 11;
     screen_arrays_resize(0);
     EXPECT_EQ(trim(image_row(9)), "bottom");
-    p_lines = 8;
+    opt_global.p_lines = 8;
     screen_arrays_resize(0);
     EXPECT_EQ(trim(image_row(6)), "bottom");
 }
@@ -486,7 +486,7 @@ TEST_F(ScreenTest, DrawsLines)
         {"taller than the file", {"only"}, nullptr,
          {"only", "~", "~", "~", "~", "~", "~"}},
         {"showbreak", {std::string(25, 'w')},
-         [](window_rec *) { p_sbr = (char_u *)">>"; },
+         [](window_rec *) { opt_global.p_sbr = (char_u *)">>"; },
          {std::string(20, 'w'), ">>wwwww", "~", "~", "~", "~", "~"}},
         {"linebreak", {"aaaa bbbb cccc dddd eeee"},
          [](window_rec *wp) {
@@ -495,7 +495,7 @@ TEST_F(ScreenTest, DrawsLines)
          },
          {"aaaa bbbb cccc dddd", "eeee", "~", "~", "~", "~", "~"}},
     };
-    char_u *saved_sbr = p_sbr;
+    char_u *saved_sbr = opt_global.p_sbr;
     char_u saved_breakat = breakat_table[' '];
     for (const LineCase &lc : cases) {
         SetUp();
@@ -505,7 +505,7 @@ TEST_F(ScreenTest, DrawsLines)
         update(40);
         EXPECT_EQ(window_rows(), lc.rows) << lc.name;
         expect_grid_matches_image();
-        p_sbr = saved_sbr;
+        opt_global.p_sbr = saved_sbr;
         breakat_table[' '] = saved_breakat;
         TearDown();
     }
@@ -544,7 +544,7 @@ TEST_F(ScreenTest, ScrollingMovesRowsInsteadOfRedrawing)
     expect_grid_matches_image();
     EXPECT_EQ(printable(out), "line8");   // the blank was already there
     // Back up with 'scrolloff': rows are inserted at the top.
-    p_so = 2;
+    opt_global.p_so = 2;
     current_window->cursor.lnum = 3;
     out = update(0);
     EXPECT_EQ(current_window->topline, 1);
@@ -585,7 +585,7 @@ TEST_F(ScreenTest, CursorFollowsWithScrolloff)
         lines.push_back(std::to_string(i));
     set_lines(lines);
     update(40);
-    p_so = 2;
+    opt_global.p_so = 2;
     current_window->cursor.lnum = 6;
     update(0);
     // 2 lines of context below the cursor in a window of 7 rows.

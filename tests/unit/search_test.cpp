@@ -121,7 +121,7 @@ TEST_F(Search, WrapAroundAndNotFound)
     EXPECT_EQ(core_test_last_message(), "E486: Pattern not found: nothing");
     EXPECT_EQ(at(), "2:0");
 
-    p_ws = 0;
+    opt_global.p_ws = 0;
     cursor(3, 0);
     EXPECT_EQ(cmd('/', "foo"), 0);
     EXPECT_EQ(core_test_last_message(), "E385: search hit BOTTOM without match for: foo");
@@ -130,7 +130,7 @@ TEST_F(Search, WrapAroundAndNotFound)
     EXPECT_EQ(cmd('?', "foo"), 0);
     EXPECT_EQ(core_test_last_message(), "E384: search hit TOP without match for: foo");
     EXPECT_EQ(at(), "1:0");
-    p_ws = 1;
+    opt_global.p_ws = 1;
 }
 
 TEST_F(Search, EndOfLineDoesNotStayAndOffsets)
@@ -186,8 +186,8 @@ TEST_F(Search, ChainsAndTheirErrors)
 TEST_F(Search, CaseRulesAndRememberedPatterns)
 {
     lines({"foo Foo FOO"});
-    p_ic = 1;
-    p_scs = 1;
+    opt_global.p_ic = 1;
+    opt_global.p_scs = 1;
     cursor(1, 0);
     EXPECT_EQ(cmd('/', "Foo"), 1);
     EXPECT_EQ(at(), "1:4");
@@ -201,8 +201,8 @@ TEST_F(Search, CaseRulesAndRememberedPatterns)
     EXPECT_EQ(search_ignore_case_for(U("aB")), 1);
     EXPECT_EQ(search_no_smartcase, 0);
     EXPECT_EQ(search_ignore_case_for(U("aB")), 0);
-    p_ic = 0;
-    p_scs = 0;
+    opt_global.p_ic = 0;
+    opt_global.p_scs = 0;
 
     core_test_reset();
     for (auto &row : search_pat_table) {

@@ -300,12 +300,12 @@ TEST_F(SpellSuggest, SpellsuggestOptionGivesMethodAndNumber)
         {"quick", 0, SPS_BEST, 9999},
     };
     for (auto &c : cases) {
-        char_u *save = p_sps;
-        p_sps = const_cast<char_u *>(U(c.value));
+        char_u *save = opt_global.p_sps;
+        opt_global.p_sps = const_cast<char_u *>(U(c.value));
         EXPECT_EQ(spell_parse_spellsuggest(), c.ok) << c.value;
         EXPECT_EQ(spellsuggest_flags, c.flags) << c.value;
         EXPECT_EQ(spellsuggest_limit, c.limit) << c.value;
-        p_sps = save;
+        opt_global.p_sps = save;
     }
     spell_parse_spellsuggest();
 }

@@ -258,12 +258,12 @@ TEST_F(SyntaxCommands, LongGroupNameIsRefused)
 
 TEST_F(SyntaxCommands, CacheSizeAndShift)
 {
-    int32_t lines = p_lines;
+    int32_t lines = opt_global.p_lines;
     for (int i = 1; i < 100; ++i)
         ml_insert_line(i, const_cast<char_u *>(U("x")), 0, 0);
     ++buf->changedtick;
     EXPECT_EQ(run("syntax match X /x/ | syntax sync linebreaks=2"), "");
-    p_lines = 25;
+    opt_global.p_lines = 25;
     syn_start_at_line(100, &win);
     EXPECT_EQ(block()->cache_size, 150);
     // Every line start is stored when the states are close: draw them all.
@@ -295,7 +295,7 @@ TEST_F(SyntaxCommands, CacheSizeAndShift)
     EXPECT_EQ(has(52), nullptr);
     EXPECT_NE(has(55), nullptr);
     buf->changed_valid = 0;
-    p_lines = lines;
+    opt_global.p_lines = lines;
 }
 
 namespace {
@@ -355,13 +355,13 @@ TEST_F(SyntaxCommands, ColourNumbersGiveTheTerminalsCodes)
 // lines and two per screen row) well past 32,767 entries.
 TEST_F(SyntaxCommands, CacheGrowsWithLongBuffer)
 {
-    int32_t lines = p_lines;
+    int32_t lines = opt_global.p_lines;
     const linenr_t count = 560000;
     for (linenr_t i = 1; i < count; ++i)
         ml_insert_line(i, const_cast<char_u *>(U("x")), 0, 0);
     ++buf->changedtick;
     EXPECT_EQ(run("syntax match X /x/ | syntax sync linebreaks=2"), "");
-    p_lines = 25;
+    opt_global.p_lines = 25;
     syn_start_at_line(count, &win);
     EXPECT_EQ(block()->cache_size, (count + count / 2) / 16 + 2 * 25);
     for (linenr_t l = count - 100; l <= count; ++l)
@@ -371,5 +371,5 @@ TEST_F(SyntaxCommands, CacheGrowsWithLongBuffer)
         ++used;
     EXPECT_GT(used, 0);
     EXPECT_EQ(used + block()->cache_free_count, block()->cache_size);
-    p_lines = lines;
+    opt_global.p_lines = lines;
 }

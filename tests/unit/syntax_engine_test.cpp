@@ -203,8 +203,8 @@ TEST_F(SyntaxFixture, CacheMatchesFreshParseAfterRandomEdits)
         "syn region tParen start=/(/ end=/)/ contains=TOP transparent\n"
         "syn region tIdx start=/\\[/ end=/]/ contains=tNum keepend\n";
     run(&win, grammar + "syn sync fromstart");
-    int32_t saved_report = p_report;
-    p_report = 100000;
+    int32_t saved_report = opt_global.p_report;
+    opt_global.p_report = 100000;
     own = static_cast<syn_block_rec *>(mem_alloc_zeroed(sizeof(syn_block_rec)));
     other.syntax_block = own;
     run(&other, grammar + "syn sync fromstart");
@@ -238,7 +238,7 @@ TEST_F(SyntaxFixture, CacheMatchesFreshParseAfterRandomEdits)
                 ASSERT_EQ(drawn[(size_t)(l - top)], truth[(size_t)(l - 1)]) << "edit " << e << " line " << l;
         }
     }
-    p_report = saved_report;
+    opt_global.p_report = saved_report;
     linenr_t count = buf->line_store.line_count;
     auto truth = fresh(count);
     for (linenr_t l = 1; l <= count; ++l)

@@ -24,8 +24,8 @@ protected:
         saved_in_use_ = gui_state.in_use;
         saved_state_ = startup_state;
         saved_full_screen_ = full_screen_active;
-        saved_columns_ = p_co;
-        saved_lines_ = p_lines;
+        saved_columns_ = opt_global.p_co;
+        saved_lines_ = opt_global.p_lines;
         saved_showcmd_ = showcmd_column;
         saved_ruler_ = ruler_column;
         startup_state = 1;
@@ -38,8 +38,8 @@ protected:
         startup_state = saved_state_;
         full_screen_active = saved_full_screen_;
         // Selecting a terminal sizes the screen.
-        p_co = saved_columns_;
-        p_lines = saved_lines_;
+        opt_global.p_co = saved_columns_;
+        opt_global.p_lines = saved_lines_;
         showcmd_column = saved_showcmd_;
         ruler_column = saved_ruler_;
         term_key_codes_free();

@@ -35,22 +35,22 @@ using Text = std::vector<std::string>;
 struct UndoFixture : ::testing::Test {
     window_rec win{};
     buffer_rec *buf = nullptr;
-    int32_t saved_ul = p_ul;
-    char_u *saved_cpo = p_cpo;
+    int32_t saved_ul = opt_global.p_ul;
+    char_u *saved_cpo = opt_global.p_cpo;
 
     void SetUp() override
     {
         core_test_reset();
         buf = scratch_buffer_open(&win, nullptr);
         ASSERT_NE(buf, nullptr);
-        p_ul = 1000;
-        p_cpo = const_cast<char_u *>(U("aABceFs"));
+        opt_global.p_ul = 1000;
+        opt_global.p_cpo = const_cast<char_u *>(U("aABceFs"));
     }
     void TearDown() override
     {
         scratch_buffer_close(buf);
-        p_ul = saved_ul;
-        p_cpo = saved_cpo;
+        opt_global.p_ul = saved_ul;
+        opt_global.p_cpo = saved_cpo;
     }
 
     Text text() const
@@ -246,7 +246,7 @@ TEST_F(UndoFixture, CpoptionsUMakesUndoAlternate)
     u_undo_command(1);
     EXPECT_EQ(text(), Text{""});  // without 'u': two steps back
     u_redo_command(2);
-    p_cpo = const_cast<char_u *>(U("aABceFsu"));
+    opt_global.p_cpo = const_cast<char_u *>(U("aABceFsu"));
     u_undo_command(1);
     u_undo_command(1);  // with 'u': the second undo redoes
     EXPECT_EQ(text(), (Text{"a", "b", ""}));
@@ -327,7 +327,7 @@ TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
     insert_after(0, "a");
     sync();
     // With 'undolevels' 0 "u" toggles the last change.
-    p_ul = 0;
+    opt_global.p_ul = 0;
     insert_after(1, "b");
     sync();
     EXPECT_EQ(buf->undo_count, 1);
@@ -336,7 +336,7 @@ TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
     u_undo_command(1);
     EXPECT_EQ(text(), (Text{"a", "b", ""}));
     // A small positive value keeps that many steps and one more.
-    p_ul = 2;
+    opt_global.p_ul = 2;
     for (const char *t : {"c", "d", "e", "f"}) {
         insert_after(1, t);
         sync();
@@ -345,7 +345,7 @@ TEST_F(UndoFixture, UndoLevelsLimitAndSwitchOffTheTree)
     u_undo_command(4);
     EXPECT_EQ(text(), (Text{"a", "c", "b", ""}));
     // A negative value keeps nothing at all.
-    p_ul = -1;
+    opt_global.p_ul = -1;
     replace(1, "x");
     sync();
     EXPECT_EQ(buf->undo_count, 0);
@@ -516,8 +516,8 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     std::string dir = tmpl;
     opt_set_value_by_name(0, OPT_GLOBAL, U("."), U("directory"));
     opt_set_value_by_name(200, OPT_GLOBAL, nullptr, U("updatecount"));
-    int32_t saved_ul = p_ul;
-    p_ul = 100;
+    int32_t saved_ul = opt_global.p_ul;
+    opt_global.p_ul = 100;
     std::string file = dir + "/file.txt";
     window_rec win{};
     buffer_rec b{}, rb{};
@@ -586,7 +586,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     current_buffer = nullptr;
     current_window = first_window = last_window = nullptr;
     buffer_list_head = buffer_list_tail = nullptr;
-    p_ul = saved_ul;
+    opt_global.p_ul = saved_ul;
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
 }

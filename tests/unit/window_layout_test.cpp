@@ -24,19 +24,19 @@ class WindowLayout : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        p_lines = 30;
-        p_co = 80;
-        p_ch = 1;
-        p_ls = 2;
-        p_stal = 1;
-        p_wh = 1;
-        p_wmh = 1;
-        p_wiw = 20;
-        p_wmw = 1;
-        p_ea = 1;
-        p_sb = 0;
-        p_spr = 0;
-        p_ead = ead_both;
+        opt_global.p_lines = 30;
+        opt_global.p_co = 80;
+        opt_global.p_ch = 1;
+        opt_global.p_ls = 2;
+        opt_global.p_stal = 1;
+        opt_global.p_wh = 1;
+        opt_global.p_wmh = 1;
+        opt_global.p_wiw = 20;
+        opt_global.p_wmw = 1;
+        opt_global.p_ea = 1;
+        opt_global.p_sb = 0;
+        opt_global.p_spr = 0;
+        opt_global.p_ead = ead_both;
         startup_state = 0;
         full_screen_active = 0;
         if (current_window == NULL) {
@@ -57,10 +57,10 @@ protected:
             wp->options.p_winfixheight = wp->options.p_winfixwidth = 0;
         while (first_window != last_window)
             win_close_window(first_window == current_window ? last_window : first_window, 0);
-        p_ead = saved_ead;
+        opt_global.p_ead = saved_ead;
     }
 
-    char_u *saved_ead = p_ead;
+    char_u *saved_ead = opt_global.p_ead;
     char_u ead_both[5] = "both";
 
     // Lays out fr at (row, col) and checks it and its children; leaves are
@@ -74,12 +74,12 @@ protected:
             EXPECT_EQ(fr->width, wp->width + wp->vsep_width);
             EXPECT_EQ(wp->row, row);
             EXPECT_EQ(wp->col, col);
-            EXPECT_GE(wp->height, wp == current_window ? 1 : (int)p_wmh);
-            EXPECT_GE(wp->width, wp == current_window ? 1 : (int)p_wmw);
+            EXPECT_GE(wp->height, wp == current_window ? 1 : (int)opt_global.p_wmh);
+            EXPECT_GE(wp->width, wp == current_window ? 1 : (int)opt_global.p_wmw);
             int bottom = row + fr->height == tabline_rows_needed() + top_frame->height;
-            int status = !bottom || p_ls == 2 || (p_ls == 1 && first_window != last_window);
+            int status = !bottom || opt_global.p_ls == 2 || (opt_global.p_ls == 1 && first_window != last_window);
             EXPECT_EQ(wp->status_height, status);
-            EXPECT_EQ(wp->vsep_width, col + fr->width == p_co ? 0 : 1);
+            EXPECT_EQ(wp->vsep_width, col + fr->width == opt_global.p_co ? 0 : 1);
             order.push_back(wp);
             return;
         }
@@ -113,8 +113,8 @@ protected:
     void check_layout()
     {
         ASSERT_EQ(top_frame->parent, nullptr);
-        EXPECT_LE(top_frame->height, p_lines - p_ch - tabline_rows_needed());
-        EXPECT_EQ(top_frame->width, p_co);
+        EXPECT_LE(top_frame->height, opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
+        EXPECT_EQ(top_frame->width, opt_global.p_co);
         std::vector<window_rec *> order;
         check_frame(top_frame, tabline_rows_needed(), 0, order);
         std::vector<window_rec *> list;
@@ -148,7 +148,7 @@ protected:
         for (int step = 0; step < 2000; ++step) {
             if (step % 500 == 0) {
                 // each 'laststatus' in turn, applied as setting it does
-                p_ls = (step / 500 + 2) % 3;
+                opt_global.p_ls = (step / 500 + 2) % 3;
                 win_update_last_status(0);
             }
             int windows = win_count_current_tab();
@@ -194,8 +194,8 @@ protected:
                 current_window->options.p_winfixwidth = (int16_t)(rng() % 2);
                 break;
             case 9:
-                p_sb = (int16_t)(rng() % 2);
-                p_spr = (int16_t)(rng() % 2);
+                opt_global.p_sb = (int16_t)(rng() % 2);
+                opt_global.p_spr = (int16_t)(rng() % 2);
                 break;
             default:
                 win_even_out_sizes(0, 'b', NULL);
@@ -241,7 +241,7 @@ TEST_F(WindowLayout, ClosingOneOfTwoSideBySideRemovesTheRowLevel)
 
 TEST_F(WindowLayout, SplitHalvesTheWindowWithoutEqualalways)
 {
-    p_ea = 0;
+    opt_global.p_ea = 0;
     // rows of text of the window split, then of the new and the old window
     static const struct { int height, new_height, old_height; } rows[] = {{20, 10, 9}, {21, 10, 10}};
     for (auto &r : rows) {
@@ -268,14 +268,14 @@ TEST_F(WindowLayout, EveningOut)
     EXPECT_LE(hi - lo, 1);
 
     // 'winheight' goes to the current window, the rest is shared
-    p_wh = 20;
+    opt_global.p_wh = 20;
     win_even_out_sizes(0, 'b', NULL);
     EXPECT_EQ(current_window->height, 20);
     int total = 0;
     for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
         total += wp->height;
     EXPECT_EQ(total, 26);
-    p_wh = 1;
+    opt_global.p_wh = 1;
 
     // a window with 'winfixheight' keeps its height
     window_rec *fixed = last_window;
@@ -287,10 +287,10 @@ TEST_F(WindowLayout, EveningOut)
     check_layout();
 
     // with 'winminheight' 0 the current window still needs a row
-    p_wmh = 0;
+    opt_global.p_wmh = 0;
     EXPECT_EQ(frame_needed_height(current_window->frame, NULL), 2);
     EXPECT_EQ(frame_needed_height(first_window->frame, NULL), current_window == first_window ? 2 : 1);
-    p_wmh = 1;
+    opt_global.p_wmh = 1;
 }
 
 }  // namespace
@@ -299,7 +299,7 @@ namespace {
 
 TEST_F(WindowLayout, DraggingStatusLinesAndSeparators)
 {
-    msg_state.cmdline_first_row = (int16_t)(p_lines - p_ch);
+    msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
     ASSERT_TRUE(win_new_by_split(0, 0));
     window_rec *top = first_window, *bottom = last_window;
     int top_h = top->height, bottom_h = bottom->height;
@@ -316,11 +316,11 @@ TEST_F(WindowLayout, DraggingStatusLinesAndSeparators)
     // the last status line: up gives rows to the command line, down takes
     // them back, never below one row of command line
     win_drag_status_line(bottom, -2);
-    EXPECT_EQ(p_ch, 3);
-    EXPECT_EQ(top_frame->height, p_lines - 3);
+    EXPECT_EQ(opt_global.p_ch, 3);
+    EXPECT_EQ(top_frame->height, opt_global.p_lines - 3);
     win_drag_status_line(bottom, 5);
-    EXPECT_EQ(p_ch, 1);
-    EXPECT_EQ(top_frame->height, p_lines - 1);
+    EXPECT_EQ(opt_global.p_ch, 1);
+    EXPECT_EQ(top_frame->height, opt_global.p_lines - 1);
     check_layout();
 
     // the separator of two windows side by side
