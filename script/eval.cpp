@@ -41,10 +41,18 @@ static void set_number(tv_rec *tv, int32_t n)
 // command after a "|" or newline, else NULL. E15 names the whole text.
 int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
 {
+    return expr_eval_walked_list(arg, rettv, nextcmd, evaluate, nullptr);
+}
+
+int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range)
+{
     char_u *p = skip_blanks(arg);
+    if (range != nullptr)
+        range->made = 0;
     // A text met before runs from its kept parsed form when it has one.
     int ret;
-    if (!evaluate || !expr_code_run(&p, rettv, &ret))
+    if (!evaluate
+        || !((range != nullptr && expr_code_run_range(&p, rettv, &ret, range)) || expr_code_run(&p, rettv, &ret)))
         ret = expr_parse_ternary(&p, rettv, evaluate);
     if (ret == EVAL_FAIL || !excmd_char_ends_cmd(*p)) {
         if (ret != EVAL_FAIL && evaluate)

@@ -48,6 +48,19 @@ int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate);
 // ran, with *ret and *arg as expr_parse_ternary would leave them; 0 when
 // the text has no parsed form (the caller parses it).
 int expr_code_run(char_u **arg, tv_rec *rettv, int *ret);
+// The bounds of a range() whose List is only walked (by ":for").
+struct expr_range_rec {
+    int made;                     // range() succeeded: the bounds are set
+    int64_t first, last, step;
+};
+// As expr_code_run for a text that is only a call of the built-in range():
+// the List is not made, *range gets its bounds and rettv the Number 0.
+// 0 for any other text.
+int expr_code_run_range(char_u **arg, tv_rec *rettv, int *ret, expr_range_rec *range);
+// As expr_eval_full for the List that ":for" walks: with range not NULL a
+// call of range() that is the whole text fills *range instead of making
+// the List (range->made is 0 when it was not such a call or it failed).
+int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range);
 // Drops every kept parsed form.
 void expr_code_clear(void);
 int expr_parse_ternary(char_u **arg, tv_rec *rettv, int evaluate);

@@ -20,6 +20,7 @@
 #include "display/window.h"
 #include "excmd/cmdrange.h"
 #include "script/eval.h"
+#include "script/fn_handlers.h"
 #include "script/funcs.h"
 
 namespace {
@@ -418,6 +419,8 @@ struct code_run_rec {
     const code_rec *code;
     char_u *text;
     uint32_t pos;
+    expr_range_rec *range;   // the bounds of a range() call that is the whole text; NULL when not wanted
+    const code_node_rec *range_call;   // that call
 };
 
 static int run_node(code_run_rec *r, int idx, tv_rec *rettv);
@@ -457,8 +460,21 @@ static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
             ++p;
         r->pos = static_cast<uint32_t>(skip_blanks(p) - r->text);
     }
-    int doesrange = 0;
-    int ret = func_call_with_args(name, len, rettv, ok, argcount, argvars, line, line, &doesrange, 1, nullptr);
+    int ret;
+    if (ok == EVAL_OK && r->range != nullptr && n == r->range_call && name == r->code->pool + n->pool && argcount >= 1
+        && argcount <= 3) {
+        // The List of range() is only walked: its bounds stand for it.
+        set_number(rettv, 0);
+        argvars[argcount].type = TV_UNKNOWN;
+        r->range->made = range_bounds(argvars, &r->range->first, &r->range->last, &r->range->step);
+        while (--argcount >= 0)
+            clear_tv(&argvars[argcount]);
+        abort_if_caused();
+        ret = EVAL_OK;
+    } else {
+        int doesrange = 0;
+        ret = func_call_with_args(name, len, rettv, ok, argcount, argvars, line, line, &doesrange, 1, nullptr);
+    }
     if (ok == EVAL_OK)
         r->pos = n->end;
     if (script_must_abort()) {
@@ -706,11 +722,30 @@ int expr_code_run(char_u **arg, tv_rec *rettv, int *ret)
         if (e->code == nullptr)
             return 0;
     }
-    code_run_rec r{e->code, *arg, 0};
+    code_run_rec r{e->code, *arg, 0, nullptr, nullptr};
     ++e->busy;
     *ret = run_node(&r, e->code->root, rettv);
     --e->busy;
     *arg += r.pos;
+    return 1;
+}
+
+int expr_code_run_range(char_u **arg, tv_rec *rettv, int *ret, expr_range_rec *range)
+{
+    code_rec *code = code_build(*arg);
+    if (code == nullptr)
+        return 0;
+    const code_node_rec *call = &code->nodes[code->nodes[code->root].first];
+    if (call->kind != CODE_CALL || call->leader_count != 0 || call->name_len != 5
+        || std::memcmp(code->pool + call->pool, "range", 5) != 0) {
+        mem_free(code);
+        return 0;
+    }
+    range->made = 0;
+    code_run_rec r{code, *arg, 0, range, call};
+    *ret = run_node(&r, code->root, rettv);
+    *arg += r.pos;
+    mem_free(code);
     return 1;
 }
 

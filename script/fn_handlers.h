@@ -37,6 +37,9 @@ void f_len(tv_rec *argvars, tv_rec *rettv);
 void f_max(tv_rec *argvars, tv_rec *rettv);
 void f_min(tv_rec *argvars, tv_rec *rettv);
 void f_range(tv_rec *argvars, tv_rec *rettv);
+// The first and last Number of range() with these arguments and its step;
+// 0 (with the error given) when range() fails.
+int range_bounds(tv_rec *argvars, int64_t *first, int64_t *last, int64_t *step);
 void f_remove(tv_rec *argvars, tv_rec *rettv);
 void f_reverse(tv_rec *argvars, tv_rec *rettv);
 void f_values(tv_rec *argvars, tv_rec *rettv);

@@ -451,7 +451,7 @@ void f_max(tv_rec *argvars, tv_rec *rettv) { max_min_common(argvars, rettv, 1); 
 void f_min(tv_rec *argvars, tv_rec *rettv) { max_min_common(argvars, rettv, 0); }
 
 // range(expr [, max [, stride]]): a new List of Numbers.
-void f_range(tv_rec *argvars, tv_rec *rettv)
+int range_bounds(tv_rec *argvars, int64_t *first, int64_t *last, int64_t *step)
 {
     int error = 0;
     // 64 bits: neither the end of range(n) nor a step may wrap around the
@@ -467,12 +467,25 @@ void f_range(tv_rec *argvars, tv_rec *rettv)
             st = get_tv_number(&argvars[2], &error);
     }
     if (error)
-        return;
+        return 0;
     if (st == 0) {
         emsg_show("E726: Stride is zero");
-    } else if (st > 0 ? e + 1 < s : e - 1 > s) {
+        return 0;
+    }
+    if (st > 0 ? e + 1 < s : e - 1 > s) {
         emsg_show("E727: Start past end");
-    } else if (list_create_in_value(rettv)) {
+        return 0;
+    }
+    *first = s;
+    *last = e;
+    *step = st;
+    return 1;
+}
+
+void f_range(tv_rec *argvars, tv_rec *rettv)
+{
+    int64_t s, e, st;
+    if (range_bounds(argvars, &s, &e, &st) && list_create_in_value(rettv)) {
         for (int64_t i = s; st > 0 ? i <= e : i >= e; i += st)
             if (!list_add_number(rettv->vval.list, static_cast<int32_t>(i)))
                 break;

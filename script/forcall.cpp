@@ -35,10 +35,17 @@ for_info_rec *for_parse_header(char_u *arg, int *errp, char_u **nextcmdp, int sk
     if (skip)
         ++msg_state.emsg_eval_skip_count;
     tv_rec tv = {};
-    if (expr_eval_full(skip_blanks(expr + 2), &tv, nextcmdp, !skip) == EVAL_OK) {
+    expr_range_rec range = {};
+    if (expr_eval_walked_list(skip_blanks(expr + 2), &tv, nextcmdp, !skip, &range) == EVAL_OK) {
         *errp = 0;
         if (!skip) {
-            if (tv.type != TV_LIST || tv.vval.list == nullptr) {
+            if (range.made) {
+                fi->range_walk = 1;
+                fi->range_next = range.first;
+                fi->range_last = range.last;
+                fi->range_step = range.step;
+                clear_tv(&tv);
+            } else if (tv.type != TV_LIST || tv.vval.list == nullptr) {
                 emsg_show("E714: List required");
                 clear_tv(&tv);
             } else {
@@ -55,6 +62,15 @@ for_info_rec *for_parse_header(char_u *arg, int *errp, char_u **nextcmdp, int sk
 
 int for_next_item(for_info_rec *fi, char_u *arg)
 {
+    if (fi->range_walk) {
+        if (fi->range_step > 0 ? fi->range_next > fi->range_last : fi->range_next < fi->range_last)
+            return 0;
+        tv_rec tv = {};
+        tv.type = TV_NUMBER;
+        tv.vval.number = static_cast<int32_t>(fi->range_next);
+        fi->range_next += fi->range_step;
+        return ex_let_vars(arg, &tv, 1, fi->semicolon, fi->target_count, nullptr);
+    }
     list_item_rec *item = fi->watcher.item;
     if (item == nullptr)
         return 0;

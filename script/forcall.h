@@ -10,7 +10,9 @@ struct for_info_rec {
     int16_t semicolon;       // the targets had a ";" (rest target)
     int16_t target_count;    // targets in "[...]", 0 for a single one
     list_watch_rec watcher;  // its item is the one for the next pass
-    list_rec *list;          // holds one reference; NULL when the header failed
+    list_rec *list;          // holds one reference; NULL when the header failed or for a range
+    int16_t range_walk;      // the Numbers of a range() are walked without a List
+    int64_t range_next, range_last, range_step;
 };
 
 // Parses "targets in expr"; *errp is cleared when the expression was

@@ -124,4 +124,46 @@ TEST_F(ScriptFor, HeaderErrors)
     }
 }
 
+// A loop over range() walks its Numbers without making the List: the
+// values, the messages and the error flag are those of a loop over the
+// same List made first (in parentheses, range() makes it).
+TEST_F(ScriptFor, RangeIsWalkedAsItsList)
+{
+    const char *calls[] = {
+        "range(5)", "range(2, 6)", "range(10, 0, -3)", "range(-2, 2, 2)", "range(0)", "range(1, 0)",
+        "range(3, 3)", "range(0, -5)", "range(0, 5, -1)", "range(1, 5, 0)", "range([])", "range(1, {})",
+        "range(1, 2, 3, 4)", "range()", "range(nosuch)", "range(2147483646, 2147483647)",
+        "range(-2147483647 - 1, -2147483647)", "range (2)", "range(1, strlen('abcd'))",
+        "range(strlen('ab'), 5)",
+    };
+    auto walk_values = [](std::string header) {
+        core_test_reset();
+        std::string out;
+        int error = -1;
+        for_info_rec *fi = for_parse_header(reinterpret_cast<char_u *>(header.data()), &error, nullptr, 0);
+        while (for_next_item(fi, reinterpret_cast<char_u *>(header.data())))
+            out += std::to_string(var_lookup(U("x"), nullptr)->value.vval.number) + " ";
+        for_info_free(fi);
+        out += "error " + std::to_string(error);
+        for (msg_history_rec *m = msg_state.msg_history_first; m != nullptr; m = m->next)
+            out += std::string(" | ") + reinterpret_cast<char *>(m->text);
+        return out;
+    };
+    for (std::string c : calls) {
+        // In parentheses the List is made; an E15 names the text as given.
+        std::string listed = walk_values("x in (" + c + ")");
+        size_t at = listed.find("(" + c + ")");
+        if (at != std::string::npos)
+            listed.replace(at, c.size() + 2, c);
+        EXPECT_EQ(walk_values("x in " + c), listed) << c;
+    }
+    EXPECT_EQ(walk_values("[x, y] in range(2)"), walk_values("[x, y] in (range(2))"));
+    char_u header[] = "x in range(3) | echo 1";
+    int error = -1;
+    char_u *next = nullptr;
+    for_info_free(for_parse_header(header, &error, &next, 0));
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(next), " echo 1");
+}
+
 }  // namespace
