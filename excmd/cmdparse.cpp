@@ -805,10 +805,23 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
     return ea.next_command;
 }
 
+// Fills the record with zero bytes by 16-byte stores: it is cleared for
+// every command, and a block fill instruction costs more at this size.
+static void state_clear(parse_state_rec *st)
+{
+    auto *p = reinterpret_cast<unsigned char *>(st);
+    size_t i = 0;
+    for (; i + 16 <= sizeof *st; i += 16)
+        __builtin_memset(p + i, 0, 16);
+    for (; i < sizeof *st; ++i)
+        p[i] = 0;
+}
+
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie)
 {
-    parse_state_rec st{};
+    parse_state_rec st;
+    state_clear(&st);
     excmd_last_command_name = nullptr;
     st.ea.first_line = 1;
     st.ea.last_line = 1;
