@@ -104,6 +104,10 @@ struct linestore_rec {
     char_u *room_line;
     size_t room_cap;
     size_t room_len;
+    // The room of a changed line written to the swap file while it was
+    // typed into, kept for the next typed byte (any line it fits).
+    char_u *spare_room;
+    size_t spare_cap;
 };
 
 // Line-store flags.

@@ -864,6 +864,7 @@ static int ml_replace_in(buffer_rec *buf, linenr_t lnum, char_u *line, int copy)
     else if (ls->flags & ML_LINE_DIRTY)
         mem_free(ls->cached_line);
     ls->room_line = nullptr;
+    ml_drop_spare_room(ls);
     ls->cached_line = line;
     ls->cached_lnum = lnum;
     ls->flags = static_cast<uint16_t>((ls->flags & ~(ML_EMPTY | ML_LINE_DIRTY)) | ML_LINE_DIRTY);
@@ -895,9 +896,19 @@ char_u *ml_room_line(linenr_t lnum, size_t extra, size_t *len)
         size_t cap = need + need / 2 + 64;
         if (cap > MEM_MAX_LINE)
             cap = MEM_MAX_LINE;
-        auto *p = static_cast<char_u *>(lalloc(cap, 1));
-        if (p == nullptr)
-            return nullptr;
+        char_u *p;
+        if (ls->spare_room != nullptr && ls->spare_cap >= need && ls->spare_cap / 2 <= need) {
+            // the room the line had before the swap file took it: its
+            // memory is in use already, a fresh block is not
+            p = ls->spare_room;
+            cap = ls->spare_cap;
+            ls->spare_room = nullptr;
+        } else {
+            ml_drop_spare_room(ls);
+            p = static_cast<char_u *>(lalloc(cap, 1));
+            if (p == nullptr)
+                return nullptr;
+        }
         memcpy(p, line, n + 1);
         if (ls->flags & ML_LINE_DIRTY)
             mem_free(ls->cached_line);
@@ -941,9 +952,18 @@ int ml_set_line(linenr_t lnum, char_u *line, int copy)
     return ml_replace_in(buf, lnum, line, copy);
 }
 
+// Frees the room kept by ml_sync_cached_line, if any.
+void ml_drop_spare_room(linestore_rec *ls)
+{
+    mem_free(ls->spare_room);
+    ls->spare_room = nullptr;
+    ls->spare_cap = 0;
+}
+
 // Writes a changed cached line into its block; the cached line is
-// forgotten in any case.
-void ml_flush_cached_line(buffer_rec *buf)
+// forgotten in any case. With keep_room a line with room leaves that
+// room to the store as its spare instead of freeing it.
+static void ml_flush_line(buffer_rec *buf, int keep_room)
 {
     linestore_rec *ls = &buf->line_store;
     if (ls->cached_line == nullptr || ls->block_file == nullptr) {
@@ -959,6 +979,8 @@ void ml_flush_cached_line(buffer_rec *buf)
     }
     char_u *new_line = ls->cached_line;
     linenr_t lnum = ls->cached_lnum;
+    int was_room = ls->room_line == new_line;
+    size_t room_cap = ls->room_cap;
     ls->room_line = nullptr;
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
@@ -1001,7 +1023,26 @@ void ml_flush_cached_line(buffer_rec *buf)
         ml_update_chunks(buf, lnum, extra, ML_CHNK_UPDLINE);
         ls->cached_line = nullptr;
     }
+    if (keep_room && was_room) {
+        ml_drop_spare_room(ls);
+        ls->spare_room = new_line;
+        ls->spare_cap = room_cap;
+        return;
+    }
     mem_free(new_line);
+}
+
+void ml_flush_cached_line(buffer_rec *buf)
+{
+    ml_flush_line(buf, 1);
+}
+
+// As ml_flush_cached_line, for the swap file's sync: a line being typed
+// into keeps its memory for the next key, so that each sync does not
+// cost a new copy of a long line.
+void ml_sync_cached_line(buffer_rec *buf)
+{
+    ml_flush_line(buf, 1);
 }
 
 // ---- deleting ----

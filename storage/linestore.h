@@ -53,6 +53,8 @@ void ml_unflag_all_lines(void);
 int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark);
 int ml_remove_int(buffer_rec *buf, linenr_t lnum, int message);
 void ml_flush_cached_line(buffer_rec *buf);
+void ml_sync_cached_line(buffer_rec *buf);
+void ml_drop_spare_room(linestore_rec *ls);
 bf_block_rec *ml_find_block(buffer_rec *buf, linenr_t lnum, int action);
 int ml_path_push(buffer_rec *buf);
 void ml_path_add_lines(buffer_rec *buf, int count);

@@ -101,6 +101,7 @@ int ml_create(buffer_rec *buf)
     ls->path_stack = nullptr;
     ls->stack_top = ls->stack_size = 0;
     ls->room_line = nullptr;
+    ml_drop_spare_room(ls);
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
     ls->locked_block = nullptr;
@@ -388,7 +389,7 @@ void ml_flush_all_swap(int check_file, int stop_on_key)
         bf_file_rec *bf = buf->line_store.block_file;
         if (bf == nullptr || bf->name == nullptr || ml_drop_swap_if_keyed(buf))
             continue;
-        ml_flush_cached_line(buf);
+        ml_sync_cached_line(buf);
         ml_find_block(buf, 0, ML_RELEASE);
         if (buf->modified && check_file && bf_need_trans(bf) && buf->full_name != nullptr) {
             struct stat st;
@@ -463,6 +464,7 @@ void ml_close_buffer(buffer_rec *buf, int del_file)
     if (ls->flags & ML_LINE_DIRTY)
         mem_free(ls->cached_line);
     ls->room_line = nullptr;
+    ml_drop_spare_room(ls);
     ls->cached_line = nullptr;
     ls->cached_lnum = 0;
     mem_free(ls->path_stack);

@@ -378,6 +378,51 @@ TEST_F(StorageTest, IdleInputWaitPutsChangesIntoTheSwapFile)
     check_recovery();
 }
 
+// Bytes typed into a long line go into room the line keeps; a sync of the
+// swap file writes the line out but leaves that memory to the next typed
+// byte, so that typing on does not copy the line into new memory after
+// every sync. The swap file and the line agree throughout.
+TEST_F(StorageTest, SwapSyncLeavesTheTypedLineItsRoom)
+{
+    testing::internal::CaptureStderr();
+    ml_start_swap_file(&buf);
+    testing::internal::GetCapturedStderr();
+    insert_after(1, std::string(100000, 'a') + "end");
+    auto type_at = [&](colnr_t col, char c) -> char_u * {
+        size_t len = 0;
+        char_u *line = ml_room_line(2, 1, &len);
+        EXPECT_NE(line, nullptr);
+        if (line == nullptr)
+            return nullptr;
+        EXPECT_EQ(len, model[1].size());
+        memmove(line + col + 1, line + col, len - static_cast<size_t>(col) + 1);
+        line[col] = static_cast<char_u>(c);
+        ml_room_line_done(len + 1);
+        model[1].insert(static_cast<size_t>(col), 1, c);
+        return line;
+    };
+    char_u *room = type_at(0, 'x');
+    EXPECT_EQ(type_at(1, 'y'), room);   // the room holds the next byte
+    check_recovery();                   // syncs: the line goes to its block
+    EXPECT_STREQ(C(ml_get(&buf, 2, 0)), model[1].c_str());
+    EXPECT_EQ(type_at(2, 'z'), room);   // the same memory, not a new copy
+    EXPECT_STREQ(C(ml_get(&buf, 2, 0)), model[1].c_str());
+    check_recovery();
+    // a short line does not take the long line's room
+    insert_after(2, "short");
+    size_t len = 0;
+    char_u *other = ml_room_line(3, 1, &len);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, room);
+    ml_room_line_done(len);
+    EXPECT_STREQ(C(ml_get(&buf, 3, 0)), "short");
+    // a whole line replaced gives the kept room up (checked for leaks)
+    type_at(0, 'w');
+    ml_flush_all_swap(0, 0);
+    replace(1, "first");
+    check_recovery();
+}
+
 TEST_F(StorageTest, SwapFileLayoutOfBlockZero)
 {
     write_file(dir + "/file.txt", "x\n");
