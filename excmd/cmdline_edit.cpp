@@ -940,321 +940,417 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
     return 1;
 }
 
-char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
+// State shared by the steps of one run of the edit loop.
+struct edit_loop_rec {
+    edit_call_rec ec;
+    cmdline_state_rec *st;
+    int16_t saved_mode;
+    int16_t saved_keep_scroll;
+    int given_first_char;
+    int32_t count;
+    int done;
+};
+
+// What a step tells the loop to do next.
+enum { STEP_GO = 0, STEP_NEXT_KEY, STEP_END_LINE, STEP_FAIL };
+
+// Reads the next key, closes the gap and applies the keyboard maps and the
+// right-to-left swap of arrow keys.  STEP_NEXT_KEY when the key was eaten.
+static int loop_read_key(edit_loop_rec *L, int *key)
 {
-    edit_call_rec ec{};
-    int16_t saved_mode = editor_mode;
-    cmdline_state_rec *st = &cmdline_state;
-    int given_first_char = first_char;
-    if (given_first_char > 0)
-        cmdline_last_first_char = static_cast<int16_t>(given_first_char);
-    if (!begin_line(first_char, indent, &ec)) {
-        st->text = nullptr;
-        return nullptr;
+    cmdline_state_rec *st = L->st;
+    scrollbar_input_blocked = 0;
+    msg_more_quit = 0;
+    incsearch_after_key(&L->ec.incsearch, L->count);
+    if (!msg_state.cmdline_silent)
+        cmdline_place_cursor();
+    int c = typeahead_get_key_or_raw();
+    if (st->gap > 0 && !key_keeps_gap(c, &L->ec))
+        cmdline_close_gap(st);
+    if (key_typed) {
+        L->ec.any_key_typed = 1;
+        if (cmdline_hkmap)
+            c = hebrew_map_key(c);
+        if (cmdline_fkmap) {
+            c = farsi_cmdline_key(c, st->cursor < st->length ? st->text + st->cursor : nullptr);
+            if (c == K_IGNORE) {
+                cmdline_draw();
+                *key = c;
+                return STEP_NEXT_KEY;
+            }
+        }
+        if (msg_state.msg_right_to_left && !key_stuffed) {
+            if (c == K_RIGHT) c = K_LEFT;
+            else if (c == K_LEFT) c = K_RIGHT;
+            else if (c == K_S_RIGHT) c = K_S_LEFT;
+            else if (c == K_S_LEFT) c = K_S_RIGHT;
+            else if (c == K_C_RIGHT) c = K_C_LEFT;
+            else if (c == K_C_LEFT) c = K_C_RIGHT;
+        }
     }
-    int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
-    msg_state.msg_keep_scroll = 0;
-    editor_mode = MODE_CMDLINE;
-    if (cmdline_uses_imsearch(first_char) && *cmdline_lang_option() == 1)
-        editor_mode |= MODE_LANGMAP;
-    digraph_backspace_combine(-1);
-    incsearch_begin(&ec.incsearch);
+    *key = c;
+    return STEP_GO;
+}
 
-    int done = 0;
-    while (!done) {
-        scrollbar_input_blocked = 0;
-        msg_more_quit = 0;
-        incsearch_after_key(&ec.incsearch, count);
-        if (!msg_state.cmdline_silent)
-            cmdline_place_cursor();
-        int c = typeahead_get_key_or_raw();
-        if (st->gap > 0 && !key_keeps_gap(c, &ec))
-            cmdline_close_gap(st);
-        if (key_typed) {
-            ec.any_key_typed = 1;
-            if (cmdline_hkmap)
-                c = hebrew_map_key(c);
-            if (cmdline_fkmap) {
-                c = farsi_cmdline_key(c, st->cursor < st->length ? st->text + st->cursor : nullptr);
-                if (c == K_IGNORE) {
-                    cmdline_draw();
-                    continue;
-                }
-            }
-            if (msg_state.msg_right_to_left && !key_stuffed) {
-                if (c == K_RIGHT) c = K_LEFT;
-                else if (c == K_LEFT) c = K_RIGHT;
-                else if (c == K_S_RIGHT) c = K_S_LEFT;
-                else if (c == K_S_LEFT) c = K_S_RIGHT;
-                else if (c == K_C_RIGHT) c = K_C_LEFT;
-                else if (c == K_C_LEFT) c = K_C_RIGHT;
-            }
-        }
-        if (c == KEY_CTRL_C && st->first_char != '@' && !ec.break_ctrl_c
-            && !msg_state.global_cmd_busy)
-            interrupt_flag = 0;
-        int no_matches = ec.expand.match_count <= 0;
-        if (!(is_history_key(c) || c == K_LEFT || c == K_RIGHT || ((c == 14 || c == 16) && no_matches))) {
-            mem_free(ec.hist_prefix_text);
-            ec.hist_prefix_text = nullptr;
-        }
-        if (c == TERMCAP2KEY('k', 'B') && ec.expand.match_count != -1 && opt_global.p_wc != c)
-            c = 16;   // <S-Tab> goes back through the matches
-        if (ec.wild_list_shown && opt_global.p_wmnu) {
-            if (c == K_LEFT) c = 16;
-            else if (c == K_RIGHT) c = 14;
-        }
-        c = cmdline_wildmenu_menu_enter(c, &ec.expand);
-        int is_wild = (c == opt_global.p_wc && key_typed) || c == opt_global.p_wcm;
-        if (ec.expand.match_count != -1 && !is_wild && c != 14 && c != 16 && c != 1 && c != 12) {
-            cmdline_complete_step(XMODE_FREE, 0, &ec.expand);
-            ec.wild_list_shown = 0;
-            if (!(opt_global.p_wmnu && (c == K_UP || c == K_DOWN)))
-                ec.expand.kind = XKIND_NOTHING;
-            ec.wildmode_index = 0;
-            if (wildmenu_state != 0)
-                cmdline_wildmenu_remove();
-        }
-        c = cmdline_wildmenu_dir_key(c, &ec.expand);
-        c = cmdline_wildmenu_menu_key(c, &ec.expand);
+// Maps the key for the match list and the wildmenu, ends a completion the
+// key does not continue and forgets the history prefix; returns the key.
+static int loop_map_key(edit_loop_rec *L, int c)
+{
+    edit_call_rec *ec = &L->ec;
+    if (c == KEY_CTRL_C && L->st->first_char != '@' && !ec->break_ctrl_c
+        && !msg_state.global_cmd_busy)
+        interrupt_flag = 0;
+    int no_matches = ec->expand.match_count <= 0;
+    if (!(is_history_key(c) || c == K_LEFT || c == K_RIGHT || ((c == 14 || c == 16) && no_matches))) {
+        mem_free(ec->hist_prefix_text);
+        ec->hist_prefix_text = nullptr;
+    }
+    if (c == TERMCAP2KEY('k', 'B') && ec->expand.match_count != -1 && opt_global.p_wc != c)
+        c = 16;   // <S-Tab> goes back through the matches
+    if (ec->wild_list_shown && opt_global.p_wmnu) {
+        if (c == K_LEFT) c = 16;
+        else if (c == K_RIGHT) c = 14;
+    }
+    c = cmdline_wildmenu_menu_enter(c, &ec->expand);
+    int is_wild = (c == opt_global.p_wc && key_typed) || c == opt_global.p_wcm;
+    if (ec->expand.match_count != -1 && !is_wild && c != 14 && c != 16 && c != 1 && c != 12) {
+        cmdline_complete_step(XMODE_FREE, 0, &ec->expand);
+        ec->wild_list_shown = 0;
+        if (!(opt_global.p_wmnu && (c == K_UP || c == K_DOWN)))
+            ec->expand.kind = XKIND_NOTHING;
+        ec->wildmode_index = 0;
+        if (wildmenu_state != 0)
+            cmdline_wildmenu_remove();
+    }
+    c = cmdline_wildmenu_dir_key(c, &ec->expand);
+    c = cmdline_wildmenu_menu_key(c, &ec->expand);
+    return c;
+}
 
-        if (c == KEY_CTRL_BSL) {
-            int r = ctrl_backslash(&ec);
-            if (r == 1)
-                continue;
-            if (r == KEY_ESC) {
-                ec.line_abandoned = 1;
-                break;
-            }
-            // else CTRL-\ is inserted below
-        } else if ((c == cedit_key && cedit_key >= 0) || c == K_CMDWIN) {
-            c = cmdwin_open();
-            ec.any_key_typed = 1;
-            if (st->text == nullptr) {   // the window's line was abandoned
-                ec.line_abandoned = 1;
-                break;
-            }
-        } else {
-            c = digraph_backspace_combine(c);
+// CTRL-\, the command-line window key and digraph backspacing.
+static int loop_prefix_key(edit_loop_rec *L, int *key)
+{
+    edit_call_rec *ec = &L->ec;
+    int c = *key;
+    if (c == KEY_CTRL_BSL) {
+        int r = ctrl_backslash(ec);
+        if (r == 1)
+            return STEP_NEXT_KEY;
+        if (r == KEY_ESC) {
+            ec->line_abandoned = 1;
+            return STEP_END_LINE;
         }
+        // else CTRL-\ is inserted below
+    } else if ((c == cedit_key && cedit_key >= 0) || c == K_CMDWIN) {
+        c = cmdwin_open();
+        ec->any_key_typed = 1;
+        if (L->st->text == nullptr) {   // the window's line was abandoned
+            ec->line_abandoned = 1;
+            *key = c;
+            return STEP_END_LINE;
+        }
+    } else {
+        c = digraph_backspace_combine(c);
+    }
+    *key = c;
+    return STEP_GO;
+}
 
-        int esc_ends = c == KEY_ESC && (!key_typed || str_find_byte('x', opt_global.p_cpo) != nullptr);
-        if (c == KEY_NL || c == KEY_CR || c == K_KENTER || esc_ends) {
-            if (ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
-                && st->text[st->cursor - 1] == '\\') {
-                if (c == K_KENTER)
-                    c = KEY_NL;
-                insert_key(c, &ec);
-                continue;
-            }
-            ec.line_abandoned = 0;
-            if (cmdline_check_abbr(c + 0x100))
-                continue;
-            if (!msg_state.cmdline_silent) {
-                // Messages of the command start below the typed line.
-                st->cursor = st->length;
-                cmdline_set_cursor_col();
-                cmdline_place_cursor();
-                msg_state.msg_cursor_col = 0;
-                screen_place_cursor(msg_state.msg_cursor_row, 0);
-                term_flush_output();
-            }
-            break;
-        }
-
-        if (c == opt_global.p_wcm || (c == opt_global.p_wc && key_typed && !ec.line_abandoned)) {
-            if (completion_key(c, &ec))
-                continue;
-        }
-        ec.line_abandoned = 0;
-        if (c == TERMCAP2KEY('k', 'B') && key_typed) {
-            if (cmdline_complete_step(XMODE_EXPAND_KEEP, 0, &ec.expand)
-                && cmdline_complete_step(XMODE_PREV, 0, &ec.expand)
-                && cmdline_complete_step(XMODE_PREV, 0, &ec.expand))
-                continue;
-        }
-        if (c == 0 || c == KEY_NUL)
+// <CR>, <NL> and an ending <Esc>: checks abbreviations and ends the line.
+static int loop_end_key(edit_loop_rec *L, int *key)
+{
+    cmdline_state_rec *st = L->st;
+    int c = *key;
+    int esc_ends = c == KEY_ESC && (!key_typed || str_find_byte('x', opt_global.p_cpo) != nullptr);
+    if (!(c == KEY_NL || c == KEY_CR || c == K_KENTER || esc_ends))
+        return STEP_GO;
+    if (ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
+        && st->text[st->cursor - 1] == '\\') {
+        if (c == K_KENTER)
             c = KEY_NL;
-        ec.abbr_check_wanted = 1;
-
-        switch (c) {
-        case 1:   // CTRL-A
-            if (!cmdline_complete_step(XMODE_ALL, 0, &ec.expand))
-                insert_key(c, &ec);
-            break;
-        case 2: case K_HOME: case K_C_HOME: case K_S_HOME: case K_KHOME:   // CTRL-B
-            st->cursor = 0;
-            cmdline_set_cursor_col();
-            break;
-        case KEY_CTRL_C: case KEY_ESC:
-            if (ex_mode_flag && !(normal_cmd_busy && typeahead.length == 0))
-                break;
-            ec.line_abandoned = 1;
-            done = 1;
-            break;
-        case 4:   // CTRL-D
-            if (cmdline_show_matches(0, &ec.expand) == 0)
-                insert_key(c, &ec);
-            else
-                cmdline_draw();
-            break;
-        case 5: case K_END: case K_C_END: case K_S_END: case K_KEND:   // CTRL-E
-            while (move_right()) {}
-            break;
-        case KEY_BS_CHAR: case K_BS: case K_DEL: case K_KDEL: case KEY_CTRL_W: {
-            int r = delete_key(c, &ec);
-            if (r < 0) {
-                mem_free(ec.hist_prefix_text);
-                expand_cleanup(&ec.expand);
-                incsearch_end(&ec.incsearch);
-                editor_mode = saved_mode;
-                msg_state.msg_keep_scroll = saved_keep_scroll;
-                --redir_paused;
-                msg_state.msg_right_to_left = 0;
-                return nullptr;
-            }
-            break;
-        }
-        case 11: {   // CTRL-K
-            ec.ignore_drag_release = 1;
-            scrollbar_input_blocked = 1;
-            cmdline_show_pending('?', 1);
-            int d = digraph_read_pair(1);
-            if (d != 0 && d != KEY_ESC)
-                insert_key(d, &ec);
-            else
-                cmdline_draw();
-            break;
-        }
-        case 12: {   // CTRL-L
-            int next = incsearch_ctrl_l(&ec.incsearch);
-            if (next > 0)
-                insert_key(next, &ec);
-            else if (next < 0 && !cmdline_complete_step(XMODE_LONGEST, 0, &ec.expand))
-                insert_key(c, &ec);
-            break;
-        }
-        case 14: case 16:   // CTRL-N, CTRL-P
-            if (ec.expand.match_count != -1) {
-                if (!cmdline_complete_step(c == 14 ? XMODE_NEXT : XMODE_PREV, 0, &ec.expand))
-                    insert_key(c, &ec);
-                break;
-            }
-            [[fallthrough]];
-        case K_UP: case K_DOWN: case K_S_UP: case K_S_DOWN:
-        case K_PAGEUP: case K_PAGEDOWN: case K_KPAGEUP: case K_KPAGEDOWN:
-            if (history_step(c, &ec) < 0) {
-                ec.line_abandoned = 1;
-                done = 1;
-            }
-            break;
-        case 17: case KEY_CTRL_V: {   // CTRL-Q
-            ec.ignore_drag_release = 1;
-            cmdline_show_pending('^', 1);
-            int lit = insert_read_char_code();
-            ec.abbr_check_wanted = 0;
-            insert_key(lit, &ec);
-            break;
-        }
-        case 18:   // CTRL-R
-            if (ctrl_r() < 0) {
-                ec.line_abandoned = 1;
-                done = 1;
-            }
-            break;
-        case 21:   // CTRL-U
-            cmdline_delete_to(0);
-            cmdline_draw();
-            break;
-        case 30:   // CTRL-^: language mappings on or off
-            if (map_has_lang_mappings()) {
-                editor_mode ^= MODE_LANGMAP;
-                if (cmdline_uses_imsearch(st->first_char == 0 ? '@' : st->first_char)) {
-                    *cmdline_lang_option() = (editor_mode & MODE_LANGMAP) ? 1 : 0;
-                    if (cmdline_lang_option() == &current_buffer->p_imsearch)
-                        opt_global.p_ims = current_buffer->p_imsearch;
-                    else
-                        opt_global.p_imi = current_buffer->p_iminsert;
-                }
-                screen_request_status_curbuf();
-            }
-            break;
-        case 31:   // CTRL-_
-            if (!opt_global.p_ari) {
-                insert_key(c, &ec);
-            } else if (opt_global.p_akm) {
-                cmdline_fkmap = static_cast<int16_t>(!cmdline_fkmap);
-                if (cmdline_fkmap)
-                    st->overstrike = 0;
-            } else {
-                cmdline_hkmap = static_cast<int16_t>(!cmdline_hkmap);
-            }
-            break;
-        case K_RIGHT: case K_S_RIGHT: case K_C_RIGHT:
-            if (c == K_RIGHT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
-                move_right();
-            } else {
-                while (move_right() && st->text[st->cursor] != ' ') {}
-            }
-            break;
-        case K_LEFT: case K_S_LEFT: case K_C_LEFT:
-            if (c == K_LEFT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
-                move_left();
-            } else {
-                while (move_left() && (st->cursor == 0 || st->text[st->cursor - 1] != ' ')) {}
-            }
-            break;
-        case K_INS: case K_KINS:
-            if (cmdline_fkmap)
-                bell_flush_typeahead();
-            else
-                st->overstrike = static_cast<int16_t>(!st->overstrike);
-            break;
-        default:
-            if (c == KX(KE_LEFTRELEASE) || c == KX(KE_RIGHTRELEASE)) {
-                ec.ignore_drag_release = 1;
-            } else if (c == KX(KE_LEFTMOUSE) || c == KX(KE_RIGHTMOUSE)) {
-                ec.ignore_drag_release = 0;
-                if (mouse_row >= msg_state.cmdline_first_row)
-                    mouse_click();
-            } else if (c == KX(KE_LEFTDRAG) || c == KX(KE_RIGHTDRAG)) {
-                if (!ec.ignore_drag_release && mouse_row >= msg_state.cmdline_first_row)
-                    mouse_click();
-            } else if (c == KX(KE_MIDDLEMOUSE)) {
-                if (cmdline_paste_register('*', 1) == 0)
-                    cmdline_paste_register(0, 1);
-            } else if (c == K_VSCROLLBAR || c == K_HSCROLLBAR || c == K_IGNORE || c == K_SELECT
-                       || c == K_MOUSEDOWN || c == K_MOUSEUP || c == KX(KE_X1MOUSE) || c == KX(KE_X1DRAG)
-                       || c == KX(KE_X1RELEASE) || c == KX(KE_X2MOUSE) || c == KX(KE_X2DRAG)
-                       || c == KX(KE_X2RELEASE) || c == KX(KE_LEFTMOUSE_NM) || c == KX(KE_LEFTRELEASE_NM)
-                       || c == KX(KE_MIDDLEDRAG) || c == KX(KE_MIDDLERELEASE) || c == K_CURSORHOLD) {
-                // ignored
-            } else {
-                if (c > 0)
-                    key_mod_mask = 0;
-                insert_key(c, &ec);
-            }
-            break;
-        }
+        *key = c;
+        insert_key(c, &L->ec);
+        return STEP_NEXT_KEY;
     }
+    L->ec.line_abandoned = 0;
+    if (cmdline_check_abbr(c + 0x100))
+        return STEP_NEXT_KEY;
+    if (!msg_state.cmdline_silent) {
+        // Messages of the command start below the typed line.
+        st->cursor = st->length;
+        cmdline_set_cursor_col();
+        cmdline_place_cursor();
+        msg_state.msg_cursor_col = 0;
+        screen_place_cursor(msg_state.msg_cursor_row, 0);
+        term_flush_output();
+    }
+    return STEP_END_LINE;
+}
 
-    // The end of the line.
+// 'wildchar', 'wildcharm' and a typed <S-Tab>.
+static int loop_completion_key(edit_loop_rec *L, int c)
+{
+    edit_call_rec *ec = &L->ec;
+    if (c == opt_global.p_wcm || (c == opt_global.p_wc && key_typed && !ec->line_abandoned)) {
+        if (completion_key(c, ec))
+            return STEP_NEXT_KEY;
+    }
+    ec->line_abandoned = 0;
+    if (c == TERMCAP2KEY('k', 'B') && key_typed) {
+        if (cmdline_complete_step(XMODE_EXPAND_KEEP, 0, &ec->expand)
+            && cmdline_complete_step(XMODE_PREV, 0, &ec->expand)
+            && cmdline_complete_step(XMODE_PREV, 0, &ec->expand))
+            return STEP_NEXT_KEY;
+    }
+    return STEP_GO;
+}
+
+// CTRL-A, CTRL-D, CTRL-L and CTRL-N/CTRL-P while matches are listed.
+// Returns 1 when the key was one of them.
+static int loop_match_keys(edit_loop_rec *L, int c)
+{
+    edit_call_rec *ec = &L->ec;
+    switch (c) {
+    case 1:   // CTRL-A
+        if (!cmdline_complete_step(XMODE_ALL, 0, &ec->expand))
+            insert_key(c, ec);
+        return 1;
+    case 4:   // CTRL-D
+        if (cmdline_show_matches(0, &ec->expand) == 0)
+            insert_key(c, ec);
+        else
+            cmdline_draw();
+        return 1;
+    case 12: {   // CTRL-L
+        int next = incsearch_ctrl_l(&ec->incsearch);
+        if (next > 0)
+            insert_key(next, ec);
+        else if (next < 0 && !cmdline_complete_step(XMODE_LONGEST, 0, &ec->expand))
+            insert_key(c, ec);
+        return 1;
+    }
+    case 14: case 16:   // CTRL-N, CTRL-P
+        if (ec->expand.match_count != -1) {
+            if (!cmdline_complete_step(c == 14 ? XMODE_NEXT : XMODE_PREV, 0, &ec->expand))
+                insert_key(c, ec);
+            return 1;
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// CTRL-N/CTRL-P without matches and the arrow and page keys walk the history.
+// Returns 1 when the key was one of them.
+static int loop_history_keys(edit_loop_rec *L, int c)
+{
+    switch (c) {
+    case 14: case 16:
+    case K_UP: case K_DOWN: case K_S_UP: case K_S_DOWN:
+    case K_PAGEUP: case K_PAGEDOWN: case K_KPAGEUP: case K_KPAGEDOWN:
+        if (history_step(c, &L->ec) < 0) {
+            L->ec.line_abandoned = 1;
+            L->done = 1;
+        }
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Cursor keys and <Insert>.  Returns 1 when the key was one of them.
+static int loop_motion_keys(edit_loop_rec *L, int c)
+{
+    cmdline_state_rec *st = L->st;
+    switch (c) {
+    case 2: case K_HOME: case K_C_HOME: case K_S_HOME: case K_KHOME:   // CTRL-B
+        st->cursor = 0;
+        cmdline_set_cursor_col();
+        return 1;
+    case 5: case K_END: case K_C_END: case K_S_END: case K_KEND:   // CTRL-E
+        while (move_right()) {}
+        return 1;
+    case K_RIGHT: case K_S_RIGHT: case K_C_RIGHT:
+        if (c == K_RIGHT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+            move_right();
+        } else {
+            while (move_right() && st->text[st->cursor] != ' ') {}
+        }
+        return 1;
+    case K_LEFT: case K_S_LEFT: case K_C_LEFT:
+        if (c == K_LEFT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+            move_left();
+        } else {
+            while (move_left() && (st->cursor == 0 || st->text[st->cursor - 1] != ' ')) {}
+        }
+        return 1;
+    case K_INS: case K_KINS:
+        if (cmdline_fkmap)
+            bell_flush_typeahead();
+        else
+            st->overstrike = static_cast<int16_t>(!st->overstrike);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Undoes what the loop set up when a deletion abandons the line.
+static void loop_fail_cleanup(edit_loop_rec *L)
+{
+    mem_free(L->ec.hist_prefix_text);
+    expand_cleanup(&L->ec.expand);
+    incsearch_end(&L->ec.incsearch);
+    editor_mode = L->saved_mode;
+    msg_state.msg_keep_scroll = L->saved_keep_scroll;
+    --redir_paused;
+    msg_state.msg_right_to_left = 0;
+}
+
+// CTRL-C/<Esc>, the deleting keys, the keys that insert something read
+// next (CTRL-K, CTRL-Q/CTRL-V, CTRL-R), CTRL-U and the map toggles.
+// STEP_FAIL when a deletion abandons the line; -1 when the key is not one.
+static int loop_text_keys(edit_loop_rec *L, int c)
+{
+    edit_call_rec *ec = &L->ec;
+    cmdline_state_rec *st = L->st;
+    switch (c) {
+    case KEY_CTRL_C: case KEY_ESC:
+        if (ex_mode_flag && !(normal_cmd_busy && typeahead.length == 0))
+            return STEP_GO;
+        ec->line_abandoned = 1;
+        L->done = 1;
+        return STEP_GO;
+    case KEY_BS_CHAR: case K_BS: case K_DEL: case K_KDEL: case KEY_CTRL_W:
+        if (delete_key(c, ec) < 0) {
+            loop_fail_cleanup(L);
+            return STEP_FAIL;
+        }
+        return STEP_GO;
+    case 11: {   // CTRL-K
+        ec->ignore_drag_release = 1;
+        scrollbar_input_blocked = 1;
+        cmdline_show_pending('?', 1);
+        int d = digraph_read_pair(1);
+        if (d != 0 && d != KEY_ESC)
+            insert_key(d, ec);
+        else
+            cmdline_draw();
+        return STEP_GO;
+    }
+    case 17: case KEY_CTRL_V: {   // CTRL-Q
+        ec->ignore_drag_release = 1;
+        cmdline_show_pending('^', 1);
+        int lit = insert_read_char_code();
+        ec->abbr_check_wanted = 0;
+        insert_key(lit, ec);
+        return STEP_GO;
+    }
+    case 18:   // CTRL-R
+        if (ctrl_r() < 0) {
+            ec->line_abandoned = 1;
+            L->done = 1;
+        }
+        return STEP_GO;
+    case 21:   // CTRL-U
+        cmdline_delete_to(0);
+        cmdline_draw();
+        return STEP_GO;
+    case 30:   // CTRL-^: language mappings on or off
+        if (map_has_lang_mappings()) {
+            editor_mode ^= MODE_LANGMAP;
+            if (cmdline_uses_imsearch(st->first_char == 0 ? '@' : st->first_char)) {
+                *cmdline_lang_option() = (editor_mode & MODE_LANGMAP) ? 1 : 0;
+                if (cmdline_lang_option() == &current_buffer->p_imsearch)
+                    opt_global.p_ims = current_buffer->p_imsearch;
+                else
+                    opt_global.p_imi = current_buffer->p_iminsert;
+            }
+            screen_request_status_curbuf();
+        }
+        return STEP_GO;
+    case 31:   // CTRL-_
+        if (!opt_global.p_ari) {
+            insert_key(c, ec);
+        } else if (opt_global.p_akm) {
+            cmdline_fkmap = static_cast<int16_t>(!cmdline_fkmap);
+            if (cmdline_fkmap)
+                st->overstrike = 0;
+        } else {
+            cmdline_hkmap = static_cast<int16_t>(!cmdline_hkmap);
+        }
+        return STEP_GO;
+    default:
+        return -1;
+    }
+}
+
+// Mouse keys, ignored keys, and inserting any other key.
+static void loop_other_key(edit_loop_rec *L, int c)
+{
+    edit_call_rec *ec = &L->ec;
+    if (c == KX(KE_LEFTRELEASE) || c == KX(KE_RIGHTRELEASE)) {
+        ec->ignore_drag_release = 1;
+    } else if (c == KX(KE_LEFTMOUSE) || c == KX(KE_RIGHTMOUSE)) {
+        ec->ignore_drag_release = 0;
+        if (mouse_row >= msg_state.cmdline_first_row)
+            mouse_click();
+    } else if (c == KX(KE_LEFTDRAG) || c == KX(KE_RIGHTDRAG)) {
+        if (!ec->ignore_drag_release && mouse_row >= msg_state.cmdline_first_row)
+            mouse_click();
+    } else if (c == KX(KE_MIDDLEMOUSE)) {
+        if (cmdline_paste_register('*', 1) == 0)
+            cmdline_paste_register(0, 1);
+    } else if (c == K_VSCROLLBAR || c == K_HSCROLLBAR || c == K_IGNORE || c == K_SELECT
+               || c == K_MOUSEDOWN || c == K_MOUSEUP || c == KX(KE_X1MOUSE) || c == KX(KE_X1DRAG)
+               || c == KX(KE_X1RELEASE) || c == KX(KE_X2MOUSE) || c == KX(KE_X2DRAG)
+               || c == KX(KE_X2RELEASE) || c == KX(KE_LEFTMOUSE_NM) || c == KX(KE_LEFTRELEASE_NM)
+               || c == KX(KE_MIDDLEDRAG) || c == KX(KE_MIDDLERELEASE) || c == K_CURSORHOLD) {
+        // ignored
+    } else {
+        if (c > 0)
+            key_mod_mask = 0;
+        insert_key(c, ec);
+    }
+}
+
+// Does what one editing key asks.  STEP_FAIL when the line is abandoned
+// without a result.
+static int loop_edit_key(edit_loop_rec *L, int c)
+{
+    if (loop_match_keys(L, c) || loop_history_keys(L, c) || loop_motion_keys(L, c))
+        return STEP_GO;
+    int r = loop_text_keys(L, c);
+    if (r >= 0)
+        return r;
+    loop_other_key(L, c);
+    return STEP_GO;
+}
+
+// Ends the line: adds it to the history, frees what an abandoned line
+// held and restores the state the loop changed.  Returns the line.
+static char_u *loop_end_line(edit_loop_rec *L)
+{
+    edit_call_rec *ec = &L->ec;
+    cmdline_state_rec *st = L->st;
+    int given_first_char = L->given_first_char;
     if (st->text != nullptr)
         cmdline_close_gap(st);
     msg_state.msg_right_to_left = 0;
     cmdline_fkmap = 0;
-    expand_cleanup(&ec.expand);
-    incsearch_end(&ec.incsearch);
-    mem_free(ec.hist_prefix_text);
+    expand_cleanup(&ec->expand);
+    incsearch_end(&ec->incsearch);
+    mem_free(ec->hist_prefix_text);
     if (st->text != nullptr && st->length > 0 && given_first_char != 0
-        && (ec.any_key_typed || ec.history_type == HIST_SEARCH)) {
-        hist_add_entry(ec.history_type, 1, ec.history_type == HIST_SEARCH ? given_first_char : '\0', st->text);
+        && (ec->any_key_typed || ec->history_type == HIST_SEARCH)) {
+        hist_add_entry(ec->history_type, 1, ec->history_type == HIST_SEARCH ? given_first_char : '\0', st->text);
         if (given_first_char == ':') {
             mem_free(cmdline_last_pending);
             cmdline_last_pending = str_dup(st->text);
         }
     }
-    if (ec.line_abandoned) {
+    if (ec->line_abandoned) {
         mem_free(st->text);
         st->text = nullptr;
         if (msg_lines_scrolled == 0)
@@ -1263,14 +1359,59 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
         cmdline_clear_pending = 1;
     }
     msg_check_last_line();
-    msg_state.msg_keep_scroll = saved_keep_scroll;
+    msg_state.msg_keep_scroll = L->saved_keep_scroll;
     --redir_paused;
-    if (ec.any_key_typed)
+    if (ec->any_key_typed)
         msg_enter_pending = 0;
-    editor_mode = saved_mode;
+    editor_mode = L->saved_mode;
     char_u *result = st->text;
     st->text = nullptr;
     return result;
+}
+
+char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
+{
+    edit_loop_rec loop{};
+    edit_loop_rec *L = &loop;
+    L->saved_mode = editor_mode;
+    L->st = &cmdline_state;
+    L->count = count;
+    L->given_first_char = first_char;
+    if (L->given_first_char > 0)
+        cmdline_last_first_char = static_cast<int16_t>(L->given_first_char);
+    if (!begin_line(first_char, indent, &L->ec)) {
+        L->st->text = nullptr;
+        return nullptr;
+    }
+    L->saved_keep_scroll = msg_state.msg_keep_scroll;
+    msg_state.msg_keep_scroll = 0;
+    editor_mode = MODE_CMDLINE;
+    if (cmdline_uses_imsearch(first_char) && *cmdline_lang_option() == 1)
+        editor_mode |= MODE_LANGMAP;
+    digraph_backspace_combine(-1);
+    incsearch_begin(&L->ec.incsearch);
+
+    while (!L->done) {
+        int c = 0;
+        if (loop_read_key(L, &c) == STEP_NEXT_KEY)
+            continue;
+        c = loop_map_key(L, c);
+        int r = loop_prefix_key(L, &c);
+        if (r == STEP_GO)
+            r = loop_end_key(L, &c);
+        if (r == STEP_NEXT_KEY)
+            continue;
+        if (r == STEP_END_LINE)
+            break;
+        if (loop_completion_key(L, c) == STEP_NEXT_KEY)
+            continue;
+        if (c == 0 || c == KEY_NUL)
+            c = KEY_NL;
+        L->ec.abbr_check_wanted = 1;
+        if (loop_edit_key(L, c) == STEP_FAIL)
+            return nullptr;
+    }
+    return loop_end_line(L);
 }
 
 char_u *cmdline_get_input(int first_char, int prompt_attr, int complete_kind, const char_u *complete_arg,
