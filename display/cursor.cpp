@@ -445,7 +445,7 @@ int view_text_offset(window_rec *wp)
     int n = 0;
     if (wp->options.p_number)
         n += win_number_column_width(wp) + 1;
-    if (wp == current_window && cmdwin_type != 0)
+    if (wp == current_window && cmdline_global_state.cmdwin_type != 0)
         n++;
     n += (int)wp->options.p_foldcolumn;
     if (win_has_sign_column(wp))

@@ -87,8 +87,8 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     int col = 0;
     int fattr = hl_occasion_attrs[HLO_FOLDED];
     char_u buf[256];
-    if (wp == current_window && cmdwin_type != 0) {
-        char_u c = (char_u)cmdwin_type;
+    if (wp == current_window && cmdline_global_state.cmdwin_type != 0) {
+        char_u c = (char_u)cmdline_global_state.cmdwin_type;
         screen_line_put_text(col++, 1, hl_occasion_attrs[HLO_NON_TEXT], &c);
     }
     int fdc = (int)wp->options.p_foldcolumn;
@@ -293,8 +293,9 @@ static void draw_line_area(draw_state_rec *st)
             if (area_start >= 0)
                 area_attr = hl_occasion_attrs[HLO_VISUAL];
         }
-    } else if (incsearch_shown && wp == current_window && lnum >= wp->cursor.lnum
-               && lnum <= wp->cursor.lnum + incsearch_match_lines) {
+    } else if (cmdline_global_state.incsearch_shown && wp == current_window
+               && lnum >= wp->cursor.lnum
+               && lnum <= wp->cursor.lnum + cmdline_global_state.incsearch_match_lines) {
         // The match of an incremental search, from the cursor to its end.
         int s;
         area_start = 0;
@@ -303,8 +304,8 @@ static void draw_line_area(draw_state_rec *st)
             area_start = s;
         }
         area_end = MAXCOL;
-        if (lnum == wp->cursor.lnum + incsearch_match_lines) {
-            pos_rec end = {lnum, incsearch_match_endcol, 0};
+        if (lnum == wp->cursor.lnum + cmdline_global_state.incsearch_match_lines) {
+            pos_rec end = {lnum, cmdline_global_state.incsearch_match_endcol, 0};
             pos_virtual_cols_ve(wp, &end, &s, NULL, NULL);
             area_end = s;
         }
@@ -471,8 +472,8 @@ static void draw_line_left_columns(draw_state_rec *st)
     int width = st->width;
     int col = 0;
     char_u tmp[40];
-    if (wp == current_window && cmdwin_type != 0) {
-        tmp[0] = (char_u)cmdwin_type;
+    if (wp == current_window && cmdline_global_state.cmdwin_type != 0) {
+        tmp[0] = (char_u)cmdline_global_state.cmdwin_type;
         screen_line_put_text(col++, 1, st->attr_nontext, tmp);
     }
     if (st->fdc > 0) {

@@ -72,9 +72,10 @@ void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_
         screen_paint_rect(wp->row + row, wp->row + endrow, wp->col + wp->width - n - 1,
                           wp->col + wp->width - n, c1, c2, attr);
     } else {
-        if (wp == current_window && cmdwin_type != 0) {
+        if (wp == current_window && cmdline_global_state.cmdwin_type != 0) {
             screen_paint_rect(wp->row + row, wp->row + endrow, wp->col + n, wp->col + n + 1,
-                              cmdwin_type, ' ', hl_occasion_attrs[HLO_NON_TEXT]);
+                              cmdline_global_state.cmdwin_type, ' ',
+                              hl_occasion_attrs[HLO_NON_TEXT]);
             n++;
         }
         screen_paint_rect(wp->row + row, wp->row + endrow, wp->col + n, wp->col + wp->width,

@@ -214,7 +214,7 @@ static int mouse_jump_unmoved(int flags, int row)
         return MJ_IN_SEP_LINE;
     if ((flags & MJ_END_VISUAL) && visual_active)
         visual_mode_end();
-    if (cmdwin_type != 0 && row < current_window->row)
+    if (cmdline_global_state.cmdwin_type != 0 && row < current_window->row)
         return MJ_IN_OTHER_WIN;
     return MJ_IN_BUFFER;
 }
@@ -239,7 +239,7 @@ static int mouse_jump_drag_in_window(int flags, int button, int *row, int *col)
     }
     if ((flags & MJ_END_VISUAL) && visual_active)
         visual_mode_end();
-    if (cmdwin_type != 0 && *row < wp->row)
+    if (cmdline_global_state.cmdwin_type != 0 && *row < wp->row)
         return MJ_IN_OTHER_WIN;
     *row -= wp->row;
     *col -= wp->col;
@@ -292,7 +292,7 @@ static int mouse_jump_click_window(int flags, window_rec *old_win, int *row, int
         else if (!on_status && !on_sep && (flags & MJ_END_VISUAL) && *col >= (int)wp->options.p_foldcolumn)
             visual_mode_end();
     }
-    if (cmdwin_type != 0 && wp != current_window) {
+    if (cmdline_global_state.cmdwin_type != 0 && wp != current_window) {
         if (on_status && wp->row + wp->height + wp->status_height == current_window->row)
             return MJ_IN_STATUS_LINE;
         return MJ_IN_OTHER_WIN;
@@ -384,7 +384,7 @@ int ui_mouse_jump(int flags, int button, int *past_line)
         if (r >= 0)
             return r;
         window_rec *wp = current_window;
-        int fstart = (cmdwin_type != 0 && wp == current_window) ? 1 : 0;
+        int fstart = (cmdline_global_state.cmdwin_type != 0 && wp == current_window) ? 1 : 0;
         int fcol = wp->options.p_rightleft ? wp->width - 1 - col : col;
         in_fold_col = fcol >= fstart && fcol < fstart + (int)wp->options.p_foldcolumn;
     }

@@ -243,7 +243,7 @@ static void win_cmd_split_ident(int key, int32_t count, int32_t n1)
 void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
 {
     int32_t n1 = count != 0 ? count : 1;
-    if (cmdwin_type != 0 && !allowed_in_cmdwin(key)) {
+    if (cmdline_global_state.cmdwin_type != 0 && !allowed_in_cmdwin(key)) {
         emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
         return;
     }

@@ -144,7 +144,8 @@ static void stuff_ctrl_o_in_insert(void)
 static int click_tabline(int is_click)
 {
     click_seen = 0;
-    if (!is_click || cmdwin_type != 0 || mouse_col < 0 || mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
+    if (!is_click || cmdline_global_state.cmdwin_type != 0 || mouse_col < 0
+        || mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
         return 1;
     int v = screen_col_tabpage[mouse_col];
     if (v < 0) {

@@ -124,7 +124,7 @@ int digraph_lookup(int c1, int c2, int meta)
 static void digraph_show_key(int c, int for_cmdline)
 {
     if (for_cmdline) {
-        if (char_cells(c) == 1 && cmdline_masked == 0)
+        if (char_cells(c) == 1 && cmdline_global_state.cmdline_masked == 0)
             cmdline_show_pending(c, 1);
     } else {
         showcmd_add_char(c);

@@ -49,7 +49,7 @@ int format_text_width(int use_default)
     int width = static_cast<int>(buf->p_textwidth);
     if (width == 0 && buf->p_wrapmargin != 0) {
         width = wp->width - static_cast<int>(buf->p_wrapmargin);
-        if (cmdwin_type != 0)
+        if (cmdline_global_state.cmdwin_type != 0)
             --width;
         width -= static_cast<int>(wp->options.p_foldcolumn);
         if (buf->first_sign != nullptr)

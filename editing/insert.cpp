@@ -1622,7 +1622,7 @@ static int insert_leaving_key(insert_run_rec *st)
     case KEY_CTRL_C:
         if (st->c == KEY_ESC && insert_check_abbreviation(KEY_ESC + ABBR_END_KEY))
             return 1;
-        if (st->c == KEY_CTRL_C && cmdwin_type != 0) {
+        if (st->c == KEY_CTRL_C && cmdline_global_state.cmdwin_type != 0) {
             // back to editing the command line
             cmdwin_result = K_IGNORE;
             interrupt_flag = 0;
@@ -1646,7 +1646,7 @@ static int insert_leaving_key(insert_run_rec *st)
         break;
     case KEY_CR:
     case KEY_NL:
-        if (cmdwin_type != 0) {
+        if (cmdline_global_state.cmdwin_type != 0) {
             // the command-line window executes the cursor line
             cmdwin_result = KEY_CR;
             st->count = 0;

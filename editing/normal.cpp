@@ -197,7 +197,10 @@ static int cursor_moved_since(const pos_rec &p)
         || p.coladd != current_window->cursor.coladd;
 }
 
-static int text_locked(void) { return cmdwin_type != 0 || text_lock_depth > 0; }
+static int text_locked(void)
+{
+    return cmdline_global_state.cmdwin_type != 0 || text_lock_depth > 0;
+}
 
 // The cursor shape follows the mode.
 static void cursor_shape_update(void)
@@ -438,7 +441,7 @@ static int normal_find_command(normal_cmd_rec *st)
     }
     if (text_locked() && (normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED)) {
         oparg_cancel_beep(oap);
-        if (cmdwin_type != 0)
+        if (cmdline_global_state.cmdwin_type != 0)
             emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
         else
             emsg_show("E523: Not allowed here");

@@ -58,14 +58,16 @@ void normal_escape(cmdarg_rec *cap)
     int no_reason = oap->op_kind == OPKIND_NONE && cap->count_before_op == 0 && cap->count == 0
         && oap->reg_name == 0 && !opt_global.p_im;
     if (cap->table_arg) {   // CTRL-C
-        if (insert_restart_cmd == 0 && cmdwin_type == 0 && !visual_active && no_reason)
+        if (insert_restart_cmd == 0 && cmdline_global_state.cmdwin_type == 0 && !visual_active
+            && no_reason)
             msg_show(reinterpret_cast<const char_u *>("Type  :quit<Enter>  to exit Jub"));
         if (!opt_global.p_im)
             insert_restart_cmd = 0;
     }
     // The command-line window goes back to the command line on CTRL-C, and
     // on <Esc> when it has nothing else to cancel.
-    if (cmdwin_type != 0 && (cap->table_arg || (no_reason && !visual_active))) {
+    if (cmdline_global_state.cmdwin_type != 0
+        && (cap->table_arg || (no_reason && !visual_active))) {
         cmdwin_result = K_IGNORE;
         interrupt_flag = 0;
         oparg_clear(oap);
@@ -96,7 +98,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
     if (insert_restart_cmd != 0 && opt_global.p_smd && msg_state.msg_quiet_level == 0)
         cmdline_clear_pending = 1;
     insert_restart_cmd = 0;
-    if (cmdwin_type != 0)
+    if (cmdline_global_state.cmdwin_type != 0)
         cmdwin_result = KEY_CTRL_C;
     if (visual_active) {
         visual_mode_end();
@@ -341,7 +343,7 @@ void normal_move_down(cmdarg_rec *cap)
         normal_page_scroll(cap);
         return;
     }
-    if (cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
+    if (cmdline_global_state.cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
         && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
         cmdwin_result = KEY_CR;   // the command-line window executes the line
         return;
@@ -476,7 +478,7 @@ void normal_g_prefix(cmdarg_rec *cap)
 void normal_line_op_motion(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
-    if (cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
+    if (cmdline_global_state.cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
         && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
         cmdwin_result = KEY_CR;   // the command-line window executes the line
         return;

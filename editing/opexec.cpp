@@ -132,11 +132,11 @@ static void op_redo_for_motion(oparg_rec *oap, cmdarg_rec *cap)
         redobuf_add_key(cap->third_key);
     if (cap->cmd_key == ':') {
         // the typed command line follows
-        if (cmdline_repeat_copy != nullptr) {
-            redobuf_add_literal(-1, cmdline_repeat_copy);
+        if (cmdline_global_state.cmdline_repeat_copy != nullptr) {
+            redobuf_add_literal(-1, cmdline_global_state.cmdline_repeat_copy);
             redobuf_add_key('\n');
-            mem_free(cmdline_repeat_copy);
-            cmdline_repeat_copy = nullptr;
+            mem_free(cmdline_global_state.cmdline_repeat_copy);
+            cmdline_global_state.cmdline_repeat_copy = nullptr;
         } else {
             redobuf_reset();
         }

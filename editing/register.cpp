@@ -204,9 +204,9 @@ int reg_special_contents(int name, int for_insert, int *is_new_copy, char_u **te
         return 1;
     }
     case ':':
-        if (cmdline_last_executed == nullptr && for_insert)
+        if (cmdline_global_state.cmdline_last_executed == nullptr && for_insert)
             emsg_show("E30: No previous command line");
-        *text = cmdline_last_executed;
+        *text = cmdline_global_state.cmdline_last_executed;
         return 1;
     case '/':
         *text = search_last_pattern_text();
@@ -414,14 +414,14 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
     if (name == '_')
         return 1;
     if (name == ':') {
-        if (cmdline_last_executed == nullptr) {
+        if (cmdline_global_state.cmdline_last_executed == nullptr) {
             emsg_show("E30: No previous command line");
             return 0;
         }
-        mem_free(cmdline_last_pending);
-        cmdline_last_pending = nullptr;
+        mem_free(cmdline_global_state.cmdline_last_pending);
+        cmdline_global_state.cmdline_last_pending = nullptr;
         // control characters are typed literally
-        const char_u *src = cmdline_last_executed;
+        const char_u *src = cmdline_global_state.cmdline_last_executed;
         if (visual_active && std::strncmp(reinterpret_cast<const char *>(src), "'<,'>", 5) == 0)
             src += 5;
         size_t n = 0;
@@ -763,7 +763,7 @@ void ex_show_registers(excmd_arg_rec *eap)
     char_u *dot = insert_last_text_copy();
     show_computed('.', arg, dot);
     mem_free(dot);
-    show_computed(':', arg, cmdline_last_executed);
+    show_computed(':', arg, cmdline_global_state.cmdline_last_executed);
     show_computed('%', arg, current_buffer->display_name);
     buffer_rec *alt = buf_find_by_number(0);
     show_computed('#', arg, alt != nullptr ? alt->display_name : nullptr);

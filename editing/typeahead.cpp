@@ -595,7 +595,8 @@ static int fetch_wait_for_input(fetch_rec *st)
         }
         if (opt_global.p_im && (editor_mode & MODE_INSERT))
             st->c = 12;
-        else if ((editor_mode & MODE_CMDLINE) || (cmdwin_type != 0 && normal_end_char == 27))
+        else if ((editor_mode & MODE_CMDLINE)
+                 || (cmdline_global_state.cmdwin_type != 0 && normal_end_char == 27))
             st->c = 3;
         else
             st->c = 27;

@@ -40,13 +40,6 @@
 #include "syntax/highlight.h"
 #include "syntax/syncmd.h"
 
-// The match shown now (-1: the text as typed), the text as typed before
-// the first match replaced it, and whether matches are listed by their last
-// path component only.
-int16_t expand_match_index = -1;
-char_u *expand_orig_text;
-int16_t cmdline_show_tail;
-
 // The longest directory and pattern tried for a command along $PATH.
 constexpr size_t SHELLCMD_PATH_MAX = 4096;
 
@@ -828,34 +821,39 @@ char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int option
         if (xp->match_count <= 0)
             return nullptr;
         if (mode == XMODE_PREV) {
-            if (expand_match_index == -1)
-                expand_match_index = xp->match_count;
-            --expand_match_index;
+            if (cmdline_global_state.expand_match_index == -1)
+                cmdline_global_state.expand_match_index = xp->match_count;
+            --cmdline_global_state.expand_match_index;
         } else {
-            ++expand_match_index;
+            ++cmdline_global_state.expand_match_index;
         }
-        if (expand_match_index < 0)
-            expand_match_index = static_cast<int16_t>(expand_orig_text != nullptr ? -1 : xp->match_count - 1);
-        else if (expand_match_index >= xp->match_count)
-            expand_match_index = static_cast<int16_t>(expand_orig_text != nullptr ? -1 : 0);
+        if (cmdline_global_state.expand_match_index < 0)
+            cmdline_global_state.expand_match_index = static_cast<int16_t>(
+                cmdline_global_state.expand_orig_text != nullptr ? -1 : xp->match_count - 1);
+        else if (cmdline_global_state.expand_match_index >= xp->match_count)
+            cmdline_global_state.expand_match_index =
+                static_cast<int16_t>(cmdline_global_state.expand_orig_text != nullptr ? -1 : 0);
         if (opt_global.p_wmnu)
-            screen_draw_match_bar(xp->match_count, expand_match_index, cmdline_show_tail, xp->matches, xp);
-        return str_dup(expand_match_index < 0 ? expand_orig_text : xp->matches[expand_match_index]);
+            screen_draw_match_bar(xp->match_count, cmdline_global_state.expand_match_index,
+                                  cmdline_global_state.cmdline_show_tail, xp->matches, xp);
+        return str_dup(cmdline_global_state.expand_match_index < 0
+                           ? cmdline_global_state.expand_orig_text
+                           : xp->matches[cmdline_global_state.expand_match_index]);
     }
     if (mode != XMODE_ALL && mode != XMODE_LONGEST) {
         expand_cleanup(xp);
-        mem_free(expand_orig_text);
-        expand_orig_text = nullptr;
+        mem_free(cmdline_global_state.expand_orig_text);
+        cmdline_global_state.expand_orig_text = nullptr;
     }
-    expand_match_index = 0;
+    cmdline_global_state.expand_match_index = 0;
     if (mode == XMODE_FREE) {
         mem_free(orig);
         return nullptr;
     }
     char_u *result = nullptr;
     if (xp->match_count == -1) {
-        mem_free(expand_orig_text);
-        expand_orig_text = orig;
+        mem_free(cmdline_global_state.expand_orig_text);
+        cmdline_global_state.expand_orig_text = orig;
         int count = 0;
         char_u **matches = nullptr;
         int ok = collect_matches(xp, text, &count, &matches, options);
@@ -868,7 +866,7 @@ char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int option
             if (!(options & XOPT_SILENT))
                 emsg_show_str("E480: No match: %s", reinterpret_cast<const char *>(text));
         } else {
-            escape_matches(xp, expand_orig_text, count, matches, options);
+            escape_matches(xp, cmdline_global_state.expand_orig_text, count, matches, options);
             if (mode != XMODE_ALL && mode != XMODE_LONGEST) {
                 int candidates = count;
                 if ((xp->kind == XKIND_FILE || xp->kind == XKIND_DIR) && count > 1) {
@@ -911,7 +909,7 @@ char_u *expand_one_result(expand_rec *xp, char_u *text, char_u *orig, int option
         if (differs && !(options & XOPT_NO_BEEP))
             bell_ring();
         result = str_dup_len(static_cast<uint32_t>(len), xp->matches[0]);
-        expand_match_index = -1;
+        cmdline_global_state.expand_match_index = -1;
     }
     if (mode == XMODE_ALL && xp->match_count > 0) {
         size_t total = 0;
@@ -944,7 +942,7 @@ int cmdline_complete_step(int mode, int options, expand_rec *xp)
     }
     if (xp->match_count == -1) {
         cmdline_set_expand_context(xp);
-        cmdline_show_tail = static_cast<int16_t>(show_tail_wanted(xp));
+        cmdline_global_state.cmdline_show_tail = static_cast<int16_t>(show_tail_wanted(xp));
     }
     if (xp->kind == XKIND_UNSUCCESSFUL) {
         bell_flush_typeahead();
@@ -1079,7 +1077,7 @@ int cmdline_show_matches(int wildmenu, expand_rec *xp)
     } else {
         matches = xp->matches;
         count = xp->match_count;
-        showtail = cmdline_show_tail;
+        showtail = cmdline_global_state.cmdline_show_tail;
     }
     if (!wildmenu) {
         msg_state.msg_line_has_text = 0;

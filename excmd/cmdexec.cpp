@@ -265,8 +265,9 @@ static int take_next_line(run_state_rec *rs)
     if (rs->line_index < 0 && cs->loop_count == 0 && line_is_loop_start(rs->text))
         rs->line_index = loop_line_store(ll, rs->text);
     if (rs->flags & EXRUN_KEEP_LINE) {
-        mem_free(cmdline_repeat_copy);
-        cmdline_repeat_copy = rs->lines_read++ == 0 ? str_dup(rs->text) : nullptr;
+        mem_free(cmdline_global_state.cmdline_repeat_copy);
+        cmdline_global_state.cmdline_repeat_copy =
+            rs->lines_read++ == 0 ? str_dup(rs->text) : nullptr;
     }
     return 1;
 }
@@ -337,10 +338,11 @@ static int run_one_command(run_state_rec *rs)
     if (next == nullptr) {
         mem_free(rs->text);
         rs->text = nullptr;
-        if (rs->getter == cmdline_typed_line_getter && cmdline_last_pending != nullptr) {
-            mem_free(cmdline_last_executed);
-            cmdline_last_executed = cmdline_last_pending;
-            cmdline_last_pending = nullptr;
+        if (rs->getter == cmdline_typed_line_getter
+            && cmdline_global_state.cmdline_last_pending != nullptr) {
+            mem_free(cmdline_global_state.cmdline_last_executed);
+            cmdline_global_state.cmdline_last_executed = cmdline_global_state.cmdline_last_pending;
+            cmdline_global_state.cmdline_last_pending = nullptr;
         }
     } else {
         std::memmove(rs->text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);

@@ -23,11 +23,6 @@
 #include "storage/buffer.h"
 #include "storage/infofile.h"
 
-hist_entry_rec *hist_lists[HIST_TYPE_COUNT];
-int16_t hist_newest[HIST_TYPE_COUNT] = {-1, -1, -1, -1, -1};
-int16_t hist_counter[HIST_TYPE_COUNT];
-int16_t hist_length;
-int32_t hist_search_map_tick = -1;
 const char *const hist_names[HIST_TYPE_COUNT] = {"cmd", "search", "expr", "input", "debug"};
 
 static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
@@ -59,7 +54,8 @@ int hist_type_by_name(const char_u *name)
     size_t len = std::strlen(reinterpret_cast<const char *>(name));
     if (len == 0) {
         cmdline_state_rec *st = cmdline_current_state();
-        return hist_type_of_char(st == nullptr ? cmdline_last_first_char : st->first_char);
+        return hist_type_of_char(st == nullptr ? cmdline_global_state.cmdline_last_first_char
+                                               : st->first_char);
     }
     for (int i = 0; i < HIST_TYPE_COUNT; ++i)
         if (len <= std::strlen(hist_names[i]) && same_ignoring_case(len, hist_names[i], name))
@@ -82,8 +78,8 @@ int hist_resize(void)
     int newlen = static_cast<int16_t>(opt_global.p_hi);
     if (newlen < 0)
         newlen = 0;
-    if (newlen == hist_length)
-        return hist_length;
+    if (newlen == cmdline_global_state.hist_length)
+        return cmdline_global_state.hist_length;
     hist_entry_rec *rings[HIST_TYPE_COUNT] = {};
     for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
         if (newlen == 0)
@@ -94,31 +90,31 @@ int hist_resize(void)
             for (int k = 0; k < t; ++k)
                 mem_free(rings[k]);
             if (t == 0)
-                return hist_length;
+                return cmdline_global_state.hist_length;
             // A later ring could not be had: every history is dropped.
             for (int k = 0; k < HIST_TYPE_COUNT; ++k)
                 hist_clear_all_of(k);
             for (int k = 0; k < HIST_TYPE_COUNT; ++k) {
-                mem_free(hist_lists[k]);
-                hist_lists[k] = nullptr;
+                mem_free(cmdline_global_state.hist_lists[k]);
+                cmdline_global_state.hist_lists[k] = nullptr;
             }
-            hist_length = 0;
+            cmdline_global_state.hist_length = 0;
             return 0;
         }
     }
     for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
-        hist_entry_rec *old = hist_lists[t];
+        hist_entry_rec *old = cmdline_global_state.hist_lists[t];
         hist_entry_rec *ring = rings[t];
-        int newest = hist_newest[t];
+        int newest = cmdline_global_state.hist_newest[t];
         if (newest < 0 || old == nullptr) {
-            hist_newest[t] = -1;
-        } else if (newlen > hist_length) {
+            cmdline_global_state.hist_newest[t] = -1;
+        } else if (newlen > cmdline_global_state.hist_length) {
             // Growing: the slots up to the newest stay, then empty ones,
             // then the older entries.
             for (int i = 0; i <= newest; ++i)
                 ring[i] = old[i];
-            for (int i = newest + 1; i < hist_length; ++i)
-                ring[i + newlen - hist_length] = old[i];
+            for (int i = newest + 1; i < cmdline_global_state.hist_length; ++i)
+                ring[i + newlen - cmdline_global_state.hist_length] = old[i];
         } else {
             // Shrinking: the newest entries fill the ring from its end.
             int j = newest;
@@ -126,41 +122,41 @@ int hist_resize(void)
                 ring[i] = old[j];
                 old[j].text = nullptr;
                 if (--j < 0)
-                    j = hist_length - 1;
+                    j = cmdline_global_state.hist_length - 1;
                 if (j == newest)
                     break;
             }
-            for (int i = 0; i < hist_length; ++i)
+            for (int i = 0; i < cmdline_global_state.hist_length; ++i)
                 mem_free(old[i].text);
-            hist_newest[t] = static_cast<int16_t>(newlen - 1);
+            cmdline_global_state.hist_newest[t] = static_cast<int16_t>(newlen - 1);
         }
         if (newlen == 0)
-            hist_newest[t] = -1;
+            cmdline_global_state.hist_newest[t] = -1;
         mem_free(old);
-        hist_lists[t] = ring;
+        cmdline_global_state.hist_lists[t] = ring;
     }
-    hist_length = static_cast<int16_t>(newlen);
-    return hist_length;
+    cmdline_global_state.hist_length = static_cast<int16_t>(newlen);
+    return cmdline_global_state.hist_length;
 }
 
 void hist_clear_all_of(int type)
 {
-    if (hist_lists[type] != nullptr)
-        for (int i = 0; i < hist_length; ++i)
-            slot_clear(&hist_lists[type][i]);
-    hist_newest[type] = -1;
-    hist_counter[type] = 0;
+    if (cmdline_global_state.hist_lists[type] != nullptr)
+        for (int i = 0; i < cmdline_global_state.hist_length; ++i)
+            slot_clear(&cmdline_global_state.hist_lists[type][i]);
+    cmdline_global_state.hist_newest[type] = -1;
+    cmdline_global_state.hist_counter[type] = 0;
 }
 
 // The entry numbers of a ring are handed out again when it moves an entry.
-static int16_t next_number(int type) { return ++hist_counter[type]; }
+static int16_t next_number(int type) { return ++cmdline_global_state.hist_counter[type]; }
 
 int hist_find_and_move(int type, const char_u *text, int move)
 {
-    if (hist_length == 0 || hist_newest[type] < 0)
+    if (cmdline_global_state.hist_length == 0 || cmdline_global_state.hist_newest[type] < 0)
         return 0;
-    hist_entry_rec *ring = hist_lists[type];
-    int i = hist_newest[type];
+    hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
+    int i = cmdline_global_state.hist_newest[type];
     int found = -1;
     do {
         if (ring[i].text == nullptr)
@@ -170,16 +166,16 @@ int hist_find_and_move(int type, const char_u *text, int move)
             break;
         }
         if (--i < 0)
-            i = hist_length - 1;
-    } while (i != hist_newest[type]);
+            i = cmdline_global_state.hist_length - 1;
+    } while (i != cmdline_global_state.hist_newest[type]);
     if (found < 0)
         return 0;
     if (!move)
         return 1;
     hist_entry_rec moved = ring[found];
-    int newest = hist_newest[type];
+    int newest = cmdline_global_state.hist_newest[type];
     while (i != newest) {
-        int next = i + 1 >= hist_length ? 0 : i + 1;
+        int next = i + 1 >= cmdline_global_state.hist_length ? 0 : i + 1;
         ring[i] = ring[next];
         i = next;
     }
@@ -190,27 +186,29 @@ int hist_find_and_move(int type, const char_u *text, int move)
 
 void hist_add_entry(int type, int from_mapping, int separator, const char_u *text)
 {
-    if (hist_length == 0 && hist_resize() == 0)
+    if (cmdline_global_state.hist_length == 0 && hist_resize() == 0)
         return;
     if (type < 0 || type >= HIST_TYPE_COUNT)
         return;
-    hist_entry_rec *ring = hist_lists[type];
+    hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
     if (type == HIST_SEARCH && from_mapping) {
         // Two searches of one mapping: only the last is kept.
-        if (hist_search_map_tick == map_tick && hist_newest[type] >= 0) {
-            slot_clear(&ring[hist_newest[type]]);
-            --hist_counter[type];
-            if (--hist_newest[type] < 0)
-                hist_newest[type] = static_cast<int16_t>(hist_length - 1);
-            if (ring[hist_newest[type]].text == nullptr)
-                hist_newest[type] = -1;
+        if (cmdline_global_state.hist_search_map_tick == map_tick
+            && cmdline_global_state.hist_newest[type] >= 0) {
+            slot_clear(&ring[cmdline_global_state.hist_newest[type]]);
+            --cmdline_global_state.hist_counter[type];
+            if (--cmdline_global_state.hist_newest[type] < 0)
+                cmdline_global_state.hist_newest[type] =
+                    static_cast<int16_t>(cmdline_global_state.hist_length - 1);
+            if (ring[cmdline_global_state.hist_newest[type]].text == nullptr)
+                cmdline_global_state.hist_newest[type] = -1;
         }
-        hist_search_map_tick = -1;
+        cmdline_global_state.hist_search_map_tick = -1;
     }
     if (!hist_find_and_move(type, text, 1)) {
-        if (++hist_newest[type] >= hist_length)
-            hist_newest[type] = 0;
-        hist_entry_rec *e = &ring[hist_newest[type]];
+        if (++cmdline_global_state.hist_newest[type] >= cmdline_global_state.hist_length)
+            cmdline_global_state.hist_newest[type] = 0;
+        hist_entry_rec *e = &ring[cmdline_global_state.hist_newest[type]];
         mem_free(e->text);
         size_t len = std::strlen(reinterpret_cast<const char *>(text));
         e->text = static_cast<char_u *>(lalloc(static_cast<uint32_t>(len + 2), 0));
@@ -223,36 +221,37 @@ void hist_add_entry(int type, int from_mapping, int separator, const char_u *tex
         e->secret = static_cast<int8_t>(buf_any_encrypted_loaded());
     }
     if (type == HIST_SEARCH && from_mapping)
-        hist_search_map_tick = map_tick;
+        cmdline_global_state.hist_search_map_tick = map_tick;
 }
 
 int hist_newest_number(int type)
 {
-    if (hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT || hist_newest[type] < 0)
+    if (cmdline_global_state.hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT
+        || cmdline_global_state.hist_newest[type] < 0)
         return -1;
-    return hist_lists[type][hist_newest[type]].number;
+    return cmdline_global_state.hist_lists[type][cmdline_global_state.hist_newest[type]].number;
 }
 
 int hist_slot_of(int type, int n)
 {
-    if (hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT || n == 0)
+    if (cmdline_global_state.hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT || n == 0)
         return -1;
-    int newest = hist_newest[type];
+    int newest = cmdline_global_state.hist_newest[type];
     if (newest < 0)
         return -1;
-    hist_entry_rec *ring = hist_lists[type];
+    hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
     int i;
     if (n < 0) {
-        if (-n > hist_length)
+        if (-n > cmdline_global_state.hist_length)
             return -1;
         i = newest + n + 1;
         if (i < 0)
-            i += hist_length;
+            i += cmdline_global_state.hist_length;
     } else {
         i = newest;
         while (ring[i].number != n) {
             if (--i < 0)
-                i = hist_length - 1;
+                i = cmdline_global_state.hist_length - 1;
             if (i == newest)
                 return -1;
         }
@@ -263,12 +262,12 @@ int hist_slot_of(int type, int n)
 const char_u *hist_get_entry(int type, int n)
 {
     int i = hist_slot_of(type, n);
-    return i < 0 ? text_of("") : hist_lists[type][i].text;
+    return i < 0 ? text_of("") : cmdline_global_state.hist_lists[type][i].text;
 }
 
 int hist_clear_type(int type)
 {
-    if (hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT)
+    if (cmdline_global_state.hist_length == 0 || type < 0 || type >= HIST_TYPE_COUNT)
         return 0;
     hist_clear_all_of(type);
     return 1;
@@ -276,16 +275,16 @@ int hist_clear_type(int type)
 
 int hist_delete_matching(int type, const char_u *pattern)
 {
-    if (*pattern == '\0' || type < 0 || type >= HIST_TYPE_COUNT || hist_length == 0
-        || hist_newest[type] < 0)
+    if (*pattern == '\0' || type < 0 || type >= HIST_TYPE_COUNT
+        || cmdline_global_state.hist_length == 0 || cmdline_global_state.hist_newest[type] < 0)
         return 0;
     regmatch_rec rm{};
     rm.prog = regex_compile(pattern, RE_MAGIC | RE_STRING);
     if (rm.prog == nullptr)
         return 0;
     rm.ignore_case = 0;
-    hist_entry_rec *ring = hist_lists[type];
-    int newest = hist_newest[type];
+    hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
+    int newest = cmdline_global_state.hist_newest[type];
     int keep = newest;   // where the next kept entry goes
     int i = newest;
     int found = 0;
@@ -302,14 +301,14 @@ int hist_delete_matching(int type, const char_u *pattern)
                 ring[i].number = 0;
             }
             if (--keep < 0)
-                keep = hist_length - 1;
+                keep = cmdline_global_state.hist_length - 1;
         }
         if (--i < 0)
-            i = hist_length - 1;
+            i = cmdline_global_state.hist_length - 1;
     } while (i != newest);
     mem_free(rm.prog);
     if (ring[newest].text == nullptr)
-        hist_newest[type] = -1;
+        cmdline_global_state.hist_newest[type] = -1;
     return found;
 }
 
@@ -318,21 +317,22 @@ int hist_delete_index(int type, int n)
     int i = hist_slot_of(type, n);
     if (i < 0)
         return 0;
-    hist_entry_rec *ring = hist_lists[type];
-    int newest = hist_newest[type];
+    hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
+    int newest = cmdline_global_state.hist_newest[type];
     slot_clear(&ring[i]);
-    if (type == HIST_SEARCH && i == newest && map_tick == hist_search_map_tick)
-        hist_search_map_tick = -1;
+    if (type == HIST_SEARCH && i == newest && map_tick == cmdline_global_state.hist_search_map_tick)
+        cmdline_global_state.hist_search_map_tick = -1;
     while (i != newest) {
-        int next = i + 1 >= hist_length ? 0 : i + 1;
+        int next = i + 1 >= cmdline_global_state.hist_length ? 0 : i + 1;
         ring[i] = ring[next];
         i = next;
     }
     ring[newest].text = nullptr;
     ring[newest].number = 0;
     if (--newest < 0)
-        newest = hist_length - 1;
-    hist_newest[type] = static_cast<int16_t>(ring[newest].text == nullptr ? -1 : newest);
+        newest = cmdline_global_state.hist_length - 1;
+    cmdline_global_state.hist_newest[type] =
+        static_cast<int16_t>(ring[newest].text == nullptr ? -1 : newest);
     return 1;
 }
 
@@ -377,19 +377,20 @@ static void drop_key_values(char_u *text)
 
 void hist_drop_key_setting(void)
 {
-    if (hist_length == 0 || hist_newest[HIST_CMD] < 0)
+    if (cmdline_global_state.hist_length == 0 || cmdline_global_state.hist_newest[HIST_CMD] < 0)
         return;
-    char_u *text = hist_lists[HIST_CMD][hist_newest[HIST_CMD]].text;
+    char_u *text =
+        cmdline_global_state.hist_lists[HIST_CMD][cmdline_global_state.hist_newest[HIST_CMD]].text;
     if (text != nullptr)
         drop_key_values(text);
     // The line is also remembered as the last command line and in the ":"
     // register: those copies lose the value too.
-    if (cmdline_last_pending != nullptr)
-        drop_key_values(cmdline_last_pending);
-    if (cmdline_last_executed != nullptr)
-        drop_key_values(cmdline_last_executed);
-    if (cmdline_repeat_copy != nullptr)
-        drop_key_values(cmdline_repeat_copy);
+    if (cmdline_global_state.cmdline_last_pending != nullptr)
+        drop_key_values(cmdline_global_state.cmdline_last_pending);
+    if (cmdline_global_state.cmdline_last_executed != nullptr)
+        drop_key_values(cmdline_global_state.cmdline_last_executed);
+    if (cmdline_global_state.cmdline_repeat_copy != nullptr)
+        drop_key_values(cmdline_global_state.cmdline_repeat_copy);
 }
 
 // A decimal number of a list range; one beyond 32 bits is held at the
@@ -439,17 +440,19 @@ int list_range_parse(char_u **text, int32_t *first, int32_t *last)
 // The number of the n-th newest entry (n counts from 1), 0 past the oldest.
 static int32_t number_from_newest(int type, int32_t n)
 {
-    if (n > hist_length)
+    if (n > cmdline_global_state.hist_length)
         return 0;
-    int i = hist_newest[type] - n + 1;
+    int i = cmdline_global_state.hist_newest[type] - n + 1;
     if (i < 0)
-        i += hist_length;
-    return hist_lists[type][i].text != nullptr ? hist_lists[type][i].number : 0;
+        i += cmdline_global_state.hist_length;
+    return cmdline_global_state.hist_lists[type][i].text != nullptr
+               ? cmdline_global_state.hist_lists[type][i].number
+               : 0;
 }
 
 void ex_history(excmd_arg_rec *eap)
 {
-    if (hist_length == 0 && hist_resize() == 0) {
+    if (cmdline_global_state.hist_length == 0 && hist_resize() == 0) {
         msg_show("'history' option is zero");
         return;
     }
@@ -486,13 +489,13 @@ void ex_history(excmd_arg_rec *eap)
         msg_put_title(title);
         int32_t lo = first < 0 ? number_from_newest(type, -first) : first;
         int32_t hi = last < 0 ? number_from_newest(type, -last) : last;
-        int newest = hist_newest[type];
+        int newest = cmdline_global_state.hist_newest[type];
         if (newest < 0 || lo > hi)
             continue;
-        hist_entry_rec *ring = hist_lists[type];
+        hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
         int i = newest;
         do {
-            if (++i >= hist_length)
+            if (++i >= cmdline_global_state.hist_length)
                 i = 0;
             if (ring[i].text == nullptr || ring[i].number < lo || ring[i].number > hi)
                 continue;
@@ -529,7 +532,6 @@ static const char info_count_letters[HIST_TYPE_COUNT] = {':', '/', '=', '@', '@'
 static char_u **info_read_lines[HIST_TYPE_COUNT];
 static int info_read_count[HIST_TYPE_COUNT];
 static int info_read_room[HIST_TYPE_COUNT];
-int16_t infofile_hist_add_at_front;
 
 // The number after letter in 'jubinfo', -1 when there is none.
 static int jubinfo_count(int letter)
@@ -555,13 +557,13 @@ void hist_infofile_write(FILE *fd)
         int n = jubinfo_count(info_count_letters[t]);
         if (n == 0)
             continue;
-        if (n < 0 || n > hist_length)
-            n = hist_length;
+        if (n < 0 || n > cmdline_global_state.hist_length)
+            n = cmdline_global_state.hist_length;
         std::fprintf(fd, "\n# %s History (newest to oldest):\n", info_sections[t]);
-        int i = hist_newest[t];
+        int i = cmdline_global_state.hist_newest[t];
         for (int k = 0; k < n && i >= 0; ++k) {
-            const char_u *text = hist_lists[t][i].text;
-            if (text != nullptr && !hist_lists[t][i].secret) {
+            const char_u *text = cmdline_global_state.hist_lists[t][i].text;
+            if (text != nullptr && !cmdline_global_state.hist_lists[t][i].secret) {
                 std::fputc(info_letters[t], fd);
                 if (t == HIST_SEARCH) {
                     int sep = text[std::strlen(reinterpret_cast<const char *>(text)) + 1];
@@ -570,7 +572,7 @@ void hist_infofile_write(FILE *fd)
                 infofile_write_escaped(fd, text);
             }
             if (--i < 0)
-                i = hist_length - 1;
+                i = cmdline_global_state.hist_length - 1;
         }
     }
 }
@@ -578,13 +580,13 @@ void hist_infofile_write(FILE *fd)
 void hist_infofile_begin_read(int wanted)
 {
     hist_resize();
-    infofile_hist_add_at_front = static_cast<int16_t>(wanted != 0);
-    if (wanted > hist_length)
-        wanted = hist_length;
+    cmdline_global_state.infofile_hist_add_at_front = static_cast<int16_t>(wanted != 0);
+    if (wanted > cmdline_global_state.hist_length)
+        wanted = cmdline_global_state.hist_length;
     for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
         int empty = 0;
-        for (int i = 0; i < hist_length; ++i)
-            if (hist_lists[t][i].text == nullptr)
+        for (int i = 0; i < cmdline_global_state.hist_length; ++i)
+            if (cmdline_global_state.hist_lists[t][i].text == nullptr)
                 ++empty;
         int room = wanted > empty ? wanted : empty;
         info_read_lines[t] = nullptr;
@@ -623,7 +625,8 @@ void hist_infofile_read_line(const char_u *line)
         text = val + 1;
         --n;
     }
-    if (*text == '\0' || hist_find_and_move(t, text, infofile_hist_add_at_front)) {
+    if (*text == '\0'
+        || hist_find_and_move(t, text, cmdline_global_state.infofile_hist_add_at_front)) {
         mem_free(val);
         return;
     }
@@ -634,46 +637,46 @@ void hist_infofile_read_line(const char_u *line)
 
 void hist_infofile_merge(void)
 {
-    if (hist_lists[0] == nullptr)
+    if (cmdline_global_state.hist_lists[0] == nullptr)
         return;
     for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
-        hist_entry_rec *ring = hist_lists[t];
+        hist_entry_rec *ring = cmdline_global_state.hist_lists[t];
         int count = info_read_count[t];
-        int newest = hist_newest[t];
-        int target = ((newest < 0 ? -1 : newest) + count) % hist_length;
+        int newest = cmdline_global_state.hist_newest[t];
+        int target = ((newest < 0 ? -1 : newest) + count) % cmdline_global_state.hist_length;
         if (target < 0)
-            target = hist_length - 1;
-        if (infofile_hist_add_at_front) {
+            target = cmdline_global_state.hist_length - 1;
+        if (cmdline_global_state.infofile_hist_add_at_front) {
             newest = target;
         } else {
             if (newest < 0)
-                newest = hist_length - 1;
+                newest = cmdline_global_state.hist_length - 1;
             int i = target;
             for (;;) {
                 if (ring[i].text != nullptr) {
-                    target = i == 0 ? hist_length - 1 : i - 1;
+                    target = i == 0 ? cmdline_global_state.hist_length - 1 : i - 1;
                     break;
                 }
                 if (i == newest) {
                     target = newest;
                     break;
                 }
-                i = i + 1 >= hist_length ? 0 : i + 1;
+                i = i + 1 >= cmdline_global_state.hist_length ? 0 : i + 1;
             }
         }
         if (count > 0)
-            hist_newest[t] = static_cast<int16_t>(newest);
+            cmdline_global_state.hist_newest[t] = static_cast<int16_t>(newest);
         int i = target;
         for (int k = 0; k < count; ++k) {
             mem_free(ring[i].text);
             ring[i].text = info_read_lines[t][k];
             ring[i].secret = 0;
             if (--i < 0)
-                i = hist_length - 1;
+                i = cmdline_global_state.hist_length - 1;
         }
         // The replaced slots get numbers from the oldest of them up.
         for (int k = 0; k < count; ++k) {
-            if (++i >= hist_length)
+            if (++i >= cmdline_global_state.hist_length)
                 i = 0;
             ring[i].number = next_number(t);
         }

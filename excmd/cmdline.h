@@ -7,16 +7,62 @@
 #include "core.h"
 #include "excmd.h"
 
-extern int16_t cmdwin_type;              // non-zero in the command-line window
+// The state of the command-line subsystem shared by every nesting level:
+// the window, the histories, incremental search, completion and the lines
+// kept for repeating. It is not in cmdline_state_rec because that record
+// is one level of a nested command line, saved and restored whole around
+// input() and the like; these values must live through that.
+struct cmdline_global_state_rec {
+    int16_t cmdwin_type = 0; // non-zero in the command-line window
+
+    // ---- The editor ----
+    cmdline_state_rec cmdline_saved_state{}; // the enclosing one
+    int32_t cmdline_new_cursor = -1;         // set by setcmdpos(); -1 none
+    int16_t cmdline_masked = 0;              // above 0: shown as "*"
+    int16_t cmdline_hkmap = 0, cmdline_fkmap = 0;
+    int16_t scrollbar_input_blocked = 0;
+    int16_t cmdline_last_first_char = ':'; // the type of the line edited last
+
+    // ---- Ex-mode input ----
+    int16_t ex_indent_kept = 0; // "^ CTRL-D": no indent for this line only
+
+    // ---- Histories ----
+    hist_entry_rec *hist_lists[HIST_TYPE_COUNT] = {};
+    int16_t hist_newest[HIST_TYPE_COUNT] = {-1, -1, -1, -1, -1};
+    int16_t hist_counter[HIST_TYPE_COUNT] = {};
+    int16_t hist_length = 0;
+    int32_t hist_search_map_tick = -1;
+    // Reading the info file: above 0 for a forced read (the lines read go
+    // in front of the ones typed).
+    int16_t infofile_hist_add_at_front = 0;
+
+    // ---- Incremental search ----
+    // While an incremental-search match is shown: the flag, the lines of
+    // the match after the cursor line and its end column (for drawing it).
+    int16_t incsearch_shown = 0;
+    linenr_t incsearch_match_lines = 0;
+    colnr_t incsearch_match_endcol = 0;
+
+    // ---- Completion ----
+    int16_t expand_match_index = -1;    // the match shown; -1 the typed text
+    char_u *expand_orig_text = nullptr; // the text as typed
+    int16_t cmdline_show_tail = 0;      // matches are listed by their last component
+
+    // The last command line typed and executed (the ":" register), the one
+    // typed and not yet done, and the line kept for repeating the ":"
+    // operator.
+    char_u *cmdline_last_executed = nullptr;
+    char_u *cmdline_last_pending = nullptr;
+    char_u *cmdline_repeat_copy = nullptr;
+};
+extern cmdline_global_state_rec cmdline_global_state;
+// Frees the histories and the kept lines, then puts every member of
+// cmdline_global_state back to its start-up value (for a clean start; the
+// saved enclosing line is dropped without freeing, as it is only a copy).
+void cmdline_global_state_reset(void);
 
 // ---- The editor ----
-extern cmdline_state_rec cmdline_state;        // the line being edited
-extern cmdline_state_rec cmdline_saved_state;  // the enclosing one
-extern int32_t cmdline_new_cursor;             // set by setcmdpos(); -1 none
-extern int16_t cmdline_masked;                 // above 0: shown as "*"
-extern int16_t cmdline_hkmap, cmdline_fkmap;
-extern int16_t scrollbar_input_blocked;
-extern int16_t cmdline_last_first_char;        // the type of the line edited last
+extern cmdline_state_rec cmdline_state; // the line being edited
 
 // Reads and edits one command line; a new string, or NULL when abandoned.
 // first_char: ':', '/', '?', '=', '>', '@', 0, or -1 (0, and a typed
@@ -89,7 +135,6 @@ void cmd_pchar(int c, int offset);
 int cmdline_char_at(int offset);
 
 // ---- Ex-mode input and the command-line window ----
-extern int16_t ex_indent_kept;   // "^ CTRL-D": no indent for this line only
 // The typed line of plain Ex mode after the prompt character, without its
 // line end; NULL after an interrupt.
 char_u *ex_mode_read_typed_line(int prompt, int indent);
@@ -99,11 +144,6 @@ int cmdwin_open(void);
 char_u *heredoc_read_lines(excmd_arg_rec *eap, const char_u *text);
 
 // ---- Histories ----
-extern hist_entry_rec *hist_lists[HIST_TYPE_COUNT];
-extern int16_t hist_newest[HIST_TYPE_COUNT];
-extern int16_t hist_counter[HIST_TYPE_COUNT];
-extern int16_t hist_length;
-extern int32_t hist_search_map_tick;
 extern const char *const hist_names[HIST_TYPE_COUNT];
 
 int hist_type_of_char(int c);
@@ -126,9 +166,8 @@ void hist_drop_key_setting(void);
 int list_range_parse(char_u **text, int32_t *first, int32_t *last);
 void ex_history(excmd_arg_rec *eap);
 // The histories in the info file: the sections written, and reading in
-// three steps (make room for wanted lines, above 0 for a forced read, each
-// history line, then the merge into the rings).
-extern int16_t infofile_hist_add_at_front;
+// three steps (make room for wanted lines, each history line, then the
+// merge into the rings; see infofile_hist_add_at_front).
 void hist_infofile_write(FILE *fd);
 void hist_infofile_begin_read(int wanted);
 void hist_infofile_read_line(const char_u *line);
@@ -153,11 +192,6 @@ int cmdline_wildmenu_menu_enter(int c, const expand_rec *xp);
 // become 'wildchar'. Returns the key to use.
 int cmdline_wildmenu_menu_key(int c, expand_rec *xp);
 
-// While an incremental-search match is shown: the flag, the lines of the
-// match after the cursor line and its end column (for drawing it).
-extern int16_t incsearch_shown;
-extern linenr_t incsearch_match_lines;
-extern colnr_t incsearch_match_endcol;
 // The state of incremental search during one search line: whether it moved
 // the view, whether a search waits for typed keys to stop, the view before
 // it and the pattern searched for last.
@@ -181,9 +215,6 @@ int incsearch_ctrl_l(incsearch_rec *is);
 void incsearch_end(incsearch_rec *is);
 
 // ---- Completion ----
-extern int16_t expand_match_index;   // the match shown; -1 the typed text
-extern char_u *expand_orig_text;     // the text as typed
-extern int16_t cmdline_show_tail;    // matches are listed by their last component
 void expand_rec_init(expand_rec *xp);
 // Frees the matches (no completion active afterwards).
 void expand_cleanup(expand_rec *xp);
@@ -209,9 +240,3 @@ char_u *compl_text_to_pattern(int len, int kind, const char_u *text);
 char_u *path_list_glob(const char_u *pattern, const char_u *path_list);
 // The part of a match after the last unescaped separator.
 char_u *compl_match_display_tail(char_u *match);
-
-// The last command line typed and executed (the ":" register), the one
-// typed and not yet done, and the line kept for repeating the ":" operator.
-extern char_u *cmdline_last_executed;
-extern char_u *cmdline_last_pending;
-extern char_u *cmdline_repeat_copy;

@@ -52,7 +52,7 @@ void cmdline_set_cursor_col(void)
     // One plain pass over a long line; the byte at the limit is looked for
     // only when the sum reaches it.
     long cells = st->cursor;
-    if (cmdline_masked <= 0) {
+    if (cmdline_global_state.cmdline_masked <= 0) {
         cells = 0;
         for (int i = 0; i < st->cursor; ++i)
             cells += char_class_table[st->text[i]] & CT_CELL_MASK;
@@ -62,7 +62,7 @@ void cmdline_set_cursor_col(void)
         return;
     }
     for (int i = 0; i < st->cursor; ++i) {
-        int c = cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
+        int c = cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
         if (static_cast<long>(st->cursor_col) + c >= limit) {
             // The cursor stays on the last byte that fits on the screen.
             st->cursor = i > 0 ? i - 1 : 0;
@@ -113,7 +113,7 @@ void cmdline_draw_text(int start, int n)
     int room = screen_room();
     if (n > room)
         n = room;
-    if (cmdline_masked > 0) {
+    if (cmdline_global_state.cmdline_masked > 0) {
         for (int i = 0; i < n; ++i)
             msg_put_char('*');
         return;

@@ -39,18 +39,23 @@
 #include "script/funcs.h"
 
 cmdline_state_rec cmdline_state;
-cmdline_state_rec cmdline_saved_state;
 static int16_t saved_state_initialised;
-int32_t cmdline_new_cursor = -1;
-int16_t cmdline_masked;
-int16_t cmdline_hkmap;
-int16_t cmdline_fkmap;
-int16_t scrollbar_input_blocked;
-int16_t cmdline_last_first_char = ':';
+cmdline_global_state_rec cmdline_global_state;
 
-char_u *cmdline_last_executed;
-char_u *cmdline_last_pending;
-char_u *cmdline_repeat_copy;
+void cmdline_global_state_reset(void)
+{
+    cmdline_global_state_rec *g = &cmdline_global_state;
+    for (int t = 0; t < HIST_TYPE_COUNT; ++t) {
+        hist_clear_all_of(t);
+        mem_free(g->hist_lists[t]);
+    }
+    mem_free(g->expand_orig_text);
+    mem_free(g->cmdline_last_executed);
+    mem_free(g->cmdline_last_pending);
+    mem_free(g->cmdline_repeat_copy);
+    *g = cmdline_global_state_rec{};
+    saved_state_initialised = 0;
+}
 
 // A command line below this size gets a buffer of this size.
 constexpr int CMDLINE_MIN_BUFFER = 100;
@@ -173,11 +178,12 @@ static int gap_make_room(int len)
 void cmdline_state_save(cmdline_state_rec *record)
 {
     if (!saved_state_initialised) {
-        std::memset(&cmdline_saved_state, 0, sizeof cmdline_saved_state);
+        std::memset(&cmdline_global_state.cmdline_saved_state, 0,
+                    sizeof cmdline_global_state.cmdline_saved_state);
         saved_state_initialised = 1;
     }
-    *record = cmdline_saved_state;
-    cmdline_saved_state = cmdline_state;
+    *record = cmdline_global_state.cmdline_saved_state;
+    cmdline_global_state.cmdline_saved_state = cmdline_state;
     cmdline_state.text = nullptr;
     cmdline_state.gap = 0;
     cmdline_state.prompt = nullptr;
@@ -185,8 +191,8 @@ void cmdline_state_save(cmdline_state_rec *record)
 
 void cmdline_state_restore(cmdline_state_rec *record)
 {
-    cmdline_state = cmdline_saved_state;
-    cmdline_saved_state = *record;
+    cmdline_state = cmdline_global_state.cmdline_saved_state;
+    cmdline_global_state.cmdline_saved_state = *record;
 }
 
 cmdline_state_rec *cmdline_state_push(void)
@@ -212,8 +218,8 @@ cmdline_state_rec *cmdline_current_state(void)
     cmdline_state_rec *st = nullptr;
     if (cmdline_state.text != nullptr)
         st = &cmdline_state;
-    else if (saved_state_initialised && cmdline_saved_state.text != nullptr)
-        st = &cmdline_saved_state;
+    else if (saved_state_initialised && cmdline_global_state.cmdline_saved_state.text != nullptr)
+        st = &cmdline_global_state.cmdline_saved_state;
     if (st != nullptr)
         cmdline_close_gap(st);   // the caller reads the text
     return st;
@@ -235,7 +241,7 @@ int cmdline_set_new_pos(int pos)
 {
     if (cmdline_current_state() == nullptr)
         return 1;
-    cmdline_new_cursor = pos < 0 ? 0 : pos;
+    cmdline_global_state.cmdline_new_cursor = pos < 0 ? 0 : pos;
     return 0;
 }
 
@@ -256,7 +262,10 @@ int cmdline_cursor_at_end(void) { return cmdline_state.cursor >= cmdline_state.l
 // ---- Editing the text ----
 
 // The cells of the byte at p on the command line.
-static int cells_of(const char_u *p) { return cmdline_masked > 0 ? 1 : byte_cells(*p); }
+static int cells_of(const char_u *p)
+{
+    return cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(*p);
+}
 
 // The bytes of text (len of them) that a typed key's cursor moves over
 // from the cursor before it reaches the screen's end (all of them when
@@ -286,7 +295,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
     // Before a long tail the text goes into a gap: a key costs the same
     // however long the line is. The cursor's move is known beforehand, so
     // what it passes lands before the gap and the rest after it.
-    int use_gap = !st->overstrike && !cmdline_fkmap
+    int use_gap = !st->overstrike && !cmdline_global_state.cmdline_fkmap
                   && (st->gap > 0 || st->length - st->cursor >= CMDLINE_GAP_MIN_TAIL);
     if (use_gap && !gap_make_room(len))
         return 0;
@@ -328,7 +337,7 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         if (st->overstrike || msg_state.cmdline_first_row != first_row)
             msg_clear_to_end();
     }
-    if (cmdline_fkmap)
+    if (cmdline_global_state.cmdline_fkmap)
         return 1;
     if (use_gap) {
         st->cursor += moved;
@@ -523,7 +532,7 @@ static char_u *convert_separator(const char_u *s, int old_sep, int new_sep)
 static int history_step(int c, edit_call_rec *ec)
 {
     cmdline_state_rec *st = &cmdline_state;
-    if (hist_length == 0 || st->first_char == 0)
+    if (cmdline_global_state.hist_length == 0 || st->first_char == 0)
         return 0;
     if (ec->hist_prefix_text == nullptr) {
         ec->hist_prefix_text = str_dup_len(static_cast<uint32_t>(st->cursor), st->text);
@@ -531,42 +540,43 @@ static int history_step(int c, edit_call_rec *ec)
             return 0;
     }
     int type = ec->history_type;
-    hist_entry_rec *ring = hist_lists[type];
-    int newest = hist_newest[type];
+    hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
+    int newest = cmdline_global_state.hist_newest[type];
     int prefix_only = c == K_UP || c == K_DOWN;
     size_t plen = std::strlen(reinterpret_cast<char *>(ec->hist_prefix_text));
     int j = ec->history_index;
     int older = is_older_key(c);
     for (;;) {
         if (older) {
-            if (j == hist_length)
+            if (j == cmdline_global_state.hist_length)
                 j = newest;
-            else if (j == 0 && newest != hist_length - 1)
-                j = hist_length - 1;
+            else if (j == 0 && newest != cmdline_global_state.hist_length - 1)
+                j = cmdline_global_state.hist_length - 1;
             else if (j != newest + 1)
                 --j;
             else
                 break;
         } else {
-            if (j == hist_length)
+            if (j == cmdline_global_state.hist_length)
                 break;
             if (j == newest)
-                j = hist_length;
+                j = cmdline_global_state.hist_length;
             else
-                j = j + 1 >= hist_length ? 0 : j + 1;
+                j = j + 1 >= cmdline_global_state.hist_length ? 0 : j + 1;
         }
-        if (j < 0 || (j != hist_length && ring[j].text == nullptr))
+        if (j < 0 || (j != cmdline_global_state.hist_length && ring[j].text == nullptr))
             break;
-        if (j == hist_length || !prefix_only
-            || std::strncmp(reinterpret_cast<char *>(ring[j].text), reinterpret_cast<char *>(ec->hist_prefix_text),
-                            plen)
+        if (j == cmdline_global_state.hist_length || !prefix_only
+            || std::strncmp(reinterpret_cast<char *>(ring[j].text),
+                            reinterpret_cast<char *>(ec->hist_prefix_text), plen)
                    == 0) {
             if (j == ec->history_index)
                 break;
             ec->history_index = j;
-            const char_u *entry = j == hist_length ? ec->hist_prefix_text : ring[j].text;
+            const char_u *entry =
+                j == cmdline_global_state.hist_length ? ec->hist_prefix_text : ring[j].text;
             char_u *converted = nullptr;
-            if (j != hist_length && type == HIST_SEARCH) {
+            if (j != cmdline_global_state.hist_length && type == HIST_SEARCH) {
                 int sep = ring[j].text[std::strlen(reinterpret_cast<char *>(ring[j].text)) + 1];
                 if (sep != '\0' && sep != st->first_char) {
                     converted = convert_separator(entry, sep, st->first_char);
@@ -617,7 +627,7 @@ static int is_white(int c) { return c == ' ' || c == '\t' || (c >= 10 && c <= 13
 static int delete_key(int c, edit_call_rec *ec)
 {
     cmdline_state_rec *st = &cmdline_state;
-    if (cmdline_fkmap && c == K_BS)
+    if (cmdline_global_state.cmdline_fkmap && c == K_BS)
         c = K_DEL;
     if (c == K_KDEL)
         c = K_DEL;
@@ -697,8 +707,10 @@ static char_u *read_and_eval_expression(void)
 // The cursor after an expression was inserted: where setcmdpos() put it.
 static void apply_new_cursor(void)
 {
-    if (cmdline_new_cursor >= 0) {
-        cmdline_state.cursor = cmdline_new_cursor < cmdline_state.length ? cmdline_new_cursor : cmdline_state.length;
+    if (cmdline_global_state.cmdline_new_cursor >= 0) {
+        cmdline_state.cursor = cmdline_global_state.cmdline_new_cursor < cmdline_state.length
+                                   ? cmdline_global_state.cmdline_new_cursor
+                                   : cmdline_state.length;
         cmdline_set_cursor_col();
     }
 }
@@ -715,12 +727,12 @@ static int ctrl_backslash(edit_call_rec *ec)
     }
     if (c == 'e' && cmdline_state.first_char != '=') {
         cmdline_state_rec *st = &cmdline_state;
-        cmdline_new_cursor = st->cursor >= st->length ? INT32_MAX : st->cursor;
+        cmdline_global_state.cmdline_new_cursor = st->cursor >= st->length ? INT32_MAX : st->cursor;
         char_u *value = read_and_eval_expression();
         if (value != nullptr && set_text(value)) {
             mem_free(value);
-            if (cmdline_new_cursor < st->length)
-                st->cursor = cmdline_new_cursor;
+            if (cmdline_global_state.cmdline_new_cursor < st->length)
+                st->cursor = cmdline_global_state.cmdline_new_cursor;
             key_typed = 0;
             cmdline_draw();
             (void)ec;
@@ -738,7 +750,7 @@ static int ctrl_backslash(edit_call_rec *ec)
 static int ctrl_r(void)
 {
     cmdline_show_pending('"', 1);
-    scrollbar_input_blocked = 1;
+    cmdline_global_state.scrollbar_input_blocked = 1;
     ++no_mapping_count;
     int name = typeahead_get_key();
     int literally = 0;
@@ -747,7 +759,7 @@ static int ctrl_r(void)
         name = typeahead_get_key();
     }
     --no_mapping_count;
-    cmdline_new_cursor = -1;
+    cmdline_global_state.cmdline_new_cursor = -1;
     if (name == '=') {
         if (cmdline_state.first_char == '=') {
             bell_flush_typeahead();
@@ -861,8 +873,10 @@ static void insert_key(int c, edit_call_rec *ec)
 // else reads the line on its way): then a gap at the cursor may stay.
 static int key_keeps_gap(int c, const edit_call_rec *ec)
 {
-    return c >= 0x20 && c <= 0xFF && c != 0x7F && !cmdline_fkmap && !cmdline_hkmap && ec->expand.match_count == -1
-           && !ec->wild_list_shown && c != opt_global.p_wc && c != opt_global.p_wcm && c != cedit_key;
+    return c >= 0x20 && c <= 0xFF && c != 0x7F && !cmdline_global_state.cmdline_fkmap
+           && !cmdline_global_state.cmdline_hkmap && ec->expand.match_count == -1
+           && !ec->wild_list_shown && c != opt_global.p_wc && c != opt_global.p_wcm
+           && c != cedit_key;
 }
 
 // The start of a command line: state, buffer and prompt.
@@ -889,7 +903,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         ec->break_ctrl_c = 1;
     }
     if (first_char == ':' || first_char == '=' || first_char == '>')
-        cmdline_hkmap = 0;
+        cmdline_global_state.cmdline_hkmap = 0;
     st->overstrike = 0;
     st->first_char = static_cast<int16_t>(first_char == '@' ? 0 : first_char);
     st->indent = static_cast<int16_t>(first_char > 0 ? indent : 0);
@@ -935,7 +949,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         ec->expand.kind = XKIND_NOTHING;
     }
     hist_resize();
-    ec->history_index = hist_length;
+    ec->history_index = cmdline_global_state.hist_length;
     ec->history_type = hist_type_of_char(first_char == 0 && st->input_mode ? '@' : first_char);
     return 1;
 }
@@ -959,7 +973,7 @@ enum { STEP_GO = 0, STEP_NEXT_KEY, STEP_END_LINE, STEP_FAIL };
 static int loop_read_key(edit_loop_rec *L, int *key)
 {
     cmdline_state_rec *st = L->st;
-    scrollbar_input_blocked = 0;
+    cmdline_global_state.scrollbar_input_blocked = 0;
     msg_more_quit = 0;
     incsearch_after_key(&L->ec.incsearch, L->count);
     if (!msg_state.cmdline_silent)
@@ -969,9 +983,9 @@ static int loop_read_key(edit_loop_rec *L, int *key)
         cmdline_close_gap(st);
     if (key_typed) {
         L->ec.any_key_typed = 1;
-        if (cmdline_hkmap)
+        if (cmdline_global_state.cmdline_hkmap)
             c = hebrew_map_key(c);
-        if (cmdline_fkmap) {
+        if (cmdline_global_state.cmdline_fkmap) {
             c = farsi_cmdline_key(c, st->cursor < st->length ? st->text + st->cursor : nullptr);
             if (c == K_IGNORE) {
                 cmdline_draw();
@@ -1186,7 +1200,7 @@ static int loop_motion_keys(edit_loop_rec *L, int c)
         }
         return 1;
     case K_INS: case K_KINS:
-        if (cmdline_fkmap)
+        if (cmdline_global_state.cmdline_fkmap)
             bell_flush_typeahead();
         else
             st->overstrike = static_cast<int16_t>(!st->overstrike);
@@ -1230,7 +1244,7 @@ static int loop_text_keys(edit_loop_rec *L, int c)
         return STEP_GO;
     case 11: {   // CTRL-K
         ec->ignore_drag_release = 1;
-        scrollbar_input_blocked = 1;
+        cmdline_global_state.scrollbar_input_blocked = 1;
         cmdline_show_pending('?', 1);
         int d = digraph_read_pair(1);
         if (d != 0 && d != KEY_ESC)
@@ -1274,11 +1288,13 @@ static int loop_text_keys(edit_loop_rec *L, int c)
         if (!opt_global.p_ari) {
             insert_key(c, ec);
         } else if (opt_global.p_akm) {
-            cmdline_fkmap = static_cast<int16_t>(!cmdline_fkmap);
-            if (cmdline_fkmap)
+            cmdline_global_state.cmdline_fkmap =
+                static_cast<int16_t>(!cmdline_global_state.cmdline_fkmap);
+            if (cmdline_global_state.cmdline_fkmap)
                 st->overstrike = 0;
         } else {
-            cmdline_hkmap = static_cast<int16_t>(!cmdline_hkmap);
+            cmdline_global_state.cmdline_hkmap =
+                static_cast<int16_t>(!cmdline_global_state.cmdline_hkmap);
         }
         return STEP_GO;
     default:
@@ -1338,7 +1354,7 @@ static char_u *loop_end_line(edit_loop_rec *L)
     if (st->text != nullptr)
         cmdline_close_gap(st);
     msg_state.msg_right_to_left = 0;
-    cmdline_fkmap = 0;
+    cmdline_global_state.cmdline_fkmap = 0;
     expand_cleanup(&ec->expand);
     incsearch_end(&ec->incsearch);
     mem_free(ec->hist_prefix_text);
@@ -1346,8 +1362,8 @@ static char_u *loop_end_line(edit_loop_rec *L)
         && (ec->any_key_typed || ec->history_type == HIST_SEARCH)) {
         hist_add_entry(ec->history_type, 1, ec->history_type == HIST_SEARCH ? given_first_char : '\0', st->text);
         if (given_first_char == ':') {
-            mem_free(cmdline_last_pending);
-            cmdline_last_pending = str_dup(st->text);
+            mem_free(cmdline_global_state.cmdline_last_pending);
+            cmdline_global_state.cmdline_last_pending = str_dup(st->text);
         }
     }
     if (ec->line_abandoned) {
@@ -1378,7 +1394,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     L->count = count;
     L->given_first_char = first_char;
     if (L->given_first_char > 0)
-        cmdline_last_first_char = static_cast<int16_t>(L->given_first_char);
+        cmdline_global_state.cmdline_last_first_char = static_cast<int16_t>(L->given_first_char);
     if (!begin_line(first_char, indent, &L->ec)) {
         L->st->text = nullptr;
         return nullptr;

@@ -46,10 +46,6 @@ void cmdline_wildmenu_remove(void)
 
 // ---- Incremental search ----
 
-int16_t incsearch_shown;
-linenr_t incsearch_match_lines;
-colnr_t incsearch_match_endcol;
-
 static int incsearch_applies(void)
 {
     return opt_global.p_is && !msg_state.cmdline_silent
@@ -108,9 +104,9 @@ static void incsearch_search(incsearch_rec *is, int32_t count)
             is->deferred = 1;
         }
     }
-    incsearch_shown = static_cast<int16_t>(found != 0);
-    incsearch_match_lines = search_match_lines;
-    incsearch_match_endcol = search_match_end_col;
+    cmdline_global_state.incsearch_shown = static_cast<int16_t>(found != 0);
+    cmdline_global_state.incsearch_match_lines = search_match_lines;
+    cmdline_global_state.incsearch_match_endcol = search_match_end_col;
     pos_rec start = wp->cursor;
     restore_view(is);
     pos_rec end = start;
@@ -181,7 +177,7 @@ void incsearch_end(incsearch_rec *is)
     window_rec *wp = current_window;
     wp->cursor = is->saved_cursor;
     wp->wanted_col = is->saved_wanted_col;
-    incsearch_shown = 0;
+    cmdline_global_state.incsearch_shown = 0;
     restore_view(is);
     screen_request_redraw(REDRAW_SCROLL);
     is->done = 0;

@@ -79,11 +79,14 @@ static int current_tabpage_number(void)
     return n;
 }
 
-int text_edit_is_locked(void) { return cmdwin_type != 0 || text_lock_depth > 0; }
+int text_edit_is_locked(void)
+{
+    return cmdline_global_state.cmdwin_type != 0 || text_lock_depth > 0;
+}
 
 void text_edit_lock_report(void)
 {
-    if (cmdwin_type != 0)
+    if (cmdline_global_state.cmdwin_type != 0)
         emsg_show("E11: Invalid in command-line window; <CR> executes, CTRL-C quits");
     else
         emsg_show("E523: Not allowed here");
@@ -522,8 +525,9 @@ static int check_command_allowed(parse_state_rec *st)
             return 0;
         }
         if (text_edit_is_locked() && !(ea.arg_flags & EX_CMDWIN_OK) && st->builtin && !not_available) {
-            st->errormsg = cmdwin_type != 0 ? "E11: Invalid in command-line window; <CR> executes, CTRL-C quits"
-                                            : "E523: Not allowed here";
+            st->errormsg = cmdline_global_state.cmdwin_type != 0
+                               ? "E11: Invalid in command-line window; <CR> executes, CTRL-C quits"
+                               : "E523: Not allowed here";
             return 0;
         }
         if (st->builtin && ea.command_index != CMD_edit && ea.command_index != CMD_checktime

@@ -27,8 +27,6 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
-int16_t cmdwin_type;
-
 // Mode bits of the window's own <Tab> mappings.
 constexpr int CMDWIN_MAP_INSERT = 0x10;
 constexpr int CMDWIN_MAP_NORMAL = 0x01;
@@ -40,7 +38,7 @@ static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(
 // Fires CmdwinEnter or CmdwinLeave with the window's kind as match text.
 static void fire_cmdwin_event(int event)
 {
-    char_u kind[2] = {static_cast<char_u>(cmdwin_type), 0};
+    char_u kind[2] = {static_cast<char_u>(cmdline_global_state.cmdwin_type), 0};
     au_fire_event(event, 0, kind, kind, current_buffer);
 }
 
@@ -51,15 +49,16 @@ static void fill_with_history(int type, const cmdline_state_rec *line)
 {
     int len = hist_resize();
     linenr_t lnum = 0;
-    if (len > 0 && hist_lists[type] != nullptr && hist_newest[type] >= 0) {
-        int i = hist_newest[type];
+    if (len > 0 && cmdline_global_state.hist_lists[type] != nullptr
+        && cmdline_global_state.hist_newest[type] >= 0) {
+        int i = cmdline_global_state.hist_newest[type];
         do {
             if (++i == len)
                 i = 0;
-            const char_u *text = hist_lists[type][i].text;
+            const char_u *text = cmdline_global_state.hist_lists[type][i].text;
             if (text != nullptr)
                 ml_insert_line(lnum++, const_cast<char_u *>(text), 0, 0);
-        } while (i != hist_newest[type]);
+        } while (i != cmdline_global_state.hist_newest[type]);
     }
     // The buffer's first (empty) line is now the last: it takes the text.
     const char_u *edited = line->text != nullptr ? line->text : U("");
@@ -108,7 +107,7 @@ static int take_result(int result)
 
 int cmdwin_open(void)
 {
-    if (cmdwin_type != 0 || cmdline_masked > 0) {
+    if (cmdline_global_state.cmdwin_type != 0 || cmdline_global_state.cmdline_masked > 0) {
         bell_flush_typeahead();
         return K_IGNORE;
     }
@@ -134,7 +133,8 @@ int cmdwin_open(void)
         cmdline_redraw();   // below the message that said why
         return K_IGNORE;
     }
-    cmdwin_type = cmdline_state.first_char != 0 ? cmdline_state.first_char : '-';
+    cmdline_global_state.cmdwin_type =
+        cmdline_state.first_char != 0 ? cmdline_state.first_char : '-';
 
     edit_file_in_window(0, nullptr, nullptr, nullptr, 1, ECMD_HIDE);
     buf_set_names(current_buffer, U("command-line"), U("command-line"));
@@ -177,7 +177,7 @@ int cmdwin_open(void)
     fire_cmdwin_event(EVENT_CMDWINLEAVE);
 
     cmdline_state = saved_line;
-    cmdwin_type = 0;
+    cmdline_global_state.cmdwin_type = 0;
     ex_mode_flag = static_cast<int16_t>(saved_ex_mode);
 
     int result;

@@ -19,8 +19,6 @@
 #include "editing/typeahead.h"
 #include "storage/buffer.h"
 
-int16_t ex_indent_kept;
-
 // Tabs stand for this many columns in an Ex-mode line.
 constexpr int EX_TAB_WIDTH = 8;
 
@@ -159,7 +157,7 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
                 if (c == 4 && (last == '0' || last == '^') && line.count > 0) {
                     --line.count;
                     if (last == '^')
-                        ex_indent_kept = 1;
+                        cmdline_global_state.ex_indent_kept = 1;
                     set_indent(&line, 0);
                 } else {
                     set_indent(&line, c == 20 ? (w / sw + 1) * sw : (w > 0 ? (w - 1) / sw * sw : 0));

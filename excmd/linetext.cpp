@@ -555,9 +555,9 @@ void ex_append_insert(excmd_arg_rec *eap)
         }
         if (line == nullptr)
             break;
-        if (ex_indent_kept) {
+        if (cmdline_global_state.ex_indent_kept) {
             // "^ CTRL-D" took the indent away for this line only.
-            ex_indent_kept = 0;
+            cmdline_global_state.ex_indent_kept = 0;
             append_pending_indent = static_cast<int16_t>(indent);
         }
         // Skip the automatic indent; a lone "." ends the input.

@@ -83,7 +83,7 @@ void exit_request_cancel(void)
 // The refusals every quitting command shares: FALSE when it must stop here.
 static int quit_allowed_here(int cmdwin_key)
 {
-    if (cmdwin_type != 0) {
+    if (cmdline_global_state.cmdwin_type != 0) {
         cmdwin_result = static_cast<int16_t>(cmdwin_key);
         return 0;
     }
@@ -176,7 +176,7 @@ void ex_write_quit(excmd_arg_rec *eap)
 
 void ex_close(excmd_arg_rec *eap)
 {
-    if (cmdwin_type != 0) {
+    if (cmdline_global_state.cmdwin_type != 0) {
         cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
@@ -248,7 +248,7 @@ void tabpage_close_given(int bang, tabpage_rec *tp)
 
 void ex_tabclose(excmd_arg_rec *eap)
 {
-    if (cmdwin_type != 0) {
+    if (cmdline_global_state.cmdwin_type != 0) {
         cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
@@ -275,7 +275,7 @@ void ex_tabclose(excmd_arg_rec *eap)
 
 void ex_tabonly(excmd_arg_rec *eap)
 {
-    if (cmdwin_type != 0) {
+    if (cmdline_global_state.cmdwin_type != 0) {
         cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }

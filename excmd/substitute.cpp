@@ -250,9 +250,9 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             int16_t old_mode = editor_mode;
             search_match_lines = end_l;
             search_match_end_col = end_col;
-            incsearch_match_lines = end_l;
-            incsearch_match_endcol = end_col;
-            incsearch_shown = 1;
+            cmdline_global_state.incsearch_match_lines = end_l;
+            cmdline_global_state.incsearch_match_endcol = end_col;
+            cmdline_global_state.incsearch_shown = 1;
             // The screen is drawn for the question even though the command
             // line holds redrawing back.
             int16_t saved_block = redraw_block_count;
@@ -292,7 +292,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             --msg_state.msg_no_enter_count;
             editor_mode = old_mode;
             search_match_lines = 0;
-            incsearch_shown = 0;
+            cmdline_global_state.incsearch_shown = 0;
             screen_request_redraw(REDRAW_SCROLL);
             msg_clear_cmdline();
             msg_state.msg_line_has_text = 0;

@@ -348,7 +348,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
     int old_fill = cw->topfill;
     if (sb == nullptr || gui_events_held > 0)
         return;
-    if (cmdwin_type != 0 && sb->window != current_window)
+    if (cmdline_global_state.cmdwin_type != 0 && sb->window != current_window)
         return;
     if (dragging) {
         gui_state.drag_bar_kind = sb->kind;

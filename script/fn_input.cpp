@@ -94,11 +94,11 @@ void f_input(tv_rec *argvars, tv_rec *rettv)
 // every history, register recording and the script-output file.
 void f_inputsecret(tv_rec *argvars, tv_rec *rettv)
 {
-    ++cmdline_masked;
+    ++cmdline_global_state.cmdline_masked;
     ++key_input_hidden;
     input_common(argvars, rettv, 0, 0);
     --key_input_hidden;
-    --cmdline_masked;
+    --cmdline_global_state.cmdline_masked;
 }
 
 // inputdialog(prompt [, text [, cancelreturn]]): the GUI's question dialog

@@ -21,7 +21,7 @@ void fresh_history(int length)
     hist_resize();
     for (int t = 0; t < HIST_TYPE_COUNT; ++t)
         hist_clear_all_of(t);
-    hist_search_map_tick = -1;
+    cmdline_global_state.hist_search_map_tick = -1;
     opt_global.p_hi = length;
     hist_resize();
 }
@@ -30,11 +30,12 @@ void fresh_history(int length)
 std::vector<std::string> entries(int type)
 {
     std::vector<std::string> out;
-    for (int n = hist_length; n >= 1; --n) {
+    for (int n = cmdline_global_state.hist_length; n >= 1; --n) {
         int i = hist_slot_of(type, -n);
         if (i >= 0)
-            out.push_back(std::to_string(hist_lists[type][i].number) + ":"
-                          + reinterpret_cast<char *>(hist_lists[type][i].text));
+            out.push_back(
+                std::to_string(cmdline_global_state.hist_lists[type][i].number) + ":"
+                + reinterpret_cast<char *>(cmdline_global_state.hist_lists[type][i].text));
     }
     return out;
 }
@@ -97,7 +98,8 @@ TEST(History, SearchesOfOneMappingKeepTheLast)
     hist_add_entry(HIST_SEARCH, 1, '?', U("third"));
     EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:second", "2:third"}));
     int i = hist_slot_of(HIST_SEARCH, -1);
-    EXPECT_EQ(hist_lists[HIST_SEARCH][i].text[6], '?');   // the separator after the NUL
+    EXPECT_EQ(cmdline_global_state.hist_lists[HIST_SEARCH][i].text[6],
+              '?'); // the separator after the NUL
 }
 
 TEST(History, TypeNames)
@@ -200,7 +202,7 @@ TEST(History, InfoFileLinesGoBelowTypedOnesUnlessForced)
         EXPECT_EQ(entries(HIST_CMD), want) << forced;
         EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:a/b"}));
         int i = hist_slot_of(HIST_SEARCH, -1);
-        EXPECT_EQ(hist_lists[HIST_SEARCH][i].text[4], '?');
+        EXPECT_EQ(cmdline_global_state.hist_lists[HIST_SEARCH][i].text[4], '?');
         EXPECT_EQ(entries(HIST_INPUT), (std::vector<std::string>{"1:x\ny"}));
     }
 }
