@@ -673,7 +673,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
     }
     subst_run_rec run{};
     if (!search_compile_pattern(RE_SUBST, which_pat, SRCH_HIST, &run.rm, pat)) {
-        if (subst_do_error && !regex_error_reported)
+        if (subst_do_error && !regex_state.regex_error_reported)
             emsg_show("E476: Invalid command");
         return;
     }
@@ -785,7 +785,7 @@ void ex_global_variants(excmd_arg_rec *eap)
         return;
     regmmatch_rec rm{};
     if (!search_compile_pattern(RE_BOTH, which_pat, SRCH_HIST, &rm, pat)) {
-        if (!regex_error_reported)
+        if (!regex_state.regex_error_reported)
             emsg_show("E476: Invalid command");
         return;
     }

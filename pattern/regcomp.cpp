@@ -13,8 +13,15 @@
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
 
-int16_t regex_error_reported;
-int16_t regex_extmatch_mode;
+regex_state_rec regex_state;
+
+void regex_state_reset(void)
+{
+    regex_extmatch_unref(regex_state.regex_extmatch_in);
+    regex_extmatch_unref(regex_state.regex_extmatch_out);
+    mem_free(regex_state.regsub_prev_text);
+    regex_state = regex_state_rec{};
+}
 uint16_t regex_class_table[256];
 static int16_t class_table_ready;
 
@@ -90,7 +97,7 @@ static char_u *rx_error(const char *fmt, ...)
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     va_end(ap);
     emsg_show(buf);
-    regex_error_reported = 1;
+    regex_state.regex_error_reported = 1;
     return nullptr;
 }
 
@@ -949,12 +956,12 @@ static char_u *regex_parse_atom(int *flagp)
     case SP('+'):
         return rx_error("E64: %s%c follows nothing", op_prefix(tok_plain(c)), tok_plain(c));
     case SP('~'): {
-        if (regsub_prev_text == nullptr)
+        if (regex_state.regsub_prev_text == nullptr)
             return rx_error("E33: No previous substitute regular expression");
         ret = regex_emit_node(rxop_exact);
-        size_t len = std::strlen(reinterpret_cast<char *>(regsub_prev_text));
+        size_t len = std::strlen(reinterpret_cast<char *>(regex_state.regsub_prev_text));
         for (size_t i = 0; i < len; ++i)
-            regex_emit_byte(regsub_prev_text[i]);
+            regex_emit_byte(regex_state.regsub_prev_text[i]);
         regex_emit_byte(NUL);
         if (len > 0)
             *flagp |= RXF_HAS_WIDTH;
@@ -979,7 +986,7 @@ static char_u *regex_parse_atom(int *flagp)
     case SP('z'): {
         c = tok_plain(regex_tok_get());
         if (c == '(') {
-            if (regex_extmatch_mode != 1)
+            if (regex_state.regex_extmatch_mode != 1)
                 return rx_error("E66: \\z( not allowed here");
             if (regex_in_optional)
                 return rx_error("E369: invalid item in %s%%[]", op_prefix('%'));
@@ -990,7 +997,7 @@ static char_u *regex_parse_atom(int *flagp)
             return ret;
         }
         if (c >= '1' && c <= '9') {
-            if (regex_extmatch_mode != 2)
+            if (regex_state.regex_extmatch_mode != 2)
                 return rx_error("E67: \\z1 et al. not allowed here");
             regex_zgroup_state = 2;
             return regex_emit_node(rxop_zref + (c - '0'));

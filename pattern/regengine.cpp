@@ -206,19 +206,21 @@ static int32_t groups_snapshot(void)
     auto *g = static_cast<rx_groups_rec *>(seg_push(&rx_snapshots));
     if (g == nullptr)
         return -1;
-    if (regex_match_single != nullptr) {
-        std::memcpy(g->start_ptr, regex_match_single->start_ptr, sizeof g->start_ptr);
-        std::memcpy(g->end_ptr, regex_match_single->end_ptr, sizeof g->end_ptr);
+    if (regex_engine_state.regex_match_single != nullptr) {
+        std::memcpy(g->start_ptr, regex_engine_state.regex_match_single->start_ptr,
+                    sizeof g->start_ptr);
+        std::memcpy(g->end_ptr, regex_engine_state.regex_match_single->end_ptr, sizeof g->end_ptr);
     } else {
-        std::memcpy(g->start_pos, regex_match_multi->start_pos, sizeof g->start_pos);
-        std::memcpy(g->end_pos, regex_match_multi->end_pos, sizeof g->end_pos);
+        std::memcpy(g->start_pos, regex_engine_state.regex_match_multi->start_pos,
+                    sizeof g->start_pos);
+        std::memcpy(g->end_pos, regex_engine_state.regex_match_multi->end_pos, sizeof g->end_pos);
     }
-    std::memcpy(g->zstart_ptr, regex_zstart_ptr, sizeof g->zstart_ptr);
-    std::memcpy(g->zend_ptr, regex_zend_ptr, sizeof g->zend_ptr);
-    std::memcpy(g->zstart_pos, regex_zstart_pos, sizeof g->zstart_pos);
-    std::memcpy(g->zend_pos, regex_zend_pos, sizeof g->zend_pos);
-    g->need_clear = regex_need_clear;
-    g->need_clear_z = regex_need_clear_z;
+    std::memcpy(g->zstart_ptr, regex_engine_state.regex_zstart_ptr, sizeof g->zstart_ptr);
+    std::memcpy(g->zend_ptr, regex_engine_state.regex_zend_ptr, sizeof g->zend_ptr);
+    std::memcpy(g->zstart_pos, regex_engine_state.regex_zstart_pos, sizeof g->zstart_pos);
+    std::memcpy(g->zend_pos, regex_engine_state.regex_zend_pos, sizeof g->zend_pos);
+    g->need_clear = regex_engine_state.regex_need_clear;
+    g->need_clear_z = regex_engine_state.regex_need_clear_z;
     return rx_snapshots.len - 1;
 }
 
@@ -228,19 +230,21 @@ static void groups_restore(int32_t index)
     if (index < 0)
         return;
     auto *g = static_cast<rx_groups_rec *>(seg_item(&rx_snapshots, index));
-    if (regex_match_single != nullptr) {
-        std::memcpy(regex_match_single->start_ptr, g->start_ptr, sizeof g->start_ptr);
-        std::memcpy(regex_match_single->end_ptr, g->end_ptr, sizeof g->end_ptr);
+    if (regex_engine_state.regex_match_single != nullptr) {
+        std::memcpy(regex_engine_state.regex_match_single->start_ptr, g->start_ptr,
+                    sizeof g->start_ptr);
+        std::memcpy(regex_engine_state.regex_match_single->end_ptr, g->end_ptr, sizeof g->end_ptr);
     } else {
-        std::memcpy(regex_match_multi->start_pos, g->start_pos, sizeof g->start_pos);
-        std::memcpy(regex_match_multi->end_pos, g->end_pos, sizeof g->end_pos);
+        std::memcpy(regex_engine_state.regex_match_multi->start_pos, g->start_pos,
+                    sizeof g->start_pos);
+        std::memcpy(regex_engine_state.regex_match_multi->end_pos, g->end_pos, sizeof g->end_pos);
     }
-    std::memcpy(regex_zstart_ptr, g->zstart_ptr, sizeof g->zstart_ptr);
-    std::memcpy(regex_zend_ptr, g->zend_ptr, sizeof g->zend_ptr);
-    std::memcpy(regex_zstart_pos, g->zstart_pos, sizeof g->zstart_pos);
-    std::memcpy(regex_zend_pos, g->zend_pos, sizeof g->zend_pos);
-    regex_need_clear = g->need_clear;
-    regex_need_clear_z = g->need_clear_z;
+    std::memcpy(regex_engine_state.regex_zstart_ptr, g->zstart_ptr, sizeof g->zstart_ptr);
+    std::memcpy(regex_engine_state.regex_zend_ptr, g->zend_ptr, sizeof g->zend_ptr);
+    std::memcpy(regex_engine_state.regex_zstart_pos, g->zstart_pos, sizeof g->zstart_pos);
+    std::memcpy(regex_engine_state.regex_zend_pos, g->zend_pos, sizeof g->zend_pos);
+    regex_engine_state.regex_need_clear = g->need_clear;
+    regex_engine_state.regex_need_clear_z = g->need_clear_z;
 }
 
 // Drops the snapshot of an item leaving the stack, with any newer one.
@@ -250,48 +254,63 @@ static void snapshot_drop(const rx_stack_item_rec *it)
         rx_snapshots.len = it->snapshot;
 }
 
-static int32_t cur_col(void) { return static_cast<int32_t>(regex_input - regex_line); }
+static int32_t cur_col(void)
+{
+    return static_cast<int32_t>(regex_engine_state.regex_input - regex_engine_state.regex_line);
+}
 
 static void save_pos(rx_save_rec *s)
 {
-    s->lnum = regex_lnum;
+    s->lnum = regex_engine_state.regex_lnum;
     s->col = cur_col();
     s->backpos_count = rx_backpos_len;
 }
 
 static void restore_pos(const rx_save_rec *s)
 {
-    if (s->lnum != regex_lnum || regex_match_multi != nullptr) {
-        regex_lnum = s->lnum;
-        regex_line = regex_get_line(regex_lnum);
+    if (s->lnum != regex_engine_state.regex_lnum
+        || regex_engine_state.regex_match_multi != nullptr) {
+        regex_engine_state.regex_lnum = s->lnum;
+        regex_engine_state.regex_line = regex_get_line(regex_engine_state.regex_lnum);
     }
-    regex_input = regex_line + s->col;
+    regex_engine_state.regex_input = regex_engine_state.regex_line + s->col;
     rx_backpos_len = s->backpos_count;
 }
 
-static int pos_equal(const rx_save_rec *s) { return s->lnum == regex_lnum && s->col == cur_col(); }
+static int pos_equal(const rx_save_rec *s)
+{
+    return s->lnum == regex_engine_state.regex_lnum && s->col == cur_col();
+}
 
 // Group positions of the running match.
 static void group_get(int z, int end, int n, const char_u **ptr, regmatch_pos_rec *pos)
 {
-    if (regex_match_single != nullptr) {
-        *ptr = z ? (end ? regex_zend_ptr[n] : regex_zstart_ptr[n])
-                 : (end ? regex_match_single->end_ptr[n] : regex_match_single->start_ptr[n]);
+    if (regex_engine_state.regex_match_single != nullptr) {
+        *ptr = z ? (end ? regex_engine_state.regex_zend_ptr[n]
+                        : regex_engine_state.regex_zstart_ptr[n])
+                 : (end ? regex_engine_state.regex_match_single->end_ptr[n]
+                        : regex_engine_state.regex_match_single->start_ptr[n]);
     } else {
-        *pos = z ? (end ? regex_zend_pos[n] : regex_zstart_pos[n])
-                 : (end ? regex_match_multi->end_pos[n] : regex_match_multi->start_pos[n]);
+        *pos = z ? (end ? regex_engine_state.regex_zend_pos[n]
+                        : regex_engine_state.regex_zstart_pos[n])
+                 : (end ? regex_engine_state.regex_match_multi->end_pos[n]
+                        : regex_engine_state.regex_match_multi->start_pos[n]);
     }
 }
 
 static void group_set(int z, int end, int n, const char_u *ptr, regmatch_pos_rec pos)
 {
-    if (regex_match_single != nullptr) {
-        const char_u **a = z ? (end ? regex_zend_ptr : regex_zstart_ptr)
-                             : (end ? regex_match_single->end_ptr : regex_match_single->start_ptr);
+    if (regex_engine_state.regex_match_single != nullptr) {
+        const char_u **a =
+            z ? (end ? regex_engine_state.regex_zend_ptr : regex_engine_state.regex_zstart_ptr)
+              : (end ? regex_engine_state.regex_match_single->end_ptr
+                     : regex_engine_state.regex_match_single->start_ptr);
         a[n] = ptr;
     } else {
-        regmatch_pos_rec *a = z ? (end ? regex_zend_pos : regex_zstart_pos)
-                                : (end ? regex_match_multi->end_pos : regex_match_multi->start_pos);
+        regmatch_pos_rec *a =
+            z ? (end ? regex_engine_state.regex_zend_pos : regex_engine_state.regex_zstart_pos)
+              : (end ? regex_engine_state.regex_match_multi->end_pos
+                     : regex_engine_state.regex_match_multi->start_pos);
         a[n] = pos;
     }
 }
@@ -304,7 +323,7 @@ static int backref_multi_line(regmatch_pos_rec s, regmatch_pos_rec e)
     int32_t ccol = s.col;
     int status = rxr_continue;
     for (;;) {
-        size_t linelen = std::strlen(reinterpret_cast<const char *>(regex_line));
+        size_t linelen = std::strlen(reinterpret_cast<const char *>(regex_engine_state.regex_line));
         if (rx_line_copy == nullptr || rx_line_copy_size < linelen + 1) {
             mem_free(rx_line_copy);
             rx_line_copy_size = static_cast<uint32_t>(linelen + 50);
@@ -314,7 +333,7 @@ static int backref_multi_line(regmatch_pos_rec s, regmatch_pos_rec e)
                 return rxr_fail;
             }
         }
-        std::memcpy(rx_line_copy, regex_line, linelen + 1);
+        std::memcpy(rx_line_copy, regex_engine_state.regex_line, linelen + 1);
         int32_t col = cur_col();
         const char_u *l = regex_get_line(clnum);
         if (l == nullptr) {
@@ -328,11 +347,12 @@ static int backref_multi_line(regmatch_pos_rec s, regmatch_pos_rec e)
             break;
         }
         col += len;
-        regex_line = regex_get_line(regex_lnum);
-        regex_input = regex_line + col;
+        regex_engine_state.regex_line = regex_get_line(regex_engine_state.regex_lnum);
+        regex_engine_state.regex_input = regex_engine_state.regex_line + col;
         if (clnum == e.lnum)
             return rxr_continue;
-        if (*regex_input != NUL || regex_lnum >= regex_max_line + 1) {
+        if (*regex_engine_state.regex_input != NUL
+            || regex_engine_state.regex_lnum >= regex_engine_state.regex_max_line + 1) {
             status = rxr_nomatch;
             break;
         }
@@ -342,7 +362,7 @@ static int backref_multi_line(regmatch_pos_rec s, regmatch_pos_rec e)
         ++clnum;
         ccol = 0;
     }
-    regex_line = regex_get_line(regex_lnum);
+    regex_engine_state.regex_line = regex_get_line(regex_engine_state.regex_lnum);
     return status;
 }
 
@@ -350,36 +370,42 @@ static int do_backref(int z, int n)
 {
     if (z) {
         regex_clear_zgroups();
-        const char_u *t = regex_extmatch_in != nullptr ? regex_extmatch_in->texts[n] : nullptr;
+        const char_u *t = regex_state.regex_extmatch_in != nullptr
+                              ? regex_state.regex_extmatch_in->texts[n]
+                              : nullptr;
         if (t == nullptr)
             return rxr_continue;
         int len = static_cast<int>(std::strlen(reinterpret_cast<const char *>(t)));
-        if (regex_compare(t, regex_input, len) != 0)
+        if (regex_compare(t, regex_engine_state.regex_input, len) != 0)
             return rxr_nomatch;
-        regex_input += len;
+        regex_engine_state.regex_input += len;
         return rxr_continue;
     }
     regex_clear_groups();
-    if (regex_match_single != nullptr) {
-        const char_u *s = regex_match_single->start_ptr[n], *e = regex_match_single->end_ptr[n];
+    if (regex_engine_state.regex_match_single != nullptr) {
+        const char_u *s = regex_engine_state.regex_match_single->start_ptr[n],
+                     *e = regex_engine_state.regex_match_single->end_ptr[n];
         if (s == nullptr || e == nullptr || e <= s)
             return rxr_continue;
         int len = static_cast<int>(e - s);
-        if (regex_compare(s, regex_input, len) != 0)
+        if (regex_compare(s, regex_engine_state.regex_input, len) != 0)
             return rxr_nomatch;
-        regex_input += len;
+        regex_engine_state.regex_input += len;
         return rxr_continue;
     }
-    regmatch_pos_rec s = regex_match_multi->start_pos[n], e = regex_match_multi->end_pos[n];
+    regmatch_pos_rec s = regex_engine_state.regex_match_multi->start_pos[n],
+                     e = regex_engine_state.regex_match_multi->end_pos[n];
     if (s.lnum < 0 || e.lnum < 0)
         return rxr_continue;
-    if (s.lnum == e.lnum && s.lnum == regex_lnum) {
+    if (s.lnum == e.lnum && s.lnum == regex_engine_state.regex_lnum) {
         int len = e.col - s.col;
         if (len <= 0)
             return rxr_continue;
-        if (regex_compare(regex_line + s.col, regex_input, len) != 0)
+        if (regex_compare(regex_engine_state.regex_line + s.col, regex_engine_state.regex_input,
+                          len)
+            != 0)
             return rxr_nomatch;
-        regex_input += len;
+        regex_engine_state.regex_input += len;
         return rxr_continue;
     }
     if (e.lnum < s.lnum || (e.lnum == s.lnum && e.col <= s.col))
@@ -481,7 +507,7 @@ static int walk_node(char_u *scan, char_u **next)
         if (*next != nullptr && regex_op(*next) == rxop_exact) {
             next_byte = regex_operand(*next)[0];
             other = next_byte;
-            if (regex_ignore_case)
+            if (regex_engine_state.regex_ignore_case)
                 other = case_lower_table[next_byte] != next_byte ? case_lower_table[next_byte]
                                                                  : case_upper_table[next_byte];
         }
@@ -611,7 +637,8 @@ static int walk_node(char_u *scan, char_u **next)
             return rxr_fail;
         it->number = static_cast<int16_t>(n);
         group_get(z, end, n, &it->old_ptr, &it->old_pos);
-        group_set(z, end, n, regex_input, {regex_lnum, static_cast<colnr_t>(cur_col())});
+        group_set(z, end, n, regex_engine_state.regex_input,
+                  {regex_engine_state.regex_lnum, static_cast<colnr_t>(cur_col())});
         return rxr_continue;
     }
     if (op == rxop_nopen || op == rxop_nclose)
@@ -741,7 +768,8 @@ static int unwind_item(int status, char_u **scan)
         if (it->save.col > 0) {
             --it->save.col;
             moved = 1;
-        } else if (regex_match_multi != nullptr && it->save.lnum >= regex_behind_pos.lnum) {
+        } else if (regex_engine_state.regex_match_multi != nullptr
+                   && it->save.lnum >= regex_behind_pos.lnum) {
             const char_u *prev = regex_get_line(it->save.lnum - 1);
             if (prev != nullptr) {
                 --it->save.lnum;
@@ -781,16 +809,17 @@ static int unwind_item(int status, char_u **scan)
             } else if (it->state == rxs_star_greedy) {
                 if (--rec->count < rec->minimum)
                     break;
-                if (regex_input == regex_line) {
-                    const char_u *prev = regex_get_line(regex_lnum - 1);
-                    if (prev == nullptr || regex_lnum == 0)
+                if (regex_engine_state.regex_input == regex_engine_state.regex_line) {
+                    const char_u *prev = regex_get_line(regex_engine_state.regex_lnum - 1);
+                    if (prev == nullptr || regex_engine_state.regex_lnum == 0)
                         break;
-                    --regex_lnum;
-                    regex_line = prev;
-                    regex_input = prev + std::strlen(reinterpret_cast<const char *>(prev));
+                    --regex_engine_state.regex_lnum;
+                    regex_engine_state.regex_line = prev;
+                    regex_engine_state.regex_input =
+                        prev + std::strlen(reinterpret_cast<const char *>(prev));
                     break_check_every2000();
                 } else {
-                    --regex_input;
+                    --regex_engine_state.regex_input;
                 }
                 if (interrupt_flag)
                     break;
@@ -801,7 +830,8 @@ static int unwind_item(int status, char_u **scan)
                 if (interrupt_flag)
                     break;
             }
-            if (rec->next_byte == 0 || *regex_input == rec->next_byte || *regex_input == rec->next_byte_other_case) {
+            if (rec->next_byte == 0 || *regex_engine_state.regex_input == rec->next_byte
+                || *regex_engine_state.regex_input == rec->next_byte_other_case) {
                 save_pos(&it->save);
                 *scan = regex_next_node(it->node);
                 return rxr_continue;

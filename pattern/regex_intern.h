@@ -59,28 +59,48 @@ inline int32_t regex_get_u32(const char_u *p)
 constexpr uint16_t RXC_DIGIT = 0x01, RXC_HEX = 0x02, RXC_OCTAL = 0x04, RXC_WORD = 0x08,
                    RXC_HEAD = 0x10, RXC_ALPHA = 0x20, RXC_LOWER = 0x40, RXC_UPPER = 0x80,
                    RXC_WHITE = 0x100;
+// A table built once at start-up and only read afterwards, not state: it
+// stays a plain global so that the compiler and the engine index it directly.
 extern uint16_t regex_class_table[256];
 void regex_class_table_init(void);
 
 // ---- Matcher state, set by the entry points and used by the engine ----
 
-extern regmatch_rec *regex_match_single;
-extern regmmatch_rec *regex_match_multi;
-extern buffer_rec *regex_buf;
-extern window_rec *regex_win;
-extern linenr_t regex_first_lnum;
-extern linenr_t regex_max_line;
-extern int16_t regex_line_lbr;
-extern int16_t regex_ignore_case;
-extern colnr_t regex_max_col;
-extern const char_u *regex_line;
-extern linenr_t regex_lnum;
-extern const char_u *regex_input;
-extern int16_t regex_need_clear;
-extern int16_t regex_need_clear_z;
-// Group positions of the running match ("\(" and "\z(").
-extern const char_u *regex_zstart_ptr[10], *regex_zend_ptr[10];
-extern regmatch_pos_rec regex_zstart_pos[10], regex_zend_pos[10];
+// The engine's state: the match being run (set by the entry points, read
+// and moved by the engine on every node) and the scan's switch and
+// counters. The members sit at fixed addresses as the separate globals
+// did, so the engine's hot loops read them at the same cost.
+struct regex_engine_state_rec {
+    regmatch_rec *regex_match_single = nullptr;
+    regmmatch_rec *regex_match_multi = nullptr;
+    buffer_rec *regex_buf = nullptr;
+    window_rec *regex_win = nullptr;
+    linenr_t regex_first_lnum = 0;
+    linenr_t regex_max_line = 0;
+    int16_t regex_line_lbr = 0;
+    int16_t regex_ignore_case = 0;
+    colnr_t regex_max_col = 0;
+    const char_u *regex_line = nullptr;
+    linenr_t regex_lnum = 0;
+    const char_u *regex_input = nullptr;
+    int16_t regex_need_clear = 0;
+    int16_t regex_need_clear_z = 0;
+    // Group positions of the running match ("\(" and "\z(").
+    const char_u *regex_zstart_ptr[10] = {}, *regex_zend_ptr[10] = {};
+    regmatch_pos_rec regex_zstart_pos[10] = {}, regex_zend_pos[10] = {};
+
+    // The linear-time scan (below). 0 makes every match use the engine
+    // alone (for comparing the two).
+    int regex_scan_enabled = 1;
+    // Times the automaton named a column where the engine then found no match.
+    uint32_t regex_scan_misses = 0;
+    // Automatons built (a program whose automaton is kept builds none).
+    uint32_t regex_scan_builds = 0;
+};
+extern regex_engine_state_rec regex_engine_state;
+// Puts every member of regex_engine_state back to its start-up value (for
+// a clean start; the state owns nothing).
+void regex_engine_state_reset(void);
 
 // The text of a line relative to regex_first_lnum (see the definition).
 const char_u *regex_get_line(linenr_t rel);
@@ -106,12 +126,6 @@ void regex_engine_end(void);
 
 // ---- The linear-time scan in front of the engine ----
 
-// 0 makes every match use the engine alone (for comparing the two).
-extern int regex_scan_enabled;
-// Times the automaton named a column where the engine then found no match.
-extern uint32_t regex_scan_misses;
-// Automatons built (a program whose automaton is kept builds none).
-extern uint32_t regex_scan_builds;
 // Finds the literal every match must contain; gives the program its id.
 void regex_scan_prepare(regprog_rec *prog);
 // 0 when the line from col lacks the program's required literal.

@@ -21,24 +21,9 @@
 #include "storage/linestore.h"
 #include "storage/mark.h"
 
-regmatch_rec *regex_match_single;
-regmmatch_rec *regex_match_multi;
-buffer_rec *regex_buf;
-window_rec *regex_win;
-linenr_t regex_first_lnum;
-linenr_t regex_max_line;
-int16_t regex_line_lbr;
-int16_t regex_ignore_case;
-colnr_t regex_max_col;
-const char_u *regex_line;
-linenr_t regex_lnum;
-const char_u *regex_input;
-int16_t regex_need_clear;
-int16_t regex_need_clear_z;
-const char_u *regex_zstart_ptr[10], *regex_zend_ptr[10];
-regmatch_pos_rec regex_zstart_pos[10], regex_zend_pos[10];
-extmatch_rec *regex_extmatch_in;
-extmatch_rec *regex_extmatch_out;
+regex_engine_state_rec regex_engine_state;
+
+void regex_engine_state_reset(void) { regex_engine_state = regex_engine_state_rec{}; }
 
 // Single-line mode: the string, and its end as the empty line after it
 // (null until first asked for).
@@ -47,7 +32,7 @@ static const char_u *regex_text_end;
 
 const char_u *regex_get_line(linenr_t rel)
 {
-    if (regex_match_single != nullptr) {
+    if (regex_engine_state.regex_match_single != nullptr) {
         if (rel == 0)
             return regex_text;
         // measured only when asked for: a match at the start of a long
@@ -56,50 +41,53 @@ const char_u *regex_get_line(linenr_t rel)
             regex_text_end = regex_text + std::strlen(reinterpret_cast<const char *>(regex_text));
         return regex_text_end;
     }
-    if (regex_first_lnum + rel < 1)
+    if (regex_engine_state.regex_first_lnum + rel < 1)
         return nullptr;
-    if (rel > regex_max_line)
+    if (rel > regex_engine_state.regex_max_line)
         return reinterpret_cast<const char_u *>("");
-    return ml_get(regex_buf, regex_first_lnum + rel, 0);
+    return ml_get(regex_engine_state.regex_buf, regex_engine_state.regex_first_lnum + rel, 0);
 }
 
 void regex_next_line(void)
 {
-    regex_line = regex_get_line(++regex_lnum);
-    regex_input = regex_line;
+    regex_engine_state.regex_line = regex_get_line(++regex_engine_state.regex_lnum);
+    regex_engine_state.regex_input = regex_engine_state.regex_line;
     break_check_every2000();
 }
 
 void regex_clear_groups(void)
 {
-    if (!regex_need_clear)
+    if (!regex_engine_state.regex_need_clear)
         return;
-    regex_need_clear = 0;
-    if (regex_match_single != nullptr) {
+    regex_engine_state.regex_need_clear = 0;
+    if (regex_engine_state.regex_match_single != nullptr) {
         for (int i = 0; i < 10; ++i)
-            regex_match_single->start_ptr[i] = regex_match_single->end_ptr[i] = nullptr;
+            regex_engine_state.regex_match_single->start_ptr[i] =
+                regex_engine_state.regex_match_single->end_ptr[i] = nullptr;
     } else {
         for (int i = 0; i < 10; ++i) {
-            regex_match_multi->start_pos[i] = {-1, -1};
-            regex_match_multi->end_pos[i] = {-1, -1};
+            regex_engine_state.regex_match_multi->start_pos[i] = {-1, -1};
+            regex_engine_state.regex_match_multi->end_pos[i] = {-1, -1};
         }
     }
 }
 
 void regex_clear_zgroups(void)
 {
-    if (!regex_need_clear_z)
+    if (!regex_engine_state.regex_need_clear_z)
         return;
-    regex_need_clear_z = 0;
+    regex_engine_state.regex_need_clear_z = 0;
     for (int i = 0; i < 10; ++i) {
-        regex_zstart_ptr[i] = regex_zend_ptr[i] = nullptr;
-        regex_zstart_pos[i] = regex_zend_pos[i] = {-1, -1};
+        regex_engine_state.regex_zstart_ptr[i] = regex_engine_state.regex_zend_ptr[i] = nullptr;
+        regex_engine_state.regex_zstart_pos[i] = regex_engine_state.regex_zend_pos[i] = {-1, -1};
     }
 }
 
 int regex_bytes_equal(int a, int b)
 {
-    return a == b || (regex_ignore_case && case_lower_table[a & 0xFF] == case_lower_table[b & 0xFF]);
+    return a == b
+           || (regex_engine_state.regex_ignore_case
+               && case_lower_table[a & 0xFF] == case_lower_table[b & 0xFF]);
 }
 
 int regex_compare(const char_u *a, const char_u *b, int n)
@@ -123,7 +111,7 @@ static int other_case(int c)
 // The first occurrence of c in s under the one-byte search rule.
 static const char_u *find_byte(const char_u *s, int c)
 {
-    int c2 = regex_ignore_case ? other_case(c) : c;
+    int c2 = regex_engine_state.regex_ignore_case ? other_case(c) : c;
     for (; *s != NUL; ++s)
         if (*s == c || *s == c2)
             return s;
@@ -137,7 +125,7 @@ static int in_operand(const char_u *set, int c)
     const char *s = reinterpret_cast<const char *>(set);
     if (std::strchr(s, c) != nullptr)
         return 1;
-    if (regex_ignore_case && is_ascii_alpha(c)) {
+    if (regex_engine_state.regex_ignore_case && is_ascii_alpha(c)) {
         int o = other_case(c);
         return o != c && std::strchr(s, o) != nullptr;
     }
@@ -146,7 +134,9 @@ static int in_operand(const char_u *set, int c)
 
 static int is_keyword(const char_u *p)
 {
-    return regex_buf != nullptr ? ptr_is_keyword_buf(p, regex_buf) : ptr_is_keyword(p);
+    return regex_engine_state.regex_buf != nullptr
+               ? ptr_is_keyword_buf(p, regex_engine_state.regex_buf)
+               : ptr_is_keyword(p);
 }
 
 static int compare_number(int cmp, int32_t value, int32_t n)
@@ -158,7 +148,10 @@ static int compare_number(int cmp, int32_t value, int32_t n)
     return value == n;
 }
 
-static int32_t input_col(void) { return static_cast<int32_t>(regex_input - regex_line); }
+static int32_t input_col(void)
+{
+    return static_cast<int32_t>(regex_engine_state.regex_input - regex_engine_state.regex_line);
+}
 
 // The position of a mark of the current buffer, lnum 0 when not set.
 static pos_rec mark_position(int name)
@@ -175,27 +168,28 @@ static pos_rec mark_position(int name)
 // Screen column of a byte column of a buffer line, from 0.
 static int vcol_of(linenr_t lnum, colnr_t col, window_rec *wp)
 {
-    const char_u *line = ml_get(regex_buf, lnum, 0);
+    const char_u *line = ml_get(regex_engine_state.regex_buf, lnum, 0);
     return win_line_cells(col, line, wp);
 }
 
 static int in_visual_area(linenr_t lnum, colnr_t col)
 {
-    if (regex_buf != current_buffer || regex_buf == nullptr)
+    if (regex_engine_state.regex_buf != current_buffer || regex_engine_state.regex_buf == nullptr)
         return 0;
     pos_rec top, bot;
     int mode;
-    window_rec *wp = regex_win != nullptr ? regex_win : current_window;
+    window_rec *wp =
+        regex_engine_state.regex_win != nullptr ? regex_engine_state.regex_win : current_window;
     if (visual_active && wp != nullptr) {
         top = visual_start;
         bot = wp->cursor;
         mode = visual_mode_char;
     } else {
-        if (regex_buf->last_visual.start.lnum == 0)
+        if (regex_engine_state.regex_buf->last_visual.start.lnum == 0)
             return 0;
-        top = regex_buf->last_visual.start;
-        bot = regex_buf->last_visual.end;
-        mode = regex_buf->last_visual.mode;
+        top = regex_engine_state.regex_buf->last_visual.start;
+        bot = regex_engine_state.regex_buf->last_visual.end;
+        mode = regex_engine_state.regex_buf->last_visual.mode;
     }
     if (mode == 0)
         return 0;
@@ -222,10 +216,10 @@ static int in_visual_area(linenr_t lnum, colnr_t col)
     int c1 = vcol_of(top.lnum, top.col, wp), c2 = vcol_of(bot.lnum, bot.col, wp);
     int left = c1 < c2 ? c1 : c2, right = c1 < c2 ? c2 : c1;
     int to_end = top.col == MAXCOL || bot.col == MAXCOL;
-    const char_u *line = ml_get(regex_buf, lnum, 0);
+    const char_u *line = ml_get(regex_engine_state.regex_buf, lnum, 0);
     int v = win_line_cells(col, line, wp);
-    regex_line = regex_get_line(regex_lnum);
-    regex_input = regex_line + col;
+    regex_engine_state.regex_line = regex_get_line(regex_engine_state.regex_lnum);
+    regex_engine_state.regex_input = regex_engine_state.regex_line + col;
     if (v < left)
         return 0;
     if (!to_end && v > right - (exclusive ? 1 : 0))
@@ -236,36 +230,43 @@ static int in_visual_area(linenr_t lnum, colnr_t col)
 int regex_node_test(char_u *node)
 {
     int op = regex_op(node);
-    int c = *regex_input;
+    int c = *regex_engine_state.regex_input;
     if (op >= rxop_any + rxop_with_nl && op <= rxop_nonupper + rxop_with_nl) {
-        if (!regex_line_lbr && c == NUL && regex_lnum <= regex_max_line) {
+        if (!regex_engine_state.regex_line_lbr && c == NUL
+            && regex_engine_state.regex_lnum <= regex_engine_state.regex_max_line) {
             regex_next_line();
             return 1;
         }
-        if (regex_line_lbr && c == '\n') {
-            ++regex_input;
+        if (regex_engine_state.regex_line_lbr && c == '\n') {
+            ++regex_engine_state.regex_input;
             return 1;
         }
         op -= rxop_with_nl;
     }
     switch (op) {
-    case rxop_bol:
-        return regex_input == regex_line;
+    case rxop_bol: return regex_engine_state.regex_input == regex_engine_state.regex_line;
     case rxop_eol:
         return c == NUL;
     case rxop_bof:
-        return regex_lnum == 0 && regex_input == regex_line && (regex_match_single != nullptr || regex_first_lnum <= 1);
+        return regex_engine_state.regex_lnum == 0
+               && regex_engine_state.regex_input == regex_engine_state.regex_line
+               && (regex_engine_state.regex_match_single != nullptr
+                   || regex_engine_state.regex_first_lnum <= 1);
     case rxop_eof:
-        return c == NUL && regex_lnum == regex_max_line;
+        return c == NUL && regex_engine_state.regex_lnum == regex_engine_state.regex_max_line;
     case rxop_cursor:
-        return regex_match_multi != nullptr && regex_win != nullptr && regex_win->buffer == regex_buf
-               && regex_win->cursor.lnum == regex_first_lnum + regex_lnum && regex_win->cursor.col == input_col();
+        return regex_engine_state.regex_match_multi != nullptr
+               && regex_engine_state.regex_win != nullptr
+               && regex_engine_state.regex_win->buffer == regex_engine_state.regex_buf
+               && regex_engine_state.regex_win->cursor.lnum
+                      == regex_engine_state.regex_first_lnum + regex_engine_state.regex_lnum
+               && regex_engine_state.regex_win->cursor.col == input_col();
     case rxop_mark: {
         const char_u *opnd = regex_operand(node);
         pos_rec m = mark_position(opnd[0]);
         if (m.lnum <= 0)
             return 0;
-        linenr_t l = regex_first_lnum + regex_lnum;
+        linenr_t l = regex_engine_state.regex_first_lnum + regex_engine_state.regex_lnum;
         int32_t col = input_col();
         if (opnd[1] == '\'')
             return l == m.lnum && col == m.col;
@@ -274,31 +275,43 @@ int regex_node_test(char_u *node)
         return l > m.lnum || (l == m.lnum && col > m.col);
     }
     case rxop_visual:
-        return regex_match_multi != nullptr && in_visual_area(regex_first_lnum + regex_lnum, input_col());
+        return regex_engine_state.regex_match_multi != nullptr
+               && in_visual_area(regex_engine_state.regex_first_lnum
+                                     + regex_engine_state.regex_lnum,
+                                 input_col());
     case rxop_lnum:
-        return regex_match_multi != nullptr
-               && compare_number(regex_operand(node)[4], regex_first_lnum + regex_lnum, regex_get_u32(regex_operand(node)));
+        return regex_engine_state.regex_match_multi != nullptr
+               && compare_number(regex_operand(node)[4],
+                                 regex_engine_state.regex_first_lnum
+                                     + regex_engine_state.regex_lnum,
+                                 regex_get_u32(regex_operand(node)));
     case rxop_col:
         return compare_number(regex_operand(node)[4], input_col() + 1, regex_get_u32(regex_operand(node)));
     case rxop_vcol: {
-        window_rec *wp = regex_win != nullptr ? regex_win : current_window;
-        int v = wp != nullptr ? win_line_cells(input_col(), regex_line, wp) : input_col();
+        window_rec *wp =
+            regex_engine_state.regex_win != nullptr ? regex_engine_state.regex_win : current_window;
+        int v = wp != nullptr ? win_line_cells(input_col(), regex_engine_state.regex_line, wp)
+                              : input_col();
         return compare_number(regex_operand(node)[4], v + 1, regex_get_u32(regex_operand(node)));
     }
     case rxop_bow:
-        return c != NUL && is_keyword(regex_input) && (regex_input == regex_line || !is_keyword(regex_input - 1));
+        return c != NUL && is_keyword(regex_engine_state.regex_input)
+               && (regex_engine_state.regex_input == regex_engine_state.regex_line
+                   || !is_keyword(regex_engine_state.regex_input - 1));
     case rxop_eow:
-        return regex_input != regex_line && is_keyword(regex_input - 1) && (c == NUL || !is_keyword(regex_input));
+        return regex_engine_state.regex_input != regex_engine_state.regex_line
+               && is_keyword(regex_engine_state.regex_input - 1)
+               && (c == NUL || !is_keyword(regex_engine_state.regex_input));
     case rxop_newline:
-        if (!regex_line_lbr) {
-            if (c != NUL || regex_lnum > regex_max_line)
+        if (!regex_engine_state.regex_line_lbr) {
+            if (c != NUL || regex_engine_state.regex_lnum > regex_engine_state.regex_max_line)
                 return 0;
             regex_next_line();
             return 1;
         }
         if (c != '\n')
             return 0;
-        ++regex_input;
+        ++regex_engine_state.regex_input;
         return 1;
     case rxop_any:
         break;
@@ -315,9 +328,9 @@ int regex_node_test(char_u *node)
             return 0;
         size_t len = std::strlen(reinterpret_cast<const char *>(opnd));
         if (len > 1) {
-            if (regex_compare(opnd, regex_input, static_cast<int>(len)) != 0)
+            if (regex_compare(opnd, regex_engine_state.regex_input, static_cast<int>(len)) != 0)
                 return 0;
-            regex_input += len;
+            regex_engine_state.regex_input += len;
             return 1;
         }
         break;
@@ -329,7 +342,8 @@ int regex_node_test(char_u *node)
         break;
     case rxop_keyword:
     case rxop_keyword_nd:
-        if (c == NUL || !is_keyword(regex_input) || (op == rxop_keyword_nd && char_is_decimal_digit(c)))
+        if (c == NUL || !is_keyword(regex_engine_state.regex_input)
+            || (op == rxop_keyword_nd && char_is_decimal_digit(c)))
             return 0;
         break;
     case rxop_fname:
@@ -339,7 +353,8 @@ int regex_node_test(char_u *node)
         break;
     case rxop_print:
     case rxop_print_nd:
-        if (c == NUL || ptr_cells(regex_input) != 1 || (op == rxop_print_nd && char_is_decimal_digit(c)))
+        if (c == NUL || ptr_cells(regex_engine_state.regex_input) != 1
+            || (op == rxop_print_nd && char_is_decimal_digit(c)))
             return 0;
         break;
     case rxop_white:
@@ -364,7 +379,7 @@ int regex_node_test(char_u *node)
     }
     if (c == NUL)
         return 0;
-    ++regex_input;
+    ++regex_engine_state.regex_input;
     return 1;
 }
 
@@ -389,9 +404,9 @@ static int single_matches(char_u *node, int op, int c)
             return ((op - rxop_digit) % 2) == 0 ? (regex_class_table[c] & bit) != 0
                                                  : c != NUL && (regex_class_table[c] & bit) == 0;
         }
-        const char_u *save = regex_input;
-        int ok = regex_node_test(node) && regex_input == save + 1;
-        regex_input = save;
+        const char_u *save = regex_engine_state.regex_input;
+        int ok = regex_node_test(node) && regex_engine_state.regex_input == save + 1;
+        regex_engine_state.regex_input = save;
         return ok;
     }
     }
@@ -404,12 +419,14 @@ int32_t regex_repeat_count(char_u *node, int32_t max)
     int with_nl = 0;
     if (op == rxop_newline) {
         while (count < max) {
-            if (!regex_line_lbr && *regex_input == NUL && regex_lnum <= regex_max_line) {
+            if (!regex_engine_state.regex_line_lbr && *regex_engine_state.regex_input == NUL
+                && regex_engine_state.regex_lnum <= regex_engine_state.regex_max_line) {
                 regex_next_line();
                 if (interrupt_flag)
                     break;
-            } else if (regex_line_lbr && *regex_input == '\n') {
-                ++regex_input;
+            } else if (regex_engine_state.regex_line_lbr
+                       && *regex_engine_state.regex_input == '\n') {
+                ++regex_engine_state.regex_input;
             } else {
                 break;
             }
@@ -433,9 +450,10 @@ int32_t regex_repeat_count(char_u *node, int32_t max)
     char_u *test = op == rxop_exact || op == rxop_any_of || op == rxop_any_but ? node : base;
     int test_op = op;
     while (count < max) {
-        int c = *regex_input;
+        int c = *regex_engine_state.regex_input;
         if (c == NUL) {
-            if (with_nl && !regex_line_lbr && regex_lnum <= regex_max_line) {
+            if (with_nl && !regex_engine_state.regex_line_lbr
+                && regex_engine_state.regex_lnum <= regex_engine_state.regex_max_line) {
                 regex_next_line();
                 ++count;
                 if (interrupt_flag)
@@ -444,14 +462,14 @@ int32_t regex_repeat_count(char_u *node, int32_t max)
             }
             break;
         }
-        if (with_nl && regex_line_lbr && c == '\n') {
-            ++regex_input;
+        if (with_nl && regex_engine_state.regex_line_lbr && c == '\n') {
+            ++regex_engine_state.regex_input;
             ++count;
             continue;
         }
         if (!single_matches(test, test_op, c))
             break;
-        ++regex_input;
+        ++regex_engine_state.regex_input;
         ++count;
     }
     return count;
@@ -461,63 +479,77 @@ int32_t regex_repeat_count(char_u *node, int32_t max)
 
 static int regex_try_at(int32_t col)
 {
-    regprog_rec *prog = regex_match_single != nullptr ? regex_match_single->prog : regex_match_multi->prog;
-    regex_input = regex_line + col;
-    regex_need_clear = 1;
+    regprog_rec *prog = regex_engine_state.regex_match_single != nullptr
+                            ? regex_engine_state.regex_match_single->prog
+                            : regex_engine_state.regex_match_multi->prog;
+    regex_engine_state.regex_input = regex_engine_state.regex_line + col;
+    regex_engine_state.regex_need_clear = 1;
     if (prog->zgroup_use == 1)
-        regex_need_clear_z = 1;
+        regex_engine_state.regex_need_clear_z = 1;
     if (!regex_run(regex_program(prog) + 1))
         return 0;
     regex_clear_groups();
-    if (regex_match_single != nullptr) {
-        regmatch_rec *rm = regex_match_single;
+    if (regex_engine_state.regex_match_single != nullptr) {
+        regmatch_rec *rm = regex_engine_state.regex_match_single;
         if (rm->start_ptr[0] == nullptr)
             rm->start_ptr[0] = regex_text + col;
         if (rm->end_ptr[0] == nullptr)
-            rm->end_ptr[0] = regex_input;
+            rm->end_ptr[0] = regex_engine_state.regex_input;
     } else {
-        regmmatch_rec *rmp = regex_match_multi;
+        regmmatch_rec *rmp = regex_engine_state.regex_match_multi;
         if (rmp->start_pos[0].lnum < 0)
             rmp->start_pos[0] = {0, static_cast<colnr_t>(col)};
         if (rmp->end_pos[0].lnum < 0)
-            rmp->end_pos[0] = {regex_lnum, static_cast<colnr_t>(input_col())};
+            rmp->end_pos[0] = {regex_engine_state.regex_lnum, static_cast<colnr_t>(input_col())};
         else
-            regex_lnum = rmp->end_pos[0].lnum;
+            regex_engine_state.regex_lnum = rmp->end_pos[0].lnum;
     }
-    regex_extmatch_unref(regex_extmatch_out);
-    regex_extmatch_out = nullptr;
+    regex_extmatch_unref(regex_state.regex_extmatch_out);
+    regex_state.regex_extmatch_out = nullptr;
     if (prog->zgroup_use == 1) {
         regex_clear_zgroups();
-        linenr_t keep_lnum = regex_lnum;
+        linenr_t keep_lnum = regex_engine_state.regex_lnum;
         extmatch_rec *em = regex_extmatch_new();
         for (int i = 1; em != nullptr && i < 10; ++i) {
-            if (regex_match_single != nullptr) {
-                if (regex_zstart_ptr[i] != nullptr && regex_zend_ptr[i] != nullptr
-                    && regex_zend_ptr[i] >= regex_zstart_ptr[i])
-                    em->texts[i] = str_dup_len(static_cast<uint32_t>(regex_zend_ptr[i] - regex_zstart_ptr[i]),
-                                               regex_zstart_ptr[i]);
-            } else if (regex_zstart_pos[i].lnum >= 0 && regex_zstart_pos[i].lnum == regex_zend_pos[i].lnum
-                       && regex_zend_pos[i].col >= regex_zstart_pos[i].col) {
-                const char_u *l = regex_get_line(regex_zstart_pos[i].lnum);
+            if (regex_engine_state.regex_match_single != nullptr) {
+                if (regex_engine_state.regex_zstart_ptr[i] != nullptr
+                    && regex_engine_state.regex_zend_ptr[i] != nullptr
+                    && regex_engine_state.regex_zend_ptr[i]
+                           >= regex_engine_state.regex_zstart_ptr[i])
+                    em->texts[i] =
+                        str_dup_len(static_cast<uint32_t>(regex_engine_state.regex_zend_ptr[i]
+                                                          - regex_engine_state.regex_zstart_ptr[i]),
+                                    regex_engine_state.regex_zstart_ptr[i]);
+            } else if (regex_engine_state.regex_zstart_pos[i].lnum >= 0
+                       && regex_engine_state.regex_zstart_pos[i].lnum
+                              == regex_engine_state.regex_zend_pos[i].lnum
+                       && regex_engine_state.regex_zend_pos[i].col
+                              >= regex_engine_state.regex_zstart_pos[i].col) {
+                const char_u *l = regex_get_line(regex_engine_state.regex_zstart_pos[i].lnum);
                 if (l != nullptr)
-                    em->texts[i] = str_dup_len(static_cast<uint32_t>(regex_zend_pos[i].col - regex_zstart_pos[i].col),
-                                               l + regex_zstart_pos[i].col);
+                    em->texts[i] = str_dup_len(
+                        static_cast<uint32_t>(regex_engine_state.regex_zend_pos[i].col
+                                              - regex_engine_state.regex_zstart_pos[i].col),
+                        l + regex_engine_state.regex_zstart_pos[i].col);
             }
         }
-        regex_extmatch_out = em;
-        regex_lnum = keep_lnum;
+        regex_state.regex_extmatch_out = em;
+        regex_engine_state.regex_lnum = keep_lnum;
     }
-    return 1 + regex_lnum;
+    return 1 + regex_engine_state.regex_lnum;
 }
 
 // Whether the program's must-have text occurs in s.
 static int must_text_present(regprog_rec *prog, const char_u *s)
 {
     while ((s = find_byte(s, prog->must_text[0])) != nullptr) {
-        int eq = regex_ignore_case ? strncasecmp(reinterpret_cast<const char *>(s),
-                                                 reinterpret_cast<const char *>(prog->must_text), prog->must_len) == 0
-                                   : std::strncmp(reinterpret_cast<const char *>(s),
-                                                  reinterpret_cast<const char *>(prog->must_text), prog->must_len) == 0;
+        int eq = regex_engine_state.regex_ignore_case
+                     ? strncasecmp(reinterpret_cast<const char *>(s),
+                                   reinterpret_cast<const char *>(prog->must_text), prog->must_len)
+                           == 0
+                     : std::strncmp(reinterpret_cast<const char *>(s),
+                                    reinterpret_cast<const char *>(prog->must_text), prog->must_len)
+                           == 0;
         if (eq)
             return 1;
         ++s;
@@ -528,7 +560,9 @@ static int must_text_present(regprog_rec *prog, const char_u *s)
 static int32_t regex_exec_driver(int32_t col)
 {
     int32_t retval = 0;
-    regprog_rec *prog = regex_match_single != nullptr ? regex_match_single->prog : regex_match_multi->prog;
+    regprog_rec *prog = regex_engine_state.regex_match_single != nullptr
+                            ? regex_engine_state.regex_match_single->prog
+                            : regex_engine_state.regex_match_multi->prog;
     const char_u *line = (prog == nullptr) ? nullptr : regex_get_line(0);
     if (prog == nullptr || line == nullptr) {
         emsg_show("E38: Null argument");
@@ -538,12 +572,12 @@ static int32_t regex_exec_driver(int32_t col)
         emsg_show("E44: Corrupted regexp program");
         return 0;
     }
-    if (regex_max_col > 0 && col >= regex_max_col)
+    if (regex_engine_state.regex_max_col > 0 && col >= regex_engine_state.regex_max_col)
         return 0;
     if (prog->flags & REGPROG_IGNORE_CASE)
-        regex_ignore_case = 1;
+        regex_engine_state.regex_ignore_case = 1;
     else if (prog->flags & REGPROG_MATCH_CASE)
-        regex_ignore_case = 0;
+        regex_engine_state.regex_ignore_case = 0;
     // The literal every match contains (the must-have text at least):
     // most lines end here, before the engine's work arrays are touched.
     if (!regex_scan_required(prog, line, col))
@@ -551,17 +585,20 @@ static int32_t regex_exec_driver(int32_t col)
     if (prog->req_len == 0 && prog->must_text != nullptr && !must_text_present(prog, line + col))
         return 0;
     regex_engine_begin();
-    regex_line = line;
-    regex_lnum = 0;
+    regex_engine_state.regex_line = line;
+    regex_engine_state.regex_lnum = 0;
     int first = prog->first_char;
     if (prog->anchored) {
-        int c = regex_line[col];
-        if (first == 0 || c == first || (regex_ignore_case && case_lower_table[c] == case_lower_table[first & 0xFF]))
+        int c = regex_engine_state.regex_line[col];
+        if (first == 0 || c == first
+            || (regex_engine_state.regex_ignore_case
+                && case_lower_table[c] == case_lower_table[first & 0xFF]))
             retval = regex_try_at(col);
     } else {
         // The automaton names the first column where a match can start, or
         // tells that none can; the engine runs there.
-        int32_t start = regex_scan_start(prog, regex_line, col, regex_max_col);
+        int32_t start = regex_scan_start(prog, regex_engine_state.regex_line, col,
+                                         regex_engine_state.regex_max_col);
         if (start == -1) {
             regex_engine_end();
             return 0;
@@ -573,40 +610,41 @@ static int32_t regex_exec_driver(int32_t col)
                 return retval;
             }
             // the two disagree: every column is tried as without the scan
-            ++regex_scan_misses;
-            if (regex_lnum != 0) {
-                regex_lnum = 0;
-                regex_line = regex_get_line(0);
+            ++regex_engine_state.regex_scan_misses;
+            if (regex_engine_state.regex_lnum != 0) {
+                regex_engine_state.regex_lnum = 0;
+                regex_engine_state.regex_line = regex_get_line(0);
             }
         }
         while (!interrupt_flag) {
             if (first != 0) {
-                const char_u *s = find_byte(regex_line + col, first);
+                const char_u *s = find_byte(regex_engine_state.regex_line + col, first);
                 if (s == nullptr)
                     break;
-                col = static_cast<int32_t>(s - regex_line);
+                col = static_cast<int32_t>(s - regex_engine_state.regex_line);
             }
-            if (regex_max_col > 0 && col >= regex_max_col)
+            if (regex_engine_state.regex_max_col > 0 && col >= regex_engine_state.regex_max_col)
                 break;
             if (prog->has_start_set) {
                 // Columns whose byte no match can begin with are passed over.
                 const uint8_t *set = prog->start_set;
                 int c;
-                while (c = regex_line[col], !(set[c >> 3] & (1 << (c & 7))) && c != NUL)
+                while (c = regex_engine_state.regex_line[col],
+                       !(set[c >> 3] & (1 << (c & 7))) && c != NUL)
                     ++col;
                 if (!(set[c >> 3] & (1 << (c & 7))))
                     break;
-                if (regex_max_col > 0 && col >= regex_max_col)
+                if (regex_engine_state.regex_max_col > 0 && col >= regex_engine_state.regex_max_col)
                     break;
             }
             retval = regex_try_at(col);
             if (retval > 0)
                 break;
-            if (regex_lnum != 0) {
-                regex_lnum = 0;
-                regex_line = regex_get_line(0);
+            if (regex_engine_state.regex_lnum != 0) {
+                regex_engine_state.regex_lnum = 0;
+                regex_engine_state.regex_line = regex_get_line(0);
             }
-            if (regex_line[col] == NUL)
+            if (regex_engine_state.regex_line[col] == NUL)
                 break;
             ++col;
         }
@@ -617,19 +655,19 @@ static int32_t regex_exec_driver(int32_t col)
 
 static int string_match(regmatch_rec *rm, const char_u *text, int32_t col, int lbr)
 {
-    regex_match_single = rm;
-    regex_match_multi = nullptr;
+    regex_engine_state.regex_match_single = rm;
+    regex_engine_state.regex_match_multi = nullptr;
     regex_text = text;
     regex_text_end = nullptr;
-    regex_line_lbr = static_cast<int16_t>(lbr);
-    regex_win = nullptr;
-    regex_buf = current_buffer;
-    regex_first_lnum = 0;
-    regex_max_line = 0;
-    regex_max_col = 0;
-    regex_ignore_case = rm->ignore_case;
+    regex_engine_state.regex_line_lbr = static_cast<int16_t>(lbr);
+    regex_engine_state.regex_win = nullptr;
+    regex_engine_state.regex_buf = current_buffer;
+    regex_engine_state.regex_first_lnum = 0;
+    regex_engine_state.regex_max_line = 0;
+    regex_engine_state.regex_max_col = 0;
+    regex_engine_state.regex_ignore_case = rm->ignore_case;
     int r = regex_exec_driver(col) != 0;
-    regex_match_single = nullptr;
+    regex_engine_state.regex_match_single = nullptr;
     return r;
 }
 
@@ -644,17 +682,17 @@ int32_t regex_match_in_buffer(linenr_t lnum, colnr_t col, buffer_rec *buf, windo
 {
     buffer_rec *save_buf = current_buffer;
     current_buffer = buf;
-    regex_match_single = nullptr;
-    regex_match_multi = rmp;
-    regex_buf = buf;
-    regex_win = wp;
-    regex_first_lnum = lnum;
-    regex_max_line = buf->line_store.line_count - lnum;
-    regex_line_lbr = 0;
-    regex_ignore_case = rmp->ignore_case;
-    regex_max_col = rmp->max_col;
+    regex_engine_state.regex_match_single = nullptr;
+    regex_engine_state.regex_match_multi = rmp;
+    regex_engine_state.regex_buf = buf;
+    regex_engine_state.regex_win = wp;
+    regex_engine_state.regex_first_lnum = lnum;
+    regex_engine_state.regex_max_line = buf->line_store.line_count - lnum;
+    regex_engine_state.regex_line_lbr = 0;
+    regex_engine_state.regex_ignore_case = rmp->ignore_case;
+    regex_engine_state.regex_max_col = rmp->max_col;
     int32_t r = regex_exec_driver(col);
-    regex_match_multi = nullptr;
+    regex_engine_state.regex_match_multi = nullptr;
     current_buffer = save_buf;
     return r;
 }

@@ -7,14 +7,23 @@
 struct buffer_rec;
 struct window_rec;
 
-// Set by every compile error (the search code gives no second message).
-extern int16_t regex_error_reported;
-// Whether "\z(" (1) or "\z1".."\z9" (2) are allowed; 0 refuses both.
-extern int16_t regex_extmatch_mode;
-// Texts "\z1".."\z9" refer to, set by the caller before matching, and the
-// "\z(" texts of the last successful match.
-extern extmatch_rec *regex_extmatch_in;
-extern extmatch_rec *regex_extmatch_out;
+// The state the pattern code keeps between calls.
+struct regex_state_rec {
+    // Set by every compile error (the search code gives no second message).
+    int16_t regex_error_reported = 0;
+    // Whether "\z(" (1) or "\z1".."\z9" (2) are allowed; 0 refuses both.
+    int16_t regex_extmatch_mode = 0;
+    // Texts "\z1".."\z9" refer to, set by the caller before matching, and
+    // the "\z(" texts of the last successful match.
+    extmatch_rec *regex_extmatch_in = nullptr;
+    extmatch_rec *regex_extmatch_out = nullptr;
+    // The previous substitute string ("~"), NULL until the first one.
+    char_u *regsub_prev_text = nullptr;
+};
+extern regex_state_rec regex_state;
+// Drops the "\z(" texts and the previous substitute string, then puts every
+// member of regex_state back to its start-up value.
+void regex_state_reset(void);
 
 // Compiles a pattern (RE_ flags); NULL after an error, which was shown.
 regprog_rec *regex_compile(const char_u *pattern, int flags);
@@ -47,8 +56,6 @@ void regex_extmatch_unref(extmatch_rec *em);
 
 // ---- Substitution strings ----
 
-// The previous substitute string ("~"), NULL until the first one.
-extern char_u *regsub_prev_text;
 // Replaces "~" (or "\~" without magic) by the previous substitute string;
 // keeps the result as the new one.  Returns text itself or a new string.
 char_u *regsub_expand_tilde(char_u *text, int magic);

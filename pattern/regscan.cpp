@@ -15,10 +15,6 @@
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
 
-int regex_scan_enabled = 1;
-uint32_t regex_scan_misses;
-uint32_t regex_scan_builds;
-
 static uint32_t scan_next_id = 1;
 
 // ---- The required literal ----
@@ -107,12 +103,12 @@ void regex_scan_prepare(regprog_rec *prog)
 
 int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
 {
-    if (prog->req_len == 0 || !regex_scan_enabled)
+    if (prog->req_len == 0 || !regex_engine_state.regex_scan_enabled)
         return 1;
     const char *s = reinterpret_cast<const char *>(line + col);
     const char_u *lit = prog->req_text;
     uint32_t len = prog->req_len;
-    if (!regex_ignore_case) {
+    if (!regex_engine_state.regex_ignore_case) {
         if (len == 1)
             return std::strchr(s, lit[0]) != nullptr;
         return std::strstr(s, reinterpret_cast<const char *>(lit)) != nullptr;
@@ -308,14 +304,14 @@ static int32_t byte_state(scan_build_rec *b, char_u *node, const char_u *exact, 
     }
     // Every byte the node test accepts, tried one at a time.
     char_u text[2] = {0, 0};
-    const char_u *save_input = regex_input;
+    const char_u *save_input = regex_engine_state.regex_input;
     for (int c = 1; c < 256; ++c) {
         text[0] = static_cast<char_u>(c);
-        regex_input = text;
-        if (regex_node_test(node) && regex_input == text + 1)
+        regex_engine_state.regex_input = text;
+        if (regex_node_test(node) && regex_engine_state.regex_input == text + 1)
             set_bit(set, c);
     }
-    regex_input = save_input;
+    regex_engine_state.regex_input = save_input;
     return new_state(b, SCAN_BYTE, next, add_set(b, set));
 }
 
@@ -553,13 +549,13 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
 {
     ++scan_clock;
     scan_auto_rec *slot = &scan_cache[prog->scan_slot < SCAN_CACHE ? prog->scan_slot : 0];
-    if (slot->id == prog->scan_id && slot->ignore_case == regex_ignore_case) {
+    if (slot->id == prog->scan_id && slot->ignore_case == regex_engine_state.regex_ignore_case) {
         slot->last_use = scan_clock;
         return slot->usable ? slot : nullptr;
     }
     slot = &scan_cache[0];
     for (auto &a : scan_cache) {
-        if (a.id == prog->scan_id && a.ignore_case == regex_ignore_case) {
+        if (a.id == prog->scan_id && a.ignore_case == regex_engine_state.regex_ignore_case) {
             a.last_use = scan_clock;
             prog->scan_slot = static_cast<uint16_t>(&a - scan_cache);
             return a.usable ? &a : nullptr;
@@ -569,9 +565,9 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     }
     prog->scan_slot = static_cast<uint16_t>(slot - scan_cache);
     scan_free(slot);
-    ++regex_scan_builds;
+    ++regex_engine_state.regex_scan_builds;
     slot->id = prog->scan_id;
-    slot->ignore_case = regex_ignore_case;
+    slot->ignore_case = regex_engine_state.regex_ignore_case;
     slot->last_use = scan_clock;
     if (prog->flags & REGPROG_NEWLINE || prog->zgroup_use != 0)
         return nullptr;
@@ -583,7 +579,7 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
     if (b.failed || b.npending != 0) {
         scan_free(slot);
         slot->id = prog->scan_id;
-        slot->ignore_case = regex_ignore_case;
+        slot->ignore_case = regex_engine_state.regex_ignore_case;
         slot->last_use = scan_clock;
         return nullptr;
     }
@@ -687,7 +683,7 @@ static int32_t scan_closure(scan_auto_rec *a, const int32_t *seeds, int32_t nsee
             break;
         case SCAN_ASSERT:
             if (w->line != nullptr) {
-                regex_input = w->line + w->pos;
+                regex_engine_state.regex_input = w->line + w->pos;
                 if (regex_node_test(a->program + st->node))
                     a->stack[sp++] = st->out;
             } else if (regex_op(a->program + st->node) == rxop_bol) {
@@ -841,7 +837,7 @@ static int dfa_scan(scan_auto_rec *a, const char_u *line, int32_t col)
 
 int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, colnr_t max_col)
 {
-    if (!regex_scan_enabled)
+    if (!regex_engine_state.regex_scan_enabled)
         return -2;
     scan_auto_rec *a = scan_get(prog);
     if (a == nullptr)
@@ -908,7 +904,7 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
             if (st->kind == SCAN_BYTE) {
                 ok = (a->sets[st->out1][c >> 3] >> (c & 7)) & 1;
             } else {
-                regex_input = line + pos;
+                regex_engine_state.regex_input = line + pos;
                 ok = regex_node_test(a->program + st->node);
             }
             if (!ok || (best >= 0 && nst[i] >= best))

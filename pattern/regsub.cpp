@@ -12,7 +12,6 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
-char_u *regsub_prev_text;
 static char_u *regsub_eval_result;
 static int16_t regsub_in_eval;
 static regmatch_rec *regsub_submatch_single;
@@ -25,8 +24,8 @@ char_u *regsub_expand_tilde(char_u *text, int magic)
     for (char_u *p = result; *p != NUL;) {
         if ((p[0] == '~' && magic) || (p[0] == '\\' && p[1] == '~' && !magic)) {
             size_t tlen = (p[0] == '~') ? 1 : 2;
-            if (regsub_prev_text != nullptr) {
-                size_t plen = std::strlen(reinterpret_cast<char *>(regsub_prev_text));
+            if (regex_state.regsub_prev_text != nullptr) {
+                size_t plen = std::strlen(reinterpret_cast<char *>(regex_state.regsub_prev_text));
                 size_t before = static_cast<size_t>(p - result);
                 size_t after = std::strlen(reinterpret_cast<char *>(p + tlen));
                 auto *n = static_cast<char_u *>(lalloc(static_cast<uint32_t>(before + plen + after + 1), 1));
@@ -35,7 +34,7 @@ char_u *regsub_expand_tilde(char_u *text, int magic)
                     continue;
                 }
                 std::memcpy(n, result, before);
-                std::memcpy(n + before, regsub_prev_text, plen);
+                std::memcpy(n + before, regex_state.regsub_prev_text, plen);
                 std::memcpy(n + before + plen, p + tlen, after + 1);
                 if (result != text)
                     mem_free(result);
@@ -50,8 +49,8 @@ char_u *regsub_expand_tilde(char_u *text, int magic)
             ++p;
         }
     }
-    mem_free(regsub_prev_text);
-    regsub_prev_text = str_dup(result);
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = str_dup(result);
     return result;
 }
 

@@ -171,14 +171,14 @@ int search_ignore_case_for(const char_u *pattern)
 
 int search_compile_pattern(int save, int use, int options, regmmatch_rec *rmp, const char_u *pattern)
 {
-    regex_error_reported = 0;
+    regex_state.regex_error_reported = 0;
     int magic = opt_global.p_magic;
     if (pattern == nullptr || *pattern == NUL) {
         int i = use == RE_LAST ? search_last_used : use;
         if (search_pat_table[i].text == nullptr) {
             emsg_show(use == RE_SUBST ? "E33: No previous substitute regular expression"
                                       : "E35: No previous regular expression");
-            regex_error_reported = 1;
+            regex_state.regex_error_reported = 1;
             return 0;
         }
         pattern = search_pat_table[i].text;
@@ -380,7 +380,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
 {
     regmmatch_rec rm{};
     if (!search_compile_pattern(RE_SEARCH, use, options & (SRCH_HIST | SRCH_KEEP), &rm, pattern)) {
-        if ((options & SRCH_MSG) && !regex_error_reported)
+        if ((options & SRCH_MSG) && !regex_state.regex_error_reported)
             emsg_show_str("E383: Invalid search string: %s", reinterpret_cast<const char *>(search_shown_pattern));
         return 0;
     }

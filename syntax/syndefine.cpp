@@ -622,9 +622,9 @@ void ex_syntax_region(excmd_arg_rec *eap, int syncing)
             }
             rp->next = lists[item];
             lists[item] = rp;
-            regex_extmatch_mode = item == ITEM_START ? 1 : 2;
+            regex_state.regex_extmatch_mode = item == ITEM_START ? 1 : 2;
             rest = syn_pattern_parse(rest, &rp->item);
-            regex_extmatch_mode = 0;
+            regex_state.regex_extmatch_mode = 0;
             if (rest != nullptr && item == ITEM_END && regex_last_had_eol_anchor() && !(opt.flags & HL_EXCLUDENL))
                 rp->item.flags |= HL_HAS_EOL;
             rp->match_group = match_group;

@@ -213,8 +213,8 @@ static void region_end_search(int index, syn_lpos_rec start, syn_lpos_rec *match
         skip = syn_pattern_at(b, index++);
     int first_end = index;
 
-    regex_extmatch_unref(regex_extmatch_in);
-    regex_extmatch_in = regex_extmatch_ref(ext);
+    regex_extmatch_unref(regex_state.regex_extmatch_in);
+    regex_state.regex_extmatch_in = regex_extmatch_ref(ext);
 
     int col = start.col;
     int had_match = 0;
@@ -283,8 +283,8 @@ static void region_end_search(int index, syn_lpos_rec start, syn_lpos_rec *match
     }
     if (!had_match)
         match_end->lnum = 0;
-    regex_extmatch_unref(regex_extmatch_in);
-    regex_extmatch_in = nullptr;
+    regex_extmatch_unref(regex_state.regex_extmatch_in);
+    regex_state.regex_extmatch_in = nullptr;
 }
 
 // Finds the end of the open region at stack index idx from col.
@@ -635,8 +635,8 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
         syn_lpos_rec endpos = {rm.end_pos[0].lnum, rm.end_pos[0].col};
         syn_lpos_rec hl_start = start_offset_pos(sp, &rm, SPO_HS, -1);
         syn_lpos_rec region_start = end_offset_pos(sp, &rm, SPO_RS, 0);
-        extmatch_rec *ext = regex_extmatch_out;
-        regex_extmatch_out = nullptr;
+        extmatch_rec *ext = regex_state.regex_extmatch_out;
+        regex_state.regex_extmatch_out = nullptr;
         uint32_t flags = 0;
         syn_lpos_rec eme = {0, 0};
         int end_index = 0;
@@ -844,8 +844,8 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
         && !(syn_pending_skip_flags & (HL_SKIPNL | HL_SKIPEMPTY)))
         syn_pending_nextgroup = nullptr;
     grow_array_clear(&zero_width);
-    regex_extmatch_unref(regex_extmatch_out);
-    regex_extmatch_out = nullptr;
+    regex_extmatch_unref(regex_state.regex_extmatch_out);
+    regex_state.regex_extmatch_out = nullptr;
     return syn_cur_attr;
 }
 

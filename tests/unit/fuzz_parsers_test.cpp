@@ -66,10 +66,10 @@ void run_pattern(const std::string &pat)
     interrupt_flag = 0;
     for (int flags : {RE_MAGIC, 0, RE_MAGIC | RE_STRING | RE_STRICT}) {
         core_test_reset();
-        regex_extmatch_mode = static_cast<int16_t>(flags == 0 ? 1 : 0);
+        regex_state.regex_extmatch_mode = static_cast<int16_t>(flags == 0 ? 1 : 0);
         regmatch_rec rm{};
         rm.prog = regex_compile(U(pat.c_str()), flags);
-        regex_extmatch_mode = 0;
+        regex_state.regex_extmatch_mode = 0;
         if (rm.prog == nullptr)
             continue;
         for (const std::string &t : PATTERN_TEXTS) {
@@ -77,8 +77,8 @@ void run_pattern(const std::string &pat)
             regex_match_in_string(&rm, U(t.c_str()), 0);
             regex_match_in_string_nl(&rm, U(t.c_str()), 0);
         }
-        regex_extmatch_unref(regex_extmatch_out);
-        regex_extmatch_out = nullptr;
+        regex_extmatch_unref(regex_state.regex_extmatch_out);
+        regex_state.regex_extmatch_out = nullptr;
         mem_free(rm.prog);
         if (interrupt_flag) {
             // Interrupted as too slow: the match ended, which was the test.

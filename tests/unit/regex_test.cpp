@@ -664,8 +664,8 @@ TEST_F(Regex, CompileErrors)
     for (const ErrorRow &r : rows) {
         SCOPED_TRACE(std::string("pattern ") + r.pat);
         core_test_reset();
-        regex_extmatch_mode = static_cast<int16_t>(r.extmatch_mode);
-        regex_error_reported = 0;
+        regex_state.regex_extmatch_mode = static_cast<int16_t>(r.extmatch_mode);
+        regex_state.regex_error_reported = 0;
         int flags = r.flags;
         if (std::string(r.message).rfind("E769", 0) == 0)
             flags |= RE_STRICT;
@@ -673,14 +673,14 @@ TEST_F(Regex, CompileErrors)
         EXPECT_EQ(prog, nullptr);
         mem_free(prog);
         EXPECT_EQ(core_test_last_message(), r.message);
-        EXPECT_EQ(regex_error_reported, 1);
+        EXPECT_EQ(regex_state.regex_error_reported, 1);
     }
-    regex_extmatch_mode = 0;
+    regex_state.regex_extmatch_mode = 0;
     core_test_reset();
     EXPECT_EQ(regex_compile(nullptr, RE_MAGIC), nullptr);
     EXPECT_EQ(core_test_last_message(), "E38: Null argument");
-    mem_free(regsub_prev_text);
-    regsub_prev_text = nullptr;
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = nullptr;
     EXPECT_EQ(regex_compile(U("a~"), RE_MAGIC), nullptr);
     EXPECT_EQ(core_test_last_message(), "E33: No previous substitute regular expression");
 }
@@ -751,19 +751,19 @@ TEST_F(Regex, StartColumnsLineBreaksAndThePreviousSubstitute)
     EXPECT_EQ(match_at(R"(a\_s*b)", "a \n b", 0, RE_MAGIC, 1), "0:a \n b");
     EXPECT_EQ(match_at(R"(a\nb)", "a\nb", 0, RE_MAGIC | RE_STRING), "0:a\nb");
     EXPECT_EQ(match_at(R"(^b)", "a\nb", 0, RE_MAGIC, 1), "-");
-    mem_free(regsub_prev_text);
-    regsub_prev_text = str_dup(U("xy"));
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = str_dup(U("xy"));
     EXPECT_EQ(match_at("a~", "zaxy", 0), "1:axy");
     EXPECT_EQ(match_at(R"(\Ma\~)", "zaxy", 0), "1:axy");
     EXPECT_EQ(match_at("~*", "xyxyz", 0), "0:xyxy");
-    mem_free(regsub_prev_text);
-    regsub_prev_text = str_dup(U(""));
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = str_dup(U(""));
     EXPECT_EQ(match_at("a~", "ab a", 0), "3:a");   // empty: only at the end of a line
-    mem_free(regsub_prev_text);
-    regsub_prev_text = str_dup(U("q"));
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = str_dup(U("q"));
     EXPECT_EQ(match_at("~\\+", "aqqq", 0), "1:qqq");
-    mem_free(regsub_prev_text);
-    regsub_prev_text = nullptr;
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = nullptr;
     // Strings longer than a line: start columns beyond 32,767.
     std::string longtext = std::string(40000, 'a') + "bc";
     EXPECT_EQ(match_at("bc", longtext.c_str(), 0), "40000:bc");
@@ -833,7 +833,7 @@ struct ScanResult {
 
 ScanResult scan_match(regprog_rec *prog, const std::string &text, int col, int ic, int scan)
 {
-    regex_scan_enabled = scan;
+    regex_engine_state.regex_scan_enabled = scan;
     regmatch_rec rm{};
     rm.prog = prog;
     rm.ignore_case = static_cast<int16_t>(ic);
@@ -844,7 +844,7 @@ ScanResult scan_match(regprog_rec *prog, const std::string &text, int col, int i
             res.groups.push_back(rm.start_ptr[i] ? rm.start_ptr[i] - U(text.c_str()) : -1);
             res.groups.push_back(rm.end_ptr[i] ? rm.end_ptr[i] - U(text.c_str()) : -1);
         }
-    regex_scan_enabled = 1;
+    regex_engine_state.regex_scan_enabled = 1;
     return res;
 }
 
@@ -855,7 +855,7 @@ ScanResult scan_match(regprog_rec *prog, const std::string &text, int col, int i
 // engine alone gives, groups and "\zs"/"\ze" included.
 TEST_F(Regex, ScanAgreesWithTheEngineAlone)
 {
-    regsub_prev_text = reinterpret_cast<char_u *>(const_cast<char *>("b"));
+    regex_state.regsub_prev_text = reinterpret_cast<char_u *>(const_cast<char *>("b"));
     static const char *const real[] = {
         "The quick brown fox jumps over the lazy dog, 2024-05-17.",
         "    if (buf->b_ml.ml_line_count == 1 && *ml_get(1) == NUL) return FAIL;",
@@ -864,7 +864,7 @@ TEST_F(Regex, ScanAgreesWithTheEngineAlone)
         "",
     };
     std::mt19937 r(4049);
-    uint32_t misses = regex_scan_misses;
+    uint32_t misses = regex_engine_state.regex_scan_misses;
     int compared = 0, matched = 0;
     for (int it = 0; it < 3000; ++it) {
         std::string pat = "\\v" + scan_sequence(r, 0);
@@ -896,10 +896,10 @@ TEST_F(Regex, ScanAgreesWithTheEngineAlone)
     // Only rare corners (a repeated item that can match empty) have the
     // automaton name a column the engine refuses; the engine then tries
     // every column as before.
-    EXPECT_LT(regex_scan_misses - misses, 10u);
+    EXPECT_LT(regex_engine_state.regex_scan_misses - misses, 10u);
     EXPECT_GT(compared, 8000);
     EXPECT_GT(matched, 2000);
-    regsub_prev_text = nullptr;
+    regex_state.regsub_prev_text = nullptr;
 }
 
 // A syntax block tries many patterns on every line in turn: each keeps its
@@ -918,10 +918,10 @@ TEST_F(Regex, ScanKeepsTheAutomatonsOfManyPatterns)
             EXPECT_EQ(scan_match(prog, text, 0, 0, 1).found, 1);
     };
     round();
-    uint32_t builds = regex_scan_builds;
+    uint32_t builds = regex_engine_state.regex_scan_builds;
     round();
     round();
-    EXPECT_EQ(regex_scan_builds, builds);
+    EXPECT_EQ(regex_engine_state.regex_scan_builds, builds);
     for (regprog_rec *prog : progs)
         mem_free(prog);
 }
@@ -1068,32 +1068,32 @@ TEST_F(RegexBuffer, CursorMarksAndExternalGroups)
     EXPECT_EQ(at(R"(\%>'a.)", 2), "1:0,3-0,4");
     current_buffer = keep;
 
-    regex_extmatch_mode = 1;
+    regex_state.regex_extmatch_mode = 1;
     regmmatch_rec rmp{};
     rmp.prog = regex_compile(U(R"(\z(one\) \z(two\n\)\(t\))"), RE_MAGIC);
-    regex_extmatch_mode = 0;
+    regex_state.regex_extmatch_mode = 0;
     ASSERT_NE(rmp.prog, nullptr);
     EXPECT_EQ(rmp.prog->zgroup_use, 1);
     ASSERT_EQ(regex_match_in_buffer(1, 0, &buf, nullptr, &rmp), 2);
-    ASSERT_NE(regex_extmatch_out, nullptr);
-    EXPECT_STREQ(reinterpret_cast<char *>(regex_extmatch_out->texts[1]), "one");
-    EXPECT_EQ(regex_extmatch_out->texts[2], nullptr);   // spans two lines
-    extmatch_rec *kept = regex_extmatch_ref(regex_extmatch_out);
+    ASSERT_NE(regex_state.regex_extmatch_out, nullptr);
+    EXPECT_STREQ(reinterpret_cast<char *>(regex_state.regex_extmatch_out->texts[1]), "one");
+    EXPECT_EQ(regex_state.regex_extmatch_out->texts[2], nullptr); // spans two lines
+    extmatch_rec *kept = regex_extmatch_ref(regex_state.regex_extmatch_out);
     mem_free(rmp.prog);
 
-    regex_extmatch_mode = 2;
+    regex_state.regex_extmatch_mode = 2;
     regmatch_rec rm{};
     rm.prog = regex_compile(U(R"(x\z1)"), RE_MAGIC);
-    regex_extmatch_mode = 0;
+    regex_state.regex_extmatch_mode = 0;
     ASSERT_NE(rm.prog, nullptr);
-    regex_extmatch_in = kept;
+    regex_state.regex_extmatch_in = kept;
     EXPECT_TRUE(regex_match_in_string(&rm, U("xone"), 0));
     EXPECT_FALSE(regex_match_in_string(&rm, U("xtwo"), 0));
-    regex_extmatch_in = nullptr;
+    regex_state.regex_extmatch_in = nullptr;
     mem_free(rm.prog);
     regex_extmatch_unref(kept);
-    regex_extmatch_unref(regex_extmatch_out);
-    regex_extmatch_out = nullptr;
+    regex_extmatch_unref(regex_state.regex_extmatch_out);
+    regex_state.regex_extmatch_out = nullptr;
 }
 
 namespace {
@@ -1146,26 +1146,26 @@ TEST_F(Regex, SubstitutionStrings)
 
 TEST_F(Regex, PreviousSubstituteStrings)
 {
-    mem_free(regsub_prev_text);
-    regsub_prev_text = str_dup(U("abc"));
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = str_dup(U("abc"));
     std::string tt = "~~";
     char_u *r = regsub_expand_tilde(reinterpret_cast<char_u *>(tt.data()), 1);
     EXPECT_STREQ(reinterpret_cast<char *>(r), "abcabc");
-    EXPECT_STREQ(reinterpret_cast<char *>(regsub_prev_text), "abcabc");
+    EXPECT_STREQ(reinterpret_cast<char *>(regex_state.regsub_prev_text), "abcabc");
     mem_free(r);
     std::string t = R"(x\~~)";
     r = regsub_expand_tilde(reinterpret_cast<char_u *>(t.data()), 0);
     EXPECT_STREQ(reinterpret_cast<char *>(r), "xabcabc~");
     mem_free(r);
-    mem_free(regsub_prev_text);
-    regsub_prev_text = nullptr;
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = nullptr;
     std::string s = "a~b";
     r = regsub_expand_tilde(reinterpret_cast<char_u *>(s.data()), 1);
     EXPECT_EQ(r, reinterpret_cast<char_u *>(s.data()));   // in place
     EXPECT_STREQ(s.c_str(), "ab");
-    EXPECT_STREQ(reinterpret_cast<char *>(regsub_prev_text), "ab");
-    mem_free(regsub_prev_text);
-    regsub_prev_text = nullptr;
+    EXPECT_STREQ(reinterpret_cast<char *>(regex_state.regsub_prev_text), "ab");
+    mem_free(regex_state.regsub_prev_text);
+    regex_state.regsub_prev_text = nullptr;
 }
 
 TEST_F(RegexBuffer, MultiLineGroupsInSubstituteStrings)
