@@ -1412,7 +1412,7 @@ static int insert_enter_refused(void)
         emsg_show("E48: Not allowed in sandbox");
         return 1;
     }
-    if (text_lock_depth > 0 || popup_menu_shown()) {
+    if (excmd_state.text_lock_depth > 0 || popup_menu_shown()) {
         emsg_show("E523: Not allowed here");
         return 1;
     }

@@ -651,13 +651,13 @@ char_u *str_escape_special_keys(const char_u *s)
 
 char_u *map_eval_expr_rhs(mapping_rec *mp)
 {
-    ++text_lock_depth;
+    ++excmd_state.text_lock_depth;
     ++normal_lock_count;
     pos_rec saved_cursor = current_window->cursor;
     char_u *value = expr_eval_string_sandbox(mp->rhs, nullptr, 0);
     current_window->cursor = saved_cursor;
     --normal_lock_count;
-    --text_lock_depth;
+    --excmd_state.text_lock_depth;
     if (value == nullptr)
         return nullptr;
     char_u *res = str_escape_special_keys(value);

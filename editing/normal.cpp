@@ -199,7 +199,7 @@ static int cursor_moved_since(const pos_rec &p)
 
 static int text_locked(void)
 {
-    return cmdline_global_state.cmdwin_type != 0 || text_lock_depth > 0;
+    return cmdline_global_state.cmdwin_type != 0 || excmd_state.text_lock_depth > 0;
 }
 
 // The cursor shape follows the mode.

@@ -180,9 +180,9 @@ int indentexpr_eval(void)
     vvar_set_number(VV_LNUM, saved.lnum);
     if (use_sandbox)
         ++sandbox_depth;
-    ++text_lock_depth;
+    ++excmd_state.text_lock_depth;
     int32_t indent = expr_eval_number(current_buffer->p_indentexpr);
-    --text_lock_depth;
+    --excmd_state.text_lock_depth;
     if (use_sandbox)
         --sandbox_depth;
     // the expression may have moved the cursor anywhere

@@ -628,7 +628,7 @@ static void do_for_each(excmd_arg_rec *eap)
     if (idx != CMD_windo && idx != CMD_tabdo && !buf_should_hide(current_buffer)
         && buf_refuse_abandon_changed(1, 0, eap->bang, 0, current_buffer))
         return;
-    listcmd_busy = 1;
+    excmd_state.listcmd_busy = 1;
     arglist_rec *al = window_list(current_window);
     if (idx == CMD_argdo) {
         for (int i = 0; i < al->entries.count && !interrupt_flag; ++i) {
@@ -686,7 +686,7 @@ static void do_for_each(excmd_arg_rec *eap)
             tp = next;
         }
     }
-    listcmd_busy = 0;
+    excmd_state.listcmd_busy = 0;
 }
 
 // Whether the window shows a buffer with a name in no other window and

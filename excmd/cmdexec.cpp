@@ -34,9 +34,9 @@
 // Nested calls of excmd_run_lines allowed before E169 (or 'maxfuncdepth').
 constexpr int EXCMD_MAX_LOOP_DEPTH = 200;
 
-int16_t excmd_loop_depth;
-int16_t excmd_exec_depth;
-int16_t listcmd_busy;
+excmd_state_rec excmd_state;
+
+void excmd_state_reset(void) { excmd_state = excmd_state_rec{}; }
 
 // The lines of the loops being run, kept for replay: the executor reads
 // through this record while a loop is open, and so does a command that
@@ -220,7 +220,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->saved_error_list = error_list_ptr;
     error_list_ptr = &rs->collected_errors;
     rs->initial_try_level = try_level;
-    if (excmd_loop_depth == 1) {
+    if (excmd_state.excmd_loop_depth == 1) {
         error_conversion_off = 0;
         exc_abort_reset();
     }
@@ -277,7 +277,7 @@ static int take_next_line(run_state_rec *rs)
 // each of them.
 static void hold_messages(run_state_rec *rs)
 {
-    if (rs->held || (rs->flags & EXRUN_NO_WAIT) || excmd_exec_depth != 0)
+    if (rs->held || (rs->flags & EXRUN_NO_WAIT) || excmd_state.excmd_exec_depth != 0)
         return;
     rs->written_before = msg_state.msg_line_has_text;
     msg_state.msg_any_written = 0;
@@ -298,7 +298,7 @@ static void after_command_exceptions(run_state_rec *rs)
     // after it, also inside a block.
     if (rs->fc != nullptr && !rs->in_abort_function && msg_state.emsg_was_shown && !abort_is_forced())
         msg_state.emsg_was_shown = 0;
-    exc_throw_pending_errors(cs, excmd_last_command_name);
+    exc_throw_pending_errors(cs, excmd_state.excmd_last_command_name);
     exc_throw_interrupt(cs);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
     if (exception_rethrow && current_exception != nullptr) {
         // An exception left a nested run (a function): throw it here.
@@ -325,11 +325,11 @@ static int run_one_command(run_state_rec *rs)
 {
     loop_lines_rec *ll = &rs->loop_lines;
     cond_stack_rec *cs = &rs->cstack;
-    ++excmd_exec_depth;
+    ++excmd_state.excmd_exec_depth;
     int keeping = ll->lines.count > 0;
     char_u *next = excmd_parse_and_run(rs->flags & EXRUN_VERBOSE_ERRORS, &rs->text, cs,
                                        keeping ? loop_line_getter : rs->getter, keeping ? ll : rs->cookie);
-    --excmd_exec_depth;
+    --excmd_state.excmd_exec_depth;
     after_command_exceptions(rs);
     if ((cs->loop_count > 0 || cs->loop_flags != 0) && loop_after_command(ll, rs->line_index))
         next = nullptr;
@@ -388,7 +388,8 @@ static void run_end(run_state_rec *rs)
     error_list_ptr = rs->saved_error_list;
     loop_lines_clear(&rs->loop_lines);
     // Stepping through the function or file that ends here.
-    if ((rs->getter == func_line_getter || rs->getter == source_next_line) && excmd_nest_depth + 1 <= debug_break_level)
+    if ((rs->getter == func_line_getter || rs->getter == source_next_line)
+        && excmd_state.excmd_nest_depth + 1 <= debug_break_level)
         debug_prompt_loop(reinterpret_cast<const char_u *>(rs->getter == func_line_getter ? "End of function"
                                                                                           : "End of sourced file"));
     if (rs->held) {
@@ -410,18 +411,18 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     // Function calls nest runs too: 'maxfuncdepth' above the limit allows
     // that many, as far as the stack goes.
     int32_t depth_limit = opt_global.p_mfd > EXCMD_MAX_LOOP_DEPTH ? opt_global.p_mfd : EXCMD_MAX_LOOP_DEPTH;
-    if (stack_recursion_ends(excmd_loop_depth, depth_limit, 1)) {
+    if (stack_recursion_ends(excmd_state.excmd_loop_depth, depth_limit, 1)) {
         emsg_show("E169: Command too recursive");
         return FAIL;
     }
-    ++excmd_loop_depth;
+    ++excmd_state.excmd_loop_depth;
     if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line && getter != cmdline_typed_line_getter)
         key_typed = 0;
     msg_state.emsg_was_shown = 0;
 
     run_state_rec rs;
     if (!run_begin(&rs, flags, line, getter, cookie)) {
-        --excmd_loop_depth;
+        --excmd_state.excmd_loop_depth;
         return FAIL;
     }
     for (;;) {
@@ -432,7 +433,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
             break;
     }
     run_end(&rs);
-    --excmd_loop_depth;
+    --excmd_state.excmd_loop_depth;
     return rs.retval;
 }
 
@@ -511,8 +512,8 @@ void ex_mode_loop(int improved)
         msg_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
     while (ex_mode_flag) {
         msg_state.msg_keep_scroll = 1;
-        ex_line_was_empty = 0;
-        ex_line_shown = 0;
+        excmd_state.ex_line_was_empty = 0;
+        excmd_state.ex_line_shown = 0;
         linenr_t old_lnum = current_window->cursor.lnum;
         buffer_rec *old_buf = current_buffer;
         int16_t old_tick = current_buffer->changedtick;
@@ -529,12 +530,12 @@ void ex_mode_loop(int improved)
         int empty = current_buffer->line_store.line_count <= 1 && *ml_get_in_curbuf(1) == '\0';
         int changed = current_buffer != old_buf || old_lnum != current_window->cursor.lnum
                       || old_tick != current_buffer->changedtick;
-        if (changed && !ex_line_shown) {
+        if (changed && !excmd_state.ex_line_shown) {
             if (empty)
                 emsg_show("E749: empty buffer");
             else
                 print_line_ex_mode(current_window->cursor.lnum);
-        } else if (!changed && ex_line_was_empty && !ex_line_shown) {
+        } else if (!changed && excmd_state.ex_line_was_empty && !excmd_state.ex_line_shown) {
             emsg_show(empty ? "E749: empty buffer" : "E501: At end-of-file");
         }
     }

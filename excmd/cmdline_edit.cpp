@@ -397,13 +397,13 @@ int cmdline_paste_register(int name, int literally)
     name = reg_clipboard_refresh(name);
     cmdline_state_rec saved;
     cmdline_state_save(&saved);
-    ++text_lock_depth;
+    ++excmd_state.text_lock_depth;
     char_u *text = nullptr;
     int allocated = 0;
     int special = reg_special_contents(name, 1, &allocated, &text);
     if (special && text != nullptr && !allocated)
         text = str_dup(text);
-    --text_lock_depth;
+    --excmd_state.text_lock_depth;
     cmdline_state_restore(&saved);
     if (special) {
         if (text == nullptr)
@@ -695,9 +695,9 @@ static char_u *read_and_eval_expression(void)
     char_u *expr = cmdline_edit_loop('=', 0, 1);
     char_u *value = nullptr;
     if (expr != nullptr) {
-        ++text_lock_depth;
+        ++excmd_state.text_lock_depth;
         value = expr_eval_string(1, nullptr, expr);
-        --text_lock_depth;
+        --excmd_state.text_lock_depth;
         mem_free(expr);
     }
     cmdline_state_restore(&saved);

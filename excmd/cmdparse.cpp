@@ -35,10 +35,6 @@
 #include "storage/mark.h"
 
 cmdmod_rec cmdmod;
-int16_t excmd_nest_depth;
-int16_t quit_again_count;
-int16_t ex_line_was_empty;
-int16_t text_lock_depth;
 int16_t sandbox_depth;
 
 static char_u *skip_blanks(char_u *p)
@@ -81,7 +77,7 @@ static int current_tabpage_number(void)
 
 int text_edit_is_locked(void)
 {
-    return cmdline_global_state.cmdwin_type != 0 || text_lock_depth > 0;
+    return cmdline_global_state.cmdwin_type != 0 || excmd_state.text_lock_depth > 0;
 }
 
 void text_edit_lock_report(void)
@@ -170,8 +166,6 @@ static void report_error(const char *errormsg, int verbose_errors, const char_u 
     }
     emsg_show(io_buffer);
 }
-
-const char *excmd_last_command_name;
 
 // What one command holds from the start of its parse to its end: the
 // argument record, the error to report, and what the modifiers changed
@@ -335,10 +329,10 @@ static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter li
             && current_window->cursor.lnum < current_buffer->line_store.line_count) {
             static char_u plus_cmd[] = "+";
             p = plus_cmd;
-            ex_line_was_empty = 1;
+            excmd_state.ex_line_was_empty = 1;
         }
         if (*p == '\0' || *p == '"') {
-            ex_line_was_empty = 1;
+            excmd_state.ex_line_was_empty = 1;
             *pp = p;
             return 0;
         }
@@ -767,9 +761,9 @@ static void run_command(parse_state_rec *st, void *cond_stack, excmd_line_getter
         // Commands nested in this one (a function's) set the name too: it
         // names this command again once it is done.
         const char *name = excmd_table[ea.command_index].name;
-        excmd_last_command_name = name;
+        excmd_state.excmd_last_command_name = name;
         excmd_table[ea.command_index].handler(&ea);
-        excmd_last_command_name = name;
+        excmd_state.excmd_last_command_name = name;
     } else {
         usercmd_execute(&ea);
     }
@@ -805,7 +799,7 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
         --sandbox_depth;
     if (ea.next_command != nullptr && *ea.next_command == '\0')
         ea.next_command = nullptr;
-    --excmd_nest_depth;
+    --excmd_state.excmd_nest_depth;
     return ea.next_command;
 }
 
@@ -826,15 +820,15 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 {
     parse_state_rec st;
     state_clear(&st);
-    excmd_last_command_name = nullptr;
+    excmd_state.excmd_last_command_name = nullptr;
     st.ea.first_line = 1;
     st.ea.last_line = 1;
     st.ea.command_index = EXCMD_NONE;
     st.verbose_errors = verbose_errors;
     st.command_line = command_line;
-    ++excmd_nest_depth;
-    if (quit_again_count > 0)
-        --quit_again_count;
+    ++excmd_state.excmd_nest_depth;
+    if (excmd_state.quit_again_count > 0)
+        --excmd_state.quit_again_count;
     st.saved_cmdmod = cmdmod;
     cmdmod = cmdmod_rec{};
     st.verbose_save = -1;

@@ -23,21 +23,31 @@ enum {
     EXRUN_KEEP_LINE = 0x20,       // keep a copy of the first line
 };
 
-extern int16_t excmd_nest_depth;    // commands being parsed and run
-extern int16_t excmd_loop_depth;    // nested excmd_run_lines calls
-extern int16_t excmd_exec_depth;    // commands executed by all of them
-extern int16_t quit_again_count;    // above 0: the next quit passes the check
-extern int16_t ex_line_was_empty;   // the last line was empty or a comment
-extern int16_t text_lock_depth;     // above 0: text changes are not allowed
-extern int16_t listcmd_busy;        // ":argdo" and the like are running
-extern int16_t ex_line_shown;       // a command showed a line: Ex mode prints none
+// The executor's state between commands.
+struct excmd_state_rec {
+    int16_t excmd_nest_depth = 0;  // commands being parsed and run
+    int16_t excmd_loop_depth = 0;  // nested excmd_run_lines calls
+    int16_t excmd_exec_depth = 0;  // commands executed by all of them
+    int16_t quit_again_count = 0;  // above 0: the next quit passes the check
+    int16_t ex_line_was_empty = 0; // the last line was empty or a comment
+    int16_t text_lock_depth = 0;   // above 0: text changes are not allowed
+    int16_t listcmd_busy = 0;      // ":argdo" and the like are running
+    // A command showed (printed) a line itself, set after an edit command:
+    // Ex mode prints none.
+    int16_t ex_line_shown = 0;
+    int16_t append_pending_indent = -1; // indent of the next ":append" line, -1 none
+    // The full name of the command the last excmd_parse_and_run ran, or NULL.
+    const char *excmd_last_command_name = nullptr;
+};
+extern excmd_state_rec excmd_state;
+// Puts every member of excmd_state back to its start-up value (for a clean
+// start; the state owns nothing).
+void excmd_state_reset(void);
 
 // Parses and executes one command of *command_line (changed in place, maybe
 // replaced); the next command on the line, or NULL. Errors are reported.
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie);
-// The full name of the command the last call ran, or NULL.
-extern const char *excmd_last_command_name;
 // The line getter of plain Ex mode.
 char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
 // The answer to a question in silent (batch) Ex mode: the first byte of the
@@ -47,9 +57,6 @@ char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
 int ex_batch_read_answer(void);
 // Reports E11 in the command-line window, else E523.
 void text_edit_lock_report(void);
-
-extern int16_t ex_line_shown;          // a command printed a line itself
-extern int16_t append_pending_indent;  // indent of the next ":append" line, -1 none
 
 // Runs Ex command lines from a string and/or a getter; 1 OK, 0 FAIL.
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie);

@@ -27,9 +27,6 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 
-// Set after an edit command so that Ex mode does not print the line again.
-int16_t ex_line_shown;
-
 void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
 {
     int idx = eap->command_index;
@@ -82,7 +79,7 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
     if (old_window != nullptr && *eap->arg != '\0' && current_window != old_window
         && win_pointer_valid(old_window) && old_window->buffer != current_buffer && !cmdmod.keepalt)
         old_window->alternate_buffer = current_buffer->number;
-    ex_line_shown = 1;
+    excmd_state.ex_line_shown = 1;
 }
 
 void ex_edit(excmd_arg_rec *eap) { excmd_edit_in_window(eap, nullptr); }

@@ -92,14 +92,14 @@ void print_line_by_flags(int flags)
         return;
     print_line_msg(current_window->cursor.lnum, (flags & PFLAG_NUMBER) != 0,
                    (flags & PFLAG_LIST) != 0 || current_window->options.p_list);
-    ex_line_shown = 1;   // Ex mode does not show it again
+    excmd_state.ex_line_shown = 1; // Ex mode does not show it again
 }
 
 void ex_print(excmd_arg_rec *eap)
 {
     if (current_buffer->line_store.flags & ML_EMPTY) {
         emsg_show("E749: empty buffer");
-        ex_line_shown = 1;
+        excmd_state.ex_line_shown = 1;
         return;
     }
     int number = eap->command_index == CMD_number || eap->command_index == CMD_pound
@@ -111,5 +111,5 @@ void ex_print(excmd_arg_rec *eap)
     mark_save_context();
     current_window->cursor.lnum = eap->last_line;
     cursor_line_begin(2 | 4);
-    ex_line_shown = 1;
+    excmd_state.ex_line_shown = 1;
 }

@@ -30,8 +30,6 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 
-int16_t append_pending_indent = -1;
-
 // ---- :ascii ----
 
 void ex_ascii(excmd_arg_rec *)
@@ -536,9 +534,9 @@ void ex_append_insert(excmd_arg_rec *eap)
     eap->next_command = nullptr;
     int first = 1;
     for (;;) {
-        if (current_buffer->p_autoindent && append_pending_indent >= 0) {
-            indent = append_pending_indent;
-            append_pending_indent = -1;
+        if (current_buffer->p_autoindent && excmd_state.append_pending_indent >= 0) {
+            indent = excmd_state.append_pending_indent;
+            excmd_state.append_pending_indent = -1;
         }
         char_u *line;
         if (eap->line_getter != nullptr) {
@@ -558,7 +556,7 @@ void ex_append_insert(excmd_arg_rec *eap)
         if (cmdline_global_state.ex_indent_kept) {
             // "^ CTRL-D" took the indent away for this line only.
             cmdline_global_state.ex_indent_kept = 0;
-            append_pending_indent = static_cast<int16_t>(indent);
+            excmd_state.append_pending_indent = static_cast<int16_t>(indent);
         }
         // Skip the automatic indent; a lone "." ends the input.
         const char_u *p = line;
@@ -611,7 +609,7 @@ void ex_append_insert(excmd_arg_rec *eap)
     if (current_window->cursor.lnum > current_buffer->line_store.line_count)
         current_window->cursor.lnum = current_buffer->line_store.line_count;
     current_window->cursor.col = 0;
-    ex_line_shown = 1;
+    excmd_state.ex_line_shown = 1;
 }
 
 void ex_change(excmd_arg_rec *eap)
@@ -622,7 +620,7 @@ void ex_change(excmd_arg_rec *eap)
     if (eap->bang)
         ai = !ai;
     if (ai)
-        append_pending_indent = static_cast<int16_t>(indent_of_line(eap->first_line));
+        excmd_state.append_pending_indent = static_cast<int16_t>(indent_of_line(eap->first_line));
     linenr_t n;
     for (n = 0; n <= eap->last_line - eap->first_line; ++n) {
         if (current_buffer->line_store.flags & ML_EMPTY)
@@ -725,5 +723,5 @@ void ex_z(excmd_arg_rec *eap)
             dash_row();
     }
     current_window->cursor.lnum = curs;
-    ex_line_shown = 1;
+    excmd_state.ex_line_shown = 1;
 }

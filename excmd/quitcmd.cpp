@@ -54,7 +54,8 @@ int exit_check_more_files(int report, int bang)
 {
     int count = window_arglist()->entries.count;
     int n = count - current_window->arg_index - 1;
-    if (bang || !only_one_window() || count <= 1 || arg_had_last || n < 0 || quit_again_count != 0)
+    if (bang || !only_one_window() || count <= 1 || arg_had_last || n < 0
+        || excmd_state.quit_again_count != 0)
         return OK;
     if (!report)
         return FAIL;
@@ -70,7 +71,7 @@ int exit_check_more_files(int report, int bang)
         emsg_show("E173: 1 more file to edit");
     else
         emsg_show_long("E173: %ld more files to edit", n);
-    quit_again_count = 2;
+    excmd_state.quit_again_count = 2;
     return FAIL;
 }
 

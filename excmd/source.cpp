@@ -326,7 +326,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     cookie.file = file;
     cookie.line_format = static_cast<int16_t>(opt_global.p_ffs == nullptr || *opt_global.p_ffs == '\0' ? 1 : -1);
     cookie.file_name = full;
-    cookie.nesting_level = excmd_loop_depth;
+    cookie.nesting_level = excmd_state.excmd_loop_depth;
     cookie.next_breakpoint = breakpoint_next_line(1, full, 0);
     cookie.breakpoint_tick = debug_tick;
 
@@ -336,7 +336,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     msg_state.source_context_name = full;
     msg_state.source_context_line = 0;
     int id = script_id_of(full);
-    int stepping_in = debug_break_level > excmd_nest_depth;
+    int stepping_in = debug_break_level > excmd_state.excmd_nest_depth;
     if (id > 0) {
         current_script_id = static_cast<int16_t>(id);
         ++source_depth;
@@ -347,7 +347,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     }
     // "finish" typed at the debug prompt inside this file: the debugger also
     // stops at the first command of the next file sourced at this level.
-    if (stepping_in && debug_break_level == excmd_nest_depth)
+    if (stepping_in && debug_break_level == excmd_state.excmd_nest_depth)
         ++debug_break_level;
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
@@ -442,7 +442,7 @@ void ex_source(excmd_arg_rec *eap)
         // the file's bytes are typed keys: read at once while a command
         // repeats over lines, buffers or windows or more commands follow
         // on the line, else after this command
-        script_input_open(eap->arg, msg_state.global_cmd_busy || listcmd_busy
+        script_input_open(eap->arg, msg_state.global_cmd_busy || excmd_state.listcmd_busy
                                         || eap->next_command != nullptr);
         return;
     }

@@ -157,9 +157,11 @@ void debug_prompt_loop(const char_u *cmd)
         if (which != DBG_NONE) {
             switch (which) {
             case DBG_CONT: debug_break_level = -1; break;
-            case DBG_NEXT: debug_break_level = excmd_nest_depth; break;
+            case DBG_NEXT: debug_break_level = excmd_state.excmd_nest_depth; break;
             case DBG_STEP: debug_break_level = DEBUG_STOP_ALWAYS; break;
-            case DBG_FINISH: debug_break_level = static_cast<int16_t>(excmd_nest_depth - 1); break;
+            case DBG_FINISH:
+                debug_break_level = static_cast<int16_t>(excmd_state.excmd_nest_depth - 1);
+                break;
             case DBG_QUIT:
                 interrupt_flag = 1;
                 debug_break_level = -1;
@@ -212,7 +214,7 @@ void debug_break_check(excmd_arg_rec *eap, const char_u *cmd)
             debug_skipped_name = debug_break_name;
             debug_break_name = nullptr;
         }
-    } else if (excmd_nest_depth <= debug_break_level) {
+    } else if (excmd_state.excmd_nest_depth <= debug_break_level) {
         if (!eap->skip) {
             debug_prompt_loop(cmd);
         } else {

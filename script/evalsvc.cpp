@@ -83,11 +83,11 @@ char_u *expr_eval_string_sandbox(const char_u *arg, char_u **nextcmd, int use_sa
     func_call_rec *fc = funccall_detach();
     if (use_sandbox)
         ++sandbox_depth;
-    ++text_lock_depth;
+    ++excmd_state.text_lock_depth;
     char_u *retval = expr_eval_string(0, nextcmd, arg);
     if (use_sandbox)
         --sandbox_depth;
-    --text_lock_depth;
+    --excmd_state.text_lock_depth;
     funccall_reattach(fc);
     return retval;
 }
@@ -130,7 +130,7 @@ int foldexpr_eval_level(const char_u *text, int *cp)
     ++msg_state.emsg_suppress_count;
     if (use_sandbox)
         ++sandbox_depth;
-    ++text_lock_depth;
+    ++excmd_state.text_lock_depth;
     tv_rec tv = {};
     int32_t level = 0;
     if (expr_eval_full(copy, &tv, nullptr, 1) == EVAL_OK) {
@@ -154,7 +154,7 @@ int foldexpr_eval_level(const char_u *text, int *cp)
     --msg_state.emsg_suppress_count;
     if (use_sandbox)
         --sandbox_depth;
-    --text_lock_depth;
+    --excmd_state.text_lock_depth;
     mem_free(copy);
     return level;
 }

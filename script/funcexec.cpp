@@ -141,7 +141,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     clear_tv(rettv);
     rettv->type = TV_NUMBER;
     rettv->vval.number = 0;
-    fc->nesting_level = excmd_nest_depth;
+    fc->nesting_level = excmd_state.excmd_nest_depth;
     fc->breakpoint_line = breakpoint_next_line(0, fp->func_name, 0);
     fc->debug_tick_seen = debug_tick;
 

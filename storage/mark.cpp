@@ -96,7 +96,8 @@ int mark_set_by_name(int name, int fnum, const pos_rec *pos)
 
 void mark_save_context(void)
 {
-    if (msg_state.global_cmd_busy || listcmd_busy || cmdmod.keepjumps || current_window == nullptr)
+    if (msg_state.global_cmd_busy || excmd_state.listcmd_busy || cmdmod.keepjumps
+        || current_window == nullptr)
         return;
     window_rec *wp = current_window;
     wp->prev_context_mark = wp->context_mark;
@@ -209,8 +210,8 @@ pos_rec *mark_lookup(int name, int may_change_file)
 static pos_rec *text_object_mark(int name)
 {
     pos_rec saved = current_window->cursor;
-    int16_t saved_busy = listcmd_busy;
-    listcmd_busy = 1;
+    int16_t saved_busy = excmd_state.listcmd_busy;
+    excmd_state.listcmd_busy = 1;
     int ok;
     if (name == '{' || name == '}')
         ok = motion_by_paragraph(name == '}' ? 1 : -1, 0, 0, 1, nullptr);
@@ -222,7 +223,7 @@ static pos_rec *text_object_mark(int name)
         result = &mark_pos_copy;
     }
     current_window->cursor = saved;
-    listcmd_busy = saved_busy;
+    excmd_state.listcmd_busy = saved_busy;
     return result;
 }
 

@@ -149,7 +149,7 @@ int u_changes_allowed(void)
         emsg_show("E48: Not allowed in sandbox");
         return 0;
     }
-    if (text_lock_depth > 0) {
+    if (excmd_state.text_lock_depth > 0) {
         emsg_show("E523: Not allowed here");
         return 0;
     }

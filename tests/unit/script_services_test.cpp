@@ -38,7 +38,7 @@ struct ScriptServices : ::testing::Test {
         var_table_clear(&global_vars_dict.table);
         hash_setup(&global_vars_dict.table);
         EXPECT_EQ(sandbox_depth, 0);
-        EXPECT_EQ(text_lock_depth, 0);
+        EXPECT_EQ(excmd_state.text_lock_depth, 0);
         EXPECT_EQ(msg_state.emsg_suppress_count, 0);
         EXPECT_EQ(msg_state.emsg_eval_skip_count, 0);
     }

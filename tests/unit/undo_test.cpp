@@ -406,7 +406,7 @@ TEST_F(UndoFixture, ChangesNotAllowed)
     } rows[] = {
         {&buf->p_modifiable, 0, "E21: Cannot make changes, 'modifiable' is off"},
         {&sandbox_depth, 1, "E48: Not allowed in sandbox"},
-        {&text_lock_depth, 1, "E523: Not allowed here"},
+        {&excmd_state.text_lock_depth, 1, "E523: Not allowed here"},
     };
     insert_after(0, "a");
     sync();
