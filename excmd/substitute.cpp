@@ -40,20 +40,16 @@
 #include "storage/undo.h"
 #include "syntax/highlight.h"
 
-char_u *subst_last_text;
+subst_state_rec subst_state;
 // The last replacement was typed while an encrypted buffer was loaded.
 static int16_t subst_last_secret;
-int16_t subst_do_all;
-int16_t subst_do_ask;
-int16_t subst_do_count;
-int16_t subst_do_error = 1;
-int16_t subst_do_print;
-int16_t subst_do_list;
-int16_t subst_do_number;
-int16_t subst_do_ic;
-int32_t subst_count;
-int32_t subst_line_count;
-int16_t global_need_line_begin;
+
+void subst_state_reset(void)
+{
+    mem_free(subst_state.subst_last_text);
+    subst_state = subst_state_rec{};
+    subst_last_secret = 0;
+}
 
 // The command index of ":~".
 static_assert(CMD_tilde == 503);
@@ -206,7 +202,7 @@ static linenr_t store_line(subst_run_rec *run, linenr_t lnum, subst_text_rec *t,
         mark_shift_lines(at + 1, at + del, MAXLNUM, -del);
     linenr_t added = t->split_count - del;
     run->line2 += added;
-    if (subst_do_ask) {
+    if (subst_state.subst_do_ask) {
         chg_lines_range(lnum, 0, lnum + del + 1, added);
     } else {
         if (run->first_changed == 0 || run->first_changed > lnum)
@@ -227,7 +223,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
         int c;
         if (ex_mode_flag) {
             // The line, a row of "^" under the match and the answer line.
-            print_line_msg(lnum, subst_do_number, subst_do_list);
+            print_line_msg(lnum, subst_state.subst_do_number, subst_state.subst_do_list);
             msg_begin();
             const char_u *line = ml_get_in_curbuf(lnum);
             int32_t sc = 0, ec = 0;
@@ -319,7 +315,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
     int32_t nmatch = regex_match_in_buffer(lnum, 0, buf, current_window, &run->rm);
     if (nmatch == 0)
         return 1;
-    if (!run->context_set && !subst_do_count) {
+    if (!run->context_set && !subst_state.subst_do_count) {
         mark_save_context();
         run->context_set = 1;
     }
@@ -344,7 +340,8 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
             // the match's first line.
             if (lnum + start_l > buf->line_store.line_count)
                 break;
-            if (!subst_do_count && (text.len > 0 || text.split_count > 0 || copycol > 0)) {
+            if (!subst_state.subst_do_count
+                && (text.len > 0 || text.split_count > 0 || copycol > 0)) {
                 linenr_t n = -1;
                 if (text_add(&text, sub_line + copycol,
                              static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(sub_line + copycol)))))
@@ -387,14 +384,14 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         matchcol = end_l == 0 ? end_c : line_len;
         prev_match = matchcol;
         current_window->cursor.lnum = lnum;
-        if (subst_do_count) {
-            ++subst_count;
+        if (subst_state.subst_do_count) {
+            ++subst_state.subst_count;
             did_line = 1;
             if (end_l > 0)
                 end_line = 1;
             goto next_match;
         }
-        if (subst_do_ask) {
+        if (subst_state.subst_do_ask) {
             int c = ask_about_match(run, lnum, start, end_c, end_l);
             if (c == 'q') {
                 run->quit = 1;
@@ -406,9 +403,9 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
                 goto next_match;
             }
             if (c == 'a')
-                subst_do_ask = 0;
+                subst_state.subst_do_ask = 0;
             if (c == 'l') {
-                subst_do_all = 0;
+                subst_state.subst_do_all = 0;
                 run->line2 = lnum;
             }
         }
@@ -429,10 +426,10 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
                 break;
             }
         }
-        ++subst_count;
+        ++subst_state.subst_count;
         did_line = 1;
         current_window->cursor.col = 0;
-        if (end_l > 0 || (subst_do_ask && !regex_prog_has_lookbehind(run->rm.prog))) {
+        if (end_l > 0 || (subst_state.subst_do_ask && !regex_prog_has_lookbehind(run->rm.prog))) {
             // The line is stored now: the rest comes from the match's last
             // line (those lines go), and while asking the user sees each
             // substitution before the next question.
@@ -467,7 +464,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
     next_match:
         if (interrupt_flag || run->quit || end_line)
             break;
-        if (!subst_do_all && !again)
+        if (!subst_state.subst_do_all && !again)
             break;
         if (sub_line[matchcol] == '\0' && end_l == 0 && !multiline_pat)
             break;
@@ -475,7 +472,8 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
         break_check_every200();
     }
     linenr_t lines = lnum - first_lnum + 1;
-    if (!run->failed && !subst_do_count && (text.len > 0 || text.split_count > 0 || copycol > 0)) {
+    if (!run->failed && !subst_state.subst_do_count
+        && (text.len > 0 || text.split_count > 0 || copycol > 0)) {
         text_add(&text, sub_line + copycol, static_cast<uint32_t>(std::strlen(reinterpret_cast<char *>(sub_line + copycol))));
         linenr_t n = store_line(run, lnum, &text, 0);
         if (n > 0)
@@ -484,7 +482,7 @@ static linenr_t substitute_line(subst_run_rec *run, linenr_t lnum)
     text_clear(&text);
     mem_free(sub_line);
     if (did_line)
-        ++subst_line_count;
+        ++subst_state.subst_line_count;
     return run->failed ? 0 : lines;
 }
 
@@ -496,42 +494,43 @@ static int parse_flags(excmd_arg_rec *eap, char_u **pp, int *which_pat)
         ++cmd;
     } else {
         if (!opt_global.p_ed) {
-            subst_do_all = opt_global.p_gd;
-            subst_do_ask = 0;
+            subst_state.subst_do_all = opt_global.p_gd;
+            subst_state.subst_do_ask = 0;
         }
-        subst_do_error = 1;
-        subst_do_print = subst_do_list = subst_do_number = subst_do_count = 0;
-        subst_do_ic = 0;
+        subst_state.subst_do_error = 1;
+        subst_state.subst_do_print = subst_state.subst_do_list = subst_state.subst_do_number =
+            subst_state.subst_do_count = 0;
+        subst_state.subst_do_ic = 0;
     }
     for (; *cmd != '\0'; ++cmd) {
         if (*cmd == 'g')
-            subst_do_all = !subst_do_all;
+            subst_state.subst_do_all = !subst_state.subst_do_all;
         else if (*cmd == 'c')
-            subst_do_ask = !subst_do_ask;
+            subst_state.subst_do_ask = !subst_state.subst_do_ask;
         else if (*cmd == 'n')
-            subst_do_count = 1;
+            subst_state.subst_do_count = 1;
         else if (*cmd == 'e')
-            subst_do_error = !subst_do_error;
+            subst_state.subst_do_error = !subst_state.subst_do_error;
         else if (*cmd == 'r')
             *which_pat = RE_LAST;
         else if (*cmd == 'p')
-            subst_do_print = 1;
+            subst_state.subst_do_print = 1;
         else if (*cmd == '#')
-            subst_do_print = subst_do_number = 1;
+            subst_state.subst_do_print = subst_state.subst_do_number = 1;
         else if (*cmd == 'l')
-            subst_do_print = subst_do_list = 1;
+            subst_state.subst_do_print = subst_state.subst_do_list = 1;
         else if (*cmd == 'i' || *cmd == 'I')
-            subst_do_ic = *cmd;
+            subst_state.subst_do_ic = *cmd;
         else
             break;
     }
-    if (subst_do_count)
-        subst_do_ask = 0;
+    if (subst_state.subst_do_count)
+        subst_state.subst_do_ask = 0;
     cmd = skip_blanks(cmd);
     if (char_is_decimal_digit(*cmd)) {
         int32_t n;   // a count too large for 32 bits stays the largest
         cmd = parse_decimal_clamped(cmd, INT32_MAX, &n);
-        if (n <= 0 && subst_do_error) {
+        if (n <= 0 && subst_state.subst_do_error) {
             emsg_show("Zero count");
             return 0;
         }
@@ -557,15 +556,16 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
 {
     if (run->first_changed > 0)
         chg_lines_range(run->first_changed, 0, run->last_changed - run->lines_added + 1, run->lines_added);
-    if (subst_do_count)
+    if (subst_state.subst_do_count)
         current_window->cursor = old_cursor;
-    if (subst_count > 0 || (subst_do_count && subst_line_count > 0)) {
+    if (subst_state.subst_count > 0
+        || (subst_state.subst_do_count && subst_state.subst_line_count > 0)) {
         current_buffer->changed_start_mark = pos_rec{};
         current_buffer->changed_start_mark.lnum = eap->first_line;
         current_buffer->changed_end_mark = pos_rec{};
         current_buffer->changed_end_mark.lnum = run->line2 < 1 ? 1 : run->line2;
         if (!msg_state.global_cmd_busy) {
-            if (!subst_do_count) {
+            if (!subst_state.subst_do_count) {
                 if (end_col_wanted) {
                     current_window->cursor.col = MAXCOL;
                     cursor_clamp_col();
@@ -573,19 +573,20 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
                     cursor_line_begin(1);
                 }
             }
-            if (!subst_report_counts(subst_do_count) && subst_do_ask)
+            if (!subst_report_counts(subst_state.subst_do_count) && subst_state.subst_do_ask)
                 msg_clear_cmdline();
         } else {
-            global_need_line_begin = 1;
+            subst_state.global_need_line_begin = 1;
         }
-        if (subst_do_print)
-            print_line_msg(current_window->cursor.lnum, subst_do_number, subst_do_list);
+        if (subst_state.subst_do_print)
+            print_line_msg(current_window->cursor.lnum, subst_state.subst_do_number,
+                           subst_state.subst_do_list);
     } else if (!msg_state.global_cmd_busy) {
         if (interrupt_flag)
             emsg_show("Interrupted");
         else if (run->matched)
             msg_show("");
-        else if (subst_do_error)
+        else if (subst_state.subst_do_error)
             emsg_show_str("E486: Pattern not found: %s",
                           reinterpret_cast<const char *>(search_last_pattern_text() != nullptr
                                                              ? search_last_pattern_text()
@@ -596,8 +597,8 @@ static void finish_substitute(excmd_arg_rec *eap, subst_run_rec *run, pos_rec ol
 void ex_substitute_variants(excmd_arg_rec *eap)
 {
     if (!msg_state.global_cmd_busy) {
-        subst_count = 0;
-        subst_line_count = 0;
+        subst_state.subst_count = 0;
+        subst_state.subst_line_count = 0;
     }
     int which_pat = eap->command_index == CMD_tilde ? RE_LAST : RE_SUBST;
     char_u *pat = nullptr;
@@ -642,44 +643,44 @@ void ex_substitute_variants(excmd_arg_rec *eap)
         if (!eap->skip) {
             if (std::strcmp(reinterpret_cast<char *>(sub), "%") == 0 && opt_global.p_cpo != nullptr
                 && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), '/') != nullptr) {
-                if (subst_last_text == nullptr) {
+                if (subst_state.subst_last_text == nullptr) {
                     emsg_show("E33: No previous substitute regular expression");
                     return;
                 }
-                sub = subst_last_text;
+                sub = subst_state.subst_last_text;
             } else {
                 char_u *copy = str_dup(sub);
                 if (copy == nullptr)
                     return;
-                mem_free(subst_last_text);
-                subst_last_text = copy;
+                mem_free(subst_state.subst_last_text);
+                subst_state.subst_last_text = copy;
                 subst_last_secret = static_cast<int16_t>(buf_any_encrypted_loaded());
                 sub = copy;
             }
         }
     } else if (!eap->skip) {
-        if (subst_last_text == nullptr) {
+        if (subst_state.subst_last_text == nullptr) {
             emsg_show("E33: No previous substitute regular expression");
             return;
         }
-        sub = subst_last_text;
+        sub = subst_state.subst_last_text;
         end_col_wanted = current_window->wanted_col == MAXCOL;
     }
     if (!parse_flags(eap, &cmd, &which_pat) || eap->skip)
         return;
-    if (!subst_do_count && !current_buffer->p_modifiable) {
+    if (!subst_state.subst_do_count && !current_buffer->p_modifiable) {
         emsg_show("E21: Cannot make changes, 'modifiable' is off");
         return;
     }
     subst_run_rec run{};
     if (!search_compile_pattern(RE_SUBST, which_pat, SRCH_HIST, &run.rm, pat)) {
-        if (subst_do_error && !regex_state.regex_error_reported)
+        if (subst_state.subst_do_error && !regex_state.regex_error_reported)
             emsg_show("E476: Invalid command");
         return;
     }
-    if (subst_do_ic == 'i')
+    if (subst_state.subst_do_ic == 'i')
         run.rm.ignore_case = 1;
-    else if (subst_do_ic == 'I')
+    else if (subst_state.subst_do_ic == 'I')
         run.rm.ignore_case = 0;
     // "~" is expanded once, unless the string is an expression.
     char_u *expanded = sub;
@@ -700,7 +701,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
     run.sub = sub_copy;
     run.line2 = eap->last_line;
     pos_rec old_cursor = current_window->cursor;
-    int16_t saved_ask = subst_do_ask;
+    int16_t saved_ask = subst_state.subst_do_ask;
     for (linenr_t lnum = eap->first_line;
          lnum <= run.line2 && lnum <= current_buffer->line_store.line_count && !run.quit && !run.failed
          && !interrupt_flag && !script_must_abort();) {
@@ -710,8 +711,8 @@ void ex_substitute_variants(excmd_arg_rec *eap)
         lnum += lines;
     }
     // "a" turned asking off for the rest of this command only.
-    if (!subst_do_ask && saved_ask)
-        subst_do_ask = saved_ask;
+    if (!subst_state.subst_do_ask && saved_ask)
+        subst_state.subst_do_ask = saved_ask;
     finish_substitute(eap, &run, old_cursor, end_col_wanted);
     mem_free(sub_copy);
     mem_free(run.rm.prog);
@@ -719,24 +720,25 @@ void ex_substitute_variants(excmd_arg_rec *eap)
 
 int subst_report_counts(int count_only)
 {
-    if (((subst_count > opt_global.p_report && (key_typed || subst_line_count > 1 || opt_global.p_report < 1))
+    if (((subst_state.subst_count > opt_global.p_report && (key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
          || count_only)
         && msg_state.msg_quiet_level == 0) {
         char buf[80];
         int len = 0;
         if (interrupt_flag)
             len = std::snprintf(buf, sizeof buf, "(Interrupted) ");
-        if (subst_count == 1)
+        if (subst_state.subst_count == 1)
             len += std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), "%s",
                                  count_only ? "1 match" : "1 substitution");
         else
             len += std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len),
-                                 count_only ? "%ld matches" : "%ld substitutions", static_cast<long>(subst_count));
-        if (subst_line_count == 1)
+                                 count_only ? "%ld matches" : "%ld substitutions",
+                                 static_cast<long>(subst_state.subst_count));
+        if (subst_state.subst_line_count == 1)
             std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), " on 1 line");
         else
             std::snprintf(buf + len, sizeof buf - static_cast<size_t>(len), " on %ld lines",
-                          static_cast<long>(subst_line_count));
+                          static_cast<long>(subst_state.subst_line_count));
         if (msg_show(buf))
             msg_keep_set(0, reinterpret_cast<const char_u *>(buf));
         return 1;
@@ -757,8 +759,8 @@ void ex_global_variants(excmd_arg_rec *eap)
         return;
     }
     int type = (eap->command_index == CMD_vglobal || eap->bang) ? 'v' : 'g';
-    subst_count = 0;
-    subst_line_count = 0;
+    subst_state.subst_count = 0;
+    subst_state.subst_line_count = 0;
     char_u *cmd = eap->arg;
     char_u *pat;
     int which_pat = RE_LAST;
@@ -819,7 +821,7 @@ void global_execute(const char_u *cmd)
 {
     linenr_t old_count = current_buffer->line_store.line_count;
     mark_save_context();
-    global_need_line_begin = 0;
+    subst_state.global_need_line_begin = 0;
     msg_state.global_cmd_busy = 1;
     linenr_t lnum;
     while (!interrupt_flag && msg_state.global_cmd_busy == 1
@@ -833,7 +835,7 @@ void global_execute(const char_u *cmd)
         break_check_every200();
     }
     msg_state.global_cmd_busy = 0;
-    if (global_need_line_begin)
+    if (subst_state.global_need_line_begin)
         cursor_line_begin(1);
     else
         cursor_clamp();
@@ -846,20 +848,21 @@ void global_execute(const char_u *cmd)
 // Writes the last substitute string unless 'jubinfo' has "/0".
 void subst_info_write(FILE *fd)
 {
-    if (subst_last_text == nullptr || subst_last_secret || infofile_param_number('/') == 0)
+    if (subst_state.subst_last_text == nullptr || subst_last_secret
+        || infofile_param_number('/') == 0)
         return;
     std::fputs("\n# Last Substitute String:\n$", fd);
-    infofile_write_escaped(fd, subst_last_text);
+    infofile_write_escaped(fd, subst_state.subst_last_text);
 }
 
 // A "$" line: the string becomes the last one when forced or none is set.
 int subst_info_read(int force, infofile_reader_rec *reader)
 {
-    if (force || subst_last_text == nullptr) {
+    if (force || subst_state.subst_last_text == nullptr) {
         char_u *val = infofile_unescape_value(1, reader);
         if (val != nullptr) {
-            mem_free(subst_last_text);
-            subst_last_text = val;
+            mem_free(subst_state.subst_last_text);
+            subst_state.subst_last_text = val;
             subst_last_secret = 0;
         }
     }

@@ -350,8 +350,8 @@ void ex_spellrepall(excmd_arg_rec *)
     int16_t save_ws = opt_global.p_ws;
     opt_global.p_ws = 0;
     pos_rec save_cursor = wp->cursor;
-    subst_count = 0;
-    subst_line_count = 0;
+    subst_state.subst_count = 0;
+    subst_state.subst_line_count = 0;
     linenr_t prev_lnum = 0;
     pos_rec pos = {1, 0, 0};
     int options = SRCH_KEEP | SRCH_START;   // a match at the very start counts
@@ -379,11 +379,11 @@ void ex_spellrepall(excmd_arg_rec *)
             }
             chg_line_bytes(pos.lnum, col);
             if (pos.lnum != prev_lnum) {
-                ++subst_line_count;
+                ++subst_state.subst_line_count;
                 prev_lnum = pos.lnum;
             }
         }
-        ++subst_count;
+        ++subst_state.subst_count;
         pos.col = static_cast<colnr_t>(col + tolen);
         if (pos.col > 0)
             --pos.col;   // the next search starts after this position
@@ -391,7 +391,7 @@ void ex_spellrepall(excmd_arg_rec *)
     mem_free(pat);
     opt_global.p_ws = save_ws;
     wp->cursor = save_cursor;
-    if (subst_count == 0)
+    if (subst_state.subst_count == 0)
         emsg_show_str(reinterpret_cast<const char_u *>("E753: Not found: %s"), spell_repl_from);
     else
         subst_report_counts(0);
