@@ -9,13 +9,14 @@
 #include "editing/register.h"
 #include "script/eval.h"
 
-FILE *redir_file;
-int16_t redir_register;
-int16_t redir_to_variable;
-int16_t redir_column;
-FILE *verbosefile_stream;
-int16_t verbosefile_open_tried;
-int16_t verbosefile_column;
+redir_state_rec redir_state;
+
+void redir_state_reset(void)
+{
+    redir_stop();
+    verbosefile_close();
+    redir_state = redir_state_rec{};
+}
 
 static const char_u SPACE[] = " ";
 
@@ -35,9 +36,9 @@ static int16_t redir_next_column(int col, int c)
 // Appends len bytes (-1: all) of s to the register or variable target.
 static void redir_append(int len, const char_u *s)
 {
-    if (redir_register != 0)
-        reg_set_from_string(redir_register, len, 1, s);
-    else if (redir_to_variable)
+    if (redir_state.redir_register != 0)
+        reg_set_from_string(redir_state.redir_register, len, 1, s);
+    else if (redir_state.redir_to_variable)
         redir_to_var_append(len, s);
 }
 
@@ -47,56 +48,58 @@ void redir_copy_text(int len, const char_u *s)
         return;
     if (verbosefile_set())
         verbosefile_write(len, s);
-    if (redir_file == nullptr && redir_register == 0 && !redir_to_variable)
+    if (redir_state.redir_file == nullptr && redir_state.redir_register == 0
+        && !redir_state.redir_to_variable)
         return;
 
     if (*s != '\n' && *s != '\r') {
-        while (redir_column < msg_state.msg_cursor_col) {
-            if (redir_file != nullptr)
-                std::fputc(' ', redir_file);
+        while (redir_state.redir_column < msg_state.msg_cursor_col) {
+            if (redir_state.redir_file != nullptr)
+                std::fputc(' ', redir_state.redir_file);
             else
                 redir_append(1, SPACE);
-            ++redir_column;
+            ++redir_state.redir_column;
         }
     }
-    if (redir_file == nullptr)
+    if (redir_state.redir_file == nullptr)
         redir_append(len, s);
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        if (redir_file != nullptr)
-            std::fputc(s[i], redir_file);
-        redir_column = redir_next_column(redir_column, s[i]);
+        if (redir_state.redir_file != nullptr)
+            std::fputc(s[i], redir_state.redir_file);
+        redir_state.redir_column = redir_next_column(redir_state.redir_column, s[i]);
     }
     if (msg_state.msg_quiet_level > 0)
-        msg_state.msg_cursor_col = redir_column;
+        msg_state.msg_cursor_col = redir_state.redir_column;
 }
 
 void verbosefile_write(int len, const char_u *s)
 {
-    if (verbosefile_stream == nullptr)
+    if (redir_state.verbosefile_stream == nullptr)
         verbosefile_open();
-    if (verbosefile_stream == nullptr)
+    if (redir_state.verbosefile_stream == nullptr)
         return;
     if (*s != '\n' && *s != '\r') {
-        while (verbosefile_column < msg_state.msg_cursor_col) {
-            std::fputc(' ', verbosefile_stream);
-            ++verbosefile_column;
+        while (redir_state.verbosefile_column < msg_state.msg_cursor_col) {
+            std::fputc(' ', redir_state.verbosefile_stream);
+            ++redir_state.verbosefile_column;
         }
     }
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
-        std::fputc(s[i], verbosefile_stream);
-        verbosefile_column = redir_next_column(verbosefile_column, s[i]);
+        std::fputc(s[i], redir_state.verbosefile_stream);
+        redir_state.verbosefile_column = redir_next_column(redir_state.verbosefile_column, s[i]);
     }
 }
 
 int verbosefile_open(void)
 {
-    if (verbosefile_stream != nullptr || verbosefile_open_tried)
+    if (redir_state.verbosefile_stream != nullptr || redir_state.verbosefile_open_tried)
         return 1;
-    verbosefile_open_tried = 1;
+    redir_state.verbosefile_open_tried = 1;
     if (!verbosefile_set())
         return 0;
-    verbosefile_stream = std::fopen(reinterpret_cast<const char *>(opt_global.p_vfile), "a");
-    if (verbosefile_stream == nullptr) {
+    redir_state.verbosefile_stream =
+        std::fopen(reinterpret_cast<const char *>(opt_global.p_vfile), "a");
+    if (redir_state.verbosefile_stream == nullptr) {
         // This runs while some message is being written: the error gets
         // a row of its own, and that message goes on below it.
         int16_t quiet = msg_state.msg_quiet_level;
@@ -105,17 +108,17 @@ int verbosefile_open(void)
         msg_state.msg_quiet_level = quiet;
         return 0;
     }
-    verbosefile_column = 0;
+    redir_state.verbosefile_column = 0;
     return 1;
 }
 
 void verbosefile_close(void)
 {
-    if (verbosefile_stream != nullptr) {
-        std::fclose(verbosefile_stream);
-        verbosefile_stream = nullptr;
+    if (redir_state.verbosefile_stream != nullptr) {
+        std::fclose(redir_state.verbosefile_stream);
+        redir_state.verbosefile_stream = nullptr;
     }
-    verbosefile_open_tried = 0;
+    redir_state.verbosefile_open_tried = 0;
 }
 
 void verbose_begin(void)

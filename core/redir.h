@@ -6,13 +6,20 @@
 
 #include "core.h"
 
-extern FILE *redir_file;              // ":redir" to a file, or NULL
-extern int16_t redir_register;        // ":redir" to a register, or 0
-extern int16_t redir_to_variable;     // ":redir" to a variable
-extern int16_t redir_column;          // output column of redirected text
-extern FILE *verbosefile_stream;      // the open 'verbosefile', or NULL
-extern int16_t verbosefile_open_tried;
-extern int16_t verbosefile_column;
+// Where messages are copied to.
+struct redir_state_rec {
+    FILE *redir_file = nullptr;         // ":redir" to a file, or NULL
+    int16_t redir_register = 0;         // ":redir" to a register, or 0
+    int16_t redir_to_variable = 0;      // ":redir" to a variable
+    int16_t redir_column = 0;           // output column of redirected text
+    FILE *verbosefile_stream = nullptr; // the open 'verbosefile', or NULL
+    int16_t verbosefile_open_tried = 0;
+    int16_t verbosefile_column = 0;
+};
+extern redir_state_rec redir_state;
+// Ends any ":redir" and closes the 'verbosefile', then puts every member of
+// redir_state back to its start-up value.
+void redir_state_reset(void);
 
 // Copies len bytes (-1: all) of message text to the active redirections.
 void redir_copy_text(int len, const char_u *s);

@@ -109,14 +109,14 @@ void ex_match(excmd_arg_rec *eap)
 
 void redir_stop(void)
 {
-    if (redir_file != nullptr) {
-        std::fclose(redir_file);
-        redir_file = nullptr;
+    if (redir_state.redir_file != nullptr) {
+        std::fclose(redir_state.redir_file);
+        redir_state.redir_file = nullptr;
     }
-    redir_register = 0;
-    if (redir_to_variable) {
+    redir_state.redir_register = 0;
+    if (redir_state.redir_to_variable) {
         redir_to_var_end();
-        redir_to_variable = 0;
+        redir_state.redir_to_variable = 0;
     }
 }
 
@@ -140,7 +140,7 @@ void ex_redir(excmd_arg_rec *eap)
         char_u *name = env_expand_vars_copy(arg);
         if (name == nullptr)
             return;
-        redir_file = exfile_open(eap->bang, mode, name);
+        redir_state.redir_file = exfile_open(eap->bang, mode, name);
         mem_free(name);
         return;
     }
@@ -150,18 +150,21 @@ void ex_redir(excmd_arg_rec *eap)
         if (*arg == '\0')
             return;
         if (((*arg >= 'a' && *arg <= 'z') || (*arg >= 'A' && *arg <= 'Z')) || *arg == '*' || *arg == '"') {
-            redir_register = *arg++;
+            redir_state.redir_register = *arg++;
             if (arg[0] == '>' && arg[1] == '>') {
                 arg += 2;
             } else if ((*arg == '\0' || (*arg == '>' && arg[1] == '\0'))
-                       && ((redir_register >= 'a' && redir_register <= 'z') || redir_register == '*' || redir_register == '"')) {
+                       && ((redir_state.redir_register >= 'a' && redir_state.redir_register <= 'z')
+                           || redir_state.redir_register == '*'
+                           || redir_state.redir_register == '"')) {
                 if (*arg == '>')
                     ++arg;
-                reg_set_from_string(redir_register, -1, 0, reinterpret_cast<const char_u *>(""));
+                reg_set_from_string(redir_state.redir_register, -1, 0,
+                                    reinterpret_cast<const char_u *>(""));
             }
             if (*arg == '\0')
                 return;
-            redir_register = 0;
+            redir_state.redir_register = 0;
         }
         emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));
         return;
@@ -176,7 +179,7 @@ void ex_redir(excmd_arg_rec *eap)
         arg = skip_blanks(arg);
         redir_stop();
         if (redir_to_var_begin(arg, append))
-            redir_to_variable = 1;
+            redir_state.redir_to_variable = 1;
         return;
     }
     emsg_show_str("E475: Invalid argument: %s", reinterpret_cast<const char *>(eap->arg));

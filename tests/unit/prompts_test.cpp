@@ -67,23 +67,23 @@ protected:
         core_test_reset();
         path = testing::TempDir() + std::to_string(getpid()) + "jub_redir_test.txt";
         std::remove(path.c_str());
-        redir_file = std::fopen(path.c_str(), "w");
-        redir_column = 0;
+        redir_state.redir_file = std::fopen(path.c_str(), "w");
+        redir_state.redir_column = 0;
         msg_state.msg_cursor_col = 0;
         redir_paused = 0;
     }
     void TearDown() override
     {
-        if (redir_file != nullptr)
-            std::fclose(redir_file);
-        redir_file = nullptr;
+        if (redir_state.redir_file != nullptr)
+            std::fclose(redir_state.redir_file);
+        redir_state.redir_file = nullptr;
         std::remove(path.c_str());
         msg_state.msg_cursor_col = 0;
         core_test_reset();
     }
     std::string contents()
     {
-        std::fflush(redir_file);
+        std::fflush(redir_state.redir_file);
         return slurp(path);
     }
     std::string path;
@@ -95,21 +95,21 @@ TEST_F(Redirection, PadsToTheMessageColumn)
     msg_state.msg_cursor_col = 10;
     redir_copy_text(-1, U("x"));
     EXPECT_EQ(contents(), "abc\n          x");
-    EXPECT_EQ(redir_column, 11);
+    EXPECT_EQ(redir_state.redir_column, 11);
 
     // a line break or CR at the start is not padded
     msg_state.msg_cursor_col = 20;
     redir_copy_text(2, U("\nyz"));
     EXPECT_EQ(contents(), "abc\n          x\ny");
-    EXPECT_EQ(redir_column, 1);
+    EXPECT_EQ(redir_state.redir_column, 1);
 }
 
 TEST_F(Redirection, TabAdvancesToMultipleOfEight)
 {
     redir_copy_text(-1, U("ab\tc"));
-    EXPECT_EQ(redir_column, 9);
+    EXPECT_EQ(redir_state.redir_column, 9);
     redir_copy_text(-1, U("\r"));
-    EXPECT_EQ(redir_column, 0);
+    EXPECT_EQ(redir_state.redir_column, 0);
 }
 
 TEST_F(Redirection, NothingWhilePausedAndSilentOutputKeepsColumn)
@@ -174,7 +174,7 @@ TEST_F(VerboseFile, OpenFailureIsReportedOnceUntilClosed)
     verbosefile_close();
     opt_global.p_vfile = const_cast<char_u *>(U(path.c_str()));
     EXPECT_EQ(verbosefile_open(), 1);
-    EXPECT_NE(verbosefile_stream, nullptr);
+    EXPECT_NE(redir_state.verbosefile_stream, nullptr);
 }
 
 TEST(PlainOutput, StandardErrorWithCrLfOrStandardOutputInInfoMode)
@@ -350,8 +350,8 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
     gui_state_rec saved = gui_state;
     gui_state.in_use = 0;
     std::string path = testing::TempDir() + std::to_string(getpid()) + "jub_wait_enter_redir.txt";
-    redir_file = std::fopen(path.c_str(), "w");
-    redir_column = 0;
+    redir_state.redir_file = std::fopen(path.c_str(), "w");
+    redir_state.redir_column = 0;
 
     // held back: only marked pending
     ++msg_state.msg_no_enter_count;
@@ -371,8 +371,8 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
     EXPECT_EQ(msg_lines_left, -1);
     EXPECT_EQ(redir_paused, 0);
 
-    std::fclose(redir_file);
-    redir_file = nullptr;
+    std::fclose(redir_state.redir_file);
+    redir_state.redir_file = nullptr;
     EXPECT_EQ(slurp(path).find("Press ENTER"), std::string::npos);
     std::remove(path.c_str());
     gui_state = saved;
