@@ -148,7 +148,7 @@ void normal_keyword_command(cmdarg_rec *cap)
     buf[n] = '\0';
     mem_free(cap->search_text);
     cap->search_text = buf;
-    search_no_smartcase = 1;
+    search_state.search_no_smartcase = 1;
     hist_add_entry(1, 1, 0, buf);
     normal_search_motion(cap, cmdchar == '*' ? '/' : '?', buf, 0);
 }

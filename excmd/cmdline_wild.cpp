@@ -105,15 +105,15 @@ static void incsearch_search(incsearch_rec *is, int32_t count)
         }
     }
     cmdline_global_state.incsearch_shown = static_cast<int16_t>(found != 0);
-    cmdline_global_state.incsearch_match_lines = search_match_lines;
-    cmdline_global_state.incsearch_match_endcol = search_match_end_col;
+    cmdline_global_state.incsearch_match_lines = search_state.search_match_lines;
+    cmdline_global_state.incsearch_match_endcol = search_state.search_match_end_col;
     pos_rec start = wp->cursor;
     restore_view(is);
     pos_rec end = start;
     if (found) {
         buffer_rec *buf = wp->buffer;
-        end.lnum = start.lnum + search_match_lines;
-        end.col = search_match_end_col;
+        end.lnum = start.lnum + search_state.search_match_lines;
+        end.col = search_state.search_match_end_col;
         end.coladd = 0;
         if (end.lnum > buf->line_store.line_count) {
             end.lnum = buf->line_store.line_count;

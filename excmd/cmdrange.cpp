@@ -106,7 +106,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             if (lnum != EX_NO_ADDRESS)
                 current_window->cursor.lnum = lnum;
             current_window->cursor.col = c == '/' ? MAXCOL : 0;
-            search_cmd_length = 0;
+            search_state.search_cmd_length = 0;
             if (!search_slash_command(c, 0x4 | 0x8 | 0x20 | 0x100, 1, cmd, nullptr)) {
                 current_window->cursor = saved;
                 *text_ref = nullptr;
@@ -114,7 +114,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             }
             lnum = current_window->cursor.lnum;
             current_window->cursor = saved;
-            cmd += search_cmd_length;
+            cmd += search_state.search_cmd_length;
             break;
         }
         case '\\': {

@@ -33,7 +33,7 @@
 // Suspends search highlighting until the next search.
 void ex_nohlsearch(excmd_arg_rec *)
 {
-    search_no_hlsearch = 1;
+    search_state.search_no_hlsearch = 1;
     screen_request_redraw_all(35);
 }
 

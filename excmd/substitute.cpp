@@ -244,8 +244,8 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
                 c = 'n';
         } else {
             int16_t old_mode = editor_mode;
-            search_match_lines = end_l;
-            search_match_end_col = end_col;
+            search_state.search_match_lines = end_l;
+            search_state.search_match_end_col = end_col;
             cmdline_global_state.incsearch_match_lines = end_l;
             cmdline_global_state.incsearch_match_endcol = end_col;
             cmdline_global_state.incsearch_shown = 1;
@@ -287,7 +287,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             --no_mapping_count;
             --msg_state.msg_no_enter_count;
             editor_mode = old_mode;
-            search_match_lines = 0;
+            search_state.search_match_lines = 0;
             cmdline_global_state.incsearch_shown = 0;
             screen_request_redraw(REDRAW_SCROLL);
             msg_clear_cmdline();

@@ -193,7 +193,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
         int search_options = SRCH_KEEP;
         if (opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 't') != nullptr)
             search_options = 0;
-        int save_no_hls = search_no_hlsearch;
+        int save_no_hls = search_state.search_no_hlsearch;
 
         char_u *after = nullptr;
         if (pbuf[0] == '/' || pbuf[0] == '?')
@@ -208,7 +208,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
             retval = 1;
         }
         if (search_options & SRCH_KEEP)
-            search_no_hlsearch = static_cast<int16_t>(save_no_hls);
+            search_state.search_no_hlsearch = static_cast<int16_t>(save_no_hls);
         if (secure_level == 2)
             msg_wait_enter(1);
         secure_level = static_cast<int16_t>(save_secure);

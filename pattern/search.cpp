@@ -26,13 +26,14 @@
 #include "storage/linestore.h"
 #include "storage/mark.h"
 
-search_pat_rec search_pat_table[2] = {{nullptr, 1, 0, '/', 0, 0, 0, 0}, {nullptr, 1, 0, '/', 0, 0, 0, 0}};
-int16_t search_last_used;
-int16_t search_cmd_length;
-int16_t search_no_hlsearch;
-int16_t search_no_smartcase;
-linenr_t search_match_lines;
-colnr_t search_match_end_col;
+search_state_rec search_state;
+
+void search_state_reset(void)
+{
+    for (int i = 0; i < 2; ++i)
+        mem_free(search_state.search_pat_table[i].text);
+    search_state = search_state_rec{};
+}
 
 static int16_t search_save_level;
 static search_pat_rec search_saved_table[2];
@@ -79,23 +80,23 @@ static void set_shown_pattern(const char_u *pat)
 
 void search_remember_pattern(int row, int magic, const char_u *text)
 {
-    search_pat_rec *sp = &search_pat_table[row];
+    search_pat_rec *sp = &search_state.search_pat_table[row];
     if (sp->text != text) {
         mem_free(sp->text);
         sp->text = str_dup(text);
     }
     sp->magic = static_cast<int16_t>(magic);
-    sp->no_smartcase = search_no_smartcase;
+    sp->no_smartcase = search_state.search_no_smartcase;
     sp->secret = static_cast<int16_t>(buf_any_encrypted_loaded());
-    search_last_used = static_cast<int16_t>(row);
+    search_state.search_last_used = static_cast<int16_t>(row);
     if (opt_global.p_hls)
         screen_request_redraw_all(REDRAW_SCROLL);
-    search_no_hlsearch = 0;
+    search_state.search_no_hlsearch = 0;
 }
 
 void search_set_last_pattern(int row, int magic, int set_last, const char_u *text)
 {
-    search_pat_rec *sp = &search_pat_table[row];
+    search_pat_rec *sp = &search_state.search_pat_table[row];
     mem_free(sp->text);
     sp->text = (text == nullptr || *text == NUL) ? nullptr : str_dup(text);
     sp->magic = static_cast<int16_t>(magic);
@@ -106,33 +107,37 @@ void search_set_last_pattern(int row, int magic, int set_last, const char_u *tex
     sp->offset = 0;
     sp->secret = static_cast<int16_t>(buf_any_encrypted_loaded());
     if (set_last)
-        search_last_used = static_cast<int16_t>(row);
+        search_state.search_last_used = static_cast<int16_t>(row);
     if (search_save_level > 0) {
         search_pat_rec *saved = &search_saved_table[row];
         mem_free(saved->text);
         *saved = *sp;
         saved->text = sp->text != nullptr ? str_dup(sp->text) : nullptr;
-        search_saved_last_used = search_last_used;
+        search_saved_last_used = search_state.search_last_used;
     }
-    if (opt_global.p_hls && row == search_last_used && !search_no_hlsearch)
+    if (opt_global.p_hls && row == search_state.search_last_used
+        && !search_state.search_no_hlsearch)
         screen_request_redraw_all(REDRAW_SCROLL);
 }
 
-char_u *search_last_pattern_text(void) { return search_pat_table[search_last_used].text; }
+char_u *search_last_pattern_text(void)
+{
+    return search_state.search_pat_table[search_state.search_last_used].text;
+}
 
-void search_dir_reset(void) { search_pat_table[0].dir = '/'; }
+void search_dir_reset(void) { search_state.search_pat_table[0].dir = '/'; }
 
 void search_patterns_save(void)
 {
     if (search_save_level++ != 0)
         return;
     for (int i = 0; i < 2; ++i) {
-        search_saved_table[i] = search_pat_table[i];
-        if (search_pat_table[i].text != nullptr)
-            search_saved_table[i].text = str_dup(search_pat_table[i].text);
+        search_saved_table[i] = search_state.search_pat_table[i];
+        if (search_state.search_pat_table[i].text != nullptr)
+            search_saved_table[i].text = str_dup(search_state.search_pat_table[i].text);
     }
-    search_saved_last_used = search_last_used;
-    search_saved_no_hlsearch = search_no_hlsearch;
+    search_saved_last_used = search_state.search_last_used;
+    search_saved_no_hlsearch = search_state.search_no_hlsearch;
 }
 
 void search_patterns_restore(void)
@@ -140,12 +145,12 @@ void search_patterns_restore(void)
     if (search_save_level == 0 || --search_save_level != 0)
         return;
     for (int i = 0; i < 2; ++i) {
-        mem_free(search_pat_table[i].text);
-        search_pat_table[i] = search_saved_table[i];
+        mem_free(search_state.search_pat_table[i].text);
+        search_state.search_pat_table[i] = search_saved_table[i];
         search_saved_table[i].text = nullptr;
     }
-    search_last_used = search_saved_last_used;
-    search_no_hlsearch = search_saved_no_hlsearch;
+    search_state.search_last_used = search_saved_last_used;
+    search_state.search_no_hlsearch = search_saved_no_hlsearch;
 }
 
 // An upper-case ASCII letter outside backslash pairs.
@@ -163,9 +168,9 @@ static int pattern_has_uppercase(const char_u *p)
 int search_ignore_case_for(const char_u *pattern)
 {
     int ic = opt_global.p_ic;
-    if (ic && !search_no_smartcase && opt_global.p_scs)
+    if (ic && !search_state.search_no_smartcase && opt_global.p_scs)
         ic = !pattern_has_uppercase(pattern);
-    search_no_smartcase = 0;
+    search_state.search_no_smartcase = 0;
     return ic;
 }
 
@@ -174,16 +179,16 @@ int search_compile_pattern(int save, int use, int options, regmmatch_rec *rmp, c
     regex_state.regex_error_reported = 0;
     int magic = opt_global.p_magic;
     if (pattern == nullptr || *pattern == NUL) {
-        int i = use == RE_LAST ? search_last_used : use;
-        if (search_pat_table[i].text == nullptr) {
+        int i = use == RE_LAST ? search_state.search_last_used : use;
+        if (search_state.search_pat_table[i].text == nullptr) {
             emsg_show(use == RE_SUBST ? "E33: No previous substitute regular expression"
                                       : "E35: No previous regular expression");
             regex_state.regex_error_reported = 1;
             return 0;
         }
-        pattern = search_pat_table[i].text;
-        magic = search_pat_table[i].magic;
-        search_no_smartcase = search_pat_table[i].no_smartcase;
+        pattern = search_state.search_pat_table[i].text;
+        magic = search_state.search_pat_table[i].magic;
+        search_state.search_no_smartcase = search_state.search_pat_table[i].no_smartcase;
     } else if (options & SRCH_HIST) {
         hist_add_entry(1, 1, NUL, pattern);
     }
@@ -202,7 +207,7 @@ int search_compile_pattern(int save, int use, int options, regmmatch_rec *rmp, c
 
 void search_compile_last_for_hl(regmmatch_rec *rmp)
 {
-    if (search_pat_table[search_last_used].text == nullptr) {
+    if (search_state.search_pat_table[search_state.search_last_used].text == nullptr) {
         rmp->prog = nullptr;
         return;
     }
@@ -422,8 +427,8 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                         ok = search_last_before_start(&w, lnum, loop, &ms, &me, &sub);
                     if (ok) {
                         search_put_match(&w, lnum, ms, me, pos);
-                        search_match_lines = me.lnum - ms.lnum;
-                        search_match_end_col = me.col;
+                        search_state.search_match_lines = me.lnum - ms.lnum;
+                        search_state.search_match_end_col = me.col;
                         submatch = sub;
                         found = 1;
                         break;
@@ -702,11 +707,14 @@ static int slash_search_once(slash_search_state *st, int32_t count, oparg_rec *o
     if (pat != nullptr && *pat != NUL)
         slash_parse_pattern(st, &searchstr, &dircp);
     if ((st->options & SRCH_ECHO) && !emsg_suppressed_now())
-        echo_search(st->dirc, *searchstr != NUL ? searchstr
-                              : (search_pat_table[search_last_used].text != nullptr
-                                     ? search_pat_table[search_last_used].text
-                                     : reinterpret_cast<const char_u *>("")),
-                    spat);
+        echo_search(
+            st->dirc,
+            *searchstr != NUL
+                ? searchstr
+                : (search_state.search_pat_table[search_state.search_last_used].text != nullptr
+                       ? search_state.search_pat_table[search_state.search_last_used].text
+                       : reinterpret_cast<const char_u *>("")),
+            spat);
     slash_step_back_for_offset(st);
     *more = st->pat != nullptr && *st->pat == ';';
     int options = st->options;
@@ -763,7 +771,7 @@ static int slash_search_all(slash_search_state *st, int32_t count, oparg_rec *oa
 int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap)
 {
     slash_search_state st;
-    st.spat = &search_pat_table[RE_SEARCH];
+    st.spat = &search_state.search_pat_table[RE_SEARCH];
     st.buf = current_buffer;
     st.win = current_window;
     st.options = options;
@@ -783,9 +791,9 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
     if (options & SRCH_REVERSE)
         dirc = dirc == '/' ? '?' : '/';
     st.dirc = dirc;
-    if (search_no_hlsearch && !(options & SRCH_KEEP)) {
+    if (search_state.search_no_hlsearch && !(options & SRCH_KEEP)) {
         screen_request_redraw_all(REDRAW_SCROLL);
-        search_no_hlsearch = 0;
+        search_state.search_no_hlsearch = 0;
     }
 
     int retval = slash_search_all(&st, count, oap);
@@ -794,7 +802,7 @@ int search_slash_command(int dirc, int options, int32_t count, char_u *text, opa
         spat->offset_at_end = old.offset_at_end;
         spat->offset = old.offset;
     }
-    search_cmd_length = static_cast<int16_t>(st.used);
+    search_state.search_cmd_length = static_cast<int16_t>(st.used);
     mem_free(st.copy);
     return retval;
 }
@@ -853,15 +861,21 @@ static void write_escaped(FILE *fd, const char_u *s)
 
 void search_infofile_write(FILE *fd)
 {
-    std::fprintf(fd, "\n# hlsearch on (H) or off (h):\n~%c", (search_no_hlsearch || (p_jubinfo != nullptr && std::strchr(reinterpret_cast<char *>(p_jubinfo), 'h') != nullptr)) ? 'h' : 'H');
+    std::fprintf(fd, "\n# hlsearch on (H) or off (h):\n~%c",
+                 (search_state.search_no_hlsearch
+                  || (p_jubinfo != nullptr
+                      && std::strchr(reinterpret_cast<char *>(p_jubinfo), 'h') != nullptr))
+                     ? 'h'
+                     : 'H');
     for (int row = 0; row < 2; ++row) {
-        const search_pat_rec *sp = &search_pat_table[row];
+        const search_pat_rec *sp = &search_state.search_pat_table[row];
         if (sp->text == nullptr || sp->secret)
             continue;
         std::fprintf(fd, "\n# Last %sSearch Pattern:\n~", row == 0 ? "" : "Substitute ");
         std::fprintf(fd, "%c%c%c%c%ld%s%c", sp->magic ? 'M' : 'm', sp->no_smartcase ? 's' : 'S',
-                     sp->offset_is_line ? 'L' : 'l', sp->offset_at_end ? 'E' : 'e', static_cast<long>(sp->offset),
-                     search_last_used == row ? "~" : "", row == 0 ? '/' : '&');
+                     sp->offset_is_line ? 'L' : 'l', sp->offset_at_end ? 'E' : 'e',
+                     static_cast<long>(sp->offset), search_state.search_last_used == row ? "~" : "",
+                     row == 0 ? '/' : '&');
         write_escaped(fd, sp->text);
     }
 }
@@ -898,7 +912,7 @@ void search_infofile_read_line(const char_u *line, int force)
         return;
     }
     ++p;
-    if (!force && search_pat_table[row].text != nullptr)
+    if (!force && search_state.search_pat_table[row].text != nullptr)
         return;
     // The escaped value: CTRL-V n is a line break, CTRL-V x is x.
     size_t n = std::strlen(reinterpret_cast<const char *>(p));
@@ -919,11 +933,11 @@ void search_infofile_read_line(const char_u *line, int force)
     val[k] = NUL;
     search_set_last_pattern(row, magic, set_last, val);
     mem_free(val);
-    search_pat_rec *sp = &search_pat_table[row];
+    search_pat_rec *sp = &search_state.search_pat_table[row];
     sp->no_smartcase = static_cast<int16_t>(no_smartcase);
     sp->offset_is_line = static_cast<int16_t>(is_line);
     sp->offset_at_end = static_cast<int16_t>(at_end ? SRCH_END : 0);
     sp->offset = offset;
     if (set_last)
-        search_no_hlsearch = static_cast<int16_t>(!infofile_hlsearch_on);
+        search_state.search_no_hlsearch = static_cast<int16_t>(!infofile_hlsearch_on);
 }

@@ -31,12 +31,25 @@ constexpr int RE_SUBST = 1;
 constexpr int RE_BOTH = 2;   // as "which to save"
 constexpr int RE_LAST = 2;   // as "which to use": the row used last
 
-extern search_pat_rec search_pat_table[2];
-extern int16_t search_last_used;
-extern int16_t search_no_hlsearch;    // ":nohlsearch" is in effect
-extern int16_t search_no_smartcase;   // the next case decision ignores 'smartcase'
-extern linenr_t search_match_lines;   // of the last match: lines from start to end
-extern colnr_t search_match_end_col;  // and its end column
+// The state of searching: the last patterns and what the last match and
+// command left behind.
+struct search_state_rec {
+    search_pat_rec search_pat_table[2] = {{nullptr, 1, 0, '/', 0, 0, 0, 0},
+                                          {nullptr, 1, 0, '/', 0, 0, 0, 0}};
+    int16_t search_last_used = 0;
+    int16_t search_no_hlsearch = 0;   // ":nohlsearch" is in effect
+    int16_t search_no_smartcase = 0;  // the next case decision ignores 'smartcase'
+    linenr_t search_match_lines = 0;  // of the last match: lines from start to end
+    colnr_t search_match_end_col = 0; // and its end column
+    // Bytes of the command text the last search command used (Ex addresses).
+    int16_t search_cmd_length = 0;
+    // Word motions: WORD mode when set.
+    int16_t word_motion_bigword = 0;
+};
+extern search_state_rec search_state;
+// Frees the last patterns, then puts every member of search_state back to
+// its start-up value (the patterns saved by search_patterns_save stay).
+void search_state_reset(void);
 
 // Compiles a pattern for searching into rmp (NULL or empty: the row asked
 // for).  Which to save: RE_SEARCH, RE_SUBST or RE_BOTH; which to use:
@@ -64,8 +77,6 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
 // follows the command character (NULL for "n"); 0 failed, 1 found, 2 found
 // with a line offset; the cursor moves.
 int search_slash_command(int dirc, int options, int32_t count, char_u *text, oparg_rec *oap);
-// Bytes of the command text the last search command used (Ex addresses).
-extern int16_t search_cmd_length;
 // "f", "F", "t", "T" (c the character) and ";" / "," (c 0, dir 1 for ";"
 // and -1 for ","); FALSE when it fails.  The cursor moves on success.
 int search_char_in_line(int till, int c, int dir, int32_t count, oparg_rec *oap, int stuffed);
@@ -124,7 +135,6 @@ void showmatch_flash_match(int c);
 // The column where a line comment starts, MAXCOL when there is none.
 int line_comment_column(const char_u *line);
 // Word motions: WORD mode when bigword is set; FALSE when they cannot move.
-extern int16_t word_motion_bigword;
 int char_class_at_cursor(void);
 int skip_class_chars(int cls, int dir);
 int motion_word_forward(int32_t count, int bigword, int stop_at_eol);

@@ -26,7 +26,7 @@ void search_hl_begin(void)
     hl_pattern_rec *hp = &hl_patterns[0];
     mem_free(hp->rm.prog);
     hp->rm.prog = nullptr;
-    if (opt_global.p_hls && !search_no_hlsearch) {
+    if (opt_global.p_hls && !search_state.search_no_hlsearch) {
         search_compile_last_for_hl(&hp->rm);
         hp->attr = static_cast<int16_t>(hl_occasion_attrs[HLO_SEARCH]);
     }
@@ -62,7 +62,7 @@ static void search_hl_drop_after_error(hl_pattern_rec *hp, window_rec *wp)
     }
     hp->rm.prog = nullptr;
     hp->lnum = 0;
-    search_no_hlsearch = 1;
+    search_state.search_no_hlsearch = 1;
 }
 
 // Matches hp's pattern in line lnum from column col; the number of lines

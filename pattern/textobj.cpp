@@ -61,7 +61,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
     pos_rec start_pos = cur();
     int inclusive = 1;
     int include_white = 0;
-    word_motion_bigword = (int16_t)bigword;
+    search_state.word_motion_bigword = (int16_t)bigword;
     cur().coladd = 0;
     if (visual_active && sel_exclusive() && pos_lt(visual_start, cur()))
         pos_prev_char_skip_eol(&cur());

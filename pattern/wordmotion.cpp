@@ -7,8 +7,6 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
-int16_t word_motion_bigword;
-
 static pos_rec &cur(void) { return current_window->cursor; }
 
 int char_class_at_cursor(void)
@@ -16,7 +14,7 @@ int char_class_at_cursor(void)
     int c = ml_get_cursor_line()[cur().col];
     if (c == 0 || c == ' ' || c == '\t')
         return 0;
-    if (word_motion_bigword)
+    if (search_state.word_motion_bigword)
         return 1;
     return char_is_keyword(c) ? 2 : 1;
 }
@@ -36,7 +34,7 @@ static int on_empty_line(void) { return cur().col == 0 && *ml_get_cursor_line() 
 int motion_word_forward(int32_t count, int bigword, int stop_at_eol)
 {
     cur().coladd = 0;
-    word_motion_bigword = (int16_t)bigword;
+    search_state.word_motion_bigword = (int16_t)bigword;
     linenr_t last = current_buffer->line_store.line_count;
     while (--count >= 0) {
         int c0 = char_class_at_cursor();
@@ -68,7 +66,7 @@ int motion_word_forward(int32_t count, int bigword, int stop_at_eol)
 int motion_word_backward(int32_t count, int bigword, int stop_at_start)
 {
     cur().coladd = 0;
-    word_motion_bigword = (int16_t)bigword;
+    search_state.word_motion_bigword = (int16_t)bigword;
     while (--count >= 0) {
         int c0 = char_class_at_cursor();
         if (cursor_prev_char() == -1)
@@ -101,7 +99,7 @@ int motion_word_backward(int32_t count, int bigword, int stop_at_start)
 int motion_word_end_forward(int32_t count, int bigword, int stop_early, int stop_at_empty)
 {
     cur().coladd = 0;
-    word_motion_bigword = (int16_t)bigword;
+    search_state.word_motion_bigword = (int16_t)bigword;
     while (--count >= 0) {
         int c0 = char_class_at_cursor();
         if (cursor_next_char() == -1)
@@ -137,7 +135,7 @@ int motion_word_end_forward(int32_t count, int bigword, int stop_early, int stop
 int motion_word_end_backward(int32_t count, int bigword, int stop_at_eol)
 {
     cur().coladd = 0;
-    word_motion_bigword = (int16_t)bigword;
+    search_state.word_motion_bigword = (int16_t)bigword;
     while (--count >= 0) {
         int c0 = char_class_at_cursor();
         int r = cursor_prev_char();

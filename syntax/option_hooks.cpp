@@ -28,7 +28,7 @@ const char *opt_hook_syntax(int row, int opt_flags)
         return nullptr;
     }
     if (row == OPT_IDX_HLSEARCH) {
-        search_no_hlsearch = 0;
+        search_state.search_no_hlsearch = 0;
         return nullptr;
     }
     if (row == OPT_IDX_SPELLSUGGEST)

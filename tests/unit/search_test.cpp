@@ -46,11 +46,11 @@ protected:
         win.buffer = &buf;
         win.cursor = {1, 0, 0};
         current_window = &win;
-        for (auto &row : search_pat_table) {
+        for (auto &row : search_state.search_pat_table) {
             mem_free(row.text);
             row = {nullptr, 1, 0, '/', 0, 0, 0, 0};
         }
-        search_last_used = 0;
+        search_state.search_last_used = 0;
     }
     void TearDown() override
     {
@@ -159,12 +159,12 @@ TEST_F(Search, EndOfLineDoesNotStayAndOffsets)
     cursor(3, 0);
     EXPECT_EQ(cmd('?', "foo?-"), 2);
     EXPECT_EQ(at(), "1:0");
-    EXPECT_EQ(search_pat_table[0].offset, -1);
-    EXPECT_EQ(search_pat_table[0].offset_is_line, 1);
+    EXPECT_EQ(search_state.search_pat_table[0].offset, -1);
+    EXPECT_EQ(search_state.search_pat_table[0].offset_is_line, 1);
     cursor(1, 0);
     EXPECT_EQ(cmd('/', "/e"), 1);   // the last pattern with a new offset
     EXPECT_EQ(at(), "2:2");
-    EXPECT_STREQ(reinterpret_cast<char *>(search_pat_table[0].text), "foo");
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[0].text), "foo");
 }
 
 TEST_F(Search, ChainsAndTheirErrors)
@@ -197,15 +197,15 @@ TEST_F(Search, CaseRulesAndRememberedPatterns)
     EXPECT_EQ(cmd('/', R"(\Mfoo)"), 1);   // no upper-case letter outside a backslash pair
     EXPECT_EQ(at(), "1:4");
     EXPECT_EQ(search_ignore_case_for(U("a\\Ub")), 1);
-    search_no_smartcase = 1;
+    search_state.search_no_smartcase = 1;
     EXPECT_EQ(search_ignore_case_for(U("aB")), 1);
-    EXPECT_EQ(search_no_smartcase, 0);
+    EXPECT_EQ(search_state.search_no_smartcase, 0);
     EXPECT_EQ(search_ignore_case_for(U("aB")), 0);
     opt_global.p_ic = 0;
     opt_global.p_scs = 0;
 
     core_test_reset();
-    for (auto &row : search_pat_table) {
+    for (auto &row : search_state.search_pat_table) {
         mem_free(row.text);
         row.text = nullptr;
     }
@@ -226,10 +226,11 @@ TEST_F(Search, CaseRulesAndRememberedPatterns)
     search_set_last_pattern(RE_SEARCH, 1, 1, U("bar"));
     search_remember_pattern(RE_SEARCH, 1, U("baz"));
     search_patterns_restore();
-    EXPECT_STREQ(reinterpret_cast<char *>(search_pat_table[0].text), "baz");
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[0].text), "baz");
     search_patterns_restore();
-    EXPECT_STREQ(reinterpret_cast<char *>(search_pat_table[0].text), "bar");   // set from outside while saved
-    EXPECT_EQ(search_last_used, 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[0].text),
+                 "bar"); // set from outside while saved
+    EXPECT_EQ(search_state.search_last_used, 0);
 }
 
 TEST_F(Search, GroupNumberStopLineAndKeptOffset)
@@ -248,14 +249,14 @@ TEST_F(Search, GroupNumberStopLineAndKeptOffset)
     cmd('/', "b/e");
     cursor(1, 0);
     EXPECT_EQ(cmd('/', "c/+0", SRCH_OPT | SRCH_MSG | SRCH_KEEP), 2);
-    EXPECT_EQ(search_pat_table[0].offset_at_end, SRCH_END);
-    EXPECT_EQ(search_pat_table[0].offset_is_line, 0);
+    EXPECT_EQ(search_state.search_pat_table[0].offset_at_end, SRCH_END);
+    EXPECT_EQ(search_state.search_pat_table[0].offset_is_line, 0);
 
     // Ex addresses learn how much of the text the search used.
     std::string t = R"(a\?b?+2|x)";
     cursor(1, 0);
     search_slash_command('?', SRCH_MSG, 1, reinterpret_cast<char_u *>(t.data()), nullptr);
-    EXPECT_EQ(search_cmd_length, 7);
+    EXPECT_EQ(search_state.search_cmd_length, 7);
     EXPECT_EQ(t, R"(a\?b?+2|x)");
 }
 
@@ -284,7 +285,7 @@ TEST_F(Search, CharacterSearchInTheLine)
 TEST_F(Search, InfoFileLines)
 {
     search_infofile_read_line(U("~MSLE-2~/abc\n"), 0);
-    const search_pat_rec &r = search_pat_table[0];
+    const search_pat_rec &r = search_state.search_pat_table[0];
     ASSERT_NE(r.text, nullptr);
     EXPECT_STREQ(reinterpret_cast<char *>(r.text), "abc");
     EXPECT_EQ(r.magic, 1);
@@ -292,15 +293,15 @@ TEST_F(Search, InfoFileLines)
     EXPECT_EQ(r.offset_is_line, 1);
     EXPECT_EQ(r.offset_at_end, SRCH_END);
     EXPECT_EQ(r.offset, -2);
-    EXPECT_EQ(search_last_used, 0);
+    EXPECT_EQ(search_state.search_last_used, 0);
     search_infofile_read_line(U("&old\n"), 0);
-    EXPECT_STREQ(reinterpret_cast<char *>(search_pat_table[1].text), "old");
-    EXPECT_EQ(search_pat_table[1].magic, 0);
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[1].text), "old");
+    EXPECT_EQ(search_state.search_pat_table[1].magic, 0);
     search_infofile_read_line(U("/ignored\n"), 0);   // the row is set already
-    EXPECT_STREQ(reinterpret_cast<char *>(search_pat_table[0].text), "abc");
+    EXPECT_STREQ(reinterpret_cast<char *>(search_state.search_pat_table[0].text), "abc");
 
     search_set_last_pattern(RE_SEARCH, 1, 1, U("a\nb\x16"));
-    search_no_hlsearch = 0;
+    search_state.search_no_hlsearch = 0;
     std::string args = "jubinfo=";
     opt_parse_set_args(0, reinterpret_cast<char_u *>(args.data()));
     char out[512] = {};
