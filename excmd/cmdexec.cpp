@@ -217,11 +217,11 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     cond_stack_init(&rs->cstack);
     // Errors of this run's commands are collected here inside ":try".
     rs->collected_errors = nullptr;
-    rs->saved_error_list = error_list_ptr;
-    error_list_ptr = &rs->collected_errors;
-    rs->initial_try_level = try_level;
+    rs->saved_error_list = except_state.error_list_ptr;
+    except_state.error_list_ptr = &rs->collected_errors;
+    rs->initial_try_level = except_state.try_level;
     if (excmd_state.excmd_loop_depth == 1) {
-        error_conversion_off = 0;
+        except_state.error_conversion_off = 0;
         exc_abort_reset();
     }
     loop_lines_rec *ll = &rs->loop_lines;
@@ -300,17 +300,17 @@ static void after_command_exceptions(run_state_rec *rs)
         msg_state.emsg_was_shown = 0;
     exc_throw_pending_errors(cs, excmd_state.excmd_last_command_name);
     exc_throw_interrupt(cs);   // inside ":try" CTRL-C becomes "Jub:Interrupt"
-    if (exception_rethrow && current_exception != nullptr) {
+    if (except_state.exception_rethrow && except_state.current_exception != nullptr) {
         // An exception left a nested run (a function): throw it here.
-        exception_rethrow = 0;
+        except_state.exception_rethrow = 0;
         exc_throw_to_try(cs);
     }
-    try_level = static_cast<int16_t>(rs->initial_try_level + cs->try_count);
+    except_state.try_level = static_cast<int16_t>(rs->initial_try_level + cs->try_count);
     if (cs->loop_flags & loopf_finally) {
         // The finally clause runs with what was going on held pending.
         cs->loop_flags &= static_cast<uint8_t>(~loopf_finally);
         exc_report_pending(0, cs->pending[cs->top] & (pend_error | pend_interrupt | pend_throw),
-                           exception_thrown ? current_exception : nullptr);
+                           exception_thrown ? except_state.current_exception : nullptr);
         msg_state.emsg_was_shown = 0;
         interrupt_flag = 0;
         exception_thrown = 0;
@@ -377,15 +377,15 @@ static void run_end(run_state_rec *rs)
         cond_stack_unwind(cs, 0, 1);
         cond_stack_rewind(cs, -1, cond_loop, &cs->loop_count);
     }
-    try_level = rs->initial_try_level;
+    except_state.try_level = rs->initial_try_level;
     exc_throw_pending_errors(nullptr, rs->getter == func_line_getter ? "endfunction" : nullptr);
-    if (exception_thrown || exception_rethrow) {
-        if (try_level == 0)
+    if (exception_thrown || except_state.exception_rethrow) {
+        if (except_state.try_level == 0)
             exc_report_uncaught();
         else
-            exception_rethrow = 1;
+            except_state.exception_rethrow = 1;
     }
-    error_list_ptr = rs->saved_error_list;
+    except_state.error_list_ptr = rs->saved_error_list;
     loop_lines_clear(&rs->loop_lines);
     // Stepping through the function or file that ends here.
     if ((rs->getter == func_line_getter || rs->getter == source_next_line)

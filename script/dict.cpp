@@ -10,8 +10,6 @@
 #include "display/input.h"
 #include "script/value.h"
 
-dict_rec *all_dicts_head;
-
 // Keys shorter than this are looked up from a local copy.
 constexpr int DICT_LOOKUP_BUF = 200;
 
@@ -29,11 +27,11 @@ dict_rec *dict_create(void)
     if (d == nullptr)
         return nullptr;
     hash_setup(&d->table);
-    if (all_dicts_head != nullptr)
-        all_dicts_head->chain_prev = d;
-    d->chain_next = all_dicts_head;
+    if (value_state.all_dicts_head != nullptr)
+        value_state.all_dicts_head->chain_prev = d;
+    d->chain_next = value_state.all_dicts_head;
     d->chain_prev = nullptr;
-    all_dicts_head = d;
+    value_state.all_dicts_head = d;
     return d;
 }
 
@@ -51,7 +49,7 @@ void dict_destroy(dict_rec *d)
 {
     d->refcount = REFCOUNT_FREEING;
     if (d->chain_prev == nullptr)
-        all_dicts_head = d->chain_next;
+        value_state.all_dicts_head = d->chain_next;
     else
         d->chain_prev->chain_next = d->chain_next;
     if (d->chain_next != nullptr)

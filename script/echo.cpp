@@ -58,7 +58,7 @@ void ex_echo_variants(excmd_arg_rec *eap)
         }
         // The value is no root of the collector: hold it off while the
         // output may wait for a key at the more prompt.
-        ++eval_busy_depth;
+        ++value_state.eval_busy_depth;
         if (!skip) {
             if (first) {
                 if (!echon)
@@ -69,13 +69,13 @@ void ex_echo_variants(excmd_arg_rec *eap)
             first = 0;
             char_u numbuf[NUMBUFLEN];
             char_u *tofree = nullptr;
-            char_u *s = echo_string(&tv, ++gc_copy_id, numbuf, &tofree);
+            char_u *s = echo_string(&tv, ++value_state.gc_copy_id, numbuf, &tofree);
             if (s != nullptr)
                 echo_text(s, &cleared);
             mem_free(tofree);
         }
         clear_tv(&tv);
-        --eval_busy_depth;
+        --value_state.eval_busy_depth;
         arg = skip_blanks(arg);
     }
     eap->next_command = excmd_next_after_bar(arg);

@@ -75,13 +75,13 @@ int expr_nest_enter(void)
         return 0;
     }
     ++expr_nest_depth;
-    ++eval_busy_depth;
+    ++value_state.eval_busy_depth;
     return 1;
 }
 
 void expr_nest_leave(void)
 {
-    --eval_busy_depth;
+    --value_state.eval_busy_depth;
     --expr_nest_depth;
 }
 
@@ -848,7 +848,8 @@ char_u *expr_eval_string(int join, char_u **nextcmd, const char_u *expr)
             grow_array_rec ga;
             grow_array_init_sized(1, 80, &ga);
             if (tv.vval.list != nullptr)
-                list_join_into(&ga, tv.vval.list, reinterpret_cast<const char_u *>("\n"), 1, ++gc_copy_id);
+                list_join_into(&ga, tv.vval.list, reinterpret_cast<const char_u *>("\n"), 1,
+                               ++value_state.gc_copy_id);
             if (grow_array_append_byte(0, &ga))
                 result = static_cast<char_u *>(ga.data);
             else

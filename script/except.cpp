@@ -26,11 +26,9 @@
 #include "script/value.h"
 #include "script/vvars.h"
 
-int16_t exception_rethrow;
-int16_t try_level;
-int16_t error_conversion_off;
-error_msg_rec **error_list_ptr;
-exception_rec *current_exception;
+except_state_rec except_state;
+
+void except_state_reset(void) { except_state = except_state_rec{}; }
 static exception_rec *caught_exceptions;
 static int16_t force_abort;
 static int16_t cause_abort;
@@ -124,13 +122,14 @@ void error_list_free(error_msg_rec *chain)
 
 int exc_from_error_message(int severe, int *ignore, const char_u *msg)
 {
-    if (error_conversion_off)
+    if (except_state.error_conversion_off)
         return 0;
     if (!msg_state.emsg_was_shown) {
         cause_abort = force_abort;
         force_abort = 0;
     }
-    if (((try_level == 0 && !cause_abort) || msg_state.emsg_quiet_level > 0) && !exception_thrown)
+    if (((except_state.try_level == 0 && !cause_abort) || msg_state.emsg_quiet_level > 0)
+        && !exception_thrown)
         return 0;
     if (std::strcmp(reinterpret_cast<const char *>(msg), "Interrupted") == 0) {
         *ignore = 1;
@@ -138,30 +137,31 @@ int exc_from_error_message(int severe, int *ignore, const char_u *msg)
     }
     cause_abort = 1;
     if (exception_thrown) {
-        if (current_exception != nullptr && current_exception->type == exc_type_interrupt)
+        if (except_state.current_exception != nullptr
+            && except_state.current_exception->type == exc_type_interrupt)
             interrupt_flag = 0;
         exc_discard_current();
     }
-    if (error_list_ptr != nullptr) {
+    if (except_state.error_list_ptr != nullptr) {
         auto *elem = static_cast<error_msg_rec *>(mem_alloc_zeroed(sizeof(error_msg_rec)));
         char_u *copy = elem != nullptr ? str_dup(msg) : nullptr;
         if (copy == nullptr) {
             mem_free(elem);
-            error_conversion_off = 1;
+            except_state.error_conversion_off = 1;
             emsg_show("E41: Out of memory!");
             return 1;
         }
         elem->message = copy;
-        error_msg_rec **tail = error_list_ptr;
+        error_msg_rec **tail = except_state.error_list_ptr;
         while (*tail != nullptr)
             tail = &(*tail)->next;
         *tail = elem;
-        if (tail == error_list_ptr || severe) {
+        if (tail == except_state.error_list_ptr || severe) {
             const char_u *text = copy;
             if (std::strncmp(reinterpret_cast<const char *>(text), "Jub E", 5) == 0 && text[5] >= '0' && text[5] <= '9'
                 && text[6] >= '0' && text[6] <= '9' && text[7] >= '0' && text[7] <= '9' && text[8] == ':' && text[9] == ' ')
                 text += 4;
-            (*error_list_ptr)->exception_text = text;
+            (*except_state.error_list_ptr)->exception_text = text;
         }
     }
     return 1;
@@ -267,7 +267,7 @@ nomem:
     } else if (type == exc_type_user) {
         mem_free(value);
     }
-    error_conversion_off = 1;
+    except_state.error_conversion_off = 1;
     emsg_show("E41: Out of memory!");
     return nullptr;
 }
@@ -284,7 +284,7 @@ void exc_throw_to_try(cond_stack_rec *cs)
                     cs->flags[idx] &= static_cast<int16_t>(~cond_thrown);
             }
             cs->flags[idx] &= static_cast<int16_t>(~cond_active);
-            cs->pending_value[idx] = current_exception;
+            cs->pending_value[idx] = except_state.current_exception;
         }
     }
     exception_thrown = 1;
@@ -296,36 +296,37 @@ void exc_throw_pending_errors(cond_stack_rec *cs, const char *name)
         cause_abort = 0;
         force_abort = 1;
     }
-    if (error_list_ptr == nullptr || *error_list_ptr == nullptr)
+    if (except_state.error_list_ptr == nullptr || *except_state.error_list_ptr == nullptr)
         return;
-    error_msg_rec *chain = *error_list_ptr;
-    *error_list_ptr = nullptr;
+    error_msg_rec *chain = *except_state.error_list_ptr;
+    *except_state.error_list_ptr = nullptr;
     exception_rec *exc = exc_create(exc_type_error, name, chain);
     if (exc == nullptr)
         return;
-    if (current_exception != nullptr && exception_thrown)
+    if (except_state.current_exception != nullptr && exception_thrown)
         exc_discard_current();
-    current_exception = exc;
+    except_state.current_exception = exc;
     if (cs != nullptr)
         exc_throw_to_try(cs);
     else
-        exception_rethrow = 1;
+        except_state.exception_rethrow = 1;
     exception_thrown = 1;
 }
 
 int exc_throw_interrupt(cond_stack_rec *cs)
 {
-    if (!interrupt_flag || (try_level == 0 && !exception_thrown))
+    if (!interrupt_flag || (except_state.try_level == 0 && !exception_thrown))
         return 0;
     if (exception_thrown) {
-        if (current_exception != nullptr && current_exception->type == exc_type_interrupt)
+        if (except_state.current_exception != nullptr
+            && except_state.current_exception->type == exc_type_interrupt)
             return 0;
         exc_discard_current();
     }
     exception_rec *exc = exc_create(exc_type_interrupt, nullptr, nullptr);
     if (exc == nullptr)
         return 0;
-    current_exception = exc;
+    except_state.current_exception = exc;
     exc_throw_to_try(cs);
     return 1;
 }
@@ -352,10 +353,10 @@ void exc_discard(exception_rec *exc, int finished)
 
 void exc_discard_current(void)
 {
-    exception_rec *exc = current_exception;
-    current_exception = nullptr;
+    exception_rec *exc = except_state.current_exception;
+    except_state.current_exception = nullptr;
     exception_thrown = 0;
-    exception_rethrow = 0;
+    except_state.exception_rethrow = 0;
     // A caught exception stays on the caught stack; its ":catch" frees it.
     for (exception_rec *c = caught_exceptions; c != nullptr; c = c->caught_next)
         if (c == exc)
@@ -405,24 +406,24 @@ void exc_finish(exception_rec *exc)
     }
     caught_exceptions = exc->caught_next;
     set_exception_vars();
-    if (current_exception == exc)
-        current_exception = nullptr;
+    if (except_state.current_exception == exc)
+        except_state.current_exception = nullptr;
     exc_discard(exc, 1);
 }
 
 void exc_report_uncaught(void)
 {
-    exception_rec *exc = current_exception;
-    current_exception = nullptr;
+    exception_rec *exc = except_state.current_exception;
+    except_state.current_exception = nullptr;
     exception_thrown = 0;
-    exception_rethrow = 0;
+    except_state.exception_rethrow = 0;
     if (exc == nullptr)
         return;
     const char_u *saved_name = msg_state.source_context_name;
     int32_t saved_line = msg_state.source_context_line;
     msg_state.source_context_name = exc->throw_name != nullptr && *exc->throw_name != 0 ? exc->throw_name : nullptr;
     msg_state.source_context_line = exc->throw_line;
-    error_conversion_off = 1;
+    except_state.error_conversion_off = 1;
     force_abort = 1;
     if (exc->type == exc_type_user) {
         char_u buf[200];
@@ -441,7 +442,8 @@ void exc_state_suspend(exc_state_rec *state)
 {
     state->pending = 0;
     state->exception = nullptr;
-    if (!msg_state.emsg_was_shown && !interrupt_flag && !exception_thrown && !exception_rethrow)
+    if (!msg_state.emsg_was_shown && !interrupt_flag && !exception_thrown
+        && !except_state.exception_rethrow)
         return;
     if (msg_state.emsg_was_shown) {
         state->pending |= pend_error;
@@ -450,15 +452,15 @@ void exc_state_suspend(exc_state_rec *state)
     }
     if (interrupt_flag)
         state->pending |= pend_interrupt;
-    if (exception_thrown || exception_rethrow) {
+    if (exception_thrown || except_state.exception_rethrow) {
         state->pending |= pend_throw;
-        state->exception = current_exception;
-        current_exception = nullptr;
+        state->exception = except_state.current_exception;
+        except_state.current_exception = nullptr;
     }
     msg_state.emsg_was_shown = 0;
     interrupt_flag = 0;
     exception_thrown = 0;
-    exception_rethrow = 0;
+    except_state.exception_rethrow = 0;
     exc_report_pending(0, state->pending, state->exception);
 }
 
@@ -466,20 +468,20 @@ void exc_state_resume(exc_state_rec *state)
 {
     if (state->pending == 0)
         return;
-    if (script_must_abort() || exception_rethrow) {
+    if (script_must_abort() || except_state.exception_rethrow) {
         if (state->exception != nullptr)
             exc_discard(state->exception, 0);
         else
             exc_report_pending(2, state->pending, nullptr);
-        if (error_list_ptr != nullptr) {
-            error_list_free(*error_list_ptr);
-            *error_list_ptr = nullptr;
+        if (except_state.error_list_ptr != nullptr) {
+            error_list_free(*except_state.error_list_ptr);
+            *except_state.error_list_ptr = nullptr;
         }
         return;
     }
     if (state->exception != nullptr) {
-        current_exception = state->exception;
-        exception_rethrow = 1;
+        except_state.current_exception = state->exception;
+        except_state.exception_rethrow = 1;
     }
     if (state->pending & pend_error) {
         cause_abort = force_abort;
@@ -505,9 +507,9 @@ void ex_throw(excmd_arg_rec *eap)
     exception_rec *exc = exc_create(exc_type_user, nullptr, value);
     if (exc == nullptr)
         return;
-    if (exception_thrown && current_exception != nullptr)
+    if (exception_thrown && except_state.current_exception != nullptr)
         exc_discard_current();
-    current_exception = exc;
+    except_state.current_exception = exc;
     exc_throw_to_try(static_cast<cond_stack_rec *>(eap->cond_stack));
 }
 
@@ -642,7 +644,7 @@ void ex_catch(excmd_arg_rec *eap)
             } else {
                 int16_t saved_int = interrupt_flag;
                 interrupt_flag = 0;
-                caught = regex_match_in_string_nl(&rm, current_exception->value, 0);
+                caught = regex_match_in_string_nl(&rm, except_state.current_exception->value, 0);
                 interrupt_flag |= saved_int;
                 mem_free(rm.prog);
             }
@@ -656,8 +658,8 @@ void ex_catch(excmd_arg_rec *eap)
             msg_state.emsg_was_shown = 0;
             interrupt_flag = 0;
             exception_thrown = 0;
-            exc_catch(current_exception);
-            if (cs->pending_value[idx] != current_exception)
+            exc_catch(except_state.current_exception);
+            if (cs->pending_value[idx] != except_state.current_exception)
                 emsg_show("E473: Internal error");
         } else {
             cond_stack_unwind(cs, cond_try, 1);
@@ -707,7 +709,7 @@ void ex_finally(excmd_arg_rec *eap)
         if (pending_error && kind == pend_throw && !exception_thrown)
             kind = pend_error;   // no exception to hold: the structural error stays
         cs->pending[idx] = kind;
-        if (exception_thrown && cs->pending_value[idx] != current_exception)
+        if (exception_thrown && cs->pending_value[idx] != except_state.current_exception)
             emsg_show("E473: Internal error");
     }
     cs->loop_flags |= loopf_finally;
@@ -748,7 +750,7 @@ void ex_endtry(excmd_arg_rec *eap)
         if (pending == pend_return)
             value = cs->pending_value[idx];
         else if (pending & pend_throw)
-            current_exception = static_cast<exception_rec *>(cs->pending_value[idx]);
+            except_state.current_exception = static_cast<exception_rec *>(cs->pending_value[idx]);
     }
     // Finishes an exception caught by the last ":catch" and restores the
     // silence level; an interrupted finally clause drops what it held.
@@ -756,7 +758,9 @@ void ex_endtry(excmd_arg_rec *eap)
     --cs->top;
     --cs->try_count;
     if (!skip) {
-        exc_report_pending(1, pending, pending == pend_return ? value : static_cast<void *>(current_exception));
+        exc_report_pending(
+            1, pending,
+            pending == pend_return ? value : static_cast<void *>(except_state.current_exception));
         switch (pending) {
         case pend_none: break;
         case pend_continue: ex_continue(eap); break;

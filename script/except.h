@@ -35,11 +35,18 @@ struct exc_state_rec {
     exception_rec *exception;
 };
 
-extern int16_t exception_rethrow;
-extern int16_t try_level;
-extern int16_t error_conversion_off;
-extern error_msg_rec **error_list_ptr;
-extern exception_rec *current_exception;
+// The exception state of the running script.
+struct except_state_rec {
+    int16_t exception_rethrow = 0;
+    int16_t try_level = 0;
+    int16_t error_conversion_off = 0;
+    error_msg_rec **error_list_ptr = nullptr;
+    exception_rec *current_exception = nullptr;
+};
+extern except_state_rec except_state;
+// Puts every member of except_state back to its start-up value: for a
+// clean start outside every ":try" (it frees nothing).
+void except_state_reset(void);
 
 // TRUE when the script must stop (an error inside ":try" or in an "abort"
 // function).

@@ -543,5 +543,5 @@ void f_deepcopy(tv_rec *argvars, tv_rec *rettv)
         emsg_show("E474: Invalid argument");
         return;
     }
-    item_copy(&argvars[0], rettv, 1, noref == 0 ? ++gc_copy_id : 0);
+    item_copy(&argvars[0], rettv, 1, noref == 0 ? ++value_state.gc_copy_id : 0);
 }

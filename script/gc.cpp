@@ -10,9 +10,6 @@
 #include "script/vars.h"
 #include "storage/buffer.h"
 
-copy_id_t gc_copy_id;
-int16_t eval_busy_depth;
-
 // Marks the value of every used slot of a table of entries.
 void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht)
 {
@@ -58,12 +55,12 @@ void script_gc_register_release(void) { mem_register_cache_release(script_gc_col
 // expression is being evaluated: its temporaries are not among the roots.
 int script_gc_collect(void)
 {
-    if (eval_busy_depth > 0)
+    if (value_state.eval_busy_depth > 0)
         return 0;
-    copy_id_t mark = ++gc_copy_id;
+    copy_id_t mark = ++value_state.gc_copy_id;
 
-    auto **svars = static_cast<script_vars_rec **>(script_vars_table.data);
-    for (int i = 0; i < script_vars_table.count; ++i)
+    auto **svars = static_cast<script_vars_rec **>(vars_state.script_vars_table.data);
+    for (int i = 0; i < vars_state.script_vars_table.count; ++i)
         mark_scope(mark, &svars[i]->vars);
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
         mark_scope(mark, buf->scope_vars);
@@ -76,27 +73,27 @@ int script_gc_collect(void)
             mark_scope(mark, wp->scope_vars);
     for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
         mark_scope(mark, tp->scope_vars);
-    mark_scope(mark, &global_vars_dict);
+    mark_scope(mark, &vars_state.global_vars_dict);
     for (func_call_rec *fc = current_func_call; fc != nullptr; fc = fc->caller) {
         mark_scope(mark, fc->local_vars);
         mark_scope(mark, fc->arg_vars);
     }
 
     int freed = 0;
-    for (dict_rec *d = all_dicts_head; d != nullptr;) {
+    for (dict_rec *d = value_state.all_dicts_head; d != nullptr;) {
         if (d->copy_id != mark) {
             dict_destroy(d);
             freed = 1;
-            d = all_dicts_head;
+            d = value_state.all_dicts_head;
         } else {
             d = d->chain_next;
         }
     }
-    for (list_rec *l = all_lists_head; l != nullptr;) {
+    for (list_rec *l = value_state.all_lists_head; l != nullptr;) {
         if (l->copy_id != mark && l->watchers == nullptr) {
             list_destroy(l);
             freed = 1;
-            l = all_lists_head;
+            l = value_state.all_lists_head;
         } else {
             l = l->chain_next;
         }

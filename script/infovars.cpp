@@ -24,7 +24,7 @@ void info_write_global_vars(FILE *fd)
 {
     if (infofile_param_find('!') == nullptr)
         return;
-    hash_table_rec *ht = &global_vars_dict.table;
+    hash_table_rec *ht = &vars_state.global_vars_dict.table;
     std::fputs("\n# global variables:\n", fd);
     if (ht->array == nullptr)
         return;
@@ -80,7 +80,7 @@ int info_read_global_var(int writing, infofile_reader_rec *reader)
 
 int session_write_global_vars(FILE *fd)
 {
-    hash_table_rec *ht = &global_vars_dict.table;
+    hash_table_rec *ht = &vars_state.global_vars_dict.table;
     if (ht->array == nullptr)
         return 1;
     uint32_t todo = ht->used;

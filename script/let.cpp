@@ -718,7 +718,7 @@ static void let_list_scope(hash_table_rec *ht, const char *prefix, int list_all)
     }
 }
 
-static void let_list_globals(void) { let_list_scope(&global_vars_dict.table, "", 1); }
+static void let_list_globals(void) { let_list_scope(&vars_state.global_vars_dict.table, "", 1); }
 
 static void let_list_buffer_vars(void)
 {
@@ -746,8 +746,10 @@ static void let_list_tab_vars(void)
 
 static void let_list_script_vars(void)
 {
-    if (current_script_id > 0 && current_script_id <= script_vars_table.count)
-        let_list_scope(&static_cast<script_vars_rec **>(script_vars_table.data)[current_script_id - 1]->vars.table,
+    if (current_script_id > 0 && current_script_id <= vars_state.script_vars_table.count)
+        let_list_scope(&static_cast<script_vars_rec **>(
+                            vars_state.script_vars_table.data)[current_script_id - 1]
+                            ->vars.table,
                        "s:", 0);
 }
 
@@ -818,7 +820,7 @@ static char_u *let_list_args(excmd_arg_rec *eap, char_u *arg)
                         } else {
                             char_u numbuf[NUMBUFLEN];
                             char_u *tf = nullptr;
-                            char_u *s = echo_string(&tv, ++gc_copy_id, numbuf, &tf);
+                            char_u *s = echo_string(&tv, ++value_state.gc_copy_id, numbuf, &tf);
                             char_u *shown = nullptr;
                             if (arg == subs) {
                                 shown = str_dup_len(static_cast<uint32_t>(len), name);
@@ -882,9 +884,9 @@ void ex_let(excmd_arg_rec *eap)
     if (eap->skip) {
         --msg_state.emsg_eval_skip_count;
     } else if (ok == EVAL_OK) {
-        ++eval_busy_depth;
+        ++value_state.eval_busy_depth;
         ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
-        --eval_busy_depth;
+        --value_state.eval_busy_depth;
         clear_tv(&rettv);
     }
 }
@@ -1087,7 +1089,7 @@ void ex_lockvar_variants(excmd_arg_rec *eap)
 
 void menutrans_vars_clear(void)
 {
-    hash_table_rec *ht = &global_vars_dict.table;
+    hash_table_rec *ht = &vars_state.global_vars_dict.table;
     if (ht->array == nullptr)
         return;
     hash_freeze(ht);

@@ -9,8 +9,6 @@
 #include "display/input.h"
 #include "script/value.h"
 
-list_rec *all_lists_head;
-
 // A new empty List (reference count 0) at the head of the chain of all
 // Lists; NULL when out of memory.
 list_rec *list_create(void)
@@ -18,10 +16,10 @@ list_rec *list_create(void)
     list_rec *l = static_cast<list_rec *>(mem_alloc_zeroed(sizeof(list_rec)));
     if (l == nullptr)
         return nullptr;
-    if (all_lists_head != nullptr)
-        all_lists_head->chain_prev = l;
-    l->chain_next = all_lists_head;
-    all_lists_head = l;
+    if (value_state.all_lists_head != nullptr)
+        value_state.all_lists_head->chain_prev = l;
+    l->chain_next = value_state.all_lists_head;
+    value_state.all_lists_head = l;
     return l;
 }
 
@@ -53,7 +51,7 @@ void list_destroy(list_rec *l)
 {
     l->refcount = REFCOUNT_FREEING;
     if (l->chain_prev == nullptr)
-        all_lists_head = l->chain_next;
+        value_state.all_lists_head = l->chain_next;
     else
         l->chain_prev->chain_next = l->chain_next;
     if (l->chain_next != nullptr)

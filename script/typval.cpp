@@ -11,8 +11,9 @@
 #include "script/funcs.h"
 #include "script/value.h"
 
-int16_t copy_nest_depth;
-int16_t echo_nest_depth;
+value_state_rec value_state;
+
+void value_state_reset(void) { value_state = value_state_rec{}; }
 
 // The static number buffers of the conversions that take none.
 static char_u numbuf_empty[NUMBUFLEN];
@@ -128,11 +129,11 @@ void copy_tv(const tv_rec *from, tv_rec *to)
 // Returns 1, or 0 after an error or when a container copy could not be made.
 int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id)
 {
-    if (copy_nest_depth >= VALUE_MAX_NEST) {
+    if (value_state.copy_nest_depth >= VALUE_MAX_NEST) {
         emsg_show("E698: variable nested too deep for making a copy");
         return 0;
     }
-    ++copy_nest_depth;
+    ++value_state.copy_nest_depth;
     int ok = 1;
     switch (from->type) {
     case TV_NUMBER:
@@ -173,7 +174,7 @@ int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id)
         ok = 0;
         break;
     }
-    --copy_nest_depth;
+    --value_state.copy_nest_depth;
     return ok;
 }
 
@@ -318,11 +319,11 @@ int check_value_lock(int lock, const char_u *name)
 char_u *echo_string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree)
 {
     *tofree = nullptr;
-    if (echo_nest_depth >= VALUE_MAX_NEST) {
+    if (value_state.echo_nest_depth >= VALUE_MAX_NEST) {
         emsg_show("E724: variable nested too deep for displaying");
         return nullptr;
     }
-    ++echo_nest_depth;
+    ++value_state.echo_nest_depth;
     char_u *r = nullptr;
     static char_u list_cycle[] = "[...]";
     static char_u dict_cycle[] = "{...}";
@@ -358,7 +359,7 @@ char_u *echo_string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofr
         internal_error("echo_string()");
         break;
     }
-    --echo_nest_depth;
+    --value_state.echo_nest_depth;
     return r;
 }
 

@@ -19,12 +19,23 @@ constexpr int32_t REFCOUNT_FREEING = INT32_MIN / 2;
 // Reference count of a container no release may free (a scope).
 constexpr int32_t REFCOUNT_PINNED = INT32_MAX / 2;
 
-// Copy ids: raised before every display, deep copy and collection.
-extern copy_id_t gc_copy_id;
-extern int16_t copy_nest_depth;
-extern int16_t echo_nest_depth;
-extern list_rec *all_lists_head;
-extern dict_rec *all_dicts_head;
+// The state of the script values: the collector's copy id, nesting depths
+// and the chains of every List and Dictionary.
+struct value_state_rec {
+    // Copy ids: raised before every display, deep copy and collection.
+    copy_id_t gc_copy_id = 0;
+    int16_t copy_nest_depth = 0;
+    int16_t echo_nest_depth = 0;
+    list_rec *all_lists_head = nullptr;
+    dict_rec *all_dicts_head = nullptr;
+    // Expressions being evaluated, or values held outside every scope: while
+    // above 0 a collection could free them, so none runs.
+    int16_t eval_busy_depth = 0;
+};
+extern value_state_rec value_state;
+// Puts every member of value_state back to its start-up value: for a clean
+// start when no List or Dictionary is left (it frees nothing).
+void value_state_reset(void);
 
 // ---- Typed values ----
 tv_rec *value_new(void);
@@ -110,6 +121,3 @@ void script_gc_register_release(void);
 void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht);
 void gc_mark_list(copy_id_t copy_id, list_rec *l);
 void gc_mark_value(copy_id_t copy_id, tv_rec *tv);
-// Expressions being evaluated, or values held outside every scope: while
-// above 0 a collection could free them, so none runs.
-extern int16_t eval_busy_depth;

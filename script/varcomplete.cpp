@@ -132,7 +132,7 @@ char_u *varname_completion_next(expand_rec *xp, int idx)
         gdone = bdone = wdone = tdone = 0;
         vidx = 0;
     }
-    char_u *key = next_key(&global_vars_dict.table, &gdone, &hi);
+    char_u *key = next_key(&vars_state.global_vars_dict.table, &gdone, &hi);
     if (key != nullptr)
         return xp->pattern != nullptr && std::strncmp(reinterpret_cast<char *>(xp->pattern), "g:", 2) == 0
                    ? varname_with_prefix('g', key)

@@ -18,9 +18,10 @@
 #include "script/value.h"
 #include "storage/buffer.h"
 
-dict_rec global_vars_dict;
-dict_item_rec global_scope_item;
-grow_array_rec script_vars_table;
+vars_state_rec vars_state;
+
+void vars_state_reset(void) { vars_state = vars_state_rec{}; }
+
 int16_t current_script_id = 0;
 
 // Column where the type mark of a listing line starts.
@@ -90,13 +91,14 @@ static dict_item_rec *scope_item_of(int c)
     dict_item_rec *item = nullptr;
     dict_rec *d = nullptr;
     switch (c) {
-    case 'g':
-        return &global_scope_item;
+    case 'g': return &vars_state.global_scope_item;
     case 'v':
         return vvar_scope_item();
     case 's':
-        if (current_script_id > 0 && current_script_id <= script_vars_table.count)
-            return &static_cast<script_vars_rec **>(script_vars_table.data)[current_script_id - 1]->scope_item;
+        if (current_script_id > 0 && current_script_id <= vars_state.script_vars_table.count)
+            return &static_cast<script_vars_rec **>(
+                        vars_state.script_vars_table.data)[current_script_id - 1]
+                        ->scope_item;
         return nullptr;
     case 'b':
         item = &buffer_scope_item;
@@ -140,7 +142,7 @@ hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
     if (name[0] != 0 && name[1] == ':') {
         *varname = name + 2;
         if (name[0] == 'g')
-            return &global_vars_dict.table;
+            return &vars_state.global_vars_dict.table;
         if (std::strchr(reinterpret_cast<const char *>(name + 2), ':') != nullptr
             || std::strchr(reinterpret_cast<const char *>(name + 2), '#') != nullptr)
             return nullptr;
@@ -149,12 +151,13 @@ hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
     if (name[0] == ':' || name[0] == '#')
         return nullptr;
     *varname = name;
-    if (name[0] >= 'a' && name[0] <= 'z' && (vvar_compat_letters & (1u << (name[0] - 'a')))
-        && table_find(&vvar_compat_names, name) != nullptr)
+    if (name[0] >= 'a' && name[0] <= 'z'
+        && (vars_state.vvar_compat_letters & (1u << (name[0] - 'a')))
+        && table_find(&vars_state.vvar_compat_names, name) != nullptr)
         return vvar_table_hash();
     if (current_func_call != nullptr)
         return &current_func_call->local_vars->table;
-    return &global_vars_dict.table;
+    return &vars_state.global_vars_dict.table;
 }
 
 int var_table_scope_letter(hash_table_rec *ht)
@@ -175,8 +178,8 @@ dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, in
         return c != 0 ? scope_item_of(c) : nullptr;
     }
     dict_item_rec *v = table_find(ht, varname);
-    if (v == nullptr && ht == &global_vars_dict.table && !writing && autoload_source_for_name(varname, 0)
-        && !script_must_abort())
+    if (v == nullptr && ht == &vars_state.global_vars_dict.table && !writing
+        && autoload_source_for_name(varname, 0) && !script_must_abort())
         v = table_find(ht, varname);
     return v;
 }
@@ -200,13 +203,13 @@ char_u *get_var_string_by_name(const char_u *name)
 
 char_u *eval_global_var_string(const char_u *name)
 {
-    dict_item_rec *v = table_find(&global_vars_dict.table, name);
+    dict_item_rec *v = table_find(&vars_state.global_vars_dict.table, name);
     return v != nullptr ? str_dup(get_tv_string_or_empty(&v->value)) : nullptr;
 }
 
 int eval_global_var_exists(const char_u *name)
 {
-    return table_find(&global_vars_dict.table, name) != nullptr;
+    return table_find(&vars_state.global_vars_dict.table, name) != nullptr;
 }
 
 int var_name_is_valid(const char_u *varname)
@@ -349,16 +352,17 @@ void var_table_release(hash_table_rec *ht, int release)
 
 void script_vars_grow(int id)
 {
-    if (script_vars_table.item_size == 0)
-        grow_array_init_sized(sizeof(script_vars_rec *), 4, &script_vars_table);
-    while (script_vars_table.count < id) {
-        if (!grow_array_reserve(1, &script_vars_table))
+    if (vars_state.script_vars_table.item_size == 0)
+        grow_array_init_sized(sizeof(script_vars_rec *), 4, &vars_state.script_vars_table);
+    while (vars_state.script_vars_table.count < id) {
+        if (!grow_array_reserve(1, &vars_state.script_vars_table))
             return;
         auto *sv = static_cast<script_vars_rec *>(mem_alloc_zeroed(sizeof(script_vars_rec)));
         if (sv == nullptr)
             return;
         scope_dict_init(&sv->vars, &sv->scope_item);
-        static_cast<script_vars_rec **>(script_vars_table.data)[script_vars_table.count++] = sv;
+        static_cast<script_vars_rec **>(
+            vars_state.script_vars_table.data)[vars_state.script_vars_table.count++] = sv;
     }
 }
 
@@ -366,7 +370,7 @@ void var_list_one(dict_item_rec *v, const char *prefix)
 {
     char_u numbuf[NUMBUFLEN];
     char_u *tofree = nullptr;
-    char_u *s = echo_string(&v->value, ++gc_copy_id, numbuf, &tofree);
+    char_u *s = echo_string(&v->value, ++value_state.gc_copy_id, numbuf, &tofree);
     var_list_line(v->value.type, s != nullptr ? s : reinterpret_cast<const char_u *>(""), v->key, prefix);
     mem_free(tofree);
 }

@@ -12,11 +12,24 @@ struct script_vars_rec {
     dict_rec vars;
 };
 
-// The g: scope and its scope item.
-extern dict_rec global_vars_dict;
-extern dict_item_rec global_scope_item;
-// The s: scopes: pointers to script_vars_rec, entry 0 for script id 1.
-extern grow_array_rec script_vars_table;
+// The variables' scopes and the look-up table of the short v: names.
+struct vars_state_rec {
+    // The g: scope and its scope item.
+    dict_rec global_vars_dict{};
+    dict_item_rec global_scope_item{};
+    // The s: scopes: pointers to script_vars_rec, entry 0 for script id 1.
+    grow_array_rec script_vars_table{};
+    // The hash table of v: names usable without "v:" (count, errmsg, ...),
+    // filled when the v: variables are set up.
+    hash_table_rec vvar_compat_names{};
+    // Bit c - 'a' set for each lower-case first letter of those names: a name
+    // starting otherwise needs no look-up there.
+    uint32_t vvar_compat_letters = 0;
+};
+extern vars_state_rec vars_state;
+// Puts every member of vars_state back to its start-up value: for a clean
+// start before the scopes are set up again (it frees nothing).
+void vars_state_reset(void);
 
 // Prepares a scope: its table, a pinned reference count, and the scope
 // item that is the value of the bare prefix.
@@ -70,8 +83,3 @@ int var_table_scope_letter(hash_table_rec *ht);
 // The v: scope's table and scope item (owned by the v: variables).
 hash_table_rec *vvar_table_hash(void);
 dict_item_rec *vvar_scope_item(void);
-// The hash table of v: names usable without "v:" (count, errmsg, ...).
-extern hash_table_rec vvar_compat_names;
-// Bit c - 'a' set for each lower-case first letter of those names: a name
-// starting otherwise needs no look-up there.
-extern uint32_t vvar_compat_letters;

@@ -93,8 +93,6 @@ static vvar_entry_rec vvar_table[VV_LEN] = {
 
 static dict_rec vvar_dict;
 static dict_item_rec vvar_scope;
-hash_table_rec vvar_compat_names;
-uint32_t vvar_compat_letters;
 
 hash_table_rec *vvar_table_hash(void) { return &vvar_dict.table; }
 dict_item_rec *vvar_scope_item(void) { return &vvar_scope; }
@@ -108,9 +106,9 @@ void script_startup_init(void)
     if (done)
         return;
     done = 1;
-    scope_dict_init(&global_vars_dict, &global_scope_item);
+    scope_dict_init(&vars_state.global_vars_dict, &vars_state.global_scope_item);
     scope_dict_init(&vvar_dict, &vvar_scope);
-    hash_setup(&vvar_compat_names);
+    hash_setup(&vars_state.vvar_compat_names);
     hash_setup(&user_func_table);
     for (vvar_entry_rec &row : vvar_table) {
         std::strncpy(reinterpret_cast<char *>(row.item.key), row.name, VVAR_KEY_LEN);
@@ -120,9 +118,9 @@ void script_startup_init(void)
         if (row.item.value.type != TV_UNKNOWN)
             hash_add(&vvar_dict.table, row.item.key);
         if (row.row_flags & VVF_COMPAT) {
-            hash_add(&vvar_compat_names, row.item.key);
+            hash_add(&vars_state.vvar_compat_names, row.item.key);
             assert(row.name[0] >= 'a' && row.name[0] <= 'z');
-            vvar_compat_letters |= 1u << (row.name[0] - 'a');
+            vars_state.vvar_compat_letters |= 1u << (row.name[0] - 'a');
         }
     }
     vvar_set_number(VV_VERSION, VVAR_VERSION_NUMBER);

@@ -166,8 +166,8 @@ TEST_F(FuzzFiles, InfoFilesAreReadAndMergedOrRefused)
     set_options("jubinfo&");
     for (auto &r : reg_slots)   // the registers the files filled
         reg_free_lines(&r);
-    var_table_clear(&global_vars_dict.table);
-    hash_setup(&global_vars_dict.table);
+    var_table_clear(&vars_state.global_vars_dict.table);
+    hash_setup(&vars_state.global_vars_dict.table);
     close_buffer();
 }
 

@@ -223,8 +223,8 @@ TEST_F(FuzzParsers, ExpressionsParseOrAreRefused)
         run_expr(e);
     }
     --sandbox_depth;
-    var_table_clear(&global_vars_dict.table);
-    hash_setup(&global_vars_dict.table);
+    var_table_clear(&vars_state.global_vars_dict.table);
+    hash_setup(&vars_state.global_vars_dict.table);
 }
 
 // --- Ex command lines and session files ---

@@ -39,11 +39,11 @@ struct ScriptBuiltin : ::testing::Test {
     }
     void TearDown() override
     {
-        var_table_clear(&global_vars_dict.table);
-        hash_setup(&global_vars_dict.table);
+        var_table_clear(&vars_state.global_vars_dict.table);
+        hash_setup(&vars_state.global_vars_dict.table);
         script_gc_collect();
-        EXPECT_EQ(all_lists_head, nullptr);
-        EXPECT_EQ(all_dicts_head, nullptr);
+        EXPECT_EQ(value_state.all_lists_head, nullptr);
+        EXPECT_EQ(value_state.all_dicts_head, nullptr);
     }
 };
 

@@ -86,7 +86,7 @@ static std::string outcome(const std::string &text)
     if (expr_eval_full(reinterpret_cast<char_u *>(buf.data()), &tv, &next, 1)) {
         char_u numbuf[NUMBUFLEN];
         char_u *tofree = nullptr;
-        char_u *s = tv2string(&tv, ++gc_copy_id, numbuf, &tofree);
+        char_u *s = tv2string(&tv, ++value_state.gc_copy_id, numbuf, &tofree);
         out = std::string("value ") + (s != nullptr ? reinterpret_cast<char *>(s) : "<null>");
         mem_free(tofree);
         clear_tv(&tv);

@@ -33,7 +33,7 @@ inline Outcome evaluate(const std::string &text)
     if (ok) {
         char_u numbuf[NUMBUFLEN];
         char_u *tofree = nullptr;
-        char_u *s = tv2string(&tv, ++gc_copy_id, numbuf, &tofree);
+        char_u *s = tv2string(&tv, ++value_state.gc_copy_id, numbuf, &tofree);
         out.value = s != nullptr ? reinterpret_cast<char *>(s) : "<null>";
         mem_free(tofree);
         clear_tv(&tv);

@@ -32,8 +32,8 @@ struct ScriptEval : ::testing::Test {
     void TearDown() override
     {
         script_gc_collect();
-        EXPECT_EQ(all_lists_head, nullptr);
-        EXPECT_EQ(all_dicts_head, nullptr);
+        EXPECT_EQ(value_state.all_lists_head, nullptr);
+        EXPECT_EQ(value_state.all_dicts_head, nullptr);
     }
 };
 

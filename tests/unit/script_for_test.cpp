@@ -22,8 +22,8 @@ struct ScriptFor : ::testing::Test {
     }
     void TearDown() override
     {
-        var_table_clear(&global_vars_dict.table);
-        hash_setup(&global_vars_dict.table);
+        var_table_clear(&vars_state.global_vars_dict.table);
+        hash_setup(&vars_state.global_vars_dict.table);
     }
 
     // Sets g:l to a List of the numbers.

@@ -35,8 +35,8 @@ struct ScriptServices : ::testing::Test {
     void SetUp() override { core_test_reset(); }
     void TearDown() override
     {
-        var_table_clear(&global_vars_dict.table);
-        hash_setup(&global_vars_dict.table);
+        var_table_clear(&vars_state.global_vars_dict.table);
+        hash_setup(&vars_state.global_vars_dict.table);
         EXPECT_EQ(sandbox_depth, 0);
         EXPECT_EQ(excmd_state.text_lock_depth, 0);
         EXPECT_EQ(msg_state.emsg_suppress_count, 0);

@@ -48,7 +48,7 @@ std::string shown(tv_rec *tv)
 {
     char_u buf[NUMBUFLEN];
     char_u *tofree = nullptr;
-    char_u *s = tv2string(tv, ++gc_copy_id, buf, &tofree);
+    char_u *s = tv2string(tv, ++value_state.gc_copy_id, buf, &tofree);
     std::string r = s != nullptr ? reinterpret_cast<char *>(s) : "<null>";
     mem_free(tofree);
     return r;
@@ -73,8 +73,8 @@ struct Fresh : ::testing::Test {
     void TearDown() override
     {
         script_gc_collect();
-        EXPECT_EQ(all_lists_head, nullptr);
-        EXPECT_EQ(all_dicts_head, nullptr);
+        EXPECT_EQ(value_state.all_lists_head, nullptr);
+        EXPECT_EQ(value_state.all_dicts_head, nullptr);
     }
 };
 
@@ -204,19 +204,19 @@ TEST_F(ScriptValue, NestingLimits)
         core_test_reset();
         char_u buf[NUMBUFLEN];
         char_u *tofree = nullptr;
-        char_u *s = echo_string(&tv, ++gc_copy_id, buf, &tofree);
+        char_u *s = echo_string(&tv, ++value_state.gc_copy_id, buf, &tofree);
         EXPECT_EQ(s == nullptr, depth == 100) << depth;
         mem_free(tofree);
         if (depth == 100) {
             EXPECT_EQ(core_test_last_message(), "E724: variable nested too deep for displaying");
         }
         tv_rec copy = {};
-        EXPECT_EQ(item_copy(&tv, &copy, 1, ++gc_copy_id), depth == 99 ? 1 : 0);
+        EXPECT_EQ(item_copy(&tv, &copy, 1, ++value_state.gc_copy_id), depth == 99 ? 1 : 0);
         if (depth == 100) {
             EXPECT_EQ(core_test_last_message(), "E698: variable nested too deep for making a copy");
         }
-        EXPECT_EQ(copy_nest_depth, 0);
-        EXPECT_EQ(echo_nest_depth, 0);
+        EXPECT_EQ(value_state.copy_nest_depth, 0);
+        EXPECT_EQ(value_state.echo_nest_depth, 0);
         clear_tv(&copy);
         clear_tv(&tv);
     }
@@ -233,7 +233,7 @@ TEST_F(ScriptValue, DeepCopySharing)
     list_append_value(outer.vval.list, &inner);
 
     tv_rec with_id = {};
-    ASSERT_EQ(item_copy(&outer, &with_id, 1, ++gc_copy_id), 1);
+    ASSERT_EQ(item_copy(&outer, &with_id, 1, ++value_state.gc_copy_id), 1);
     list_rec *c = with_id.vval.list;
     EXPECT_NE(c, outer.vval.list);
     EXPECT_EQ(c->first->value.vval.list, c->last->value.vval.list);
@@ -250,12 +250,12 @@ TEST_F(ScriptValue, DeepCopySharing)
 
     list_append_value(inner.vval.list, &inner);
     tv_rec cyc = {};
-    ASSERT_EQ(item_copy(&inner, &cyc, 1, ++gc_copy_id), 1);
+    ASSERT_EQ(item_copy(&inner, &cyc, 1, ++value_state.gc_copy_id), 1);
     EXPECT_EQ(cyc.vval.list->last->value.vval.list, cyc.vval.list);
 
     interrupt_flag = 1;
     tv_rec stopped = {};
-    EXPECT_EQ(item_copy(&outer, &stopped, 1, ++gc_copy_id), 0);
+    EXPECT_EQ(item_copy(&outer, &stopped, 1, ++value_state.gc_copy_id), 0);
     EXPECT_EQ(stopped.vval.list, nullptr);
     interrupt_flag = 0;
 
@@ -447,11 +447,11 @@ TEST_F(ScriptGc, FreesCyclesBuiltInALoop)
         clear_tv(&l);
         clear_tv(&d);
     }
-    EXPECT_NE(all_lists_head, nullptr);
-    EXPECT_NE(all_dicts_head, nullptr);
+    EXPECT_NE(value_state.all_lists_head, nullptr);
+    EXPECT_NE(value_state.all_dicts_head, nullptr);
     EXPECT_EQ(script_gc_collect(), 1);
-    EXPECT_EQ(all_lists_head, nullptr);
-    EXPECT_EQ(all_dicts_head, nullptr);
+    EXPECT_EQ(value_state.all_lists_head, nullptr);
+    EXPECT_EQ(value_state.all_dicts_head, nullptr);
     EXPECT_EQ(script_gc_collect(), 0);
 }
 
@@ -459,12 +459,12 @@ TEST_F(ScriptGc, FreesCyclesBuiltInALoop)
 // loop holds survives; nothing runs while an expression is evaluated.
 TEST_F(ScriptGc, KeepsWhatIsReachable)
 {
-    hash_setup(&global_vars_dict.table);
+    hash_setup(&vars_state.global_vars_dict.table);
     tv_rec g = numbers({1});
     list_append_value(g.vval.list, &g);
     dict_item_rec *var = dict_item_new(U("keep"));
     copy_tv(&g, &var->value);
-    dict_add_item(&global_vars_dict, var);
+    dict_add_item(&vars_state.global_vars_dict, var);
 
     static func_call_rec call;   // large: keep it off the stack
     static dict_rec locals, args;
@@ -488,9 +488,9 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
     list_rec *wl = walked.vval.list;
     for (tv_rec *tv : {&g, &local, &walked})
         clear_tv(tv);
-    ++eval_busy_depth;
+    ++value_state.eval_busy_depth;
     EXPECT_EQ(script_gc_collect(), 0);
-    --eval_busy_depth;
+    --value_state.eval_busy_depth;
     EXPECT_EQ(script_gc_collect(), 0);
     EXPECT_EQ(gl->first->value.vval.number, 1);
     EXPECT_EQ(lvar->value.vval.list->first->value.vval.number, 2);
@@ -499,8 +499,8 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
     list_watch_remove(wl, &lw);
     current_func_call = nullptr;
     dictitem_remove(call.local_vars, lvar);
-    dictitem_remove(&global_vars_dict, var);
-    hash_free_array(&global_vars_dict.table);
+    dictitem_remove(&vars_state.global_vars_dict, var);
+    hash_free_array(&vars_state.global_vars_dict.table);
     EXPECT_EQ(script_gc_collect(), 1);
 }
 
