@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # "gg=G" on files of 5,000 and 20,000 lines whose shape made the C and
 # Lisp indenters walk back to the start of the block on every line: one
-# big C function, one C switch, one long C initialiser list, Lisp of small
+# big C function, one C switch, one long C initialiser list, that list
+# with a "{" in a comment on every line, Lisp of small
 # top-level forms and one big Lisp form; beside many small C functions,
 # which never walked far. Each figure is the run with "gg=G" less the run
 # that only loads the file (headless back end, best of three); the ratio
@@ -30,6 +31,10 @@ make_file() {
       print "static const int table[] = {"
       for (i = 0; i < n - 2; i++) printf "%d, %d, %d,\n", i, i * 2, i * 3
       print "};"
+    } else if (kind == "commented.c") {
+      print "static const int table[] = {"
+      for (i = 0; i < n - 2; i++) printf "%d, /* { */\n", i
+      print "};"
     } else if (kind == "small.c") {
       for (i = 0; i < n / 4; i++) printf "int f%d(int x)\n{\nreturn x + %d;\n}\n", i, i
     } else if (kind == "small.lisp") {
@@ -51,7 +56,7 @@ run() {
 }
 net() { echo "$(best_of_three run indent "$1") - $(best_of_three run load "$1")" | bc -l; }
 printf '%-22s %12s %12s %8s\n' file "5,000 lines" "20,000 lines" ratio
-for kind in small.c func.c switch.c init.c small.lisp big.lisp; do
+for kind in small.c func.c switch.c init.c commented.c small.lisp big.lisp; do
   make_file "$kind" 5000
   make_file "$kind" 20000
   a=$(net "$kind.5000")
@@ -59,6 +64,7 @@ for kind in small.c func.c switch.c init.c small.lisp big.lisp; do
   case $kind in
     small.c) label="small C functions" ;; func.c) label="one C function" ;;
     switch.c) label="one C switch" ;; init.c) label="one C initialiser list" ;;
+    commented.c) label='a "{" in every comment' ;;
     small.lisp) label="small Lisp forms" ;; big.lisp) label="one Lisp form" ;;
   esac
   printf '%-22s %10.2f s %10.2f s %8.1f\n' "$label" "$a" "$b" "$(echo "$b / ($a + 0.005)" | bc -l)"

@@ -1,6 +1,7 @@
 // C indenting: 'cinoptions', the tests that classify a line of C-like code,
 // the backward searches for comments, parentheses and braces, and the
 // indent of the cursor line computed from the lines above it.
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 
@@ -613,6 +614,21 @@ static pos_rec *cin_find_open_paren(int limit, int comment_limit)
     return pos;
 }
 
+// While "=" indents a run of lines, for a line where the search for the
+// unclosed "{" went on after passing a "{" in a comment or literal: the
+// column it went on from and the "{" that search ended at.
+struct open_brace_memo_entry {
+    int8_t state;            // OPEN_BRACE_*
+    colnr_t col;             // the column the search went on from
+    int comment_limit;       // the search's limit for a comment's start
+    pos_rec found;           // lnum 0: no "{"
+    linenr_t next_pending;   // the line marked pending before this one (0: none)
+};
+constexpr int8_t OPEN_BRACE_UNKNOWN = 0;
+constexpr int8_t OPEN_BRACE_PENDING = 1;   // on the search going on
+constexpr int8_t OPEN_BRACE_KNOWN = 2;
+static open_brace_memo_entry *cin_open_brace_entry(linenr_t lnum);
+
 // The unclosed "{" before the cursor; a "{" or "}" in column 0 ends the
 // search, a "{" in a comment or literal is passed over.
 static pos_rec *cin_find_open_brace(int comment_limit)
@@ -620,6 +636,9 @@ static pos_rec *cin_find_open_brace(int comment_limit)
     static pos_rec found;
     pos_rec saved = cursor();
     pos_rec *pos;
+    // the lines whose entries wait for this search's end, last marked first
+    linenr_t pending = 0;
+    int interrupted = 0;
     while ((pos = find_matching_pair(nullptr, '{', MATCH_BLOCK_STOP, 0)) != nullptr) {
         found = *pos;
         pos = &found;
@@ -633,7 +652,34 @@ static pos_rec *cin_find_open_brace(int comment_limit)
             cursor() = *comment;
         if (interrupt_flag) {
             pos = nullptr;
+            interrupted = 1;
             break;
+        }
+        // from here on the search reads only the text up to the cursor:
+        // a search that went on from this place before ended where it did
+        open_brace_memo_entry *e = cin_open_brace_entry(cursor().lnum);
+        if (e == nullptr)
+            continue;
+        if (e->state == OPEN_BRACE_KNOWN && e->col == cursor().col && e->comment_limit == comment_limit) {
+            found = e->found;
+            pos = found.lnum != 0 ? &found : nullptr;
+            break;
+        }
+        if (e->state == OPEN_BRACE_UNKNOWN) {
+            *e = {OPEN_BRACE_PENDING, cursor().col, comment_limit, {0, 0, 0}, pending};
+            pending = cursor().lnum;
+        }
+    }
+    while (pending != 0) {
+        open_brace_memo_entry *e = cin_open_brace_entry(pending);
+        assert(e != nullptr && e->state == OPEN_BRACE_PENDING);
+        pending = e->next_pending;
+        e->next_pending = 0;
+        if (interrupted)
+            e->state = OPEN_BRACE_UNKNOWN;
+        else {
+            e->state = OPEN_BRACE_KNOWN;
+            e->found = pos != nullptr ? *pos : pos_rec{0, 0, 0};
         }
     }
     cursor() = saved;
@@ -805,9 +851,10 @@ constexpr linenr_t LIST_WALK_PENDING = -1;
 // first use and holding an entry for each line first..last.
 static struct {
     linenr_t first, last;                // the run's lines (first 0: no run)
-    int base_class_failed, list_walk_failed;   // a table could not be made
+    int base_class_failed, list_walk_failed, open_brace_failed;   // a table could not be made
     base_class_memo_entry *base_class;
     list_walk_memo_entry *list_walk;
+    open_brace_memo_entry *open_brace;
 } cin_memo;
 
 void cin_memo_begin(linenr_t first, linenr_t last)
@@ -821,6 +868,7 @@ void cin_memo_end(void)
 {
     mem_free(cin_memo.base_class);
     mem_free(cin_memo.list_walk);
+    mem_free(cin_memo.open_brace);
     cin_memo = {};
 }
 
@@ -845,6 +893,15 @@ template <typename T> static T *cin_memo_at(T *memo, linenr_t lnum)
     if (memo == nullptr || lnum < cin_memo.first || lnum > cin_memo.last)
         return nullptr;
     return &memo[lnum - cin_memo.first];
+}
+
+// The entry of line lnum in the open-brace memo: NULL unless lnum is
+// above the line being indented in the current "=" run.
+static open_brace_memo_entry *cin_open_brace_entry(linenr_t lnum)
+{
+    if (lnum <= 0 || lnum >= matchpair_memo_final_line())
+        return nullptr;
+    return cin_memo_at(cin_memo_table(&cin_memo.open_brace, &cin_memo.open_brace_failed, lnum), lnum);
 }
 
 // Base-class lists and constructor initialisers: TRUE when the cursor line
