@@ -457,10 +457,10 @@ static int args_value_letter(args_walk_state *st, int c)
 // "-s scriptin": the typed keys come from the file.
 static void args_open_script_in(const char *option, const char *value)
 {
-    if (script_in_files[0] != nullptr)
+    if (typeahead_state.script_in_files[0] != nullptr)
         script_open_again(option, value);
-    script_in_files[0] = std::fopen(value, "rb");
-    if (script_in_files[0] == nullptr) {
+    typeahead_state.script_in_files[0] = std::fopen(value, "rb");
+    if (typeahead_state.script_in_files[0] == nullptr) {
         std::fprintf(stderr, "Cannot open for reading: \"%s\"\n", value);
         os_exit(2);
     }
@@ -472,10 +472,10 @@ static void args_open_script_in(const char *option, const char *value)
 // keys go to the file.
 static void args_open_script_out(const char *option, const char *value, int append)
 {
-    if (script_out_file != nullptr)
+    if (typeahead_state.script_out_file != nullptr)
         script_open_again(option, value);
-    script_out_file = std::fopen(value, append ? "ab" : "wb");
-    if (script_out_file == nullptr) {
+    typeahead_state.script_out_file = std::fopen(value, append ? "ab" : "wb");
+    if (typeahead_state.script_out_file == nullptr) {
         std::fprintf(stderr, "Cannot open for script output: \"%s\"\n", value);
         os_exit(2);
     }

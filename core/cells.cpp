@@ -233,7 +233,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
     if (end != nullptr)
         *end = vcol + incr - 1;
     if (cursor != nullptr) {
-        int on_tab_end = *p == '\t' && (editor_mode & 0x01) && !win->options.p_list
+        int on_tab_end = *p == '\t' && (typeahead_state.editor_mode & 0x01) && !win->options.p_list
                          && !virtedit_in_effect()
                          && !(visual_active
                               && (*opt_global.p_sel == 'e'

@@ -161,8 +161,8 @@ int dialog_ask(int type, int def, char_u *textfield, const char_u *buttons,
         return answer;
     }
 
-    int old_mode = editor_mode;
-    editor_mode = MODE_CONFIRM;
+    int old_mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = MODE_CONFIRM;
     term_update_mouse();
     ++msg_state.msg_no_enter_count;
     int answer = 0;
@@ -190,7 +190,7 @@ int dialog_ask(int type, int def, char_u *textfield, const char_u *buttons,
         }
         mem_free(hotkeys);
     }
-    editor_mode = static_cast<int16_t>(old_mode);
+    typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     --msg_state.msg_no_enter_count;
     msg_prompt_done();
@@ -258,7 +258,7 @@ int ui_get_one_key(void)
                     else
                         c = TERMCAP2KEY(cls, key);
                     if (cls == KS_MODIFIER) {
-                        key_mod_mask = static_cast<int16_t>(key);
+                        typeahead_state.key_mod_mask = static_cast<int16_t>(key);
                         c = -1000;   // dropped: the key follows
                     }
                 } else if (c == K_SPECIAL) {
@@ -301,8 +301,8 @@ int prompt_read_number(int colon, int *mouse_used)
         return 0;
     int n = 0;
     int typed = 0;
-    ++no_mapping_count;
-    ++allow_keys_count;
+    ++typeahead_state.no_mapping_count;
+    ++typeahead_state.allow_keys_count;
     for (;;) {
         int c = typeahead_get_key_or_raw();
         if (c >= '0' && c <= '9') {
@@ -331,8 +331,8 @@ int prompt_read_number(int colon, int *mouse_used)
             break;
         }
     }
-    --no_mapping_count;
-    --allow_keys_count;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.allow_keys_count;
     return n;
 }
 
@@ -344,18 +344,18 @@ int ask_number(int *mouse_used)
         msg_put_str("Choice number (<Enter> cancels): ");
     int save_row = msg_state.cmdline_first_row;
     msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
-    int old_mode = editor_mode;
-    editor_mode = static_cast<int16_t>(mouse_used != nullptr ? 1 : MODE_CMDLINE);
+    int old_mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = static_cast<int16_t>(mouse_used != nullptr ? 1 : MODE_CMDLINE);
     term_update_mouse();
     int n = prompt_read_number(1, mouse_used);
-    if (key_typed) {
+    if (typeahead_state.key_typed) {
         msg_state.cmdline_first_row = static_cast<int16_t>(msg_state.msg_cursor_row - 1);
         msg_enter_pending = 0;
         msg_state.msg_any_written = 0;
     } else {
         msg_state.cmdline_first_row = static_cast<int16_t>(save_row);
     }
-    editor_mode = static_cast<int16_t>(old_mode);
+    typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     return n;
 }
@@ -366,11 +366,11 @@ int prompt_yes_no(int direct, const char_u *question)
         term_set_input_mode(1);
     ++msg_state.msg_no_enter_count;
     no_on_the_fly_scroll = 1;
-    int old_mode = editor_mode;
-    editor_mode = MODE_CONFIRM;
+    int old_mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = MODE_CONFIRM;
     term_update_mouse();
-    ++no_mapping_count;
-    ++allow_keys_count;
+    ++typeahead_state.no_mapping_count;
+    ++typeahead_state.allow_keys_count;
     int c = 0;
     while (c != 'y' && c != 'n') {
         msg_show_fmt_attr(hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
@@ -385,10 +385,10 @@ int prompt_yes_no(int direct, const char_u *question)
         term_flush_output();
     }
     --msg_state.msg_no_enter_count;
-    editor_mode = static_cast<int16_t>(old_mode);
+    typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
-    --no_mapping_count;
-    --allow_keys_count;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.allow_keys_count;
     return c;
 }
 

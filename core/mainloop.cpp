@@ -312,11 +312,11 @@ int path_exists(const char_u *name)
 // The mode word with Visual, Select or Operator-pending in place of Normal.
 int mode_for_mapping(void)
 {
-    if (!(editor_mode & 0x01))
-        return editor_mode;
+    if (!(typeahead_state.editor_mode & 0x01))
+        return typeahead_state.editor_mode;
     if (visual_active)
         return visual_select ? 0x1000 : 0x02;
     if (op_pending)
         return 0x04;
-    return editor_mode;
+    return typeahead_state.editor_mode;
 }

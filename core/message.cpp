@@ -235,7 +235,7 @@ void msg_begin_here(void)
 // flushes the output (returns 1).
 int msg_finish(void)
 {
-    if (!exit_in_progress && msg_enter_pending && (editor_mode & 0x08) == 0) {
+    if (!exit_in_progress && msg_enter_pending && (typeahead_state.editor_mode & 0x08) == 0) {
         msg_wait_enter(0);
         return 0;
     }

@@ -287,7 +287,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             saved = p;
             if (opt_global.p_more && msg_lines_left > 0) {
                 --msg_lines_left;
-                if (msg_lines_left == 0 && editor_mode != MODE_HITRETURN && !msg_more_disabled &&
+                if (msg_lines_left == 0 && typeahead_state.editor_mode != MODE_HITRETURN && !msg_more_disabled &&
                     ex_mode_flag == 0) {
                     if (msg_more_prompt(0)) {
                         // the dialog's buttons are written again below the text
@@ -485,7 +485,7 @@ int msg_more_prompt(int k)
     if (busy)
         return 0;
     busy = 1;
-    int old_mode = editor_mode;
+    int old_mode = typeahead_state.editor_mode;
     int result = 0;
     int page = static_cast<int>(opt_global.p_lines - 1);
     // the message goes on where it was once the prompt is left
@@ -494,7 +494,7 @@ int msg_more_prompt(int k)
     // newest saved line is the one shown last).
     msg_scrollback_rec *next_line = nullptr;
 
-    editor_mode = MODE_ASKMORE;
+    typeahead_state.editor_mode = MODE_ASKMORE;
     term_update_mouse();
     if (k == 'G') {
         // start a page before the newest line, so "G" draws the last page
@@ -612,7 +612,7 @@ int msg_more_prompt(int k)
     }
 
     msg_blank_last_row();
-    editor_mode = static_cast<int16_t>(old_mode);
+    typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     if (msg_more_quit || result) {
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
@@ -652,15 +652,15 @@ void msg_prompt_done(void)
 
 void msg_repeat_prompt(void)
 {
-    if (editor_mode == MODE_ASKMORE) {
+    if (typeahead_state.editor_mode == MODE_ASKMORE) {
         msg_show_more_text(1);
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
-    } else if (editor_mode == MODE_CONFIRM) {
+    } else if (typeahead_state.editor_mode == MODE_CONFIRM) {
         dialog_show_console_text();
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
-    } else if (editor_mode == MODE_EXTERNCMD) {
+    } else if (typeahead_state.editor_mode == MODE_EXTERNCMD) {
         screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
-    } else if (editor_mode == MODE_HITRETURN || editor_mode == MODE_SETWSIZE) {
+    } else if (typeahead_state.editor_mode == MODE_HITRETURN || typeahead_state.editor_mode == MODE_SETWSIZE) {
         if (msg_state.msg_cursor_col == 0 && msg_state.msg_cursor_row > 0)
             --msg_state.msg_cursor_row;
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
@@ -674,7 +674,7 @@ void msg_wait_enter(int redraw)
 {
     if (redraw == 1)
         pending_redraw_level = REDRAW_CLEAR;
-    if (msg_state.msg_quiet_level > 0 || key_fetch_busy > 0)
+    if (msg_state.msg_quiet_level > 0 || typeahead_state.key_fetch_busy > 0)
         return;
     if (msg_state.msg_no_enter_count > 0) {
         msg_enter_pending = 1;
@@ -684,7 +684,7 @@ void msg_wait_enter(int redraw)
     }
 
     redir_paused = 1;
-    int old_mode = editor_mode;
+    int old_mode = typeahead_state.editor_mode;
     int c;
     if (msg_more_quit) {
         c = KEY_CR;
@@ -696,17 +696,17 @@ void msg_wait_enter(int redraw)
         interrupt_flag = 0;
     } else {
         screen_arrays_resize(0);
-        editor_mode = MODE_HITRETURN;
+        typeahead_state.editor_mode = MODE_HITRETURN;
         term_update_mouse();
         no_on_the_fly_scroll = 1;
         msg_show_hit_enter_text();
         for (;;) {
             int had_interrupt = interrupt_flag;
-            ++no_mapping_count;
-            ++allow_keys_count;
+            ++typeahead_state.no_mapping_count;
+            ++typeahead_state.allow_keys_count;
             c = typeahead_get_key_or_raw();
-            --no_mapping_count;
-            --allow_keys_count;
+            --typeahead_state.no_mapping_count;
+            --typeahead_state.allow_keys_count;
             if (had_interrupt && msg_state.global_cmd_busy == 0)
                 interrupt_flag = 0;
             if (c == KEY_CTRL_Y) {
@@ -753,8 +753,8 @@ void msg_wait_enter(int redraw)
         redraw_forced = 0;
     }
 
-    int mode_at_key = editor_mode;
-    editor_mode = static_cast<int16_t>(old_mode);
+    int mode_at_key = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     msg_check_last_line();
     msg_enter_pending = 0;

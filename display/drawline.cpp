@@ -558,7 +558,7 @@ static void draw_line_spell_cell(draw_state_rec *st, int can_spell)
             int n = spell_check_word_at(st->nochange, &st->cap_col, &occ, st->spell_text + bytecol, wp);
             st->spell_word_end = bytecol + (colnr_t)n;
             st->cap_col -= n;
-            if (occ != HLO_COUNT && (editor_mode & MODE_INSERT) && wp == current_window
+            if (occ != HLO_COUNT && (typeahead_state.editor_mode & MODE_INSERT) && wp == current_window
                 && lnum == wp->cursor.lnum && wp->cursor.col >= bytecol
                 && wp->cursor.col <= st->spell_word_end) {
                 // the word being typed is not marked yet

@@ -349,7 +349,7 @@ void fold_adjust_for_lines(window_rec *wp, linenr_t line1, linenr_t line2, linen
     if (amount == MAXLNUM && line2 >= line1 && line2 - line1 >= -amount_after)
         line2 = line1 - amount_after - 1;
     linenr_t start_line1 = line1;
-    if ((editor_mode & MODE_INSERT) && amount == 1 && line2 == MAXLNUM)
+    if ((typeahead_state.editor_mode & MODE_INSERT) && amount == 1 && line2 == MAXLNUM)
         --line1;
     fold_adjust_range(&wp->folds, 0, 0, line1, start_line1, line2, amount, amount_after);
 }

@@ -288,9 +288,9 @@ static int replace_bytes(char_u *tp, int *total, int room, int offset, int slen,
             if (!typeahead_insert(tmp, 0, offset, 0, 0))
                 return 0;
         }
-        tp = typeahead.text + typeahead.start;
+        tp = typeahead_state.typeahead.text + typeahead_state.typeahead.start;
         memcpy(tp + offset, repl, (size_t)len);
-        *total = typeahead.length;
+        *total = typeahead_state.typeahead.length;
         return *total;
     }
     if (*total + diff > room)
@@ -602,8 +602,8 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
     char_u *tp;
     int total;
     if (in_typeahead) {
-        tp = typeahead.text + typeahead.start;
-        total = typeahead.length;
+        tp = typeahead_state.typeahead.text + typeahead_state.typeahead.start;
+        total = typeahead_state.typeahead.length;
     } else {
         tp = buf;
         total = buflen;
@@ -618,7 +618,7 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
         }
         if (strchr((const char *)term_key_first_bytes, p[0]) == nullptr || p[0] == 0)
             continue;
-        if (p[0] == 27 && (editor_mode & MODE_INSERT) && !opt_global.p_ek)
+        if (p[0] == 27 && (typeahead_state.editor_mode & MODE_INSERT) && !opt_global.p_ek)
             continue;
 
         key_match_state st = {p, left, {0, 0}, 0, 0};

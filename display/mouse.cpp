@@ -445,8 +445,8 @@ void ui_focus_changed(int gained)
     }
     int ran = au_fire_event(gained ? EVENT_FOCUSGAINED : EVENT_FOCUSLOST, 0, nullptr, nullptr,
                             current_buffer);
-    if ((ran || changed) && (editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(editor_mode & MODE_CMDLINE)
-        && editor_mode != MODE_HITRETURN && editor_mode != MODE_ASKMORE) {
+    if ((ran || changed) && (typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(typeahead_state.editor_mode & MODE_CMDLINE)
+        && typeahead_state.editor_mode != MODE_HITRETURN && typeahead_state.editor_mode != MODE_ASKMORE) {
         screen_draw_pending(0);
         screen_cursor_to_curwin();
         term_flush_output();

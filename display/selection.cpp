@@ -82,7 +82,7 @@ static int pos_order(const pos_rec &a, const pos_rec &b)
 
 void clip_update_visual_selection(void)
 {
-    if (visual_redo_busy || !visual_active || !(editor_mode & MODE_NORMAL))
+    if (visual_redo_busy || !visual_active || !(typeahead_state.editor_mode & MODE_NORMAL))
         return;
     pos_rec start = visual_start, end = current_window->cursor;
     if (pos_order(end, start) < 0) {
@@ -104,7 +104,7 @@ void clip_update_visual_selection(void)
 
 void clip_own_visual(void)
 {
-    if (!visual_active || !(editor_mode & MODE_NORMAL) || !clip_state.available)
+    if (!visual_active || !(typeahead_state.editor_mode & MODE_NORMAL) || !clip_state.available)
         return;
     if (clip_autoselect_on())
         clip_update_visual_selection();
@@ -364,7 +364,7 @@ void clip_modeless_extend(int button, int col, int row, int repeated)
 
 void clip_mouse_select(int button, int is_click, int is_drag)
 {
-    int mod = key_mod_mask;
+    int mod = typeahead_state.key_mod_mask;
     int repeated = ((clip_state.mode == CLIP_BY_CHAR || clip_state.mode == CLIP_BY_LINE)
                     && (mod & MOD_MASK_4CLICK) == MOD_MASK_2CLICK)
                    || (clip_state.mode == CLIP_BY_WORD && (mod & MOD_MASK_4CLICK) == MOD_MASK_3CLICK);

@@ -56,14 +56,14 @@ int screen_may_redraw_now(void)
 {
     if (redraw_block_count != 0)
         return 0;
-    if (opt_global.p_lz && typeahead_key_available() && !key_typed && !redraw_forced)
+    if (opt_global.p_lz && typeahead_key_available() && !typeahead_state.key_typed && !redraw_forced)
         return 0;
     return 1;
 }
 
 int screen_may_show_messages(void)
 {
-    return !(opt_global.p_lz && typeahead_key_available() && !key_typed);
+    return !(opt_global.p_lz && typeahead_key_available() && !typeahead_state.key_typed);
 }
 
 // Rows the tab-page line takes.
@@ -498,12 +498,12 @@ static void mode_msg_clear_to_end(void)
 int screen_draw_mode_msg(void)
 {
     int do_mode = opt_global.p_smd && msg_state.msg_quiet_level == 0
-                  && ((editor_mode & 0x10) || insert_restart_cmd != 0 || visual_active);
+                  && ((typeahead_state.editor_mode & 0x10) || insert_restart_cmd != 0 || visual_active);
     int nwr_save = 0;
     int length = 0;
     int attr = hl_attr(HLO_MODE_MSG);
     if (do_mode || reg_recording != 0) {
-        if (!screen_may_redraw_now() || (typeahead_key_available() && !key_typed)
+        if (!screen_may_redraw_now() || (typeahead_key_available() && !typeahead_state.key_typed)
             || msg_state.msg_quiet_level != 0) {
             mode_msg_dirty = 1;
             return 0;
@@ -537,11 +537,11 @@ int screen_draw_mode_msg(void)
                     }
                 }
             } else {
-                if (editor_mode & 0x80)
+                if (typeahead_state.editor_mode & 0x80)
                     mode_msg_put(" VREPLACE", attr);
-                else if (editor_mode & 0x40)
+                else if (typeahead_state.editor_mode & 0x40)
                     mode_msg_put(" REPLACE", attr);
-                else if (editor_mode & 0x10) {
+                else if (typeahead_state.editor_mode & 0x10) {
                     if (opt_global.p_ri)
                         mode_msg_put(" REVERSE", attr);
                     mode_msg_put(" INSERT", attr);
@@ -555,9 +555,9 @@ int screen_draw_mode_msg(void)
                     mode_msg_put(" Hebrew", attr);
                 if (opt_global.p_fk)
                     mode_msg_put(" \xff\x8b\xcd\x82\x95", attr);
-                if (editor_mode & 0x20)
+                if (typeahead_state.editor_mode & 0x20)
                     mode_msg_put(" (lang)", attr);
-                if ((editor_mode & 0x10) && opt_global.p_paste)
+                if ((typeahead_state.editor_mode & 0x10) && opt_global.p_paste)
                     mode_msg_put(" (paste)", attr);
                 if (visual_active) {
                     const char *kind = visual_mode_char == 'V' ? " LINE"
@@ -593,7 +593,7 @@ int screen_draw_mode_msg(void)
 // Removes the mode message, keeping "recording".
 void mode_msg_recording(int force)
 {
-    if (!screen_may_redraw_now() || (!force && typeahead_key_available() && !key_typed)) {
+    if (!screen_may_redraw_now() || (!force && typeahead_key_available() && !typeahead_state.key_typed)) {
         mode_msg_dirty = 1;
         return;
     }
@@ -730,7 +730,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
         return;
     }
     char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
-    int empty_line = !(editor_mode & 0x10) && *line == 0;
+    int empty_line = !(typeahead_state.editor_mode & 0x10) && *line == 0;
     colnr_t virtcol = stl_window_virtcol(wp);
     if (!mode_msg_dirty && !always && wp->cursor.lnum == wp->ruler_last_cursor.lnum
         && wp->cursor.col == wp->ruler_last_cursor.col

@@ -773,7 +773,7 @@ int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt
     st.buf = wp->buffer;
     st.use_sandbox = use_sandbox;
     st.fill = fill == 0 ? ' ' : fill;
-    st.in_insert = (editor_mode & MODE_INSERT) && wp == current_window;
+    st.in_insert = (typeahead_state.editor_mode & MODE_INSERT) && wp == current_window;
     st.empty_line = !st.in_insert && *ml_get(st.buf, wp->cursor.lnum, 0) == 0;
     st.empty_buffer = (st.buf->line_store.flags & ML_EMPTY) != 0;
     st.s = fmt;

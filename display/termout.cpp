@@ -276,7 +276,7 @@ void term_insert_cursor_codes(void)
 {
     if (!full_screen_active || *term_code(TC_CSI) == 0 || *term_code(TC_CEI) == 0)
         return;
-    if (editor_mode & 0x10) {
+    if (typeahead_state.editor_mode & 0x10) {
         if (term_insert_cursor_state != 1)
             term_put_string(term_code(TC_CSI));
         term_insert_cursor_state = 1;
@@ -411,9 +411,9 @@ void term_set_shell_size(int width, int height, int mustset)
     // At the Enter prompt the new size is applied again after the key
     // (mode 0x400); the terminal has it now, so the prompt is drawn again
     // at its bottom row meanwhile.
-    int at_enter_prompt = editor_mode == 0x201 || editor_mode == 0x400;
+    int at_enter_prompt = typeahead_state.editor_mode == 0x201 || typeahead_state.editor_mode == 0x400;
     if (at_enter_prompt)
-        editor_mode = 0x400;
+        typeahead_state.editor_mode = 0x400;
     term_resize_busy++;
     if (mustset || (!ui_query_screen_size() && height != 0)) {
         opt_global.p_lines = height;
@@ -423,7 +423,7 @@ void term_set_shell_size(int width, int height, int mustset)
     } else {
         term_limit_screen_size();
     }
-    if (editor_mode == 0x300 || editor_mode == 0x400 || editor_mode == 0x600 || editor_mode == 0x800)
+    if (typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x400 || typeahead_state.editor_mode == 0x600 || typeahead_state.editor_mode == 0x800)
         screen_forget_cursor_pos();
     else
         screen_erase_all();
@@ -432,7 +432,7 @@ void term_set_shell_size(int width, int height, int mustset)
             current_window->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
         }
         screen_arrays_resize(0);
-        if (editor_mode == MODE_ASKMORE || editor_mode == 0x600 || editor_mode == 0x800
+        if (typeahead_state.editor_mode == MODE_ASKMORE || typeahead_state.editor_mode == 0x600 || typeahead_state.editor_mode == 0x800
             || at_enter_prompt || ex_mode_flag != 0) {
             // the prompt the user is looking at is drawn again at the new
             // size, the cursor after it but never past the last column
@@ -441,7 +441,7 @@ void term_set_shell_size(int width, int height, int mustset)
             if (col >= opt_global.p_co)
                 col = static_cast<int>(opt_global.p_co) - 1;
             screen_place_cursor(msg_state.msg_cursor_row, col);
-        } else if (current_window != NULL && (editor_mode & MODE_CMDLINE)) {
+        } else if (current_window != NULL && (typeahead_state.editor_mode & MODE_CMDLINE)) {
             // the windows, then the command line being typed over them
             screen_request_redraw(40);
             screen_draw_pending(0);

@@ -199,7 +199,7 @@ static void win_cmd_g(int second_key, int32_t count)
     int c = second_key;
     if (c == 0) {
         c = typeahead_get_key_unmapped();
-        if (!key_stuffed && c >= 0 && c < 256)
+        if (!typeahead_state.key_stuffed && c >= 0 && c < 256)
             c = langmap_chars[c];
     }
     if (c == ']' || c == ctrl_key(']') || c == '}') {

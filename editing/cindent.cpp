@@ -1978,7 +1978,7 @@ int cin_compute_indent(void)
     if (copy == nullptr)
         return indent_of_cursor_line();
     // a ")" being typed does not line up with its own "("
-    if ((editor_mode & MODE_INSERT) && (size_t)cur.col < ulen(copy) && copy[cur.col] == ')')
+    if ((typeahead_state.editor_mode & MODE_INSERT) && (size_t)cur.col < ulen(copy) && copy[cur.col] == ')')
         copy[cur.col] = 0;
     int amount = cin_compute(copy, cur);
     mem_free(copy);

@@ -136,7 +136,7 @@ static int click_in_visual_area(void)
 // Stuffs CTRL-O first when Insert mode is active (or Select mode asks).
 static void stuff_ctrl_o_in_insert(void)
 {
-    if (editor_mode & MODE_INSERT)
+    if (typeahead_state.editor_mode & MODE_INSERT)
         stuffbuf_add_key(KEY_CTRL_O);
 }
 
@@ -159,7 +159,7 @@ static int click_tabline(int is_click)
             else if (tp != nullptr)
                 tabpage_close_given(0, tp);
         }
-    } else if ((key_mod_mask & MOD_MASK_4CLICK) == MOD_MASK_2CLICK) {
+    } else if ((typeahead_state.key_mod_mask & MOD_MASK_4CLICK) == MOD_MASK_2CLICK) {
         if (visual_active)
             visual_mode_end();
         // a new tab page on an empty buffer, as ":tabnew" makes it
@@ -185,7 +185,7 @@ static void middle_click_insert(int regname, int fixindent)
     } else {
         if (regname == 0)
             regname = '*';
-        if ((editor_mode & MODE_REPLACE_FLAG) && !reg_is_linewise(regname))
+        if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !reg_is_linewise(regname))
             reg_insert_in_insert_mode(regname, 1);
         else
             op_put_register(regname, -1, (fixindent ? PUT_FIXINDENT : 0) | PUT_CURSEND, 1);
@@ -200,7 +200,7 @@ static void middle_click_insert(int regname, int fixindent)
 static void right_click_extend(const pos_rec &start, const pos_rec &end)
 {
     window_rec *wp = current_window;
-    if (key_mod_mask & MOD_MASK_ALT)
+    if (typeahead_state.key_mod_mask & MOD_MASK_ALT)
         visual_mode_char = KEY_CTRL_V;
     if (visual_mode_char == KEY_CTRL_V) {
         int s1, e1, s2, e2, dummy;
@@ -315,7 +315,7 @@ static int click_filter_event(click_rec *st, int c)
         click_ignore_mouse_option = 0;
     } else if (!gui_state.in_use) {
         if (visual_active ? !term_mouse_enabled_for('v')
-                          : editor_mode == MODE_NORMAL && !term_mouse_enabled_for('n'))
+                          : typeahead_state.editor_mode == MODE_NORMAL && !term_mouse_enabled_for('n'))
             return 0;
     }
 
@@ -361,7 +361,7 @@ static int click_filter_event(click_rec *st, int c)
 static int click_middle_button(click_rec *st)
 {
     oparg_rec *oap = st->oap;
-    if (editor_mode == MODE_NORMAL) {
+    if (typeahead_state.editor_mode == MODE_NORMAL) {
         if (oap != nullptr && oap->op_kind != OPKIND_NONE) {
             oparg_cancel_beep(oap);
             return 0;
@@ -372,11 +372,11 @@ static int click_middle_button(click_rec *st)
             click_ignore_mouse_option = 1;
             return 0;
         }
-    } else if (!(editor_mode & MODE_INSERT)) {
+    } else if (!(typeahead_state.editor_mode & MODE_INSERT)) {
         return 0;
     }
-    if ((editor_mode & MODE_INSERT) || !term_mouse_enabled_for('n')) {
-        if (editor_mode & MODE_INSERT) {
+    if ((typeahead_state.editor_mode & MODE_INSERT) || !term_mouse_enabled_for('n')) {
+        if (typeahead_state.editor_mode & MODE_INSERT) {
             middle_click_insert(st->regname, st->fixindent);
             return 0;
         }
@@ -417,7 +417,7 @@ static void click_jump_flags(click_rec *st)
 {
     if (!st->is_click)
         st->jump_flags |= MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED;
-    if ((editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(st->mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+    if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(st->mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
         if (st->button == MOUSE_LEFT) {
             if (st->is_click && visual_active)
                 st->jump_flags |= MJ_END_VISUAL;
@@ -542,7 +542,7 @@ static void click_act_at_mouse(click_rec *st)
         stuffbuf_add_key(KEY_CTRL_RSB);
         click_seen = 0;
     } else if (mod & MOD_MASK_SHIFT) {
-        if ((editor_mode & MODE_INSERT) || (visual_active && visual_select))
+        if ((typeahead_state.editor_mode & MODE_INSERT) || (visual_active && visual_select))
             stuffbuf_add_key(KEY_CTRL_O);
         stuffbuf_add_key(st->button == MOUSE_LEFT ? '*' : '#');
     } else if (st->jump & (MJ_IN_STATUS_LINE | MJ_IN_SEP_LINE)) {
@@ -553,7 +553,7 @@ static void click_act_at_mouse(click_rec *st)
                 click_drag_separator = 1;
             shape_refresh_pointer(st->jump & MJ_IN_STATUS_LINE ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP);
         }
-    } else if (clicks != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT)) && term_mouse_enabled_for('v')) {
+    } else if (clicks != 0 && (typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && term_mouse_enabled_for('v')) {
         click_multi_select(st, clicks);
     } else if (visual_active && !st->old_active) {
         visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
@@ -571,7 +571,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     st.old_active = visual_active;
     st.old_mode = visual_mode_char;
     st.save_cursor = current_window->cursor;
-    st.mod = key_mod_mask;
+    st.mod = typeahead_state.key_mod_mask;
 
     int r = click_filter_event(&st, c);
     if (r != CLICK_GO_ON)
@@ -602,7 +602,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     }
     if (st.have_area && visual_active)
         right_click_extend(st.area_start, st.area_end);
-    else if ((editor_mode & MODE_INSERT) && visual_active)
+    else if ((typeahead_state.editor_mode & MODE_INSERT) && visual_active)
         stuffbuf_add_key(KEY_CTRL_O);
     click_act_at_mouse(&st);
 
@@ -629,7 +629,7 @@ void normal_mouse_wheel(cmdarg_rec *cap)
         current_window = wp;
         current_buffer = wp->buffer;
     }
-    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))
+    if (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))
         view_page_scroll(cap->table_arg ? 1 : -1, 1);
     else if (cap->table_arg)
         view_scroll_text_up(3, 1);

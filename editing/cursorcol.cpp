@@ -35,7 +35,7 @@ int virtedit_in_effect(void)
         return op_virtual_edit;
     return virtualedit_flags == VE_ALL
         || ((virtualedit_flags & (VE_BLOCK | VE_ALL)) && visual_active && visual_mode_char == 22)
-        || ((virtualedit_flags & (VE_INSERT | VE_ALL)) && (editor_mode & MODE_INSERT));
+        || ((virtualedit_flags & (VE_INSERT | VE_ALL)) && (typeahead_state.editor_mode & MODE_INSERT));
 }
 
 colnr_t cursor_vcol(void)
@@ -57,7 +57,7 @@ int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset)
 // restarts, in Visual mode unless 'selection' is "old", and with "onemore".
 static int past_end_allowed(int want_vcol)
 {
-    return (editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
+    return (typeahead_state.editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
         || ((virtualedit_flags & VE_ONEMORE) && want_vcol < MAXCOL);
 }
 
@@ -84,7 +84,7 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
             int w = win_line_cells(MAXCOL, line, wp) - 1;
             if (w < 0)
                 w = 0;
-            if (want_vcol / width > w / width && (!(editor_mode & MODE_INSERT) || w + 1 < want_vcol))
+            if (want_vcol / width > w / width && (!(typeahead_state.editor_mode & MODE_INSERT) || w + 1 < want_vcol))
                 want_vcol = (w / width + 1) * width - 1;
         }
         idx = 0;
@@ -254,7 +254,7 @@ void cursor_clamp_col(void)
     if (len == 0) {
         c.col = 0;
     } else if (c.col >= len) {
-        if ((editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
+        if ((typeahead_state.editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
             || virtedit_in_effect())
             c.col = (colnr_t)len;
         else
@@ -384,7 +384,7 @@ int cursor_lines_up(int32_t n, int update_topline)
             lnum = first;
         while (n-- > 0 && lnum > 1) {
             --lnum;
-            if (fold_closed_at(lnum, &first, nullptr) && (n > 0 || (editor_mode & MODE_INSERT)))
+            if (fold_closed_at(lnum, &first, nullptr) && (n > 0 || (typeahead_state.editor_mode & MODE_INSERT)))
                 lnum = first;
             else if (fold_closed_at(lnum, &first, nullptr))
                 lnum = first;

@@ -85,7 +85,7 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
     assert(tw > 0);
     window_rec *wp = current_window;
     int save_char = 0;
-    if (!current_buffer->p_autoindent && !(editor_mode & MODE_VREPLACE_FLAG) && is_blank(char_under_cursor())) {
+    if (!current_buffer->p_autoindent && !(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) && is_blank(char_under_cursor())) {
         save_char = char_under_cursor();
         put_char_under_cursor('x');
     }
@@ -159,13 +159,13 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
             startcol = 0;
         if (!fo_white)
             wp->cursor.col = static_cast<colnr_t>(foundcol);
-        int16_t saved_mode = editor_mode;
-        if (!(editor_mode & MODE_INSERT))
-            editor_mode = MODE_INSERT;
+        int16_t saved_mode = typeahead_state.editor_mode;
+        if (!(typeahead_state.editor_mode & MODE_INSERT))
+            typeahead_state.editor_mode = MODE_INSERT;
         line_open_new(1, OPEN_DEL_SPACES | OPEN_MARK_FIX | (fo_white ? OPEN_KEEP_TRAIL : 0)
                              | (do_comments ? OPEN_DO_COMMENTS : 0),
                       (flags & INSCHAR_COM_LIST) ? second_indent : insert_saved_indent);
-        editor_mode = saved_mode;
+        typeahead_state.editor_mode = saved_mode;
         insert_saved_indent = 0;
         if (first_line) {
             if (!(flags & INSCHAR_COM_LIST)) {
@@ -326,14 +326,14 @@ static void format_break_paragraph_line(int do_comments, int second_indent)
     wp->cursor.col = static_cast<colnr_t>(n > 0 ? n - 1 : 0);
     while (wp->cursor.col > 0 && is_blank(line[wp->cursor.col]))
         --wp->cursor.col;
-    int16_t saved_mode = editor_mode;
+    int16_t saved_mode = typeahead_state.editor_mode;
     int16_t saved_smd = opt_global.p_smd;
-    editor_mode = MODE_INSERT;
+    typeahead_state.editor_mode = MODE_INSERT;
     opt_global.p_smd = 0;
     int tw = format_text_width(1);
     int flags = INSCHAR_FORMAT | (do_comments ? INSCHAR_DO_COMMENTS : 0);
     format_line_while_typing(tw, second_indent, flags, 1, 0);
-    editor_mode = saved_mode;
+    typeahead_state.editor_mode = saved_mode;
     opt_global.p_smd = saved_smd;
 }
 

@@ -1765,7 +1765,7 @@ int compl_prepare_key(int c)
         case 25:
             compl_submode = 2;
             compl_mode_msg = reinterpret_cast<char_u *>(const_cast<char *>(
-                (editor_mode & MODE_REPLACE_FLAG) ? " (replace) Scroll (^E/^Y)" : " (insert) Scroll (^E/^Y)"));
+                (typeahead_state.editor_mode & MODE_REPLACE_FLAG) ? " (replace) Scroll (^E/^Y)" : " (insert) Scroll (^E/^Y)"));
             compl_mode_msg_pre = nullptr;
             mode_msg_dirty = 1;
             break;

@@ -229,7 +229,7 @@ int insert_prepare_change(void)
         }
         insert_start = wp->cursor;
         ai_indent_col = 0;
-        if (editor_mode & MODE_VREPLACE_FLAG) {
+        if (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) {
             vr_orig_line_count = current_buffer->line_store.line_count;
             vr_changed_line_count = 1;
         }
@@ -330,7 +330,7 @@ static int insert_revins_count;
 // Reverse insertion applies: plain Insert mode with 'revins'.
 static int insert_revins_active(void)
 {
-    return opt_global.p_ri && (editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
+    return opt_global.p_ri && (typeahead_state.editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
 }
 static int insert_start_line_cells;
 static int insert_first_blank_vcol;
@@ -345,7 +345,7 @@ static void insert_wrap_before_char(int c)
     int tw = format_text_width(0);
     if (tw <= 0 || is_blank(c) || insert_no_wrap)
         return;
-    if ((editor_mode & MODE_REPLACE_FLAG) && !(editor_mode & MODE_VREPLACE_FLAG) && char_under_cursor() != 0)
+    if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) && char_under_cursor() != 0)
         return;
     if (wp->cursor.lnum == insert_start.lnum
         && ((format_option_has('l') && insert_start_line_cells > tw)
@@ -373,7 +373,7 @@ static void insert_plain_char(int c)
         insert_smartindent_char(c);
     comment_end_pending = 0;
     line_insert_char_at_cursor(c);
-    if (opt_global.p_sm && key_typed)
+    if (opt_global.p_sm && typeahead_state.key_typed)
         showmatch_flash_match(c);
     if (c < ' ' || c == 127)
         redobuf_add_key(KEY_CTRL_V);
@@ -392,7 +392,7 @@ int insert_key_enter(int key)
     if (!insert_prepare_change())
         return 1;
     change_end_hide_dollar();
-    if ((editor_mode & MODE_REPLACE_FLAG) && !(editor_mode & MODE_VREPLACE_FLAG))
+    if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !(typeahead_state.editor_mode & MODE_VREPLACE_FLAG))
         replace_stack_push(0);
     if (virtedit_in_effect() && wp->cursor.coladd > 0)
         cursor_to_vcol_padded((int)cursor_vcol());
@@ -448,7 +448,7 @@ static int backspace_join_lines(int replace, int revins)
         --wp->cursor.lnum;
         wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
     } else {
-        if (!(editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > vr_orig_line_count) {
+        if (!(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > vr_orig_line_count) {
             if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
                 return 0;
             --wp->cursor.lnum;
@@ -461,8 +461,8 @@ static int backspace_join_lines(int replace, int revins)
         if (replace) {
             // put back the blanks deleted after the break, then what
             // the break overwrote
-            int save_mode = editor_mode;
-            editor_mode = MODE_NORMAL;
+            int save_mode = typeahead_state.editor_mode;
+            typeahead_state.editor_mode = MODE_NORMAL;
             while (cc > 0) {
                 colnr_t col = wp->cursor.col;
                 line_insert_char_at_cursor(cc);
@@ -470,7 +470,7 @@ static int backspace_join_lines(int replace, int revins)
                 cc = replace_stack_pop();
             }
             replace_stack_pop_insert();
-            editor_mode = save_mode;
+            typeahead_state.editor_mode = save_mode;
         }
     }
     ai_indent_pending = 0;
@@ -502,11 +502,11 @@ static void backspace_soft_tab(int replace, int in_indent)
     while ((int)cursor_vcol() < want) {
         if (replace)
             replace_stack_push(0);
-        int save_mode = editor_mode;
-        if (!(editor_mode & MODE_VREPLACE_FLAG))
-            editor_mode = MODE_INSERT;
+        int save_mode = typeahead_state.editor_mode;
+        if (!(typeahead_state.editor_mode & MODE_VREPLACE_FLAG))
+            typeahead_state.editor_mode = MODE_INSERT;
         line_insert_char_at_cursor(' ');
-        editor_mode = save_mode;
+        typeahead_state.editor_mode = save_mode;
         if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col)
             insert_start.col = wp->cursor.col;
     }
@@ -583,7 +583,7 @@ static void backspace_in_line(int mode, int replace, int revins)
 static int insert_key_backspace(int key, int mode)
 {
     window_rec *wp = current_window;
-    int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
+    int replace = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) != 0;
     int revins = insert_revins_active();
     if (cursor_in_indent(0))
         insert_reindent_allowed = 0;
@@ -634,7 +634,7 @@ void insert_backspace_to_col(colnr_t col)
     window_rec *wp = current_window;
     while (wp->cursor.col > col) {
         --wp->cursor.col;
-        if (editor_mode & MODE_REPLACE_FLAG)
+        if (typeahead_state.editor_mode & MODE_REPLACE_FLAG)
             replace_stack_backspace();
         else
             line_delete_char_at_cursor(0);
@@ -664,10 +664,10 @@ static int insert_key_tab(void)
     // Replace mode the others are added (Backspace deletes them again)
     line_insert_char_at_cursor(' ');
     for (int i = 1; i < spaces; ++i) {
-        if (editor_mode & MODE_VREPLACE_FLAG) {
+        if (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) {
             line_insert_char_at_cursor(' ');
         } else {
-            if ((editor_mode & MODE_REPLACE_FLAG) && !replace_stack_push(0))
+            if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !replace_stack_push(0))
                 break;
             line_insert_str_at_cursor(reinterpret_cast<const char_u *>(" "));
         }
@@ -678,7 +678,7 @@ static int insert_key_tab(void)
     const char_u *line = ml_get_cursor_line();
     colnr_t end = wp->cursor.col;
     colnr_t start = end;
-    colnr_t limit = (editor_mode & MODE_REPLACE_FLAG) && wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
+    colnr_t limit = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) && wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
     while (start > limit && is_blank(line[start - 1]))
         --start;
     int end_vcol = (int)cursor_vcol();
@@ -718,7 +718,7 @@ static int insert_key_tab(void)
         return 0;
     }
     std::strcpy(reinterpret_cast<char *>(n + out), reinterpret_cast<const char *>(line + end));
-    if (editor_mode & MODE_VREPLACE_FLAG) {
+    if (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) {
         // typed again over what was there, so that Backspace restores it
         colnr_t first = start;
         while (first < (colnr_t)out && n[first] == line[first])
@@ -732,7 +732,7 @@ static int insert_key_tab(void)
             insert_start.col = first;
         return 0;
     }
-    if ((editor_mode & MODE_REPLACE_FLAG))
+    if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG))
         for (colnr_t d = 0; d < end - (colnr_t)out; ++d)
             replace_stack_join(0);
     ml_set_line(wp->cursor.lnum, n, 0);
@@ -750,7 +750,7 @@ void insert_adjust_indent(int kind, int amount)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     const char_u *line = ml_get_cursor_line();
-    int vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
+    int vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
     char_u *saved_line = vreplace ? str_dup(line) : nullptr;
     colnr_t old_col = wp->cursor.col;
     colnr_t first = 0;
@@ -766,12 +766,12 @@ void insert_adjust_indent(int kind, int amount)
         size = indent % sw != 0 ? indent - indent % sw : indent - sw;
     if (size < 0)
         size = 0;
-    int replace = (editor_mode & MODE_REPLACE_FLAG) != 0;
-    int save_mode = editor_mode;
+    int replace = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) != 0;
+    int save_mode = typeahead_state.editor_mode;
     if (replace)
-        editor_mode = MODE_INSERT;
+        typeahead_state.editor_mode = MODE_INSERT;
     indent_set_cursor_line(size, INDENT_CHANGED);
-    editor_mode = save_mode;
+    typeahead_state.editor_mode = save_mode;
     line = ml_get_cursor_line();
     colnr_t nfirst = 0;
     while (is_blank(line[nfirst]))
@@ -824,7 +824,7 @@ static void insert_key_shift_indent(int key, int prev_key)
     if (key == 4 && (prev_key == '0' || prev_key == '^') && wp->cursor.col > 0 &&
         ml_get_cursor_line()[wp->cursor.col - 1] == prev_key) {
         --wp->cursor.col;
-        if (editor_mode & MODE_REPLACE_FLAG)
+        if (typeahead_state.editor_mode & MODE_REPLACE_FLAG)
             replace_stack_backspace();
         else
             line_delete_char_at_cursor(0);
@@ -868,7 +868,7 @@ int insert_read_char_code(void)
 {
     if (interrupt_flag)
         return KEY_CTRL_C;
-    ++no_mapping_count;
+    ++typeahead_state.no_mapping_count;
     int value = 0, digits = 0, base = 10, max_digits = 3;
     int c;
     for (;;) {
@@ -902,7 +902,7 @@ int insert_read_char_code(void)
         if (++digits == max_digits)
             break;
     }
-    --no_mapping_count;
+    --typeahead_state.no_mapping_count;
     interrupt_flag = 0;
     if (digits == 0)
         value = c;
@@ -915,7 +915,7 @@ int insert_read_char_code(void)
 // ("<Down>"). (The name is in a buffer of the key-name code, not ours.)
 static void insert_key_name(int c)
 {
-    const char_u *name = key_name_string(c, key_mod_mask);
+    const char_u *name = key_name_string(c, typeahead_state.key_mod_mask);
     if (name == nullptr || !insert_prepare_change())
         return;
     for (const char_u *p = name; *p != 0; ++p) {
@@ -960,7 +960,7 @@ static int insert_key_digraph(void)
         insert_show_pending_char('?', 1);
     int c = typeahead_get_key_unmapped();
     insert_hide_pending_char();
-    if (c < 0 || key_mod_mask != 0) {
+    if (c < 0 || typeahead_state.key_mod_mask != 0) {
         insert_key_name(c);
         return 0;
     }
@@ -1050,7 +1050,7 @@ static void insert_key_move(int key)
     pos_rec before = wp->cursor;
     int ok = 1;
     const char_u *line = ml_get_cursor_line();
-    if ((key == K_LEFT || key == K_RIGHT) && (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)))
+    if ((key == K_LEFT || key == K_RIGHT) && (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)))
         key = key == K_LEFT ? K_S_LEFT : K_S_RIGHT;
     if (key == K_S_LEFT || key == K_C_LEFT) {
         ok = (wp->cursor.lnum > 1 || wp->cursor.col > 0) && motion_word_backward(1, 0, 0);
@@ -1098,7 +1098,7 @@ static void insert_key_move(int key)
         ok = cursor_lines_up(1, 1);
     } else if (key == K_DOWN) {
         ok = cursor_lines_down(1, 1);
-    } else if ((key == K_PAGEUP || key == K_PAGEDOWN) && (key_mod_mask & MOD_MASK_CTRL)) {
+    } else if ((key == K_PAGEUP || key == K_PAGEDOWN) && (typeahead_state.key_mod_mask & MOD_MASK_CTRL)) {
         // to the tab page before or after, the insert going on there
         insert_cursor_moved(&before);
         tabpage_go_to_number(key == K_PAGEUP ? -1 : 0);
@@ -1160,14 +1160,14 @@ static void insert_key_register(void)
 {
     if (typeahead_key_available() == 0)
         insert_show_pending_char('"', 1);
-    ++no_mapping_count;
+    ++typeahead_state.no_mapping_count;
     int name = typeahead_get_key();
     int literal = 0;
     if (name == KEY_CTRL_R || name == KEY_CTRL_O || name == 16) {
         literal = name;
         name = typeahead_get_key();
     }
-    --no_mapping_count;
+    --typeahead_state.no_mapping_count;
     ++u_sync_suppressed;
     int ok = name > 0 && name < 256;
     if (ok && name == '=')
@@ -1208,7 +1208,7 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
         }
         if (--*count > 0) {
             if (cpo_flag('X'))
-                editor_mode &= ~(MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG);
+                typeahead_state.editor_mode &= ~(MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG);
             if (redo_start_insert()) {
                 if (cmd == 'r' || cmd == 'v')
                     stuffbuf_add_key(KEY_ESC);
@@ -1297,7 +1297,7 @@ static void insert_key_wheel(int up)
     pos_rec before = wp->cursor;
     change_end_hide_dollar();
     int32_t n = 3;
-    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
+    if (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
         n = wp->bottom_line - wp->topline;
         if (n < 1)
             n = 1;
@@ -1314,12 +1314,12 @@ static void insert_key_toggle_language(void)
 {
     buffer_rec *buf = current_buffer;
     if (map_has_lang_mappings()) {
-        if (editor_mode & MODE_LANGMAP) {
+        if (typeahead_state.editor_mode & MODE_LANGMAP) {
             buf->p_iminsert = 0;
-            editor_mode &= ~MODE_LANGMAP;
+            typeahead_state.editor_mode &= ~MODE_LANGMAP;
         } else {
             buf->p_iminsert = 1;
-            editor_mode |= MODE_LANGMAP;
+            typeahead_state.editor_mode |= MODE_LANGMAP;
         }
     }
     opt_global.p_imi = buf->p_iminsert;
@@ -1347,7 +1347,7 @@ static void insert_key_toggle_revins(void)
         insert_prepare_change();
         opt_global.p_fk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (opt_global.p_ri != 0));
         if (opt_global.p_fk && opt_global.p_ri)
-            editor_mode = static_cast<int16_t>(MODE_INSERT | (editor_mode & MODE_LANGMAP));
+            typeahead_state.editor_mode = static_cast<int16_t>(MODE_INSERT | (typeahead_state.editor_mode & MODE_LANGMAP));
     } else {
         opt_global.p_hk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (opt_global.p_ri != 0));
     }
@@ -1357,8 +1357,8 @@ static void insert_key_toggle_revins(void)
 // CTRL-O: one Normal command, then Insert mode again.
 static void insert_key_ctrl_o(void)
 {
-    insert_restart_cmd = (int16_t)((editor_mode & MODE_VREPLACE_FLAG)   ? 'V'
-                                   : (editor_mode & MODE_REPLACE_FLAG) ? 'R'
+    insert_restart_cmd = (int16_t)((typeahead_state.editor_mode & MODE_VREPLACE_FLAG)   ? 'V'
+                                   : (typeahead_state.editor_mode & MODE_REPLACE_FLAG) ? 'R'
                                                                         : 'I');
     insert_restart_at_eol = !virtedit_in_effect() && char_under_cursor() == 0;
 }
@@ -1373,12 +1373,12 @@ static int insert_start_select_by_key(int c)
                          c == K_S_DOWN || c == K_S_UP;
     int shifted_if_held = c == K_PAGEUP || c == K_PAGEDOWN || c == K_KPAGEUP || c == K_KPAGEDOWN ||
                           c == K_KHOME || c == K_KEND;
-    if (!shifted_always && !(shifted_if_held && (key_mod_mask & MOD_MASK_SHIFT)))
+    if (!shifted_always && !(shifted_if_held && (typeahead_state.key_mod_mask & MOD_MASK_SHIFT)))
         return 0;
     visual_start_by_keyboard();
     stuffbuf_add_key(KEY_CTRL_O);
-    if (key_mod_mask != 0) {
-        char_u mods[4] = {K_SPECIAL, KS_MODIFIER, (char_u)key_mod_mask, 0};
+    if (typeahead_state.key_mod_mask != 0) {
+        char_u mods[4] = {K_SPECIAL, KS_MODIFIER, (char_u)typeahead_state.key_mod_mask, 0};
         stuffbuf_add_string(mods);
     }
     stuffbuf_add_key(c);
@@ -1457,19 +1457,19 @@ static void insert_enter(insert_run_rec *st, int startln)
     st->replace_state = MODE_REPLACE;
     if (cmd == 'R' && opt_global.p_fk && opt_global.p_ri) {
         farsi_refuse_replace();
-        editor_mode = MODE_INSERT;
+        typeahead_state.editor_mode = MODE_INSERT;
     } else if (cmd == 'R') {
-        editor_mode = MODE_REPLACE;
+        typeahead_state.editor_mode = MODE_REPLACE;
     } else if (cmd == 'V' || cmd == 'v') {
-        editor_mode = MODE_VREPLACE;
+        typeahead_state.editor_mode = MODE_VREPLACE;
         st->replace_state = MODE_VREPLACE;
         vr_orig_line_count = current_buffer->line_store.line_count;
         vr_changed_line_count = 1;
     } else {
-        editor_mode = MODE_INSERT;
+        typeahead_state.editor_mode = MODE_INSERT;
     }
     if (current_buffer->p_iminsert == 1)
-        editor_mode |= MODE_LANGMAP;
+        typeahead_state.editor_mode |= MODE_LANGMAP;
     stop_insert_requested = 0;
     compl_clear();
     compl_submode = 0;
@@ -1536,9 +1536,9 @@ static int insert_update_and_read_key(insert_run_rec *st)
     screen_cursor_to_curwin();
     st->prev = st->c;
     int c = typeahead_get_key();
-    if (opt_global.p_hk && key_typed)
+    if (opt_global.p_hk && typeahead_state.key_typed)
         c = hebrew_map_key(c);
-    if (opt_global.p_fk && key_typed)
+    if (opt_global.p_fk && typeahead_state.key_typed)
         c = farsi_map_key(c);
     if (c == K_KENTER)
         c = KEY_CR;
@@ -1703,12 +1703,12 @@ static void insert_key_toggle_replace(insert_run_rec *st)
         return;
     }
     vvar_set_string(VV_INSERTMODE,
-                    reinterpret_cast<const char_u *>(editor_mode & MODE_REPLACE_FLAG ? "i"
+                    reinterpret_cast<const char_u *>(typeahead_state.editor_mode & MODE_REPLACE_FLAG ? "i"
                                                      : st->replace_state == MODE_VREPLACE ? "v"
                                                                                           : "r"),
                     1);
     au_fire_event(EVENT_INSERTCHANGE, 0, nullptr, nullptr, current_buffer);
-    editor_mode = (editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : st->replace_state) | (editor_mode & MODE_LANGMAP);
+    typeahead_state.editor_mode = (typeahead_state.editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : st->replace_state) | (typeahead_state.editor_mode & MODE_LANGMAP);
     // after a cursor key the redo text is a finished insert: an
     // <Insert> after its Esc would leave "." in Insert mode
     if (!insert_moved_by_key)
@@ -1874,7 +1874,7 @@ static void insert_mode_finish(insert_run_rec *st)
     }
     ai_indent_pending = 0;
     change_end_hide_dollar();
-    editor_mode = MODE_NORMAL;
+    typeahead_state.editor_mode = MODE_NORMAL;
     // the mode message goes, unless it still has something to say
     mode_msg_dirty = 1;
     if (reg_recording == 0 && insert_restart_cmd == 0 && opt_global.p_smd)

@@ -12,9 +12,6 @@
 #include "editing/typeahead.h"
 #include "editing/visual.h"
 
-chainbuf_rec stuff_buffer, redo_buffer, old_redo_buffer;
-chainbuf_rec saved_redo_buffer, saved_old_redo_buffer, record_buffer;
-int16_t redo_blocked;
 static int16_t redo_save_depth;
 static chainbuf_block_rec *redo_read_block;
 static char_u *redo_read_pos;
@@ -142,10 +139,10 @@ void chainbuf_append_key(int key, chainbuf_rec *buf)
 
 // ---- The stuff buffer ----
 
-void stuffbuf_add_string(const char_u *s) { chainbuf_append(-1, s, &stuff_buffer); }
-void stuffbuf_add_bytes(int32_t length, const char_u *s) { chainbuf_append(length, s, &stuff_buffer); }
-void stuffbuf_add_key(int key) { chainbuf_append_key(key, &stuff_buffer); }
-void stuffbuf_add_number(int32_t number) { chainbuf_append_number(number, &stuff_buffer); }
+void stuffbuf_add_string(const char_u *s) { chainbuf_append(-1, s, &typeahead_state.stuff_buffer); }
+void stuffbuf_add_bytes(int32_t length, const char_u *s) { chainbuf_append(length, s, &typeahead_state.stuff_buffer); }
+void stuffbuf_add_key(int key) { chainbuf_append_key(key, &typeahead_state.stuff_buffer); }
+void stuffbuf_add_number(int32_t number) { chainbuf_append_number(number, &typeahead_state.stuff_buffer); }
 
 // Appends a string key by key: a complete special key stays as it is, a
 // lone 0x80, 0x9B or NUL is escaped.
@@ -164,20 +161,20 @@ void stuffbuf_add_escaped(const char_u *s)
 // The next byte of the stuff buffer, 0 when empty; advance consumes it.
 int stuffbuf_read_byte(int advance)
 {
-    chainbuf_block_rec *b = stuff_buffer.first;
+    chainbuf_block_rec *b = typeahead_state.stuff_buffer.first;
     if (b == nullptr)
         return 0;
     char_u *t = block_text(b);
-    int c = t[stuff_buffer.read_index];
-    if (advance && c != 0 && t[++stuff_buffer.read_index] == 0) {
-        stuff_buffer.first = b->next;
+    int c = t[typeahead_state.stuff_buffer.read_index];
+    if (advance && c != 0 && t[++typeahead_state.stuff_buffer.read_index] == 0) {
+        typeahead_state.stuff_buffer.first = b->next;
         // the block that received appends is gone: append in front again
-        if (stuff_buffer.last == b) {
-            stuff_buffer.last = nullptr;
-            stuff_buffer.space = 0;
+        if (typeahead_state.stuff_buffer.last == b) {
+            typeahead_state.stuff_buffer.last = nullptr;
+            typeahead_state.stuff_buffer.space = 0;
         }
         mem_free(b);
-        stuff_buffer.read_index = 0;
+        typeahead_state.stuff_buffer.read_index = 0;
     }
     return c;
 }
@@ -185,44 +182,44 @@ int stuffbuf_read_byte(int advance)
 // Text stuffed from now on is read before the text already stuffed.
 void stuffbuf_close_for_append(void)
 {
-    if (stuff_buffer.first != nullptr) {
-        stuff_buffer.last = nullptr;
-        stuff_buffer.space = 0;
+    if (typeahead_state.stuff_buffer.first != nullptr) {
+        typeahead_state.stuff_buffer.last = nullptr;
+        typeahead_state.stuff_buffer.space = 0;
     }
 }
 
-int stuffbuf_is_empty(void) { return stuff_buffer.first == nullptr; }
+int stuffbuf_is_empty(void) { return typeahead_state.stuff_buffer.first == nullptr; }
 
-void set_pending_char(int key) { typeahead_pending_char = (int16_t)key; }
+void set_pending_char(int key) { typeahead_state.typeahead_pending_char = (int16_t)key; }
 void typeahead_keep_key(int key) { set_pending_char(key); }
 
 // ---- Redo ----
 
 void redobuf_reset(void)
 {
-    if (redo_blocked)
+    if (typeahead_state.redo_blocked)
         return;
-    chainbuf_free(&old_redo_buffer);
-    old_redo_buffer = redo_buffer;
-    redo_buffer = chainbuf_rec{};
+    chainbuf_free(&typeahead_state.old_redo_buffer);
+    typeahead_state.old_redo_buffer = typeahead_state.redo_buffer;
+    typeahead_state.redo_buffer = chainbuf_rec{};
 }
 
 void redobuf_add_string(const char_u *s)
 {
-    if (!redo_blocked)
-        chainbuf_append(-1, s, &redo_buffer);
+    if (!typeahead_state.redo_blocked)
+        chainbuf_append(-1, s, &typeahead_state.redo_buffer);
 }
 
 void redobuf_add_key(int key)
 {
-    if (!redo_blocked)
-        chainbuf_append_key(key, &redo_buffer);
+    if (!typeahead_state.redo_blocked)
+        chainbuf_append_key(key, &typeahead_state.redo_buffer);
 }
 
 void redobuf_add_number(int32_t number)
 {
-    if (!redo_blocked)
-        chainbuf_append_number(number, &redo_buffer);
+    if (!typeahead_state.redo_blocked)
+        chainbuf_append_number(number, &typeahead_state.redo_buffer);
 }
 
 // Appends text so that Insert mode inserts it literally when replayed:
@@ -230,7 +227,7 @@ void redobuf_add_number(int32_t number)
 // '0' is written as its decimal code.
 void redobuf_add_literal(int length, const char_u *s)
 {
-    if (redo_blocked)
+    if (typeahead_state.redo_blocked)
         return;
     if (length < 0)
         length = (int)std::strlen(reinterpret_cast<const char *>(s));
@@ -241,7 +238,7 @@ void redobuf_add_literal(int length, const char_u *s)
         if (run == length && (s[run - 1] == '0' || s[run - 1] == '^'))
             --run;
         if (run > 0)
-            chainbuf_append(run, s, &redo_buffer);
+            chainbuf_append(run, s, &typeahead_state.redo_buffer);
         s += run;
         length -= run;
         if (length == 0)
@@ -249,27 +246,27 @@ void redobuf_add_literal(int length, const char_u *s)
         int c = *s++;
         --length;
         if (c < 0x20 || c == 0x7F || (length == 0 && (c == '0' || c == '^')))
-            chainbuf_append_key(22, &redo_buffer);
+            chainbuf_append_key(22, &typeahead_state.redo_buffer);
         if (length == 0 && c == '0')
-            chainbuf_append(3, reinterpret_cast<const char_u *>("048"), &redo_buffer);
+            chainbuf_append(3, reinterpret_cast<const char_u *>("048"), &typeahead_state.redo_buffer);
         else
-            chainbuf_append_key(c, &redo_buffer);
+            chainbuf_append_key(c, &typeahead_state.redo_buffer);
     }
 }
 
-char_u *redobuf_contents(void) { return chainbuf_contents(0, &redo_buffer); }
+char_u *redobuf_contents(void) { return chainbuf_contents(0, &typeahead_state.redo_buffer); }
 
 void redobuf_save(void)
 {
     if (redo_save_depth++ != 0)
         return;
-    saved_redo_buffer = redo_buffer;
-    saved_old_redo_buffer = old_redo_buffer;
-    redo_buffer = chainbuf_rec{};
-    old_redo_buffer = chainbuf_rec{};
-    char_u *s = chainbuf_contents(0, &saved_redo_buffer);
+    typeahead_state.saved_redo_buffer = typeahead_state.redo_buffer;
+    typeahead_state.saved_old_redo_buffer = typeahead_state.old_redo_buffer;
+    typeahead_state.redo_buffer = chainbuf_rec{};
+    typeahead_state.old_redo_buffer = chainbuf_rec{};
+    char_u *s = chainbuf_contents(0, &typeahead_state.saved_redo_buffer);
     if (s != nullptr) {
-        chainbuf_append(-1, s, &redo_buffer);
+        chainbuf_append(-1, s, &typeahead_state.redo_buffer);
         mem_free(s);
     }
 }
@@ -278,12 +275,12 @@ void redobuf_restore(void)
 {
     if (redo_save_depth == 0 || --redo_save_depth != 0)
         return;
-    chainbuf_free(&redo_buffer);
-    chainbuf_free(&old_redo_buffer);
-    redo_buffer = saved_redo_buffer;
-    old_redo_buffer = saved_old_redo_buffer;
-    saved_redo_buffer = chainbuf_rec{};
-    saved_old_redo_buffer = chainbuf_rec{};
+    chainbuf_free(&typeahead_state.redo_buffer);
+    chainbuf_free(&typeahead_state.old_redo_buffer);
+    typeahead_state.redo_buffer = typeahead_state.saved_redo_buffer;
+    typeahead_state.old_redo_buffer = typeahead_state.saved_old_redo_buffer;
+    typeahead_state.saved_redo_buffer = chainbuf_rec{};
+    typeahead_state.saved_old_redo_buffer = chainbuf_rec{};
 }
 
 // With start: positions at the start of the (old) redo buffer, FAIL when it
@@ -291,7 +288,7 @@ void redobuf_restore(void)
 int redobuf_read_key(int start, int old)
 {
     if (start) {
-        redo_read_block = old ? old_redo_buffer.first : redo_buffer.first;
+        redo_read_block = old ? typeahead_state.old_redo_buffer.first : typeahead_state.redo_buffer.first;
         if (redo_read_block == nullptr)
             return 0;
         redo_read_pos = block_text(redo_read_block);
@@ -373,11 +370,11 @@ int redo_start_insert(void)
     if (c == 'O' || c == 'o')
         stuffbuf_add_string(reinterpret_cast<const char_u *>("\n"));
     redobuf_copy_rest_to_stuff(0);
-    redo_blocked = 1;
+    typeahead_state.redo_blocked = 1;
     return 1;
 }
 
-void redo_unblock(void) { redo_blocked = 0; }
+void redo_unblock(void) { typeahead_state.redo_blocked = 0; }
 
 // ---- Recording ----
 
@@ -385,13 +382,13 @@ void redo_unblock(void) { redo_blocked = 0; }
 // recording (and a CTRL-O that started it from Insert mode).
 char_u *recording_take_text(void)
 {
-    char_u *s = chainbuf_contents(1, &record_buffer);
-    chainbuf_free(&record_buffer);
+    char_u *s = chainbuf_contents(1, &typeahead_state.record_buffer);
+    chainbuf_free(&typeahead_state.record_buffer);
     if (s == nullptr)
         return nullptr;
     size_t len = std::strlen(reinterpret_cast<char *>(s));
-    if (len >= (size_t)recorded_key_len) {
-        len -= (size_t)recorded_key_len;
+    if (len >= (size_t)typeahead_state.recorded_key_len) {
+        len -= (size_t)typeahead_state.recorded_key_len;
         s[len] = 0;
     }
     if (insert_restart_cmd != 0 && len > 0 && s[len - 1] == 15)

@@ -279,7 +279,7 @@ void line_insert_char_at_cursor(int c)
     window_rec *wp = wp_cur();
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
-    if (!(editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
+    if (!(typeahead_state.editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
         if (!opt_global.p_ri)
             ++wp->cursor.col;
         return;
@@ -287,8 +287,8 @@ void line_insert_char_at_cursor(int c)
     char_u *old = ml_get_cursor_line();
     size_t oldlen = ulen(old) + 1;
     size_t replaced = 0, inserted = 1;
-    if (editor_mode & MODE_REPLACE_FLAG) {
-        if (editor_mode & 0x80) {
+    if (typeahead_state.editor_mode & MODE_REPLACE_FLAG) {
+        if (typeahead_state.editor_mode & 0x80) {
             int save_list = wp->options.p_list;
             if (save_list && (opt_global.p_cpo == nullptr || std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'L') == nullptr))
                 wp->options.p_list = 0;
@@ -326,7 +326,7 @@ void line_insert_char_at_cursor(int c)
     linecells_expect_splice(current_buffer, lnum, col, (colnr_t)replaced, (colnr_t)inserted);
     ml_set_line(lnum, n, 0);
     chg_line_bytes(lnum, col);
-    if (!opt_global.p_ri || (editor_mode & MODE_REPLACE_FLAG))
+    if (!opt_global.p_ri || (typeahead_state.editor_mode & MODE_REPLACE_FLAG))
         ++wp->cursor.col;
 }
 

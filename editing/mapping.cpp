@@ -40,10 +40,10 @@ static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(
 // Clears the global heads once; after this the typeahead applies mappings.
 static void map_hash_init(void)
 {
-    if (mappings_ready)
+    if (typeahead_state.mappings_ready)
         return;
     std::memset(map_global_heads, 0, sizeof map_global_heads);
-    mappings_ready = 1;
+    typeahead_state.mappings_ready = 1;
 }
 
 // The list index of a mapping with these modes and this first byte.
@@ -679,7 +679,7 @@ static mapping_rec *abbr_find(const char_u *word, int len)
         if (local && current_buffer == nullptr)
             continue;
         for (mapping_rec *mp = *map_head(local, 1, 0); mp != nullptr; mp = mp->next)
-            if ((mp->modes & editor_mode) && mp->lhs_len == len && std::memcmp(mp->lhs, word, static_cast<size_t>(len)) == 0)
+            if ((mp->modes & typeahead_state.editor_mode) && mp->lhs_len == len && std::memcmp(mp->lhs, word, static_cast<size_t>(len)) == 0)
                 return mp;
     }
     return nullptr;
@@ -687,7 +687,7 @@ static mapping_rec *abbr_find(const char_u *word, int len)
 
 int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
 {
-    if (typeahead.no_abbrev_length != 0 || key_noremap || col <= 0 || col <= mincol || line == nullptr)
+    if (typeahead_state.typeahead.no_abbrev_length != 0 || typeahead_state.key_noremap || col <= 0 || col <= mincol || line == nullptr)
         return 0;
     // the word: a keyword character with the run before it of the kind of
     // the character before it, else back to white space
@@ -752,7 +752,7 @@ int abbr_expand_before_cursor(int key, int col, int mincol, const char_u *line)
     }
     // none of it starts an abbreviation: the backspaces, the result and the
     // key that ended the word
-    typeahead.no_abbrev_length = static_cast<int32_t>(typeahead.no_abbrev_length + len + rlen + n);
+    typeahead_state.typeahead.no_abbrev_length = static_cast<int32_t>(typeahead_state.typeahead.no_abbrev_length + len + rlen + n);
     return 1;
 }
 

@@ -34,7 +34,6 @@
 #include "storage/buffer.h"
 #include "storage/mark.h"
 
-int16_t editor_mode = MODE_NORMAL;
 int16_t op_pending;
 int16_t insert_restart_cmd;
 int32_t count_before_op_saved;
@@ -186,7 +185,7 @@ int normal_cmd_find(int key)
 static int read_cmd_key(void)
 {
     int c = typeahead_get_key_or_raw();
-    if (opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !key_stuffed && c >= 0 && c < 256)
+    if (opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !typeahead_state.key_stuffed && c >= 0 && c < 256)
         c = langmap_chars[c];
     return c;
 }
@@ -213,8 +212,8 @@ static void cursor_shape_update(void)
 // third), after other keys the argument; digraphs and language mappings.
 static int read_char_argument(cmdarg_rec *ca, int row)
 {
-    ++no_mapping_count;
-    ++allow_keys_count;
+    ++typeahead_state.no_mapping_count;
+    ++typeahead_state.allow_keys_count;
     int *cp = nullptr;
     int second = 0, third = 0;
     int repl = 0;
@@ -234,21 +233,21 @@ static int read_char_argument(cmdarg_rec *ca, int row)
     if (cp != nullptr) {
         lang = repl || (normal_cmd_table[row].flags & NFLAG_LANG);
         if (repl) {
-            editor_mode = 0x50;
+            typeahead_state.editor_mode = 0x50;
             cursor_shape_update();
         }
         int langmap_on = lang && current_buffer != nullptr && current_buffer->p_iminsert == 1;
         if (langmap_on) {
-            --no_mapping_count;
-            --allow_keys_count;
-            editor_mode = repl ? 0x60 : 0x20;
+            --typeahead_state.no_mapping_count;
+            --typeahead_state.allow_keys_count;
+            typeahead_state.editor_mode = repl ? 0x60 : 0x20;
         }
         *cp = typeahead_get_key_or_raw();
         if (langmap_on) {
-            ++no_mapping_count;
-            ++allow_keys_count;
+            ++typeahead_state.no_mapping_count;
+            ++typeahead_state.allow_keys_count;
         }
-        editor_mode = MODE_NORMAL_BUSY;
+        typeahead_state.editor_mode = MODE_NORMAL_BUSY;
         showcmd_add_char(*cp);
         // CTRL-K reads a digraph for typed text and for the third key of gr
         // (never for the mark of g' and g`)
@@ -262,19 +261,19 @@ static int read_char_argument(cmdarg_rec *ca, int row)
                 showcmd_add_char(d);
             }
         }
-        if (!lang && !key_stuffed && *cp >= 0 && *cp < 256 && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0)
+        if (!lang && !typeahead_state.key_stuffed && *cp >= 0 && *cp < 256 && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0)
             *cp = langmap_chars[*cp];
-        else if (lang && key_typed && opt_global.p_hk)
+        else if (lang && typeahead_state.key_typed && opt_global.p_hk)
             *cp = hebrew_map_key(*cp);
-        else if (lang && key_typed && opt_global.p_fk)
+        else if (lang && typeahead_state.key_typed && opt_global.p_fk)
             *cp = farsi_standalone_form(farsi_cmdline_key(*cp, nullptr));   // the letter alone
         if (cp == &second)
             ca->second_key = (int16_t)second;
         else
             ca->third_key = (int16_t)third;
     }
-    --no_mapping_count;
-    --allow_keys_count;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.allow_keys_count;
 
     // g CTRL-\ and CTRL-\ followed by CTRL-N or CTRL-G
     if (ca->cmd_key == 'g' && ca->second_key == KEY_CTRL_BSL && (ca->third_key == 14 || ca->third_key == 7)) {
@@ -333,7 +332,7 @@ static void normal_read_first_key(normal_cmd_rec *st)
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
         st->ca.count_before_op = 0;
     int mapped_len_before = typeahead_mapped_len();
-    editor_mode = MODE_NORMAL_BUSY;
+    typeahead_state.editor_mode = MODE_NORMAL_BUSY;
 
     normal_awaiting_command = oap->op_kind == OPKIND_NONE && oap->reg_name == 0 && !visual_active;
     int c = read_cmd_key();
@@ -378,15 +377,15 @@ static void normal_read_count(normal_cmd_rec *st)
                         ca->count = ca->count * 10 + (st->c - '0');
                 }
                 if (st->ctrl_w_seen) {
-                    ++no_mapping_count;
-                    ++allow_keys_count;
+                    ++typeahead_state.no_mapping_count;
+                    ++typeahead_state.allow_keys_count;
                 }
-                ++count_typing_flag;
+                ++typeahead_state.count_typing_flag;
                 st->c = read_cmd_key();
-                --count_typing_flag;
+                --typeahead_state.count_typing_flag;
                 if (st->ctrl_w_seen) {
-                    --no_mapping_count;
-                    --allow_keys_count;
+                    --typeahead_state.no_mapping_count;
+                    --typeahead_state.allow_keys_count;
                 }
                 st->need_flush |= showcmd_add_char(st->c);
             }
@@ -395,11 +394,11 @@ static void normal_read_count(normal_cmd_rec *st)
             st->ctrl_w_seen = 1;
             ca->count_before_op = ca->count;
             ca->count = 0;
-            ++no_mapping_count;
-            ++allow_keys_count;
+            ++typeahead_state.no_mapping_count;
+            ++typeahead_state.allow_keys_count;
             st->c = read_cmd_key();
-            --no_mapping_count;
-            --allow_keys_count;
+            --typeahead_state.no_mapping_count;
+            --typeahead_state.allow_keys_count;
             st->need_flush |= showcmd_add_char(st->c);
             continue;
         }
@@ -454,7 +453,7 @@ static int normal_find_command(normal_cmd_rec *st)
 
     if (visual_active && opt_global.p_km != nullptr) {
         if (std::strstr(reinterpret_cast<char *>(opt_global.p_km), "stopsel") != nullptr
-            && (normal_cmd_table[row].flags & NFLAG_STOP_SELECT) && !(key_mod_mask & MOD_MASK_SHIFT)) {
+            && (normal_cmd_table[row].flags & NFLAG_STOP_SELECT) && !(typeahead_state.key_mod_mask & MOD_MASK_SHIFT)) {
             visual_mode_end();
             screen_request_redraw_curbuf(20);
         }
@@ -466,13 +465,13 @@ static int normal_find_command(normal_cmd_rec *st)
                     oparg_cancel_beep(oap);
                     return 0;
                 }
-            } else if ((normal_cmd_table[row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
-                key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
+            } else if ((normal_cmd_table[row].flags & NFLAG_SHIFT_MOD_SELECT) && (typeahead_state.key_mod_mask & MOD_MASK_SHIFT)) {
+                typeahead_state.key_mod_mask = (int16_t)(typeahead_state.key_mod_mask & ~MOD_MASK_SHIFT);
             }
         }
     }
 
-    if (current_window->options.p_rightleft && key_typed && !key_stuffed && (normal_cmd_table[row].flags & NFLAG_RIGHTLEFT)) {
+    if (current_window->options.p_rightleft && typeahead_state.key_typed && !typeahead_state.key_stuffed && (normal_cmd_table[row].flags & NFLAG_RIGHTLEFT)) {
         static const int pairs[][2] = {
             {'<', '>'}, {'h', 'l'}, {K_LEFT, K_RIGHT}, {K_S_LEFT, K_S_RIGHT}, {K_C_LEFT, K_C_RIGHT},
         };
@@ -510,7 +509,7 @@ static int normal_read_argument(normal_cmd_rec *st)
     if (st->need_flush)
         term_flush_output();
     cursorhold_done = 0;
-    editor_mode = MODE_NORMAL;
+    typeahead_state.editor_mode = MODE_NORMAL;
 
     if (ca->second_key == KEY_ESC && (normal_cmd_table[st->row].flags & NFLAG_CHAR_ARG)) {
         oparg_clear(oap);
@@ -532,16 +531,16 @@ static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
              && (cmdline_clear_pending || mode_msg_dirty)
              && (msg_state.msg_line_has_text
                  || (msg_state.msg_keep_scroll && msg_state.msg_any_written))
-             && !msg_state.msg_may_overwrite && key_typed)
+             && !msg_state.msg_may_overwrite && typeahead_state.key_typed)
             || (insert_restart_cmd != 0 && !visual_active
                 && (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)))
            && oap->reg_name == 0 && !(st->ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
            && typeahead_mapped_len() == 0 && msg_state.emsg_suppress_count == 0
            && !msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)))
         return;
-    int save_mode = editor_mode;
+    int save_mode = typeahead_state.editor_mode;
     if (insert_restart_cmd != 0)
-        editor_mode = MODE_INSERT;
+        typeahead_state.editor_mode = MODE_INSERT;
     if (pending_redraw_level != 0 && msg_state.msg_kept_text != nullptr && !msg_state.emsg_on_screen) {
         // the redraw would remove the kept message: show it again
         char_u *kept = msg_state.msg_kept_text;
@@ -562,7 +561,7 @@ static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
     if (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)
         ui_sleep_ms(1000, 1);
     ui_sleep_ms(3000, 0);
-    editor_mode = (int16_t)save_mode;
+    typeahead_state.editor_mode = (int16_t)save_mode;
     msg_state.msg_keep_scroll = 0;
     msg_state.emsg_on_screen = 0;
 }
@@ -584,9 +583,9 @@ static void normal_run_handler(normal_cmd_rec *st)
             visual_start_by_keyboard();
             normal_unshift_key(ca);
             st->row = normal_cmd_find(ca->cmd_key);
-        } else if ((normal_cmd_table[st->row].flags & NFLAG_SHIFT_MOD_SELECT) && (key_mod_mask & MOD_MASK_SHIFT)) {
+        } else if ((normal_cmd_table[st->row].flags & NFLAG_SHIFT_MOD_SELECT) && (typeahead_state.key_mod_mask & MOD_MASK_SHIFT)) {
             visual_start_by_keyboard();
-            key_mod_mask = (int16_t)(key_mod_mask & ~MOD_MASK_SHIFT);
+            typeahead_state.key_mod_mask = (int16_t)(typeahead_state.key_mod_mask & ~MOD_MASK_SHIFT);
         }
     }
     if (st->row < 0) {

@@ -207,7 +207,7 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
     visual_start = wp->cursor;
     wp->cursor = prev.end;
     cursor_clamp();
-    visual_select = (int16_t)(select || (key_typed && select_mode_wanted('c')));
+    visual_select = (int16_t)(select || (typeahead_state.key_typed && select_mode_wanted('c')));
     term_update_mouse();
     screen_request_redraw_curbuf(20);
     mode_msg_dirty = 1;

@@ -33,7 +33,7 @@ static linenr_t line_count(void) { return current_buffer->line_store.line_count;
 // was typed and no operator is pending.
 void normal_open_folds_for(cmdarg_rec *cap, int item)
 {
-    if ((foldopen_flags & (item | FDO_ALL)) && key_typed && cap->oparg->op_kind == OPKIND_NONE)
+    if ((foldopen_flags & (item | FDO_ALL)) && typeahead_state.key_typed && cap->oparg->op_kind == OPKIND_NONE)
         fold_reveal_cursor_line();
 }
 
@@ -82,7 +82,7 @@ void normal_escape(cmdarg_rec *cap)
         bell_ring();
     }
     oparg_clear(oap);
-    if (insert_restart_cmd == 0 && insertmode_may_restart() && normal_cmd_busy == 0)
+    if (insert_restart_cmd == 0 && insertmode_may_restart() && typeahead_state.normal_cmd_busy == 0)
         insert_restart_cmd = 'a';
 }
 
@@ -162,7 +162,7 @@ void normal_page_scroll(cmdarg_rec *cap)
 {
     if (oparg_cancel_if_pending(cap->oparg))
         return;
-    if (key_mod_mask & MOD_MASK_CTRL) {
+    if (typeahead_state.key_mod_mask & MOD_MASK_CTRL) {
         tabpage_go_to_number(cap->table_arg > 0 ? (int)cap->count : -(int)cap->count_or_one);
         return;
     }
@@ -223,8 +223,8 @@ void normal_scroll_lines(cmdarg_rec *cap)
 void normal_move_right(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
-    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
-        if (key_mod_mask & MOD_MASK_CTRL)
+    if (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
+        if (typeahead_state.key_mod_mask & MOD_MASK_CTRL)
             cap->table_arg = 1;
         normal_word_fwd(cap);
         return;
@@ -273,8 +273,8 @@ void normal_move_right(cmdarg_rec *cap)
 void normal_move_left(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
-    if (key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
-        if (key_mod_mask & MOD_MASK_CTRL)
+    if (typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL)) {
+        if (typeahead_state.key_mod_mask & MOD_MASK_CTRL)
             cap->table_arg = 1;
         normal_word_back(cap);
         return;
@@ -322,7 +322,7 @@ void normal_backspace_key(cmdarg_rec *cap)
 
 void normal_move_up(cmdarg_rec *cap)
 {
-    if (key_mod_mask & MOD_MASK_SHIFT) {
+    if (typeahead_state.key_mod_mask & MOD_MASK_SHIFT) {
         cap->table_arg = -1;
         normal_page_scroll(cap);
         return;
@@ -338,7 +338,7 @@ void normal_move_up(cmdarg_rec *cap)
 
 void normal_move_down(cmdarg_rec *cap)
 {
-    if (key_mod_mask & MOD_MASK_SHIFT) {
+    if (typeahead_state.key_mod_mask & MOD_MASK_SHIFT) {
         cap->table_arg = 1;
         normal_page_scroll(cap);
         return;
@@ -371,7 +371,7 @@ void normal_line_begin(cmdarg_rec *cap)
     cursor_line_begin(cap->table_arg);
     if (cap->oparg->op_kind == OPKIND_NONE)
         normal_open_folds_for(cap, FDO_HOR);
-    if ((editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
+    if ((typeahead_state.editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
         cursor_back_from_eol();
 }
 
@@ -408,7 +408,7 @@ void normal_bar_column(cmdarg_rec *cap)
 
 void normal_end_key(cmdarg_rec *cap)
 {
-    if (cap->table_arg || (key_mod_mask & MOD_MASK_CTRL)) {
+    if (cap->table_arg || (typeahead_state.key_mod_mask & MOD_MASK_CTRL)) {
         cap->table_arg = 1;
         normal_goto_line(cap);
         cap->count_or_one = 1;
@@ -418,14 +418,14 @@ void normal_end_key(cmdarg_rec *cap)
 
 void normal_home_key(cmdarg_rec *cap)
 {
-    if (key_mod_mask & MOD_MASK_CTRL) {
+    if (typeahead_state.key_mod_mask & MOD_MASK_CTRL) {
         cap->table_arg = 0;
         normal_goto_line(cap);
     } else {
         cap->count = 1;
         normal_bar_column(cap);
     }
-    if ((editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
+    if ((typeahead_state.editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
         cursor_back_from_eol();
 }
 

@@ -184,14 +184,14 @@ void normal_char_search(cmdarg_rec *cap)
     int ok;
     oap->motion_kind = 0;
     if (key == ';' || key == ',') {
-        ok = search_char_in_line(0, 0, key == ';' ? 1 : -1, cap->count_or_one, oap, key_stuffed);
+        ok = search_char_in_line(0, 0, key == ';' ? 1 : -1, cap->count_or_one, oap, typeahead_state.key_stuffed);
     } else {
         if (cap->second_key <= 0 || cap->second_key > 255) {
             oparg_cancel_beep(oap);
             return;
         }
         ok = search_char_in_line(key == 't' || key == 'T', cap->second_key, cap->table_arg, cap->count_or_one, oap,
-                                 key_stuffed);
+                                 typeahead_state.key_stuffed);
     }
     if (!ok) {
         oparg_cancel_beep(oap);

@@ -201,7 +201,7 @@ void normal_unshift_key(cmdarg_rec *cap)
     case K_S_END: cap->cmd_key = K_END; break;
     default: break;
     }
-    int mods = key_mod_mask;
+    int mods = typeahead_state.key_mod_mask;
     cap->cmd_key = (int16_t)key_apply_modifiers(cap->cmd_key, &mods);
 }
 

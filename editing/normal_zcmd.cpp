@@ -202,11 +202,11 @@ static void z_spell_word(cmdarg_rec *cap, int key)
 {
     int undo = 0;
     if (key == 'u') {
-        ++no_mapping_count;
-        ++allow_keys_count;
+        ++typeahead_state.no_mapping_count;
+        ++typeahead_state.allow_keys_count;
         key = typeahead_get_key();
-        --no_mapping_count;
-        --allow_keys_count;
+        --typeahead_state.no_mapping_count;
+        --typeahead_state.allow_keys_count;
         if (key != 'g' && key != 'w' && key != 'G' && key != 'W') {
             oparg_cancel_beep(cap->oparg);
             return;
@@ -262,8 +262,8 @@ void normal_z_prefix(cmdarg_rec *cap)
     if (key >= '0' && key <= '9') {
         // "z{height}<CR>": the window height; "z{n}h" / "z{n}l" scroll n times
         long n = key - '0';
-        ++no_mapping_count;
-        ++allow_keys_count;
+        ++typeahead_state.no_mapping_count;
+        ++typeahead_state.allow_keys_count;
         for (;;) {
             int c = typeahead_get_key();
             if (c == K_DEL || c == K_KDEL) {
@@ -287,8 +287,8 @@ void normal_z_prefix(cmdarg_rec *cap)
                 break;
             }
         }
-        --no_mapping_count;
-        --allow_keys_count;
+        --typeahead_state.no_mapping_count;
+        --typeahead_state.allow_keys_count;
         if (key < 'a' && key != K_LEFT && key != K_RIGHT) {
             oparg_clear(oap);
             return;

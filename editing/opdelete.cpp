@@ -522,8 +522,8 @@ void op_change_case(oparg_rec *oap)
 void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, oparg_rec *oap)
 {
     size_t text_len = ulen(text);
-    int16_t save_mode = editor_mode;
-    editor_mode = MODE_INSERT;
+    int16_t save_mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = MODE_INSERT;
     for (linenr_t lnum = oap->start.lnum + 1; lnum <= oap->end.lnum; ++lnum) {
         block_line_prepare(oap, bd, lnum, 1);
         if (bd->line_short && is_insert)
@@ -581,7 +581,7 @@ void block_insert_text(int is_insert, block_line_rec *bd, const char_u *text, op
         }
     }
     chg_lines_range(oap->start.lnum + 1, 0, oap->end.lnum + 1, 0);
-    editor_mode = save_mode;
+    typeahead_state.editor_mode = save_mode;
 }
 
 void op_block_insert(oparg_rec *oap, int32_t count)

@@ -688,9 +688,9 @@ int line_open_new(int dir, int flags, int second_line_indent)
     st.second_line_indent = second_line_indent;
     st.wp = current_window;
     st.buf = current_buffer;
-    st.vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
-    st.in_insert = (editor_mode & MODE_INSERT) != 0 && !st.vreplace;
-    st.in_replace = (editor_mode & MODE_REPLACE_FLAG) != 0 && !st.vreplace;
+    st.vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
+    st.in_insert = (typeahead_state.editor_mode & MODE_INSERT) != 0 && !st.vreplace;
+    st.in_replace = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) != 0 && !st.vreplace;
     st.do_si = !opt_global.p_paste && st.buf->p_smartindent && !st.buf->p_cindent;
     st.indent_on = st.buf->p_autoindent || st.do_si;
     int16_t saved_pi = st.buf->p_preserveindent;
@@ -730,7 +730,7 @@ void comment_end_complete(int c)
         return;
     while ((int)wp->cursor.col > col) {
         --wp->cursor.col;
-        if (editor_mode & MODE_REPLACE_FLAG)
+        if (typeahead_state.editor_mode & MODE_REPLACE_FLAG)
             replace_stack_backspace();
         else
             line_delete_char_at_cursor(0);

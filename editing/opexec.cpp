@@ -447,7 +447,7 @@ static void op_run_kind(op_run_rec *st)
         break;
     case OPKIND_CHANGE: {
         visual_reselect = 0;
-        int restart_kept = (opt_global.p_im || !key_typed) ? insert_restart_cmd : 0;
+        int restart_kept = (opt_global.p_im || !typeahead_state.key_typed) ? insert_restart_cmd : 0;
         insert_restart_cmd = 0;
         op_pending = 0;
         if (empty_is_error)

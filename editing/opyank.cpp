@@ -252,7 +252,7 @@ void cursor_fix_line_end(void)
     window_rec *wp = cw();
     if (wp->cursor.col > 0 && char_under_cursor() == 0
         && (opt_global.p_ve == nullptr || std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "onemore") == nullptr)
-        && insert_restart_cmd == 0 && !(editor_mode & MODE_INSERT)) {
+        && insert_restart_cmd == 0 && !(typeahead_state.editor_mode & MODE_INSERT)) {
         --wp->cursor.col;
         if (opt_global.p_ve != nullptr && std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "all") != nullptr) {
             int s, e;

@@ -186,11 +186,11 @@ int indentexpr_eval(void)
     if (use_sandbox)
         --sandbox_depth;
     // the expression may have moved the cursor anywhere
-    int mode = editor_mode;
-    editor_mode = MODE_INSERT;
+    int mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = MODE_INSERT;
     current_window->cursor = saved;
     cursor_clamp();
-    editor_mode = mode;
+    typeahead_state.editor_mode = mode;
     if (indent < 0)
         return indent_of_cursor_line();
     return indent > 32767 ? 32767 : (int)indent;

@@ -70,14 +70,14 @@ void replace_stack_join(int n)
 
 void replace_stack_pop_insert(void)
 {
-    int save_mode = editor_mode;
-    editor_mode = MODE_NORMAL;
+    int save_mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = MODE_NORMAL;
     int c;
     while ((c = replace_stack_pop()) > 0) {
         line_insert_char_at_cursor(c);
         --current_window->cursor.col;
     }
-    editor_mode = save_mode;
+    typeahead_state.editor_mode = save_mode;
 }
 
 void replace_stack_clear(void)
@@ -101,7 +101,7 @@ void replace_stack_backspace(void)
     // In Virtual Replace the typed character may have been followed by
     // blanks that kept the text after it in its screen column: as many go
     // again as the restored text takes more cells
-    int vreplace = (editor_mode & MODE_VREPLACE_FLAG) != 0;
+    int vreplace = (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) != 0;
     int start_vcol = 0, typed_cells = 0;
     size_t len_before = 0;
     if (vreplace) {

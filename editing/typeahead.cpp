@@ -37,31 +37,7 @@
 #include "storage/linestore.h"
 #include "storage/undo.h"
 
-typeahead_rec typeahead;
-int16_t typeahead_pending_char;
-int16_t key_pushed_back = -1;
-int16_t key_pushed_back_mods;
-int16_t key_mod_mask;
-int16_t key_typed;
-int16_t key_stuffed;
-int32_t map_tick;
-int16_t key_noremap;
-int16_t key_silent;
-int16_t key_fetch_busy;
-int16_t no_mapping_count;
-int16_t allow_keys_count;
-int16_t count_typing_flag;
-int16_t normal_cmd_busy;
-int16_t recorded_key_len;
-int32_t typed_since_sync;
-int16_t typeahead_was_filled;
-int16_t normal_end_char;
-int16_t mappings_ready;
-int16_t key_input_hidden;
-int16_t script_in_level;
-FILE *script_in_files[SCRIPT_IN_LEVELS];
-typeahead_rec script_in_saved[SCRIPT_IN_LEVELS];
-FILE *script_out_file;
+typeahead_state_rec typeahead_state;
 
 static constexpr int TYPEAHEAD_INIT_SIZE = 265;
 static constexpr int TYPEAHEAD_ROOM_FRONT = 54;      // room in front after a reallocation
@@ -80,27 +56,27 @@ static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(
 
 static void bump_change_count(void)
 {
-    if (++typeahead.change_count == 0)
-        typeahead.change_count = 1;
+    if (++typeahead_state.typeahead.change_count == 0)
+        typeahead_state.typeahead.change_count = 1;
 }
 
 // Gives the typeahead two empty arrays of the initial size.
 static void typeahead_use_arrays(char_u *text, char_u *flags)
 {
-    typeahead.text = text;
-    typeahead.remap_flags = flags;
-    typeahead.size = TYPEAHEAD_INIT_SIZE;
-    typeahead.start = 0;
-    typeahead.length = 0;
+    typeahead_state.typeahead.text = text;
+    typeahead_state.typeahead.remap_flags = flags;
+    typeahead_state.typeahead.size = TYPEAHEAD_INIT_SIZE;
+    typeahead_state.typeahead.start = 0;
+    typeahead_state.typeahead.length = 0;
     text[0] = 0;
 }
 
 void typeahead_init(void)
 {
-    if (typeahead.text != nullptr)
+    if (typeahead_state.typeahead.text != nullptr)
         return;
     typeahead_use_arrays(typeahead_static_text, typeahead_static_flags);
-    typeahead.change_count = 1;
+    typeahead_state.typeahead.change_count = 1;
 }
 
 static int is_static_text(char_u *p) { return p == typeahead_static_text || p == typeahead_static_flags; }
@@ -110,11 +86,11 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
     typeahead_init();
     bump_change_count();
     int addlen = static_cast<int>(std::strlen(reinterpret_cast<const char *>(str)));
-    if (offset == 0 && addlen <= typeahead.start) {
-        typeahead.start = static_cast<int32_t>(typeahead.start - addlen);
-        std::memmove(typeahead.text + typeahead.start, str, static_cast<size_t>(addlen));
+    if (offset == 0 && addlen <= typeahead_state.typeahead.start) {
+        typeahead_state.typeahead.start = static_cast<int32_t>(typeahead_state.typeahead.start - addlen);
+        std::memmove(typeahead_state.typeahead.text + typeahead_state.typeahead.start, str, static_cast<size_t>(addlen));
     } else {
-        int64_t newlen = static_cast<int64_t>(typeahead.length) + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
+        int64_t newlen = static_cast<int64_t>(typeahead_state.typeahead.length) + addlen + TYPEAHEAD_ROOM_FRONT + TYPEAHEAD_SPARE;
         if (newlen > TYPEAHEAD_MAX_SIZE) {
             emsg_show("E74: Command too complex");
             screen_cursor_to_curwin();
@@ -126,26 +102,26 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
             mem_free(s1);
             return 0;
         }
-        char_u *old_text = typeahead.text + typeahead.start;
-        char_u *old_flags = typeahead.remap_flags + typeahead.start;
+        char_u *old_text = typeahead_state.typeahead.text + typeahead_state.typeahead.start;
+        char_u *old_flags = typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start;
         int newoff = TYPEAHEAD_ROOM_FRONT;
         std::memmove(s1 + newoff, old_text, static_cast<size_t>(offset));
         std::memmove(s1 + newoff + offset, str, static_cast<size_t>(addlen));
-        std::memmove(s1 + newoff + offset + addlen, old_text + offset, static_cast<size_t>(typeahead.length - offset + 1));
+        std::memmove(s1 + newoff + offset + addlen, old_text + offset, static_cast<size_t>(typeahead_state.typeahead.length - offset + 1));
         std::memmove(s2 + newoff, old_flags, static_cast<size_t>(offset));
-        std::memmove(s2 + newoff + offset + addlen, old_flags + offset, static_cast<size_t>(typeahead.length - offset));
-        if (!is_static_text(typeahead.text))
-            mem_free(typeahead.text);
-        if (!is_static_text(typeahead.remap_flags))
-            mem_free(typeahead.remap_flags);
-        typeahead.text = s1;
-        typeahead.remap_flags = s2;
-        typeahead.size = static_cast<int32_t>(newlen);
-        typeahead.start = static_cast<int32_t>(newoff);
+        std::memmove(s2 + newoff + offset + addlen, old_flags + offset, static_cast<size_t>(typeahead_state.typeahead.length - offset));
+        if (!is_static_text(typeahead_state.typeahead.text))
+            mem_free(typeahead_state.typeahead.text);
+        if (!is_static_text(typeahead_state.typeahead.remap_flags))
+            mem_free(typeahead_state.typeahead.remap_flags);
+        typeahead_state.typeahead.text = s1;
+        typeahead_state.typeahead.remap_flags = s2;
+        typeahead_state.typeahead.size = static_cast<int32_t>(newlen);
+        typeahead_state.typeahead.start = static_cast<int32_t>(newoff);
     }
-    typeahead.length = static_cast<int32_t>(typeahead.length + addlen);
+    typeahead_state.typeahead.length = static_cast<int32_t>(typeahead_state.typeahead.length + addlen);
 
-    char_u *flags = typeahead.remap_flags + typeahead.start + offset;
+    char_u *flags = typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start + offset;
     int val;
     if (noremap == -2)
         val = 2;
@@ -158,14 +134,14 @@ int typeahead_insert(const char_u *str, int noremap, int offset, int not_typed, 
     if (noremap == -3 && addlen > 0)
         flags[0] = 4;
 
-    if (not_typed || offset < typeahead.mapped_length)
-        typeahead.mapped_length = static_cast<int32_t>(typeahead.mapped_length + addlen);
-    if (silent || offset < typeahead.silent_length) {
-        typeahead.silent_length = static_cast<int32_t>(typeahead.silent_length + addlen);
-        key_silent = 1;
+    if (not_typed || offset < typeahead_state.typeahead.mapped_length)
+        typeahead_state.typeahead.mapped_length = static_cast<int32_t>(typeahead_state.typeahead.mapped_length + addlen);
+    if (silent || offset < typeahead_state.typeahead.silent_length) {
+        typeahead_state.typeahead.silent_length = static_cast<int32_t>(typeahead_state.typeahead.silent_length + addlen);
+        typeahead_state.key_silent = 1;
     }
-    if (typeahead.no_abbrev_length != 0 && offset == 0)
-        typeahead.no_abbrev_length = static_cast<int32_t>(typeahead.no_abbrev_length + addlen);
+    if (typeahead_state.typeahead.no_abbrev_length != 0 && offset == 0)
+        typeahead_state.typeahead.no_abbrev_length = static_cast<int32_t>(typeahead_state.typeahead.no_abbrev_length + addlen);
     return 1;
 }
 
@@ -173,21 +149,21 @@ void typeahead_delete(int count, int offset)
 {
     if (count == 0)
         return;
-    typeahead.length = static_cast<int32_t>(typeahead.length - count);
-    if (offset == 0 && typeahead.size - typeahead.start - count >= TYPEAHEAD_KEEP_BEHIND) {
-        typeahead.start = static_cast<int32_t>(typeahead.start + count);
+    typeahead_state.typeahead.length = static_cast<int32_t>(typeahead_state.typeahead.length - count);
+    if (offset == 0 && typeahead_state.typeahead.size - typeahead_state.typeahead.start - count >= TYPEAHEAD_KEEP_BEHIND) {
+        typeahead_state.typeahead.start = static_cast<int32_t>(typeahead_state.typeahead.start + count);
     } else {
-        int i = typeahead.start + offset;
-        if (typeahead.start > TYPEAHEAD_FLUSH_START) {
-            std::memmove(typeahead.text + TYPEAHEAD_FLUSH_START, typeahead.text + typeahead.start, static_cast<size_t>(offset));
-            std::memmove(typeahead.remap_flags + TYPEAHEAD_FLUSH_START, typeahead.remap_flags + typeahead.start,
+        int i = typeahead_state.typeahead.start + offset;
+        if (typeahead_state.typeahead.start > TYPEAHEAD_FLUSH_START) {
+            std::memmove(typeahead_state.typeahead.text + TYPEAHEAD_FLUSH_START, typeahead_state.typeahead.text + typeahead_state.typeahead.start, static_cast<size_t>(offset));
+            std::memmove(typeahead_state.typeahead.remap_flags + TYPEAHEAD_FLUSH_START, typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start,
                          static_cast<size_t>(offset));
-            typeahead.start = TYPEAHEAD_FLUSH_START;
+            typeahead_state.typeahead.start = TYPEAHEAD_FLUSH_START;
         }
-        int to = typeahead.start + offset;
-        std::memmove(typeahead.text + to, typeahead.text + i + count, static_cast<size_t>(typeahead.length - offset + 1));
-        std::memmove(typeahead.remap_flags + to, typeahead.remap_flags + i + count,
-                     static_cast<size_t>(typeahead.length - offset));
+        int to = typeahead_state.typeahead.start + offset;
+        std::memmove(typeahead_state.typeahead.text + to, typeahead_state.typeahead.text + i + count, static_cast<size_t>(typeahead_state.typeahead.length - offset + 1));
+        std::memmove(typeahead_state.typeahead.remap_flags + to, typeahead_state.typeahead.remap_flags + i + count,
+                     static_cast<size_t>(typeahead_state.typeahead.length - offset));
     }
     auto shrink = [&](int32_t &len) {
         if (len > offset) {
@@ -196,10 +172,10 @@ void typeahead_delete(int count, int offset)
                 len = static_cast<int32_t>(offset);
         }
     };
-    shrink(typeahead.mapped_length);
-    shrink(typeahead.silent_length);
-    shrink(typeahead.no_abbrev_length);
-    typeahead_was_filled = 0;
+    shrink(typeahead_state.typeahead.mapped_length);
+    shrink(typeahead_state.typeahead.silent_length);
+    shrink(typeahead_state.typeahead.no_abbrev_length);
+    typeahead_state.typeahead_was_filled = 0;
     bump_change_count();
 }
 
@@ -215,24 +191,24 @@ void typeahead_push_key(int key)
         s[0] = static_cast<char_u>(key);
         s[1] = 0;
     }
-    typeahead_insert(s, 0, 0, !key_typed, 0);
+    typeahead_insert(s, 0, 0, !typeahead_state.key_typed, 0);
 }
 
 int typeahead_changed_since(int change_count)
 {
-    return change_count != 0 && (change_count != typeahead.change_count || typeahead_was_filled);
+    return change_count != 0 && (change_count != typeahead_state.typeahead.change_count || typeahead_state.typeahead_was_filled);
 }
 
-int typeahead_all_typed(void) { return typeahead.mapped_length == 0; }
-int typeahead_mapped_len(void) { return typeahead.mapped_length; }
+int typeahead_all_typed(void) { return typeahead_state.typeahead.mapped_length == 0; }
+int typeahead_mapped_len(void) { return typeahead_state.typeahead.mapped_length; }
 
 void typeahead_note_typed(int count, const char_u *bytes)
 {
-    int hidden = key_input_hidden > 0;
-    ++map_tick;
+    int hidden = typeahead_state.key_input_hidden > 0;
+    ++typeahead_state.map_tick;
     debug_intro_shown = 0;
     if (recording_active && !hidden)
-        recorded_key_len = static_cast<int16_t>(recorded_key_len + count);
+        typeahead_state.recorded_key_len = static_cast<int16_t>(typeahead_state.recorded_key_len + count);
     for (int i = 0; i < count; ++i) {
         int c = bytes[i];
         if (hidden)
@@ -241,12 +217,12 @@ void typeahead_note_typed(int count, const char_u *bytes)
             script_out_write_key(c);
         if (recording_active && !hidden) {
             char_u b[2] = {static_cast<char_u>(c), 0};
-            chainbuf_append(1, b, &record_buffer);
+            chainbuf_append(1, b, &typeahead_state.record_buffer);
         }
     }
     // typed keys close the undo step (Insert mode and the command line
     // keep theirs, unless a cursor key moved the cursor in Insert mode)
-    if ((!(editor_mode & (MODE_INSERT | MODE_CMDLINE)) || insert_moved_by_key) && !script_input_active())
+    if ((!(typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) || insert_moved_by_key) && !script_input_active())
         u_sync_point(0);
 }
 
@@ -259,30 +235,45 @@ int typeahead_alloc_fresh(void)
         return 0;
     }
     typeahead_use_arrays(t, f);
-    typeahead.mapped_length = 0;
-    typeahead.silent_length = 0;
-    typeahead.no_abbrev_length = 0;
+    typeahead_state.typeahead.mapped_length = 0;
+    typeahead_state.typeahead.silent_length = 0;
+    typeahead_state.typeahead.no_abbrev_length = 0;
     bump_change_count();
     return 1;
 }
 
 void typeahead_free_arrays(void)
 {
-    if (!is_static_text(typeahead.text))
-        mem_free(typeahead.text);
-    if (!is_static_text(typeahead.remap_flags))
-        mem_free(typeahead.remap_flags);
+    if (!is_static_text(typeahead_state.typeahead.text))
+        mem_free(typeahead_state.typeahead.text);
+    if (!is_static_text(typeahead_state.typeahead.remap_flags))
+        mem_free(typeahead_state.typeahead.remap_flags);
+}
+
+// Frees what the state owns (the typeahead's arrays, the chained key
+// buffers), then gives every member its start-up value.
+void typeahead_state_reset(void)
+{
+    if (typeahead_state.typeahead.text != nullptr)
+        typeahead_free_arrays();
+    chainbuf_free(&typeahead_state.stuff_buffer);
+    chainbuf_free(&typeahead_state.redo_buffer);
+    chainbuf_free(&typeahead_state.old_redo_buffer);
+    chainbuf_free(&typeahead_state.saved_redo_buffer);
+    chainbuf_free(&typeahead_state.saved_old_redo_buffer);
+    chainbuf_free(&typeahead_state.record_buffer);
+    typeahead_state = typeahead_state_rec{};
 }
 
 void typeahead_save_and_clear(typeahead_save_rec *save)
 {
     typeahead_init();
-    save->saved = typeahead;
+    save->saved = typeahead_state.typeahead;
     save->fresh_allocated = static_cast<int16_t>(typeahead_alloc_fresh());
     if (!save->fresh_allocated)
-        typeahead = save->saved;
-    save->stuff = stuff_buffer;
-    stuff_buffer = chainbuf_rec{};
+        typeahead_state.typeahead = save->saved;
+    save->stuff = typeahead_state.stuff_buffer;
+    typeahead_state.stuff_buffer = chainbuf_rec{};
     save->input = ui_input_save();
 }
 
@@ -290,10 +281,10 @@ void typeahead_restore_saved(typeahead_save_rec *save)
 {
     if (save->fresh_allocated) {
         typeahead_free_arrays();
-        typeahead = save->saved;
+        typeahead_state.typeahead = save->saved;
     }
-    chainbuf_free(&stuff_buffer);
-    stuff_buffer = save->stuff;
+    chainbuf_free(&typeahead_state.stuff_buffer);
+    typeahead_state.stuff_buffer = save->stuff;
     ui_input_restore(save->input);
 }
 
@@ -307,20 +298,20 @@ void typeahead_flush_all(int also_input)
         char_u buf[256];
         while (typeahead_read_input(buf, static_cast<int>(sizeof buf) - 1, 10, 0) != 0) {
         }
-        typeahead.start = TYPEAHEAD_FLUSH_START;
-        typeahead.length = 0;
-        typeahead.text[typeahead.start] = 0;
+        typeahead_state.typeahead.start = TYPEAHEAD_FLUSH_START;
+        typeahead_state.typeahead.length = 0;
+        typeahead_state.typeahead.text[typeahead_state.typeahead.start] = 0;
     } else {
-        typeahead.start = static_cast<int32_t>(typeahead.start + typeahead.mapped_length);
-        typeahead.length = static_cast<int32_t>(typeahead.length - typeahead.mapped_length);
+        typeahead_state.typeahead.start = static_cast<int32_t>(typeahead_state.typeahead.start + typeahead_state.typeahead.mapped_length);
+        typeahead_state.typeahead.length = static_cast<int32_t>(typeahead_state.typeahead.length - typeahead_state.typeahead.mapped_length);
     }
-    typeahead.mapped_length = 0;
-    typeahead.silent_length = 0;
-    typeahead.no_abbrev_length = 0;
-    key_silent = 0;
+    typeahead_state.typeahead.mapped_length = 0;
+    typeahead_state.typeahead.silent_length = 0;
+    typeahead_state.typeahead.no_abbrev_length = 0;
+    typeahead_state.key_silent = 0;
 }
 
-int typeahead_ui_input_pending(void) { return !ui_input_is_empty() || typeahead_was_filled; }
+int typeahead_ui_input_pending(void) { return !ui_input_is_empty() || typeahead_state.typeahead_was_filled; }
 
 // ---------------------------------------------------------------- fetching
 
@@ -343,14 +334,14 @@ static int lmap_byte(int c, int translate)
 static void show_waiting_bytes(int *pushed)
 {
     *pushed = 0;
-    if (!(editor_mode & (MODE_NORMAL | MODE_INSERT)) && editor_mode != MODE_LANGMAP)
+    if (!(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && typeahead_state.editor_mode != MODE_LANGMAP)
         return;
-    if (editor_mode == 0x201)
+    if (typeahead_state.editor_mode == 0x201)
         return;
     showcmd_push();
-    int n = typeahead.length > 10 ? 10 : typeahead.length;
-    for (int i = typeahead.length - n; i < typeahead.length; ++i)
-        showcmd_add_char(typeahead.text[typeahead.start + i]);
+    int n = typeahead_state.typeahead.length > 10 ? 10 : typeahead_state.typeahead.length;
+    for (int i = typeahead_state.typeahead.length - n; i < typeahead_state.typeahead.length; ++i)
+        showcmd_add_char(typeahead_state.typeahead.text[typeahead_state.typeahead.start + i]);
     *pushed = 1;
 }
 
@@ -377,13 +368,13 @@ static void fetch_interrupted(fetch_rec *st)
 {
     char_u buf[4];
     int got = 0;
-    if ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && typeahead.mapped_length == 0)
-        got = typeahead_read_input(typeahead.text + typeahead.start, typeahead.size - typeahead.start - 1 > 3 ? 3 : 1, 0, 0) > 0;
-    st->c = ((editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead.mapped_length > 0)) ? 27 : 3;
+    if ((typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) && typeahead_state.typeahead.mapped_length == 0)
+        got = typeahead_read_input(typeahead_state.typeahead.text + typeahead_state.typeahead.start, typeahead_state.typeahead.size - typeahead_state.typeahead.start - 1 > 3 ? 3 : 1, 0, 0) > 0;
+    st->c = ((typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) && (got || typeahead_state.typeahead.mapped_length > 0)) ? 27 : 3;
     typeahead_flush_all(1);
     buf[0] = static_cast<char_u>(st->c);
     typeahead_note_typed(1, buf);
-    key_silent = 0;
+    typeahead_state.key_silent = 0;
 }
 
 // Looks for mappings whose left-hand side matches the typeahead, local
@@ -391,31 +382,31 @@ static void fetch_interrupted(fetch_rec *st)
 // longer one may still come.
 static void fetch_find_mapping(fetch_rec *st)
 {
-    char_u *tp = typeahead.text + typeahead.start;
-    char_u *fl = typeahead.remap_flags + typeahead.start;
+    char_u *tp = typeahead_state.typeahead.text + typeahead_state.typeahead.start;
+    char_u *fl = typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start;
     int c1 = tp[0];
-    if (!(no_mapping_count == 0 && mappings_ready && !(count_typing_flag && c1 == '0')
-          && (typeahead.mapped_length == 0 || (opt_global.p_remap && (fl[0] & 0x05) == 0))
-          && !(opt_global.p_paste && (editor_mode & (MODE_INSERT | MODE_CMDLINE)))
-          && !(editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
-          && editor_mode != 0x300 && editor_mode != 0x800))
+    if (!(typeahead_state.no_mapping_count == 0 && typeahead_state.mappings_ready && !(typeahead_state.count_typing_flag && c1 == '0')
+          && (typeahead_state.typeahead.mapped_length == 0 || (opt_global.p_remap && (fl[0] & 0x05) == 0))
+          && !(opt_global.p_paste && (typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)))
+          && !(typeahead_state.editor_mode == 0x201 && (c1 == 13 || c1 == ' '))
+          && typeahead_state.editor_mode != 0x300 && typeahead_state.editor_mode != 0x800))
         return;
-    int translate = c1 != K_SPECIAL && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !key_stuffed;
+    int translate = c1 != K_SPECIAL && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !typeahead_state.key_stuffed;
     int nolmap = c1 == K_SPECIAL;
     int idx = (st->state & 0x1007) ? c1 : (c1 ^ 0x80);
     for (int local = 1; local >= 0 && st->match_len != -2; --local) {
         for (mapping_rec *mp = map_list(local, idx); mp != nullptr; mp = mp->next) {
             if (mp->lhs[0] != lmap_byte(c1, translate && !nolmap) || !(mp->modes & st->state))
                 continue;
-            if ((mp->modes & 0x20) && typeahead.mapped_length != 0)
+            if ((mp->modes & 0x20) && typeahead_state.typeahead.mapped_length != 0)
                 continue;
             int j = 1;
-            for (; j < mp->lhs_len && j < typeahead.length; ++j) {
+            for (; j < mp->lhs_len && j < typeahead_state.typeahead.length; ++j) {
                 int b = tp[j];
                 if (mp->lhs[j] != lmap_byte(b, translate))
                     break;
             }
-            if (j == mp->lhs_len || (j == typeahead.length && j < mp->lhs_len)) {
+            if (j == mp->lhs_len || (j == typeahead_state.typeahead.length && j < mp->lhs_len)) {
                 int refused = fl[0] == 2 && !(mp->lhs_len >= 3 && mp->lhs[0] == K_SPECIAL
                                               && mp->lhs[1] == KS_EXTRA && mp->lhs[2] == KE_SNR);
                 for (int k = 0; k < j && !refused; ++k)
@@ -444,16 +435,16 @@ static void fetch_find_mapping(fetch_rec *st)
 // 'pastetoggle' typed: 'paste' flips. FETCH_AGAIN when it did.
 static int fetch_paste_toggle(fetch_rec *st)
 {
-    char_u *tp = typeahead.text + typeahead.start;
+    char_u *tp = typeahead_state.typeahead.text + typeahead_state.typeahead.start;
     int n = 0;
-    while (opt_global.p_pt[n] != 0 && n < typeahead.length && opt_global.p_pt[n] == tp[n])
+    while (opt_global.p_pt[n] != 0 && n < typeahead_state.typeahead.length && opt_global.p_pt[n] == tp[n])
         ++n;
     if (opt_global.p_pt[n] == 0) {
-        if (typeahead.mapped_length < n)
-            typeahead_note_typed(n - typeahead.mapped_length, tp + typeahead.mapped_length);
+        if (typeahead_state.typeahead.mapped_length < n)
+            typeahead_note_typed(n - typeahead_state.typeahead.mapped_length, tp + typeahead_state.typeahead.mapped_length);
         typeahead_delete(n, 0);
         opt_set_value_by_name(!opt_global.p_paste, 0, nullptr, U("paste"));
-        if (!(editor_mode & MODE_INSERT)) {
+        if (!(typeahead_state.editor_mode & MODE_INSERT)) {
             msg_state.msg_cursor_col = 0;
             msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
             msg_clear_to_end();
@@ -462,7 +453,7 @@ static int fetch_paste_toggle(fetch_rec *st)
         screen_cursor_to_curwin();
         return FETCH_AGAIN;
     }
-    if (n == typeahead.length)
+    if (n == typeahead_state.typeahead.length)
         st->match_len = -2;
     else if (n + 1 > st->max_partial)
         st->max_partial = n + 1;
@@ -474,24 +465,24 @@ static int fetch_paste_toggle(fetch_rec *st)
 // may complete a key code.
 static int fetch_key_code_or_byte(fetch_rec *st)
 {
-    char_u *fl = typeahead.remap_flags + typeahead.start;
-    if ((no_mapping_count == 0 || allow_keys_count > 0)
-        && (typeahead.mapped_length == 0 || (opt_global.p_remap && fl[0] == 0)) && !st->timed_out) {
+    char_u *fl = typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start;
+    if ((typeahead_state.no_mapping_count == 0 || typeahead_state.allow_keys_count > 0)
+        && (typeahead_state.typeahead.mapped_length == 0 || (opt_global.p_remap && fl[0] == 0)) && !st->timed_out) {
         st->match_len = term_match_key_codes(st->max_partial + 1, 0, nullptr, 0);
-        if (st->match_len < 0 && typeahead.length == typeahead.mapped_length)
+        if (st->match_len < 0 && typeahead_state.typeahead.length == typeahead_state.typeahead.mapped_length)
             st->match_len = 0;
     } else {
         st->match_len = 0;
     }
-    char_u *tp = typeahead.text + typeahead.start;
+    char_u *tp = typeahead_state.typeahead.text + typeahead_state.typeahead.start;
     if (st->match_len == 0 && st->best == nullptr) {
         st->c = tp[0];
         if (st->advance) {
-            key_silent = typeahead.silent_length > 0;
-            key_typed = typeahead.mapped_length == 0;
-            if (key_typed)
+            typeahead_state.key_silent = typeahead_state.typeahead.silent_length > 0;
+            typeahead_state.key_typed = typeahead_state.typeahead.mapped_length == 0;
+            if (typeahead_state.key_typed)
                 typeahead_note_typed(1, tp);
-            key_noremap = static_cast<int16_t>(typeahead.remap_flags[typeahead.start] & 3);
+            typeahead_state.key_noremap = static_cast<int16_t>(typeahead_state.typeahead.remap_flags[typeahead_state.typeahead.start] & 3);
             typeahead_delete(1, 0);
         }
         return FETCH_DONE;
@@ -508,10 +499,10 @@ static int fetch_apply_mapping(fetch_rec *st)
 {
     mapping_rec *best = st->best;
     int match_len = st->match_len;
-    if (typeahead.mapped_length < match_len)
-        typeahead_note_typed(match_len - typeahead.mapped_length,
-                             typeahead.text + typeahead.start + typeahead.mapped_length);
-    key_silent = typeahead.silent_length > 0;
+    if (typeahead_state.typeahead.mapped_length < match_len)
+        typeahead_note_typed(match_len - typeahead_state.typeahead.mapped_length,
+                             typeahead_state.typeahead.text + typeahead_state.typeahead.start + typeahead_state.typeahead.mapped_length);
+    typeahead_state.key_silent = typeahead_state.typeahead.silent_length > 0;
     typeahead_delete(match_len, 0);
     if (++st->map_depth >= opt_global.p_mmd) {
         emsg_show("E223: recursive mapping");
@@ -532,10 +523,10 @@ static int fetch_apply_mapping(fetch_rec *st)
         typeahead_save_rec save;
         typeahead_save_and_clear(&save);
         if (save.fresh_allocated) {
-            int busy = key_fetch_busy;
-            key_fetch_busy = 0;
+            int busy = typeahead_state.key_fetch_busy;
+            typeahead_state.key_fetch_busy = 0;
             evaluated = map_eval_expr_rhs(best);
-            key_fetch_busy = static_cast<int16_t>(busy);
+            typeahead_state.key_fetch_busy = static_cast<int16_t>(busy);
         }
         typeahead_restore_saved(&save);
         rhs = evaluated;
@@ -550,7 +541,7 @@ static int fetch_apply_mapping(fetch_rec *st)
             ? -3 : 0;
     }
     int ok = rhs != nullptr && *rhs != 0
-        && typeahead_insert(rhs, noremap, 0, 1, key_silent || best->silent);
+        && typeahead_insert(rhs, noremap, 0, 1, typeahead_state.key_silent || best->silent);
     mem_free(evaluated);
     if (!ok) {
         st->c = -1;
@@ -564,7 +555,7 @@ static int fetch_apply_mapping(fetch_rec *st)
 static int fetch_match_typeahead(fetch_rec *st)
 {
     fetch_find_mapping(st);
-    if (st->best == nullptr && opt_global.p_pt != nullptr && *opt_global.p_pt != 0 && (editor_mode & (MODE_NORMAL | MODE_INSERT))) {
+    if (st->best == nullptr && opt_global.p_pt != nullptr && *opt_global.p_pt != 0 && (typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT))) {
         if (fetch_paste_toggle(st) == FETCH_AGAIN)
             return FETCH_AGAIN;
     }
@@ -573,7 +564,7 @@ static int fetch_match_typeahead(fetch_rec *st)
         if (r != FETCH_WAIT)
             return r;
     }
-    if (st->match_len >= 0 && st->match_len <= typeahead.length)
+    if (st->match_len >= 0 && st->match_len <= typeahead_state.typeahead.length)
         return fetch_apply_mapping(st);
     return FETCH_WAIT;
 }
@@ -584,40 +575,40 @@ static int fetch_match_typeahead(fetch_rec *st)
 static int fetch_wait_for_input(fetch_rec *st)
 {
     int advance = st->advance;
-    if (typeahead.length >= typeahead.mapped_length + MAP_LHS_MAX) {
+    if (typeahead_state.typeahead.length >= typeahead_state.typeahead.mapped_length + MAP_LHS_MAX) {
         st->timed_out = 1;
         return FETCH_AGAIN;
     }
-    if (normal_cmd_busy > 0) {
-        if (typeahead.length > 0) {
+    if (typeahead_state.normal_cmd_busy > 0) {
+        if (typeahead_state.typeahead.length > 0) {
             st->timed_out = 1;
             return FETCH_AGAIN;
         }
-        if (opt_global.p_im && (editor_mode & MODE_INSERT))
+        if (opt_global.p_im && (typeahead_state.editor_mode & MODE_INSERT))
             st->c = 12;
-        else if ((editor_mode & MODE_CMDLINE)
-                 || (cmdline_global_state.cmdwin_type != 0 && normal_end_char == 27))
+        else if ((typeahead_state.editor_mode & MODE_CMDLINE)
+                 || (cmdline_global_state.cmdwin_type != 0 && typeahead_state.normal_end_char == 27))
             st->c = 3;
         else
             st->c = 27;
-        normal_end_char = static_cast<int16_t>(st->c);
+        typeahead_state.normal_end_char = static_cast<int16_t>(st->c);
         return FETCH_DONE;
     }
     int pushed = 0;
-    if (typeahead.length > 0 && advance && !ex_mode_flag)
+    if (typeahead_state.typeahead.length > 0 && advance && !ex_mode_flag)
         show_waiting_bytes(&pushed);
     int32_t wait;
     if (!advance)
         wait = 0;
-    else if (typeahead.length == 0 || (!opt_global.p_to && !(opt_global.p_ttimeout && st->match_len == -1)))
+    else if (typeahead_state.typeahead.length == 0 || (!opt_global.p_to && !(opt_global.p_ttimeout && st->match_len == -1)))
         wait = -1;
     else if (st->match_len == -1 && opt_global.p_ttm >= 0)
         wait = opt_global.p_ttm;
     else
         wait = opt_global.p_tm;
-    int room = typeahead.size - typeahead.start - typeahead.length - 1;
-    int n = typeahead_read_input(typeahead.text + typeahead.start + typeahead.length, room, wait,
-                                 typeahead.change_count);
+    int room = typeahead_state.typeahead.size - typeahead_state.typeahead.start - typeahead_state.typeahead.length - 1;
+    int n = typeahead_read_input(typeahead_state.typeahead.text + typeahead_state.typeahead.start + typeahead_state.typeahead.length, room, wait,
+                                 typeahead_state.typeahead.change_count);
     if (pushed)
         showcmd_pop();
     if (n < 0)
@@ -625,13 +616,13 @@ static int fetch_wait_for_input(fetch_rec *st)
     if (n == 0) {
         if (!advance)
             return FETCH_DONE;
-        if (typeahead.length > 0)
+        if (typeahead_state.typeahead.length > 0)
             st->timed_out = 1;
         return FETCH_AGAIN;
     }
-    std::memset(typeahead.remap_flags + typeahead.start + typeahead.length, 0, static_cast<size_t>(n));
-    typeahead.length = static_cast<int32_t>(typeahead.length + n);
-    typeahead.text[typeahead.start + typeahead.length] = 0;
+    std::memset(typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start + typeahead_state.typeahead.length, 0, static_cast<size_t>(n));
+    typeahead_state.typeahead.length = static_cast<int32_t>(typeahead_state.typeahead.length + n);
+    typeahead_state.typeahead.text[typeahead_state.typeahead.start + typeahead_state.typeahead.length] = 0;
     return FETCH_AGAIN;
 }
 
@@ -642,7 +633,7 @@ static void fetch_from_typeahead(fetch_rec *st)
 {
     st->c = 0;
     for (;;) {
-        if (typeahead.mapped_length > 0)
+        if (typeahead_state.typeahead.mapped_length > 0)
             break_check_every200();
         else
             ui_poll_interrupt();
@@ -655,7 +646,7 @@ static void fetch_from_typeahead(fetch_rec *st)
         st->best_len = 0;
         st->max_partial = 0;
         int r = FETCH_WAIT;
-        if (typeahead.length > 0)
+        if (typeahead_state.typeahead.length > 0)
             r = fetch_match_typeahead(st);
         if (r == FETCH_WAIT)
             r = fetch_wait_for_input(st);
@@ -666,33 +657,33 @@ static void fetch_from_typeahead(fetch_rec *st)
 
 int typeahead_fetch(int advance)
 {
-    if (key_fetch_busy > 0 && normal_cmd_busy == 0)
+    if (typeahead_state.key_fetch_busy > 0 && typeahead_state.normal_cmd_busy == 0)
         return 0;
     fetch_rec st = {};
     st.advance = advance;
     st.state = mode_for_mapping();
-    ++key_fetch_busy;
+    ++typeahead_state.key_fetch_busy;
     if (advance)
-        key_stuffed = 0;
+        typeahead_state.key_stuffed = 0;
     typeahead_init();
     stuffbuf_close_for_append();
-    if (advance && typeahead.mapped_length == 0)
+    if (advance && typeahead_state.typeahead.mapped_length == 0)
         register_exec_busy = 0;
 
     for (;;) {
         // stuffed keys come first
-        int c = typeahead_pending_char;
+        int c = typeahead_state.typeahead_pending_char;
         if (c != 0) {
             if (advance)
-                typeahead_pending_char = 0;
+                typeahead_state.typeahead_pending_char = 0;
         } else {
             c = stuffbuf_read_byte(advance);
         }
         if (c != 0 && !interrupt_flag) {
             if (advance) {
-                key_stuffed = 1;
-                if (typeahead.no_abbrev_length == 0)
-                    typeahead.no_abbrev_length = 1;
+                typeahead_state.key_stuffed = 1;
+                if (typeahead_state.typeahead.no_abbrev_length == 0)
+                    typeahead_state.typeahead.no_abbrev_length = 1;
             }
         } else {
             fetch_from_typeahead(&st);
@@ -700,7 +691,7 @@ int typeahead_fetch(int advance)
         }
         if (c < 0 || (advance && c == 0))
             continue;
-        --key_fetch_busy;
+        --typeahead_state.key_fetch_busy;
         return c;
     }
 }
@@ -729,12 +720,12 @@ static int translate_keypad(int c)
     int home = c == TERMCAP2KEY(KS_EXTRA, KE_XHOME) || c == TERMCAP2KEY(KS_EXTRA, KE_ZHOME);
     int end = c == TERMCAP2KEY(KS_EXTRA, KE_XEND) || c == TERMCAP2KEY(KS_EXTRA, KE_ZEND);
     if (home || end) {
-        if (key_mod_mask == MOD_MASK_SHIFT) {
-            key_mod_mask = 0;
+        if (typeahead_state.key_mod_mask == MOD_MASK_SHIFT) {
+            typeahead_state.key_mod_mask = 0;
             return home ? TERMCAP2KEY('#', '2') : TERMCAP2KEY('*', '7');
         }
-        if (key_mod_mask == MOD_MASK_CTRL) {
-            key_mod_mask = 0;
+        if (typeahead_state.key_mod_mask == MOD_MASK_CTRL) {
+            typeahead_state.key_mod_mask = 0;
             return home ? TERMCAP2KEY(KS_EXTRA, KE_C_HOME) : TERMCAP2KEY(KS_EXTRA, KE_C_END);
         }
         return home ? TERMCAP2KEY('k', 'h') : TERMCAP2KEY('@', '7');
@@ -759,7 +750,7 @@ static int paste_bracket(int start)
             opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
             paste_switched_on = 1;
         }
-        if ((editor_mode == MODE_NORMAL || editor_mode == MODE_NORMAL_BUSY) && !paste_from_normal) {
+        if ((typeahead_state.editor_mode == MODE_NORMAL || typeahead_state.editor_mode == MODE_NORMAL_BUSY) && !paste_from_normal) {
             if (!normal_awaiting_command) {
                 typeahead_push_key(K_PASTE_START);
                 return KEY_ESC;
@@ -775,7 +766,7 @@ static int paste_bracket(int start)
     }
     if (paste_from_normal) {
         paste_from_normal = 0;
-        if (editor_mode & MODE_INSERT)
+        if (typeahead_state.editor_mode & MODE_INSERT)
             return KEY_ESC;
     }
     return 0;
@@ -783,35 +774,35 @@ static int paste_bracket(int start)
 
 int typeahead_get_key(void)
 {
-    if (key_pushed_back != -1) {
-        int c = key_pushed_back;
-        key_mod_mask = key_pushed_back_mods;
-        key_pushed_back = -1;
+    if (typeahead_state.key_pushed_back != -1) {
+        int c = typeahead_state.key_pushed_back;
+        typeahead_state.key_mod_mask = typeahead_state.key_pushed_back_mods;
+        typeahead_state.key_pushed_back = -1;
         return c;
     }
-    key_mod_mask = 0;
-    recorded_key_len = 0;
+    typeahead_state.key_mod_mask = 0;
+    typeahead_state.recorded_key_len = 0;
     for (;;) {
-        int mods = key_mod_mask != 0;
+        int mods = typeahead_state.key_mod_mask != 0;
         if (mods) {
-            ++no_mapping_count;
-            ++allow_keys_count;
+            ++typeahead_state.no_mapping_count;
+            ++typeahead_state.allow_keys_count;
         }
         int c = typeahead_fetch(1);
         if (mods) {
-            --no_mapping_count;
-            --allow_keys_count;
+            --typeahead_state.no_mapping_count;
+            --typeahead_state.allow_keys_count;
         }
         if (c == K_SPECIAL || c == CSI) {
-            int save_allow = allow_keys_count;
-            ++no_mapping_count;
-            allow_keys_count = 0;
+            int save_allow = typeahead_state.allow_keys_count;
+            ++typeahead_state.no_mapping_count;
+            typeahead_state.allow_keys_count = 0;
             int c2 = typeahead_fetch(1);
             int c3 = typeahead_fetch(1);
-            --no_mapping_count;
-            allow_keys_count = static_cast<int16_t>(save_allow);
+            --typeahead_state.no_mapping_count;
+            typeahead_state.allow_keys_count = static_cast<int16_t>(save_allow);
             if (c2 == KS_MODIFIER) {
-                key_mod_mask = static_cast<int16_t>(c3);
+                typeahead_state.key_mod_mask = static_cast<int16_t>(c3);
                 continue;
             }
             if (c2 == KS_SPECIAL)
@@ -841,11 +832,11 @@ int typeahead_get_key(void)
 // typeahead_get_key with mappings off and special keys allowed for one key.
 int typeahead_get_key_unmapped(void)
 {
-    ++no_mapping_count;
-    ++allow_keys_count;
+    ++typeahead_state.no_mapping_count;
+    ++typeahead_state.allow_keys_count;
     int c = typeahead_get_key();
-    --no_mapping_count;
-    --allow_keys_count;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.allow_keys_count;
     return c;
 }
 
@@ -859,31 +850,31 @@ int typeahead_get_key_or_raw(void)
 
 int typeahead_peek_key(void)
 {
-    if (key_pushed_back != -1)
-        return key_pushed_back;
+    if (typeahead_state.key_pushed_back != -1)
+        return typeahead_state.key_pushed_back;
     return typeahead_fetch(0);
 }
 
 int typeahead_peek_any(void)
 {
     int c = typeahead_peek_key();
-    if (c == 0 && typeahead.length > 0)
+    if (c == 0 && typeahead_state.typeahead.length > 0)
         c = 27;
     return c;
 }
 
 int typeahead_key_available(void)
 {
-    ++no_mapping_count;
+    ++typeahead_state.no_mapping_count;
     int c = typeahead_peek_key();
-    --no_mapping_count;
+    --typeahead_state.no_mapping_count;
     return c != 0;
 }
 
 void typeahead_push_back_key(int key)
 {
-    key_pushed_back = static_cast<int16_t>(key);
-    key_pushed_back_mods = key_mod_mask;
+    typeahead_state.key_pushed_back = static_cast<int16_t>(key);
+    typeahead_state.key_pushed_back_mods = typeahead_state.key_mod_mask;
 }
 
 // ---------------------------------------------------------------- input
@@ -924,7 +915,7 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
 {
     if (wait_ms == -1 || wait_ms > 100) {
         // in Normal and Insert mode the cursor waits in the window
-        if (editor_mode == MODE_NORMAL || editor_mode == MODE_NORMAL_BUSY || (editor_mode & MODE_INSERT))
+        if (typeahead_state.editor_mode == MODE_NORMAL || typeahead_state.editor_mode == MODE_NORMAL_BUSY || (typeahead_state.editor_mode & MODE_INSERT))
             screen_cursor_to_curwin();
         term_show_cursor();
         term_flush_output();
@@ -934,16 +925,16 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
         }
     }
     // the once-only messages may come again after this wait
-    if (editor_mode != 0x201)
+    if (typeahead_state.editor_mode != 0x201)
         oom_reported = 0;
     undo_disabled = 0;
     int len = 0;
     int from_script = 0;
     int script_closed = 0;
-    while (script_in_files[script_in_level] != nullptr && len == 0) {
+    while (typeahead_state.script_in_files[typeahead_state.script_in_level] != nullptr && len == 0) {
         int c = EOF;
         if (!interrupt_flag)
-            c = std::getc(script_in_files[script_in_level]);
+            c = std::getc(typeahead_state.script_in_files[typeahead_state.script_in_level]);
         if (c == EOF) {
             script_input_close();
             if (!interrupt_flag)
@@ -977,72 +968,72 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
 
 // ---------------------------------------------------------------- script files
 
-int script_input_active(void) { return script_in_files[script_in_level] != nullptr; }
+int script_input_active(void) { return typeahead_state.script_in_files[typeahead_state.script_in_level] != nullptr; }
 
 int typeahead_push_for_script(void)
 {
     typeahead_init();
-    script_in_saved[script_in_level] = typeahead;
+    typeahead_state.script_in_saved[typeahead_state.script_in_level] = typeahead_state.typeahead;
     if (typeahead_alloc_fresh())
         return 1;
-    typeahead = script_in_saved[script_in_level];
+    typeahead_state.typeahead = typeahead_state.script_in_saved[typeahead_state.script_in_level];
     return 0;
 }
 
 void script_input_close(void)
 {
-    if (script_in_files[script_in_level] == nullptr)
+    if (typeahead_state.script_in_files[typeahead_state.script_in_level] == nullptr)
         return;
     typeahead_free_arrays();
-    typeahead = script_in_saved[script_in_level];
-    std::fclose(script_in_files[script_in_level]);
-    script_in_files[script_in_level] = nullptr;
-    if (script_in_level > 0)
-        --script_in_level;
+    typeahead_state.typeahead = typeahead_state.script_in_saved[typeahead_state.script_in_level];
+    std::fclose(typeahead_state.script_in_files[typeahead_state.script_in_level]);
+    typeahead_state.script_in_files[typeahead_state.script_in_level] = nullptr;
+    if (typeahead_state.script_in_level > 0)
+        --typeahead_state.script_in_level;
 }
 
 void script_input_open(const char_u *name, int execute_now)
 {
-    if (script_in_level + 1 == SCRIPT_IN_LEVELS) {
+    if (typeahead_state.script_in_level + 1 == SCRIPT_IN_LEVELS) {
         emsg_show("E22: Scripts nested too deep");
         return;
     }
-    if (script_in_files[script_in_level] != nullptr)
-        ++script_in_level;
+    if (typeahead_state.script_in_files[typeahead_state.script_in_level] != nullptr)
+        ++typeahead_state.script_in_level;
     env_expand_vars(NAME_BUFFER_SIZE, name_buffer, name);
-    script_in_files[script_in_level] = std::fopen(reinterpret_cast<char *>(name_buffer), "rb");
-    if (script_in_files[script_in_level] == nullptr) {
+    typeahead_state.script_in_files[typeahead_state.script_in_level] = std::fopen(reinterpret_cast<char *>(name_buffer), "rb");
+    if (typeahead_state.script_in_files[typeahead_state.script_in_level] == nullptr) {
         emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
-        if (script_in_level > 0)
-            --script_in_level;
+        if (typeahead_state.script_in_level > 0)
+            --typeahead_state.script_in_level;
         return;
     }
     if (!typeahead_push_for_script()) {
-        std::fclose(script_in_files[script_in_level]);
-        script_in_files[script_in_level] = nullptr;
-        if (script_in_level > 0)
-            --script_in_level;
+        std::fclose(typeahead_state.script_in_files[typeahead_state.script_in_level]);
+        typeahead_state.script_in_files[typeahead_state.script_in_level] = nullptr;
+        if (typeahead_state.script_in_level > 0)
+            --typeahead_state.script_in_level;
         return;
     }
     if (execute_now) {
-        int level = script_in_level;
-        int16_t save_mode = editor_mode, save_restart = insert_restart_cmd, save_im = opt_global.p_im;
+        int level = typeahead_state.script_in_level;
+        int16_t save_mode = typeahead_state.editor_mode, save_restart = insert_restart_cmd, save_im = opt_global.p_im;
         int16_t save_op = op_pending, save_scroll = msg_state.msg_keep_scroll;
-        editor_mode = MODE_NORMAL;
+        typeahead_state.editor_mode = MODE_NORMAL;
         insert_restart_cmd = 0;
         opt_global.p_im = 0;
         op_pending = 0;
         msg_state.msg_keep_scroll = 0;
         oparg_rec oa;
         oparg_clear(&oa);
-        while (script_in_files[level] != nullptr && script_in_level >= level) {
+        while (typeahead_state.script_in_files[level] != nullptr && typeahead_state.script_in_level >= level) {
             cursor_clamp();
             view_scroll_to_cursor();
             view_ensure_cursor_pos();
             normal_execute_command(0, &oa);
             typeahead_peek_key();
         }
-        editor_mode = save_mode;
+        typeahead_state.editor_mode = save_mode;
         insert_restart_cmd = save_restart;
         opt_global.p_im = save_im;
         op_pending = save_op;
@@ -1054,16 +1045,16 @@ void script_input_open(const char_u *name, int execute_now)
 // swap-file sync after 'updatecount' keys; 0 syncs now, 0x100 only counts.
 void script_out_write_key(int byte)
 {
-    if (byte != 0 && byte != 0x100 && script_out_file != nullptr)
-        std::putc(byte, script_out_file);
+    if (byte != 0 && byte != 0x100 && typeahead_state.script_out_file != nullptr)
+        std::putc(byte, typeahead_state.script_out_file);
     if (byte != 0) {
-        if (opt_global.p_uc > 0 && ++typed_since_sync >= opt_global.p_uc) {
+        if (opt_global.p_uc > 0 && ++typeahead_state.typed_since_sync >= opt_global.p_uc) {
             ml_flush_all_swap(0, 1);
-            typed_since_sync = 0;
+            typeahead_state.typed_since_sync = 0;
         }
     } else {
         ml_flush_all_swap(1, 1);
-        typed_since_sync = 0;
+        typeahead_state.typed_since_sync = 0;
     }
 }
 

@@ -21,46 +21,62 @@ constexpr int MODE_VREPLACE = 0xD0;
 constexpr int MODE_NORMAL_BUSY = 0x101;
 constexpr int MODE_SELECT = 0x1000;
 
-// What the editor is doing (the values above; 0x201 wait-for-Enter
-// prompt, 0x300 more prompt, 0x800 a question).
-extern int16_t editor_mode;
-
 // The typed NUL as a key.
 constexpr int KEY_NUL = -22783;
 
 constexpr int SCRIPT_IN_LEVELS = 15;
-extern FILE *script_in_files[SCRIPT_IN_LEVELS];
-extern typeahead_rec script_in_saved[SCRIPT_IN_LEVELS];
-extern int16_t script_in_level;
-extern FILE *script_out_file;
 
-extern typeahead_rec typeahead;
+// The typeahead's state: the mode word, the key state, the script files
+// and the chained key buffers.
+struct typeahead_state_rec {
+    // What the editor is doing (the MODE_ values; 0x201 wait-for-Enter
+    // prompt, 0x300 more prompt, 0x800 a question).
+    int16_t editor_mode = MODE_NORMAL;
 
-// Key state.
-extern int16_t typeahead_pending_char;   // returned before anything else
-extern int16_t key_pushed_back;          // -1: none
-extern int16_t key_pushed_back_mods;
-extern int16_t key_mod_mask;             // modifier bits of the last key
-extern int16_t key_typed;                // the last key came from the user
-extern int16_t key_stuffed;              // the last key came from the stuff buffer
-extern int16_t key_noremap;
-extern int16_t key_silent;
-extern int16_t key_fetch_busy;           // a key is being fetched
-extern int16_t no_mapping_count;         // above 0: no mappings
-extern int16_t allow_keys_count;         // above 0: key codes still recognised
-extern int16_t count_typing_flag;        // a count is typed: '0' is not mapped
-extern int16_t normal_cmd_busy;          // nesting of :normal
-extern int16_t recorded_key_len;
-extern int32_t typed_since_sync;
-extern int16_t typeahead_was_filled;
-extern int16_t normal_end_char;
-extern int16_t mappings_ready;
-// Above 0 while a prompt hides what is typed: the keys are then neither
-// written to the script-output file nor recorded into a register.
-extern int16_t key_input_hidden;
-// Goes up by one each time typed keys are taken from the typeahead: what
-// one mapping produces without a typed key in between sees one value.
-extern int32_t map_tick;
+    FILE *script_in_files[SCRIPT_IN_LEVELS] = {};
+    typeahead_rec script_in_saved[SCRIPT_IN_LEVELS] = {};
+    int16_t script_in_level = 0;
+    FILE *script_out_file = nullptr;
+
+    typeahead_rec typeahead = {};
+
+    // Key state.
+    int16_t typeahead_pending_char = 0;   // returned before anything else
+    int16_t key_pushed_back = -1;         // -1: none
+    int16_t key_pushed_back_mods = 0;
+    int16_t key_mod_mask = 0;             // modifier bits of the last key
+    int16_t key_typed = 0;                // the last key came from the user
+    int16_t key_stuffed = 0;              // the last key came from the stuff buffer
+    int16_t key_noremap = 0;
+    int16_t key_silent = 0;
+    int16_t key_fetch_busy = 0;           // a key is being fetched
+    int16_t no_mapping_count = 0;         // above 0: no mappings
+    int16_t allow_keys_count = 0;         // above 0: key codes still recognised
+    int16_t count_typing_flag = 0;        // a count is typed: '0' is not mapped
+    int16_t normal_cmd_busy = 0;          // nesting of :normal
+    int16_t recorded_key_len = 0;
+    int32_t typed_since_sync = 0;
+    int16_t typeahead_was_filled = 0;
+    int16_t normal_end_char = 0;
+    int16_t mappings_ready = 0;
+    // Above 0 while a prompt hides what is typed: the keys are then neither
+    // written to the script-output file nor recorded into a register.
+    int16_t key_input_hidden = 0;
+    // Goes up by one each time typed keys are taken from the typeahead: what
+    // one mapping produces without a typed key in between sees one value.
+    int32_t map_tick = 0;
+
+    // The chained key buffers.
+    chainbuf_rec stuff_buffer = {}, redo_buffer = {}, old_redo_buffer = {};
+    chainbuf_rec saved_redo_buffer = {}, saved_old_redo_buffer = {}, record_buffer = {};
+    int16_t redo_blocked = 0;
+};
+extern typeahead_state_rec typeahead_state;
+
+// Frees the typeahead's arrays and the chained key buffers and puts every
+// member of typeahead_state back to its start-up value. The script files
+// are not closed: it is for a clean start.
+void typeahead_state_reset(void);
 
 // A typeahead saved while a nested command runs with empty input.
 struct ui_saved_input_rec;
@@ -133,10 +149,6 @@ void script_out_write_key(int byte);
 void idle_before_wait(void);
 
 // ---- Chained key buffers ----
-extern chainbuf_rec stuff_buffer, redo_buffer, old_redo_buffer;
-extern chainbuf_rec saved_redo_buffer, saved_old_redo_buffer, record_buffer;
-extern int16_t redo_blocked;
-
 void chainbuf_free(chainbuf_rec *buf);
 char_u *chainbuf_contents(int allow_empty, chainbuf_rec *buf);
 void chainbuf_append(int32_t length, const char_u *text, chainbuf_rec *buf);

@@ -417,7 +417,7 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
     }
     ++excmd_state.excmd_loop_depth;
     if (!(flags & EXRUN_KEEP_TYPED) && getter != ex_mode_read_line && getter != cmdline_typed_line_getter)
-        key_typed = 0;
+        typeahead_state.key_typed = 0;
     msg_state.emsg_was_shown = 0;
 
     run_state_rec rs;

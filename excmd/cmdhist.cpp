@@ -193,7 +193,7 @@ void hist_add_entry(int type, int from_mapping, int separator, const char_u *tex
     hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
     if (type == HIST_SEARCH && from_mapping) {
         // Two searches of one mapping: only the last is kept.
-        if (cmdline_global_state.hist_search_map_tick == map_tick
+        if (cmdline_global_state.hist_search_map_tick == typeahead_state.map_tick
             && cmdline_global_state.hist_newest[type] >= 0) {
             slot_clear(&ring[cmdline_global_state.hist_newest[type]]);
             --cmdline_global_state.hist_counter[type];
@@ -221,7 +221,7 @@ void hist_add_entry(int type, int from_mapping, int separator, const char_u *tex
         e->secret = static_cast<int8_t>(buf_any_encrypted_loaded());
     }
     if (type == HIST_SEARCH && from_mapping)
-        cmdline_global_state.hist_search_map_tick = map_tick;
+        cmdline_global_state.hist_search_map_tick = typeahead_state.map_tick;
 }
 
 int hist_newest_number(int type)
@@ -320,7 +320,7 @@ int hist_delete_index(int type, int n)
     hist_entry_rec *ring = cmdline_global_state.hist_lists[type];
     int newest = cmdline_global_state.hist_newest[type];
     slot_clear(&ring[i]);
-    if (type == HIST_SEARCH && i == newest && map_tick == cmdline_global_state.hist_search_map_tick)
+    if (type == HIST_SEARCH && i == newest && typeahead_state.map_tick == cmdline_global_state.hist_search_map_tick)
         cmdline_global_state.hist_search_map_tick = -1;
     while (i != newest) {
         int next = i + 1 >= cmdline_global_state.hist_length ? 0 : i + 1;

@@ -33,7 +33,7 @@ void cmdline_prompt_start_col(void)
 
 long cmdline_cursor_col_limit(void)
 {
-    if (!key_typed)
+    if (!typeahead_state.key_typed)
         return CMDLINE_COL_LIMIT;
     long limit = static_cast<long>(opt_global.p_co) * opt_global.p_lines;
     if (limit < 0 || limit > CMDLINE_COL_LIMIT || cmdline_state.cursor_col >= limit)
@@ -153,10 +153,10 @@ void cmdline_draw(void)
 
 void cmdline_draw_put_text(void)
 {
-    int16_t typed = key_typed;
-    key_typed = 0;
+    int16_t typed = typeahead_state.key_typed;
+    typeahead_state.key_typed = 0;
     cmdline_draw();
-    key_typed = typed;
+    typeahead_state.key_typed = typed;
 }
 
 void cmdline_redraw(void)

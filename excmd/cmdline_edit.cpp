@@ -213,7 +213,7 @@ void cmdline_state_restore_free(cmdline_state_rec *record)
 
 cmdline_state_rec *cmdline_current_state(void)
 {
-    if (!(editor_mode & MODE_CMDLINE))
+    if (!(typeahead_state.editor_mode & MODE_CMDLINE))
         return nullptr;
     cmdline_state_rec *st = nullptr;
     if (cmdline_state.text != nullptr)
@@ -733,7 +733,7 @@ static int ctrl_backslash(edit_call_rec *ec)
             mem_free(value);
             if (cmdline_global_state.cmdline_new_cursor < st->length)
                 st->cursor = cmdline_global_state.cmdline_new_cursor;
-            key_typed = 0;
+            typeahead_state.key_typed = 0;
             cmdline_draw();
             (void)ec;
             return 1;
@@ -751,14 +751,14 @@ static int ctrl_r(void)
 {
     cmdline_show_pending('"', 1);
     cmdline_global_state.scrollbar_input_blocked = 1;
-    ++no_mapping_count;
+    ++typeahead_state.no_mapping_count;
     int name = typeahead_get_key();
     int literally = 0;
     if (name == KEY_CTRL_O || name == 18) {
         literally = 1;
         name = typeahead_get_key();
     }
-    --no_mapping_count;
+    --typeahead_state.no_mapping_count;
     cmdline_global_state.cmdline_new_cursor = -1;
     if (name == '=') {
         if (cmdline_state.first_char == '=') {
@@ -768,7 +768,7 @@ static int ctrl_r(void)
         }
         char_u *value = read_and_eval_expression();
         if (value != nullptr) {
-            key_typed = 0;
+            typeahead_state.key_typed = 0;
             cmdline_insert_text(literally, value);
             mem_free(value);
         }
@@ -777,12 +777,12 @@ static int ctrl_r(void)
     if (name != KEY_ESC) {
         // The register's text is not typed: the cursor follows it past
         // the screen's end.
-        key_typed = 0;
+        typeahead_state.key_typed = 0;
         cmdline_paste_register(name, literally);
         if (script_must_abort())
             return -1;
     }
-    key_typed = 0;
+    typeahead_state.key_typed = 0;
     apply_new_cursor();
     cmdline_draw();
     return 1;
@@ -857,8 +857,8 @@ static void insert_key(int c, edit_call_rec *ec)
 {
     if (ec->abbr_check_wanted && (c < 0 || !char_is_keyword(c)) && cmdline_check_abbr(c))
         return;
-    if (c < 0 || key_mod_mask != 0) {
-        char_u *name = key_name_string(c, key_mod_mask);
+    if (c < 0 || typeahead_state.key_mod_mask != 0) {
+        char_u *name = key_name_string(c, typeahead_state.key_mod_mask);
         if (name != nullptr)
             cmdline_put_text(name, -1, 1);
         return;
@@ -981,7 +981,7 @@ static int loop_read_key(edit_loop_rec *L, int *key)
     int c = typeahead_get_key_or_raw();
     if (st->gap > 0 && !key_keeps_gap(c, &L->ec))
         cmdline_close_gap(st);
-    if (key_typed) {
+    if (typeahead_state.key_typed) {
         L->ec.any_key_typed = 1;
         if (cmdline_global_state.cmdline_hkmap)
             c = hebrew_map_key(c);
@@ -993,7 +993,7 @@ static int loop_read_key(edit_loop_rec *L, int *key)
                 return STEP_NEXT_KEY;
             }
         }
-        if (msg_state.msg_right_to_left && !key_stuffed) {
+        if (msg_state.msg_right_to_left && !typeahead_state.key_stuffed) {
             if (c == K_RIGHT) c = K_LEFT;
             else if (c == K_LEFT) c = K_RIGHT;
             else if (c == K_S_RIGHT) c = K_S_LEFT;
@@ -1026,7 +1026,7 @@ static int loop_map_key(edit_loop_rec *L, int c)
         else if (c == K_RIGHT) c = 14;
     }
     c = cmdline_wildmenu_menu_enter(c, &ec->expand);
-    int is_wild = (c == opt_global.p_wc && key_typed) || c == opt_global.p_wcm;
+    int is_wild = (c == opt_global.p_wc && typeahead_state.key_typed) || c == opt_global.p_wcm;
     if (ec->expand.match_count != -1 && !is_wild && c != 14 && c != 16 && c != 1 && c != 12) {
         cmdline_complete_step(XMODE_FREE, 0, &ec->expand);
         ec->wild_list_shown = 0;
@@ -1075,7 +1075,7 @@ static int loop_end_key(edit_loop_rec *L, int *key)
 {
     cmdline_state_rec *st = L->st;
     int c = *key;
-    int esc_ends = c == KEY_ESC && (!key_typed || str_find_byte('x', opt_global.p_cpo) != nullptr);
+    int esc_ends = c == KEY_ESC && (!typeahead_state.key_typed || str_find_byte('x', opt_global.p_cpo) != nullptr);
     if (!(c == KEY_NL || c == KEY_CR || c == K_KENTER || esc_ends))
         return STEP_GO;
     if (ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
@@ -1105,12 +1105,12 @@ static int loop_end_key(edit_loop_rec *L, int *key)
 static int loop_completion_key(edit_loop_rec *L, int c)
 {
     edit_call_rec *ec = &L->ec;
-    if (c == opt_global.p_wcm || (c == opt_global.p_wc && key_typed && !ec->line_abandoned)) {
+    if (c == opt_global.p_wcm || (c == opt_global.p_wc && typeahead_state.key_typed && !ec->line_abandoned)) {
         if (completion_key(c, ec))
             return STEP_NEXT_KEY;
     }
     ec->line_abandoned = 0;
-    if (c == TERMCAP2KEY('k', 'B') && key_typed) {
+    if (c == TERMCAP2KEY('k', 'B') && typeahead_state.key_typed) {
         if (cmdline_complete_step(XMODE_EXPAND_KEEP, 0, &ec->expand)
             && cmdline_complete_step(XMODE_PREV, 0, &ec->expand)
             && cmdline_complete_step(XMODE_PREV, 0, &ec->expand))
@@ -1186,14 +1186,14 @@ static int loop_motion_keys(edit_loop_rec *L, int c)
         while (move_right()) {}
         return 1;
     case K_RIGHT: case K_S_RIGHT: case K_C_RIGHT:
-        if (c == K_RIGHT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+        if (c == K_RIGHT && !(typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
             move_right();
         } else {
             while (move_right() && st->text[st->cursor] != ' ') {}
         }
         return 1;
     case K_LEFT: case K_S_LEFT: case K_C_LEFT:
-        if (c == K_LEFT && !(key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
+        if (c == K_LEFT && !(typeahead_state.key_mod_mask & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
             move_left();
         } else {
             while (move_left() && (st->cursor == 0 || st->text[st->cursor - 1] != ' ')) {}
@@ -1216,7 +1216,7 @@ static void loop_fail_cleanup(edit_loop_rec *L)
     mem_free(L->ec.hist_prefix_text);
     expand_cleanup(&L->ec.expand);
     incsearch_end(&L->ec.incsearch);
-    editor_mode = L->saved_mode;
+    typeahead_state.editor_mode = L->saved_mode;
     msg_state.msg_keep_scroll = L->saved_keep_scroll;
     --redir_paused;
     msg_state.msg_right_to_left = 0;
@@ -1231,7 +1231,7 @@ static int loop_text_keys(edit_loop_rec *L, int c)
     cmdline_state_rec *st = L->st;
     switch (c) {
     case KEY_CTRL_C: case KEY_ESC:
-        if (ex_mode_flag && !(normal_cmd_busy && typeahead.length == 0))
+        if (ex_mode_flag && !(typeahead_state.normal_cmd_busy && typeahead_state.typeahead.length == 0))
             return STEP_GO;
         ec->line_abandoned = 1;
         L->done = 1;
@@ -1273,9 +1273,9 @@ static int loop_text_keys(edit_loop_rec *L, int c)
         return STEP_GO;
     case 30:   // CTRL-^: language mappings on or off
         if (map_has_lang_mappings()) {
-            editor_mode ^= MODE_LANGMAP;
+            typeahead_state.editor_mode ^= MODE_LANGMAP;
             if (cmdline_uses_imsearch(st->first_char == 0 ? '@' : st->first_char)) {
-                *cmdline_lang_option() = (editor_mode & MODE_LANGMAP) ? 1 : 0;
+                *cmdline_lang_option() = (typeahead_state.editor_mode & MODE_LANGMAP) ? 1 : 0;
                 if (cmdline_lang_option() == &current_buffer->p_imsearch)
                     opt_global.p_ims = current_buffer->p_imsearch;
                 else
@@ -1326,7 +1326,7 @@ static void loop_other_key(edit_loop_rec *L, int c)
         // ignored
     } else {
         if (c > 0)
-            key_mod_mask = 0;
+            typeahead_state.key_mod_mask = 0;
         insert_key(c, ec);
     }
 }
@@ -1379,7 +1379,7 @@ static char_u *loop_end_line(edit_loop_rec *L)
     --redir_paused;
     if (ec->any_key_typed)
         msg_enter_pending = 0;
-    editor_mode = L->saved_mode;
+    typeahead_state.editor_mode = L->saved_mode;
     char_u *result = st->text;
     st->text = nullptr;
     return result;
@@ -1389,7 +1389,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
 {
     edit_loop_rec loop{};
     edit_loop_rec *L = &loop;
-    L->saved_mode = editor_mode;
+    L->saved_mode = typeahead_state.editor_mode;
     L->st = &cmdline_state;
     L->count = count;
     L->given_first_char = first_char;
@@ -1401,9 +1401,9 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     }
     L->saved_keep_scroll = msg_state.msg_keep_scroll;
     msg_state.msg_keep_scroll = 0;
-    editor_mode = MODE_CMDLINE;
+    typeahead_state.editor_mode = MODE_CMDLINE;
     if (cmdline_uses_imsearch(first_char) && *cmdline_lang_option() == 1)
-        editor_mode |= MODE_LANGMAP;
+        typeahead_state.editor_mode |= MODE_LANGMAP;
     digraph_backspace_combine(-1);
     incsearch_begin(&L->ec.incsearch);
 

@@ -22,7 +22,7 @@
 
 void cmdline_wildmenu_remove(void)
 {
-    int16_t typed = key_typed;
+    int16_t typed = typeahead_state.key_typed;
     if (wildmenu_state == 2) {
         --msg_state.cmdline_first_row;
         cmdline_redraw();
@@ -40,7 +40,7 @@ void cmdline_wildmenu_remove(void)
         screen_request_status_all();
         screen_draw_pending_status();
     }
-    key_typed = typed;
+    typeahead_state.key_typed = typed;
     wildmenu_state = 0;
 }
 

@@ -121,7 +121,7 @@ int cmdwin_open(void)
     buffer_rec *old_buffer = current_buffer;
     int saved_restart = insert_restart_cmd;
     int saved_rtl = msg_state.msg_right_to_left;
-    int saved_mode = editor_mode;
+    int saved_mode = typeahead_state.editor_mode;
     int saved_ex_mode = ex_mode_flag;
 
     ++au_blocked_count;
@@ -165,7 +165,7 @@ int cmdwin_open(void)
     cmdline_state.text = nullptr;
     cmdline_state.prompt = nullptr;
     ex_mode_flag = 0;
-    editor_mode = MODE_NORMAL;
+    typeahead_state.editor_mode = MODE_NORMAL;
     term_update_mouse();
 
     fire_cmdwin_event(EVENT_CMDWINENTER);
@@ -201,7 +201,7 @@ int cmdwin_open(void)
     grow_array_clear(&sizes);
     insert_restart_cmd = static_cast<int16_t>(saved_restart);
     msg_state.msg_right_to_left = static_cast<int16_t>(saved_rtl);
-    editor_mode = static_cast<int16_t>(saved_mode);
+    typeahead_state.editor_mode = static_cast<int16_t>(saved_mode);
     term_update_mouse();
     // The windows come back before the line runs, so that what it shows
     // is not drawn over; editing goes on below them with the ignore key.

@@ -78,6 +78,6 @@ void ex_change_dir(excmd_arg_rec *eap)
     }
     buf_names_follow_cwd();
     chg_redraw_status_of_buffer(current_buffer);
-    if (key_typed)
+    if (typeahead_state.key_typed)
         ex_pwd(eap);
 }

@@ -118,8 +118,8 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
         put_bytes(&line, 0, start_col);
     }
     screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
-    ++no_mapping_count;
-    ++allow_keys_count;
+    ++typeahead_state.no_mapping_count;
+    ++typeahead_state.allow_keys_count;
     interrupt_flag = 0;
     int literal = 0;
     for (;;) {
@@ -178,8 +178,8 @@ char_u *ex_mode_read_typed_line(int prompt, int indent)
         put_bytes(&line, line.count - 1, start_col);
         screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
     }
-    --no_mapping_count;
-    --allow_keys_count;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.allow_keys_count;
     if (!interrupt_flag)
         msg_put_char('\n');   // the next message starts on a new row
     msg_state.emsg_on_screen = 0;

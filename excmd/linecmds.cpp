@@ -223,7 +223,7 @@ void ex_exec_register(excmd_arg_rec *eap)
     }
     int16_t saved = exec_from_register;
     exec_from_register = 1;
-    while ((!stuffbuf_is_empty() || typeahead.length > 0) && typeahead_peek_key() == ':')
+    while ((!stuffbuf_is_empty() || typeahead_state.typeahead.length > 0) && typeahead_peek_key() == ':')
         excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, nullptr, cmdline_typed_line_getter, nullptr);
     exec_from_register = saved;
 }
@@ -242,7 +242,7 @@ void normal_execute_keys(const char_u *keys, int noremap, int silent)
     oparg_rec oa{};
     op_pending = 0;
     typeahead_insert(keys, noremap ? -1 : 0, 0, 1, silent);
-    while ((!stuffbuf_is_empty() || (!typeahead_all_typed() && typeahead.length > 0)) && !interrupt_flag) {
+    while ((!stuffbuf_is_empty() || (!typeahead_all_typed() && typeahead_state.typeahead.length > 0)) && !interrupt_flag) {
         cursor_view_validate();
         normal_execute_command(0, &oa);
     }
@@ -254,23 +254,23 @@ void ex_normal(excmd_arg_rec *eap)
         emsg_show("E523: Not allowed here");
         return;
     }
-    if (normal_cmd_busy >= opt_global.p_mmd) {
+    if (typeahead_state.normal_cmd_busy >= opt_global.p_mmd) {
         emsg_show("E192: Recursive use of :normal too deep");
         return;
     }
     int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
     int16_t saved_restart = insert_restart_cmd;
     int16_t saved_line_text = msg_state.msg_line_has_text;
-    int16_t saved_mode = editor_mode;
+    int16_t saved_mode = typeahead_state.editor_mode;
     int16_t saved_im = opt_global.p_im;
     int16_t saved_op_pending = op_pending;
-    ++normal_cmd_busy;
+    ++typeahead_state.normal_cmd_busy;
     msg_state.msg_keep_scroll = 0;
     insert_restart_cmd = 0;
     opt_global.p_im = 0;
     typeahead_save_rec save;
     typeahead_save_and_clear(&save);
-    if (typeahead.text != nullptr) {
+    if (typeahead_state.typeahead.text != nullptr) {
         linenr_t lnum = eap->first_line;
         do {
             if (eap->address_count != 0) {
@@ -282,12 +282,12 @@ void ex_normal(excmd_arg_rec *eap)
     }
     cursor_view_validate();
     typeahead_restore_saved(&save);
-    --normal_cmd_busy;
+    --typeahead_state.normal_cmd_busy;
     msg_state.msg_keep_scroll = saved_keep_scroll;
     insert_restart_cmd = saved_restart;
     opt_global.p_im = saved_im;
     op_pending = saved_op_pending;
-    editor_mode = saved_mode;
+    typeahead_state.editor_mode = saved_mode;
     msg_state.msg_line_has_text =
         static_cast<int16_t>(msg_state.msg_line_has_text | saved_line_text);
 }
@@ -365,7 +365,7 @@ void ex_start_insert_variants(excmd_arg_rec *eap)
         wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
     }
-    if (editor_mode & MODE_INSERT)
+    if (typeahead_state.editor_mode & MODE_INSERT)
         return;
     insert_restart_cmd = (int16_t)(eap->command_index == CMD_startinsert  ? 'a'
                                    : eap->command_index == CMD_startreplace ? 'R'

@@ -526,10 +526,10 @@ void ex_append_insert(excmd_arg_rec *eap)
         --lnum;
     if (was_empty && lnum == 1)
         lnum = 0;   // above the dummy empty line
-    int16_t saved_mode = editor_mode;
-    editor_mode = MODE_INSERT;
+    int16_t saved_mode = typeahead_state.editor_mode;
+    typeahead_state.editor_mode = MODE_INSERT;
     if (current_buffer->p_iminsert == 1)
-        editor_mode = MODE_INSERT | MODE_LANGMAP;
+        typeahead_state.editor_mode = MODE_INSERT | MODE_LANGMAP;
     char_u *text_rest = eap->next_command;   // lines given with the command
     eap->next_command = nullptr;
     int first = 1;
@@ -591,7 +591,7 @@ void ex_append_insert(excmd_arg_rec *eap)
         if (interrupt_flag)
             break;
     }
-    editor_mode = saved_mode;
+    typeahead_state.editor_mode = saved_mode;
     if (eap->bang)
         current_buffer->p_autoindent = !current_buffer->p_autoindent;
     linenr_t start = eap->last_line + 1;

@@ -511,7 +511,7 @@ static void window_line_for_entry(char_u *line, const qf_entry_rec *e)
 // Fills the current buffer with the lines of the stack's current list.
 static void qf_window_fill(qf_stack_rec *qs)
 {
-    int16_t saved_typed = key_typed;
+    int16_t saved_typed = typeahead_state.key_typed;
     buffer_rec *buf = current_buffer;
     while ((buf->line_store.flags & ML_EMPTY) == 0)
         if (ml_remove_line(1, 0) == FAIL)
@@ -548,7 +548,7 @@ static void qf_window_fill(qf_stack_rec *qs)
             au_fire_event(EVENT_BUFWINENTER, 0, U("quickfix"), nullptr, buf);
     }
     screen_request_redraw_buf(REDRAW_WINDOW, buf);
-    key_typed = saved_typed;
+    typeahead_state.key_typed = saved_typed;
 }
 
 void qf_window_refresh(qf_stack_rec *qs)

@@ -243,7 +243,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             if (c == '\0')
                 c = 'n';
         } else {
-            int16_t old_mode = editor_mode;
+            int16_t old_mode = typeahead_state.editor_mode;
             search_state.search_match_lines = end_l;
             search_state.search_match_end_col = end_col;
             cmdline_global_state.incsearch_match_lines = end_l;
@@ -257,9 +257,9 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             screen_request_redraw(REDRAW_SCROLL);
             screen_draw_pending(REDRAW_SCROLL);
             redraw_block_count = saved_block;
-            editor_mode = MODE_CONFIRM;
+            typeahead_state.editor_mode = MODE_CONFIRM;
             ++msg_state.msg_no_enter_count;
-            ++no_mapping_count;
+            ++typeahead_state.no_mapping_count;
             // The question takes the last row without scrolling the screen.
             int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
             msg_state.msg_keep_scroll = 0;
@@ -284,9 +284,9 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             c = typeahead_get_key();
             if (no_sync)
                 --u_sync_suppressed;
-            --no_mapping_count;
+            --typeahead_state.no_mapping_count;
             --msg_state.msg_no_enter_count;
-            editor_mode = old_mode;
+            typeahead_state.editor_mode = old_mode;
             search_state.search_match_lines = 0;
             cmdline_global_state.incsearch_shown = 0;
             screen_request_redraw(REDRAW_SCROLL);
@@ -720,7 +720,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
 
 int subst_report_counts(int count_only)
 {
-    if (((subst_state.subst_count > opt_global.p_report && (key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
+    if (((subst_state.subst_count > opt_global.p_report && (typeahead_state.key_typed || subst_state.subst_line_count > 1 || opt_global.p_report < 1))
          || count_only)
         && msg_state.msg_quiet_level == 0) {
         char buf[80];

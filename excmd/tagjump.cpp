@@ -100,7 +100,7 @@ static int tag_search_pattern(char_u *pbuf, int search_options, const char_u *na
 
 int tag_jump_to_match(char_u *record, int forceit, int keep_help)
 {
-    int typed = key_typed;
+    int typed = typeahead_state.key_typed;
     int retval = 0;
     window_rec *remembered = current_window;
     window_rec *split_window = nullptr;

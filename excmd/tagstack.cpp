@@ -405,7 +405,7 @@ static int tag_push_name(tag_jump_state *st)
 // was made.
 static void tag_pop_entries(tag_jump_state *st)
 {
-    int typed = key_typed;
+    int typed = typeahead_state.key_typed;
     if ((st->tagstackidx -= st->count) < 0) {
         emsg_show("E555: at bottom of tag stack");
         if (st->tagstackidx + st->count == 0) {

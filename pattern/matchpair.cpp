@@ -642,11 +642,11 @@ void showmatch_flash_match(int c)
     }
     pos_rec match = *pos;
     int32_t save_so = opt_global.p_so, save_siso = opt_global.p_siso;
-    int16_t save_mode = editor_mode;
+    int16_t save_mode = typeahead_state.editor_mode;
     opt_global.p_so = 0;
     opt_global.p_siso = 0;
     screen_draw_pending(10);
-    editor_mode = 0x710;
+    typeahead_state.editor_mode = 0x710;
     wp->cursor = match;
     screen_cursor_to_curwin();
     term_flush_output();
@@ -657,5 +657,5 @@ void showmatch_flash_match(int c)
     wp->cursor = save;
     opt_global.p_so = save_so;
     opt_global.p_siso = save_siso;
-    editor_mode = save_mode;
+    typeahead_state.editor_mode = save_mode;
 }

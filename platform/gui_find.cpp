@@ -153,7 +153,7 @@ void gui_find_replace_do(int flags, int down, const char_u *replace, const char_
     }
     grow_array_clear(&ga);
     msg_state.emsg_was_shown = (int16_t)saved_emsg;
-    if (editor_mode & (MODE_NORMAL | MODE_INSERT)) {
+    if (typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) {
         view_scroll_to_cursor();
         view_ensure_cursor_pos();
         screen_draw_pending(0);

@@ -407,9 +407,9 @@ static int current_mode_index(void)
 {
     if (visual_active)
         return visual_select ? 2 : 1;
-    if (editor_mode & MODE_INSERT)
+    if (typeahead_state.editor_mode & MODE_INSERT)
         return 4;
-    if (editor_mode & MODE_CMDLINE)
+    if (typeahead_state.editor_mode & MODE_CMDLINE)
         return 5;
     if (op_pending)
         return 3;

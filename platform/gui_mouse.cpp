@@ -81,7 +81,7 @@ static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
         letter = 'n';
     else if (mode & MODE_CMDLINE)
         letter = row >= msg_state.cmdline_first_row || button == 1 ? 'c' : ' ';
-    if ((editor_mode & (MODE_NORMAL | MODE_INSERT)) && top_frame != nullptr
+    if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && top_frame != nullptr
         && row >= first_window->row + top_frame->height && !is_drag && !ui_drag_status_rows
         && !ui_drag_sep_cols)
         letter = ' ';
@@ -107,7 +107,7 @@ void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
     int used_by_selection = 0;
     if (!term_mouse_enabled_for(letter) || letter == 'c') {
         // where the mouse does not edit it makes a modeless selection
-        if (visual_active && (editor_mode & MODE_NORMAL) && letter != 'x')
+        if (visual_active && (typeahead_state.editor_mode & MODE_NORMAL) && letter != 'x')
             return;
         int b = button;
         if (b == 0 && term_right_click_pops_menu() && (modifiers & MOUSE_MOD_SHIFT)
@@ -115,7 +115,7 @@ void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
             b = 2;
         if (b == 2) {
             if (clip_state.state == 0) {
-                if (editor_mode & MODE_CMDLINE)
+                if (typeahead_state.editor_mode & MODE_CMDLINE)
                     clip_modeless_start(msg_state.msg_cursor_col, msg_state.msg_cursor_row, 0);
                 else
                     clip_modeless_start(current_window->col + current_window->cursor_col,
@@ -238,8 +238,8 @@ static void gui_mouse_moved(int x, int y)
         return;
     int row = y / ch, col = x / cw;
     window_rec *wp = ui_window_at_pos(&row, &col);
-    if (!opt_global.p_mousef || gui_events_held != 0 || !(editor_mode & (MODE_NORMAL | MODE_INSERT))
-        || editor_mode == MODE_HITRETURN || msg_lines_scrolled != 0 || mouse_follow_pending
+    if (!opt_global.p_mousef || gui_events_held != 0 || !(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT))
+        || typeahead_state.editor_mode == MODE_HITRETURN || msg_lines_scrolled != 0 || mouse_follow_pending
         || !gui_state.has_focus || x > cw * opt_global.p_co || wp == nullptr || wp == current_window
         || y / ch < tabline_rows_needed())
         return;
@@ -364,7 +364,7 @@ static char_u *name_relative_to_cwd(char_u *name)
 
 void gui_handle_drop(int x, int y, int modifiers, int count, char_u **names)
 {
-    if (editor_mode & MODE_CMDLINE) {
+    if (typeahead_state.editor_mode & MODE_CMDLINE) {
         for (int i = 0; i < count; ++i) {
             names[i] = name_relative_to_cwd(names[i]);
             if (i > 0) {

@@ -370,7 +370,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
         if (value < 0)
             value = 0;
     }
-    int mode = editor_mode;
+    int mode = typeahead_state.editor_mode;
     if (sb->window != nullptr) {
         int idx = 0;
         window_rec *wp = first_window;

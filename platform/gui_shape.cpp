@@ -268,19 +268,19 @@ static int pointer_row(void)
 
 int shape_index_for_mode(int for_mouse)
 {
-    if (for_mouse && (editor_mode == MODE_HITRETURN || editor_mode == MODE_ASKMORE))
+    if (for_mouse && (typeahead_state.editor_mode == MODE_HITRETURN || typeahead_state.editor_mode == MODE_ASKMORE))
         return pointer_row() == opt_global.p_lines - 1 ? SHAPE_IDX_MOREL : SHAPE_IDX_MORE;
     if (for_mouse && ui_drag_status_rows)
         return SHAPE_IDX_SDRAG;
     if (for_mouse && ui_drag_sep_cols)
         return SHAPE_IDX_VDRAG;
-    if (!for_mouse && editor_mode == MODE_SHOWMATCH)
+    if (!for_mouse && typeahead_state.editor_mode == MODE_SHOWMATCH)
         return SHAPE_IDX_SM;
-    if (editor_mode & (MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG))
+    if (typeahead_state.editor_mode & (MODE_REPLACE_FLAG | MODE_VREPLACE_FLAG))
         return SHAPE_IDX_R;
-    if (editor_mode & MODE_INSERT)
+    if (typeahead_state.editor_mode & MODE_INSERT)
         return SHAPE_IDX_I;
-    if (editor_mode & MODE_CMDLINE) {
+    if (typeahead_state.editor_mode & MODE_CMDLINE) {
         if (cmdline_cursor_at_end())
             return SHAPE_IDX_C;
         return cmdline_in_replace_mode() ? SHAPE_IDX_CR : SHAPE_IDX_CI;
@@ -297,7 +297,7 @@ void shape_refresh_pointer(int row)
     if (!gui_state.in_use || gui_state.starting)
         return;
     // keys already waiting (without reading more input) postpone the update
-    if (row == -1 && typeahead.length > 0) {
+    if (row == -1 && typeahead_state.typeahead.length > 0) {
         shape_pointer_postponed = 1;
         return;
     }

@@ -260,7 +260,7 @@ void gui_resize_shell(int width, int height)
         gui_state.text_rows = (int16_t)(rows > 0 ? rows : 0);
         gui_position_components(width);
         gui_reset_scroll_region();
-        if (editor_mode == 0x300 || editor_mode == 0x800) gui_state.out_row = gui_state.text_rows;
+        if (typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x800) gui_state.out_row = gui_state.text_rows;
         if (!screen_valid() || gui_state.text_rows != opt_global.p_lines || gui_state.text_columns != opt_global.p_co)
             term_shell_resized();
         gui_refresh_scrollbars(1);

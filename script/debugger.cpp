@@ -113,13 +113,13 @@ void debug_prompt_loop(const char_u *cmd)
     int16_t saved_equiet = msg_state.emsg_quiet_level;
     int16_t saved_redir = redir_paused;
     int16_t saved_scroll = msg_state.msg_keep_scroll;
-    int16_t saved_mode = editor_mode;
+    int16_t saved_mode = typeahead_state.editor_mode;
     msg_state.emsg_was_shown = 0;
     msg_state.cmdline_silent = 0;
     msg_state.msg_quiet_level = 0;
     msg_state.emsg_quiet_level = 0;
     redir_paused = 1;
-    editor_mode = MODE_NORMAL;
+    typeahead_state.editor_mode = MODE_NORMAL;
 
     if (!debug_intro_shown)
         msg_show("Entering Debug mode.  Type \"cont\" to continue.");
@@ -134,8 +134,8 @@ void debug_prompt_loop(const char_u *cmd)
     for (;;) {
         msg_state.msg_keep_scroll = 1;
         msg_enter_pending = 0;
-        int16_t saved_normal = normal_cmd_busy;
-        normal_cmd_busy = 0;
+        int16_t saved_normal = typeahead_state.normal_cmd_busy;
+        typeahead_state.normal_cmd_busy = 0;
         typeahead_save_rec save;
         if (!debug_greedy)
             typeahead_save_and_clear(&save);
@@ -146,7 +146,7 @@ void debug_prompt_loop(const char_u *cmd)
         char_u *line = cmdline_get_input('>', 0, 0, nullptr, nullptr);
         if (!debug_greedy)
             typeahead_restore_saved(&save);
-        normal_cmd_busy = saved_normal;
+        typeahead_state.normal_cmd_busy = saved_normal;
         if (line == nullptr) {
             // Abandoned (CTRL-C, end of input): go on as "cont" does.
             debug_break_level = -1;
@@ -191,7 +191,7 @@ void debug_prompt_loop(const char_u *cmd)
     msg_state.emsg_quiet_level = saved_equiet;
     redir_paused = saved_redir;
     msg_state.msg_keep_scroll = saved_scroll;
-    editor_mode = saved_mode;
+    typeahead_state.editor_mode = saved_mode;
     debug_intro_shown = 1;
 }
 

@@ -95,9 +95,9 @@ void f_input(tv_rec *argvars, tv_rec *rettv)
 void f_inputsecret(tv_rec *argvars, tv_rec *rettv)
 {
     ++cmdline_global_state.cmdline_masked;
-    ++key_input_hidden;
+    ++typeahead_state.key_input_hidden;
     input_common(argvars, rettv, 0, 0);
-    --key_input_hidden;
+    --typeahead_state.key_input_hidden;
     --cmdline_global_state.cmdline_masked;
 }
 
@@ -246,8 +246,8 @@ void f_browsedir(tv_rec *argvars, tv_rec *rettv)
 void f_getchar(tv_rec *argvars, tv_rec *rettv)
 {
     screen_place_cursor(msg_state.msg_cursor_row, msg_state.msg_cursor_col);
-    ++no_mapping_count;
-    ++allow_keys_count;
+    ++typeahead_state.no_mapping_count;
+    ++typeahead_state.allow_keys_count;
     int n;
     if (argvars[0].type == TV_UNKNOWN) {
         n = typeahead_get_key_or_raw();
@@ -258,16 +258,16 @@ void f_getchar(tv_rec *argvars, tv_rec *rettv)
         get_tv_number(&argvars[0], &error);
         n = error || typeahead_peek_key() == 0 ? 0 : typeahead_get_key_or_raw();
     }
-    --no_mapping_count;
-    --allow_keys_count;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.allow_keys_count;
     rettv->vval.number = n;
-    if (n < 0 || key_mod_mask != 0) {
+    if (n < 0 || typeahead_state.key_mod_mask != 0) {
         char_u buf[8];
         int i = 0;
-        if (key_mod_mask != 0) {
+        if (typeahead_state.key_mod_mask != 0) {
             buf[i++] = K_SPECIAL;
             buf[i++] = KS_MODIFIER;
-            buf[i++] = static_cast<char_u>(key_mod_mask);
+            buf[i++] = static_cast<char_u>(typeahead_state.key_mod_mask);
         }
         if (n < 0) {
             buf[i++] = K_SPECIAL;
@@ -283,7 +283,7 @@ void f_getchar(tv_rec *argvars, tv_rec *rettv)
 
 void f_getcharmod(tv_rec *, tv_rec *rettv)
 {
-    rettv->vval.number = key_mod_mask;
+    rettv->vval.number = typeahead_state.key_mod_mask;
 }
 
 // feedkeys(string [, mode]): the keys go to the end of the typeahead,
@@ -312,8 +312,8 @@ void f_feedkeys(tv_rec *argvars, tv_rec *rettv)
     char_u *escaped = str_escape_special_keys(keys);
     if (escaped == nullptr)
         return;
-    typeahead_insert(escaped, remap ? 0 : -1, typeahead.length, !typed, 0);
+    typeahead_insert(escaped, remap ? 0 : -1, typeahead_state.typeahead.length, !typed, 0);
     mem_free(escaped);
-    if (key_fetch_busy)
-        typeahead_was_filled = 1;
+    if (typeahead_state.key_fetch_busy)
+        typeahead_state.typeahead_was_filled = 1;
 }

@@ -30,11 +30,11 @@ void f_mode(tv_rec *, tv_rec *rettv)
     int c;
     if (visual_active)
         c = visual_select ? visual_mode_char - 3 : visual_mode_char;
-    else if (editor_mode == 0x201 || editor_mode == 0x300 || editor_mode == 0x400)
+    else if (typeahead_state.editor_mode == 0x201 || typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x400)
         c = 'r';
-    else if (editor_mode & MODE_INSERT)
-        c = (editor_mode & MODE_REPLACE_FLAG) ? 'R' : 'i';
-    else if (editor_mode & MODE_CMDLINE)
+    else if (typeahead_state.editor_mode & MODE_INSERT)
+        c = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) ? 'R' : 'i';
+    else if (typeahead_state.editor_mode & MODE_CMDLINE)
         c = 'c';
     else
         c = 'n';
@@ -88,7 +88,7 @@ void f_pumvisible(tv_rec *, tv_rec *rettv)
 // complete(startcol, matches): starts Insert-mode completion with the List.
 void f_complete(tv_rec *argvars, tv_rec *)
 {
-    if (!(editor_mode & MODE_INSERT)) {
+    if (!(typeahead_state.editor_mode & MODE_INSERT)) {
         emsg_show("E785: complete() can only be used in Insert mode");
         return;
     }

@@ -257,7 +257,7 @@ void f_has(tv_rec *argvars, tv_rec *rettv)
 
 void f_eventhandler(tv_rec *, tv_rec *rettv)
 {
-    rettv->vval.number = key_fetch_busy;
+    rettv->vval.number = typeahead_state.key_fetch_busy;
 }
 
 void f_foreground(tv_rec *, tv_rec *rettv)

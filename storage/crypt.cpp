@@ -122,12 +122,12 @@ char_u *crypt_check_header(int newfile, long *skipped, long *size, char_u *data,
 static char_u *read_hidden_line(const char *prompt)
 {
     ++cmdline_global_state.cmdline_masked;
-    ++key_input_hidden;
-    ++no_mapping_count;
+    ++typeahead_state.key_input_hidden;
+    ++typeahead_state.no_mapping_count;
     msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     char_u *line = cmdline_get_input(0, 0, 0, nullptr, reinterpret_cast<const char_u *>(prompt));
-    --no_mapping_count;
-    --key_input_hidden;
+    --typeahead_state.no_mapping_count;
+    --typeahead_state.key_input_hidden;
     --cmdline_global_state.cmdline_masked;
     return line;
 }

@@ -51,12 +51,12 @@ void reset_globals()
         mem_free(static_cast<arglist_entry_rec *>(al->entries.data)[i].name);
     grow_array_clear(&al->entries);
     arglist_array_init(al);
-    if (script_in_files[0] != nullptr)
-        std::fclose(script_in_files[0]);
-    script_in_files[0] = nullptr;
-    if (script_out_file != nullptr)
-        std::fclose(script_out_file);
-    script_out_file = nullptr;
+    if (typeahead_state.script_in_files[0] != nullptr)
+        std::fclose(typeahead_state.script_in_files[0]);
+    typeahead_state.script_in_files[0] = nullptr;
+    if (typeahead_state.script_out_file != nullptr)
+        std::fclose(typeahead_state.script_out_file);
+    typeahead_state.script_out_file = nullptr;
 }
 
 // Runs the program-name step and the walk as start-up does.
@@ -119,7 +119,7 @@ std::string render(const startup_params_rec &p)
     if (gui_state.starting) add("gui");
     if (infofile_name_arg) add("infofile=" + str(infofile_name_arg));
     if (gui_rc_name_arg) add("guirc=" + str(gui_rc_name_arg));
-    if (script_out_file) add("scriptout");
+    if (typeahead_state.script_out_file) add("scriptout");
     return out;
 }
 

@@ -43,7 +43,7 @@ const char_u *U(const char *s)
 TEST(Cells, TabsUnprintableBytesAndList)
 {
     ASSERT_TRUE(set("ts=8 nolist lcs=eol:$ isp& dy= sbr= nolbr"));
-    editor_mode = 0x01;
+    typeahead_state.editor_mode = 0x01;
     EXPECT_EQ(char_tab_cells(3, U("\t")), 5);
     EXPECT_EQ(char_tab_cells(8, U("\t")), 8);
     EXPECT_EQ(char_tab_cells(0, U("\001")), 2);
@@ -65,7 +65,7 @@ TEST(Cells, TabsUnprintableBytesAndList)
 TEST(Cells, VirtualColumnsOfPositions)
 {
     ASSERT_TRUE(set("ts=8 nolist lcs=eol:$ sbr= nolbr sel=inclusive"));
-    editor_mode = 0x01;
+    typeahead_state.editor_mode = 0x01;
     // "ab<Tab>c": the Tab covers columns 2..7; in Normal mode the cursor
     // sits on its last cell, in Insert mode on its first.
     cols t = vcols("ab\tc", 2);
@@ -73,9 +73,9 @@ TEST(Cells, VirtualColumnsOfPositions)
     EXPECT_EQ(t.end, 7);
     EXPECT_EQ(t.cursor, 7);
     EXPECT_EQ(vcols("ab\tc", 3).start, 8);
-    editor_mode = 0x10;
+    typeahead_state.editor_mode = 0x10;
     EXPECT_EQ(vcols("ab\tc", 2).cursor, 2);
-    editor_mode = 0x01;
+    typeahead_state.editor_mode = 0x01;
     // An unprintable byte takes two cells.
     cols u = vcols("a\001b", 1);
     EXPECT_EQ(u.start, 1);

@@ -94,7 +94,7 @@ TEST(History, SearchesOfOneMappingKeepTheLast)
     hist_add_entry(HIST_SEARCH, 1, '/', U("first"));
     hist_add_entry(HIST_SEARCH, 1, '/', U("second"));   // no key typed between
     EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:second"}));
-    ++map_tick;
+    ++typeahead_state.map_tick;
     hist_add_entry(HIST_SEARCH, 1, '?', U("third"));
     EXPECT_EQ(entries(HIST_SEARCH), (std::vector<std::string>{"1:second", "2:third"}));
     int i = hist_slot_of(HIST_SEARCH, -1);

@@ -34,7 +34,7 @@ class CursorCol : public ::testing::Test {
         save_buf = current_buffer;
         save_win = current_window;
         save_ve = virtualedit_flags;
-        save_mode = editor_mode;
+        save_mode = typeahead_state.editor_mode;
         buf.p_fileformat = const_cast<char_u *>(U("unix"));
         buf.p_tabstop = 8;
         current_buffer = &buf;
@@ -45,7 +45,7 @@ class CursorCol : public ::testing::Test {
         win.options.p_wrap = 1;
         win.cursor = {1, 0, 0};
         current_window = &win;
-        editor_mode = MODE_NORMAL;
+        typeahead_state.editor_mode = MODE_NORMAL;
     }
     void TearDown() override
     {
@@ -54,7 +54,7 @@ class CursorCol : public ::testing::Test {
         current_buffer = save_buf;
         current_window = save_win;
         virtualedit_flags = save_ve;
-        editor_mode = save_mode;
+        typeahead_state.editor_mode = save_mode;
     }
     void lines(std::initializer_list<const char *> text)
     {
@@ -127,7 +127,7 @@ TEST_F(CursorCol, TheEndOfLineWithPaddingSetsTheWantedColumn)
     cursor_to_vcol_padded(MAXCOL);
     EXPECT_EQ(win.wanted_col, 29);
     EXPECT_EQ(win.cursor.col, 29);
-    editor_mode = MODE_INSERT;
+    typeahead_state.editor_mode = MODE_INSERT;
     cursor_to_vcol_padded(MAXCOL);
     EXPECT_EQ(win.wanted_col, 30);
     EXPECT_EQ(win.cursor.col, 30);
@@ -140,10 +140,10 @@ TEST_F(CursorCol, TheCursorStaysOnItsLine)
     cursor_clamp();
     EXPECT_EQ(at(win.cursor), "1:2");   // Normal mode: on the last character
     win.cursor.col = 9;
-    editor_mode = MODE_INSERT;
+    typeahead_state.editor_mode = MODE_INSERT;
     cursor_clamp_col();
     EXPECT_EQ(win.cursor.col, 3);       // Insert mode: after it
-    editor_mode = MODE_NORMAL;
+    typeahead_state.editor_mode = MODE_NORMAL;
     cursor_back_from_eol();
     EXPECT_EQ(win.cursor.col, 2);
 }

@@ -57,10 +57,10 @@ TEST(Fold, AdjustForLines)
     for (const AdjustCase &c : cases) {
         window_rec win{};
         build(&win.folds, c.folds, 0);
-        int16_t mode = editor_mode;
-        editor_mode = c.insert_mode ? MODE_INSERT : MODE_NORMAL;
+        int16_t mode = typeahead_state.editor_mode;
+        typeahead_state.editor_mode = c.insert_mode ? MODE_INSERT : MODE_NORMAL;
         fold_adjust_for_lines(&win, c.line1, c.line2, c.amount, c.amount_after);
-        editor_mode = mode;
+        typeahead_state.editor_mode = mode;
         EXPECT_EQ(fold_shape(&win.folds, 0), c.expected) << c.line1 << "," << c.line2;
         fold_release_entries(&win.folds);
     }

@@ -34,10 +34,10 @@ class Keys : public ::testing::Test {
   protected:
     void SetUp() override
     {
-        chainbuf_free(&stuff_buffer);
-        chainbuf_free(&redo_buffer);
-        chainbuf_free(&old_redo_buffer);
-        chainbuf_free(&record_buffer);
+        chainbuf_free(&typeahead_state.stuff_buffer);
+        chainbuf_free(&typeahead_state.redo_buffer);
+        chainbuf_free(&typeahead_state.old_redo_buffer);
+        chainbuf_free(&typeahead_state.record_buffer);
     }
     void TearDown() override { SetUp(); }
 };
@@ -65,12 +65,12 @@ TEST_F(Keys, SpecialKeysNulAndLeadBytesAreStuffedEscaped)
 TEST_F(Keys, LongTextsSpanBlocksAndComeBackWhole)
 {
     std::string text(100, 'x');
-    chainbuf_append(20, U("0123456789abcdefghij"), &redo_buffer);
-    chainbuf_append(-1, U(text.c_str()), &redo_buffer);
-    char_u *s = chainbuf_contents(0, &redo_buffer);
+    chainbuf_append(20, U("0123456789abcdefghij"), &typeahead_state.redo_buffer);
+    chainbuf_append(-1, U(text.c_str()), &typeahead_state.redo_buffer);
+    char_u *s = chainbuf_contents(0, &typeahead_state.redo_buffer);
     EXPECT_EQ(S(s), "0123456789abcdefghij" + text);
     mem_free(s);
-    EXPECT_EQ(S(chainbuf_contents(0, &old_redo_buffer)), "<null>");
+    EXPECT_EQ(S(chainbuf_contents(0, &typeahead_state.old_redo_buffer)), "<null>");
 }
 
 TEST_F(Keys, InsertedTextIsRecordedForLiteralReplay)
@@ -139,45 +139,45 @@ TEST_F(Keys, AutocommandsDoNotReplaceWhatDotRepeats)
 
 TEST_F(Keys, RecordingDropsTheKeysThatEndedIt)
 {
-    chainbuf_append(-1, U("ihello\x1bq"), &record_buffer);
-    recorded_key_len = 1;
+    chainbuf_append(-1, U("ihello\x1bq"), &typeahead_state.record_buffer);
+    typeahead_state.recorded_key_len = 1;
     char_u *s = recording_take_text();
     EXPECT_EQ(S(s), "ihello\x1b");
     mem_free(s);
     s = recording_take_text();
     EXPECT_EQ(S(s), "");
     mem_free(s);
-    recorded_key_len = 0;
+    typeahead_state.recorded_key_len = 0;
 }
 
 TEST_F(Keys, TypeaheadInsertAndDeleteKeepFlagsAndCounters)
 {
     typeahead_flush_all(0);
-    typeahead_delete(typeahead.length, 0);
+    typeahead_delete(typeahead_state.typeahead.length, 0);
     ASSERT_EQ(typeahead_insert(U("abc"), 0, 0, 0, 0), 1);
     ASSERT_EQ(typeahead_insert(U("xyz"), -3, 0, 1, 0), 1);   // a mapping's result
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(typeahead.text + typeahead.start), typeahead.length), "xyzabc");
-    const char_u *fl = typeahead.remap_flags + typeahead.start;
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(typeahead_state.typeahead.text + typeahead_state.typeahead.start), typeahead_state.typeahead.length), "xyzabc");
+    const char_u *fl = typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start;
     EXPECT_EQ(fl[0], 4);
     EXPECT_EQ(fl[1], 0);
-    EXPECT_EQ(typeahead.mapped_length, 3);
-    int count = typeahead.change_count;
+    EXPECT_EQ(typeahead_state.typeahead.mapped_length, 3);
+    int count = typeahead_state.typeahead.change_count;
     EXPECT_FALSE(typeahead_changed_since(count));
     typeahead_delete(2, 1);   // "yz"
     EXPECT_TRUE(typeahead_changed_since(count));
-    EXPECT_EQ(std::string(reinterpret_cast<char *>(typeahead.text + typeahead.start), typeahead.length), "xabc");
-    EXPECT_EQ(typeahead.mapped_length, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(typeahead_state.typeahead.text + typeahead_state.typeahead.start), typeahead_state.typeahead.length), "xabc");
+    EXPECT_EQ(typeahead_state.typeahead.mapped_length, 1);
     // a long insert in the middle moves everything to larger arrays
     std::string big(300, 'q');
     ASSERT_EQ(typeahead_insert(U(big.c_str()), 2, 1, 0, 0), 1);
-    EXPECT_EQ(typeahead.length, 304);
-    EXPECT_EQ(typeahead.text[typeahead.start + typeahead.length], 0);
-    fl = typeahead.remap_flags + typeahead.start;
+    EXPECT_EQ(typeahead_state.typeahead.length, 304);
+    EXPECT_EQ(typeahead_state.typeahead.text[typeahead_state.typeahead.start + typeahead_state.typeahead.length], 0);
+    fl = typeahead_state.typeahead.remap_flags + typeahead_state.typeahead.start;
     EXPECT_EQ(fl[1], 1);
     EXPECT_EQ(fl[3], 0);
     typeahead_flush_all(0);
-    typeahead_delete(typeahead.length, 0);
-    EXPECT_EQ(typeahead.length, 0);
+    typeahead_delete(typeahead_state.typeahead.length, 0);
+    EXPECT_EQ(typeahead_state.typeahead.length, 0);
 }
 
 TEST_F(Keys, InputIsEscapedByWhereItCameFrom)
@@ -196,22 +196,22 @@ TEST_F(Keys, HiddenKeysAreNeitherWrittenNorRecorded)
 {
     FILE *f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    FILE *saved = script_out_file;
-    script_out_file = f;
+    FILE *saved = typeahead_state.script_out_file;
+    typeahead_state.script_out_file = f;
     recording_active = 1;
     typeahead_note_typed(2, U("ab"));
-    ++key_input_hidden;
+    ++typeahead_state.key_input_hidden;
     typeahead_note_typed(6, U("secret"));
-    --key_input_hidden;
+    --typeahead_state.key_input_hidden;
     typeahead_note_typed(1, U("c"));
     recording_active = 0;
-    script_out_file = saved;
+    typeahead_state.script_out_file = saved;
     std::rewind(f);
     char got[32] = {};
     size_t n = std::fread(got, 1, sizeof got - 1, f);
     std::fclose(f);
     EXPECT_EQ(std::string(got, n), "abc");
-    recorded_key_len = 0;
+    typeahead_state.recorded_key_len = 0;
     char_u *s = recording_take_text();
     EXPECT_EQ(S(s), "abc");
     mem_free(s);
@@ -222,12 +222,12 @@ TEST_F(Keys, LargeUpdatecountStillSyncsByCount)
 {
     int32_t saved = opt_global.p_uc;
     opt_global.p_uc = 40000;
-    typed_since_sync = 0;
+    typeahead_state.typed_since_sync = 0;
     for (int i = 0; i < 39999; ++i)
         script_out_write_key('x');
-    EXPECT_EQ(typed_since_sync, 39999);
+    EXPECT_EQ(typeahead_state.typed_since_sync, 39999);
     script_out_write_key('x');
-    EXPECT_EQ(typed_since_sync, 0);
+    EXPECT_EQ(typeahead_state.typed_since_sync, 0);
     opt_global.p_uc = saved;
 }
 
@@ -269,20 +269,20 @@ class Mappings : public ::testing::Test {
 
     void SetUp() override
     {
-        saved_mode = editor_mode;
-        editor_mode = MODE_NORMAL;
-        mappings_ready = 1;
+        saved_mode = typeahead_state.editor_mode;
+        typeahead_state.editor_mode = MODE_NORMAL;
+        typeahead_state.mappings_ready = 1;
         typeahead_flush_all(0);
-        typeahead_delete(typeahead.length, 0);
+        typeahead_delete(typeahead_state.typeahead.length, 0);
     }
     void TearDown() override
     {
         for (auto &h : map_global_heads)
             h = nullptr;
-        mappings_ready = 0;
-        editor_mode = saved_mode;
+        typeahead_state.mappings_ready = 0;
+        typeahead_state.editor_mode = saved_mode;
         typeahead_flush_all(0);
-        typeahead_delete(typeahead.length, 0);
+        typeahead_delete(typeahead_state.typeahead.length, 0);
     }
     void map(const char *lhs, const char *rhs, int remap = 0)
     {
@@ -298,7 +298,7 @@ class Mappings : public ::testing::Test {
     }
     std::string keys(const char *typed, int count)
     {
-        typeahead_insert(U(typed), 0, static_cast<int>(typeahead.length), 0, 0);
+        typeahead_insert(U(typed), 0, static_cast<int>(typeahead_state.typeahead.length), 0, 0);
         std::string out;
         for (int i = 0; i < count; ++i)
             out += static_cast<char>(typeahead_get_key());
@@ -333,7 +333,7 @@ TEST_F(Mappings, RecursiveMappingsStopAndTypedKeysSurvive)
     map("a", "b");
     map("b", "a");
     EXPECT_EQ(keys("ax", 1), "x");
-    EXPECT_EQ(typeahead.length, 0);
+    EXPECT_EQ(typeahead_state.typeahead.length, 0);
 }
 
 TEST(ScriptInput, SixteenNestedFilesAreRefused)
@@ -346,14 +346,14 @@ TEST(ScriptInput, SixteenNestedFilesAreRefused)
     close(fd);
     for (int i = 0; i < SCRIPT_IN_LEVELS; ++i)
         script_input_open(U(name), 0);
-    EXPECT_EQ(script_in_level, SCRIPT_IN_LEVELS - 1);
+    EXPECT_EQ(typeahead_state.script_in_level, SCRIPT_IN_LEVELS - 1);
     msg_state.emsg_was_shown = 0;
     script_input_open(U(name), 0);   // E22
-    EXPECT_EQ(script_in_level, SCRIPT_IN_LEVELS - 1);
-    EXPECT_NE(script_in_files[SCRIPT_IN_LEVELS - 1], nullptr);
+    EXPECT_EQ(typeahead_state.script_in_level, SCRIPT_IN_LEVELS - 1);
+    EXPECT_NE(typeahead_state.script_in_files[SCRIPT_IN_LEVELS - 1], nullptr);
     while (script_input_active())
         script_input_close();
-    EXPECT_EQ(script_in_level, 0);
+    EXPECT_EQ(typeahead_state.script_in_level, 0);
     unlink(name);
     script_input_open(U("/nonexistent/keys"), 0);   // E484
     EXPECT_FALSE(script_input_active());
@@ -366,7 +366,7 @@ class MappingStore : public ::testing::Test {
     void TearDown() override
     {
         map_clear_mode(0x103F, 0, 0, nullptr);
-        mappings_ready = 0;
+        typeahead_state.mappings_ready = 0;
     }
     int run(int kind, int modes, const char *arg)
     {

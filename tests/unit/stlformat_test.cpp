@@ -33,7 +33,7 @@ class StlFormat : public ::testing::Test {
         core_test_reset();
         save_buf = current_buffer;
         save_win = current_window;
-        save_mode = editor_mode;
+        save_mode = typeahead_state.editor_mode;
         buf.p_fileformat = const_cast<char_u *>(U("unix"));
         buf.start_fileformat = 'u';
         buf.p_tabstop = 8;
@@ -53,7 +53,7 @@ class StlFormat : public ::testing::Test {
         win.bottom_line = 3;
         win.cursor = {2, 1, 0};
         current_window = &win;
-        editor_mode = MODE_NORMAL;
+        typeahead_state.editor_mode = MODE_NORMAL;
     }
     void TearDown() override
     {
@@ -61,7 +61,7 @@ class StlFormat : public ::testing::Test {
         ml_close_buffer(&buf, 1);
         current_buffer = save_buf;
         current_window = save_win;
-        editor_mode = save_mode;
+        typeahead_state.editor_mode = save_mode;
         print_page_number = 0;
     }
     std::string fmt(const char *f, int maxwidth = 0, int fill = 0, int *width = nullptr)
