@@ -235,11 +235,11 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
     if (cursor != nullptr) {
         int on_tab_end = *p == '\t' && (typeahead_state.editor_mode & 0x01) && !win->options.p_list
                          && !virtedit_in_effect()
-                         && !(visual_active
+                         && !(normal_state.visual_active
                               && (*opt_global.p_sel == 'e'
-                                  || (pos->lnum < visual_start.lnum
-                                      || (pos->lnum == visual_start.lnum
-                                          && pos->col <= visual_start.col))));
+                                  || (pos->lnum < normal_state.visual_start.lnum
+                                      || (pos->lnum == normal_state.visual_start.lnum
+                                          && pos->col <= normal_state.visual_start.col))));
         *cursor = on_tab_end ? vcol + incr - 1 : vcol + head;
     }
 }

@@ -65,7 +65,7 @@ static int cursor_differs(const pos_rec &a, const pos_rec &b)
 // Brings the screen up to date with what the last command changed.
 static void update_screen_for_pass(void)
 {
-    if (!op_pending && au_has_cursormoved() && cursor_differs(current_window->cursor, cursormoved_last_pos)) {
+    if (!normal_state.op_pending && au_has_cursormoved() && cursor_differs(current_window->cursor, cursormoved_last_pos)) {
         au_fire_event(EVENT_CURSORMOVED, 0, nullptr, nullptr, current_buffer);
         cursormoved_last_pos = current_window->cursor;
     }
@@ -82,7 +82,7 @@ static void update_screen_for_pass(void)
     view_scroll_to_cursor();
     view_ensure_cursor_pos();
 
-    if (visual_active)
+    if (normal_state.visual_active)
         screen_redraw_curbuf_now(20);
     else if (pending_redraw_level != 0)
         screen_draw_pending(0);
@@ -125,7 +125,7 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
                 buf_check_file_times_all(0);
             if (msg_enter_pending)
                 msg_wait_enter(0);
-            if (insertmode_start_pending && insertmode_may_restart() && !visual_active) {
+            if (insertmode_start_pending && insertmode_may_restart() && !normal_state.visual_active) {
                 insertmode_start_pending = 0;
                 stuffbuf_add_string(U("i"));
                 fileinfo_pending = 0;
@@ -314,9 +314,9 @@ int mode_for_mapping(void)
 {
     if (!(typeahead_state.editor_mode & 0x01))
         return typeahead_state.editor_mode;
-    if (visual_active)
-        return visual_select ? 0x1000 : 0x02;
-    if (op_pending)
+    if (normal_state.visual_active)
+        return normal_state.visual_select ? 0x1000 : 0x02;
+    if (normal_state.op_pending)
         return 0x04;
     return typeahead_state.editor_mode;
 }

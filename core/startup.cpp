@@ -355,7 +355,7 @@ static void startup_finish(void)
     mouse_follow_pending = 1;
 
     // One pass of the Normal-mode dispatcher before Insert mode restarts.
-    if (insert_restart_cmd)
+    if (normal_state.insert_restart_cmd)
         stuffbuf_add_key(K_NOP);
 }
 

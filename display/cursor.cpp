@@ -348,7 +348,7 @@ void view_scroll_to_cursor(void)
         wp->valid_flags |= VALID_TOPLINE;
     }
     if (wp->topline != old_topline || wp->topfill != old_topfill) {
-        dollar_col = 0;
+        normal_state.dollar_col = 0;
         if (wp->skipcol != 0) {
             wp->skipcol = 0;
             screen_request_redraw(40);
@@ -495,8 +495,8 @@ void view_compute_cursor_screen_pos(int may_scroll)
     }
     wp->virtcol = vcol;
     wp->valid_flags |= VALID_VIRTCOL;
-    if (dollar_col != 0 && dollar_col < startcol)
-        dollar_col = 0;
+    if (normal_state.dollar_col != 0 && normal_state.dollar_col < startcol)
+        normal_state.dollar_col = 0;
     int extra = view_text_offset_cur();
     int cursor_col = vcol + extra;
     int end_col = endcol + extra;

@@ -125,8 +125,8 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     char_u fc = (char_u)fillchars_fold;
     for (; col < width; col++)
         screen_line_put_text(col, 1, fattr, &fc);
-    if (visual_active && wp->buffer == current_window->buffer) {
-        linenr_t a = current_window->cursor.lnum, b = visual_start.lnum;
+    if (normal_state.visual_active && wp->buffer == current_window->buffer) {
+        linenr_t a = current_window->cursor.lnum, b = normal_state.visual_start.lnum;
         linenr_t top = a < b ? a : b, bot = a < b ? b : a;
         if (lnum >= top && lnum + fold_count - 1 <= bot) {
             int va = hl_occasion_attrs[HLO_VISUAL];
@@ -260,8 +260,8 @@ static void draw_line_area(draw_state_rec *st)
     window_rec *wp = st->wp;
     linenr_t lnum = st->lnum;
     int area_start = -1, area_end = MAXCOL, area_attr = 0;
-    if (visual_active && wp->buffer == current_window->buffer) {
-        pos_rec top = current_window->cursor, bot = visual_start;
+    if (normal_state.visual_active && wp->buffer == current_window->buffer) {
+        pos_rec top = current_window->cursor, bot = normal_state.visual_start;
         if (top.lnum > bot.lnum || (top.lnum == bot.lnum && (top.col > bot.col
                                     || (top.col == bot.col && top.coladd > bot.coladd)))) {
             pos_rec t = top;
@@ -270,18 +270,18 @@ static void draw_line_area(draw_state_rec *st)
         }
         if (lnum >= top.lnum && lnum <= bot.lnum) {
             int excl = opt_global.p_sel != NULL && opt_global.p_sel[0] == 'e';
-            if (visual_mode_char == 22) {
+            if (normal_state.visual_mode_char == 22) {
                 area_start = wp->old_visual_col1;
                 area_end = wp->old_visual_col2;
             } else {
                 int s, e;
-                if (lnum > top.lnum || visual_mode_char == 'V') {
+                if (lnum > top.lnum || normal_state.visual_mode_char == 'V') {
                     area_start = 0;
                 } else {
                     pos_virtual_cols_ve(wp, &top, &s, NULL, NULL);
                     area_start = s;
                 }
-                if (lnum < bot.lnum || visual_mode_char == 'V') {
+                if (lnum < bot.lnum || normal_state.visual_mode_char == 'V') {
                     area_end = MAXCOL;
                 } else if (excl && bot.col == 0 && bot.coladd == 0) {
                     area_start = -1;
@@ -326,7 +326,7 @@ static int draw_line_attrs(draw_state_rec *st)
     window_rec *wp = st->wp;
     linenr_t lnum = st->lnum;
     st->line_attr = 0;
-    if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !visual_active)
+    if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !normal_state.visual_active)
         st->line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
     else if (qf_buffer_is_quickfix(st->buf) && lnum == qf_current_index_for_window(wp))
         st->line_attr = hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
@@ -458,7 +458,7 @@ static void draw_line_setup(draw_state_rec *st)
 
     // A change marked by "$" draws the cursor line only up to the cursor.
     st->dollar_stop = -1;
-    if (dollar_col != 0 && wp == current_window && lnum == wp->cursor.lnum) {
+    if (normal_state.dollar_col != 0 && wp == current_window && lnum == wp->cursor.lnum) {
         pos_virtual_cols(wp, &wp->cursor, &st->dollar_stop, nullptr, nullptr);
         st->dollar_stop += wp->cursor.coladd;
     }
@@ -648,7 +648,7 @@ static int draw_line_next_cell(draw_state_rec *st)
         return DRAW_CELL_READY;
     }
     if (*st->ptr == 0) {
-        int visual_past_end = st->area_start >= 0 && visual_mode_char != 22 && st->vcol >= st->area_start
+        int visual_past_end = st->area_start >= 0 && normal_state.visual_mode_char != 22 && st->vcol >= st->area_start
                               && st->vcol < st->area_end && !st->eol_shown;
         if (!st->eol_shown && ((list && listchar_eol) || visual_past_end)) {
             st->c = list && listchar_eol ? listchar_eol : ' ';

@@ -314,14 +314,14 @@ static void draw_plan_scroll(window_rec *wp, draw_plan_rec *p)
 // redrawn; the Visual state drawn is remembered.
 static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
 {
-    int visual_here = visual_active && wp->buffer == current_window->buffer;
+    int visual_here = normal_state.visual_active && wp->buffer == current_window->buffer;
     // a block: its screen columns (the right one exclusive, MAXCOL for
     // "$"), kept for drawing its lines; when they change every line of it
     // is drawn again
     int block_changed = 0;
-    if (visual_here && visual_mode_char == 22) {
+    if (visual_here && normal_state.visual_mode_char == 22) {
         int s1, e1, s2, e2;
-        pos_virtual_cols_ve(current_window, &visual_start, &s1, nullptr, &e1);
+        pos_virtual_cols_ve(current_window, &normal_state.visual_start, &s1, nullptr, &e1);
         pos_virtual_cols_ve(current_window, &current_window->cursor, &s2, nullptr, &e2);
         int fromc = s1 < s2 ? s1 : s2;
         int toc = (e1 > e2 ? e1 : e2) + 1;
@@ -334,8 +334,8 @@ static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
     if ((visual_here || wp->old_visual_mode != 0) && p->type != 40 && p->mid_start != 0) {
         linenr_t from, to;
         if (visual_here) {
-            linenr_t a = current_window->cursor.lnum, b = visual_start.lnum;
-            if (visual_mode_char != wp->old_visual_mode || p->type == 25 || block_changed) {
+            linenr_t a = current_window->cursor.lnum, b = normal_state.visual_start.lnum;
+            if (normal_state.visual_mode_char != wp->old_visual_mode || p->type == 25 || block_changed) {
                 from = a < b ? a : b;
                 to = a < b ? b : a;
                 if (wp->old_cursor_line != 0 && wp->old_cursor_line < from)
@@ -390,10 +390,10 @@ static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
         }
     }
     if (visual_here) {
-        wp->old_visual_mode = visual_mode_char;
+        wp->old_visual_mode = normal_state.visual_mode_char;
         wp->old_cursor_line = current_window->cursor.lnum;
-        wp->old_visual_line = visual_start.lnum;
-        wp->old_visual_start_col = visual_start.col;
+        wp->old_visual_line = normal_state.visual_start.lnum;
+        wp->old_visual_start_col = normal_state.visual_start.col;
         wp->old_wanted_col = current_window->wanted_col;
     } else {
         wp->old_visual_mode = 0;
@@ -519,7 +519,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                          && !syn_window_block(wp)->error_disabled && syn_line_state_changed(lp->lnum));
         prev_drawn = 0;
         if (redraw && p->mod_top != 0 && lp->lnum == p->mod_top && p->mod_bot != 0 && p->mod_bot != MAXLNUM
-            && dollar_col == 0) {
+            && normal_state.dollar_col == 0) {
             draw_scroll_middle(wp, p, lp->row, idx);
             e = idx < wp->rows_valid ? &wp->row_table[idx] : NULL;
         }
@@ -564,13 +564,13 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
             if (idx > wp->rows_valid)
                 wp->rows_valid = (int16_t)idx;
             if (endrow > wp->height) {
-                if (dollar_col == 0)
+                if (normal_state.dollar_col == 0)
                     t->rows = (int16_t)line_screen_rows_filler(lp->lnum, 0, wp);
                 lp->row = endrow;
                 lp->not_fit = 1;
                 break;
             }
-            if (dollar_col == 0)
+            if (normal_state.dollar_col == 0)
                 t->rows = (int16_t)(endrow - lp->srow);
             lp->row = endrow;
             lp->lnum++;
@@ -627,7 +627,7 @@ static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
                 screen_draw_filler_rows(row, filler, wp);
                 row += filler;
             }
-        } else if (dollar_col == 0) {
+        } else if (normal_state.dollar_col == 0) {
             wp->bottom_line = lp->lnum;
         }
         screen_draw_window_end('~', ' ', row, wp->height, HLO_NON_TEXT, wp);
@@ -669,7 +669,7 @@ void screen_draw_window(window_rec *wp)
     wp->redraw_level = 0;
     wp->old_topfill = wp->topfill;
     wp->old_bottom_filler = wp->bottom_filler;
-    if (dollar_col == 0) {
+    if (normal_state.dollar_col == 0) {
         wp->valid_flags |= VALID_BOTLINE | VALID_BOTLINE_AP;
         if (wp == current_window && wp->bottom_line != old_botline && !draw_window_recursive) {
             wp->valid_flags &= (int16_t)~VALID_BOTLINE_AP;

@@ -196,7 +196,7 @@ char_u *path_name_under_cursor(int options, linenr_t *lnum_out, int32_t count)
 
 char_u *fname_under_cursor_or_visual(int32_t count, linenr_t *lnum_out)
 {
-    if (!visual_active)
+    if (!normal_state.visual_active)
         return path_name_under_cursor(FNAME_REPORT | FNAME_IN_PATH | FNAME_URL | FNAME_REL, lnum_out, count);
     char_u *text;
     int len;

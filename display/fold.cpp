@@ -667,12 +667,12 @@ int fold_move_to_fold(int next_prev, int dir, long count)
 void fold_widen_visual_area(void)
 {
     window_rec *wp = current_window;
-    if (!visual_active || !fold_active_in_win(wp))
+    if (!normal_state.visual_active || !fold_active_in_win(wp))
         return;
-    int cursor_first = wp->cursor.lnum < visual_start.lnum
-                       || (wp->cursor.lnum == visual_start.lnum && wp->cursor.col <= visual_start.col);
-    pos_rec *start = cursor_first ? &wp->cursor : &visual_start;
-    pos_rec *end = cursor_first ? &visual_start : &wp->cursor;
+    int cursor_first = wp->cursor.lnum < normal_state.visual_start.lnum
+                       || (wp->cursor.lnum == normal_state.visual_start.lnum && wp->cursor.col <= normal_state.visual_start.col);
+    pos_rec *start = cursor_first ? &wp->cursor : &normal_state.visual_start;
+    pos_rec *end = cursor_first ? &normal_state.visual_start : &wp->cursor;
     if (fold_closed_at(start->lnum, &start->lnum, nullptr))
         start->col = 0;
     if (fold_closed_at(end->lnum, nullptr, &end->lnum)) {

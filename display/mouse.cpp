@@ -192,12 +192,12 @@ static void drag_scroll(int up, int rows)
 static void mouse_visual_start(void)
 {
     visual_warn_no_highlight();
-    visual_mode_char = 'v';
-    visual_active = 1;
-    visual_reselect = 1;
-    visual_start = current_window->cursor;
+    normal_state.visual_mode_char = 'v';
+    normal_state.visual_active = 1;
+    normal_state.visual_reselect = 1;
+    normal_state.visual_start = current_window->cursor;
     if (select_mode_wanted('o'))
-        visual_select = 1;
+        normal_state.visual_select = 1;
     term_update_mouse();
     if (opt_global.p_smd && msg_state.msg_quiet_level == 0)
         mode_msg_dirty = 1;
@@ -212,7 +212,7 @@ static int mouse_jump_unmoved(int flags, int row)
         return MJ_IN_STATUS_LINE;
     if (ui_drag_sep_cols)
         return MJ_IN_SEP_LINE;
-    if ((flags & MJ_END_VISUAL) && visual_active)
+    if ((flags & MJ_END_VISUAL) && normal_state.visual_active)
         visual_mode_end();
     if (cmdline_global_state.cmdwin_type != 0 && row < current_window->row)
         return MJ_IN_OTHER_WIN;
@@ -237,7 +237,7 @@ static int mouse_jump_drag_in_window(int flags, int button, int *row, int *col)
         ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
         return MJ_IN_SEP_LINE;
     }
-    if ((flags & MJ_END_VISUAL) && visual_active)
+    if ((flags & MJ_END_VISUAL) && normal_state.visual_active)
         visual_mode_end();
     if (cmdline_global_state.cmdwin_type != 0 && *row < wp->row)
         return MJ_IN_OTHER_WIN;
@@ -286,7 +286,7 @@ static int mouse_jump_click_window(int flags, window_rec *old_win, int *row, int
         ui_drag_sep_cols = (int16_t)(*col - wp->width + 1);
         ui_drag_window = wp;
     }
-    if (visual_active) {
+    if (normal_state.visual_active) {
         if (wp->buffer != current_buffer)
             visual_mode_end();
         else if (!on_status && !on_sep && (flags & MJ_END_VISUAL) && *col >= (int)wp->options.p_foldcolumn)
@@ -333,7 +333,7 @@ static int mouse_jump_set_cursor(int flags, window_rec *wp, window_rec *old_win,
         ui_mouse_past_bottom = 1;
     wp->cursor.lnum = lnum;
 
-    if ((flags & MJ_SET_VISUAL) && !visual_active) {
+    if ((flags & MJ_SET_VISUAL) && !normal_state.visual_active) {
         current_window->cursor = old_cursor;
         if (old_win == current_window) {
             mouse_visual_start();

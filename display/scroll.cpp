@@ -495,9 +495,9 @@ void view_sync_cursorbind(void)
     buffer_rec *curbuf = current_buffer;
     pos_rec pos = cur->cursor;
     colnr_t wanted = cur->wanted_col;
-    int16_t old_visual = visual_active, old_select = visual_select;
-    visual_active = 0;
-    visual_select = 0;
+    int16_t old_visual = normal_state.visual_active, old_select = normal_state.visual_select;
+    normal_state.visual_active = 0;
+    normal_state.visual_select = 0;
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
         if (wp == cur || !wp->options.p_cursorbind)
             continue;
@@ -517,6 +517,6 @@ void view_sync_cursorbind(void)
     }
     current_window = cur;
     current_buffer = curbuf;
-    visual_active = old_visual;
-    visual_select = old_select;
+    normal_state.visual_active = old_visual;
+    normal_state.visual_select = old_select;
 }

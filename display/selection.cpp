@@ -82,21 +82,21 @@ static int pos_order(const pos_rec &a, const pos_rec &b)
 
 void clip_update_visual_selection(void)
 {
-    if (visual_redo_busy || !visual_active || !(typeahead_state.editor_mode & MODE_NORMAL))
+    if (normal_state.visual_redo_busy || !normal_state.visual_active || !(typeahead_state.editor_mode & MODE_NORMAL))
         return;
-    pos_rec start = visual_start, end = current_window->cursor;
+    pos_rec start = normal_state.visual_start, end = current_window->cursor;
     if (pos_order(end, start) < 0) {
         pos_rec t = start;
         start = end;
         end = t;
     }
     if (pos_order(start, clip_state.start) == 0 && pos_order(end, clip_state.end) == 0
-        && clip_state.visual_mode == visual_mode_char)
+        && clip_state.visual_mode == normal_state.visual_mode_char)
         return;
     clip_modeless_clear();
     clip_state.start = start;
     clip_state.end = end;
-    clip_state.visual_mode = visual_mode_char;
+    clip_state.visual_mode = normal_state.visual_mode_char;
     clipreg_clear(&clip_state);
     clip_take_ownership(&clip_state);
     clip_send_to_os(&clip_state);
@@ -104,7 +104,7 @@ void clip_update_visual_selection(void)
 
 void clip_own_visual(void)
 {
-    if (!visual_active || !(typeahead_state.editor_mode & MODE_NORMAL) || !clip_state.available)
+    if (!normal_state.visual_active || !(typeahead_state.editor_mode & MODE_NORMAL) || !clip_state.available)
         return;
     if (clip_autoselect_on())
         clip_update_visual_selection();

@@ -498,7 +498,7 @@ static void mode_msg_clear_to_end(void)
 int screen_draw_mode_msg(void)
 {
     int do_mode = opt_global.p_smd && msg_state.msg_quiet_level == 0
-                  && ((typeahead_state.editor_mode & 0x10) || insert_restart_cmd != 0 || visual_active);
+                  && ((typeahead_state.editor_mode & 0x10) || normal_state.insert_restart_cmd != 0 || normal_state.visual_active);
     int nwr_save = 0;
     int length = 0;
     int attr = hl_attr(HLO_MODE_MSG);
@@ -545,11 +545,11 @@ int screen_draw_mode_msg(void)
                     if (opt_global.p_ri)
                         mode_msg_put(" REVERSE", attr);
                     mode_msg_put(" INSERT", attr);
-                } else if (insert_restart_cmd == 'I')
+                } else if (normal_state.insert_restart_cmd == 'I')
                     mode_msg_put(" (insert)", attr);
-                else if (insert_restart_cmd == 'R')
+                else if (normal_state.insert_restart_cmd == 'R')
                     mode_msg_put(" (replace)", attr);
-                else if (insert_restart_cmd == 'V')
+                else if (normal_state.insert_restart_cmd == 'V')
                     mode_msg_put(" (vreplace)", attr);
                 if (opt_global.p_hk)
                     mode_msg_put(" Hebrew", attr);
@@ -559,10 +559,10 @@ int screen_draw_mode_msg(void)
                     mode_msg_put(" (lang)", attr);
                 if ((typeahead_state.editor_mode & 0x10) && opt_global.p_paste)
                     mode_msg_put(" (paste)", attr);
-                if (visual_active) {
-                    const char *kind = visual_mode_char == 'V' ? " LINE"
-                                       : visual_mode_char == 22 ? " BLOCK" : "";
-                    mode_msg_put(visual_select ? " SELECT" : " VISUAL", attr);
+                if (normal_state.visual_active) {
+                    const char *kind = normal_state.visual_mode_char == 'V' ? " LINE"
+                                       : normal_state.visual_mode_char == 22 ? " BLOCK" : "";
+                    mode_msg_put(normal_state.visual_select ? " SELECT" : " VISUAL", attr);
                     mode_msg_put(kind, attr);
                 }
                 mode_msg_put(" --", attr);
@@ -581,7 +581,7 @@ int screen_draw_mode_msg(void)
     } else if (cmdline_clear_pending && msg_state.msg_quiet_level == 0) {
         msg_clear_cmdline();
     }
-    if (visual_active)
+    if (normal_state.visual_active)
         showcmd_visual_size();
     if (screen_may_redraw_now() && last_window != nullptr && last_window->status_height == 0)
         screen_draw_ruler(1);
@@ -906,7 +906,7 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
         msg_state.msg_keep_scroll = saved;
     } else {
         char_u *shown = msg_show_truncated(0, 0, msg);
-        if (insert_restart_cmd != 0 || (msg_lines_scrolled && !msg_enter_pending))
+        if (normal_state.insert_restart_cmd != 0 || (msg_lines_scrolled && !msg_enter_pending))
             msg_keep_set(0, shown);
     }
     mem_free(text);

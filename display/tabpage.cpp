@@ -55,7 +55,7 @@ static int tabpage_count(void)
 int tabpage_switch_out(buffer_rec *new_buf)
 {
     tabpage_rec *tp = current_tabpage;
-    if (visual_active)
+    if (normal_state.visual_active)
         visual_mode_end();
     if (new_buf != current_buffer) {
         au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
@@ -311,7 +311,7 @@ void win_switch_to(window_rec *wp)
         return;
     if (wp->buffer != current_buffer)
         visual_mode_end();
-    else if (visual_active)
+    else if (normal_state.visual_active)
         wp->cursor = current_window->cursor;
     mouse_follow_pending = 1;
     win_make_current(1, wp);

@@ -133,7 +133,7 @@ void screen_draw_pending(int level)
         && cw->topfill == cw->old_topfill && cw->bottom_filler == cw->old_bottom_filler
         && cw->topline == cw->row_table[0].lnum)
         skip = 1;
-    if (level == 20 && cw->cursor.lnum == cw->old_cursor_line && visual_mode_char == cw->old_visual_mode
+    if (level == 20 && cw->cursor.lnum == cw->old_cursor_line && normal_state.visual_mode_char == cw->old_visual_mode
         && cw->wanted_col == cw->old_wanted_col && (cw->valid_flags & VALID_VIRTCOL))
         skip = 1;
     if (!skip && level > cw->redraw_level)

@@ -108,9 +108,9 @@ static void win_cmd_end_visual(int key)
     case 'n': case ctrl_key('N'): case 'q': case ctrl_key('Q'): case 'c': case KEY_CTRL_C: case 'z':
     case ctrl_key('Z'): case 'o': case KEY_CTRL_O: case 'r': case KEY_CTRL_R: case 'R':
     case ']': case ctrl_key(']'): case '}':
-        if (visual_active)
+        if (normal_state.visual_active)
             visual_mode_end();
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         break;
     default:
         break;
@@ -203,9 +203,9 @@ static void win_cmd_g(int second_key, int32_t count)
             c = langmap_chars[c];
     }
     if (c == ']' || c == ctrl_key(']') || c == '}') {
-        if (visual_active)
+        if (normal_state.visual_active)
             visual_mode_end();
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         if (c == '}')
             win_cmd_tag_in_window(1, 'g', ctrl_key(']'), count);
         else

@@ -457,7 +457,7 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     current_window->status_dirty = 1;
     tabline_needs_redraw = 1;
     title_needs_update = 1;
-    if (insert_restart_cmd)
+    if (normal_state.insert_restart_cmd)
         screen_request_redraw(10);
     if (current_window->height < opt_global.p_wh && !current_window->options.p_winfixheight)
         win_set_height_cur((int)opt_global.p_wh);

@@ -106,7 +106,7 @@ static int click_in_visual_area(void)
     linenr_t lnum;
     if (ui_mouse_comp_pos(wp, &row, &col, &lnum))
         return 0;
-    pos_rec s = visual_start, e = wp->cursor;
+    pos_rec s = normal_state.visual_start, e = wp->cursor;
     if (pos_before(e, s)) {
         pos_rec t = s;
         s = e;
@@ -121,14 +121,14 @@ static int click_in_visual_area(void)
     cursor_to_vcol(col);
     at.col = wp->cursor.col;
     wp->cursor = save;
-    if (visual_mode_char == KEY_CTRL_V) {
+    if (normal_state.visual_mode_char == KEY_CTRL_V) {
         int s1, e1, s2, e2, d;
-        pos_virtual_cols(wp, &visual_start, &s1, &d, &e1);
+        pos_virtual_cols(wp, &normal_state.visual_start, &s1, &d, &e1);
         pos_virtual_cols(wp, &wp->cursor, &s2, &d, &e2);
         int left = s1 < s2 ? s1 : s2, right = e1 > e2 ? e1 : e2;
         return col >= left && col <= right;
     }
-    if (visual_mode_char == 'V')
+    if (normal_state.visual_mode_char == 'V')
         return 1;
     return !pos_before(at, s) && !pos_before(e, at);
 }
@@ -160,7 +160,7 @@ static int click_tabline(int is_click)
                 tabpage_close_given(0, tp);
         }
     } else if ((typeahead_state.key_mod_mask & MOD_MASK_4CLICK) == MOD_MASK_2CLICK) {
-        if (visual_active)
+        if (normal_state.visual_active)
             visual_mode_end();
         // a new tab page on an empty buffer, as ":tabnew" makes it
         tabpage_rec *old = current_tabpage;
@@ -170,7 +170,7 @@ static int click_tabline(int is_click)
     } else {
         window_rec *old = current_window;
         tabpage_go_to_number(v);
-        if (current_window != old && visual_active)
+        if (current_window != old && normal_state.visual_active)
             visual_mode_end();
     }
     return 1;
@@ -201,8 +201,8 @@ static void right_click_extend(const pos_rec &start, const pos_rec &end)
 {
     window_rec *wp = current_window;
     if (typeahead_state.key_mod_mask & MOD_MASK_ALT)
-        visual_mode_char = KEY_CTRL_V;
-    if (visual_mode_char == KEY_CTRL_V) {
+        normal_state.visual_mode_char = KEY_CTRL_V;
+    if (normal_state.visual_mode_char == KEY_CTRL_V) {
         int s1, e1, s2, e2, dummy;
         pos_virtual_cols(wp, &start, &s1, &dummy, &e1);
         pos_virtual_cols(wp, &end, &s2, &dummy, &e2);
@@ -212,26 +212,26 @@ static void right_click_extend(const pos_rec &start, const pos_rec &end)
         pos_rec save = wp->cursor;
         wp->cursor.lnum = corner_line;
         cursor_to_vcol(corner_col);
-        visual_start = wp->cursor;
+        normal_state.visual_start = wp->cursor;
         wp->cursor = save;
         return;
     }
     pos_rec cur = wp->cursor;
     if (pos_before(cur, start)) {
-        visual_start = end;
+        normal_state.visual_start = end;
     } else if (pos_before(end, cur)) {
-        visual_start = start;
+        normal_state.visual_start = start;
     } else if (start.lnum == end.lnum) {
         int diff = (int)(cur.col - start.col) - (int)(end.col - cur.col);
-        visual_start = diff > 0 ? start : end;
+        normal_state.visual_start = diff > 0 ? start : end;
     } else {
         long d = (long)(cur.lnum - start.lnum) - (long)(end.lnum - cur.lnum);
         if (d > 0)
-            visual_start = start;
+            normal_state.visual_start = start;
         else if (d < 0)
-            visual_start = end;
+            normal_state.visual_start = end;
         else
-            visual_start = cur.col >= (start.col + end.col) / 2 ? start : end;
+            normal_state.visual_start = cur.col >= (start.col + end.col) / 2 ? start : end;
     }
 }
 
@@ -248,8 +248,8 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
             ++c;
         if (oap != nullptr)
             oap->motion_kind = 0;
-        if (oap != nullptr && visual_mode_char == 'v' && line[c] != 0 && !char_is_keyword(line[c])
-            && pos_same(wp->cursor, visual_start)) {
+        if (oap != nullptr && normal_state.visual_mode_char == 'v' && line[c] != 0 && !char_is_keyword(line[c])
+            && pos_same(wp->cursor, normal_state.visual_start)) {
             pos_rec save = wp->cursor;
             wp->cursor.col = c;
             pos_rec *m = find_matching_pair_simple(0, nullptr);
@@ -257,10 +257,10 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
                 wp->cursor = *m;
                 matched = 1;
                 if (opt_global.p_sel != nullptr && *opt_global.p_sel == 'e') {
-                    if (pos_before(visual_start, wp->cursor))
+                    if (pos_before(normal_state.visual_start, wp->cursor))
                         ++wp->cursor.col;
                     else
-                        ++visual_start.col;
+                        ++normal_state.visual_start.col;
                 }
             } else {
                 wp->cursor = save;
@@ -270,11 +270,11 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
     if (!matched && (is_click || is_drag)) {
         if (pos_before(wp->cursor, click_orig_cursor)) {
             click_word_start(&wp->cursor);
-            visual_start = click_orig_cursor;
-            click_word_end(&visual_start);
+            normal_state.visual_start = click_orig_cursor;
+            click_word_end(&normal_state.visual_start);
         } else {
-            visual_start = click_orig_cursor;
-            click_word_start(&visual_start);
+            normal_state.visual_start = click_orig_cursor;
+            click_word_start(&normal_state.visual_start);
             char_u *line = ml_get(current_buffer, wp->cursor.lnum, 0);
             if (opt_global.p_sel != nullptr && *opt_global.p_sel == 'e' && line[wp->cursor.col] != 0)
                 ++wp->cursor.col;
@@ -314,7 +314,7 @@ static int click_filter_event(click_rec *st, int c)
     if (click_ignore_mouse_option) {
         click_ignore_mouse_option = 0;
     } else if (!gui_state.in_use) {
-        if (visual_active ? !term_mouse_enabled_for('v')
+        if (normal_state.visual_active ? !term_mouse_enabled_for('v')
                           : typeahead_state.editor_mode == MODE_NORMAL && !term_mouse_enabled_for('n'))
             return 0;
     }
@@ -366,7 +366,7 @@ static int click_middle_button(click_rec *st)
             oparg_cancel_beep(oap);
             return 0;
         }
-        if (visual_active) {
+        if (normal_state.visual_active) {
             stuffbuf_add_key('y');
             stuffbuf_add_key(KX(KE_MIDDLEMOUSE));
             click_ignore_mouse_option = 1;
@@ -394,10 +394,10 @@ static int click_popup_model(click_rec *st)
             return 0;
         int moved = 0;
         if (opt_global.p_mousem != nullptr && std::strcmp(reinterpret_cast<char *>(opt_global.p_mousem), "popup_setpos") == 0
-            && !(visual_active && click_in_visual_area())) {
+            && !(normal_state.visual_active && click_in_visual_area())) {
             int past = 0;
             moved = (ui_mouse_jump(MJ_END_VISUAL, st->button, &past) & MJ_CURSOR_MOVED) != 0;
-            screen_redraw_curbuf_now(visual_active ? REDRAW_VISUAL : REDRAW_LINES);
+            screen_redraw_curbuf_now(normal_state.visual_active ? REDRAW_VISUAL : REDRAW_LINES);
             screen_cursor_to_curwin();
             term_flush_output();
         }
@@ -419,17 +419,17 @@ static void click_jump_flags(click_rec *st)
         st->jump_flags |= MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED;
     if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && !(st->mod & (MOD_MASK_SHIFT | MOD_MASK_CTRL))) {
         if (st->button == MOUSE_LEFT) {
-            if (st->is_click && visual_active)
+            if (st->is_click && normal_state.visual_active)
                 st->jump_flags |= MJ_END_VISUAL;
             if (!st->is_click && term_mouse_enabled_for('v'))
                 st->jump_flags |= MJ_SET_VISUAL;
         } else if (st->button == MOUSE_RIGHT) {
-            if (st->is_click && visual_active) {
-                if (pos_before(current_window->cursor, visual_start)) {
+            if (st->is_click && normal_state.visual_active) {
+                if (pos_before(current_window->cursor, normal_state.visual_start)) {
                     st->area_start = current_window->cursor;
-                    st->area_end = visual_start;
+                    st->area_end = normal_state.visual_start;
                 } else {
-                    st->area_start = visual_start;
+                    st->area_start = normal_state.visual_start;
                     st->area_end = current_window->cursor;
                 }
                 st->have_area = 1;
@@ -498,24 +498,24 @@ static void click_put_register(click_rec *st)
 // A double, triple or quadruple click selects a word, line or block.
 static void click_multi_select(click_rec *st, int clicks)
 {
-    if (st->is_click || !visual_active) {
-        if (visual_active) {
-            click_orig_cursor = visual_start;
+    if (st->is_click || !normal_state.visual_active) {
+        if (normal_state.visual_active) {
+            click_orig_cursor = normal_state.visual_start;
         } else {
             visual_warn_no_highlight();
-            visual_start = click_orig_cursor = current_window->cursor;
-            visual_active = 1;
-            visual_reselect = 1;
+            normal_state.visual_start = click_orig_cursor = current_window->cursor;
+            normal_state.visual_active = 1;
+            normal_state.visual_reselect = 1;
             if (select_mode_wanted('o'))
-                visual_select = 1;
+                normal_state.visual_select = 1;
             term_update_mouse();
         }
         if (clicks == MOD_MASK_2CLICK)
-            visual_mode_char = (int16_t)((st->mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
+            normal_state.visual_mode_char = (int16_t)((st->mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
         else if (clicks == MOD_MASK_3CLICK)
-            visual_mode_char = 'V';
+            normal_state.visual_mode_char = 'V';
         else
-            visual_mode_char = KEY_CTRL_V;
+            normal_state.visual_mode_char = KEY_CTRL_V;
     }
     if (clicks == MOD_MASK_2CLICK)
         double_click_select(st->oap, st->is_click, st->is_drag);
@@ -542,7 +542,7 @@ static void click_act_at_mouse(click_rec *st)
         stuffbuf_add_key(KEY_CTRL_RSB);
         click_seen = 0;
     } else if (mod & MOD_MASK_SHIFT) {
-        if ((typeahead_state.editor_mode & MODE_INSERT) || (visual_active && visual_select))
+        if ((typeahead_state.editor_mode & MODE_INSERT) || (normal_state.visual_active && normal_state.visual_select))
             stuffbuf_add_key(KEY_CTRL_O);
         stuffbuf_add_key(st->button == MOUSE_LEFT ? '*' : '#');
     } else if (st->jump & (MJ_IN_STATUS_LINE | MJ_IN_SEP_LINE)) {
@@ -555,8 +555,8 @@ static void click_act_at_mouse(click_rec *st)
         }
     } else if (clicks != 0 && (typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && term_mouse_enabled_for('v')) {
         click_multi_select(st, clicks);
-    } else if (visual_active && !st->old_active) {
-        visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
+    } else if (normal_state.visual_active && !st->old_active) {
+        normal_state.visual_mode_char = (int16_t)((mod & MOD_MASK_ALT) ? KEY_CTRL_V : 'v');
     }
 }
 
@@ -568,8 +568,8 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     st.count = count;
     st.oap = oap;
     st.old_win = current_window;
-    st.old_active = visual_active;
-    st.old_mode = visual_mode_char;
+    st.old_active = normal_state.visual_active;
+    st.old_mode = normal_state.visual_mode_char;
     st.save_cursor = current_window->cursor;
     st.mod = typeahead_state.key_mod_mask;
 
@@ -588,11 +588,11 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
     click_jump_flags(&st);
     int moved = click_jump_to_mouse(&st);
 
-    if ((st.jump & MJ_IN_OTHER_WIN) && !visual_active && clip_state.available) {
+    if ((st.jump & MJ_IN_OTHER_WIN) && !normal_state.visual_active && clip_state.available) {
         clip_mouse_select(st.button, st.is_click, st.is_drag);
         return 0;
     }
-    if (st.is_drag && visual_active && opt_global.p_so > 0)
+    if (st.is_drag && normal_state.visual_active && opt_global.p_so > 0)
         visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
     // a drag above the window (onto the menu bar or the toolbar) scrolls
     // the text down a line more
@@ -600,15 +600,15 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         scroll_keep_cursor(0, 1);
         mouse_row = 0;
     }
-    if (st.have_area && visual_active)
+    if (st.have_area && normal_state.visual_active)
         right_click_extend(st.area_start, st.area_end);
-    else if ((typeahead_state.editor_mode & MODE_INSERT) && visual_active)
+    else if ((typeahead_state.editor_mode & MODE_INSERT) && normal_state.visual_active)
         stuffbuf_add_key(KEY_CTRL_O);
     click_act_at_mouse(&st);
 
-    if ((!visual_active && st.old_active && mode_msg_shown)
-        || (visual_active && opt_global.p_smd && msg_state.msg_quiet_level == 0
-            && (!st.old_active || visual_mode_char != st.old_mode)))
+    if ((!normal_state.visual_active && st.old_active && mode_msg_shown)
+        || (normal_state.visual_active && opt_global.p_smd && msg_state.msg_quiet_level == 0
+            && (!st.old_active || normal_state.visual_mode_char != st.old_mode)))
         mode_msg_dirty = 1;
     return moved;
 }

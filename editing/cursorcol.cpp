@@ -18,8 +18,6 @@
 #include "storage/change.h"
 #include "storage/linestore.h"
 
-int16_t op_virtual_edit = 2;
-
 
 static linenr_t last_line(void) { return current_buffer->line_store.line_count; }
 static int selection_is_old(void) { return opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o'; }
@@ -31,10 +29,10 @@ int insertmode_may_restart(void)
 
 int virtedit_in_effect(void)
 {
-    if (op_virtual_edit == 0 || op_virtual_edit == 1)
-        return op_virtual_edit;
+    if (normal_state.op_virtual_edit == 0 || normal_state.op_virtual_edit == 1)
+        return normal_state.op_virtual_edit;
     return virtualedit_flags == VE_ALL
-        || ((virtualedit_flags & (VE_BLOCK | VE_ALL)) && visual_active && visual_mode_char == 22)
+        || ((virtualedit_flags & (VE_BLOCK | VE_ALL)) && normal_state.visual_active && normal_state.visual_mode_char == 22)
         || ((virtualedit_flags & (VE_INSERT | VE_ALL)) && (typeahead_state.editor_mode & MODE_INSERT));
 }
 
@@ -57,7 +55,7 @@ int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset)
 // restarts, in Visual mode unless 'selection' is "old", and with "onemore".
 static int past_end_allowed(int want_vcol)
 {
-    return (typeahead_state.editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
+    return (typeahead_state.editor_mode & MODE_INSERT) || normal_state.insert_restart_cmd != 0 || (normal_state.visual_active && !selection_is_old())
         || ((virtualedit_flags & VE_ONEMORE) && want_vcol < MAXCOL);
 }
 
@@ -74,7 +72,7 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
     if (want_vcol >= MAXCOL) {
         idx = len - 1 + allow_past_end;
         col = want_vcol;
-        if ((pad || exact_fit) && !visual_active) {
+        if ((pad || exact_fit) && !normal_state.visual_active) {
             int width = win_line_cells(MAXCOL, line, wp) + allow_past_end;
             wp->wanted_col = (colnr_t)(width > 0 ? width - 1 : 0);
         }
@@ -254,7 +252,7 @@ void cursor_clamp_col(void)
     if (len == 0) {
         c.col = 0;
     } else if (c.col >= len) {
-        if ((typeahead_state.editor_mode & MODE_INSERT) || insert_restart_cmd != 0 || (visual_active && !selection_is_old())
+        if ((typeahead_state.editor_mode & MODE_INSERT) || normal_state.insert_restart_cmd != 0 || (normal_state.visual_active && !selection_is_old())
             || virtedit_in_effect())
             c.col = (colnr_t)len;
         else
@@ -277,7 +275,7 @@ void cursor_clamp(void)
 void cursor_back_from_eol(void)
 {
     pos_rec &c = current_window->cursor;
-    if (c.col > 0 && ml_get_cursor_line()[c.col] == 0 && (!visual_active || selection_is_old()))
+    if (c.col > 0 && ml_get_cursor_line()[c.col] == 0 && (!normal_state.visual_active || selection_is_old()))
         --c.col;
 }
 

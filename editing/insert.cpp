@@ -73,7 +73,6 @@ static int16_t insert_text_started;   // a change started an insert of its own
 char_u *last_inserted_text;
 int16_t last_inserted_prefix_len;
 int16_t stop_insert_requested;
-colnr_t dollar_col;   // screen column of the "$" of a change, 0 none
 
 // The screen cell covered by a pending character: its byte and colour.
 static int16_t pending_char_state;   // 0 nothing shown, 3 shown
@@ -116,14 +115,14 @@ void change_end_show_dollar(colnr_t col)
     if (wp->options.p_rightleft)
         cell = wp->width - cell - 1;
     screen_write_char('$', wp->row + wp->cursor_row, wp->col + cell, 0);
-    dollar_col = vcol;
+    normal_state.dollar_col = vcol;
 }
 
 void change_end_hide_dollar(void)
 {
-    if (dollar_col == 0)
+    if (normal_state.dollar_col == 0)
         return;
-    dollar_col = 0;
+    normal_state.dollar_col = 0;
     // the lines below were not drawn meanwhile either
     screen_request_redraw_win(current_window, REDRAW_WINDOW);
 }
@@ -618,8 +617,8 @@ static int insert_key_backspace(int key, int mode)
         ai_indent_pending = 0;
     redobuf_add_key(key);
     // with 'cpoptions' "v" the deleted text stays on the screen
-    if (cpo_flag('v') && dollar_col == 0)
-        dollar_col = cursor_vcol();
+    if (cpo_flag('v') && normal_state.dollar_col == 0)
+        normal_state.dollar_col = cursor_vcol();
     if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col < insert_start.col)
         insert_start.col = wp->cursor.col;
     if (ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
@@ -1224,10 +1223,10 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
     if (!cmdmod.keepjumps)
         current_buffer->last_insert = wp->cursor;
     if (!nomove && (wp->cursor.col > 0 || wp->cursor.coladd > 0)
-        && (insert_restart_cmd == 0 || (char_under_cursor() == 0 && !visual_active))) {
+        && (normal_state.insert_restart_cmd == 0 || (char_under_cursor() == 0 && !normal_state.visual_active))) {
         if (wp->cursor.coladd > 0 || virtualedit_flags == VE_ALL) {
             cursor_one_left();
-            if (insert_restart_cmd != 0)
+            if (normal_state.insert_restart_cmd != 0)
                 ++wp->cursor.coladd;
         } else {
             --wp->cursor.col;
@@ -1357,7 +1356,7 @@ static void insert_key_toggle_revins(void)
 // CTRL-O: one Normal command, then Insert mode again.
 static void insert_key_ctrl_o(void)
 {
-    insert_restart_cmd = (int16_t)((typeahead_state.editor_mode & MODE_VREPLACE_FLAG)   ? 'V'
+    normal_state.insert_restart_cmd = (int16_t)((typeahead_state.editor_mode & MODE_VREPLACE_FLAG)   ? 'V'
                                    : (typeahead_state.editor_mode & MODE_REPLACE_FLAG) ? 'R'
                                                                         : 'I');
     insert_restart_at_eol = !virtedit_in_effect() && char_under_cursor() == 0;
@@ -1475,7 +1474,7 @@ static void insert_enter(insert_run_rec *st, int startln)
     compl_submode = 0;
     if (st->restart && stuffbuf_is_empty()) {
         insert_moved_by_key = 1;
-        insert_restart_cmd = 0;
+        normal_state.insert_restart_cmd = 0;
         view_sync_wanted_col();
         const char_u *line = ml_get_cursor_line();
         if (((insert_restart_at_eol && wp->cursor.lnum == insert_restart_eol_line) ||
@@ -1824,7 +1823,7 @@ static int insert_dispatch_key(insert_run_rec *st)
         return 1;
     case K_CURSORHOLD:
         au_fire_event(EVENT_CURSORHOLDI, 0, nullptr, nullptr, current_buffer);
-        cursorhold_done = 1;
+        normal_state.cursorhold_done = 1;
         return 1;
     case KEY_CTRL_R:
         insert_key_register();
@@ -1877,7 +1876,7 @@ static void insert_mode_finish(insert_run_rec *st)
     typeahead_state.editor_mode = MODE_NORMAL;
     // the mode message goes, unless it still has something to say
     mode_msg_dirty = 1;
-    if (reg_recording == 0 && insert_restart_cmd == 0 && opt_global.p_smd)
+    if (reg_recording == 0 && normal_state.insert_restart_cmd == 0 && opt_global.p_smd)
         cmdline_clear_pending = 1;
     current_window->wanted_col_stale = 1;
 }
@@ -1886,7 +1885,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
 {
     insert_run_rec st = {};
     st.cmd = cmd;
-    st.restart = insert_restart_cmd != 0;
+    st.restart = normal_state.insert_restart_cmd != 0;
     st.count = count;
     st.wp = current_window;
     if (insert_enter_refused())

@@ -32,7 +32,7 @@ void normal_open_line(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
     window_rec *wp = current_window;
-    if (visual_active && oap->op_kind == OPKIND_NONE) {
+    if (normal_state.visual_active && oap->op_kind == OPKIND_NONE) {
         visual_swap_corners(cap->cmd_key);
         return;
     }
@@ -42,7 +42,7 @@ void normal_open_line(cmdarg_rec *cap)
         diff_normal_get_put(0);
         return;
     }
-    if (oap->op_kind != OPKIND_NONE || visual_active) {
+    if (oap->op_kind != OPKIND_NONE || normal_state.visual_active) {
         oparg_cancel_beep(oap);
         return;
     }
@@ -61,7 +61,7 @@ void normal_open_line(cmdarg_rec *cap)
 static void replace_mode_start(cmdarg_rec *cap, int key)
 {
     oparg_rec *oap = cap->oparg;
-    if (oap->op_kind != OPKIND_NONE || visual_active) {
+    if (oap->op_kind != OPKIND_NONE || normal_state.visual_active) {
         oparg_cancel_beep(oap);
         return;
     }
@@ -85,7 +85,7 @@ int normal_g_insert_command(cmdarg_rec *cap)
     case 'r': {
         // gr: in Visual mode r with the third key; otherwise the character
         // (a code after CTRL-V) and Esc are typed into Virtual Replace mode
-        if (visual_active) {
+        if (normal_state.visual_active) {
             cap->second_key = cap->third_key;
             normal_replace_char(cap);
             return 1;
@@ -106,7 +106,7 @@ int normal_g_insert_command(cmdarg_rec *cap)
     }
     case 'I':
     case 'i':
-        if (oap->op_kind != OPKIND_NONE || visual_active) {
+        if (oap->op_kind != OPKIND_NONE || normal_state.visual_active) {
             oparg_cancel_beep(oap);
             return 1;
         }

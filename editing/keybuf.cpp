@@ -337,11 +337,11 @@ int redo_start(int32_t count, int old)
         c = redobuf_read_key(0, 0);
     }
     if (c == 'v') {
-        visual_start = current_window->cursor;
-        visual_active = 1;
-        visual_select = 0;
-        visual_reselect = 1;
-        visual_redo_busy = 1;
+        normal_state.visual_start = current_window->cursor;
+        normal_state.visual_active = 1;
+        normal_state.visual_select = 0;
+        normal_state.visual_reselect = 1;
+        normal_state.visual_redo_busy = 1;
         c = redobuf_read_key(0, 0);
     }
     if (count != 0) {
@@ -391,7 +391,7 @@ char_u *recording_take_text(void)
         len -= (size_t)typeahead_state.recorded_key_len;
         s[len] = 0;
     }
-    if (insert_restart_cmd != 0 && len > 0 && s[len - 1] == 15)
+    if (normal_state.insert_restart_cmd != 0 && len > 0 && s[len - 1] == 15)
         s[len - 1] = 0;
     return s;
 }

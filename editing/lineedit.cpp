@@ -376,7 +376,7 @@ int line_delete_bytes_at_cursor(int32_t count, int fixpos)
         return 0;
     int32_t movelen = oldlen - col - count + 1;
     if (movelen <= 1) {
-        if (col > 0 && fixpos && insert_restart_cmd == 0
+        if (col > 0 && fixpos && normal_state.insert_restart_cmd == 0
             && (opt_global.p_ve == nullptr || std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "onemore") == nullptr)) {
             --wp->cursor.col;
             wp->cursor.coladd = 0;

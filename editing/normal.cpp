@@ -34,13 +34,14 @@
 #include "storage/buffer.h"
 #include "storage/mark.h"
 
-int16_t op_pending;
-int16_t insert_restart_cmd;
-int32_t count_before_op_saved;
-int16_t normal_awaiting_command;
-int16_t insert_restart_mapped_len;
-int16_t select_restore_pending;
-int16_t cursorhold_done;
+normal_state_rec normal_state;
+
+// Gives every member its start-up value.
+void normal_state_reset(void)
+{
+    normal_state = normal_state_rec{};
+}
+
 
 static constexpr int32_t COUNT_MAX = 999999999;
 
@@ -325,8 +326,8 @@ static void normal_read_first_key(normal_cmd_rec *st)
 {
     oparg_rec *oap = st->oap;
     int16_t now_pending = oap->op_kind != OPKIND_NONE;
-    if (now_pending != op_pending) {
-        op_pending = now_pending;
+    if (now_pending != normal_state.op_pending) {
+        normal_state.op_pending = now_pending;
         cursor_shape_update();
     }
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
@@ -334,24 +335,24 @@ static void normal_read_first_key(normal_cmd_rec *st)
     int mapped_len_before = typeahead_mapped_len();
     typeahead_state.editor_mode = MODE_NORMAL_BUSY;
 
-    normal_awaiting_command = oap->op_kind == OPKIND_NONE && oap->reg_name == 0 && !visual_active;
+    normal_state.normal_awaiting_command = oap->op_kind == OPKIND_NONE && oap->reg_name == 0 && !normal_state.visual_active;
     int c = read_cmd_key();
-    normal_awaiting_command = 0;
+    normal_state.normal_awaiting_command = 0;
 
-    if (insert_restart_cmd != 0) {
-        if (insert_restart_mapped_len != 0
-            || (visual_active && mapped_len_before == 0 && typeahead_mapped_len() > 0))
-            insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
+    if (normal_state.insert_restart_cmd != 0) {
+        if (normal_state.insert_restart_mapped_len != 0
+            || (normal_state.visual_active && mapped_len_before == 0 && typeahead_mapped_len() > 0))
+            normal_state.insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
     } else {
-        insert_restart_mapped_len = 0;
+        normal_state.insert_restart_mapped_len = 0;
     }
     if (c == 0)
         c = KEY_NUL;
 
-    if (visual_active && visual_select
+    if (normal_state.visual_active && normal_state.visual_select
         && ((c >= 0 && c < 256 && char_is_printable(c)) || c == KEY_NL || c == KEY_CR || c == K_KENTER)) {
         typeahead_push_key(c);
-        c = insert_restart_cmd != 0 ? 'd' : 'c';
+        c = normal_state.insert_restart_cmd != 0 ? 'd' : 'c';
         msg_state.msg_may_overwrite = 1;
     }
     st->c = c;
@@ -364,7 +365,7 @@ static void normal_read_count(normal_cmd_rec *st)
 {
     cmdarg_rec *ca = &st->ca;
     for (;;) {
-        if (!(visual_active && visual_select)) {
+        if (!(normal_state.visual_active && normal_state.visual_select)) {
             while ((st->c >= '1' && st->c <= '9')
                    || (ca->count != 0 && (st->c == K_DEL || st->c == K_KDEL || st->c == '0'))) {
                 if (st->c == K_DEL || st->c == K_KDEL) {
@@ -451,7 +452,7 @@ static int normal_find_command(normal_cmd_rec *st)
         return 0;
     }
 
-    if (visual_active && opt_global.p_km != nullptr) {
+    if (normal_state.visual_active && opt_global.p_km != nullptr) {
         if (std::strstr(reinterpret_cast<char *>(opt_global.p_km), "stopsel") != nullptr
             && (normal_cmd_table[row].flags & NFLAG_STOP_SELECT) && !(typeahead_state.key_mod_mask & MOD_MASK_SHIFT)) {
             visual_mode_end();
@@ -502,19 +503,19 @@ static int normal_read_argument(normal_cmd_rec *st)
         int pending = oap->op_kind != OPKIND_NONE;
         if (((flags & NFLAG_CHAR_ARG_NO_OP) && !pending) || (flags & NFLAG_CHAR_ARG_ALWAYS)
             || (ca->cmd_key == 'q' && !pending && !recording_active && !register_exec_busy)
-            || ((ca->cmd_key == 'a' || ca->cmd_key == 'i') && (pending || visual_active)))
+            || ((ca->cmd_key == 'a' || ca->cmd_key == 'i') && (pending || normal_state.visual_active)))
             st->row = read_char_argument(ca, st->row);
     }
 
     if (st->need_flush)
         term_flush_output();
-    cursorhold_done = 0;
+    normal_state.cursorhold_done = 0;
     typeahead_state.editor_mode = MODE_NORMAL;
 
     if (ca->second_key == KEY_ESC && (normal_cmd_table[st->row].flags & NFLAG_CHAR_ARG)) {
         oparg_clear(oap);
-        if (insert_restart_cmd == 0 && insertmode_may_restart())
-            insert_restart_cmd = 'a';
+        if (normal_state.insert_restart_cmd == 0 && insertmode_may_restart())
+            normal_state.insert_restart_cmd = 'a';
         return 0;
     }
     return 1;
@@ -527,19 +528,19 @@ static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
 {
     oparg_rec *oap = st->oap;
     if (!((((opt_global.p_smd && msg_state.msg_quiet_level == 0
-             && (insert_restart_cmd != 0 || (visual_active && !cursor_moved_since(old_pos)))
+             && (normal_state.insert_restart_cmd != 0 || (normal_state.visual_active && !cursor_moved_since(old_pos)))
              && (cmdline_clear_pending || mode_msg_dirty)
              && (msg_state.msg_line_has_text
                  || (msg_state.msg_keep_scroll && msg_state.msg_any_written))
              && !msg_state.msg_may_overwrite && typeahead_state.key_typed)
-            || (insert_restart_cmd != 0 && !visual_active
+            || (normal_state.insert_restart_cmd != 0 && !normal_state.visual_active
                 && (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)))
            && oap->reg_name == 0 && !(st->ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
            && typeahead_mapped_len() == 0 && msg_state.emsg_suppress_count == 0
            && !msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)))
         return;
     int save_mode = typeahead_state.editor_mode;
-    if (insert_restart_cmd != 0)
+    if (normal_state.insert_restart_cmd != 0)
         typeahead_state.editor_mode = MODE_INSERT;
     if (pending_redraw_level != 0 && msg_state.msg_kept_text != nullptr && !msg_state.emsg_on_screen) {
         // the redraw would remove the kept message: show it again
@@ -578,7 +579,7 @@ static void normal_run_handler(normal_cmd_rec *st)
         msg_state.msg_cursor_col = 0;
     }
     pos_rec old_pos = current_window->cursor;
-    if (!visual_active && opt_global.p_km != nullptr && std::strstr(reinterpret_cast<char *>(opt_global.p_km), "startsel") != nullptr) {
+    if (!normal_state.visual_active && opt_global.p_km != nullptr && std::strstr(reinterpret_cast<char *>(opt_global.p_km), "startsel") != nullptr) {
         if (normal_cmd_table[st->row].flags & NFLAG_SHIFT_SELECT) {
             visual_start_by_keyboard();
             normal_unshift_key(ca);
@@ -596,13 +597,13 @@ static void normal_run_handler(normal_cmd_rec *st)
     ca->table_arg = normal_cmd_table[row].arg;
     normal_cmd_table[row].handler(ca);
 
-    if (!(op_pending == 0 && oap->op_kind == OPKIND_NONE) || (normal_cmd_table[row].flags & NFLAG_KEEP_REGISTER)) {
+    if (!(normal_state.op_pending == 0 && oap->op_kind == OPKIND_NONE) || (normal_cmd_table[row].flags & NFLAG_KEEP_REGISTER)) {
     } else {
         oparg_clear(oap);
         vvar_set_register('"');
     }
-    if (insert_restart_mapped_len > 0)
-        insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
+    if (normal_state.insert_restart_mapped_len > 0)
+        normal_state.insert_restart_mapped_len = (int16_t)typeahead_mapped_len();
     op_run_pending(st->old_wanted_col, 0, ca);
     normal_wait_for_message(st, old_pos);
 }
@@ -615,8 +616,8 @@ static void normal_end_command(normal_cmd_rec *st)
     cmdarg_rec *ca = &st->ca;
     oparg_rec *oap = st->oap;
     msg_state.msg_may_overwrite = 0;
-    int was_pending = op_pending;
-    op_pending = 0;
+    int was_pending = normal_state.op_pending;
+    normal_state.op_pending = 0;
     if (was_pending || ca->cmd_key == 'r')
         cursor_shape_update();
     if (oap->op_kind == OPKIND_NONE && oap->reg_name == 0)
@@ -647,17 +648,17 @@ static void normal_end_command(normal_cmd_rec *st)
 
     if (oap->op_kind == OPKIND_NONE && !(ca->result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
         && oap->reg_name == 0) {
-        if (select_restore_pending == 1) {
-            visual_select = 1;
+        if (normal_state.select_restore_pending == 1) {
+            normal_state.visual_select = 1;
             screen_draw_mode_msg();
-            select_restore_pending = 0;
+            normal_state.select_restore_pending = 0;
         }
-        if (insert_restart_cmd != 0 && !visual_active && insert_restart_mapped_len == 0)
-            insert_mode_run(insert_restart_cmd, 0, 1);
+        if (normal_state.insert_restart_cmd != 0 && !normal_state.visual_active && normal_state.insert_restart_mapped_len == 0)
+            insert_mode_run(normal_state.insert_restart_cmd, 0, 1);
     }
-    if (select_restore_pending == 2)
-        select_restore_pending = 1;
-    count_before_op_saved = ca->count_before_op;
+    if (normal_state.select_restore_pending == 2)
+        normal_state.select_restore_pending = 1;
+    normal_state.count_before_op_saved = ca->count_before_op;
 }
 
 void normal_execute_command(int toplevel, oparg_rec *oap)
@@ -665,7 +666,7 @@ void normal_execute_command(int toplevel, oparg_rec *oap)
     normal_cmd_rec st;
     std::memset(&st.ca, 0, sizeof st.ca);
     st.ca.oparg = oap;
-    st.ca.count_before_op = count_before_op_saved;
+    st.ca.count_before_op = normal_state.count_before_op_saved;
     st.oap = oap;
     st.toplevel = toplevel;
     st.old_wanted_col = current_window->wanted_col;

@@ -20,25 +20,37 @@ constexpr int NFLAG_NOT_WHEN_LOCKED = 0x200;
 constexpr int NORMAL_CMD_ROWS = 186;
 extern const normal_cmd_entry_rec normal_cmd_table[NORMAL_CMD_ROWS];
 
-extern int16_t op_pending;            // an operator waits for its motion
-extern int16_t insert_restart_cmd;    // 'i', 'a', 'R', 'V' or 0
-extern int32_t count_before_op_saved;
-// Set while the first key of a command is read with no count, register,
-// operator or Visual area before it: a key that starts something new may
-// act here without cancelling anything.
-extern int16_t normal_awaiting_command;
-extern int16_t insert_restart_mapped_len;
-extern int16_t select_restore_pending;
-extern int16_t cursorhold_done;
-extern int16_t op_virtual_edit;       // 0 no, 1 yes, 2 use 'virtualedit'
+// The Normal-mode state: pending operator and restart, Visual mode, the
+// scroll binding and the "$" of a change.
+struct normal_state_rec {
+    int16_t op_pending = 0;            // an operator waits for its motion
+    int16_t insert_restart_cmd = 0;    // 'i', 'a', 'R', 'V' or 0
+    int32_t count_before_op_saved = 0;
+    // Set while the first key of a command is read with no count, register,
+    // operator or Visual area before it: a key that starts something new may
+    // act here without cancelling anything.
+    int16_t normal_awaiting_command = 0;
+    int16_t insert_restart_mapped_len = 0;
+    int16_t select_restore_pending = 0;
+    int16_t cursorhold_done = 0;
+    int16_t op_virtual_edit = 2;       // 0 no, 1 yes, 2 use 'virtualedit'
 
-// Visual mode.
-extern int16_t visual_active;
-extern int16_t visual_select;         // Select mode
-extern int16_t visual_mode_char;      // 'v', 'V' or CTRL-V
-extern pos_rec visual_start;          // the other end of the Visual area
-extern int16_t visual_redo_busy;      // a Visual operation is being repeated
-extern int16_t visual_reselect;       // the next Visual command reselects
+    // Visual mode.
+    int16_t visual_active = 0;
+    int16_t visual_select = 0;         // Select mode
+    int16_t visual_mode_char = 0;      // 'v', 'V' or CTRL-V
+    pos_rec visual_start = {};         // the other end of the Visual area
+    int16_t visual_redo_busy = 0;      // a Visual operation is being repeated
+    int16_t visual_reselect = 0;       // the next Visual command reselects
+
+    int16_t scrollbind_synced = 0;
+    colnr_t dollar_col = 0;            // screen column of the "$" of a change, 0: none
+};
+extern normal_state_rec normal_state;
+
+// Puts every member of normal_state back to its start-up value (it owns
+// nothing): for a clean start.
+void normal_state_reset(void);
 
 // Fills the Normal-command index; before the first Normal command.
 void normal_cmd_index_build(void);
@@ -71,7 +83,6 @@ void showcmd_visual_size(void);
 void showcmd_push(void);
 void showcmd_pop(void);
 void showcmd_draw(void);
-extern int16_t scrollbind_synced;
 void scrollbind_check(int check);
 void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff);
 
@@ -227,7 +238,6 @@ void normal_undo_time(cmdarg_rec *cap, int forward);
 void scroll_keep_cursor(int up, int32_t count);
 
 // ---- Others' state the dispatcher reads ----
-extern colnr_t dollar_col;            // column of the "$" of a change, 0: none
 
 // Runs CTRL-] (or g ], g CTRL-], g }) for a window command.
 void normal_run_keyword_cmd_for_window(int key, int second);

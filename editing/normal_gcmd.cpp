@@ -188,26 +188,26 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
         bell_ring();
         return;
     }
-    if (visual_active) {
+    if (normal_state.visual_active) {
         // the current area and the remembered one change places
-        buf->last_visual.mode = visual_mode_char;
-        buf->visual_mode_eval = visual_mode_char;
-        buf->last_visual.start = visual_start;
+        buf->last_visual.mode = normal_state.visual_mode_char;
+        buf->visual_mode_eval = normal_state.visual_mode_char;
+        buf->last_visual.start = normal_state.visual_start;
         buf->last_visual.end = wp->cursor;
         buf->last_visual.curswant = wp->wanted_col;
     }
-    visual_mode_char = prev.mode;
+    normal_state.visual_mode_char = prev.mode;
     wp->wanted_col = prev.curswant;
     wp->wanted_col_stale = 0;
-    visual_active = 1;
-    visual_reselect = 1;
-    visual_start = prev.start;
-    wp->cursor = visual_start;
+    normal_state.visual_active = 1;
+    normal_state.visual_reselect = 1;
+    normal_state.visual_start = prev.start;
+    wp->cursor = normal_state.visual_start;
     cursor_clamp();
-    visual_start = wp->cursor;
+    normal_state.visual_start = wp->cursor;
     wp->cursor = prev.end;
     cursor_clamp();
-    visual_select = (int16_t)(select || (typeahead_state.key_typed && select_mode_wanted('c')));
+    normal_state.visual_select = (int16_t)(select || (typeahead_state.key_typed && select_mode_wanted('c')));
     term_update_mouse();
     screen_request_redraw_curbuf(20);
     mode_msg_dirty = 1;
@@ -264,7 +264,7 @@ int normal_g_screen_command(cmdarg_rec *cap)
         visual_reselect_previous(cap, 0);
         return 1;
     case 'V':
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         return 1;
     case K_IGNORE:
         return 1;
@@ -303,26 +303,26 @@ int normal_g_screen_command(cmdarg_rec *cap)
 void visual_swap_corners(int key)
 {
     window_rec *wp = current_window;
-    if (key == 'O' && visual_mode_char == KEY_CTRL_V) {
+    if (key == 'O' && normal_state.visual_mode_char == KEY_CTRL_V) {
         pos_rec old = wp->cursor;
         int s0, s1, c0, c1;
-        pos_virtual_cols(wp, &visual_start, &s0, nullptr, &s1);
+        pos_virtual_cols(wp, &normal_state.visual_start, &s0, nullptr, &s1);
         pos_virtual_cols(wp, &old, &c0, nullptr, &c1);
         int left = s0 < c0 ? s0 : c0;
         int right = s1 > c1 ? s1 : c1;
         int exclusive = opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e';
-        wp->cursor.lnum = visual_start.lnum;
+        wp->cursor.lnum = normal_state.visual_start.lnum;
         cursor_to_vcol(left);
-        visual_start = wp->cursor;
+        normal_state.visual_start = wp->cursor;
         wp->cursor.lnum = old.lnum;
-        wp->wanted_col = (colnr_t)(right + (old.lnum >= visual_start.lnum && exclusive ? 1 : 0));
+        wp->wanted_col = (colnr_t)(right + (old.lnum >= normal_state.visual_start.lnum && exclusive ? 1 : 0));
         wp->wanted_col_stale = 0;
         cursor_to_vcol((int)wp->wanted_col);
         if (wp->cursor.col == old.col && wp->cursor.coladd == old.coladd) {
             // already on the right: the cursor goes to the left side
-            wp->cursor.lnum = visual_start.lnum;
-            cursor_to_vcol(right + (old.lnum <= visual_start.lnum && exclusive ? 1 : 0));
-            visual_start = wp->cursor;
+            wp->cursor.lnum = normal_state.visual_start.lnum;
+            cursor_to_vcol(right + (old.lnum <= normal_state.visual_start.lnum && exclusive ? 1 : 0));
+            normal_state.visual_start = wp->cursor;
             wp->cursor.lnum = old.lnum;
             cursor_to_vcol(left);
             wp->wanted_col = (colnr_t)left;
@@ -330,7 +330,7 @@ void visual_swap_corners(int key)
         return;
     }
     pos_rec t = wp->cursor;
-    wp->cursor = visual_start;
-    visual_start = t;
+    wp->cursor = normal_state.visual_start;
+    normal_state.visual_start = t;
     wp->wanted_col_stale = 1;
 }

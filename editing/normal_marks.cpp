@@ -42,7 +42,7 @@ void normal_undo_key(cmdarg_rec *cap)
 
 void normal_undo(cmdarg_rec *cap)
 {
-    if (cap->oparg->op_kind == OPKIND_CASE_LOWER || visual_active) {
+    if (cap->oparg->op_kind == OPKIND_CASE_LOWER || normal_state.visual_active) {
         cap->cmd_key = 'g';
         cap->second_key = 'u';
         normal_operator(cap);
@@ -61,7 +61,7 @@ void normal_redo(cmdarg_rec *cap)
 
 void normal_undo_line(cmdarg_rec *cap)
 {
-    if (cap->oparg->op_kind == OPKIND_CASE_UPPER || visual_active) {
+    if (cap->oparg->op_kind == OPKIND_CASE_UPPER || normal_state.visual_active) {
         cap->cmd_key = 'g';
         cap->second_key = 'U';
         normal_operator(cap);
@@ -82,14 +82,14 @@ void normal_undo_time(cmdarg_rec *cap, int forward)
     current_window->wanted_col_stale = 1;
     // In Visual mode the step may have taken away text the area starts in:
     // keep its other end inside the buffer, as the cursor is.
-    if (visual_active) {
+    if (normal_state.visual_active) {
         linenr_t last = current_buffer->line_store.line_count;
-        if (visual_start.lnum > last)
-            visual_start.lnum = last;
-        size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(visual_start.lnum)));
-        if (static_cast<size_t>(visual_start.col) > len) {
-            visual_start.col = static_cast<colnr_t>(len);
-            visual_start.coladd = 0;
+        if (normal_state.visual_start.lnum > last)
+            normal_state.visual_start.lnum = last;
+        size_t len = std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(normal_state.visual_start.lnum)));
+        if (static_cast<size_t>(normal_state.visual_start.col) > len) {
+            normal_state.visual_start.col = static_cast<colnr_t>(len);
+            normal_state.visual_start.coladd = 0;
         }
     }
 }
@@ -178,9 +178,9 @@ void normal_jump_newer(cmdarg_rec *cap)
 
 void normal_jump_older(cmdarg_rec *cap)
 {
-    if (visual_active && visual_select) {
-        select_restore_pending = 2;
-        visual_select = 0;
+    if (normal_state.visual_active && normal_state.visual_select) {
+        normal_state.select_restore_pending = 2;
+        normal_state.visual_select = 0;
         return;
     }
     cap->count_or_one = -cap->count_or_one;
@@ -192,7 +192,7 @@ void normal_jump_older(cmdarg_rec *cap)
 void normal_colon(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
-    if (visual_active) {
+    if (normal_state.visual_active) {
         cap->cmd_key = ':';
         normal_operator(cap);
         return;
@@ -213,7 +213,7 @@ void normal_colon(cmdarg_rec *cap)
         && oap->op_kind != OPKIND_NONE)
         oparg_clear(oap);
     if (opt_global.p_im != old_im)
-        insert_restart_cmd = opt_global.p_im ? 'i' : 0;
+        normal_state.insert_restart_cmd = opt_global.p_im ? 'i' : 0;
     if (oap->op_kind != OPKIND_NONE) {
         if (oap->start.lnum > current_buffer->line_store.line_count
             || oap->start.col > (colnr_t)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(oap->start.lnum))))
@@ -224,7 +224,7 @@ void normal_colon(cmdarg_rec *cap)
 // Q: Ex mode until ":visual".
 void normal_enter_ex_mode(cmdarg_rec *cap)
 {
-    if (visual_active) {
+    if (normal_state.visual_active) {
         bell_ring();
         return;
     }

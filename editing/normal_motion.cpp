@@ -58,22 +58,22 @@ void normal_escape(cmdarg_rec *cap)
     int no_reason = oap->op_kind == OPKIND_NONE && cap->count_before_op == 0 && cap->count == 0
         && oap->reg_name == 0 && !opt_global.p_im;
     if (cap->table_arg) {   // CTRL-C
-        if (insert_restart_cmd == 0 && cmdline_global_state.cmdwin_type == 0 && !visual_active
+        if (normal_state.insert_restart_cmd == 0 && cmdline_global_state.cmdwin_type == 0 && !normal_state.visual_active
             && no_reason)
             msg_show(reinterpret_cast<const char_u *>("Type  :quit<Enter>  to exit Jub"));
         if (!opt_global.p_im)
-            insert_restart_cmd = 0;
+            normal_state.insert_restart_cmd = 0;
     }
     // The command-line window goes back to the command line on CTRL-C, and
     // on <Esc> when it has nothing else to cancel.
     if (cmdline_global_state.cmdwin_type != 0
-        && (cap->table_arg || (no_reason && !visual_active))) {
+        && (cap->table_arg || (no_reason && !normal_state.visual_active))) {
         cmdwin_result = K_IGNORE;
         interrupt_flag = 0;
         oparg_clear(oap);
         return;
     }
-    if (visual_active) {
+    if (normal_state.visual_active) {
         visual_mode_end();
         cursor_clamp_col();
         current_window->wanted_col_stale = 1;
@@ -82,8 +82,8 @@ void normal_escape(cmdarg_rec *cap)
         bell_ring();
     }
     oparg_clear(oap);
-    if (insert_restart_cmd == 0 && insertmode_may_restart() && typeahead_state.normal_cmd_busy == 0)
-        insert_restart_cmd = 'a';
+    if (normal_state.insert_restart_cmd == 0 && insertmode_may_restart() && typeahead_state.normal_cmd_busy == 0)
+        normal_state.insert_restart_cmd = 'a';
 }
 
 // CTRL-\ CTRL-N and CTRL-\ CTRL-G: back to Normal mode from wherever.
@@ -95,24 +95,24 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
         return;
     }
     oparg_clear(oap);
-    if (insert_restart_cmd != 0 && opt_global.p_smd && msg_state.msg_quiet_level == 0)
+    if (normal_state.insert_restart_cmd != 0 && opt_global.p_smd && msg_state.msg_quiet_level == 0)
         cmdline_clear_pending = 1;
-    insert_restart_cmd = 0;
+    normal_state.insert_restart_cmd = 0;
     if (cmdline_global_state.cmdwin_type != 0)
         cmdwin_result = KEY_CTRL_C;
-    if (visual_active) {
+    if (normal_state.visual_active) {
         visual_mode_end();
         screen_request_redraw_curbuf(REDRAW_VISUAL);
     }
     if (cap->second_key == 7 && opt_global.p_im)
-        insert_restart_cmd = 'a';
+        normal_state.insert_restart_cmd = 'a';
 }
 
 // CTRL-Z: suspends the editor.
 void normal_suspend(cmdarg_rec *cap)
 {
     oparg_clear(cap->oparg);
-    if (visual_active)
+    if (normal_state.visual_active)
         visual_abort_clear_reselect();
     excmd_run_lines(EXRUN_NO_WAIT, reinterpret_cast<const char_u *>("st"), nullptr, nullptr);
 }
@@ -129,10 +129,10 @@ void normal_alternate_file(cmdarg_rec *cap)
 // previous area is selected again while reselection is allowed.
 void normal_select_key(cmdarg_rec *cap)
 {
-    if (visual_active) {
-        visual_select = 1;
+    if (normal_state.visual_active) {
+        normal_state.visual_select = 1;
         mode_msg_dirty = 1;
-    } else if (visual_reselect) {
+    } else if (normal_state.visual_reselect) {
         visual_reselect_previous(cap, 1);
     }
 }
@@ -146,8 +146,8 @@ void normal_redraw_screen(cmdarg_rec *cap)
 
 void normal_file_info(cmdarg_rec *cap)
 {
-    if (visual_active) {
-        visual_select = (int16_t)!visual_select;
+    if (normal_state.visual_active) {
+        normal_state.visual_select = (int16_t)!normal_state.visual_select;
         screen_draw_mode_msg();
         return;
     }
@@ -230,7 +230,7 @@ void normal_move_right(cmdarg_rec *cap)
         return;
     }
     set_motion(cap, 0, 0);
-    int past_line = visual_active && !(opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o') && !virtedit_in_effect();
+    int past_line = normal_state.visual_active && !(opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'o') && !virtedit_in_effect();
     window_rec *wp = current_window;
     int wrap_letter = cap->cmd_key == ' ' ? 's' : cap->cmd_key == K_RIGHT ? '>' : 'l';
     for (int32_t n = cap->count_or_one; n > 0; --n) {
@@ -310,7 +310,7 @@ void normal_move_left(cmdarg_rec *cap)
 
 void normal_backspace_key(cmdarg_rec *cap)
 {
-    if (visual_active && visual_select) {
+    if (normal_state.visual_active && normal_state.visual_select) {
         cap->cmd_key = 'x';
         normal_abbrev_op(cap);
         return;
@@ -371,7 +371,7 @@ void normal_line_begin(cmdarg_rec *cap)
     cursor_line_begin(cap->table_arg);
     if (cap->oparg->op_kind == OPKIND_NONE)
         normal_open_folds_for(cap, FDO_HOR);
-    if ((typeahead_state.editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
+    if ((typeahead_state.editor_mode & MODE_INSERT) == 0 && normal_state.insert_restart_cmd == 0)
         cursor_back_from_eol();
 }
 
@@ -425,7 +425,7 @@ void normal_home_key(cmdarg_rec *cap)
         cap->count = 1;
         normal_bar_column(cap);
     }
-    if ((typeahead_state.editor_mode & MODE_INSERT) == 0 && insert_restart_cmd == 0)
+    if ((typeahead_state.editor_mode & MODE_INSERT) == 0 && normal_state.insert_restart_cmd == 0)
         cursor_back_from_eol();
 }
 
@@ -553,9 +553,9 @@ void normal_screen_line(cmdarg_rec *cap)
 // The key the input wait gives after 'updatetime' without typing.
 void normal_cursor_hold(cmdarg_rec *cap)
 {
-    if (!cursorhold_done) {
+    if (!normal_state.cursorhold_done) {
         au_fire_event(EVENT_CURSORHOLD, 0, nullptr, nullptr, current_buffer);
-        cursorhold_done = 1;
+        normal_state.cursorhold_done = 1;
     }
     cap->result_flags |= CA_NO_RESTART;
 }

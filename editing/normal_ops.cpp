@@ -57,8 +57,8 @@ static void visual_op_translate(cmdarg_rec *cap)
 {
     static const char pairs[] = "YyDdCcxdXdAAIIrr";
     if (cap->cmd_key >= 'A' && cap->cmd_key <= 'Z') {
-        if (visual_mode_char != KEY_CTRL_V) {
-            visual_mode_char = 'V';
+        if (normal_state.visual_mode_char != KEY_CTRL_V) {
+            normal_state.visual_mode_char = 'V';
         } else if (cap->cmd_key == 'C' || cap->cmd_key == 'D') {
             current_window->wanted_col = MAXCOL;
             current_window->wanted_col_stale = 0;
@@ -85,7 +85,7 @@ void normal_repeat_subst(cmdarg_rec *cap)
         cap->count = 1;
         cap->count_or_one = 1;
         normal_dollar(cap);
-        op_pending = 1;
+        normal_state.op_pending = 1;
         normal_redo_prepare(cap->oparg->reg_name, 0, 'D', 0, 0, 0, 0);
         return;
     }
@@ -101,7 +101,7 @@ void normal_abbrev_op(cmdarg_rec *cap)
 {
     if (cap->cmd_key == K_DEL || cap->cmd_key == K_KDEL)
         cap->cmd_key = 'x';
-    if (visual_active)
+    if (normal_state.visual_active)
         visual_op_translate(cap);
     else
         normal_repeat_subst(cap);
@@ -109,9 +109,9 @@ void normal_abbrev_op(cmdarg_rec *cap)
 
 void normal_subst(cmdarg_rec *cap)
 {
-    if (visual_active) {
+    if (normal_state.visual_active) {
         if (cap->cmd_key == 'S')
-            visual_mode_char = 'V';
+            normal_state.visual_mode_char = 'V';
         cap->cmd_key = 'c';
         normal_operator(cap);
         return;
@@ -181,7 +181,7 @@ void normal_dot_repeat(cmdarg_rec *cap)
 {
     if (oparg_cancel_if_pending_or_visual(cap->oparg))
         return;
-    if (!redo_start(cap->count, insert_restart_cmd != 0))
+    if (!redo_start(cap->count, normal_state.insert_restart_cmd != 0))
         oparg_cancel_beep(cap->oparg);
 }
 
@@ -203,7 +203,7 @@ static void put_cmd(cmdarg_rec *cap, int dir, int flags)
         return;
     }
     int regname = oap->reg_name;
-    if (!visual_active) {
+    if (!normal_state.visual_active) {
         normal_redo_prepare(regname, cap->count, cap->cmd_key, cap->second_key, 0, 0, 0);
         op_put_register(regname, dir, flags, cap->count_or_one);
         return;
@@ -214,7 +214,7 @@ static void put_cmd(cmdarg_rec *cap, int dir, int flags)
     register_rec *saved = nullptr;
     if (regname == 0 || regname == '"' || (regname >= '0' && regname <= '9'))
         saved = reg_copy_out(regname, 0);
-    int mode = visual_mode_char;
+    int mode = normal_state.visual_mode_char;
     oparg_rec del;
     oparg_clear(&del);
     del.op_kind = OPKIND_DELETE;
@@ -279,7 +279,7 @@ void normal_replace_char(cmdarg_rec *cap)
         c = insert_read_char_code();
         cap->second_key = (int16_t)c;
     }
-    if (visual_active) {
+    if (normal_state.visual_active) {
         if (c < 0 || (c == KEY_ESC && !literal)) {
             oparg_cancel_beep(oap);
             return;
@@ -381,7 +381,7 @@ static void normal_swap_case_chars(cmdarg_rec *cap)
 
 void normal_tilde(cmdarg_rec *cap)
 {
-    if (opt_global.p_top || visual_active || cap->oparg->op_kind == OPKIND_CASE_TOGGLE) {
+    if (opt_global.p_top || normal_state.visual_active || cap->oparg->op_kind == OPKIND_CASE_TOGGLE) {
         cap->cmd_key = 'g';
         cap->second_key = '~';
         normal_operator(cap);
@@ -396,12 +396,12 @@ void insert_mode_invoke(cmdarg_rec *cap, int key, int start_of_line)
 {
     // an insert typed after CTRL-O ends Insert mode for good; one run from
     // stuffed keys lets the interrupted insert come back afterwards
-    int kept = stuffbuf_is_empty() ? 0 : insert_restart_cmd;
-    insert_restart_cmd = 0;
+    int kept = stuffbuf_is_empty() ? 0 : normal_state.insert_restart_cmd;
+    normal_state.insert_restart_cmd = 0;
     if (insert_mode_run(key, start_of_line, cap->count_or_one))
         cap->result_flags |= CA_NO_RESTART;
-    if (insert_restart_cmd == 0)
-        insert_restart_cmd = (int16_t)kept;
+    if (normal_state.insert_restart_cmd == 0)
+        normal_state.insert_restart_cmd = (int16_t)kept;
 }
 
 void normal_insert_cmd(cmdarg_rec *cap)
@@ -409,12 +409,12 @@ void normal_insert_cmd(cmdarg_rec *cap)
     oparg_rec *oap = cap->oparg;
     window_rec *wp = current_window;
     int key = cap->cmd_key == K_INS || cap->cmd_key == K_KINS ? 'i' : cap->cmd_key;
-    if (visual_active && (key == 'A' || key == 'I')) {
+    if (normal_state.visual_active && (key == 'A' || key == 'I')) {
         cap->cmd_key = (int16_t)key;
         visual_op_translate(cap);
         return;
     }
-    if ((key == 'a' || key == 'i') && (oap->op_kind != OPKIND_NONE || visual_active)) {
+    if ((key == 'a' || key == 'i') && (oap->op_kind != OPKIND_NONE || normal_state.visual_active)) {
         normal_text_object(cap, key == 'a');
         return;
     }
@@ -450,17 +450,17 @@ void normal_insert_cmd(cmdarg_rec *cap)
 
 static void visual_start_mode(int key)
 {
-    visual_mode_char = (int16_t)key;
-    visual_active = 1;
-    visual_reselect = 1;
-    visual_start = current_window->cursor;
+    normal_state.visual_mode_char = (int16_t)key;
+    normal_state.visual_active = 1;
+    normal_state.visual_reselect = 1;
+    normal_state.visual_start = current_window->cursor;
     mode_msg_dirty = 1;
     screen_request_redraw_curbuf(20);
 }
 
 void visual_start_by_keyboard(void)
 {
-    visual_select = (int16_t)select_mode_wanted('k');
+    normal_state.visual_select = (int16_t)select_mode_wanted('k');
     visual_start_mode('v');
 }
 
@@ -470,23 +470,23 @@ void normal_visual_start(cmdarg_rec *cap)
     int key = cap->cmd_key == 17 ? KEY_CTRL_V : cap->cmd_key;
     if (oap->op_kind != OPKIND_NONE) {
         oap->forced_motion_kind = (int16_t)key;
-        op_pending = 0;   // the motion still has to come
+        normal_state.op_pending = 0;   // the motion still has to come
         return;
     }
-    visual_select = (int16_t)(cap->table_arg != 0);
-    if (visual_active) {
-        if (visual_mode_char == key)
+    normal_state.visual_select = (int16_t)(cap->table_arg != 0);
+    if (normal_state.visual_active) {
+        if (normal_state.visual_mode_char == key)
             visual_mode_end();
         else
-            visual_mode_char = (int16_t)key;
+            normal_state.visual_mode_char = (int16_t)key;
         mode_msg_dirty = 1;
         screen_request_redraw_curbuf(20);
         return;
     }
     visual_warn_no_highlight();
     // Select mode also by 'selectmode' "cmd"
-    if (!visual_select)
-        visual_select = (int16_t)select_mode_wanted('c');
+    if (!normal_state.visual_select)
+        normal_state.visual_select = (int16_t)select_mode_wanted('c');
     if (cap->count == 0) {
         visual_start_mode(key);
         return;
@@ -496,28 +496,28 @@ void normal_visual_start(cmdarg_rec *cap)
         return;
     }
     window_rec *wp = current_window;
-    visual_start = wp->cursor;
-    visual_active = 1;
-    visual_reselect = 1;
+    normal_state.visual_start = wp->cursor;
+    normal_state.visual_active = 1;
+    normal_state.visual_reselect = 1;
     mode_msg_dirty = 1;
     if (!(resel_visual_mode == 'v' && resel_visual_line_count <= 1)) {
         wp->cursor.lnum += resel_visual_line_count * cap->count - 1;
         if (wp->cursor.lnum > current_buffer->line_store.line_count)
             wp->cursor.lnum = current_buffer->line_store.line_count;
     }
-    visual_mode_char = resel_visual_mode;
+    normal_state.visual_mode_char = resel_visual_mode;
     if (resel_visual_vcol == MAXCOL) {
         wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
         cursor_to_vcol(MAXCOL);
-    } else if (visual_mode_char == 'v') {
+    } else if (normal_state.visual_mode_char == 'v') {
         if (resel_visual_line_count <= 1)
             wp->cursor.col = (colnr_t)(wp->cursor.col + resel_visual_vcol * cap->count - 1);
         else
             wp->cursor.col = resel_visual_vcol;
         cursor_clamp_col();
         wp->wanted_col_stale = 1;
-    } else if (visual_mode_char == KEY_CTRL_V) {
+    } else if (normal_state.visual_mode_char == KEY_CTRL_V) {
         wp->wanted_col = (colnr_t)(cursor_vcol() + resel_visual_vcol * cap->count - 1);
         wp->wanted_col_stale = 0;
         cursor_to_vcol(wp->wanted_col);

@@ -32,12 +32,6 @@
 #include "storage/linestore.h"
 #include "syntax/highlight.h"
 
-int16_t visual_active;
-int16_t visual_select;
-int16_t visual_mode_char;
-pos_rec visual_start;
-int16_t visual_redo_busy;
-int16_t visual_reselect;
 static int16_t visual_highlight_tested;
 
 // ---- The operator ----
@@ -66,7 +60,7 @@ int oparg_cancel_if_pending(oparg_rec *oap)
 
 int oparg_cancel_if_pending_or_visual(oparg_rec *oap)
 {
-    if (oap->op_kind == OPKIND_NONE && !visual_active)
+    if (oap->op_kind == OPKIND_NONE && !normal_state.visual_active)
         return 0;
     oparg_cancel_beep(oap);
     return 1;
@@ -97,13 +91,13 @@ void visual_mode_end(void)
 {
     if (clip_state.available)
         clip_autoselect_visual();
-    visual_active = 0;
+    normal_state.visual_active = 0;
     term_update_mouse();
     visual_mouse_drag = 0;
     buffer_rec *buf = current_buffer;
-    buf->last_visual.mode = visual_mode_char;
-    buf->visual_mode_eval = visual_mode_char;
-    buf->last_visual.start = visual_start;
+    buf->last_visual.mode = normal_state.visual_mode_char;
+    buf->visual_mode_eval = normal_state.visual_mode_char;
+    buf->last_visual.start = normal_state.visual_start;
     buf->last_visual.end = current_window->cursor;
     buf->last_visual.curswant = current_window->wanted_col;
     if (!virtedit_in_effect())
@@ -117,16 +111,16 @@ void visual_mode_end(void)
 
 void visual_abort_clear_reselect(void)
 {
-    if (visual_active) {
+    if (normal_state.visual_active) {
         visual_mode_end();
         screen_request_redraw_curbuf(REDRAW_VISUAL);
     }
-    visual_reselect = 0;
+    normal_state.visual_reselect = 0;
 }
 
 void visual_abort(void)
 {
-    if (visual_active)
+    if (normal_state.visual_active)
         visual_abort_clear_reselect();
 }
 
@@ -292,9 +286,9 @@ void showcmd_visual_size(void)
 {
     if (!opt_global.p_sc)
         return;
-    if (visual_active && !typeahead_key_available()) {
+    if (normal_state.visual_active && !typeahead_key_available()) {
         window_rec *wp = current_window;
-        linenr_t top = visual_start.lnum, bot = wp->cursor.lnum;
+        linenr_t top = normal_state.visual_start.lnum, bot = wp->cursor.lnum;
         if (top > bot) {
             linenr_t t = top;
             top = bot;
@@ -304,14 +298,14 @@ void showcmd_visual_size(void)
         fold_closed_at(bot, nullptr, &bot);
         long lines = (long)(bot - top + 1);
         char buf[SHOWCMD_BUFLEN];
-        if (visual_mode_char == 22) {
+        if (normal_state.visual_mode_char == 22) {
             int left, right;
-            pos_range_virtual_cols(wp, &visual_start, &wp->cursor, &left, &right);
+            pos_range_virtual_cols(wp, &normal_state.visual_start, &wp->cursor, &left, &right);
             std::snprintf(buf, sizeof buf, "%ldx%ld", lines, (long)(right - left + 1));
-        } else if (visual_mode_char == 'V' || visual_start.lnum != wp->cursor.lnum) {
+        } else if (normal_state.visual_mode_char == 'V' || normal_state.visual_start.lnum != wp->cursor.lnum) {
             std::snprintf(buf, sizeof buf, "%ld", lines);
         } else {
-            int a = visual_start.col, b = wp->cursor.col;
+            int a = normal_state.visual_start.col, b = wp->cursor.col;
             long n = (a < b ? b - a : a - b) + (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e' ? 0 : 1);
             std::snprintf(buf, sizeof buf, "%ld", n);
         }
@@ -343,7 +337,6 @@ void showcmd_pop(void)
 
 // ---- Scroll binding ----
 
-int16_t scrollbind_synced;
 static window_rec *scrollbind_prev_win;
 static linenr_t scrollbind_prev_topline;
 static int16_t scrollbind_prev_topfill;
@@ -365,8 +358,8 @@ void scrollbind_check(int check)
 {
     window_rec *wp = current_window;
     if (check && wp->options.p_scrollbind) {
-        if (scrollbind_synced) {
-            scrollbind_synced = 0;
+        if (normal_state.scrollbind_synced) {
+            normal_state.scrollbind_synced = 0;
         } else if (wp == scrollbind_prev_win) {
             if ((wp->buffer == scrollbind_prev_buf || wp->options.p_diff)
                 && (wp->topline != scrollbind_prev_topline || wp->topfill != scrollbind_prev_topfill
@@ -391,9 +384,9 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
     int want_ver = (scrollopt_has("ver") && topline_diff != 0) || cur->options.p_diff;
     int want_hor = scrollopt_has("hor") && (topline_diff != 0 || leftcol_diff != 0);
     colnr_t target_left = cur->leftcol;
-    int16_t old_visual = visual_active, old_select = visual_select;
-    visual_active = 0;
-    visual_select = 0;
+    int16_t old_visual = normal_state.visual_active, old_select = normal_state.visual_select;
+    normal_state.visual_active = 0;
+    normal_state.visual_select = 0;
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
         if (wp == cur || !wp->options.p_scrollbind)
             continue;
@@ -425,8 +418,8 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
             cursor_into_visible_columns();
         }
     }
-    visual_active = old_visual;
-    visual_select = old_select;
+    normal_state.visual_active = old_visual;
+    normal_state.visual_select = old_select;
     current_window = cur;
     current_buffer = curbuf;
 }

@@ -35,7 +35,7 @@
 // to by a motion takes one more column.
 static void adjust_for_sel_exclusive(cmdarg_rec *cap)
 {
-    if (visual_active && cap->oparg->inclusive && opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e'
+    if (normal_state.visual_active && cap->oparg->inclusive && opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e'
         && ml_get_cursor_line()[current_window->cursor.col] != 0) {
         ++current_window->cursor.col;
         cap->oparg->inclusive = 0;
@@ -133,13 +133,13 @@ void normal_text_object(cmdarg_rec *cap, int include)
 int visual_text_for_command(oparg_rec *oap, char_u **text, int *len)
 {
     (void)oap;
-    pos_rec s = visual_start, e = current_window->cursor;
+    pos_rec s = normal_state.visual_start, e = current_window->cursor;
     if (s.lnum != e.lnum) {
         bell_ring();
         return 0;
     }
     char_u *line = ml_get_cursor_line();
-    if (visual_mode_char == 'V') {
+    if (normal_state.visual_mode_char == 'V') {
         *text = line;
         *len = (int)std::strlen(reinterpret_cast<char *>(line));
     } else {
@@ -151,7 +151,7 @@ int visual_text_for_command(oparg_rec *oap, char_u **text, int *len)
         *len = line[e.col] == 0 ? (int)(e.col - s.col) : (int)(e.col - s.col + 1);
     }
     visual_mode_end();
-    visual_reselect = 0;
+    normal_state.visual_reselect = 0;
     screen_request_redraw_curbuf(REDRAW_VISUAL);
     return 1;
 }
@@ -181,7 +181,7 @@ static int append_shell_word(char_u *out, const char_u *text, int len)
 
 int normal_keyword_text(oparg_rec *oap, char_u **text, int *len)
 {
-    if (visual_active)
+    if (normal_state.visual_active)
         return visual_text_for_command(oap, text, len);
     if (oparg_cancel_if_pending_or_visual(oap))
         return 0;
@@ -243,7 +243,7 @@ void normal_keyword_program(cmdarg_rec *cap)
 void normal_join(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
-    if (visual_active) {
+    if (normal_state.visual_active) {
         normal_operator(cap);
         return;
     }
@@ -638,21 +638,21 @@ static void show_cursor_statistics(void)
     }
     int eol = buf->p_fileformat != nullptr && std::strcmp(reinterpret_cast<char *>(buf->p_fileformat), "dos") == 0 ? 2 : 1;
     pos_rec first = wp->cursor, last = wp->cursor;
-    if (visual_active) {
-        if (visual_start.lnum < first.lnum || (visual_start.lnum == first.lnum && visual_start.col < first.col))
-            first = visual_start;
+    if (normal_state.visual_active) {
+        if (normal_state.visual_start.lnum < first.lnum || (normal_state.visual_start.lnum == first.lnum && normal_state.visual_start.col < first.col))
+            first = normal_state.visual_start;
         else
-            last = visual_start;
+            last = normal_state.visual_start;
         if (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e' && last.col > 0)
             --last.col;
     }
     // a block: its screen columns, the right one the line end with "$"
     oparg_rec block_op{};
-    int block = visual_active && visual_mode_char != 'v' && visual_mode_char != 'V';
+    int block = normal_state.visual_active && normal_state.visual_mode_char != 'v' && normal_state.visual_mode_char != 'V';
     int to_eol = wp->wanted_col == MAXCOL;
     if (block) {
         int s1, e1, s2, e2;
-        pos_virtual_cols(wp, &visual_start, &s1, nullptr, &e1);
+        pos_virtual_cols(wp, &normal_state.visual_start, &s1, nullptr, &e1);
         pos_virtual_cols(wp, &wp->cursor, &s2, nullptr, &e2);
         block_op.op_kind = OPKIND_YANK;
         block_op.block_start_vcol = s1 < s2 ? s1 : s2;
@@ -661,9 +661,9 @@ static void show_cursor_statistics(void)
     long words = 0, chars = 0, bytes = 0, cur_words = 0, cur_chars = 0, cur_bytes = 0;
     for (linenr_t l = 1; l <= count; ++l) {
         const char_u *line = ml_get_in_curbuf(l);
-        if (visual_active && l >= first.lnum && l <= last.lnum) {
+        if (normal_state.visual_active && l >= first.lnum && l <= last.lnum) {
             long from = 0, len = MAXCOL;
-            if (visual_mode_char == 'v') {
+            if (normal_state.visual_mode_char == 'v') {
                 if (l == first.lnum)
                     from = first.col;
                 if (l == last.lnum)
@@ -681,7 +681,7 @@ static void show_cursor_statistics(void)
             if (l == count && buf->p_binary && !buf->p_endofline && !block && line[from + n - eol] == 0)
                 n -= eol;   // the last line has no line break in the file
             cur_bytes += n;
-        } else if (!visual_active && l == wp->cursor.lnum) {
+        } else if (!normal_state.visual_active && l == wp->cursor.lnum) {
             cur_words = words;
             cur_chars = chars;
             cur_bytes = bytes + count_line_words((long)wp->cursor.col + 1, eol, &cur_words, &cur_chars, line);
@@ -693,7 +693,7 @@ static void show_cursor_statistics(void)
     // the characters are given too when they are not the bytes
     int chars_differ = cur_chars != cur_bytes || chars != bytes;
     char msg[300];
-    if (visual_active) {
+    if (normal_state.visual_active) {
         char cols[40] = "";
         if (block && !to_eol)
             std::snprintf(cols, sizeof cols, "%ld Cols; ",

@@ -81,13 +81,13 @@ static int z_fold_command(cmdarg_rec *cap, int key, int *force_levels)
         wp->options.p_foldenable = 1;
         if (key == 'F' && oap->op_kind == OPKIND_FOLD_CREATE) {
             normal_operator(cap);
-            op_pending = 1;
+            normal_state.op_pending = 1;
         }
         break;
     case 'd': case 'D':
         if (!fold_edit_allowed_check(0))
             break;
-        if (visual_active)
+        if (normal_state.visual_active)
             normal_operator(cap);
         else
             fold_remove_range(lnum, lnum, key == 'D', 0);
@@ -124,7 +124,7 @@ static int z_fold_command(cmdarg_rec *cap, int key, int *force_levels)
         }
         break;
     case 'o': case 'O': case 'c': case 'C':
-        if (visual_active) {
+        if (normal_state.visual_active) {
             normal_operator(cap);
         } else if (key == 'o') {
             fold_open_levels_at(lnum, count);
@@ -215,14 +215,14 @@ static void z_spell_word(cmdarg_rec *cap, int key)
     }
     char_u *ptr = nullptr;
     int len = 0;
-    if (visual_active) {
+    if (normal_state.visual_active) {
         window_rec *wp = current_window;
-        if (visual_start.lnum != wp->cursor.lnum) {
+        if (normal_state.visual_start.lnum != wp->cursor.lnum) {
             oparg_cancel_beep(cap->oparg);
             return;
         }
-        colnr_t from = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
-        colnr_t to = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
+        colnr_t from = normal_state.visual_start.col < wp->cursor.col ? normal_state.visual_start.col : wp->cursor.col;
+        colnr_t to = normal_state.visual_start.col < wp->cursor.col ? wp->cursor.col : normal_state.visual_start.col;
         ptr = ml_get_cursor_line() + from;
         len = to - from + 1;
         visual_mode_end();
@@ -243,7 +243,7 @@ void normal_z_prefix(cmdarg_rec *cap)
     int old_enable = wp->options.p_foldenable;
     int32_t old_level = wp->options.p_foldlevel;
     int keeps_operator = key == 'f' || key == 'F' || key == 'j' || key == 'k'
-                         || (visual_active && key != 0 && std::strchr("dcCoO", key) != nullptr);
+                         || (normal_state.visual_active && key != 0 && std::strchr("dcCoO", key) != nullptr);
     if (!keeps_operator && oparg_cancel_if_pending(oap))
         return;
     int force_levels = 0;

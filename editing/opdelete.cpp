@@ -138,9 +138,9 @@ int op_delete_range(oparg_rec *oap)
 
     if (oap->op_kind == OPKIND_DELETE && oap->motion_kind == 0 && oap->line_count == 1
         && *ml_get_in_curbuf(oap->start.lnum) == 0) {
-        if (!op_virtual_edit && cpo_has('E'))
+        if (!normal_state.op_virtual_edit && cpo_has('E'))
             bell_ring();
-        if (op_virtual_edit) {
+        if (normal_state.op_virtual_edit) {
             current_buffer->changed_start_mark = oap->start;
             current_buffer->changed_end_mark = oap->start;
         }
@@ -212,7 +212,7 @@ int op_delete_range(oparg_rec *oap)
             u_forget_line_copy();
         }
     } else {
-        if (op_virtual_edit && !virtual_split_ends(oap))
+        if (normal_state.op_virtual_edit && !virtual_split_ends(oap))
             return 0;
         if (oap->line_count == 1) {
             if (!u_save_cursor_line())
@@ -220,7 +220,7 @@ int op_delete_range(oparg_rec *oap)
             if (cpo_has('$') && oap->op_kind == OPKIND_CHANGE && oap->end.lnum == wp->cursor.lnum && !oap->on_visual)
                 change_end_show_dollar((colnr_t)(oap->end.col - !oap->inclusive));
             int32_t n = oap->end.col - oap->start.col + 1 - !oap->inclusive;
-            if (op_virtual_edit) {
+            if (normal_state.op_virtual_edit) {
                 int32_t len = (int32_t)ulen(ml_get_cursor_line());
                 if (oap->end.coladd != 0 && (int32_t)oap->end.col >= len - 1
                     && !(oap->start.coladd != 0 && (int32_t)oap->end.col >= len - 1))
@@ -230,7 +230,7 @@ int op_delete_range(oparg_rec *oap)
                 if (char_under_cursor() != 0)
                     wp->cursor.coladd = 0;
             }
-            line_delete_bytes_at_cursor(n, !op_virtual_edit);
+            line_delete_bytes_at_cursor(n, !normal_state.op_virtual_edit);
         } else {
             if (!save_span(wp->cursor.lnum - 1, wp->cursor.lnum + oap->line_count))
                 return 0;
@@ -272,12 +272,12 @@ int op_change_text(oparg_rec *oap)
     int ok = buffer_is_empty() ? u_save_cursor_line() : op_delete_range(oap);
     if (!ok)
         return 0;
-    if (start_col > wp->cursor.col && *ml_get_cursor_line() != 0 && !op_virtual_edit)
+    if (start_col > wp->cursor.col && *ml_get_cursor_line() != 0 && !normal_state.op_virtual_edit)
         cursor_next_char();
     size_t pre_len = 0;
     colnr_t block_col = 0;
     if (oap->block_mode) {
-        if (op_virtual_edit && (wp->cursor.coladd > 0 || char_under_cursor() == 0))
+        if (normal_state.op_virtual_edit && (wp->cursor.coladd > 0 || char_under_cursor() == 0))
             cursor_to_vcol_padded((int)cursor_vcol());
         pre_len = ulen(ml_get_cursor_line());
         block_col = wp->cursor.col;
@@ -298,11 +298,11 @@ int op_change_text(oparg_rec *oap)
                 std::memset(&bd, 0, sizeof bd);
                 for (linenr_t lnum = oap->start.lnum + 1; lnum <= oap->end.lnum; ++lnum) {
                     block_line_prepare(oap, &bd, lnum, 1);
-                    if (bd.line_short && !op_virtual_edit)
+                    if (bd.line_short && !normal_state.op_virtual_edit)
                         continue;
                     char_u *old = ml_get_in_curbuf(lnum);
                     size_t oldlen = ulen(old);
-                    int pad = bd.line_short && op_virtual_edit ? oap->block_start_vcol - bd.left_reach_vcol : 0;
+                    int pad = bd.line_short && normal_state.op_virtual_edit ? oap->block_start_vcol - bd.left_reach_vcol : 0;
                     if (pad < 0)
                         pad = 0;
                     auto *n = static_cast<char_u *>(mem_alloc_line((size_t)(oldlen + pad + ins_len + 1)));
@@ -371,10 +371,10 @@ int op_replace_chars(int c, oparg_rec *oap)
         bd.to_line_end = wp->wanted_col == MAXCOL;
         for (linenr_t lnum = wp->cursor.lnum; lnum <= oap->end.lnum; ++lnum) {
             block_line_prepare(oap, &bd, lnum, 1);
-            if (bd.text_len == 0 && (!op_virtual_edit || bd.to_line_end))
+            if (bd.text_len == 0 && (!normal_state.op_virtual_edit || bd.to_line_end))
                 continue;
             int count = oap->block_end_vcol - oap->block_start_vcol + 1;
-            if (bd.line_short && (!op_virtual_edit || bd.to_line_end))
+            if (bd.line_short && (!normal_state.op_virtual_edit || bd.to_line_end))
                 count -= oap->block_end_vcol - bd.right_reach_vcol + 1;
             if (count < 0)
                 count = 0;
@@ -384,7 +384,7 @@ int op_replace_chars(int c, oparg_rec *oap)
             int tail = bd.line_short ? 0 : bd.tail_pad;
             // a line that ends before the block is padded up to it
             int lead = bd.lead_pad;
-            if (bd.line_short && op_virtual_edit && !bd.to_line_end && oap->block_start_vcol > bd.right_reach_vcol)
+            if (bd.line_short && normal_state.op_virtual_edit && !bd.to_line_end && oap->block_start_vcol > bd.right_reach_vcol)
                 lead = oap->block_start_vcol - bd.right_reach_vcol;
             auto *n = static_cast<char_u *>(
                 mem_alloc_line((size_t)(bd.text_col + lead + count + tail + after + 1)));
@@ -435,7 +435,7 @@ int op_replace_chars(int c, oparg_rec *oap)
                 line[p.col] = (char_u)c;
             }
             if (p.lnum == end.lnum && p.col >= end.col) {
-                if (op_virtual_edit && line[p.col] == 0 && p.lnum == oap->end.lnum)
+                if (normal_state.op_virtual_edit && line[p.col] == 0 && p.lnum == oap->end.lnum)
                     replace_virtual_tail(c, oap, p);
                 break;
             }

@@ -103,12 +103,12 @@ static void op_apply_forced_motion(oparg_rec *oap)
             oap->inclusive = !oap->inclusive;
         oap->motion_kind = 0;
     } else if (oap->forced_motion_kind == KEY_CTRL_V) {
-        if (!visual_active) {
-            visual_start = oap->start;
-            visual_active = 1;
-            visual_select = 0;
-            visual_reselect = 0;
-            visual_mode_char = KEY_CTRL_V;
+        if (!normal_state.visual_active) {
+            normal_state.visual_start = oap->start;
+            normal_state.visual_active = 1;
+            normal_state.visual_select = 0;
+            normal_state.visual_reselect = 0;
+            normal_state.visual_mode_char = KEY_CTRL_V;
             oap->on_visual = 0;
         }
     }
@@ -118,7 +118,7 @@ static void op_apply_forced_motion(oparg_rec *oap)
 // command line or search pattern of a ":" or "/" motion.
 static void op_redo_for_motion(oparg_rec *oap, cmdarg_rec *cap)
 {
-    if ((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || (visual_active && oap->forced_motion_kind == 0)
+    if ((oap->op_kind == OPKIND_YANK && !cpo_has('y')) || (normal_state.visual_active && oap->forced_motion_kind == 0)
         || cap->cmd_key == 'D' || is_fold_op(oap->op_kind))
         return;
     redo_add_op_prefix(oap, cap->count_before_op);
@@ -161,12 +161,12 @@ static void op_redo_visual_area(op_run_rec *st)
     wp->cursor.lnum += redo_visual_line_count - 1;
     if (wp->cursor.lnum > last)
         wp->cursor.lnum = last;
-    visual_mode_char = redo_visual_mode;
+    normal_state.visual_mode_char = redo_visual_mode;
     if (redo_visual_vcol == MAXCOL) {
         wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
         wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
-    } else if (visual_mode_char == 'v') {
+    } else if (normal_state.visual_mode_char == 'v') {
         if (redo_visual_line_count <= 1) {
             for (int i = 1; i < redo_visual_vcol; ++i)
                 pos_next_char(&wp->cursor);
@@ -186,23 +186,23 @@ static void op_take_visual_area(op_run_rec *st)
     oparg_rec *oap = st->oap;
     window_rec *wp = st->wp;
     buffer_rec *buf = current_buffer;
-    buf->last_visual.start = visual_start;
+    buf->last_visual.start = normal_state.visual_start;
     buf->last_visual.end = wp->cursor;
-    buf->last_visual.mode = visual_mode_char;
-    buf->visual_mode_eval = visual_mode_char;
+    buf->last_visual.mode = normal_state.visual_mode_char;
+    buf->visual_mode_eval = normal_state.visual_mode_char;
     buf->last_visual.curswant = wp->wanted_col;
-    if (visual_mode_char == 'V' && visual_select) {
-        if (pos_before(visual_start, wp->cursor)) {
-            visual_start.col = 0;
+    if (normal_state.visual_mode_char == 'V' && normal_state.visual_select) {
+        if (pos_before(normal_state.visual_start, wp->cursor)) {
+            normal_state.visual_start.col = 0;
             wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
         } else {
             wp->cursor.col = 0;
-            visual_start.col = (colnr_t)line_len(visual_start.lnum);
+            normal_state.visual_start.col = (colnr_t)line_len(normal_state.visual_start.lnum);
         }
-        visual_mode_char = 'v';
-    } else if (visual_mode_char == 'v' && selection_is('e')) {
-        pos_rec *later = pos_before(visual_start, wp->cursor) ? &wp->cursor : &visual_start;
-        if (!pos_equal(visual_start, wp->cursor)) {
+        normal_state.visual_mode_char = 'v';
+    } else if (normal_state.visual_mode_char == 'v' && selection_is('e')) {
+        pos_rec *later = pos_before(normal_state.visual_start, wp->cursor) ? &wp->cursor : &normal_state.visual_start;
+        if (!pos_equal(normal_state.visual_start, wp->cursor)) {
             if (later->col > 0) {
                 --later->col;
             } else if (later->lnum > 1) {
@@ -212,8 +212,8 @@ static void op_take_visual_area(op_run_rec *st)
             }
         }
     }
-    oap->start = visual_start;
-    if (visual_mode_char == 'V')
+    oap->start = normal_state.visual_start;
+    if (normal_state.visual_mode_char == 'V')
         oap->start.col = 0;
 }
 
@@ -261,7 +261,7 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
     pos_virtual_cols_ve(wp, &oap->start, &s, nullptr, &e);
     oap->block_start_vcol = s;
     oap->block_end_vcol = e;
-    if (!visual_redo_busy) {
+    if (!normal_state.visual_redo_busy) {
         int s2, e2;
         pos_virtual_cols_ve(wp, &oap->end, &s2, nullptr, &e2);
         if (s2 < oap->block_start_vcol)
@@ -282,7 +282,7 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
             if (e3 > oap->block_end_vcol)
                 oap->block_end_vcol = e3;
         }
-    } else if (visual_redo_busy) {
+    } else if (normal_state.visual_redo_busy) {
         oap->block_end_vcol = (oap->block_start_vcol + redo_visual_vcol - 1);
     }
     wp->cursor.lnum = oap->end.lnum;
@@ -296,10 +296,10 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
 // The size of the Visual area for reselecting it (and for ".").
 static void op_remember_reselect(oparg_rec *oap, window_rec *wp)
 {
-    resel_visual_mode = visual_mode_char;
+    resel_visual_mode = normal_state.visual_mode_char;
     if (wp->wanted_col == MAXCOL)
         resel_visual_vcol = MAXCOL;
-    else if (visual_mode_char == KEY_CTRL_V)
+    else if (normal_state.visual_mode_char == KEY_CTRL_V)
         resel_visual_vcol = oap->block_end_vcol - oap->block_start_vcol + 1;
     else if (oap->line_count > 1)
         resel_visual_vcol = oap->end.col;
@@ -331,7 +331,7 @@ static void op_redo_for_visual(oparg_rec *oap, cmdarg_rec *cap)
             redobuf_add_key(KEY_CTRL_V);
         redobuf_add_key(cap->second_key);
     }
-    if (!visual_redo_busy) {
+    if (!normal_state.visual_redo_busy) {
         redo_visual_mode = resel_visual_mode;
         redo_visual_vcol = resel_visual_vcol;
         redo_visual_line_count = resel_visual_line_count;
@@ -346,13 +346,13 @@ static void op_visual_motion_kind(op_run_rec *st)
     oparg_rec *oap = st->oap;
     if (oap->forced_motion_kind == 0 || oap->motion_kind == 1)
         oap->inclusive = 1;
-    if (visual_mode_char == 'V') {
+    if (normal_state.visual_mode_char == 'V') {
         oap->motion_kind = 1;
         return;
     }
     oap->motion_kind = 0;
-    if (visual_mode_char == 'v' && ml_get_in_curbuf(oap->end.lnum)[oap->end.col] == 0
-        && (st->include_line_break || !op_virtual_edit)) {
+    if (normal_state.visual_mode_char == 'v' && ml_get_in_curbuf(oap->end.lnum)[oap->end.col] == 0
+        && (st->include_line_break || !normal_state.op_virtual_edit)) {
         oap->inclusive = 0;
         if (!selection_is('o') && !op_is_linewise(oap->op_kind)
             && oap->end.lnum < current_buffer->line_store.line_count) {
@@ -370,15 +370,15 @@ static void op_visual_range(op_run_rec *st)
 {
     oparg_rec *oap = st->oap;
     window_rec *wp = st->wp;
-    if (visual_mode_char == KEY_CTRL_V)
+    if (normal_state.visual_mode_char == KEY_CTRL_V)
         op_block_columns(oap, wp);
-    if (!visual_redo_busy && !st->clipboard_yank)
+    if (!normal_state.visual_redo_busy && !st->clipboard_yank)
         op_remember_reselect(oap, wp);
     op_redo_for_visual(oap, st->cap);
     op_visual_motion_kind(st);
-    visual_redo_busy = 0;
+    normal_state.visual_redo_busy = 0;
     if (!st->clipboard_yank) {
-        visual_active = 0;
+        normal_state.visual_active = 0;
         visual_mouse_drag = 0;
         mode_msg_dirty = 1;
         if (mode_msg_shown)
@@ -430,7 +430,7 @@ static void op_run_kind(op_run_rec *st)
     int empty_is_error = st->empty_is_error;
     switch (oap->op_kind) {
     case OPKIND_DELETE:
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         if (empty_is_error)
             bell_ring();
         else
@@ -446,16 +446,16 @@ static void op_run_kind(op_run_rec *st)
         cursor_clamp_col();
         break;
     case OPKIND_CHANGE: {
-        visual_reselect = 0;
-        int restart_kept = (opt_global.p_im || !typeahead_state.key_typed) ? insert_restart_cmd : 0;
-        insert_restart_cmd = 0;
-        op_pending = 0;
+        normal_state.visual_reselect = 0;
+        int restart_kept = (opt_global.p_im || !typeahead_state.key_typed) ? normal_state.insert_restart_cmd : 0;
+        normal_state.insert_restart_cmd = 0;
+        normal_state.op_pending = 0;
         if (empty_is_error)
             bell_ring();
         else if (op_change_text(oap))
             cap->result_flags |= CA_NO_RESTART;
-        if (insert_restart_cmd == 0)
-            insert_restart_cmd = (int16_t)restart_kept;
+        if (normal_state.insert_restart_cmd == 0)
+            normal_state.insert_restart_cmd = (int16_t)restart_kept;
         break;
     }
     case OPKIND_CASE_TOGGLE:
@@ -470,7 +470,7 @@ static void op_run_kind(op_run_rec *st)
         }
         break;
     case OPKIND_REPLACE:
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         if (empty_is_error)
             bell_ring();
         else
@@ -481,15 +481,15 @@ static void op_run_kind(op_run_rec *st)
         break;
     case OPKIND_BLOCK_INSERT:
     case OPKIND_BLOCK_APPEND: {
-        visual_reselect = 0;
-        int restart_kept = insert_restart_cmd;
-        insert_restart_cmd = 0;
+        normal_state.visual_reselect = 0;
+        int restart_kept = normal_state.insert_restart_cmd;
+        normal_state.insert_restart_cmd = 0;
         if (empty_is_error)
             bell_ring();
         else
             op_block_insert(oap, cap->count_or_one);
-        if (insert_restart_cmd == 0)
-            insert_restart_cmd = (int16_t)restart_kept;
+        if (normal_state.insert_restart_cmd == 0)
+            normal_state.insert_restart_cmd = (int16_t)restart_kept;
         break;
     }
     case OPKIND_FILTER:
@@ -540,14 +540,14 @@ static void op_run_kind(op_run_rec *st)
         op_format_lines(oap, 1);
         break;
     case OPKIND_FOLD_CREATE:
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         fold_add_manual(oap->start.lnum, oap->end.lnum);
         break;
     case OPKIND_FOLD_OPEN:
     case OPKIND_FOLD_OPEN_ALL:
     case OPKIND_FOLD_CLOSE:
     case OPKIND_FOLD_CLOSE_ALL:
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         fold_open_close_lines(oap->start.lnum, oap->end.lnum,
                               oap->op_kind == OPKIND_FOLD_OPEN || oap->op_kind == OPKIND_FOLD_OPEN_ALL,
                               oap->op_kind == OPKIND_FOLD_OPEN_ALL || oap->op_kind == OPKIND_FOLD_CLOSE_ALL,
@@ -555,7 +555,7 @@ static void op_run_kind(op_run_rec *st)
         break;
     case OPKIND_FOLD_DELETE:
     case OPKIND_FOLD_DELETE_ALL:
-        visual_reselect = 0;
+        normal_state.visual_reselect = 0;
         fold_remove_range(oap->start.lnum, oap->end.lnum, oap->op_kind == OPKIND_FOLD_DELETE_ALL,
                           oap->on_visual);
         break;
@@ -572,25 +572,25 @@ void op_run_pending(int wanted_col, int clipboard_yank, cmdarg_rec *cap)
     pos_rec old_cursor = wp->cursor;
     op_run_rec st = {oap, cap, wp, clipboard_yank, 0, 0};
 
-    if (!((op_pending || visual_active) && oap->op_kind != OPKIND_NONE))
+    if (!((normal_state.op_pending || normal_state.visual_active) && oap->op_kind != OPKIND_NONE))
         return;
 
-    oap->on_visual = visual_active;
+    oap->on_visual = normal_state.visual_active;
     op_apply_forced_motion(oap);
     op_redo_for_motion(oap, cap);
-    if (visual_redo_busy)
+    if (normal_state.visual_redo_busy)
         op_redo_visual_area(&st);
-    else if (visual_active)
+    else if (normal_state.visual_active)
         op_take_visual_area(&st);
     op_order_ends(oap, wp);
-    op_virtual_edit = (int16_t)virtedit_in_effect();
-    if (visual_active || visual_redo_busy)
+    normal_state.op_virtual_edit = (int16_t)virtedit_in_effect();
+    if (normal_state.visual_active || normal_state.visual_redo_busy)
         op_visual_range(&st);
     wp->wanted_col_stale = 1;
     op_adjust_end(&st);
     op_run_kind(&st);
 
-    op_virtual_edit = 2;
+    normal_state.op_virtual_edit = 2;
     if (!clipboard_yank) {
         if (!opt_global.p_sol && oap->motion_kind == 1 && !oap->end_moved_back
             && (oap->op_kind == OPKIND_SHIFT_LEFT || oap->op_kind == OPKIND_SHIFT_RIGHT

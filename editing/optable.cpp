@@ -102,7 +102,7 @@ void block_line_prepare(oparg_rec *op, block_line_rec *bd, linenr_t lnum, int fo
             end = p;
             if (rv <= R && (!for_delete || op->op_kind == OPKIND_BLOCK_APPEND || op->op_kind == OPKIND_REPLACE)) {
                 bd->line_short = 1;
-                bd->tail_pad = ((op->op_kind == OPKIND_BLOCK_APPEND || op_virtual_edit == 1)
+                bd->tail_pad = ((op->op_kind == OPKIND_BLOCK_APPEND || normal_state.op_virtual_edit == 1)
                                              ? R - rv + op->inclusive : 0);
             } else if (rv > R) {
                 bd->tail_pad = rv - R - 1;

@@ -53,7 +53,7 @@ static char_u *yank_char_piece(oparg_rec *oap, linenr_t lnum, char_u *line)
     size_t to = len;
     int lead = 0, tail = 0, one_char = 0;
     int inclusive = oap->inclusive;
-    if (op_virtual_edit && lnum == oap->start.lnum && oap->start.coladd > 0) {
+    if (normal_state.op_virtual_edit && lnum == oap->start.lnum && oap->start.coladd > 0) {
         int cs, ce;
         pos_virtual_cols(cw(), &oap->start, &cs, nullptr, &ce);
         if (ce != cs) {
@@ -64,7 +64,7 @@ static char_u *yank_char_piece(oparg_rec *oap, linenr_t lnum, char_u *line)
     }
     if (lnum == oap->end.lnum) {
         to = oap->end.col;
-        if (op_virtual_edit) {
+        if (normal_state.op_virtual_edit) {
             int cs, ce;
             pos_virtual_cols(cw(), &oap->end, &cs, nullptr, &ce);
             if (line[to] == 0 || cs + oap->end.coladd < ce) {
@@ -252,7 +252,7 @@ void cursor_fix_line_end(void)
     window_rec *wp = cw();
     if (wp->cursor.col > 0 && char_under_cursor() == 0
         && (opt_global.p_ve == nullptr || std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "onemore") == nullptr)
-        && insert_restart_cmd == 0 && !(typeahead_state.editor_mode & MODE_INSERT)) {
+        && normal_state.insert_restart_cmd == 0 && !(typeahead_state.editor_mode & MODE_INSERT)) {
         --wp->cursor.col;
         if (opt_global.p_ve != nullptr && std::strstr(reinterpret_cast<char *>(opt_global.p_ve), "all") != nullptr) {
             int s, e;
@@ -557,7 +557,7 @@ static void put_chars_in_line(put_rec *st)
     ml_set_line(st->lnum, n, 0);
     wp->cursor.col = (colnr_t)(col + ylen * count - 1);
     buf->changed_end_mark = wp->cursor;
-    if ((st->flags & PUT_CURSEND) || insert_restart_cmd != 0)
+    if ((st->flags & PUT_CURSEND) || normal_state.insert_restart_cmd != 0)
         ++wp->cursor.col;
     chg_line_bytes(st->lnum, col);
 }

@@ -372,13 +372,13 @@ int reg_record_toggle(int name)
 // Puts the command that restarts Insert mode in front of the typeahead.
 static int queue_insert_restart(void)
 {
-    if (insert_restart_cmd == 0)
+    if (normal_state.insert_restart_cmd == 0)
         return 1;
-    const char *s = insert_restart_cmd == 'V' ? "gR" : insert_restart_cmd == 'I' ? "i" : nullptr;
-    char_u one[2] = {(char_u)insert_restart_cmd, 0};
+    const char *s = normal_state.insert_restart_cmd == 'V' ? "gR" : normal_state.insert_restart_cmd == 'I' ? "i" : nullptr;
+    char_u one[2] = {(char_u)normal_state.insert_restart_cmd, 0};
     if (!typeahead_insert(s != nullptr ? reinterpret_cast<const char_u *>(s) : one, -1, 0, 1, 0))
         return 0;
-    insert_restart_cmd = 0;
+    normal_state.insert_restart_cmd = 0;
     return 1;
 }
 
@@ -422,7 +422,7 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
         cmdline_global_state.cmdline_last_pending = nullptr;
         // control characters are typed literally
         const char_u *src = cmdline_global_state.cmdline_last_executed;
-        if (visual_active && std::strncmp(reinterpret_cast<const char *>(src), "'<,'>", 5) == 0)
+        if (normal_state.visual_active && std::strncmp(reinterpret_cast<const char *>(src), "'<,'>", 5) == 0)
             src += 5;
         size_t n = 0;
         for (const char_u *q = src; *q != 0; ++q)
@@ -790,15 +790,15 @@ void clipreg_from_visual(clip_rec *clip)
         os_clipboard_fetch(clip);
         return;
     }
-    if (slot->lines != nullptr || !visual_active)
+    if (slot->lines != nullptr || !normal_state.visual_active)
         return;
     // the Visual area is yanked into the register, everything else kept
     register_rec *old_prev = reg_previous, *old_cur = reg_current;
     window_rec *wp = current_window;
-    pos_rec cursor = wp->cursor, vstart = visual_start;
+    pos_rec cursor = wp->cursor, vstart = normal_state.visual_start;
     colnr_t wanted = wp->wanted_col;
     pos_rec mstart = current_buffer->changed_start_mark, mend = current_buffer->changed_end_mark;
-    int vmode = visual_mode_char;
+    int vmode = normal_state.visual_mode_char;
     oparg_rec oa{};
     cmdarg_rec ca{};
     oa.op_kind = OPKIND_YANK;
@@ -816,8 +816,8 @@ void clipreg_from_visual(clip_rec *clip)
     wp->wanted_col = wanted;
     current_buffer->changed_start_mark = mstart;
     current_buffer->changed_end_mark = mend;
-    visual_start = vstart;
-    visual_mode_char = (int16_t)vmode;
+    normal_state.visual_start = vstart;
+    normal_state.visual_mode_char = (int16_t)vmode;
     view_mark_cursor_stale();
 }
 

@@ -512,8 +512,8 @@ static int fetch_apply_mapping(fetch_rec *st)
         st->c = -1;
         return FETCH_DONE;
     }
-    if (visual_active && visual_select && (best->modes & MODE_VISUAL)) {
-        visual_select = 0;
+    if (normal_state.visual_active && normal_state.visual_select && (best->modes & MODE_VISUAL)) {
+        normal_state.visual_select = 0;
         char_u sel[4] = {K_SPECIAL, 0xF5, KE_FILLER, 0};
         typeahead_insert(sel, -1, 0, 1, 0);
     }
@@ -751,7 +751,7 @@ static int paste_bracket(int start)
             paste_switched_on = 1;
         }
         if ((typeahead_state.editor_mode == MODE_NORMAL || typeahead_state.editor_mode == MODE_NORMAL_BUSY) && !paste_from_normal) {
-            if (!normal_awaiting_command) {
+            if (!normal_state.normal_awaiting_command) {
                 typeahead_push_key(K_PASTE_START);
                 return KEY_ESC;
             }
@@ -1017,12 +1017,12 @@ void script_input_open(const char_u *name, int execute_now)
     }
     if (execute_now) {
         int level = typeahead_state.script_in_level;
-        int16_t save_mode = typeahead_state.editor_mode, save_restart = insert_restart_cmd, save_im = opt_global.p_im;
-        int16_t save_op = op_pending, save_scroll = msg_state.msg_keep_scroll;
+        int16_t save_mode = typeahead_state.editor_mode, save_restart = normal_state.insert_restart_cmd, save_im = opt_global.p_im;
+        int16_t save_op = normal_state.op_pending, save_scroll = msg_state.msg_keep_scroll;
         typeahead_state.editor_mode = MODE_NORMAL;
-        insert_restart_cmd = 0;
+        normal_state.insert_restart_cmd = 0;
         opt_global.p_im = 0;
-        op_pending = 0;
+        normal_state.op_pending = 0;
         msg_state.msg_keep_scroll = 0;
         oparg_rec oa;
         oparg_clear(&oa);
@@ -1034,9 +1034,9 @@ void script_input_open(const char_u *name, int execute_now)
             typeahead_peek_key();
         }
         typeahead_state.editor_mode = save_mode;
-        insert_restart_cmd = save_restart;
+        normal_state.insert_restart_cmd = save_restart;
         opt_global.p_im = save_im;
-        op_pending = save_op;
+        normal_state.op_pending = save_op;
         msg_state.msg_keep_scroll = save_scroll;
     }
 }

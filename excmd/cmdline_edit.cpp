@@ -721,7 +721,7 @@ static int ctrl_backslash(edit_call_rec *ec)
 {
     int c = typeahead_get_key_unmapped();
     if (c == 14 || c == 7) {   // CTRL-N, CTRL-G
-        if (c == 7 && opt_global.p_im && insert_restart_cmd == 0)
+        if (c == 7 && opt_global.p_im && normal_state.insert_restart_cmd == 0)
             stuffbuf_add_string(text_of("a"));
         return KEY_ESC;
     }

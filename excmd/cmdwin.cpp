@@ -119,7 +119,7 @@ int cmdwin_open(void)
     win_layout_save_sizes(&sizes);
     window_rec *old_window = current_window;
     buffer_rec *old_buffer = current_buffer;
-    int saved_restart = insert_restart_cmd;
+    int saved_restart = normal_state.insert_restart_cmd;
     int saved_rtl = msg_state.msg_right_to_left;
     int saved_mode = typeahead_state.editor_mode;
     int saved_ex_mode = ex_mode_flag;
@@ -199,7 +199,7 @@ int cmdwin_open(void)
     }
     cmdwin_result = static_cast<int16_t>(result);
     grow_array_clear(&sizes);
-    insert_restart_cmd = static_cast<int16_t>(saved_restart);
+    normal_state.insert_restart_cmd = static_cast<int16_t>(saved_restart);
     msg_state.msg_right_to_left = static_cast<int16_t>(saved_rtl);
     typeahead_state.editor_mode = static_cast<int16_t>(saved_mode);
     term_update_mouse();

@@ -194,7 +194,7 @@ void ex_redraw(excmd_arg_rec *eap)
     redraw_block_count = 0;
     opt_global.p_lz = 0;
     view_scroll_to_cursor();
-    screen_draw_pending(eap->bang ? 50 : visual_active ? 20 : 0);
+    screen_draw_pending(eap->bang ? 50 : normal_state.visual_active ? 20 : 0);
     if (title_needs_update)
         title_refresh();
     redraw_block_count = saved_block;
@@ -216,7 +216,7 @@ void ex_redrawstatus(excmd_arg_rec *eap)
         screen_request_status_all();
     else
         screen_request_status_curbuf();
-    screen_draw_pending(visual_active ? 20 : 0);
+    screen_draw_pending(normal_state.visual_active ? 20 : 0);
     redraw_block_count = saved_block;
     opt_global.p_lz = saved_lz;
     term_flush_output();

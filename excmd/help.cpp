@@ -293,7 +293,7 @@ void ex_help(excmd_arg_rec *eap)
         }
     }
     if (!opt_global.p_im)
-        insert_restart_cmd = 0;
+        normal_state.insert_restart_cmd = 0;
     tag_jump_with_stack(TAGCMD_HELP, 1, 0, 1, tag);
     mem_free(tag);
     if (empty_fnum != 0 && current_buffer->number != empty_fnum) {

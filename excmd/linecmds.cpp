@@ -48,7 +48,7 @@ void ex_operator_cmd(excmd_arg_rec *eap)
     oa.end.lnum = eap->last_line;
     oa.line_count = eap->last_line - eap->first_line + 1;
     oa.motion_kind = 1;
-    op_virtual_edit = 0;
+    normal_state.op_virtual_edit = 0;
     if (eap->command_index != CMD_yank) {
         mark_save_context();
         current_window->cursor.lnum = eap->first_line;
@@ -61,7 +61,7 @@ void ex_operator_cmd(excmd_arg_rec *eap)
         oa.op_kind = OPKIND_YANK;
         op_yank_range(&oa, 0, 1);
     }
-    op_virtual_edit = 2;
+    normal_state.op_virtual_edit = 2;
     print_after(eap);
 }
 
@@ -240,7 +240,7 @@ static void cursor_view_validate(void)
 void normal_execute_keys(const char_u *keys, int noremap, int silent)
 {
     oparg_rec oa{};
-    op_pending = 0;
+    normal_state.op_pending = 0;
     typeahead_insert(keys, noremap ? -1 : 0, 0, 1, silent);
     while ((!stuffbuf_is_empty() || (!typeahead_all_typed() && typeahead_state.typeahead.length > 0)) && !interrupt_flag) {
         cursor_view_validate();
@@ -259,14 +259,14 @@ void ex_normal(excmd_arg_rec *eap)
         return;
     }
     int16_t saved_keep_scroll = msg_state.msg_keep_scroll;
-    int16_t saved_restart = insert_restart_cmd;
+    int16_t saved_restart = normal_state.insert_restart_cmd;
     int16_t saved_line_text = msg_state.msg_line_has_text;
     int16_t saved_mode = typeahead_state.editor_mode;
     int16_t saved_im = opt_global.p_im;
-    int16_t saved_op_pending = op_pending;
+    int16_t saved_op_pending = normal_state.op_pending;
     ++typeahead_state.normal_cmd_busy;
     msg_state.msg_keep_scroll = 0;
-    insert_restart_cmd = 0;
+    normal_state.insert_restart_cmd = 0;
     opt_global.p_im = 0;
     typeahead_save_rec save;
     typeahead_save_and_clear(&save);
@@ -284,9 +284,9 @@ void ex_normal(excmd_arg_rec *eap)
     typeahead_restore_saved(&save);
     --typeahead_state.normal_cmd_busy;
     msg_state.msg_keep_scroll = saved_keep_scroll;
-    insert_restart_cmd = saved_restart;
+    normal_state.insert_restart_cmd = saved_restart;
     opt_global.p_im = saved_im;
-    op_pending = saved_op_pending;
+    normal_state.op_pending = saved_op_pending;
     typeahead_state.editor_mode = saved_mode;
     msg_state.msg_line_has_text =
         static_cast<int16_t>(msg_state.msg_line_has_text | saved_line_text);
@@ -367,12 +367,12 @@ void ex_start_insert_variants(excmd_arg_rec *eap)
     }
     if (typeahead_state.editor_mode & MODE_INSERT)
         return;
-    insert_restart_cmd = (int16_t)(eap->command_index == CMD_startinsert  ? 'a'
+    normal_state.insert_restart_cmd = (int16_t)(eap->command_index == CMD_startinsert  ? 'a'
                                    : eap->command_index == CMD_startreplace ? 'R'
                                                                            : 'V');
     if (!eap->bang) {
         if (eap->command_index == CMD_startinsert)
-            insert_restart_cmd = 'i';
+            normal_state.insert_restart_cmd = 'i';
         wp->wanted_col = 0;
         wp->wanted_col_stale = 0;
     }
@@ -381,6 +381,6 @@ void ex_start_insert_variants(excmd_arg_rec *eap)
 // ":stopinsert": Insert mode ends before it reads the next key.
 void ex_stopinsert(excmd_arg_rec *)
 {
-    insert_restart_cmd = 0;
+    normal_state.insert_restart_cmd = 0;
     stop_insert_requested = 1;
 }

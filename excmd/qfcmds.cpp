@@ -272,7 +272,7 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
             give_location_list(current_window, qs);
         }
         if (!opt_global.p_im)
-            insert_restart_cmd = 0;
+            normal_state.insert_restart_cmd = 0;
     }
 
     char_u *saved_swb = nullptr;

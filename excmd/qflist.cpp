@@ -597,7 +597,7 @@ int32_t qf_current_index_for_window(window_rec *wp)
 // Opens (or goes to) the window of the stack; 1 when it is current.
 static int open_window(qf_stack_rec *qs, int location, int height)
 {
-    if (visual_active)
+    if (normal_state.visual_active)
         visual_mode_end();
     mouse_follow_pending = 1;
     window_rec *shown = qf_window_for_stack(qs);

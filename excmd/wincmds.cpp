@@ -293,7 +293,7 @@ void ex_syncbind(excmd_arg_rec *)
     current_window = cur;
     current_buffer = curbuf;
     if (cur->options.p_scrollbind) {
-        scrollbind_synced = 1;
+        normal_state.scrollbind_synced = 1;
         mark_restore_prev_context();
         if (old_lnum != cur->cursor.lnum) {
             // CTRL-O takes the cursor back into the window's view

@@ -180,10 +180,10 @@ static int in_visual_area(linenr_t lnum, colnr_t col)
     int mode;
     window_rec *wp =
         regex_engine_state.regex_win != nullptr ? regex_engine_state.regex_win : current_window;
-    if (visual_active && wp != nullptr) {
-        top = visual_start;
+    if (normal_state.visual_active && wp != nullptr) {
+        top = normal_state.visual_start;
         bot = wp->cursor;
-        mode = visual_mode_char;
+        mode = normal_state.visual_mode_char;
     } else {
         if (regex_engine_state.regex_buf->last_visual.start.lnum == 0)
             return 0;

@@ -23,14 +23,14 @@ static int sel_exclusive(void) { return opt_global.p_sel != nullptr && opt_globa
 static int pos_eq(const pos_rec &a, const pos_rec &b) { return a.lnum == b.lnum && a.col == b.col; }
 
 // A Visual area of one character counts as none: a new object is chosen.
-static int visual_is_extended(void) { return visual_active && !pos_eq(visual_start, cur()); }
+static int visual_is_extended(void) { return normal_state.visual_active && !pos_eq(normal_state.visual_start, cur()); }
 
 static void visual_set_start(const pos_rec &start, int mode)
 {
-    visual_start = start;
-    visual_start.coladd = 0;
+    normal_state.visual_start = start;
+    normal_state.visual_start.coladd = 0;
     if (mode != 0)
-        visual_mode_char = (int16_t)mode;
+        normal_state.visual_mode_char = (int16_t)mode;
     screen_request_redraw_curbuf(REDRAW_VISUAL);
 }
 
@@ -63,7 +63,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
     int include_white = 0;
     search_state.word_motion_bigword = (int16_t)bigword;
     cur().coladd = 0;
-    if (visual_active && sel_exclusive() && pos_lt(visual_start, cur()))
+    if (normal_state.visual_active && sel_exclusive() && pos_lt(normal_state.visual_start, cur()))
         pos_prev_char_skip_eol(&cur());
     if (!visual_is_extended()) {
         move_to_word_start_in_line();
@@ -80,7 +80,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
             if (include)
                 include_white = 1;
         }
-        if (visual_active) {
+        if (normal_state.visual_active) {
             visual_set_start(start_pos, 0);
         } else {
             oap->start = start_pos;
@@ -90,7 +90,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
     }
     for (; count > 0; --count) {
         inclusive = 1;
-        if (visual_active && pos_lt(cur(), visual_start)) {
+        if (normal_state.visual_active && pos_lt(cur(), normal_state.visual_start)) {
             if (pos_prev_char_skip_eol(&cur()) == -1)
                 return 0;
             if ((include != 0) != (char_class_at_cursor() != 0)) {
@@ -125,19 +125,19 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
             --cur().col;
             move_to_word_start_in_line();
             if (char_class_at_cursor() == 0 && cur().col > 0) {
-                if (visual_active)
-                    visual_start = cur();
+                if (normal_state.visual_active)
+                    normal_state.visual_start = cur();
                 else
                     oap->start = cur();
             }
         }
         cur() = end;
     }
-    if (visual_active) {
-        if (sel_exclusive() && inclusive && !pos_lt(cur(), visual_start))
+    if (normal_state.visual_active) {
+        if (sel_exclusive() && inclusive && !pos_lt(cur(), normal_state.visual_start))
             ++cur().col;
-        if (visual_mode_char == 'V') {
-            visual_mode_char = 'v';
+        if (normal_state.visual_mode_char == 'V') {
+            normal_state.visual_mode_char = 'v';
             mode_msg_dirty = 1;
         }
     } else {
@@ -154,7 +154,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
 static void sentence_extend(pos_rec start, pos_rec pos, int32_t count, int include)
 {
     int at_start;
-    if (pos_lt(start, visual_start)) {
+    if (pos_lt(start, normal_state.visual_start)) {
         // the cursor is at the start of the area: in the white before a
         // sentence, inside one, or at its start?
         at_start = 1;
@@ -247,7 +247,7 @@ int textobj_sentence(int32_t count, int include, oparg_rec *oap)
             skip_back_to_first_blank(&start_pos);
         }
     }
-    if (visual_active) {
+    if (normal_state.visual_active) {
         // a lone blank before a sentence must not keep the area stuck
         if (pos_eq(start_pos, cur())) {
             sentence_extend(start_pos, pos, count, include);
@@ -272,7 +272,7 @@ int textobj_sentence(int32_t count, int include, oparg_rec *oap)
 // Extends a Visual area of several lines by count paragraphs from line lnum.
 static int paragraph_extend(linenr_t lnum, int32_t count, int include)
 {
-    int dir = lnum < visual_start.lnum ? -1 : 1;
+    int dir = lnum < normal_state.visual_start.lnum ? -1 : 1;
     linenr_t edge = dir < 0 ? 1 : last_line_nr();
     int ok = 1;
     while (--count >= 0) {
@@ -310,7 +310,7 @@ int textobj_paragraph(int32_t count, int include, int type, oparg_rec *oap)
         return 0;
     linenr_t start = cur().lnum;
     linenr_t last = last_line_nr();
-    if (visual_active && start != visual_start.lnum)
+    if (normal_state.visual_active && start != normal_state.visual_start.lnum)
         return paragraph_extend(start, count, include);
     int white_in_front = line_is_blank(start);
     while (start > 1) {
@@ -347,8 +347,8 @@ int textobj_paragraph(int32_t count, int include, int type, oparg_rec *oap)
     if (!white_in_front && !line_is_blank(end) && include)
         while (start > 1 && line_is_blank(start - 1))
             --start;
-    if (visual_active) {
-        if (visual_mode_char == 'V' && start == cur().lnum)
+    if (normal_state.visual_active) {
+        if (normal_state.visual_mode_char == 'V' && start == cur().lnum)
             return paragraph_extend(start, count, include);
         pos_rec s = {start, 0, 0};
         visual_set_start(s, 'V');
@@ -391,11 +391,11 @@ int textobj_block(int32_t count, int include, int open, int close, oparg_rec *oa
                     break;
         if (byte_at(cur()) == open)
             ++cur().col;
-    } else if (pos_lt(visual_start, cur())) {
-        old_start = visual_start;
-        cur() = visual_start;
+    } else if (pos_lt(normal_state.visual_start, cur())) {
+        old_start = normal_state.visual_start;
+        cur() = normal_state.visual_start;
     } else {
-        old_end = visual_start;
+        old_end = normal_state.visual_start;
     }
     pos_rec start_pos = cur();
     pos_rec *pos = nullptr;
@@ -425,7 +425,7 @@ int textobj_block(int32_t count, int include, int open, int close, oparg_rec *oa
         }
         // In Visual mode an object no larger than the area gives way to the
         // next larger block.
-        if (visual_active && !pos_lt(start_pos, old_start) && !pos_lt(old_end, cur())) {
+        if (normal_state.visual_active && !pos_lt(start_pos, old_start) && !pos_lt(old_end, cur())) {
             cur() = old_start;
             pos_prev_char_skip_eol(&cur());
             pos = find_block_end(open, 1);
@@ -446,7 +446,7 @@ int textobj_block(int32_t count, int include, int open, int close, oparg_rec *oa
     }
     if (!include && pos_lt(cur(), start_pos)) {
         // an empty block: nothing inside the brackets
-        if (visual_active) {
+        if (normal_state.visual_active) {
             cur() = old_pos;
             return 0;
         }
@@ -456,7 +456,7 @@ int textobj_block(int32_t count, int include, int open, int close, oparg_rec *oa
         oap->inclusive = 0;
         return 1;
     }
-    if (visual_active) {
+    if (normal_state.visual_active) {
         if (sel_exclusive())
             ++cur().col;
         if (sol && byte_at(cur()) != 0)
@@ -597,11 +597,11 @@ int textobj_tag(int32_t count, int include, oparg_rec *oap)
             pos_prev_char(&cur());
             old_end = cur();
         }
-    } else if (pos_lt(visual_start, cur())) {
-        old_start = visual_start;
-        cur() = visual_start;
+    } else if (pos_lt(normal_state.visual_start, cur())) {
+        old_start = normal_state.visual_start;
+        cur() = normal_state.visual_start;
     } else {
-        old_end = visual_start;
+        old_end = normal_state.visual_start;
     }
     for (;;) {
         pos_rec start_pos, end_pos;
@@ -633,14 +633,14 @@ int textobj_tag(int32_t count, int include, oparg_rec *oap)
             obj_end = end_pos;
             pos_prev_char(&obj_end);
             empty = pos_lt(obj_end, obj_start);
-            if (visual_active && !empty && pos_eq(obj_start, old_start) && pos_eq(obj_end, old_end)) {
+            if (normal_state.visual_active && !empty && pos_eq(obj_start, old_start) && pos_eq(obj_end, old_end)) {
                 include = 1;
                 cur() = old_start;
                 count = 1;
                 continue;
             }
         }
-        if (visual_active) {
+        if (normal_state.visual_active) {
             if (empty) {
                 cur() = old_pos;
                 return 0;
@@ -723,19 +723,19 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
     const char_u *escape = current_buffer->p_quoteescape;
     int col = (int)cur().col;
     int empty = 1, before = 0, inside_quotes = 0, selected_quote = 0;
-    if (visual_active) {
-        if (visual_start.lnum != cur().lnum)
+    if (normal_state.visual_active) {
+        if (normal_state.visual_start.lnum != cur().lnum)
             return 0;
-        before = pos_lt(visual_start, cur());
+        before = pos_lt(normal_state.visual_start, cur());
         if (sel_exclusive() && before)
             pos_prev_char_skip_eol(&cur());
-        empty = pos_eq(visual_start, cur());
+        empty = pos_eq(normal_state.visual_start, cur());
     }
     if (!empty) {
         // does the area span exactly the text between two quotes, and does
         // it hold a quote?
-        int lo = before ? (int)visual_start.col : (int)cur().col;
-        int hi = before ? (int)cur().col : (int)visual_start.col;
+        int lo = before ? (int)normal_state.visual_start.col : (int)cur().col;
+        int hi = before ? (int)cur().col : (int)normal_state.visual_start.col;
         inside_quotes = lo > 0 && line[lo - 1] == quote && line[hi] != 0 && line[hi + 1] == quote;
         for (int i = lo; i <= hi && line[i] != 0; ++i)
             if (line[i] == quote) {
@@ -797,7 +797,7 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
         ++start;
     pos_rec sp = {cur().lnum, (colnr_t)start, 0};
     int step_on = include || count > 1 || (!empty && inside_quotes);
-    if (!visual_active) {
+    if (!normal_state.visual_active) {
         oap->start = sp;
         oap->motion_kind = 0;
         cur().col = (colnr_t)end;
@@ -810,7 +810,7 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
         }
         return 1;
     }
-    pos_rec old_start = visual_start;
+    pos_rec old_start = normal_state.visual_start;
     if (empty || (before && !selected_quote
                   && (inside_quotes || (line[old_start.col] != quote
                                         && (old_start.col == 0 || line[old_start.col - 1] != quote)))))
@@ -827,12 +827,12 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
             || (!selected_quote && line[old_start.col] != quote
                 && (line[old_start.col] == 0 || line[old_start.col + 1] != quote))) {
             pos_prev_char_skip_eol(&cur());
-            visual_start = cur();
+            normal_state.visual_start = cur();
         }
         cur().col = (colnr_t)start;
     }
-    if (visual_mode_char == 'V') {
-        visual_mode_char = 'v';
+    if (normal_state.visual_mode_char == 'V') {
+        normal_state.visual_mode_char = 'v';
         mode_msg_dirty = 1;
     }
     screen_request_redraw_curbuf(REDRAW_VISUAL);

@@ -405,13 +405,13 @@ int menu_has_mnemonic(int key)
 // The mode index of the editor's state for a menu command.
 static int current_mode_index(void)
 {
-    if (visual_active)
-        return visual_select ? 2 : 1;
+    if (normal_state.visual_active)
+        return normal_state.visual_select ? 2 : 1;
     if (typeahead_state.editor_mode & MODE_INSERT)
         return 4;
     if (typeahead_state.editor_mode & MODE_CMDLINE)
         return 5;
-    if (op_pending)
+    if (normal_state.op_pending)
         return 3;
     return 0;
 }
@@ -425,9 +425,9 @@ static void menu_run(menu_item_rec *item)
     int idx = current_mode_index();
     if (item == nullptr || item->strings[idx] == nullptr)
         return;
-    if (visual_active && visual_select && (item->modes & (1 << MENU_INDEX_VISUAL))) {
+    if (normal_state.visual_active && normal_state.visual_select && (item->modes & (1 << MENU_INDEX_VISUAL))) {
         static const char_u select_key[] = {K_SPECIAL, KEY2TERMCAP0(K_SELECT), KEY2TERMCAP1(K_SELECT), 0};
-        visual_select = 0;
+        normal_state.visual_select = 0;
         typeahead_insert(select_key, -1, 0, 1, 0);
     }
     typeahead_insert(item->strings[idx], item->noremap[idx], 0, 1, item->silent[idx]);
@@ -1132,20 +1132,20 @@ static void emenu_select_range(linenr_t first, linenr_t last)
     window_rec *wp = current_window;
     const visual_info_rec &prev = current_buffer->last_visual;
     pos_rec start = {first, 1, 0}, end = {last, MAXCOL, 0};
-    visual_mode_char = 'V';
+    normal_state.visual_mode_char = 'V';
     wp->wanted_col = MAXCOL;
     if ((prev.start.lnum == first && prev.end.lnum == last)
         || (prev.start.lnum == last && prev.end.lnum == first)) {
         start = prev.start;
         end = prev.end;
-        visual_mode_char = prev.mode;
+        normal_state.visual_mode_char = prev.mode;
         wp->wanted_col = prev.curswant;
     }
-    visual_active = 1;
-    visual_reselect = 1;
+    normal_state.visual_active = 1;
+    normal_state.visual_reselect = 1;
     wp->cursor = start;
     cursor_clamp();
-    visual_start = wp->cursor;
+    normal_state.visual_start = wp->cursor;
     wp->cursor = end;
     cursor_clamp();
     wp->wanted_col_stale = 0;
@@ -1168,7 +1168,7 @@ void ex_emenu(excmd_arg_rec *eap)
     }
     static const char *const names[] = {"Normal", "Visual", "Select", "Op-pending", "Insert", "Cmdline"};
     int idx = MENU_INDEX_NORMAL;
-    if (insert_restart_cmd != 0 && current_script_id == 0)
+    if (normal_state.insert_restart_cmd != 0 && current_script_id == 0)
         idx = MENU_INDEX_INSERT;
     else if (eap->address_count > 0)
         idx = MENU_INDEX_VISUAL;

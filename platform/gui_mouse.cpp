@@ -107,7 +107,7 @@ void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
     int used_by_selection = 0;
     if (!term_mouse_enabled_for(letter) || letter == 'c') {
         // where the mouse does not edit it makes a modeless selection
-        if (visual_active && (typeahead_state.editor_mode & MODE_NORMAL) && letter != 'x')
+        if (normal_state.visual_active && (typeahead_state.editor_mode & MODE_NORMAL) && letter != 'x')
             return;
         int b = button;
         if (b == 0 && term_right_click_pops_menu() && (modifiers & MOUSE_MOD_SHIFT)
@@ -243,7 +243,7 @@ static void gui_mouse_moved(int x, int y)
         || !gui_state.has_focus || x > cw * opt_global.p_co || wp == nullptr || wp == current_window
         || y / ch < tabline_rows_needed())
         return;
-    if (op_pending) {
+    if (normal_state.op_pending) {
         char_u esc = 27;
         ui_input_append(1, &esc);
     }

@@ -285,9 +285,9 @@ int shape_index_for_mode(int for_mouse)
             return SHAPE_IDX_C;
         return cmdline_in_replace_mode() ? SHAPE_IDX_CR : SHAPE_IDX_CI;
     }
-    if (op_pending)
+    if (normal_state.op_pending)
         return SHAPE_IDX_O;
-    if (visual_active)
+    if (normal_state.visual_active)
         return opt_global.p_sel != nullptr && *opt_global.p_sel == 'e' ? SHAPE_IDX_VE : SHAPE_IDX_V;
     return SHAPE_IDX_N;
 }

@@ -28,8 +28,8 @@ static void set_char_result(tv_rec *rettv, int c)
 void f_mode(tv_rec *, tv_rec *rettv)
 {
     int c;
-    if (visual_active)
-        c = visual_select ? visual_mode_char - 3 : visual_mode_char;
+    if (normal_state.visual_active)
+        c = normal_state.visual_select ? normal_state.visual_mode_char - 3 : normal_state.visual_mode_char;
     else if (typeahead_state.editor_mode == 0x201 || typeahead_state.editor_mode == 0x300 || typeahead_state.editor_mode == 0x400)
         c = 'r';
     else if (typeahead_state.editor_mode & MODE_INSERT)

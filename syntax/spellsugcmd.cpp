@@ -258,13 +258,13 @@ void spell_suggest_interactive(int count)
         return;
     pos_rec prev_cursor = wp->cursor;
     int badlen = 0;
-    if (visual_active) {
-        if (visual_start.lnum != wp->cursor.lnum) {
+    if (normal_state.visual_active) {
+        if (normal_state.visual_start.lnum != wp->cursor.lnum) {
             bell_ring();
             return;
         }
-        colnr_t from = visual_start.col < wp->cursor.col ? visual_start.col : wp->cursor.col;
-        colnr_t to = visual_start.col < wp->cursor.col ? wp->cursor.col : visual_start.col;
+        colnr_t from = normal_state.visual_start.col < wp->cursor.col ? normal_state.visual_start.col : wp->cursor.col;
+        colnr_t to = normal_state.visual_start.col < wp->cursor.col ? wp->cursor.col : normal_state.visual_start.col;
         badlen = static_cast<int>(to - from + 1);
         wp->cursor.col = from;
         visual_mode_end();
