@@ -502,7 +502,7 @@ int screen_draw_mode_msg(void)
     int nwr_save = 0;
     int length = 0;
     int attr = hl_attr(HLO_MODE_MSG);
-    if (do_mode || reg_recording != 0) {
+    if (do_mode || register_state.reg_recording != 0) {
         if (!screen_may_redraw_now() || (typeahead_key_available() && !typeahead_state.key_typed)
             || msg_state.msg_quiet_level != 0) {
             mode_msg_dirty = 1;
@@ -568,7 +568,7 @@ int screen_draw_mode_msg(void)
                 mode_msg_put(" --", attr);
             }
         }
-        if (reg_recording != 0 && compl_mode_msg == nullptr) {
+        if (register_state.reg_recording != 0 && compl_mode_msg == nullptr) {
             mode_msg_put("recording", attr);
             written = 1;
         }
@@ -598,7 +598,7 @@ void mode_msg_recording(int force)
         return;
     }
     msg_goto_last_line();
-    if (reg_recording != 0)
+    if (register_state.reg_recording != 0)
         mode_msg_put("recording", hl_attr(HLO_MODE_MSG));
     mode_msg_clear_to_end();
 }

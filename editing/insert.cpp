@@ -1876,7 +1876,7 @@ static void insert_mode_finish(insert_run_rec *st)
     typeahead_state.editor_mode = MODE_NORMAL;
     // the mode message goes, unless it still has something to say
     mode_msg_dirty = 1;
-    if (reg_recording == 0 && normal_state.insert_restart_cmd == 0 && opt_global.p_smd)
+    if (register_state.reg_recording == 0 && normal_state.insert_restart_cmd == 0 && opt_global.p_smd)
         cmdline_clear_pending = 1;
     current_window->wanted_col_stale = 1;
 }

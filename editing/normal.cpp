@@ -502,7 +502,7 @@ static int normal_read_argument(normal_cmd_rec *st)
         int flags = normal_cmd_table[st->row].flags;
         int pending = oap->op_kind != OPKIND_NONE;
         if (((flags & NFLAG_CHAR_ARG_NO_OP) && !pending) || (flags & NFLAG_CHAR_ARG_ALWAYS)
-            || (ca->cmd_key == 'q' && !pending && !recording_active && !register_exec_busy)
+            || (ca->cmd_key == 'q' && !pending && !register_state.recording_active && !register_state.register_exec_busy)
             || ((ca->cmd_key == 'a' || ca->cmd_key == 'i') && (pending || normal_state.visual_active)))
             st->row = read_char_argument(ca, st->row);
     }

@@ -155,7 +155,7 @@ void normal_record(cmdarg_rec *cap)
         stuffbuf_add_key(K_CMDWIN);
         return;
     }
-    if (register_exec_busy)
+    if (register_state.register_exec_busy)
         return;
     if (!reg_record_toggle(cap->second_key))
         oparg_cancel_beep(cap->oparg);

@@ -185,10 +185,10 @@ static void yank_finish(oparg_rec *oap, register_rec *target, int type, int32_t 
     // with "unnamed" in 'clipboard' a yank of no register also goes to *
     if (!for_deletion && oap->reg_name == 0 && clip_use_unnamed) {
         clipreg_copy_from(target);
-        register_rec *cur = reg_current;
+        register_rec *cur = register_state.reg_current;
         reg_select('*', 0);
         clipreg_sync_out();
-        reg_current = cur;
+        register_state.reg_current = cur;
     } else {
         clipreg_sync_out();
     }
@@ -206,9 +206,9 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
     if (!for_deletion)
         reg_select(reg_clipboard_refresh(name), 1);
 
-    register_rec *target = reg_current;
+    register_rec *target = register_state.reg_current;
     register_rec temp = {};
-    int appending = reg_append && target->lines != nullptr;
+    int appending = register_state.reg_append && target->lines != nullptr;
     register_rec *reg = appending ? &temp : target;
     if (!appending)
         reg_free_lines(target);
@@ -222,7 +222,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
     }
     reg->lines = static_cast<char_u **>(lalloc_zeroed(mem_size_mul(static_cast<size_t>(count + 1), sizeof(char_u *)), 1));
     if (reg->lines == nullptr) {
-        reg_current = target;
+        register_state.reg_current = target;
         return 0;
     }
     reg->line_count = count;
@@ -238,7 +238,7 @@ int op_yank_range(oparg_rec *oap, int for_deletion, int show_message)
 
     if (!yank_copy_lines(oap, reg, type, count)) {
         if (appending)
-            reg_current = target;
+            register_state.reg_current = target;
         return 0;
     }
     if (appending && !yank_append_to(target, &temp))
@@ -442,7 +442,7 @@ static int put_take_register(put_rec *st)
         }
     } else {
         reg_select(st->name, 0);
-        st->view = *reg_current;
+        st->view = *register_state.reg_current;
     }
     return 1;
 }

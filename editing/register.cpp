@@ -32,27 +32,29 @@
 #include "storage/buffer.h"
 #include "storage/infofile.h"
 
-register_rec reg_slots[REG_SLOT_COUNT];
-register_rec *reg_current = &reg_slots[0];
-register_rec *reg_previous;
-int16_t reg_append;
-int16_t recording_active;
-int16_t register_exec_busy;
-int16_t recording_reg_name;
-int16_t reg_recording;      // the register recorded into, for the mode message
-int16_t last_exec_reg;
-char_u *expr_reg_text;
+register_state_rec register_state;
+
+// Frees what the state owns, then gives every member its start-up value;
+// the selected slot is the first one of the record itself.
+void register_state_reset(void)
+{
+    for (auto &r : register_state.reg_slots)
+        reg_free_lines(&r);
+    mem_free(register_state.expr_reg_text);
+    register_state = register_state_rec{};
+    register_state.reg_current = &register_state.reg_slots[0];
+}
 
 // * and + have their slot while the clipboard is available.
 static int clipboard_available(void) { return clip_state.available; }
 
 void reg_init_all(void)
 {
-    for (auto &r : reg_slots)
+    for (auto &r : register_state.reg_slots)
         r.lines = nullptr;
-    reg_current = &reg_slots[0];
-    reg_previous = nullptr;
-    reg_append = 0;
+    register_state.reg_current = &register_state.reg_slots[0];
+    register_state.reg_previous = nullptr;
+    register_state.reg_append = 0;
 }
 
 static int is_ascii_alnum(int c)
@@ -71,9 +73,9 @@ int reg_name_is_valid(int name, int for_writing)
 
 void reg_select(int name, int for_writing)
 {
-    reg_append = 0;
-    if ((name == 0 || name == '"') && !for_writing && reg_previous != nullptr) {
-        reg_current = reg_previous;
+    register_state.reg_append = 0;
+    if ((name == 0 || name == '"') && !for_writing && register_state.reg_previous != nullptr) {
+        register_state.reg_current = register_state.reg_previous;
         return;
     }
     int slot = 0;
@@ -83,14 +85,14 @@ void reg_select(int name, int for_writing)
         slot = name - 'a' + 10;
     else if (name >= 'A' && name <= 'Z') {
         slot = name - 'A' + 10;
-        reg_append = 1;
+        register_state.reg_append = 1;
     } else if (name == '-')
         slot = REG_SLOT_SMALL_DELETE;
     else if ((name == '*' || name == '+') && clipboard_available())
         slot = REG_SLOT_CLIPBOARD;
-    reg_current = &reg_slots[slot];
+    register_state.reg_current = &register_state.reg_slots[slot];
     if (for_writing)
-        reg_previous = reg_current;
+        register_state.reg_previous = register_state.reg_current;
 }
 
 void reg_free_lines(register_rec *reg)
@@ -105,26 +107,26 @@ void reg_free_lines(register_rec *reg)
     reg->secret = 0;
 }
 
-void reg_free_current(void) { reg_free_lines(reg_current); }
+void reg_free_current(void) { reg_free_lines(register_state.reg_current); }
 
 int reg_is_linewise(int name)
 {
     if (name == '_' || (name != 0 && !reg_name_is_valid(name, 0)))
         return 0;
     reg_select(name, 0);
-    return reg_current->lines != nullptr && reg_current->type == REG_LINEWISE;
+    return register_state.reg_current->lines != nullptr && register_state.reg_current->type == REG_LINEWISE;
 }
 
 void reg_shift_numbered(void)
 {
-    reg_free_lines(&reg_slots[9]);
+    reg_free_lines(&register_state.reg_slots[9]);
     for (int n = 9; n > 1; --n)
-        reg_slots[n] = reg_slots[n - 1];
-    reg_slots[1].lines = nullptr;
-    reg_slots[1].line_count = 0;
-    reg_current = &reg_slots[1];
-    reg_previous = reg_current;
-    reg_append = 0;
+        register_state.reg_slots[n] = register_state.reg_slots[n - 1];
+    register_state.reg_slots[1].lines = nullptr;
+    register_state.reg_slots[1].line_count = 0;
+    register_state.reg_current = &register_state.reg_slots[1];
+    register_state.reg_previous = register_state.reg_current;
+    register_state.reg_append = 0;
 }
 
 int reg_clipboard_default(int name)
@@ -150,18 +152,18 @@ int reg_clipboard_refresh(int name)
 
 void reg_expr_set(char_u *text)
 {
-    mem_free(expr_reg_text);
-    expr_reg_text = text;
+    mem_free(register_state.expr_reg_text);
+    register_state.expr_reg_text = text;
 }
 
-char_u *reg_expr_source(void) { return expr_reg_text == nullptr ? nullptr : str_dup(expr_reg_text); }
+char_u *reg_expr_source(void) { return register_state.expr_reg_text == nullptr ? nullptr : str_dup(register_state.expr_reg_text); }
 
 char_u *reg_expr_eval(void)
 {
-    if (expr_reg_text == nullptr)
+    if (register_state.expr_reg_text == nullptr)
         return nullptr;
     // a copy: the expression may set the register itself
-    char_u *copy = str_dup(expr_reg_text);
+    char_u *copy = str_dup(register_state.expr_reg_text);
     if (copy == nullptr)
         return nullptr;
     char_u *value = expr_eval_string(1, nullptr, copy);
@@ -281,13 +283,13 @@ register_rec *reg_copy_out(int name, int take)
 {
     reg_select(name, 0);
     if (!take)
-        return copy_of(reg_current);
+        return copy_of(register_state.reg_current);
     auto *r = static_cast<register_rec *>(mem_alloc_zeroed(sizeof(register_rec)));
     if (r == nullptr)
         return nullptr;
-    *r = *reg_current;
-    reg_current->lines = nullptr;
-    reg_current->line_count = 0;
+    *r = *register_state.reg_current;
+    register_state.reg_current->lines = nullptr;
+    register_state.reg_current->line_count = 0;
     return r;
 }
 
@@ -297,7 +299,7 @@ void reg_restore(int name, register_rec *saved)
         return;
     reg_select(name, 0);
     reg_free_current();
-    *reg_current = *saved;
+    *register_state.reg_current = *saved;
     mem_free(saved);
 }
 
@@ -314,8 +316,8 @@ int reg_store_text(int name, char_u *text)
         return 1;
     }
     reg_select(name, 1);
-    if (reg_append && reg_current->lines != nullptr) {
-        char_u **lp = &reg_current->lines[reg_current->line_count - 1];
+    if (register_state.reg_append && register_state.reg_current->lines != nullptr) {
+        char_u **lp = &register_state.reg_current->lines[register_state.reg_current->line_count - 1];
         size_t a = std::strlen(reinterpret_cast<char *>(*lp)), b = std::strlen(reinterpret_cast<char *>(text));
         auto *s = static_cast<char_u *>(mem_alloc((uint32_t)(a + b + 1)));
         if (s == nullptr) {
@@ -327,7 +329,7 @@ int reg_store_text(int name, char_u *text)
         mem_free(text);
         mem_free(*lp);
         *lp = s;
-        reg_current->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
+        register_state.reg_current->secret |= static_cast<int8_t>(buf_any_encrypted_loaded());
         return 1;
     }
     reg_free_current();
@@ -337,35 +339,35 @@ int reg_store_text(int name, char_u *text)
         return 0;
     }
     lines[0] = text;
-    reg_current->lines = lines;
-    reg_current->line_count = 1;
-    reg_current->type = REG_CHARWISE;
-    reg_current->block_width = 0;
-    reg_current->secret = static_cast<int8_t>(buf_any_encrypted_loaded());
+    register_state.reg_current->lines = lines;
+    register_state.reg_current->line_count = 1;
+    register_state.reg_current->type = REG_CHARWISE;
+    register_state.reg_current->block_width = 0;
+    register_state.reg_current->secret = static_cast<int8_t>(buf_any_encrypted_loaded());
     return 1;
 }
 
 int reg_record_toggle(int name)
 {
-    if (recording_active) {
-        recording_active = 0;
-        reg_recording = 0;
+    if (register_state.recording_active) {
+        register_state.recording_active = 0;
+        register_state.reg_recording = 0;
         msg_show("");
         char_u *keys = recording_take_text();
         if (keys == nullptr)
             return 0;
-        register_rec *keep_current = reg_current, *keep_previous = reg_previous;
-        int r = reg_store_text(recording_reg_name, keys);
-        reg_current = keep_current;
-        reg_previous = keep_previous;
+        register_rec *keep_current = register_state.reg_current, *keep_previous = register_state.reg_previous;
+        int r = reg_store_text(register_state.recording_reg_name, keys);
+        register_state.reg_current = keep_current;
+        register_state.reg_previous = keep_previous;
         return r;
     }
     if (name < 0 || name > 127 || !(is_ascii_alnum(name) || name == '"'))
         return 0;
-    recording_active = 1;
-    reg_recording = (int16_t)name;
+    register_state.recording_active = 1;
+    register_state.reg_recording = (int16_t)name;
     mode_msg_dirty = 1;
-    recording_reg_name = (int16_t)name;
+    register_state.recording_reg_name = (int16_t)name;
     return 1;
 }
 
@@ -399,17 +401,17 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
 {
     (void)add_cr;
     if (name == '@') {
-        if (last_exec_reg == 0) {
+        if (register_state.last_exec_reg == 0) {
             emsg_show("E748: No previously used register");
             return 0;
         }
-        name = last_exec_reg;
+        name = register_state.last_exec_reg;
     }
     if (name == '%' || name == '#' || !reg_name_is_valid(name, 0)) {
         emsg_show_str("E354: Invalid register name: '%s'", reinterpret_cast<char *>(char_to_printable(name)));
         return 0;
     }
-    last_exec_reg = (int16_t)name;
+    register_state.last_exec_reg = (int16_t)name;
     name = name == '*' || name == '+' ? reg_clipboard_refresh(name) : name;
     if (name == '_')
         return 1;
@@ -462,11 +464,11 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
     if (name == '/')
         return 0;
     reg_select(name, 0);
-    if (reg_current->lines == nullptr || reg_current->line_count == 0)
+    if (register_state.reg_current->lines == nullptr || register_state.reg_current->line_count == 0)
         return 0;
     if (!queue_insert_restart())
         return 0;
-    register_rec *reg = reg_current;
+    register_rec *reg = register_state.reg_current;
     int noremap = as_ex ? -1 : 0;
     for (int32_t i = reg->line_count; --i >= 0;) {
         if (reg->type == REG_LINEWISE || i < reg->line_count - 1 || add_cr) {
@@ -478,7 +480,7 @@ int reg_execute_contents(int name, int as_ex, int add_cr)
         if (as_ex && !typeahead_insert(reinterpret_cast<const char_u *>(":"), noremap, 0, 1, 0))
             return 0;
     }
-    register_exec_busy = 1;
+    register_state.register_exec_busy = 1;
     return 1;
 }
 
@@ -558,14 +560,14 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
         char_u *t = str_dup_len((uint32_t)len, str);
         if (t == nullptr)
             return;
-        if (append && expr_reg_text != nullptr) {
-            size_t a = std::strlen(reinterpret_cast<char *>(expr_reg_text));
+        if (append && register_state.expr_reg_text != nullptr) {
+            size_t a = std::strlen(reinterpret_cast<char *>(register_state.expr_reg_text));
             auto *j = static_cast<char_u *>(mem_alloc((uint32_t)(a + len + 1)));
             if (j == nullptr) {
                 mem_free(t);
                 return;
             }
-            std::memcpy(j, expr_reg_text, a);
+            std::memcpy(j, register_state.expr_reg_text, a);
             std::memcpy(j + a, t, (size_t)len + 1);
             mem_free(t);
             t = j;
@@ -582,13 +584,13 @@ void reg_set_contents(int name, const char_u *str, int32_t len, int append, int 
     }
     if (type == 255)
         type = len > 0 && (str[len - 1] == '\n' || str[len - 1] == '\r') ? REG_LINEWISE : REG_CHARWISE;
-    register_rec *old_previous = reg_previous;
+    register_rec *old_previous = register_state.reg_previous;
     reg_select(name, 1);
-    if (!(append || reg_append))
+    if (!(append || register_state.reg_append))
         reg_free_current();
-    reg_fill_from_text(type, block_len, len, str, reg_current);
+    reg_fill_from_text(type, block_len, len, str, register_state.reg_current);
     if (name != '"')
-        reg_previous = old_previous;
+        register_state.reg_previous = old_previous;
 }
 
 void reg_set_from_string(int name, int32_t len, int append, const char_u *str)
@@ -602,11 +604,11 @@ int reg_type_of(int name, int32_t *width)
         return REG_CHARWISE;
     name = reg_clipboard_refresh(name);
     reg_select(name, 0);
-    if (reg_current->lines == nullptr)
+    if (register_state.reg_current->lines == nullptr)
         return 0xFF;
-    if (reg_current->type == REG_BLOCKWISE && width != nullptr)
-        *width = reg_current->block_width;
-    return reg_current->type;
+    if (register_state.reg_current->type == REG_BLOCKWISE && width != nullptr)
+        *width = register_state.reg_current->block_width;
+    return register_state.reg_current->type;
 }
 
 char_u *reg_contents_string(int regname, int allow_expr, int expr_src)
@@ -626,7 +628,7 @@ char_u *reg_contents_string(int regname, int allow_expr, int expr_src)
     if (reg_special_contents(regname, 0, &allocated, &text))
         return text == nullptr ? nullptr : allocated ? text : str_dup(text);
     reg_select(regname, 0);
-    register_rec *r = reg_current;
+    register_rec *r = register_state.reg_current;
     if (r->lines == nullptr)
         return nullptr;
     size_t len = 0;
@@ -690,7 +692,7 @@ int reg_insert_in_insert_mode(int name, int as_literal)
         return 1;
     }
     reg_select(name, 0);
-    register_rec *r = reg_current;
+    register_rec *r = register_state.reg_current;
     if (r->lines == nullptr)
         return 0;
     for (int32_t i = 0; i < r->line_count; ++i) {
@@ -740,9 +742,9 @@ void ex_show_registers(excmd_arg_rec *eap)
             continue;
         register_rec *r;
         if (i < 0)
-            r = reg_previous != nullptr ? reg_previous : &reg_slots[0];
+            r = register_state.reg_previous != nullptr ? register_state.reg_previous : &register_state.reg_slots[0];
         else
-            r = &reg_slots[i];
+            r = &register_state.reg_slots[i];
         if (r->lines == nullptr)
             continue;
         char head[8] = {'\n', '"', (char)name, ' ', ' ', ' ', 0};
@@ -768,20 +770,20 @@ void ex_show_registers(excmd_arg_rec *eap)
     buffer_rec *alt = buf_find_by_number(0);
     show_computed('#', arg, alt != nullptr ? alt->display_name : nullptr);
     show_computed('/', arg, search_last_pattern_text());
-    show_computed('=', arg, expr_reg_text);
+    show_computed('=', arg, register_state.expr_reg_text);
 }
 
 // ---- The clipboard register ----
 
 void clipreg_clear(clip_rec *)
 {
-    reg_free_lines(&reg_slots[REG_SLOT_CLIPBOARD]);
+    reg_free_lines(&register_state.reg_slots[REG_SLOT_CLIPBOARD]);
 }
 
 void clipreg_from_visual(clip_rec *clip)
 {
     static int busy = 0;   // the yank below refreshes the register again
-    register_rec *slot = &reg_slots[REG_SLOT_CLIPBOARD];
+    register_rec *slot = &register_state.reg_slots[REG_SLOT_CLIPBOARD];
     if (busy)
         return;
     if (!clip->owned) {
@@ -793,7 +795,7 @@ void clipreg_from_visual(clip_rec *clip)
     if (slot->lines != nullptr || !normal_state.visual_active)
         return;
     // the Visual area is yanked into the register, everything else kept
-    register_rec *old_prev = reg_previous, *old_cur = reg_current;
+    register_rec *old_prev = register_state.reg_previous, *old_cur = register_state.reg_current;
     window_rec *wp = current_window;
     pos_rec cursor = wp->cursor, vstart = normal_state.visual_start;
     colnr_t wanted = wp->wanted_col;
@@ -810,8 +812,8 @@ void clipreg_from_visual(clip_rec *clip)
     busy = 1;
     op_run_pending(wanted, 1, &ca);
     busy = 0;
-    reg_previous = old_prev;
-    reg_current = old_cur;
+    register_state.reg_previous = old_prev;
+    register_state.reg_current = old_cur;
     wp->cursor = cursor;
     wp->wanted_col = wanted;
     current_buffer->changed_start_mark = mstart;
@@ -823,7 +825,7 @@ void clipreg_from_visual(clip_rec *clip)
 
 void clipreg_sync_out(void)
 {
-    if (reg_current == &reg_slots[REG_SLOT_CLIPBOARD] && clipboard_available()) {
+    if (register_state.reg_current == &register_state.reg_slots[REG_SLOT_CLIPBOARD] && clipboard_available()) {
         clip_take_ownership(&clip_state);
         clip_send_to_os(&clip_state);
     }
@@ -832,12 +834,12 @@ void clipreg_sync_out(void)
 void clipreg_store_text(int type, clip_rec *clip, int32_t len, const char_u *text)
 {
     clipreg_clear(clip);
-    reg_fill_from_text(type, 0, len, text, &reg_slots[REG_SLOT_CLIPBOARD]);
+    reg_fill_from_text(type, 0, len, text, &register_state.reg_slots[REG_SLOT_CLIPBOARD]);
 }
 
 int clipreg_get_text(char_u **text, int32_t *len, clip_rec *)
 {
-    register_rec *r = &reg_slots[REG_SLOT_CLIPBOARD];
+    register_rec *r = &register_state.reg_slots[REG_SLOT_CLIPBOARD];
     *text = nullptr;
     *len = 0;
     if (r->lines == nullptr)
@@ -865,7 +867,7 @@ int clipreg_get_text(char_u **text, int32_t *len, clip_rec *)
 
 void clipreg_copy_from(const register_rec *src)
 {
-    register_rec *dst = &reg_slots[REG_SLOT_CLIPBOARD];
+    register_rec *dst = &register_state.reg_slots[REG_SLOT_CLIPBOARD];
     if (src == dst)
         return;
     reg_free_lines(dst);
@@ -896,7 +898,7 @@ void reg_infofile_write(FILE *fd)
     if (max_kbyte == 0)
         return;
     for (int i = 0; i < REG_SLOT_CLIPBOARD; ++i) {
-        register_rec *reg = &reg_slots[i];
+        register_rec *reg = &register_state.reg_slots[i];
         if (reg->lines == nullptr || reg->line_count == 0 || reg->secret)
             continue;
         if (reg->type == REG_CHARWISE && reg->line_count == 1 && reg->lines[0][0] == 0)
@@ -915,7 +917,7 @@ void reg_infofile_write(FILE *fd)
             type = "BLOCK";
         else if (reg->type != REG_LINEWISE)
             emsg_show_long("E574: Unknown register type %ld", reg->type);
-        if (reg == reg_previous)
+        if (reg == register_state.reg_previous)
             std::fputc('"', fd);
         std::fprintf(fd, "\"%c\t%s\t%d\n", slot_name(i), type, reg->block_width);
         int32_t n = reg->line_count;
@@ -944,7 +946,7 @@ int reg_infofile_read(int force, infofile_reader_rec *reader)
         keep = 1;
     } else {
         reg_select(name, 0);
-        if (!force && reg_current->lines != nullptr)
+        if (!force && register_state.reg_current->lines != nullptr)
             keep = 1;
     }
     if (keep) {
@@ -953,9 +955,9 @@ int reg_infofile_read(int force, infofile_reader_rec *reader)
         }
         return eof;
     }
-    register_rec *reg = reg_current;
+    register_rec *reg = register_state.reg_current;
     if (previous)
-        reg_previous = reg;
+        register_state.reg_previous = reg;
     reg_free_lines(reg);
     const char *q = reinterpret_cast<const char *>(p + 1);
     while (*q == '\t' || *q == ' ')

@@ -6,10 +6,30 @@
 
 #include "editing.h"
 
-extern register_rec reg_slots[REG_SLOT_COUNT];
-extern register_rec *reg_current;     // the selected slot
-extern register_rec *reg_previous;    // the slot written last: the unnamed register
-extern int16_t reg_append;            // the selected name was upper case
+// The registers' state: the slots, the selection, the expression register
+// and recording.
+struct register_state_rec {
+    register_rec reg_slots[REG_SLOT_COUNT] = {};
+    register_rec *reg_current = reg_slots; // the selected slot
+    register_rec *reg_previous = nullptr;  // the slot written last: the unnamed register
+    int16_t reg_append = 0;                // the selected name was upper case
+
+    // The expression register's text.
+    char_u *expr_reg_text = nullptr;
+
+    // Recording and executing registers.
+    int16_t recording_active = 0;      // keys are being recorded
+    int16_t register_exec_busy = 0;    // a register is being executed
+    int16_t recording_reg_name = 0;    // the register being recorded into
+    int16_t last_exec_reg = 0;         // the register last executed, 0: none
+    // The register being recorded into, 0 when not recording.
+    int16_t reg_recording = 0;
+};
+extern register_state_rec register_state;
+
+// Frees every slot's lines and the expression register's text and puts
+// every member of register_state back to its start-up value.
+void register_state_reset(void);
 
 // Marks all register slots empty.
 void reg_init_all(void);
@@ -40,17 +60,12 @@ void reg_free_lines(register_rec *reg);
 
 // The expression register: its text, set, evaluated (a new string, NULL on
 // failure) and read on the command line ('=', or 0 after Esc).
-extern char_u *expr_reg_text;
 void reg_expr_set(char_u *text);
 char_u *reg_expr_source(void);
 char_u *reg_expr_eval(void);
 int reg_expr_input(void);
 
 // Recording and executing registers.
-extern int16_t recording_active;      // keys are being recorded
-extern int16_t register_exec_busy;    // a register is being executed
-extern int16_t recording_reg_name;    // the register being recorded into
-extern int16_t last_exec_reg;         // the register last executed, 0: none
 // q: starts recording into name, or stops and stores the keys.
 int reg_record_toggle(int name);
 // Stores text (taken over) as the one line of a register, appended for A-Z.
@@ -96,5 +111,3 @@ int reg_type_of(int name, int32_t *width);
 // A new string with a register's contents (lines joined by newlines), the
 // expression register's source text for "="; NULL when empty or invalid.
 char_u *reg_contents_string(int regname, int allow_expr, int expr_src);
-// The register being recorded into, 0 when not recording.
-extern int16_t reg_recording;

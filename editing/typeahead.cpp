@@ -207,7 +207,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
     int hidden = typeahead_state.key_input_hidden > 0;
     ++typeahead_state.map_tick;
     debug_intro_shown = 0;
-    if (recording_active && !hidden)
+    if (register_state.recording_active && !hidden)
         typeahead_state.recorded_key_len = static_cast<int16_t>(typeahead_state.recorded_key_len + count);
     for (int i = 0; i < count; ++i) {
         int c = bytes[i];
@@ -215,7 +215,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
             script_out_write_key(0x100);   // counted for the sync, never written
         else
             script_out_write_key(c);
-        if (recording_active && !hidden) {
+        if (register_state.recording_active && !hidden) {
             char_u b[2] = {static_cast<char_u>(c), 0};
             chainbuf_append(1, b, &typeahead_state.record_buffer);
         }
@@ -668,7 +668,7 @@ int typeahead_fetch(int advance)
     typeahead_init();
     stuffbuf_close_for_append();
     if (advance && typeahead_state.typeahead.mapped_length == 0)
-        register_exec_busy = 0;
+        register_state.register_exec_busy = 0;
 
     for (;;) {
         // stuffed keys come first

@@ -484,7 +484,7 @@ int au_has_cursorhold(void)
 int au_cursorhold_wanted(void)
 {
     int state = mode_for_mapping();
-    return !normal_state.cursorhold_done && au_has_cursorhold() && !recording_active
+    return !normal_state.cursorhold_done && au_has_cursorhold() && !register_state.recording_active
            && (state == 0x101 || (state & 0x10));
 }
 

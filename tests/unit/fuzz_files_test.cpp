@@ -164,7 +164,7 @@ TEST_F(FuzzFiles, InfoFilesAreReadAndMergedOrRefused)
         run_info(dir, bytes, (i & 3) == 0);
     }
     set_options("jubinfo&");
-    for (auto &r : reg_slots)   // the registers the files filled
+    for (auto &r : register_state.reg_slots)   // the registers the files filled
         reg_free_lines(&r);
     var_table_clear(&vars_state.global_vars_dict.table);
     hash_setup(&vars_state.global_vars_dict.table);

@@ -198,13 +198,13 @@ TEST_F(Keys, HiddenKeysAreNeitherWrittenNorRecorded)
     ASSERT_NE(f, nullptr);
     FILE *saved = typeahead_state.script_out_file;
     typeahead_state.script_out_file = f;
-    recording_active = 1;
+    register_state.recording_active = 1;
     typeahead_note_typed(2, U("ab"));
     ++typeahead_state.key_input_hidden;
     typeahead_note_typed(6, U("secret"));
     --typeahead_state.key_input_hidden;
     typeahead_note_typed(1, U("c"));
-    recording_active = 0;
+    register_state.recording_active = 0;
     typeahead_state.script_out_file = saved;
     std::rewind(f);
     char got[32] = {};

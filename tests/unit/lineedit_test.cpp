@@ -33,13 +33,13 @@ struct LineEditFixture : ::testing::Test {
         buf = scratch_buffer_open(&win, nullptr);
         ASSERT_NE(buf, nullptr);
         buf->p_tabstop = 8;
-        for (auto &r : reg_slots)   // what an earlier test left is freed
+        for (auto &r : register_state.reg_slots)   // what an earlier test left is freed
             reg_free_lines(&r);
         reg_init_all();
     }
     void TearDown() override
     {
-        for (auto &r : reg_slots)
+        for (auto &r : register_state.reg_slots)
             reg_free_lines(&r);
         scratch_buffer_close(buf);
         opt_global.p_ve = saved_ve;
@@ -195,7 +195,7 @@ TEST_F(LineEditFixture, RecordingStoresTheKeysAndAtAtNeedsAnEarlierRegister)
     char_u *s = reg_contents_string('q', 0, 0);
     EXPECT_STREQ(reinterpret_cast<char *>(s), "dwj");
     mem_free(s);
-    last_exec_reg = 0;
+    register_state.last_exec_reg = 0;
     EXPECT_EQ(reg_execute_contents('@', 0, 0), 0);
     EXPECT_EQ(core_test_last_message(), "E748: No previously used register");
     EXPECT_EQ(reg_execute_contents('%', 0, 0), 0);
