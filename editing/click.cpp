@@ -593,7 +593,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         return 0;
     }
     if (st.is_drag && normal_state.visual_active && opt_global.p_so > 0)
-        visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
+        operator_state.visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
     // a drag above the window (onto the menu bar or the toolbar) scrolls
     // the text down a line more
     if (st.is_drag && mouse_row < 0 && !(st.jump & MJ_IN_STATUS_LINE)) {

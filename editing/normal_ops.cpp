@@ -491,7 +491,7 @@ void normal_visual_start(cmdarg_rec *cap)
         visual_start_mode(key);
         return;
     }
-    if (resel_visual_mode == 0) {
+    if (operator_state.resel_visual_mode == 0) {
         bell_ring();
         return;
     }
@@ -500,25 +500,25 @@ void normal_visual_start(cmdarg_rec *cap)
     normal_state.visual_active = 1;
     normal_state.visual_reselect = 1;
     mode_msg_dirty = 1;
-    if (!(resel_visual_mode == 'v' && resel_visual_line_count <= 1)) {
-        wp->cursor.lnum += resel_visual_line_count * cap->count - 1;
+    if (!(operator_state.resel_visual_mode == 'v' && operator_state.resel_visual_line_count <= 1)) {
+        wp->cursor.lnum += operator_state.resel_visual_line_count * cap->count - 1;
         if (wp->cursor.lnum > current_buffer->line_store.line_count)
             wp->cursor.lnum = current_buffer->line_store.line_count;
     }
-    normal_state.visual_mode_char = resel_visual_mode;
-    if (resel_visual_vcol == MAXCOL) {
+    normal_state.visual_mode_char = operator_state.resel_visual_mode;
+    if (operator_state.resel_visual_vcol == MAXCOL) {
         wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
         cursor_to_vcol(MAXCOL);
     } else if (normal_state.visual_mode_char == 'v') {
-        if (resel_visual_line_count <= 1)
-            wp->cursor.col = (colnr_t)(wp->cursor.col + resel_visual_vcol * cap->count - 1);
+        if (operator_state.resel_visual_line_count <= 1)
+            wp->cursor.col = (colnr_t)(wp->cursor.col + operator_state.resel_visual_vcol * cap->count - 1);
         else
-            wp->cursor.col = resel_visual_vcol;
+            wp->cursor.col = operator_state.resel_visual_vcol;
         cursor_clamp_col();
         wp->wanted_col_stale = 1;
     } else if (normal_state.visual_mode_char == KEY_CTRL_V) {
-        wp->wanted_col = (colnr_t)(cursor_vcol() + resel_visual_vcol * cap->count - 1);
+        wp->wanted_col = (colnr_t)(cursor_vcol() + operator_state.resel_visual_vcol * cap->count - 1);
         wp->wanted_col_stale = 0;
         cursor_to_vcol(wp->wanted_col);
     } else {

@@ -93,7 +93,7 @@ void visual_mode_end(void)
         clip_autoselect_visual();
     normal_state.visual_active = 0;
     term_update_mouse();
-    visual_mouse_drag = 0;
+    operator_state.visual_mouse_drag = 0;
     buffer_rec *buf = current_buffer;
     buf->last_visual.mode = normal_state.visual_mode_char;
     buf->visual_mode_eval = normal_state.visual_mode_char;

@@ -4,16 +4,24 @@
 
 #include "editing.h"
 
-// The last operated Visual area (for reselection) and the one "." repeats.
-extern int16_t resel_visual_mode;
-extern colnr_t resel_visual_vcol;
-extern int32_t resel_visual_line_count;
-extern int16_t redo_visual_mode;
-extern colnr_t redo_visual_vcol;
-extern int32_t redo_visual_line_count;
-extern int32_t redo_visual_count;
-extern int16_t bang_redo_pending;
-extern int16_t visual_mouse_drag;
+// The pending-operator executor's state.
+struct operator_state_rec {
+    // The last operated Visual area (for reselection) and the one "." repeats.
+    int16_t resel_visual_mode = 0;
+    colnr_t resel_visual_vcol = 0;
+    int32_t resel_visual_line_count = 0;
+    int16_t redo_visual_mode = 0;
+    colnr_t redo_visual_vcol = 0;
+    int32_t redo_visual_line_count = 0;
+    int32_t redo_visual_count = 0;
+    int16_t bang_redo_pending = 0;
+    int16_t visual_mouse_drag = 0;
+};
+extern operator_state_rec operator_state;
+
+// Puts every member of operator_state back to its start-up value (it owns
+// nothing): for a clean start.
+void operator_state_reset(void);
 
 // Stuffs ":" and the range of the operator (and "!" with the program of
 // = and gq) for the Ex-range, filter, reindent and format operators.

@@ -27,15 +27,13 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
-int16_t resel_visual_mode;
-colnr_t resel_visual_vcol;
-int32_t resel_visual_line_count;
-int16_t redo_visual_mode;
-colnr_t redo_visual_vcol;
-int32_t redo_visual_line_count;
-int32_t redo_visual_count;
-int16_t bang_redo_pending;
-int16_t visual_mouse_drag;
+operator_state_rec operator_state;
+
+// Gives every member its start-up value.
+void operator_state_reset(void)
+{
+    operator_state = operator_state_rec{};
+}
 
 static int cpo_has(int c)
 {
@@ -158,25 +156,25 @@ static void op_redo_visual_area(op_run_rec *st)
     window_rec *wp = st->wp;
     oap->start = wp->cursor;
     linenr_t last = current_buffer->line_store.line_count;
-    wp->cursor.lnum += redo_visual_line_count - 1;
+    wp->cursor.lnum += operator_state.redo_visual_line_count - 1;
     if (wp->cursor.lnum > last)
         wp->cursor.lnum = last;
-    normal_state.visual_mode_char = redo_visual_mode;
-    if (redo_visual_vcol == MAXCOL) {
+    normal_state.visual_mode_char = operator_state.redo_visual_mode;
+    if (operator_state.redo_visual_vcol == MAXCOL) {
         wp->wanted_col = MAXCOL;
         wp->wanted_col_stale = 0;
         wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
     } else if (normal_state.visual_mode_char == 'v') {
-        if (redo_visual_line_count <= 1) {
-            for (int i = 1; i < redo_visual_vcol; ++i)
+        if (operator_state.redo_visual_line_count <= 1) {
+            for (int i = 1; i < operator_state.redo_visual_vcol; ++i)
                 pos_next_char(&wp->cursor);
         } else {
-            wp->cursor.col = redo_visual_vcol;
+            wp->cursor.col = operator_state.redo_visual_vcol;
         }
         cursor_clamp_col();
     }
-    st->cap->count = redo_visual_count;
-    st->cap->count_or_one = redo_visual_count != 0 ? redo_visual_count : 1;
+    st->cap->count = operator_state.redo_visual_count;
+    st->cap->count_or_one = operator_state.redo_visual_count != 0 ? operator_state.redo_visual_count : 1;
 }
 
 // The Visual area is remembered for gv and becomes the operated range; a
@@ -283,7 +281,7 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
                 oap->block_end_vcol = e3;
         }
     } else if (normal_state.visual_redo_busy) {
-        oap->block_end_vcol = (oap->block_start_vcol + redo_visual_vcol - 1);
+        oap->block_end_vcol = (oap->block_start_vcol + operator_state.redo_visual_vcol - 1);
     }
     wp->cursor.lnum = oap->end.lnum;
     cursor_to_vcol(oap->block_end_vcol);
@@ -296,16 +294,16 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
 // The size of the Visual area for reselecting it (and for ".").
 static void op_remember_reselect(oparg_rec *oap, window_rec *wp)
 {
-    resel_visual_mode = normal_state.visual_mode_char;
+    operator_state.resel_visual_mode = normal_state.visual_mode_char;
     if (wp->wanted_col == MAXCOL)
-        resel_visual_vcol = MAXCOL;
+        operator_state.resel_visual_vcol = MAXCOL;
     else if (normal_state.visual_mode_char == KEY_CTRL_V)
-        resel_visual_vcol = oap->block_end_vcol - oap->block_start_vcol + 1;
+        operator_state.resel_visual_vcol = oap->block_end_vcol - oap->block_start_vcol + 1;
     else if (oap->line_count > 1)
-        resel_visual_vcol = oap->end.col;
+        operator_state.resel_visual_vcol = oap->end.col;
     else
-        resel_visual_vcol = oap->end.col - oap->start.col + 1;
-    resel_visual_line_count = oap->line_count;
+        operator_state.resel_visual_vcol = oap->end.col - oap->start.col + 1;
+    operator_state.resel_visual_line_count = oap->line_count;
 }
 
 // The redo buffer gets "v" and the operator, so that "." works on an area
@@ -332,10 +330,10 @@ static void op_redo_for_visual(oparg_rec *oap, cmdarg_rec *cap)
         redobuf_add_key(cap->second_key);
     }
     if (!normal_state.visual_redo_busy) {
-        redo_visual_mode = resel_visual_mode;
-        redo_visual_vcol = resel_visual_vcol;
-        redo_visual_line_count = resel_visual_line_count;
-        redo_visual_count = cap->count;
+        operator_state.redo_visual_mode = operator_state.resel_visual_mode;
+        operator_state.redo_visual_vcol = operator_state.resel_visual_vcol;
+        operator_state.redo_visual_line_count = operator_state.resel_visual_line_count;
+        operator_state.redo_visual_count = cap->count;
     }
 }
 
@@ -379,7 +377,7 @@ static void op_visual_range(op_run_rec *st)
     normal_state.visual_redo_busy = 0;
     if (!st->clipboard_yank) {
         normal_state.visual_active = 0;
-        visual_mouse_drag = 0;
+        operator_state.visual_mouse_drag = 0;
         mode_msg_dirty = 1;
         if (mode_msg_shown)
             cmdline_clear_pending = 1;   // take the Visual mode message away
@@ -496,7 +494,7 @@ static void op_run_kind(op_run_rec *st)
         if (cpo_has('!'))
             redobuf_add_string(reinterpret_cast<const char_u *>("!\r"));
         else
-            bang_redo_pending = 1;
+            operator_state.bang_redo_pending = 1;
         op_colon_command(oap);
         break;
     case OPKIND_EX_RANGE:

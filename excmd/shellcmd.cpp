@@ -196,10 +196,10 @@ static char_u *bang_command_text(const char_u *arg, int force, char_u **cmd_out)
     mem_free(shell_prev_cmd);
     shell_prev_cmd = cmd;
     *cmd_out = cmd;
-    if (bang_redo_pending) {
+    if (operator_state.bang_redo_pending) {
         redobuf_add_literal(static_cast<int>(std::strlen(reinterpret_cast<char *>(cmd))), cmd);
         redobuf_add_key('\n');
-        bang_redo_pending = 0;
+        operator_state.bang_redo_pending = 0;
     }
     if (opt_global.p_shq == nullptr || *opt_global.p_shq == '\0')
         return cmd;
