@@ -181,8 +181,8 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
         if (static_cast<size_t>(wp->cursor.col) > len)
             wp->cursor.col = static_cast<colnr_t>(len);
         broke = 1;
-        ai_indent_pending = 0;
-        si_indent_done = si_may_indent = si_may_indent_back = 0;
+        lineedit_state.ai_indent_pending = 0;
+        lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
         break_check_every200();
     }
     if (save_char != 0)

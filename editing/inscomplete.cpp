@@ -1520,7 +1520,7 @@ int ins_complete(int c)
     window_rec *wp = current_window;
     compl_search_dir = dir_for_key(c);
     if (!compl_search_begun) {
-        ai_indent_pending = 0;
+        lineedit_state.ai_indent_pending = 0;
         compl_key_interrupted = 0;
         if (!insert_prepare_change())
             return 0;

@@ -191,7 +191,7 @@ static int16_t redo_text_len(void)
 static void insert_finish(int by_esc, pos_rec *end_pos)
 {
     window_rec *wp = current_window;
-    if (!insert_moved_by_key && end_pos != nullptr && ai_indent_pending &&
+    if (!insert_moved_by_key && end_pos != nullptr && lineedit_state.ai_indent_pending &&
         (by_esc || (!cpo_flag('I') && wp->cursor.lnum != end_pos->lnum)) &&
         end_pos->lnum <= current_buffer->line_store.line_count) {
         pos_rec saved = wp->cursor;
@@ -208,8 +208,8 @@ static void insert_finish(int by_esc, pos_rec *end_pos)
         else if (char_under_cursor() != 0)
             ++wp->cursor.col;
     }
-    ai_indent_pending = 0;
-    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    lineedit_state.ai_indent_pending = 0;
+    lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
     if (end_pos != nullptr) {
         current_buffer->changed_start_mark = insert_start;
         current_buffer->changed_end_mark = *end_pos;
@@ -227,10 +227,10 @@ int insert_prepare_change(void)
             insert_need_undo_save = 0;
         }
         insert_start = wp->cursor;
-        ai_indent_col = 0;
+        lineedit_state.ai_indent_col = 0;
         if (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) {
-            vr_orig_line_count = current_buffer->line_store.line_count;
-            vr_changed_line_count = 1;
+            lineedit_state.vr_orig_line_count = current_buffer->line_store.line_count;
+            lineedit_state.vr_changed_line_count = 1;
         }
         redobuf_reset();
         redobuf_add_string(reinterpret_cast<const char_u *>("1i"));
@@ -263,7 +263,7 @@ void insert_cursor_moved(pos_rec *end_pos)
 static void insert_smartindent_char(int c)
 {
     window_rec *wp = current_window;
-    if ((c == '{' && (si_indent_done || si_may_indent_back)) || (c == '}' && si_may_indent)) {
+    if ((c == '{' && (lineedit_state.si_indent_done || lineedit_state.si_may_indent_back)) || (c == '}' && lineedit_state.si_may_indent)) {
         pos_rec *pos = c == '}' ? find_matching_pair(nullptr, '{', 0, 0) : nullptr;
         if (pos != nullptr) {
             pos_rec save = wp->cursor;
@@ -278,7 +278,7 @@ static void insert_smartindent_char(int c)
             insert_adjust_indent(1, indent);
         } else if (wp->cursor.col > 0) {
             int back = 1;
-            if (c == '{' && si_may_indent_back && wp->cursor.lnum > 1) {
+            if (c == '{' && lineedit_state.si_may_indent_back && wp->cursor.lnum > 1) {
                 // not when the code line above is indented as far already
                 int here = indent_of_cursor_line();
                 for (linenr_t l = wp->cursor.lnum - 1; l >= 1; --l) {
@@ -299,12 +299,12 @@ static void insert_smartindent_char(int c)
             }
         }
     }
-    if (c == '#' && si_may_indent && wp->cursor.col > 0) {
+    if (c == '#' && lineedit_state.si_may_indent && wp->cursor.col > 0) {
         insert_saved_indent = (int16_t)indent_of_cursor_line();
         insert_adjust_indent(1, 0);
     }
-    if (ai_indent_col > wp->cursor.col)
-        ai_indent_col = wp->cursor.col;
+    if (lineedit_state.ai_indent_col > wp->cursor.col)
+        lineedit_state.ai_indent_col = wp->cursor.col;
 }
 
 // Keys that end an abbreviation without being inserted are passed as their
@@ -366,19 +366,19 @@ static void insert_plain_char(int c)
     if (c == ' ' && insert_first_blank_vcol == MAXCOL && current_window->cursor.lnum == insert_start.lnum)
         insert_first_blank_vcol = static_cast<int>(cursor_vcol());
     insert_wrap_before_char(c);
-    if (ai_indent_pending && c == comment_end_pending)
+    if (lineedit_state.ai_indent_pending && c == lineedit_state.comment_end_pending)
         comment_end_complete(c);
-    if (si_indent_done || si_may_indent || si_may_indent_back)
+    if (lineedit_state.si_indent_done || lineedit_state.si_may_indent || lineedit_state.si_may_indent_back)
         insert_smartindent_char(c);
-    comment_end_pending = 0;
+    lineedit_state.comment_end_pending = 0;
     line_insert_char_at_cursor(c);
     if (opt_global.p_sm && typeahead_state.key_typed)
         showmatch_flash_match(c);
     if (c < ' ' || c == 127)
         redobuf_add_key(KEY_CTRL_V);
     redobuf_add_key(c);
-    ai_indent_pending = 0;
-    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    lineedit_state.ai_indent_pending = 0;
+    lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
 }
 
 // Enter: a new line below, the text after the cursor moving to it.
@@ -419,7 +419,7 @@ static int backspace_refused(int revins)
         ((wp->cursor.lnum == 1 && wp->cursor.col == 0) ||
          (!backspace_allows("start") &&
          (insert_moved_by_key || (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col))) ||
-         (!backspace_allows("indent") && !insert_moved_by_key && ai_indent_col > 0 && wp->cursor.col <= ai_indent_col) ||
+         (!backspace_allows("indent") && !insert_moved_by_key && lineedit_state.ai_indent_col > 0 && wp->cursor.col <= lineedit_state.ai_indent_col) ||
          (!backspace_allows("eol") && wp->cursor.col == 0))) {
         bell_ring();
         return 1;
@@ -447,7 +447,7 @@ static int backspace_join_lines(int replace, int revins)
         --wp->cursor.lnum;
         wp->cursor.col = (colnr_t)ulen(ml_get_cursor_line());
     } else {
-        if (!(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > vr_orig_line_count) {
+        if (!(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) || wp->cursor.lnum > lineedit_state.vr_orig_line_count) {
             if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
                 return 0;
             --wp->cursor.lnum;
@@ -472,7 +472,7 @@ static int backspace_join_lines(int replace, int revins)
             typeahead_state.editor_mode = save_mode;
         }
     }
-    ai_indent_pending = 0;
+    lineedit_state.ai_indent_pending = 0;
     return 1;
 }
 
@@ -590,7 +590,7 @@ static int insert_key_backspace(int key, int mode)
         return 0;
     if (!insert_prepare_change())
         return 0;
-    comment_end_pending = 0;
+    lineedit_state.comment_end_pending = 0;
     if (revins && char_under_cursor() != 0)
         ++wp->cursor.col;
     if (revins && wp->cursor.lnum == 1 && wp->cursor.col == 0) {
@@ -612,17 +612,17 @@ static int insert_key_backspace(int key, int mode)
     } else {
         backspace_in_line(mode, replace, revins);
     }
-    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
     if (wp->cursor.col <= 1)
-        ai_indent_pending = 0;
+        lineedit_state.ai_indent_pending = 0;
     redobuf_add_key(key);
     // with 'cpoptions' "v" the deleted text stays on the screen
     if (cpo_flag('v') && normal_state.dollar_col == 0)
         normal_state.dollar_col = cursor_vcol();
     if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col < insert_start.col)
         insert_start.col = wp->cursor.col;
-    if (ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
-        ai_indent_col = wp->cursor.col;
+    if (lineedit_state.ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
+        lineedit_state.ai_indent_col = wp->cursor.col;
     return 1;
 }
 
@@ -651,8 +651,8 @@ static int insert_key_tab(void)
         return 1;
     if (!insert_prepare_change())
         return 1;
-    ai_indent_pending = 0;
-    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    lineedit_state.ai_indent_pending = 0;
+    lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
     redobuf_add_key(KEY_TAB);
     int width = (opt_global.p_sta && in_indent) ? (int)buf->p_shiftwidth
                 : buf->p_softtabstop > 0 ? (int)buf->p_softtabstop : (int)buf->p_tabstop;
@@ -783,9 +783,9 @@ void insert_adjust_indent(int kind, int amount)
         int c = (int)insert_start.col - less;
         insert_start.col = (colnr_t)(c < 0 ? 0 : c);
     }
-    if (ai_indent_col > 0) {
-        int c = (int)ai_indent_col - less;
-        ai_indent_col = (colnr_t)(c < 0 ? 0 : c);
+    if (lineedit_state.ai_indent_col > 0) {
+        int c = (int)lineedit_state.ai_indent_col - less;
+        lineedit_state.ai_indent_col = (colnr_t)(c < 0 ? 0 : c);
     }
     if (replace && !vreplace && from_text < 0) {
         // the Replace stack keeps one entry per column the cursor passed
@@ -833,9 +833,9 @@ static void insert_key_shift_indent(int key, int prev_key)
     } else {
         insert_adjust_indent(key == 4 ? 3 : 2, 0);
     }
-    if (ai_indent_pending && !line_is_blank(ml_get_cursor_line()))
-        ai_indent_pending = 0;
-    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    if (lineedit_state.ai_indent_pending && !line_is_blank(ml_get_cursor_line()))
+        lineedit_state.ai_indent_pending = 0;
+    lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
 }
 
 // Del: the character under the cursor, or the line break at the end.
@@ -856,8 +856,8 @@ static void insert_key_delete(void)
     } else if (!line_delete_char_at_cursor(0)) {
         bell_ring();
     }
-    ai_indent_pending = 0;
-    si_indent_done = si_may_indent = si_may_indent_back = 0;
+    lineedit_state.ai_indent_pending = 0;
+    lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
     redobuf_add_key(K_DEL);
 }
 
@@ -946,7 +946,7 @@ static void insert_key_literal(void)
     } else {
         redobuf_add_key(c);
     }
-    ai_indent_pending = 0;
+    lineedit_state.ai_indent_pending = 0;
 }
 
 // CTRL-K: the character two typed characters stand for, 0 when cancelled
@@ -1448,8 +1448,8 @@ static void insert_enter(insert_run_rec *st, int startln)
     if (startln)
         wp->cursor.col = 0;
     insert_start = wp->cursor;
-    if (!ai_indent_pending)
-        ai_indent_col = 0;
+    if (!lineedit_state.ai_indent_pending)
+        lineedit_state.ai_indent_col = 0;
     insert_start_line_cells = str_cells(ml_get_cursor_line());
     insert_revins_count = 0;
     insert_first_blank_vcol = MAXCOL;
@@ -1462,8 +1462,8 @@ static void insert_enter(insert_run_rec *st, int startln)
     } else if (cmd == 'V' || cmd == 'v') {
         typeahead_state.editor_mode = MODE_VREPLACE;
         st->replace_state = MODE_VREPLACE;
-        vr_orig_line_count = current_buffer->line_store.line_count;
-        vr_changed_line_count = 1;
+        lineedit_state.vr_orig_line_count = current_buffer->line_store.line_count;
+        lineedit_state.vr_changed_line_count = 1;
     } else {
         typeahead_state.editor_mode = MODE_INSERT;
     }
@@ -1871,7 +1871,7 @@ static void insert_mode_finish(insert_run_rec *st)
         last_inserted_text = redobuf_contents();
         last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
     }
-    ai_indent_pending = 0;
+    lineedit_state.ai_indent_pending = 0;
     change_end_hide_dollar();
     typeahead_state.editor_mode = MODE_NORMAL;
     // the mode message goes, unless it still has something to say

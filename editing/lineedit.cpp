@@ -23,13 +23,13 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 
-pos_rec saved_cursor_pos;
-int16_t ai_indent_pending;
-colnr_t ai_indent_col;
-int16_t comment_end_pending;
-int16_t si_indent_done;
-int16_t si_may_indent;
-int16_t si_may_indent_back;
+lineedit_state_rec lineedit_state;
+
+// Gives every member its start-up value.
+void lineedit_state_reset(void)
+{
+    lineedit_state = lineedit_state_rec{};
+}
 
 static window_rec *wp_cur(void) { return current_window; }
 static size_t ulen(const char_u *s) { return std::strlen(reinterpret_cast<const char *>(s)); }
@@ -150,8 +150,8 @@ int indent_set_cursor_line(int size, int flags)
     ml_set_line(wp_cur()->cursor.lnum, newline, 0);
     if (flags & INDENT_CHANGED)
         chg_line_bytes(wp_cur()->cursor.lnum, 0);
-    if (saved_cursor_pos.lnum == wp_cur()->cursor.lnum && saved_cursor_pos.col >= kept_start)
-        saved_cursor_pos.col = (colnr_t)(saved_cursor_pos.col + ind_len - kept_start);
+    if (lineedit_state.saved_cursor_pos.lnum == wp_cur()->cursor.lnum && lineedit_state.saved_cursor_pos.col >= kept_start)
+        lineedit_state.saved_cursor_pos.col = (colnr_t)(lineedit_state.saved_cursor_pos.col + ind_len - kept_start);
     wp_cur()->cursor.col = (colnr_t)ind_len;
     return 1;
 }

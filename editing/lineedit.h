@@ -9,22 +9,30 @@ constexpr int INDENT_CHANGED = 1;   // report the change to the change tracking
 constexpr int INDENT_INSERT = 2;    // put the indent in front of the whole old line
 constexpr int INDENT_UNDO = 4;      // save the line for undo first
 
-// Autoindent state set by the line opener and the change operator and
-// used by Insert mode.
-extern int16_t ai_indent_pending;    // autoindent was applied to the cursor line
-extern colnr_t ai_indent_col;        // the column where it ends
-extern int16_t comment_end_pending;
-extern int16_t si_indent_done;
-extern int16_t si_may_indent;        // a line-wise change may smart-indent
-extern int16_t si_may_indent_back;
+// The line-editing state.
+struct lineedit_state_rec {
+    // Autoindent state set by the line opener and the change operator and
+    // used by Insert mode.
+    int16_t ai_indent_pending = 0;    // autoindent was applied to the cursor line
+    colnr_t ai_indent_col = 0;        // the column where it ends
+    int16_t comment_end_pending = 0;
+    int16_t si_indent_done = 0;
+    int16_t si_may_indent = 0;        // a line-wise change may smart-indent
+    int16_t si_may_indent_back = 0;
 
-// Virtual Replace: the buffer's line count when it began, and the lines
-// from the insert's start on that were saved for undo.
-extern linenr_t vr_orig_line_count;
-extern linenr_t vr_changed_line_count;
+    // Virtual Replace: the buffer's line count when it began, and the lines
+    // from the insert's start on that were saved for undo.
+    linenr_t vr_orig_line_count = 0;
+    linenr_t vr_changed_line_count = 0;
 
-// A position formatting keeps across a re-indent of its line.
-extern pos_rec saved_cursor_pos;
+    // A position formatting keeps across a re-indent of its line.
+    pos_rec saved_cursor_pos = {};
+};
+extern lineedit_state_rec lineedit_state;
+
+// Puts every member of lineedit_state back to its start-up value (it owns
+// nothing): for a clean start.
+void lineedit_state_reset(void);
 
 // The indent of a text in screen columns (leading spaces and tabs).
 int indent_of_text(int tabstop, const char_u *text);

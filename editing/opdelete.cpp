@@ -198,8 +198,8 @@ int op_delete_range(oparg_rec *oap)
                 return 0;
             if (current_buffer->p_autoindent) {
                 cursor_line_begin(0x01);
-                ai_indent_pending = 1;
-                ai_indent_col = wp->cursor.col;
+                lineedit_state.ai_indent_pending = 1;
+                lineedit_state.ai_indent_col = wp->cursor.col;
             } else {
                 wp->cursor.col = 0;
             }
@@ -268,7 +268,7 @@ int op_change_text(oparg_rec *oap)
     window_rec *wp = cw();
     colnr_t start_col = oap->motion_kind == 1 ? 0 : oap->start.col;
     if (oap->motion_kind == 1 && current_buffer->p_smartindent && !current_buffer->p_cindent && !opt_global.p_paste)
-        si_may_indent = 1;
+        lineedit_state.si_may_indent = 1;
     int ok = buffer_is_empty() ? u_save_cursor_line() : op_delete_range(oap);
     if (!ok)
         return 0;

@@ -19,9 +19,6 @@
 #include "storage/mark.h"
 #include "storage/undo.h"
 
-linenr_t vr_orig_line_count;
-linenr_t vr_changed_line_count;
-
 // Bytes of one 'comments' entry that count (the rest is cut off).
 constexpr int COMMENT_PART_MAX = 50;
 
@@ -171,10 +168,10 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
                     --k;
             }
             if (last == '{') {
-                si_indent_done = 1;
+                lineedit_state.si_indent_done = 1;
                 *no_si = 1;
             } else if (last != ';' && last != '}' && cin_starts_with_cinword(skip_blanks(line))) {
-                si_indent_done = 1;
+                lineedit_state.si_indent_done = 1;
             }
         }
     } else {
@@ -199,9 +196,9 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
             line = p;
         }
         if (*skip_blanks(line) == '}')
-            si_indent_done = 1;
+            lineedit_state.si_indent_done = 1;
         else
-            si_may_indent_back = 1;
+            lineedit_state.si_may_indent_back = 1;
     }
     wp->cursor = old_cursor;
 }
@@ -328,7 +325,7 @@ static char_u *open_make_leader(const char_u *saved, int lead, const char_u *ent
             }
             comment_entry(&mlist, eflags, end);
             if (has_flag(eflags, 'x') && end[0] != 0)
-                comment_end_pending = end[ulen(end) - 1];
+                lineedit_state.comment_end_pending = end[ulen(end) - 1];
             if (dir == 1 && end[0] != 0) {
                 const char *found = std::strstr(reinterpret_cast<const char *>(saved + lead),
                                                 reinterpret_cast<const char *>(end));
@@ -360,7 +357,7 @@ static char_u *open_make_leader(const char_u *saved, int lead, const char_u *ent
             repl = middle;
             extra_space = 1;
             if (has_flag(flags, 'x') && str[0] != 0)
-                comment_end_pending = str[ulen(str) - 1];
+                lineedit_state.comment_end_pending = str[ulen(str) - 1];
             break;
         }
         if (*f == 'f') {
@@ -426,7 +423,7 @@ static int open_cut_line(open_line_rec *st)
         st->col = (colnr_t)ulen(saved);
     if (st->vreplace) {
         linenr_t l = st->wp->cursor.lnum;
-        st->next_line = str_dup(l < vr_orig_line_count ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
+        st->next_line = str_dup(l < lineedit_state.vr_orig_line_count ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
         if (st->next_line == nullptr)
             return 0;
         // Backspace puts the rest of the line back
@@ -454,19 +451,19 @@ static void open_indent_and_leader(open_line_rec *st)
     buffer_rec *buf = st->buf;
     char_u *saved = st->saved;
     u_forget_line_copy();
-    si_indent_done = 0;
-    ai_indent_col = 0;
-    st->trunc_line = st->dir == 1 && ai_indent_pending;
+    lineedit_state.si_indent_done = 0;
+    lineedit_state.ai_indent_col = 0;
+    st->trunc_line = st->dir == 1 && lineedit_state.ai_indent_pending;
     if (st->indent_on) {
         st->newindent = indent_of_text((int)buf->p_tabstop, saved);
         if (st->newindent == 0)
             st->newindent = st->second_line_indent;
         if (!st->trunc_line && st->do_si && saved[0] != 0 && st->first_char != '{')
             open_smart_indent(st->dir, saved, st->flags & OPEN_DO_COMMENTS, &st->newindent, &st->no_si);
-        si_may_indent = (int16_t)st->do_si;
-        ai_indent_pending = 1;
+        lineedit_state.si_may_indent = (int16_t)st->do_si;
+        lineedit_state.ai_indent_pending = 1;
     }
-    comment_end_pending = 0;
+    lineedit_state.comment_end_pending = 0;
     char_u *entry = nullptr;
     int lead = (st->flags & OPEN_DO_COMMENTS) ? comment_leader_length(saved, &entry, st->dir == -1) : 0;
     if (lead > 0)
@@ -476,7 +473,7 @@ static void open_indent_and_leader(open_line_rec *st)
     if (st->leader != nullptr) {
         char_u *leader = st->leader;
         st->newcol = (int)ulen(leader);
-        if (st->newindent != 0 || si_indent_done) {
+        if (st->newindent != 0 || lineedit_state.si_indent_done) {
             // the indent is set on its own below
             int b = 0;
             while (is_blank(leader[b]))
@@ -484,8 +481,8 @@ static void open_indent_and_leader(open_line_rec *st)
             std::memmove(leader, leader + b, ulen(leader + b) + 1);
             st->newcol -= b;
         }
-        si_indent_done = 0;
-        si_may_indent = 0;
+        lineedit_state.si_indent_done = 0;
+        lineedit_state.si_may_indent = 0;
     } else if (st->comment_end != nullptr && st->comment_end[0] == '*' && st->comment_end[1] == '/'
                && st->indent_on) {
         linenr_t start = comment_start_line(st->wp->cursor.lnum, (colnr_t)(st->comment_end - saved));
@@ -509,7 +506,7 @@ static char_u *open_new_text(open_line_rec *st)
         }
     }
     if (*moved != 0)
-        ai_indent_pending = 0;
+        lineedit_state.ai_indent_pending = 0;
     st->leader_len = st->leader != nullptr ? ulen(st->leader) : 0;
     auto *text = static_cast<char_u *>(mem_alloc_line((size_t)(st->leader_len + ulen(moved) + 1)));
     if (text == nullptr)
@@ -518,9 +515,9 @@ static char_u *open_new_text(open_line_rec *st)
         std::memcpy(text, st->leader, st->leader_len);
     std::strcpy(reinterpret_cast<char *>(text + st->leader_len), reinterpret_cast<const char *>(moved));
     if (st->leader != nullptr)
-        ai_indent_pending = 1;
+        lineedit_state.ai_indent_pending = 1;
     else
-        comment_end_pending = 0;
+        lineedit_state.comment_end_pending = 0;
     st->removed_bytes = (size_t)(moved - (st->extra != nullptr ? st->extra : moved));
     return text;
 }
@@ -534,14 +531,14 @@ static int open_put_new_line(open_line_rec *st, char_u *text)
     st->line_inserted = 1;
     if (st->dir == -1)
         --wp->cursor.lnum;
-    if (st->vreplace && old_cursor.lnum < vr_orig_line_count) {
+    if (st->vreplace && old_cursor.lnum < lineedit_state.vr_orig_line_count) {
         // the next line is typed over instead of a new one opened
         linenr_t l = wp->cursor.lnum + 1;
-        if (l >= insert_start.lnum + vr_changed_line_count) {
+        if (l >= insert_start.lnum + lineedit_state.vr_changed_line_count) {
             wp->cursor.lnum = l;
             u_save_cursor_line();
             wp->cursor.lnum = l - 1;
-            ++vr_changed_line_count;
+            ++lineedit_state.vr_changed_line_count;
         }
         ml_set_line(l, text, 0);
         chg_line_bytes(l, 0);
@@ -563,10 +560,10 @@ static void open_set_indent(open_line_rec *st)
 {
     buffer_rec *buf = st->buf;
     window_rec *wp = st->wp;
-    if (st->newindent == 0 && !si_indent_done)
+    if (st->newindent == 0 && !lineedit_state.si_indent_done)
         return;
     wp->cursor.lnum = wp->cursor.lnum + 1;
-    if (si_indent_done) {
+    if (lineedit_state.si_indent_done) {
         int sw = (int)buf->p_shiftwidth;
         if (sw <= 0)
             sw = (int)buf->p_tabstop;
@@ -586,9 +583,9 @@ static void open_set_indent(open_line_rec *st)
         for (int k = 0; k < added; ++k)
             replace_stack_push(0);
     st->newcol += added;
-    ai_indent_col = (colnr_t)st->newcol;
+    lineedit_state.ai_indent_col = (colnr_t)st->newcol;
     if (st->no_si)
-        si_indent_done = 0;
+        lineedit_state.si_indent_done = 0;
 }
 
 // Opening below: the old line is cut at the cursor (trailing blanks go
@@ -643,7 +640,7 @@ static void open_reindent(open_line_rec *st)
         reindented = 1;
     }
     if (reindented)
-        ai_indent_col = (colnr_t)(skip_blanks(ml_get_cursor_line()) - ml_get_cursor_line());
+        lineedit_state.ai_indent_col = (colnr_t)(skip_blanks(ml_get_cursor_line()) - ml_get_cursor_line());
 }
 
 // The steps of opening a line; FALSE when one failed.

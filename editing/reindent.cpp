@@ -168,7 +168,7 @@ void reindent_line_with(int (*indent_function)(void))
     insert_adjust_indent(1, indent_function());
     // an indent left alone on an empty line goes if nothing is typed
     if (*skip_blanks(ml_get_cursor_line()) == 0)
-        ai_indent_pending = 1;
+        lineedit_state.ai_indent_pending = 1;
 }
 
 // The indent 'indentexpr' gives line v:lnum; the current indent when it
