@@ -42,11 +42,11 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
-int16_t click_ignore_mouse_option;
-int16_t click_seen;
-int16_t click_drag_status;
-int16_t click_drag_separator;
-pos_rec click_orig_cursor;
+int16_t click_state.click_ignore_mouse_option;
+int16_t click_state.click_seen;
+int16_t click_state.click_drag_status;
+int16_t click_state.click_drag_separator;
+pos_rec click_state.click_orig_cursor;
 
 constexpr int MOUSE_LEFT = 0, MOUSE_MIDDLE = 1, MOUSE_RIGHT = 2;
 constexpr int SHAPE_ROW_STATUS = 10, SHAPE_ROW_VSEP = 12;
@@ -143,7 +143,7 @@ static void stuff_ctrl_o_in_insert(void)
 // A click in the tab-page line.
 static int click_tabline(int is_click)
 {
-    click_seen = 0;
+    click_state.click_seen = 0;
     if (!is_click || cmdline_global_state.cmdwin_type != 0 || mouse_col < 0
         || mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
         return 1;
@@ -268,12 +268,12 @@ static void double_click_select(oparg_rec *oap, int is_click, int is_drag)
         }
     }
     if (!matched && (is_click || is_drag)) {
-        if (pos_before(wp->cursor, click_orig_cursor)) {
+        if (pos_before(wp->cursor, click_state.click_orig_cursor)) {
             click_word_start(&wp->cursor);
-            normal_state.visual_start = click_orig_cursor;
+            normal_state.visual_start = click_state.click_orig_cursor;
             click_word_end(&normal_state.visual_start);
         } else {
-            normal_state.visual_start = click_orig_cursor;
+            normal_state.visual_start = click_state.click_orig_cursor;
             click_word_start(&normal_state.visual_start);
             char_u *line = ml_get(current_buffer, wp->cursor.lnum, 0);
             if (opt_global.p_sel != nullptr && *opt_global.p_sel == 'e' && line[wp->cursor.col] != 0)
@@ -311,8 +311,8 @@ enum { CLICK_GO_ON = -1 };
 // belong to other commands. CTRL and the right button pops the tag stack.
 static int click_filter_event(click_rec *st, int c)
 {
-    if (click_ignore_mouse_option) {
-        click_ignore_mouse_option = 0;
+    if (click_state.click_ignore_mouse_option) {
+        click_state.click_ignore_mouse_option = 0;
     } else if (!gui_state.in_use) {
         if (normal_state.visual_active ? !term_mouse_enabled_for('v')
                           : typeahead_state.editor_mode == MODE_NORMAL && !term_mouse_enabled_for('n'))
@@ -322,17 +322,17 @@ static int click_filter_event(click_rec *st, int c)
     int which = -c > 0xffff ? 0 : KEY2TERMCAP1(c);
     st->button = key_mouse_button(which, &st->is_click, &st->is_drag);
 
-    if (!st->is_drag && (click_drag_status || click_drag_separator)) {
-        click_drag_status = click_drag_separator = 0;
+    if (!st->is_drag && (click_state.click_drag_status || click_state.click_drag_separator)) {
+        click_state.click_drag_status = click_state.click_drag_separator = 0;
         shape_refresh_pointer(-2);
     }
 
     if (st->is_click)
-        click_seen = 1;
-    else if (!click_seen)
+        click_state.click_seen = 1;
+    else if (!click_state.click_seen)
         return 0;
     if (!st->is_click && !st->is_drag)
-        click_seen = 0;
+        click_state.click_seen = 0;
 
     int mod = st->mod, button = st->button;
     if ((mod & MOD_MASK_CTRL) && button == MOUSE_RIGHT && st->is_click) {
@@ -340,7 +340,7 @@ static int click_filter_event(click_rec *st, int c)
         if (st->count > 1)
             stuffbuf_add_number(st->count);
         stuffbuf_add_key(KEY_CTRL_T);
-        click_seen = 0;
+        click_state.click_seen = 0;
         return 0;
     }
     if ((mod & MOD_MASK_CTRL) && button != MOUSE_LEFT)
@@ -369,7 +369,7 @@ static int click_middle_button(click_rec *st)
         if (normal_state.visual_active) {
             stuffbuf_add_key('y');
             stuffbuf_add_key(KX(KE_MIDDLEMOUSE));
-            click_ignore_mouse_option = 1;
+            click_state.click_ignore_mouse_option = 1;
             return 0;
         }
     } else if (!(typeahead_state.editor_mode & MODE_INSERT)) {
@@ -447,7 +447,7 @@ static int click_jump_to_mouse(click_rec *st)
 {
     oparg_rec *oap = st->oap;
     if (oap != nullptr && oap->op_kind != OPKIND_NONE && !st->is_drag) {
-        click_seen = 0;
+        click_state.click_seen = 0;
         oap->motion_kind = 0;
     }
     if (!st->is_click && !st->is_drag)
@@ -500,10 +500,10 @@ static void click_multi_select(click_rec *st, int clicks)
 {
     if (st->is_click || !normal_state.visual_active) {
         if (normal_state.visual_active) {
-            click_orig_cursor = normal_state.visual_start;
+            click_state.click_orig_cursor = normal_state.visual_start;
         } else {
             visual_warn_no_highlight();
-            normal_state.visual_start = click_orig_cursor = current_window->cursor;
+            normal_state.visual_start = click_state.click_orig_cursor = current_window->cursor;
             normal_state.visual_active = 1;
             normal_state.visual_reselect = 1;
             if (select_mode_wanted('o'))
@@ -536,11 +536,11 @@ static void click_act_at_mouse(click_rec *st)
         stuff_ctrl_o_in_insert();
         stuffbuf_add_string(current_window->location_list_ref != nullptr ? (const char_u *)":.ll\r"
                                                                           : (const char_u *)":.cc\r");
-        click_seen = 0;
+        click_state.click_seen = 0;
     } else if (((mod & MOD_MASK_CTRL) || clicks == MOD_MASK_2CLICK) && current_buffer->is_help) {
         stuff_ctrl_o_in_insert();
         stuffbuf_add_key(KEY_CTRL_RSB);
-        click_seen = 0;
+        click_state.click_seen = 0;
     } else if (mod & MOD_MASK_SHIFT) {
         if ((typeahead_state.editor_mode & MODE_INSERT) || (normal_state.visual_active && normal_state.visual_select))
             stuffbuf_add_key(KEY_CTRL_O);
@@ -548,9 +548,9 @@ static void click_act_at_mouse(click_rec *st)
     } else if (st->jump & (MJ_IN_STATUS_LINE | MJ_IN_SEP_LINE)) {
         if (st->is_click || st->is_drag) {
             if (st->jump & MJ_IN_STATUS_LINE)
-                click_drag_status = 1;
+                click_state.click_drag_status = 1;
             else
-                click_drag_separator = 1;
+                click_state.click_drag_separator = 1;
             shape_refresh_pointer(st->jump & MJ_IN_STATUS_LINE ? SHAPE_ROW_STATUS : SHAPE_ROW_VSEP);
         }
     } else if (clicks != 0 && (typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && term_mouse_enabled_for('v')) {

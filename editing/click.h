@@ -4,11 +4,19 @@
 
 #include "editing.h"
 
-extern int16_t click_ignore_mouse_option;   // the next event ignores 'mouse'
-extern int16_t click_seen;                  // a press was seen: drags and releases count
-extern int16_t click_drag_status;           // a status line is being dragged
-extern int16_t click_drag_separator;        // a vertical separator is being dragged
-extern pos_rec click_orig_cursor;           // where a multi-click selection started
+// The state of mouse keys in the text.
+struct click_state_rec {
+    int16_t click_ignore_mouse_option = 0;   // the next event ignores 'mouse'
+    int16_t click_seen = 0;                  // a press was seen: drags and releases count
+    int16_t click_drag_status = 0;           // a status line is being dragged
+    int16_t click_drag_separator = 0;        // a vertical separator is being dragged
+    pos_rec click_orig_cursor = {};          // where a multi-click selection started
+};
+extern click_state_rec click_state;
+
+// Puts every member of click_state back to its start-up value (it owns
+// nothing): for a clean start.
+void click_state_reset(void);
 
 // Handles one mouse-button key: dir -1 puts before, 1 after; fixindent
 // adjusts the indent of a put; oap may be null. TRUE when the cursor moved.
