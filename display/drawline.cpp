@@ -562,7 +562,7 @@ static void draw_line_spell_cell(draw_state_rec *st, int can_spell)
                 && lnum == wp->cursor.lnum && wp->cursor.col >= bytecol
                 && wp->cursor.col <= st->spell_word_end) {
                 // the word being typed is not marked yet
-                spell_deferred_line = lnum;
+                insert_state.spell_deferred_line = lnum;
             } else if (occ != HLO_COUNT)
                 st->spell_attr = hl_occasion_attrs[occ];
             else if (st->spell_word_end > st->spell_join) {

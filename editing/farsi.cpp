@@ -257,7 +257,7 @@ static int farsi_digit_run(int key)
                 farsi_final_shape(prev_col(), farsi_before_prev_col());
                 farsi_put_and_redo(next_col(), farsi_unjoin_right(char_at_col(next_col())));
             }
-            insert_moved_by_key = 1;
+            insert_state.insert_moved_by_key = 1;
             insert_prepare_change();
         } else if (!rl && char_at_col(wp->cursor.col) != 0) {
             ++wp->cursor.col;
@@ -267,7 +267,7 @@ static int farsi_digit_run(int key)
         return 1;
     }
     if (farsi_digit_mode > 0) {
-        insert_moved_by_key = 1;
+        insert_state.insert_moved_by_key = 1;
         insert_prepare_change();
         farsi_digit_mode = 0;
         if (rl) {

@@ -114,8 +114,8 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
         wp->cursor.col = static_cast<colnr_t>(startcol);
         int foundcol = 0, end_foundcol = 0;
         const char_u *line = ml_get_cursor_line();
-        while ((!fo_blank && !fo_vi) || (flags & INSCHAR_FORMAT) || wp->cursor.lnum != insert_start.lnum
-               || wp->cursor.col >= insert_start.col) {
+        while ((!fo_blank && !fo_vi) || (flags & INSCHAR_FORMAT) || wp->cursor.lnum != insert_state.insert_start.lnum
+               || wp->cursor.col >= insert_state.insert_start.col) {
             int col = wp->cursor.col;
             int cc = col == startcol && c != 0 ? c : line[col];
             if (is_blank(cc)) {
@@ -164,9 +164,9 @@ void format_line_while_typing(int tw, int second_indent, int flags, int format_o
             typeahead_state.editor_mode = MODE_INSERT;
         line_open_new(1, OPEN_DEL_SPACES | OPEN_MARK_FIX | (fo_white ? OPEN_KEEP_TRAIL : 0)
                              | (do_comments ? OPEN_DO_COMMENTS : 0),
-                      (flags & INSCHAR_COM_LIST) ? second_indent : insert_saved_indent);
+                      (flags & INSCHAR_COM_LIST) ? second_indent : insert_state.insert_saved_indent);
         typeahead_state.editor_mode = saved_mode;
-        insert_saved_indent = 0;
+        insert_state.insert_saved_indent = 0;
         if (first_line) {
             if (!(flags & INSCHAR_COM_LIST)) {
                 if (second_indent < 0 && format_option_has('n'))

@@ -1686,7 +1686,7 @@ int compl_key_valid(int c)
 // Ends the completion for key c; 1 when the key is used up.
 static int finish_completion(int c)
 {
-    int want_reindent = insert_reindent_allowed && reindent_keys_active();
+    int want_reindent = insert_state.insert_reindent_allowed && reindent_keys_active();
     const char_u *final_text;
     if (compl_selected != nullptr && compl_match_inserted && c != 5 && !(compl_selected->flags & CM_START_TEXT))
         final_text = compl_selected->word;

@@ -50,29 +50,29 @@
 #include "script/vvars.h"
 #include "syntax/highlight.h"
 
-pos_rec insert_start;
-int16_t insert_moved_by_key;     // the cursor moved without typing
-linenr_t spell_deferred_line = 0;
+insert_state_rec insert_state;
+
+// Frees what the state owns, then gives every member its start-up value.
+void insert_state_reset(void)
+{
+    mem_free(insert_state.last_inserted_text);
+    insert_state = insert_state_rec{};
+}
 
 // Draws again the line whose bad word at the cursor was held back.
 void insert_redraw_spell_line(void)
 {
-    if (spell_deferred_line != 0) {
-        screen_request_redraw_lines(spell_deferred_line, 0);
-        spell_deferred_line = 0;
+    if (insert_state.spell_deferred_line != 0) {
+        screen_request_redraw_lines(insert_state.spell_deferred_line, 0);
+        insert_state.spell_deferred_line = 0;
     }
 }
 int16_t insert_need_undo_save;   // the cursor line is still to be saved for undo
-int16_t insert_saved_indent;     // indent kept by ^ CTRL-D for the next line
-int16_t insert_reindent_allowed;
 static int16_t insert_inserted_space;
 static int16_t insert_restart_at_eol;
 static linenr_t insert_restart_eol_line;
 static int16_t insert_redo_prefix_len;
 static int16_t insert_text_started;   // a change started an insert of its own
-char_u *last_inserted_text;
-int16_t last_inserted_prefix_len;
-int16_t stop_insert_requested;
 
 // The screen cell covered by a pending character: its byte and colour.
 static int16_t pending_char_state;   // 0 nothing shown, 3 shown
@@ -140,9 +140,9 @@ void insert_hide_pending_char(void)
 
 char_u *insert_last_text_copy(void)
 {
-    if (last_inserted_text == nullptr)
+    if (insert_state.last_inserted_text == nullptr)
         return nullptr;
-    const char_u *t = last_inserted_text + last_inserted_prefix_len;
+    const char_u *t = insert_state.last_inserted_text + insert_state.last_inserted_prefix_len;
     size_t len = std::strlen(reinterpret_cast<const char *>(t));
     if (len > 0 && (t[len - 1] == KEY_ESC || (t[len - 1] == 12 && opt_global.p_im)))
         --len;
@@ -191,7 +191,7 @@ static int16_t redo_text_len(void)
 static void insert_finish(int by_esc, pos_rec *end_pos)
 {
     window_rec *wp = current_window;
-    if (!insert_moved_by_key && end_pos != nullptr && lineedit_state.ai_indent_pending &&
+    if (!insert_state.insert_moved_by_key && end_pos != nullptr && lineedit_state.ai_indent_pending &&
         (by_esc || (!cpo_flag('I') && wp->cursor.lnum != end_pos->lnum)) &&
         end_pos->lnum <= current_buffer->line_store.line_count) {
         pos_rec saved = wp->cursor;
@@ -211,7 +211,7 @@ static void insert_finish(int by_esc, pos_rec *end_pos)
     lineedit_state.ai_indent_pending = 0;
     lineedit_state.si_indent_done = lineedit_state.si_may_indent = lineedit_state.si_may_indent_back = 0;
     if (end_pos != nullptr) {
-        current_buffer->changed_start_mark = insert_start;
+        current_buffer->changed_start_mark = insert_state.insert_start;
         current_buffer->changed_end_mark = *end_pos;
     }
 }
@@ -221,12 +221,12 @@ static void insert_finish(int by_esc, pos_rec *end_pos)
 int insert_prepare_change(void)
 {
     window_rec *wp = current_window;
-    if (insert_moved_by_key) {
+    if (insert_state.insert_moved_by_key) {
         if (u_save_cursor_line()) {
-            insert_moved_by_key = 0;
+            insert_state.insert_moved_by_key = 0;
             insert_need_undo_save = 0;
         }
-        insert_start = wp->cursor;
+        insert_state.insert_start = wp->cursor;
         lineedit_state.ai_indent_col = 0;
         if (typeahead_state.editor_mode & MODE_VREPLACE_FLAG) {
             lineedit_state.vr_orig_line_count = current_buffer->line_store.line_count;
@@ -240,15 +240,15 @@ int insert_prepare_change(void)
         if (u_save_cursor_line())
             insert_need_undo_save = 0;
     }
-    return !insert_moved_by_key && !insert_need_undo_save;
+    return !insert_state.insert_moved_by_key && !insert_need_undo_save;
 }
 
 void insert_cursor_moved(pos_rec *end_pos)
 {
-    if (!insert_moved_by_key) {
+    if (!insert_state.insert_moved_by_key) {
         redobuf_add_key(KEY_ESC);
         insert_finish(0, end_pos);
-        insert_moved_by_key = 1;
+        insert_state.insert_moved_by_key = 1;
     }
     insert_redraw_spell_line();
 }
@@ -300,7 +300,7 @@ static void insert_smartindent_char(int c)
         }
     }
     if (c == '#' && lineedit_state.si_may_indent && wp->cursor.col > 0) {
-        insert_saved_indent = (int16_t)indent_of_cursor_line();
+        insert_state.insert_saved_indent = (int16_t)indent_of_cursor_line();
         insert_adjust_indent(1, 0);
     }
     if (lineedit_state.ai_indent_col > wp->cursor.col)
@@ -314,10 +314,10 @@ constexpr int ABBR_END_KEY = 256;
 // TRUE when an abbreviation before the cursor was expanded by the key c.
 static int insert_check_abbreviation(int c)
 {
-    if (opt_global.p_paste || insert_moved_by_key)
+    if (opt_global.p_paste || insert_state.insert_moved_by_key)
         return 0;
     window_rec *wp = current_window;
-    int mincol = wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
+    int mincol = wp->cursor.lnum == insert_state.insert_start.lnum ? insert_state.insert_start.col : 0;
     return abbr_expand_before_cursor(c, wp->cursor.col, mincol, ml_get_cursor_line());
 }
 
@@ -346,7 +346,7 @@ static void insert_wrap_before_char(int c)
         return;
     if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG) && !(typeahead_state.editor_mode & MODE_VREPLACE_FLAG) && char_under_cursor() != 0)
         return;
-    if (wp->cursor.lnum == insert_start.lnum
+    if (wp->cursor.lnum == insert_state.insert_start.lnum
         && ((format_option_has('l') && insert_start_line_cells > tw)
             || (format_option_has('b') && insert_first_blank_vcol > tw)))
         return;
@@ -363,7 +363,7 @@ static void insert_plain_char(int c)
         return;
     if (insert_revins_active())
         ++insert_revins_count;
-    if (c == ' ' && insert_first_blank_vcol == MAXCOL && current_window->cursor.lnum == insert_start.lnum)
+    if (c == ' ' && insert_first_blank_vcol == MAXCOL && current_window->cursor.lnum == insert_state.insert_start.lnum)
         insert_first_blank_vcol = static_cast<int>(cursor_vcol());
     insert_wrap_before_char(c);
     if (lineedit_state.ai_indent_pending && c == lineedit_state.comment_end_pending)
@@ -399,9 +399,9 @@ int insert_key_enter(int key)
     linenr_t lnum = wp->cursor.lnum;
     if (!u_save_range(lnum - 1, lnum + 1))
         return 1;
-    int ok = line_open_new(1, format_option_has('r') ? OPEN_DO_COMMENTS : 0, insert_saved_indent);
-    insert_saved_indent = 0;
-    insert_reindent_allowed = 1;
+    int ok = line_open_new(1, format_option_has('r') ? OPEN_DO_COMMENTS : 0, insert_state.insert_saved_indent);
+    insert_state.insert_saved_indent = 0;
+    insert_state.insert_reindent_allowed = 1;
     return !ok;
 }
 
@@ -418,8 +418,8 @@ static int backspace_refused(int revins)
     if (!revins &&
         ((wp->cursor.lnum == 1 && wp->cursor.col == 0) ||
          (!backspace_allows("start") &&
-         (insert_moved_by_key || (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col))) ||
-         (!backspace_allows("indent") && !insert_moved_by_key && lineedit_state.ai_indent_col > 0 && wp->cursor.col <= lineedit_state.ai_indent_col) ||
+         (insert_state.insert_moved_by_key || (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col <= insert_state.insert_start.col))) ||
+         (!backspace_allows("indent") && !insert_state.insert_moved_by_key && lineedit_state.ai_indent_col > 0 && wp->cursor.col <= lineedit_state.ai_indent_col) ||
          (!backspace_allows("eol") && wp->cursor.col == 0))) {
         bell_ring();
         return 1;
@@ -432,12 +432,12 @@ static int backspace_refused(int revins)
 static int backspace_join_lines(int replace, int revins)
 {
     window_rec *wp = current_window;
-    linenr_t old_start = insert_start.lnum;
-    if (wp->cursor.lnum == insert_start.lnum || revins) {
+    linenr_t old_start = insert_state.insert_start.lnum;
+    if (wp->cursor.lnum == insert_state.insert_start.lnum || revins) {
         if (!u_save_range(wp->cursor.lnum - 2, wp->cursor.lnum + 1))
             return 0;
-        --insert_start.lnum;
-        insert_start.col = MAXCOL;
+        --insert_state.insert_start.lnum;
+        insert_state.insert_start.col = MAXCOL;
     }
     int cc = -1;
     if (replace)
@@ -492,7 +492,7 @@ static void backspace_soft_tab(int replace, int in_indent)
     while ((int)cursor_vcol() > want && wp->cursor.col > 0 && is_blank(ml_get_cursor_line()[wp->cursor.col - 1])) {
         --wp->cursor.col;
         if (replace) {
-            if (wp->cursor.lnum != insert_start.lnum || wp->cursor.col >= insert_start.col)
+            if (wp->cursor.lnum != insert_state.insert_start.lnum || wp->cursor.col >= insert_state.insert_start.col)
                 replace_stack_backspace();
         } else {
             line_delete_char_at_cursor(0);
@@ -506,8 +506,8 @@ static void backspace_soft_tab(int replace, int in_indent)
             typeahead_state.editor_mode = MODE_INSERT;
         line_insert_char_at_cursor(' ');
         typeahead_state.editor_mode = save_mode;
-        if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col <= insert_start.col)
-            insert_start.col = wp->cursor.col;
+        if (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col <= insert_state.insert_start.col)
+            insert_state.insert_start.col = wp->cursor.col;
     }
 }
 
@@ -543,7 +543,7 @@ static void backspace_chars(int mode, int replace, int revins, colnr_t mincol)
         if (revins)
             continue;
         if (wp->cursor.col <= mincol ||
-            (wp->cursor.lnum == insert_start.lnum && wp->cursor.col == insert_start.col))
+            (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col == insert_state.insert_start.col))
             break;
     }
 }
@@ -570,7 +570,7 @@ static void backspace_in_line(int mode, int replace, int revins)
     int in_indent = cursor_in_indent(0);
     if (mode == 1 && !revins && ((opt_global.p_sta && in_indent) ||
                       (buf->p_softtabstop != 0 &&
-                       (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_moved_by_key))))))
+                       (prev == '\t' || (prev == ' ' && (!insert_inserted_space || insert_state.insert_moved_by_key))))))
         backspace_soft_tab(replace, in_indent);
     else
         backspace_chars(mode, replace, revins, mincol);
@@ -585,7 +585,7 @@ static int insert_key_backspace(int key, int mode)
     int replace = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) != 0;
     int revins = insert_revins_active();
     if (cursor_in_indent(0))
-        insert_reindent_allowed = 0;
+        insert_state.insert_reindent_allowed = 0;
     if (backspace_refused(revins))
         return 0;
     if (!insert_prepare_change())
@@ -619,9 +619,9 @@ static int insert_key_backspace(int key, int mode)
     // with 'cpoptions' "v" the deleted text stays on the screen
     if (cpo_flag('v') && normal_state.dollar_col == 0)
         normal_state.dollar_col = cursor_vcol();
-    if (wp->cursor.lnum == insert_start.lnum && wp->cursor.col < insert_start.col)
-        insert_start.col = wp->cursor.col;
-    if (lineedit_state.ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_start.lnum)
+    if (wp->cursor.lnum == insert_state.insert_start.lnum && wp->cursor.col < insert_state.insert_start.col)
+        insert_state.insert_start.col = wp->cursor.col;
+    if (lineedit_state.ai_indent_col > wp->cursor.col && wp->cursor.lnum == insert_state.insert_start.lnum)
         lineedit_state.ai_indent_col = wp->cursor.col;
     return 1;
 }
@@ -677,7 +677,7 @@ static int insert_key_tab(void)
     const char_u *line = ml_get_cursor_line();
     colnr_t end = wp->cursor.col;
     colnr_t start = end;
-    colnr_t limit = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) && wp->cursor.lnum == insert_start.lnum ? insert_start.col : 0;
+    colnr_t limit = (typeahead_state.editor_mode & MODE_REPLACE_FLAG) && wp->cursor.lnum == insert_state.insert_start.lnum ? insert_state.insert_start.col : 0;
     while (start > limit && is_blank(line[start - 1]))
         --start;
     int end_vcol = (int)cursor_vcol();
@@ -727,8 +727,8 @@ static int insert_key_tab(void)
         for (colnr_t i = first; i < (colnr_t)out; ++i)
             line_insert_char_at_cursor(n[i]);
         mem_free(n);
-        if (wp->cursor.lnum == insert_start.lnum && insert_start.col > first)
-            insert_start.col = first;
+        if (wp->cursor.lnum == insert_state.insert_start.lnum && insert_state.insert_start.col > first)
+            insert_state.insert_start.col = first;
         return 0;
     }
     if ((typeahead_state.editor_mode & MODE_REPLACE_FLAG))
@@ -737,8 +737,8 @@ static int insert_key_tab(void)
     ml_set_line(wp->cursor.lnum, n, 0);
     chg_line_bytes(wp->cursor.lnum, start);
     wp->cursor.col = (colnr_t)out;
-    if (wp->cursor.lnum == insert_start.lnum && insert_start.col > start)
-        insert_start.col = start;
+    if (wp->cursor.lnum == insert_state.insert_start.lnum && insert_state.insert_start.col > start)
+        insert_state.insert_start.col = start;
     return 0;
 }
 
@@ -779,9 +779,9 @@ void insert_adjust_indent(int kind, int amount)
     int less = (int)first - (int)nfirst;
     wp->cursor.col = (colnr_t)(col < 0 ? 0 : col);
     wp->wanted_col_stale = 1;
-    if (wp->cursor.lnum == insert_start.lnum && insert_start.col > 0) {
-        int c = (int)insert_start.col - less;
-        insert_start.col = (colnr_t)(c < 0 ? 0 : c);
+    if (wp->cursor.lnum == insert_state.insert_start.lnum && insert_state.insert_start.col > 0) {
+        int c = (int)insert_state.insert_start.col - less;
+        insert_state.insert_start.col = (colnr_t)(c < 0 ? 0 : c);
     }
     if (lineedit_state.ai_indent_col > 0) {
         int c = (int)lineedit_state.ai_indent_col - less;
@@ -818,7 +818,7 @@ static void insert_key_shift_indent(int key, int prev_key)
     window_rec *wp = current_window;
     if (!insert_prepare_change())
         return;
-    insert_reindent_allowed = 0;
+    insert_state.insert_reindent_allowed = 0;
     redobuf_add_key(key);
     if (key == 4 && (prev_key == '0' || prev_key == '^') && wp->cursor.col > 0 &&
         ml_get_cursor_line()[wp->cursor.col - 1] == prev_key) {
@@ -828,7 +828,7 @@ static void insert_key_shift_indent(int key, int prev_key)
         else
             line_delete_char_at_cursor(0);
         if (prev_key == '^')
-            insert_saved_indent = (int16_t)indent_of_cursor_line();
+            insert_state.insert_saved_indent = (int16_t)indent_of_cursor_line();
         insert_adjust_indent(1, 0);
     } else {
         insert_adjust_indent(key == 4 ? 3 : 2, 0);
@@ -998,11 +998,11 @@ static int insert_key_copy_char(int key)
 // mode after it unless no_esc. FALSE when there is none.
 static int insert_stuff_last_text(int no_esc)
 {
-    if (last_inserted_text == nullptr) {
+    if (insert_state.last_inserted_text == nullptr) {
         emsg_show("E29: No inserted text yet");
         return 0;
     }
-    char_u *t = str_dup(last_inserted_text + last_inserted_prefix_len);
+    char_u *t = str_dup(insert_state.last_inserted_text + insert_state.last_inserted_prefix_len);
     if (t == nullptr)
         return 0;
     size_t n = ulen(t);
@@ -1044,7 +1044,7 @@ static int rightleft_swap_key(int c)
 static void insert_key_move(int key)
 {
     window_rec *wp = current_window;
-    insert_reindent_allowed = 1;
+    insert_state.insert_reindent_allowed = 1;
     change_end_hide_dollar();
     pos_rec before = wp->cursor;
     int ok = 1;
@@ -1132,9 +1132,9 @@ static void insert_key_ctrl_g(void)
     if (c == KEY_NL || c == 'j' || c == K_DOWN || c == 11 || c == 'k' || c == K_UP) {
         int down = c == KEY_NL || c == 'j' || c == K_DOWN;
         pos_rec before = wp->cursor;
-        if (insert_start.lnum >= 1 && insert_start.lnum <= current_buffer->line_store.line_count) {
+        if (insert_state.insert_start.lnum >= 1 && insert_state.insert_start.lnum <= current_buffer->line_store.line_count) {
             int start;
-            pos_virtual_cols(wp, &insert_start, &start, nullptr, nullptr);
+            pos_virtual_cols(wp, &insert_state.insert_start, &start, nullptr, nullptr);
             wp->wanted_col = (colnr_t)start;
             wp->wanted_col_stale = 0;
         }
@@ -1147,7 +1147,7 @@ static void insert_key_ctrl_g(void)
     } else if (c == 'u') {
         u_sync_point(0);
         insert_need_undo_save = 1;
-        insert_start = wp->cursor;
+        insert_state.insert_start = wp->cursor;
     } else {
         bell_ring();
     }
@@ -1197,7 +1197,7 @@ static void insert_key_register(void)
 static int insert_escape(int cmd, int nomove, int32_t *count)
 {
     window_rec *wp = current_window;
-    if (!insert_moved_by_key) {
+    if (!insert_state.insert_moved_by_key) {
         if (cmd != 'r' && cmd != 'v')
             redobuf_add_key(opt_global.p_im ? 12 : KEY_ESC);
         if (*count > 0) {
@@ -1342,7 +1342,7 @@ static void insert_key_toggle_revins(void)
     if (insert_revins_active())
         change_end_hide_dollar();
     if (opt_global.p_akm) {
-        insert_moved_by_key = 1;
+        insert_state.insert_moved_by_key = 1;
         insert_prepare_change();
         opt_global.p_fk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (opt_global.p_ri != 0));
         if (opt_global.p_fk && opt_global.p_ri)
@@ -1447,7 +1447,7 @@ static void insert_enter(insert_run_rec *st, int startln)
     window_rec *wp = st->wp;
     if (startln)
         wp->cursor.col = 0;
-    insert_start = wp->cursor;
+    insert_state.insert_start = wp->cursor;
     if (!lineedit_state.ai_indent_pending)
         lineedit_state.ai_indent_col = 0;
     insert_start_line_cells = str_cells(ml_get_cursor_line());
@@ -1469,11 +1469,11 @@ static void insert_enter(insert_run_rec *st, int startln)
     }
     if (current_buffer->p_iminsert == 1)
         typeahead_state.editor_mode |= MODE_LANGMAP;
-    stop_insert_requested = 0;
+    insert_state.stop_insert_requested = 0;
     compl_clear();
     compl_submode = 0;
     if (st->restart && stuffbuf_is_empty()) {
-        insert_moved_by_key = 1;
+        insert_state.insert_moved_by_key = 1;
         normal_state.insert_restart_cmd = 0;
         view_sync_wanted_col();
         const char_u *line = ml_get_cursor_line();
@@ -1482,7 +1482,7 @@ static void insert_enter(insert_run_rec *st, int startln)
             line[wp->cursor.col] != 0 && line[wp->cursor.col + 1] == 0)
             ++wp->cursor.col;
     } else {
-        insert_moved_by_key = 0;
+        insert_state.insert_moved_by_key = 0;
         if (!st->restart)
             replace_stack_clear();
     }
@@ -1490,9 +1490,9 @@ static void insert_enter(insert_run_rec *st, int startln)
     insert_text_started = 0;
     insertmode_start_pending = 0;
     insert_need_undo_save = 1;
-    insert_saved_indent = 0;
+    insert_state.insert_saved_indent = 0;
     insert_inserted_space = 0;
-    insert_reindent_allowed = 1;
+    insert_state.insert_reindent_allowed = 1;
     insert_redo_prefix_len = redo_text_len();
     digraph_backspace_combine(-1);
     mode_msg_dirty = 1;
@@ -1506,7 +1506,7 @@ static void insert_before_key(insert_run_rec *st)
         format_auto_paragraph(st->format_again == 2, 1);
         st->format_again = 0;
     }
-    if (insert_moved_by_key) {
+    if (insert_state.insert_moved_by_key) {
         st->count = 0;   // no repeat after the cursor moved
         insert_inserted_space = 0;
     }
@@ -1518,7 +1518,7 @@ static void insert_before_key(insert_run_rec *st)
 static int insert_update_and_read_key(insert_run_rec *st)
 {
     window_rec *wp = st->wp;
-    if (!insert_moved_by_key)
+    if (!insert_state.insert_moved_by_key)
         wp->wanted_col_stale = 1;
     if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
         (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
@@ -1606,7 +1606,7 @@ static int insert_reindent_before_key(insert_run_rec *st)
             reindent_by_expr_or_c();
         return 1;
     }
-    if (insert_reindent_allowed && reindent_key_matches(c, '*', st->reindent_blank) && insert_prepare_change())
+    if (insert_state.insert_reindent_allowed && reindent_key_matches(c, '*', st->reindent_blank) && insert_prepare_change())
         reindent_by_expr_or_c();
     return 0;
 }
@@ -1710,7 +1710,7 @@ static void insert_key_toggle_replace(insert_run_rec *st)
     typeahead_state.editor_mode = (typeahead_state.editor_mode & MODE_REPLACE_FLAG ? MODE_INSERT : st->replace_state) | (typeahead_state.editor_mode & MODE_LANGMAP);
     // after a cursor key the redo text is a finished insert: an
     // <Insert> after its Esc would leave "." in Insert mode
-    if (!insert_moved_by_key)
+    if (!insert_state.insert_moved_by_key)
         redobuf_add_key(K_INS);
     mode_msg_dirty = 1;
 }
@@ -1845,12 +1845,12 @@ static void insert_typed_char(insert_run_rec *st)
     if (!char_is_keyword(c) && insert_check_abbreviation(c))
         return;
     if (c == ' ' && cursor_in_indent(0))
-        insert_reindent_allowed = 0;
+        insert_state.insert_reindent_allowed = 0;
     insert_plain_char(c);
     insert_inserted_space = c == ' ';
     // formatted before a key of 'cinkeys' re-indents it
     format_auto_paragraph(0, 1);
-    if (st->reindent_on && insert_reindent_allowed && reindent_key_matches(c, ' ', st->reindent_blank)
+    if (st->reindent_on && insert_state.insert_reindent_allowed && reindent_key_matches(c, ' ', st->reindent_blank)
         && insert_prepare_change())
         reindent_by_expr_or_c();
 }
@@ -1867,9 +1867,9 @@ static void insert_mode_finish(insert_run_rec *st)
         au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
     // a restart that typed nothing keeps the text of the insert before it
     if (!st->restart || insert_text_started) {
-        mem_free(last_inserted_text);
-        last_inserted_text = redobuf_contents();
-        last_inserted_prefix_len = last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
+        mem_free(insert_state.last_inserted_text);
+        insert_state.last_inserted_text = redobuf_contents();
+        insert_state.last_inserted_prefix_len = insert_state.last_inserted_text != nullptr ? insert_redo_prefix_len : 0;
     }
     lineedit_state.ai_indent_pending = 0;
     change_end_hide_dollar();
@@ -1895,7 +1895,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         st.wp = current_window;   // a key may have gone to another tab page
         insert_before_key(&st);
         st.leave = 0;
-        if (stop_insert_requested) {
+        if (insert_state.stop_insert_requested) {
             st.count = 0;
             st.leave = 1;
         } else if (insert_update_and_read_key(&st)) {

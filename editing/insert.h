@@ -21,26 +21,38 @@ void replace_stack_clear(void);
 // overwrote, or deletes it when it was appended.
 void replace_stack_backspace(void);
 
-// Where the current insert began.
-extern pos_rec insert_start;
+// The Insert-mode state.
+struct insert_state_rec {
+    // Where the current insert began.
+    pos_rec insert_start = {};
 
-// The keys of the last insert as they stand in the redo buffer: the command
-// and its count in the first last_inserted_prefix_len bytes, the typed keys,
-// then the Esc that ended it.
-extern char_u *last_inserted_text;
-extern int16_t last_inserted_prefix_len;
+    // The keys of the last insert as they stand in the redo buffer: the command
+    // and its count in the first last_inserted_prefix_len bytes, the typed keys,
+    // then the Esc that ended it.
+    char_u *last_inserted_text = nullptr;
+    int16_t last_inserted_prefix_len = 0;
+    // Set by ":stopinsert": Insert mode ends before it reads the next key.
+    int16_t stop_insert_requested = 0;
+    // The cursor moved in Insert mode without typing (cursor keys, mouse,
+    // CTRL-G j): the next typed key closes the undo step.
+    int16_t insert_moved_by_key = 0;
+    // The line whose bad word at the cursor was not marked while typing (the
+    // screen sets it); it is drawn again when the insert ends or the cursor
+    // moves. 0: none.
+    linenr_t spell_deferred_line = 0;
+    // Typing may still re-indent the cursor line ('cinkeys', 'indentkeys').
+    int16_t insert_reindent_allowed = 0;
+    // Indent kept by ^ CTRL-D for the next line.
+    int16_t insert_saved_indent = 0;
+};
+extern insert_state_rec insert_state;
+
+// Frees the keys of the last insert and puts every member of insert_state
+// back to its start-up value.
+void insert_state_reset(void);
 // A new copy of the typed keys of the last insert (the "." register),
 // NULL when there was none.
 char_u *insert_last_text_copy(void);
-// Set by ":stopinsert": Insert mode ends before it reads the next key.
-extern int16_t stop_insert_requested;
-// The cursor moved in Insert mode without typing (cursor keys, mouse,
-// CTRL-G j): the next typed key closes the undo step.
-extern int16_t insert_moved_by_key;
-// The line whose bad word at the cursor was not marked while typing (the
-// screen sets it); it is drawn again when the insert ends or the cursor
-// moves. 0: none.
-extern linenr_t spell_deferred_line;
 void insert_redraw_spell_line(void);
 // A handler moved the cursor without typing: the insert so far is done
 // (end_pos: where it ended, null for the cursor).
@@ -65,8 +77,6 @@ int insert_read_char_code(void);
 // Sets (kind 1), increases (2) or decreases (3) the indent of the cursor
 // line; the cursor keeps its place in the text.
 void insert_adjust_indent(int kind, int amount);
-// Typing may still re-indent the cursor line ('cinkeys', 'indentkeys').
-extern int16_t insert_reindent_allowed;
 // Called before a key changes text; FALSE when the cursor line could not
 // be saved for undo (the key then does nothing).
 int insert_prepare_change(void);
@@ -74,9 +84,6 @@ int insert_prepare_change(void);
 int insert_key_enter(int key);
 // Backspaces to byte column col (Replace mode puts back what it overwrote).
 void insert_backspace_to_col(colnr_t col);
-
-// Indent kept by ^ CTRL-D for the next line.
-extern int16_t insert_saved_indent;
 
 // Formatting while typing. Flags of format_line_while_typing:
 constexpr int INSCHAR_FORMAT = 1;        // formatting existing text, not typing

@@ -534,7 +534,7 @@ static int open_put_new_line(open_line_rec *st, char_u *text)
     if (st->vreplace && old_cursor.lnum < lineedit_state.vr_orig_line_count) {
         // the next line is typed over instead of a new one opened
         linenr_t l = wp->cursor.lnum + 1;
-        if (l >= insert_start.lnum + lineedit_state.vr_changed_line_count) {
+        if (l >= insert_state.insert_start.lnum + lineedit_state.vr_changed_line_count) {
             wp->cursor.lnum = l;
             u_save_cursor_line();
             wp->cursor.lnum = l - 1;

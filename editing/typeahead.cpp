@@ -222,7 +222,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
     }
     // typed keys close the undo step (Insert mode and the command line
     // keep theirs, unless a cursor key moved the cursor in Insert mode)
-    if ((!(typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) || insert_moved_by_key) && !script_input_active())
+    if ((!(typeahead_state.editor_mode & (MODE_INSERT | MODE_CMDLINE)) || insert_state.insert_moved_by_key) && !script_input_active())
         u_sync_point(0);
 }
 

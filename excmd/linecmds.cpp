@@ -382,5 +382,5 @@ void ex_start_insert_variants(excmd_arg_rec *eap)
 void ex_stopinsert(excmd_arg_rec *)
 {
     normal_state.insert_restart_cmd = 0;
-    stop_insert_requested = 1;
+    insert_state.stop_insert_requested = 1;
 }
