@@ -318,7 +318,7 @@ int prompt_read_number(int colon, int *mouse_used)
             n /= 10;
         } else if (mouse_used != nullptr && c == TERMCAP2KEY(KS_EXTRA, KE_LEFTMOUSE)) {
             *mouse_used = 1;
-            n = mouse_row + 1;
+            n = keycodes_state.mouse_row + 1;
             break;
         } else if (n == 0 && c == ':' && colon) {
             stuffbuf_add_string(U8(":"));

@@ -731,7 +731,7 @@ void msg_wait_enter(int redraw)
             }
             if ((had_interrupt && c == KEY_CTRL_C) || c == K_IGNORE || key_is_mouse_noise(c))
                 continue;
-            if (key_is_mouse_click(c) && mouse_row < msg_state.msg_cursor_row
+            if (key_is_mouse_click(c) && keycodes_state.mouse_row < msg_state.msg_cursor_row
                 && (opt_global.p_mouse == nullptr
                     || std::strchr(reinterpret_cast<const char *>(opt_global.p_mouse), 'r') == nullptr))
                 continue;

@@ -204,7 +204,7 @@ static int collect_term_names(regmatch_rec *rm, char_u **names, int *n)
         if (name_matches(rm, buf, 0) && !add_name(names, n, buf))
             return 0;
     }
-    for (int i = 0; i < term_key_code_count; ++i) {
+    for (int i = 0; i < keycodes_state.term_key_code_count; ++i) {
         key_code_rec *kc = term_key_code_at(i);
         if (kc == nullptr)
             continue;

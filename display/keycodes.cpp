@@ -21,17 +21,14 @@
 #include "script/scriptid.h"
 #include "syntax/highlight.h"
 
-key_code_rec *term_key_codes = nullptr;
-int16_t term_key_code_count = 0;
-int16_t term_key_code_room = 0;
-char_u term_key_first_bytes[257];
-int16_t term_key_codes_changed = 1;
+keycodes_state_rec keycodes_state;
 
-int16_t mouse_row = 0, mouse_col = 0;
-int16_t term_mouse_last_button = 3;
-int16_t term_mouse_click_count = 1;
-int16_t term_mouse_last_flags = 0;
-uint32_t menu_event_item = 0;
+// Frees what the state owns, then gives every member its start-up value.
+void keycodes_state_reset(void)
+{
+    term_key_codes_free();
+    keycodes_state = keycodes_state_rec{};
+}
 
 static constexpr int MOUSE_POS_OFFSET = 4257;   // GUI positions: a * 128 + b - 4257
 static constexpr int LEADER_MAX = 48;
@@ -69,58 +66,58 @@ void term_add_key_code(int use_8bit, const char_u *code, const char_u *name)
         s[0] = s[1] == '[' ? 155 : s[1] == ']' ? 157 : 143;
         memmove(s + 1, s + 2, strlen((const char *)s + 2) + 1);
     }
-    if (term_key_code_count == term_key_code_room) {
-        int room = term_key_code_room + TERM_KEY_CODES_GROW;
+    if (keycodes_state.term_key_code_count == keycodes_state.term_key_code_room) {
+        int room = keycodes_state.term_key_code_room + TERM_KEY_CODES_GROW;
         key_code_rec *n = (key_code_rec *)mem_alloc((uint32_t)room * sizeof(key_code_rec));
         if (n == nullptr) {
             mem_free(s);
             return;
         }
-        if (term_key_codes != nullptr) {
-            memcpy(n, term_key_codes, (size_t)term_key_code_count * sizeof(key_code_rec));
-            mem_free(term_key_codes);
+        if (keycodes_state.term_key_codes != nullptr) {
+            memcpy(n, keycodes_state.term_key_codes, (size_t)keycodes_state.term_key_code_count * sizeof(key_code_rec));
+            mem_free(keycodes_state.term_key_codes);
         }
-        term_key_codes = n;
-        term_key_code_room = (int16_t)room;
+        keycodes_state.term_key_codes = n;
+        keycodes_state.term_key_code_room = (int16_t)room;
     }
     int i = 0;
-    for (; i < term_key_code_count; ++i) {
-        int c = name_cmp(term_key_codes[i].name, name);
+    for (; i < keycodes_state.term_key_code_count; ++i) {
+        int c = name_cmp(keycodes_state.term_key_codes[i].name, name);
         if (c == 0) {
-            mem_free(term_key_codes[i].code);
+            mem_free(keycodes_state.term_key_codes[i].code);
             break;
         }
         if (c > 0) {
-            memmove(term_key_codes + i + 1, term_key_codes + i,
-                    (size_t)(term_key_code_count - i) * sizeof(key_code_rec));
-            ++term_key_code_count;
+            memmove(keycodes_state.term_key_codes + i + 1, keycodes_state.term_key_codes + i,
+                    (size_t)(keycodes_state.term_key_code_count - i) * sizeof(key_code_rec));
+            ++keycodes_state.term_key_code_count;
             break;
         }
     }
-    if (i == term_key_code_count)
-        ++term_key_code_count;
-    key_code_rec *k = &term_key_codes[i];
+    if (i == keycodes_state.term_key_code_count)
+        ++keycodes_state.term_key_code_count;
+    key_code_rec *k = &keycodes_state.term_key_codes[i];
     k->name[0] = name[0];
     k->name[1] = name[1];
     k->code = s;
     k->len = (int16_t)strlen((const char *)s);
     k->modlen = (int16_t)modifier_length(s, k->len);
-    term_key_codes_changed = 1;
+    keycodes_state.term_key_codes_changed = 1;
 }
 
 void term_del_key_code_at(int idx)
 {
-    mem_free(term_key_codes[idx].code);
-    --term_key_code_count;
-    memmove(term_key_codes + idx, term_key_codes + idx + 1,
-            (size_t)(term_key_code_count - idx) * sizeof(key_code_rec));
-    term_key_codes_changed = 1;
+    mem_free(keycodes_state.term_key_codes[idx].code);
+    --keycodes_state.term_key_code_count;
+    memmove(keycodes_state.term_key_codes + idx, keycodes_state.term_key_codes + idx + 1,
+            (size_t)(keycodes_state.term_key_code_count - idx) * sizeof(key_code_rec));
+    keycodes_state.term_key_codes_changed = 1;
 }
 
 void term_del_key_code(const char_u *name)
 {
-    for (int i = 0; i < term_key_code_count; ++i)
-        if (name_cmp(term_key_codes[i].name, name) == 0) {
+    for (int i = 0; i < keycodes_state.term_key_code_count; ++i)
+        if (name_cmp(keycodes_state.term_key_codes[i].name, name) == 0) {
             term_del_key_code_at(i);
             return;
         }
@@ -128,41 +125,41 @@ void term_del_key_code(const char_u *name)
 
 char_u *term_find_code_by_name(const char_u *name)
 {
-    for (int i = 0; i < term_key_code_count; ++i)
-        if (name_cmp(term_key_codes[i].name, name) == 0)
-            return term_key_codes[i].code;
+    for (int i = 0; i < keycodes_state.term_key_code_count; ++i)
+        if (name_cmp(keycodes_state.term_key_codes[i].name, name) == 0)
+            return keycodes_state.term_key_codes[i].code;
     return nullptr;
 }
 
 key_code_rec *term_key_code_at(int idx)
 {
-    if (idx < 0 || idx >= term_key_code_count)
+    if (idx < 0 || idx >= keycodes_state.term_key_code_count)
         return nullptr;
-    return &term_key_codes[idx];
+    return &keycodes_state.term_key_codes[idx];
 }
 
 void term_key_codes_free()
 {
-    for (int i = 0; i < term_key_code_count; ++i)
-        mem_free(term_key_codes[i].code);
-    mem_free(term_key_codes);
-    term_key_codes = nullptr;
-    term_key_code_count = term_key_code_room = 0;
-    term_key_codes_changed = 1;
+    for (int i = 0; i < keycodes_state.term_key_code_count; ++i)
+        mem_free(keycodes_state.term_key_codes[i].code);
+    mem_free(keycodes_state.term_key_codes);
+    keycodes_state.term_key_codes = nullptr;
+    keycodes_state.term_key_code_count = keycodes_state.term_key_code_room = 0;
+    keycodes_state.term_key_codes_changed = 1;
 }
 
 static void rebuild_first_bytes()
 {
     int n = 0;
     if (gui_state.in_use)
-        term_key_first_bytes[n++] = CSI;
-    for (int i = 0; i < term_key_code_count && n < 256; ++i) {
-        char_u c = term_key_codes[i].code[0];
-        if (memchr(term_key_first_bytes, c, (size_t)n) == nullptr)
-            term_key_first_bytes[n++] = c;
+        keycodes_state.term_key_first_bytes[n++] = CSI;
+    for (int i = 0; i < keycodes_state.term_key_code_count && n < 256; ++i) {
+        char_u c = keycodes_state.term_key_codes[i].code[0];
+        if (memchr(keycodes_state.term_key_first_bytes, c, (size_t)n) == nullptr)
+            keycodes_state.term_key_first_bytes[n++] = c;
     }
-    term_key_first_bytes[n] = 0;
-    term_key_codes_changed = 0;
+    keycodes_state.term_key_first_bytes[n] = 0;
+    keycodes_state.term_key_codes_changed = 0;
 }
 
 // ---- payloads --------------------------------------------------------------
@@ -240,35 +237,35 @@ static int mouse_key_from_byte(int mouse_code, int *modifiers)
             is_drag = 1;
     } else {
         is_click = 1;
-        term_mouse_click_count = (int16_t)(((mouse_code & 0xc0) >> 6) + 1);
-        term_mouse_last_flags = (int16_t)mouse_code;
+        keycodes_state.term_mouse_click_count = (int16_t)(((mouse_code & 0xc0) >> 6) + 1);
+        keycodes_state.term_mouse_last_flags = (int16_t)mouse_code;
     }
     int use_button;
     if (is_click) {
         use_button = button;
-        term_mouse_last_button = (int16_t)button;
+        keycodes_state.term_mouse_last_button = (int16_t)button;
     } else {
-        use_button = term_mouse_last_button;
+        use_button = keycodes_state.term_mouse_last_button;
         if (!is_drag)
-            term_mouse_last_button = 3;
+            keycodes_state.term_mouse_last_button = 3;
     }
     int mods = 0;
-    if (term_mouse_last_flags & 4)
+    if (keycodes_state.term_mouse_last_flags & 4)
         mods |= MOD_MASK_SHIFT;
-    if (term_mouse_last_flags & 16)
+    if (keycodes_state.term_mouse_last_flags & 16)
         mods |= MOD_MASK_CTRL;
-    if (term_mouse_last_flags & 8)
+    if (keycodes_state.term_mouse_last_flags & 8)
         mods |= MOD_MASK_ALT;
-    if (term_mouse_click_count == 2)
+    if (keycodes_state.term_mouse_click_count == 2)
         mods |= MOD_MASK_2CLICK;
-    else if (term_mouse_click_count == 3)
+    else if (keycodes_state.term_mouse_click_count == 3)
         mods |= MOD_MASK_3CLICK;
-    else if (term_mouse_click_count == 4)
+    else if (keycodes_state.term_mouse_click_count == 4)
         mods |= MOD_MASK_4CLICK;
     *modifiers = mods;
-    pointer_col = mouse_col;
+    pointer_col = keycodes_state.mouse_col;
     int key = key_mouse_from_button(use_button, is_click, is_drag);
-    mouse_col = pointer_col;
+    keycodes_state.mouse_col = pointer_col;
     return key;
 }
 
@@ -315,7 +312,7 @@ struct key_match_state {
 // slen and the modifiers set), 0 when not, -1 when more bytes are needed.
 static int keycode_match_modified(key_match_state *st, int idx)
 {
-    key_code_rec *k = &term_key_codes[idx];
+    key_code_rec *k = &keycodes_state.term_key_codes[idx];
     const char_u *p = st->p;
     int left = st->left;
     int klen = k->len;
@@ -362,8 +359,8 @@ static int keycode_find_in_table(key_match_state *st, int offset, int cpo_k)
     const char_u *p = st->p;
     int left = st->left;
     int found = -1;
-    for (int idx = 0; idx < term_key_code_count; ++idx) {
-        key_code_rec *k = &term_key_codes[idx];
+    for (int idx = 0; idx < keycodes_state.term_key_code_count; ++idx) {
+        key_code_rec *k = &keycodes_state.term_key_codes[idx];
         int klen = k->len;
         if (cpo_k && offset != 0 && left < klen)
             continue;
@@ -373,8 +370,8 @@ static int keycode_find_in_table(key_match_state *st, int offset, int cpo_k)
                 return -1;
             found = idx;
             if (k->name[0] == 'K' && k->name[1] >= '0' && k->name[1] <= '9') {
-                for (int j = idx + 1; j < term_key_code_count; ++j)
-                    if (term_key_codes[j].len == klen && memcmp(term_key_codes[j].code, k->code, (size_t)klen) == 0) {
+                for (int j = idx + 1; j < keycodes_state.term_key_code_count; ++j)
+                    if (keycodes_state.term_key_codes[j].len == klen && memcmp(keycodes_state.term_key_codes[j].code, k->code, (size_t)klen) == 0) {
                         found = j;
                         break;
                     }
@@ -392,8 +389,8 @@ static int keycode_find_in_table(key_match_state *st, int offset, int cpo_k)
     }
     if (found < 0)
         return 0;
-    st->key_name[0] = term_key_codes[found].name[0];
-    st->key_name[1] = term_key_codes[found].name[1];
+    st->key_name[0] = keycodes_state.term_key_codes[found].name[0];
+    st->key_name[1] = keycodes_state.term_key_codes[found].name[1];
     return 1;
 }
 
@@ -412,15 +409,15 @@ static int mouse_read_xterm(key_match_state *st)
             if (n < 0)
                 return -1;
             mouse_code = bytes[0];
-            mouse_col = (int16_t)(bytes[1] * 128 + bytes[2] - MOUSE_POS_OFFSET);
-            mouse_row = (int16_t)(bytes[3] * 128 + bytes[4] - MOUSE_POS_OFFSET);
+            keycodes_state.mouse_col = (int16_t)(bytes[1] * 128 + bytes[2] - MOUSE_POS_OFFSET);
+            keycodes_state.mouse_row = (int16_t)(bytes[3] * 128 + bytes[4] - MOUSE_POS_OFFSET);
             st->slen += n;
         } else {
             if (left - st->slen < 3)
                 return -1;
             mouse_code = p[st->slen];
-            mouse_col = (int16_t)(p[st->slen + 1] - 33);
-            mouse_row = (int16_t)(p[st->slen + 2] - 33);
+            keycodes_state.mouse_col = (int16_t)(p[st->slen + 1] - 33);
+            keycodes_state.mouse_row = (int16_t)(p[st->slen + 2] - 33);
             st->slen += 3;
         }
         // A run of equal events: only the last one counts.
@@ -454,8 +451,8 @@ static int mouse_read_netterm(key_match_state *st)
     if (!read_decimal(p, left, &i, &c) || i >= left || p[i] != 13)
         return -1;
     st->slen = i + 1;
-    mouse_row = (int16_t)(r - 1);
-    mouse_col = (int16_t)(c - 1);
+    keycodes_state.mouse_row = (int16_t)(r - 1);
+    keycodes_state.mouse_col = (int16_t)(c - 1);
     return 0;
 }
 
@@ -482,8 +479,8 @@ static int mouse_read_dec(key_match_state *st, int *ok)
         return -1;
     st->slen = i + 2;
     int pe = v[0], pb = v[1];
-    mouse_row = (int16_t)(v[2] - 1);
-    mouse_col = (int16_t)(v[3] - 1);
+    keycodes_state.mouse_row = (int16_t)(v[2] - 1);
+    keycodes_state.mouse_col = (int16_t)(v[3] - 1);
     *ok = 1;
     switch (pe) {
     case 2: return 0;
@@ -502,7 +499,7 @@ static int mouse_read_dec(key_match_state *st, int *ok)
             st->key_name[1] = KE_IGNORE;
             return -1;
         }
-        term_mouse_last_button = (int16_t)b;
+        keycodes_state.term_mouse_last_button = (int16_t)b;
         return 0x43 | 0x20;
     }
     default:
@@ -552,8 +549,8 @@ static int keycode_read_payload(key_match_state *st)
         int n = term_get_escaped_bytes_len(4, bytes, p + st->slen, left - st->slen);
         if (n < 0)
             return -1;
-        mouse_col = (int16_t)(bytes[0] * 128 + bytes[1] - MOUSE_POS_OFFSET);
-        mouse_row = (int16_t)(bytes[2] * 128 + bytes[3] - MOUSE_POS_OFFSET);
+        keycodes_state.mouse_col = (int16_t)(bytes[0] * 128 + bytes[1] - MOUSE_POS_OFFSET);
+        keycodes_state.mouse_row = (int16_t)(bytes[2] * 128 + bytes[3] - MOUSE_POS_OFFSET);
         st->slen += n;
     } else if (key_name[0] == KS_MOUSE || key_name[0] == KS_NETTERM_MOUSE || key_name[0] == KS_DEC_MOUSE) {
         return keycode_read_mouse(st);
@@ -561,7 +558,7 @@ static int keycode_read_payload(key_match_state *st)
         int n = term_get_escaped_bytes_len(4, bytes, p + st->slen, left - st->slen);
         if (n < 0)
             return -1;
-        menu_event_item = ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8)
+        keycodes_state.menu_event_item = ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8)
                           | bytes[3];
         st->slen += n;
     }
@@ -595,7 +592,7 @@ static int keycode_replacement(key_match_state *st, char_u *repl)
 int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
 {
     int cpo_k = opt_global.p_cpo != nullptr && strchr((const char *)opt_global.p_cpo, 'K') != nullptr;
-    if (term_key_codes_changed)
+    if (keycodes_state.term_key_codes_changed)
         rebuild_first_bytes();
 
     int in_typeahead = buf == nullptr;
@@ -616,7 +613,7 @@ int term_match_key_codes(int max_offset, int buflen, char_u *buf, int bufsize)
             offset += 2;
             continue;
         }
-        if (strchr((const char *)term_key_first_bytes, p[0]) == nullptr || p[0] == 0)
+        if (strchr((const char *)keycodes_state.term_key_first_bytes, p[0]) == nullptr || p[0] == 0)
             continue;
         if (p[0] == 27 && (typeahead_state.editor_mode & MODE_INSERT) && !opt_global.p_ek)
             continue;
@@ -707,8 +704,8 @@ char_u *term_replace_key_notation(int from_part, int keep_lt, int special, char_
         }
         if (do_key_code) {
             int matched = 0;
-            for (int i = 0; i < term_key_code_count; ++i) {
-                key_code_rec *k = &term_key_codes[i];
+            for (int i = 0; i < keycodes_state.term_key_code_count; ++i) {
+                key_code_rec *k = &keycodes_state.term_key_codes[i];
                 if (k->len > 1 && strncmp((const char *)src, (const char *)k->code,
                                           (size_t)k->len) == 0) {
                     result[dlen++] = K_SPECIAL;
@@ -905,8 +902,8 @@ void term_list_key_codes()
             percol = 1;
         int items[512];
         int count = 0;
-        for (int i = 0; i < term_key_code_count && count < 512; ++i) {
-            int w = 17 + code_cells(term_key_codes[i].code);
+        for (int i = 0; i < keycodes_state.term_key_code_count && count < 512; ++i) {
+            int w = 17 + code_cells(keycodes_state.term_key_codes[i].code);
             if ((pass == 0 && w <= 25) || (pass == 1 && w > 25 && w <= 38)
                 || (pass == 2 && w > 38))
                 items[count++] = i;
@@ -921,7 +918,7 @@ void term_list_key_codes()
                 if (c > 0)
                     while (msg_state.msg_cursor_col < c * colw)
                         msg_put_char(' ');
-                key_code_rec *kc = &term_key_codes[items[k]];
+                key_code_rec *kc = &keycodes_state.term_key_codes[items[k]];
                 term_show_one_code(1, kc->code, kc->name);
             }
             ui_poll_interrupt();

@@ -64,17 +64,26 @@ struct key_code_rec {
 
 constexpr int TERM_KEY_CODES_GROW = 20;
 
-extern key_code_rec *term_key_codes;
-extern int16_t term_key_code_count;
-extern int16_t term_key_code_room;
-extern char_u term_key_first_bytes[257];
-extern int16_t term_key_codes_changed;
+// The terminal key codes' state: the table, and the last mouse and menu
+// event the codes reported.
+struct keycodes_state_rec {
+    key_code_rec *term_key_codes = nullptr;
+    int16_t term_key_code_count = 0;
+    int16_t term_key_code_room = 0;
+    char_u term_key_first_bytes[257] = {};
+    int16_t term_key_codes_changed = 1;
 
-extern int16_t mouse_row, mouse_col;
-extern int16_t term_mouse_last_button;
-extern int16_t term_mouse_click_count;
-extern int16_t term_mouse_last_flags;
-extern uint32_t menu_event_item;
+    int16_t mouse_row = 0, mouse_col = 0;
+    int16_t term_mouse_last_button = 3;
+    int16_t term_mouse_click_count = 1;
+    int16_t term_mouse_last_flags = 0;
+    uint32_t menu_event_item = 0;
+};
+extern keycodes_state_rec keycodes_state;
+
+// Frees the key-code table and puts every member of keycodes_state back to
+// its start-up value.
+void keycodes_state_reset(void);
 
 void term_add_key_code(int use_8bit, const char_u *code, const char_u *name);
 void term_del_key_code(const char_u *name);

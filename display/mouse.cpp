@@ -129,7 +129,7 @@ int ui_mouse_comp_pos(window_rec *wp, int *rowp, int *colp, linenr_t *lnump)
 
 int ui_mouse_text_pos(pos_rec *mpos)
 {
-    int row = mouse_row, col = mouse_col;
+    int row = keycodes_state.mouse_row, col = keycodes_state.mouse_col;
     if (row < 0 || col < 0)
         return 0;
     window_rec *wp = ui_window_at_pos(&row, &col);
@@ -362,7 +362,7 @@ int ui_mouse_jump(int flags, int button, int *past_line)
             flags &= ~(MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED);
         drag_forget();
     }
-    int row = mouse_row, col = mouse_col;
+    int row = keycodes_state.mouse_row, col = keycodes_state.mouse_col;
     if (((flags & MJ_MAY_STOP_VISUAL_MOVED) && row == ui_mouse_last_row && col == ui_mouse_last_col)
         || (ui_mouse_last_row = (int16_t)row, ui_mouse_last_col = (int16_t)col, (flags & MJ_SET_ONLY)))
         return mouse_jump_unmoved(flags, row);

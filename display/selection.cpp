@@ -370,15 +370,15 @@ void clip_mouse_select(int button, int is_click, int is_drag)
                    || (clip_state.mode == CLIP_BY_WORD && (mod & MOD_MASK_4CLICK) == MOD_MASK_3CLICK);
     if (is_click && button == MOUSE_RIGHT) {
         if (clip_state.state == CLIP_CLEARED)
-            clip_modeless_start(mouse_col, mouse_row, 0);
-        clip_modeless_extend(button, mouse_col, mouse_row, 0);
+            clip_modeless_start(keycodes_state.mouse_col, keycodes_state.mouse_row, 0);
+        clip_modeless_extend(button, keycodes_state.mouse_col, keycodes_state.mouse_row, 0);
     } else if (is_click) {
-        clip_modeless_start(mouse_col, mouse_row, repeated);
+        clip_modeless_start(keycodes_state.mouse_col, keycodes_state.mouse_row, repeated);
     } else if (is_drag) {
         if (clip_state.state != CLIP_CLEARED)
-            clip_modeless_extend(button, mouse_col, mouse_row, 0);
+            clip_modeless_extend(button, keycodes_state.mouse_col, keycodes_state.mouse_row, 0);
     } else {
-        clip_modeless_extend(MOUSE_RELEASE, mouse_col, mouse_row, 0);
+        clip_modeless_extend(MOUSE_RELEASE, keycodes_state.mouse_col, keycodes_state.mouse_row, 0);
     }
 }
 

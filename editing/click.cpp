@@ -42,11 +42,13 @@
 #include "storage/buffer.h"
 #include "storage/linestore.h"
 
-int16_t click_state.click_ignore_mouse_option;
-int16_t click_state.click_seen;
-int16_t click_state.click_drag_status;
-int16_t click_state.click_drag_separator;
-pos_rec click_state.click_orig_cursor;
+click_state_rec click_state;
+
+// Gives every member its start-up value.
+void click_state_reset(void)
+{
+    click_state = click_state_rec{};
+}
 
 constexpr int MOUSE_LEFT = 0, MOUSE_MIDDLE = 1, MOUSE_RIGHT = 2;
 constexpr int SHAPE_ROW_STATUS = 10, SHAPE_ROW_VSEP = 12;
@@ -99,7 +101,7 @@ void click_word_end(pos_rec *pos)
 // block also between its columns), on its text.
 static int click_in_visual_area(void)
 {
-    int row = mouse_row, col = mouse_col;
+    int row = keycodes_state.mouse_row, col = keycodes_state.mouse_col;
     window_rec *wp = ui_window_at_pos(&row, &col);
     if (wp != current_window || row >= wp->height || col >= wp->width)
         return 0;
@@ -144,10 +146,10 @@ static void stuff_ctrl_o_in_insert(void)
 static int click_tabline(int is_click)
 {
     click_state.click_seen = 0;
-    if (!is_click || cmdline_global_state.cmdwin_type != 0 || mouse_col < 0
-        || mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
+    if (!is_click || cmdline_global_state.cmdwin_type != 0 || keycodes_state.mouse_col < 0
+        || keycodes_state.mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
         return 1;
-    int v = screen_col_tabpage[mouse_col];
+    int v = screen_col_tabpage[keycodes_state.mouse_col];
     if (v < 0) {
         if (v == TAB_CLOSE_CURRENT) {
             if (first_tabpage->next != nullptr)
@@ -581,7 +583,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         return r;
 
     // the tab-page line
-    if (mouse_row == 0 && first_window->row > 0)
+    if (keycodes_state.mouse_row == 0 && first_window->row > 0)
         return click_tabline(st.is_click);
     if (term_right_click_pops_menu() && (r = click_popup_model(&st)) != CLICK_GO_ON)
         return r;
@@ -593,12 +595,12 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         return 0;
     }
     if (st.is_drag && normal_state.visual_active && opt_global.p_so > 0)
-        operator_state.visual_mouse_drag = (int16_t)(mouse_row == 0 ? 2 : 1);
+        operator_state.visual_mouse_drag = (int16_t)(keycodes_state.mouse_row == 0 ? 2 : 1);
     // a drag above the window (onto the menu bar or the toolbar) scrolls
     // the text down a line more
-    if (st.is_drag && mouse_row < 0 && !(st.jump & MJ_IN_STATUS_LINE)) {
+    if (st.is_drag && keycodes_state.mouse_row < 0 && !(st.jump & MJ_IN_STATUS_LINE)) {
         scroll_keep_cursor(0, 1);
-        mouse_row = 0;
+        keycodes_state.mouse_row = 0;
     }
     if (st.have_area && normal_state.visual_active)
         right_click_extend(st.area_start, st.area_end);
@@ -621,7 +623,7 @@ void normal_mouse_button(cmdarg_rec *cap)
 void normal_mouse_wheel(cmdarg_rec *cap)
 {
     window_rec *old = current_window;
-    int row = mouse_row, col = mouse_col;
+    int row = keycodes_state.mouse_row, col = keycodes_state.mouse_col;
     window_rec *wp = nullptr;
     if (gui_state.in_use && row >= 0 && col >= 0)
         wp = ui_window_at_pos(&row, &col);

@@ -815,7 +815,7 @@ int typeahead_get_key(void)
                 c = TERMCAP2KEY(c2, c3);
             if (c == TERMCAP2KEY(KS_MENU, KE_FILLER)) {
                 // a chosen menu item: its command is read instead
-                menu_run_event(menu_event_item);
+                menu_run_event(keycodes_state.menu_event_item);
                 continue;
             }
             if (c == K_PASTE_START || c == K_PASTE_END) {

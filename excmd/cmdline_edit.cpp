@@ -677,9 +677,9 @@ static void mouse_click(void)
     for (; i < st->length; ++i) {
         int c = cells_of(st->text + i);
         int last = col + c - 1;
-        if (msg_state.cmdline_first_row + last / opt_global.p_co >= mouse_row && last % opt_global.p_co >= mouse_col)
+        if (msg_state.cmdline_first_row + last / opt_global.p_co >= keycodes_state.mouse_row && last % opt_global.p_co >= keycodes_state.mouse_col)
             break;
-        if (msg_state.cmdline_first_row + last / opt_global.p_co > mouse_row)
+        if (msg_state.cmdline_first_row + last / opt_global.p_co > keycodes_state.mouse_row)
             break;
         col += c;
     }
@@ -1310,10 +1310,10 @@ static void loop_other_key(edit_loop_rec *L, int c)
         ec->ignore_drag_release = 1;
     } else if (c == KX(KE_LEFTMOUSE) || c == KX(KE_RIGHTMOUSE)) {
         ec->ignore_drag_release = 0;
-        if (mouse_row >= msg_state.cmdline_first_row)
+        if (keycodes_state.mouse_row >= msg_state.cmdline_first_row)
             mouse_click();
     } else if (c == KX(KE_LEFTDRAG) || c == KX(KE_RIGHTDRAG)) {
-        if (!ec->ignore_drag_release && mouse_row >= msg_state.cmdline_first_row)
+        if (!ec->ignore_drag_release && keycodes_state.mouse_row >= msg_state.cmdline_first_row)
             mouse_click();
     } else if (c == KX(KE_MIDDLEMOUSE)) {
         if (cmdline_paste_register('*', 1) == 0)

@@ -493,7 +493,7 @@ void menu_show_popup(void)
     popup_mode_name(name, idx);
     au_fire_event(EVENT_MENUPOPUP, 0, name + 5, name + 5, current_buffer);
     menu_item_rec *m = find_or_add(nullptr, name, 0, 0);
-    show_popup(m, mouse_row, mouse_col);
+    show_popup(m, keycodes_state.mouse_row, keycodes_state.mouse_col);
 }
 
 // ":popup[!] name": the menu shown as a pop-up menu, below and right of
@@ -506,7 +506,7 @@ void ex_popup(excmd_arg_rec *eap)
         return;
     }
     if (eap->bang)
-        show_popup(m, mouse_row, mouse_col);
+        show_popup(m, keycodes_state.mouse_row, keycodes_state.mouse_col);
     else
         show_popup(m, current_window->row + current_window->cursor_row + 1,
                    current_window->col + current_window->cursor_col + 1);

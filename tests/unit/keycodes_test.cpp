@@ -72,7 +72,7 @@ TEST_F(KeyCodes, AddStoresEightBitFormAndKeepsTableSorted)
     add("\033[C", "kr");
     add("\033[D", "kl");
     add("\033[A", "ku");   // replaces
-    ASSERT_EQ(term_key_code_count, 4);
+    ASSERT_EQ(keycodes_state.term_key_code_count, 4);
     const char *order[] = {"kd", "kl", "kr", "ku"};
     for (int i = 0; i < 4; ++i) {
         key_code_rec *k = term_key_code_at(i);
@@ -80,7 +80,7 @@ TEST_F(KeyCodes, AddStoresEightBitFormAndKeepsTableSorted)
     }
     EXPECT_STREQ((const char *)term_find_code_by_name((const char_u *)"ku"), "\033[A");
     add("", "kd");   // an empty code removes the entry
-    EXPECT_EQ(term_key_code_count, 3);
+    EXPECT_EQ(keycodes_state.term_key_code_count, 3);
     EXPECT_EQ(term_find_code_by_name((const char_u *)"kd"), nullptr);
 }
 
@@ -127,7 +127,7 @@ TEST_F(KeyCodes, ReplacementNeverWritesPastTheCallersRoom)
 TEST_F(KeyCodes, GuiMousePayload)
 {
     gui_state.in_use = 1;
-    term_key_codes_changed = 1;
+    keycodes_state.term_key_codes_changed = 1;
     // 155 251 'X', button, column 5 and row 2 in two bytes each.
     int col = 5 + 4257, row = 2 + 4257;
     bytes s{(char)CSI, (char)KS_MOUSE, 'X', 0x20, (char)(col / 128), (char)(col % 128),
@@ -136,8 +136,8 @@ TEST_F(KeyCodes, GuiMousePayload)
     EXPECT_EQ(match(cut), -1);
     EXPECT_EQ(match(s), 3);
     EXPECT_EQ(s, K(KS_EXTRA, KE_LEFTMOUSE));
-    EXPECT_EQ(mouse_col, 5);
-    EXPECT_EQ(mouse_row, 2);
+    EXPECT_EQ(keycodes_state.mouse_col, 5);
+    EXPECT_EQ(keycodes_state.mouse_row, 2);
 }
 
 TEST_F(KeyCodes, EscapedBytesAndLongValues)
