@@ -17,20 +17,22 @@
 #include "platform/gui_window.h"
 #include "platform/os_services.h"
 
-char_u ui_input_buf[UI_INPUT_SIZE];
-int16_t ui_input_len = 0;
-int16_t ui_input_failures = 0;
-int16_t ctrl_c_interrupts = 1;
-int16_t ctrl_c_mapped = 0;
+input_state_rec input_state;
 int16_t interrupt_flag;
+
+// Gives every member its start-up value.
+void input_state_reset(void)
+{
+    input_state = input_state_rec{};
+}
 
 // Appends n bytes, or nothing at all when they would not fit.
 void ui_input_append(int n, const char_u *bytes)
 {
-    if (n <= 0 || ui_input_len + n > UI_INPUT_SIZE)
+    if (n <= 0 || input_state.ui_input_len + n > UI_INPUT_SIZE)
         return;
-    memmove(ui_input_buf + ui_input_len, bytes, (size_t)n);
-    ui_input_len = (int16_t)(ui_input_len + n);
+    memmove(input_state.ui_input_buf + input_state.ui_input_len, bytes, (size_t)n);
+    input_state.ui_input_len = (int16_t)(input_state.ui_input_len + n);
 }
 
 // Appends bytes one at a time; a byte 155 is stored with its escape 253 79
@@ -56,30 +58,30 @@ void ui_input_fill()
 // Moves up to maximum bytes from the front into dest; returns the count.
 int ui_input_take(int maximum, char_u *dest)
 {
-    if (ui_input_len == 0 && gui_state.in_use && !gui_state.starting)
+    if (input_state.ui_input_len == 0 && gui_state.in_use && !gui_state.starting)
         ui_input_fill();
-    int n = ui_input_len < maximum ? ui_input_len : maximum;
+    int n = input_state.ui_input_len < maximum ? input_state.ui_input_len : maximum;
     if (n <= 0)
         return 0;
-    memmove(dest, ui_input_buf, (size_t)n);
-    ui_input_len = (int16_t)(ui_input_len - n);
-    memmove(ui_input_buf, ui_input_buf + n, (size_t)ui_input_len);
+    memmove(dest, input_state.ui_input_buf, (size_t)n);
+    input_state.ui_input_len = (int16_t)(input_state.ui_input_len - n);
+    memmove(input_state.ui_input_buf, input_state.ui_input_buf + n, (size_t)input_state.ui_input_len);
     return n;
 }
 
 void ui_input_clear()
 {
-    ui_input_len = 0;
+    input_state.ui_input_len = 0;
 }
 
 int ui_input_is_empty()
 {
-    return ui_input_len == 0;
+    return input_state.ui_input_len == 0;
 }
 
 int ui_input_nearly_full()
 {
-    return ui_input_len >= UI_INPUT_NEARLY_FULL;
+    return input_state.ui_input_len >= UI_INPUT_NEARLY_FULL;
 }
 
 // Takes the held input aside and empties the buffer. Returns the record
@@ -90,13 +92,13 @@ ui_saved_input_rec *ui_input_save()
     ui_saved_input_rec *rec = (ui_saved_input_rec *)mem_alloc(sizeof *rec);
     if (rec != nullptr) {
         rec->len = 0;
-        rec->bytes = (char_u *)mem_alloc((uint32_t)ui_input_len + 1);
+        rec->bytes = (char_u *)mem_alloc((uint32_t)input_state.ui_input_len + 1);
         if (rec->bytes != nullptr) {
-            memmove(rec->bytes, ui_input_buf, (size_t)ui_input_len);
-            rec->len = ui_input_len;
+            memmove(rec->bytes, input_state.ui_input_buf, (size_t)input_state.ui_input_len);
+            rec->len = input_state.ui_input_len;
         }
     }
-    ui_input_len = 0;
+    input_state.ui_input_len = 0;
     return rec;
 }
 
@@ -106,8 +108,8 @@ void ui_input_restore(ui_saved_input_rec *rec)
     if (rec == nullptr)
         return;
     if (rec->bytes != nullptr) {
-        memmove(ui_input_buf, rec->bytes, (size_t)rec->len);
-        ui_input_len = rec->len;
+        memmove(input_state.ui_input_buf, rec->bytes, (size_t)rec->len);
+        input_state.ui_input_len = rec->len;
         mem_free(rec->bytes);
     }
     mem_free(rec);
@@ -119,19 +121,19 @@ void ui_input_restore(ui_saved_input_rec *rec)
 int ui_wait_for_input(int maximum, char_u *dest, int32_t wtime, int tb_change_cnt)
 {
     if (gui_not_active()) {
-        if (wtime == -1 && ++ui_input_failures >= UI_INPUT_MAX_FAILURES)
+        if (wtime == -1 && ++input_state.ui_input_failures >= UI_INPUT_MAX_FAILURES)
             ui_input_read_error_exit();
         dest[0] = 13;
         return 1;
     }
-    if (ctrl_c_mapped && (wtime == -1 || wtime > 100))
-        ctrl_c_interrupts = 0;
+    if (input_state.ctrl_c_mapped && (wtime == -1 || wtime > 100))
+        input_state.ctrl_c_interrupts = 0;
     int len = 0;
     if (gui_wait_input(wtime)) {
         if (!typeahead_changed_since(tb_change_cnt))
             len = ui_input_take(maximum, dest);
     }
-    ctrl_c_interrupts = 1;
+    input_state.ctrl_c_interrupts = 1;
     return len;
 }
 

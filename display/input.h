@@ -8,12 +8,24 @@ constexpr int UI_INPUT_SIZE = 256;
 constexpr int UI_INPUT_NEARLY_FULL = 250;
 constexpr int UI_INPUT_MAX_FAILURES = 1000;
 
-extern char_u ui_input_buf[UI_INPUT_SIZE];
-extern int16_t ui_input_len;
-extern int16_t ui_input_failures;
-extern int16_t ctrl_c_interrupts;
-extern int16_t ctrl_c_mapped;
-extern int16_t interrupt_flag;   // CTRL-C was typed
+// The typed-input state.
+struct input_state_rec {
+    char_u ui_input_buf[UI_INPUT_SIZE] = {};
+    int16_t ui_input_len = 0;
+    int16_t ui_input_failures = 0;
+    int16_t ctrl_c_interrupts = 1;
+    int16_t ctrl_c_mapped = 0;
+};
+extern input_state_rec input_state;
+
+// Puts every member of input_state back to its start-up value (it owns
+// nothing): for a clean start.
+void input_state_reset(void);
+
+// CTRL-C was typed. A global of its own: every long loop in the editor,
+// whatever its subsystem, polls it, and the input poll, the prompts and
+// the interpreters set it.
+extern int16_t interrupt_flag;
 
 // Input held aside while a nested command reads input of its own.
 struct ui_saved_input_rec {

@@ -408,7 +408,7 @@ static int map_add_entry(map_cmd_rec *st)
         return 4;
     }
     if (lhs[0] == 3)
-        ctrl_c_mapped = 1;
+        input_state.ctrl_c_mapped = 1;
     mp->lhs_len = static_cast<int16_t>(len);
     mp->rhs = new_rhs;
     mp->modes = static_cast<int16_t>(st->modes);

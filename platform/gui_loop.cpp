@@ -189,7 +189,7 @@ void wingui_typed_char(int c)
 {
     char_u buf[CHAR_ROOM];
     int n = wingui_add_char_bytes(c, CHAR_ROOM, buf);
-    if (n == 1 && buf[0] == 3 && ctrl_c_interrupts) {
+    if (n == 1 && buf[0] == 3 && input_state.ctrl_c_interrupts) {
         ui_input_clear();
         interrupt_flag = 1;
     }

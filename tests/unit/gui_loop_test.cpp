@@ -115,10 +115,10 @@ TEST_F(GuiTest, KeysBecomeInputBytes)
 TEST_F(GuiTest, CtrlCInterruptsWhenItShould)
 {
     start_gui();
-    ctrl_c_interrupts = 1;
+    input_state.ctrl_c_interrupts = 1;
     EXPECT_EQ(typed("a<C-c>"), "\x03");
     EXPECT_TRUE(interrupt_flag);
-    ctrl_c_interrupts = 0;
+    input_state.ctrl_c_interrupts = 0;
     EXPECT_EQ(typed("a<C-c>"), "a\x03");
 }
 

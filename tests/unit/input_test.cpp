@@ -26,9 +26,9 @@ TEST_F(Input, AppendIsAllOrNothing)
     fill(250);
     EXPECT_TRUE(ui_input_nearly_full());
     fill(7);
-    EXPECT_EQ(ui_input_len, 250);
+    EXPECT_EQ(input_state.ui_input_len, 250);
     fill(6);
-    EXPECT_EQ(ui_input_len, 256);
+    EXPECT_EQ(input_state.ui_input_len, 256);
 }
 
 TEST_F(Input, TakeMovesFromTheFront)
@@ -37,8 +37,8 @@ TEST_F(Input, TakeMovesFromTheFront)
     char_u out[8] = {};
     EXPECT_EQ(ui_input_take(3, out), 3);
     EXPECT_EQ(std::string((const char *)out, 3), "abc");
-    EXPECT_EQ(ui_input_len, 2);
-    EXPECT_EQ(std::string((const char *)ui_input_buf, 2), "de");
+    EXPECT_EQ(input_state.ui_input_len, 2);
+    EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 2), "de");
 }
 
 TEST_F(Input, ByteCsiIsStoredEscapedOrNotAtAll)
@@ -46,16 +46,16 @@ TEST_F(Input, ByteCsiIsStoredEscapedOrNotAtAll)
     const char_u b[] = {'x', 155, 'y'};
     ui_input_append_escaped(3, b);
     const char_u want[] = {'x', 155, 253, 79, 'y'};
-    ASSERT_EQ(ui_input_len, 5);
-    EXPECT_EQ(memcmp(ui_input_buf, want, 5), 0);
+    ASSERT_EQ(input_state.ui_input_len, 5);
+    EXPECT_EQ(memcmp(input_state.ui_input_buf, want, 5), 0);
 
     // Nearly full: the 155 does not fit with its escape, so it is not
     // stored at all, and the byte after it still is.
     ui_input_clear();
     fill(254);
     ui_input_append_escaped(2, (const char_u *)"\x9b" "z");
-    EXPECT_EQ(ui_input_len, 255);
-    EXPECT_EQ(ui_input_buf[254], 'z');
+    EXPECT_EQ(input_state.ui_input_len, 255);
+    EXPECT_EQ(input_state.ui_input_buf[254], 'z');
 }
 
 TEST_F(Input, RestoreReplacesWhatWasTypedMeanwhile)
@@ -65,7 +65,7 @@ TEST_F(Input, RestoreReplacesWhatWasTypedMeanwhile)
     EXPECT_TRUE(ui_input_is_empty());
     ui_input_append(2, (const char_u *)"xy");
     ui_input_restore(rec);
-    EXPECT_EQ(ui_input_len, 3);
-    EXPECT_EQ(std::string((const char *)ui_input_buf, 3), "abc");
+    EXPECT_EQ(input_state.ui_input_len, 3);
+    EXPECT_EQ(std::string((const char *)input_state.ui_input_buf, 3), "abc");
     ui_input_restore(nullptr);
 }
