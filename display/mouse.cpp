@@ -32,18 +32,20 @@
 #include "platform/gui_cursor.h"
 #include "display/input.h"
 
-int16_t ui_mouse_last_row = -1, ui_mouse_last_col = -1;
-int16_t ui_drag_status_rows, ui_drag_sep_cols, ui_drag_moved;
-window_rec *ui_drag_window;
-int16_t ui_mouse_past_bottom, ui_mouse_past_eol;
-int32_t focus_last_check_time;
+mouse_state_rec mouse_state;
+
+// Gives every member its start-up value.
+void mouse_state_reset(void)
+{
+    mouse_state = mouse_state_rec{};
+}
 
 // Forgets a status-line or separator drag.
 static void drag_forget(void)
 {
-    ui_drag_status_rows = ui_drag_sep_cols = 0;
-    ui_drag_window = nullptr;
-    ui_drag_moved = 0;
+    mouse_state.ui_drag_status_rows = mouse_state.ui_drag_sep_cols = 0;
+    mouse_state.ui_drag_window = nullptr;
+    mouse_state.ui_drag_moved = 0;
 }
 
 window_rec *ui_window_at_pos(int *rowp, int *colp)
@@ -208,9 +210,9 @@ static void mouse_visual_start(void)
 // be remembered): what the click is on, with Visual mode ended when asked.
 static int mouse_jump_unmoved(int flags, int row)
 {
-    if (ui_drag_status_rows)
+    if (mouse_state.ui_drag_status_rows)
         return MJ_IN_STATUS_LINE;
-    if (ui_drag_sep_cols)
+    if (mouse_state.ui_drag_sep_cols)
         return MJ_IN_SEP_LINE;
     if ((flags & MJ_END_VISUAL) && normal_state.visual_active)
         visual_mode_end();
@@ -225,16 +227,16 @@ static int mouse_jump_unmoved(int flags, int row)
 static int mouse_jump_drag_in_window(int flags, int button, int *row, int *col)
 {
     window_rec *wp = current_window;
-    if (ui_drag_status_rows && ui_drag_window != nullptr && button == 0) {
-        int change = *row - (ui_drag_window->row + ui_drag_window->height) - ui_drag_status_rows + 1;
-        win_drag_status_line(ui_drag_window, change);
-        ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
+    if (mouse_state.ui_drag_status_rows && mouse_state.ui_drag_window != nullptr && button == 0) {
+        int change = *row - (mouse_state.ui_drag_window->row + mouse_state.ui_drag_window->height) - mouse_state.ui_drag_status_rows + 1;
+        win_drag_status_line(mouse_state.ui_drag_window, change);
+        mouse_state.ui_drag_moved = (int16_t)(mouse_state.ui_drag_moved | (change != 0));
         return MJ_IN_STATUS_LINE;
     }
-    if (ui_drag_sep_cols && ui_drag_window != nullptr && button == 0) {
-        int change = *col - (ui_drag_window->col + ui_drag_window->width) - ui_drag_sep_cols + 1;
-        win_drag_separator(ui_drag_window, change);
-        ui_drag_moved = (int16_t)(ui_drag_moved | (change != 0));
+    if (mouse_state.ui_drag_sep_cols && mouse_state.ui_drag_window != nullptr && button == 0) {
+        int change = *col - (mouse_state.ui_drag_window->col + mouse_state.ui_drag_window->width) - mouse_state.ui_drag_sep_cols + 1;
+        win_drag_separator(mouse_state.ui_drag_window, change);
+        mouse_state.ui_drag_moved = (int16_t)(mouse_state.ui_drag_moved | (change != 0));
         return MJ_IN_SEP_LINE;
     }
     if ((flags & MJ_END_VISUAL) && normal_state.visual_active)
@@ -280,11 +282,11 @@ static int mouse_jump_click_window(int flags, window_rec *old_win, int *row, int
     }
     drag_forget();
     if (on_status) {
-        ui_drag_status_rows = (int16_t)(*row - wp->height + 1);
-        ui_drag_window = wp;
+        mouse_state.ui_drag_status_rows = (int16_t)(*row - wp->height + 1);
+        mouse_state.ui_drag_window = wp;
     } else if (on_sep) {
-        ui_drag_sep_cols = (int16_t)(*col - wp->width + 1);
-        ui_drag_window = wp;
+        mouse_state.ui_drag_sep_cols = (int16_t)(*col - wp->width + 1);
+        mouse_state.ui_drag_window = wp;
     }
     if (normal_state.visual_active) {
         if (wp->buffer != current_buffer)
@@ -330,7 +332,7 @@ static int mouse_jump_set_cursor(int flags, window_rec *wp, window_rec *old_win,
 {
     linenr_t lnum;
     if (ui_mouse_comp_pos(wp, &row, &col, &lnum))
-        ui_mouse_past_bottom = 1;
+        mouse_state.ui_mouse_past_bottom = 1;
     wp->cursor.lnum = lnum;
 
     if ((flags & MJ_SET_VISUAL) && !normal_state.visual_active) {
@@ -347,7 +349,7 @@ static int mouse_jump_set_cursor(int flags, window_rec *wp, window_rec *old_win,
     if (cursor_to_vcol(col) == FAIL) {
         if (past_line != nullptr)
             *past_line = 1;
-        ui_mouse_past_eol = 1;
+        mouse_state.ui_mouse_past_eol = 1;
     }
     cursor_clamp_col();
     view_mark_cursor_stale();
@@ -356,15 +358,15 @@ static int mouse_jump_set_cursor(int flags, window_rec *wp, window_rec *old_win,
 
 int ui_mouse_jump(int flags, int button, int *past_line)
 {
-    ui_mouse_past_bottom = ui_mouse_past_eol = 0;
+    mouse_state.ui_mouse_past_bottom = mouse_state.ui_mouse_past_eol = 0;
     if (flags & MJ_RELEASED) {
-        if ((ui_drag_status_rows || ui_drag_sep_cols) && !ui_drag_moved)
+        if ((mouse_state.ui_drag_status_rows || mouse_state.ui_drag_sep_cols) && !mouse_state.ui_drag_moved)
             flags &= ~(MJ_KEEP_WINDOW | MJ_MAY_STOP_VISUAL_MOVED);
         drag_forget();
     }
     int row = keycodes_state.mouse_row, col = keycodes_state.mouse_col;
-    if (((flags & MJ_MAY_STOP_VISUAL_MOVED) && row == ui_mouse_last_row && col == ui_mouse_last_col)
-        || (ui_mouse_last_row = (int16_t)row, ui_mouse_last_col = (int16_t)col, (flags & MJ_SET_ONLY)))
+    if (((flags & MJ_MAY_STOP_VISUAL_MOVED) && row == mouse_state.ui_mouse_last_row && col == mouse_state.ui_mouse_last_col)
+        || (mouse_state.ui_mouse_last_row = (int16_t)row, mouse_state.ui_mouse_last_col = (int16_t)col, (flags & MJ_SET_ONLY)))
         return mouse_jump_unmoved(flags, row);
 
     int fold_char = ' ';
@@ -438,9 +440,9 @@ void ui_focus_changed(int gained)
     int changed = 0;
     if (gained) {
         int32_t now = (int32_t)time(nullptr);
-        if (now > focus_last_check_time + 2) {
+        if (now > mouse_state.focus_last_check_time + 2) {
             changed = buf_check_file_times_all(1);
-            focus_last_check_time = now;
+            mouse_state.focus_last_check_time = now;
         }
     }
     int ran = au_fire_event(gained ? EVENT_FOCUSGAINED : EVENT_FOCUSLOST, 0, nullptr, nullptr,

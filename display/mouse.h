@@ -21,11 +21,20 @@ constexpr int MJ_CURSOR_MOVED = 0x100;
 constexpr int MJ_FOLD_CLOSE = 0x200;
 constexpr int MJ_FOLD_OPEN = 0x400;
 
-extern int16_t ui_mouse_last_row, ui_mouse_last_col;
-extern int16_t ui_drag_status_rows, ui_drag_sep_cols, ui_drag_moved;
-extern window_rec *ui_drag_window;
-extern int16_t ui_mouse_past_bottom, ui_mouse_past_eol;
-extern int32_t focus_last_check_time;
+// The mouse state: the last position, a status-line or separator drag,
+// and the focus check.
+struct mouse_state_rec {
+    int16_t ui_mouse_last_row = -1, ui_mouse_last_col = -1;
+    int16_t ui_drag_status_rows = 0, ui_drag_sep_cols = 0, ui_drag_moved = 0;
+    window_rec *ui_drag_window = nullptr;
+    int16_t ui_mouse_past_bottom = 0, ui_mouse_past_eol = 0;
+    int32_t focus_last_check_time = 0;
+};
+extern mouse_state_rec mouse_state;
+
+// Puts every member of mouse_state back to its start-up value (it owns
+// nothing): for a clean start.
+void mouse_state_reset(void);
 
 // Moves the cursor to the mouse position (mouse_row, mouse_col) by the MJ_
 // flags; drags status lines and separators; returns the MJ_ result bits.

@@ -486,7 +486,7 @@ static void click_put_register(click_rec *st)
     if (regname == 0)
         regname = '*';
     int linewise = reg_is_linewise(regname);
-    if ((linewise && ui_mouse_past_bottom) || (!linewise && ui_mouse_past_eol))
+    if ((linewise && mouse_state.ui_mouse_past_bottom) || (!linewise && mouse_state.ui_mouse_past_eol))
         st->dir = 1;
     int dir = st->dir;
     if (st->fixindent)

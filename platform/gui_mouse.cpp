@@ -82,8 +82,8 @@ static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
     else if (mode & MODE_CMDLINE)
         letter = row >= msg_state.cmdline_first_row || button == 1 ? 'c' : ' ';
     if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && top_frame != nullptr
-        && row >= first_window->row + top_frame->height && !is_drag && !ui_drag_status_rows
-        && !ui_drag_sep_cols)
+        && row >= first_window->row + top_frame->height && !is_drag && !mouse_state.ui_drag_status_rows
+        && !mouse_state.ui_drag_sep_cols)
         letter = ' ';
     if ((modifiers & MOUSE_MOD_CTRL) && (modifiers & MOUSE_MOD_SHIFT))
         letter = 'x';

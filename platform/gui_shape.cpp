@@ -270,9 +270,9 @@ int shape_index_for_mode(int for_mouse)
 {
     if (for_mouse && (typeahead_state.editor_mode == MODE_HITRETURN || typeahead_state.editor_mode == MODE_ASKMORE))
         return pointer_row() == opt_global.p_lines - 1 ? SHAPE_IDX_MOREL : SHAPE_IDX_MORE;
-    if (for_mouse && ui_drag_status_rows)
+    if (for_mouse && mouse_state.ui_drag_status_rows)
         return SHAPE_IDX_SDRAG;
-    if (for_mouse && ui_drag_sep_cols)
+    if (for_mouse && mouse_state.ui_drag_sep_cols)
         return SHAPE_IDX_VDRAG;
     if (!for_mouse && typeahead_state.editor_mode == MODE_SHOWMATCH)
         return SHAPE_IDX_SM;
