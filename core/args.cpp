@@ -145,7 +145,7 @@ static void set_bool(const char *name, int value, int flags)
 // The read-only mode of "view" and "-R".
 static void set_readonly_mode(void)
 {
-    readonly_mode = 1;
+    main_state.readonly_mode = 1;
     set_bool("readonly", 1, OPT_LOCAL);
     opt_set_value_by_name(10000, 0, nullptr, reinterpret_cast<const char_u *>("updatecount"));
 }
@@ -157,7 +157,7 @@ void startup_mode_from_name(startup_params_rec *params)
     const char *p = reinterpret_cast<const char *>(name);
 
     if (std::tolower(static_cast<unsigned char>(*p)) == 'r') {
-        restricted_mode = 1;
+        main_state.restricted_mode = 1;
         ++p;
     }
     if (std::tolower(static_cast<unsigned char>(p[0])) == 'e'
@@ -180,7 +180,7 @@ void startup_mode_from_name(startup_params_rec *params)
     if (strcasecmp(p, "diff") == 0)
         params->diff_mode = 1;
     if (strncasecmp(p, "ex", 2) == 0) {
-        ex_mode_flag = strncasecmp(p + 2, "im", 2) == 0 ? 2 : 1;
+        main_state.ex_mode_flag = strncasecmp(p + 2, "im", 2) == 0 ? 2 : 1;
         opt_set_compatible_from_arg(1);
     }
 }
@@ -297,10 +297,10 @@ static int args_flag_letter(args_walk_state *st, int c)
         params->debug_break_level = 9999;
         break;
     case 'e':
-        ex_mode_flag = 1;
+        main_state.ex_mode_flag = 1;
         break;
     case 'E':
-        ex_mode_flag = 2;
+        main_state.ex_mode_flag = 2;
         break;
     case 'f':
     case 'X':
@@ -322,7 +322,7 @@ static int args_flag_letter(args_walk_state *st, int c)
         break;
     case 'L':
     case 'r':
-        recovering_swap = 1;
+        main_state.recovering_swap = 1;
         break;
     case 'm':
         set_bool("write", 0, 0);
@@ -340,7 +340,7 @@ static int args_flag_letter(args_walk_state *st, int c)
         set_readonly_mode();
         break;
     case 'v':
-        ex_mode_flag = 0;
+        main_state.ex_mode_flag = 0;
         gui_state.starting = 0;
         break;
     case 'x':
@@ -351,7 +351,7 @@ static int args_flag_letter(args_walk_state *st, int c)
         params->easy_mode = 1;
         break;
     case 'Z':
-        restricted_mode = 1;
+        main_state.restricted_mode = 1;
         break;
     default:
         return 0;
@@ -375,8 +375,8 @@ static int args_value_letter(args_walk_state *st, int c)
     const char *arg = st->arg;
     switch (c) {
     case '\0':  // "-"
-        if (ex_mode_flag) {
-            silent_mode = 1;
+        if (main_state.ex_mode_flag) {
+            main_state.silent_mode = 1;
         } else {
             args_set_edit_type(st, EDIT_STDIN);
         }
@@ -408,8 +408,8 @@ static int args_value_letter(args_walk_state *st, int c)
         }
         return st->argc > 1;
     case 's':
-        if (ex_mode_flag) {
-            silent_mode = 1;
+        if (main_state.ex_mode_flag) {
+            main_state.silent_mode = 1;
             return 0;
         }
         return 1;
@@ -518,7 +518,7 @@ static void args_apply_value(args_walk_state *st, int c, const char *value)
         args_add_source_command(params, value);
         break;
     case 'i':
-        infofile_name_arg = uvalue;
+        main_state.infofile_name_arg = uvalue;
         break;
     case 'T':
         if (term_is_gui_name(uvalue))
@@ -530,7 +530,7 @@ static void args_apply_value(args_walk_state *st, int c, const char *value)
         params->rc_file = uvalue;
         break;
     case 'U':
-        gui_rc_name_arg = uvalue;
+        main_state.gui_rc_name_arg = uvalue;
         break;
     case 's':
         args_open_script_in(st->argv[-1], value);

@@ -322,10 +322,10 @@ int prompt_read_number(int colon, int *mouse_used)
             break;
         } else if (n == 0 && c == ':' && colon) {
             stuffbuf_add_string(U8(":"));
-            if (ex_mode_flag == 0)
+            if (main_state.ex_mode_flag == 0)
                 msg_state.cmdline_first_row = msg_state.msg_cursor_row;
-            redraw_skip_once = 1;
-            redraw_forced = 0;
+            main_state.redraw_skip_once = 1;
+            main_state.redraw_forced = 0;
             break;
         } else if (c == KEY_CTRL_C || c == KEY_ESC || c == KEY_CR || c == KEY_NL) {
             break;
@@ -362,7 +362,7 @@ int ask_number(int *mouse_used)
 
 int prompt_yes_no(int direct, const char_u *question)
 {
-    if (exiting_now)
+    if (main_state.exiting_now)
         term_set_input_mode(1);
     ++msg_state.msg_no_enter_count;
     no_on_the_fly_scroll = 1;
@@ -375,7 +375,7 @@ int prompt_yes_no(int direct, const char_u *question)
     while (c != 'y' && c != 'n') {
         msg_show_fmt_attr(hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
                           reinterpret_cast<const char *>(question));
-        if (silent_mode && ex_mode_flag)
+        if (main_state.silent_mode && main_state.ex_mode_flag)
             c = ex_batch_read_answer();   // answered by the next input line
         else
             c = direct ? ui_get_one_key() : typeahead_get_key_or_raw();
@@ -436,7 +436,7 @@ void warn_changing_readonly(int col)
     msg_put_str_attr(U8("W10: Warning: Changing a readonly file"), hl_attr_warning | MSG_HIST);
     msg_clear_to_end();
     msg_finish();
-    if (msg_state.msg_quiet_level == 0 && !silent_mode) {
+    if (msg_state.msg_quiet_level == 0 && !main_state.silent_mode) {
         term_flush_output();
         ui_sleep_ms(1000, 1);
     }

@@ -5,29 +5,37 @@
 
 #include "core.h"
 
-// Start-up state read by the other subsystems.
-extern int32_t startup_time;       // start time in seconds
-extern int16_t startup_state;      // 2 before the screen, 1 starting, 0 done
-extern int16_t silent_mode;        // Ex silent (batch) mode
-extern int16_t restricted_mode;    // shell commands refused
-extern int16_t readonly_mode;      // buffers loaded get 'readonly'
-extern int16_t recovering_swap;    // "-r" / "-L"
-extern int16_t ex_mode_flag;       // 0 off, 1 Ex mode, 2 full line editing
-extern char_u *infofile_name_arg;  // "-i" name, or NULL
-extern char_u *gui_rc_name_arg;    // "-U" name (or NONE/NORC), or NULL
-extern int16_t arg_had_last;       // the last argument file was edited
-extern int16_t swap_quit_chosen;   // Quit/Abort answered at the swap question
+// The state of start-up and the main loop, read by the other subsystems.
+// main_state_reset puts every member back to its start-up value.
+struct main_state_rec {
+    // Start-up.
+    int32_t startup_time = 0;         // start time in seconds
+    int16_t startup_state = 2;        // 2 before the screen, 1 starting, 0 done
+    int16_t silent_mode = 0;          // Ex silent (batch) mode
+    int16_t restricted_mode = 0;      // shell commands refused
+    int16_t readonly_mode = 0;        // buffers loaded get 'readonly'
+    int16_t recovering_swap = 0;      // "-r" / "-L"
+    int16_t ex_mode_flag = 0;         // 0 off, 1 Ex mode, 2 full line editing
+    char_u *infofile_name_arg = nullptr; // "-i" name, or NULL
+    char_u *gui_rc_name_arg = nullptr;   // "-U" name (or NONE/NORC), or NULL
+    int16_t arg_had_last = 0;         // the last argument file was edited
+    int16_t swap_quit_chosen = 0;     // Quit/Abort answered at the swap question
 
-// Main-loop state.
-extern int16_t insertmode_start_pending;
-extern int16_t redraw_skip_once;
-extern int16_t redraw_forced;
-extern int16_t diff_scrollbind_pending;
-extern int16_t cmdwin_result;
-extern pos_rec cursormoved_last_pos;
-extern int16_t exit_in_progress;
-extern int16_t exiting_now;
-extern int16_t interrupt_poll_count;
+    // The main loop.
+    int16_t insertmode_start_pending = 0; // 'insertmode': Insert mode starts again when the loop is idle
+    int16_t redraw_skip_once = 0;     // the next turn of the loop does not redraw
+    int16_t redraw_forced = 0;        // the next turn redraws even with typeahead stuffed
+    int16_t diff_scrollbind_pending = 0; // diff windows are scroll-bound again on the next turn
+    int16_t cmdwin_result = 0;        // non-zero ends the loop of the command-line window
+    pos_rec cursormoved_last_pos = {}; // the cursor when CursorMoved last fired
+    int16_t exit_in_progress = 0;     // the exit sequence runs
+    int16_t exiting_now = 0;          // the editor is leaving; no more prompts
+    int16_t interrupt_poll_count = 0; // calls since the last look for an interrupt
+};
+extern main_state_rec main_state;
+// Puts the start-up and main-loop state back to its start-up values (for a
+// clean start; it owns nothing to free).
+void main_state_reset(void);
 
 // The editor's main routine: the start-up sequence, then the main loop.
 // Returns 0 only if the main loop ever returns.

@@ -30,15 +30,15 @@
 #include "storage/infofile.h"
 #include "storage/linestore.h"
 
-int16_t insertmode_start_pending;
-int16_t redraw_skip_once;
-int16_t redraw_forced;
-int16_t diff_scrollbind_pending;
-int16_t cmdwin_result;
-pos_rec cursormoved_last_pos;
-int16_t exit_in_progress;
-int16_t exiting_now;
-int16_t interrupt_poll_count;
+int16_t main_state.insertmode_start_pending;
+int16_t main_state.redraw_skip_once;
+int16_t main_state.redraw_forced;
+int16_t main_state.diff_scrollbind_pending;
+int16_t main_state.cmdwin_result;
+pos_rec main_state.cursormoved_last_pos;
+int16_t main_state.exit_in_progress;
+int16_t main_state.exiting_now;
+int16_t main_state.interrupt_poll_count;
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
@@ -65,13 +65,13 @@ static int cursor_differs(const pos_rec &a, const pos_rec &b)
 // Brings the screen up to date with what the last command changed.
 static void update_screen_for_pass(void)
 {
-    if (!normal_state.op_pending && au_has_cursormoved() && cursor_differs(current_window->cursor, cursormoved_last_pos)) {
+    if (!normal_state.op_pending && au_has_cursormoved() && cursor_differs(current_window->cursor, main_state.cursormoved_last_pos)) {
         au_fire_event(EVENT_CURSORMOVED, 0, nullptr, nullptr, current_buffer);
-        cursormoved_last_pos = current_window->cursor;
+        main_state.cursormoved_last_pos = current_window->cursor;
     }
-    if (diff_scrollbind_pending) {
+    if (main_state.diff_scrollbind_pending) {
         scrollbind_sync_others(0, 0);
-        diff_scrollbind_pending = 0;
+        main_state.diff_scrollbind_pending = 0;
     }
     fold_widen_visual_area();
     if (fold_active_in_win(current_window) && !typeahead_key_available()) {
@@ -107,7 +107,7 @@ static void update_screen_for_pass(void)
     screen_draw_ruler(0);
     screen_cursor_to_curwin();
     term_show_cursor();
-    redraw_forced = 0;
+    main_state.redraw_forced = 0;
 }
 
 // The main loop. With cmdwin set it returns after the pass in which
@@ -118,15 +118,15 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
     oparg_rec oa;
     oparg_clear(&oa);
 
-    while (!cmdwin || cmdwin_result == 0) {
+    while (!cmdwin || main_state.cmdwin_result == 0) {
         if (stuffbuf_is_empty()) {
             timestamps_checked = 0;
             if (timestamps_check_pending)
                 buf_check_file_times_all(0);
             if (msg_enter_pending)
                 msg_wait_enter(0);
-            if (insertmode_start_pending && insertmode_may_restart() && !normal_state.visual_active) {
-                insertmode_start_pending = 0;
+            if (main_state.insertmode_start_pending && insertmode_may_restart() && !normal_state.visual_active) {
+                main_state.insertmode_start_pending = 0;
                 stuffbuf_add_string(U("i"));
                 fileinfo_pending = 0;
             }
@@ -138,23 +138,23 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
             interrupt_flag = 0;
         }
 
-        if (!ex_mode_flag)
+        if (!main_state.ex_mode_flag)
             msg_state.msg_keep_scroll = 0;
         msg_more_quit = 0;
 
-        if (redraw_skip_once || ex_mode_flag)
-            redraw_skip_once = 0;
-        else if (redraw_forced || stuffbuf_is_empty())
+        if (main_state.redraw_skip_once || main_state.ex_mode_flag)
+            main_state.redraw_skip_once = 0;
+        else if (main_state.redraw_forced || stuffbuf_is_empty())
             update_screen_for_pass();
 
         if (mouse_follow_pending)
             gui_pointer_follow_window();
         view_sync_wanted_col();
 
-        if (ex_mode_flag) {
+        if (main_state.ex_mode_flag) {
             if (no_ex_mode)
                 return;
-            ex_mode_loop(ex_mode_flag == 2);
+            ex_mode_loop(main_state.ex_mode_flag == 2);
         } else {
             normal_execute_command(1, &oa);
         }
@@ -204,8 +204,8 @@ void main_exit(int16_t status)
     // Enter: the exit that was on its way ends now.
     if (exit_waiting_enter)
         os_exit(exit_waiting_status);
-    exit_in_progress = 1;
-    if (ex_mode_flag)
+    main_state.exit_in_progress = 1;
+    if (main_state.ex_mode_flag)
         status = static_cast<int16_t>(status + msg_state.exmode_exit_value);
 
     cursor_to_last_line();
@@ -270,7 +270,7 @@ void main_exit_screen_prepare(void)
 void main_exit_fatal(void)
 {
     main_exit_screen_prepare();
-    exiting_now = 1;
+    main_state.exiting_now = 1;
     term_put_string(io_buffer);
     screen_forget_cursor_pos();
     term_flush_output();
@@ -294,8 +294,8 @@ void main_exit_fatal(void)
 // Raises the shared poll counter; every limit-th call polls for CTRL-C.
 static void break_check(int limit)
 {
-    if (++interrupt_poll_count >= limit) {
-        interrupt_poll_count = 0;
+    if (++main_state.interrupt_poll_count >= limit) {
+        main_state.interrupt_poll_count = 0;
         ui_poll_interrupt();
     }
 }

@@ -197,7 +197,7 @@ void mem_free(void *p)
         return;
     if (p == append_last)
         append_last = nullptr;
-    if (!exiting_now)
+    if (!main_state.exiting_now)
         std::free(p);
 #if defined(__SANITIZE_ADDRESS__)
     else

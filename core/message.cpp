@@ -211,7 +211,7 @@ void msg_begin(void)
     } else if (msg_state.msg_line_has_text) {
         msg_put_char('\n');
         newline = 1;
-        if (ex_mode_flag != 1)
+        if (main_state.ex_mode_flag != 1)
             msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     }
     if (!msg_state.msg_any_written || msg_lines_left < 0)
@@ -235,7 +235,7 @@ void msg_begin_here(void)
 // flushes the output (returns 1).
 int msg_finish(void)
 {
-    if (!exit_in_progress && msg_enter_pending && (typeahead_state.editor_mode & 0x08) == 0) {
+    if (!main_state.exit_in_progress && msg_enter_pending && (typeahead_state.editor_mode & 0x08) == 0) {
         msg_wait_enter(0);
         return 0;
     }
@@ -652,7 +652,7 @@ char_u *msg_truncate_copy(int force, const char_u *s)
 {
     if (!force
         && (msg_state.msg_keep_scroll || msg_enter_pending || !msg_shortmess_has('T')
-            || ex_mode_flag != 0 || msg_state.msg_quiet_level > 0))
+            || main_state.ex_mode_flag != 0 || msg_state.msg_quiet_level > 0))
         return nullptr;
     long room;
     if (msg_lines_scrolled)
@@ -710,7 +710,7 @@ char_u *msg_truncate_front(int force, char_u *s)
 {
     long room = msg_room() - 1;
     long len = static_cast<long>(msg_strlen(s));
-    if ((force || (msg_shortmess_has('t') && ex_mode_flag == 0)) && len > room && room > 0) {
+    if ((force || (msg_shortmess_has('t') && main_state.ex_mode_flag == 0)) && len > room && room > 0) {
         s += len - room;
         *s = '<';
     }

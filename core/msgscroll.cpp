@@ -204,7 +204,7 @@ int msg_use_plain_output(void)
 
 void msg_plain_write(int len, const char_u *s)
 {
-    int quiet = silent_mode && opt_global.p_vbs == 0;
+    int quiet = main_state.silent_mode && opt_global.p_vbs == 0;
     for (int i = 0; (len < 0 || i < len) && s[i] != 0; ++i) {
         int c = s[i];
         if (!quiet) {
@@ -279,7 +279,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;
             mode_msg_redraw = 1;
-            if (ex_mode_flag == 0 && msg_state.cmdline_first_row > 0)
+            if (main_state.ex_mode_flag == 0 && msg_state.cmdline_first_row > 0)
                 --msg_state.cmdline_first_row;
             if (wrote_last)
                 ++p;
@@ -288,7 +288,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             if (opt_global.p_more && msg_lines_left > 0) {
                 --msg_lines_left;
                 if (msg_lines_left == 0 && typeahead_state.editor_mode != MODE_HITRETURN && !msg_more_disabled &&
-                    ex_mode_flag == 0) {
+                    main_state.ex_mode_flag == 0) {
                     if (msg_more_prompt(0)) {
                         // the dialog's buttons are written again below the text
                         p = dialog_text_tail != nullptr ? dialog_text_tail : p;
@@ -543,7 +543,7 @@ int msg_more_prompt(int k)
             if (!dialog_waiting) {
                 typeahead_keep_key(':');
                 msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
-                redraw_skip_once = 1;
+                main_state.redraw_skip_once = 1;
                 msg_enter_pending = 0;
             }
             quit = 1;
@@ -678,7 +678,7 @@ void msg_wait_enter(int redraw)
         return;
     if (msg_state.msg_no_enter_count > 0) {
         msg_enter_pending = 1;
-        if (ex_mode_flag == 0)
+        if (main_state.ex_mode_flag == 0)
             msg_state.cmdline_first_row = msg_state.msg_cursor_row;
         return;
     }
@@ -690,7 +690,7 @@ void msg_wait_enter(int redraw)
         c = KEY_CR;
         msg_more_quit = 0;
         interrupt_flag = 0;
-    } else if (ex_mode_flag != 0) {
+    } else if (main_state.ex_mode_flag != 0) {
         msg_put_str(" ");
         c = KEY_CR;
         interrupt_flag = 0;
@@ -742,15 +742,15 @@ void msg_wait_enter(int redraw)
             ui_mouse_jump(0, c, nullptr);
         if (c != KEY_CR && c != KEY_NL && c != ' ' && c != KEY_CTRL_C) {
             typeahead_push_key(c);
-            redraw_forced = 1;
+            main_state.redraw_forced = 1;
         }
     }
     redir_paused = 0;
     if (c == ':' || c == '?' || c == '/') {
-        if (ex_mode_flag == 0)
+        if (main_state.ex_mode_flag == 0)
             msg_state.cmdline_first_row = msg_state.msg_cursor_row;
-        redraw_skip_once = 1;
-        redraw_forced = 0;
+        main_state.redraw_skip_once = 1;
+        main_state.redraw_forced = 0;
     }
 
     int mode_at_key = typeahead_state.editor_mode;
@@ -778,7 +778,7 @@ void msg_wait_enter(int redraw)
         term_shell_resized();
         return;
     }
-    if (!redraw_skip_once && (redraw == 1 || (msg_lines_scrolled != 0 && redraw != -1))) {
+    if (!main_state.redraw_skip_once && (redraw == 1 || (msg_lines_scrolled != 0 && redraw != -1))) {
         term_enter_full_screen();
         screen_request_redraw(REDRAW_LINES);
     }

@@ -257,7 +257,7 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
         break;
     case OPT_IDX_READONLY:
         if (!value && !(opt_flags & OPT_LOCAL))
-            readonly_mode = 0;
+            main_state.readonly_mode = 0;
         opt_hook_storage(row, opt_flags);
         opt_hook_display(OPT_IDX_TITLE, opt_flags);
         break;

@@ -809,7 +809,7 @@ int opt_parse_set_args(int opt_flags, char_u *arg)
             return 0;
         }
     }
-    if (did_show && silent_mode) {
+    if (did_show && main_state.silent_mode) {
         opt_info_save_rec save = opt_info_output_begin();
         msg_put_char('\n');
         term_show_cursor();

@@ -97,15 +97,15 @@ void opt_value_to_text(int opt_flags, int row)
 // is handed to the second; the pairs nest.
 opt_info_save_rec opt_info_output_begin(void)
 {
-    opt_info_save_rec save = {silent_mode, msg_state.msg_info_mode};
-    silent_mode = 0;
+    opt_info_save_rec save = {main_state.silent_mode, msg_state.msg_info_mode};
+    main_state.silent_mode = 0;
     msg_state.msg_info_mode = 1;
     return save;
 }
 
 void opt_info_output_end(opt_info_save_rec save)
 {
-    silent_mode = save.silent;
+    main_state.silent_mode = save.silent;
     msg_state.msg_info_mode = save.info;
 }
 

@@ -56,17 +56,10 @@
 #include "syntax/highlight.h"
 #include "script/scriptid.h"
 
-int32_t startup_time;
-int16_t startup_state = 2;
-int16_t silent_mode;
-int16_t restricted_mode;
-int16_t readonly_mode;
-int16_t recovering_swap;
-int16_t ex_mode_flag;
-char_u *infofile_name_arg;
-char_u *gui_rc_name_arg;
-int16_t arg_had_last;
-int16_t swap_quit_chosen;
+main_state_rec main_state;
+
+// Every member back to its start-up value; nothing in the record is owned.
+void main_state_reset(void) { main_state = main_state_rec{}; }
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
@@ -109,7 +102,7 @@ static void startup_init_basics(startup_params_rec *params, int16_t argc, char *
     params->argv = argv;
     params->debug_break_level = -1;
     params->window_count = -1;
-    startup_time = static_cast<int32_t>(std::time(nullptr));
+    main_state.startup_time = static_cast<int32_t>(std::time(nullptr));
 
     // What the allocator may release when memory runs short, in this order.
     msg_scrollback_register_release();
@@ -170,7 +163,7 @@ static void startup_init_screen(startup_params_rec *params)
     ++redraw_block_count;
     os_platform_init();
 
-    if (arglist_count() > 1 && !silent_mode)
+    if (arglist_count() > 1 && !main_state.silent_mode)
         std::printf("%d files to edit\n", arglist_count());
 
     ui_query_screen_size();
@@ -205,7 +198,7 @@ static void startup_run_initialisations(startup_params_rec *params, const char_u
     if (params->diff_mode && params->window_layout == 0)
         params->window_layout = diff_prefers_horizontal() ? 1 : 2;
 
-    if (recovering_swap && fname == nullptr) {
+    if (main_state.recovering_swap && fname == nullptr) {
         swap_list_files(nullptr, 1, 0);
         os_exit(0);
     }
@@ -259,16 +252,16 @@ static void startup_load_error_file(const startup_params_rec *params)
 // takes the terminal over.
 static void startup_enter_full_screen(const startup_params_rec *params)
 {
-    startup_state = 1;
+    main_state.startup_state = 1;
     os_set_starting(1);
     msg_state.msg_no_enter_count = 0;
-    if (!ex_mode_flag)
+    if (!main_state.ex_mode_flag)
         msg_state.msg_keep_scroll = 0;
 
     if (gui_state.in_use)
         gui_wait_input(50);
 
-    if (params->edit_type == EDIT_STDIN && !recovering_swap)
+    if (params->edit_type == EDIT_STDIN && !main_state.recovering_swap)
         startup_read_stdin();
 
     term_set_input_mode(2);
@@ -281,7 +274,7 @@ static void startup_enter_full_screen(const startup_params_rec *params)
         term_scroll_region_reset();
     term_cursor_very_visible();
 
-    if (ex_mode_flag && !gui_state.in_use)
+    if (main_state.ex_mode_flag && !gui_state.in_use)
         pending_redraw_level = 50;
     else
         screen_erase_all();
@@ -297,7 +290,7 @@ static void startup_open_files(startup_params_rec *params)
     msg_state.msg_no_enter_count = 1;
     startup_open_windows(params);
 
-    if (ex_mode_flag)
+    if (main_state.ex_mode_flag)
         current_window->cursor.lnum = current_buffer->line_store.line_count;
 
     au_fire_event(EVENT_BUFENTER, 0, nullptr, nullptr, current_buffer);
@@ -315,10 +308,10 @@ static void startup_open_files(startup_params_rec *params)
     buf_names_relative_to_cwd(0);
 
     if (params->tag_name != nullptr) {
-        swap_quit_chosen = 0;
+        main_state.swap_quit_chosen = 0;
         str_format_buf(io_buffer, IO_BUFFER_SIZE, "ta %s", params->tag_name);
         excmd_run_string(io_buffer);
-        if (swap_quit_chosen)
+        if (main_state.swap_quit_chosen)
             main_exit(1);
     }
 
@@ -333,11 +326,11 @@ static void startup_finish(void)
     redraw_block_count = 0;
     screen_request_redraw_all(40);
     msg_state.msg_no_enter_count = 0;
-    startup_state = 0;
+    main_state.startup_state = 0;
     os_set_starting(0);
 
     if (opt_number_by_name("insertmode"))
-        insertmode_start_pending = 1;
+        main_state.insertmode_start_pending = 1;
 
     au_fire_event(EVENT_JUBENTER, 0, nullptr, nullptr, current_buffer);
 
@@ -415,8 +408,8 @@ void startup_source_rc_files(startup_params_rec *params)
     if (params->rc_file != nullptr) {
         const char *rc = reinterpret_cast<const char *>(params->rc_file);
         if (std::strcmp(rc, "NONE") == 0 || std::strcmp(rc, "NORC") == 0) {
-            if (gui_rc_name_arg == nullptr)
-                gui_rc_name_arg = params->rc_file;
+            if (main_state.gui_rc_name_arg == nullptr)
+                main_state.gui_rc_name_arg = params->rc_file;
             if (rc[2] == 'N')
                 opt_set_value_by_name(0, 0, nullptr, U("loadplugins"));
         } else if (!source_file_run(0, 0, params->rc_file)) {
@@ -424,7 +417,7 @@ void startup_source_rc_files(startup_params_rec *params)
         }
         return;
     }
-    if (silent_mode)
+    if (main_state.silent_mode)
         return;
 
     source_file_run(0, 0, U("$JUB/jubrc"));
@@ -544,7 +537,7 @@ void startup_open_windows(startup_params_rec *params)
             params->window_count = static_cast<int16_t>(win_make_many(params->window_count, params->window_layout == 2));
     }
 
-    if (recovering_swap) {
+    if (main_state.recovering_swap) {
         msg_state.msg_keep_scroll = 1;
         swap_recover_buffer();
         if (!buffer_loaded(current_buffer)) {
@@ -623,7 +616,7 @@ void startup_edit_other_windows(startup_params_rec *params)
             char_u *name = arg_idx < arglist_count() ? arglist_entry_name(arglist_entry(arg_idx)) : nullptr;
             edit_file_in_window(0, name, nullptr, nullptr, 0, ECMD_HIDE);
             if (arg_idx == arglist_count() - 1)
-                arg_had_last = 1;
+                main_state.arg_had_last = 1;
             ++arg_idx;
         }
         ui_poll_interrupt();
@@ -660,7 +653,7 @@ void startup_exec_commands(startup_params_rec *params)
     current_script_id = 0;
     if (current_window->cursor.lnum == 0)
         current_window->cursor.lnum = 1;
-    if (!ex_mode_flag)
+    if (!main_state.ex_mode_flag)
         msg_state.msg_keep_scroll = 0;
     if (params->edit_type == EDIT_QF)
         qf_jump_to_entry(nullptr, 0, 0, 0);

@@ -341,7 +341,7 @@ void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t
         }
         if (tp == current_tabpage) {
             diff_redraw_windows(1);
-            diff_scrollbind_pending = 1;
+            main_state.diff_scrollbind_pending = 1;
         }
     }
 }

@@ -85,7 +85,7 @@ int diff_parse_options(const char_u *value)
     diff_context = (int16_t)context;
     diff_foldcolumn = (int16_t)(fdc > 12 ? 12 : fdc);
     diff_redraw_windows(1);
-    diff_scrollbind_pending = 1;
+    main_state.diff_scrollbind_pending = 1;
     return 1;
 }
 

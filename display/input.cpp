@@ -182,7 +182,7 @@ void shell_start_new()
 // Reading input failed for good: leave (normally in silent Ex mode).
 void ui_input_read_error_exit()
 {
-    if (silent_mode)
+    if (main_state.silent_mode)
         main_exit(0);
     strcpy((char *)io_buffer, "Jub: Error reading input, exiting...\n");
     main_exit_fatal();

@@ -89,7 +89,7 @@ void screen_write_text_len(int maxlen, int row, int col, const char_u *text, int
     const char_u *p = text;
     while (col < screen_alloc_cols && (maxlen < 0 || p - text < maxlen) && *p != 0) {
         int c = *p;
-        if (screen_chars[off] != c || screen_attrs[off] != attr || ex_mode_flag) {
+        if (screen_chars[off] != c || screen_attrs[off] != attr || main_state.ex_mode_flag) {
             if (gui_running() && col + 1 < screen_alloc_cols && p[1] != 0
                 && (maxlen < 0 || p + 1 - text < maxlen)) {
                 int old = screen_attrs[off];
@@ -682,7 +682,7 @@ void screen_arrays_resize(int clear)
             msg_state.msg_cursor_col = cols - 1;
     }
     screen_resize_busy = 0;
-    if (startup_state == 0)
+    if (main_state.startup_state == 0)
         au_fire_event(EVENT_JUBRESIZED, 0, NULL, NULL, current_buffer);
 }
 
@@ -721,7 +721,7 @@ int ui_clamp_col(int col)
 // Clears the display and the image; everything is drawn again.
 void screen_clear_now(void)
 {
-    if (startup_state == 2 || screen_chars == NULL)
+    if (main_state.startup_state == 2 || screen_chars == NULL)
         return;
     if (!gui_running())
         term_attr_active = -1;

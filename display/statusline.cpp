@@ -56,7 +56,7 @@ int screen_may_redraw_now(void)
 {
     if (redraw_block_count != 0)
         return 0;
-    if (opt_global.p_lz && typeahead_key_available() && !typeahead_state.key_typed && !redraw_forced)
+    if (opt_global.p_lz && typeahead_key_available() && !typeahead_state.key_typed && !main_state.redraw_forced)
         return 0;
     return 1;
 }

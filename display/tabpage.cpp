@@ -113,7 +113,7 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
     }
     if (tp->saved_lines != opt_global.p_lines || old_row != tabline_rows_needed())
         win_fit_shell_height();
-    if (tp->saved_columns != opt_global.p_co && startup_state == 0)
+    if (tp->saved_columns != opt_global.p_co && main_state.startup_state == 0)
         win_fit_shell_width();
     mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);

@@ -141,7 +141,7 @@ static void put_stderr(const char *s)
 // after start-up or when the GUI failed to start.
 int term_set_by_name(const char_u *name)
 {
-    if (silent_mode)
+    if (main_state.silent_mode)
         return 1;
     const char_u *lookup = term_has_builtin_prefix(name) ? name + 8 : name;
     if (term_find_builtin(lookup)->text == nullptr) {
@@ -154,7 +154,7 @@ int term_set_by_name(const char_u *name)
                 put_stderr(p->text);
                 put_stderr("\r\n");
             }
-        if (startup_state != 2) {
+        if (main_state.startup_state != 2) {
             msg_wait_enter(0);
             return 0;
         }
@@ -201,7 +201,7 @@ int term_set_by_name(const char_u *name)
     opt_term_values_to_defaults();
 
     term_set_shell_size(80, 24, 0);
-    if (startup_state != 0)
+    if (main_state.startup_state != 0)
         return 1;
     if (term_has_scroll_region)
         term_scroll_region_reset();

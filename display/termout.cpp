@@ -427,13 +427,13 @@ void term_set_shell_size(int width, int height, int mustset)
         screen_forget_cursor_pos();
     else
         screen_erase_all();
-    if (startup_state != 2) {
+    if (main_state.startup_state != 2) {
         if (current_window != NULL) {
             current_window->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
         }
         screen_arrays_resize(0);
         if (typeahead_state.editor_mode == MODE_ASKMORE || typeahead_state.editor_mode == 0x600 || typeahead_state.editor_mode == 0x800
-            || at_enter_prompt || ex_mode_flag != 0) {
+            || at_enter_prompt || main_state.ex_mode_flag != 0) {
             // the prompt the user is looking at is drawn again at the new
             // size, the cursor after it but never past the last column
             msg_repeat_prompt();

@@ -450,7 +450,7 @@ void win_cmdheight_changed(void)
         fr = fr->parent;
     while (fr->prev != NULL && fr->kind == FRAME_LEAF && fr->window->options.p_winfixheight)
         fr = fr->prev;
-    if (startup_state != 2) {
+    if (main_state.startup_state != 2) {
         msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
         if (opt_global.p_ch > old) {
             int need = (int)(opt_global.p_ch - old);

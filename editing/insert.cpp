@@ -1488,7 +1488,7 @@ static void insert_enter(insert_run_rec *st, int startln)
     }
     insert_restart_at_eol = 0;
     insert_text_started = 0;
-    insertmode_start_pending = 0;
+    main_state.insertmode_start_pending = 0;
     insert_need_undo_save = 1;
     insert_state.insert_saved_indent = 0;
     insert_inserted_space = 0;
@@ -1521,11 +1521,11 @@ static int insert_update_and_read_key(insert_run_rec *st)
     if (!insert_state.insert_moved_by_key)
         wp->wanted_col_stale = 1;
     if (au_has_cursormoved_insert() && !typeahead_key_available() && !popup_menu_shown() &&
-        (wp->cursor.lnum != cursormoved_last_pos.lnum || wp->cursor.col != cursormoved_last_pos.col ||
-         wp->cursor.coladd != cursormoved_last_pos.coladd)) {
+        (wp->cursor.lnum != main_state.cursormoved_last_pos.lnum || wp->cursor.col != main_state.cursormoved_last_pos.col ||
+         wp->cursor.coladd != main_state.cursormoved_last_pos.coladd)) {
         au_fire_event(EVENT_CURSORMOVEDI, 0, nullptr, nullptr, current_buffer);
         wp = st->wp = current_window;
-        cursormoved_last_pos = wp->cursor;
+        main_state.cursormoved_last_pos = wp->cursor;
     }
     if (pending_redraw_level != 0)
         screen_draw_pending(0);
@@ -1623,7 +1623,7 @@ static int insert_leaving_key(insert_run_rec *st)
             return 1;
         if (st->c == KEY_CTRL_C && cmdline_global_state.cmdwin_type != 0) {
             // back to editing the command line
-            cmdwin_result = K_IGNORE;
+            main_state.cmdwin_result = K_IGNORE;
             interrupt_flag = 0;
             st->count = 0;
         } else if (insert_escape_stays()) {
@@ -1647,7 +1647,7 @@ static int insert_leaving_key(insert_run_rec *st)
     case KEY_NL:
         if (cmdline_global_state.cmdwin_type != 0) {
             // the command-line window executes the cursor line
-            cmdwin_result = KEY_CR;
+            main_state.cmdwin_result = KEY_CR;
             st->count = 0;
             st->leave = 1;
             break;
@@ -1667,7 +1667,7 @@ static int insert_leaving_key(insert_run_rec *st)
         // help leaves Insert mode; with 'insertmode' it comes back
         stuffbuf_add_key(K_HELP);
         if (opt_global.p_im)
-            insertmode_start_pending = 1;
+            main_state.insertmode_start_pending = 1;
         st->leave = 1;
         break;
     case 26:   // CTRL-Z: with 'insertmode' suspends as CTRL-O :stop

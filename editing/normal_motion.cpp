@@ -68,7 +68,7 @@ void normal_escape(cmdarg_rec *cap)
     // on <Esc> when it has nothing else to cancel.
     if (cmdline_global_state.cmdwin_type != 0
         && (cap->table_arg || (no_reason && !normal_state.visual_active))) {
-        cmdwin_result = K_IGNORE;
+        main_state.cmdwin_result = K_IGNORE;
         interrupt_flag = 0;
         oparg_clear(oap);
         return;
@@ -99,7 +99,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
         cmdline_clear_pending = 1;
     normal_state.insert_restart_cmd = 0;
     if (cmdline_global_state.cmdwin_type != 0)
-        cmdwin_result = KEY_CTRL_C;
+        main_state.cmdwin_result = KEY_CTRL_C;
     if (normal_state.visual_active) {
         visual_mode_end();
         screen_request_redraw_curbuf(REDRAW_VISUAL);
@@ -345,7 +345,7 @@ void normal_move_down(cmdarg_rec *cap)
     }
     if (cmdline_global_state.cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
         && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
-        cmdwin_result = KEY_CR;   // the command-line window executes the line
+        main_state.cmdwin_result = KEY_CR;   // the command-line window executes the line
         return;
     }
     if (qf_buffer_is_quickfix(current_buffer) && cap->oparg->op_kind == OPKIND_NONE
@@ -480,7 +480,7 @@ void normal_line_op_motion(cmdarg_rec *cap)
     oparg_rec *oap = cap->oparg;
     if (cmdline_global_state.cmdwin_type != 0 && cap->oparg->op_kind == OPKIND_NONE
         && (cap->cmd_key == KEY_CR || cap->cmd_key == K_KENTER)) {
-        cmdwin_result = KEY_CR;   // the command-line window executes the line
+        main_state.cmdwin_result = KEY_CR;   // the command-line window executes the line
         return;
     }
     if (qf_buffer_is_quickfix(current_buffer) && cap->oparg->op_kind == OPKIND_NONE

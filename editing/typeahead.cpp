@@ -595,7 +595,7 @@ static int fetch_wait_for_input(fetch_rec *st)
         return FETCH_DONE;
     }
     int pushed = 0;
-    if (typeahead_state.typeahead.length > 0 && advance && !ex_mode_flag)
+    if (typeahead_state.typeahead.length > 0 && advance && !main_state.ex_mode_flag)
         show_waiting_bytes(&pushed);
     int32_t wait;
     if (!advance)

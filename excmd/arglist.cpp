@@ -128,7 +128,7 @@ void arglist_set(arglist_rec *list, int count, char_u **names, int reuse_current
         arglist_add_name(list, names[i], reuse_current ? 2 : 1);
     }
     if (list == &arglist_global)
-        arg_had_last = 0;
+        main_state.arg_had_last = 0;
 }
 
 int arglist_insert(int count, char_u **names, int after)
@@ -371,17 +371,17 @@ void arglist_check_win_current(window_rec *wp)
     if (al->entries.count < 2 || arglist_is_editing_current(wp)) {
         wp->arg_index_invalid = 0;
         if (al == &arglist_global && al->entries.count > 0 && wp->arg_index == al->entries.count - 1)
-            arg_had_last = 1;
+            main_state.arg_had_last = 1;
         return;
     }
     wp->arg_index_invalid = 1;
-    if (wp->arg_index != al->entries.count - 1 && !arg_had_last && al == &arglist_global
+    if (wp->arg_index != al->entries.count - 1 && !main_state.arg_had_last && al == &arglist_global
         && al->entries.count > 0 && wp->arg_index < al->entries.count) {
         arglist_entry_rec *last = &entries_of(al)[al->entries.count - 1];
         if (wp->buffer->number == last->buffer_number
             || (wp->buffer->full_name != nullptr
                 && (path_compare_full(1, last->name, wp->buffer->full_name) & FPC_SAME) != 0))
-            arg_had_last = 1;
+            main_state.arg_had_last = 1;
     }
 }
 
@@ -447,7 +447,7 @@ void arglist_edit_index(excmd_arg_rec *eap, int index)
     int old_index = current_window->arg_index;
     current_window->arg_index = static_cast<int16_t>(index);
     if (al == &arglist_global && index == al->entries.count - 1)
-        arg_had_last = 1;
+        main_state.arg_had_last = 1;
     int flags = (hide ? ECMD_HIDE : 0) | (eap->bang ? ECMD_FORCEIT : 0);
     if (edit_file_in_window(0, arglist_entry_name(&entries_of(al)[index]), nullptr, eap, ECMD_LAST, flags) == FAIL)
         current_window->arg_index = static_cast<int16_t>(old_index);
@@ -786,7 +786,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     int split_ok = 1;
     for (int i = 0; i < count && !interrupt_flag; ++i) {
         if (al == &arglist_global && i == n - 1)
-            arg_had_last = 1;
+            main_state.arg_had_last = 1;
         if (opened[i] != nullptr && win_pointer_valid(opened[i])) {
             if (current_window != opened[i] && had_tab == 0)
                 win_relink_after(opened[i], current_window);

@@ -229,7 +229,7 @@ void buf_go_by_command(int start, int dir, int count, excmd_arg_rec *eap)
     if (swap_exists_choice == 2 && split) {
         win_close_window(current_window, 1);
         swap_exists_choice = 0;
-        swap_quit_chosen = 1;
+        main_state.swap_quit_chosen = 1;
     } else {
         buf_apply_swap_choice(previous);
     }
@@ -588,7 +588,7 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             win_close_window(current_window, 1);
             --open_wins;
             swap_exists_choice = 0;
-            swap_quit_chosen = 1;
+            main_state.swap_quit_chosen = 1;
         } else {
             buf_apply_swap_choice(previous);
         }

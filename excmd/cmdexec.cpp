@@ -480,7 +480,7 @@ static char_u *read_text_line(FILE *fd)
 // the end of the input or after an interrupt.
 char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
-    if (!silent_mode)
+    if (!main_state.silent_mode)
         return ex_mode_read_typed_line(prompt, indent);
     char_u *text = read_text_line(stdin);
     if (text == nullptr)
@@ -503,14 +503,14 @@ int ex_batch_read_answer(void)
 
 void ex_mode_loop(int improved)
 {
-    ex_mode_flag = static_cast<int16_t>(improved ? 2 : 1);
+    main_state.ex_mode_flag = static_cast<int16_t>(improved ? 2 : 1);
     if (msg_state.global_cmd_busy)
         return;
     ++redraw_block_count;
     ++msg_state.msg_no_enter_count;
-    if (!silent_mode)
+    if (!main_state.silent_mode)
         msg_show("Entering Ex mode.  Type \"visual\" to go to Normal mode.");
-    while (ex_mode_flag) {
+    while (main_state.ex_mode_flag) {
         msg_state.msg_keep_scroll = 1;
         excmd_state.ex_line_was_empty = 0;
         excmd_state.ex_line_shown = 0;
@@ -525,7 +525,7 @@ void ex_mode_loop(int improved)
             // Nothing more will come: leave as ":qall!" does, without writing.
             main_exit(0);
         }
-        if (!ex_mode_flag)
+        if (!main_state.ex_mode_flag)
             break;
         int empty = current_buffer->line_store.line_count <= 1 && *ml_get_in_curbuf(1) == '\0';
         int changed = current_buffer != old_buf || old_lnum != current_window->cursor.lnum

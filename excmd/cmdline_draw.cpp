@@ -19,7 +19,7 @@ constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
 
 void cmdline_screen_row(void)
 {
-    if (ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
+    if (main_state.ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
         msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
     else
         msg_state.cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
@@ -148,7 +148,7 @@ void cmdline_draw(void)
     msg_clear_to_end();
     cmdline_set_cursor_col();
     msg_state.msg_keep_scroll = 0;
-    redraw_skip_once = 0;
+    main_state.redraw_skip_once = 0;
 }
 
 void cmdline_draw_put_text(void)
@@ -175,7 +175,7 @@ int cmdline_cursor_off_screen(void)
     // left to scroll (with 'more' the count runs down, without it the
     // screen scrolls on); in Ex mode the row is not followed up as the
     // screen scrolls, and right to left the line is drawn whole each key.
-    return !msg_state.msg_right_to_left && !ex_mode_flag && msg_lines_left == 0
+    return !msg_state.msg_right_to_left && !main_state.ex_mode_flag && msg_lines_left == 0
            && msg_state.cmdline_first_row + cmdline_state.cursor_col / opt_global.p_co > opt_global.p_lines - 1;
 }
 

@@ -651,7 +651,7 @@ static int delete_key(int c, edit_call_rec *ec)
         return 1;
     }
     if (st->length == 0 && c != KEY_CTRL_W && st->prompt == nullptr && ec->indent_arg == 0) {
-        if (ex_mode_flag || st->first_char == '>')
+        if (main_state.ex_mode_flag || st->first_char == '>')
             return 0;
         mem_free(st->text);
         st->text = nullptr;
@@ -908,7 +908,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
     st->first_char = static_cast<int16_t>(first_char == '@' ? 0 : first_char);
     st->indent = static_cast<int16_t>(first_char > 0 ? indent : 0);
     ec->indent_arg = indent;
-    if (!alloc_buffer(ex_mode_flag ? CMDLINE_EX_MODE_START : indent + 1))
+    if (!alloc_buffer(main_state.ex_mode_flag ? CMDLINE_EX_MODE_START : indent + 1))
         return 0;
     st->length = st->cursor = 0;
     st->text[0] = '\0';
@@ -925,7 +925,7 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         && (first_char == '/' || first_char == '?'))
         msg_state.msg_right_to_left = 1;
     ++redir_paused;
-    if (!ex_mode_flag)
+    if (!main_state.ex_mode_flag)
         msg_state.msg_keep_scroll = 0; // the line starts on the command-line row
     if (!msg_lines_scrolled)
         cmdline_screen_row();   // the windows may have changed since
@@ -1078,7 +1078,7 @@ static int loop_end_key(edit_loop_rec *L, int *key)
     int esc_ends = c == KEY_ESC && (!typeahead_state.key_typed || str_find_byte('x', opt_global.p_cpo) != nullptr);
     if (!(c == KEY_NL || c == KEY_CR || c == K_KENTER || esc_ends))
         return STEP_GO;
-    if (ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
+    if (main_state.ex_mode_flag && c != KEY_ESC && st->cursor == st->length && st->cursor > 0
         && st->text[st->cursor - 1] == '\\') {
         if (c == K_KENTER)
             c = KEY_NL;
@@ -1231,7 +1231,7 @@ static int loop_text_keys(edit_loop_rec *L, int c)
     cmdline_state_rec *st = L->st;
     switch (c) {
     case KEY_CTRL_C: case KEY_ESC:
-        if (ex_mode_flag && !(typeahead_state.normal_cmd_busy && typeahead_state.typeahead.length == 0))
+        if (main_state.ex_mode_flag && !(typeahead_state.normal_cmd_busy && typeahead_state.typeahead.length == 0))
             return STEP_GO;
         ec->line_abandoned = 1;
         L->done = 1;

@@ -325,7 +325,7 @@ static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter li
     for (;;) {
         while (*p == ' ' || *p == '\t' || *p == ':')
             ++p;
-        if (*p == '\0' && ex_mode_flag && (line_getter == ex_mode_read_line || line_getter == cmdline_typed_line_getter)
+        if (*p == '\0' && main_state.ex_mode_flag && (line_getter == ex_mode_read_line || line_getter == cmdline_typed_line_getter)
             && current_window->cursor.lnum < current_buffer->line_store.line_count) {
             static char_u plus_cmd[] = "+";
             p = plus_cmd;
@@ -447,7 +447,7 @@ static int range_alone(parse_state_rec *st)
     }
     if (ea.skip)
         return 1;
-    if (at_bar || (ex_mode_flag && ea.first_line != ea.last_line)) {
+    if (at_bar || (main_state.ex_mode_flag && ea.first_line != ea.last_line)) {
         ea.command_index = CMD_print;
         ea.arg_flags = EX_RANGE_OK | EX_BAR_SEPARATES | EX_COUNT_OK;
         if ((st->errormsg = excmd_check_range(&ea)) == nullptr) {
@@ -542,7 +542,7 @@ static int check_command_allowed(parse_state_rec *st)
         if (!msg_state.global_cmd_busy && ea.first_line > ea.last_line) {
             if (msg_state.msg_quiet_level > 0) {
                 std::swap(ea.first_line, ea.last_line);
-            } else if (st->verbose_errors || ex_mode_flag) {
+            } else if (st->verbose_errors || main_state.ex_mode_flag) {
                 st->errormsg = "E493: Backwards range given";
                 return 0;
             } else {

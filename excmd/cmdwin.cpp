@@ -122,7 +122,7 @@ int cmdwin_open(void)
     int saved_restart = normal_state.insert_restart_cmd;
     int saved_rtl = msg_state.msg_right_to_left;
     int saved_mode = typeahead_state.editor_mode;
-    int saved_ex_mode = ex_mode_flag;
+    int saved_ex_mode = main_state.ex_mode_flag;
 
     ++au_blocked_count;
     cmdmod.tab = 0;
@@ -164,28 +164,28 @@ int cmdwin_open(void)
     cmdline_state_rec saved_line = cmdline_state;
     cmdline_state.text = nullptr;
     cmdline_state.prompt = nullptr;
-    ex_mode_flag = 0;
+    main_state.ex_mode_flag = 0;
     typeahead_state.editor_mode = MODE_NORMAL;
     term_update_mouse();
 
     fire_cmdwin_event(EVENT_CMDWINENTER);
     int saved_block = redraw_block_count;
     redraw_block_count = 0;
-    cmdwin_result = 0;
+    main_state.cmdwin_result = 0;
     main_loop_run(1, 0);
     redraw_block_count = static_cast<int16_t>(saved_block);
     fire_cmdwin_event(EVENT_CMDWINLEAVE);
 
     cmdline_state = saved_line;
     cmdline_global_state.cmdwin_type = 0;
-    ex_mode_flag = static_cast<int16_t>(saved_ex_mode);
+    main_state.ex_mode_flag = static_cast<int16_t>(saved_ex_mode);
 
     int result;
     if (!win_pointer_valid(old_window) || !buf_exists(old_buffer)) {
         emsg_show(U("E199: Active window or buffer deleted"));
         result = KEY_CTRL_C;
     } else {
-        result = take_result(cmdwin_result);
+        result = take_result(main_state.cmdwin_result);
 
         ++au_blocked_count;
         window_rec *cmd_window = current_window;
@@ -197,7 +197,7 @@ int cmdwin_open(void)
         win_layout_restore_sizes(&sizes);
         --au_blocked_count;
     }
-    cmdwin_result = static_cast<int16_t>(result);
+    main_state.cmdwin_result = static_cast<int16_t>(result);
     grow_array_clear(&sizes);
     normal_state.insert_restart_cmd = static_cast<int16_t>(saved_restart);
     msg_state.msg_right_to_left = static_cast<int16_t>(saved_rtl);

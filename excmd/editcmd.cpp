@@ -30,8 +30,8 @@
 void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
 {
     int idx = eap->command_index;
-    if ((idx == CMD_visual || idx == CMD_view) && ex_mode_flag) {
-        ex_mode_flag = 0;
+    if ((idx == CMD_visual || idx == CMD_view) && main_state.ex_mode_flag) {
+        main_state.ex_mode_flag = 0;
         if (*eap->arg == '\0')
             return;
     }
@@ -49,11 +49,11 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
             emsg_show("E788: Not allowed to edit another buffer now");
             return;
         }
-        int16_t saved_readonly = readonly_mode;
+        int16_t saved_readonly = main_state.readonly_mode;
         if (idx == CMD_view || idx == CMD_sview)
-            readonly_mode = 1;
+            main_state.readonly_mode = 1;
         else if (idx == CMD_enew)
-            readonly_mode = 0;
+            main_state.readonly_mode = 0;
         mark_save_context();
         linenr_t lnum = eap->edit_line;
         if (*eap->arg == '\0' && eap->edit_line == 0 && opt_global.p_cpo != nullptr
@@ -63,7 +63,7 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
                     | (idx == CMD_badd ? ECMD_ADDBUF : 0);
         const char_u *name = idx == CMD_enew ? nullptr : eap->arg;
         if (edit_file_in_window(0, name, nullptr, eap, lnum, flags) == OK && idx != CMD_badd) {
-            if (readonly_mode && current_buffer->window_count == 1)
+            if (main_state.readonly_mode && current_buffer->window_count == 1)
                 current_buffer->p_readonly = 1;
             arglist_check_win_current(current_window);
             if (eap->plus_command != nullptr)
@@ -74,7 +74,7 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
             if (!(buf_is_modified(buf) && buf->window_count <= 1 && !buf_should_hide(buf)))
                 win_close_window(current_window, !buf_is_modified(buf) && !buf_should_hide(buf));
         }
-        readonly_mode = saved_readonly;
+        main_state.readonly_mode = saved_readonly;
     }
     if (old_window != nullptr && *eap->arg != '\0' && current_window != old_window
         && win_pointer_valid(old_window) && old_window->buffer != current_buffer && !cmdmod.keepalt)
@@ -138,7 +138,7 @@ void ex_read(excmd_arg_rec *eap)
     if (ok == FAIL) {
         if (!script_must_abort())
             emsg_show_str("E484: Can't open file %s", reinterpret_cast<const char *>(name));
-    } else if (was_empty && ex_mode_flag) {
+    } else if (was_empty && main_state.ex_mode_flag) {
         // The empty line the buffer started with goes.
         linenr_t lnum = eap->last_line == 0 ? current_buffer->line_store.line_count : 1;
         if (*ml_get_in_curbuf(lnum) == '\0' && u_save_lines_delete(lnum, 1)) {

@@ -47,7 +47,7 @@ void print_line_text(linenr_t lnum, int with_number, int list_form)
 void print_line_msg(linenr_t lnum, int with_number, int list_form)
 {
     msg_begin();
-    if (!silent_mode) {
+    if (!main_state.silent_mode) {
         print_line_text(lnum, with_number, list_form);
         return;
     }
@@ -61,20 +61,20 @@ void print_line_msg(linenr_t lnum, int with_number, int list_form)
 
 void print_line_ex_mode(linenr_t lnum)
 {
-    if (silent_mode && opt_global.p_vbs == 0)
+    if (main_state.silent_mode && opt_global.p_vbs == 0)
         return;   // batch mode shows only what it was asked for
-    int saved_silent = silent_mode;
+    int saved_silent = main_state.silent_mode;
     msg_begin();
-    silent_mode = 0;
+    main_state.silent_mode = 0;
     print_line_text(lnum, 0, 0);
     if (saved_silent)
         msg_put_char('\n');
-    silent_mode = static_cast<int16_t>(saved_silent);
+    main_state.silent_mode = static_cast<int16_t>(saved_silent);
 }
 
 void print_info_text(const char_u *text)
 {
-    if (!silent_mode) {
+    if (!main_state.silent_mode) {
         msg_show(text);
         return;
     }

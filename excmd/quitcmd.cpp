@@ -54,7 +54,7 @@ int exit_check_more_files(int report, int bang)
 {
     int count = window_arglist()->entries.count;
     int n = count - current_window->arg_index - 1;
-    if (bang || !only_one_window() || count <= 1 || arg_had_last || n < 0
+    if (bang || !only_one_window() || count <= 1 || main_state.arg_had_last || n < 0
         || excmd_state.quit_again_count != 0)
         return OK;
     if (!report)
@@ -77,7 +77,7 @@ int exit_check_more_files(int report, int bang)
 
 void exit_request_cancel(void)
 {
-    exiting_now = 0;
+    main_state.exiting_now = 0;
     term_set_input_mode(2);
 }
 
@@ -85,7 +85,7 @@ void exit_request_cancel(void)
 static int quit_allowed_here(int cmdwin_key)
 {
     if (cmdline_global_state.cmdwin_type != 0) {
-        cmdwin_result = static_cast<int16_t>(cmdwin_key);
+        main_state.cmdwin_result = static_cast<int16_t>(cmdwin_key);
         return 0;
     }
     if (text_edit_is_locked()) {
@@ -127,7 +127,7 @@ void ex_quit(excmd_arg_rec *eap)
         return;
     int only = only_one_window();
     if (exit_check_more_files(0, eap->bang) == OK && only)
-        exiting_now = 1;
+        main_state.exiting_now = 1;
     if ((!buf_should_hide(current_buffer)
          && buf_refuse_abandon_changed(opt_global.p_awa, 0, eap->bang, 0, current_buffer))
         || exit_check_more_files(1, eap->bang) == FAIL
@@ -147,7 +147,7 @@ void ex_quit_every_window(excmd_arg_rec *eap)
 {
     if (!quit_allowed_here(eap->bang ? CMDWIN_QUIT_ALL_FORCED_KEY : CMDWIN_QUIT_ALL_KEY))
         return;
-    exiting_now = 1;
+    main_state.exiting_now = 1;
     if (eap->bang || !buf_find_unsaved_any(0))
         main_exit(0);
     exit_request_cancel();
@@ -159,7 +159,7 @@ void ex_write_quit(excmd_arg_rec *eap)
         return;
     int only = only_one_window();
     if (exit_check_more_files(0, eap->bang) == OK && only)
-        exiting_now = 1;
+        main_state.exiting_now = 1;
     if ((eap->command_index == CMD_wq || buf_is_modified(current_buffer))
         && file_write_command(eap) == FAIL) {
         exit_request_cancel();
@@ -178,7 +178,7 @@ void ex_write_quit(excmd_arg_rec *eap)
 void ex_close(excmd_arg_rec *eap)
 {
     if (cmdline_global_state.cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_BACK_KEY;
+        main_state.cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
     if (text_edit_is_locked())
@@ -250,7 +250,7 @@ void tabpage_close_given(int bang, tabpage_rec *tp)
 void ex_tabclose(excmd_arg_rec *eap)
 {
     if (cmdline_global_state.cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_BACK_KEY;
+        main_state.cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
     if (tabpage_count() == 1) {
@@ -277,7 +277,7 @@ void ex_tabclose(excmd_arg_rec *eap)
 void ex_tabonly(excmd_arg_rec *eap)
 {
     if (cmdline_global_state.cmdwin_type != 0) {
-        cmdwin_result = CMDWIN_BACK_KEY;
+        main_state.cmdwin_result = CMDWIN_BACK_KEY;
         return;
     }
     if (tabpage_count() == 1) {

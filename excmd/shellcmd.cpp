@@ -41,7 +41,7 @@ char_u *shell_prev_cmd;
 
 int excmd_refuse_restricted(void)
 {
-    if (!restricted_mode)
+    if (!main_state.restricted_mode)
         return 0;
     emsg_show("E145: Shell commands not allowed in rjub");
     return 1;

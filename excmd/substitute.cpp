@@ -221,7 +221,7 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
     wp->cursor.col = start;
     for (;;) {
         int c;
-        if (ex_mode_flag) {
+        if (main_state.ex_mode_flag) {
             // The line, a row of "^" under the match and the answer line.
             print_line_msg(lnum, subst_state.subst_do_number, subst_state.subst_do_list);
             msg_begin();

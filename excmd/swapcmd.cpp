@@ -31,9 +31,9 @@ void ex_preserve(excmd_arg_rec *)
 // from its swap file, unless its changes may not be dropped.
 void ex_recover(excmd_arg_rec *eap)
 {
-    recovering_swap = 1;
+    main_state.recovering_swap = 1;
     if (!buf_refuse_abandon_changed(opt_global.p_awa, 1, eap->bang, 0, current_buffer)
         && (*eap->arg == '\0' || buf_set_names(current_buffer, eap->arg, eap->arg) == OK))
         swap_recover_buffer();
-    recovering_swap = 0;
+    main_state.recovering_swap = 0;
 }

@@ -87,7 +87,7 @@ static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
         letter = ' ';
     if ((modifiers & MOUSE_MOD_CTRL) && (modifiers & MOUSE_MOD_SHIFT))
         letter = 'x';
-    if (ex_mode_flag)
+    if (main_state.ex_mode_flag)
         letter = ' ';
     return letter;
 }

@@ -103,11 +103,11 @@ static int same_file(const char *here, const char *name)
 // or the user's file, and with 'exrc' the one in the current directory.
 static void source_gui_init_files(void)
 {
-    if (gui_rc_name_arg != nullptr) {
-        const char *n = (const char *)gui_rc_name_arg;
+    if (main_state.gui_rc_name_arg != nullptr) {
+        const char *n = (const char *)main_state.gui_rc_name_arg;
         if (strcmp(n, "NONE") != 0 && strcmp(n, "NORC") != 0 &&
-            source_file_run(0, RC_PLAIN, gui_rc_name_arg) != 1)
-            emsg_show_str((const char_u *)"E230: Cannot read from \"%s\"", gui_rc_name_arg);
+            source_file_run(0, RC_PLAIN, main_state.gui_rc_name_arg) != 1)
+            emsg_show_str((const char_u *)"E230: Cannot read from \"%s\"", main_state.gui_rc_name_arg);
         return;
     }
     source_expanded("$JUB/gjubrc", RC_PLAIN);
@@ -243,9 +243,9 @@ void gui_close_request(void)
     cmdmod_rec saved = cmdmod;
     cmdmod.browse = 1;
     cmdmod.confirm = 1;
-    exit_in_progress = 1;
+    main_state.exit_in_progress = 1;
     if (!buf_find_unsaved_any(0)) main_exit(0);
-    exit_in_progress = 0;
+    main_state.exit_in_progress = 0;
     cmdmod = saved;
     screen_cursor_to_curwin();
     term_flush_output();

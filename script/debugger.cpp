@@ -99,7 +99,7 @@ static void debug_run_typed(const char_u *line)
 
 void debug_prompt_loop(const char_u *cmd)
 {
-    if (silent_mode || !screen_valid()) {
+    if (main_state.silent_mode || !screen_valid()) {
         // No prompt can be read (batch mode, or the screen is not there
         // yet): stop at the next command instead.
         debug_break_level = DEBUG_STOP_ALWAYS;

@@ -243,7 +243,7 @@ void f_has(tv_rec *argvars, tv_rec *rettv)
             long nr = std::atol(name + 5);
             n = nr > 0 && nr <= INT_MAX && version_has_patch(static_cast<int>(nr));
         } else if (strcasecmp(name, "jub_starting") == 0) {
-            n = startup_state != 0;
+            n = main_state.startup_state != 0;
         } else if (strcasecmp(name, "gui_running") == 0) {
             n = gui_state.in_use || gui_state.starting;
         } else if (strcasecmp(name, "browse") == 0) {

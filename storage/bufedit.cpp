@@ -237,7 +237,7 @@ int buf_find_unsaved_any(int hidden_only)
             continue;
         break;
     }
-    exiting_now = 0;
+    main_state.exiting_now = 0;
     if (!opt_global.p_cf && !cmdmod.confirm) {
         emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
                       buf->display_name != nullptr ? buf->display_name

@@ -796,7 +796,7 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
     // first.
     if (buf->line_store.block_file != nullptr)
         return OK;
-    if (readonly_mode && buf->full_name != nullptr && (buf->flags & BF_NEVERLOADED))
+    if (main_state.readonly_mode && buf->full_name != nullptr && (buf->flags & BF_NEVERLOADED))
         buf->p_readonly = 1;
     if (!ml_create(buf)) {
         buf_close_in_window(0, buf, nullptr);
@@ -850,7 +850,7 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
     // A load that failed or was aborted (at the swap-file question) holds
     // nothing of the file: marking it modified would offer to write the
     // empty text over the file.
-    if (read_stdin && !readonly_mode && !(buf->line_store.flags & ML_EMPTY))
+    if (read_stdin && !main_state.readonly_mode && !(buf->line_store.flags & ML_EMPTY))
         buf->modified = 1;
     else if (retval == FAIL)
         buf->modified = 0;

@@ -272,7 +272,7 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
         pending_redraw_level = REDRAW_LINES;
     if (current_window != nullptr && current_window->cursor.lnum >= lnum
         && current_window->cursor.lnum < below)
-        cursormoved_last_pos.lnum = 0;
+        main_state.cursormoved_last_pos.lnum = 0;
 }
 
 // In diff mode the lines of the other diff windows that correspond to

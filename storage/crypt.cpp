@@ -112,7 +112,7 @@ char_u *crypt_check_header(int newfile, long *skipped, long *size, char_u *data,
         std::memmove(data, data + CRYPT_MAGIC_LEN, static_cast<size_t>(*size));
         return key;
     }
-    if (newfile && current_buffer->p_key != nullptr && *current_buffer->p_key != 0 && startup_state == 0)
+    if (newfile && current_buffer->p_key != nullptr && *current_buffer->p_key != 0 && main_state.startup_state == 0)
         set_buffer_key(reinterpret_cast<const char_u *>(""));
     return key;
 }

@@ -286,7 +286,7 @@ void ex_write_all(excmd_arg_rec *eap)
     int errors = 0;
     int quitting = eap->command_index != CMD_wall;
     if (quitting)
-        exiting_now = 1;
+        main_state.exiting_now = 1;
     int16_t bang = eap->bang;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
         if (!buf_is_modified(buf)) {

@@ -636,7 +636,7 @@ static void read_set_options(read_call_rec *st)
     if (eap != nullptr && eap->force_binary != 0)
         buf->p_binary = eap->force_binary == 1;
     st->check_readonly = st->newfile && (buf->flags & BF_CHECK_RO);
-    if (st->check_readonly && !readonly_mode)
+    if (st->check_readonly && !main_state.readonly_mode)
         buf->p_readonly = 0;
 
     if (st->newfile && !st->read_stdin && !st->read_buffer) {
@@ -913,10 +913,10 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         return r;
 
     int was_empty = (buf->line_store.flags & ML_EMPTY) != 0;
-    if (!recovering_swap && !st.filtering && !st.dummy && !st.read_stdin)
+    if (!main_state.recovering_swap && !st.filtering && !st.dummy && !st.read_stdin)
         file_message(buf, st.short_name, "", 0);
     int crypted = read_lines_and_close(&st);
-    if (!recovering_swap && read_after_lines(&st, was_empty, crypted) == OK)
+    if (!main_state.recovering_swap && read_after_lines(&st, was_empty, crypted) == OK)
         return OK;
     msg_state.msg_keep_scroll = st.save_keep_scroll;
     file_read_mark_info();
@@ -929,7 +929,7 @@ int file_read_into_buffer(linenr_t after, linenr_t skip, linenr_t count,
         if (script_must_abort())
             return FAIL;
     }
-    if (recovering_swap && st.rs.error)
+    if (main_state.recovering_swap && st.rs.error)
         return FAIL;
     return OK;
 }

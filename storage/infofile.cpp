@@ -47,7 +47,7 @@ constexpr const char *INFOFILE_TMP_EXT = ".tmp";
 
 int infofile_disabled(void)
 {
-    return infofile_name_arg != nullptr && std::strcmp(cs(infofile_name_arg), "NONE") == 0;
+    return main_state.infofile_name_arg != nullptr && std::strcmp(cs(main_state.infofile_name_arg), "NONE") == 0;
 }
 
 char_u *infofile_name(const char_u *name)
@@ -56,8 +56,8 @@ char_u *infofile_name(const char_u *name)
         return str_dup(name);
     const char_u *src = nullptr;
     char_u *from_option = nullptr;
-    if (infofile_name_arg != nullptr && *infofile_name_arg != 0) {
-        src = infofile_name_arg;
+    if (main_state.infofile_name_arg != nullptr && *main_state.infofile_name_arg != 0) {
+        src = main_state.infofile_name_arg;
     } else {
         const char_u *p = infofile_param_find('n');
         if (p != nullptr && *p != 0) {

@@ -566,7 +566,7 @@ static void recover_report(recover_run_rec *st)
     ml_remove_int(buf, buf->line_store.line_count, 0);
     ml_flush_cached_line(buf);
     buf->flags |= BF_RECOVERED;
-    recovering_swap = 0;
+    main_state.recovering_swap = 0;
     if (st->interrupted) {
         emsg_show(T("E311: Recovery Interrupted"));
     } else if (st->errors > 0) {
@@ -610,7 +610,7 @@ void swap_recover_buffer(void)
     buffer_rec *buf = current_buffer;
     if (buf == nullptr)
         return;
-    recovering_swap = 1;
+    main_state.recovering_swap = 1;
     recover_run_rec st = {};
     st.buf = buf;
     st.dname = buf->display_name != nullptr ? S(buf->display_name) : "";
@@ -618,7 +618,7 @@ void swap_recover_buffer(void)
     st.directly = dlen >= 4 && strncasecmp(st.dname + dlen - 4, ".sw", 3) == 0;
     recover_steps(&st);
 
-    recovering_swap = 0;
+    main_state.recovering_swap = 0;
     if (st.bf != nullptr)
         bf_close(st.bf, 0);
     if (!st.walked && st.created)

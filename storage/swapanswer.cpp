@@ -15,7 +15,7 @@ int buf_apply_swap_choice(buffer_rec *previous)
 {
     if (swap_exists_choice == 2) {
         swap_exists_choice = 0;
-        swap_quit_chosen = 1;
+        main_state.swap_quit_chosen = 1;
         buf_close_in_window(DOBUF_UNLOAD, current_buffer, current_window);
         if (previous == nullptr || !buf_exists(previous) || previous == current_buffer)
             previous = buf_find_or_create(nullptr, nullptr, 1, BLN_CURBUF | BLN_LISTED);

@@ -259,7 +259,7 @@ char_u *swap_find_name(buffer_rec *buf, char_u **dirp, const char_u *old_fname)
             if (same)
                 break;
         }
-        if (n >= 2 && fname[n - 2] == 'w' && fname[n - 1] == 'p' && !recovering_swap &&
+        if (n >= 2 && fname[n - 2] == 'w' && fname[n - 1] == 'p' && !main_state.recovering_swap &&
             buf->display_name != nullptr && !buf->is_help && !(buf->flags & BF_DUMMY) &&
             !swap_belongs_elsewhere(buf, S(fname)) && !(buf->flags & BF_RECOVERED)) {
             if (!opt_shortmess_has('A')) {

@@ -379,7 +379,7 @@ static u_header_rec *tree_walk_next(u_header_rec *uhp, int16_t mark, int16_t don
 // The value a time walk compares: sequence number or seconds since start.
 static int32_t header_value(const u_header_rec *uhp, int seconds)
 {
-    return seconds ? uhp->time - startup_time : uhp->seq;
+    return seconds ? uhp->time - main_state.startup_time : uhp->seq;
 }
 
 static int32_t distance(int32_t a, int32_t b)
@@ -408,14 +408,14 @@ void undo_time(int32_t step, int seconds, int absolute)
             above = 1;
         }
     } else {
-        int64_t t = static_cast<int64_t>(seconds ? buf->undo_time_current - startup_time : buf->undo_seq_current) + step;
+        int64_t t = static_cast<int64_t>(seconds ? buf->undo_time_current - main_state.startup_time : buf->undo_seq_current) + step;
         target = static_cast<int32_t>(t > INT32_MAX - 2 ? INT32_MAX - 2 : t < INT32_MIN ? INT32_MIN : t);
         if (step < 0) {
             if (target < 0)
                 target = 0;
             closest = -1;
         } else {
-            closest = seconds ? os_time_seconds() - startup_time + 1
+            closest = seconds ? os_time_seconds() - main_state.startup_time + 1
                               : buf->undo_seq_last + 2;
             if (target >= closest)
                 target = closest - 1;

@@ -43,8 +43,8 @@ struct Argv {
 
 void reset_globals()
 {
-    silent_mode = restricted_mode = readonly_mode = recovering_swap = ex_mode_flag = 0;
-    infofile_name_arg = gui_rc_name_arg = nullptr;
+    main_state.silent_mode = main_state.restricted_mode = main_state.readonly_mode = main_state.recovering_swap = main_state.ex_mode_flag = 0;
+    main_state.infofile_name_arg = main_state.gui_rc_name_arg = nullptr;
     std::memset(&gui_state, 0, sizeof gui_state);
     arglist_rec *al = &arglist_global;
     for (int i = 0; al->entries.data != nullptr && i < al->entries.count; ++i)
@@ -111,14 +111,14 @@ std::string render(const startup_params_rec &p)
     if (p.ask_for_key) add("key");
     if (p.no_swap_file) add("noswap");
     if (p.debug_break_level != -1) add("debug=" + std::to_string(p.debug_break_level));
-    if (ex_mode_flag) add("ex=" + std::to_string(ex_mode_flag));
-    if (silent_mode) add("silent");
-    if (restricted_mode) add("restricted");
-    if (readonly_mode) add("readonly");
-    if (recovering_swap) add("recover");
+    if (main_state.ex_mode_flag) add("ex=" + std::to_string(main_state.ex_mode_flag));
+    if (main_state.silent_mode) add("silent");
+    if (main_state.restricted_mode) add("restricted");
+    if (main_state.readonly_mode) add("readonly");
+    if (main_state.recovering_swap) add("recover");
     if (gui_state.starting) add("gui");
-    if (infofile_name_arg) add("infofile=" + str(infofile_name_arg));
-    if (gui_rc_name_arg) add("guirc=" + str(gui_rc_name_arg));
+    if (main_state.infofile_name_arg) add("infofile=" + str(main_state.infofile_name_arg));
+    if (main_state.gui_rc_name_arg) add("guirc=" + str(main_state.gui_rc_name_arg));
     if (typeahead_state.script_out_file) add("scriptout");
     return out;
 }

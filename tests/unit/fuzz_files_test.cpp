@@ -265,7 +265,7 @@ const std::vector<std::string> SUG_REGRESSIONS = {
 TEST_F(FuzzSugFiles, SuggestionFilesAreLoadedOrRefused)
 {
     ASSERT_TRUE(open());
-    silent_mode = 1;
+    main_state.silent_mode = 1;
     dir.put("f.aff", "SET ISO8859-1\nTRY esianrtolcdugmphbyfvkwz\nMAP 1\nMAP eE\n"
                      "SAL followup 0\nSAL collapse_result 1\nSAL PH F\nSAL OO U\nSAL TH 0\nSAL C K\nSAL Q K\n"
                      "SFX S Y 1\nSFX S 0 s .\n");

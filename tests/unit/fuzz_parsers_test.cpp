@@ -279,10 +279,10 @@ void run_ex_skipped(const std::string &text)
     l.lines.push_back("endif");
     core_test_reset();
     ++sandbox_depth;
-    int16_t save_restricted = restricted_mode;
-    restricted_mode = 1;
+    int16_t save_restricted = main_state.restricted_mode;
+    main_state.restricted_mode = 1;
     excmd_run_lines(EXRUN_NO_WAIT | EXRUN_REPEAT | EXRUN_KEEP_TYPED, nullptr, fuzz_next_line, &l);
-    restricted_mode = save_restricted;
+    main_state.restricted_mode = save_restricted;
     --sandbox_depth;
     interrupt_flag = 0;
 }

@@ -252,12 +252,12 @@ struct fuzz_quiet_test : ::testing::Test {
     {
         core_test_reset();
         interrupt_flag = 0;
-        save_silent = silent_mode;
-        silent_mode = 1;
+        save_silent = main_state.silent_mode;
+        main_state.silent_mode = 1;
     }
     void TearDown() override
     {
-        silent_mode = save_silent;
+        main_state.silent_mode = save_silent;
         core_test_reset();
         interrupt_flag = 0;
     }

@@ -8,17 +8,17 @@
 
 TEST(MainLoop, PollCountersShareOneCounter)
 {
-    interrupt_poll_count = 0;
+    main_state.interrupt_poll_count = 0;
     for (int i = 0; i < 199; ++i)
         break_check_every200();
-    EXPECT_EQ(interrupt_poll_count, 199);
+    EXPECT_EQ(main_state.interrupt_poll_count, 199);
     break_check_every200();
-    EXPECT_EQ(interrupt_poll_count, 0);
+    EXPECT_EQ(main_state.interrupt_poll_count, 0);
     for (int i = 0; i < 150; ++i)
         break_check_every200();
     for (int i = 0; i < 1850; ++i)
         break_check_every2000();
-    EXPECT_EQ(interrupt_poll_count, 0);
+    EXPECT_EQ(main_state.interrupt_poll_count, 0);
 }
 
 TEST(Version, PatchListAndIntroVersion)

@@ -175,9 +175,9 @@ TEST_F(Memory, OutOfMemoryIsReportedOnceUntilNextWait)
 TEST_F(Memory, FreeDoesNothingDuringFatalExit)
 {
     void *p = mem_alloc(16);
-    exiting_now = 1;
+    main_state.exiting_now = 1;
     mem_free(p);  // kept: a second free below must be valid
-    exiting_now = 0;
+    main_state.exiting_now = 0;
     mem_free(p);
     mem_free(nullptr);
 }

@@ -173,7 +173,7 @@ protected:
         opt_global.p_stal = 1;
         opt_global.p_wd = 0;
         full_screen_active = 1;
-        startup_state = 0;
+        main_state.startup_state = 0;
         ui_write_tap = tap;
         load_gui_codes();
         // The suite draws its own first window, made once (and freed when
@@ -230,7 +230,7 @@ protected:
     {
         saved_ = Saved{current_window, first_window, last_window, current_buffer,
                        next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
-                       full_screen_active, startup_state, term_has_scroll_region, ui_write_tap,
+                       full_screen_active, main_state.startup_state, term_has_scroll_region, ui_write_tap,
                        listchar_eol, listchar_tab1, listchar_tab2, listchar_trail,
                        listchar_extends, {}};
         std::memcpy(saved_.codes, term_codes, sizeof term_codes);
@@ -268,7 +268,7 @@ protected:
         opt_global.p_ru = v.ruler;
         opt_global.p_smd = v.showmode;
         full_screen_active = v.full_screen;
-        startup_state = v.startup;
+        main_state.startup_state = v.startup;
         term_has_scroll_region = v.scroll_region;
         ui_write_tap = v.tap;
         listchar_eol = v.eol;
@@ -377,9 +377,9 @@ TEST_F(ScreenTest, WritingSendsOnlyDifferingCells)
     EXPECT_NE(first.find("abc"), std::string::npos);
     screen_write_text(2, 3, 0, (const char_u *)"abc");
     EXPECT_EQ(drain(), "");
-    ex_mode_flag = 1;
+    main_state.ex_mode_flag = 1;
     screen_write_text(2, 3, 0, (const char_u *)"abc");
-    ex_mode_flag = 0;
+    main_state.ex_mode_flag = 0;
     EXPECT_NE(drain().find("abc"), std::string::npos);
     screen_write_text(2, 4, 0, (const char_u *)"X");
     EXPECT_EQ(drain(), "\b\bX");   // backspaces are cheaper than a motion code

@@ -22,20 +22,20 @@ protected:
             term_codes[i] = opt_empty_value;
         }
         saved_in_use_ = gui_state.in_use;
-        saved_state_ = startup_state;
+        saved_state_ = main_state.startup_state;
         saved_full_screen_ = full_screen_active;
         saved_columns_ = opt_global.p_co;
         saved_lines_ = opt_global.p_lines;
         saved_showcmd_ = showcmd_column;
         saved_ruler_ = ruler_column;
-        startup_state = 1;
+        main_state.startup_state = 1;
     }
     void TearDown() override
     {
         for (int i = 0; i < TC_COUNT; ++i)
             term_codes[i] = saved_[i];
         gui_state.in_use = saved_in_use_;
-        startup_state = saved_state_;
+        main_state.startup_state = saved_state_;
         full_screen_active = saved_full_screen_;
         // Selecting a terminal sizes the screen.
         opt_global.p_co = saved_columns_;
@@ -85,7 +85,7 @@ TEST_F(Term, UserCodesSurviveAndEmptySlotsAreFilled)
 
 TEST_F(Term, UnknownNameListsTheBuiltinTerminals)
 {
-    startup_state = 0;
+    main_state.startup_state = 0;
     testing::internal::CaptureStderr();
     EXPECT_EQ(term_set_by_name((const char_u *)"vt100"), 0);
     std::string err = testing::internal::GetCapturedStderr();

@@ -362,8 +362,8 @@ TEST_F(UndoFixture, TravelBySecondsCountsFromTheStateNotFromNow)
     }
     // Three steps made 3 seconds apart, 50 seconds ago.
     const int32_t t0 = buf->undo_newest->time - 50;
-    int32_t saved_start = startup_time;
-    startup_time = t0 - 100;
+    int32_t saved_start = main_state.startup_time;
+    main_state.startup_time = t0 - 100;
     int i = 2;
     for (u_header_rec *h = buf->undo_newest; h != nullptr; h = h->next)
         h->time = t0 + 3 * i--;
@@ -376,7 +376,7 @@ TEST_F(UndoFixture, TravelBySecondsCountsFromTheStateNotFromNow)
     EXPECT_EQ(text(), (Text{"1", "2", "3", ""}));
     undo_time(1, 1, 0);
     EXPECT_EQ(core_test_last_message(), "Already at newest change");
-    startup_time = saved_start;
+    main_state.startup_time = saved_start;
 }
 
 TEST_F(UndoFixture, AnotherFileFormatCountsAsAChange)

@@ -37,7 +37,7 @@ protected:
         opt_global.p_sb = 0;
         opt_global.p_spr = 0;
         opt_global.p_ead = ead_both;
-        startup_state = 0;
+        main_state.startup_state = 0;
         full_screen_active = 0;
         if (current_window == NULL) {
             ASSERT_TRUE(startup_first_window());
