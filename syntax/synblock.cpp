@@ -12,11 +12,6 @@
 #include "syntax/synengine.h"
 #include "syntax/highlight.h"
 
-int16_t syn_id_list_all_marker[1];
-int16_t syn_include_tag;
-int16_t syn_include_count;
-syn_block_rec *syn_def_block;
-
 static int16_t syn_list_depth;
 
 static int id_list_len(const int16_t *list)
@@ -55,7 +50,7 @@ int syn_list_admits(int contained, const syn_group_ref_rec *ref, const int16_t *
         while ((outer->flags & HL_TRANS_CONT) && outer > bottom)
             --outer;
         if (outer->pattern_index >= 0) {
-            syn_pattern_rec *sp = syn_pattern_at(syn_cur_block, outer->pattern_index);
+            syn_pattern_rec *sp = syn_pattern_at(syntax_state.syn_cur_block, outer->pattern_index);
             if (syn_list_admits(sp->flags & HL_CONTAINED, &sp->ref, ref->contained_in, nullptr))
                 return 1;
         }
@@ -86,7 +81,7 @@ int syn_list_admits(int contained, const syn_group_ref_rec *ref, const int16_t *
         if (id == ref->group)
             return listed;
         if (id >= SYNID_CLUSTER) {
-            syn_block_rec *b = syn_cur_block;
+            syn_block_rec *b = syntax_state.syn_cur_block;
             int ci = id - SYNID_CLUSTER;
             if (ci >= b->clusters.count)
                 continue;
@@ -170,7 +165,7 @@ int syn_cluster_find_len(const char_u *text, int len)
     char_u *upper = str_dup_len_upper((uint32_t)len, text);
     if (upper == nullptr)
         return 0;
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     int id = 0;
     for (int i = b->clusters.count - 1; i >= 0; --i) {
         const char_u *u = syn_cluster_at(b, i)->name_upper;
@@ -191,7 +186,7 @@ int syn_cluster_find(const char_u *name)
 // Adds a cluster with an empty list; takes ownership of name. Its id, or 0.
 int syn_cluster_add(char_u *name)
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     if (b->clusters.data == nullptr)
         grow_array_init_sized(sizeof(syn_cluster_rec), 10, &b->clusters);
     int len = b->clusters.count;
@@ -256,7 +251,7 @@ int syn_block_has_keywords(const syn_block_rec *block)
 void syn_keyword_add(int group, uint32_t flags, int cchar, const int16_t *contained_in,
                      const int16_t *next_group, const char_u *text)
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     syn_keyword_tables_ready(b);
     const char_u *name = text;
     hash_table_rec *ht = &b->keywords;
@@ -280,7 +275,7 @@ void syn_keyword_add(int group, uint32_t flags, int cchar, const int16_t *contai
     if (kw == nullptr)
         return;
     kw->ref.group = (int16_t)group;
-    kw->ref.include_tag = syn_include_tag;
+    kw->ref.include_tag = syntax_state.syn_include_tag;
     kw->flags = flags;
     kw->cchar = (char_u)cchar;
     kw->ref.contained_in = syn_id_list_copy(contained_in);
@@ -365,7 +360,7 @@ void syn_keyword_table_clear(hash_table_rec *table)
 
 void syn_pattern_array_setup()
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     b->patterns.item_size = sizeof(syn_pattern_rec);
     b->patterns.grow_step = 10;
 }
@@ -399,7 +394,7 @@ void syn_pattern_remove(int index, syn_block_rec *block)
 // Removes the keywords (unless sync) and the pattern items of a group.
 void syn_group_remove(int group, int sync)
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     if (!sync) {
         syn_keywords_remove_group(group, &b->keywords);
         syn_keywords_remove_group(group, &b->keywords_nocase);
@@ -448,16 +443,16 @@ void syn_block_clear(syn_block_rec *block)
     syn_state_forget();
     // The block may be freed next (with its buffer or window): the engine
     // lets go of it.
-    if (block == syn_cur_block) {
-        syn_cur_block = nullptr;
-        syn_cur_buffer = nullptr;
+    if (block == syntax_state.syn_cur_block) {
+        syntax_state.syn_cur_block = nullptr;
+        syntax_state.syn_cur_buffer = nullptr;
     }
 }
 
 // Only the sync part of the definition block.
 void syn_block_sync_clear()
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     for (int i = b->patterns.count - 1; i >= 0; --i)
         if (syn_pattern_at(b, i)->sync)
             syn_pattern_remove(i, b);

@@ -71,7 +71,7 @@ void syn_cache_free(syn_block_rec *block)
 void syn_cache_clear_for_block(syn_block_rec *block)
 {
     syn_cache_free(block);
-    if (block == syn_cur_block)
+    if (block == syntax_state.syn_cur_block)
         syn_state_forget();
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer != nullptr && syn_window_block(wp) == block && fold_uses_syntax(wp))
@@ -85,7 +85,7 @@ static int store_distance(syn_block_rec *b)
     int rows = rows_option();
     if (b->cache_size <= rows)
         return SYN_FAR_DISTANCE;
-    return (int)(syn_cur_buffer->line_store.line_count / (b->cache_size - rows) + 1);
+    return (int)(syntax_state.syn_cur_buffer->line_store.line_count / (b->cache_size - rows) + 1);
 }
 
 // Drops the entries of the oldest display tick where they lie closer
@@ -132,7 +132,7 @@ static int32_t clamp_size(int64_t n)
 // Sizes the cache to the buffer and the screen.
 static void cache_size_check(syn_block_rec *b)
 {
-    int64_t lines = syn_cur_buffer->line_store.line_count;
+    int64_t lines = syntax_state.syn_cur_buffer->line_store.line_count;
     int rows = rows_option();
     int32_t wanted = clamp_size(lines / SYN_CACHE_LINES_PER_ENTRY + 2 * rows);
     if (b->cache != nullptr && b->cache_size >= wanted && b->cache_size <= 2 * (int64_t)wanted)
@@ -196,17 +196,17 @@ static syn_state_cache_rec *cache_find(syn_block_rec *b, linenr_t line)
 // state cannot be saved.
 static syn_state_cache_rec *cache_store()
 {
-    syn_block_rec *b = syn_cur_block;
-    syn_state_cache_rec *sp = cache_find(b, syn_cur_line);
+    syn_block_rec *b = syntax_state.syn_cur_block;
+    syn_state_cache_rec *sp = cache_find(b, syntax_state.syn_cur_line);
     int i;
-    for (i = syn_state_stack.count - 1; i >= 0; --i) {
+    for (i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
-        if (si->hl_start.lnum >= syn_cur_line || si->match_end.lnum >= syn_cur_line
-            || si->hl_end.lnum >= syn_cur_line || (si->end_index && si->end_match_end.lnum >= syn_cur_line))
+        if (si->hl_start.lnum >= syntax_state.syn_cur_line || si->match_end.lnum >= syntax_state.syn_cur_line
+            || si->hl_end.lnum >= syntax_state.syn_cur_line || (si->end_index && si->end_match_end.lnum >= syntax_state.syn_cur_line))
             break;
     }
     if (i >= 0) {
-        if (sp != nullptr && sp->line == syn_cur_line) {
+        if (sp != nullptr && sp->line == syntax_state.syn_cur_line) {
             if (b->cache_first == sp) {
                 b->cache_first = sp->next;
             } else {
@@ -219,10 +219,10 @@ static syn_state_cache_rec *cache_store()
             entry_release(b, sp);
         }
         sp = nullptr;
-    } else if (sp == nullptr || sp->line != syn_cur_line) {
+    } else if (sp == nullptr || sp->line != syntax_state.syn_cur_line) {
         if (b->cache_free_count == 0) {
             cache_thin_out(b);
-            sp = cache_find(b, syn_cur_line);
+            sp = cache_find(b, syntax_state.syn_cur_line);
         }
         if (b->cache_free_count == 0) {
             sp = nullptr;
@@ -239,12 +239,12 @@ static syn_state_cache_rec *cache_store()
             }
             sp = p;
             sp->item_count = 0;
-            sp->line = syn_cur_line;
+            sp->line = syntax_state.syn_cur_line;
         }
     }
     if (sp != nullptr) {
         entry_clear(sp);
-        int n = syn_state_stack.count;
+        int n = syntax_state.syn_state_stack.count;
         syn_saved_item_rec *items = sp->u.inline_items;
         if (n > SYN_INLINE_ITEMS) {
             items = static_cast<syn_saved_item_rec *>(mem_alloc((uint32_t)(n * sizeof(syn_saved_item_rec))));
@@ -260,7 +260,7 @@ static syn_state_cache_rec *cache_store()
                         p->next = sp->next;
                 }
                 entry_release(b, sp);
-                syn_line_start_saved = 1;
+                syntax_state.syn_line_start_saved = 1;
                 return nullptr;
             }
             sp->u.items = items;
@@ -272,12 +272,12 @@ static syn_state_cache_rec *cache_store()
             items[k].ext_match = regex_extmatch_ref(si->ext_match);
         }
         sp->item_count = (int16_t)n;
-        sp->nextgroup_flags = syn_pending_skip_flags;
-        sp->nextgroup_list = syn_pending_nextgroup;
+        sp->nextgroup_flags = syntax_state.syn_pending_skip_flags;
+        sp->nextgroup_list = syntax_state.syn_pending_nextgroup;
         sp->tick = screen_update_count;
         sp->recheck_from = 0;
     }
-    syn_line_start_saved = 1;
+    syntax_state.syn_line_start_saved = 1;
     return sp;
 }
 
@@ -285,29 +285,29 @@ static void cache_load(syn_state_cache_rec *from)
 {
     syn_state_clear();
     syn_state_validate();
-    syn_keepend_index = -1;
+    syntax_state.syn_keepend_index = -1;
     syn_saved_item_rec *items = entry_items(from);
     for (int i = 0; i < from->item_count; ++i) {
         if (!syn_state_push(items[i].pattern_index)) {
             syn_state_clear();
             syn_state_validate();
-            syn_keepend_index = -1;
+            syntax_state.syn_keepend_index = -1;
             break;
         }
         syn_state_item_rec *si = syn_stack_item(i);
         si->flags = items[i].flags;
         si->ext_match = regex_extmatch_ref(items[i].ext_match);
-        if (syn_keepend_index < 0 && (si->flags & HL_KEEPEND))
-            syn_keepend_index = (int16_t)i;
+        if (syntax_state.syn_keepend_index < 0 && (si->flags & HL_KEEPEND))
+            syntax_state.syn_keepend_index = (int16_t)i;
         si->has_end = 0;
         si->match_line = 0;
-        si->next_group = si->pattern_index >= 0 ? syn_pattern_at(syn_cur_block, si->pattern_index)->next_group
+        si->next_group = si->pattern_index >= 0 ? syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->next_group
                                                 : nullptr;
         syn_item_set_attr(i);
     }
-    syn_pending_nextgroup = from->nextgroup_list;
-    syn_pending_skip_flags = from->nextgroup_flags;
-    syn_cur_line = from->line;
+    syntax_state.syn_pending_nextgroup = from->nextgroup_list;
+    syntax_state.syn_pending_skip_flags = from->nextgroup_flags;
+    syntax_state.syn_cur_line = from->line;
 }
 
 static int same_texts(const extmatch_rec *a, const extmatch_rec *b, int ignore_case)
@@ -332,14 +332,14 @@ static int same_texts(const extmatch_rec *a, const extmatch_rec *b, int ignore_c
 // The current state equals the one saved in entry.
 static int cache_same_state(syn_state_cache_rec *e)
 {
-    if (e->item_count != syn_state_stack.count || e->nextgroup_list != syn_pending_nextgroup)
+    if (e->item_count != syntax_state.syn_state_stack.count || e->nextgroup_list != syntax_state.syn_pending_nextgroup)
         return 0;
     syn_saved_item_rec *items = entry_items(e);
-    for (int i = syn_state_stack.count - 1; i >= 0; --i) {
+    for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
         if (items[i].pattern_index != si->pattern_index)
             return 0;
-        int ic = si->pattern_index >= 0 && syn_pattern_at(syn_cur_block, si->pattern_index)->ignore_case;
+        int ic = si->pattern_index >= 0 && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->ignore_case;
         if (!same_texts(items[i].ext_match, si->ext_match, ic))
             return 0;
     }
@@ -348,14 +348,14 @@ static int cache_same_state(syn_state_cache_rec *e)
 
 int syn_line_continues(linenr_t line)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     if (b->linecont_program == nullptr)
         return 0;
     regmmatch_rec rm;
     memset(&rm, 0, sizeof rm);
     rm.prog = b->linecont_program;
     rm.ignore_case = b->linecont_nocase;
-    return regex_match_in_buffer(line, 0, syn_cur_buffer, syn_cur_window, &rm) > 0;
+    return regex_match_in_buffer(line, 0, syntax_state.syn_cur_buffer, syntax_state.syn_cur_window, &rm) > 0;
 }
 
 // Whether the start of line lies inside a C comment: the last "/*" or "*/"
@@ -364,7 +364,7 @@ static int inside_c_comment(linenr_t line, int32_t max_lines)
 {
     linenr_t stop = max_lines > 0 && line > max_lines ? line - max_lines : 1;
     for (linenr_t l = line - 1; l >= stop; --l) {
-        const char_u *t = ml_get(syn_cur_buffer, l, 0);
+        const char_u *t = ml_get(syntax_state.syn_cur_buffer, l, 0);
         for (int i = (int)strlen((const char *)t) - 2; i >= 0; --i) {
             if (t[i] == '*' && t[i + 1] == '/')
                 return 0;
@@ -379,7 +379,7 @@ static int inside_c_comment(linenr_t line, int32_t max_lines)
 int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_rec *last_valid)
 {
     (void)wp;
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     syn_state_invalidate();
     int64_t minl = b->sync_min_lines;
     if (minl > start_line) {
@@ -390,23 +390,23 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
             n = b->sync_max_lines;
         start_line = n >= start_line ? 1 : (linenr_t)(start_line - n);
     }
-    syn_cur_line = start_line;
+    syntax_state.syn_cur_line = start_line;
 
     if (b->sync_method & 1) {
         for (; start_line > 1; --start_line) {
-            const char_u *t = ml_get(syn_cur_buffer, start_line - 1, 0);
+            const char_u *t = ml_get(syntax_state.syn_cur_buffer, start_line - 1, 0);
             size_t len = strlen((const char *)t);
             if (len == 0 || t[len - 1] != '\\')
                 break;
         }
-        syn_cur_line = start_line;
+        syntax_state.syn_cur_line = start_line;
         if (inside_c_comment(start_line, b->sync_max_lines)) {
             for (int idx = b->patterns.count - 1; idx >= 0; --idx) {
                 syn_pattern_rec *sp = syn_pattern_at(b, idx);
                 if (sp->ref.group == b->sync_comment_group && sp->kind == SPTYPE_START) {
                     syn_state_validate();
                     if (syn_state_push(idx))
-                        syn_item_set_attr(syn_state_stack.count - 1);
+                        syn_item_set_attr(syntax_state.syn_state_stack.count - 1);
                     break;
                 }
             }
@@ -427,7 +427,7 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
                 ui_poll_interrupt();
                 if (interrupt_flag) {
                     syn_state_invalidate();
-                    syn_cur_line = start_line;
+                    syntax_state.syn_cur_line = start_line;
                     break;
                 }
             }
@@ -438,60 +438,60 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
             if (lnum > 1 && syn_line_continues(lnum - 1))
                 continue;
             syn_state_validate();
-            for (syn_cur_line = lnum; syn_cur_line < end_line; ++syn_cur_line) {
+            for (syntax_state.syn_cur_line = lnum; syntax_state.syn_cur_line < end_line; ++syntax_state.syn_cur_line) {
                 syn_line_reset();
                 for (;;) {
                     int had = syn_parse_rest_of_line(1);
-                    if (!had || syn_state_stack.count == 0)
+                    if (!had || syntax_state.syn_state_stack.count == 0)
                         break;
-                    syn_state_item_rec *si = syn_stack_item(syn_state_stack.count - 1);
+                    syn_state_item_rec *si = syn_stack_item(syntax_state.syn_state_stack.count - 1);
                     if (si->match_end.lnum > start_line) {
-                        syn_cur_line = end_line;
+                        syntax_state.syn_cur_line = end_line;
                         break;
                     }
                     syn_pattern_rec *sp = syn_pattern_at(b, si->pattern_index);
                     found_flags = sp->flags;
                     found_index = sp->sync_region;
-                    found_line = syn_cur_line;
-                    found_col = syn_cur_col;
+                    found_line = syntax_state.syn_cur_line;
+                    found_col = syntax_state.syn_cur_col;
                     found_end = si->match_end;
-                    if (found_end.lnum > syn_cur_line) {
-                        syn_cur_line = found_end.lnum;
-                        syn_cur_col = found_end.col;
-                        if (syn_cur_line >= end_line)
+                    if (found_end.lnum > syntax_state.syn_cur_line) {
+                        syntax_state.syn_cur_line = found_end.lnum;
+                        syntax_state.syn_cur_col = found_end.col;
+                        if (syntax_state.syn_cur_line >= end_line)
                             break;
-                    } else if (found_end.col > syn_cur_col) {
-                        syn_cur_col = found_end.col;
+                    } else if (found_end.col > syntax_state.syn_cur_col) {
+                        syntax_state.syn_cur_col = found_end.col;
                     } else {
-                        ++syn_cur_col;
+                        ++syntax_state.syn_cur_col;
                     }
-                    int prev = syn_cur_col;
-                    if (ml_get(syn_cur_buffer, syn_cur_line, 0)[syn_cur_col] != 0)
-                        ++syn_cur_col;
+                    int prev = syntax_state.syn_cur_col;
+                    if (ml_get(syntax_state.syn_cur_buffer, syntax_state.syn_cur_line, 0)[syntax_state.syn_cur_col] != 0)
+                        ++syntax_state.syn_cur_col;
                     syn_pop_ended_items();
-                    syn_cur_col = prev;
+                    syntax_state.syn_cur_col = prev;
                 }
             }
             if (found_flags) {
                 syn_state_clear();
                 syn_state_validate();
                 if (found_index >= 0 && syn_state_push(found_index))
-                    syn_item_set_attr(syn_state_stack.count - 1);
+                    syn_item_set_attr(syntax_state.syn_state_stack.count - 1);
                 if (found_flags & HL_SYNC_HERE) {
-                    if (syn_state_stack.count > 0) {
-                        int top = syn_state_stack.count - 1;
+                    if (syntax_state.syn_state_stack.count > 0) {
+                        int top = syntax_state.syn_state_stack.count - 1;
                         syn_state_item_rec *si = syn_stack_item(top);
                         si->hl_start.lnum = found_line;
                         si->hl_start.col = found_col;
-                        syn_item_find_end(top, syn_cur_col, 1);
+                        syn_item_find_end(top, syntax_state.syn_cur_col, 1);
                         syn_apply_keepend();
                     }
-                    syn_cur_col = found_end.col;
-                    syn_cur_line = found_end.lnum;
+                    syntax_state.syn_cur_col = found_end.col;
+                    syntax_state.syn_cur_line = found_end.lnum;
                     syn_parse_rest_of_line(0);
-                    ++syn_cur_line;
+                    ++syntax_state.syn_cur_line;
                 } else {
-                    syn_cur_line = start_line;
+                    syntax_state.syn_cur_line = start_line;
                 }
                 break;
             }
@@ -500,7 +500,7 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
         }
         if (lnum <= break_line) {
             syn_state_invalidate();
-            syn_cur_line = break_line + 1;
+            syntax_state.syn_cur_line = break_line + 1;
         }
     }
     syn_state_validate();
@@ -512,27 +512,27 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
 void syn_start_at_line(linenr_t lnum, window_rec *wp)
 {
     syn_block_rec *b = syn_window_block(wp);
-    if (b != syn_cur_block || wp->buffer != syn_cur_buffer || wp->buffer->changedtick != syn_saved_tick) {
+    if (b != syntax_state.syn_cur_block || wp->buffer != syntax_state.syn_cur_buffer || wp->buffer->changedtick != syn_saved_tick) {
         syn_state_invalidate();
-        syn_cur_buffer = wp->buffer;
-        syn_cur_block = b;
+        syntax_state.syn_cur_buffer = wp->buffer;
+        syntax_state.syn_cur_block = b;
     }
     syn_saved_tick = wp->buffer->changedtick;
-    syn_cur_window = wp;
+    syntax_state.syn_cur_window = wp;
 
     cache_size_check(b);
     if (b->cache == nullptr)
         return;
     b->cache_tick = screen_update_count;
 
-    linenr_t line_count = syn_cur_buffer->line_store.line_count;
-    if (syn_state_valid() && syn_cur_line < lnum && syn_cur_line < line_count) {
+    linenr_t line_count = syntax_state.syn_cur_buffer->line_store.line_count;
+    if (syn_state_valid() && syntax_state.syn_cur_line < lnum && syntax_state.syn_cur_line < line_count) {
         syn_parse_rest_of_line(0);
-        if (!syn_line_start_saved) {
-            ++syn_cur_line;
+        if (!syntax_state.syn_line_start_saved) {
+            ++syntax_state.syn_cur_line;
             cache_store();
         }
-        if (syn_cur_line != lnum)
+        if (syntax_state.syn_cur_line != lnum)
             syn_state_invalidate();
     } else {
         syn_state_invalidate();
@@ -555,26 +555,26 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp)
     if (!syn_state_valid()) {
         syn_find_start_state(wp, lnum, last_valid);
         // The first line is always a valid start, whatever "minlines" says.
-        first_stored = syn_cur_line == 1 ? 1 : (int64_t)syn_cur_line + b->sync_min_lines;
+        first_stored = syntax_state.syn_cur_line == 1 ? 1 : (int64_t)syntax_state.syn_cur_line + b->sync_min_lines;
     } else {
-        first_stored = syn_cur_line;
+        first_stored = syntax_state.syn_cur_line;
     }
 
     int dist = store_distance(b);
     syn_state_cache_rec *prev = nullptr;
     int polled = 0;
-    while (syn_cur_line < lnum) {
+    while (syntax_state.syn_cur_line < lnum) {
         syn_line_reset();
         syn_parse_rest_of_line(0);
-        ++syn_cur_line;
-        if (syn_cur_line >= first_stored) {
+        ++syntax_state.syn_cur_line;
+        if (syntax_state.syn_cur_line >= first_stored) {
             if (prev == nullptr)
-                prev = cache_find(b, syn_cur_line - 1);
+                prev = cache_find(b, syntax_state.syn_cur_line - 1);
             syn_state_cache_rec *sp = prev == nullptr ? b->cache_first : prev;
-            while (sp != nullptr && sp->line < syn_cur_line)
+            while (sp != nullptr && sp->line < syntax_state.syn_cur_line)
                 sp = sp->next;
-            if (sp != nullptr && sp->line == syn_cur_line && cache_same_state(sp)) {
-                linenr_t parsed = syn_cur_line;
+            if (sp != nullptr && sp->line == syntax_state.syn_cur_line && cache_same_state(sp)) {
+                linenr_t parsed = syntax_state.syn_cur_line;
                 prev = sp;
                 while (sp != nullptr && sp->recheck_from <= parsed) {
                     if (sp->line <= lnum)
@@ -585,14 +585,14 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp)
                     sp = sp->next;
                 }
                 cache_load(prev);
-            } else if (prev == nullptr || syn_cur_line == lnum || syn_cur_line >= prev->line + dist) {
+            } else if (prev == nullptr || syntax_state.syn_cur_line == lnum || syntax_state.syn_cur_line >= prev->line + dist) {
                 prev = cache_store();
             }
         }
         if (++polled % SYN_POLL_LINES == 0) {
             ui_poll_interrupt();
             if (interrupt_flag) {
-                syn_cur_line = lnum;
+                syntax_state.syn_cur_line = lnum;
                 break;
             }
         }
@@ -650,7 +650,7 @@ void syn_cache_invalidate_changes(buffer_rec *buf)
 // recheck must be reached from there.
 void syn_parse_end_at(linenr_t lnum)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     if (b == nullptr || b->cache == nullptr)
         return;
     syn_state_cache_rec *p = cache_find(b, lnum);
@@ -663,15 +663,15 @@ void syn_parse_end_at(linenr_t lnum)
 // equals its saved entry; the state is saved again then.
 int syn_line_state_changed(linenr_t lnum)
 {
-    syn_block_rec *b = syn_cur_block;
-    if (b == nullptr || b->cache == nullptr || !syn_state_valid() || lnum != syn_cur_line + 1)
+    syn_block_rec *b = syntax_state.syn_cur_block;
+    if (b == nullptr || b->cache == nullptr || !syn_state_valid() || lnum != syntax_state.syn_cur_line + 1)
         return 1;
     syn_state_cache_rec *p = cache_find(b, lnum);
     if (p == nullptr || p->line != lnum)
         return 1;
     syn_parse_rest_of_line(0);
     int changed = !cache_same_state(p);
-    ++syn_cur_line;
+    ++syntax_state.syn_cur_line;
     cache_store();
     return changed;
 }

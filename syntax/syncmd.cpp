@@ -58,19 +58,19 @@ static void ex_syntax_setting(excmd_arg_rec *eap, const char *const *words, int1
 static void ex_syntax_case(excmd_arg_rec *eap, int)
 {
     static const char *const words[] = {"match", "ignore", nullptr};
-    ex_syntax_setting(eap, words, &syn_def_block->ignore_case);
+    ex_syntax_setting(eap, words, &syntax_state.syn_def_block->ignore_case);
 }
 
 static void ex_syntax_conceal(excmd_arg_rec *eap, int)
 {
     static const char *const words[] = {"off", "on", nullptr};
-    ex_syntax_setting(eap, words, &syn_def_block->conceal_on);
+    ex_syntax_setting(eap, words, &syntax_state.syn_def_block->conceal_on);
 }
 
 static void ex_syntax_spell(excmd_arg_rec *eap, int)
 {
     static const char *const words[] = {"default", "toplevel", "notoplevel", nullptr};
-    ex_syntax_setting(eap, words, &syn_def_block->spell_mode);
+    ex_syntax_setting(eap, words, &syntax_state.syn_def_block->spell_mode);
 }
 
 // Sources the runtime script "syntax/NAME.jub".
@@ -113,7 +113,7 @@ static void ex_syntax_clear(excmd_arg_rec *eap, int syncing)
 {
     char_u *arg = eap->arg;
     eap->next_command = excmd_skip_to_next(arg);
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     if (eap->skip || b->include_cluster != 0)
         return;
     if (excmd_char_ends_cmd(*arg)) {
@@ -178,8 +178,8 @@ static void list_id_list(const char *name, const int16_t *list)
         else if (id >= SYNID_CLUSTER) {
             int ci = id - SYNID_CLUSTER;
             msg_put_char('@');
-            if (ci < syn_def_block->clusters.count)
-                msg_put_printable(syn_cluster_at(syn_def_block, ci)->name);
+            if (ci < syntax_state.syn_def_block->clusters.count)
+                msg_put_printable(syn_cluster_at(syntax_state.syn_def_block, ci)->name);
         } else {
             msg_put_printable(hl_group_name_by_id(id));
         }
@@ -290,7 +290,7 @@ static void list_keywords(int id, hash_table_rec *ht, int *did_header)
 
 static void show_group(int id, int syncing, int link_only)
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     static const struct {
         uint32_t flag;
         const char *name;
@@ -363,7 +363,7 @@ static void show_group(int id, int syncing, int link_only)
 
 static void show_cluster(int index)
 {
-    syn_cluster_rec *c = syn_cluster_at(syn_def_block, index);
+    syn_cluster_rec *c = syn_cluster_at(syntax_state.syn_def_block, index);
     msg_put_char('\n');
     msg_put_printable(c->name);
     int endcol = 15;
@@ -414,7 +414,7 @@ static void ex_syntax_list(excmd_arg_rec *eap, int syncing)
     eap->next_command = excmd_skip_to_next(arg);
     if (eap->skip)
         return;
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     if (!(b->patterns.count > 0 || b->clusters.count > 0 || syn_block_has_keywords(b))) {
         msg_show("No Syntax items defined for this buffer");
         return;
@@ -478,7 +478,7 @@ static void ex_syntax_list(excmd_arg_rec *eap, int syncing)
 static void ex_syntax_sync(excmd_arg_rec *eap, int)
 {
     char_u *arg = eap->arg;
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     if (excmd_char_ends_cmd(*arg)) {
         ex_syntax_list(eap, 1);
         return;
@@ -617,7 +617,7 @@ void ex_syntax(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
     syn_command_line = eap->command_line;
-    syn_def_block = syn_window_block(current_window);
+    syntax_state.syn_def_block = syn_window_block(current_window);
     char_u *end = arg;
     while ((*end >= 'a' && *end <= 'z') || (*end >= 'A' && *end <= 'Z'))
         ++end;

@@ -64,7 +64,7 @@ static int is_blank(int c) { return c == ' ' || c == '\t'; }
 void syn_definitions_changed()
 {
     screen_request_redraw_curbuf(35);
-    syn_cache_clear_for_block(syn_def_block);
+    syn_cache_clear_for_block(syntax_state.syn_def_block);
 }
 
 // The group name runs to the first blank; the text after the blanks that
@@ -127,7 +127,7 @@ static int syn_id_list_parse(int keylen, int16_t **list, char_u **arg)
                 break;
             }
             id = (name[0] == 'A' ? SYNID_ALLBUT : name[0] == 'T' ? SYNID_TOP : SYNID_CONTAINED)
-                 + syn_include_tag;
+                 + syntax_state.syn_include_tag;
         } else if (name[0] == '@') {
             id = syn_cluster_find_or_add(name + 1, len - 1);
         } else if (str_find_any_of(name, (const char_u *)"\\.*^$~[") == nullptr) {
@@ -209,7 +209,7 @@ static char_u *syn_options_parse(char_u *arg, syn_option_args_rec *opt, int *cch
 {
     if (arg == nullptr)
         return nullptr;
-    if (syn_def_block->conceal_on)
+    if (syntax_state.syn_def_block->conceal_on)
         opt->flags |= HL_CONCEAL;
     for (;;) {
         if (strchr("cCoOkKeEtTsSgGdDfFnN", *arg) == nullptr || *arg == 0)
@@ -263,7 +263,7 @@ static char_u *syn_options_parse(char_u *arg, syn_option_args_rec *opt, int *cch
                 } else {
                     int id = hl_group_id_by_name(gname);
                     int i;
-                    syn_block_rec *b = syn_def_block;
+                    syn_block_rec *b = syntax_state.syn_def_block;
                     for (i = b->patterns.count - 1; i >= 0; --i)
                         if (syn_pattern_at(b, i)->ref.group == id && syn_pattern_at(b, i)->kind == SPTYPE_START) {
                             *opt->sync_region = (int16_t)i;
@@ -320,7 +320,7 @@ static char_u *syn_pattern_parse(char_u *arg, syn_pattern_rec *item)
     opt_global.p_cpo = saved_cpo;
     if (item->prog == nullptr)
         return nullptr;
-    item->ignore_case = syn_def_block->ignore_case;
+    item->ignore_case = syntax_state.syn_def_block->ignore_case;
 
     static const char *const names[SPO_COUNT] = {"ms=", "me=", "hs=", "he=", "rs=", "re=", "lc="};
     ++end;
@@ -381,7 +381,7 @@ static char_u *syn_pattern_parse(char_u *arg, syn_pattern_rec *item)
 // include cluster.
 static void include_adopt(int group, uint32_t *flags)
 {
-    syn_block_rec *b = syn_def_block;
+    syn_block_rec *b = syntax_state.syn_def_block;
     if ((*flags & HL_CONTAINED) || b->include_cluster == 0)
         return;
     *flags |= HL_CONTAINED;
@@ -503,7 +503,7 @@ void ex_syntax_match(excmd_arg_rec *eap, int syncing)
     rest = syn_options_parse(rest, &opt, &cchar);
     if (rest != nullptr) {
         eap->next_command = excmd_next_after_bar(rest);
-        syn_block_rec *b = syn_def_block;
+        syn_block_rec *b = syntax_state.syn_def_block;
         int group;
         if (!excmd_char_ends_cmd(*rest) || eap->skip) {
             rest = nullptr;
@@ -514,7 +514,7 @@ void ex_syntax_match(excmd_arg_rec *eap, int syncing)
             sp->sync = (char)syncing;
             sp->kind = SPTYPE_MATCH;
             sp->ref.group = (int16_t)group;
-            sp->ref.include_tag = syn_include_tag;
+            sp->ref.include_tag = syntax_state.syn_include_tag;
             sp->flags = opt.flags;
             sp->sync_region = sync_region;
             sp->contains = opt.contains;
@@ -639,7 +639,7 @@ void ex_syntax_region(excmd_arg_rec *eap, int syncing)
     }
     if (rest != nullptr) {
         eap->next_command = excmd_next_after_bar(rest);
-        syn_block_rec *b = syn_def_block;
+        syn_block_rec *b = syntax_state.syn_def_block;
         int group;
         if (!excmd_char_ends_cmd(*rest) || eap->skip) {
             rest = nullptr;
@@ -654,7 +654,7 @@ void ex_syntax_region(excmd_arg_rec *eap, int syncing)
                     sp->kind = item == ITEM_START ? SPTYPE_START : item == ITEM_SKIP ? SPTYPE_SKIP : SPTYPE_END;
                     sp->flags |= opt.flags;
                     sp->ref.group = (int16_t)group;
-                    sp->ref.include_tag = syn_include_tag;
+                    sp->ref.include_tag = syntax_state.syn_include_tag;
                     sp->match_group = rp->match_group;
                     sp->cchar = (char_u)cchar;
                     if (item == ITEM_START) {
@@ -724,7 +724,7 @@ void ex_syntax_cluster(excmd_arg_rec *eap, int)
                 emsg_show_str("E475: Invalid argument: %s", (const char *)rest);
                 break;
             }
-            syn_id_list_merge(op, list, &syn_cluster_at(syn_def_block, ci)->list);
+            syn_id_list_merge(op, list, &syn_cluster_at(syntax_state.syn_def_block, ci)->list);
             merged = 1;
         }
         if (merged)
@@ -768,19 +768,19 @@ void ex_syntax_include(excmd_arg_rec *eap, int)
             return;
         }
     }
-    if (syn_include_count >= SYN_INCLUDE_MAX) {
+    if (syntax_state.syn_include_count >= SYN_INCLUDE_MAX) {
         emsg_show("Too many syntax includes");
         return;
     }
-    syn_block_rec *b = syn_def_block;
-    int16_t saved_tag = syn_include_tag;
-    syn_include_tag = ++syn_include_count;
+    syn_block_rec *b = syntax_state.syn_def_block;
+    int16_t saved_tag = syntax_state.syn_include_tag;
+    syntax_state.syn_include_tag = ++syntax_state.syn_include_count;
     int16_t saved_cluster = b->include_cluster;
     b->include_cluster = (int16_t)cluster;
     int ok = direct ? source_file_run(0, 0, eap->arg) : runtime_find_and_source(1, eap->arg);
     // The sourced script may have made another block current.
     b->include_cluster = saved_cluster;
-    syn_include_tag = saved_tag;
+    syntax_state.syn_include_tag = saved_tag;
     if (!ok)
         emsg_show_str("E484: Can't open file %s", (const char *)eap->arg);
 }

@@ -15,19 +15,7 @@
 #include "syntax/synengine.h"
 #include "syntax/highlight.h"
 
-window_rec *syn_cur_window;
-buffer_rec *syn_cur_buffer;
-syn_block_rec *syn_cur_block;
-linenr_t syn_cur_line;
-int syn_cur_col;
-grow_array_rec syn_state_stack;
-int16_t syn_line_start_saved;
-int16_t syn_keepend_index = -1;
-int16_t *syn_pending_nextgroup;
-uint32_t syn_pending_skip_flags;
-int syn_cur_id;
-int syn_cur_resolved_id;
-uint32_t syn_cur_flags;
+syntax_state_rec syntax_state;
 
 static int16_t syn_line_done;
 static uint16_t syn_line_serial;
@@ -51,7 +39,7 @@ static struct {
 
 static const char_u *cur_line_text()
 {
-    return ml_get(syn_cur_buffer, syn_cur_line, 0);
+    return ml_get(syntax_state.syn_cur_buffer, syntax_state.syn_cur_line, 0);
 }
 
 static int pos_before(syn_lpos_rec a, syn_lpos_rec b)
@@ -76,11 +64,11 @@ static void limit_pos(syn_lpos_rec *pos, syn_lpos_rec limit)
 
 int syn_state_push(int pattern_index)
 {
-    if (syn_state_stack.item_size == 0)
+    if (syntax_state.syn_state_stack.item_size == 0)
         syn_state_validate();
-    if (!grow_array_reserve(1, &syn_state_stack))
+    if (!grow_array_reserve(1, &syntax_state.syn_state_stack))
         return 0;
-    syn_state_item_rec *si = syn_stack_item(syn_state_stack.count++);
+    syn_state_item_rec *si = syn_stack_item(syntax_state.syn_state_stack.count++);
     memset(si, 0, sizeof *si);
     si->pattern_index = (int16_t)pattern_index;
     return 1;
@@ -88,35 +76,42 @@ int syn_state_push(int pattern_index)
 
 static void syn_state_pop()
 {
-    int top = syn_state_stack.count - 1;
+    int top = syntax_state.syn_state_stack.count - 1;
     if (top < 0)
         return;
     regex_extmatch_unref(syn_stack_item(top)->ext_match);
-    --syn_state_stack.count;
+    --syntax_state.syn_state_stack.count;
     best.index = -1;
-    if (syn_keepend_index >= syn_state_stack.count)
-        syn_keepend_index = -1;
+    if (syntax_state.syn_keepend_index >= syntax_state.syn_state_stack.count)
+        syntax_state.syn_keepend_index = -1;
 }
 
 void syn_state_clear()
 {
-    for (int i = 0; i < syn_state_stack.count; ++i)
+    for (int i = 0; i < syntax_state.syn_state_stack.count; ++i)
         regex_extmatch_unref(syn_stack_item(i)->ext_match);
-    grow_array_clear(&syn_state_stack);
+    grow_array_clear(&syntax_state.syn_state_stack);
+}
+
+// Releases the open items, then every member back to its start-up value.
+void syntax_state_reset(void)
+{
+    syn_state_clear();
+    syntax_state = syntax_state_rec{};
 }
 
 void syn_state_validate()
 {
-    syn_state_stack.item_size = sizeof(syn_state_item_rec);
-    syn_state_stack.grow_step = 3;
+    syntax_state.syn_state_stack.item_size = sizeof(syn_state_item_rec);
+    syntax_state.syn_state_stack.grow_step = 3;
 }
 
 void syn_state_invalidate()
 {
     syn_state_clear();
-    syn_state_stack.item_size = 0;
-    syn_pending_nextgroup = nullptr;
-    syn_keepend_index = -1;
+    syntax_state.syn_state_stack.item_size = 0;
+    syntax_state.syn_pending_nextgroup = nullptr;
+    syntax_state.syn_keepend_index = -1;
 }
 
 // Forgets everything the engine holds (definitions changed or went away).
@@ -137,9 +132,9 @@ static int regex_at(linenr_t lnum, int col, syn_pattern_rec *sp, regmmatch_rec *
     memset(rm, 0, sizeof *rm);
     rm->prog = sp->prog;
     rm->ignore_case = sp->ignore_case;
-    int32_t smc = syn_cur_buffer->p_synmaxcol;
+    int32_t smc = syntax_state.syn_cur_buffer->p_synmaxcol;
     rm->max_col = (colnr_t)(smc > 0 && smc < MAXCOL ? smc : 0);
-    if (regex_match_in_buffer(lnum, (colnr_t)col, syn_cur_buffer, syn_cur_window, rm) > 0) {
+    if (regex_match_in_buffer(lnum, (colnr_t)col, syntax_state.syn_cur_buffer, syntax_state.syn_cur_window, rm) > 0) {
         rm->start_pos[0].lnum += lnum;
         rm->end_pos[0].lnum += lnum;
         return 1;
@@ -177,10 +172,10 @@ static syn_lpos_rec end_offset_pos(const syn_pattern_rec *sp, const regmmatch_re
     col += sp->offsets[idx];
     if (col < 0) {
         col = 0;
-    } else if (r.lnum > syn_cur_buffer->line_store.line_count) {
+    } else if (r.lnum > syntax_state.syn_cur_buffer->line_store.line_count) {
         col = 0;
     } else {
-        int len = (int)strlen((const char *)ml_get(syn_cur_buffer, r.lnum, 0));
+        int len = (int)strlen((const char *)ml_get(syntax_state.syn_cur_buffer, r.lnum, 0));
         if (col > len)
             col = len;
     }
@@ -199,7 +194,7 @@ static int lc_column(const syn_pattern_rec *sp, int col)
 static void region_end_search(int index, syn_lpos_rec start, syn_lpos_rec *match_end, syn_lpos_rec *hl_end,
                               uint32_t *flags, syn_lpos_rec *end_match_end, int *end_index, extmatch_rec *ext)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     if (index < 0)
         return;
     if (syn_pattern_at(b, index)->kind != SPTYPE_START) {
@@ -239,7 +234,7 @@ static void region_end_search(int index, syn_lpos_rec start, syn_lpos_rec *match
             syn_lpos_rec pos = end_offset_pos(skip, &rm, SPO_ME, 1);
             if (pos.lnum > start.lnum)
                 break;
-            int len = (int)strlen((const char *)ml_get(syn_cur_buffer, start.lnum, 0));
+            int len = (int)strlen((const char *)ml_get(syntax_state.syn_cur_buffer, start.lnum, 0));
             if (pos.col <= col)
                 ++col;
             else if (pos.col <= rm.end_pos[0].col)
@@ -293,17 +288,17 @@ void syn_item_find_end(int idx, int col, int force)
     syn_state_item_rec *si = syn_stack_item(idx);
     if (si->pattern_index < 0)
         return;
-    if (!force && si->match_end.lnum >= syn_cur_line)
+    if (!force && si->match_end.lnum >= syntax_state.syn_cur_line)
         return;
-    syn_lpos_rec start = {syn_cur_line, col};
+    syn_lpos_rec start = {syntax_state.syn_cur_line, col};
     syn_lpos_rec match_end = {}, hl_end = {}, eme = {};
     int end_index = 0;
     region_end_search(si->pattern_index, start, &match_end, &hl_end, &si->flags, &eme, &end_index,
                       si->ext_match);
     if (match_end.lnum == 0) {
-        if (syn_pattern_at(syn_cur_block, si->pattern_index)->flags & HL_ONELINE) {
+        if (syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->flags & HL_ONELINE) {
             si->has_end = 1;
-            si->match_end.lnum = syn_cur_line;
+            si->match_end.lnum = syntax_state.syn_cur_line;
             si->match_end.col = (int)strlen((const char *)cur_line_text());
         } else {
             si->has_end = 0;
@@ -322,14 +317,14 @@ void syn_item_find_end(int idx, int col, int force)
 // Limits the ends of the items inside a keepend item to its end.
 void syn_apply_keepend()
 {
-    if (syn_keepend_index < 0)
+    if (syntax_state.syn_keepend_index < 0)
         return;
-    int i = syn_state_stack.count - 1;
-    for (; i > syn_keepend_index; --i)
+    int i = syntax_state.syn_state_stack.count - 1;
+    for (; i > syntax_state.syn_keepend_index; --i)
         if (syn_stack_item(i)->flags & HL_EXTEND)
             break;
     syn_lpos_rec maxpos = {0, 0}, maxpos_h = {0, 0};
-    for (; i < syn_state_stack.count; ++i) {
+    for (; i < syntax_state.syn_state_stack.count; ++i) {
         syn_state_item_rec *si = syn_stack_item(i);
         if (maxpos.lnum != 0) {
             limit_pos_zero(&si->match_end, maxpos);
@@ -352,7 +347,7 @@ void syn_item_set_attr(int idx)
     syn_state_item_rec *si = syn_stack_item(idx);
     if (si->pattern_index < 0)
         return;
-    syn_pattern_rec *sp = syn_pattern_at(syn_cur_block, si->pattern_index);
+    syn_pattern_rec *sp = syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index);
     si->group = (si->flags & HL_MATCH) ? sp->match_group : sp->ref.group;
     si->attr = (int16_t)hl_group_attr(si->group);
     si->resolved_group = si->group;
@@ -379,13 +374,13 @@ void syn_item_set_attr(int idx)
 
 static void push_best_match()
 {
-    syn_pattern_rec *sp = syn_pattern_at(syn_cur_block, best.index);
+    syn_pattern_rec *sp = syn_pattern_at(syntax_state.syn_cur_block, best.index);
     if (syn_state_push(best.index)) {
-        int top = syn_state_stack.count - 1;
+        int top = syntax_state.syn_state_stack.count - 1;
         syn_state_item_rec *si = syn_stack_item(top);
         si->hl_start = best.hl_start;
-        si->match_col = syn_cur_col;
-        si->match_line = (uint16_t)syn_cur_line;
+        si->match_col = syntax_state.syn_cur_col;
+        si->match_line = (uint16_t)syntax_state.syn_cur_line;
         si->flags = sp->flags;
         si->cchar = sp->cchar;
         if (top > 0)
@@ -403,17 +398,17 @@ static void push_best_match()
             si->end_match_end = best.end_match_end;
             si->end_index = (int16_t)best.end_index;
         }
-        if (syn_keepend_index < 0 && (si->flags & HL_KEEPEND))
-            syn_keepend_index = (int16_t)top;
+        if (syntax_state.syn_keepend_index < 0 && (si->flags & HL_KEEPEND))
+            syntax_state.syn_keepend_index = (int16_t)top;
         syn_apply_keepend();
         syn_item_set_attr(top);
         uint32_t saved = syn_stack_item(top)->flags & (HL_CONCEAL | HL_CONCEALENDS);
         if (sp->kind == SPTYPE_START && sp->match_group != 0 && syn_state_push(best.index)) {
-            top = syn_state_stack.count - 1;
+            top = syntax_state.syn_state_stack.count - 1;
             si = syn_stack_item(top);
             si->hl_start = best.hl_start;
-            si->match_col = syn_cur_col;
-            si->match_line = (uint16_t)syn_cur_line;
+            si->match_col = syntax_state.syn_cur_col;
+            si->match_line = (uint16_t)syntax_state.syn_cur_line;
             si->match_end = best.region_start;
             si->hl_end = best.region_start;
             si->has_end = 1;
@@ -432,10 +427,10 @@ static void push_best_match()
 // Pops the items that end at the current position.
 void syn_pop_ended_items()
 {
-    if (syn_state_stack.count == 0)
+    if (syntax_state.syn_state_stack.count == 0)
         return;
-    syn_lpos_rec here = {syn_cur_line, syn_cur_col};
-    syn_state_item_rec *si = syn_stack_item(syn_state_stack.count - 1);
+    syn_lpos_rec here = {syntax_state.syn_cur_line, syntax_state.syn_cur_col};
+    syn_state_item_rec *si = syn_stack_item(syntax_state.syn_state_stack.count - 1);
     for (;;) {
         if (!(si->has_end && !pos_before(here, si->match_end)))
             break;
@@ -447,33 +442,33 @@ void syn_pop_ended_items()
             si->flags |= HL_MATCH;
             if (si->flags & HL_CONCEALENDS)
                 si->flags |= HL_CONCEAL;
-            syn_item_set_attr(syn_state_stack.count - 1);
-            syn_pending_nextgroup = nullptr;
+            syn_item_set_attr(syntax_state.syn_state_stack.count - 1);
+            syntax_state.syn_pending_nextgroup = nullptr;
             best.index = 0;
             best.col = SYN_NO_COL;
             break;
         }
-        syn_pending_nextgroup = si->next_group;
-        syn_pending_skip_flags = si->flags;
-        if (!(syn_pending_skip_flags & (HL_SKIPNL | HL_SKIPEMPTY)) && cur_line_text()[syn_cur_col] == 0)
-            syn_pending_nextgroup = nullptr;
+        syntax_state.syn_pending_nextgroup = si->next_group;
+        syntax_state.syn_pending_skip_flags = si->flags;
+        if (!(syntax_state.syn_pending_skip_flags & (HL_SKIPNL | HL_SKIPEMPTY)) && cur_line_text()[syntax_state.syn_cur_col] == 0)
+            syntax_state.syn_pending_nextgroup = nullptr;
         int had_extend = (si->flags & HL_EXTEND) != 0;
         syn_state_pop();
-        if (syn_state_stack.count == 0)
+        if (syntax_state.syn_state_stack.count == 0)
             break;
-        if (had_extend && syn_keepend_index >= 0) {
+        if (had_extend && syntax_state.syn_keepend_index >= 0) {
             syn_line_start_ends(0);
-            if (syn_state_stack.count == 0)
+            if (syntax_state.syn_state_stack.count == 0)
                 break;
         }
-        si = syn_stack_item(syn_state_stack.count - 1);
-        if (si->pattern_index >= 0 && syn_pattern_at(syn_cur_block, si->pattern_index)->kind == SPTYPE_START
+        si = syn_stack_item(syntax_state.syn_state_stack.count - 1);
+        if (si->pattern_index >= 0 && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->kind == SPTYPE_START
             && !(si->flags & (HL_MATCH | HL_KEEPEND))) {
-            syn_item_find_end(syn_state_stack.count - 1, syn_cur_col, 1);
+            syn_item_find_end(syntax_state.syn_state_stack.count - 1, syntax_state.syn_cur_col, 1);
             syn_apply_keepend();
-            si = syn_stack_item(syn_state_stack.count - 1);
-            if ((syn_pending_skip_flags & HL_HAS_EOL) && syn_keepend_index < 0
-                && cur_line_text()[syn_cur_col] == 0)
+            si = syn_stack_item(syntax_state.syn_state_stack.count - 1);
+            if ((syntax_state.syn_pending_skip_flags & HL_HAS_EOL) && syntax_state.syn_keepend_index < 0
+                && cur_line_text()[syntax_state.syn_cur_col] == 0)
                 break;
         }
     }
@@ -483,13 +478,13 @@ void syn_pop_ended_items()
 // of continuing regions and keepend items are found again.
 void syn_line_start_ends(int start_of_line)
 {
-    int count = syn_state_stack.count;
+    int count = syntax_state.syn_state_stack.count;
     if (start_of_line) {
         for (int i = 0; i < count; ++i) {
             syn_state_item_rec *si = syn_stack_item(i);
             if (si->pattern_index >= 0
-                && syn_pattern_at(syn_cur_block, si->pattern_index)->kind == SPTYPE_MATCH
-                && si->match_end.lnum < syn_cur_line) {
+                && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->kind == SPTYPE_MATCH
+                && si->match_end.lnum < syntax_state.syn_cur_line) {
                 si->flags |= HL_MATCHCONT;
                 si->match_end.lnum = 0;
                 si->match_end.col = 0;
@@ -499,19 +494,19 @@ void syn_line_start_ends(int start_of_line)
         }
     }
     int i = count - 1;
-    if (syn_keepend_index >= 0)
-        for (; i > syn_keepend_index; --i)
+    if (syntax_state.syn_keepend_index >= 0)
+        for (; i > syntax_state.syn_keepend_index; --i)
             if (syn_stack_item(i)->flags & HL_EXTEND)
                 break;
     int seen_keepend = 0;
-    for (; i < syn_state_stack.count; ++i) {
+    for (; i < syntax_state.syn_state_stack.count; ++i) {
         syn_state_item_rec *si = syn_stack_item(i);
         if ((si->flags & HL_KEEPEND) || (seen_keepend && !start_of_line)
-            || (i == syn_state_stack.count - 1 && start_of_line)) {
+            || (i == syntax_state.syn_state_stack.count - 1 && start_of_line)) {
             si->hl_start.col = 0;
-            si->hl_start.lnum = syn_cur_line;
+            si->hl_start.lnum = syntax_state.syn_cur_line;
             if (!(si->flags & HL_MATCHCONT))
-                syn_item_find_end(i, syn_cur_col, !start_of_line);
+                syn_item_find_end(i, syntax_state.syn_cur_col, !start_of_line);
             if (!start_of_line && (si->flags & HL_KEEPEND))
                 seen_keepend = 1;
         }
@@ -523,8 +518,8 @@ void syn_line_start_ends(int start_of_line)
 void syn_line_reset()
 {
     syn_line_done = 0;
-    syn_cur_col = 0;
-    if (syn_state_stack.count > 0)
+    syntax_state.syn_cur_col = 0;
+    if (syntax_state.syn_state_stack.count > 0)
         syn_line_start_ends(1);
     best.index = -1;
     ++syn_line_serial;
@@ -534,12 +529,12 @@ void syn_line_reset()
 static int keyword_at(const char_u *line, int col, const syn_state_item_rec *cur, int *endcol, uint32_t *flags,
                       int16_t **next_group, int *cchar)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     const char_u *kwp = line + col;
     int len = 0;
     do
         ++len;
-    while (ptr_is_keyword_buf(kwp + len, syn_cur_buffer));
+    while (ptr_is_keyword_buf(kwp + len, syntax_state.syn_cur_buffer));
     if (len > SYN_KEYWORD_MAX)
         return 0;
     char_u keyword[SYN_KEYWORD_MAX + 1];
@@ -556,8 +551,8 @@ static int keyword_at(const char_u *line, int col, const syn_state_item_rec *cur
             continue;
         for (syn_keyword_rec *kw = syn_keyword_of_key(hi->key); kw != nullptr; kw = kw->next) {
             int ok;
-            if (syn_pending_nextgroup != nullptr)
-                ok = syn_list_admits(0, &kw->ref, syn_pending_nextgroup, nullptr);
+            if (syntax_state.syn_pending_nextgroup != nullptr)
+                ok = syn_list_admits(0, &kw->ref, syntax_state.syn_pending_nextgroup, nullptr);
             else if (cur == nullptr)
                 ok = !(kw->flags & HL_CONTAINED);
             else
@@ -578,9 +573,9 @@ static int keyword_at(const char_u *line, int col, const syn_state_item_rec *cur
 // with zero width already.
 static int matched_here_before(int idx, const grow_array_rec *zero_width)
 {
-    for (int i = syn_state_stack.count - 1; i >= 0; --i) {
+    for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
-        if (si->match_col == syn_cur_col && si->match_line == (uint16_t)syn_cur_line
+        if (si->match_col == syntax_state.syn_cur_col && si->match_line == (uint16_t)syntax_state.syn_cur_line
             && si->pattern_index == idx)
             return 1;
     }
@@ -593,7 +588,7 @@ static int matched_here_before(int idx, const grow_array_rec *zero_width)
 // Looks for the best pattern match at or after the current column.
 static void find_best_match(int syncing, int drawing, const syn_state_item_rec *cur, const grow_array_rec *zw)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     best.index = 0;
     best.col = SYN_NO_COL;
     regmmatch_rec rm;
@@ -606,8 +601,8 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
         if (sp->line_tried == syn_line_serial && sp->next_start >= best.col)
             continue;
         int admitted;
-        if (syn_pending_nextgroup != nullptr)
-            admitted = syn_list_admits(0, &sp->ref, syn_pending_nextgroup, nullptr);
+        if (syntax_state.syn_pending_nextgroup != nullptr)
+            admitted = syn_list_admits(0, &sp->ref, syntax_state.syn_pending_nextgroup, nullptr);
         else if (cur == nullptr)
             admitted = !(sp->flags & HL_CONTAINED);
         else
@@ -615,12 +610,12 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
         if (!admitted)
             continue;
         sp->line_tried = syn_line_serial;
-        if (!regex_at(syn_cur_line, lc_column(sp, syn_cur_col), sp, &rm)) {
+        if (!regex_at(syntax_state.syn_cur_line, lc_column(sp, syntax_state.syn_cur_col), sp, &rm)) {
             sp->next_start = SYN_NO_COL;
             continue;
         }
         syn_lpos_rec pos = start_offset_pos(sp, &rm, SPO_MS, -1);
-        if (pos.lnum > syn_cur_line) {
+        if (pos.lnum > syntax_state.syn_cur_line) {
             sp->next_start = SYN_NO_COL;
             continue;
         }
@@ -651,15 +646,15 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
         } else if (sp->kind == SPTYPE_MATCH) {
             hl_end = end_offset_pos(sp, &rm, SPO_HE, 0);
             endpos = end_offset_pos(sp, &rm, SPO_ME, 0);
-            if (endpos.lnum == syn_cur_line && endpos.col + syncing < startcol) {
+            if (endpos.lnum == syntax_state.syn_cur_line && endpos.col + syncing < startcol) {
                 if (rm.start_pos[0].col == rm.end_pos[0].col && rm.start_pos[0].lnum == rm.end_pos[0].lnum)
                     syn_retry_next_col = 1;
                 regex_extmatch_unref(ext);
                 continue;
             }
         }
-        syn_lpos_rec startpos = {syn_cur_line, startcol};
-        if (hl_start.lnum == syn_cur_line && hl_start.col < startcol)
+        syn_lpos_rec startpos = {syntax_state.syn_cur_line, startcol};
+        if (hl_start.lnum == syntax_state.syn_cur_line && hl_start.col < startcol)
             hl_start.col = startcol;
         (void)startpos;
         limit_pos_zero(&hl_end, endpos);
@@ -680,21 +675,21 @@ static void find_best_match(int syncing, int drawing, const syn_state_item_rec *
 // The attribute of the current column; advances the stack over it.
 int syn_column_attr(int syncing, int drawing, int *can_spell)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     const char_u *line = cur_line_text();
     int len = (int)strlen((const char *)line);
-    if (syn_cur_col > len)
-        syn_cur_col = len;
-    if (line[syn_cur_col] == 0 && syn_cur_col != 0) {
-        if (best.index >= 0 && best.col >= syn_cur_col && best.col != SYN_NO_COL)
+    if (syntax_state.syn_cur_col > len)
+        syntax_state.syn_cur_col = len;
+    if (line[syntax_state.syn_cur_col] == 0 && syntax_state.syn_cur_col != 0) {
+        if (best.index >= 0 && best.col >= syntax_state.syn_cur_col && best.col != SYN_NO_COL)
             push_best_match();
         syn_line_done = 1;
-        syn_line_start_saved = 0;
+        syntax_state.syn_line_start_saved = 0;
         return 0;
     }
-    if (line[syn_cur_col] == 0 || line[syn_cur_col + 1] == 0) {
+    if (line[syntax_state.syn_cur_col] == 0 || line[syntax_state.syn_cur_col + 1] == 0) {
         syn_line_done = 1;
-        syn_line_start_saved = 0;
+        syntax_state.syn_line_start_saved = 0;
     }
     if (syn_retry_next_col) {
         best.index = -1;
@@ -711,21 +706,21 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
         int keep_next = 0;
         int group = 0;
         line = cur_line_text();
-        cur = syn_state_stack.count > 0 ? syn_stack_item(syn_state_stack.count - 1) : nullptr;
+        cur = syntax_state.syn_state_stack.count > 0 ? syn_stack_item(syntax_state.syn_state_stack.count - 1) : nullptr;
         if (b->containedin_used || cur == nullptr || cur->contains != nullptr) {
-            if (do_keywords && ptr_is_keyword_buf(line + syn_cur_col, syn_cur_buffer)
-                && (syn_cur_col == 0 || !ptr_is_keyword_buf(line + syn_cur_col - 1, syn_cur_buffer))) {
+            if (do_keywords && ptr_is_keyword_buf(line + syntax_state.syn_cur_col, syntax_state.syn_cur_buffer)
+                && (syntax_state.syn_cur_col == 0 || !ptr_is_keyword_buf(line + syntax_state.syn_cur_col - 1, syntax_state.syn_cur_buffer))) {
                 int endcol = 0, cchar = 0;
                 uint32_t flags = 0;
                 int16_t *next_group = nullptr;
-                group = keyword_at(line, syn_cur_col, cur, &endcol, &flags, &next_group, &cchar);
+                group = keyword_at(line, syntax_state.syn_cur_col, cur, &endcol, &flags, &next_group, &cchar);
                 if (group != 0 && syn_state_push(-1)) {
-                    int top = syn_state_stack.count - 1;
+                    int top = syntax_state.syn_state_stack.count - 1;
                     syn_state_item_rec *si = syn_stack_item(top);
-                    si->match_col = syn_cur_col;
-                    si->match_line = (uint16_t)syn_cur_line;
-                    si->hl_start = {syn_cur_line, 0};
-                    si->match_end = {syn_cur_line, endcol};
+                    si->match_col = syntax_state.syn_cur_col;
+                    si->match_line = (uint16_t)syntax_state.syn_cur_line;
+                    si->hl_start = {syntax_state.syn_cur_line, 0};
+                    si->match_end = {syntax_state.syn_cur_line, endcol};
                     si->hl_end = si->match_end;
                     si->has_end = 1;
                     si->end_index = 0;
@@ -749,39 +744,39 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
                     si->contains = nullptr;
                     si->next_group = next_group;
                     syn_apply_keepend();
-                    cur = syn_stack_item(syn_state_stack.count - 1);
+                    cur = syn_stack_item(syntax_state.syn_state_stack.count - 1);
                 }
             }
             if (group == 0 && b->patterns.count > 0) {
-                if (best.index < 0 || best.col < syn_cur_col)
+                if (best.index < 0 || best.col < syntax_state.syn_cur_col)
                     find_best_match(syncing, drawing, cur, &zero_width);
-                if (best.index >= 0 && best.col == syn_cur_col) {
+                if (best.index >= 0 && best.col == syntax_state.syn_cur_col) {
                     syn_pattern_rec *sp = syn_pattern_at(b, best.index);
-                    if (best.match_end.lnum == syn_cur_line && best.match_end.col == syn_cur_col
+                    if (best.match_end.lnum == syntax_state.syn_cur_line && best.match_end.col == syntax_state.syn_cur_col
                         && sp->next_group != nullptr) {
-                        syn_pending_nextgroup = sp->next_group;
-                        syn_pending_skip_flags = sp->flags;
+                        syntax_state.syn_pending_nextgroup = sp->next_group;
+                        syntax_state.syn_pending_skip_flags = sp->flags;
                         keep_next = 1;
                         if (grow_array_reserve(1, &zero_width))
                             static_cast<int *>(zero_width.data)[zero_width.count++] = best.index;
                         best.index = -1;
                     } else {
                         push_best_match();
-                        cur = syn_state_stack.count > 0 ? syn_stack_item(syn_state_stack.count - 1) : nullptr;
+                        cur = syntax_state.syn_state_stack.count > 0 ? syn_stack_item(syntax_state.syn_state_stack.count - 1) : nullptr;
                     }
                     found = 1;
                 }
             }
         }
-        if (syn_pending_nextgroup != nullptr && !keep_next) {
+        if (syntax_state.syn_pending_nextgroup != nullptr && !keep_next) {
             if (!found) {
                 line = cur_line_text();   // matching may have read other lines
-                int c = line[syn_cur_col];
-                if (((syn_pending_skip_flags & HL_SKIPWHITE) && (c == ' ' || c == '\t'))
-                    || ((syn_pending_skip_flags & HL_SKIPEMPTY) && line[0] == 0))
+                int c = line[syntax_state.syn_cur_col];
+                if (((syntax_state.syn_pending_skip_flags & HL_SKIPWHITE) && (c == ' ' || c == '\t'))
+                    || ((syntax_state.syn_pending_skip_flags & HL_SKIPEMPTY) && line[0] == 0))
                     break;
             }
-            syn_pending_nextgroup = nullptr;
+            syntax_state.syn_pending_nextgroup = nullptr;
             best.index = -1;
             if (zero_width.count == 0)
                 found = 1;
@@ -789,20 +784,20 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
     } while (found);
 
     syn_cur_attr = 0;
-    syn_cur_id = 0;
-    syn_cur_resolved_id = 0;
-    syn_cur_flags = 0;
+    syntax_state.syn_cur_id = 0;
+    syntax_state.syn_cur_resolved_id = 0;
+    syntax_state.syn_cur_flags = 0;
     syn_cur_cchar = 0;
-    if (syn_state_stack.count > 0) {
-        syn_lpos_rec here = {syn_cur_line, syn_cur_col};
+    if (syntax_state.syn_state_stack.count > 0) {
+        syn_lpos_rec here = {syntax_state.syn_cur_line, syntax_state.syn_cur_col};
         syn_state_item_rec *si = nullptr;
-        for (int i = syn_state_stack.count - 1; i >= 0; --i) {
+        for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
             si = syn_stack_item(i);
             if (!pos_before(here, si->hl_start) && (si->hl_end.lnum == 0 || pos_before(here, si->hl_end))) {
                 syn_cur_attr = si->attr;
-                syn_cur_id = si->group;
-                syn_cur_resolved_id = si->resolved_group;
-                syn_cur_flags = si->flags;
+                syntax_state.syn_cur_id = si->group;
+                syntax_state.syn_cur_resolved_id = si->resolved_group;
+                syntax_state.syn_cur_flags = si->flags;
                 syn_cur_cchar = si->cchar;
                 break;
             }
@@ -810,13 +805,13 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
         if (can_spell != nullptr) {
             syn_group_ref_rec ref = {0, 0, nullptr};
             if (b->spell_cluster == 0) {
-                if (b->nospell_cluster == 0 || syn_cur_resolved_id == 0) {
+                if (b->nospell_cluster == 0 || syntax_state.syn_cur_resolved_id == 0) {
                     *can_spell = b->spell_mode != 2;
                 } else {
                     ref.group = b->nospell_cluster;
                     *can_spell = !syn_list_admits(0, &ref, si->contains, si);
                 }
-            } else if (syn_cur_resolved_id == 0) {
+            } else if (syntax_state.syn_cur_resolved_id == 0) {
                 *can_spell = b->spell_mode == 1;
             } else {
                 ref.group = b->spell_cluster;
@@ -830,19 +825,19 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
         }
         if (!syncing) {
             syn_pop_ended_items();
-            if (syn_state_stack.count > 0 && cur_line_text()[syn_cur_col] != 0) {
-                ++syn_cur_col;
+            if (syntax_state.syn_state_stack.count > 0 && cur_line_text()[syntax_state.syn_cur_col] != 0) {
+                ++syntax_state.syn_cur_col;
                 syn_pop_ended_items();
-                --syn_cur_col;
+                --syntax_state.syn_cur_col;
             }
         }
     } else if (can_spell != nullptr) {
         *can_spell = b->spell_mode == 0 ? b->spell_cluster == 0 : b->spell_mode == 1;
     }
     line = cur_line_text();
-    if (syn_pending_nextgroup != nullptr && (line[syn_cur_col] == 0 || line[syn_cur_col + 1] == 0)
-        && !(syn_pending_skip_flags & (HL_SKIPNL | HL_SKIPEMPTY)))
-        syn_pending_nextgroup = nullptr;
+    if (syntax_state.syn_pending_nextgroup != nullptr && (line[syntax_state.syn_cur_col] == 0 || line[syntax_state.syn_cur_col + 1] == 0)
+        && !(syntax_state.syn_pending_skip_flags & (HL_SKIPNL | HL_SKIPEMPTY)))
+        syntax_state.syn_pending_nextgroup = nullptr;
     grow_array_clear(&zero_width);
     regex_extmatch_unref(regex_state.regex_extmatch_out);
     regex_state.regex_extmatch_out = nullptr;
@@ -855,18 +850,18 @@ int syn_parse_rest_of_line(int syncing)
 {
     while (!syn_line_done) {
         syn_column_attr(syncing, 0, nullptr);
-        if (syncing && syn_state_stack.count > 0) {
-            syn_state_item_rec *si = syn_stack_item(syn_state_stack.count - 1);
+        if (syncing && syntax_state.syn_state_stack.count > 0) {
+            syn_state_item_rec *si = syn_stack_item(syntax_state.syn_state_stack.count - 1);
             if (si->pattern_index >= 0
-                && (syn_pattern_at(syn_cur_block, si->pattern_index)->flags & (HL_SYNC_HERE | HL_SYNC_THERE)))
+                && (syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->flags & (HL_SYNC_HERE | HL_SYNC_THERE)))
                 return 1;
-            int prev = syn_cur_col;
-            if (cur_line_text()[syn_cur_col] != 0)
-                ++syn_cur_col;
+            int prev = syntax_state.syn_cur_col;
+            if (cur_line_text()[syntax_state.syn_cur_col] != 0)
+                ++syntax_state.syn_cur_col;
             syn_pop_ended_items();
-            syn_cur_col = prev;
+            syntax_state.syn_cur_col = prev;
         }
-        ++syn_cur_col;
+        ++syntax_state.syn_cur_col;
     }
     return 0;
 }
@@ -875,25 +870,25 @@ int syn_parse_rest_of_line(int syncing)
 // back between calls.
 int syn_attr_at_column(int col, int *can_spell, uint32_t *flags_out)
 {
-    syn_block_rec *b = syn_cur_block;
+    syn_block_rec *b = syntax_state.syn_cur_block;
     if (b == nullptr || b->cache == nullptr)
         return 0;
-    int32_t smc = syn_cur_buffer->p_synmaxcol;
+    int32_t smc = syntax_state.syn_cur_buffer->p_synmaxcol;
     if (smc > 0 && col >= smc) {
         syn_state_clear();
-        syn_cur_id = 0;
-        syn_cur_resolved_id = 0;
+        syntax_state.syn_cur_id = 0;
+        syntax_state.syn_cur_resolved_id = 0;
         return 0;
     }
     if (!syn_state_valid())
         syn_state_validate();
     int attr = syn_cur_attr;
-    while (syn_cur_col <= col) {
+    while (syntax_state.syn_cur_col <= col) {
         attr = syn_column_attr(0, 1, can_spell);
-        ++syn_cur_col;
+        ++syntax_state.syn_cur_col;
     }
     if (flags_out != nullptr)
-        *flags_out = syn_cur_flags;
+        *flags_out = syntax_state.syn_cur_flags;
     return attr;
 }
 
@@ -901,16 +896,16 @@ int syn_attr_at_column(int col, int *can_spell, uint32_t *flags_out)
 // transparency), for synID() and the spell checker.
 int syn_id_at_column(window_rec *wp, linenr_t lnum, int col, int resolved, int *can_spell)
 {
-    if (wp->buffer != syn_cur_buffer || syn_window_block(wp) != syn_cur_block || lnum != syn_cur_line
-        || col < syn_cur_col || wp->buffer->changedtick != syn_saved_tick)
+    if (wp->buffer != syntax_state.syn_cur_buffer || syn_window_block(wp) != syntax_state.syn_cur_block || lnum != syntax_state.syn_cur_line
+        || col < syntax_state.syn_cur_col || wp->buffer->changedtick != syn_saved_tick)
         syn_start_at_line(lnum, wp);
-    else if (col > syn_cur_col)
+    else if (col > syntax_state.syn_cur_col)
         best.index = -1;
     int len = (int)strlen((const char *)ml_get(wp->buffer, lnum, 0));
     if (col >= len)
         return 0;
     syn_attr_at_column(col, can_spell, nullptr);
-    return resolved ? syn_cur_resolved_id : syn_cur_id;
+    return resolved ? syntax_state.syn_cur_resolved_id : syntax_state.syn_cur_id;
 }
 
 // The fold level that syntax gives a line.
@@ -921,7 +916,7 @@ int syn_fold_level_at_line(window_rec *wp, linenr_t lnum)
         return 0;
     syn_start_at_line(lnum, wp);
     int level = 0;
-    for (int i = 0; i < syn_state_stack.count; ++i)
+    for (int i = 0; i < syntax_state.syn_state_stack.count; ++i)
         if (syn_stack_item(i)->flags & HL_FOLD)
             ++level;
     if (level > wp->options.p_foldnestmax)
@@ -937,5 +932,5 @@ int syn_current_cchar()
 
 int syn_current_concealed()
 {
-    return (syn_cur_flags & HL_CONCEAL) != 0;
+    return (syntax_state.syn_cur_flags & HL_CONCEAL) != 0;
 }

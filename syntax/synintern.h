@@ -52,9 +52,9 @@ constexpr int32_t SYN_CACHE_MAX = INT32_MAX; // entries; the cache follows the b
 constexpr int SYN_INLINE_ITEMS = 7;       // saved items kept inside a cache entry
 constexpr int32_t SYN_FROMSTART = 2147483647;
 
-// The "all" contains list of a transparent item at the outer level.
-extern int16_t syn_id_list_all_marker[1];
-#define SYN_ID_ALL (syn_id_list_all_marker)
+// The "all" contains list of a transparent item at the outer level: the
+// address of a member of syntax_state, compared, never read.
+#define SYN_ID_ALL (syntax_state.syn_id_list_all_marker)
 
 struct syn_group_ref_rec {
     int16_t include_tag;
@@ -158,10 +158,6 @@ inline syn_keyword_rec *syn_keyword_of_key(char_u *key)
 }
 
 // ---- the syntax block (definitions) ----
-extern int16_t syn_include_tag;
-extern int16_t syn_include_count;
-extern syn_block_rec *syn_def_block;   // the block the commands define into
-
 int syn_list_admits(int contained, const syn_group_ref_rec *ref, const int16_t *list,
                     const syn_state_item_rec *outer);
 int16_t *syn_id_list_copy(const int16_t *list);
@@ -185,25 +181,41 @@ void syn_pattern_array_setup();
 int syn_block_has_keywords(const syn_block_rec *block);
 
 // ---- the engine ----
-extern syn_block_rec *syn_cur_block;
-extern buffer_rec *syn_cur_buffer;
-extern window_rec *syn_cur_window;
-extern linenr_t syn_cur_line;
-extern int syn_cur_col;
-extern grow_array_rec syn_state_stack;
-extern int16_t syn_line_start_saved;
-extern int16_t syn_keepend_index;
-extern int16_t *syn_pending_nextgroup;
-extern uint32_t syn_pending_skip_flags;
-extern int syn_cur_id;
-extern int syn_cur_resolved_id;
-extern uint32_t syn_cur_flags;
+// The syntax state: what the definition commands define into and where the
+// engine stands in the window it highlights (see syntax_state_reset).
+struct syntax_state_rec {
+    int16_t syn_id_list_all_marker[1] = {}; // its address is SYN_ID_ALL
+
+    // The definitions.
+    int16_t syn_include_tag = 0;          // tag of the ":syntax include" being read, 0 none
+    int16_t syn_include_count = 0;        // ":syntax include" tags handed out
+    syn_block_rec *syn_def_block = nullptr; // the block the commands define into
+
+    // The engine: the line and column it stands at and the items open there.
+    syn_block_rec *syn_cur_block = nullptr;
+    buffer_rec *syn_cur_buffer = nullptr;
+    window_rec *syn_cur_window = nullptr;
+    linenr_t syn_cur_line = 0;
+    int syn_cur_col = 0;
+    grow_array_rec syn_state_stack = {};  // the open items, outermost first
+    int16_t syn_line_start_saved = 0;     // the state at the line's start is in the cache
+    int16_t syn_keepend_index = -1;       // the outermost open item with "keepend", -1 none
+    int16_t *syn_pending_nextgroup = nullptr; // "nextgroup" list still to be tried
+    uint32_t syn_pending_skip_flags = 0;  // its skipwhite/skipnl/skipempty flags
+    int syn_cur_id = 0;                   // the group at the current column
+    int syn_cur_resolved_id = 0;          // that group with "transparent" resolved
+    uint32_t syn_cur_flags = 0;           // the flags of the item giving it
+};
+extern syntax_state_rec syntax_state;
+// Puts the syntax state back to its start-up value, releasing the open
+// items; the definition blocks are the buffers' and are not touched.
+void syntax_state_reset(void);
 
 inline syn_state_item_rec *syn_stack_item(int i)
 {
-    return static_cast<syn_state_item_rec *>(syn_state_stack.data) + i;
+    return static_cast<syn_state_item_rec *>(syntax_state.syn_state_stack.data) + i;
 }
-inline int syn_state_valid() { return syn_state_stack.item_size != 0; }
+inline int syn_state_valid() { return syntax_state.syn_state_stack.item_size != 0; }
 
 void syn_line_reset();
 int syn_parse_rest_of_line(int syncing);

@@ -86,7 +86,7 @@ inline std::vector<std::string> syncheck_engine_marks(buffer_rec *buf, window_re
         syn_start_at_line(l, win);
         for (int col = 0; text[col] != 0; ++col) {
             syn_attr_at_column(col, nullptr, nullptr);
-            m += kind((const char *)hl_group_name_by_id(syn_cur_resolved_id));
+            m += kind((const char *)hl_group_name_by_id(syntax_state.syn_cur_resolved_id));
         }
         out.push_back(m);
     }

@@ -178,7 +178,7 @@ TEST_F(SyntaxCommands, KeywordsClustersAndIncludes)
     EXPECT_EQ(block()->include_cluster, 0);
 
     // ALLBUT admits items of the same include tag only.
-    syn_cur_block = block();
+    syntax_state.syn_cur_block = block();
     syn_group_ref_rec outside = {0, (int16_t)hl_group_id_by_name(U("Fn")), nullptr};
     int16_t allbut[] = {SYNID_ALLBUT, (int16_t)hl_group_id_by_name(U("Type")), 0};
     EXPECT_TRUE(syn_list_admits(0, &outside, allbut, nullptr));

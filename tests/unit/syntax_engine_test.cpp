@@ -79,7 +79,7 @@ struct SyntaxFixture : ::testing::Test {
         syn_start_at_line(lnum, wp);
         for (int col = 0; text[col] != 0; ++col) {
             syn_attr_at_column(col, nullptr, nullptr);
-            const char_u *n = hl_group_name_by_id(syn_cur_resolved_id);
+            const char_u *n = hl_group_name_by_id(syntax_state.syn_cur_resolved_id);
             out += *n ? (char)n[1] : '.';
         }
         return out;
@@ -91,7 +91,7 @@ struct SyntaxFixture : ::testing::Test {
         syn_start_at_line(lnum, wp);
         for (int col = 0; text[col] != 0; ++col) {
             syn_attr_at_column(col, nullptr, nullptr);
-            out.push_back(syn_cur_id);
+            out.push_back(syntax_state.syn_cur_id);
         }
         return out;
     }
