@@ -146,7 +146,7 @@ void dialog_show_console_text(void)
     if (dialog_text == nullptr)
         return;
     ++dialog_waiting;
-    msg_put_str_attr(dialog_text, hl_occasion_attrs[OCC_MOREMSG]);
+    msg_put_str_attr(dialog_text, highlight_state.hl_occasion_attrs[OCC_MOREMSG]);
     --dialog_waiting;
 }
 
@@ -373,7 +373,7 @@ int prompt_yes_no(int direct, const char_u *question)
     ++typeahead_state.allow_keys_count;
     int c = 0;
     while (c != 'y' && c != 'n') {
-        msg_show_fmt_attr(hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
+        msg_show_fmt_attr(highlight_state.hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
                           reinterpret_cast<const char *>(question));
         if (main_state.silent_mode && main_state.ex_mode_flag)
             c = ex_batch_read_answer();   // answered by the next input line

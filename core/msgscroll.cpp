@@ -53,7 +53,7 @@ static constexpr int K_RIGHTMOUSE = TERMCAP2KEY(KS_EXTRA, KE_RIGHTMOUSE);
 static const char_u *U8(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
 // The attribute of a 'highlight' occasion by its index.
-static int msg_occasion_attr(int index) { return hl_occasion_attrs[index]; }
+static int msg_occasion_attr(int index) { return highlight_state.hl_occasion_attrs[index]; }
 static constexpr int OCC_MOREMSG = 7, OCC_QUESTION = 10;
 
 // 1 for mouse keys other than a press: drags, releases, wheel and the

@@ -221,7 +221,7 @@ void intro_put_line(int row, int with_version, int attr, const char_u *text)
         if (*p == '<') {
             end = std::strchr(p, '>');
             end = end != nullptr ? end + 1 : p + std::strlen(p);
-            piece_attr = hl_occasion_attrs[HLO_SPECIAL_KEY];
+            piece_attr = highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY];
         } else {
             end = std::strchr(p, '<');
             if (end == nullptr)

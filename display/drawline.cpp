@@ -85,17 +85,17 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
 {
     int width = wp->width;
     int col = 0;
-    int fattr = hl_occasion_attrs[HLO_FOLDED];
+    int fattr = highlight_state.hl_occasion_attrs[HLO_FOLDED];
     char_u buf[256];
     if (wp == current_window && cmdline_global_state.cmdwin_type != 0) {
         char_u c = (char_u)cmdline_global_state.cmdwin_type;
-        screen_line_put_text(col++, 1, hl_occasion_attrs[HLO_NON_TEXT], &c);
+        screen_line_put_text(col++, 1, highlight_state.hl_occasion_attrs[HLO_NON_TEXT], &c);
     }
     int fdc = (int)wp->options.p_foldcolumn;
     if (fdc > 0 && fdc < 200) {
         fold_column_text(1, lnum, wp, buf);
         int n = fdc < width - col ? fdc : width - col;
-        screen_line_put_text(col, n, hl_occasion_attrs[HLO_FOLD_COLUMN], buf);
+        screen_line_put_text(col, n, highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN], buf);
         col += n;
     }
     int left = col;
@@ -129,7 +129,7 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
         linenr_t a = current_window->cursor.lnum, b = normal_state.visual_start.lnum;
         linenr_t top = a < b ? a : b, bot = a < b ? b : a;
         if (lnum >= top && lnum + fold_count - 1 <= bot) {
-            int va = hl_occasion_attrs[HLO_VISUAL];
+            int va = highlight_state.hl_occasion_attrs[HLO_VISUAL];
             for (int c = left; c < width; c++)
                 screen_attrs[screen_line_buf + c] = (int16_t)va;
         }
@@ -155,13 +155,13 @@ void screen_draw_filler_rows(int row, int count, window_rec *wp)
         if (fdc > 0) {
             int n = fdc < width ? fdc : width;
             for (int c = 0; c < n; c++)
-                screen_line_put_text(col++, 1, hl_occasion_attrs[HLO_FOLD_COLUMN], (const char_u *)" ");
+                screen_line_put_text(col++, 1, highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN], (const char_u *)" ");
         }
         if (win_has_sign_column(wp))
             for (int c = 0; c < 2 && col < width; c++)
-                screen_line_put_text(col++, 1, hl_occasion_attrs[HLO_SIGN_COLUMN], (const char_u *)" ");
+                screen_line_put_text(col++, 1, highlight_state.hl_occasion_attrs[HLO_SIGN_COLUMN], (const char_u *)" ");
         for (; col < width; col++)
-            screen_line_put_text(col, 1, hl_occasion_attrs[HLO_DIFF_DELETE], &fill);
+            screen_line_put_text(col, 1, highlight_state.hl_occasion_attrs[HLO_DIFF_DELETE], &fill);
         screen_line_flush(wp->row + r, wp->col, width, 0, width);
     }
 }
@@ -291,7 +291,7 @@ static void draw_line_area(draw_state_rec *st)
                 }
             }
             if (area_start >= 0)
-                area_attr = hl_occasion_attrs[HLO_VISUAL];
+                area_attr = highlight_state.hl_occasion_attrs[HLO_VISUAL];
         }
     } else if (cmdline_global_state.incsearch_shown && wp == current_window
                && lnum >= wp->cursor.lnum
@@ -311,7 +311,7 @@ static void draw_line_area(draw_state_rec *st)
         }
         if (area_end <= area_start)
             area_end = area_start + 1;
-        area_attr = hl_occasion_attrs[HLO_INC_SEARCH];
+        area_attr = highlight_state.hl_occasion_attrs[HLO_INC_SEARCH];
     }
     st->area_start = area_start;
     st->area_end = area_end;
@@ -327,9 +327,9 @@ static int draw_line_attrs(draw_state_rec *st)
     linenr_t lnum = st->lnum;
     st->line_attr = 0;
     if (wp->options.p_cursorline && lnum == wp->cursor.lnum && !normal_state.visual_active)
-        st->line_attr = hl_occasion_attrs[HLO_CURSOR_LINE];
+        st->line_attr = highlight_state.hl_occasion_attrs[HLO_CURSOR_LINE];
     else if (qf_buffer_is_quickfix(st->buf) && lnum == qf_current_index_for_window(wp))
-        st->line_attr = hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
+        st->line_attr = highlight_state.hl_occasion_attrs[HLO_SEARCH];   // the current entry of the list shown
     // diff mode: filler rows above the line, a changed or added line, and
     // the changed part of a changed line
     st->diff_attr = 0;
@@ -345,11 +345,11 @@ static int draw_line_attrs(draw_state_rec *st)
         }
         int kind = diff_line_kind(lnum, wp);
         if (kind == -2) {
-            st->diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
+            st->diff_attr = highlight_state.hl_occasion_attrs[HLO_DIFF_ADD];
         } else if (kind == -1) {
-            st->diff_attr = hl_occasion_attrs[HLO_DIFF_CHANGE];
+            st->diff_attr = highlight_state.hl_occasion_attrs[HLO_DIFF_CHANGE];
             if (diff_changed_columns(lnum, wp, &st->diff_text_start, &st->diff_text_end))
-                st->diff_attr = hl_occasion_attrs[HLO_DIFF_ADD];
+                st->diff_attr = highlight_state.hl_occasion_attrs[HLO_DIFF_ADD];
         }
     }
     int sign_line = win_has_sign_column(wp) ? sign_type_at_line(lnum, SIGN_LINEHL, st->buf) : 0;
@@ -480,23 +480,23 @@ static void draw_line_left_columns(draw_state_rec *st)
         char_u fbuf[256];
         fold_column_text(0, lnum, wp, fbuf);
         int n = st->fdc < width - col ? st->fdc : width - col;
-        screen_line_put_text(col, n, hl_occasion_attrs[HLO_FOLD_COLUMN], fbuf);
+        screen_line_put_text(col, n, highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN], fbuf);
         col += n;
     }
     if (st->signs && col < width) {
         int n = 2 < width - col ? 2 : width - col;
         int type = st->first_row ? sign_type_at_line(lnum, SIGN_TEXT, st->buf) : 0;
         const char_u *text = type != 0 ? sign_type_text(type) : nullptr;
-        int sattr = hl_occasion_attrs[HLO_SIGN_COLUMN];
+        int sattr = highlight_state.hl_occasion_attrs[HLO_SIGN_COLUMN];
         if (text != nullptr && sign_type_attr(type, 0) != 0)
             sattr = sign_type_attr(type, 0);
         screen_line_put_text(col, n, sattr, text != nullptr ? text : (const char_u *)"  ");
         col += n;
     }
     if (st->numw > 0 && (st->first_row || !st->cpo_n) && col < width) {
-        int nattr = hl_occasion_attrs[HLO_LINE_NR];
+        int nattr = highlight_state.hl_occasion_attrs[HLO_LINE_NR];
         if (wp->options.p_cursorline && lnum == wp->cursor.lnum)
-            nattr = hl_attr_combine(nattr, hl_occasion_attrs[HLO_CURSOR_LINE]);
+            nattr = hl_attr_combine(nattr, highlight_state.hl_occasion_attrs[HLO_CURSOR_LINE]);
         // The number and a blank fit tmp: at most 10 digits or 'numberwidth'.
         int w = st->numw < (int)sizeof tmp - 2 ? st->numw : (int)sizeof tmp - 2;
         if (st->first_row) {
@@ -564,7 +564,7 @@ static void draw_line_spell_cell(draw_state_rec *st, int can_spell)
                 // the word being typed is not marked yet
                 insert_state.spell_deferred_line = lnum;
             } else if (occ != HLO_COUNT)
-                st->spell_attr = hl_occasion_attrs[occ];
+                st->spell_attr = highlight_state.hl_occasion_attrs[occ];
             else if (st->spell_word_end > st->spell_join) {
                 spell_cont_line = lnum + 1;
                 spell_cont_col = st->spell_word_end - st->spell_join;
@@ -683,7 +683,7 @@ static int draw_line_next_cell(draw_state_rec *st)
             return DRAW_CELL_SKIP;
         }
         st->c = cchar != 0 ? cchar : listchar_conceal != 0 ? listchar_conceal : ' ';
-        st->special = hl_occasion_attrs[HLO_CONCEAL];
+        st->special = highlight_state.hl_occasion_attrs[HLO_CONCEAL];
         st->vcol_more = cells - 1;
         return DRAW_CELL_READY;
     }
@@ -718,7 +718,7 @@ static int draw_line_cell_attr(draw_state_rec *st)
         search_attr = hl_patterns[0].attr_cur;
     int cell_line_attr = st->line_attr;
     if (st->diff_attr != 0) {
-        int d = bytecol >= st->diff_text_start && bytecol <= st->diff_text_end ? hl_occasion_attrs[HLO_DIFF_TEXT]
+        int d = bytecol >= st->diff_text_start && bytecol <= st->diff_text_end ? highlight_state.hl_occasion_attrs[HLO_DIFF_TEXT]
                                                                                : st->diff_attr;
         cell_line_attr = st->line_attr != 0 ? hl_attr_combine(d, st->line_attr) : d;
     }
@@ -750,7 +750,7 @@ static int draw_line_cell_attr(draw_state_rec *st)
         attr = st->attr_nontext;
     }
     if (wp->options.p_cursorcolumn && st->lnum != wp->cursor.lnum && st->vcol == wp->virtcol)
-        attr = hl_attr_combine(attr, hl_occasion_attrs[HLO_CURSOR_COLUMN]);
+        attr = hl_attr_combine(attr, highlight_state.hl_occasion_attrs[HLO_CURSOR_COLUMN]);
     return attr;
 }
 
@@ -794,8 +794,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     st->ts = (int)st->buf->p_tabstop;
     if (st->ts <= 0)
         st->ts = 8;
-    st->attr_nontext = hl_occasion_attrs[HLO_NON_TEXT];
-    st->attr_special = hl_occasion_attrs[HLO_SPECIAL_KEY];
+    st->attr_nontext = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
+    st->attr_special = highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY];
 
     draw_line_syntax(st);
     draw_line_area(st);

@@ -50,20 +50,20 @@ void screen_line_put_text(int col, int count, int attr, const char_u *text)
 // first text column and c2 in the rest, in the occasion's attribute.
 void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_rec *wp)
 {
-    int attr = hl_occasion_attrs[hl];
+    int attr = highlight_state.hl_occasion_attrs[hl];
     int n = 0;
     int fdc = (int)wp->options.p_foldcolumn;
     int rl = wp->options.p_rightleft;
     if (fdc > 0) {
         int c0 = rl ? wp->col + wp->width - fdc : wp->col;
         screen_paint_rect(wp->row + row, wp->row + endrow, c0, c0 + fdc, ' ', ' ',
-                          hl_occasion_attrs[HLO_FOLD_COLUMN]);
+                          highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN]);
         n += fdc;
     }
     if (win_has_sign_column(wp)) {
         int c0 = rl ? wp->col + wp->width - n - 2 : wp->col + n;
         screen_paint_rect(wp->row + row, wp->row + endrow, c0, c0 + 2, ' ', ' ',
-                          hl_occasion_attrs[HLO_SIGN_COLUMN]);
+                          highlight_state.hl_occasion_attrs[HLO_SIGN_COLUMN]);
         n += 2;
     }
     if (rl) {
@@ -75,7 +75,7 @@ void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_
         if (wp == current_window && cmdline_global_state.cmdwin_type != 0) {
             screen_paint_rect(wp->row + row, wp->row + endrow, wp->col + n, wp->col + n + 1,
                               cmdline_global_state.cmdwin_type, ' ',
-                              hl_occasion_attrs[HLO_NON_TEXT]);
+                              highlight_state.hl_occasion_attrs[HLO_NON_TEXT]);
             n++;
         }
         screen_paint_rect(wp->row + row, wp->row + endrow, wp->col + n, wp->col + wp->width,
@@ -604,7 +604,7 @@ static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
         if (lp->lnum == wp->topline) {
             wp->bottom_line = lp->lnum + 1;
         } else if (display_flags & DY_LASTLINE) {
-            int attr = hl_occasion_attrs[HLO_NON_TEXT];
+            int attr = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
             int c = wp->col + wp->width - 3;
             screen_write_text(wp->row + wp->height - 1, c < wp->col ? wp->col : c, attr,
                               (const char_u *)"@@@");

@@ -893,7 +893,7 @@ void term_show_one_code(int printit, const char_u *code, const char_u *name)
 
 void term_list_key_codes()
 {
-    msg_put_str_attr((const char_u *)"\n--- Terminal keys ---", hl_occasion_attrs[HLO_TITLE]);
+    msg_put_str_attr((const char_u *)"\n--- Terminal keys ---", highlight_state.hl_occasion_attrs[HLO_TITLE]);
     static const int widths[] = {27, 40, 0};
     for (int pass = 0; pass < 3 && !interrupt_flag; ++pass) {
         int colw = widths[pass];

@@ -197,10 +197,10 @@ void popup_redraw(void)
 {
     if (popup_items == nullptr)
         return;
-    int attr_norm = hl_occasion_attrs[HLO_PMENU];
-    int attr_sel = hl_occasion_attrs[HLO_PMENU_SEL];
-    int attr_sbar = hl_occasion_attrs[HLO_PMENU_SBAR];
-    int attr_thumb = hl_occasion_attrs[HLO_PMENU_THUMB];
+    int attr_norm = highlight_state.hl_occasion_attrs[HLO_PMENU];
+    int attr_sel = highlight_state.hl_occasion_attrs[HLO_PMENU_SEL];
+    int attr_sbar = highlight_state.hl_occasion_attrs[HLO_PMENU_SBAR];
+    int attr_thumb = highlight_state.hl_occasion_attrs[HLO_PMENU_THUMB];
     int thumb_height = 1, thumb_pos = 0;
     if (popup_has_scrollbar) {
         thumb_height = popup_height * popup_height / popup_size;

@@ -135,7 +135,7 @@ int screen_code_usable(const char_u *code)
 {
     if (code == NULL || *code == 0)
         return 0;
-    if (!gui_running() && term_color_count > 1 && term_normal_bg != 0)
+    if (!gui_running() && term_color_count > 1 && highlight_state.term_normal_bg != 0)
         return *term_code(TC_UT) != 0;
     return 1;
 }
@@ -406,11 +406,11 @@ void screen_attr_off(void)
             if (use_me || (bits & (ATTR_BOLD | ATTR_INVERSE)))
                 term_put_string(term_code(TC_ME));
             if (term_color_count > 1) {
-                if (term_normal_fg != 0)
-                    term_set_fg_color(term_normal_fg - 1);
-                if (term_normal_bg != 0)
-                    term_set_bg_color(term_normal_bg - 1);
-                if (term_normal_bold)
+                if (highlight_state.term_normal_fg != 0)
+                    term_set_fg_color(highlight_state.term_normal_fg - 1);
+                if (highlight_state.term_normal_bg != 0)
+                    term_set_bg_color(highlight_state.term_normal_bg - 1);
+                if (highlight_state.term_normal_bold)
                     term_put_string(term_code(TC_MD));
             }
         }
@@ -422,11 +422,11 @@ void screen_attr_off(void)
 void screen_reset_colors(void)
 {
     if (term_color_count > 1 && !gui_running()) {
-        if (term_normal_fg != 0 || term_normal_bg != 0) {
+        if (highlight_state.term_normal_fg != 0 || highlight_state.term_normal_bg != 0) {
             term_put_string(term_code(TC_OP));
             term_attr_active = -1;
         }
-        if (term_normal_bold) {
+        if (highlight_state.term_normal_bold) {
             term_put_string(term_code(TC_ME));
             term_attr_active = -1;
         }

@@ -425,7 +425,7 @@ void sign_list_placed(buffer_rec *buf)
             continue;
         const char_u *n = b->display_name != nullptr ? b->display_name : (const char_u *)"[No Name]";
         snprintf(out, 512, "Signs for %s:", (const char *)n);
-        msg_put_str_attr((const char_u *)out, hl_occasion_attrs[HLO_DIRECTORY]);
+        msg_put_str_attr((const char_u *)out, highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
         msg_put_char('\n');
         for (sign_rec *s = first_sign_of(b); s != nullptr && !interrupt_flag; s = s->next) {
             snprintf(out, sizeof out, "    line=%ld  id=%ld  name=%s", (long)s->line, (long)s->id,

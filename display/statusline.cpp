@@ -47,7 +47,7 @@ int16_t wildmenu_first_shown;
 
 static inline int hl_attr(int occasion)
 {
-    return hl_occasion_attrs[occasion];
+    return highlight_state.hl_occasion_attrs[occasion];
 }
 
 // 0 while redrawing is blocked, or while 'lazyredraw' postpones it for keys
@@ -330,9 +330,9 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
         else if (u < 0)
             curattr = hl_group_attr(-u);
         else if (wp != nullptr && wp != current_window && wp->status_height != 0)
-            curattr = hl_user_nc_attrs[u - 1];
+            curattr = highlight_state.hl_user_nc_attrs[u - 1];
         else
-            curattr = hl_user_attrs[u - 1];
+            curattr = highlight_state.hl_user_attrs[u - 1];
     }
     screen_write_text(row, col, curattr, p);
     if (wp == nullptr && screen_col_tabpage != nullptr) {

@@ -114,7 +114,7 @@ void screen_draw_pending(int level)
     if (msg_lines_scrolled != 0)
         level = repair_message_scroll(level);
     cmdline_screen_row();
-    if (hl_need_update)
+    if (highlight_state.hl_need_update)
         hl_apply_highlight_option();
     if (level == 50) {
         screen_erase_all();

@@ -498,7 +498,7 @@ static void farsi_line_to_standard(char_u *p, size_t len)
 // Shows a message stored in the Farsi encoding in the status-line colour.
 static void farsi_message(const char *text)
 {
-    msg_show_attr(hl_occasion_attrs[HLO_STATUS_LINE], reinterpret_cast<const char_u *>(text));
+    msg_show_attr(highlight_state.hl_occasion_attrs[HLO_STATUS_LINE], reinterpret_cast<const char_u *>(text));
 }
 
 void farsi_refuse_replace(void)

@@ -645,7 +645,7 @@ static void scan_note(const char *text)
         buf[opt_global.p_co > 1 ? opt_global.p_co - 1 : 0] = '\0';
     int row = static_cast<int>(opt_global.p_lines) - 1;
     screen_paint_rect(row, row + 1, 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
-    screen_write_text(row, 0, hl_occasion_attrs[HLO_QUESTION], buf);
+    screen_write_text(row, 0, highlight_state.hl_occasion_attrs[HLO_QUESTION], buf);
     mode_msg_dirty = 1;
 }
 
@@ -1413,7 +1413,7 @@ static void show_result_message(void)
     }
     mode_msg_dirty = 1;
     if (compl_mode_msg_extra != nullptr && !opt_global.p_smd)
-        msg_show_attr(compl_mode_msg_extra_hl < 40 ? hl_occasion_attrs[compl_mode_msg_extra_hl] : 0,
+        msg_show_attr(compl_mode_msg_extra_hl < 40 ? highlight_state.hl_occasion_attrs[compl_mode_msg_extra_hl] : 0,
                       compl_mode_msg_extra);
 }
 

@@ -128,7 +128,7 @@ void visual_warn_no_highlight(void)
 {
     if (!full_screen_active)
         return;
-    if (!visual_highlight_tested && hl_occasion_attrs[HLO_VISUAL] == 0)
+    if (!visual_highlight_tested && highlight_state.hl_occasion_attrs[HLO_VISUAL] == 0)
         msg_show(reinterpret_cast<const char_u *>("Warning: terminal cannot highlight"));
     visual_highlight_tested = 1;
 }

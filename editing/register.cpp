@@ -752,13 +752,13 @@ void ex_show_registers(excmd_arg_rec *eap)
         int room = (int)opt_global.p_co - 6;
         for (int32_t j = 0; j < r->line_count && room > 1; ++j) {
             if (j > 0) {
-                msg_put_str_attr("^J", hl_occasion_attrs[HLO_SPECIAL_KEY]);
+                msg_put_str_attr("^J", highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY]);
                 room -= 2;
             }
             room = show_printable_within(r->lines[j], room);
         }
         if (r->type == REG_LINEWISE && room > 1)
-            msg_put_str_attr("^J", hl_occasion_attrs[HLO_SPECIAL_KEY]);
+            msg_put_str_attr("^J", highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY]);
         term_flush_output();
         break_check_every200();
     }

@@ -219,9 +219,9 @@ static char_u *env_name_source(expand_rec *, int idx)
 
 static char_u *highlight_name_source(expand_rec *, int idx)
 {
-    if (idx < hl_groups.count)
+    if (idx < highlight_state.hl_groups.count)
         return const_cast<char_u *>(hl_group_name_by_id(idx + 1));
-    idx -= hl_groups.count;
+    idx -= highlight_state.hl_groups.count;
     static const char *const words[] = {"link", "clear", "default"};
     if (!compl_highlight_words || idx >= 3)   // only where the context allows them
         return nullptr;

@@ -39,7 +39,7 @@ void print_line_text(linenr_t lnum, int with_number, int list_form)
     if (current_window->options.p_number || with_number) {
         char buf[MAX_NUMBER_WIDTH + 16];
         std::snprintf(buf, sizeof buf, "%*ld ", number_column_width(), static_cast<long>(lnum));
-        msg_put_str_attr(reinterpret_cast<const char_u *>(buf), hl_occasion_attrs[hl_occasion_index('n')]);
+        msg_put_str_attr(reinterpret_cast<const char_u *>(buf), highlight_state.hl_occasion_attrs[hl_occasion_index('n')]);
     }
     msg_put_line_listed(list_form, ml_get_in_curbuf(lnum));
 }

@@ -358,8 +358,8 @@ void ex_qf_list(excmd_arg_rec *eap)
                               reinterpret_cast<const char *>(name));
             else
                 std::snprintf(reinterpret_cast<char *>(line), QF_LINE_SIZE, "%2ld", static_cast<long>(i));
-            msg_put_printable_attr(line, i == ql->index ? hl_occasion_attrs[HLO_SEARCH]
-                                                         : hl_occasion_attrs[HLO_DIRECTORY]);
+            msg_put_printable_attr(line, i == ql->index ? highlight_state.hl_occasion_attrs[HLO_SEARCH]
+                                                         : highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
             if (e->lnum == 0)
                 line[0] = '\0';
             else if (e->col == 0)
@@ -370,7 +370,7 @@ void ex_qf_list(excmd_arg_rec *eap)
             size_t len = std::strlen(reinterpret_cast<char *>(line));
             std::snprintf(reinterpret_cast<char *>(line + len), QF_LINE_SIZE - len, "%s:",
                           reinterpret_cast<const char *>(qf_type_text(e->type, e->nr)));
-            msg_put_printable_attr(line, hl_occasion_attrs[HLO_LINE_NR]);
+            msg_put_printable_attr(line, highlight_state.hl_occasion_attrs[HLO_LINE_NR]);
             if (e->pattern != nullptr) {
                 qf_text_one_line(QF_LINE_SIZE, line, e->pattern);
                 msg_put_str(line);

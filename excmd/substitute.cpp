@@ -265,10 +265,10 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             msg_state.msg_keep_scroll = 0;
             msg_begin();
             msg_state.msg_keep_scroll = saved_keep_scroll;
-            msg_put_str_attr(reinterpret_cast<const char_u *>("replace with "), hl_occasion_attrs[hl_occasion_index('r')]);
-            msg_put_str_attr(run->sub, hl_occasion_attrs[hl_occasion_index('r')]);
+            msg_put_str_attr(reinterpret_cast<const char_u *>("replace with "), highlight_state.hl_occasion_attrs[hl_occasion_index('r')]);
+            msg_put_str_attr(run->sub, highlight_state.hl_occasion_attrs[hl_occasion_index('r')]);
             msg_put_str_attr(reinterpret_cast<const char_u *>(" (y/n/a/q/l/^E/^Y)?"),
-                             hl_occasion_attrs[hl_occasion_index('r')]);
+                             highlight_state.hl_occasion_attrs[hl_occasion_index('r')]);
             msg_clear_to_end();
             // the cursor waits on the match, not after the question
             saved_block = redraw_block_count;

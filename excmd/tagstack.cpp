@@ -40,7 +40,7 @@ int16_t split_postponed_size;
 int16_t split_postponed;
 int16_t split_postponed_flags;
 
-static int occasion_attr(int letter) { return hl_occasion_attrs[hl_occasion_index(letter)]; }
+static int occasion_attr(int letter) { return highlight_state.hl_occasion_attrs[hl_occasion_index(letter)]; }
 
 static void tag_matches_free(void)
 {

@@ -306,7 +306,7 @@ static int list_one_list(grow_array_rec *gap, int buffer_local, const char_u *na
         msg_put_char((cmd->flags & EX_REGISTER_OK) ? '"' : ' ');
         msg_put_char(buffer_local ? 'b' : ' ');
         msg_put_char(' ');
-        msg_put_str_attr(cmd->name, hl_occasion_attrs[HLO_DIRECTORY]);
+        msg_put_str_attr(cmd->name, highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
         int col = 4 + static_cast<int>(std::strlen(reinterpret_cast<char *>(cmd->name)));
         pad_to(&col, 16);
         uint32_t a = cmd->flags & (EX_ARG_OK | EX_ONE_NAME | EX_ARG_NEEDED);

@@ -28,7 +28,7 @@ void search_hl_begin(void)
     hp->rm.prog = nullptr;
     if (opt_global.p_hls && !search_state.search_no_hlsearch) {
         search_compile_last_for_hl(&hp->rm);
-        hp->attr = static_cast<int16_t>(hl_occasion_attrs[HLO_SEARCH]);
+        hp->attr = static_cast<int16_t>(highlight_state.hl_occasion_attrs[HLO_SEARCH]);
     }
 }
 

@@ -644,7 +644,7 @@ static void show_item(menu_item_rec *m, int modes, int depth)
         msg_put_number(m->priority);
         msg_put_char(' ');
     }
-    msg_put_printable_attr(m->name, hl_occasion_attrs[HLO_DIRECTORY]);
+    msg_put_printable_attr(m->name, highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
     if (m->children == nullptr) {
         for (int i = 0; i < MENU_MODES; ++i) {
             if (!(m->modes & modes & (1 << i)))
@@ -658,7 +658,7 @@ static void show_item(menu_item_rec *m, int modes, int depth)
             msg_put_char((m->enabled & (1 << i)) ? ' ' : '-');
             msg_put_char(' ');
             if (m->strings[i] == nullptr || *m->strings[i] == 0)
-                msg_put_str_attr(reinterpret_cast<const char_u *>("<Nop>"), hl_occasion_attrs[HLO_SPECIAL_KEY]);
+                msg_put_str_attr(reinterpret_cast<const char_u *>("<Nop>"), highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY]);
             else
                 msg_put_special_keys(0, m->strings[i]);
         }
@@ -689,7 +689,7 @@ static void show_path(int modes, char_u **elems, int n)
         }
         list = m->children;
     }
-    msg_put_str_attr(reinterpret_cast<const char_u *>("\n--- Menus ---"), hl_occasion_attrs[HLO_TITLE]);
+    msg_put_str_attr(reinterpret_cast<const char_u *>("\n--- Menus ---"), highlight_state.hl_occasion_attrs[HLO_TITLE]);
     if (m != nullptr) {
         show_item(m, modes, 0);
         return;

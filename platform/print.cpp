@@ -169,7 +169,7 @@ static void print_message(const char_u *text)
         return;
     int row = static_cast<int>(opt_global.p_lines) - 1;
     screen_paint_rect(row, row + 1, 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
-    screen_write_text(row, 0, hl_occasion_attrs[hl_occasion_index('r')], text);
+    screen_write_text(row, 0, highlight_state.hl_occasion_attrs[hl_occasion_index('r')], text);
     term_flush_output();
 }
 

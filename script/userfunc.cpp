@@ -104,7 +104,7 @@ static void list_func_head(user_func_rec *fp, int indent)
         msg_put_str("   ");
     msg_put_str("function ");
     if (is_script_local_name(fp->func_name)) {
-        msg_put_str_attr("<SNR>", hl_occasion_attrs[0]);
+        msg_put_str_attr("<SNR>", highlight_state.hl_occasion_attrs[0]);
         msg_put_str(fp->func_name + 3);
     } else {
         msg_put_str(fp->func_name);

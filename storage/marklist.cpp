@@ -54,7 +54,7 @@ char_u *mark_text_for_listing(int lead_len, filemark_rec *fm)
 
 static int directory_attr(void)
 {
-    return hl_occasion_attrs[HLO_DIRECTORY];
+    return highlight_state.hl_occasion_attrs[HLO_DIRECTORY];
 }
 
 // Lists one mark when it is set and the argument (when given) names it.

@@ -12,18 +12,14 @@
 #include "platform/gui.h"
 #include "syntax/highlight.h"
 
-grow_array_rec attr_table_term = {0, 0, sizeof(attr_entry_rec), 7, nullptr};
-grow_array_rec attr_table_cterm = {0, 0, sizeof(attr_entry_rec), 7, nullptr};
-grow_array_rec attr_table_gui = {0, 0, sizeof(attr_entry_rec), 7, nullptr};
-int16_t attr_reset_active = 0;
 
 static constexpr int ATTR_MAX = 65535;
 
 static grow_array_rec *table_of(int table)
 {
     if (table == ATTR_TABLE_GUI)
-        return &attr_table_gui;
-    return table == ATTR_TABLE_TERM ? &attr_table_term : &attr_table_cterm;
+        return &highlight_state.attr_table_gui;
+    return table == ATTR_TABLE_TERM ? &highlight_state.attr_table_term : &highlight_state.attr_table_cterm;
 }
 
 static int str_equal_or_null(const char_u *a, const char_u *b)
@@ -58,16 +54,16 @@ int attr_entry_find_or_add(int table, const attr_entry_rec *entry)
             return i + ATTR_OFF;
 
     if (ga->count + ATTR_OFF > ATTR_MAX) {
-        if (attr_reset_active) {
+        if (highlight_state.attr_reset_active) {
             emsg_show((const char_u *)"E424: Too many different highlighting attributes in use");
             return 0;
         }
-        attr_reset_active = 1;
+        highlight_state.attr_reset_active = 1;
         attr_tables_clear();
         screen_request_clear();
-        for (int i = 0; i < hl_groups.count; ++i)
+        for (int i = 0; i < highlight_state.hl_groups.count; ++i)
             hl_group_compute_attrs(i);
-        attr_reset_active = 0;
+        highlight_state.attr_reset_active = 0;
     }
 
     if (!grow_array_reserve(1, ga))
@@ -99,9 +95,9 @@ static attr_entry_rec *entry_of(grow_array_rec *ga, int attr)
     return (attr_entry_rec *)ga->data + i;
 }
 
-attr_entry_rec *attr_entry_gui(int attr) { return entry_of(&attr_table_gui, attr); }
-attr_entry_rec *attr_entry_term(int attr) { return entry_of(&attr_table_term, attr); }
-attr_entry_rec *attr_entry_cterm(int attr) { return entry_of(&attr_table_cterm, attr); }
+attr_entry_rec *attr_entry_gui(int attr) { return entry_of(&highlight_state.attr_table_gui, attr); }
+attr_entry_rec *attr_entry_term(int attr) { return entry_of(&highlight_state.attr_table_term, attr); }
+attr_entry_rec *attr_entry_cterm(int attr) { return entry_of(&highlight_state.attr_table_cterm, attr); }
 
 // The table of the display in use.
 static int display_table()
@@ -172,14 +168,14 @@ int hl_attr_combine(int char_attr, int prim_attr)
 
 void attr_tables_clear()
 {
-    grow_array_clear(&attr_table_gui);
-    attr_entry_rec *e = (attr_entry_rec *)attr_table_term.data;
-    for (int i = 0; i < attr_table_term.count; ++i) {
+    grow_array_clear(&highlight_state.attr_table_gui);
+    attr_entry_rec *e = (attr_entry_rec *)highlight_state.attr_table_term.data;
+    for (int i = 0; i < highlight_state.attr_table_term.count; ++i) {
         mem_free(e[i].start);
         mem_free(e[i].stop);
     }
-    grow_array_clear(&attr_table_term);
-    grow_array_clear(&attr_table_cterm);
+    grow_array_clear(&highlight_state.attr_table_term);
+    grow_array_clear(&highlight_state.attr_table_cterm);
 }
 
 // ---- the 'highlight' option ------------------------------------------------
@@ -192,10 +188,6 @@ const char hl_option_default[] =
     "C:DiffChange,D:DiffDelete,T:DiffText,>:SignColumn,-:Conceal,B:SpellBad,P:SpellCap,"
     "R:SpellRare,L:SpellLocal,+:Pmenu,=:PmenuSel,x:PmenuSbar,X:PmenuThumb,*:TabLine,"
     "#:TabLineSel,_:TabLineFill,!:CursorColumn,.:CursorLine";
-int16_t hl_occasion_attrs[HL_OCCASION_COUNT];
-int16_t hl_user_attrs[9];
-int16_t hl_user_nc_attrs[9];
-int16_t hl_need_update = 0;
 
 int hl_occasion_index(int letter)
 {
@@ -260,7 +252,7 @@ static int parse_highlight_value(const char_u *p, int *status_id, int *status_nc
             first = 0;
             ++p;
         }
-        hl_occasion_attrs[idx] = (int16_t)attr;
+        highlight_state.hl_occasion_attrs[idx] = (int16_t)attr;
         if (*p == ',')
             ++p;
         while (*p == ' ')
@@ -279,7 +271,7 @@ static void build_user_nc(hl_group_rec *g, const hl_group_rec *user, const hl_gr
         *g = *hl_group_at(status_nc_id - 1);
     } else {
         memset(g, 0, sizeof *g);
-        g->term_bits = g->cterm_bits = g->gui_bits = hl_occasion_attrs[HLO_STATUS_LINE_NC];
+        g->term_bits = g->cterm_bits = g->gui_bits = highlight_state.hl_occasion_attrs[HLO_STATUS_LINE_NC];
         g->gui_fg = g->gui_bg = g->gui_sp = INVALID_COLOR;
     }
     g->link = 0;
@@ -310,35 +302,35 @@ static void build_user_nc(hl_group_rec *g, const hl_group_rec *user, const hl_gr
 // has an error (the occasions parsed so far keep their attributes).
 int hl_apply_highlight_option()
 {
-    hl_need_update = 0;
-    memset(hl_occasion_attrs, 0, sizeof hl_occasion_attrs);
+    highlight_state.hl_need_update = 0;
+    memset(highlight_state.hl_occasion_attrs, 0, sizeof highlight_state.hl_occasion_attrs);
     int status_id = -1, status_nc_id = -1;
     if (!parse_highlight_value((const char_u *)hl_option_default, &status_id, &status_nc_id))
         return 0;
     if (opt_global.p_hl != nullptr && !parse_highlight_value(opt_global.p_hl, &status_id, &status_nc_id))
         return 0;
 
-    hl_attr_error = hl_occasion_attrs[HLO_ERROR_MSG];
-    hl_attr_line_nr = hl_occasion_attrs[HLO_LINE_NR];
-    hl_attr_warning = hl_occasion_attrs[HLO_WARNING_MSG];
-    hl_attr_special_key = hl_occasion_attrs[HLO_SPECIAL_KEY];
-    hl_attr_non_text = hl_occasion_attrs[HLO_NON_TEXT];
-    hl_attr_title = hl_occasion_attrs[HLO_TITLE];
-    hl_attr_directory = hl_occasion_attrs[HLO_DIRECTORY];
+    hl_attr_error = highlight_state.hl_occasion_attrs[HLO_ERROR_MSG];
+    hl_attr_line_nr = highlight_state.hl_occasion_attrs[HLO_LINE_NR];
+    hl_attr_warning = highlight_state.hl_occasion_attrs[HLO_WARNING_MSG];
+    hl_attr_special_key = highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY];
+    hl_attr_non_text = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
+    hl_attr_title = highlight_state.hl_occasion_attrs[HLO_TITLE];
+    hl_attr_directory = highlight_state.hl_occasion_attrs[HLO_DIRECTORY];
 
     // Scratch records just past the groups, never visible as groups.
-    if (hl_groups.data == nullptr)
-        grow_array_init_sized(sizeof(hl_group_rec), 10, &hl_groups);
-    if (!grow_array_reserve(10, &hl_groups))
+    if (highlight_state.hl_groups.data == nullptr)
+        grow_array_init_sized(sizeof(hl_group_rec), 10, &highlight_state.hl_groups);
+    if (!grow_array_reserve(10, &highlight_state.hl_groups))
         return 0;
-    int count = hl_groups.count;
+    int count = highlight_state.hl_groups.count;
     hl_group_rec *scratch = hl_group_at(count);
     memset(scratch, 0, 10 * sizeof(hl_group_rec));
     if (status_id == 0 || status_id < 0) {
         hl_group_rec *g = &scratch[9];
         memset(g, 0, sizeof *g);
         g->gui_fg = g->gui_bg = g->gui_sp = INVALID_COLOR;
-        g->term_bits = hl_occasion_attrs[HLO_STATUS_LINE];
+        g->term_bits = highlight_state.hl_occasion_attrs[HLO_STATUS_LINE];
         status_id = count + 10;
     }
     hl_group_rec sl = *hl_group_at(status_id - 1);
@@ -348,19 +340,19 @@ int hl_apply_highlight_option()
         char_u name[8] = {'U', 's', 'e', 'r', (char_u)('0' + n), 0};
         int id = hl_group_id_by_name(name);
         if (id == 0) {
-            hl_user_attrs[n - 1] = 0;
-            hl_user_nc_attrs[n - 1] = 0;
+            highlight_state.hl_user_attrs[n - 1] = 0;
+            highlight_state.hl_user_nc_attrs[n - 1] = 0;
             continue;
         }
-        hl_user_attrs[n - 1] = (int16_t)hl_group_attr(id);
+        highlight_state.hl_user_attrs[n - 1] = (int16_t)hl_group_attr(id);
         hl_group_rec user = *hl_group_at(id - 1);
         hl_group_rec *g = &scratch[n - 1];
         build_user_nc(g, &user, &sl, status_nc_id);
-        hl_groups.count = (int32_t)(count + n);
+        highlight_state.hl_groups.count = (int32_t)(count + n);
         hl_group_compute_attrs(count + n - 1);
-        hl_user_nc_attrs[n - 1] = (int16_t)hl_group_attr(count + n);
-        hl_groups.count = (int32_t)count;
+        highlight_state.hl_user_nc_attrs[n - 1] = (int16_t)hl_group_attr(count + n);
+        highlight_state.hl_groups.count = (int32_t)count;
     }
-    hl_groups.count = (int32_t)count;
+    highlight_state.hl_groups.count = (int32_t)count;
     return 1;
 }

@@ -16,9 +16,14 @@
 #include "script/eval.h"
 #include "excmd/source.h"
 
-grow_array_rec hl_groups = {0, 0, sizeof(hl_group_rec), 10, nullptr};
-int16_t hl_defaults_done = 0;
-int16_t syncolor_depth = 0;
+highlight_state_rec highlight_state;
+
+// Frees the attribute tables, then every member back to its start-up value.
+void highlight_state_reset(void)
+{
+    attr_tables_clear();
+    highlight_state = highlight_state_rec{};
+}
 
 static constexpr int HL_NAME_BUF = 200;
 static constexpr int HL_LINK_STEPS = 100;
@@ -26,7 +31,7 @@ static constexpr int SYNCOLOR_MAX_DEPTH = 5;
 
 hl_group_rec *hl_group_at(int idx)
 {
-    return (hl_group_rec *)hl_groups.data + idx;
+    return (hl_group_rec *)highlight_state.hl_groups.data + idx;
 }
 
 static void upper_ascii(char_u *s)
@@ -46,7 +51,7 @@ int hl_group_id_by_name_len(const char_u *name, int len)
     memcpy(buf, name, (size_t)len);
     buf[len] = 0;
     upper_ascii(buf);
-    for (int i = hl_groups.count - 1; i >= 0; --i) {
+    for (int i = highlight_state.hl_groups.count - 1; i >= 0; --i) {
         const char_u *u = hl_group_at(i)->name_upper;
         if (u != nullptr && strcmp((const char *)u, (const char *)buf) == 0)
             return i + 1;
@@ -66,7 +71,7 @@ int hl_group_exists(const char_u *name)
 
 const char_u *hl_group_name_by_id(int id)
 {
-    if (id < 1 || id > hl_groups.count)
+    if (id < 1 || id > highlight_state.hl_groups.count)
         return (const char_u *)"";
     return hl_group_at(id - 1)->name;
 }
@@ -84,32 +89,32 @@ static int hl_group_add(char_u *name)
         int c = *p;
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
               || c == '_')) {
-            msg_show_source_context(hl_occasion_attrs[HLO_WARNING_MSG]);
+            msg_show_source_context(highlight_state.hl_occasion_attrs[HLO_WARNING_MSG]);
             msg_show_warning((const char_u *)"W18: Invalid character in group name", 1);
             break;
         }
     }
     // Syntax id lists use the ids from the limit up: never hand one out.
-    if (hl_groups.count + 1 >= HL_GROUP_ID_LIMIT) {
+    if (highlight_state.hl_groups.count + 1 >= HL_GROUP_ID_LIMIT) {
         emsg_show((const char_u *)"Too many highlight groups");
         mem_free(name);
         return 0;
     }
-    if (hl_groups.data == nullptr)
-        grow_array_init_sized(sizeof(hl_group_rec), 10, &hl_groups);
-    if (!grow_array_reserve(1, &hl_groups)) {
+    if (highlight_state.hl_groups.data == nullptr)
+        grow_array_init_sized(sizeof(hl_group_rec), 10, &highlight_state.hl_groups);
+    if (!grow_array_reserve(1, &highlight_state.hl_groups)) {
         mem_free(name);
         return 0;
     }
-    hl_group_rec *g = hl_group_at(hl_groups.count);
+    hl_group_rec *g = hl_group_at(highlight_state.hl_groups.count);
     memset(g, 0, sizeof *g);
     g->name = name;
     g->name_upper = str_dup(name);
     if (g->name_upper != nullptr)
         upper_ascii(g->name_upper);
     g->gui_fg = g->gui_bg = g->gui_sp = INVALID_COLOR;
-    hl_groups.count++;
-    return hl_groups.count;
+    highlight_state.hl_groups.count++;
+    return highlight_state.hl_groups.count;
 }
 
 // The id of the group named by the first len bytes, created when missing;
@@ -137,11 +142,11 @@ int hl_group_find_or_add(const char_u *name, int len)
 // outside the table.
 int hl_resolve_link(int id)
 {
-    if (id < 1 || id > hl_groups.count)
+    if (id < 1 || id > highlight_state.hl_groups.count)
         return 0;
     for (int i = 0; i < HL_LINK_STEPS; ++i) {
         int link = hl_group_at(id - 1)->link;
-        if (link == 0 || link > hl_groups.count)
+        if (link == 0 || link > highlight_state.hl_groups.count)
             break;
         id = link;
     }
@@ -173,7 +178,7 @@ int hl_group_gui_cursor_colors(int id, int32_t *fg, int32_t *bg)
 
 int32_t hl_group_gui_color(int id, int want_fg)
 {
-    if (id < 1 || id > hl_groups.count)
+    if (id < 1 || id > highlight_state.hl_groups.count)
         return 0;
     hl_group_rec *g = hl_group_at(id - 1);
     int32_t c = want_fg ? g->gui_fg : g->gui_bg;
@@ -212,7 +217,7 @@ void hl_group_clear(int idx)
 // away and draws nothing after this.
 void hl_free_gui_fonts(void)
 {
-    for (int i = 0; i < hl_groups.count; ++i) {
+    for (int i = 0; i < highlight_state.hl_groups.count; ++i) {
         hl_group_rec *g = hl_group_at(i);
         wingui_free_font(g->gui_font);
         g->gui_font = 0;
@@ -363,9 +368,9 @@ void hl_init_defaults(int both, int reset)
             return;
     }
     if (both) {
-        hl_defaults_done = 1;
+        highlight_state.hl_defaults_done = 1;
         run_lines(hl_default_groups_common, reset);
-    } else if (!hl_defaults_done) {
+    } else if (!highlight_state.hl_defaults_done) {
         return;
     }
     int light = opt_global.p_bg != nullptr && opt_global.p_bg[0] == 'l';
@@ -380,12 +385,12 @@ void hl_init_defaults(int both, int reset)
                       0, 1);
     }
     if (eval_global_var_exists((const char_u *)"syntax_on")) {
-        if (syncolor_depth >= SYNCOLOR_MAX_DEPTH) {
+        if (highlight_state.syncolor_depth >= SYNCOLOR_MAX_DEPTH) {
             emsg_show((const char_u *)"E679: recursive loop loading syncolor.jub");
         } else {
-            ++syncolor_depth;
+            ++highlight_state.syncolor_depth;
             source_runtime((const char_u *)"syntax/syncolor.jub", 1);
-            --syncolor_depth;
+            --highlight_state.syncolor_depth;
         }
     }
 }

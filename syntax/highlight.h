@@ -18,9 +18,34 @@ enum {
     HLO_TAB_LINE_FILL, HLO_CURSOR_COLUMN, HLO_CURSOR_LINE
 };
 
-extern grow_array_rec hl_groups;
-extern int16_t hl_defaults_done;
-extern int16_t syncolor_depth;
+// The highlight state: the groups, the attribute tables, the attributes of
+// the 'highlight' occasions and the colour terminal's normal colours.
+struct highlight_state_rec {
+    grow_array_rec hl_groups = {0, 0, sizeof(hl_group_rec), 10, nullptr}; // the groups, by id - 1
+    int16_t hl_defaults_done = 0;         // the default groups were set once
+    int16_t syncolor_depth = 0;           // nesting of syncolor.jub being sourced
+
+    // The attribute tables, an attribute number of 64 and up indexing one.
+    grow_array_rec attr_table_term = {0, 0, sizeof(attr_entry_rec), 7, nullptr};
+    grow_array_rec attr_table_cterm = {0, 0, sizeof(attr_entry_rec), 7, nullptr};
+    grow_array_rec attr_table_gui = {0, 0, sizeof(attr_entry_rec), 7, nullptr};
+    int16_t attr_reset_active = 0;        // the tables are being cleared and built again
+
+    // The 'highlight' option.
+    int16_t hl_occasion_attrs[HL_OCCASION_COUNT] = {}; // the attribute of each occasion
+    int16_t hl_user_attrs[9] = {};        // User1..User9
+    int16_t hl_user_nc_attrs[9] = {};     // User1..User9 in a status line not current
+    int16_t hl_need_update = 0;           // the option is applied again before a redraw
+
+    // Normal colours of a colour terminal that the attribute output restores.
+    int16_t term_normal_fg = 0;
+    int16_t term_normal_bg = 0;
+    int16_t term_normal_bold = 0;
+};
+extern highlight_state_rec highlight_state;
+// Puts the highlight state back to its start-up value, freeing the attribute
+// tables; the groups' own texts are not freed (for a clean start).
+void highlight_state_reset(void);
 
 // Groups.
 int hl_group_id_by_name(const char_u *name);
@@ -44,10 +69,6 @@ void hl_do_command(const char_u *line, int forceit, int init);
 
 // Attribute tables.
 enum attr_table_kind { ATTR_TABLE_TERM, ATTR_TABLE_CTERM, ATTR_TABLE_GUI };
-extern grow_array_rec attr_table_term;
-extern grow_array_rec attr_table_cterm;
-extern grow_array_rec attr_table_gui;
-extern int16_t attr_reset_active;
 
 int attr_entry_find_or_add(int table, const attr_entry_rec *entry);
 attr_entry_rec *attr_entry_gui(int attr);
@@ -60,10 +81,6 @@ void attr_tables_clear();
 // The 'highlight' option.
 extern const char hl_occasion_letters[];
 extern const char hl_option_default[];
-extern int16_t hl_occasion_attrs[HL_OCCASION_COUNT];
-extern int16_t hl_user_attrs[9];
-extern int16_t hl_user_nc_attrs[9];
-extern int16_t hl_need_update;
 int hl_apply_highlight_option();
 int hl_occasion_index(int letter);
 
@@ -99,9 +116,5 @@ void hl_set_normal_font_name(const char_u *name);
 void hl_set_normal_fg_name(char_u *name);
 void hl_set_normal_bg_name(char_u *name);
 
-// Normal colours of a colour terminal that the attribute output restores.
-extern int16_t term_normal_fg;
-extern int16_t term_normal_bg;
-extern int16_t term_normal_bold;
 // Frees the GUI fonts of all highlight groups.
 void hl_free_gui_fonts(void);

@@ -125,15 +125,11 @@ static int32_t gui_color(const char_u *v)
 
 static hl_group_rec *normal_group();
 
-int16_t term_normal_fg;
-int16_t term_normal_bg;
-int16_t term_normal_bold;
-
 void hl_clear_cterm_normal_colors()
 {
-    term_normal_fg = 0;
-    term_normal_bg = 0;
-    term_normal_bold = 0;
+    highlight_state.term_normal_fg = 0;
+    highlight_state.term_normal_bg = 0;
+    highlight_state.term_normal_bold = 0;
 }
 
 static int keyword_matches(const char_u *word, int len, const char *kw)
@@ -230,7 +226,7 @@ static void hl_link_command(char_u *args, int forceit, int init, int dodefault)
             screen_request_redraw_all(35);
         }
     }
-    hl_need_update = 1;
+    highlight_state.hl_need_update = 1;
 }
 
 // ":highlight clear" alone: every group back to its default, the colour
@@ -243,7 +239,7 @@ static void hl_clear_all_groups(void)
     }
     var_delete_by_name((const char_u *)"colors_name", 1);
     hl_clear_cterm_normal_colors();
-    for (int i = 0; i < hl_groups.count; ++i)
+    for (int i = 0; i < highlight_state.hl_groups.count; ++i)
         hl_group_clear(i);
     hl_init_defaults(1, 1);
     if (gui_state.in_use)
@@ -376,14 +372,14 @@ static int hl_cterm_color_value(const hl_setting *s, int *n, int *bold)
             return 1;
         }
     } else if (strcasecmp((const char *)val, "fg") == 0) {
-        *n = term_normal_fg - 1;
-        if (term_normal_fg == 0) {
+        *n = highlight_state.term_normal_fg - 1;
+        if (highlight_state.term_normal_fg == 0) {
             emsg_show("E419: FG color unknown");
             return 1;
         }
     } else if (strcasecmp((const char *)val, "bg") == 0) {
-        *n = term_normal_bg - 1;
-        if (term_normal_bg == 0) {
+        *n = highlight_state.term_normal_bg - 1;
+        if (highlight_state.term_normal_bg == 0) {
             emsg_show("E420: BG color unknown");
             return 1;
         }
@@ -403,10 +399,10 @@ static int hl_cterm_color_value(const hl_setting *s, int *n, int *bold)
 static void hl_normal_cterm_color_set(hl_group_rec *g, int fg, int n)
 {
     if (fg) {
-        term_normal_fg = (int16_t)(n + 1);
-        term_normal_bold = (int16_t)(g->cterm_bits & HL_BOLD);
+        highlight_state.term_normal_fg = (int16_t)(n + 1);
+        highlight_state.term_normal_bold = (int16_t)(g->cterm_bits & HL_BOLD);
     } else {
-        term_normal_bg = (int16_t)(n + 1);
+        highlight_state.term_normal_bg = (int16_t)(n + 1);
     }
     if (gui_state.in_use || gui_state.starting)
         return;
@@ -584,7 +580,7 @@ static void hl_define_group(char_u *p, char_u *name_end, int forceit, int init, 
     g = hl_group_at(idx);   // the table may have moved
     g->script_id = (int16_t)current_script_id;
     screen_request_redraw_all(40);
-    hl_need_update = 1;
+    highlight_state.hl_need_update = 1;
 }
 
 // Runs ":highlight" on a copy of its argument, as dispatched by
@@ -593,7 +589,7 @@ static void hl_command_on(char_u *line, int forceit, int init)
 {
     char_u *p = skip_blanks(line);
     if (*p == 0 || excmd_char_ends_cmd(*p)) {
-        for (int id = 1; id <= hl_groups.count && !interrupt_flag; ++id)
+        for (int id = 1; id <= highlight_state.hl_groups.count && !interrupt_flag; ++id)
             hl_list_group(id);
         return;
     }
@@ -683,8 +679,8 @@ static int list_item(int id, int did_header, const char *name, const char_u *val
     snprintf((char *)printable, sizeof printable, "%s", (const char *)value);
     str_make_printable_inplace((int)sizeof printable, printable);
     hl_list_header(did_header, (int)(strlen((char *)printable) + strlen(name) + 1), id);
-    msg_put_str_attr((const char_u *)name, hl_occasion_attrs[HLO_DIRECTORY]);
-    msg_put_str_attr((const char_u *)"=", hl_occasion_attrs[HLO_DIRECTORY]);
+    msg_put_str_attr((const char_u *)name, highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
+    msg_put_str_attr((const char_u *)"=", highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
     msg_put_str(printable);
     return 1;
 }
@@ -704,7 +700,7 @@ static void bits_text(int bits, char_u *buf, size_t size)
 
 void hl_list_group(int id)
 {
-    if (id < 1 || id > hl_groups.count)
+    if (id < 1 || id > highlight_state.hl_groups.count)
         return;
     hl_group_rec *g = hl_group_at(id - 1);
     char_u buf[100];
@@ -728,7 +724,7 @@ void hl_list_group(int id)
     if (g->link != 0 && !interrupt_flag) {
         hl_list_header(did, 9999, id);
         did = 1;
-        msg_put_str_attr((const char_u *)"links to", hl_occasion_attrs[HLO_DIRECTORY]);
+        msg_put_str_attr((const char_u *)"links to", highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
         msg_put_char(' ');
         msg_put_printable(hl_group_name_by_id(g->link));
     }
@@ -779,7 +775,7 @@ void ex_colorscheme(excmd_arg_rec *eap)
 // synIDattr(): "1" when the bit is set for the mode, else NULL.
 const char_u *hl_group_attr_flag(int id, int bit, const char_u *mode)
 {
-    if (id < 1 || id > hl_groups.count)
+    if (id < 1 || id > highlight_state.hl_groups.count)
         return nullptr;
     hl_group_rec *g = hl_group_at(id - 1);
     int bits = mode[0] == 'g' ? g->gui_bits : mode[0] == 'c' ? g->cterm_bits : g->term_bits;
@@ -790,7 +786,7 @@ const char_u *hl_group_attr_flag(int id, int bit, const char_u *mode)
 const char_u *hl_group_color_text(int id, const char_u *mode, const char_u *what)
 {
     static char_u name[20];
-    if (id < 1 || id > hl_groups.count)
+    if (id < 1 || id > highlight_state.hl_groups.count)
         return nullptr;
     hl_group_rec *g = hl_group_at(id - 1);
     int fg = what[0] == 'f' || what[0] == 'F';
@@ -890,7 +886,7 @@ void hl_set_normal_gui_colors()
 void hl_update_all_attrs()
 {
     hl_set_normal_gui_colors();
-    for (int i = 0; i < hl_groups.count; ++i)
+    for (int i = 0; i < highlight_state.hl_groups.count; ++i)
         hl_group_refresh_gui(i);
     hl_apply_highlight_option();
 }

@@ -158,7 +158,7 @@ static const char pattern_delimiters[] = "/+=-#@\"|'^&";
 
 static void put_name_attr(const char_u *s)
 {
-    msg_put_printable_attr(s, hl_occasion_attrs[HLO_DIRECTORY]);
+    msg_put_printable_attr(s, highlight_state.hl_occasion_attrs[HLO_DIRECTORY]);
 }
 
 static void list_id_list(const char *name, const int16_t *list)
@@ -238,7 +238,7 @@ static void list_keywords(int id, hash_table_rec *ht, int *did_header)
 {
     if (ht->array == nullptr)
         return;
-    int attr = hl_occasion_attrs[HLO_DIRECTORY];
+    int attr = highlight_state.hl_occasion_attrs[HLO_DIRECTORY];
     const int16_t *prev_in = nullptr, *prev_next = nullptr;
     uint32_t prev_contained = 0, prev_skip = 0;
     uint32_t todo = ht->used;
@@ -298,7 +298,7 @@ static void show_group(int id, int syncing, int link_only)
                       {HL_KEEPEND, "keepend"}, {HL_EXTEND, "extend"}, {HL_EXCLUDENL, "excludenl"},
                       {HL_TRANSP, "transparent"}, {HL_FOLD, "fold"}, {HL_CONCEAL, "conceal"},
                       {HL_CONCEALENDS, "concealends"}};
-    int attr = hl_occasion_attrs[HLO_DIRECTORY];
+    int attr = highlight_state.hl_occasion_attrs[HLO_DIRECTORY];
     int did_header = 0;
     if (!syncing) {
         list_keywords(id, &b->keywords, &did_header);
@@ -447,7 +447,7 @@ static void ex_syntax_list(excmd_arg_rec *eap, int syncing)
         msg_put_title((const char_u *)"\n--- Syntax items ---");
     }
     if (excmd_char_ends_cmd(*arg)) {
-        for (int id = 1; id <= hl_groups.count && !interrupt_flag; ++id)
+        for (int id = 1; id <= highlight_state.hl_groups.count && !interrupt_flag; ++id)
             show_group(id, syncing, 0);
         for (int i = 0; i < b->clusters.count && !interrupt_flag; ++i)
             show_cluster(i);

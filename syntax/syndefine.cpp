@@ -154,7 +154,7 @@ static int syn_id_list_parse(int keylen, int16_t **list, char_u **arg)
             }
             rm.ignore_case = 1;
             id = 0;
-            for (int i = hl_groups.count - 1; i >= 0; --i) {
+            for (int i = highlight_state.hl_groups.count - 1; i >= 0; --i) {
                 const char_u *gname = hl_group_at(i)->name;
                 if (gname != nullptr && regex_match_in_string(&rm, gname, 0)) {
                     add(i + 1);

@@ -24,19 +24,19 @@ class Highlight : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        others_ = hl_groups;
-        hl_groups = grow_array_rec{0, 0, sizeof(hl_group_rec), 10, nullptr};
+        others_ = highlight_state.hl_groups;
+        highlight_state.hl_groups = grow_array_rec{0, 0, sizeof(hl_group_rec), 10, nullptr};
         hl_init_defaults(1, 0);
     }
     static void TearDownTestSuite()
     {
-        for (int i = 0; i < hl_groups.count; ++i) {
+        for (int i = 0; i < highlight_state.hl_groups.count; ++i) {
             hl_group_clear(i);
             mem_free(hl_group_at(i)->name);
             mem_free(hl_group_at(i)->name_upper);
         }
-        grow_array_clear(&hl_groups);
-        hl_groups = others_;
+        grow_array_clear(&highlight_state.hl_groups);
+        highlight_state.hl_groups = others_;
         hl_apply_highlight_option();
     }
     static grow_array_rec others_;
@@ -89,7 +89,7 @@ TEST_F(Highlight, LookupIgnoresCaseAndKeepsFirstSpelling)
     EXPECT_EQ(id_of("search"), id_of("Search"));
     EXPECT_STREQ((const char *)hl_group_name_by_id(id_of("SEARCH")), "Search");
     EXPECT_STREQ((const char *)hl_group_name_by_id(0), "");
-    EXPECT_STREQ((const char *)hl_group_name_by_id(hl_groups.count + 1), "");
+    EXPECT_STREQ((const char *)hl_group_name_by_id(highlight_state.hl_groups.count + 1), "");
     EXPECT_EQ(hl_group_find_or_add((const char_u *)"bad\001name", 8), 0);   // unprintable
 }
 
@@ -101,7 +101,7 @@ TEST_F(Highlight, LinksResolveAndLoopsEnd)
     hl_group_at(b - 1)->link = (int16_t)a;   // a ring
     int r = hl_resolve_link(a);
     EXPECT_TRUE(r == a || r == b);
-    hl_group_at(b - 1)->link = (int16_t)(hl_groups.count + 5);   // beyond the count
+    hl_group_at(b - 1)->link = (int16_t)(highlight_state.hl_groups.count + 5);   // beyond the count
     EXPECT_EQ(hl_resolve_link(a), b);
     EXPECT_EQ(hl_resolve_link(0), 0);
     hl_group_at(a - 1)->link = 0;
@@ -110,21 +110,21 @@ TEST_F(Highlight, LinksResolveAndLoopsEnd)
 
 TEST_F(Highlight, GroupIdsStayBelowTheSyntaxIdRange)
 {
-    grow_array_rec saved = hl_groups;
+    grow_array_rec saved = highlight_state.hl_groups;
     std::vector<hl_group_rec> many(HL_GROUP_ID_LIMIT + 2);
     memset(many.data(), 0, many.size() * sizeof(hl_group_rec));
-    hl_groups.data = many.data();
-    hl_groups.capacity = (int16_t)many.size();
-    hl_groups.count = HL_GROUP_ID_LIMIT - 2;
+    highlight_state.hl_groups.data = many.data();
+    highlight_state.hl_groups.capacity = (int16_t)many.size();
+    highlight_state.hl_groups.count = HL_GROUP_ID_LIMIT - 2;
     int id = hl_group_find_or_add((const char_u *)"Last", 4);
     EXPECT_EQ(id, HL_GROUP_ID_LIMIT - 1);
     EXPECT_EQ(hl_group_find_or_add((const char_u *)"TooMany", 7), 0);
-    EXPECT_EQ(hl_groups.count, HL_GROUP_ID_LIMIT - 1);
-    for (int i = HL_GROUP_ID_LIMIT - 2; i < hl_groups.count; ++i) {
+    EXPECT_EQ(highlight_state.hl_groups.count, HL_GROUP_ID_LIMIT - 1);
+    for (int i = HL_GROUP_ID_LIMIT - 2; i < highlight_state.hl_groups.count; ++i) {
         mem_free(hl_group_at(i)->name);
         mem_free(hl_group_at(i)->name_upper);
     }
-    hl_groups = saved;
+    highlight_state.hl_groups = saved;
 }
 
 TEST(AttrTable, CombiningAttributes)
@@ -187,15 +187,15 @@ TEST_F(Highlight, HighlightOptionValues)
     }
     opt_global.p_hl = (char_u *)"x:Foo,ZZ";
     hl_apply_highlight_option();
-    EXPECT_EQ(hl_occasion_attrs[hl_occasion_index('x')], hl_group_attr(id_of("Foo")));
+    EXPECT_EQ(highlight_state.hl_occasion_attrs[hl_occasion_index('x')], hl_group_attr(id_of("Foo")));
     opt_global.p_hl = (char_u *)"hb,Mu";
     EXPECT_TRUE(hl_apply_highlight_option());
-    EXPECT_EQ(hl_occasion_attrs[HLO_H], HL_BOLD);
-    EXPECT_EQ(hl_occasion_attrs[HLO_MODE_MSG], HL_UNDERLINE);
+    EXPECT_EQ(highlight_state.hl_occasion_attrs[HLO_H], HL_BOLD);
+    EXPECT_EQ(highlight_state.hl_occasion_attrs[HLO_MODE_MSG], HL_UNDERLINE);
     opt_global.p_hl = nullptr;
     EXPECT_TRUE(hl_apply_highlight_option());
-    EXPECT_EQ(hl_occasion_attrs[HLO_MODE_MSG], hl_group_attr(id_of("ModeMsg")));
-    EXPECT_EQ(hl_occasion_attrs[HLO_H], 0);
+    EXPECT_EQ(highlight_state.hl_occasion_attrs[HLO_MODE_MSG], hl_group_attr(id_of("ModeMsg")));
+    EXPECT_EQ(highlight_state.hl_occasion_attrs[HLO_H], 0);
     opt_global.p_hl = saved;
 }
 
@@ -210,10 +210,10 @@ TEST_F(Highlight, UserGroupsForNonCurrentStatusLines)
     hl_group_compute_attrs(u3 - 1);
     opt_global.p_hl = nullptr;
     ASSERT_TRUE(hl_apply_highlight_option());
-    EXPECT_EQ(hl_user_attrs[2], HL_INVERSE | HL_BOLD | HL_ITALIC);
+    EXPECT_EQ(highlight_state.hl_user_attrs[2], HL_INVERSE | HL_BOLD | HL_ITALIC);
     // StatusLineNC (reverse) plus what User3 adds to StatusLine (italic).
-    EXPECT_EQ(hl_user_nc_attrs[2], HL_INVERSE | HL_ITALIC);
-    EXPECT_EQ(hl_user_attrs[0], 0);
+    EXPECT_EQ(highlight_state.hl_user_nc_attrs[2], HL_INVERSE | HL_ITALIC);
+    EXPECT_EQ(highlight_state.hl_user_attrs[0], 0);
     opt_global.p_hl = saved;
     gui_state.in_use = in_use;
 }

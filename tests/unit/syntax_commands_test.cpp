@@ -250,10 +250,10 @@ TEST_F(SyntaxCommands, HighlightKeys)
 TEST_F(SyntaxCommands, LongGroupNameIsRefused)
 {
     std::string name(200, 'G');
-    int before = hl_groups.count;
+    int before = highlight_state.hl_groups.count;
     EXPECT_EQ(hl_group_find_or_add(U(name.c_str()), (int)name.size()), 0);
     EXPECT_EQ(hl_group_find_or_add(U(name.c_str()), (int)name.size()), 0);
-    EXPECT_EQ(hl_groups.count, before);
+    EXPECT_EQ(highlight_state.hl_groups.count, before);
 }
 
 TEST_F(SyntaxCommands, CacheSizeAndShift)
