@@ -155,17 +155,24 @@ struct spell_langp_rec {
     int region_mask;                  // 255: all regions
 };
 
-// The loaded languages, newest first.
-extern spell_lang_rec *spell_languages;
-// The file-name prefix of the internal word list, NULL while there is none.
-extern char_u *spell_internal_wordlist;
+// The spell state: the loaded languages and the character tables.
+struct spell_state_rec {
+    // The loaded languages, newest first.
+    spell_lang_rec *spell_languages = nullptr;
+    // The file-name prefix of the internal word list, NULL while there is none.
+    char_u *spell_internal_wordlist = nullptr;
 
-// The character tables.
-extern char_u spell_isword[256];
-extern char_u spell_isupper[256];
-extern char_u spell_fold[256];
-extern char_u spell_upper[256];
-extern int16_t spell_tables_set;
+    // The character tables.
+    char_u spell_isword[256] = {};
+    char_u spell_isupper[256] = {};
+    char_u spell_fold[256] = {};
+    char_u spell_upper[256] = {};
+    int16_t spell_tables_set = 0;
+};
+extern spell_state_rec spell_state;
+// Releases every loaded language and puts the spell state back to its
+// start-up value.
+void spell_state_reset(void);
 
 // --- the ".spl" reader ---
 spell_lang_rec *spell_load_file(const char_u *fname, char_u *lang, spell_lang_rec *old, int silent);

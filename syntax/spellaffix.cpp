@@ -474,7 +474,7 @@ static void postpone_prefix(affix_read_rec *r, affix_entry_rec *ae)
     int upper = 0;
     if (ae->chop != nullptr && ae->add != nullptr && ae->chop[0] != '\0' && ae->chop[1] == '\0') {
         int c = ae->chop[0];
-        int c_up = spell_upper[c];
+        int c_up = spell_state.spell_upper[c];
         size_t alen = std::strlen(cs(ae->add));
         if (c_up != c && (ae->condition == nullptr || ae->condition[0] == c) && alen > 0 && ae->add[alen - 1] == c_up) {
             upper = 1;

@@ -10,13 +10,13 @@ int spell_captype(const char_u *word, const char_u *end)
         ++p;
     if (!more(p))
         return 0;
-    int first_cap = spell_isupper[*p];
+    int first_cap = spell_state.spell_isupper[*p];
     int all_cap = first_cap;
     int past_second = 0;
     for (++p; more(p); ++p) {
         if (!spell_is_word_char_nmw(p))
             continue;
-        if (spell_isupper[*p]) {
+        if (spell_state.spell_isupper[*p]) {
             if (!all_cap)
                 return SPELL_WF_MIXCAP;
         } else {

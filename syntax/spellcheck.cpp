@@ -50,8 +50,8 @@ int spell_badword_captype(const char_u *word, const char_u *end)
     for (const char_u *p = word; end == nullptr ? *p != '\0' : p < end; ++p)
         if (spell_is_word_char_nmw(p)) {
             if (first < 0)
-                first = spell_isupper[*p];
-            if (spell_isupper[*p])
+                first = spell_state.spell_isupper[*p];
+            if (spell_state.spell_isupper[*p])
                 ++upper;
             else
                 ++lower;
@@ -523,7 +523,7 @@ int spell_check_word_at(int docount, int *capcol, int *attrp, const char_u *ptr,
         do
             ++mi.match_end;
         while (*mi.match_end != '\0' && spell_is_word_char(mi.match_end, wp));
-        if (capcol != nullptr && *capcol == 0 && b->spell_cap_prog != nullptr && !spell_isupper[*ptr])
+        if (capcol != nullptr && *capcol == 0 && b->spell_cap_prog != nullptr && !spell_state.spell_isupper[*ptr])
             wrongcaplen = static_cast<int>(mi.match_end - ptr);
         if (capcol != nullptr)
             *capcol = -1;

@@ -939,8 +939,8 @@ spell_lang_rec *spell_load_file(const char_u *fname, char_u *lang, spell_lang_re
         return nullptr;
     }
     if (old == nullptr && lang != nullptr) {
-        lp->next = spell_languages;
-        spell_languages = lp;
+        lp->next = spell_state.spell_languages;
+        spell_state.spell_languages = lp;
     }
     return lp;
 }

@@ -17,14 +17,7 @@
 #include "storage/buffer.h"
 #include "syntax/spell.h"
 
-spell_lang_rec *spell_languages = nullptr;
-char_u *spell_internal_wordlist = nullptr;
-
-char_u spell_isword[256];
-char_u spell_isupper[256];
-char_u spell_fold[256];
-char_u spell_upper[256];
-int16_t spell_tables_set = 0;
+spell_state_rec spell_state;
 
 // The encoding part of spell file names.
 static const char spell_enc_name[] = "latin1";
@@ -64,16 +57,16 @@ static void spell_tables_default(spell_tables_rec *t)
 // the installed ones: E763 and FALSE when they differ.
 static int spell_tables_install(const spell_tables_rec *t)
 {
-    if (!spell_tables_set) {
-        std::memcpy(spell_isword, t->isword, 256);
-        std::memcpy(spell_isupper, t->isupper, 256);
-        std::memcpy(spell_fold, t->fold, 256);
-        std::memcpy(spell_upper, t->upper, 256);
-        spell_tables_set = 1;
+    if (!spell_state.spell_tables_set) {
+        std::memcpy(spell_state.spell_isword, t->isword, 256);
+        std::memcpy(spell_state.spell_isupper, t->isupper, 256);
+        std::memcpy(spell_state.spell_fold, t->fold, 256);
+        std::memcpy(spell_state.spell_upper, t->upper, 256);
+        spell_state.spell_tables_set = 1;
         return 1;
     }
-    if (std::memcmp(spell_isword, t->isword, 256) != 0 || std::memcmp(spell_isupper, t->isupper, 256) != 0
-        || std::memcmp(spell_fold, t->fold, 256) != 0 || std::memcmp(spell_upper, t->upper, 256) != 0) {
+    if (std::memcmp(spell_state.spell_isword, t->isword, 256) != 0 || std::memcmp(spell_state.spell_isupper, t->isupper, 256) != 0
+        || std::memcmp(spell_state.spell_fold, t->fold, 256) != 0 || std::memcmp(spell_state.spell_upper, t->upper, 256) != 0) {
         emsg_show("E763: Word characters differ between spell files");
         return 0;
     }
@@ -85,9 +78,9 @@ void spell_init_char_tables(void)
 {
     spell_tables_rec t;
     spell_tables_default(&t);
-    spell_tables_set = 0;
+    spell_state.spell_tables_set = 0;
     spell_tables_install(&t);
-    spell_tables_set = 0;
+    spell_state.spell_tables_set = 0;
 }
 
 // Tables from the FOL, LOW and UPP texts of an affix file.
@@ -149,16 +142,16 @@ int spell_is_word_char(const char_u *p, window_rec *wp)
 {
     syn_block_rec *b = wp != nullptr ? spell_block_of(wp) : nullptr;
     if (b != nullptr && b->spell_midword[*p] && p[1] != '\0')
-        return spell_isword[p[1]];
+        return spell_state.spell_isword[p[1]];
     if (b != nullptr && b->spell_midword[*p])
         return 0;
-    return spell_isword[*p];
+    return spell_state.spell_isword[*p];
 }
 
 // 1 when the byte at p is a word character, MIDWORD not considered.
 int spell_is_word_char_nmw(const char_u *p)
 {
-    return spell_isword[*p];
+    return spell_state.spell_isword[*p];
 }
 
 // Folds len bytes of str into buf (size bytes) with a NUL; FALSE and an
@@ -170,7 +163,7 @@ int spell_casefold(int len, int size, char_u *buf, const char_u *str)
         return 0;
     }
     for (int i = 0; i < len; ++i)
-        buf[i] = spell_fold[str[i]];
+        buf[i] = spell_state.spell_fold[str[i]];
     buf[len] = '\0';
     return 1;
 }
@@ -275,13 +268,20 @@ void spell_lang_free(spell_lang_rec *lp)
 // Releases every loaded language (at exit).
 void spell_free_all(void)
 {
-    while (spell_languages != nullptr) {
-        spell_lang_rec *lp = spell_languages;
-        spell_languages = lp->next;
+    while (spell_state.spell_languages != nullptr) {
+        spell_lang_rec *lp = spell_state.spell_languages;
+        spell_state.spell_languages = lp->next;
         spell_lang_free(lp);
     }
-    mem_free(spell_internal_wordlist);
-    spell_internal_wordlist = nullptr;
+    mem_free(spell_state.spell_internal_wordlist);
+    spell_state.spell_internal_wordlist = nullptr;
+}
+
+// Frees the languages, then every member back to its start-up value.
+void spell_state_reset(void)
+{
+    spell_free_all();
+    spell_state = spell_state_rec{};
 }
 
 // The index (0-7) of the two-letter name in regions, or 255.
@@ -380,7 +380,7 @@ static void spell_load_cb(const char_u *fname, void *cookie)
 {
     spell_load_ctx_rec *ctx = static_cast<spell_load_ctx_rec *>(cookie);
     char_u *full = path_full_copy(1, fname);
-    for (spell_lang_rec *lp = spell_languages; lp != nullptr; lp = lp->next)
+    for (spell_lang_rec *lp = spell_state.spell_languages; lp != nullptr; lp = lp->next)
         if (full != nullptr && lp->file_name != nullptr && path_name_compare(full, lp->file_name) == 0) {
             mem_free(full);
             ctx->found = lp;
@@ -545,7 +545,7 @@ const char *spell_load_for_buffer(window_rec *wp)
             std::memcpy(region_cp, region, 3);
         }
         int found = 0;
-        for (spell_lang_rec *lp = spell_languages; lp != nullptr; lp = lp->next)
+        for (spell_lang_rec *lp = spell_state.spell_languages; lp != nullptr; lp = lp->next)
             if (is_file ? lang_has_file(lp, full) : lang_name_equal(lp->lang_name, item))
                 found = 1;
         if (!found) {
@@ -564,7 +564,7 @@ const char *spell_load_for_buffer(window_rec *wp)
                 }
             }
         }
-        for (spell_lang_rec *lp = spell_languages; lp != nullptr; lp = lp->next) {
+        for (spell_lang_rec *lp = spell_state.spell_languages; lp != nullptr; lp = lp->next) {
             if (!(is_file ? lang_has_file(lp, full) : lang_name_equal(lp->lang_name, item)))
                 continue;
             int mask = 255;
@@ -598,11 +598,11 @@ const char *spell_load_for_buffer(window_rec *wp)
 
     // The word lists: the internal one, then 'spellfile'.
     char_u *spf = b->p_spf != nullptr ? b->p_spf : const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
-    for (int round = spell_internal_wordlist != nullptr ? 0 : 1;; ++round) {
+    for (int round = spell_state.spell_internal_wordlist != nullptr ? 0 : 1;; ++round) {
         char_u fname[SPELL_WORD_MAX * 2 + 16];
         if (round == 0) {
             std::snprintf(reinterpret_cast<char *>(fname), sizeof fname, "%s.%s.spl",
-                          reinterpret_cast<const char *>(spell_internal_wordlist), spell_enc_name);
+                          reinterpret_cast<const char *>(spell_state.spell_internal_wordlist), spell_enc_name);
         } else {
             if (*spf == '\0')
                 break;
@@ -618,7 +618,7 @@ const char *spell_load_for_buffer(window_rec *wp)
                 in_list = 1;
         spell_lang_rec *lp = nullptr;
         if (!in_list) {
-            for (lp = spell_languages; lp != nullptr; lp = lp->next)
+            for (lp = spell_state.spell_languages; lp != nullptr; lp = lp->next)
                 if (lang_has_file(lp, full))
                     break;
             if (lp == nullptr) {
@@ -657,7 +657,7 @@ const char *spell_load_for_buffer(window_rec *wp)
                 spell_midword_use(lp, wp);
             }
         }
-        if (round == 0 && spell_internal_wordlist == nullptr)
+        if (round == 0 && spell_state.spell_internal_wordlist == nullptr)
             break;
     }
 
@@ -689,7 +689,7 @@ void spell_reload_file(const char_u *fname, int added_word)
 {
     char_u *full = path_full_copy(1, fname);
     int found = 0;
-    for (spell_lang_rec *lp = spell_languages; lp != nullptr; lp = lp->next) {
+    for (spell_lang_rec *lp = spell_state.spell_languages; lp != nullptr; lp = lp->next) {
         if (!lang_has_file(lp, full))
             continue;
         spell_lang_clear(lp);

@@ -350,7 +350,7 @@ int sound_distance(const char_u *good, const char_u *bad)
 // The cost of substituting good byte gc for bad byte bc (they differ).
 static int substitute_cost(spell_lang_rec *lp, int bc, int gc)
 {
-    if (spell_fold[bc] == spell_fold[gc])
+    if (spell_state.spell_fold[bc] == spell_state.spell_fold[gc])
         return SUG_COST_CASE;
     if (map_chars_similar(lp, gc, bc))
         return SUG_COST_SIMILAR;

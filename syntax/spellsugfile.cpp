@@ -437,7 +437,7 @@ static void sug_file_write(mkspell_state_rec *state, const char_u *fname, tree_n
 void sug_file_make(mkspell_state_rec *state, const char_u *fname)
 {
     spell_lang_rec *lp = nullptr;
-    for (spell_lang_rec *l = spell_languages; l != nullptr; l = l->next)
+    for (spell_lang_rec *l = spell_state.spell_languages; l != nullptr; l = l->next)
         if (l->file_name != nullptr && path_compare_full(0, fname, l->file_name) == FPC_SAME) {
             lp = l;
             break;

@@ -447,8 +447,8 @@ void add_sound_suggest(suggestion_state_rec *su, const char_u *sound_word, int s
             int total = 0;
             if ((flags & SPELL_WF_REGION) && (((flags >> 16) & 0xff) & static_cast<uint32_t>(lpe->region_mask)) == 0)
                 total += SUG_COST_REGION;
-            if (spell_isupper[word[0]] && !spell_isupper[su->bad_word[0]]
-                && spell_fold[word[0]] != spell_fold[su->bad_word[0]])
+            if (spell_state.spell_isupper[word[0]] && !spell_state.spell_isupper[su->bad_word[0]]
+                && spell_state.spell_fold[word[0]] != spell_state.spell_fold[su->bad_word[0]])
                 total += SUG_COST_CASE / 2;
             int limit = (4 * su->max_sound_score - total - sound_score) / 3;
             int d = limit > SUG_LIMIT_INITIAL ? edit_distance(lp, su->bad_word, word)
@@ -623,7 +623,7 @@ void suggestions_find(const char_u *badptr, int badlen, suggestion_state_rec *su
     if (su->sound_language != nullptr)
         sound_fold(su->sound_language, su->folded_bad_word, 1, su->sound_bad_word);
 
-    if (!spell_isupper[su->bad_word[0]] && attr == HLO_COUNT) {
+    if (!spell_state.spell_isupper[su->bad_word[0]] && attr == HLO_COUNT) {
         char_u cap[SPELL_WORD_MAX];
         word_case_apply(su->bad_word, cap, SPELL_WF_ONECAP);
         candidate_add(su, &su->suggestions, cap, su->bad_length, SUG_COST_CASE, 0, 1, su->sound_language, 0);

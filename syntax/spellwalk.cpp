@@ -34,7 +34,7 @@ void word_case_apply(const char_u *word, char_u *out, uint32_t flags)
     for (; word[i] != '\0' && i < SPELL_WORD_MAX - 1; ++i) {
         int c = word[i];
         if ((flags & SPELL_WF_ALLCAP) || ((flags & SPELL_WF_ONECAP) && i == 0))
-            c = spell_upper[c];
+            c = spell_state.spell_upper[c];
         out[i] = static_cast<char_u>(c);
     }
     out[i] = '\0';
@@ -56,7 +56,7 @@ void keep_case_lookup(spell_lang_rec *lp, const char_u *fword, char_u *kword)
         int len = t->bytes[node];
         int64_t e = spell_tree_search(t, node + 1, len, fword[i]);
         if (e < 0)
-            e = spell_tree_search(t, node + 1, len, spell_upper[fword[i]]);
+            e = spell_tree_search(t, node + 1, len, spell_state.spell_upper[fword[i]]);
         if (e < 0)
             return;
         kword[i] = t->bytes[e];
@@ -178,7 +178,7 @@ void walk_offer(walk_ctx_rec *w, const char_u *text, int replaced, int score, in
     char_u other[PREWORD_MAX];
     size_t i = 0;
     for (; text[i] != '\0' && i < PREWORD_MAX - 1; ++i)
-        other[i] = captype == 0 ? spell_upper[text[i]] : spell_fold[text[i]];
+        other[i] = captype == 0 ? spell_state.spell_upper[text[i]] : spell_state.spell_fold[text[i]];
     other[i] = '\0';
     candidate_add(su, &su->suggestions, other, replaced, score + SUG_COST_CASE, 0, 0, w->lp, 0);
 }

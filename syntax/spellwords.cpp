@@ -124,12 +124,12 @@ void spell_word_add_remove(const char_u *word, int len, int bad, int idx, int un
     const char_u *fname;
     int new_spf = 0;
     if (idx == 0) {
-        if (spell_internal_wordlist == nullptr) {
-            spell_internal_wordlist = os_temp_file_name();
-            if (spell_internal_wordlist == nullptr)
+        if (spell_state.spell_internal_wordlist == nullptr) {
+            spell_state.spell_internal_wordlist = os_temp_file_name();
+            if (spell_state.spell_internal_wordlist == nullptr)
                 return;
         }
-        fname = spell_internal_wordlist;
+        fname = spell_state.spell_internal_wordlist;
     } else {
         if (b->p_spf == nullptr || *b->p_spf == '\0') {
             spell_init_spellfile();
@@ -287,9 +287,9 @@ static void dump_word(dump_rec *d, const char_u *word, uint32_t flags, int keep)
             std::memcpy(cword, word, n + 1);
             if (flags & SPELL_WF_ALLCAP) {
                 for (size_t i = 0; i < n; ++i)
-                    cword[i] = spell_upper[cword[i]];
+                    cword[i] = spell_state.spell_upper[cword[i]];
             } else if (n > 0) {
-                cword[0] = spell_upper[cword[0]];
+                cword[0] = spell_state.spell_upper[cword[0]];
             }
             p = cword;
         }
@@ -300,7 +300,7 @@ static void dump_word(dump_rec *d, const char_u *word, uint32_t flags, int keep)
         int n = static_cast<int>(slen(p));
         int starts = n >= d->pat_len;
         for (int i = 0; i < d->pat_len && starts; ++i)
-            starts = (d->flags & DUMP_ICASE) ? spell_fold[p[i]] == spell_fold[d->pat[i]] : p[i] == d->pat[i];
+            starts = (d->flags & DUMP_ICASE) ? spell_state.spell_fold[p[i]] == spell_state.spell_fold[d->pat[i]] : p[i] == d->pat[i];
         if (starts && compl_add_match_infercase(n, (d->flags & DUMP_ICASE) != 0, *d->dir, p) == OK)
             *d->dir = 1;
         return;
@@ -373,7 +373,7 @@ static void dump_tree(dump_rec *d, spell_tree_rec *tree, uint32_t node, char_u *
         if (tree->bytes[e] != 0) {
             if (d->pat != nullptr) {
                 if (d->lang->prefix_tree.bytes == nullptr && depth < d->pat_len
-                    && spell_fold[tree->bytes[e]] != spell_fold[d->pat[depth]])
+                    && spell_state.spell_fold[tree->bytes[e]] != spell_state.spell_fold[d->pat[depth]])
                     continue;  // this branch cannot give a word that starts with the pattern
                 if (++d->steps % 50 == 0)
                     ui_poll_interrupt();
@@ -400,9 +400,9 @@ static void dump_tree(dump_rec *d, spell_tree_rec *tree, uint32_t node, char_u *
             char_u prefix[SPELL_WORD_MAX];
             char_u up[SPELL_WORD_MAX];
             const char_u *word_up = nullptr;
-            if (spell_upper[word[0]] != word[0]) {
+            if (spell_state.spell_upper[word[0]] != word[0]) {
                 std::memcpy(up, word, static_cast<size_t>(depth) + 1);
-                up[0] = spell_upper[up[0]];
+                up[0] = spell_state.spell_upper[up[0]];
                 word_up = up;
             }
             dump_prefixes(d, word, flags, &d->lang->prefix_tree, 0, prefix, 0, word_up);

@@ -241,10 +241,10 @@ int spell_write_file(mkspell_state_rec *state, const char_u *fname)
         put_section(fd, SPELL_SN_CHARFLAGS, SPELL_SNF_REQUIRED, 1 + 128 + 2 + 128);
         std::putc(128, fd);
         for (int c = 128; c < 256; ++c)
-            std::putc((spell_isword[c] ? 0x01 : 0) | (spell_isupper[c] ? 0x02 : 0), fd);
+            std::putc((spell_state.spell_isword[c] ? 0x01 : 0) | (spell_state.spell_isupper[c] ? 0x02 : 0), fd);
         spell_put_bytes(fd, 128, 2);
         for (int c = 128; c < 256; ++c)
-            std::putc(spell_fold[c], fd);
+            std::putc(spell_state.spell_fold[c], fd);
     }
     if (state->midword != nullptr) {
         put_section(fd, SPELL_SN_MIDWORD, SPELL_SNF_REQUIRED, slen(state->midword));

@@ -148,7 +148,7 @@ TEST_F(SpellFile, ReadsEverySectionAndTheThreeTrees)
     spell_lang_rec *lp = load(b);
     ASSERT_NE(lp, nullptr) << core_test_last_message();
 
-    EXPECT_EQ(spell_languages, lp);
+    EXPECT_EQ(spell_state.spell_languages, lp);
     EXPECT_STREQ((char *)lp->lang_name, "t");
     EXPECT_STREQ((char *)lp->info_text, "NAME test");
     EXPECT_STREQ((char *)lp->regions, "usgb");
@@ -228,11 +228,11 @@ TEST_F(SpellFile, CharFlagsInstallTheTables)
     b.end_sections();
     b.no_words();
     ASSERT_NE(load(b), nullptr);
-    EXPECT_TRUE(spell_isword[0xE9]);
-    EXPECT_TRUE(spell_isupper[0xC9]);
-    EXPECT_EQ(spell_fold[0xC9], 0xE9);
-    EXPECT_EQ(spell_upper[0xE9], 0xC9);
-    EXPECT_FALSE(spell_isword[0xE0]);
+    EXPECT_TRUE(spell_state.spell_isword[0xE9]);
+    EXPECT_TRUE(spell_state.spell_isupper[0xC9]);
+    EXPECT_EQ(spell_state.spell_fold[0xC9], 0xE9);
+    EXPECT_EQ(spell_state.spell_upper[0xE9], 0xC9);
+    EXPECT_FALSE(spell_state.spell_isword[0xE0]);
 }
 
 TEST_F(SpellFile, DifferentCharTablesGiveE763AndTheFileStillLoads)
@@ -252,7 +252,7 @@ TEST_F(SpellFile, DifferentCharTablesGiveE763AndTheFileStillLoads)
     ASSERT_NE(load(a, "a.spl"), nullptr);
     EXPECT_NE(load(b, "b.spl"), nullptr);
     EXPECT_EQ(core_test_last_message(), "E763: Word characters differ between spell files");
-    EXPECT_TRUE(spell_isword[0xE9]);   // the first file's tables stay
+    EXPECT_TRUE(spell_state.spell_isword[0xE9]);   // the first file's tables stay
 }
 
 TEST_F(SpellFile, CommonWordCountsStopAt65535AndLowerScores)
@@ -342,7 +342,7 @@ TEST_F(SpellFile, DamagedFilesAreRefusedWithTheirError)
         SpellFileBuilder b;
         b.bytes = c.bytes;
         EXPECT_EQ(load(b), nullptr);
-        EXPECT_EQ(spell_languages, nullptr);
+        EXPECT_EQ(spell_state.spell_languages, nullptr);
         EXPECT_EQ(core_test_last_message().substr(0, 5), c.error) << core_test_last_message();
     }
 }
