@@ -276,7 +276,7 @@ int view_cursor_in_top_margin(void)
 void view_scroll_to_cursor(void)
 {
     window_rec *wp = current_window;
-    if (wp == NULL || wp->buffer == NULL || screen_chars == NULL || wp->height <= 0)
+    if (wp == NULL || wp->buffer == NULL || screen_state.screen_chars == NULL || wp->height <= 0)
         return;
     view_note_cursor_moved(wp);
     if (wp->valid_flags & VALID_TOPLINE)

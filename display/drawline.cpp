@@ -131,7 +131,7 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
         if (lnum >= top && lnum + fold_count - 1 <= bot) {
             int va = highlight_state.hl_occasion_attrs[HLO_VISUAL];
             for (int c = left; c < width; c++)
-                screen_attrs[screen_line_buf + c] = (int16_t)va;
+                screen_state.screen_attrs[screen_state.screen_line_buf + c] = (int16_t)va;
         }
     }
     screen_line_flush(wp->row + row, wp->col, width, 0, width);
@@ -434,7 +434,7 @@ static void draw_line_setup(draw_state_rec *st)
     st->cpo_n = opt_global.p_cpo != NULL && strchr((char *)opt_global.p_cpo, 'n') != NULL;
     st->fdc = (int)wp->options.p_foldcolumn;
     st->signs = win_has_sign_column(wp);
-    st->lb = (uint32_t)screen_line_buf;
+    st->lb = (uint32_t)screen_state.screen_line_buf;
 
     st->row = st->startrow;
     st->col = 0;
@@ -761,8 +761,8 @@ static int draw_line_end(draw_state_rec *st)
     window_rec *wp = st->wp;
     if (st->diff_attr != 0)
         for (; st->col < st->width; st->col++) {
-            screen_chars[st->lb + (uint32_t)st->col] = ' ';
-            screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)st->diff_attr;
+            screen_state.screen_chars[st->lb + (uint32_t)st->col] = ' ';
+            screen_state.screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)st->diff_attr;
         }
     screen_line_flush(wp->row + st->row, wp->col, st->col, wp->options.p_rightleft, st->width);
     if (wp == current_window && st->lnum == wp->cursor.lnum) {
@@ -778,7 +778,7 @@ static int draw_line_end(draw_state_rec *st)
 // not fit.
 int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp)
 {
-    if (endrow < startrow || screen_chars == NULL)
+    if (endrow < startrow || screen_state.screen_chars == NULL)
         return startrow;
     draw_state_rec st_rec;
     draw_state_rec *st = &st_rec;
@@ -838,8 +838,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             continue;
         }
         int attr = draw_line_cell_attr(st);
-        screen_chars[st->lb + (uint32_t)st->col] = (char_u)st->c;
-        screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)attr;
+        screen_state.screen_chars[st->lb + (uint32_t)st->col] = (char_u)st->c;
+        screen_state.screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)attr;
         st->col++;
         st->vcol += 1 + st->vcol_more;
         st->vcol_more = 0;
@@ -850,8 +850,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);
             if (!st->wrap)
                 return st->row + 1;
-            if (wp->width == opt_global.p_co && wp->row + st->row < screen_alloc_rows)
-                screen_row_wraps[wp->row + st->row] = 1;
+            if (wp->width == opt_global.p_co && wp->row + st->row < screen_state.screen_alloc_rows)
+                screen_state.screen_row_wraps[wp->row + st->row] = 1;
             st->row++;
             if (st->row >= endrow)
                 return endrow + 1;

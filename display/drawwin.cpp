@@ -39,10 +39,10 @@ int win_has_sign_column(window_rec *wp)
 // Copies count bytes into the line buffer at a column with one attribute.
 void screen_line_put_text(int col, int count, int attr, const char_u *text)
 {
-    uint32_t off = (uint32_t)(screen_line_buf + col);
-    for (int i = 0; i < count && col + i < screen_alloc_cols; i++) {
-        screen_chars[off + (uint32_t)i] = text[i];
-        screen_attrs[off + (uint32_t)i] = (int16_t)attr;
+    uint32_t off = (uint32_t)(screen_state.screen_line_buf + col);
+    for (int i = 0; i < count && col + i < screen_state.screen_alloc_cols; i++) {
+        screen_state.screen_chars[off + (uint32_t)i] = text[i];
+        screen_state.screen_attrs[off + (uint32_t)i] = (int16_t)attr;
     }
 }
 

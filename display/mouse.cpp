@@ -320,7 +320,7 @@ static int mouse_screen_char(int row, int col)
 {
     int attr;
     char_u bytes[8] = {0};
-    if (row < screen_alloc_rows && col < screen_alloc_cols && screen_valid())
+    if (row < screen_state.screen_alloc_rows && col < screen_state.screen_alloc_cols && screen_valid())
         screen_char_at(row, col, &attr, bytes);
     return bytes[0] != 0 ? bytes[0] : ' ';
 }

@@ -52,7 +52,7 @@ void screen_request_redraw_buf(int level, buffer_rec *buf)
 void screen_request_clear(void)
 {
     screen_request_redraw_all(50);
-    term_attr_active = gui_not_active() ? 11 : 64;
+    screen_state.term_attr_active = gui_not_active() ? 11 : 64;
 }
 
 // The index of the first valid row-table entry covering lnum, or -1.

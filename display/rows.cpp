@@ -119,31 +119,31 @@ int win_delete_rows(int row, int count, int invalid, int mayclear, window_rec *w
 // blanks, else unknown so that they are sent again.
 static void image_free_row(int row, window_rec *wp, int can_clear)
 {
-    uint32_t off = screen_row_offsets[row] + (uint32_t)(wp != NULL ? wp->col : 0);
-    int n = wp != NULL ? wp->width : screen_alloc_cols;
+    uint32_t off = screen_state.screen_row_offsets[row] + (uint32_t)(wp != NULL ? wp->col : 0);
+    int n = wp != NULL ? wp->width : screen_state.screen_alloc_cols;
     if (can_clear)
         screen_line_blank(off, n);
     else
         screen_line_invalidate(off, n);
     if (wp == NULL)
-        screen_row_wraps[row] = 0;
+        screen_state.screen_row_wraps[row] = 0;
 }
 
 // Moves the image rows of the region down (dir 1) or up (dir -1) by count.
 static void image_scroll(int first, int end, int count, int dir, window_rec *wp, int can_clear)
 {
-    int narrow = wp != NULL && wp->width != screen_alloc_cols;
+    int narrow = wp != NULL && wp->width != screen_state.screen_alloc_cols;
     if (dir > 0) {
         for (int j = end - 1; j >= first + count; j--) {
             if (narrow) {
                 screen_copy_window_row(j, j - count, wp);
             } else {
-                uint32_t t = screen_row_offsets[j];
-                screen_row_offsets[j] = screen_row_offsets[j - count];
-                screen_row_offsets[j - count] = t;
-                char_u w = screen_row_wraps[j];
-                screen_row_wraps[j] = screen_row_wraps[j - count];
-                screen_row_wraps[j - count] = w;
+                uint32_t t = screen_state.screen_row_offsets[j];
+                screen_state.screen_row_offsets[j] = screen_state.screen_row_offsets[j - count];
+                screen_state.screen_row_offsets[j - count] = t;
+                char_u w = screen_state.screen_row_wraps[j];
+                screen_state.screen_row_wraps[j] = screen_state.screen_row_wraps[j - count];
+                screen_state.screen_row_wraps[j - count] = w;
             }
         }
         for (int j = first; j < first + count && j < end; j++)
@@ -153,12 +153,12 @@ static void image_scroll(int first, int end, int count, int dir, window_rec *wp,
             if (narrow) {
                 screen_copy_window_row(j, j + count, wp);
             } else {
-                uint32_t t = screen_row_offsets[j];
-                screen_row_offsets[j] = screen_row_offsets[j + count];
-                screen_row_offsets[j + count] = t;
-                char_u w = screen_row_wraps[j];
-                screen_row_wraps[j] = screen_row_wraps[j + count];
-                screen_row_wraps[j + count] = w;
+                uint32_t t = screen_state.screen_row_offsets[j];
+                screen_state.screen_row_offsets[j] = screen_state.screen_row_offsets[j + count];
+                screen_state.screen_row_offsets[j + count] = t;
+                char_u w = screen_state.screen_row_wraps[j];
+                screen_state.screen_row_wraps[j] = screen_state.screen_row_wraps[j + count];
+                screen_state.screen_row_wraps[j + count] = w;
             }
         }
         for (int j = end - count; j < end; j++)
@@ -172,7 +172,7 @@ enum { M_FAIL, M_REDRAW, M_CD, M_AL, M_CAL, M_DL, M_CDL, M_CE, M_SR, M_NL };
 // Inserts count rows at row of the region off..off+end; 1 done, 0 failed.
 int screen_insert_rows(int off, int row, int count, window_rec *wp, int end)
 {
-    if (screen_chars == NULL || count <= 0 || count > opt_global.p_tsl)
+    if (screen_state.screen_chars == NULL || count <= 0 || count > opt_global.p_tsl)
         return 0;
     int result_empty = row + count >= end;
     int narrow = wp != NULL && wp->width != opt_global.p_co;
@@ -237,7 +237,7 @@ int screen_insert_rows(int off, int row, int count, window_rec *wp, int end)
 // Deletes count rows at row of the region off..off+end; 1 done, 0 failed.
 int screen_remove_rows(int off, int row, int count, window_rec *wp, int force, int end)
 {
-    if (screen_chars == NULL || count <= 0 || (!force && count > opt_global.p_tsl))
+    if (screen_state.screen_chars == NULL || count <= 0 || (!force && count > opt_global.p_tsl))
         return 0;
     int result_empty = row + count >= end;
     int narrow = wp != NULL && wp->width != opt_global.p_co;

@@ -25,17 +25,17 @@
 #include "platform/gui_draw.h"
 #include "excmd/cmdline.h"
 
-char_u *screen_chars;
-int16_t *screen_attrs;
-uint32_t *screen_row_offsets;
-char_u *screen_row_wraps;
-int16_t *screen_col_tabpage;
-int16_t screen_alloc_rows, screen_alloc_cols;
-int32_t screen_line_buf;
-int16_t term_attr_active;
-int16_t screen_output_attr_override;
-int16_t screen_cursor_row = 9999, screen_cursor_col = 9999;
-int16_t screen_was_cleared;
+char_u *screen_state.screen_chars;
+int16_t *screen_state.screen_attrs;
+uint32_t *screen_state.screen_row_offsets;
+char_u *screen_state.screen_row_wraps;
+int16_t *screen_state.screen_col_tabpage;
+int16_t screen_state.screen_alloc_rows, screen_state.screen_alloc_cols;
+int32_t screen_state.screen_line_buf;
+int16_t screen_state.term_attr_active;
+int16_t screen_state.screen_output_attr_override;
+int16_t screen_state.screen_cursor_row = 9999, screen_state.screen_cursor_col = 9999;
+int16_t screen_state.screen_was_cleared;
 
 static int screen_resize_busy;      // guards screen_arrays_resize
 static int screen_oom_reported;     // the image's out-of-memory message shown
@@ -57,47 +57,47 @@ static inline int cell_attr_bits(int attr)
 // marked unknown instead.
 void screen_output_cell(uint32_t off, int row, int col)
 {
-    if (screen_chars == NULL || row < 0 || col < 0 || row >= screen_alloc_rows
-        || col >= screen_alloc_cols)
+    if (screen_state.screen_chars == NULL || row < 0 || col < 0 || row >= screen_state.screen_alloc_rows
+        || col >= screen_state.screen_alloc_cols)
         return;
-    if (row == screen_alloc_rows - 1 && col == screen_alloc_cols - 1
+    if (row == screen_state.screen_alloc_rows - 1 && col == screen_state.screen_alloc_cols - 1
         && !msg_state.msg_right_to_left) {
-        screen_attrs[off] = -1;
+        screen_state.screen_attrs[off] = -1;
         return;
     }
-    int attr = screen_output_attr_override != 0 ? screen_output_attr_override : screen_attrs[off];
+    int attr = screen_state.screen_output_attr_override != 0 ? screen_state.screen_output_attr_override : screen_state.screen_attrs[off];
     if (attr < 0)
         attr = 0;
-    if (attr != term_attr_active) {
+    if (attr != screen_state.term_attr_active) {
         screen_attr_off();
         screen_place_cursor(row, col);
         screen_attr_on(attr);
     } else {
         screen_place_cursor(row, col);
     }
-    term_put_byte(screen_chars[off]);
-    screen_cursor_col++;
+    term_put_byte(screen_state.screen_chars[off]);
+    screen_state.screen_cursor_col++;
 }
 
 // Writes text from a column on, stopping at its end, at maxlen bytes or
 // at the last column; only differing cells are stored and sent.
 void screen_write_text_len(int maxlen, int row, int col, const char_u *text, int attr)
 {
-    if (screen_chars == NULL || row < 0 || row >= screen_alloc_rows || col < 0)
+    if (screen_state.screen_chars == NULL || row < 0 || row >= screen_state.screen_alloc_rows || col < 0)
         return;
-    uint32_t off = screen_row_offsets[row] + (uint32_t)col;
+    uint32_t off = screen_state.screen_row_offsets[row] + (uint32_t)col;
     const char_u *p = text;
-    while (col < screen_alloc_cols && (maxlen < 0 || p - text < maxlen) && *p != 0) {
+    while (col < screen_state.screen_alloc_cols && (maxlen < 0 || p - text < maxlen) && *p != 0) {
         int c = *p;
-        if (screen_chars[off] != c || screen_attrs[off] != attr || main_state.ex_mode_flag) {
-            if (gui_running() && col + 1 < screen_alloc_cols && p[1] != 0
+        if (screen_state.screen_chars[off] != c || screen_state.screen_attrs[off] != attr || main_state.ex_mode_flag) {
+            if (gui_running() && col + 1 < screen_state.screen_alloc_cols && p[1] != 0
                 && (maxlen < 0 || p + 1 - text < maxlen)) {
-                int old = screen_attrs[off];
+                int old = screen_state.screen_attrs[off];
                 if (old >= ATTR_COMBINED || (old > 0 && (cell_attr_bits(old) & ATTR_BOLD)))
-                    screen_chars[off + 1] = 0;
+                    screen_state.screen_chars[off + 1] = 0;
             }
-            screen_chars[off] = (char_u)c;
-            screen_attrs[off] = (int16_t)attr;
+            screen_state.screen_chars[off] = (char_u)c;
+            screen_state.screen_attrs[off] = (int16_t)attr;
             screen_output_cell(off, row, col);
         }
         off++;
@@ -120,12 +120,12 @@ void screen_write_char(int c, int row, int col, int attr)
 // Copies a cell's attribute and character (with a NUL) out of the image.
 void screen_char_at(int row, int col, int *attrp, char_u *bytes)
 {
-    if (screen_chars == NULL || row < 0 || col < 0 || row >= screen_alloc_rows
-        || col >= screen_alloc_cols)
+    if (screen_state.screen_chars == NULL || row < 0 || col < 0 || row >= screen_state.screen_alloc_rows
+        || col >= screen_state.screen_alloc_cols)
         return;
-    uint32_t off = screen_row_offsets[row] + (uint32_t)col;
-    *attrp = screen_attrs[off];
-    bytes[0] = screen_chars[off];
+    uint32_t off = screen_state.screen_row_offsets[row] + (uint32_t)col;
+    *attrp = screen_state.screen_attrs[off];
+    bytes[0] = screen_state.screen_chars[off];
     bytes[1] = 0;
 }
 
@@ -145,15 +145,15 @@ int screen_code_usable(const char_u *code)
 void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
                        int c1, int c2, int attr)
 {
-    if (end_row > screen_alloc_rows)
-        end_row = screen_alloc_rows;
-    if (end_col > screen_alloc_cols)
-        end_col = screen_alloc_cols;
-    if (screen_chars == NULL || start_row >= end_row || start_col >= end_col || start_row < 0
+    if (end_row > screen_state.screen_alloc_rows)
+        end_row = screen_state.screen_alloc_rows;
+    if (end_col > screen_state.screen_alloc_cols)
+        end_col = screen_state.screen_alloc_cols;
+    if (screen_state.screen_chars == NULL || start_row >= end_row || start_col >= end_col || start_row < 0
         || start_col < 0)
         return;
     for (int row = start_row; row < end_row; row++) {
-        uint32_t rowoff = screen_row_offsets[row];
+        uint32_t rowoff = screen_state.screen_row_offsets[row];
         int did_clear = 0;
         if (c2 == ' ' && end_col == opt_global.p_co && screen_code_usable(term_code(TC_CE))
             && (attr == 0
@@ -163,7 +163,7 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
             if (c1 != ' ')
                 col++;
             uint32_t off = rowoff + (uint32_t)col;
-            while (col < end_col && screen_chars[off] == ' ' && screen_attrs[off] == 0) {
+            while (col < end_col && screen_state.screen_chars[off] == ' ' && screen_state.screen_attrs[off] == 0) {
                 col++;
                 off++;
             }
@@ -173,8 +173,8 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
                 term_put_string(term_code(TC_CE));
                 screen_forget_cursor_pos();
                 for (int c = col; c < end_col; c++) {
-                    screen_chars[rowoff + (uint32_t)c] = ' ';
-                    screen_attrs[rowoff + (uint32_t)c] = 0;
+                    screen_state.screen_chars[rowoff + (uint32_t)c] = ' ';
+                    screen_state.screen_attrs[rowoff + (uint32_t)c] = 0;
                 }
             }
             did_clear = 1;
@@ -183,13 +183,13 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
         int c = c1;
         for (int col = start_col; col < end_col; col++) {
             uint32_t off = rowoff + (uint32_t)col;
-            if (screen_chars[off] != c || screen_attrs[off] != attr || force_next) {
-                int old = screen_attrs[off];
-                force_next = gui_running() && screen_chars[off] != ' '
+            if (screen_state.screen_chars[off] != c || screen_state.screen_attrs[off] != attr || force_next) {
+                int old = screen_state.screen_attrs[off];
+                force_next = gui_running() && screen_state.screen_chars[off] != ' '
                              && (old >= ATTR_COMBINED
                                  || (old > 0 && (cell_attr_bits(old) & ATTR_BOLD)));
-                screen_chars[off] = (char_u)c;
-                screen_attrs[off] = (int16_t)attr;
+                screen_state.screen_chars[off] = (char_u)c;
+                screen_state.screen_attrs[off] = (int16_t)attr;
                 if (!did_clear || c != ' ')
                     screen_output_cell(off, row, col);
             }
@@ -200,7 +200,7 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
             }
         }
         if (end_col == opt_global.p_co)
-            screen_row_wraps[row] = 0;
+            screen_state.screen_row_wraps[row] = 0;
         if (row == opt_global.p_lines - 1) {
             mode_msg_dirty = 1;
             if (c1 == ' ' && c2 == ' ')
@@ -214,15 +214,15 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
 // Sends again every cell of a rectangle, inverted with the flag.
 void screen_output_rect(int row, int col, int height, int width, int invert)
 {
-    if (screen_chars == NULL)
+    if (screen_state.screen_chars == NULL)
         return;
-    int16_t saved = screen_output_attr_override;
+    int16_t saved = screen_state.screen_output_attr_override;
     if (invert)
-        screen_output_attr_override = ATTR_INVERSE;
-    for (int r = row; r < row + height && r < screen_alloc_rows; r++)
-        for (int c = col; c < col + width && c < screen_alloc_cols; c++)
-            screen_output_cell(screen_row_offsets[r] + (uint32_t)c, r, c);
-    screen_output_attr_override = saved;
+        screen_state.screen_output_attr_override = ATTR_INVERSE;
+    for (int r = row; r < row + height && r < screen_state.screen_alloc_rows; r++)
+        for (int c = col; c < col + width && c < screen_state.screen_alloc_cols; c++)
+            screen_output_cell(screen_state.screen_row_offsets[r] + (uint32_t)c, r, c);
+    screen_state.screen_output_attr_override = saved;
     screen_attr_off();
 }
 
@@ -231,7 +231,7 @@ void screen_output_rows(int first_row, int end_row, window_rec *wp)
 {
     clip_clear_in_rows(first_row, end_row);
     if (wp == NULL)
-        screen_output_rect(first_row, 0, end_row - first_row, screen_alloc_cols, 0);
+        screen_output_rect(first_row, 0, end_row - first_row, screen_state.screen_alloc_cols, 0);
     else
         screen_output_rect(first_row, wp->col, end_row - first_row, wp->width, 0);
 }
@@ -241,18 +241,18 @@ int screen_cells_differ(uint32_t off_from, uint32_t off_to, int cols)
 {
     if (cols <= 0)
         return 0;
-    return screen_chars[off_from] != screen_chars[off_to]
-           || screen_attrs[off_from] != screen_attrs[off_to];
+    return screen_state.screen_chars[off_from] != screen_state.screen_chars[off_to]
+           || screen_state.screen_attrs[off_from] != screen_state.screen_attrs[off_to];
 }
 
 // Copies the line buffer into a row, sending only what differs; clears
 // the rest of the window up to the clear width and draws the separator.
 void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_width)
 {
-    if (screen_chars == NULL || row < 0 || row >= screen_alloc_rows)
+    if (screen_state.screen_chars == NULL || row < 0 || row >= screen_state.screen_alloc_rows)
         return;
-    uint32_t off_from = (uint32_t)screen_line_buf;
-    uint32_t off_to = screen_row_offsets[row] + (uint32_t)coloff;
+    uint32_t off_from = (uint32_t)screen_state.screen_line_buf;
+    uint32_t off_to = screen_state.screen_row_offsets[row] + (uint32_t)coloff;
     int col = 0;
     int redraw_this, redraw_next;
     int clear_next = 0;
@@ -260,8 +260,8 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
     clip_clear_in_rows(row, row + 1);
     if (rlflag && clear_width > 0) {
         // leading part of a right-to-left row
-        while (col < clear_width - endcol && screen_chars[off_to] == ' '
-               && screen_attrs[off_to] == 0) {
+        while (col < clear_width - endcol && screen_state.screen_chars[off_to] == ' '
+               && screen_state.screen_attrs[off_to] == 0) {
             off_to++;
             col++;
         }
@@ -278,30 +278,30 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
         redraw_next = (col + 1 < endcol)
                       && (clear_next || screen_cells_differ(off_from + 1, off_to + 1, endcol - col - 1));
         if (gui_running() && redraw_next && col + 1 < endcol) {
-            int nattr = screen_attrs[off_to + 1];
+            int nattr = screen_state.screen_attrs[off_to + 1];
             if (nattr >= ATTR_COMBINED ? (cell_attr_bits(nattr) & ATTR_BOLD)
                                        : (nattr > 0 && (nattr & ATTR_BOLD)))
                 redraw_this = 1;
         }
         last_redrawn = redraw_this;
         if (redraw_this) {
-            int old = screen_attrs[off_to];
-            if (!gui_running() && opt_global.p_wiv && old != 0 && old != screen_attrs[off_from]) {
+            int old = screen_state.screen_attrs[off_to];
+            if (!gui_running() && opt_global.p_wiv && old != 0 && old != screen_state.screen_attrs[off_from]) {
                 screen_place_cursor(row, col + coloff);
                 term_put_string(term_code(TC_CE));
                 screen_forget_cursor_pos();
                 clear_next = 1;
-                term_attr_active = col > 0 ? screen_attrs[off_to - 1] : 0;
+                screen_state.term_attr_active = col > 0 ? screen_state.screen_attrs[off_to - 1] : 0;
                 screen_attr_off();
             }
-            screen_chars[off_to] = screen_chars[off_from];
+            screen_state.screen_chars[off_to] = screen_state.screen_chars[off_from];
             if (gui_running() && old > 0 && (cell_attr_bits(old) & ATTR_BOLD))
                 clear_next = 1;
-            screen_attrs[off_to] = screen_attrs[off_from];
+            screen_state.screen_attrs[off_to] = screen_state.screen_attrs[off_from];
             screen_output_cell(off_to, row, col + coloff);
         } else if (!gui_running() && opt_global.p_wiv) {
-            if (col > 0 && screen_attrs[off_to] == screen_attrs[off_to - 1])
-                term_attr_active = 0;
+            if (col > 0 && screen_state.screen_attrs[off_to] == screen_state.screen_attrs[off_to - 1])
+                screen_state.term_attr_active = 0;
             else
                 screen_attr_off();
         }
@@ -313,15 +313,15 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
     }
     if (!rlflag && clear_width > 0) {
         int start = col;
-        while (col < clear_width && screen_chars[off_to] == ' ' && screen_attrs[off_to] == 0) {
+        while (col < clear_width && screen_state.screen_chars[off_to] == ' ' && screen_state.screen_attrs[off_to] == 0) {
             off_to++;
             col++;
         }
         if (col < clear_width) {
             if (gui_running() && start > 0 && (col > start || !last_redrawn)) {
-                int a = screen_attrs[off_to];
+                int a = screen_state.screen_attrs[off_to];
                 if (a >= ATTR_COMBINED || (a > 0 && (a & ATTR_BOLD))) {
-                    uint32_t last = screen_row_offsets[row] + (uint32_t)(coloff + start - 1);
+                    uint32_t last = screen_state.screen_row_offsets[row] + (uint32_t)(coloff + start - 1);
                     screen_output_cell(last, row, coloff + start - 1);
                 }
             }
@@ -329,17 +329,17 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
         }
     }
     if (clear_width > 0) {
-        if (coloff + clear_width < screen_alloc_cols) {
+        if (coloff + clear_width < screen_state.screen_alloc_cols) {
             int sattr;
             int c = screen_vsep_fill(&sattr);
-            uint32_t off = screen_row_offsets[row] + (uint32_t)(coloff + clear_width);
-            if (screen_chars[off] != c || screen_attrs[off] != sattr) {
-                screen_chars[off] = (char_u)c;
-                screen_attrs[off] = (int16_t)sattr;
+            uint32_t off = screen_state.screen_row_offsets[row] + (uint32_t)(coloff + clear_width);
+            if (screen_state.screen_chars[off] != c || screen_state.screen_attrs[off] != sattr) {
+                screen_state.screen_chars[off] = (char_u)c;
+                screen_state.screen_attrs[off] = (int16_t)sattr;
                 screen_output_cell(off, row, coloff + clear_width);
             }
         } else {
-            screen_row_wraps[row] = 0;
+            screen_state.screen_row_wraps[row] = 0;
         }
     }
 }
@@ -349,7 +349,7 @@ void screen_attr_on(int attr)
 {
     char buf[20];
     if (!full_screen_active) {
-        term_attr_active = (int16_t)attr;
+        screen_state.term_attr_active = (int16_t)attr;
         return;
     }
     if (gui_running()) {
@@ -370,14 +370,14 @@ void screen_attr_on(int attr)
         if (bits & ATTR_INVERSE)
             term_put_string(term_code(TC_MR));
     }
-    term_attr_active = (int16_t)attr;
+    screen_state.term_attr_active = (int16_t)attr;
 }
 
 // Ends the active attribute; term_attr_active becomes 0.
 void screen_attr_off(void)
 {
     char buf[20];
-    int attr = term_attr_active;
+    int attr = screen_state.term_attr_active;
     if (full_screen_active && attr != 0) {
         if (gui_running()) {
             snprintf(buf, sizeof buf, "\033|%dH", attr);
@@ -415,7 +415,7 @@ void screen_attr_off(void)
             }
         }
     }
-    term_attr_active = 0;
+    screen_state.term_attr_active = 0;
 }
 
 // Restores the default colours of a colour terminal.
@@ -424,44 +424,44 @@ void screen_reset_colors(void)
     if (term_color_count > 1 && !gui_running()) {
         if (highlight_state.term_normal_fg != 0 || highlight_state.term_normal_bg != 0) {
             term_put_string(term_code(TC_OP));
-            term_attr_active = -1;
+            screen_state.term_attr_active = -1;
         }
         if (highlight_state.term_normal_bold) {
             term_put_string(term_code(TC_ME));
-            term_attr_active = -1;
+            screen_state.term_attr_active = -1;
         }
     }
 }
 
 void screen_forget_cursor_pos(void)
 {
-    screen_cursor_row = 9999;
-    screen_cursor_col = 9999;
+    screen_state.screen_cursor_row = 9999;
+    screen_state.screen_cursor_col = 9999;
 }
 
 // Moves the display cursor by the cheapest of the relative plans or the
 // absolute motion, counting output bytes.
 void screen_place_cursor(int row, int col)
 {
-    if (screen_chars == NULL || (row == screen_cursor_row && col == screen_cursor_col))
+    if (screen_state.screen_chars == NULL || (row == screen_state.screen_cursor_row && col == screen_state.screen_cursor_col))
         return;
-    if (row >= screen_alloc_rows)
-        row = screen_alloc_rows - 1;
-    if (col >= screen_alloc_cols)
-        col = screen_alloc_cols - 1;
+    if (row >= screen_state.screen_alloc_rows)
+        row = screen_state.screen_alloc_rows - 1;
+    if (col >= screen_state.screen_alloc_cols)
+        col = screen_state.screen_alloc_cols - 1;
     if (row < 0)
         row = 0;
     if (col < 0)
         col = 0;
-    int hl_cost = (term_attr_active != 0 && *term_code(TC_MS) == 0) ? 5 : 0;
+    int hl_cost = (screen_state.term_attr_active != 0 && *term_code(TC_MS) == 0) ? 5 : 0;
     int abs_cost = 7 + hl_cost;
     int plan = 0;   // 0 absolute, 1 backspaces, 2 CR, 3 line feeds, 4 right only
     int cost = 999;
     int from_col = 0;
-    if (row >= screen_cursor_row && screen_cursor_col < opt_global.p_co && screen_cursor_row != 9999) {
-        if (row == screen_cursor_row && col < screen_cursor_col) {
+    if (row >= screen_state.screen_cursor_row && screen_state.screen_cursor_col < opt_global.p_co && screen_state.screen_cursor_row != 9999) {
+        if (row == screen_state.screen_cursor_row && col < screen_state.screen_cursor_col) {
             char_u *bs = *term_code(TC_LE) != 0 ? term_code(TC_LE) : term_code(TC_BC);
-            int bs_cost = *bs != 0 ? (int)strlen((char *)bs) * (screen_cursor_col - col) : 999;
+            int bs_cost = *bs != 0 ? (int)strlen((char *)bs) * (screen_state.screen_cursor_col - col) : 999;
             if (col + 1 < bs_cost) {
                 plan = 2;
                 cost = 1;
@@ -471,14 +471,14 @@ void screen_place_cursor(int row, int col)
                 cost = bs_cost;
                 from_col = col;
             }
-        } else if (row > screen_cursor_row) {
+        } else if (row > screen_state.screen_cursor_row) {
             plan = 3;
-            cost = 2 * (row - screen_cursor_row);
+            cost = 2 * (row - screen_state.screen_cursor_row);
             from_col = 0;
         } else {
             plan = 4;
             cost = 0;
-            from_col = screen_cursor_col;
+            from_col = screen_state.screen_cursor_col;
         }
         cost += hl_cost;
         int k = col - from_col;
@@ -487,10 +487,10 @@ void screen_place_cursor(int row, int col)
             if (*nd != 0 && nd[1] == 0) {
                 cost += k;
             } else {
-                uint32_t off = screen_row_offsets[row] + (uint32_t)from_col;
-                int want = hl_cost ? 0 : term_attr_active;
+                uint32_t off = screen_state.screen_row_offsets[row] + (uint32_t)from_col;
+                int want = hl_cost ? 0 : screen_state.term_attr_active;
                 for (int i = 0; i < k; i++)
-                    if (screen_attrs[off + (uint32_t)i] != want) {
+                    if (screen_state.screen_attrs[off + (uint32_t)i] != want) {
                         cost = 999;
                         break;
                     }
@@ -504,13 +504,13 @@ void screen_place_cursor(int row, int col)
             screen_attr_off();
         if (plan == 1) {
             char_u *bs = *term_code(TC_LE) != 0 ? term_code(TC_LE) : term_code(TC_BC);
-            for (int i = col; i < screen_cursor_col; i++)
+            for (int i = col; i < screen_state.screen_cursor_col; i++)
                 term_put_string(bs);
         } else if (plan == 2) {
             term_put_byte('\r');
         } else if (plan == 3) {
             term_put_byte('\r');
-            for (int i = screen_cursor_row; i < row; i++)
+            for (int i = screen_state.screen_cursor_row; i < row; i++)
                 term_put_byte('\n');
         }
         int k = col - from_col;
@@ -520,22 +520,22 @@ void screen_place_cursor(int row, int col)
                 for (int i = 0; i < k; i++)
                     term_put_byte(*nd);
             } else {
-                uint32_t off = screen_row_offsets[row] + (uint32_t)from_col;
+                uint32_t off = screen_state.screen_row_offsets[row] + (uint32_t)from_col;
                 for (int i = 0; i < k; i++)
-                    term_put_byte(screen_chars[off + (uint32_t)i]);
+                    term_put_byte(screen_state.screen_chars[off + (uint32_t)i]);
             }
         }
     } else {
-        if (term_attr_active != 0 && *term_code(TC_MS) == 0)
+        if (screen_state.term_attr_active != 0 && *term_code(TC_MS) == 0)
             screen_attr_off();
-        if (row == screen_cursor_row && col > screen_cursor_col && screen_cursor_col < opt_global.p_co
+        if (row == screen_state.screen_cursor_row && col > screen_state.screen_cursor_col && screen_state.screen_cursor_col < opt_global.p_co
             && *term_code(TC_CRI) != 0)
-            term_cursor_right(col - screen_cursor_col);
+            term_cursor_right(col - screen_state.screen_cursor_col);
         else
             term_goto(row, col);
     }
-    screen_cursor_row = (int16_t)row;
-    screen_cursor_col = (int16_t)col;
+    screen_state.screen_cursor_row = (int16_t)row;
+    screen_state.screen_cursor_col = (int16_t)col;
 }
 
 // Places the display cursor at the current window's cursor.
@@ -553,8 +553,8 @@ void screen_cursor_to_curwin(void)
 void screen_line_blank(uint32_t off, int count)
 {
     for (int i = 0; i < count; i++) {
-        screen_chars[off + (uint32_t)i] = ' ';
-        screen_attrs[off + (uint32_t)i] = 0;
+        screen_state.screen_chars[off + (uint32_t)i] = ' ';
+        screen_state.screen_attrs[off + (uint32_t)i] = 0;
     }
 }
 
@@ -562,39 +562,39 @@ void screen_line_blank(uint32_t off, int count)
 void screen_line_invalidate(uint32_t off, int count)
 {
     for (int i = 0; i < count; i++)
-        screen_attrs[off + (uint32_t)i] = -1;
+        screen_state.screen_attrs[off + (uint32_t)i] = -1;
 }
 
 // Copies the window's columns of one image row to another.
 void screen_copy_window_row(int to_row, int from_row, window_rec *wp)
 {
-    uint32_t to = screen_row_offsets[to_row] + (uint32_t)wp->col;
-    uint32_t from = screen_row_offsets[from_row] + (uint32_t)wp->col;
-    memmove(screen_chars + to, screen_chars + from, (size_t)wp->width);
-    memmove(screen_attrs + to, screen_attrs + from, (size_t)wp->width * sizeof(int16_t));
+    uint32_t to = screen_state.screen_row_offsets[to_row] + (uint32_t)wp->col;
+    uint32_t from = screen_state.screen_row_offsets[from_row] + (uint32_t)wp->col;
+    memmove(screen_state.screen_chars + to, screen_state.screen_chars + from, (size_t)wp->width);
+    memmove(screen_state.screen_attrs + to, screen_state.screen_attrs + from, (size_t)wp->width * sizeof(int16_t));
 }
 
 // Frees the five arrays of the image.
 void screen_arrays_free(void)
 {
-    mem_free(screen_chars);
-    mem_free(screen_attrs);
-    mem_free(screen_row_offsets);
-    mem_free(screen_row_wraps);
-    mem_free(screen_col_tabpage);
-    screen_chars = NULL;
-    screen_attrs = NULL;
-    screen_row_offsets = NULL;
-    screen_row_wraps = NULL;
-    screen_col_tabpage = NULL;
+    mem_free(screen_state.screen_chars);
+    mem_free(screen_state.screen_attrs);
+    mem_free(screen_state.screen_row_offsets);
+    mem_free(screen_state.screen_row_wraps);
+    mem_free(screen_state.screen_col_tabpage);
+    screen_state.screen_chars = NULL;
+    screen_state.screen_attrs = NULL;
+    screen_state.screen_row_offsets = NULL;
+    screen_state.screen_row_wraps = NULL;
+    screen_state.screen_col_tabpage = NULL;
 }
 
 // (Re)allocates the image for 'lines' x 'columns'; without clear the old
 // text stays aligned to the bottom.
 void screen_arrays_resize(int clear)
 {
-    if ((screen_chars != NULL && opt_global.p_lines == screen_alloc_rows && opt_global.p_co == screen_alloc_cols)
-        || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!full_screen_active && screen_chars == NULL)
+    if ((screen_state.screen_chars != NULL && opt_global.p_lines == screen_state.screen_alloc_rows && opt_global.p_co == screen_state.screen_alloc_cols)
+        || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!full_screen_active && screen_state.screen_chars == NULL)
         || screen_resize_busy)
         return;
     screen_resize_busy = 1;
@@ -624,7 +624,7 @@ void screen_arrays_resize(int clear)
                 failed = 1;
     }
     if (failed) {
-        if (screen_chars != NULL || !screen_oom_reported)
+        if (screen_state.screen_chars != NULL || !screen_oom_reported)
             mem_report_out_of_memory(cells);
         screen_oom_reported = 1;
         mem_free(nchars);
@@ -633,12 +633,12 @@ void screen_arrays_resize(int clear)
         mem_free(nwraps);
         mem_free(ntab);
         screen_arrays_free();
-        screen_alloc_rows = screen_alloc_cols = 0;
+        screen_state.screen_alloc_rows = screen_state.screen_alloc_cols = 0;
         screen_resize_busy = 0;
         return;
     }
     screen_oom_reported = 0;
-    int old_rows = screen_alloc_rows, old_cols = screen_alloc_cols;
+    int old_rows = screen_state.screen_alloc_rows, old_cols = screen_state.screen_alloc_cols;
     for (int r = 0; r < rows; r++) {
         noffs[r] = (uint32_t)(r * cols);
         nwraps[r] = 0;
@@ -647,27 +647,27 @@ void screen_arrays_resize(int clear)
             memset(nchars + off, ' ', (size_t)cols);
             memset(nattrs + off, 0, (size_t)cols * sizeof(int16_t));
             int old_r = r + old_rows - rows;
-            if (screen_chars != NULL && old_r >= 0 && old_r < old_rows) {
+            if (screen_state.screen_chars != NULL && old_r >= 0 && old_r < old_rows) {
                 int n = cols < old_cols ? cols : old_cols;
-                uint32_t ooff = screen_row_offsets[old_r];
-                memcpy(nchars + off, screen_chars + ooff, (size_t)n);
-                memcpy(nattrs + off, screen_attrs + ooff, (size_t)n * sizeof(int16_t));
+                uint32_t ooff = screen_state.screen_row_offsets[old_r];
+                memcpy(nchars + off, screen_state.screen_chars + ooff, (size_t)n);
+                memcpy(nattrs + off, screen_state.screen_attrs + ooff, (size_t)n * sizeof(int16_t));
             }
         }
     }
     memset(ntab, 0, (size_t)cols * sizeof(int16_t));
-    int had_image = screen_chars != NULL;
+    int had_image = screen_state.screen_chars != NULL;
     screen_arrays_free();
-    screen_chars = nchars;
-    screen_attrs = nattrs;
-    screen_row_offsets = noffs;
-    screen_row_wraps = nwraps;
-    screen_col_tabpage = ntab;
-    screen_line_buf = rows * cols;
-    memset(screen_chars + screen_line_buf, ' ', (size_t)cols);
-    memset(screen_attrs + screen_line_buf, 0, (size_t)cols * sizeof(int16_t));
-    screen_alloc_rows = (int16_t)rows;
-    screen_alloc_cols = (int16_t)cols;
+    screen_state.screen_chars = nchars;
+    screen_state.screen_attrs = nattrs;
+    screen_state.screen_row_offsets = noffs;
+    screen_state.screen_row_wraps = nwraps;
+    screen_state.screen_col_tabpage = ntab;
+    screen_state.screen_line_buf = rows * cols;
+    memset(screen_state.screen_chars + screen_state.screen_line_buf, ' ', (size_t)cols);
+    memset(screen_state.screen_attrs + screen_state.screen_line_buf, 0, (size_t)cols * sizeof(int16_t));
+    screen_state.screen_alloc_rows = (int16_t)rows;
+    screen_state.screen_alloc_cols = (int16_t)cols;
     pending_redraw_level = 50;
     if (clear) {
         screen_clear_now();
@@ -696,51 +696,51 @@ void screen_adapt_to_size(void)
 int screen_ensure_valid(int clear)
 {
     screen_arrays_resize(clear);
-    return screen_chars != NULL;
+    return screen_state.screen_chars != NULL;
 }
 
 int screen_valid(void)
 {
-    return screen_chars != NULL && screen_alloc_rows == opt_global.p_lines && screen_alloc_cols == opt_global.p_co;
+    return screen_state.screen_chars != NULL && screen_state.screen_alloc_rows == opt_global.p_lines && screen_state.screen_alloc_cols == opt_global.p_co;
 }
 
 int ui_clamp_row(int row)
 {
     if (row < 0)
         return 0;
-    return row >= screen_alloc_rows ? screen_alloc_rows - 1 : row;
+    return row >= screen_state.screen_alloc_rows ? screen_state.screen_alloc_rows - 1 : row;
 }
 
 int ui_clamp_col(int col)
 {
     if (col < 0)
         return 0;
-    return col >= screen_alloc_cols ? screen_alloc_cols - 1 : col;
+    return col >= screen_state.screen_alloc_cols ? screen_state.screen_alloc_cols - 1 : col;
 }
 
 // Clears the display and the image; everything is drawn again.
 void screen_clear_now(void)
 {
-    if (main_state.startup_state == 2 || screen_chars == NULL)
+    if (main_state.startup_state == 2 || screen_state.screen_chars == NULL)
         return;
     if (!gui_running())
-        term_attr_active = -1;
+        screen_state.term_attr_active = -1;
     screen_attr_off();
     clip_modeless_clear();
-    for (int r = 0; r < screen_alloc_rows; r++) {
-        screen_line_blank(screen_row_offsets[r], screen_alloc_cols);
-        screen_row_wraps[r] = 0;
+    for (int r = 0; r < screen_state.screen_alloc_rows; r++) {
+        screen_line_blank(screen_state.screen_row_offsets[r], screen_state.screen_alloc_cols);
+        screen_state.screen_row_wraps[r] = 0;
     }
     if (screen_code_usable(term_code(TC_CL))) {
         term_put_string(term_code(TC_CL));
         cmdline_clear_pending = 0;
         mode_msg_shown = 0;
     } else {
-        for (int r = 0; r < screen_alloc_rows; r++)
-            screen_line_invalidate(screen_row_offsets[r], screen_alloc_cols);
+        for (int r = 0; r < screen_state.screen_alloc_rows; r++)
+            screen_line_invalidate(screen_state.screen_row_offsets[r], screen_state.screen_alloc_cols);
         cmdline_clear_pending = 1;
     }
-    screen_was_cleared = 1;
+    screen_state.screen_was_cleared = 1;
     if (first_window != NULL)
         screen_request_redraw_from_win(first_window);
     mode_msg_dirty = 1;

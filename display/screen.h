@@ -13,17 +13,32 @@ constexpr int ATTR_UNDERCURL = 0x10;
 constexpr int ATTR_STANDOUT = 0x20;
 constexpr int ATTR_COMBINED = 64;   // and above: combined-attribute tables
 
-extern char_u *screen_chars;
-extern int16_t *screen_attrs;
-extern uint32_t *screen_row_offsets;
-extern char_u *screen_row_wraps;
-extern int16_t *screen_col_tabpage;
-extern int16_t screen_alloc_rows, screen_alloc_cols;
-extern int32_t screen_line_buf;   // cell index of the line buffer row
-extern int16_t term_attr_active;
-extern int16_t screen_output_attr_override;
-extern int16_t screen_cursor_row, screen_cursor_col;
-extern int16_t screen_was_cleared;
+// The screen state: the image, what the terminal shows of attributes and
+// cursor, and the update driver's counters.
+struct screen_state_rec {
+    // The image, allocated for screen_alloc_rows x screen_alloc_cols.
+    char_u *screen_chars = nullptr;        // one byte per cell
+    int16_t *screen_attrs = nullptr;       // one attribute per cell
+    uint32_t *screen_row_offsets = nullptr; // cell index of each row's start
+    char_u *screen_row_wraps = nullptr;    // a row's text goes on in the next row
+    int16_t *screen_col_tabpage = nullptr; // per column of the tab line: its tab page
+    int16_t screen_alloc_rows = 0, screen_alloc_cols = 0;
+    int32_t screen_line_buf = 0;           // cell index of the line buffer row
+
+    // The terminal.
+    int16_t term_attr_active = 0;          // the attribute the terminal has on
+    int16_t screen_output_attr_override = 0; // non-zero: cells are sent with this attribute
+    int16_t screen_cursor_row = 9999, screen_cursor_col = 9999; // where the cursor is, 9999 not known
+    int16_t screen_was_cleared = 0;        // the screen was cleared
+
+    // The update driver.
+    int16_t screen_update_active = 0;      // a screen update runs
+    int16_t screen_update_count = 0;       // updates so far (ticks for the syntax cache)
+    int16_t intro_checked = 0;             // the intro message was considered
+};
+extern screen_state_rec screen_state;
+// Frees the image and puts the screen state back to its start-up value.
+void screen_state_reset(void);
 
 // Image: writing and filling.
 void screen_write_text_len(int maxlen, int row, int col, const char_u *text, int attr);
@@ -60,10 +75,6 @@ void screen_erase_all(void);
 void screen_pause_after_error(int check_scrolled);
 
 // The update driver.
-extern int16_t screen_update_active;
-extern int16_t screen_update_count;
-extern int16_t intro_checked;
-
 // Allocates the screen image for 'lines' x 'columns'.
 void screen_adapt_to_size(void);
 // Set while the screen update runs.

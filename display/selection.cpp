@@ -135,16 +135,16 @@ int clip_compare_pos(int row1, int col1, int row2, int col2)
 // The screen character at a cell, a blank outside the screen image.
 static int cell_char(int row, int col)
 {
-    if (screen_chars == nullptr || row < 0 || col < 0 || row >= screen_alloc_rows || col >= screen_alloc_cols)
+    if (screen_state.screen_chars == nullptr || row < 0 || col < 0 || row >= screen_state.screen_alloc_rows || col >= screen_state.screen_alloc_cols)
         return ' ';
-    int c = screen_chars[screen_row_offsets[row] + (uint32_t)col];
+    int c = screen_state.screen_chars[screen_state.screen_row_offsets[row] + (uint32_t)col];
     return c == 0 ? ' ' : c;
 }
 
 // The column after the last non-blank cell of a row.
 static int row_line_end(int row)
 {
-    int col = screen_alloc_cols;
+    int col = screen_state.screen_alloc_cols;
     while (col > 0 && cell_char(row, col - 1) == ' ')
         --col;
     return col;
@@ -164,7 +164,7 @@ static void word_around(int row, int col)
     int s = col, e = col + 1;
     while (s > 0 && cell_class(cell_char(row, s - 1)) == cls)
         --s;
-    while (e < screen_alloc_cols && cell_class(cell_char(row, e)) == cls)
+    while (e < screen_state.screen_alloc_cols && cell_class(cell_char(row, e)) == cls)
         ++e;
     clip_state.word_start_col = (int16_t)s;
     clip_state.word_end_col = (int16_t)e;
@@ -186,7 +186,7 @@ static void order_cells(int *row1, int *col1, int *row2, int *col2)
 static void invert_area(int row1, int col1, int row2, int col2)
 {
     order_cells(&row1, &col1, &row2, &col2);
-    int cols = screen_alloc_cols;
+    int cols = screen_state.screen_alloc_cols;
     if (row1 == row2) {
         if (col2 > col1)
             wingui_invert_cells(row1, col1, 1, col2 - col1);
@@ -238,8 +238,8 @@ void clip_modeless_start(int col, int row, int repeated)
         invert_area(row, clip_state.start.col, row, clip_state.end.col);
     } else {
         clip_state.start.col = 0;
-        clip_state.end.col = (colnr_t)screen_alloc_cols;
-        invert_area(row, 0, row, screen_alloc_cols);
+        clip_state.end.col = (colnr_t)screen_state.screen_alloc_cols;
+        invert_area(row, 0, row, screen_state.screen_alloc_cols);
     }
     clip_state.prev = clip_state.start;
 }
@@ -324,7 +324,7 @@ void clip_modeless_extend(int button, int col, int row, int repeated)
             nrow1 = orow;
             ncol1 = clip_state.origin_start_col;
             nrow2 = row;
-            ncol2 = col >= clip_state.word_end_col ? screen_alloc_cols : col + 1;
+            ncol2 = col >= clip_state.word_end_col ? screen_state.screen_alloc_cols : col + 1;
         }
     } else if (clip_state.mode == CLIP_BY_WORD) {
         if (row == (int)clip_state.prev.lnum && col >= clip_state.word_start_col
@@ -349,12 +349,12 @@ void clip_modeless_extend(int button, int col, int row, int repeated)
             nrow1 = row;
             ncol1 = 0;
             nrow2 = orow;
-            ncol2 = screen_alloc_cols;
+            ncol2 = screen_state.screen_alloc_cols;
         } else {
             nrow1 = orow;
             ncol1 = 0;
             nrow2 = row;
-            ncol2 = screen_alloc_cols;
+            ncol2 = screen_state.screen_alloc_cols;
         }
     }
     move_area(nrow1, ncol1, nrow2, ncol2);
@@ -395,7 +395,7 @@ void clip_modeless_rows_scrolled(int rows)
     long srow = (long)clip_state.start.lnum - rows;
     if (srow < 0)
         srow = 0;
-    if (srow >= screen_alloc_rows) {
+    if (srow >= screen_state.screen_alloc_rows) {
         clip_state.state = CLIP_CLEARED;
         return;
     }
@@ -405,8 +405,8 @@ void clip_modeless_rows_scrolled(int rows)
         clip_state.state = CLIP_CLEARED;
         return;
     }
-    if (erow >= screen_alloc_rows)
-        erow = screen_alloc_rows - 1;
+    if (erow >= screen_state.screen_alloc_rows)
+        erow = screen_state.screen_alloc_rows - 1;
     clip_state.end.lnum = erow;
 }
 
@@ -419,7 +419,7 @@ void clip_redraw_in_cells(int row, int col, int len)
     if (row < srow || row > erow)
         return;
     int from = row == srow ? scol : 0;
-    int to = row == erow ? ecol : screen_alloc_cols;
+    int to = row == erow ? ecol : screen_state.screen_alloc_cols;
     if (from < col)
         from = col;
     if (to > col + len)
@@ -431,12 +431,12 @@ void clip_redraw_in_cells(int row, int col, int len)
 void clip_copy_modeless(int both)
 {
     (void)both;
-    if (screen_chars == nullptr)
+    if (screen_state.screen_chars == nullptr)
         return;
     int row1 = (int)clip_state.start.lnum, col1 = clip_state.start.col;
     int row2 = (int)clip_state.end.lnum, col2 = clip_state.end.col;
     order_cells(&row1, &col1, &row2, &col2);
-    int cols = screen_alloc_cols;
+    int cols = screen_state.screen_alloc_cols;
     size_t size = (size_t)(row2 - row1 + 1) * ((size_t)cols + 1) + 1;
     auto *buf = static_cast<char_u *>(mem_alloc((uint32_t)size));
     if (buf == nullptr)
@@ -453,10 +453,10 @@ void clip_copy_modeless(int both)
             if (row == row2)
                 add_nl = 1;
         }
-        if (row > row1 && !(screen_row_wraps != nullptr && screen_row_wraps[row - 1]))
+        if (row > row1 && !(screen_state.screen_row_wraps != nullptr && screen_state.screen_row_wraps[row - 1]))
             buf[n++] = '\n';
         for (int c = from; c < to; ++c)
-            buf[n++] = screen_chars[screen_row_offsets[row] + (uint32_t)c];
+            buf[n++] = screen_state.screen_chars[screen_state.screen_row_offsets[row] + (uint32_t)c];
         if (add_nl)
             buf[n++] = '\n';
     }

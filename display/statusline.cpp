@@ -335,17 +335,17 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
             curattr = highlight_state.hl_user_attrs[u - 1];
     }
     screen_write_text(row, col, curattr, p);
-    if (wp == nullptr && screen_col_tabpage != nullptr) {
+    if (wp == nullptr && screen_state.screen_col_tabpage != nullptr) {
         int tabnr = 0;
         int c = 0;
         for (int n = 0; tabtab[n].start != nullptr; n++) {
             int upto = static_cast<int>(tabtab[n].start - buf);
             while (c < upto && c < opt_global.p_co)
-                screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
+                screen_state.screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
             tabnr = tabtab[n].userhl;
         }
         while (c < opt_global.p_co)
-            screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
+            screen_state.screen_col_tabpage[c++] = static_cast<int16_t>(tabnr);
     }
 }
 
@@ -607,10 +607,10 @@ void mode_msg_recording(int force)
 void screen_draw_tabline(void)
 {
     tabline_needs_redraw = 0;
-    if (tabline_rows_needed() == 0 || screen_col_tabpage == nullptr)
+    if (tabline_rows_needed() == 0 || screen_state.screen_col_tabpage == nullptr)
         return;
     for (int c = 0; c < opt_global.p_co; c++)
-        screen_col_tabpage[c] = 0;
+        screen_state.screen_col_tabpage[c] = 0;
     if (*opt_global.p_tal != 0) {
         int saved = msg_state.emsg_was_called;
         msg_state.emsg_was_called = 0;
@@ -678,14 +678,14 @@ void screen_draw_tabline(void)
             }
             screen_write_text(0, col++, attr, (const char_u *)" ");
             for (int c = scol; c < col && c < opt_global.p_co; c++)
-                screen_col_tabpage[c] = static_cast<int16_t>(tabnr);
+                screen_state.screen_col_tabpage[c] = static_cast<int16_t>(tabnr);
         }
         int fattr = hl_attr(HLO_TAB_LINE_FILL);
         int c = use_sep ? '_' : ' ';
         screen_paint_rect(0, 1, col, static_cast<int>(opt_global.p_co), c, c, fattr);
         if (first_tabpage->next != nullptr) {
             screen_write_text(0, static_cast<int>(opt_global.p_co) - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
-            screen_col_tabpage[opt_global.p_co - 1] = -999;
+            screen_state.screen_col_tabpage[opt_global.p_co - 1] = -999;
         }
     }
     tabline_needs_redraw = 0;

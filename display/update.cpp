@@ -29,14 +29,10 @@
 #include "platform/gui_scrollbar.h"
 #include "platform/gui_window.h"
 
-int16_t screen_update_active;
-int16_t screen_update_count;
-int16_t intro_checked;
-
 void screen_update_begin(void)
 {
     term_hide_cursor();
-    screen_update_active = 1;
+    screen_state.screen_update_active = 1;
     if (!gui_not_active())
         gui_erase_cursor();
     search_hl_begin();
@@ -47,7 +43,7 @@ void screen_update_end(void)
     if (mode_msg_dirty)
         screen_draw_mode_msg();
     search_hl_end();
-    screen_update_active = 0;
+    screen_state.screen_update_active = 0;
     if (!gui_not_active()) {
         gui_apply_pending_resize();
         term_flush_output();
@@ -109,8 +105,8 @@ void screen_draw_pending(int level)
             current_window->rows_valid = 0;
         return;
     }
-    screen_update_active = 1;
-    screen_update_count++;
+    screen_state.screen_update_active = 1;
+    screen_state.screen_update_count++;
     if (msg_lines_scrolled != 0)
         level = repair_message_scroll(level);
     cmdline_screen_row();
@@ -175,17 +171,17 @@ void screen_draw_pending(int level)
     for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
         if (wp->buffer != NULL)
             wp->buffer->changed_valid = 0;
-    screen_update_active = 0;
+    screen_state.screen_update_active = 0;
     if (!gui_not_active())
         gui_apply_pending_resize();
     if (cmdline_clear_pending || mode_msg_dirty)
         screen_draw_mode_msg();
-    if (!intro_checked) {
+    if (!screen_state.intro_checked) {
         buffer_rec *b = current_buffer;
         if (b != NULL && b->line_store.line_count == 1 && *ml_get(b, 1, 0) == 0 && b->full_name == NULL
             && first_window == last_window && !opt_shortmess_has('I'))
             intro_draw(0);
-        intro_checked = 1;
+        screen_state.intro_checked = 1;
     }
     if (!gui_not_active()) {
         term_flush_output();

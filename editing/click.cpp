@@ -147,9 +147,9 @@ static int click_tabline(int is_click)
 {
     click_state.click_seen = 0;
     if (!is_click || cmdline_global_state.cmdwin_type != 0 || keycodes_state.mouse_col < 0
-        || keycodes_state.mouse_col >= opt_global.p_co || screen_col_tabpage == nullptr)
+        || keycodes_state.mouse_col >= opt_global.p_co || screen_state.screen_col_tabpage == nullptr)
         return 1;
-    int v = screen_col_tabpage[keycodes_state.mouse_col];
+    int v = screen_state.screen_col_tabpage[keycodes_state.mouse_col];
     if (v < 0) {
         if (v == TAB_CLOSE_CURRENT) {
             if (first_tabpage->next != nullptr)

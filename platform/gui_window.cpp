@@ -245,7 +245,7 @@ void gui_position_components(int main_width)
 void gui_resize_shell(int width, int height)
 {
     if (!gui_state.shell_created) return;
-    if (screen_update_active || gui_resizing) {
+    if (screen_state.screen_update_active || gui_resizing) {
         gui_pending_width = width;
         gui_pending_height = height;
         return;

@@ -274,7 +274,7 @@ static syn_state_cache_rec *cache_store()
         sp->item_count = (int16_t)n;
         sp->nextgroup_flags = syntax_state.syn_pending_skip_flags;
         sp->nextgroup_list = syntax_state.syn_pending_nextgroup;
-        sp->tick = screen_update_count;
+        sp->tick = screen_state.screen_update_count;
         sp->recheck_from = 0;
     }
     syntax_state.syn_line_start_saved = 1;
@@ -523,7 +523,7 @@ void syn_start_at_line(linenr_t lnum, window_rec *wp)
     cache_size_check(b);
     if (b->cache == nullptr)
         return;
-    b->cache_tick = screen_update_count;
+    b->cache_tick = screen_state.screen_update_count;
 
     linenr_t line_count = syntax_state.syn_cur_buffer->line_store.line_count;
     if (syn_state_valid() && syntax_state.syn_cur_line < lnum && syntax_state.syn_cur_line < line_count) {

@@ -148,7 +148,7 @@ std::string printable(const std::string &out)
 
 std::string image_row(int row)
 {
-    return std::string((const char *)screen_chars + screen_row_offsets[row], (size_t)screen_alloc_cols);
+    return std::string((const char *)screen_state.screen_chars + screen_state.screen_row_offsets[row], (size_t)screen_state.screen_alloc_cols);
 }
 
 std::string trim(std::string s)
@@ -387,9 +387,9 @@ TEST_F(ScreenTest, WritingSendsOnlyDifferingCells)
     // The last cell of the screen is stored but never sent.
     screen_write_char('Z', (int)opt_global.p_lines - 1, (int)opt_global.p_co - 1, 0);
     EXPECT_EQ(drain(), "");
-    uint32_t off = screen_row_offsets[opt_global.p_lines - 1] + (uint32_t)(opt_global.p_co - 1);
-    EXPECT_EQ(screen_chars[off], 'Z');
-    EXPECT_EQ(screen_attrs[off], -1);
+    uint32_t off = screen_state.screen_row_offsets[opt_global.p_lines - 1] + (uint32_t)(opt_global.p_co - 1);
+    EXPECT_EQ(screen_state.screen_chars[off], 'Z');
+    EXPECT_EQ(screen_state.screen_attrs[off], -1);
 }
 
 TEST_F(ScreenTest, AttributeCodes)
@@ -405,7 +405,7 @@ TEST_F(ScreenTest, AttributeCodes)
     gui_state.in_use = 0;
     EXPECT_EQ(on, "\033|70h");
     EXPECT_EQ(off, "\033|70H");
-    EXPECT_EQ(term_attr_active, 0);
+    EXPECT_EQ(screen_state.term_attr_active, 0);
     // Without it, a plain attribute uses the terminal's codes.
     screen_attr_on(ATTR_BOLD | ATTR_UNDERLINE);
     EXPECT_EQ(drain(), "\033|2h\033|8h");

@@ -224,7 +224,7 @@ TEST_F(SyntaxFixture, CacheMatchesFreshParseAfterRandomEdits)
         // What a redraw does: hand over the change, draw a screenful.
         syn_cache_invalidate_changes(buf);
         buf->changed_valid = 0;
-        ++screen_update_count;
+        ++screen_state.screen_update_count;
         linenr_t count = buf->line_store.line_count;
         linenr_t top = 1 + pick((int)count);
         linenr_t bot = std::min<linenr_t>(count, top + 30);
