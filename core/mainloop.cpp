@@ -86,11 +86,11 @@ static void update_screen_for_pass(void)
         screen_redraw_curbuf_now(20);
     else if (pending_redraw_level != 0)
         screen_draw_pending(0);
-    else if (mode_msg_dirty || cmdline_clear_pending)
+    else if (statusline_state.mode_msg_dirty || statusline_state.cmdline_clear_pending)
         screen_draw_mode_msg();
 
     screen_draw_pending_status();
-    if (title_needs_update)
+    if (statusline_state.title_needs_update)
         title_refresh();
 
     msg_show_kept();

@@ -249,7 +249,7 @@ void msg_check_last_line(void)
 {
     if (msg_state.msg_cursor_row == opt_global.p_lines - 1 && msg_state.msg_cursor_col >= showcmd_column) {
         msg_enter_pending = 1;
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     }
 }
 

@@ -202,7 +202,7 @@ static void mouse_visual_start(void)
         normal_state.visual_select = 1;
     term_update_mouse();
     if (opt_global.p_smd && msg_state.msg_quiet_level == 0)
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     screen_request_redraw_curbuf(REDRAW_VISUAL);
 }
 
@@ -453,6 +453,6 @@ void ui_focus_changed(int gained)
         screen_cursor_to_curwin();
         term_flush_output();
     }
-    if (title_needs_update)
+    if (statusline_state.title_needs_update)
         title_refresh();
 }

@@ -139,5 +139,5 @@ void screen_request_redraw_from_win(window_rec *wp)
         screen_request_redraw_win(wp, 40);
         wp->status_dirty = 1;
     }
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }

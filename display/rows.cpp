@@ -32,7 +32,7 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
                           ' ', ' ', 0);
         return 1;
     }
-    cmdline_clear_pending = 1;
+    statusline_state.cmdline_clear_pending = 1;
     if (term_has_scroll_region || wp->width != opt_global.p_co) {
         int use_region = term_has_scroll_region
                          && (wp->width == opt_global.p_co || *term_code(TC_CV) != 0);
@@ -73,7 +73,7 @@ int win_insert_rows(int row, int count, int invalid, int mayclear, window_rec *w
     }
     if (!did_delete) {
         wp->status_dirty = 1;
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
         int end = wp->row + wp->height + wp->status_height;
         int start = end - count;
         if (end + count > opt_global.p_lines)
@@ -110,7 +110,7 @@ int win_delete_rows(int row, int count, int invalid, int mayclear, window_rec *w
             screen_request_redraw_from_win(wp->next);
         }
     } else {
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     }
     return 1;
 }

@@ -202,11 +202,11 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
         if (end_col == opt_global.p_co)
             screen_state.screen_row_wraps[row] = 0;
         if (row == opt_global.p_lines - 1) {
-            mode_msg_dirty = 1;
+            statusline_state.mode_msg_dirty = 1;
             if (c1 == ' ' && c2 == ' ')
-                cmdline_clear_pending = 0;
+                statusline_state.cmdline_clear_pending = 0;
             if (start_col == 0)
-                mode_msg_shown = 0;
+                statusline_state.mode_msg_shown = 0;
         }
     }
 }
@@ -733,18 +733,18 @@ void screen_clear_now(void)
     }
     if (screen_code_usable(term_code(TC_CL))) {
         term_put_string(term_code(TC_CL));
-        cmdline_clear_pending = 0;
-        mode_msg_shown = 0;
+        statusline_state.cmdline_clear_pending = 0;
+        statusline_state.mode_msg_shown = 0;
     } else {
         for (int r = 0; r < screen_state.screen_alloc_rows; r++)
             screen_line_invalidate(screen_state.screen_row_offsets[r], screen_state.screen_alloc_cols);
-        cmdline_clear_pending = 1;
+        statusline_state.cmdline_clear_pending = 1;
     }
     screen_state.screen_was_cleared = 1;
     if (first_window != NULL)
         screen_request_redraw_from_win(first_window);
-    mode_msg_dirty = 1;
-    tabline_needs_redraw = 1;
+    statusline_state.mode_msg_dirty = 1;
+    statusline_state.tabline_needs_redraw = 1;
     if (pending_redraw_level == 50)
         pending_redraw_level = 40;
     cmdline_screen_row();

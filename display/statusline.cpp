@@ -34,16 +34,16 @@
 #include "excmd/arglist.h"
 #include "storage/bufedit.h"
 
-int16_t mode_msg_dirty;
-int16_t cmdline_clear_pending;
-int16_t mode_msg_shown;
-int16_t tabline_needs_redraw;
+int16_t statusline_state.mode_msg_dirty;
+int16_t statusline_state.cmdline_clear_pending;
+int16_t statusline_state.mode_msg_shown;
+int16_t statusline_state.tabline_needs_redraw;
 
 
-char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
-int16_t compl_mode_msg_extra_hl;
-int16_t wildmenu_state, wildmenu_saved_laststatus = -1, wildmenu_saved_winminheight = -1;
-int16_t wildmenu_first_shown;
+char_u *statusline_state.compl_mode_msg, *statusline_state.compl_mode_msg_pre, *statusline_state.compl_mode_msg_extra;
+int16_t statusline_state.compl_mode_msg_extra_hl;
+int16_t statusline_state.wildmenu_state, statusline_state.wildmenu_saved_laststatus = -1, statusline_state.wildmenu_saved_winminheight = -1;
+int16_t statusline_state.wildmenu_first_shown;
 
 static inline int hl_attr(int occasion)
 {
@@ -193,7 +193,7 @@ void screen_draw_status_line(window_rec *wp)
 {
     wp->status_dirty = 0;
     if (wp->status_height == 0) {
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     } else if (!screen_may_redraw_now() || popup_menu_shown()) {
         wp->status_dirty = 1;
     } else if (*opt_global.p_stl != 0 || (wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0)) {
@@ -355,7 +355,7 @@ void screen_draw_pending_status(void)
     for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
         if (wp->status_dirty)
             screen_draw_status_line(wp);
-    if (tabline_needs_redraw)
+    if (statusline_state.tabline_needs_redraw)
         screen_draw_tabline();
 }
 
@@ -379,31 +379,31 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     };
     auto mwidth = [&](int i) -> int { return static_cast<int>(strlen(reinterpret_cast<char *>(shown(i)))); };
     if (match == 0) {
-        wildmenu_first_shown = 0;
-    } else if (match < wildmenu_first_shown) {
-        wildmenu_first_shown = static_cast<int16_t>(match);
+        statusline_state.wildmenu_first_shown = 0;
+    } else if (match < statusline_state.wildmenu_first_shown) {
+        statusline_state.wildmenu_first_shown = static_cast<int16_t>(match);
         int len = mwidth(match) + 3;
-        while (wildmenu_first_shown > 0 && len + mwidth(wildmenu_first_shown - 1) + 2 < cols) {
-            wildmenu_first_shown--;
-            len += mwidth(wildmenu_first_shown) + 2;
+        while (statusline_state.wildmenu_first_shown > 0 && len + mwidth(statusline_state.wildmenu_first_shown - 1) + 2 < cols) {
+            statusline_state.wildmenu_first_shown--;
+            len += mwidth(statusline_state.wildmenu_first_shown) + 2;
         }
     } else {
         int len = 0;
-        for (int i = wildmenu_first_shown; i <= match; i++)
+        for (int i = statusline_state.wildmenu_first_shown; i <= match; i++)
             len += mwidth(i) + 2;
-        if (wildmenu_first_shown > 0)
+        if (statusline_state.wildmenu_first_shown > 0)
             len += 2;
         len += 3;
         if (len > cols) {
-            wildmenu_first_shown = static_cast<int16_t>(match);
+            statusline_state.wildmenu_first_shown = static_cast<int16_t>(match);
             int rest = 0;
             for (int i = match; i < num_matches; i++)
                 rest += mwidth(i) + 2;
             if (rest + 2 < cols) {
                 int l = rest + 2;
-                while (wildmenu_first_shown > 0 && l + mwidth(wildmenu_first_shown - 1) + 2 < cols) {
-                    wildmenu_first_shown--;
-                    l += mwidth(wildmenu_first_shown) + 2;
+                while (statusline_state.wildmenu_first_shown > 0 && l + mwidth(statusline_state.wildmenu_first_shown - 1) + 2 < cols) {
+                    statusline_state.wildmenu_first_shown--;
+                    l += mwidth(statusline_state.wildmenu_first_shown) + 2;
                 }
             }
         }
@@ -411,14 +411,14 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     int len = 0;
     int sel_start = -1, sel_len = 0;
     line[0] = 0;
-    if (wildmenu_first_shown > 0) {
+    if (statusline_state.wildmenu_first_shown > 0) {
         strcpy(reinterpret_cast<char *>(line), "< ");
         len = 2;
     }
     int i;
-    for (i = wildmenu_first_shown; i < num_matches; i++) {
+    for (i = statusline_state.wildmenu_first_shown; i < num_matches; i++) {
         int w = mwidth(i);
-        if (len + w + 2 >= cols && i != wildmenu_first_shown)
+        if (len + w + 2 >= cols && i != statusline_state.wildmenu_first_shown)
             break;
         if (i == match) {
             sel_start = len;
@@ -440,7 +440,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     int row = msg_state.cmdline_first_row - 1;
     int attr;
     int fill = screen_status_fill(1, &attr);
-    if (wildmenu_state == 0) {
+    if (statusline_state.wildmenu_state == 0) {
         if (msg_lines_scrolled > 0) {
             if (msg_state.cmdline_first_row == opt_global.p_lines - 1) {
                 screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(opt_global.p_lines));
@@ -449,16 +449,16 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
                 msg_state.cmdline_first_row++;
                 row++;
             }
-            wildmenu_state = 2;
+            statusline_state.wildmenu_state = 2;
         } else {
             if (last_window->status_height == 0) {
-                wildmenu_saved_laststatus = static_cast<int16_t>(opt_global.p_ls);
-                wildmenu_saved_winminheight = static_cast<int16_t>(opt_global.p_wmh);
+                statusline_state.wildmenu_saved_laststatus = static_cast<int16_t>(opt_global.p_ls);
+                statusline_state.wildmenu_saved_winminheight = static_cast<int16_t>(opt_global.p_wmh);
                 opt_global.p_ls = 2;
                 opt_global.p_wmh = 0;
                 win_update_last_status(0);
             }
-            wildmenu_state = 1;
+            statusline_state.wildmenu_state = 1;
             row = last_window->row + last_window->height;
         }
     }
@@ -505,12 +505,12 @@ int screen_draw_mode_msg(void)
     if (do_mode || register_state.reg_recording != 0) {
         if (!screen_may_redraw_now() || (typeahead_key_available() && !typeahead_state.key_typed)
             || msg_state.msg_quiet_level != 0) {
-            mode_msg_dirty = 1;
+            statusline_state.mode_msg_dirty = 1;
             return 0;
         }
         nwr_save = msg_enter_pending;
         screen_pause_after_error(0);
-        if (cmdline_clear_pending && msg_state.cmdline_first_row < opt_global.p_lines - 1)
+        if (statusline_state.cmdline_clear_pending && msg_state.cmdline_first_row < opt_global.p_lines - 1)
             msg_clear_cmdline();
         msg_goto_last_line();
         term_hide_cursor();
@@ -518,22 +518,22 @@ int screen_draw_mode_msg(void)
         if (do_mode) {
             mode_msg_put("--", attr);
             written = 1;
-            if (compl_mode_msg != nullptr) {
+            if (statusline_state.compl_mode_msg != nullptr) {
                 int room = (static_cast<int>(opt_global.p_lines) - msg_state.msg_cursor_row) * static_cast<int>(opt_global.p_co) - 3;
-                if (compl_mode_msg_extra != nullptr)
-                    room -= static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_extra)));
+                if (statusline_state.compl_mode_msg_extra != nullptr)
+                    room -= static_cast<int>(strlen(reinterpret_cast<char *>(statusline_state.compl_mode_msg_extra)));
                 if (room > 0) {
-                    if (compl_mode_msg_pre != nullptr
-                        && static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_pre))) <= room) {
-                        mode_msg_put(reinterpret_cast<const char *>(compl_mode_msg_pre), attr);
-                        room -= static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg_pre)));
+                    if (statusline_state.compl_mode_msg_pre != nullptr
+                        && static_cast<int>(strlen(reinterpret_cast<char *>(statusline_state.compl_mode_msg_pre))) <= room) {
+                        mode_msg_put(reinterpret_cast<const char *>(statusline_state.compl_mode_msg_pre), attr);
+                        room -= static_cast<int>(strlen(reinterpret_cast<char *>(statusline_state.compl_mode_msg_pre)));
                     }
-                    if (static_cast<int>(strlen(reinterpret_cast<char *>(compl_mode_msg))) <= room)
-                        mode_msg_put(reinterpret_cast<const char *>(compl_mode_msg), attr);
-                    if (compl_mode_msg_extra != nullptr) {
+                    if (static_cast<int>(strlen(reinterpret_cast<char *>(statusline_state.compl_mode_msg))) <= room)
+                        mode_msg_put(reinterpret_cast<const char *>(statusline_state.compl_mode_msg), attr);
+                    if (statusline_state.compl_mode_msg_extra != nullptr) {
                         mode_msg_put(" ", attr);
-                        mode_msg_put(reinterpret_cast<const char *>(compl_mode_msg_extra),
-                                     compl_mode_msg_extra_hl < 40 ? hl_attr(compl_mode_msg_extra_hl) : attr);
+                        mode_msg_put(reinterpret_cast<const char *>(statusline_state.compl_mode_msg_extra),
+                                     statusline_state.compl_mode_msg_extra_hl < 40 ? hl_attr(statusline_state.compl_mode_msg_extra_hl) : attr);
                     }
                 }
             } else {
@@ -568,25 +568,25 @@ int screen_draw_mode_msg(void)
                 mode_msg_put(" --", attr);
             }
         }
-        if (register_state.reg_recording != 0 && compl_mode_msg == nullptr) {
+        if (register_state.reg_recording != 0 && statusline_state.compl_mode_msg == nullptr) {
             mode_msg_put("recording", attr);
             written = 1;
         }
-        mode_msg_shown = 1;
-        if (written || cmdline_clear_pending)
+        statusline_state.mode_msg_shown = 1;
+        if (written || statusline_state.cmdline_clear_pending)
             mode_msg_clear_to_end();
         length = msg_state.msg_cursor_col;
         msg_state.msg_cursor_col = 0;
         msg_enter_pending = static_cast<int16_t>(nwr_save);
-    } else if (cmdline_clear_pending && msg_state.msg_quiet_level == 0) {
+    } else if (statusline_state.cmdline_clear_pending && msg_state.msg_quiet_level == 0) {
         msg_clear_cmdline();
     }
     if (normal_state.visual_active)
         showcmd_visual_size();
     if (screen_may_redraw_now() && last_window != nullptr && last_window->status_height == 0)
         screen_draw_ruler(1);
-    mode_msg_dirty = 0;
-    cmdline_clear_pending = 0;
+    statusline_state.mode_msg_dirty = 0;
+    statusline_state.cmdline_clear_pending = 0;
     return length;
 }
 
@@ -594,7 +594,7 @@ int screen_draw_mode_msg(void)
 void mode_msg_recording(int force)
 {
     if (!screen_may_redraw_now() || (!force && typeahead_key_available() && !typeahead_state.key_typed)) {
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
         return;
     }
     msg_goto_last_line();
@@ -606,7 +606,7 @@ void mode_msg_recording(int force)
 // The tab-page line: a label per tab page, or the 'tabline' format.
 void screen_draw_tabline(void)
 {
-    tabline_needs_redraw = 0;
+    statusline_state.tabline_needs_redraw = 0;
     if (tabline_rows_needed() == 0 || screen_state.screen_col_tabpage == nullptr)
         return;
     for (int c = 0; c < opt_global.p_co; c++)
@@ -688,7 +688,7 @@ void screen_draw_tabline(void)
             screen_state.screen_col_tabpage[opt_global.p_co - 1] = -999;
         }
     }
-    tabline_needs_redraw = 0;
+    statusline_state.tabline_needs_redraw = 0;
 }
 
 // The ruler of the current window (or its custom status line).
@@ -706,7 +706,7 @@ void screen_draw_ruler(int always)
         screen_draw_status_custom(current_window);
     else
         screen_draw_ruler_in(always, current_window);
-    if (title_needs_update || ((title_format_flags & 0x01) && opt_global.p_icon)
+    if (statusline_state.title_needs_update || ((title_format_flags & 0x01) && opt_global.p_icon)
         || ((title_format_flags & 0x02) && opt_global.p_title))
         title_refresh();
 }
@@ -716,7 +716,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
 {
     if (!opt_global.p_ru || wp->buffer == nullptr || wp->cursor.lnum > wp->buffer->line_store.line_count)
         return;
-    if (wp == last_window && wp->status_height == 0 && compl_mode_msg != nullptr)
+    if (wp == last_window && wp->status_height == 0 && statusline_state.compl_mode_msg != nullptr)
         return;
     if (popup_menu_shown())
         return;
@@ -732,7 +732,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
     int empty_line = !(typeahead_state.editor_mode & 0x10) && *line == 0;
     colnr_t virtcol = stl_window_virtcol(wp);
-    if (!mode_msg_dirty && !always && wp->cursor.lnum == wp->ruler_last_cursor.lnum
+    if (!statusline_state.mode_msg_dirty && !always && wp->cursor.lnum == wp->ruler_last_cursor.lnum
         && wp->cursor.col == wp->ruler_last_cursor.col
         && wp->cursor.coladd == wp->ruler_last_cursor.coladd
         && wp->virtcol == wp->ruler_last_virtcol && wp->topline == wp->ruler_last_topline
@@ -786,10 +786,10 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     if (static_cast<int>(strlen(buffer)) > maxlen)
         buffer[maxlen] = 0;
     screen_write_text(row, this_ru_col + off, attr, reinterpret_cast<const char_u *>(buffer));
-    int saved_dirty = mode_msg_dirty;
+    int saved_dirty = statusline_state.mode_msg_dirty;
     screen_paint_rect(row, row + 1, this_ru_col + off + static_cast<int>(strlen(buffer)), off + width, fill, fill,
                       attr);
-    mode_msg_dirty = static_cast<int16_t>(saved_dirty);
+    statusline_state.mode_msg_dirty = static_cast<int16_t>(saved_dirty);
     wp->ruler_last_cursor = wp->cursor;
     wp->ruler_last_virtcol = wp->virtcol;
     wp->ruler_last_topline = wp->topline;

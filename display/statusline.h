@@ -4,9 +4,32 @@
 
 #include "display.h"
 
-extern int16_t mode_msg_dirty;          // the mode message must be drawn again
-extern int16_t cmdline_clear_pending;   // the command-line area must be cleared
-extern int16_t title_needs_update;
+// The state of the status lines, mode message, tab-page line, wild menu and
+// window title (see statusline_state_reset).
+struct statusline_state_rec {
+    int16_t mode_msg_dirty = 0;           // the mode message must be drawn again
+    int16_t cmdline_clear_pending = 0;    // the command-line area must be cleared
+    int16_t mode_msg_shown = 0;           // a mode message is on the screen
+    int16_t tabline_needs_redraw = 0;     // the tab-page line must be drawn again
+    // The completion mode's message, its prefix and extra text (not owned).
+    char_u *compl_mode_msg = nullptr, *compl_mode_msg_pre = nullptr, *compl_mode_msg_extra = nullptr;
+    int16_t compl_mode_msg_extra_hl = 0;  // the occasion of the extra text
+    // The wild menu: 0 not shown, 1 in the status line, 2 in a row taken from
+    // the messages; the option values it changed, -1 none.
+    int16_t wildmenu_state = 0, wildmenu_saved_laststatus = -1, wildmenu_saved_winminheight = -1;
+    int16_t wildmenu_first_shown = 0;     // the first match shown in the bar
+
+    // The window title.
+    int16_t title_needs_update = 0;       // title and icon are computed again
+    char_u *title_last_shown = nullptr;   // the title last handed to the window (allocated), NULL none
+    char_u *icon_last_shown = nullptr;    // the icon text likewise
+
+    int32_t print_page_number = 0;        // the page being printed: the value of the "N" item
+};
+extern statusline_state_rec statusline_state;
+// Puts the state back to its start-up value; the title texts kept are not
+// freed (for a clean start).
+void statusline_state_reset(void);
 
 int screen_draw_mode_msg(void);
 void screen_draw_pending_status(void);
@@ -17,22 +40,10 @@ void title_refresh(void);
 // Remembers a copy of str in *last when it differs from it (NULL and a text
 // differ, two NULLs do not); 1 when it changed.
 int title_store_if_changed(const char_u *str, char_u **last);
-extern char_u *title_last_shown, *icon_last_shown;
 // Shows the file-information message.
 void buf_file_info_message(int level, int home_help, int no_truncate);
 // Appends the argument-list position to buf; 1 when it did.
 int stl_arg_index_text(int with_file, int size, char *buf, window_rec *wp);
-// Another name some callers use for mode_msg_dirty.
-inline int16_t &mode_msg_redraw = mode_msg_dirty;
-extern int16_t mode_msg_shown;
-extern int16_t tabline_needs_redraw;
-extern char_u *compl_mode_msg, *compl_mode_msg_pre, *compl_mode_msg_extra;
-extern int16_t compl_mode_msg_extra_hl;
-// Which of 'iconstring' (0x01) and 'titlestring' (0x02) hold items.
-extern int16_t title_icon_format_flags;
-inline int16_t &title_format_flags = title_icon_format_flags;
-extern int16_t wildmenu_state, wildmenu_saved_laststatus, wildmenu_saved_winminheight;
-extern int16_t wildmenu_first_shown;
 
 // Status lines and separators.
 void screen_draw_status_line(window_rec *wp);
@@ -66,8 +77,6 @@ int stl_render_format(window_rec *wp, char_u *out, int outlen, const char_u *fmt
                       int maxwidth, hl_item_rec *hltab, hl_item_rec *tabtab);
 // The cursor's virtual column as the ruler shows it.
 colnr_t stl_window_virtcol(window_rec *wp);
-// The page being printed: the value of the "N" item.
-extern int32_t print_page_number;
 // The ruler's column text: "col" or "col-vcol".
 void stl_col_text(char *buf, int len, int col, int vcol);
 // "All", "Top", "Bot" or the percentage of the window's position.

@@ -49,9 +49,6 @@ constexpr int STL_NO_MAXWIDTH = 9999;     // a field's maximum width when none i
 constexpr int STL_NUMBER_ROOM = 20;       // bytes a number item needs free
 constexpr int STL_TEXT_ROOM = 1025;       // the text of one item
 
-// The value of the "N" item: the page being printed.
-int32_t print_page_number;
-
 static inline int is_digit(int c)
 {
     return c >= '0' && c <= '9';
@@ -526,7 +523,7 @@ static int stl_item_value_of(stl_render_state *st, int item, stl_item_value *v)
         v->replace_blanks = 0;
         break;
     case 'N':
-        v->num = print_page_number;
+        v->num = statusline_state.print_page_number;
         v->is_number = 1;
         break;
     case '{':

@@ -297,7 +297,7 @@ void tabpage_move_current(int n)
         current_tabpage->next = tp->next;
         tp->next = current_tabpage;
     }
-    tabline_needs_redraw = 1;
+    statusline_state.tabline_needs_redraw = 1;
 }
 
 void win_switch_to(window_rec *wp)

@@ -18,9 +18,9 @@
 #include "platform/os_services.h"
 #include "storage/buffer.h"
 
-int16_t title_needs_update;
-char_u *title_last_shown;   // the title last handed to the window, NULL none
-char_u *icon_last_shown;    // the icon text likewise
+int16_t statusline_state.title_needs_update;
+char_u *statusline_state.title_last_shown;   // the title last handed to the window, NULL none
+char_u *statusline_state.icon_last_shown;    // the icon text likewise
 
 static constexpr int TITLE_BUF_SIZE = 1025;     // the title and icon are built in this much
 static constexpr int TITLE_NAME_MAX = 925;      // bytes of the file name's tail in the title
@@ -41,7 +41,7 @@ int title_store_if_changed(const char_u *str, char_u **last)
 
 void title_send_to_window(void)
 {
-    os_set_window_title(title_last_shown, icon_last_shown);
+    os_set_window_title(statusline_state.title_last_shown, statusline_state.icon_last_shown);
 }
 
 // Formats a 'titlestring' or 'iconstring' containing items into buf; an
@@ -141,15 +141,15 @@ void title_refresh(void)
     // title is built again when the outer build is done
     static int building = 0;
     if (building || !screen_may_redraw_now()) {
-        title_needs_update = 1;
+        statusline_state.title_needs_update = 1;
         return;
     }
-    title_needs_update = 0;
+    statusline_state.title_needs_update = 0;
     if (current_window == nullptr || current_buffer == nullptr)
         return;
     if (!opt_global.p_title && !opt_global.p_icon) {
         // both switched off: the window gets its own caption back
-        if (title_store_if_changed(nullptr, &title_last_shown) | title_store_if_changed(nullptr, &icon_last_shown))
+        if (title_store_if_changed(nullptr, &statusline_state.title_last_shown) | title_store_if_changed(nullptr, &statusline_state.icon_last_shown))
             title_send_to_window();
         return;
     }
@@ -185,8 +185,8 @@ void title_refresh(void)
             icon_text = default_icon(icon);
     }
     building = 0;
-    int changed = title_store_if_changed(title_text, &title_last_shown);
-    changed |= title_store_if_changed(icon_text, &icon_last_shown);
+    int changed = title_store_if_changed(title_text, &statusline_state.title_last_shown);
+    changed |= title_store_if_changed(icon_text, &statusline_state.icon_last_shown);
     if (changed)
         title_send_to_window();
 }

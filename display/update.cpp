@@ -40,7 +40,7 @@ void screen_update_begin(void)
 
 void screen_update_end(void)
 {
-    if (mode_msg_dirty)
+    if (statusline_state.mode_msg_dirty)
         screen_draw_mode_msg();
     search_hl_end();
     screen_state.screen_update_active = 0;
@@ -55,7 +55,7 @@ void screen_update_end(void)
 // Scrolls back rows that messages scrolled up and marks what they covered.
 static int repair_message_scroll(int level)
 {
-    cmdline_clear_pending = 1;
+    statusline_state.cmdline_clear_pending = 1;
     if (msg_lines_scrolled > opt_global.p_lines - 5) {
         level = 50;
     } else if (level != 50) {
@@ -77,8 +77,8 @@ static int repair_message_scroll(int level)
                     wp->status_dirty = 1;
             }
         }
-        mode_msg_dirty = 1;
-        tabline_needs_redraw = 1;
+        statusline_state.mode_msg_dirty = 1;
+        statusline_state.tabline_needs_redraw = 1;
     }
     msg_lines_scrolled = 0;
     msg_enter_pending = 0;
@@ -116,7 +116,7 @@ void screen_draw_pending(int level)
         screen_erase_all();
         level = 40;
     }
-    if (cmdline_clear_pending)
+    if (statusline_state.cmdline_clear_pending)
         screen_pause_after_error(0);
     window_rec *cw = current_window;
     if (cw->redraw_level < 40
@@ -134,7 +134,7 @@ void screen_draw_pending(int level)
         skip = 1;
     if (!skip && level > cw->redraw_level)
         cw->redraw_level = (int16_t)level;
-    if (tabline_needs_redraw || level >= 40)
+    if (statusline_state.tabline_needs_redraw || level >= 40)
         screen_draw_tabline();
     for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
         if (wp->buffer == NULL || !wp->buffer->changed_valid)
@@ -174,7 +174,7 @@ void screen_draw_pending(int level)
     screen_state.screen_update_active = 0;
     if (!gui_not_active())
         gui_apply_pending_resize();
-    if (cmdline_clear_pending || mode_msg_dirty)
+    if (statusline_state.cmdline_clear_pending || statusline_state.mode_msg_dirty)
         screen_draw_mode_msg();
     if (!screen_state.intro_checked) {
         buffer_rec *b = current_buffer;
@@ -256,7 +256,7 @@ void screen_draw_window_now(window_rec *wp)
     if (clip_autoselect_on())
         clip_update_visual_selection();
     screen_draw_window(wp);
-    if (tabline_needs_redraw)
+    if (statusline_state.tabline_needs_redraw)
         screen_draw_tabline();
     if (wp->status_dirty || opt_global.p_ru || *opt_global.p_stl != 0
         || (wp->options.p_statusline != NULL && *wp->options.p_statusline != 0))

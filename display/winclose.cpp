@@ -160,7 +160,7 @@ void win_close_window(window_rec *wp, int free_buf)
         tabpage_rec *old = current_tabpage;
         int old_rows = tabline_rows_needed();
         tabpage_go_to(tabpage_alternate_for_close());
-        tabline_needs_redraw = 1;
+        statusline_state.tabline_needs_redraw = 1;
         if (tabpage_pointer_valid(old) && old->first_window == wp)
             win_close_othertab(free_buf, old, wp);
         if (tabline_rows_needed() != old_rows)

@@ -455,8 +455,8 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     if (other_buffer)
         au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
     current_window->status_dirty = 1;
-    tabline_needs_redraw = 1;
-    title_needs_update = 1;
+    statusline_state.tabline_needs_redraw = 1;
+    statusline_state.title_needs_update = 1;
     if (normal_state.insert_restart_cmd)
         screen_request_redraw(10);
     if (current_window->height < opt_global.p_wh && !current_window->options.p_winfixheight)

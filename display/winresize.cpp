@@ -392,7 +392,7 @@ void win_drag_status_line(window_rec *wp, int offset)
     opt_global.p_ch = opt_global.p_lines - row < 1 ? 1 : opt_global.p_lines - row;
     current_tabpage->cmdheight = opt_global.p_ch;
     screen_request_redraw_all(REDRAW_SCROLL);
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 void win_drag_separator(window_rec *wp, int offset)
@@ -474,12 +474,12 @@ void win_cmdheight_changed(void)
                 screen_paint_rect(row, (int)opt_global.p_lines, 0, (int)opt_global.p_co, ' ', ' ', 0);
             msg_state.msg_cursor_row = msg_state.cmdline_first_row;
             msg_state.msg_cursor_col = 0;
-            mode_msg_dirty = 1;
+            statusline_state.mode_msg_dirty = 1;
             return;
         }
         if (msg_state.msg_cursor_row < msg_state.cmdline_first_row)
             msg_state.msg_cursor_row = msg_state.cmdline_first_row;
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     }
     int grow = (int)(old - opt_global.p_ch);
     frame_give_height(fr, fr->height + grow, 0, 0);

@@ -608,10 +608,10 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         stuffbuf_add_key(KEY_CTRL_O);
     click_act_at_mouse(&st);
 
-    if ((!normal_state.visual_active && st.old_active && mode_msg_shown)
+    if ((!normal_state.visual_active && st.old_active && statusline_state.mode_msg_shown)
         || (normal_state.visual_active && opt_global.p_smd && msg_state.msg_quiet_level == 0
             && (!st.old_active || normal_state.visual_mode_char != st.old_mode)))
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     return moved;
 }
 

@@ -128,17 +128,17 @@ static size_t slen(const char_u *s) { return std::strlen(reinterpret_cast<const 
 
 static void set_mode_msg(int index)
 {
-    compl_mode_msg = index < 0 ? nullptr
+    statusline_state.compl_mode_msg = index < 0 ? nullptr
                                : reinterpret_cast<char_u *>(const_cast<char *>(compl_mode_texts[index]));
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 static void scan_includes(int definitions);
 
 static void set_extra_msg(const char *text, int attr)
 {
-    compl_mode_msg_extra = reinterpret_cast<char_u *>(const_cast<char *>(text));
-    compl_mode_msg_extra_hl = static_cast<int16_t>(attr);
+    statusline_state.compl_mode_msg_extra = reinterpret_cast<char_u *>(const_cast<char *>(text));
+    statusline_state.compl_mode_msg_extra_hl = static_cast<int16_t>(attr);
 }
 
 int compl_is_active(void) { return compl_search_begun || compl_ring_head != nullptr; }
@@ -646,7 +646,7 @@ static void scan_note(const char *text)
     int row = static_cast<int>(opt_global.p_lines) - 1;
     screen_paint_rect(row, row + 1, 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
     screen_write_text(row, 0, highlight_state.hl_occasion_attrs[HLO_QUESTION], buf);
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 // Adds the wanted words of the dictionary or thesaurus files in the
@@ -1394,7 +1394,7 @@ static void number_matches(void)
 
 static void show_result_message(void)
 {
-    if (compl_mode_msg_extra == nullptr) {
+    if (statusline_state.compl_mode_msg_extra == nullptr) {
         if (compl_selected->flags & CM_START_TEXT) {
             set_extra_msg("Back at original", MSG_ATTR_WARNING);
         } else if (compl_selected->next == compl_selected->prev && compl_match_total <= 1) {
@@ -1411,10 +1411,10 @@ static void show_result_message(void)
             set_extra_msg(reinterpret_cast<const char *>(compl_match_ref), MSG_ATTR_QUESTION);
         }
     }
-    mode_msg_dirty = 1;
-    if (compl_mode_msg_extra != nullptr && !opt_global.p_smd)
-        msg_show_attr(compl_mode_msg_extra_hl < 40 ? highlight_state.hl_occasion_attrs[compl_mode_msg_extra_hl] : 0,
-                      compl_mode_msg_extra);
+    statusline_state.mode_msg_dirty = 1;
+    if (statusline_state.compl_mode_msg_extra != nullptr && !opt_global.p_smd)
+        msg_show_attr(statusline_state.compl_mode_msg_extra_hl < 40 ? highlight_state.hl_occasion_attrs[statusline_state.compl_mode_msg_extra_hl] : 0,
+                      statusline_state.compl_mode_msg_extra);
 }
 
 // ---- Starting ----
@@ -1556,11 +1556,11 @@ int ins_complete(int c)
         if (!start_completion()) {
             // the error stays in sight: the mode message is not redrawn over it
             compl_continue_flags = 0;
-            mode_msg_dirty = 0;
+            statusline_state.mode_msg_dirty = 0;
             return 0;
         }
         if (compl_continue_flags & CONT_ADDING) {
-            compl_mode_msg_pre = reinterpret_cast<char_u *>(const_cast<char *>(" Adding"));
+            statusline_state.compl_mode_msg_pre = reinterpret_cast<char_u *>(const_cast<char *>(" Adding"));
             if (compl_submode == 3) {
                 // the next line goes below the one completed
                 compl_begin_pos.lnum = wp->cursor.lnum;
@@ -1573,7 +1573,7 @@ int ins_complete(int c)
                 line_after_enter();
             }
         } else {
-            compl_mode_msg_pre = nullptr;
+            statusline_state.compl_mode_msg_pre = nullptr;
             compl_begin_pos.col = compl_start_col;
         }
         set_mode_msg((compl_continue_flags & CONT_LOCAL) ? 15 : (compl_submode & 0x3EFF));
@@ -1643,7 +1643,7 @@ void compl_enter_ctrl_x(void)
     else
         compl_continue_flags = 0;
     compl_submode = 1;
-    compl_mode_msg_pre = nullptr;
+    statusline_state.compl_mode_msg_pre = nullptr;
     set_mode_msg(1);
 }
 
@@ -1719,7 +1719,7 @@ static int finish_completion(int c)
     compl_match_total = 0;
     compl_submode = 0;
     compl_enter_accepts = 0;
-    compl_mode_msg_pre = nullptr;
+    statusline_state.compl_mode_msg_pre = nullptr;
     set_extra_msg(nullptr, MSG_ATTR_NONE);
     set_mode_msg(-1);
     screen_request_redraw(35);
@@ -1764,10 +1764,10 @@ int compl_prepare_key(int c)
         case 5:
         case 25:
             compl_submode = 2;
-            compl_mode_msg = reinterpret_cast<char_u *>(const_cast<char *>(
+            statusline_state.compl_mode_msg = reinterpret_cast<char_u *>(const_cast<char *>(
                 (typeahead_state.editor_mode & MODE_REPLACE_FLAG) ? " (replace) Scroll (^E/^Y)" : " (insert) Scroll (^E/^Y)"));
-            compl_mode_msg_pre = nullptr;
-            mode_msg_dirty = 1;
+            statusline_state.compl_mode_msg_pre = nullptr;
+            statusline_state.mode_msg_dirty = 1;
             break;
         case 6: compl_submode = 4; break;
         case 9:
@@ -1810,7 +1810,7 @@ int compl_prepare_key(int c)
     }
     int used = 0;
     if (compl_search_begun || compl_submode == 8) {
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
         if (compl_submode == 8
             || (compl_submode == 0 && c != 14 && c != 16 && c != KEY_CTRL_R && !is_popup_key(c)))
             used = finish_completion(c);

@@ -1322,7 +1322,7 @@ static void insert_key_toggle_language(void)
         }
     }
     opt_global.p_imi = buf->p_iminsert;
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
     screen_request_status_curbuf();
 }
 
@@ -1350,7 +1350,7 @@ static void insert_key_toggle_revins(void)
     } else {
         opt_global.p_hk = static_cast<int16_t>((wp->options.p_rightleft != 0) != (opt_global.p_ri != 0));
     }
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 // CTRL-O: one Normal command, then Insert mode again.
@@ -1495,7 +1495,7 @@ static void insert_enter(insert_run_rec *st, int startln)
     insert_state.insert_reindent_allowed = 1;
     insert_redo_prefix_len = redo_text_len();
     digraph_backspace_combine(-1);
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 // Before each key: the paragraph formatted again when the last key asked
@@ -1529,7 +1529,7 @@ static int insert_update_and_read_key(insert_run_rec *st)
     }
     if (pending_redraw_level != 0)
         screen_draw_pending(0);
-    else if (mode_msg_dirty)
+    else if (statusline_state.mode_msg_dirty)
         screen_draw_mode_msg();
     screen_draw_ruler(0);
     screen_cursor_to_curwin();
@@ -1712,7 +1712,7 @@ static void insert_key_toggle_replace(insert_run_rec *st)
     // <Insert> after its Esc would leave "." in Insert mode
     if (!insert_state.insert_moved_by_key)
         redobuf_add_key(K_INS);
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 // Hands a key that stays in Insert mode to its handler; FALSE when it is
@@ -1861,8 +1861,8 @@ static void insert_mode_finish(insert_run_rec *st)
 {
     compl_clear();
     compl_submode = 0;
-    compl_mode_msg = nullptr;
-    compl_mode_msg_pre = nullptr;
+    statusline_state.compl_mode_msg = nullptr;
+    statusline_state.compl_mode_msg_pre = nullptr;
     if (st->cmd != 'r' && st->cmd != 'v')
         au_fire_event(EVENT_INSERTLEAVE, 0, nullptr, nullptr, current_buffer);
     // a restart that typed nothing keeps the text of the insert before it
@@ -1875,9 +1875,9 @@ static void insert_mode_finish(insert_run_rec *st)
     change_end_hide_dollar();
     typeahead_state.editor_mode = MODE_NORMAL;
     // the mode message goes, unless it still has something to say
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
     if (register_state.reg_recording == 0 && normal_state.insert_restart_cmd == 0 && opt_global.p_smd)
-        cmdline_clear_pending = 1;
+        statusline_state.cmdline_clear_pending = 1;
     current_window->wanted_col_stale = 1;
 }
 

@@ -529,7 +529,7 @@ static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
     oparg_rec *oap = st->oap;
     if (!((((opt_global.p_smd && msg_state.msg_quiet_level == 0
              && (normal_state.insert_restart_cmd != 0 || (normal_state.visual_active && !cursor_moved_since(old_pos)))
-             && (cmdline_clear_pending || mode_msg_dirty)
+             && (statusline_state.cmdline_clear_pending || statusline_state.mode_msg_dirty)
              && (msg_state.msg_line_has_text
                  || (msg_state.msg_keep_scroll && msg_state.msg_any_written))
              && !msg_state.msg_may_overwrite && typeahead_state.key_typed)

@@ -210,7 +210,7 @@ void visual_reselect_previous(cmdarg_rec *cap, int select)
     normal_state.visual_select = (int16_t)(select || (typeahead_state.key_typed && select_mode_wanted('c')));
     term_update_mouse();
     screen_request_redraw_curbuf(20);
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
 }
 
 void normal_goto_file(cmdarg_rec *cap)

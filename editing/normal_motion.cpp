@@ -96,7 +96,7 @@ void normal_ctrl_backslash(cmdarg_rec *cap)
     }
     oparg_clear(oap);
     if (normal_state.insert_restart_cmd != 0 && opt_global.p_smd && msg_state.msg_quiet_level == 0)
-        cmdline_clear_pending = 1;
+        statusline_state.cmdline_clear_pending = 1;
     normal_state.insert_restart_cmd = 0;
     if (cmdline_global_state.cmdwin_type != 0)
         main_state.cmdwin_result = KEY_CTRL_C;
@@ -131,7 +131,7 @@ void normal_select_key(cmdarg_rec *cap)
 {
     if (normal_state.visual_active) {
         normal_state.visual_select = 1;
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     } else if (normal_state.visual_reselect) {
         visual_reselect_previous(cap, 1);
     }

@@ -454,7 +454,7 @@ static void visual_start_mode(int key)
     normal_state.visual_active = 1;
     normal_state.visual_reselect = 1;
     normal_state.visual_start = current_window->cursor;
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
     screen_request_redraw_curbuf(20);
 }
 
@@ -479,7 +479,7 @@ void normal_visual_start(cmdarg_rec *cap)
             visual_mode_end();
         else
             normal_state.visual_mode_char = (int16_t)key;
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
         screen_request_redraw_curbuf(20);
         return;
     }
@@ -499,7 +499,7 @@ void normal_visual_start(cmdarg_rec *cap)
     normal_state.visual_start = wp->cursor;
     normal_state.visual_active = 1;
     normal_state.visual_reselect = 1;
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
     if (!(operator_state.resel_visual_mode == 'v' && operator_state.resel_visual_line_count <= 1)) {
         wp->cursor.lnum += operator_state.resel_visual_line_count * cap->count - 1;
         if (wp->cursor.lnum > current_buffer->line_store.line_count)

@@ -102,8 +102,8 @@ void visual_mode_end(void)
     buf->last_visual.curswant = current_window->wanted_col;
     if (!virtedit_in_effect())
         current_window->cursor.coladd = 0;
-    if (mode_msg_shown)
-        cmdline_clear_pending = 1;
+    if (statusline_state.mode_msg_shown)
+        statusline_state.cmdline_clear_pending = 1;
     else
         showcmd_visual_size();
     cursor_back_from_eol();

@@ -378,9 +378,9 @@ static void op_visual_range(op_run_rec *st)
     if (!st->clipboard_yank) {
         normal_state.visual_active = 0;
         operator_state.visual_mouse_drag = 0;
-        mode_msg_dirty = 1;
-        if (mode_msg_shown)
-            cmdline_clear_pending = 1;   // take the Visual mode message away
+        statusline_state.mode_msg_dirty = 1;
+        if (statusline_state.mode_msg_shown)
+            statusline_state.cmdline_clear_pending = 1;   // take the Visual mode message away
         if ((oap->op_kind == OPKIND_YANK || oap->op_kind == OPKIND_EX_RANGE
              || oap->op_kind == OPKIND_USER_FUNC || oap->op_kind == OPKIND_FILTER)
             && oap->forced_motion_kind == 0)

@@ -366,7 +366,7 @@ int reg_record_toggle(int name)
         return 0;
     register_state.recording_active = 1;
     register_state.reg_recording = (int16_t)name;
-    mode_msg_dirty = 1;
+    statusline_state.mode_msg_dirty = 1;
     register_state.recording_reg_name = (int16_t)name;
     return 1;
 }

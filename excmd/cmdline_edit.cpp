@@ -661,7 +661,7 @@ static int delete_key(int c, edit_call_rec *ec)
                 static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
             msg_put_char(' ');
         }
-        cmdline_clear_pending = 1;
+        statusline_state.cmdline_clear_pending = 1;
         return -1;
     }
     return 0;
@@ -1033,7 +1033,7 @@ static int loop_map_key(edit_loop_rec *L, int c)
         if (!(opt_global.p_wmnu && (c == K_UP || c == K_DOWN)))
             ec->expand.kind = XKIND_NOTHING;
         ec->wildmode_index = 0;
-        if (wildmenu_state != 0)
+        if (statusline_state.wildmenu_state != 0)
             cmdline_wildmenu_remove();
     }
     c = cmdline_wildmenu_dir_key(c, &ec->expand);
@@ -1372,7 +1372,7 @@ static char_u *loop_end_line(edit_loop_rec *L)
         if (msg_lines_scrolled == 0)
             cmdline_screen_row();
         msg_show("");
-        cmdline_clear_pending = 1;
+        statusline_state.cmdline_clear_pending = 1;
     }
     msg_check_last_line();
     msg_state.msg_keep_scroll = L->saved_keep_scroll;

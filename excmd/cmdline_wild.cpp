@@ -23,25 +23,25 @@
 void cmdline_wildmenu_remove(void)
 {
     int16_t typed = typeahead_state.key_typed;
-    if (wildmenu_state == 2) {
+    if (statusline_state.wildmenu_state == 2) {
         --msg_state.cmdline_first_row;
         cmdline_redraw();
-    } else if (wildmenu_saved_laststatus != -1) {
-        opt_global.p_ls = wildmenu_saved_laststatus;
-        opt_global.p_wmh = wildmenu_saved_winminheight;
+    } else if (statusline_state.wildmenu_saved_laststatus != -1) {
+        opt_global.p_ls = statusline_state.wildmenu_saved_laststatus;
+        opt_global.p_wmh = statusline_state.wildmenu_saved_winminheight;
         win_update_last_status(0);
         cmdline_state_rec saved;
         cmdline_state_save(&saved);
         screen_draw_pending(REDRAW_LINES);
         cmdline_state_restore(&saved);
         cmdline_redraw();
-        wildmenu_saved_laststatus = -1;
+        statusline_state.wildmenu_saved_laststatus = -1;
     } else {
         screen_request_status_all();
         screen_draw_pending_status();
     }
     typeahead_state.key_typed = typed;
-    wildmenu_state = 0;
+    statusline_state.wildmenu_state = 0;
 }
 
 // ---- Incremental search ----

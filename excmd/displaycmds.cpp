@@ -195,7 +195,7 @@ void ex_redraw(excmd_arg_rec *eap)
     opt_global.p_lz = 0;
     view_scroll_to_cursor();
     screen_draw_pending(eap->bang ? 50 : normal_state.visual_active ? 20 : 0);
-    if (title_needs_update)
+    if (statusline_state.title_needs_update)
         title_refresh();
     redraw_block_count = saved_block;
     opt_global.p_lz = saved_lz;

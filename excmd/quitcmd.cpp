@@ -244,7 +244,7 @@ void tabpage_close_given(int bang, tabpage_rec *tp)
         if (tabpage_pointer_valid(tp) && tp->first_window == first)
             break;
     }
-    tabline_needs_redraw = 1;
+    statusline_state.tabline_needs_redraw = 1;
 }
 
 void ex_tabclose(excmd_arg_rec *eap)
@@ -357,7 +357,7 @@ void ex_suspend(excmd_arg_rec *eap)
     term_leave_full_screen();
     os_restore_console_title(3);
     os_suspend();
-    title_needs_update = 1;
+    statusline_state.title_needs_update = 1;
     term_enter_full_screen();
     screen_request_redraw_all(50);
 }

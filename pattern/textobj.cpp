@@ -138,7 +138,7 @@ int textobj_word(int32_t count, int include, int bigword, oparg_rec *oap)
             ++cur().col;
         if (normal_state.visual_mode_char == 'V') {
             normal_state.visual_mode_char = 'v';
-            mode_msg_dirty = 1;
+            statusline_state.mode_msg_dirty = 1;
         }
     } else {
         oap->inclusive = (int16_t)inclusive;
@@ -833,7 +833,7 @@ int textobj_quote(int32_t count, int include, int quote, oparg_rec *oap)
     }
     if (normal_state.visual_mode_char == 'V') {
         normal_state.visual_mode_char = 'v';
-        mode_msg_dirty = 1;
+        statusline_state.mode_msg_dirty = 1;
     }
     screen_request_redraw_curbuf(REDRAW_VISUAL);
     return 1;

@@ -278,7 +278,7 @@ static void print_header(int page_num, linenr_t lnum, const print_settings_rec *
         wp->cursor.lnum = lnum;
         wp->topline = lnum;
         wp->bottom_line = lnum + PRINT_HEADER_BOTTOM_SPAN;
-        print_page_number = page_num;
+        statusline_state.print_page_number = page_num;
         int sandbox = was_set_insecurely(reinterpret_cast<const char_u *>("printheader"), 0);
         stl_render_format(wp, buf, static_cast<int>(size), opt_global.p_pheader, sandbox, ' ', width, nullptr, nullptr);
         wp->cursor.lnum = cursor;

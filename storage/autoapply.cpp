@@ -315,7 +315,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
         && (event == EVENT_BUFREADPOST || event == EVENT_BUFWRITEPOST || event == EVENT_FILEAPPENDPOST
             || event == EVENT_JUBLEAVE || event == EVENT_JUBLEAVEPRE)) {
         if (current_buffer->modified != saved_modified)
-            title_needs_update = 1;
+            statusline_state.title_needs_update = 1;
         current_buffer->modified = saved_modified;
     }
     au_purge_deleted();

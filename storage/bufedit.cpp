@@ -410,7 +410,7 @@ static int edit_swap_window_buffer(edit_call_rec *st, buffer_rec *old)
         win->buffer = buf;
         current_buffer = buf;
         buf->window_count++;
-        title_needs_update = 1;
+        statusline_state.title_needs_update = 1;
         buf_restore_win_options(buf);
     }
     if (!st->auto_buf && buf != current_buffer && buf_exists(buf))

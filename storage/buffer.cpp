@@ -156,7 +156,7 @@ int buf_set_names(buffer_rec *buf, const char_u *full, const char_u *short_name)
     buf->short_name = s;
     buf->display_name = s;
     buf_index_refile(buf);
-    title_needs_update = 1;
+    statusline_state.title_needs_update = 1;
     return OK;
 }
 
@@ -756,7 +756,7 @@ void buf_enter(buffer_rec *buf)
     }
     current_buffer = buf;
     buf->window_count++;
-    title_needs_update = 1;
+    statusline_state.title_needs_update = 1;
     spell_window_changed(current_window);
     if (current_window != nullptr) {
         current_window->cursor = default_pos;

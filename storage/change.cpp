@@ -97,8 +97,8 @@ static void modified_state_shown(buffer_rec *buf)
 {
     ml_update_block0_flags(buf);
     chg_redraw_status_of_buffer(buf);
-    tabline_needs_redraw = 1;
-    title_needs_update = 1;
+    statusline_state.tabline_needs_redraw = 1;
+    statusline_state.title_needs_update = 1;
 }
 
 void chg_first_change(void)

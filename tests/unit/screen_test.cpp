@@ -415,13 +415,13 @@ TEST_F(ScreenTest, AttributeCodes)
 
 TEST_F(ScreenTest, FillingTheLastRowResetsCommandLineState)
 {
-    cmdline_clear_pending = 1;
-    mode_msg_shown = 1;
-    mode_msg_dirty = 0;
+    statusline_state.cmdline_clear_pending = 1;
+    statusline_state.mode_msg_shown = 1;
+    statusline_state.mode_msg_dirty = 0;
     screen_paint_rect((int)opt_global.p_lines - 1, (int)opt_global.p_lines, 0, (int)opt_global.p_co, ' ', ' ', 0);
-    EXPECT_EQ(cmdline_clear_pending, 0);
-    EXPECT_EQ(mode_msg_shown, 0);
-    EXPECT_EQ(mode_msg_dirty, 1);
+    EXPECT_EQ(statusline_state.cmdline_clear_pending, 0);
+    EXPECT_EQ(statusline_state.mode_msg_shown, 0);
+    EXPECT_EQ(statusline_state.mode_msg_dirty, 1);
 }
 
 TEST_F(ScreenTest, ResizeKeepsTextAtTheBottom)

@@ -62,7 +62,7 @@ class StlFormat : public ::testing::Test {
         current_buffer = save_buf;
         current_window = save_win;
         typeahead_state.editor_mode = save_mode;
-        print_page_number = 0;
+        statusline_state.print_page_number = 0;
     }
     std::string fmt(const char *f, int maxwidth = 0, int fill = 0, int *width = nullptr)
     {
@@ -82,7 +82,7 @@ class StlFormat : public ::testing::Test {
 
 TEST_F(StlFormat, Items)
 {
-    print_page_number = 7;
+    statusline_state.print_page_number = 7;
     struct { const char *format, *expect; } cases[] = {
         {"%f|%F|%t", "dir/name.txt|/nowhere/dir/name.txt|name.txt"},
         {"%l/%L %c %v%V %n %o %O %b %B", "2/2 2 9-9 3 6 6 116 74"},
@@ -133,7 +133,7 @@ TEST_F(StlFormat, CutAndFilledToTheMaximumWidth)
     EXPECT_EQ(fmt("ab%<cdefghij", 5), "ab<ij");
     EXPECT_EQ(fmt("a%=b", 6, '-', &width), "a----b");
     EXPECT_EQ(width, 6);
-    print_page_number = 123456;
+    statusline_state.print_page_number = 123456;
     EXPECT_EQ(fmt("%.4N"), "12>4");
     EXPECT_EQ(fmt("%.6N"), "123456");
 }
