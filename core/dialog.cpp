@@ -145,9 +145,9 @@ void dialog_show_console_text(void)
 {
     if (dialog_text == nullptr)
         return;
-    ++dialog_waiting;
+    ++msgscroll_state.dialog_waiting;
     msg_put_str_attr(dialog_text, highlight_state.hl_occasion_attrs[OCC_MOREMSG]);
-    --dialog_waiting;
+    --msgscroll_state.dialog_waiting;
 }
 
 int dialog_ask(int type, int def, char_u *textfield, const char_u *buttons,
@@ -350,7 +350,7 @@ int ask_number(int *mouse_used)
     int n = prompt_read_number(1, mouse_used);
     if (typeahead_state.key_typed) {
         msg_state.cmdline_first_row = static_cast<int16_t>(msg_state.msg_cursor_row - 1);
-        msg_enter_pending = 0;
+        msgscroll_state.msg_enter_pending = 0;
         msg_state.msg_any_written = 0;
     } else {
         msg_state.cmdline_first_row = static_cast<int16_t>(save_row);
@@ -365,7 +365,7 @@ int prompt_yes_no(int direct, const char_u *question)
     if (main_state.exiting_now)
         term_set_input_mode(1);
     ++msg_state.msg_no_enter_count;
-    no_on_the_fly_scroll = 1;
+    msgscroll_state.no_on_the_fly_scroll = 1;
     int old_mode = typeahead_state.editor_mode;
     typeahead_state.editor_mode = MODE_CONFIRM;
     term_update_mouse();

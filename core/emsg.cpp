@@ -82,8 +82,8 @@ int emsg_show(const char_u *s)
     }
     msg_state.emsg_on_screen = 1;
     ++msg_state.msg_keep_scroll;
-    if (msg_lines_scrolled)
-        msg_enter_pending = 1;
+    if (msgscroll_state.msg_lines_scrolled)
+        msgscroll_state.msg_enter_pending = 1;
     msg_show_source_context(hl_attr_error);
     msg_state.msg_may_overwrite = 0;
     return msg_show_attr(hl_attr_error, s);
@@ -197,7 +197,7 @@ void msg_show_warning(const char_u *s, int highlight)
     msg_state.msg_kept_text = nullptr;
     int attr = highlight ? hl_attr_warning : 0;
     msg_state.msg_kept_attr = static_cast<int16_t>(attr);
-    if (msg_show_attr(attr, s) && msg_lines_scrolled == 0)
+    if (msg_show_attr(attr, s) && msgscroll_state.msg_lines_scrolled == 0)
         msg_keep_set(attr, s);
     msg_state.msg_line_has_text = 0;
     msg_state.msg_may_overwrite = 1;

@@ -123,7 +123,7 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
             timestamps_checked = 0;
             if (timestamps_check_pending)
                 buf_check_file_times_all(0);
-            if (msg_enter_pending)
+            if (msgscroll_state.msg_enter_pending)
                 msg_wait_enter(0);
             if (main_state.insertmode_start_pending && insertmode_may_restart() && !normal_state.visual_active) {
                 main_state.insertmode_start_pending = 0;
@@ -133,14 +133,14 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
         }
 
         if (interrupt_flag && !msg_state.global_cmd_busy) {
-            if (!msg_more_quit)
+            if (!msgscroll_state.msg_more_quit)
                 typeahead_get_key();
             interrupt_flag = 0;
         }
 
         if (!main_state.ex_mode_flag)
             msg_state.msg_keep_scroll = 0;
-        msg_more_quit = 0;
+        msgscroll_state.msg_more_quit = 0;
 
         if (main_state.redraw_skip_once || main_state.ex_mode_flag)
             main_state.redraw_skip_once = 0;

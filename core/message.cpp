@@ -214,7 +214,7 @@ void msg_begin(void)
         if (main_state.ex_mode_flag != 1)
             msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     }
-    if (!msg_state.msg_any_written || msg_lines_left < 0)
+    if (!msg_state.msg_any_written || msgscroll_state.msg_lines_left < 0)
         msg_begin_here();
     if (msg_state.msg_quiet_level == 0) {
         msg_state.msg_line_has_text = 0;
@@ -227,7 +227,7 @@ void msg_begin(void)
 // Restarts the more-prompt line count at the command-line row.
 void msg_begin_here(void)
 {
-    msg_lines_left = msg_state.cmdline_first_row;
+    msgscroll_state.msg_lines_left = msg_state.cmdline_first_row;
     msg_state.msg_any_written = 0;
 }
 
@@ -235,7 +235,7 @@ void msg_begin_here(void)
 // flushes the output (returns 1).
 int msg_finish(void)
 {
-    if (!main_state.exit_in_progress && msg_enter_pending && (typeahead_state.editor_mode & 0x08) == 0) {
+    if (!main_state.exit_in_progress && msgscroll_state.msg_enter_pending && (typeahead_state.editor_mode & 0x08) == 0) {
         msg_wait_enter(0);
         return 0;
     }
@@ -248,7 +248,7 @@ int msg_finish(void)
 void msg_check_last_line(void)
 {
     if (msg_state.msg_cursor_row == opt_global.p_lines - 1 && msg_state.msg_cursor_col >= showcmd_column) {
-        msg_enter_pending = 1;
+        msgscroll_state.msg_enter_pending = 1;
         statusline_state.mode_msg_dirty = 1;
     }
 }
@@ -323,8 +323,8 @@ void msg_put_str_len_attr(int len, int attr, const char_u *s)
     if ((attr & MSG_HIST) && len < 0)
         msg_history_add(-1, attr & ~MSG_HIST, s);
     attr &= ~MSG_HIST;
-    if (msg_lines_scrolled && !msg_state.msg_scrolled_ignore)
-        msg_enter_pending = 1;
+    if (msgscroll_state.msg_lines_scrolled && !msg_state.msg_scrolled_ignore)
+        msgscroll_state.msg_enter_pending = 1;
     msg_state.msg_any_written = 1;
     if (msg_use_plain_output())
         msg_plain_write(len, s);
@@ -651,11 +651,11 @@ void msg_put_stored_reply(const char_u *arg)
 char_u *msg_truncate_copy(int force, const char_u *s)
 {
     if (!force
-        && (msg_state.msg_keep_scroll || msg_enter_pending || !msg_shortmess_has('T')
+        && (msg_state.msg_keep_scroll || msgscroll_state.msg_enter_pending || !msg_shortmess_has('T')
             || main_state.ex_mode_flag != 0 || msg_state.msg_quiet_level > 0))
         return nullptr;
     long room;
-    if (msg_lines_scrolled)
+    if (msgscroll_state.msg_lines_scrolled)
         room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row) * opt_global.p_co;
     else
         room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row - 1) * opt_global.p_co + showcmd_column;

@@ -24,17 +24,17 @@
 #include "script/vvars.h"
 #include "syntax/highlight.h"
 
-int16_t msg_lines_scrolled;
-int16_t msg_lines_left = -1;
-int16_t msg_more_disabled;
-int16_t msg_more_quit;
-int16_t msg_enter_pending;
-int16_t msg_enter_prompt_done;
-int16_t redir_paused;
-int16_t dialog_waiting;
-int16_t no_on_the_fly_scroll;
-msg_scrollback_rec *msg_scrollback_last;
-int16_t msg_scrollback_drop_pending;
+int16_t msgscroll_state.msg_lines_scrolled;
+int16_t msgscroll_state.msg_lines_left = -1;
+int16_t msgscroll_state.msg_more_disabled;
+int16_t msgscroll_state.msg_more_quit;
+int16_t msgscroll_state.msg_enter_pending;
+int16_t msgscroll_state.msg_enter_prompt_done;
+int16_t msgscroll_state.redir_paused;
+int16_t msgscroll_state.dialog_waiting;
+int16_t msgscroll_state.no_on_the_fly_scroll;
+msg_scrollback_rec *msgscroll_state.msg_scrollback_last;
+int16_t msgscroll_state.msg_scrollback_drop_pending;
 
 // Keys the prompts look at.
 static constexpr int KEY_CTRL_C = 3, KEY_BS = 8, KEY_NL = 10, KEY_CR = 13, KEY_CTRL_Y = 25,
@@ -143,7 +143,7 @@ void msg_screen_scroll_one(void)
 
 int msg_make_room(int rows)
 {
-    if (msg_lines_scrolled == 0 || rows <= 0 || !msg_screen_ready())
+    if (msgscroll_state.msg_lines_scrolled == 0 || rows <= 0 || !msg_screen_ready())
         return -1;
     if (msg_state.msg_cursor_col > 0) {
         int16_t save_more = opt_global.p_more;
@@ -168,7 +168,7 @@ int msg_make_room(int rows)
 // Counts a scrolled line and notes in v:scrollstart where scrolling began.
 void msg_count_scrolled_line(void)
 {
-    ++msg_lines_scrolled;
+    ++msgscroll_state.msg_lines_scrolled;
     const char_u *start = vvar_get_string(VV_SCROLLSTART);
     if (start != nullptr && *start != 0)
         return;
@@ -251,12 +251,12 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
     int saved_col = msg_state.msg_cursor_col;
     int rtl = msg_state.msg_right_to_left;
 
-    msg_enter_prompt_done = 0;
+    msgscroll_state.msg_enter_prompt_done = 0;
     while ((end == nullptr || p < end) && *p != 0) {
         int c = *p;
         if (!redraw && msg_state.msg_cursor_row >= opt_global.p_lines - 1 && msg_needs_scroll(c, cells)) {
             run = msg_screen_flush_run(attr, p, run, &cells);
-            if (msg_more_disabled && msg_lines_left == 0)
+            if (msgscroll_state.msg_more_disabled && msgscroll_state.msg_lines_left == 0)
                 return;
             msg_screen_scroll_one();
             msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 2);
@@ -275,7 +275,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
             // Enter prompt; the redraw puts it back on the last row. An
             // error above it still needs the prompt to be read.
             if (!msg_state.msg_scrolled_ignore || msg_state.emsg_on_screen)
-                msg_enter_pending = 1;
+                msgscroll_state.msg_enter_pending = 1;
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;
             statusline_state.mode_msg_dirty = 1;
@@ -285,9 +285,9 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 ++p;
             run = p;
             saved = p;
-            if (opt_global.p_more && msg_lines_left > 0) {
-                --msg_lines_left;
-                if (msg_lines_left == 0 && typeahead_state.editor_mode != MODE_HITRETURN && !msg_more_disabled &&
+            if (opt_global.p_more && msgscroll_state.msg_lines_left > 0) {
+                --msgscroll_state.msg_lines_left;
+                if (msgscroll_state.msg_lines_left == 0 && typeahead_state.editor_mode != MODE_HITRETURN && !msgscroll_state.msg_more_disabled &&
                     main_state.ex_mode_flag == 0) {
                     if (msg_more_prompt(0)) {
                         // the dialog's buttons are written again below the text
@@ -297,7 +297,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                         saved_col = msg_state.msg_cursor_col;
                         continue;
                     }
-                    if (msg_more_quit)
+                    if (msgscroll_state.msg_more_quit)
                         return;
                 }
             }
@@ -350,9 +350,9 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
 void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
                          const char_u **start)
 {
-    if (msg_scrollback_drop_pending) {
+    if (msgscroll_state.msg_scrollback_drop_pending) {
         msg_scrollback_free();
-        msg_scrollback_drop_pending = 0;
+        msgscroll_state.msg_scrollback_drop_pending = 0;
     }
     if (end > *start) {
         size_t n = static_cast<size_t>(end - *start);
@@ -364,20 +364,20 @@ void msg_scrollback_save(int attr, int line_end, int *col, const char_u *end,
             mp->attr = static_cast<int16_t>(attr);
             std::memcpy(mp->text, *start, n);
             mp->text[n] = 0;
-            mp->prev = msg_scrollback_last;
+            mp->prev = msgscroll_state.msg_scrollback_last;
             mp->next = nullptr;
-            if (msg_scrollback_last != nullptr)
-                msg_scrollback_last->next = mp;
-            msg_scrollback_last = mp;
+            if (msgscroll_state.msg_scrollback_last != nullptr)
+                msgscroll_state.msg_scrollback_last->next = mp;
+            msgscroll_state.msg_scrollback_last = mp;
         }
-    } else if (line_end && msg_scrollback_last != nullptr) {
-        msg_scrollback_last->line_end = 1;
+    } else if (line_end && msgscroll_state.msg_scrollback_last != nullptr) {
+        msgscroll_state.msg_scrollback_last->line_end = 1;
     }
     *start = end;
     *col = 0;
 }
 
-void msg_scrollback_mark_reset(void) { msg_scrollback_drop_pending = 1; }
+void msg_scrollback_mark_reset(void) { msgscroll_state.msg_scrollback_drop_pending = 1; }
 
 // The saved message lines are always dropped under memory pressure; they do
 // not count as a release worth retrying for.
@@ -391,10 +391,10 @@ void msg_scrollback_register_release(void) { mem_register_cache_release(msg_scro
 
 void msg_scrollback_free(void)
 {
-    while (msg_scrollback_last != nullptr) {
-        msg_scrollback_rec *mp = msg_scrollback_last->prev;
-        mem_free(msg_scrollback_last);
-        msg_scrollback_last = mp;
+    while (msgscroll_state.msg_scrollback_last != nullptr) {
+        msg_scrollback_rec *mp = msgscroll_state.msg_scrollback_last->prev;
+        mem_free(msgscroll_state.msg_scrollback_last);
+        msgscroll_state.msg_scrollback_last = mp;
     }
 }
 
@@ -431,7 +431,7 @@ static msg_scrollback_rec *sb_prev_line(msg_scrollback_rec *mp)
 
 void msg_scrollback_show(void)
 {
-    msg_scrollback_rec *mp = msg_scrollback_line_start(msg_scrollback_last);
+    msg_scrollback_rec *mp = msg_scrollback_line_start(msgscroll_state.msg_scrollback_last);
     if (mp == nullptr || mp->prev == nullptr) {
         bell_ring();
         return;
@@ -474,7 +474,7 @@ static msg_scrollback_rec *sb_draw_page(msg_scrollback_rec *mp)
     screen_clear_now();
     for (int row = 0; mp != nullptr && row < opt_global.p_lines - 1; ++row) {
         mp = msg_scrollback_put_line(row, mp);
-        ++msg_lines_scrolled;
+        ++msgscroll_state.msg_lines_scrolled;
     }
     return mp;
 }
@@ -498,7 +498,7 @@ int msg_more_prompt(int k)
     term_update_mouse();
     if (k == 'G') {
         // start a page before the newest line, so "G" draws the last page
-        msg_scrollback_rec *mp = msg_scrollback_line_start(msg_scrollback_last);
+        msg_scrollback_rec *mp = msg_scrollback_line_start(msgscroll_state.msg_scrollback_last);
         for (int i = 0; i < opt_global.p_lines - 2 && sb_prev_line(mp) != nullptr; ++i)
             mp = sb_prev_line(mp);
         next_line = mp;
@@ -537,14 +537,14 @@ int msg_more_prompt(int k)
             break;
         case 'G':
             count = MSG_SCROLL_ALL;
-            msg_lines_left = MSG_SCROLL_ALL;
+            msgscroll_state.msg_lines_left = MSG_SCROLL_ALL;
             break;
         case ':':
-            if (!dialog_waiting) {
+            if (!msgscroll_state.dialog_waiting) {
                 typeahead_keep_key(':');
                 msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
                 main_state.redraw_skip_once = 1;
-                msg_enter_pending = 0;
+                msgscroll_state.msg_enter_pending = 0;
             }
             quit = 1;
             break;
@@ -560,12 +560,12 @@ int msg_more_prompt(int k)
             continue;
         }
         if (quit) {
-            if (dialog_waiting) {
+            if (msgscroll_state.dialog_waiting) {
                 result = 1;
-                msg_lines_left = static_cast<int16_t>(opt_global.p_lines - 1);
+                msgscroll_state.msg_lines_left = static_cast<int16_t>(opt_global.p_lines - 1);
             } else {
                 interrupt_flag = 1;
-                msg_more_quit = 1;
+                msgscroll_state.msg_more_quit = 1;
             }
             break;
         }
@@ -575,7 +575,7 @@ int msg_more_prompt(int k)
             // the line shown at the top: 'lines' - 2 lines before the newest shown
             msg_scrollback_rec *newest = next_line != nullptr
                                              ? sb_prev_line(next_line)
-                                             : msg_scrollback_line_start(msg_scrollback_last);
+                                             : msg_scrollback_line_start(msgscroll_state.msg_scrollback_last);
             msg_scrollback_rec *top = newest;
             for (int i = 0; i < opt_global.p_lines - 2 && sb_prev_line(top) != nullptr; ++i)
                 top = sb_prev_line(top);
@@ -596,7 +596,7 @@ int msg_more_prompt(int k)
         } else {
             while (count > 0 && next_line != nullptr) {
                 msg_screen_scroll_one();
-                ++msg_lines_scrolled;
+                ++msgscroll_state.msg_lines_scrolled;
                 screen_paint_rect(static_cast<int>(opt_global.p_lines - 2), static_cast<int>(opt_global.p_lines - 1), 0,
                                   static_cast<int>(opt_global.p_co), ' ', ' ', 0);
                 next_line = msg_scrollback_put_line(static_cast<int>(opt_global.p_lines - 2), next_line);
@@ -604,7 +604,7 @@ int msg_more_prompt(int k)
             }
         }
         if (!backward && (count > 0 || next_line == nullptr)) {
-            msg_lines_left = static_cast<int16_t>(count);
+            msgscroll_state.msg_lines_left = static_cast<int16_t>(count);
             break;
         }
         msg_blank_last_row();
@@ -614,7 +614,7 @@ int msg_more_prompt(int k)
     msg_blank_last_row();
     typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
-    if (msg_more_quit || result) {
+    if (msgscroll_state.msg_more_quit || result) {
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
         msg_state.msg_cursor_col = msg_state.msg_right_to_left ? static_cast<int16_t>(opt_global.p_co - 1) : 0;
     } else {
@@ -643,7 +643,7 @@ void msg_show_hit_enter_text(void)
 
 void msg_prompt_done(void)
 {
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_state.emsg_on_screen = 0;
     msg_state.cmdline_first_row = msg_state.msg_cursor_row;
     msg_state.msg_cursor_col = 0;
@@ -677,18 +677,18 @@ void msg_wait_enter(int redraw)
     if (msg_state.msg_quiet_level > 0 || typeahead_state.key_fetch_busy > 0)
         return;
     if (msg_state.msg_no_enter_count > 0) {
-        msg_enter_pending = 1;
+        msgscroll_state.msg_enter_pending = 1;
         if (main_state.ex_mode_flag == 0)
             msg_state.cmdline_first_row = msg_state.msg_cursor_row;
         return;
     }
 
-    redir_paused = 1;
+    msgscroll_state.redir_paused = 1;
     int old_mode = typeahead_state.editor_mode;
     int c;
-    if (msg_more_quit) {
+    if (msgscroll_state.msg_more_quit) {
         c = KEY_CR;
-        msg_more_quit = 0;
+        msgscroll_state.msg_more_quit = 0;
         interrupt_flag = 0;
     } else if (main_state.ex_mode_flag != 0) {
         msg_put_str(" ");
@@ -698,7 +698,7 @@ void msg_wait_enter(int redraw)
         screen_arrays_resize(0);
         typeahead_state.editor_mode = MODE_HITRETURN;
         term_update_mouse();
-        no_on_the_fly_scroll = 1;
+        msgscroll_state.no_on_the_fly_scroll = 1;
         msg_show_hit_enter_text();
         for (;;) {
             int had_interrupt = interrupt_flag;
@@ -716,7 +716,7 @@ void msg_wait_enter(int redraw)
             if (opt_global.p_more && !opt_global.p_cp) {
                 if (c == 'b' || c == 'k' || c == 'u' || c == 'g' || c == K_UP) {
                     msg_more_prompt(c);
-                    if (msg_more_quit) {
+                    if (msgscroll_state.msg_more_quit) {
                         c = KEY_CR;
                         break;
                     }
@@ -726,7 +726,7 @@ void msg_wait_enter(int redraw)
                     msg_show_hit_enter_text();
                     continue;
                 }
-                if (msg_lines_scrolled > opt_global.p_lines - 2 && (c == 'j' || c == K_DOWN || c == 'd'))
+                if (msgscroll_state.msg_lines_scrolled > opt_global.p_lines - 2 && (c == 'j' || c == K_DOWN || c == 'd'))
                     continue;
             }
             if ((had_interrupt && c == KEY_CTRL_C) || c == K_IGNORE || key_is_mouse_noise(c))
@@ -745,7 +745,7 @@ void msg_wait_enter(int redraw)
             main_state.redraw_forced = 1;
         }
     }
-    redir_paused = 0;
+    msgscroll_state.redir_paused = 0;
     if (c == ':' || c == '?' || c == '/') {
         if (main_state.ex_mode_flag == 0)
             msg_state.cmdline_first_row = msg_state.msg_cursor_row;
@@ -757,10 +757,10 @@ void msg_wait_enter(int redraw)
     typeahead_state.editor_mode = static_cast<int16_t>(old_mode);
     term_update_mouse();
     msg_check_last_line();
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_state.emsg_on_screen = 0;
-    msg_enter_prompt_done = 1;
-    msg_lines_left = -1;
+    msgscroll_state.msg_enter_prompt_done = 1;
+    msgscroll_state.msg_lines_left = -1;
     source_context_forget();
 
     if (msg_state.msg_kept_text != nullptr) {
@@ -778,7 +778,7 @@ void msg_wait_enter(int redraw)
         term_shell_resized();
         return;
     }
-    if (!main_state.redraw_skip_once && (redraw == 1 || (msg_lines_scrolled != 0 && redraw != -1))) {
+    if (!main_state.redraw_skip_once && (redraw == 1 || (msgscroll_state.msg_lines_scrolled != 0 && redraw != -1))) {
         term_enter_full_screen();
         screen_request_redraw(REDRAW_LINES);
     }

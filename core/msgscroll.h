@@ -25,17 +25,23 @@ constexpr int MODE_CONFIRM = 0x800;
 // Counts far beyond any screen: "to the first saved line", "all the rest".
 constexpr int MSG_SCROLL_ALL = 16959;
 
-extern int16_t msg_lines_scrolled;
-extern int16_t msg_lines_left;
-extern int16_t msg_more_disabled;
-extern int16_t msg_more_quit;
-extern int16_t msg_enter_pending;
-extern int16_t msg_enter_prompt_done;
-extern int16_t redir_paused;
-extern int16_t dialog_waiting;
-extern int16_t no_on_the_fly_scroll;
-extern msg_scrollback_rec *msg_scrollback_last;
-extern int16_t msg_scrollback_drop_pending;
+// The state of message scrolling and the prompts (see msgscroll_state_reset).
+struct msgscroll_state_rec {
+    int16_t msg_lines_scrolled = 0;       // screen rows the messages scrolled up
+    int16_t msg_lines_left = -1;          // rows until the more prompt, -1 not counting
+    int16_t msg_more_disabled = 0;        // no more prompt: the messages scroll on
+    int16_t msg_more_quit = 0;            // "q" was typed at the more prompt
+    int16_t msg_enter_pending = 0;        // the Enter prompt is to be given
+    int16_t msg_enter_prompt_done = 0;    // the Enter prompt was given since the last message
+    int16_t redir_paused = 0;             // redirection pauses while a prompt shows
+    int16_t dialog_waiting = 0;           // a dialog waits for its answer
+    int16_t no_on_the_fly_scroll = 0;     // messages do not scroll the screen as they come
+    msg_scrollback_rec *msg_scrollback_last = nullptr; // the newest scroll-back piece
+    int16_t msg_scrollback_drop_pending = 0; // the scroll-back goes with the next piece saved
+};
+extern msgscroll_state_rec msgscroll_state;
+// Frees the scroll-back and puts the state back to its start-up value.
+void msgscroll_state_reset(void);
 
 // Makes room for rows screen rows below the messages that scrolled the
 // screen, scrolling them up as far as needed: the first free row, or -1

@@ -44,7 +44,7 @@ static void redir_append(int len, const char_u *s)
 
 void redir_copy_text(int len, const char_u *s)
 {
-    if (redir_paused)
+    if (msgscroll_state.redir_paused)
         return;
     if (verbosefile_set())
         verbosefile_write(len, s);

@@ -265,7 +265,7 @@ static void startup_enter_full_screen(const startup_params_rec *params)
         startup_read_stdin();
 
     term_set_input_mode(2);
-    if (msg_enter_pending || msg_state.msg_any_written)
+    if (msgscroll_state.msg_enter_pending || msg_state.msg_any_written)
         msg_wait_enter(1);
 
     term_enter_full_screen();
@@ -438,7 +438,7 @@ void startup_source_rc_files(startup_params_rec *params)
         if (!read && local_file_is_new("_exrc", exrc_others))
             source_file_run(0, 0, U("_exrc"));
         if (secure_level == 2)
-            msg_enter_pending = 1;
+            msgscroll_state.msg_enter_pending = 1;
         secure_level = 0;
     }
 }
@@ -480,7 +480,7 @@ static void startup_show_early_messages(void)
     }
     msg_clear_to_end();
     msg_state.msg_history_blocked = blocked;
-    msg_enter_pending = 1;
+    msgscroll_state.msg_enter_pending = 1;
 }
 
 // Loads the current buffer from standard input; later input comes from the

@@ -751,7 +751,7 @@ void screen_clear_now(void)
     msg_state.msg_cursor_row = msg_state.cmdline_first_row;
     msg_state.msg_cursor_col = 0;
     screen_forget_cursor_pos();
-    msg_lines_scrolled = 0;
+    msgscroll_state.msg_lines_scrolled = 0;
     msg_state.msg_any_written = 0;
     msg_state.msg_line_has_text = 0;
 }
@@ -767,7 +767,7 @@ void screen_erase_all(void)
 void screen_pause_after_error(int check_scrolled)
 {
     if ((msg_state.emsg_on_screen || (check_scrolled && msg_state.msg_keep_scroll))
-        && !msg_enter_prompt_done && msg_state.emsg_quiet_level == 0) {
+        && !msgscroll_state.msg_enter_prompt_done && msg_state.emsg_quiet_level == 0) {
         term_flush_output();
         ui_sleep_ms(1000, 1);
         msg_state.emsg_on_screen = 0;

@@ -441,10 +441,10 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
     int attr;
     int fill = screen_status_fill(1, &attr);
     if (statusline_state.wildmenu_state == 0) {
-        if (msg_lines_scrolled > 0) {
+        if (msgscroll_state.msg_lines_scrolled > 0) {
             if (msg_state.cmdline_first_row == opt_global.p_lines - 1) {
                 screen_remove_rows(0, 0, 1, nullptr, 1, static_cast<int>(opt_global.p_lines));
-                msg_lines_scrolled++;
+                msgscroll_state.msg_lines_scrolled++;
             } else {
                 msg_state.cmdline_first_row++;
                 row++;
@@ -508,7 +508,7 @@ int screen_draw_mode_msg(void)
             statusline_state.mode_msg_dirty = 1;
             return 0;
         }
-        nwr_save = msg_enter_pending;
+        nwr_save = msgscroll_state.msg_enter_pending;
         screen_pause_after_error(0);
         if (statusline_state.cmdline_clear_pending && msg_state.cmdline_first_row < opt_global.p_lines - 1)
             msg_clear_cmdline();
@@ -577,7 +577,7 @@ int screen_draw_mode_msg(void)
             mode_msg_clear_to_end();
         length = msg_state.msg_cursor_col;
         msg_state.msg_cursor_col = 0;
-        msg_enter_pending = static_cast<int16_t>(nwr_save);
+        msgscroll_state.msg_enter_pending = static_cast<int16_t>(nwr_save);
     } else if (statusline_state.cmdline_clear_pending && msg_state.msg_quiet_level == 0) {
         msg_clear_cmdline();
     }
@@ -906,7 +906,7 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
         msg_state.msg_keep_scroll = saved;
     } else {
         char_u *shown = msg_show_truncated(0, 0, msg);
-        if (normal_state.insert_restart_cmd != 0 || (msg_lines_scrolled && !msg_enter_pending))
+        if (normal_state.insert_restart_cmd != 0 || (msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending))
             msg_keep_set(0, shown);
     }
     mem_free(text);

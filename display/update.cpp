@@ -56,32 +56,32 @@ void screen_update_end(void)
 static int repair_message_scroll(int level)
 {
     statusline_state.cmdline_clear_pending = 1;
-    if (msg_lines_scrolled > opt_global.p_lines - 5) {
+    if (msgscroll_state.msg_lines_scrolled > opt_global.p_lines - 5) {
         level = 50;
     } else if (level != 50) {
         screen_pause_after_error(0);
-        if (!screen_insert_rows(0, 0, msg_lines_scrolled, NULL, (int)opt_global.p_lines))
+        if (!screen_insert_rows(0, 0, msgscroll_state.msg_lines_scrolled, NULL, (int)opt_global.p_lines))
             level = 50;
         for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
-            if (wp->row >= msg_lines_scrolled)
+            if (wp->row >= msgscroll_state.msg_lines_scrolled)
                 continue;
-            if (wp->row + wp->height > msg_lines_scrolled && wp->redraw_level < 30
+            if (wp->row + wp->height > msgscroll_state.msg_lines_scrolled && wp->redraw_level < 30
                 && wp->rows_valid > 0 && wp->topline == wp->row_table[0].lnum) {
                 wp->redraw_level = 30;
-                wp->redraw_top_rows = (int16_t)(msg_lines_scrolled - wp->row);
+                wp->redraw_top_rows = (int16_t)(msgscroll_state.msg_lines_scrolled - wp->row);
                 if (pending_redraw_level < 30)
                     pending_redraw_level = 30;
             } else {
                 screen_request_redraw_win(wp, 40);
-                if (wp->row + wp->height + wp->status_height <= msg_lines_scrolled)
+                if (wp->row + wp->height + wp->status_height <= msgscroll_state.msg_lines_scrolled)
                     wp->status_dirty = 1;
             }
         }
         statusline_state.mode_msg_dirty = 1;
         statusline_state.tabline_needs_redraw = 1;
     }
-    msg_lines_scrolled = 0;
-    msg_enter_pending = 0;
+    msgscroll_state.msg_lines_scrolled = 0;
+    msgscroll_state.msg_enter_pending = 0;
     return level;
 }
 
@@ -107,7 +107,7 @@ void screen_draw_pending(int level)
     }
     screen_state.screen_update_active = 1;
     screen_state.screen_update_count++;
-    if (msg_lines_scrolled != 0)
+    if (msgscroll_state.msg_lines_scrolled != 0)
         level = repair_message_scroll(level);
     cmdline_screen_row();
     if (highlight_state.hl_need_update)
@@ -237,7 +237,7 @@ void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
         if (wp->redraw_level != 0)
             any = 1;
     }
-    if (!any || msg_lines_scrolled != 0)
+    if (!any || msgscroll_state.msg_lines_scrolled != 0)
         return;
     screen_update_begin();
     for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {

@@ -179,7 +179,7 @@ void win_resize_height(int height, window_rec *wp)
     }
     frame_resize_height(wp->frame, height + wp->status_height);
     int row = win_compute_positions();
-    if (full_screen_active && msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
+    if (full_screen_active && msgscroll_state.msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
         screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
     msg_state.cmdline_first_row = (int16_t)row;
     msg_state.msg_cursor_row = (int16_t)row;

@@ -132,7 +132,7 @@ void insert_hide_pending_char(void)
     if (pending_char_state == 0)
         return;
     pending_char_state = 0;
-    int row = pending_char_row - msg_lines_scrolled;
+    int row = pending_char_row - msgscroll_state.msg_lines_scrolled;
     if (row >= 0 && row < (int)opt_global.p_lines)
         screen_write_text(row, pending_char_col, pending_char_attr, pending_char_bytes);
 }

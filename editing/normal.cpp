@@ -537,7 +537,7 @@ static void normal_wait_for_message(normal_cmd_rec *st, pos_rec old_pos)
                 && (msg_state.msg_keep_scroll || msg_state.emsg_on_screen)))
            && oap->reg_name == 0 && !(st->ca.result_flags & CA_NO_RESTART) && stuffbuf_is_empty()
            && typeahead_mapped_len() == 0 && msg_state.emsg_suppress_count == 0
-           && !msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)))
+           && !msgscroll_state.msg_enter_prompt_done && oap->op_kind == OPKIND_NONE)))
         return;
     int save_mode = typeahead_state.editor_mode;
     if (normal_state.insert_restart_cmd != 0)

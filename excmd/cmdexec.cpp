@@ -397,9 +397,9 @@ static void run_end(run_state_rec *rs)
         --redraw_block_count;
         msg_state.msg_keep_scroll = 0;
         if (rs->retval == FAIL) {
-            msg_enter_pending = 0;
+            msgscroll_state.msg_enter_pending = 0;
             msg_state.msg_any_written = 0;
-        } else if (msg_enter_pending) {
+        } else if (msgscroll_state.msg_enter_pending) {
             msg_state.msg_line_has_text = rs->written_before;
             msg_wait_enter(0);
         }
@@ -542,7 +542,7 @@ void ex_mode_loop(int improved)
     --redraw_block_count;
     --msg_state.msg_no_enter_count;
     screen_request_redraw_all(50);
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
 }
 
 // ":checktime": checks whether the files of all buffers (or of buffer N

@@ -19,7 +19,7 @@ constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
 
 void cmdline_screen_row(void)
 {
-    if (main_state.ex_mode_flag || msg_lines_scrolled || last_window == nullptr)
+    if (main_state.ex_mode_flag || msgscroll_state.msg_lines_scrolled || last_window == nullptr)
         msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
     else
         msg_state.cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
@@ -96,9 +96,9 @@ void cmdline_draw_prompt(void)
 // output, or no 'more' while lines are left to scroll).
 static int screen_room(void)
 {
-    if (msg_more_disabled == 0 || msg_use_plain_output() || (!opt_global.p_more && msg_lines_left > 0))
+    if (msgscroll_state.msg_more_disabled == 0 || msg_use_plain_output() || (!opt_global.p_more && msgscroll_state.msg_lines_left > 0))
         return INT32_MAX;
-    long rows = static_cast<long>(opt_global.p_lines) - msg_state.msg_cursor_row + msg_lines_left + 1;
+    long rows = static_cast<long>(opt_global.p_lines) - msg_state.msg_cursor_row + msgscroll_state.msg_lines_left + 1;
     long room = rows * opt_global.p_co;
     return room < 0 || room > INT32_MAX ? INT32_MAX : static_cast<int>(room);
 }
@@ -142,9 +142,9 @@ void cmdline_draw(void)
     cmdline_close_gap(st);
     msg_begin();
     cmdline_draw_prompt();
-    ++msg_more_disabled;
+    ++msgscroll_state.msg_more_disabled;
     cmdline_draw_text(0, st->length);
-    --msg_more_disabled;
+    --msgscroll_state.msg_more_disabled;
     msg_clear_to_end();
     cmdline_set_cursor_col();
     msg_state.msg_keep_scroll = 0;
@@ -163,7 +163,7 @@ void cmdline_redraw(void)
 {
     if (msg_state.cmdline_silent)
         return;
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     cmdline_screen_row();
     cmdline_draw();
     cmdline_place_cursor();
@@ -175,7 +175,7 @@ int cmdline_cursor_off_screen(void)
     // left to scroll (with 'more' the count runs down, without it the
     // screen scrolls on); in Ex mode the row is not followed up as the
     // screen scrolls, and right to left the line is drawn whole each key.
-    return !msg_state.msg_right_to_left && !main_state.ex_mode_flag && msg_lines_left == 0
+    return !msg_state.msg_right_to_left && !main_state.ex_mode_flag && msgscroll_state.msg_lines_left == 0
            && msg_state.cmdline_first_row + cmdline_state.cursor_col / opt_global.p_co > opt_global.p_lines - 1;
 }
 
@@ -224,11 +224,11 @@ void cmdline_show_pending(int c, int shift)
     cmdline_place_cursor();
     if (cmdline_cursor_off_screen())
         return;
-    ++msg_more_disabled;
+    ++msgscroll_state.msg_more_disabled;
     msg_put_char(c);
     if (shift && st->text != nullptr)
         cmdline_draw_text(st->cursor, st->length - st->cursor);
-    --msg_more_disabled;
+    --msgscroll_state.msg_more_disabled;
     cmdline_place_cursor();
 }
 

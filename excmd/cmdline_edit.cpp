@@ -331,9 +331,9 @@ int cmdline_put_text(const char_u *text, int len, int redraw)
         // Past the screen's last cell nothing shown changes.
         int32_t first_row = msg_state.cmdline_first_row;
         cmdline_place_cursor();
-        ++msg_more_disabled;
+        ++msgscroll_state.msg_more_disabled;
         cmdline_draw_text(st->cursor, st->length - st->cursor);
-        --msg_more_disabled;
+        --msgscroll_state.msg_more_disabled;
         if (st->overstrike || msg_state.cmdline_first_row != first_row)
             msg_clear_to_end();
     }
@@ -924,16 +924,16 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         && current_window->options.p_rightleftcmd[0] == 's'
         && (first_char == '/' || first_char == '?'))
         msg_state.msg_right_to_left = 1;
-    ++redir_paused;
+    ++msgscroll_state.redir_paused;
     if (!main_state.ex_mode_flag)
         msg_state.msg_keep_scroll = 0; // the line starts on the command-line row
-    if (!msg_lines_scrolled)
+    if (!msgscroll_state.msg_lines_scrolled)
         cmdline_screen_row();   // the windows may have changed since
     if (!msg_state.cmdline_silent) {
-        int16_t saved_scrolled = msg_lines_scrolled;
-        msg_lines_scrolled = 0;
+        int16_t saved_scrolled = msgscroll_state.msg_lines_scrolled;
+        msgscroll_state.msg_lines_scrolled = 0;
         cmdline_goto_start(1);
-        msg_lines_scrolled = saved_scrolled;
+        msgscroll_state.msg_lines_scrolled = saved_scrolled;
         cmdline_draw_prompt();
         cmdline_prompt_start_col();
         if (first_char <= 0 && indent > 0) {
@@ -974,7 +974,7 @@ static int loop_read_key(edit_loop_rec *L, int *key)
 {
     cmdline_state_rec *st = L->st;
     cmdline_global_state.scrollbar_input_blocked = 0;
-    msg_more_quit = 0;
+    msgscroll_state.msg_more_quit = 0;
     incsearch_after_key(&L->ec.incsearch, L->count);
     if (!msg_state.cmdline_silent)
         cmdline_place_cursor();
@@ -1218,7 +1218,7 @@ static void loop_fail_cleanup(edit_loop_rec *L)
     incsearch_end(&L->ec.incsearch);
     typeahead_state.editor_mode = L->saved_mode;
     msg_state.msg_keep_scroll = L->saved_keep_scroll;
-    --redir_paused;
+    --msgscroll_state.redir_paused;
     msg_state.msg_right_to_left = 0;
 }
 
@@ -1369,16 +1369,16 @@ static char_u *loop_end_line(edit_loop_rec *L)
     if (ec->line_abandoned) {
         mem_free(st->text);
         st->text = nullptr;
-        if (msg_lines_scrolled == 0)
+        if (msgscroll_state.msg_lines_scrolled == 0)
             cmdline_screen_row();
         msg_show("");
         statusline_state.cmdline_clear_pending = 1;
     }
     msg_check_last_line();
     msg_state.msg_keep_scroll = L->saved_keep_scroll;
-    --redir_paused;
+    --msgscroll_state.redir_paused;
     if (ec->any_key_typed)
-        msg_enter_pending = 0;
+        msgscroll_state.msg_enter_pending = 0;
     typeahead_state.editor_mode = L->saved_mode;
     char_u *result = st->text;
     st->text = nullptr;

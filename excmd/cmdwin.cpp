@@ -145,7 +145,7 @@ int cmdwin_open(void)
     msg_state.msg_right_to_left = 0;
     current_window->options.p_scrollbind = 0;
     --au_blocked_count;
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
 
     int type = hist_type_of_char(cmdline_state.first_char == 0 && cmdline_state.input_mode
                                      ? '@'

@@ -239,7 +239,7 @@ void sleep_interruptible(int32_t msec)
 void ex_sleep(excmd_arg_rec *eap)
 {
     if (current_window->valid_flags & VALID_ROW && current_window->valid_flags & VALID_COL) {
-        int row = current_window->row + current_window->cursor_row - msg_lines_scrolled;
+        int row = current_window->row + current_window->cursor_row - msgscroll_state.msg_lines_scrolled;
         if (row >= 0)
             screen_place_cursor(row, current_window->col + current_window->cursor_col);
     }

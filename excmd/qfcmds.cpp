@@ -341,7 +341,7 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
                 qf_text_one_line(static_cast<int>(QF_LINE_SIZE - len), msg + len, text);
                 if (current_buffer == old_buf && current_window->cursor.lnum == old_lnum)
                     msg_state.msg_keep_scroll = 1;
-                else if (!msg_lines_scrolled && opt_shortmess_has('O'))
+                else if (!msgscroll_state.msg_lines_scrolled && opt_shortmess_has('O'))
                     msg_state.msg_keep_scroll = 0;
                 fileinfo_pending = 0;   // this message says more than the file's
                 char_u *shown = msg_show_truncated(0, 0, msg);

@@ -124,7 +124,7 @@ int shell_run_for_ex(const char_u *cmd, int flags)
     timestamps_check_pending = 1;
     if (os_shell_waited_for_enter) {
         // The output was read on the terminal: no second prompt.
-        msg_enter_pending = 0;
+        msgscroll_state.msg_enter_pending = 0;
         msg_state.msg_any_written = 0;
         msg_state.msg_line_has_text = 0;
         screen_request_redraw_all(50);

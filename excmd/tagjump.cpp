@@ -86,7 +86,7 @@ static int tag_search_pattern(char_u *pbuf, int search_options, const char_u *na
     mem_free(copy);
     if (found == 2) {
         msg_show("E435: Couldn't find tag, just guessing!");
-        if (msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
+        if (msgscroll_state.msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
             term_flush_output();
             ui_sleep_ms(1000, 1);
         }

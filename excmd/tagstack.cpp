@@ -665,7 +665,7 @@ static void tag_show_match_number(const tag_jump_state *st)
     } else {
         msg_show_warning(buf, ic);
     }
-    if (ic && msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
+    if (ic && msgscroll_state.msg_lines_scrolled == 0 && msg_state.msg_quiet_level == 0) {
         term_flush_output();
         ui_sleep_ms(1000, 1);
     }

@@ -239,7 +239,7 @@ static void gui_mouse_moved(int x, int y)
     int row = y / ch, col = x / cw;
     window_rec *wp = ui_window_at_pos(&row, &col);
     if (!opt_global.p_mousef || gui_events_held != 0 || !(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT))
-        || typeahead_state.editor_mode == MODE_HITRETURN || msg_lines_scrolled != 0 || mouse_follow_pending
+        || typeahead_state.editor_mode == MODE_HITRETURN || msgscroll_state.msg_lines_scrolled != 0 || mouse_follow_pending
         || !gui_state.has_focus || x > cw * opt_global.p_co || wp == nullptr || wp == current_window
         || y / ch < tabline_rows_needed())
         return;

@@ -384,7 +384,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
             insert_vscrollbar_moved();
             screen_cursor_to_curwin();
         } else if (mode & MODE_CMDLINE) {
-            if (msg_lines_scrolled == 0) {
+            if (msgscroll_state.msg_lines_scrolled == 0) {
                 gui_scroll_to_scrollbar();
                 cmdline_redraw();
             }
@@ -400,7 +400,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
         if (mode & MODE_INSERT) {
             insert_hscrollbar_moved();
         } else if (mode & MODE_CMDLINE) {
-            if (msg_lines_scrolled == 0) {
+            if (msgscroll_state.msg_lines_scrolled == 0) {
                 gui_hscroll_to_scrollbar();
                 cmdline_redraw();
             }

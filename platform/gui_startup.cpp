@@ -120,7 +120,7 @@ static void source_gui_init_files(void)
         if (!same_file(local, "$HOME/_gjubrc") && !same_file(local, "$JUB/gjubrc") &&
             !same_file(local, "$JUB/_gjubrc"))
             source_file_run(0, RC_USER_GUI, (const char_u *)local);
-        if (secure_level == 2) msg_enter_pending = 1;
+        if (secure_level == 2) msgscroll_state.msg_enter_pending = 1;
         secure_level = 0;
     }
 }
@@ -147,7 +147,7 @@ void gui_setup_shell(void)
         if (!opt_was_set((const char_u *)"mouse"))
             set_string_option_direct(-1, OPT_FREE, 0, (const char_u *)"a", (const char_u *)"mouse");
         source_gui_init_files();
-        if (msg_enter_pending || msg_state.msg_any_written)
+        if (msgscroll_state.msg_enter_pending || msg_state.msg_any_written)
             msg_wait_enter(0);
         gui_init_files_depth--;
     }
@@ -158,9 +158,9 @@ void gui_setup_shell(void)
         return;
     }
     msg_state.emsg_on_screen = 0;
-    msg_lines_scrolled = 0;
+    msgscroll_state.msg_lines_scrolled = 0;
     msg_scrollback_free();
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_state.msg_any_written = 0;
 
     const char_u *fonts = opt_global.p_gfn != nullptr && *opt_global.p_gfn ? opt_global.p_gfn : hl_normal_font_name();

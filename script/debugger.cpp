@@ -111,14 +111,14 @@ void debug_prompt_loop(const char_u *cmd)
     int16_t saved_cmdline_silent = msg_state.cmdline_silent;
     int16_t saved_quiet = msg_state.msg_quiet_level;
     int16_t saved_equiet = msg_state.emsg_quiet_level;
-    int16_t saved_redir = redir_paused;
+    int16_t saved_redir = msgscroll_state.redir_paused;
     int16_t saved_scroll = msg_state.msg_keep_scroll;
     int16_t saved_mode = typeahead_state.editor_mode;
     msg_state.emsg_was_shown = 0;
     msg_state.cmdline_silent = 0;
     msg_state.msg_quiet_level = 0;
     msg_state.emsg_quiet_level = 0;
-    redir_paused = 1;
+    msgscroll_state.redir_paused = 1;
     typeahead_state.editor_mode = MODE_NORMAL;
 
     if (!debug_intro_shown)
@@ -133,7 +133,7 @@ void debug_prompt_loop(const char_u *cmd)
 
     for (;;) {
         msg_state.msg_keep_scroll = 1;
-        msg_enter_pending = 0;
+        msgscroll_state.msg_enter_pending = 0;
         int16_t saved_normal = typeahead_state.normal_cmd_busy;
         typeahead_state.normal_cmd_busy = 0;
         typeahead_save_rec save;
@@ -178,18 +178,18 @@ void debug_prompt_loop(const char_u *cmd)
         msg_state.msg_keep_scroll = 1;
         debug_run_typed(line);
         mem_free(line);
-        msg_lines_left = static_cast<int16_t>(opt_global.p_lines - 1);
+        msgscroll_state.msg_lines_left = static_cast<int16_t>(opt_global.p_lines - 1);
     }
 
     --redraw_block_count;
     --msg_state.msg_no_enter_count;
     screen_request_redraw_all(40);
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_state.emsg_was_shown = saved_shown;
     msg_state.cmdline_silent = saved_cmdline_silent;
     msg_state.msg_quiet_level = saved_quiet;
     msg_state.emsg_quiet_level = saved_equiet;
-    redir_paused = saved_redir;
+    msgscroll_state.redir_paused = saved_redir;
     msg_state.msg_keep_scroll = saved_scroll;
     typeahead_state.editor_mode = saved_mode;
     debug_intro_shown = 1;

@@ -79,7 +79,7 @@ static void input_common(tv_rec *argvars, tv_rec *rettv, int first_char, int wit
     if (ok)
         rettv->vval.string = cmdline_get_input(first_char, echo_highlight_attr, kind, karg, prompt);
     mem_free(karg);
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_state.msg_line_has_text = 0;
     msg_state.cmdline_silent = saved_silent;
 }
@@ -137,7 +137,7 @@ void f_inputlist(tv_rec *argvars, tv_rec *rettv)
         return;
     }
     msg_begin();
-    msg_lines_left = static_cast<int16_t>(opt_global.p_lines);
+    msgscroll_state.msg_lines_left = static_cast<int16_t>(opt_global.p_lines);
     msg_state.msg_keep_scroll = 1;
     msg_clear_to_end();
     for (list_item_rec *li = argvars[0].vval.list->first; li != nullptr; li = li->next) {
@@ -147,7 +147,7 @@ void f_inputlist(tv_rec *argvars, tv_rec *rettv)
     int mouse_used = 0;
     int selected = ask_number(&mouse_used);
     if (mouse_used)
-        selected -= msg_lines_left;
+        selected -= msgscroll_state.msg_lines_left;
     rettv->vval.number = selected;
 }
 

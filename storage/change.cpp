@@ -109,7 +109,7 @@ void chg_first_change(void)
         warn_changing_readonly(0);
         if (buf->swap_allowed && !buf_type_not_written(buf)) {
             ml_start_swap_file(buf);
-            if (msg_enter_pending && msg_state.emsg_quiet_level == 0) {
+            if (msgscroll_state.msg_enter_pending && msg_state.emsg_quiet_level == 0) {
                 term_flush_output();
                 ui_sleep_ms(2000, 1);
                 msg_wait_enter(1);

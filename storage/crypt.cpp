@@ -139,7 +139,7 @@ char_u *crypt_ask_key(int store, int twice)
     for (;;) {
         answer = read_hidden_line(first == nullptr ? "Enter encryption key: " : "Enter same key again: ");
         if (answer == nullptr) {
-            msg_enter_pending = 0;
+            msgscroll_state.msg_enter_pending = 0;
             msg_state.msg_any_written = 0;
             if (first != nullptr) {
                 std::memset(first, 0, std::strlen(reinterpret_cast<char *>(first)));
@@ -169,7 +169,7 @@ char_u *crypt_ask_key(int store, int twice)
         mem_free(answer);
         answer = current_buffer->p_key;
     }
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_state.msg_any_written = 0;
     if (first != nullptr) {
         std::memset(first, 0, std::strlen(reinterpret_cast<char *>(first)));

@@ -201,14 +201,14 @@ static int swap_ask_about(buffer_rec *buf, const char *fname)
                             T("&Open Read-Only\n&Edit anyway\n&Recover\n&Delete it\n&Quit\n&Abort"),
                             msg != nullptr ? msg : T("Swap file already exists!"), T("JUB - ATTENTION"));
         mem_free(msg);
-        msg_lines_scrolled = 0;
+        msgscroll_state.msg_lines_scrolled = 0;
         screen_request_redraw_all(40);
     }
     switch (choice) {
     case 0:
         msg_put_str(T("\n"));
         if (msg_state.msg_quiet_level == 0)
-            msg_enter_pending = 1;
+            msgscroll_state.msg_enter_pending = 1;
         break;
     case 1:
         buf->p_readonly = 1;

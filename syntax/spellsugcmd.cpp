@@ -163,7 +163,7 @@ static suggestion_rec *sug_at(suggestion_state_rec *su, int i)
 static int list_and_ask(suggestion_state_rec *su)
 {
     msg_begin();
-    msg_lines_left = static_cast<int16_t>(opt_global.p_lines);
+    msgscroll_state.msg_lines_left = static_cast<int16_t>(opt_global.p_lines);
     msg_state.msg_keep_scroll = 1;
     msg_clear_to_end();
     char_u *head = static_cast<char_u *>(mem_alloc(static_cast<size_t>(su->bad_length) + 32));
@@ -205,7 +205,7 @@ static int list_and_ask(suggestion_state_rec *su)
     int mouse_used = 0;
     int selected = ask_number(&mouse_used);
     if (mouse_used)
-        selected -= msg_lines_left;
+        selected -= msgscroll_state.msg_lines_left;
     return selected;
 }
 

@@ -70,7 +70,7 @@ protected:
         redir_state.redir_file = std::fopen(path.c_str(), "w");
         redir_state.redir_column = 0;
         msg_state.msg_cursor_col = 0;
-        redir_paused = 0;
+        msgscroll_state.redir_paused = 0;
     }
     void TearDown() override
     {
@@ -114,9 +114,9 @@ TEST_F(Redirection, TabAdvancesToMultipleOfEight)
 
 TEST_F(Redirection, NothingWhilePausedAndSilentOutputKeepsColumn)
 {
-    redir_paused = 1;
+    msgscroll_state.redir_paused = 1;
     redir_copy_text(-1, U("Press ENTER"));
-    redir_paused = 0;
+    msgscroll_state.redir_paused = 0;
     EXPECT_EQ(contents(), "");
 
     msg_state.msg_quiet_level = 1;
@@ -336,7 +336,7 @@ TEST(DialogConsole, EnterTakesTheDefault)
     gui_state = saved;
     EXPECT_NE(err.find("Save changes?\r\n(Y)es, [N]o, (C)ancel: "), std::string::npos) << err;
     EXPECT_EQ(msg_state.msg_no_enter_count, 0);
-    EXPECT_EQ(dialog_waiting, 0);
+    EXPECT_EQ(msgscroll_state.dialog_waiting, 0);
     core_test_reset();
 }
 
@@ -355,21 +355,21 @@ TEST(WaitEnter, HeldBackOrGivenWithoutReachingTheRedirection)
 
     // held back: only marked pending
     ++msg_state.msg_no_enter_count;
-    msg_enter_pending = 0;
+    msgscroll_state.msg_enter_pending = 0;
     msg_wait_enter(0);
-    EXPECT_EQ(msg_enter_pending, 1);
+    EXPECT_EQ(msgscroll_state.msg_enter_pending, 1);
     --msg_state.msg_no_enter_count;
 
     // given: the key (Enter without the GUI) ends it
-    msg_lines_left = 5;
+    msgscroll_state.msg_lines_left = 5;
     testing::internal::CaptureStderr();
     msg_wait_enter(0);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Press ENTER or type command to continue"), std::string::npos) << err;
-    EXPECT_EQ(msg_enter_pending, 0);
-    EXPECT_EQ(msg_enter_prompt_done, 1);
-    EXPECT_EQ(msg_lines_left, -1);
-    EXPECT_EQ(redir_paused, 0);
+    EXPECT_EQ(msgscroll_state.msg_enter_pending, 0);
+    EXPECT_EQ(msgscroll_state.msg_enter_prompt_done, 1);
+    EXPECT_EQ(msgscroll_state.msg_lines_left, -1);
+    EXPECT_EQ(msgscroll_state.redir_paused, 0);
 
     std::fclose(redir_state.redir_file);
     redir_state.redir_file = nullptr;
@@ -404,7 +404,7 @@ TEST(ScrollBack, LinesOfPiecesAndTheirReset)
     msg_scrollback_save(0, 0, &col, more + 5, &start);
     msg_scrollback_save(0, 1, &col, more + 5, &start);    // nothing new: marks the line end
 
-    msg_scrollback_rec *last = msg_scrollback_last;
+    msg_scrollback_rec *last = msgscroll_state.msg_scrollback_last;
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(piece_text(last), " part");
     EXPECT_EQ(last->col, 17);
@@ -421,11 +421,11 @@ TEST(ScrollBack, LinesOfPiecesAndTheirReset)
     const char_u *fresh = U("fresh");
     start = fresh;
     msg_scrollback_save(0, 1, &col, fresh + 5, &start);
-    ASSERT_NE(msg_scrollback_last, nullptr);
-    EXPECT_EQ(msg_scrollback_last->prev, nullptr);
-    EXPECT_EQ(msg_scrollback_drop_pending, 0);
+    ASSERT_NE(msgscroll_state.msg_scrollback_last, nullptr);
+    EXPECT_EQ(msgscroll_state.msg_scrollback_last->prev, nullptr);
+    EXPECT_EQ(msgscroll_state.msg_scrollback_drop_pending, 0);
     msg_scrollback_free();
-    EXPECT_EQ(msg_scrollback_last, nullptr);
+    EXPECT_EQ(msgscroll_state.msg_scrollback_last, nullptr);
 }
 
 }  // namespace
