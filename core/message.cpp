@@ -205,7 +205,7 @@ void msg_begin(void)
     mem_free(msg_state.msg_kept_text);
     msg_state.msg_kept_text = nullptr;
 
-    if (msg_state.msg_keep_scroll == 0 && full_screen_active) {
+    if (msg_state.msg_keep_scroll == 0 && termout_state.full_screen_active) {
         msg_state.msg_cursor_row = msg_state.cmdline_first_row;
         msg_state.msg_cursor_col = static_cast<int16_t>(msg_state.msg_right_to_left ? opt_global.p_co - 1 : 0);
     } else if (msg_state.msg_line_has_text) {

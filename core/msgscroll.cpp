@@ -188,7 +188,7 @@ void msg_count_scrolled_line(void)
 
 int msg_screen_ready(void)
 {
-    if (!full_screen_active || !screen_ensure_valid(0))
+    if (!termout_state.full_screen_active || !screen_ensure_valid(0))
         return 0;
     if (msg_state.msg_cursor_row >= opt_global.p_lines)
         msg_state.msg_cursor_row = static_cast<int16_t>(opt_global.p_lines - 1);
@@ -199,7 +199,7 @@ int msg_screen_ready(void)
 
 int msg_use_plain_output(void)
 {
-    return !msg_screen_ready() || (term_has_full_screen_code() && !term_full_screen_started);
+    return !msg_screen_ready() || (term_has_full_screen_code() && !termout_state.term_full_screen_started);
 }
 
 void msg_plain_write(int len, const char_u *s)

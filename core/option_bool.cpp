@@ -340,10 +340,10 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
     case OPT_IDX_WEIRDINVERT: {
         int slot = 40;  // t_xs
         if (value && !old_value)
-            term_codes[slot] = reinterpret_cast<char_u *>(const_cast<char *>("y"));
+            termout_state.term_codes[slot] = reinterpret_cast<char_u *>(const_cast<char *>("y"));
         else if (!value && old_value)
-            term_codes[slot] = opt_empty_value;
-        *varp = term_codes[slot] != nullptr && *term_codes[slot] != 0;
+            termout_state.term_codes[slot] = opt_empty_value;
+        *varp = termout_state.term_codes[slot] != nullptr && *termout_state.term_codes[slot] != 0;
         break;
     }
     case OPT_IDX_ALTKEYMAP:
@@ -560,7 +560,7 @@ static void number_option_effect(number_set_state *st)
             st->err = e_positive;
             opt_global.p_ch = 1;
         }
-        if (opt_global.p_ch != st->old_value && full_screen_active)
+        if (opt_global.p_ch != st->old_value && termout_state.full_screen_active)
             opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_UPDATECOUNT:
@@ -592,7 +592,7 @@ static void number_option_effect(number_set_state *st)
 // screen holds; a new size resizes the screen and 'window' follows.
 static void number_screen_size(number_set_state *st)
 {
-    if (full_screen_active) {
+    if (termout_state.full_screen_active) {
         int min_lines = win_min_lines_needed();
         if (opt_global.p_lines < min_lines) {
             st->err = fmt_err(st->errbuf, st->errbuf_size, "E593: Need at least %ld lines", min_lines);
@@ -642,7 +642,7 @@ static void number_scroll_values(number_set_state *st)
     int32_t dummy_scroll = 1;
     int32_t *scroll = current_window != nullptr ? &current_window->options.p_scroll : &dummy_scroll;
     int wh = current_window != nullptr ? win_height_of(current_window) : 0;
-    if (current_window != nullptr && (*scroll <= 0 || (*scroll > wh && wh > 0)) && full_screen_active) {
+    if (current_window != nullptr && (*scroll <= 0 || (*scroll > wh && wh > 0)) && termout_state.full_screen_active) {
         if (st->varp == scroll) {
             if (*scroll != 0)
                 st->err = "E49: Invalid scroll size";
@@ -655,7 +655,7 @@ static void number_scroll_values(number_set_state *st)
         st->err = e_positive;
         opt_global.p_report = 1;
     }
-    if ((opt_global.p_sj < -100 || opt_global.p_sj >= opt_global.p_lines) && full_screen_active) {
+    if ((opt_global.p_sj < -100 || opt_global.p_sj >= opt_global.p_lines) && termout_state.full_screen_active) {
         if (opt_global.p_lines != st->old_lines) {
             opt_global.p_sj = opt_global.p_lines / 2;
         } else {
@@ -663,7 +663,7 @@ static void number_scroll_values(number_set_state *st)
             opt_global.p_sj = 1;
         }
     }
-    if (opt_global.p_so < 0 && full_screen_active) {
+    if (opt_global.p_so < 0 && termout_state.full_screen_active) {
         st->err = "E49: Invalid scroll size";
         opt_global.p_so = 0;
     }
@@ -672,7 +672,7 @@ static void number_scroll_values(number_set_state *st)
 // The remaining global numbers that must not be negative or zero.
 static void number_global_values(number_set_state *st)
 {
-    if (opt_global.p_siso < 0 && full_screen_active) {
+    if (opt_global.p_siso < 0 && termout_state.full_screen_active) {
         st->err = e_positive;
         opt_global.p_siso = 0;
     }

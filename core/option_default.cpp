@@ -375,7 +375,7 @@ void opt_init_defaults(void)
 // The 'background' a terminal suggests.
 const char *opt_term_background_guess(void)
 {
-    const char *t = reinterpret_cast<const char *>(term_codes[0] != nullptr ? term_codes[0]
+    const char *t = reinterpret_cast<const char *>(termout_state.term_codes[0] != nullptr ? termout_state.term_codes[0]
                                                                              : opt_empty_value);
     if (std::strcmp(t, "linux") == 0 || std::strcmp(t, "screen.linux") == 0
         || std::strcmp(t, "cygwin") == 0 || std::strcmp(t, "putty") == 0)

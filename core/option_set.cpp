@@ -684,7 +684,7 @@ static void set_key_code(set_arg_state *st)
     *e2 = 0;
     term_add_key_code(0, s, st->keyname);
     *e2 = save;
-    if (full_screen_active)
+    if (termout_state.full_screen_active)
         opt_hook_display(OPT_IDX_TERM, st->opt_flags);
     screen_request_clear();
 }

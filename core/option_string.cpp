@@ -776,7 +776,7 @@ static const char *check_flag_letters(int row, int opt_flags, const char_u *v, c
             if (std::strchr(letters, *s) == nullptr)
                 return opt_illegal_char_error(*s, errbuf);
     }
-    if (row >= opt_first_term_row() && full_screen_active)
+    if (row >= opt_first_term_row() && termout_state.full_screen_active)
         return opt_hook_display(row, opt_flags);
     return nullptr;
 }

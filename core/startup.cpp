@@ -270,7 +270,7 @@ static void startup_enter_full_screen(const startup_params_rec *params)
 
     term_enter_full_screen();
     term_update_mouse();
-    if (term_has_scroll_region)
+    if (termout_state.term_has_scroll_region)
         term_scroll_region_reset();
     term_cursor_very_visible();
 

@@ -33,8 +33,8 @@ int win_scroll_prepare(int row, int count, int mayclear, int del, window_rec *wp
         return 1;
     }
     statusline_state.cmdline_clear_pending = 1;
-    if (term_has_scroll_region || wp->width != opt_global.p_co) {
-        int use_region = term_has_scroll_region
+    if (termout_state.term_has_scroll_region || wp->width != opt_global.p_co) {
+        int use_region = termout_state.term_has_scroll_region
                          && (wp->width == opt_global.p_co || *term_code(TC_CV) != 0);
         if (use_region)
             term_set_scroll_region(row, wp);

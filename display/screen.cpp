@@ -135,7 +135,7 @@ int screen_code_usable(const char_u *code)
 {
     if (code == NULL || *code == 0)
         return 0;
-    if (!gui_running() && term_color_count > 1 && highlight_state.term_normal_bg != 0)
+    if (!gui_running() && termout_state.term_color_count > 1 && highlight_state.term_normal_bg != 0)
         return *term_code(TC_UT) != 0;
     return 1;
 }
@@ -157,7 +157,7 @@ void screen_paint_rect(int start_row, int end_row, int start_col, int end_col,
         int did_clear = 0;
         if (c2 == ' ' && end_col == opt_global.p_co && screen_code_usable(term_code(TC_CE))
             && (attr == 0
-                || (!gui_running() && term_color_count <= 1 && attr < ATTR_COMBINED
+                || (!gui_running() && termout_state.term_color_count <= 1 && attr < ATTR_COMBINED
                     && (attr & ~(ATTR_BOLD | ATTR_ITALIC)) == 0))) {
             int col = start_col;
             if (c1 != ' ')
@@ -348,7 +348,7 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
 void screen_attr_on(int attr)
 {
     char buf[20];
-    if (!full_screen_active) {
+    if (!termout_state.full_screen_active) {
         screen_state.term_attr_active = (int16_t)attr;
         return;
     }
@@ -378,7 +378,7 @@ void screen_attr_off(void)
 {
     char buf[20];
     int attr = screen_state.term_attr_active;
-    if (full_screen_active && attr != 0) {
+    if (termout_state.full_screen_active && attr != 0) {
         if (gui_running()) {
             snprintf(buf, sizeof buf, "\033|%dH", attr);
             term_put_string((const char_u *)buf);
@@ -405,7 +405,7 @@ void screen_attr_off(void)
             }
             if (use_me || (bits & (ATTR_BOLD | ATTR_INVERSE)))
                 term_put_string(term_code(TC_ME));
-            if (term_color_count > 1) {
+            if (termout_state.term_color_count > 1) {
                 if (highlight_state.term_normal_fg != 0)
                     term_set_fg_color(highlight_state.term_normal_fg - 1);
                 if (highlight_state.term_normal_bg != 0)
@@ -421,7 +421,7 @@ void screen_attr_off(void)
 // Restores the default colours of a colour terminal.
 void screen_reset_colors(void)
 {
-    if (term_color_count > 1 && !gui_running()) {
+    if (termout_state.term_color_count > 1 && !gui_running()) {
         if (highlight_state.term_normal_fg != 0 || highlight_state.term_normal_bg != 0) {
             term_put_string(term_code(TC_OP));
             screen_state.term_attr_active = -1;
@@ -594,7 +594,7 @@ void screen_arrays_free(void)
 void screen_arrays_resize(int clear)
 {
     if ((screen_state.screen_chars != NULL && opt_global.p_lines == screen_state.screen_alloc_rows && opt_global.p_co == screen_state.screen_alloc_cols)
-        || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!full_screen_active && screen_state.screen_chars == NULL)
+        || opt_global.p_lines == 0 || opt_global.p_co == 0 || (!termout_state.full_screen_active && screen_state.screen_chars == NULL)
         || screen_resize_busy)
         return;
     screen_resize_busy = 1;

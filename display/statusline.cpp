@@ -619,7 +619,7 @@ void screen_draw_tabline(void)
             opt_clear_string_by_error((const char_u *)"tabline");
         msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
     } else {
-        int use_sep = !(!gui_not_active()) && term_color_count < 8;
+        int use_sep = !(!gui_not_active()) && termout_state.term_color_count < 8;
         int count = 0;
         for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
             count++;

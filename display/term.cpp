@@ -118,7 +118,7 @@ void term_load_builtin(const char_u *name)
                 term_add_key_code(use_8bit, (const char_u *)p->text, kname);
             continue;
         }
-        char_u *&slot = term_codes[p->code];
+        char_u *&slot = termout_state.term_codes[p->code];
         if (slot != nullptr && slot != opt_empty_value && *slot != 0)
             continue;   // set by the user
         if (use_8bit && (strstr(p->text, ESC_S "[") || strstr(p->text, ESC_S "]")
@@ -179,7 +179,7 @@ int term_set_by_name(const char_u *name)
             return 0;
     }
 
-    term_codes[TC_CCS] = (char_u *)(strcmp((const char *)lookup, "pcterm") == 0 ? "yes" : "");
+    termout_state.term_codes[TC_CCS] = (char_u *)(strcmp((const char *)lookup, "pcterm") == 0 ? "yes" : "");
 
     if (!gui_state.in_use) {
         char_u *kb = term_find_code_by_name((const char_u *)"kb");
@@ -194,16 +194,16 @@ int term_set_by_name(const char_u *name)
     static const char_u mouse_code[] = {CSI, 'M', 0};
     static const char_u mouse_name[] = {KS_MOUSE, KE_FILLER, 0};
     term_add_key_code(0, mouse_code, mouse_name);
-    term_mouse_kinds = (int16_t)(term_mouse_kinds | 1);
+    termout_state.term_mouse_kinds = (int16_t)(termout_state.term_mouse_kinds | 1);
 
     term_check_required_codes(1);
-    full_screen_active = 1;
+    termout_state.full_screen_active = 1;
     opt_term_values_to_defaults();
 
     term_set_shell_size(80, 24, 0);
     if (main_state.startup_state != 0)
         return 1;
-    if (term_has_scroll_region)
+    if (termout_state.term_has_scroll_region)
         term_scroll_region_reset();
     map_recheck_key_codes();
     return 1;
@@ -219,7 +219,7 @@ void term_set_initial_name(const char_u *name)
     set_string_option_direct(OPT_IDX_TERM, OPT_FREE, 0, name, nullptr);
     opt_set_default_by_name((const char_u *)"term", name);
     opt_set_default_by_name((const char_u *)"ttytype", name);
-    term_set_by_name(term_codes[TC_NAME] != nullptr && *term_codes[TC_NAME] ? term_codes[TC_NAME] : name);
+    term_set_by_name(termout_state.term_codes[TC_NAME] != nullptr && *termout_state.term_codes[TC_NAME] ? termout_state.term_codes[TC_NAME] : name);
 }
 
 // Whether the two-character terminal key code is known; with fetch, the
@@ -230,7 +230,7 @@ int term_code_known(int fetch, const char_u *name)
         return wingui_find_special_key(name);
     if (!fetch && term_find_code_by_name(name) != nullptr)
         return 1;
-    const char_u *tname = term_codes[TC_NAME];
+    const char_u *tname = termout_state.term_codes[TC_NAME];
     if (tname != nullptr) {
         if (term_has_builtin_prefix(tname))
             tname += 8;

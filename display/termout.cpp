@@ -25,28 +25,28 @@
 #include "platform/gui_loop.h"
 #include "platform/gui_window.h"
 
-char_u term_out_buf[TERM_OUT_BUF_SIZE];
-int16_t term_out_len;
+char_u termout_state.term_out_buf[TERM_OUT_BUF_SIZE];
+int16_t termout_state.term_out_len;
 static char_u term_empty_code[1] = {0};
-char_u *term_codes[TC_COUNT];
-char_u term_motion_buf[30];
-int16_t full_screen_active, term_full_screen_started, term_cursor_hidden;
-int16_t term_insert_cursor_state = 2, term_input_mode, term_has_scroll_region;
-int16_t term_mouse_kinds, term_resize_busy;
-int16_t term_known_rows, term_known_cols, term_color_count;
-void (*ui_write_tap)(const char_u *s, int len);
+char_u *termout_state.term_codes[TC_COUNT];
+char_u termout_state.term_motion_buf[30];
+int16_t termout_state.full_screen_active, termout_state.term_full_screen_started, termout_state.term_cursor_hidden;
+int16_t termout_state.term_insert_cursor_state = 2, termout_state.term_input_mode, termout_state.term_has_scroll_region;
+int16_t termout_state.term_mouse_kinds, termout_state.term_resize_busy;
+int16_t termout_state.term_known_rows, termout_state.term_known_cols, termout_state.term_color_count;
+void (*termout_state.ui_write_tap)(const char_u *s, int len);
 
 char_u *term_code(int slot)
 {
-    char_u *s = term_codes[slot];
+    char_u *s = termout_state.term_codes[slot];
     return s == NULL ? term_empty_code : s;
 }
 
 // Appends one byte; flushes when 1,023 bytes are held or with 'writedelay'.
 void term_put_byte(int c)
 {
-    term_out_buf[term_out_len++] = (char_u)c;
-    if (term_out_len >= TERM_OUT_MAX_HELD || opt_global.p_wd != 0)
+    termout_state.term_out_buf[termout_state.term_out_len++] = (char_u)c;
+    if (termout_state.term_out_len >= TERM_OUT_MAX_HELD || opt_global.p_wd != 0)
         term_flush_output();
 }
 
@@ -55,11 +55,11 @@ void term_put_string(const char_u *s)
 {
     if (s == NULL || *s == 0)
         return;
-    if (term_out_len >= TERM_OUT_STRING_ROOM)
+    if (termout_state.term_out_len >= TERM_OUT_STRING_ROOM)
         term_flush_output();
     while (*s != 0) {
-        term_out_buf[term_out_len++] = *s++;
-        if (term_out_len >= TERM_OUT_MAX_HELD)
+        termout_state.term_out_buf[termout_state.term_out_len++] = *s++;
+        if (termout_state.term_out_len >= TERM_OUT_MAX_HELD)
             term_flush_output();
     }
     if (opt_global.p_wd != 0)
@@ -69,23 +69,23 @@ void term_put_string(const char_u *s)
 // Hands the held bytes to the user interface.
 void term_flush_output(void)
 {
-    if (term_out_len > 0) {
-        int len = term_out_len;
-        term_out_len = 0;
-        ui_write(term_out_buf, len);
+    if (termout_state.term_out_len > 0) {
+        int len = termout_state.term_out_len;
+        termout_state.term_out_len = 0;
+        ui_write(termout_state.term_out_buf, len);
     }
 }
 
 void term_out_discard(void)
 {
-    term_out_len = 0;
+    termout_state.term_out_len = 0;
 }
 
 // Passes bytes to the GUI's output writer; dropped while no GUI runs.
 void ui_write(char_u *s, int len)
 {
-    if (ui_write_tap != NULL)
-        ui_write_tap(s, len);
+    if (termout_state.ui_write_tap != NULL)
+        termout_state.ui_write_tap(s, len);
     if (gui_not_active())
         return;
     gui_output_bytes(len, s);
@@ -117,29 +117,29 @@ char_u *term_format_motion(int a, int b, const char_u *code)
     int len = 0;
     int first = 1;
     if (code == NULL) {
-        strcpy((char *)term_motion_buf, "OOPS");
-        return term_motion_buf;
+        strcpy((char *)termout_state.term_motion_buf, "OOPS");
+        return termout_state.term_motion_buf;
     }
     while (*code != 0 && len < 29) {
         if (*code != '%') {
-            term_motion_buf[len++] = *code++;
+            termout_state.term_motion_buf[len++] = *code++;
             continue;
         }
         code++;
         int cur = first ? b : a;
         switch (*code) {
         case '%':
-            term_motion_buf[len++] = '%';
+            termout_state.term_motion_buf[len++] = '%';
             break;
         case 'd':
-            motion_put_number(term_motion_buf, &len, cur);
+            motion_put_number(termout_state.term_motion_buf, &len, cur);
             first = 0;
             break;
         case '+':
             code++;
             if (*code == 0)
                 goto oops;
-            term_motion_buf[len++] = (char_u)(*code + cur);
+            termout_state.term_motion_buf[len++] = (char_u)(*code + cur);
             first = 0;
             break;
         case 'i':
@@ -151,11 +151,11 @@ char_u *term_format_motion(int a, int b, const char_u *code)
         }
         code++;
     }
-    term_motion_buf[len] = 0;
-    return term_motion_buf;
+    termout_state.term_motion_buf[len] = 0;
+    return termout_state.term_motion_buf;
 oops:
-    strcpy((char *)term_motion_buf, "OOPS");
-    return term_motion_buf;
+    strcpy((char *)termout_state.term_motion_buf, "OOPS");
+    return termout_state.term_motion_buf;
 }
 
 void term_goto(int row, int col)
@@ -201,7 +201,7 @@ void term_scroll_region_reset(void)
 static void term_send_color(int n, const char_u *code)
 {
     char buf[20];
-    if (n > 7 && term_color_count >= 16) {
+    if (n > 7 && termout_state.term_color_count >= 16) {
         int intro = 0;
         if (code[0] == 27 && code[1] == '[')
             intro = 2;
@@ -242,9 +242,9 @@ void term_set_bg_color(int n)
 
 void term_show_cursor(void)
 {
-    if (term_cursor_hidden) {
+    if (termout_state.term_cursor_hidden) {
         term_put_string(term_code(TC_VE));
-        term_cursor_hidden = 0;
+        termout_state.term_cursor_hidden = 0;
     }
 }
 
@@ -256,9 +256,9 @@ void term_cursor_show(void)
 
 void term_hide_cursor(void)
 {
-    if (full_screen_active && !term_cursor_hidden) {
+    if (termout_state.full_screen_active && !termout_state.term_cursor_hidden) {
         term_put_string(term_code(TC_VI));
-        term_cursor_hidden = 1;
+        termout_state.term_cursor_hidden = 1;
     }
 }
 
@@ -274,43 +274,43 @@ void term_cursor_very_visible(void)
 // Sends the Insert-mode cursor codes once per change of mode.
 void term_insert_cursor_codes(void)
 {
-    if (!full_screen_active || *term_code(TC_CSI) == 0 || *term_code(TC_CEI) == 0)
+    if (!termout_state.full_screen_active || *term_code(TC_CSI) == 0 || *term_code(TC_CEI) == 0)
         return;
     if (typeahead_state.editor_mode & 0x10) {
-        if (term_insert_cursor_state != 1)
+        if (termout_state.term_insert_cursor_state != 1)
             term_put_string(term_code(TC_CSI));
-        term_insert_cursor_state = 1;
+        termout_state.term_insert_cursor_state = 1;
     } else {
-        if (term_insert_cursor_state != 0)
+        if (termout_state.term_insert_cursor_state != 0)
             term_put_string(term_code(TC_CEI));
-        term_insert_cursor_state = 0;
+        termout_state.term_insert_cursor_state = 0;
     }
 }
 
 void term_enter_full_screen(void)
 {
-    if (full_screen_active && !term_full_screen_started) {
+    if (termout_state.full_screen_active && !termout_state.term_full_screen_started) {
         term_put_string(term_code(TC_TI));
         term_put_string(term_code(TC_KS));
         term_flush_output();
-        term_full_screen_started = 1;
+        termout_state.term_full_screen_started = 1;
         screen_forget_cursor_pos();
     }
 }
 
 int term_has_full_screen_code(void)
 {
-    return full_screen_active && *term_code(TC_TI) != 0;
+    return termout_state.full_screen_active && *term_code(TC_TI) != 0;
 }
 
 void term_leave_full_screen(void)
 {
     screen_attr_off();
     screen_reset_colors();
-    if (term_full_screen_started) {
+    if (termout_state.term_full_screen_started) {
         term_put_string(term_code(TC_KE));
         term_flush_output();
-        term_full_screen_started = 0;
+        termout_state.term_full_screen_started = 0;
         term_show_cursor();
         term_put_string(term_code(TC_TE));
         screen_forget_cursor_pos();
@@ -321,10 +321,10 @@ void term_leave_full_screen(void)
 // The console input modes do not exist while the GUI runs.
 void term_set_input_mode(int mode)
 {
-    if (!gui_not_active() || !full_screen_active || (mode == 0 && term_input_mode == 0))
+    if (!gui_not_active() || !termout_state.full_screen_active || (mode == 0 && termout_state.term_input_mode == 0))
         return;
     term_flush_output();
-    term_input_mode = (int16_t)mode;
+    termout_state.term_input_mode = (int16_t)mode;
     term_flush_output();
 }
 
@@ -333,13 +333,13 @@ void term_set_input_mode(int mode)
 int term_check_required_codes(int fill)
 {
     for (int i = 0; i < TC_COUNT; i++)
-        if (term_codes[i] == NULL)
-            term_codes[i] = term_empty_code;
+        if (termout_state.term_codes[i] == NULL)
+            termout_state.term_codes[i] = term_empty_code;
     if (*term_code(TC_CM) == 0)
         emsg_show((const char_u *)"E437: terminal capability \"cm\" required");
-    term_has_scroll_region = *term_code(TC_CS) != 0;
+    termout_state.term_has_scroll_region = *term_code(TC_CS) != 0;
     if (fill) {
-        char_u **c = term_codes;
+        char_u **c = termout_state.term_codes;
         if (*c[TC_ME] == 0)
             c[TC_MR] = c[TC_MD] = c[TC_MB] = c[TC_ME];
         if (*c[TC_SO] == 0 || *c[TC_SE] == 0)
@@ -371,8 +371,8 @@ int term_check_required_codes(int fill)
             c[TC_CCO] = term_empty_code;
         opt_global.p_wiv = *c[TC_XS] != 0;
     }
-    term_color_count = (int16_t)atoi((const char *)term_code(TC_CCO));
-    return term_color_count;
+    termout_state.term_color_count = (int16_t)atoi((const char *)term_code(TC_CCO));
+    return termout_state.term_color_count;
 }
 
 // Columns at least 12; rows at least what the window layouts need.
@@ -388,17 +388,17 @@ void term_limit_screen_size(void)
 // Fits the window layout to a changed 'lines' or 'columns'.
 void term_apply_shell_size(void)
 {
-    if (opt_global.p_lines != term_known_rows || opt_global.p_co != term_known_cols)
+    if (opt_global.p_lines != termout_state.term_known_rows || opt_global.p_co != termout_state.term_known_cols)
         ui_shell_size_changed();
-    if (opt_global.p_lines != term_known_rows) {
+    if (opt_global.p_lines != termout_state.term_known_rows) {
         // a 'window' that used the whole screen goes on using it
-        if (opt_global.p_wi == term_known_rows - 1 || term_known_rows == 0)
+        if (opt_global.p_wi == termout_state.term_known_rows - 1 || termout_state.term_known_rows == 0)
             opt_global.p_wi = opt_global.p_lines - 1;
-        term_known_rows = (int16_t)opt_global.p_lines;
+        termout_state.term_known_rows = (int16_t)opt_global.p_lines;
         win_fit_shell_height();
     }
-    if (opt_global.p_co != term_known_cols) {
-        term_known_cols = (int16_t)opt_global.p_co;
+    if (opt_global.p_co != termout_state.term_known_cols) {
+        termout_state.term_known_cols = (int16_t)opt_global.p_co;
         win_fit_shell_width();
     }
 }
@@ -406,7 +406,7 @@ void term_apply_shell_size(void)
 // Applies a new screen size (0, 0: the GUI's own) and redraws at it.
 void term_set_shell_size(int width, int height, int mustset)
 {
-    if (term_resize_busy != 0 || width < 0 || height < 0)
+    if (termout_state.term_resize_busy != 0 || width < 0 || height < 0)
         return;
     // At the Enter prompt the new size is applied again after the key
     // (mode 0x400); the terminal has it now, so the prompt is drawn again
@@ -414,7 +414,7 @@ void term_set_shell_size(int width, int height, int mustset)
     int at_enter_prompt = typeahead_state.editor_mode == 0x201 || typeahead_state.editor_mode == 0x400;
     if (at_enter_prompt)
         typeahead_state.editor_mode = 0x400;
-    term_resize_busy++;
+    termout_state.term_resize_busy++;
     if (mustset || (!ui_query_screen_size() && height != 0)) {
         opt_global.p_lines = height;
         opt_global.p_co = width;
@@ -467,7 +467,7 @@ void term_set_shell_size(int width, int height, int mustset)
     }
     term_show_cursor();
     term_flush_output();
-    term_resize_busy--;
+    termout_state.term_resize_busy--;
 }
 
 void term_shell_resized(void)
@@ -497,7 +497,7 @@ void ui_set_shell_size(int mustset)
 // The GUI's scroll region covers the whole text area again.
 void ui_shell_size_changed(void)
 {
-    if (!full_screen_active || redraw_block_count != 0)
+    if (!termout_state.full_screen_active || redraw_block_count != 0)
         return;
     if (!gui_not_active())
         gui_on_new_shell_size();

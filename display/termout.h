@@ -18,19 +18,32 @@ enum {
     TC_OP, TC_COUNT
 };
 
-extern char_u term_out_buf[TERM_OUT_BUF_SIZE];
-extern int16_t term_out_len;
-// The terminal codes by slot; an unset code is an empty string. The name
-// slot is the value of 'term' and 'ttytype'.
-extern char_u *term_codes[TC_COUNT];
-inline char_u *&p_term = term_codes[TC_NAME];
-extern char_u term_motion_buf[30];
-extern int16_t full_screen_active, term_full_screen_started, term_cursor_hidden;
-extern int16_t term_insert_cursor_state, term_input_mode, term_has_scroll_region;
-extern int16_t term_mouse_kinds, term_resize_busy;
-extern int16_t term_known_rows, term_known_cols, term_color_count;
-// When set, sees every flushed piece of output (tests count bytes with it).
-extern void (*ui_write_tap)(const char_u *s, int len);
+// The state of the terminal output (see termout_state_reset).
+struct termout_state_rec {
+    char_u term_out_buf[TERM_OUT_BUF_SIZE] = {}; // output held until the next flush
+    int16_t term_out_len = 0;                    // bytes held in it
+    // The terminal codes by slot; an unset code is an empty string. The name
+    // slot is the value of 'term' and 'ttytype'.
+    char_u *term_codes[TC_COUNT] = {};
+    char_u term_motion_buf[30] = {};             // the last code made from a code with arguments
+    int16_t full_screen_active = 0;              // the screen is in use (not plain line output)
+    int16_t term_full_screen_started = 0;        // the full-screen start code was sent
+    int16_t term_cursor_hidden = 0;              // the cursor was made invisible
+    int16_t term_insert_cursor_state = 2;        // the cursor shape sent: 1 Insert, 0 Normal, 2 not known
+    int16_t term_input_mode = 0;                 // the console input mode last set, 0 the normal one
+    int16_t term_has_scroll_region = 0;          // the terminal sets a scroll region
+    int16_t term_mouse_kinds = 0;                // bits of the mouse codes the terminal knows
+    int16_t term_resize_busy = 0;                // nesting of a screen size change
+    // The screen size last known and the terminal's colour count.
+    int16_t term_known_rows = 0, term_known_cols = 0, term_color_count = 0;
+    // When set, sees every flushed piece of output (tests count bytes with it).
+    void (*ui_write_tap)(const char_u *s, int len) = nullptr;
+};
+extern termout_state_rec termout_state;
+// Puts the terminal output's state back to its start-up value (for a clean
+// start; the codes point at tables and option values it does not own).
+void termout_state_reset(void);
+inline char_u *&p_term = termout_state.term_codes[TC_NAME];
 
 // The code in a slot; never NULL.
 char_u *term_code(int slot);

@@ -179,7 +179,7 @@ void win_resize_height(int height, window_rec *wp)
     }
     frame_resize_height(wp->frame, height + wp->status_height);
     int row = win_compute_positions();
-    if (full_screen_active && msgscroll_state.msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
+    if (termout_state.full_screen_active && msgscroll_state.msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
         screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
     msg_state.cmdline_first_row = (int16_t)row;
     msg_state.msg_cursor_row = (int16_t)row;
@@ -470,7 +470,7 @@ void win_cmdheight_changed(void)
                 msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
             }
             int row = win_compute_positions();
-            if (full_screen_active)
+            if (termout_state.full_screen_active)
                 screen_paint_rect(row, (int)opt_global.p_lines, 0, (int)opt_global.p_co, ' ', ' ', 0);
             msg_state.msg_cursor_row = msg_state.cmdline_first_row;
             msg_state.msg_cursor_col = 0;

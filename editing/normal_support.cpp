@@ -126,7 +126,7 @@ void visual_abort(void)
 
 void visual_warn_no_highlight(void)
 {
-    if (!full_screen_active)
+    if (!termout_state.full_screen_active)
         return;
     if (!visual_highlight_tested && highlight_state.hl_occasion_attrs[HLO_VISUAL] == 0)
         msg_show(reinterpret_cast<const char_u *>("Warning: terminal cannot highlight"));
@@ -222,7 +222,7 @@ static int showcmd_wanted(void) { return opt_global.p_sc && msg_state.msg_quiet_
 
 void showcmd_draw(void)
 {
-    if (!full_screen_active)
+    if (!termout_state.full_screen_active)
         return;
     screen_write_text((int)opt_global.p_lines - 1, showcmd_column, 0, showcmd_buffer);
     int len = (int)std::strlen(reinterpret_cast<char *>(showcmd_buffer));

@@ -194,9 +194,9 @@ void gui_launch(void)
 {
     char_u *old_term = str_dup(p_term != nullptr ? p_term : (const char_u *)"");
     term_set_input_mode(0);
-    if (term_full_screen_started) term_cursor_show();
+    if (termout_state.term_full_screen_started) term_cursor_show();
     gui_state.starting = 1;
-    term_full_screen_started = 0;
+    termout_state.term_full_screen_started = 0;
     gui_launch_depth++;
     term_set_initial_name((const char_u *)"builtin_gui");
     gui_state.starting = (int16_t)(gui_launch_depth - 1);

@@ -84,7 +84,7 @@ int os_run_shell(int options, const char_u *cmd)
                       reinterpret_cast<const char *>(cmd), reinterpret_cast<char *>(opt_global.p_sxq));
         cmd = quoted;
     }
-    int saved_mode = term_input_mode;
+    int saved_mode = termout_state.term_input_mode;
     term_flush_output();
     std::fflush(stdout);
     if (options & 0x04)

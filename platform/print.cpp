@@ -242,8 +242,8 @@ static print_attr_rec print_get_attr(int id, int mode_char)
             if (neg)
                 n = -n;
         }
-        if (n >= 0 && n < term_color_count)
-            a.fg = term_color_count < 9 ? print_colors_8[n % 8] : print_colors_16[n % 16];
+        if (n >= 0 && n < termout_state.term_color_count)
+            a.fg = termout_state.term_color_count < 9 ? print_colors_8[n % 8] : print_colors_16[n % 16];
         else
             a.fg = 0x000000;
     }
@@ -413,7 +413,7 @@ void ex_hardcopy(excmd_arg_rec *eap)
                         : buf->full_name != nullptr ? buf->full_name : buf_special_name(buf);
     if (!printer_setup(eap->bang, job, &settings))
         return;
-    settings.mode_char = gui_state.in_use ? 'g' : term_color_count > 1 ? 'c' : 't';
+    settings.mode_char = gui_state.in_use ? 'g' : termout_state.term_color_count > 1 ? 'c' : 't';
     if (!syn_window_has_items(current_window))
         settings.do_syntax = 0;
     else if (print_options[POPT_SYNTAX].present && !print_option_is(POPT_SYNTAX, 'a'))

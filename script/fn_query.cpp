@@ -70,7 +70,7 @@ void f_synIDattr(tv_rec *argvars, tv_rec *rettv)
             c += 'a' - 'A';
         mode[0] = static_cast<char_u>(c == 'g' || c == 'c' || c == 't' ? c : 0);
     } else {
-        mode[0] = gui_state.in_use ? 'g' : term_color_count < 2 ? 't' : 'c';
+        mode[0] = gui_state.in_use ? 'g' : termout_state.term_color_count < 2 ? 't' : 'c';
     }
     auto lower = [](int c) { return c >= 'A' && c <= 'Z' ? c + 'a' - 'A' : c; };
     int c0 = lower(what[0]);

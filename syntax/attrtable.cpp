@@ -104,7 +104,7 @@ static int display_table()
 {
     if (gui_state.in_use)
         return ATTR_TABLE_GUI;
-    return term_color_count <= 1 ? ATTR_TABLE_TERM : ATTR_TABLE_CTERM;
+    return termout_state.term_color_count <= 1 ? ATTR_TABLE_TERM : ATTR_TABLE_CTERM;
 }
 
 int attr_entry_for_attr(int attr)

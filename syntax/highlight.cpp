@@ -162,7 +162,7 @@ int hl_group_attr(int id)
     hl_group_rec *g = hl_group_at(id - 1);
     if (gui_state.in_use)
         return g->gui_attr;
-    return term_color_count <= 1 ? g->term_attr : g->cterm_attr;
+    return termout_state.term_color_count <= 1 ? g->term_attr : g->cterm_attr;
 }
 
 int hl_group_gui_cursor_colors(int id, int32_t *fg, int32_t *bg)
@@ -375,7 +375,7 @@ void hl_init_defaults(int both, int reset)
     }
     int light = opt_global.p_bg != nullptr && opt_global.p_bg[0] == 'l';
     run_lines(light ? hl_default_groups_light : hl_default_groups_dark, reset);
-    if (term_color_count <= 8) {
+    if (termout_state.term_color_count <= 8) {
         hl_do_command((const char_u *)"Visual cterm=reverse", 0, 1);
         if (light)
             hl_do_command((const char_u *)"Search ctermfg=black", 0, 1);

@@ -94,15 +94,15 @@ int hl_cterm_color_number(const char_u *v, int *bold)
             continue;
         if (i == COLOR_NAME_COUNT - 1)
             return -1;
-        if (term_color_count == 8) {
+        if (termout_state.term_color_count == 8) {
             int n = color_numbers_ansi[i];
             *bold = n >= 8;
             return n & 7;
         }
-        if ((term_color_count == 16 || term_color_count == 88 || term_color_count == 256)
+        if ((termout_state.term_color_count == 16 || termout_state.term_color_count == 88 || termout_state.term_color_count == 256)
             && term_color_code_is_ecma())
-            return term_color_count == 16 ? color_numbers_ansi[i]
-                   : term_color_count == 88 ? color_numbers_88[i] : color_numbers_256[i];
+            return termout_state.term_color_count == 16 ? color_numbers_ansi[i]
+                   : termout_state.term_color_count == 88 ? color_numbers_88[i] : color_numbers_256[i];
         return color_numbers_default[i];
     }
     return -2;
@@ -407,14 +407,14 @@ static void hl_normal_cterm_color_set(hl_group_rec *g, int fg, int n)
     if (gui_state.in_use || gui_state.starting)
         return;
     screen_request_clear();
-    if (term_full_screen_started) {
+    if (termout_state.term_full_screen_started) {
         if (fg)
             term_set_fg_color(n);
         else
             term_set_bg_color(n);
     }
     if (!fg && n >= 0) {
-        int dark = term_color_count < 16 ? (n == 0 || n == 4) : (n < 7 || n == 8);
+        int dark = termout_state.term_color_count < 16 ? (n == 0 || n == 4) : (n < 7 || n == 8);
         if (dark != (opt_global.p_bg != nullptr && opt_global.p_bg[0] == 'd'))
             opt_set_string_value(OPT_IDX_BACKGROUND, (const char_u *)(dark ? "dark" : "light"), 0);
     }

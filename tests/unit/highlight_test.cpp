@@ -158,8 +158,8 @@ TEST(AttrTable, PlainTerminalStartWithoutStopReplacesBoth)
 {
     int16_t in_use = gui_state.in_use;
     gui_state.in_use = 0;
-    int16_t colors = term_color_count;
-    term_color_count = 1;
+    int16_t colors = termout_state.term_color_count;
+    termout_state.term_color_count = 1;
     attr_entry_rec c = {};
     c.start = (char_u *)"<b>";
     c.stop = (char_u *)"</b>";
@@ -171,7 +171,7 @@ TEST(AttrTable, PlainTerminalStartWithoutStopReplacesBoth)
     ASSERT_NE(r, nullptr);
     EXPECT_STREQ((const char *)r->start, "<u>");
     EXPECT_EQ(r->stop, nullptr);
-    term_color_count = colors;
+    termout_state.term_color_count = colors;
     gui_state.in_use = in_use;
 }
 

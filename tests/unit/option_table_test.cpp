@@ -496,7 +496,7 @@ TEST(OptionTable, LookupByNameAndShortName)
     int term = opt_find_index(reinterpret_cast<const char_u *>("term"));
     int tty = opt_find_index(reinterpret_cast<const char_u *>("tty"));
     EXPECT_EQ(opt_table[term].value, opt_table[tty].value);
-    EXPECT_EQ(opt_table[term].value, static_cast<void *>(&term_codes[0]));
+    EXPECT_EQ(opt_table[term].value, static_cast<void *>(&termout_state.term_codes[0]));
     EXPECT_TRUE(opt_is_term_option(al));
     EXPECT_FALSE(opt_is_term_option(ts));
     // The 'jubinfo' short name.

@@ -36,7 +36,7 @@ void load_gui_codes()
         {TC_CZH, "\033|4h"}, {TC_VB, "\033|f"}, {TC_MS, "y"}, {TC_UT, "y"}, {TC_LE, "\b"},
         {TC_ND, "\f"}, {TC_CM, "\033|%d;%dM"}};
     for (auto &c : codes)
-        term_codes[c.slot] = (char_u *)c.code;
+        termout_state.term_codes[c.slot] = (char_u *)c.code;
     term_check_required_codes(1);
 }
 
@@ -172,9 +172,9 @@ protected:
         opt_global.p_smd = 0;
         opt_global.p_stal = 1;
         opt_global.p_wd = 0;
-        full_screen_active = 1;
+        termout_state.full_screen_active = 1;
         main_state.startup_state = 0;
-        ui_write_tap = tap;
+        termout_state.ui_write_tap = tap;
         load_gui_codes();
         // The suite draws its own first window, made once (and freed when
         // the suite ends).
@@ -230,10 +230,10 @@ protected:
     {
         saved_ = Saved{current_window, first_window, last_window, current_buffer,
                        next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
-                       full_screen_active, main_state.startup_state, term_has_scroll_region, ui_write_tap,
+                       termout_state.full_screen_active, main_state.startup_state, termout_state.term_has_scroll_region, termout_state.ui_write_tap,
                        listchar_eol, listchar_tab1, listchar_tab2, listchar_trail,
                        listchar_extends, {}};
-        std::memcpy(saved_.codes, term_codes, sizeof term_codes);
+        std::memcpy(saved_.codes, termout_state.term_codes, sizeof termout_state.term_codes);
         current_window = first_window = last_window = NULL;
         current_buffer = NULL;
     }
@@ -267,16 +267,16 @@ protected:
         opt_global.p_wd = v.writedelay;
         opt_global.p_ru = v.ruler;
         opt_global.p_smd = v.showmode;
-        full_screen_active = v.full_screen;
+        termout_state.full_screen_active = v.full_screen;
         main_state.startup_state = v.startup;
-        term_has_scroll_region = v.scroll_region;
-        ui_write_tap = v.tap;
+        termout_state.term_has_scroll_region = v.scroll_region;
+        termout_state.ui_write_tap = v.tap;
         listchar_eol = v.eol;
         listchar_tab1 = v.tab1;
         listchar_tab2 = v.tab2;
         listchar_trail = v.trail;
         listchar_extends = v.extends;
-        std::memcpy(term_codes, v.codes, sizeof term_codes);
+        std::memcpy(termout_state.term_codes, v.codes, sizeof termout_state.term_codes);
     }
 
     void set_lines(const std::vector<std::string> &lines)
@@ -347,17 +347,17 @@ TEST_F(ScreenTest, OutputBufferFlushesAt1023Bytes)
 {
     for (int i = 0; i < 1022; i++)
         term_put_byte('x');
-    EXPECT_EQ(term_out_len, 1022);
+    EXPECT_EQ(termout_state.term_out_len, 1022);
     term_put_byte('x');
-    EXPECT_EQ(term_out_len, 0);
+    EXPECT_EQ(termout_state.term_out_len, 0);
     EXPECT_EQ(drain(), std::string(1023, 'x'));
     term_put_byte('y');
-    EXPECT_EQ(term_out_len, 1);
+    EXPECT_EQ(termout_state.term_out_len, 1);
     drain();
     for (int i = 0; i < 1004; i++)
         term_put_byte('x');
     term_put_string((const char_u *)"abc");
-    EXPECT_EQ(term_out_len, 3);
+    EXPECT_EQ(termout_state.term_out_len, 3);
     EXPECT_EQ(flushed.size(), 1004u);
     drain();
 }
@@ -397,11 +397,11 @@ TEST_F(ScreenTest, AttributeCodes)
     // While the GUI runs, attribute numbers go out as they are.
     gui_state.in_use = 1;
     screen_attr_on(70);
-    std::string on((const char *)term_out_buf, (size_t)term_out_len);
-    term_out_len = 0;
+    std::string on((const char *)termout_state.term_out_buf, (size_t)termout_state.term_out_len);
+    termout_state.term_out_len = 0;
     screen_attr_off();
-    std::string off((const char *)term_out_buf, (size_t)term_out_len);
-    term_out_len = 0;
+    std::string off((const char *)termout_state.term_out_buf, (size_t)termout_state.term_out_len);
+    termout_state.term_out_len = 0;
     gui_state.in_use = 0;
     EXPECT_EQ(on, "\033|70h");
     EXPECT_EQ(off, "\033|70H");

@@ -199,21 +199,21 @@ TEST_F(SyntaxCommands, KeywordsClustersAndIncludes)
 // colours on 8 colours, links, and start/stop codes.
 TEST_F(SyntaxCommands, HighlightKeys)
 {
-    int16_t colors = term_color_count;
-    char_u *saved_af = term_codes[TC_CAF];
-    term_codes[TC_CAF] = (char_u *)"\033[3%dm";
+    int16_t colors = termout_state.term_color_count;
+    char_u *saved_af = termout_state.term_codes[TC_CAF];
+    termout_state.term_codes[TC_CAF] = (char_u *)"\033[3%dm";
     struct { int t_co; const char *name; int number; int bold; } cases[] = {
         {8, "LightRed", 1, 1}, {8, "DarkRed", 1, 0}, {16, "LightRed", 9, -1},
         {88, "LightRed", 74, -1}, {256, "LightRed", 224, -1}, {256, "DarkGrey", 242, -1},
         {88, "Brown", 32, -1}, {256, "NONE", -1, -1},
     };
     for (const auto &c : cases) {
-        term_color_count = (int16_t)c.t_co;
+        termout_state.term_color_count = (int16_t)c.t_co;
         int bold;
         EXPECT_EQ(hl_cterm_color_number(U(c.name), &bold), c.number) << c.t_co << " " << c.name;
         EXPECT_EQ(bold, c.bold) << c.t_co << " " << c.name;
     }
-    term_color_count = 8;
+    termout_state.term_color_count = 8;
     EXPECT_EQ(run("highlight Hot ctermfg=LightRed"), "");
     hl_group_rec *g = hl_group_at(hl_group_id_by_name(U("Hot")) - 1);
     EXPECT_EQ(g->cterm_fg, 2);
@@ -221,8 +221,8 @@ TEST_F(SyntaxCommands, HighlightKeys)
     EXPECT_EQ(run("highlight Hot ctermfg=DarkRed"), "");
     g = hl_group_at(hl_group_id_by_name(U("Hot")) - 1);
     EXPECT_FALSE(g->cterm_bits & HL_BOLD);
-    term_color_count = colors;
-    term_codes[TC_CAF] = saved_af;
+    termout_state.term_color_count = colors;
+    termout_state.term_codes[TC_CAF] = saved_af;
 
     EXPECT_EQ(run("highlight Bits term=bold,underline"), "");
     EXPECT_EQ(hl_group_at(hl_group_id_by_name(U("Bits")) - 1)->term_bits, 0x0A);
@@ -316,17 +316,17 @@ TEST_F(SyntaxCommands, ColourNumbersGiveTheTerminalsCodes)
     }
     if (probe != "\033[31m")
         GTEST_SKIP() << "no terminfo entry for xterm-256color";
-    int16_t colors = term_color_count;
-    char_u *saved_af = term_codes[TC_CAF];
-    term_codes[TC_CAF] = (char_u *)"\033[3%dm";
-    void (*saved_tap)(const char_u *, int) = ui_write_tap;
-    ui_write_tap = tap;
+    int16_t colors = termout_state.term_color_count;
+    char_u *saved_af = termout_state.term_codes[TC_CAF];
+    termout_state.term_codes[TC_CAF] = (char_u *)"\033[3%dm";
+    void (*saved_tap)(const char_u *, int) = termout_state.ui_write_tap;
+    termout_state.ui_write_tap = tap;
     static const char *const names[] = {"Black", "DarkBlue", "DarkGreen", "DarkCyan", "DarkRed",
         "DarkMagenta", "Brown", "DarkYellow", "Gray", "LightGrey", "DarkGray", "Blue", "LightBlue",
         "Green", "LightGreen", "Cyan", "LightCyan", "Red", "LightRed", "Magenta", "LightMagenta",
         "Yellow", "LightYellow", "White"};
     for (int t_co : {8, 16, 88, 256}) {
-        term_color_count = (int16_t)t_co;
+        termout_state.term_color_count = (int16_t)t_co;
         for (const char *name : names) {
             int bold;
             int n = hl_cterm_color_number(U(name), &bold);
@@ -346,9 +346,9 @@ TEST_F(SyntaxCommands, ColourNumbersGiveTheTerminalsCodes)
             EXPECT_EQ(tap_text, want) << t_co << " colours, " << name << " = " << n;
         }
     }
-    ui_write_tap = saved_tap;
-    term_codes[TC_CAF] = saved_af;
-    term_color_count = colors;
+    termout_state.ui_write_tap = saved_tap;
+    termout_state.term_codes[TC_CAF] = saved_af;
+    termout_state.term_color_count = colors;
 }
 
 // The state cache follows the size of a long buffer (one entry per 16

@@ -18,12 +18,12 @@ protected:
     void SetUp() override
     {
         for (int i = 0; i < TC_COUNT; ++i) {
-            saved_[i] = term_codes[i];
-            term_codes[i] = opt_empty_value;
+            saved_[i] = termout_state.term_codes[i];
+            termout_state.term_codes[i] = opt_empty_value;
         }
         saved_in_use_ = gui_state.in_use;
         saved_state_ = main_state.startup_state;
-        saved_full_screen_ = full_screen_active;
+        saved_full_screen_ = termout_state.full_screen_active;
         saved_columns_ = opt_global.p_co;
         saved_lines_ = opt_global.p_lines;
         saved_showcmd_ = showcmd_column;
@@ -33,10 +33,10 @@ protected:
     void TearDown() override
     {
         for (int i = 0; i < TC_COUNT; ++i)
-            term_codes[i] = saved_[i];
+            termout_state.term_codes[i] = saved_[i];
         gui_state.in_use = saved_in_use_;
         main_state.startup_state = saved_state_;
-        full_screen_active = saved_full_screen_;
+        termout_state.full_screen_active = saved_full_screen_;
         // Selecting a terminal sizes the screen.
         opt_global.p_co = saved_columns_;
         opt_global.p_lines = saved_lines_;
@@ -44,7 +44,7 @@ protected:
         ruler_column = saved_ruler_;
         term_key_codes_free();
     }
-    std::string code(int slot) { return (const char *)term_codes[slot]; }
+    std::string code(int slot) { return (const char *)termout_state.term_codes[slot]; }
     char_u *saved_[TC_COUNT];
     int16_t saved_in_use_, saved_state_, saved_full_screen_, saved_showcmd_, saved_ruler_;
     int32_t saved_columns_, saved_lines_;
@@ -62,7 +62,7 @@ TEST_F(Term, BuiltinGuiAndGuiGiveTheSameCodes)
     EXPECT_EQ(me, "\033|31H");
     EXPECT_EQ(code(TC_ND), "\f");
     for (int i = 0; i < TC_COUNT; ++i)
-        term_codes[i] = opt_empty_value;
+        termout_state.term_codes[i] = opt_empty_value;
     ASSERT_EQ(term_set_by_name((const char_u *)"gui"), 1);
     EXPECT_EQ(code(TC_CM), cm);
     EXPECT_EQ(code(TC_CE), ce);
@@ -74,7 +74,7 @@ TEST_F(Term, BuiltinGuiAndGuiGiveTheSameCodes)
 TEST_F(Term, UserCodesSurviveAndEmptySlotsAreFilled)
 {
     gui_state.in_use = 0;
-    term_codes[TC_CM] = (char_u *)"user";
+    termout_state.term_codes[TC_CM] = (char_u *)"user";
     ASSERT_EQ(term_set_by_name((const char_u *)"dumb"), 1);
     EXPECT_EQ(code(TC_CM), "user");
     EXPECT_EQ(code(TC_CL), "\f");

@@ -38,7 +38,7 @@ protected:
         opt_global.p_spr = 0;
         opt_global.p_ead = ead_both;
         main_state.startup_state = 0;
-        full_screen_active = 0;
+        termout_state.full_screen_active = 0;
         if (current_window == NULL) {
             ASSERT_TRUE(startup_first_window());
             ASSERT_TRUE(ml_create(current_buffer));
