@@ -147,7 +147,7 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
         else if (main_state.redraw_forced || stuffbuf_is_empty())
             update_screen_for_pass();
 
-        if (mouse_follow_pending)
+        if (window_state.mouse_follow_pending)
             gui_pointer_follow_window();
         view_sync_wanted_col();
 
@@ -174,8 +174,8 @@ static void fire_bufwinleave_all(void)
 {
     for (;;) {
         window_rec *found = nullptr;
-        for (tabpage_rec *tp = first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
-            window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
+            window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
             for (; wp != nullptr; wp = wp->next)
                 if (wp->buffer != nullptr && !wp->buffer->bufwinleave_done) {
                     found = wp;

@@ -57,7 +57,7 @@ void opt_request_redraw(uint32_t flags)
 void opt_compute_status_cols(void)
 {
     int windows = 0;
-    for (window_rec *w = first_window; w != nullptr; w = w->next)
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         ++windows;
     int last_has_status = opt_global.p_ls == 2 || (opt_global.p_ls == 1 && windows > 1);
     int ru_off = 0, sc_off = 0;
@@ -228,7 +228,7 @@ static void terse_changed(void)
 // the preview window.
 static int other_preview_window(void)
 {
-    for (window_rec *w = first_window; w != nullptr; w = w->next)
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         if (w != current_window && w->options.p_previewwindow)
             return 1;
     return 0;
@@ -244,7 +244,7 @@ const char *opt_set_bool_value(int row, int value, int opt_flags, int16_t *varp)
     int old_value = *varp;
     *varp = static_cast<int16_t>(value);
     opt_set_script_id(row, opt_flags, current_script_id);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     if ((opt_flags & (OPT_GLOBAL | OPT_LOCAL)) == 0) {
         int16_t *g = static_cast<int16_t *>(opt_varp_scoped(row, OPT_GLOBAL));
         if (g != nullptr)
@@ -711,7 +711,7 @@ const char *opt_set_number_value(int row, int errbuf_size, int opt_flags, char_u
     st.errbuf_size = errbuf_size;
     *varp = value;
     opt_set_script_id(row, opt_flags, current_script_id);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 
     if (st.b != nullptr && st.b->p_shiftwidth <= 0) {
         st.err = e_positive;

@@ -85,13 +85,13 @@ void opt_set_all_defaults(int opt_flags)
         if (!(opt_table[row].flags & OPT_NODEFAULT))
             opt_set_default(row, opt_flags, opt_global.p_cp);
     window_rec *save = current_window;
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *w = tp == current_tabpage ? first_window : tp->first_window;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
              w != nullptr; w = w->next) {
             int h = win_height_of(w);
             w->options.p_scroll = h / 2 > 0 ? h / 2 : 1;
         }
-    if (first_tabpage == nullptr && current_window != nullptr) {
+    if (window_state.first_tabpage == nullptr && current_window != nullptr) {
         int h = win_height_of(current_window);
         current_window->options.p_scroll = h / 2 > 0 ? h / 2 : 1;
     }

@@ -302,7 +302,7 @@ static void startup_open_files(startup_params_rec *params)
     startup_edit_other_windows(params);
 
     if (params->diff_mode)
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             diff_prepare_window(wp, 1);
 
     buf_names_relative_to_cwd(0);
@@ -339,13 +339,13 @@ static void startup_finish(void)
         scrollbind_sync_others(0, 0);
     }
 
-    if (first_tabpage != nullptr && first_tabpage->next != nullptr) {
+    if (window_state.first_tabpage != nullptr && window_state.first_tabpage->next != nullptr) {
         term_flush_output();
         gui_apply_guioptions(nullptr);
         gui_refresh_scrollbars(1);
     }
 
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 
     // One pass of the Normal-mode dispatcher before Insert mode restarts.
     if (normal_state.insert_restart_cmd)
@@ -513,7 +513,7 @@ static void goto_first(int tab_pages)
     if (tab_pages)
         tabpage_go_to_number(1);
     else
-        current_window = first_window;
+        current_window = window_state.first_window;
 }
 
 // Opens the windows or tab pages the arguments ask for and loads a file
@@ -531,7 +531,7 @@ void startup_open_windows(startup_params_rec *params)
             params->window_layout = 1;
         if (params->window_layout == 3)
             params->window_count = static_cast<int16_t>(tabpage_make_many(params->window_count));
-        else if (first_window->next != nullptr)
+        else if (window_state.first_window->next != nullptr)
             params->window_count = static_cast<int16_t>(win_count_current_tab());
         else
             params->window_count = static_cast<int16_t>(win_make_many(params->window_count, params->window_layout == 2));
@@ -561,7 +561,7 @@ void startup_open_windows(startup_params_rec *params)
         if (rewind) {
             goto_first(tab_pages);
         } else if (tab_pages) {
-            if (current_tabpage->next == nullptr)
+            if (window_state.current_tabpage->next == nullptr)
                 break;
             tabpage_go_to_number(0);
         } else {
@@ -602,7 +602,7 @@ void startup_edit_other_windows(startup_params_rec *params)
     int arg_idx = 1;
     for (int i = 1; i < params->window_count; ++i) {
         if (tab_pages) {
-            if (current_tabpage->next == nullptr)
+            if (window_state.current_tabpage->next == nullptr)
                 break;
             tabpage_go_to_number(0);
         } else {
@@ -611,7 +611,7 @@ void startup_edit_other_windows(startup_params_rec *params)
             win_make_current(0, current_window->next);
         }
         // A window that already shows another buffer keeps it.
-        if (first_window->buffer == current_buffer || current_buffer->full_name == nullptr) {
+        if (window_state.first_window->buffer == current_buffer || current_buffer->full_name == nullptr) {
             current_window->arg_index = static_cast<int16_t>(arg_idx);
             char_u *name = arg_idx < arglist_count() ? arglist_entry_name(arglist_entry(arg_idx)) : nullptr;
             edit_file_in_window(0, name, nullptr, nullptr, 0, ECMD_HIDE);
@@ -628,7 +628,7 @@ void startup_edit_other_windows(startup_params_rec *params)
     if (tab_pages)
         tabpage_go_to_number(1);
     --au_no_enter_count;
-    win_make_current(0, first_window);
+    win_make_current(0, window_state.first_window);
     --au_no_leave_count;
     if (params->window_count > 1 && !tab_pages)
         win_even_out_sizes(0, 'b', nullptr);

@@ -244,8 +244,8 @@ void intro_draw(int colon)
     int32_t blank = opt_global.p_lines - (INTRO_LINES - 1);
     if (!opt_global.p_cp)
         blank += 4;
-    if (opt_number_by_name("laststatus") > 1 && top_frame != nullptr)
-        blank += top_frame->height - opt_global.p_lines;
+    if (opt_number_by_name("laststatus") > 1 && window_state.top_frame != nullptr)
+        blank += window_state.top_frame->height - opt_global.p_lines;
     if (blank < 0)
         blank = 0;
     int row = static_cast<int>(blank / 2);

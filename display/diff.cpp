@@ -39,11 +39,11 @@ int diff_buffer_slot_in(buffer_rec *buf, tabpage_rec *tp)
     return DIFF_MAX_BUFFERS;
 }
 
-int diff_buffer_slot(buffer_rec *buf) { return diff_buffer_slot_in(buf, current_tabpage); }
+int diff_buffer_slot(buffer_rec *buf) { return diff_buffer_slot_in(buf, window_state.current_tabpage); }
 
 void diff_enlist_buffer(buffer_rec *buf)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     if (diff_buffer_slot(buf) != DIFF_MAX_BUFFERS)
         return;
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
@@ -61,19 +61,19 @@ void diff_window_option_changed(window_rec *wp)
         diff_enlist_buffer(wp->buffer);
         return;
     }
-    for (window_rec *w = first_window; w != nullptr; w = w->next)
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         if (w->buffer == wp->buffer && w->options.p_diff)
             return;
     int i = diff_buffer_slot(wp->buffer);
     if (i != DIFF_MAX_BUFFERS) {
-        current_tabpage->diff_buffers[i] = nullptr;
-        current_tabpage->diff_invalid = 1;
+        window_state.current_tabpage->diff_buffers[i] = nullptr;
+        window_state.current_tabpage->diff_invalid = 1;
     }
 }
 
 void diff_buffer_removed(buffer_rec *buf)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
         int i = diff_buffer_slot_in(buf, tp);
         if (i != DIFF_MAX_BUFFERS) {
             tp->diff_buffers[i] = nullptr;
@@ -84,10 +84,10 @@ void diff_buffer_removed(buffer_rec *buf)
 
 void diff_outdated_for_buffer(buffer_rec *buf)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         if (diff_buffer_slot_in(buf, tp) != DIFF_MAX_BUFFERS) {
             tp->diff_invalid = 1;
-            if (tp == current_tabpage)
+            if (tp == window_state.current_tabpage)
                 diff_redraw_windows(1);
         }
 }
@@ -123,7 +123,7 @@ void diff_clear_blocks(tabpage_rec *tp)
 
 void diff_redraw_windows(int folds)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!wp->options.p_diff)
             continue;
         screen_request_redraw_win(wp, 35);
@@ -179,8 +179,8 @@ int diff_entries_equal(diff_block_rec *dp, int a, int b)
 {
     if (dp->count[a] != dp->count[b])
         return 0;
-    buffer_rec *ba = current_tabpage->diff_buffers[a], *bb = current_tabpage->diff_buffers[b];
-    if (ba == nullptr || bb == nullptr || !diff_block_valid_lines(current_tabpage, dp))
+    buffer_rec *ba = window_state.current_tabpage->diff_buffers[a], *bb = window_state.current_tabpage->diff_buffers[b];
+    if (ba == nullptr || bb == nullptr || !diff_block_valid_lines(window_state.current_tabpage, dp))
         return 0;
     for (linenr_t i = 0; i < dp->count[a]; i++) {
         char_u *la = str_dup(ml_get(ba, dp->line[a] + i, 0));
@@ -326,7 +326,7 @@ static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t d
 
 void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
         int idx = diff_buffer_slot_in(current_buffer, tp);
         if (idx == DIFF_MAX_BUFFERS || tp->diff_invalid)
             continue;
@@ -339,7 +339,7 @@ void diff_shift_blocks(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t
             // lines moved inside the buffer: compare again when next asked
             tp->diff_invalid = 1;
         }
-        if (tp == current_tabpage) {
+        if (tp == window_state.current_tabpage) {
             diff_redraw_windows(1);
             main_state.diff_scrollbind_pending = 1;
         }
@@ -469,7 +469,7 @@ static int probe_diff_program(const char_u *f1, const char_u *f2, const char_u *
 
 void ex_diffupdate(excmd_arg_rec *)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     diff_clear_blocks(tp);
     tp->diff_invalid = 0;
     int first = 0;
@@ -508,7 +508,7 @@ void ex_diffupdate(excmd_arg_rec *)
 
 void diff_update_if_invalid(void)
 {
-    if (current_tabpage != nullptr && current_tabpage->diff_invalid)
+    if (window_state.current_tabpage != nullptr && window_state.current_tabpage->diff_invalid)
         ex_diffupdate(nullptr);
 }
 
@@ -542,7 +542,7 @@ static void copy_block_entry(int ref, int fresh, diff_block_rec *dp, diff_block_
 
 void diff_read_output(int ref, int fresh, const char_u *fname)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     FILE *fd = std::fopen((const char *)fname, "r");
     if (fd == nullptr) {
         emsg_show("E98: Cannot read diff output");

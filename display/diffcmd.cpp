@@ -79,7 +79,7 @@ int diff_parse_options(const char_u *value)
     if ((flags & DIFF_HORIZONTAL) && (flags & DIFF_VERTICAL))
         return 0;
     if (flags != diff_flags)
-        for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
             tp->diff_invalid = 1;
     diff_flags = (int16_t)flags;
     diff_context = (int16_t)context;
@@ -155,7 +155,7 @@ void ex_diffsplit(excmd_arg_rec *eap) { split_for_diff(eap); }
 void ex_diffoff(excmd_arg_rec *eap)
 {
     int any_left = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (wp != current_window && !eap->bang) {
             any_left |= wp->options.p_diff;
             continue;
@@ -254,7 +254,7 @@ static diff_block_rec *first_block_reaching(tabpage_rec *tp, int idx, linenr_t l
 
 int diff_line_kind(linenr_t lnum, window_rec *wp)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     diff_update_if_invalid();
     if (tp->diff_blocks == nullptr || !wp->options.p_diff || lnum < 1
         || lnum > wp->buffer->line_store.line_count + 1)
@@ -306,7 +306,7 @@ int diff_filler_above(window_rec *wp, linenr_t lnum)
 
 int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     int idx = diff_buffer_slot(wp->buffer);
     if (idx == DIFF_MAX_BUFFERS)
         return 0;
@@ -367,7 +367,7 @@ int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp)
 
 int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     *last = INT32_MAX;
     if (!wp->options.p_diff)
         return 0;
@@ -394,7 +394,7 @@ int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last)
 
 int diff_buffer_taking_part(buffer_rec *buf)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         if (diff_buffer_slot_in(buf, tp) != DIFF_MAX_BUFFERS)
             return 1;
     return 0;
@@ -404,7 +404,7 @@ int diff_buffer_taking_part(buffer_rec *buf)
 
 void diff_align_topline(window_rec *from, window_rec *to)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     int fi = diff_buffer_slot(from->buffer);
     if (fi == DIFF_MAX_BUFFERS)
         return;
@@ -453,7 +453,7 @@ void diff_align_topline(window_rec *from, window_rec *to)
 
 linenr_t diff_matching_line(linenr_t lnum, window_rec *wp)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     int ci = diff_buffer_slot(current_buffer);
     if (ci == DIFF_MAX_BUFFERS)
         return 0;
@@ -471,7 +471,7 @@ linenr_t diff_matching_line(linenr_t lnum, window_rec *wp)
 
 linenr_t diff_corresponding_line(linenr_t lnum, buffer_rec *buf, buffer_rec *other, linenr_t other_cur)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     int a = diff_buffer_slot(buf), b = diff_buffer_slot(other);
     if (a == DIFF_MAX_BUFFERS || b == DIFF_MAX_BUFFERS)
         return lnum;
@@ -498,7 +498,7 @@ linenr_t diff_corresponding_line(linenr_t lnum, buffer_rec *buf, buffer_rec *oth
 
 int diff_move_to_change(int dir, long count)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     int idx = diff_buffer_slot(current_buffer);
     if (idx == DIFF_MAX_BUFFERS)
         return 0;

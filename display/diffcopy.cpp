@@ -55,7 +55,7 @@ static int slot_by_argument(const char_u *arg, int len)
 // The one other diff slot (for a put, only a 'modifiable' buffer).
 static int other_slot(int cur, int put)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     int other = DIFF_MAX_BUFFERS, found = 0;
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
         buffer_rec *b = tp->diff_buffers[i];
@@ -75,7 +75,7 @@ static int other_slot(int cur, int put)
 // current buffer now; off follows how the current buffer's lines moved.
 static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line2, int has_range, int get)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     buffer_rec *src = tp->diff_buffers[from];
     linenr_t off = 0;
     diff_block_rec *prev = nullptr, *dp = tp->diff_blocks;
@@ -175,7 +175,7 @@ static void copy_blocks(int from, int to, int cur, linenr_t line1, linenr_t line
                 tp->diff_blocks = next;
             else
                 prev->next = next;
-            for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
                 int s = diff_buffer_slot(wp->buffer);
                 if (s != DIFF_MAX_BUFFERS && s != to && wp->options.p_diff)
                     fold_recompute_lines(dp->line[s], dp->line[s] + dp->count[s], wp);
@@ -208,7 +208,7 @@ void ex_diff_get_put(excmd_arg_rec *eap)
     if (other == DIFF_MAX_BUFFERS)
         return;
     diff_update_if_invalid();
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     linenr_t line1 = eap->first_line, line2 = eap->last_line;
     int has_range = eap->address_count > 0;
     diff_busy = 1;
@@ -224,7 +224,7 @@ void ex_diff_get_put(excmd_arg_rec *eap)
     int from = put ? cur : other, to = put ? other : cur;
     if (put) {
         window_rec *target = nullptr;
-        for (window_rec *wp = first_window; wp != nullptr && target == nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr && target == nullptr; wp = wp->next)
             if (wp->buffer == tp->diff_buffers[other])
                 target = wp;
         if (target == nullptr) {

@@ -207,7 +207,7 @@ static void draw_scroll_down(window_rec *wp, draw_plan_rec *p)
     int i = j < wp->height - 2 ? rows_of_range(wp, wp->topline, wp->row_table[0].lnum - 1) : 9999;
     if (i < wp->height - 2) {
         screen_pause_after_error(0);
-        if (win_insert_rows(0, i, 0, wp == first_window, wp) != 1) {
+        if (win_insert_rows(0, i, 0, wp == window_state.first_window, wp) != 1) {
             p->mid_start = 0;
             p->mid_end = wp->height;
         } else {
@@ -252,7 +252,7 @@ static void draw_scroll_up(window_rec *wp, draw_plan_rec *p)
         int ok = 1;
         if (del > 0) {
             screen_pause_after_error(0);
-            if (win_delete_rows(0, del, 0, wp == first_window, wp) == 1) {
+            if (win_delete_rows(0, del, 0, wp == window_state.first_window, wp) == 1) {
                 p->bot_start = wp->height - del;
             } else {
                 ok = 0;
@@ -294,7 +294,7 @@ static void draw_plan_scroll(window_rec *wp, draw_plan_rec *p)
         }
         if (p->mid_start == 0) {
             p->mid_end = wp->height;
-            if (first_window == last_window) {
+            if (window_state.first_window == window_state.last_window) {
                 screen_erase_all();
                 wp->rows_valid = 0;
             }

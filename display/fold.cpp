@@ -472,7 +472,7 @@ linenr_t fold_set_open_at_line(linenr_t lnum, int opening, int *done, int recurs
 {
     window_rec *cur = current_window;
     if (fold_uses_diff(cur) && cur->options.p_scrollbind) {
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
             if (wp == cur || !fold_uses_diff(wp) || !wp->options.p_scrollbind)
                 continue;
             linenr_t l = diff_matching_line(cur->cursor.lnum, wp);
@@ -549,7 +549,7 @@ void fold_level_changed(void)
     window_rec *cur = current_window;
     fold_level_apply_win(cur);
     if (fold_uses_diff(cur) && cur->options.p_scrollbind) {
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
             if (wp != cur && fold_uses_diff(wp) && wp->options.p_scrollbind) {
                 wp->options.p_foldlevel = cur->options.p_foldlevel;
                 fold_level_apply_win(wp);

@@ -29,15 +29,15 @@ void fold_mark_win_stale(window_rec *wp)
 
 void fold_mark_buf_stale(buffer_rec *buf)
 {
-    tabpage_rec *tp = first_tabpage;
-    window_rec *wp = tp == nullptr || tp == current_tabpage ? first_window : tp->first_window;
+    tabpage_rec *tp = window_state.first_tabpage;
+    window_rec *wp = tp == nullptr || tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
     for (;;) {
         for (; wp != nullptr; wp = wp->next)
             if (wp->buffer == buf)
                 fold_mark_win_stale(wp);
         if (tp == nullptr || (tp = tp->next) == nullptr)
             break;
-        wp = tp == current_tabpage ? first_window : tp->first_window;
+        wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
     }
 }
 

@@ -256,9 +256,9 @@ int win_compute_positions(void)
 {
     int row = tabline_rows_needed();
     int col = 0;
-    if (top_frame == NULL)
+    if (window_state.top_frame == NULL)
         return row;
-    frame_positions(top_frame, &row, &col);
+    frame_positions(window_state.top_frame, &row, &col);
     return row;
 }
 
@@ -498,7 +498,7 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
             if (new_size > size - rest && size - rest >= frame_needed(c, NOWIN, heights))
                 new_size = size - rest;
         }
-        int skip = current && dir == (heights ? 'h' : 'v') && fr == top_frame
+        int skip = current && dir == (heights ? 'h' : 'v') && fr == window_state.top_frame
                    && new_size == frame_size(c, heights) && !frame_contains_window(c, next_curwin);
         if (!skip) {
             if (heights)
@@ -517,23 +517,23 @@ static void frame_even_out(window_rec *next_curwin, int current, int dir, int co
 
 void win_even_out_sizes(int current, int dir, window_rec *next_curwin)
 {
-    if (top_frame == NULL)
+    if (window_state.top_frame == NULL)
         return;
     if (dir == 0)
         dir = opt_global.p_ead != NULL && *opt_global.p_ead == 'v' ? 'v' : opt_global.p_ead != NULL && *opt_global.p_ead == 'h' ? 'h' : 'b';
     if (next_curwin == NULL)
         next_curwin = current_window;
-    frame_even_out(next_curwin, current, dir, 0, tabline_rows_needed(), (int)opt_global.p_co, top_frame->height,
-                   top_frame);
+    frame_even_out(next_curwin, current, dir, 0, tabline_rows_needed(), (int)opt_global.p_co, window_state.top_frame->height,
+                   window_state.top_frame);
 }
 
 int win_min_total_height(void)
 {
-    if (top_frame == NULL)
+    if (window_state.top_frame == NULL)
         return 2;
     int m = 0;
-    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
-        frame_rec *fr = tp == current_tabpage ? top_frame : tp->top_frame;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
+        frame_rec *fr = tp == window_state.current_tabpage ? window_state.top_frame : tp->top_frame;
         if (fr == NULL)
             continue;
         int n = frame_needed_height(fr, NULL);
@@ -550,10 +550,10 @@ int win_width_of(window_rec *wp) { return wp->width; }
 
 int layout_has_vertical_split(void)
 {
-    if (top_frame == NULL || top_frame->kind == FRAME_ROW)
-        return top_frame != NULL;
-    if (top_frame->kind == FRAME_COL)
-        for (frame_rec *c = top_frame->first_child; c != NULL; c = c->next)
+    if (window_state.top_frame == NULL || window_state.top_frame->kind == FRAME_ROW)
+        return window_state.top_frame != NULL;
+    if (window_state.top_frame->kind == FRAME_COL)
+        for (frame_rec *c = window_state.top_frame->first_child; c != NULL; c = c->next)
             if (c->kind == FRAME_ROW)
                 return 1;
     return 0;
@@ -605,9 +605,9 @@ void layout_snapshot_clear(tabpage_rec *tp)
 
 void layout_snapshot_save(void)
 {
-    layout_snapshot_clear(current_tabpage);
-    if (top_frame != NULL)
-        current_tabpage->layout_snapshot = snapshot_copy(top_frame);
+    layout_snapshot_clear(window_state.current_tabpage);
+    if (window_state.top_frame != NULL)
+        window_state.current_tabpage->layout_snapshot = snapshot_copy(window_state.top_frame);
 }
 
 static int snapshot_same_shape(frame_rec *snap, frame_rec *fr)
@@ -641,14 +641,14 @@ static window_rec *snapshot_apply(frame_rec *snap, frame_rec *fr)
 
 void layout_snapshot_restore(int close_curwin)
 {
-    frame_rec *snap = current_tabpage->layout_snapshot;
-    if (snap != NULL && snap->width == top_frame->width && snap->height == top_frame->height
-        && snapshot_same_shape(snap, top_frame)) {
-        window_rec *wp = snapshot_apply(snap, top_frame);
+    frame_rec *snap = window_state.current_tabpage->layout_snapshot;
+    if (snap != NULL && snap->width == window_state.top_frame->width && snap->height == window_state.top_frame->height
+        && snapshot_same_shape(snap, window_state.top_frame)) {
+        window_rec *wp = snapshot_apply(snap, window_state.top_frame);
         win_compute_positions();
         if (close_curwin && win_pointer_valid(wp))
             win_make_current(1, wp);
         screen_request_redraw_all(REDRAW_CLEAR);
     }
-    layout_snapshot_clear(current_tabpage);
+    layout_snapshot_clear(window_state.current_tabpage);
 }

@@ -50,8 +50,8 @@ static void drag_forget(void)
 
 window_rec *ui_window_at_pos(int *rowp, int *colp)
 {
-    frame_rec *fr = top_frame;
-    *rowp -= first_window->row;
+    frame_rec *fr = window_state.top_frame;
+    *rowp -= window_state.first_window->row;
     while (fr != nullptr && fr->kind != FRAME_LEAF) {
         frame_rec *c = fr->first_child;
         if (fr->kind == FRAME_ROW) {

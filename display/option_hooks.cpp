@@ -13,22 +13,22 @@
 
 const char *opt_hook_display(int row, int)
 {
-    if (current_window == nullptr || top_frame == nullptr)
+    if (current_window == nullptr || window_state.top_frame == nullptr)
         return nullptr;
     switch (row) {
     case OPT_IDX_EQUALALWAYS:
         win_even_out_sizes(0, 0, nullptr);
         break;
     case OPT_IDX_WINHEIGHT:
-        if (first_window != last_window && current_window->height < opt_global.p_wh)
+        if (window_state.first_window != window_state.last_window && current_window->height < opt_global.p_wh)
             win_set_height_cur((int)opt_global.p_wh);
         break;
     case OPT_IDX_HELPHEIGHT:
-        if (first_window != last_window && current_buffer->is_help && current_window->height < opt_global.p_hh)
+        if (window_state.first_window != window_state.last_window && current_buffer->is_help && current_window->height < opt_global.p_hh)
             win_set_height_cur((int)opt_global.p_hh);
         break;
     case OPT_IDX_WINWIDTH:
-        if (first_window != last_window && current_window->width < opt_global.p_wiw)
+        if (window_state.first_window != window_state.last_window && current_window->width < opt_global.p_wiw)
             win_resize_width_cur((int)opt_global.p_wiw);
         break;
     case OPT_IDX_WINMINHEIGHT:
@@ -58,7 +58,7 @@ const char *opt_hook_display(int row, int)
     case OPT_IDX_TABSTOP: {
         // indent levels follow the buffer's 'shiftwidth' and 'tabstop'
         int buffer_wide = row == OPT_IDX_SHIFTWIDTH || row == OPT_IDX_TABSTOP;
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             if (buffer_wide ? wp->buffer == current_buffer && fold_uses_indent(wp) : wp == current_window)
                 fold_mark_win_stale(wp);
         break;

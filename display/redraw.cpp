@@ -32,7 +32,7 @@ void screen_request_redraw(int level)
 
 void screen_request_redraw_all(int level)
 {
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         screen_request_redraw_win(wp, level);
 }
 
@@ -43,7 +43,7 @@ void screen_request_redraw_curbuf(int level)
 
 void screen_request_redraw_buf(int level, buffer_rec *buf)
 {
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         if (wp->buffer == buf)
             screen_request_redraw_win(wp, level);
 }
@@ -97,7 +97,7 @@ void screen_redraw_curbuf_now(int level)
 
 void screen_request_status_all(void)
 {
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         if (wp->status_height != 0) {
             wp->status_dirty = 1;
             screen_request_redraw(10);
@@ -106,7 +106,7 @@ void screen_request_status_all(void)
 
 void screen_request_status_curbuf(void)
 {
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         if (wp->status_height != 0 && wp->buffer == current_buffer) {
             wp->status_dirty = 1;
             screen_request_redraw(10);

@@ -604,8 +604,8 @@ void screen_arrays_resize(int clear)
     term_apply_shell_size();
     --redraw_block_count;
     opt_compute_status_cols();
-    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
-        window_rec *w = tp == current_tabpage ? first_window : tp->first_window;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
+        window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
         for (; w != NULL; w = w->next)
             win_row_table_free(w);
     }
@@ -617,8 +617,8 @@ void screen_arrays_resize(int clear)
     char_u *nwraps = (char_u *)lalloc((size_t)rows, 0);
     int16_t *ntab = (int16_t *)lalloc_items((size_t)cols, 2, 0);
     int failed = nchars == NULL || nattrs == NULL || noffs == NULL || nwraps == NULL || ntab == NULL;
-    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
-        window_rec *w = tp == current_tabpage ? first_window : tp->first_window;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
+        window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
         for (; w != NULL; w = w->next)
             if (!win_row_table_alloc(w))
                 failed = 1;
@@ -741,8 +741,8 @@ void screen_clear_now(void)
         statusline_state.cmdline_clear_pending = 1;
     }
     screen_state.screen_was_cleared = 1;
-    if (first_window != NULL)
-        screen_request_redraw_from_win(first_window);
+    if (window_state.first_window != NULL)
+        screen_request_redraw_from_win(window_state.first_window);
     statusline_state.mode_msg_dirty = 1;
     statusline_state.tabline_needs_redraw = 1;
     if (pending_redraw_level == 50)

@@ -274,7 +274,7 @@ int view_page_scroll(int dir, int32_t count)
             break;
         }
         if (dir > 0) {
-            if (first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
+            if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
                 int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
                 wp->topline += n;
                 if (wp->topline > line_count())
@@ -295,7 +295,7 @@ int view_page_scroll(int dir, int32_t count)
                                                                 | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
             }
         } else {
-            if (first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
+            if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
                 int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
                 wp->topline = wp->topline - n < 1 ? 1 : wp->topline - n;
                 linenr_t c = wp->topline + (linenr_t)opt_global.p_wi - 1;
@@ -498,7 +498,7 @@ void view_sync_cursorbind(void)
     int16_t old_visual = normal_state.visual_active, old_select = normal_state.visual_select;
     normal_state.visual_active = 0;
     normal_state.visual_select = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (wp == cur || !wp->options.p_cursorbind)
             continue;
         current_window = wp;

@@ -42,7 +42,7 @@ static sign_type_rec *type_by_number(int type)
 // The sign column appears or goes: the buffer's windows are drawn again.
 static void sign_column_changed(buffer_rec *buf)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer == buf)
             screen_request_redraw_win(wp, 40);
     view_mark_cursor_stale();

@@ -72,7 +72,7 @@ int tabline_rows_needed(void)
     if (opt_global.p_stal == 0)
         return 0;
     if (opt_global.p_stal == 1)
-        return first_tabpage != nullptr && first_tabpage->next != nullptr;
+        return window_state.first_tabpage != nullptr && window_state.first_tabpage->next != nullptr;
     return 1;
 }
 
@@ -109,7 +109,7 @@ int screen_status_fill(int is_curwin, int *attr)
     }
     if (*attr != 0
         && !(is_curwin && hl_attr(HLO_STATUS_LINE) == hl_attr(HLO_STATUS_LINE_NC)
-             && fillchars_status == fillchars_status_nc && first_window != last_window))
+             && fillchars_status == fillchars_status_nc && window_state.first_window != window_state.last_window))
         return fill;
     return is_curwin ? '^' : '=';
 }
@@ -352,7 +352,7 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
 // Draws every marked status line, then the tab-page line when needed.
 void screen_draw_pending_status(void)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->status_dirty)
             screen_draw_status_line(wp);
     if (statusline_state.tabline_needs_redraw)
@@ -451,7 +451,7 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
             }
             statusline_state.wildmenu_state = 2;
         } else {
-            if (last_window->status_height == 0) {
+            if (window_state.last_window->status_height == 0) {
                 statusline_state.wildmenu_saved_laststatus = static_cast<int16_t>(opt_global.p_ls);
                 statusline_state.wildmenu_saved_winminheight = static_cast<int16_t>(opt_global.p_wmh);
                 opt_global.p_ls = 2;
@@ -459,14 +459,14 @@ void screen_draw_match_bar(int num_matches, int match, int showtail, char_u **ma
                 win_update_last_status(0);
             }
             statusline_state.wildmenu_state = 1;
-            row = last_window->row + last_window->height;
+            row = window_state.last_window->row + window_state.last_window->height;
         }
     }
     screen_write_text(row, 0, attr, line);
     if (highlight && sel_start >= 0)
         screen_write_text_len(sel_len, row, sel_start, line + sel_start, hl_attr(HLO_WILD_MENU));
     screen_paint_rect(row, row + 1, len, cols, fill, fill, attr);
-    frame_status_redraw(top_frame);
+    frame_status_redraw(window_state.top_frame);
     mem_free(line);
 }
 
@@ -583,7 +583,7 @@ int screen_draw_mode_msg(void)
     }
     if (normal_state.visual_active)
         showcmd_visual_size();
-    if (screen_may_redraw_now() && last_window != nullptr && last_window->status_height == 0)
+    if (screen_may_redraw_now() && window_state.last_window != nullptr && window_state.last_window->status_height == 0)
         screen_draw_ruler(1);
     statusline_state.mode_msg_dirty = 0;
     statusline_state.cmdline_clear_pending = 0;
@@ -621,7 +621,7 @@ void screen_draw_tabline(void)
     } else {
         int use_sep = !(!gui_not_active()) && termout_state.term_color_count < 8;
         int count = 0;
-        for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
             count++;
         int width = (static_cast<int>(opt_global.p_co) - 1 + count / 2) / count;
         if (width < 6)
@@ -629,10 +629,10 @@ void screen_draw_tabline(void)
         int col = 0;
         int tabnr = 0;
         int prev_sel = 0;
-        for (tabpage_rec *tp = first_tabpage; tp != nullptr && col < opt_global.p_co - 4; tp = tp->next) {
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && col < opt_global.p_co - 4; tp = tp->next) {
             tabnr++;
             int scol = col;
-            int is_cur = tp == current_tabpage;
+            int is_cur = tp == window_state.current_tabpage;
             int attr = is_cur ? hl_attr(HLO_TAB_LINE_SEL) : hl_attr(HLO_TAB_LINE);
             if (use_sep && tabnr > 1)
                 screen_write_text(0, col++, (is_cur || prev_sel) ? hl_attr(HLO_TAB_LINE_SEL) : hl_attr(HLO_TAB_LINE),
@@ -640,7 +640,7 @@ void screen_draw_tabline(void)
             prev_sel = is_cur;
             screen_write_text(0, col++, attr, (const char_u *)" ");
             window_rec *cwp = is_cur ? current_window : tp->current_window;
-            window_rec *w = is_cur ? first_window : tp->first_window;
+            window_rec *w = is_cur ? window_state.first_window : tp->first_window;
             int wincount = 0, modified = 0;
             for (; w != nullptr; w = w->next) {
                 wincount++;
@@ -683,7 +683,7 @@ void screen_draw_tabline(void)
         int fattr = hl_attr(HLO_TAB_LINE_FILL);
         int c = use_sep ? '_' : ' ';
         screen_paint_rect(0, 1, col, static_cast<int>(opt_global.p_co), c, c, fattr);
-        if (first_tabpage->next != nullptr) {
+        if (window_state.first_tabpage->next != nullptr) {
             screen_write_text(0, static_cast<int>(opt_global.p_co) - 1, hl_attr(HLO_TAB_LINE), (const char_u *)"X");
             screen_state.screen_col_tabpage[opt_global.p_co - 1] = -999;
         }
@@ -716,7 +716,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
 {
     if (!opt_global.p_ru || wp->buffer == nullptr || wp->cursor.lnum > wp->buffer->line_store.line_count)
         return;
-    if (wp == last_window && wp->status_height == 0 && statusline_state.compl_mode_msg != nullptr)
+    if (wp == window_state.last_window && wp->status_height == 0 && statusline_state.compl_mode_msg != nullptr)
         return;
     if (popup_menu_shown())
         return;

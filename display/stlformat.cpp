@@ -131,7 +131,7 @@ static char_u *stl_eval_item(window_rec *wp, const char_u *expr, int len, int us
     current_buffer = wp->buffer;
     char_u *result = expr_eval_string_sandbox(text, nullptr, use_sandbox);
     // The expression may have closed the window or wiped the buffer.
-    current_window = win_pointer_valid(saved_win) ? saved_win : first_window;
+    current_window = win_pointer_valid(saved_win) ? saved_win : window_state.first_window;
     current_buffer = current_window->buffer == saved_buf ? saved_buf : current_window->buffer;
     var_delete_by_name(reinterpret_cast<const char_u *>("g:actual_curbuf"), 1);
     mem_free(text);

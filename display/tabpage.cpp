@@ -22,7 +22,7 @@
 
 int tabpage_pointer_valid(tabpage_rec *tp)
 {
-    for (tabpage_rec *t = first_tabpage; t != NULL; t = t->next)
+    for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
         if (t == tp)
             return tp != NULL;
     return 0;
@@ -30,7 +30,7 @@ int tabpage_pointer_valid(tabpage_rec *tp)
 
 tabpage_rec *tabpage_by_number(int n)
 {
-    tabpage_rec *tp = first_tabpage;
+    tabpage_rec *tp = window_state.first_tabpage;
     for (int i = 1; tp != NULL && i < n; ++i)
         tp = tp->next;
     return n >= 1 ? tp : NULL;
@@ -39,7 +39,7 @@ tabpage_rec *tabpage_by_number(int n)
 int tabpage_number_of(tabpage_rec *tp)
 {
     int n = 1;
-    for (tabpage_rec *t = first_tabpage; t != NULL && t != tp; t = t->next)
+    for (tabpage_rec *t = window_state.first_tabpage; t != NULL && t != tp; t = t->next)
         ++n;
     return n;
 }
@@ -47,37 +47,37 @@ int tabpage_number_of(tabpage_rec *tp)
 static int tabpage_count(void)
 {
     int n = 0;
-    for (tabpage_rec *t = first_tabpage; t != NULL; t = t->next)
+    for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
         ++n;
     return n;
 }
 
 int tabpage_switch_out(buffer_rec *new_buf)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     if (normal_state.visual_active)
         visual_mode_end();
     if (new_buf != current_buffer) {
         au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
-        if (current_tabpage != tp)
+        if (window_state.current_tabpage != tp)
             return 0;
     }
     au_fire_event(EVENT_WINLEAVE, 0, NULL, NULL, current_buffer);
-    if (current_tabpage != tp)
+    if (window_state.current_tabpage != tp)
         return 0;
     au_fire_event(EVENT_TABLEAVE, 0, NULL, NULL, current_buffer);
-    if (current_tabpage != tp)
+    if (window_state.current_tabpage != tp)
         return 0;
     tp->current_window = current_window;
-    tp->previous_window = previous_window;
-    tp->first_window = first_window;
-    tp->last_window = last_window;
-    tp->top_frame = top_frame;
+    tp->previous_window = window_state.previous_window;
+    tp->first_window = window_state.first_window;
+    tp->last_window = window_state.last_window;
+    tp->top_frame = window_state.top_frame;
     tp->saved_lines = opt_global.p_lines;
     tp->saved_columns = opt_global.p_co;
     if (gui_state.in_use)
         gui_hide_all_scrollbars();
-    first_window = last_window = NULL;
+    window_state.first_window = window_state.last_window = NULL;
     return 1;
 }
 
@@ -85,10 +85,10 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
 {
     int old_row = tp->first_window != NULL ? tp->first_window->row : 0;
     window_rec *prev = tp->previous_window;
-    current_tabpage = tp;
-    first_window = tp->first_window;
-    last_window = tp->last_window;
-    top_frame = tp->top_frame;
+    window_state.current_tabpage = tp;
+    window_state.first_window = tp->first_window;
+    window_state.last_window = tp->last_window;
+    window_state.top_frame = tp->top_frame;
     current_window = tp->current_window;
     current_buffer = current_window->buffer;
     // the window is entered quietly: WinEnter, then TabEnter, then
@@ -96,14 +96,14 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
     ++au_blocked_count;
     win_make_current_ext(1, 1, current_window);
     --au_blocked_count;
-    previous_window = prev;
+    window_state.previous_window = prev;
     au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
     au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
     if (old_buf != current_buffer)
         au_fire_event(EVENT_BUFENTER, 0, NULL, NULL, current_buffer);
     // The events may have gone to another tab page (closing tp goes to
     // another first), which was then entered in full.
-    if (current_tabpage != tp)
+    if (window_state.current_tabpage != tp)
         return;
     win_update_last_status(0);
     win_compute_positions();
@@ -115,7 +115,7 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
         win_fit_shell_height();
     if (tp->saved_columns != opt_global.p_co && main_state.startup_state == 0)
         win_fit_shell_width();
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
     // windows made while drawing was held back (a session, -c commands)
     // still hold that level, so the request above asked for nothing
@@ -129,13 +129,13 @@ int tabpage_walk_next(int had_tab, tabpage_rec *next_tab)
 {
     if (had_tab == 0 || next_tab == NULL)
         return 0;
-    tabpage_go_to(tabpage_pointer_valid(next_tab) ? next_tab : first_tabpage);
+    tabpage_go_to(tabpage_pointer_valid(next_tab) ? next_tab : window_state.first_tabpage);
     return 1;
 }
 
 void tabpage_go_to(tabpage_rec *tp)
 {
-    if (tp == NULL || tp == current_tabpage)
+    if (tp == NULL || tp == window_state.current_tabpage)
         return;
     if (!tabpage_switch_out(tp->current_window->buffer))
         return;
@@ -143,7 +143,7 @@ void tabpage_go_to(tabpage_rec *tp)
     if (tabpage_pointer_valid(tp))
         tabpage_switch_in(tp, old_buf);
     else
-        tabpage_switch_in(current_tabpage, old_buf);
+        tabpage_switch_in(window_state.current_tabpage, old_buf);
 }
 
 // The refusal of going to another tab page while text is locked.
@@ -160,20 +160,20 @@ void tabpage_go_to_number(int n)
 {
     if (tab_switch_refused())
         return;
-    if (first_tabpage->next == NULL) {
+    if (window_state.first_tabpage->next == NULL) {
         if (n > 1)
             bell_ring();
         return;
     }
     tabpage_rec *tp;
     if (n == 0) {
-        tp = current_tabpage->next != NULL ? current_tabpage->next : first_tabpage;
+        tp = window_state.current_tabpage->next != NULL ? window_state.current_tabpage->next : window_state.first_tabpage;
     } else if (n < 0) {
-        tp = current_tabpage;
+        tp = window_state.current_tabpage;
         for (int i = n; i < 0; ++i) {
             tabpage_rec *prev = NULL;
-            for (tabpage_rec *t = first_tabpage; t != NULL; t = t->next) {
-                if (t->next == tp || (tp == first_tabpage && t->next == NULL)) {
+            for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next) {
+                if (t->next == tp || (tp == window_state.first_tabpage && t->next == NULL)) {
                     prev = t;
                     break;
                 }
@@ -181,7 +181,7 @@ void tabpage_go_to_number(int n)
             tp = prev;
         }
     } else if (n == 9999) {
-        tp = first_tabpage;
+        tp = window_state.first_tabpage;
         while (tp->next != NULL)
             tp = tp->next;
     } else {
@@ -197,7 +197,7 @@ void tabpage_go_to_number(int n)
 void win_goto_in_tabpage(tabpage_rec *tp, window_rec *wp)
 {
     tabpage_go_to(tp);
-    if (current_tabpage == tp && win_pointer_valid(wp)) {
+    if (window_state.current_tabpage == tp && win_pointer_valid(wp)) {
         win_make_current(1, wp);
         view_mark_cursor_stale();
     }
@@ -208,16 +208,16 @@ int tabpage_new(int after)
     tabpage_rec *tp = tabpage_alloc();
     if (tp == NULL)
         return 0;
-    tabpage_rec *old = current_tabpage;
+    tabpage_rec *old = window_state.current_tabpage;
     if (!tabpage_switch_out(current_buffer)) {
         tabpage_free(tp);
         return 0;
     }
     // The leave events may have closed the window that was current: the
     // copy is made of the one current when the tab page was left.
-    current_tabpage = tp;
+    window_state.current_tabpage = tp;
     if (!win_alloc_first_layout(old->current_window)) {
-        current_tabpage = old;
+        window_state.current_tabpage = old;
         tabpage_free(tp);
         tabpage_switch_in(old, current_buffer);
         return 0;
@@ -230,25 +230,25 @@ int tabpage_new(int after)
     } else if (after > 1) {
         pos = tabpage_by_number(after - 1);
         if (pos == NULL) {
-            pos = first_tabpage;
+            pos = window_state.first_tabpage;
             while (pos->next != NULL)
                 pos = pos->next;
         }
     }
     if (pos == NULL) {
-        tp->next = first_tabpage;
-        first_tabpage = tp;
+        tp->next = window_state.first_tabpage;
+        window_state.first_tabpage = tp;
     } else {
         tp->next = pos->next;
         pos->next = tp;
     }
-    first_window = last_window = current_window;
+    window_state.first_window = window_state.last_window = current_window;
     win_sizes_first();
-    first_window->row = (int16_t)tabline_rows_needed();
+    window_state.first_window->row = (int16_t)tabline_rows_needed();
     win_reset_scroll_option(current_window);
-    tp->top_frame = top_frame;
+    tp->top_frame = window_state.top_frame;
     win_update_last_status(0);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
     if (gui_state.in_use)
         gui_apply_guioptions(nullptr);
@@ -281,21 +281,21 @@ int tabpage_make_many(int count)
 
 void tabpage_move_current(int n)
 {
-    if (first_tabpage->next == NULL)
+    if (window_state.first_tabpage->next == NULL)
         return;
-    tabpage_rec **link = &first_tabpage;
-    while (*link != current_tabpage)
+    tabpage_rec **link = &window_state.first_tabpage;
+    while (*link != window_state.current_tabpage)
         link = &(*link)->next;
-    *link = current_tabpage->next;
+    *link = window_state.current_tabpage->next;
     if (n <= 0) {
-        current_tabpage->next = first_tabpage;
-        first_tabpage = current_tabpage;
+        window_state.current_tabpage->next = window_state.first_tabpage;
+        window_state.first_tabpage = window_state.current_tabpage;
     } else {
-        tabpage_rec *tp = first_tabpage;
+        tabpage_rec *tp = window_state.first_tabpage;
         for (int i = 1; i < n && tp->next != NULL; ++i)
             tp = tp->next;
-        current_tabpage->next = tp->next;
-        tp->next = current_tabpage;
+        window_state.current_tabpage->next = tp->next;
+        tp->next = window_state.current_tabpage;
     }
     statusline_state.tabline_needs_redraw = 1;
 }
@@ -313,7 +313,7 @@ void win_switch_to(window_rec *wp)
         visual_mode_end();
     else if (normal_state.visual_active)
         wp->cursor = current_window->cursor;
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     win_make_current(1, wp);
 }
 
@@ -341,7 +341,7 @@ static void win_goto_neighbour(int vertical, int back, int32_t count)
     while (count-- > 0) {
         frame_rec *fr = found;
         for (;;) {
-            if (fr == top_frame)
+            if (fr == window_state.top_frame)
                 goto done;
             if (fr->parent->kind == along && (back ? fr->prev : fr->next) != NULL)
                 break;

@@ -62,7 +62,7 @@ static int repair_message_scroll(int level)
         screen_pause_after_error(0);
         if (!screen_insert_rows(0, 0, msgscroll_state.msg_lines_scrolled, NULL, (int)opt_global.p_lines))
             level = 50;
-        for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
             if (wp->row >= msgscroll_state.msg_lines_scrolled)
                 continue;
             if (wp->row + wp->height > msgscroll_state.msg_lines_scrolled && wp->redraw_level < 30
@@ -136,10 +136,10 @@ void screen_draw_pending(int level)
         cw->redraw_level = (int16_t)level;
     if (statusline_state.tabline_needs_redraw || level >= 40)
         screen_draw_tabline();
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         if (wp->buffer == NULL || !wp->buffer->changed_valid)
             continue;
-        window_rec *first = first_window;
+        window_rec *first = window_state.first_window;
         while (first->buffer != wp->buffer)
             first = first->next;
         if (first == wp && syn_window_has_items(wp))
@@ -147,7 +147,7 @@ void screen_draw_pending(int level)
     }
     search_hl_forget_last();
     int did_one = 0;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         if (wp->redraw_level != 0) {
             term_hide_cursor();
             if (!did_one) {
@@ -168,7 +168,7 @@ void screen_draw_pending(int level)
     search_hl_end();
     // the completion menu lies over the text just drawn
     popup_redraw();
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         if (wp->buffer != NULL)
             wp->buffer->changed_valid = 0;
     screen_state.screen_update_active = 0;
@@ -179,7 +179,7 @@ void screen_draw_pending(int level)
     if (!screen_state.intro_checked) {
         buffer_rec *b = current_buffer;
         if (b != NULL && b->line_store.line_count == 1 && *ml_get(b, 1, 0) == 0 && b->full_name == NULL
-            && first_window == last_window && !opt_shortmess_has('I'))
+            && window_state.first_window == window_state.last_window && !opt_shortmess_has('I'))
             intro_draw(0);
         screen_state.intro_checked = 1;
     }
@@ -224,7 +224,7 @@ void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
 {
     fold_info_reset();
     int any = 0;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         if (wp->buffer == NULL || lnum <= 0) {
             screen_request_redraw_win(wp, 10);
         } else if (wp->buffer == buf && lnum >= wp->topline && lnum < wp->bottom_line) {
@@ -240,7 +240,7 @@ void screen_redraw_buf_line_now(linenr_t lnum, buffer_rec *buf)
     if (!any || msgscroll_state.msg_lines_scrolled != 0)
         return;
     screen_update_begin();
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         if (wp->redraw_level != 0)
             screen_draw_window(wp);
         if (wp->status_dirty)

@@ -23,7 +23,7 @@
 // The first window of the current tab page or of tp.
 static window_rec *tab_first_window(tabpage_rec *tp)
 {
-    return tp == current_tabpage ? first_window : tp->first_window;
+    return tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
 }
 
 window_rec *frame_first_window(frame_rec *fr)
@@ -35,17 +35,17 @@ window_rec *frame_first_window(frame_rec *fr)
 
 tabpage_rec *tabpage_alternate_for_close(void)
 {
-    if (current_tabpage->next != NULL)
-        return current_tabpage->next;
-    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next)
-        if (tp->next == current_tabpage)
+    if (window_state.current_tabpage->next != NULL)
+        return window_state.current_tabpage->next;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
+        if (tp->next == window_state.current_tabpage)
             return tp;
     return NULL;
 }
 
 int win_is_last_in_last_tab(void)
 {
-    return first_tabpage->next == NULL && first_window == last_window;
+    return window_state.first_tabpage->next == NULL && window_state.first_window == window_state.last_window;
 }
 
 frame_rec *frame_space_receiver(window_rec *wp, tabpage_rec *)
@@ -116,7 +116,7 @@ window_rec *frame_remove_give_space(window_rec *wp, int *dir_out, tabpage_rec *t
         frame_give_height(recv, recv->height + fr->height, recv_after, 0);
     else
         frame_give_width(recv, recv->width + fr->width, recv_after, 0);
-    if (fixed != NULL && (tp == NULL || tp == current_tabpage)) {
+    if (fixed != NULL && (tp == NULL || tp == window_state.current_tabpage)) {
         if (heights)
             win_resize_height(keep, fixed);
         else
@@ -136,7 +136,7 @@ window_rec *win_free_and_give_space(window_rec *wp, int *dir_out, tabpage_rec *t
     window_rec *recv = frame_remove_give_space(wp, dir_out, tp);
     mem_free(wp->frame);
     wp->frame = NULL;
-    if (tp != NULL && tp != current_tabpage && tp->current_window == wp)
+    if (tp != NULL && tp != window_state.current_tabpage && tp->current_window == wp)
         tp->current_window = recv;
     win_destroy_record(wp, tp);
     return recv;
@@ -155,9 +155,9 @@ void win_close_window(window_rec *wp, int free_buf)
         emsg_show("E444: Cannot close last window");
         return;
     }
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     if (wp->frame->parent == NULL) {
-        tabpage_rec *old = current_tabpage;
+        tabpage_rec *old = window_state.current_tabpage;
         int old_rows = tabline_rows_needed();
         tabpage_go_to(tabpage_alternate_for_close());
         statusline_state.tabline_needs_redraw = 1;
@@ -169,7 +169,7 @@ void win_close_window(window_rec *wp, int free_buf)
     }
     int help_window = wp->buffer != NULL && wp->buffer->is_help;
     if (!help_window)
-        layout_snapshot_clear(current_tabpage);
+        layout_snapshot_clear(window_state.current_tabpage);
     int other_buffer = 0;
     if (wp == current_window) {
         window_rec *next = frame_first_window(frame_space_receiver(wp, NULL));
@@ -183,13 +183,13 @@ void win_close_window(window_rec *wp, int free_buf)
         if (!win_pointer_valid(wp) || win_is_last_in_last_tab() || script_must_abort())
             return;
     }
-    tabpage_rec *tab = current_tabpage;
+    tabpage_rec *tab = window_state.current_tabpage;
     buffer_rec *buf = wp->buffer;
     buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, buf, wp);
     // Autocommands may have closed the other windows or gone to another tab
     // page: the window stays, showing a buffer that exists.
     if (win_pointer_valid_anywhere(wp)
-        && (win_is_last_in_last_tab() || current_tabpage != tab || wp->frame->parent == NULL)) {
+        && (win_is_last_in_last_tab() || window_state.current_tabpage != tab || wp->frame->parent == NULL)) {
         buf_keep_window_showing(wp, buf);
         return;
     }
@@ -201,8 +201,8 @@ void win_close_window(window_rec *wp, int free_buf)
     if (was_current) {
         window_rec *nw = recv;
         if (win_is_aside(nw)) {
-            for (window_rec *w = nw->next != NULL ? nw->next : first_window; w != nw;
-                 w = w->next != NULL ? w->next : first_window)
+            for (window_rec *w = nw->next != NULL ? nw->next : window_state.first_window; w != nw;
+                 w = w->next != NULL ? w->next : window_state.first_window)
                 if (!win_is_aside(w)) {
                     nw = w;
                     break;
@@ -235,7 +235,7 @@ void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
     // Autocommands may have closed tp or wp, entered tp or moved wp away
     // from it: a window still there keeps showing a buffer that exists.
     window_rec *w = NULL;
-    if (tabpage_pointer_valid(tp) && tp != current_tabpage) {
+    if (tabpage_pointer_valid(tp) && tp != window_state.current_tabpage) {
         w = tp->first_window;
         while (w != NULL && w != wp)
             w = w->next;
@@ -250,7 +250,7 @@ void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
     win_free_and_give_space(wp, &dir, tp);
     if (!only)
         return;
-    tabpage_rec **link = &first_tabpage;
+    tabpage_rec **link = &window_state.first_tabpage;
     while (*link != NULL && *link != tp)
         link = &(*link)->next;
     if (*link == NULL) {
@@ -266,16 +266,16 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
 {
     int old_rows = tabline_rows_needed();
     ++redraw_block_count;
-    for (window_rec *wp = first_window; wp != NULL && first_window != last_window;) {
+    for (window_rec *wp = window_state.first_window; wp != NULL && window_state.first_window != window_state.last_window;) {
         if (wp->buffer == buf && (!keep_curwin || wp != current_window)) {
             win_close_window(wp, 0);
-            wp = first_window;
+            wp = window_state.first_window;
         } else {
             wp = wp->next;
         }
     }
-    for (tabpage_rec *tp = first_tabpage; tp != NULL;) {
-        if (tp == current_tabpage) {
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL;) {
+        if (tp == window_state.current_tabpage) {
             tp = tp->next;
             continue;
         }
@@ -284,7 +284,7 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
             wp = wp->next;
         if (wp != NULL) {
             win_close_othertab(0, tp, wp);
-            tp = first_tabpage;
+            tp = window_state.first_tabpage;
         } else {
             tp = tp->next;
         }
@@ -296,25 +296,25 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
 
 void win_keep_only_current(int message, int forceit)
 {
-    if (first_window == last_window) {
+    if (window_state.first_window == window_state.last_window) {
         if (message && !au_busy)
             msg_show("Already only one window");
         return;
     }
-    for (window_rec *wp = first_window, *next; wp != NULL; wp = next) {
+    for (window_rec *wp = window_state.first_window, *next; wp != NULL; wp = next) {
         next = wp->next;
         if (wp == current_window)
             continue;
         int ok = buf_may_abandon(forceit, wp->buffer);
         if (!win_pointer_valid(wp)) {
-            next = first_window;
+            next = window_state.first_window;
             continue;
         }
         if (!ok) {
             if (message && (opt_global.p_cf || cmdmod.confirm) && opt_global.p_write) {
                 buf_ask_save_changes(0, wp->buffer);
                 if (!win_pointer_valid(wp)) {
-                    next = first_window;
+                    next = window_state.first_window;
                     continue;
                 }
             }
@@ -323,17 +323,17 @@ void win_keep_only_current(int message, int forceit)
         }
         win_close_window(wp, !buf_should_hide(wp->buffer) && !buf_is_modified(wp->buffer));
         if (next != NULL && !win_pointer_valid(next))
-            next = first_window;
+            next = window_state.first_window;
     }
-    if (message && first_window != last_window)
+    if (message && window_state.first_window != window_state.last_window)
         emsg_show("E445: Other window contains changes");
 }
 
 int win_is_only_one(void)
 {
-    if (first_tabpage->next != NULL)
+    if (window_state.first_tabpage->next != NULL)
         return 0;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         if (wp == current_window || wp->buffer == NULL)
             continue;
         if (wp->options.p_previewwindow)
@@ -348,7 +348,7 @@ int win_is_only_one(void)
 void win_clamp_to_buffer_end(int include_curwin)
 {
     linenr_t count = current_buffer->line_store.line_count;
-    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
         for (window_rec *wp = tab_first_window(tp); wp != NULL; wp = wp->next) {
             if (wp->buffer != current_buffer || (wp == current_window && !include_curwin))
                 continue;

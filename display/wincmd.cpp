@@ -55,7 +55,7 @@ static void run_ex_counted(const char *cmd, int32_t count)
 // The count-th window (the last one when there are fewer), 1-based.
 static window_rec *win_by_number(int32_t count)
 {
-    window_rec *wp = first_window;
+    window_rec *wp = window_state.first_window;
     while (wp->next != NULL && --count > 0)
         wp = wp->next;
     return wp;
@@ -84,15 +84,15 @@ static void split_edit_file_under_cursor(int key, int32_t count)
 // CTRL-W T: the window goes to a new tab page of its own.
 static void win_move_to_new_tab(int32_t count)
 {
-    if (first_window == last_window) {
+    if (window_state.first_window == window_state.last_window) {
         msg_show("Already only one window");
         return;
     }
     window_rec *wp = current_window;
-    tabpage_rec *oldtab = current_tabpage;
+    tabpage_rec *oldtab = window_state.current_tabpage;
     if (!tabpage_new((int)count))
         return;
-    tabpage_rec *newtab = current_tabpage;
+    tabpage_rec *newtab = window_state.current_tabpage;
     tabpage_go_to(oldtab);
     if (current_window == wp)
         win_close_window(wp, 0);
@@ -140,7 +140,7 @@ static void win_cmd_split_alternate(int32_t count)
 // CTRL-W P: goes to the preview window.
 static void win_cmd_goto_preview(void)
 {
-    window_rec *wp = first_window;
+    window_rec *wp = window_state.first_window;
     while (wp != NULL && !wp->options.p_previewwindow)
         wp = wp->next;
     if (wp == NULL)
@@ -153,7 +153,7 @@ static void win_cmd_goto_preview(void)
 // round.
 static void win_cmd_cycle(int key, int32_t count, int32_t n1)
 {
-    if (first_window == last_window) {
+    if (window_state.first_window == window_state.last_window) {
         if (n1 != 1)
             bell_ring();
         return;
@@ -162,19 +162,19 @@ static void win_cmd_cycle(int key, int32_t count, int32_t n1)
     if (count != 0)
         wp = win_by_number(count);
     else if (key == 'W')
-        wp = current_window->prev != NULL ? current_window->prev : last_window;
+        wp = current_window->prev != NULL ? current_window->prev : window_state.last_window;
     else
-        wp = current_window->next != NULL ? current_window->next : first_window;
+        wp = current_window->next != NULL ? current_window->next : window_state.first_window;
     win_switch_to(wp);
 }
 
 // CTRL-W p: back to the window that was current before.
 static void win_cmd_goto_previous(void)
 {
-    if (!win_pointer_valid(previous_window))
+    if (!win_pointer_valid(window_state.previous_window))
         bell_ring();
     else
-        win_switch_to(previous_window);
+        win_switch_to(window_state.previous_window);
 }
 
 // CTRL-W ] and CTRL-W }: the tag under the cursor in a new window of
@@ -292,10 +292,10 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
         win_goto_horizontal_neighbour(0, n1);
         break;
     case 't': case ctrl_key('T'):
-        win_switch_to(first_window);
+        win_switch_to(window_state.first_window);
         break;
     case 'b': case ctrl_key('B'):
-        win_switch_to(last_window);
+        win_switch_to(window_state.last_window);
         break;
     case 'p': case ctrl_key('P'):
         win_cmd_goto_previous();
@@ -367,5 +367,5 @@ void win_ctrl_w_dispatch(int key, int second_key, int32_t count)
         bell_ring();
         break;
     }
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 }

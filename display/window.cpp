@@ -33,32 +33,32 @@
 #include "script/funcs.h"
 #include "script/vars.h"
 
-window_rec *first_window, *last_window;
+window_rec *window_state.first_window, *window_state.last_window;
 window_rec *current_window;
-window_rec *previous_window;
-frame_rec *top_frame;
-tabpage_rec *first_tabpage;
-tabpage_rec *current_tabpage;
-char_u *win_saved_global_dir;
-int16_t mouse_follow_pending;
+window_rec *window_state.previous_window;
+frame_rec *window_state.top_frame;
+tabpage_rec *window_state.first_tabpage;
+tabpage_rec *window_state.current_tabpage;
+char_u *window_state.win_saved_global_dir;
+int16_t window_state.mouse_follow_pending;
 
 // Links wp into the current window list after `after` (NULL: at the head).
 void win_list_append(window_rec *after, window_rec *wp)
 {
     window_rec *before;
     if (after == NULL) {
-        before = first_window;
+        before = window_state.first_window;
     } else {
         before = after->next;
     }
     wp->next = before;
     wp->prev = after;
     if (after == NULL)
-        first_window = wp;
+        window_state.first_window = wp;
     else
         after->next = wp;
     if (before == NULL)
-        last_window = wp;
+        window_state.last_window = wp;
     else
         before->prev = wp;
 }
@@ -66,8 +66,8 @@ void win_list_append(window_rec *after, window_rec *wp)
 // Unlinks wp from the window list of tp (NULL: the current list).
 void win_list_remove(window_rec *wp, tabpage_rec *tp)
 {
-    window_rec **firstp = tp == NULL || tp == current_tabpage ? &first_window : &tp->first_window;
-    window_rec **lastp = tp == NULL || tp == current_tabpage ? &last_window : &tp->last_window;
+    window_rec **firstp = tp == NULL || tp == window_state.current_tabpage ? &window_state.first_window : &tp->first_window;
+    window_rec **lastp = tp == NULL || tp == window_state.current_tabpage ? &window_state.last_window : &tp->last_window;
     if (wp->prev != NULL)
         wp->prev->next = wp->next;
     else
@@ -168,8 +168,8 @@ window_rec *win_create_record(window_rec *after)
 // window list of tp (NULL: the current list); its frame is not touched.
 void win_destroy_record(window_rec *wp, tabpage_rec *tp)
 {
-    if (previous_window == wp)
-        previous_window = NULL;
+    if (window_state.previous_window == wp)
+        window_state.previous_window = NULL;
     opt_clear_win_strings(&wp->options);
     opt_clear_win_strings(&wp->options_global);
     win_row_table_free(wp);
@@ -236,14 +236,14 @@ int win_alloc_first_layout(window_rec *oldwin)
         win_copy_state(current_window, oldwin);
         current_window->options.p_scrollbind = 0;
     }
-    top_frame = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec));
-    if (top_frame == NULL)
+    window_state.top_frame = (frame_rec *)mem_alloc_zeroed(sizeof(frame_rec));
+    if (window_state.top_frame == NULL)
         return 0;
-    top_frame->kind = FRAME_LEAF;
-    top_frame->width = (int16_t)opt_global.p_co;
-    top_frame->height = (int16_t)(opt_global.p_lines - opt_global.p_ch);
-    top_frame->window = current_window;
-    current_window->frame = top_frame;
+    window_state.top_frame->kind = FRAME_LEAF;
+    window_state.top_frame->width = (int16_t)opt_global.p_co;
+    window_state.top_frame->height = (int16_t)(opt_global.p_lines - opt_global.p_ch);
+    window_state.top_frame->window = current_window;
+    current_window->frame = window_state.top_frame;
     return 1;
 }
 
@@ -251,13 +251,13 @@ int win_alloc_first_layout(window_rec *oldwin)
 // tab page; 0 when memory is short.
 int startup_first_window(void)
 {
-    first_tabpage = tabpage_alloc();
-    if (first_tabpage == NULL)
+    window_state.first_tabpage = tabpage_alloc();
+    if (window_state.first_tabpage == NULL)
         return 0;
-    current_tabpage = first_tabpage;
+    window_state.current_tabpage = window_state.first_tabpage;
     if (!win_alloc_first_layout(NULL))
         return 0;
-    first_tabpage->top_frame = top_frame;
+    window_state.first_tabpage->top_frame = window_state.top_frame;
     return 1;
 }
 
@@ -267,12 +267,12 @@ void win_sizes_first(void)
     int16_t h = (int16_t)(opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
     if (h < 0)
         h = 0;
-    top_frame->height = h;
-    top_frame->width = (int16_t)opt_global.p_co;
-    if (first_window != NULL) {
-        first_window->height = (int16_t)(h - first_window->status_height);
-        first_window->width = (int16_t)opt_global.p_co;
-        first_window->row = (int16_t)tabline_rows_needed();
+    window_state.top_frame->height = h;
+    window_state.top_frame->width = (int16_t)opt_global.p_co;
+    if (window_state.first_window != NULL) {
+        window_state.first_window->height = (int16_t)(h - window_state.first_window->status_height);
+        window_state.first_window->width = (int16_t)opt_global.p_co;
+        window_state.first_window->row = (int16_t)tabline_rows_needed();
     }
 }
 
@@ -347,7 +347,7 @@ int win_pointer_valid(window_rec *wp)
 {
     if (wp == NULL)
         return 0;
-    for (window_rec *w = first_window; w != NULL; w = w->next)
+    for (window_rec *w = window_state.first_window; w != NULL; w = w->next)
         if (w == wp)
             return 1;
     return 0;
@@ -358,8 +358,8 @@ int win_pointer_valid_anywhere(window_rec *wp)
 {
     if (win_pointer_valid(wp))
         return 1;
-    for (tabpage_rec *tp = first_tabpage; wp != NULL && tp != NULL; tp = tp->next)
-        if (tp != current_tabpage)
+    for (tabpage_rec *tp = window_state.first_tabpage; wp != NULL && tp != NULL; tp = tp->next)
+        if (tp != window_state.current_tabpage)
             for (window_rec *w = tp->first_window; w != NULL; w = w->next)
                 if (w == wp)
                     return 1;
@@ -370,7 +370,7 @@ int win_pointer_valid_anywhere(window_rec *wp)
 int win_count_current_tab(void)
 {
     int n = 0;
-    for (window_rec *w = first_window; w != NULL; w = w->next)
+    for (window_rec *w = window_state.first_window; w != NULL; w = w->next)
         n++;
     return n;
 }
@@ -385,21 +385,21 @@ void win_make_current(int undo_sync, window_rec *wp)
 // without; buffer names follow when the directory changes.
 static void win_enter_directory(const window_rec *wp)
 {
-    if (wp->local_dir == NULL && win_saved_global_dir == NULL)
+    if (wp->local_dir == NULL && window_state.win_saved_global_dir == NULL)
         return;
     char cwd[PATH_MAX];
     const char *here = getcwd(cwd, sizeof cwd);
     if (wp->local_dir != NULL) {
-        if (win_saved_global_dir == NULL && here != NULL)
-            win_saved_global_dir = str_dup(reinterpret_cast<const char_u *>(here));
+        if (window_state.win_saved_global_dir == NULL && here != NULL)
+            window_state.win_saved_global_dir = str_dup(reinterpret_cast<const char_u *>(here));
         const char *target = reinterpret_cast<const char *>(wp->local_dir);
         if ((here != NULL && strcmp(here, target) == 0) || chdir(target) != 0)
             return;
     } else {
-        const char *target = reinterpret_cast<const char *>(win_saved_global_dir);
+        const char *target = reinterpret_cast<const char *>(window_state.win_saved_global_dir);
         int stay = (here != NULL && strcmp(here, target) == 0) || chdir(target) != 0;
-        mem_free(win_saved_global_dir);
-        win_saved_global_dir = NULL;
+        mem_free(window_state.win_saved_global_dir);
+        window_state.win_saved_global_dir = NULL;
         if (stay)
             return;
     }
@@ -441,7 +441,7 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
     if (other_buffer)
         opt_copy_buf_values(wp->buffer, 1);
     if (!curwin_gone) {
-        previous_window = current_window;
+        window_state.previous_window = current_window;
         current_window->status_dirty = 1;
     }
     current_window = wp;
@@ -465,13 +465,13 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
         win_set_height_cur(1);
     if (current_window->width < opt_global.p_wiw && !current_window->options.p_winfixwidth)
         win_resize_width_cur((int)opt_global.p_wiw);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 }
 
 // Enters the first window of the current tab page that shows buf.
 window_rec *win_enter_first_showing(buffer_rec *buf)
 {
-    for (window_rec *w = first_window; w != NULL; w = w->next)
+    for (window_rec *w = window_state.first_window; w != NULL; w = w->next)
         if (w->buffer == buf) {
             win_make_current(0, w);
             return w;
@@ -487,8 +487,8 @@ window_rec *win_enter_any_tab_showing(buffer_rec *buf)
     window_rec *w = win_enter_first_showing(buf);
     if (w != NULL)
         return w == current_window ? w : NULL;
-    for (tabpage_rec *tp = first_tabpage; tp != NULL; tp = tp->next) {
-        if (tp == current_tabpage)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
+        if (tp == window_state.current_tabpage)
             continue;
         for (w = tp->first_window; w != NULL; w = w->next)
             if (w->buffer == buf) {

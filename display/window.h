@@ -5,14 +5,28 @@
 
 #include "display.h"
 
-extern window_rec *first_window, *last_window;
+// The window the commands act on. It stays a global of its own: nearly
+// every command and most of the editor's files read it, as they read the
+// current buffer, so it is the editor's context rather than the window
+// code's state. Entering a window sets it.
 extern window_rec *current_window;
-extern window_rec *previous_window;
-extern frame_rec *top_frame;
-extern tabpage_rec *first_tabpage;
-extern tabpage_rec *current_tabpage;
-extern char_u *win_saved_global_dir;
-extern int16_t mouse_follow_pending;
+
+// The windows and tab pages: the lists of the current tab page (the other
+// tab pages keep theirs in their records) and what the window code
+// remembers between commands (see window_state_reset).
+struct window_state_rec {
+    window_rec *first_window = nullptr, *last_window = nullptr; // the current tab page's windows
+    window_rec *previous_window = nullptr; // the window current before it, for CTRL-W p
+    frame_rec *top_frame = nullptr;        // the root of the current tab page's frames
+    tabpage_rec *first_tabpage = nullptr;
+    tabpage_rec *current_tabpage = nullptr;
+    char_u *win_saved_global_dir = nullptr; // the global directory while a window has its own (allocated)
+    int16_t mouse_follow_pending = 0;      // 'mousefocus': the window under the mouse is entered when idle
+};
+extern window_state_rec window_state;
+// Puts the window state back to its start-up value (for a clean start: the
+// windows and tab pages themselves are not freed).
+void window_state_reset(void);
 
 window_rec *win_create_record(window_rec *after);
 void win_destroy_record(window_rec *wp, tabpage_rec *tp);

@@ -110,7 +110,7 @@ void frame_resize_height(frame_rec *fr, int height)
         room_cmdline = 0;
         if (frame_spans_width(fr)) {
             room_cmdline = (int)(opt_global.p_lines - opt_global.p_ch)
-                           - (last_window->row + last_window->height + last_window->status_height);
+                           - (window_state.last_window->row + window_state.last_window->height + window_state.last_window->status_height);
             if (room_cmdline < 0)
                 room_cmdline = 0;
         }
@@ -130,7 +130,7 @@ void frame_resize_height(frame_rec *fr, int height)
     if (take > 0 && room_cmdline > 0) {
         int from_cmd = take < room_cmdline ? take : room_cmdline;
         take -= from_cmd;
-        top_frame->height = (int16_t)(top_frame->height + from_cmd);
+        window_state.top_frame->height = (int16_t)(window_state.top_frame->height + from_cmd);
     }
     frame_give_height(fr, height, 0, 0);
     siblings_take(fr, take, room_reserved, 1);
@@ -212,7 +212,7 @@ static void leaf_add_status_line(frame_rec *fr)
 {
     window_rec *wp = fr->window;
     for (frame_rec *f = fr; !frame_can_spare(f);) {
-        if (f == top_frame) {
+        if (f == window_state.top_frame) {
             emsg_show("E36: Not enough room");
             return;
         }
@@ -272,35 +272,35 @@ static void last_status_apply(frame_rec *fr, int statusline)
 
 void win_update_last_status(int morewin)
 {
-    if (top_frame == NULL)
+    if (window_state.top_frame == NULL)
         return;
-    last_status_apply(top_frame,
-                      opt_global.p_ls == 2 || (opt_global.p_ls == 1 && (morewin || first_window != last_window)));
+    last_status_apply(window_state.top_frame,
+                      opt_global.p_ls == 2 || (opt_global.p_ls == 1 && (morewin || window_state.first_window != window_state.last_window)));
 }
 
 void win_fit_shell_height(void)
 {
-    if (top_frame == NULL || first_window == NULL)
+    if (window_state.top_frame == NULL || window_state.first_window == NULL)
         return;
     int h = text_area_height();
-    int need = frame_needed_height(top_frame, NULL);
+    int need = frame_needed_height(window_state.top_frame, NULL);
     if (h < need)
         h = need;
-    frame_give_height(top_frame, h, 0, 1);
-    if (top_frame->height != h)
-        frame_give_height(top_frame, h, 0, 0);
+    frame_give_height(window_state.top_frame, h, 0, 1);
+    if (window_state.top_frame->height != h)
+        frame_give_height(window_state.top_frame, h, 0, 0);
     win_compute_positions();
     cmdline_screen_row();
-    current_tabpage->cmdheight = opt_global.p_ch;
+    window_state.current_tabpage->cmdheight = opt_global.p_ch;
 }
 
 void win_fit_shell_width(void)
 {
-    if (top_frame == NULL || first_window == NULL)
+    if (window_state.top_frame == NULL || window_state.first_window == NULL)
         return;
-    frame_give_width(top_frame, (int)opt_global.p_co, 0, 1);
-    if (top_frame->width != opt_global.p_co)
-        frame_give_width(top_frame, (int)opt_global.p_co, 0, 0);
+    frame_give_width(window_state.top_frame, (int)opt_global.p_co, 0, 1);
+    if (window_state.top_frame->width != opt_global.p_co)
+        frame_give_width(window_state.top_frame, (int)opt_global.p_co, 0, 0);
     win_compute_positions();
 }
 
@@ -349,19 +349,19 @@ void win_drag_status_line(window_rec *wp, int offset)
     // cur: the frame whose bottom status line is dragged; fr: its column
     frame_rec *fr = wp->frame;
     frame_rec *cur = fr;
-    if (fr != top_frame) {
+    if (fr != window_state.top_frame) {
         fr = fr->parent;
         if (fr->kind != FRAME_COL) {
             cur = fr;
-            if (fr != top_frame)
+            if (fr != window_state.top_frame)
                 fr = fr->parent;
         }
     }
-    while (cur != top_frame && cur->next == NULL) {
-        if (fr != top_frame)
+    while (cur != window_state.top_frame && cur->next == NULL) {
+        if (fr != window_state.top_frame)
             fr = fr->parent;
         cur = fr;
-        if (fr != top_frame)
+        if (fr != window_state.top_frame)
             fr = fr->parent;
     }
     int up = offset < 0;
@@ -390,18 +390,18 @@ void win_drag_status_line(window_rec *wp, int offset)
     screen_paint_rect(row, msg_state.cmdline_first_row, 0, (int)opt_global.p_co, ' ', ' ', 0);
     msg_state.cmdline_first_row = (int16_t)row;
     opt_global.p_ch = opt_global.p_lines - row < 1 ? 1 : opt_global.p_lines - row;
-    current_tabpage->cmdheight = opt_global.p_ch;
+    window_state.current_tabpage->cmdheight = opt_global.p_ch;
     screen_request_redraw_all(REDRAW_SCROLL);
     statusline_state.mode_msg_dirty = 1;
 }
 
 void win_drag_separator(window_rec *wp, int offset)
 {
-    if (first_window == last_window)
+    if (window_state.first_window == window_state.last_window)
         return;
     frame_rec *cur = wp->frame;
     if (cur->parent->kind == FRAME_COL) {
-        if (cur->parent == top_frame)
+        if (cur->parent == window_state.top_frame)
             return;
         cur = cur->parent;
     }
@@ -441,11 +441,11 @@ static void frame_ancestors_grow(frame_rec *fr, int delta)
 
 void win_cmdheight_changed(void)
 {
-    if (top_frame == NULL || current_tabpage == NULL || last_window == NULL)
+    if (window_state.top_frame == NULL || window_state.current_tabpage == NULL || window_state.last_window == NULL)
         return;
-    int32_t old = current_tabpage->cmdheight;
-    current_tabpage->cmdheight = opt_global.p_ch;
-    frame_rec *fr = last_window->frame;
+    int32_t old = window_state.current_tabpage->cmdheight;
+    window_state.current_tabpage->cmdheight = opt_global.p_ch;
+    frame_rec *fr = window_state.last_window->frame;
     while (fr->width != opt_global.p_co && fr->parent != NULL)
         fr = fr->parent;
     while (fr->prev != NULL && fr->kind == FRAME_LEAF && fr->window->options.p_winfixheight)
@@ -466,7 +466,7 @@ void win_cmdheight_changed(void)
             if (need > 0) {
                 emsg_show("E36: Not enough room");
                 opt_global.p_ch -= need;
-                current_tabpage->cmdheight = opt_global.p_ch;
+                window_state.current_tabpage->cmdheight = opt_global.p_ch;
                 msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
             }
             int row = win_compute_positions();
@@ -493,7 +493,7 @@ void win_check_min_height_room(void)
     int first = 1;
     while (opt_global.p_wmh > 0) {
         int total = 0;
-        for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
             total += wp->height - (int)opt_global.p_wmh;
         if (total >= opt_global.p_wh)
             break;
@@ -510,7 +510,7 @@ void win_layout_save_sizes(grow_array_rec *gap)
     grow_array_init_sized((int)sizeof(int16_t), 1, gap);
     if (!grow_array_reserve(2 * win_count_current_tab(), gap))
         return;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         ((int16_t *)gap->data)[gap->count++] = (int16_t)(wp->width + wp->vsep_width);
         ((int16_t *)gap->data)[gap->count++] = wp->height;
     }
@@ -521,7 +521,7 @@ void win_layout_restore_sizes(grow_array_rec *gap)
     if (gap->count != 2 * win_count_current_tab())
         return;
     int i = 0;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         frame_resize_width(wp->frame, ((int16_t *)gap->data)[i++]);
         win_resize_height(((int16_t *)gap->data)[i++], wp);
     }

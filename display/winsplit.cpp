@@ -30,7 +30,7 @@ int win_new_by_split(int size, int flags)
     if (flags & SPLIT_HELP)
         layout_snapshot_save();
     else
-        layout_snapshot_clear(current_tabpage);
+        layout_snapshot_clear(window_state.current_tabpage);
     return win_split_place(size, flags, 0, NULL);
 }
 
@@ -70,9 +70,9 @@ static frame_rec *frame_push_level(frame_rec *ref, int8_t kind, frame_rec *copy)
 // FRAME_ROW) or column as wanted.
 static frame_rec *edge_reference(int flags, int8_t kind)
 {
-    if (top_frame->kind != kind)
-        return top_frame;
-    return (flags & SPLIT_TOPLEFT) ? top_frame->first_child : frame_last_child(top_frame);
+    if (window_state.top_frame->kind != kind)
+        return window_state.top_frame;
+    return (flags & SPLIT_TOPLEFT) ? window_state.top_frame->first_child : frame_last_child(window_state.top_frame);
 }
 
 // The reference frame of an edge split could not give up `over` rows
@@ -97,10 +97,10 @@ static void frame_siblings_give(frame_rec *ref, frame_rec *newleaf, int over, in
         over -= give;
     }
     if (over > 0 && heights) {
-        int below = (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed() - top_frame->height;
+        int below = (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed() - window_state.top_frame->height;
         int take = below < over ? below : over;
         if (take > 0) {
-            top_frame->height = (int16_t)(top_frame->height + take);
+            window_state.top_frame->height = (int16_t)(window_state.top_frame->height + take);
             over -= take;
         }
     }
@@ -121,7 +121,7 @@ static void frame_siblings_give(frame_rec *ref, frame_rec *newleaf, int over, in
 // minimum size: they take rows or columns from their neighbours.
 static void win_grow_to_minimum(window_rec *newwin)
 {
-    for (window_rec *w = first_window; w != NULL; w = w->next) {
+    for (window_rec *w = window_state.first_window; w != NULL; w = w->next) {
         if (w == newwin)
             continue;
         if (w->height < opt_global.p_wmh)
@@ -161,8 +161,8 @@ static int split_size_columns(split_state *st)
         needed += (int)(opt_global.p_wiw - opt_global.p_wmw);
     int available;
     if (opt_global.p_ea || st->edge) {
-        available = top_frame->width;
-        needed += frame_needed_width(top_frame, NULL);
+        available = window_state.top_frame->width;
+        needed += frame_needed_width(window_state.top_frame, NULL);
     } else {
         available = oldwin->width;
     }
@@ -174,8 +174,8 @@ static int split_size_columns(split_state *st)
         new_size = oldwin->width / 2;
     if (new_size > oldwin->width - opt_global.p_wmw - 1)
         new_size = oldwin->width - (int)opt_global.p_wmw - 1;
-    if (st->edge && new_size > top_frame->width - frame_needed_width(top_frame, NULL) - 1)
-        new_size = top_frame->width - frame_needed_width(top_frame, NULL) - 1;
+    if (st->edge && new_size > window_state.top_frame->width - frame_needed_width(window_state.top_frame, NULL) - 1)
+        new_size = window_state.top_frame->width - frame_needed_width(window_state.top_frame, NULL) - 1;
     if (new_size < opt_global.p_wmw)
         new_size = (int)opt_global.p_wmw;
     if (oldwin->width - new_size - 1 < opt_global.p_wmw)
@@ -206,8 +206,8 @@ static int split_size_rows(split_state *st)
         needed += (int)(opt_global.p_wh - opt_global.p_wmh);
     int available;
     if (opt_global.p_ea || st->edge) {
-        available = top_frame->height;
-        needed += frame_needed_height(top_frame, NULL);
+        available = window_state.top_frame->height;
+        needed += frame_needed_height(window_state.top_frame, NULL);
     } else {
         available = oldwin->height;
         needed += (int)opt_global.p_wmh;
@@ -228,7 +228,7 @@ static int split_size_rows(split_state *st)
     if (st->edge) {
         // the new window's status line, or with 'laststatus' 0 at the
         // bottom the status lines the windows above it get
-        int spare = top_frame->height - frame_needed_height(top_frame, NULL) - 1;
+        int spare = window_state.top_frame->height - frame_needed_height(window_state.top_frame, NULL) - 1;
         if (new_size > spare)
             new_size = spare;
     }
@@ -445,7 +445,7 @@ static void split_finish(split_state *st, int size_given)
         *opt = size_given;
     win_make_current(0, wp);
     *opt = saved;
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     if (gui_state.in_use)
         gui_apply_guioptions(nullptr);   // "L" and "R" follow vertical splits
 }
@@ -460,8 +460,8 @@ int win_split_place(int new_size, int flags, int dir, window_rec *wp)
     st.edge = flags & (SPLIT_TOPLEFT | SPLIT_BOTRIGHT);
     st.vertical = (flags & SPLIT_VERTICAL) != 0;
     st.layout = st.vertical ? FRAME_ROW : FRAME_COL;
-    st.oldwin = (flags & SPLIT_TOPLEFT) ? first_window : (flags & SPLIT_BOTRIGHT) ? last_window : current_window;
-    if (first_window == last_window && opt_global.p_ls == 1 && st.oldwin->status_height == 0) {
+    st.oldwin = (flags & SPLIT_TOPLEFT) ? window_state.first_window : (flags & SPLIT_BOTRIGHT) ? window_state.last_window : current_window;
+    if (window_state.first_window == window_state.last_window && opt_global.p_ls == 1 && st.oldwin->status_height == 0) {
         if (st.oldwin->height <= opt_global.p_wmh && wp == NULL) {
             emsg_show("E36: Not enough room");
             return 0;
@@ -562,7 +562,7 @@ static void swap_int(int32_t *a, int32_t *b)
 
 void win_exchange(int count)
 {
-    if (first_window == last_window) {
+    if (window_state.first_window == window_state.last_window) {
         bell_ring();
         return;
     }
@@ -590,7 +590,7 @@ void win_exchange(int count)
     win_compute_positions();
     win_make_current(1, wp);
     screen_request_redraw_all(REDRAW_CLEAR);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 }
 
 // The window that becomes the last of its row or column and the one that
@@ -608,7 +608,7 @@ static void win_swap_borders(window_rec *a, window_rec *b)
 
 void win_rotate(int upwards, int count)
 {
-    if (first_window == last_window) {
+    if (window_state.first_window == window_state.last_window) {
         bell_ring();
         return;
     }
@@ -642,12 +642,12 @@ void win_rotate(int upwards, int count)
         win_compute_positions();
     }
     screen_request_redraw_all(REDRAW_CLEAR);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 }
 
 void win_move_to_edge(int size, int flags)
 {
-    if (first_window == last_window) {
+    if (window_state.first_window == window_state.last_window) {
         bell_ring();
         return;
     }
@@ -664,7 +664,7 @@ void win_move_to_edge(int size, int flags)
         if (opt_global.p_ea)
             win_even_out_sizes(1, 'v', cw);
     }
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 }
 
 void win_relink_after(window_rec *wp, window_rec *after)
@@ -672,13 +672,13 @@ void win_relink_after(window_rec *wp, window_rec *after)
     if (wp == after)
         return;
     if (wp->prev != after) {
-        if (wp == last_window) {
+        if (wp == window_state.last_window) {
             swap_int(&wp->status_height, &wp->prev->status_height);
             wp->prev->vsep_width = 0;
             wp->vsep_width = 1;
             frame_sync_height(wp->prev);
             frame_sync_width(wp->prev);
-        } else if (after == last_window) {
+        } else if (after == window_state.last_window) {
             swap_int(&wp->status_height, &after->status_height);
             after->vsep_width = 1;
             wp->vsep_width = 0;

@@ -152,11 +152,11 @@ static int click_tabline(int is_click)
     int v = screen_state.screen_col_tabpage[keycodes_state.mouse_col];
     if (v < 0) {
         if (v == TAB_CLOSE_CURRENT) {
-            if (first_tabpage->next != nullptr)
+            if (window_state.first_tabpage->next != nullptr)
                 tabpage_close_current(0);
         } else {
             tabpage_rec *tp = tabpage_by_number(-v);
-            if (tp == current_tabpage)
+            if (tp == window_state.current_tabpage)
                 tabpage_close_current(0);
             else if (tp != nullptr)
                 tabpage_close_given(0, tp);
@@ -165,9 +165,9 @@ static int click_tabline(int is_click)
         if (normal_state.visual_active)
             visual_mode_end();
         // a new tab page on an empty buffer, as ":tabnew" makes it
-        tabpage_rec *old = current_tabpage;
+        tabpage_rec *old = window_state.current_tabpage;
         excmd_run_string((const char_u *)"tabnew");
-        if (current_tabpage != old)
+        if (window_state.current_tabpage != old)
             tabpage_move_current(v == 0 ? 9999 : v - 1);
     } else {
         window_rec *old = current_window;
@@ -583,7 +583,7 @@ int click_handle_event(int c, int dir, int fixindent, int32_t count, oparg_rec *
         return r;
 
     // the tab-page line
-    if (keycodes_state.mouse_row == 0 && first_window->row > 0)
+    if (keycodes_state.mouse_row == 0 && window_state.first_window->row > 0)
         return click_tabline(st.is_click);
     if (term_right_click_pops_menu() && (r = click_popup_model(&st)) != CLICK_GO_ON)
         return r;

@@ -387,7 +387,7 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
     int16_t old_visual = normal_state.visual_active, old_select = normal_state.visual_select;
     normal_state.visual_active = 0;
     normal_state.visual_select = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (wp == cur || !wp->options.p_scrollbind)
             continue;
         current_window = wp;

@@ -388,8 +388,8 @@ void arglist_check_win_current(window_rec *wp)
 void arglist_check_all_windows(void)
 {
     arglist_rec *al = window_list(current_window);
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
-        window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
+        window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
         for (; wp != nullptr; wp = wp->next)
             if (window_list(wp) == al)
                 arglist_check_win_current(wp);
@@ -661,7 +661,7 @@ static void do_for_each(excmd_arg_rec *eap)
                 break;
         }
     } else if (idx == CMD_windo) {
-        for (window_rec *wp = first_window; wp != nullptr && !interrupt_flag;) {
+        for (window_rec *wp = window_state.first_window; wp != nullptr && !interrupt_flag;) {
             if (!win_pointer_valid(wp))
                 break;
             if (wp != current_window)
@@ -674,12 +674,12 @@ static void do_for_each(excmd_arg_rec *eap)
             wp = next;
         }
     } else {
-        for (tabpage_rec *tp = first_tabpage; tp != nullptr && !interrupt_flag;) {
+        for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && !interrupt_flag;) {
             if (!tabpage_pointer_valid(tp))
                 break;
-            if (tp != current_tabpage)
+            if (tp != window_state.current_tabpage)
                 tabpage_go_to(tp);
-            if (current_tabpage != tp)
+            if (window_state.current_tabpage != tp)
                 break;
             tabpage_rec *next = tp->next;
             excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
@@ -728,7 +728,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     if (opened == nullptr)
         return;
     mark_save_context();
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     int had_tab = cmdmod.tab;
     window_rec *first_arg = nullptr;
     tabpage_rec *first_arg_tab = nullptr;
@@ -736,13 +736,13 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     // buffer can be left, the last one stays for the first argument. With
     // ":tab" every tab page is looked at, from the first.
     if (had_tab != 0)
-        tabpage_go_to(first_tabpage);
+        tabpage_go_to(window_state.first_tabpage);
     int use_first_window = 0;
     for (;;) {
-        tabpage_rec *next_tab = current_tabpage->next;
-        for (window_rec *wp = first_window; wp != nullptr;) {
+        tabpage_rec *next_tab = window_state.current_tabpage->next;
+        for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
-            int i = window_may_keep_argument(wp) && !(had_tab != 0 && wp != first_window)
+            int i = window_may_keep_argument(wp) && !(had_tab != 0 && wp != window_state.first_window)
                         ? argument_of_buffer(al, wp->buffer, opened)
                         : -1;
             if (i >= 0) {
@@ -750,20 +750,20 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 wp->arg_index = static_cast<int16_t>(i);
                 if (i == 0) {
                     first_arg = wp;
-                    first_arg_tab = current_tabpage;
+                    first_arg_tab = window_state.current_tabpage;
                 }
             } else if (!keep_tabs) {
                 wp->arg_index = static_cast<int16_t>(n);
                 buffer_rec *b = wp->buffer;
                 int hide = buf_should_hide(b);
                 if (hide || !buf_is_modified(b) || b->window_count > 1 || force) {
-                    if (first_window == last_window && (first_tabpage->next == nullptr || had_tab == 0)) {
+                    if (window_state.first_window == window_state.last_window && (window_state.first_tabpage->next == nullptr || had_tab == 0)) {
                         use_first_window = 1;
                     } else {
                         if (force && buf_is_modified(b) && !hide)
                             buf_write_if_autowrite(0, b);
                         win_close_window(wp, !hide && !buf_is_modified(b));
-                        next = first_window;   // the list changed: look again
+                        next = window_state.first_window;   // the list changed: look again
                         for (int k = 0; k < n; ++k)
                             if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
                                 opened[k] = nullptr;
@@ -779,7 +779,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     // entering and leaving autocommands wait until the layout is done.
     ++au_no_enter_count;
     ++au_no_leave_count;
-    win_switch_to(last_window);
+    win_switch_to(window_state.last_window);
     if (keep_tabs && (current_buffer->line_store.flags & ML_EMPTY) && current_buffer->window_count == 1
         && current_buffer->full_name == nullptr && !buf_is_modified(current_buffer))
         use_first_window = 1;
@@ -804,7 +804,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
             current_window->arg_index = static_cast<int16_t>(i);
             if (i == 0) {
                 first_arg = current_window;
-                first_arg_tab = current_tabpage;
+                first_arg_tab = window_state.current_tabpage;
             }
             int hide = buf_should_hide(current_buffer) || buf_is_modified(current_buffer);
             edit_file_in_window(0, arglist_entry_name(&entries_of(al)[i]), nullptr, nullptr, ECMD_LAST,
@@ -821,7 +821,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     cmdmod.tab = 0;
     mem_free(opened);
     --au_no_enter_count;
-    if (first_arg_tab != nullptr && tabpage_pointer_valid(first_arg_tab) && first_arg_tab != current_tabpage)
+    if (first_arg_tab != nullptr && tabpage_pointer_valid(first_arg_tab) && first_arg_tab != window_state.current_tabpage)
         tabpage_go_to(first_arg_tab);
     if (first_arg != nullptr && win_pointer_valid(first_arg))
         win_switch_to(first_arg);

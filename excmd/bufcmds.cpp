@@ -511,7 +511,7 @@ void ex_buffer_list(excmd_arg_rec *eap)
 // first window of a tab page stays.
 static int window_may_stay(window_rec *wp, int vertical, int had_tab)
 {
-    if (wp->buffer->window_count > 1 || (had_tab != 0 && wp != first_window))
+    if (wp->buffer->window_count > 1 || (had_tab != 0 && wp != window_state.first_window))
         return 0;
     if (vertical)
         return wp->height + wp->status_height >= opt_global.p_lines - opt_global.p_ch - tabline_rows_needed();
@@ -525,21 +525,21 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     int vertical = (cmdmod.split & SPLIT_VERTICAL) != 0;
     int had_tab = cmdmod.tab;
     mark_save_context();
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 
     // Close the windows that do not stay (their buffers stay loaded),
     // looking again from the first window (and tab page) after each.
     int open_wins = 0;
     if (had_tab != 0)
-        tabpage_go_to(first_tabpage);
+        tabpage_go_to(window_state.first_tabpage);
     for (;;) {
-        tabpage_rec *next_tab = current_tabpage->next;
-        for (window_rec *wp = first_window; wp != nullptr;) {
+        tabpage_rec *next_tab = window_state.current_tabpage->next;
+        for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
-            if (!window_may_stay(wp, vertical, had_tab) && first_window != last_window) {
+            if (!window_may_stay(wp, vertical, had_tab) && window_state.first_window != window_state.last_window) {
                 win_close_window(wp, 0);
-                next = first_window;
-                next_tab = first_tabpage;
+                next = window_state.first_window;
+                next_tab = window_state.first_tabpage;
                 open_wins = 0;
             } else {
                 ++open_wins;
@@ -553,7 +553,7 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     // A window for each listed buffer, below the last one.
     ++au_no_enter_count;
     ++au_no_leave_count;
-    win_switch_to(last_window);
+    win_switch_to(window_state.last_window);
     int split_ok = 1;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr && open_wins < count; buf = buf->next) {
         if (!buf->p_buflisted || (unhide && !buf_is_loaded(buf)))
@@ -562,7 +562,7 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             if (buf->window_count > 0)
                 continue;
         } else {
-            window_rec *shown = first_window;
+            window_rec *shown = window_state.first_window;
             while (shown != nullptr && shown->buffer != buf)
                 shown = shown->next;
             if (shown != nullptr) {
@@ -606,21 +606,21 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     cmdmod.tab = 0;
     --au_no_enter_count;
     --au_no_leave_count;
-    win_switch_to(first_window);
+    win_switch_to(window_state.first_window);
 
     // Too many windows: close from the last, keeping changed buffers that
     // cannot be hidden or written.
-    for (window_rec *wp = last_window; open_wins > count && wp != nullptr;) {
+    for (window_rec *wp = window_state.last_window; open_wins > count && wp != nullptr;) {
         buffer_rec *b = wp->buffer;
         int may_close = buf_should_hide(b) || !buf_is_modified(b) || buf_write_if_autowrite(0, b);
         if (!win_pointer_valid(wp)) {
-            wp = last_window;
+            wp = window_state.last_window;
             continue;
         }
-        if (may_close && first_window != last_window) {
+        if (may_close && window_state.first_window != window_state.last_window) {
             win_close_window(wp, !buf_should_hide(wp->buffer));
             --open_wins;
-            wp = last_window;
+            wp = window_state.last_window;
         } else {
             wp = wp->prev;
         }

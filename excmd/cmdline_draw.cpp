@@ -19,11 +19,11 @@ constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
 
 void cmdline_screen_row(void)
 {
-    if (main_state.ex_mode_flag || msgscroll_state.msg_lines_scrolled || last_window == nullptr)
+    if (main_state.ex_mode_flag || msgscroll_state.msg_lines_scrolled || window_state.last_window == nullptr)
         msg_state.cmdline_first_row = static_cast<int16_t>(opt_global.p_lines - 1);
     else
-        msg_state.cmdline_first_row = static_cast<int16_t>(last_window->row + last_window->height
-                                                           + last_window->status_height);
+        msg_state.cmdline_first_row = static_cast<int16_t>(window_state.last_window->row + window_state.last_window->height
+                                                           + window_state.last_window->status_height);
 }
 
 void cmdline_prompt_start_col(void)

@@ -70,7 +70,7 @@ static int modifier_matches(char_u **pp, const char *word, int min_len)
 static int current_tabpage_number(void)
 {
     int n = 1;
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr && tp != current_tabpage; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && tp != window_state.current_tabpage; tp = tp->next)
         ++n;
     return n;
 }

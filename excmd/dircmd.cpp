@@ -68,13 +68,13 @@ void ex_change_dir(excmd_arg_rec *eap)
     mem_free(current_window->local_dir);
     current_window->local_dir = nullptr;
     if (local) {
-        if (win_saved_global_dir == nullptr && previous_directory != nullptr)
-            win_saved_global_dir = str_dup(previous_directory);
+        if (window_state.win_saved_global_dir == nullptr && previous_directory != nullptr)
+            window_state.win_saved_global_dir = str_dup(previous_directory);
         if (getcwd(cwd, sizeof cwd) != nullptr)
             current_window->local_dir = str_dup(reinterpret_cast<char_u *>(cwd));
     } else {
-        mem_free(win_saved_global_dir);
-        win_saved_global_dir = nullptr;
+        mem_free(window_state.win_saved_global_dir);
+        window_state.win_saved_global_dir = nullptr;
     }
     buf_names_follow_cwd();
     chg_redraw_status_of_buffer(current_buffer);

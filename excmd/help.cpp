@@ -257,11 +257,11 @@ void ex_help(excmd_arg_rec *eap)
 
     int empty_fnum = 0;
     int alt_fnum = 0;
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     if (!(current_buffer->is_help && cmdmod.tab == 0)) {
         window_rec *wp = nullptr;
         if (cmdmod.tab == 0)
-            for (wp = first_window; wp != nullptr; wp = wp->next)
+            for (wp = window_state.first_window; wp != nullptr; wp = wp->next)
                 if (wp->buffer != nullptr && wp->buffer->is_help)
                     break;
         if (wp != nullptr && wp->buffer->window_count > 0) {
@@ -607,10 +607,10 @@ void ex_helptags(excmd_arg_rec *eap)
 
 int win_prepare_preview(int undo_sync)
 {
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     if (current_window->options.p_previewwindow)
         return 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->options.p_previewwindow) {
             win_make_current(undo_sync, wp);
             return 0;

@@ -640,7 +640,7 @@ void ex_z(excmd_arg_rec *eap)
     int32_t amount;
     if (eap->bang)
         amount = current_window->height;
-    else if (first_window == last_window)
+    else if (window_state.first_window == window_state.last_window)
         amount = current_window->options.p_scroll * 2;
     else
         amount = current_window->height - 3;

@@ -94,7 +94,7 @@ static int step_entries(qf_list_rec *ql, int dir, int32_t count, qf_entry_rec **
 // The first window of the tab page on a help buffer, or NULL.
 static window_rec *help_window(void)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer->is_help)
             return wp;
     return nullptr;
@@ -122,7 +122,7 @@ static window_rec *target_from_quickfix_window(int bufnr)
     window_rec *alt = nullptr;
     window_rec *wp = current_window;
     for (;;) {
-        wp = wp->prev != nullptr ? wp->prev : last_window;
+        wp = wp->prev != nullptr ? wp->prev : window_state.last_window;
         if (wp->buffer->number == bufnr)
             return wp;
         if (qf_buffer_is_quickfix(wp->buffer) && wp->location_list_ref == nullptr) {
@@ -138,17 +138,17 @@ static window_rec *target_from_quickfix_window(int bufnr)
 // From a location-list window: the window to show the entry's buffer in.
 static window_rec *target_from_location_window(qf_stack_rec *qs, int bufnr)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->location_list == qs)
             return wp;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer->number == bufnr)
             return wp;
     window_rec *wp = current_window;
     do {
         if (shows_normal_buffer(wp))
             return wp;
-        wp = wp->prev != nullptr ? wp->prev : last_window;
+        wp = wp->prev != nullptr ? wp->prev : window_state.last_window;
     } while (wp != current_window);
     return nullptr;
 }
@@ -214,7 +214,7 @@ static int edit_entry_buffer(const qf_entry_rec *e, int forceit)
     }
     // 'switchbuf' "useopen": a window that shows the buffer is taken.
     if (e->bufnr != current_buffer->number && opt_global.p_swb != nullptr && std::strstr(C(opt_global.p_swb), "useopen") != nullptr)
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             if (wp->buffer->number == e->bufnr) {
                 win_switch_to(wp);
                 return OK;
@@ -282,10 +282,10 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
             return;
         }
         int normal_windows = 0;
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             normal_windows += shows_normal_buffer(wp);
         window_rec *qf_win = current_window;
-        if (first_window == last_window || normal_windows == 0) {
+        if (window_state.first_window == window_state.last_window || normal_windows == 0) {
             if (!win_new_by_split(0, SPLIT_ABOVE)) {
                 ql->index = old_idx;
                 return;
@@ -314,7 +314,7 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
     if (e->bufnr != 0)
         ok = edit_entry_buffer(e, forceit);
     if (ok == FAIL) {
-        if (opened != nullptr && win_pointer_valid(opened) && first_window != last_window)
+        if (opened != nullptr && win_pointer_valid(opened) && window_state.first_window != window_state.last_window)
             win_close_window(opened, 1);
         if (e->bufnr != 0) {
             ql->current = old_e;

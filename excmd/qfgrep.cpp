@@ -343,7 +343,7 @@ void ex_qf_helpgrep(excmd_arg_rec *eap)
     qf_stack_rec *made = nullptr;
     if (eap->command_index == CMD_lhelpgrep) {
         qs = nullptr;
-        for (window_rec *wp = first_window; wp != nullptr && qs == nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr && qs == nullptr; wp = wp->next)
             if (wp->buffer->is_help)
                 qs = wp->location_list;
         if (qs == nullptr && (qs = made = qf_stack_new()) == nullptr) {

@@ -430,7 +430,7 @@ static int window_shows(const window_rec *wp, const qf_stack_rec *qs)
 
 window_rec *qf_window_for_stack(qf_stack_rec *qs)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (window_shows(wp, qs))
             return wp;
     return nullptr;
@@ -438,8 +438,8 @@ window_rec *qf_window_for_stack(qf_stack_rec *qs)
 
 buffer_rec *qf_buffer_for_stack(qf_stack_rec *qs)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next) {
-        window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
+        window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
         for (; wp != nullptr; wp = wp->next)
             if (window_shows(wp, qs))
                 return wp->buffer;
@@ -529,7 +529,7 @@ static void qf_window_fill(qf_stack_rec *qs)
         if (ql->count > 0 && buf->line_store.line_count > ql->count)
             ml_remove_line(buf->line_store.line_count, 0);
     }
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer == buf) {
             if (wp->cursor.lnum > buf->line_store.line_count)
                 wp->cursor.lnum = buf->line_store.line_count;
@@ -557,7 +557,7 @@ void qf_window_refresh(qf_stack_rec *qs)
     if (buf == nullptr)
         return;
     window_rec *wp = nullptr;
-    for (window_rec *w = first_window; w != nullptr; w = w->next)
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         if (w->buffer == buf)
             wp = w;
     qf_current_save_rec save = qf_make_current(wp, buf);
@@ -599,15 +599,15 @@ static int open_window(qf_stack_rec *qs, int location, int height)
 {
     if (normal_state.visual_active)
         visual_mode_end();
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     window_rec *shown = qf_window_for_stack(qs);
     if (shown != nullptr && cmdmod.tab == 0) {
         win_switch_to(shown);
     } else {
         buffer_rec *buf = qf_buffer_for_stack(qs);
-        tabpage_rec *old_tab = current_tabpage;
+        tabpage_rec *old_tab = window_state.current_tabpage;
         if (!location)
-            win_make_current(1, last_window);
+            win_make_current(1, window_state.last_window);
         window_rec *old_window = current_window;
         if (!win_new_by_split(height, SPLIT_BELOW))
             return 0;
@@ -632,11 +632,11 @@ static int open_window(qf_stack_rec *qs, int location, int height)
         // another buffer in it: its text is not the list's to replace.
         if (current_window != wp || !buf_type_is_quickfix(current_buffer))
             return 0;
-        if (current_tabpage == old_tab && current_window->width == opt_global.p_co)
+        if (window_state.current_tabpage == old_tab && current_window->width == opt_global.p_co)
             win_set_height_cur(height);
         current_window->options.p_winfixheight = 1;
         if (win_pointer_valid(old_window))
-            previous_window = old_window;
+            window_state.previous_window = old_window;
     }
     window_rec *list_window = current_window;
     qf_window_fill(qs);

@@ -47,7 +47,7 @@ static arglist_rec *window_arglist(void)
 // TRUE when the current window is the only window of the only tab page.
 static int only_one_window(void)
 {
-    return first_tabpage != nullptr && first_tabpage->next == nullptr && first_window == last_window;
+    return window_state.first_tabpage != nullptr && window_state.first_tabpage->next == nullptr && window_state.first_window == window_state.last_window;
 }
 
 int exit_check_more_files(int report, int bang)
@@ -113,9 +113,9 @@ void win_close_checked(int bang, tabpage_rec *tp, window_rec *wp)
             return;
         must_keep = 0;
     }
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     int free_buf = !must_keep && !buf_should_hide(buf);
-    if (tp == nullptr || tp == current_tabpage)
+    if (tp == nullptr || tp == window_state.current_tabpage)
         win_close_window(wp, free_buf);
     else
         win_close_othertab(free_buf, tp, wp);
@@ -137,7 +137,7 @@ void ex_quit(excmd_arg_rec *eap)
     }
     if (only)
         main_exit(0);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     win_close_window(current_window, !buf_should_hide(current_buffer) || eap->bang);
 }
 
@@ -171,7 +171,7 @@ void ex_write_quit(excmd_arg_rec *eap)
     }
     if (only)
         main_exit(0);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     win_close_window(current_window, !buf_should_hide(current_buffer));
 }
 
@@ -192,7 +192,7 @@ void ex_close(excmd_arg_rec *eap)
 
 void ex_pclose(excmd_arg_rec *eap)
 {
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->options.p_previewwindow) {
             win_close_checked(eap->bang, nullptr, wp);
             return;
@@ -201,7 +201,7 @@ void ex_pclose(excmd_arg_rec *eap)
 
 void ex_only(excmd_arg_rec *eap)
 {
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     win_keep_only_current(1, eap->bang);
 }
 
@@ -214,7 +214,7 @@ void ex_hide(excmd_arg_rec *eap)
     if (*eap->arg == '|' || *eap->arg == '\n')
         eap->next_command = eap->arg + 1;
     if (!eap->skip) {
-        mouse_follow_pending = 1;
+        window_state.mouse_follow_pending = 1;
         win_close_window(current_window, 0);
     }
 }
@@ -222,18 +222,18 @@ void ex_hide(excmd_arg_rec *eap)
 static int tabpage_count(void)
 {
     int n = 0;
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         ++n;
     return n;
 }
 
 void tabpage_close_current(int bang)
 {
-    if (first_window != last_window)
+    if (window_state.first_window != window_state.last_window)
         win_keep_only_current(1, bang);
-    if (first_window == last_window)
+    if (window_state.first_window == window_state.last_window)
         win_close_checked(bang, nullptr, current_window);
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
 }
 
 void tabpage_close_given(int bang, tabpage_rec *tp)
@@ -258,7 +258,7 @@ void ex_tabclose(excmd_arg_rec *eap)
         return;
     }
     int old_rows = tabline_rows_needed();
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     if (eap->address_count > 0) {
         tp = tabpage_by_number(static_cast<int>(eap->last_line));
         if (tp == nullptr) {
@@ -266,7 +266,7 @@ void ex_tabclose(excmd_arg_rec *eap)
             return;
         }
     }
-    if (tp != current_tabpage)
+    if (tp != window_state.current_tabpage)
         tabpage_close_given(eap->bang, tp);
     else if (!text_edit_is_locked() && buffer_switch_lock == 0)
         tabpage_close_current(eap->bang);
@@ -285,8 +285,8 @@ void ex_tabonly(excmd_arg_rec *eap)
         return;
     }
     int old_rows = tabline_rows_needed();
-    for (int n = 0; n < 1000 && first_tabpage->next != nullptr; ++n) {
-        tabpage_rec *tp = first_tabpage == current_tabpage ? first_tabpage->next : first_tabpage;
+    for (int n = 0; n < 1000 && window_state.first_tabpage->next != nullptr; ++n) {
+        tabpage_rec *tp = window_state.first_tabpage == window_state.current_tabpage ? window_state.first_tabpage->next : window_state.first_tabpage;
         tabpage_close_given(eap->bang, tp);
         if (tabpage_pointer_valid(tp))
             break;
@@ -325,12 +325,12 @@ void ex_tabs(excmd_arg_rec *)
 {
     int n = 1;
     msg_begin();
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr && !interrupt_flag; tp = tp->next, ++n) {
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && !interrupt_flag; tp = tp->next, ++n) {
         msg_put_char('\n');
         char title[40];
         std::snprintf(title, sizeof title, "Tab page %d", n);
         msg_put_str_attr(title, hl_attr_title);
-        window_rec *wp = tp == current_tabpage ? first_window : tp->first_window;
+        window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
         for (; wp != nullptr; wp = wp->next) {
             msg_put_char('\n');
             msg_put_char(wp == current_window ? '>' : ' ');

@@ -231,11 +231,11 @@ static int write_window_sizes(FILE *fd, int restore)
     if (!restore || !(sessionoptions_flags & SSOP_WINSIZE))
         return session_write_line(fd, "wincmd =");
     int n = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!window_wanted(wp))
             continue;
         ++n;
-        if (wp->height + wp->status_height < top_frame->height
+        if (wp->height + wp->status_height < window_state.top_frame->height
             && (std::fprintf(fd, "exe '%dresize ' . ((&lines * %ld + %ld) / %ld)", n, static_cast<long>(wp->height),
                              static_cast<long>(opt_global.p_lines / 2), static_cast<long>(opt_global.p_lines)) < 0
                 || !session_write_eol(fd)))
@@ -364,7 +364,7 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
 static int write_tab_windows(FILE *fd)
 {
     window_rec *edited = nullptr;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         buffer_rec *buf = wp->buffer;
         if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)
             && buf_names_fit_line(buf)) {
@@ -375,13 +375,13 @@ static int write_tab_windows(FILE *fd)
             break;
         }
     }
-    if (!session_write_line(fd, "set splitbelow splitright") || !write_frame(fd, top_frame)
+    if (!session_write_line(fd, "set splitbelow splitright") || !write_frame(fd, window_state.top_frame)
         || (!opt_global.p_sb && !session_write_line(fd, "set nosplitbelow"))
         || (!opt_global.p_spr && !session_write_line(fd, "set nosplitright")))
         return 0;
     int wanted = 0;
     int cur = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!window_wanted(wp)) {
             session_restore_size = 0;
             continue;
@@ -395,7 +395,7 @@ static int write_tab_windows(FILE *fd)
     if (!session_write_line(fd, "wincmd t") || !session_write_line(fd, "set winheight=1 winwidth=1")
         || (wanted > 1 && !write_window_sizes(fd, session_restore_size)))
         return 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!window_wanted(wp))
             continue;
         if (!write_view(fd, wp, wp != edited, &sessionoptions_flags)
@@ -411,7 +411,7 @@ static int write_tab_windows(FILE *fd)
 static int tabpage_number(const tabpage_rec *target)
 {
     int n = 1;
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr && tp != target; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && tp != target; tp = tp->next)
         ++n;
     return n;
 }
@@ -432,7 +432,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         if (!session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")"))
             return 0;
     } else if (flags & SSOP_CURDIR) {
-        const char_u *dir = win_saved_global_dir != nullptr ? win_saved_global_dir : start_dir;
+        const char_u *dir = window_state.win_saved_global_dir != nullptr ? window_state.win_saved_global_dir : start_dir;
         if (dir != nullptr && *dir != 0 && !write_name_line(fd, "cd", dir))
             return 0;
     }
@@ -455,10 +455,10 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         && (std::fprintf(fd, "set lines=%ld columns=%ld", static_cast<long>(opt_global.p_lines), static_cast<long>(opt_global.p_co)) < 0
             || !session_write_eol(fd)))
         return 0;
-    tabpage_rec *start_tab = current_tabpage;
+    tabpage_rec *start_tab = window_state.current_tabpage;
     int tabs = (flags & SSOP_TABPAGES) != 0;
     int n = 1;
-    for (tabpage_rec *tp = tabs ? first_tabpage : current_tabpage; tp != nullptr; ++n) {
+    for (tabpage_rec *tp = tabs ? window_state.first_tabpage : window_state.current_tabpage; tp != nullptr; ++n) {
         if (tabs) {
             tabpage_go_to_number(n);
             if (n > 1 && !session_write_line(fd, "tabnew"))
@@ -468,15 +468,15 @@ static int write_layout(FILE *fd, const char_u *start_dir)
             return 0;
         if (!tabs)
             break;
-        tp = current_tabpage->next;
+        tp = window_state.current_tabpage->next;
     }
     if (tabs) {
-        tabpage_rec *tp = first_tabpage;
+        tabpage_rec *tp = window_state.first_tabpage;
         while (tp != nullptr && tp != start_tab)
             tp = tp->next;
         if (tp != nullptr)
             tabpage_go_to_number(tabpage_number(tp));
-        if (std::fprintf(fd, "tabnext %d", tabpage_number(current_tabpage)) < 0 || !session_write_eol(fd))
+        if (std::fprintf(fd, "tabnext %d", tabpage_number(window_state.current_tabpage)) < 0 || !session_write_eol(fd))
             return 0;
     }
     char line[200];
@@ -622,8 +622,8 @@ void ex_make_session_file(excmd_arg_rec *eap)
                     changed = change_dir(full);
                 }
                 mem_free(full);
-            } else if ((*flagp & SSOP_CURDIR) && win_saved_global_dir != nullptr) {
-                changed = change_dir(win_saved_global_dir);
+            } else if ((*flagp & SSOP_CURDIR) && window_state.win_saved_global_dir != nullptr) {
+                changed = change_dir(window_state.win_saved_global_dir);
             }
             ok = write_layout(fd, start_dir);
             if (changed && !change_dir(start_dir))

@@ -147,7 +147,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
     }
 
     ++redraw_block_count;
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     if (split_postponed_size != 0) {
         split_postponed = 0;
         remembered = current_window;

@@ -67,7 +67,7 @@ static void split_and_edit(excmd_arg_rec *eap, int idx, window_rec *old_window)
 
 void ex_split_variants(excmd_arg_rec *eap)
 {
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     int idx = eap->command_index;
     if (buf_type_is_quickfix(current_buffer)) {
         if (idx == CMD_split)
@@ -106,11 +106,11 @@ void ex_resize(excmd_arg_rec *eap)
 {
     window_rec *wp = current_window;
     if (eap->address_count > 0) {
-        wp = first_window;
+        wp = window_state.first_window;
         for (linenr_t n = eap->last_line; wp->next != nullptr && n > 1; --n)
             wp = wp->next;
     }
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     const char *arg = reinterpret_cast<const char *>(eap->arg);
     long n = std::atol(arg);
     int vertical = (cmdmod.split & SPLIT_VERTICAL) != 0;
@@ -265,7 +265,7 @@ void ex_syncbind(excmd_arg_rec *)
     linenr_t topline = 1;
     if (cur->options.p_scrollbind) {
         topline = cur->topline;
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
             if (!wp->options.p_scrollbind || wp->buffer == nullptr)
                 continue;
             linenr_t y = wp->buffer->line_store.line_count - opt_global.p_so;
@@ -275,7 +275,7 @@ void ex_syncbind(excmd_arg_rec *)
         if (topline < 1)
             topline = 1;
     }
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!wp->options.p_scrollbind)
             continue;
         current_window = wp;

@@ -418,7 +418,7 @@ static void show_all_match(incl_scan_rec *st, linenr_t lnum)
 static void jump_to_match(incl_scan_rec *st, linenr_t lnum, colnr_t col)
 {
     st->stop = 1;
-    mouse_follow_pending = 1;
+    window_state.mouse_follow_pending = 1;
     int searched = current_buffer->number;   // the preview window may show another
     window_rec *remembered = nullptr;
     if (split_postponed_size != 0) {

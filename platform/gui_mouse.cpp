@@ -81,8 +81,8 @@ static int mouse_mode_letter(int button, int row, int modifiers, int is_drag)
         letter = 'n';
     else if (mode & MODE_CMDLINE)
         letter = row >= msg_state.cmdline_first_row || button == 1 ? 'c' : ' ';
-    if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && top_frame != nullptr
-        && row >= first_window->row + top_frame->height && !is_drag && !mouse_state.ui_drag_status_rows
+    if ((typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT)) && window_state.top_frame != nullptr
+        && row >= window_state.first_window->row + window_state.top_frame->height && !is_drag && !mouse_state.ui_drag_status_rows
         && !mouse_state.ui_drag_sep_cols)
         letter = ' ';
     if ((modifiers & MOUSE_MOD_CTRL) && (modifiers & MOUSE_MOD_SHIFT))
@@ -234,12 +234,12 @@ static void gui_mouse_moved(int x, int y)
         return;
     int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
     int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
-    if (x < 0 || y < 0 || first_window == nullptr)
+    if (x < 0 || y < 0 || window_state.first_window == nullptr)
         return;
     int row = y / ch, col = x / cw;
     window_rec *wp = ui_window_at_pos(&row, &col);
     if (!opt_global.p_mousef || gui_events_held != 0 || !(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT))
-        || typeahead_state.editor_mode == MODE_HITRETURN || msgscroll_state.msg_lines_scrolled != 0 || mouse_follow_pending
+        || typeahead_state.editor_mode == MODE_HITRETURN || msgscroll_state.msg_lines_scrolled != 0 || window_state.mouse_follow_pending
         || !gui_state.has_focus || x > cw * opt_global.p_co || wp == nullptr || wp == current_window
         || y / ch < tabline_rows_needed())
         return;
@@ -313,7 +313,7 @@ void wingui_set_pointer_shape(int shape)
 
 void gui_pointer_follow_window(void)
 {
-    mouse_follow_pending = 0;
+    window_state.mouse_follow_pending = 0;
 }
 
 // ---- Dropped files ----
@@ -380,7 +380,7 @@ void gui_handle_drop(int x, int y, int modifiers, int count, char_u **names)
     int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
     int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
     int row = y / ch, col = x / cw;
-    if (row >= 0 && col >= 0 && first_window != nullptr) {
+    if (row >= 0 && col >= 0 && window_state.first_window != nullptr) {
         window_rec *wp = ui_window_at_pos(&row, &col);
         if (wp != nullptr && wp != current_window)
             win_switch_to(wp);

@@ -208,7 +208,7 @@ void gui_refresh_scrollbars(int force)
         wingui_scrollbar_set_value(&dw->scrollbars[1 - dk], l->value, l->size, l->max);
     }
     ++gui_events_held;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (wp->buffer == nullptr)
             continue;
         if (!force && (dk == SB_LEFT || dk == SB_RIGHT) && dw == wp)
@@ -275,7 +275,7 @@ static scrollbar_rec *scrollbar_by_handle(int handle)
         return nullptr;
     if (gui_state.bottom_bar.handle == handle)
         return &gui_state.bottom_bar;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         for (int k = 0; k < 2; ++k)
             if (wp->scrollbars[k].handle == handle)
                 return &wp->scrollbars[k];
@@ -284,7 +284,7 @@ static scrollbar_rec *scrollbar_by_handle(int handle)
 
 int gui_scroll_to_scrollbar(void)
 {
-    window_rec *wp = first_window;
+    window_rec *wp = window_state.first_window;
     for (int i = 0; wp != nullptr && i < scrollbar_event_window; ++i)
         wp = wp->next;
     if (wp == nullptr)
@@ -373,7 +373,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
     int mode = typeahead_state.editor_mode;
     if (sb->window != nullptr) {
         int idx = 0;
-        window_rec *wp = first_window;
+        window_rec *wp = window_state.first_window;
         for (; wp != nullptr && wp != sb->window; wp = wp->next)
             ++idx;
         if (wp == nullptr)
@@ -417,7 +417,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
             || (sb->window == current_window
                 && (current_window->topline != old_top || current_window->topfill != old_fill)))) {
         scrollbind_check(1);
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             if (wp->redraw_level > 0)
                 screen_draw_window_now(wp);
         screen_cursor_to_curwin();
@@ -481,9 +481,9 @@ void gui_hide_all_scrollbars(void)
         if (kind == SB_BOTTOM)
             wingui_scrollbar_show(&gui_state.bottom_bar, 0);
         else
-            for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
                 gui_show_window_scrollbar(kind, 0, wp);
-        current_tabpage->scrollbar_shown[kind] = -1;
+        window_state.current_tabpage->scrollbar_shown[kind] = -1;
     }
 }
 
@@ -493,7 +493,7 @@ void gui_apply_guioptions(const char_u *old_value)
     gui_state.menu_shown = 0;
     gui_state.left_bars_on = gui_state.right_bars_on = gui_state.bottom_bar_on = 0;
     toolbar_wanted = 0;
-    int split = top_frame != nullptr && layout_has_vertical_split();
+    int split = window_state.top_frame != nullptr && layout_has_vertical_split();
     for (const char_u *p = opt_global.p_go; p != nullptr && *p != 0; ++p) {
         switch (*p) {
         case 'l': gui_state.left_bars_on = 1; break;
@@ -506,18 +506,18 @@ void gui_apply_guioptions(const char_u *old_value)
         default: break;
         }
     }
-    if (!gui_state.in_use || current_tabpage == nullptr || first_window == nullptr)
+    if (!gui_state.in_use || window_state.current_tabpage == nullptr || window_state.first_window == nullptr)
         return;
     int direction = 0, grow = 0;
     const int16_t wanted[3] = {gui_state.left_bars_on, gui_state.right_bars_on, gui_state.bottom_bar_on};
     for (int kind = SB_LEFT; kind <= SB_BOTTOM; ++kind) {
         if (wanted[kind] == gui_state.scrollbars_applied[kind]
-            && wanted[kind] == current_tabpage->scrollbar_shown[kind])
+            && wanted[kind] == window_state.current_tabpage->scrollbar_shown[kind])
             continue;
         if (kind == SB_BOTTOM)
             wingui_scrollbar_show(&gui_state.bottom_bar, wanted[kind]);
         else
-            for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
                 gui_show_window_scrollbar(kind, wanted[kind], wp);
         if (wanted[kind] != gui_state.scrollbars_applied[kind]) {
             direction = kind == SB_BOTTOM ? 1 : 2;
@@ -525,7 +525,7 @@ void gui_apply_guioptions(const char_u *old_value)
                 grow = 1;
         }
         gui_state.scrollbars_applied[kind] = wanted[kind];
-        current_tabpage->scrollbar_shown[kind] = wanted[kind];
+        window_state.current_tabpage->scrollbar_shown[kind] = wanted[kind];
     }
     if (gui_state.menu_shown != guiopt_menu_applied) {
         int32_t lines = opt_global.p_lines;
@@ -545,6 +545,6 @@ void gui_apply_guioptions(const char_u *old_value)
     }
     if (direction != 0)
         gui_fit_window_to_text(0, grow, direction);
-    if (tabline_rows_needed() != first_window->row)
+    if (tabline_rows_needed() != window_state.first_window->row)
         win_fit_shell_height();
 }

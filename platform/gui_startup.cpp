@@ -173,7 +173,7 @@ void gui_setup_shell(void)
     gui_state.text_rows = (int16_t)opt_global.p_lines;
     gui_reset_scroll_region();
 
-    for (window_rec *w = first_window; w != nullptr; w = w->next) {
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next) {
         gui_scrollbar_create(0, w, &w->scrollbars[0]);
         gui_scrollbar_create(1, w, &w->scrollbars[1]);
     }

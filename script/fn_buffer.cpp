@@ -149,7 +149,7 @@ void f_bufwinnr(tv_rec *argvars, tv_rec *rettv)
 {
     buffer_rec *buf = buf_from_arg_quiet(&argvars[0]);
     int n = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         ++n;
         if (wp->buffer == buf) {
             rettv->vval.number = n;
@@ -273,7 +273,7 @@ static window_rec *win_find_by_number(tv_rec *tv, tabpage_rec *tp)
         return nullptr;
     if (nr == 0)
         return current_window;
-    window_rec *wp = tp == nullptr || tp == current_tabpage ? first_window : tp->first_window;
+    window_rec *wp = tp == nullptr || tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
     for (; wp != nullptr; wp = wp->next)
         if (--nr <= 0)
             return wp;
@@ -284,7 +284,7 @@ static window_rec *win_find_by_number(tv_rec *tv, tabpage_rec *tp)
 // the window number is among the arguments (1 with a tab page number).
 static window_rec *win_for_var(tv_rec *argvars, int off, tabpage_rec **tpp)
 {
-    tabpage_rec *tp = current_tabpage;
+    tabpage_rec *tp = window_state.current_tabpage;
     if (off == 1) {
         tp = tabpage_by_number(get_tv_number_or_zero(&argvars[0]));
         if (tp == nullptr)
@@ -334,8 +334,8 @@ static void win_var_set_common(tv_rec *argvars, int off)
     if (win == nullptr || varname == nullptr)
         return;
     window_rec *saved_win = current_window;
-    tabpage_rec *saved_tp = current_tabpage;
-    if (tp != current_tabpage)
+    tabpage_rec *saved_tp = window_state.current_tabpage;
+    if (tp != window_state.current_tabpage)
         tabpage_go_to(tp);
     if (win_pointer_valid(win)) {
         current_window = win;
@@ -345,7 +345,7 @@ static void win_var_set_common(tv_rec *argvars, int off)
         else
             set_scope_var("w:", varname, value);
     }
-    if (saved_tp != current_tabpage && tabpage_pointer_valid(saved_tp))
+    if (saved_tp != window_state.current_tabpage && tabpage_pointer_valid(saved_tp))
         tabpage_go_to(saved_tp);
     if (win_pointer_valid(saved_win))
         current_window = saved_win;
@@ -391,17 +391,17 @@ void f_winline(tv_rec *, tv_rec *rettv)
 // argument "$" its last and "#" its previous one (0 when none).
 static int win_number_in_tab(tabpage_rec *tp, tv_rec *arg)
 {
-    int is_current = tp == current_tabpage;
-    window_rec *first = is_current ? first_window : tp->first_window;
+    int is_current = tp == window_state.current_tabpage;
+    window_rec *first = is_current ? window_state.first_window : tp->first_window;
     window_rec *target = is_current ? current_window : tp->current_window;
     if (arg->type != TV_UNKNOWN) {
         const char_u *s = get_tv_string_or_null(arg);
         if (s == nullptr)
             return 0;
         if (std::strcmp(C(s), "$") == 0) {
-            target = is_current ? last_window : tp->last_window;
+            target = is_current ? window_state.last_window : tp->last_window;
         } else if (std::strcmp(C(s), "#") == 0) {
-            target = is_current ? previous_window : tp->previous_window;
+            target = is_current ? window_state.previous_window : tp->previous_window;
             if (target == nullptr)
                 return 0;
         } else {
@@ -415,7 +415,7 @@ static int win_number_in_tab(tabpage_rec *tp, tv_rec *arg)
     return n;
 }
 
-void f_winnr(tv_rec *argvars, tv_rec *rettv) { rettv->vval.number = win_number_in_tab(current_tabpage, &argvars[0]); }
+void f_winnr(tv_rec *argvars, tv_rec *rettv) { rettv->vval.number = win_number_in_tab(window_state.current_tabpage, &argvars[0]); }
 
 void f_tabpagewinnr(tv_rec *argvars, tv_rec *rettv)
 {
@@ -425,12 +425,12 @@ void f_tabpagewinnr(tv_rec *argvars, tv_rec *rettv)
 
 void f_tabpagenr(tv_rec *argvars, tv_rec *rettv)
 {
-    int n = tabpage_number_of(current_tabpage);
+    int n = tabpage_number_of(window_state.current_tabpage);
     if (argvars[0].type != TV_UNKNOWN) {
         const char_u *s = get_tv_string_or_null(&argvars[0]);
         n = 0;
         if (s != nullptr && std::strcmp(C(s), "$") == 0) {
-            for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+            for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
                 ++n;
         } else if (s != nullptr) {
             emsg_show_str("E15: Invalid expression: %s", C(s));
@@ -441,12 +441,12 @@ void f_tabpagenr(tv_rec *argvars, tv_rec *rettv)
 
 void f_tabpagebuflist(tv_rec *argvars, tv_rec *rettv)
 {
-    window_rec *wp = first_window;
+    window_rec *wp = window_state.first_window;
     if (argvars[0].type != TV_UNKNOWN) {
         tabpage_rec *tp = tabpage_by_number(get_tv_number_or_zero(&argvars[0]));
         if (tp == nullptr)
             return;
-        wp = tp == current_tabpage ? first_window : tp->first_window;
+        wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
     }
     if (!list_create_in_value(rettv))
         return;
@@ -461,7 +461,7 @@ void f_winrestcmd(tv_rec *, tv_rec *rettv)
     grow_array_rec ga;
     grow_array_init_sized(1, 70, &ga);
     int n = 0;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         char_u buf[80];
         ++n;
         std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "%dresize %d|vert %dresize %d|", n, wp->height, n,

@@ -15,7 +15,7 @@ static window_rec *window_by_number(tv_rec *tv)
         return current_window;
     if (n < 0)
         return nullptr;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (--n == 0)
             return wp;
     return nullptr;

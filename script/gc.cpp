@@ -64,14 +64,14 @@ int script_gc_collect(void)
         mark_scope(mark, &svars[i]->vars);
     for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
         mark_scope(mark, buf->scope_vars);
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tp == current_tabpage ? first_window : tp->first_window; wp != nullptr;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window; wp != nullptr;
              wp = wp->next)
             mark_scope(mark, wp->scope_vars);
-    if (first_tabpage == nullptr)
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    if (window_state.first_tabpage == nullptr)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             mark_scope(mark, wp->scope_vars);
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         mark_scope(mark, tp->scope_vars);
     mark_scope(mark, &vars_state.global_vars_dict);
     for (func_call_rec *fc = current_func_call; fc != nullptr; fc = fc->caller) {

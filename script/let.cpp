@@ -740,8 +740,8 @@ static void let_list_window_vars(void)
 
 static void let_list_tab_vars(void)
 {
-    if (current_tabpage != nullptr && current_tabpage->scope_vars != nullptr)
-        let_list_scope(&current_tabpage->scope_vars->table, "t:", 1);
+    if (window_state.current_tabpage != nullptr && window_state.current_tabpage->scope_vars != nullptr)
+        let_list_scope(&window_state.current_tabpage->scope_vars->table, "t:", 1);
 }
 
 static void let_list_script_vars(void)

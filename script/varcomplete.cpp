@@ -151,7 +151,7 @@ char_u *varname_completion_next(expand_rec *xp, int idx)
         ++wdone;
         return const_cast<char_u *>(reinterpret_cast<const char_u *>("w:ownsyntax"));
     }
-    hash_table_rec *tt = current_tabpage != nullptr && current_tabpage->scope_vars != nullptr ? &current_tabpage->scope_vars->table : nullptr;
+    hash_table_rec *tt = window_state.current_tabpage != nullptr && window_state.current_tabpage->scope_vars != nullptr ? &window_state.current_tabpage->scope_vars->table : nullptr;
     if ((key = next_key(tt, &tdone, &hi)) != nullptr)
         return varname_with_prefix('t', key);
     if (vidx < VV_LEN)

@@ -110,7 +110,7 @@ static dict_item_rec *scope_item_of(int c)
         break;
     case 't':
         item = &tab_scope_item;
-        d = current_tabpage != nullptr ? current_tabpage->scope_vars : nullptr;
+        d = window_state.current_tabpage != nullptr ? window_state.current_tabpage->scope_vars : nullptr;
         break;
     case 'l':
         return current_func_call != nullptr ? &current_func_call->local_scope_item : nullptr;

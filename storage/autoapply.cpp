@@ -410,7 +410,7 @@ void au_switch_to_buffer(au_save_rec *save, buffer_rec *buf)
     if (current_window != nullptr && current_window->buffer == buf)
         win = current_window;
     else
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             if (wp->buffer == buf) {
                 win = wp;
                 break;

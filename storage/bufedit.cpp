@@ -244,7 +244,7 @@ int buf_find_unsaved_any(int hidden_only)
                                                    : (const char_u *)"[No Name]");
     }
     if (buf != current_buffer) {
-        window_rec *win = first_window;
+        window_rec *win = window_state.first_window;
         while (win != nullptr && win->buffer != buf)
             win = win->next;
         if (win != nullptr) {
@@ -548,7 +548,7 @@ static int edit_show_buffer(edit_call_rec *st)
     // the load's autocommands may have closed the window
     if (win == current_window && buf_exists(buf) && current_buffer == buf)
         edit_place_cursor(st);
-    for (window_rec *w = first_window; w != nullptr; w = w->next)
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         if (w->buffer != nullptr)
             cursor_clamp(w);
     if (st->oldbuf && !st->auto_buf)

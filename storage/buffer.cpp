@@ -450,8 +450,8 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
 // in it) shows `buf`.
 static int buf_shown_elsewhere(const buffer_rec *buf, window_rec *win)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *w = tp == current_tabpage ? first_window : tp->first_window; w != nullptr;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window; w != nullptr;
              w = w->next)
             if (w->buffer == buf && w != win)
                 return 1;
@@ -910,8 +910,8 @@ static window_rec *window_showing(const buffer_rec *buf)
 {
     if (current_window != nullptr && current_window->buffer == buf)
         return current_window;
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tp == current_tabpage ? first_window : tp->first_window; wp != nullptr;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window; wp != nullptr;
              wp = wp->next)
             if (wp->buffer == buf)
                 return wp;

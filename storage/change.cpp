@@ -54,16 +54,16 @@ static window_rec *next_window(tabpage_rec **tp, window_rec *wp)
     if (wp != nullptr && wp->next != nullptr)
         return wp->next;
     if (wp == nullptr) {
-        *tp = first_tabpage;
+        *tp = window_state.first_tabpage;
         if (*tp == nullptr)
-            return first_window;  // no tab page record: the current list alone
+            return window_state.first_window;  // no tab page record: the current list alone
     } else if (*tp == nullptr) {
         return nullptr;
     } else {
         *tp = (*tp)->next;
     }
     for (; *tp != nullptr; *tp = (*tp)->next) {
-        window_rec *first = *tp == current_tabpage ? first_window : (*tp)->first_window;
+        window_rec *first = *tp == window_state.current_tabpage ? window_state.first_window : (*tp)->first_window;
         if (first != nullptr)
             return first;
     }
@@ -281,7 +281,7 @@ static void diff_windows_follow(linenr_t lnum, linenr_t count)
 {
     if (current_window == nullptr || !current_window->options.p_diff)
         return;
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (wp == current_window || !wp->options.p_diff)
             continue;
         if (wp->redraw_level < REDRAW_LINES)

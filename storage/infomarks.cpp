@@ -166,8 +166,8 @@ static void write_mark_line(FILE *fd, int c, const pos_rec *pos)
 
 void infofile_store_last_cursors(void)
 {
-    for (tabpage_rec *tp = first_tabpage; tp != nullptr; tp = tp->next)
-        for (window_rec *wp = tp == current_tabpage ? first_window : tp->first_window; wp != nullptr;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window; wp != nullptr;
              wp = wp->next)
             mark_store_last_cursor(wp);
 }
@@ -279,7 +279,7 @@ void infofile_merge_mark_history(int count, int at_eof, FILE *fd, infofile_reade
                 std::fputs(cs(reader->line), fd);
         }
         if (load) {
-            for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+            for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
                 if (wp->buffer == current_buffer)
                     wp->changelist_index = current_buffer->change_list_len;
             break;

@@ -371,7 +371,7 @@ void filemarks_connect_buffer(buffer_rec *buf)
         return;
     for (int i = 0; i < FILE_MARK_COUNT; i++)
         connect_mark(&file_marks[i], home_name, buf->number);
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         for (int i = 0; i < wp->jump_count; i++)
             connect_mark(&wp->jumps[i], home_name, buf->number);
     mem_free(home_name);
@@ -475,7 +475,7 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
         shift_holding(s, &buf->last_visual.start.lnum);
         shift_holding(s, &buf->last_visual.end.lnum);
         qf_adjust_for_lines(line1, line2, amount, amount_after, nullptr);
-        for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
             if (wp->location_list != nullptr)
                 qf_adjust_for_lines(line1, line2, amount, amount_after, wp);
         sign_shift_lines(line1, line2, amount, amount_after);
@@ -488,7 +488,7 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
     if (saved_cursor.lnum != 0)
         shift_holding(s, &saved_cursor.lnum);
 
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!cmdmod.lockmarks)
             for (int i = 0; i < wp->jump_count; i++)
                 if (wp->jumps[i].fnum == fnum)
@@ -523,7 +523,7 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
             wp->cursor.lnum += amount_after;
         }
     }
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer == buf)
             fold_adjust_for_lines(wp, line1, line2, amount, amount_after);
     diff_shift_blocks(line1, line2, amount, amount_after);
@@ -564,7 +564,7 @@ void mark_shift_columns(linenr_t lnum, colnr_t from_col, linenr_t line_amount, i
         shift_column(&current_window->prev_context_mark, lnum, from_col, line_amount, col_amount);
     }
     shift_column(&saved_cursor, lnum, from_col, line_amount, col_amount);
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         for (int i = 0; i < wp->jump_count; i++)
             if (wp->jumps[i].fnum == fnum)
                 shift_column(&wp->jumps[i].position, lnum, from_col, line_amount, col_amount);

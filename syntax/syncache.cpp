@@ -73,7 +73,7 @@ void syn_cache_clear_for_block(syn_block_rec *block)
     syn_cache_free(block);
     if (block == syntax_state.syn_cur_block)
         syn_state_forget();
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer != nullptr && syn_window_block(wp) == block && fold_uses_syntax(wp))
             fold_mark_win_stale(wp);
 }
@@ -641,7 +641,7 @@ void syn_cache_invalidate_changes(buffer_rec *buf)
     if (!buf->changed_valid)
         return;
     cache_shift_block(&buf->syntax_block, buf);
-    for (window_rec *wp = first_window; wp != nullptr; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
         if (wp->buffer == buf && wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
             cache_shift_block(wp->syntax_block, buf);
 }

@@ -34,7 +34,7 @@ struct EditFixture : ::testing::Test {
         char templ[] = "/tmp/jubedit.XXXXXX";
         ASSERT_NE(mkdtemp(templ), nullptr);
         dir = templ;
-        current_window = first_window = last_window = &win;
+        current_window = window_state.first_window = window_state.last_window = &win;
         buffer_rec *first = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
         ASSERT_NE(first, nullptr);
         current_buffer = first;

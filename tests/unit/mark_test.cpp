@@ -222,11 +222,11 @@ TEST_F(MarkFixture, ChangesReachWindowsInOtherTabPages)
     far.row_table = nullptr;
     here.next = &there;
     there.first_window = there.last_window = &far;
-    first_tabpage = current_tabpage = &here;
+    window_state.first_tabpage = window_state.current_tabpage = &here;
     chg_line_bytes(2, 0);
     EXPECT_EQ(far.redraw_level, 10);
     EXPECT_EQ(far.changelist_index, 1);  // it was past the end and stays there
-    first_tabpage = current_tabpage = nullptr;
+    window_state.first_tabpage = window_state.current_tabpage = nullptr;
 }
 
 // File marks read from the info file know only their file's name.

@@ -17,7 +17,7 @@ inline void option_fixture_init()
     // fixture's come back for every test that asks.
     if (current_window == nullptr) {
         current_window = &option_fixture_window;
-        first_window = &option_fixture_window;
+        window_state.first_window = &option_fixture_window;
     }
     if (current_buffer == nullptr)
         current_buffer = &option_fixture_buffer;

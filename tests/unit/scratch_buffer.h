@@ -15,11 +15,11 @@
 // given); NULL when that fails.
 inline buffer_rec *scratch_buffer_open(window_rec *win, window_rec *other)
 {
-    current_window = first_window = last_window = win;
+    current_window = window_state.first_window = window_state.last_window = win;
     if (other != nullptr) {
         win->next = other;
         other->prev = win;
-        last_window = other;
+        window_state.last_window = other;
     }
     buffer_rec *buf = buf_find_or_create(nullptr, nullptr, 0, BLN_LISTED);
     if (buf == nullptr)
@@ -47,14 +47,14 @@ inline void scratch_buffer_close(buffer_rec *buf)
         u_free_all(buf);
     // The test's windows let go of the buffers first: a buffer a window
     // still shows is kept, and the loop below would never end.
-    for (window_rec *w = first_window; w != nullptr; w = w->next)
+    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         w->buffer = nullptr;
     while (buffer_list_head != nullptr) {
         buffer_list_head->window_count = 0;
         buf_wipe_out(buffer_list_head, 0);
     }
     current_buffer = nullptr;
-    current_window = first_window = last_window = nullptr;
+    current_window = window_state.first_window = window_state.last_window = nullptr;
     next_buffer_number = 1;
 }
 

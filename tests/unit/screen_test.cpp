@@ -178,12 +178,12 @@ protected:
         load_gui_codes();
         // The suite draws its own first window, made once (and freed when
         // the suite ends).
-        if (top_frame == NULL) {
-            current_window = first_window = last_window = NULL;
+        if (window_state.top_frame == NULL) {
+            current_window = window_state.first_window = window_state.last_window = NULL;
             ASSERT_TRUE(startup_first_window());
             ASSERT_TRUE(ml_create(current_buffer));
         }
-        current_window = first_window = last_window = top_frame->window;
+        current_window = window_state.first_window = window_state.last_window = window_state.top_frame->window;
         current_buffer = current_window->buffer;
         while (current_buffer->line_store.line_count > 1)
             ml_remove_line(1, 0);
@@ -228,35 +228,35 @@ protected:
     static inline Saved saved_;
     static void SetUpTestSuite()
     {
-        saved_ = Saved{current_window, first_window, last_window, current_buffer,
+        saved_ = Saved{current_window, window_state.first_window, window_state.last_window, current_buffer,
                        next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
                        termout_state.full_screen_active, main_state.startup_state, termout_state.term_has_scroll_region, termout_state.ui_write_tap,
                        listchar_eol, listchar_tab1, listchar_tab2, listchar_trail,
                        listchar_extends, {}};
         std::memcpy(saved_.codes, termout_state.term_codes, sizeof termout_state.term_codes);
-        current_window = first_window = last_window = NULL;
+        current_window = window_state.first_window = window_state.last_window = NULL;
         current_buffer = NULL;
     }
     static void TearDownTestSuite()
     {
-        if (top_frame != NULL) {
+        if (window_state.top_frame != NULL) {
             // The window lets go of its buffer first: a buffer still shown
             // in a window is kept, not wiped.
-            window_rec *wp = top_frame->window;
+            window_rec *wp = window_state.top_frame->window;
             buffer_rec *buf = wp->buffer;
             wp->buffer = NULL;
             buf->window_count = 0;
             buf_wipe_out(buf, 0);
             win_destroy_record(wp, NULL);
-            mem_free(top_frame);
-            top_frame = NULL;
-            tabpage_free(first_tabpage);
-            first_tabpage = current_tabpage = NULL;
+            mem_free(window_state.top_frame);
+            window_state.top_frame = NULL;
+            tabpage_free(window_state.first_tabpage);
+            window_state.first_tabpage = window_state.current_tabpage = NULL;
         }
         const Saved &v = saved_;
         current_window = v.current;
-        first_window = v.first;
-        last_window = v.last;
+        window_state.first_window = v.first;
+        window_state.last_window = v.last;
         current_buffer = v.buffer;
         next_buffer_number = v.buffer_number;
         opt_global.p_lines = v.lines;

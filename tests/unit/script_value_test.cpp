@@ -509,8 +509,8 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
 TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
 {
     buffer_rec *save_buffers = buffer_list_head;
-    tabpage_rec *save_first_tab = first_tabpage, *save_current_tab = current_tabpage;
-    window_rec *save_first_window = first_window;
+    tabpage_rec *save_first_tab = window_state.first_tabpage, *save_current_tab = window_state.current_tabpage;
+    window_rec *save_first_window = window_state.first_window;
 
     static buffer_rec buf;
     static window_rec here, there;
@@ -521,10 +521,10 @@ TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
     current_tab = {};
     other_tab = {};
     buffer_list_head = &buf;
-    first_tabpage = &current_tab;
+    window_state.first_tabpage = &current_tab;
     current_tab.next = &other_tab;
-    current_tabpage = &current_tab;
-    first_window = &here;
+    window_state.current_tabpage = &current_tab;
+    window_state.first_window = &here;
     other_tab.first_window = &there;
 
     dict_rec **scopes[] = {&buf.scope_vars, &here.scope_vars, &there.scope_vars, &other_tab.scope_vars};
@@ -548,9 +548,9 @@ TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
         *scope = nullptr;
     }
     buffer_list_head = save_buffers;
-    first_tabpage = save_first_tab;
-    current_tabpage = save_current_tab;
-    first_window = save_first_window;
+    window_state.first_tabpage = save_first_tab;
+    window_state.current_tabpage = save_current_tab;
+    window_state.first_window = save_first_window;
     EXPECT_EQ(script_gc_collect(), 1);
 }
 

@@ -531,7 +531,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     }
     b.full_name = str_dup(U(file.c_str()));
     b.display_name = str_dup(U(file.c_str()));
-    current_window = first_window = last_window = &win;
+    current_window = window_state.first_window = window_state.last_window = &win;
     win.buffer = current_buffer = &b;
     buffer_list_head = buffer_list_tail = &b;
     win.cursor = pos_rec{1, 0, 0};
@@ -584,7 +584,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
         mem_free(x->p_fileformat);
     }
     current_buffer = nullptr;
-    current_window = first_window = last_window = nullptr;
+    current_window = window_state.first_window = window_state.last_window = nullptr;
     buffer_list_head = buffer_list_tail = nullptr;
     opt_global.p_ul = saved_ul;
     std::string cmd = "rm -rf '" + dir + "'";

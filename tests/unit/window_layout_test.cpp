@@ -53,10 +53,10 @@ protected:
     }
     void TearDown() override
     {
-        for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+        for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
             wp->options.p_winfixheight = wp->options.p_winfixwidth = 0;
-        while (first_window != last_window)
-            win_close_window(first_window == current_window ? last_window : first_window, 0);
+        while (window_state.first_window != window_state.last_window)
+            win_close_window(window_state.first_window == current_window ? window_state.last_window : window_state.first_window, 0);
         opt_global.p_ead = saved_ead;
     }
 
@@ -76,8 +76,8 @@ protected:
             EXPECT_EQ(wp->col, col);
             EXPECT_GE(wp->height, wp == current_window ? 1 : (int)opt_global.p_wmh);
             EXPECT_GE(wp->width, wp == current_window ? 1 : (int)opt_global.p_wmw);
-            int bottom = row + fr->height == tabline_rows_needed() + top_frame->height;
-            int status = !bottom || opt_global.p_ls == 2 || (opt_global.p_ls == 1 && first_window != last_window);
+            int bottom = row + fr->height == tabline_rows_needed() + window_state.top_frame->height;
+            int status = !bottom || opt_global.p_ls == 2 || (opt_global.p_ls == 1 && window_state.first_window != window_state.last_window);
             EXPECT_EQ(wp->status_height, status);
             EXPECT_EQ(wp->vsep_width, col + fr->width == opt_global.p_co ? 0 : 1);
             order.push_back(wp);
@@ -112,20 +112,20 @@ protected:
     // its leaves.
     void check_layout()
     {
-        ASSERT_EQ(top_frame->parent, nullptr);
-        EXPECT_LE(top_frame->height, opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
-        EXPECT_EQ(top_frame->width, opt_global.p_co);
+        ASSERT_EQ(window_state.top_frame->parent, nullptr);
+        EXPECT_LE(window_state.top_frame->height, opt_global.p_lines - opt_global.p_ch - tabline_rows_needed());
+        EXPECT_EQ(window_state.top_frame->width, opt_global.p_co);
         std::vector<window_rec *> order;
-        check_frame(top_frame, tabline_rows_needed(), 0, order);
+        check_frame(window_state.top_frame, tabline_rows_needed(), 0, order);
         std::vector<window_rec *> list;
-        for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+        for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
             if (wp->next != NULL) {
                 EXPECT_EQ(wp->next->prev, wp);
             }
             list.push_back(wp);
         }
         EXPECT_EQ(list, order);
-        EXPECT_EQ(last_window, list.back());
+        EXPECT_EQ(window_state.last_window, list.back());
         EXPECT_TRUE(win_pointer_valid(current_window));
     }
 
@@ -205,7 +205,7 @@ protected:
                          + std::to_string(op));
             check_layout();
             if (HasFailure()) {
-                dump(top_frame, 0);
+                dump(window_state.top_frame, 0);
                 return;
             }
         }
@@ -213,7 +213,7 @@ protected:
 
     window_rec *nth_window(int n)
     {
-        window_rec *wp = first_window;
+        window_rec *wp = window_state.first_window;
         while (n-- > 0 && wp->next != NULL)
             wp = wp->next;
         return wp;
@@ -230,12 +230,12 @@ TEST_F(WindowLayout, ClosingOneOfTwoSideBySideRemovesTheRowLevel)
 {
     ASSERT_TRUE(win_new_by_split(0, 0));
     ASSERT_TRUE(win_new_by_split(0, SPLIT_VERTICAL));
-    ASSERT_EQ(top_frame->kind, FRAME_COL);
-    ASSERT_EQ(top_frame->first_child->kind, FRAME_ROW);
+    ASSERT_EQ(window_state.top_frame->kind, FRAME_COL);
+    ASSERT_EQ(window_state.top_frame->first_child->kind, FRAME_ROW);
     window_rec *right = current_window->next;
     win_close_window(right, 0);
-    EXPECT_EQ(top_frame->first_child->kind, FRAME_LEAF);
-    EXPECT_EQ(top_frame->first_child->window, current_window);
+    EXPECT_EQ(window_state.top_frame->first_child->kind, FRAME_LEAF);
+    EXPECT_EQ(window_state.top_frame->first_child->window, current_window);
     check_layout();
 }
 
@@ -261,7 +261,7 @@ TEST_F(WindowLayout, EveningOut)
     // three windows share 29 rows: 26 of text
     win_even_out_sizes(0, 'b', NULL);
     int lo = 99, hi = 0;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         lo = std::min(lo, (int)wp->height);
         hi = std::max(hi, (int)wp->height);
     }
@@ -272,13 +272,13 @@ TEST_F(WindowLayout, EveningOut)
     win_even_out_sizes(0, 'b', NULL);
     EXPECT_EQ(current_window->height, 20);
     int total = 0;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next)
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
         total += wp->height;
     EXPECT_EQ(total, 26);
     opt_global.p_wh = 1;
 
     // a window with 'winfixheight' keeps its height
-    window_rec *fixed = last_window;
+    window_rec *fixed = window_state.last_window;
     win_resize_height(4, fixed);
     fixed->options.p_winfixheight = 1;
     win_even_out_sizes(0, 'b', NULL);
@@ -289,7 +289,7 @@ TEST_F(WindowLayout, EveningOut)
     // with 'winminheight' 0 the current window still needs a row
     opt_global.p_wmh = 0;
     EXPECT_EQ(frame_needed_height(current_window->frame, NULL), 2);
-    EXPECT_EQ(frame_needed_height(first_window->frame, NULL), current_window == first_window ? 2 : 1);
+    EXPECT_EQ(frame_needed_height(window_state.first_window->frame, NULL), current_window == window_state.first_window ? 2 : 1);
     opt_global.p_wmh = 1;
 }
 
@@ -301,7 +301,7 @@ TEST_F(WindowLayout, DraggingStatusLinesAndSeparators)
 {
     msg_state.cmdline_first_row = (int16_t)(opt_global.p_lines - opt_global.p_ch);
     ASSERT_TRUE(win_new_by_split(0, 0));
-    window_rec *top = first_window, *bottom = last_window;
+    window_rec *top = window_state.first_window, *bottom = window_state.last_window;
     int top_h = top->height, bottom_h = bottom->height;
 
     // the status line between them: the rows move from one to the other
@@ -317,10 +317,10 @@ TEST_F(WindowLayout, DraggingStatusLinesAndSeparators)
     // them back, never below one row of command line
     win_drag_status_line(bottom, -2);
     EXPECT_EQ(opt_global.p_ch, 3);
-    EXPECT_EQ(top_frame->height, opt_global.p_lines - 3);
+    EXPECT_EQ(window_state.top_frame->height, opt_global.p_lines - 3);
     win_drag_status_line(bottom, 5);
     EXPECT_EQ(opt_global.p_ch, 1);
-    EXPECT_EQ(top_frame->height, opt_global.p_lines - 1);
+    EXPECT_EQ(window_state.top_frame->height, opt_global.p_lines - 1);
     check_layout();
 
     // the separator of two windows side by side
@@ -344,7 +344,7 @@ TEST_F(WindowLayout, SnapshotPutsSizesBackWhileTheShapeIsTheSame)
     ASSERT_TRUE(win_new_by_split(0, 0));
     ASSERT_TRUE(win_new_by_split(0, SPLIT_VERTICAL));
     std::vector<int> before;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         before.push_back(wp->height);
         before.push_back(wp->width);
     }
@@ -353,12 +353,12 @@ TEST_F(WindowLayout, SnapshotPutsSizesBackWhileTheShapeIsTheSame)
     win_resize_width_cur(10);
     layout_snapshot_restore(0);
     std::vector<int> after;
-    for (window_rec *wp = first_window; wp != NULL; wp = wp->next) {
+    for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next) {
         after.push_back(wp->height);
         after.push_back(wp->width);
     }
     EXPECT_EQ(after, before);
-    EXPECT_EQ(current_tabpage->layout_snapshot, nullptr);
+    EXPECT_EQ(window_state.current_tabpage->layout_snapshot, nullptr);
     check_layout();
 
     // closing a window other than a help window drops the snapshot; the
@@ -368,7 +368,7 @@ TEST_F(WindowLayout, SnapshotPutsSizesBackWhileTheShapeIsTheSame)
     int height = current_window->height;
     layout_snapshot_restore(0);
     EXPECT_EQ(current_window->height, height);
-    EXPECT_EQ(current_tabpage->layout_snapshot, nullptr);
+    EXPECT_EQ(window_state.current_tabpage->layout_snapshot, nullptr);
     check_layout();
 }
 
