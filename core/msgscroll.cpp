@@ -24,17 +24,7 @@
 #include "script/vvars.h"
 #include "syntax/highlight.h"
 
-int16_t msgscroll_state.msg_lines_scrolled;
-int16_t msgscroll_state.msg_lines_left = -1;
-int16_t msgscroll_state.msg_more_disabled;
-int16_t msgscroll_state.msg_more_quit;
-int16_t msgscroll_state.msg_enter_pending;
-int16_t msgscroll_state.msg_enter_prompt_done;
-int16_t msgscroll_state.redir_paused;
-int16_t msgscroll_state.dialog_waiting;
-int16_t msgscroll_state.no_on_the_fly_scroll;
-msg_scrollback_rec *msgscroll_state.msg_scrollback_last;
-int16_t msgscroll_state.msg_scrollback_drop_pending;
+msgscroll_state_rec msgscroll_state;
 
 // Keys the prompts look at.
 static constexpr int KEY_CTRL_C = 3, KEY_BS = 8, KEY_NL = 10, KEY_CR = 13, KEY_CTRL_Y = 25,
@@ -278,7 +268,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 msgscroll_state.msg_enter_pending = 1;
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;
-            statusline_state.mode_msg_dirty = 1;
+            mode_msg_dirty = 1;
             if (main_state.ex_mode_flag == 0 && msg_state.cmdline_first_row > 0)
                 --msg_state.cmdline_first_row;
             if (wrote_last)
@@ -396,6 +386,13 @@ void msg_scrollback_free(void)
         mem_free(msgscroll_state.msg_scrollback_last);
         msgscroll_state.msg_scrollback_last = mp;
     }
+}
+
+// Frees the scroll-back, then every member back to its start-up value.
+void msgscroll_state_reset(void)
+{
+    msg_scrollback_free();
+    msgscroll_state = msgscroll_state_rec{};
 }
 
 msg_scrollback_rec *msg_scrollback_line_start(msg_scrollback_rec *mp)

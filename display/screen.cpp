@@ -25,17 +25,7 @@
 #include "platform/gui_draw.h"
 #include "excmd/cmdline.h"
 
-char_u *screen_state.screen_chars;
-int16_t *screen_state.screen_attrs;
-uint32_t *screen_state.screen_row_offsets;
-char_u *screen_state.screen_row_wraps;
-int16_t *screen_state.screen_col_tabpage;
-int16_t screen_state.screen_alloc_rows, screen_state.screen_alloc_cols;
-int32_t screen_state.screen_line_buf;
-int16_t screen_state.term_attr_active;
-int16_t screen_state.screen_output_attr_override;
-int16_t screen_state.screen_cursor_row = 9999, screen_state.screen_cursor_col = 9999;
-int16_t screen_state.screen_was_cleared;
+screen_state_rec screen_state;
 
 static int screen_resize_busy;      // guards screen_arrays_resize
 static int screen_oom_reported;     // the image's out-of-memory message shown
@@ -587,6 +577,13 @@ void screen_arrays_free(void)
     screen_state.screen_row_offsets = NULL;
     screen_state.screen_row_wraps = NULL;
     screen_state.screen_col_tabpage = NULL;
+}
+
+// Frees the image, then every member back to its start-up value.
+void screen_state_reset(void)
+{
+    screen_arrays_free();
+    screen_state = screen_state_rec{};
 }
 
 // (Re)allocates the image for 'lines' x 'columns'; without clear the old

@@ -34,16 +34,10 @@
 #include "excmd/arglist.h"
 #include "storage/bufedit.h"
 
-int16_t statusline_state.mode_msg_dirty;
-int16_t statusline_state.cmdline_clear_pending;
-int16_t statusline_state.mode_msg_shown;
-int16_t statusline_state.tabline_needs_redraw;
+statusline_state_rec statusline_state;
 
-
-char_u *statusline_state.compl_mode_msg, *statusline_state.compl_mode_msg_pre, *statusline_state.compl_mode_msg_extra;
-int16_t statusline_state.compl_mode_msg_extra_hl;
-int16_t statusline_state.wildmenu_state, statusline_state.wildmenu_saved_laststatus = -1, statusline_state.wildmenu_saved_winminheight = -1;
-int16_t statusline_state.wildmenu_first_shown;
+// Every member back to its start-up value.
+void statusline_state_reset(void) { statusline_state = statusline_state_rec{}; }
 
 static inline int hl_attr(int occasion)
 {
@@ -706,8 +700,8 @@ void screen_draw_ruler(int always)
         screen_draw_status_custom(current_window);
     else
         screen_draw_ruler_in(always, current_window);
-    if (statusline_state.title_needs_update || ((title_format_flags & 0x01) && opt_global.p_icon)
-        || ((title_format_flags & 0x02) && opt_global.p_title))
+    if (statusline_state.title_needs_update || ((title_icon_format_flags & 0x01) && opt_global.p_icon)
+        || ((title_icon_format_flags & 0x02) && opt_global.p_title))
         title_refresh();
 }
 

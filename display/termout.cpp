@@ -25,16 +25,11 @@
 #include "platform/gui_loop.h"
 #include "platform/gui_window.h"
 
-char_u termout_state.term_out_buf[TERM_OUT_BUF_SIZE];
-int16_t termout_state.term_out_len;
+termout_state_rec termout_state;
 static char_u term_empty_code[1] = {0};
-char_u *termout_state.term_codes[TC_COUNT];
-char_u termout_state.term_motion_buf[30];
-int16_t termout_state.full_screen_active, termout_state.term_full_screen_started, termout_state.term_cursor_hidden;
-int16_t termout_state.term_insert_cursor_state = 2, termout_state.term_input_mode, termout_state.term_has_scroll_region;
-int16_t termout_state.term_mouse_kinds, termout_state.term_resize_busy;
-int16_t termout_state.term_known_rows, termout_state.term_known_cols, termout_state.term_color_count;
-void (*termout_state.ui_write_tap)(const char_u *s, int len);
+
+// Every member back to its start-up value.
+void termout_state_reset(void) { termout_state = termout_state_rec{}; }
 
 char_u *term_code(int slot)
 {

@@ -18,10 +18,6 @@
 #include "platform/os_services.h"
 #include "storage/buffer.h"
 
-int16_t statusline_state.title_needs_update;
-char_u *statusline_state.title_last_shown;   // the title last handed to the window, NULL none
-char_u *statusline_state.icon_last_shown;    // the icon text likewise
-
 static constexpr int TITLE_BUF_SIZE = 1025;     // the title and icon are built in this much
 static constexpr int TITLE_NAME_MAX = 925;      // bytes of the file name's tail in the title
 static constexpr int ICON_NAME_MAX = 100;       // bytes of the name kept for the icon
@@ -167,7 +163,7 @@ void title_refresh(void)
         // a format that failed was emptied: the title is built instead
         if (*opt_global.p_titlestring == 0)
             title_text = default_title(title, maxlen);
-        else if (!(title_format_flags & 0x02))
+        else if (!(title_icon_format_flags & 0x02))
             title_text = opt_global.p_titlestring;
         else if (format_title_option(title, opt_global.p_titlestring, "titlestring", maxlen))
             title_text = title;
@@ -177,7 +173,7 @@ void title_refresh(void)
     if (opt_global.p_icon) {
         if (*opt_global.p_iconstring == 0)
             icon_text = default_icon(icon);
-        else if (!(title_format_flags & 0x01))
+        else if (!(title_icon_format_flags & 0x01))
             icon_text = opt_global.p_iconstring;
         else if (format_title_option(icon, opt_global.p_iconstring, "iconstring", 0))
             icon_text = icon;

@@ -33,14 +33,11 @@
 #include "script/funcs.h"
 #include "script/vars.h"
 
-window_rec *window_state.first_window, *window_state.last_window;
 window_rec *current_window;
-window_rec *window_state.previous_window;
-frame_rec *window_state.top_frame;
-tabpage_rec *window_state.first_tabpage;
-tabpage_rec *window_state.current_tabpage;
-char_u *window_state.win_saved_global_dir;
-int16_t window_state.mouse_follow_pending;
+window_state_rec window_state;
+
+// Every member back to its start-up value.
+void window_state_reset(void) { window_state = window_state_rec{}; }
 
 // Links wp into the current window list after `after` (NULL: at the head).
 void win_list_append(window_rec *after, window_rec *wp)
