@@ -441,7 +441,7 @@ void warn_changing_readonly(int col)
         ui_sleep_ms(1000, 1);
     }
     b->ro_warned = 1;
-    mode_msg_dirty = 0;
+    statusline_state.mode_msg_dirty = 0;
     if (msg_state.msg_cursor_row < opt_global.p_lines - 1)
         screen_draw_mode_msg();
 }

@@ -268,7 +268,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                 msgscroll_state.msg_enter_pending = 1;
             if (pending_redraw_level < REDRAW_LINES)
                 pending_redraw_level = REDRAW_LINES;
-            mode_msg_dirty = 1;
+            statusline_state.mode_msg_dirty = 1;
             if (main_state.ex_mode_flag == 0 && msg_state.cmdline_first_row > 0)
                 --msg_state.cmdline_first_row;
             if (wrote_last)
