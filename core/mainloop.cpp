@@ -30,16 +30,6 @@
 #include "storage/infofile.h"
 #include "storage/linestore.h"
 
-int16_t main_state.insertmode_start_pending;
-int16_t main_state.redraw_skip_once;
-int16_t main_state.redraw_forced;
-int16_t main_state.diff_scrollbind_pending;
-int16_t main_state.cmdwin_result;
-pos_rec main_state.cursormoved_last_pos;
-int16_t main_state.exit_in_progress;
-int16_t main_state.exiting_now;
-int16_t main_state.interrupt_poll_count;
-
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
 // 1 when 'foldopen' holds the item "all".
