@@ -6,7 +6,8 @@ set -u
 jub=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 . "$(dirname "$0")/headless.bash"
 terminal_test_begin jubprint
-seq 1 400000 > "$scratch/big"
+# long enough that the job still runs when CTRL-C arrives on a loaded machine
+seq 1 1500000 > "$scratch/big"
 cat > "$scratch/rc" <<'RC'
 function! Copy()
   silent exe '!cp ' . v:fname_in . ' out.ps'
