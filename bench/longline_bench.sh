@@ -83,7 +83,7 @@ row "20,000 at the end of a line of 1,000,000" 3 A line1m 20000 0
 # clocked START N: a headless script that types START, one character, then
 # N more, with the editor's processor time read after the first character
 # and after the last; the ticks between go to the file "ticks".
-cat > ticks.vim <<'EOF2'
+cat > ticks.jub <<'EOF2'
 function! BenchTicks(last)
   let f = split(readfile('/proc/self/stat')[0])
   if a:last
@@ -97,7 +97,7 @@ EOF2
 clocked() {
   awk -v start="$1" -v n="$2" 'BEGIN {
     w = "the quick brown fox jumps over the lazy dog "
-    printf "wait 100\nkeys :source ticks.vim<CR>\nkeys %sx<C-R>=BenchTicks(0)<CR>\n", start
+    printf "wait 100\nkeys :source ticks.jub<CR>\nkeys %sx<C-R>=BenchTicks(0)<CR>\n", start
     s = ""
     for (i = 0; i < n; i++) {
       s = s substr(w, i % length(w) + 1, 1)
