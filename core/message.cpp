@@ -126,30 +126,34 @@ void msg_show_kept(void)
     mem_free(text);
 }
 
-// Formats into the shared buffer, then msg_show.
-int msg_show_fmt(const char *fmt, ...)
+// Formats into the shared buffer, then msg_show_attr.
+static int msg_show_vfmt(int attr, const char *fmt, va_list ap)
 {
     char_u *buf = msg_format_buffer();
     if (buf == nullptr)
         return 1;
+    str_format_core(buf, IO_BUFFER_SIZE, fmt, ap, nullptr);
+    return msg_show_attr(attr, buf);
+}
+
+// Formats into the shared buffer, then msg_show.
+int msg_show_fmt(const char *fmt, ...)
+{
     va_list ap;
     va_start(ap, fmt);
-    str_format_core(buf, IO_BUFFER_SIZE, fmt, ap, nullptr);
+    int r = msg_show_vfmt(0, fmt, ap);
     va_end(ap);
-    return msg_show(buf);
+    return r;
 }
 
 // Formats into the shared buffer, then msg_show_attr.
 int msg_show_fmt_attr(int attr, const char *fmt, ...)
 {
-    char_u *buf = msg_format_buffer();
-    if (buf == nullptr)
-        return 1;
     va_list ap;
     va_start(ap, fmt);
-    str_format_core(buf, IO_BUFFER_SIZE, fmt, ap, nullptr);
+    int r = msg_show_vfmt(attr, fmt, ap);
     va_end(ap);
-    return msg_show_attr(attr, buf);
+    return r;
 }
 
 // msg_show between the verbose brackets.

@@ -170,27 +170,44 @@ static void ml_path_undo(buffer_rec *buf, int action)
     ls->stack_top = 0;
 }
 
+// The entry of the locked data block in its pointer block, with that
+// pointer block got (the caller puts it back with bf_put); NULL when there
+// is no such entry, and then nothing is held.
+static char_u *ml_locked_parent_entry(buffer_rec *buf, bf_block_rec **parent)
+{
+    linestore_rec *ls = &buf->line_store;
+    bf_file_rec *bf = ls->block_file;
+    *parent = nullptr;
+    if (ls->stack_top <= 0)
+        return nullptr;
+    ml_path_entry_rec *ip = &ls->path_stack[ls->stack_top - 1];
+    bf_block_rec *hp = bf_get(bf, ip->block_number, 1);
+    if (hp == nullptr)
+        return nullptr;
+    if (!ml_is_ptr_block(bf, hp) || ip->index < 0 || ip->index >= swap_get16(hp->data + PB_COUNT)) {
+        bf_put(bf, hp, 0, 0);
+        return nullptr;
+    }
+    *parent = hp;
+    return pb_entry(hp->data, ip->index);
+}
+
 // A changed block that got its place in the file is entered in its parent
 // at once, so that a swap file synced now leads to the changed text and
 // not to the file it was read from.
 static void ml_path_note_translation(buffer_rec *buf, int32_t old_nr, int32_t new_nr)
 {
-    linestore_rec *ls = &buf->line_store;
-    bf_file_rec *bf = ls->block_file;
-    if (ls->stack_top <= 0)
+    bf_file_rec *bf = buf->line_store.block_file;
+    bf_block_rec *hp;
+    char_u *entry = ml_locked_parent_entry(buf, &hp);
+    if (entry == nullptr)
         return;
-    ml_path_entry_rec *ip = &ls->path_stack[ls->stack_top - 1];
-    bf_block_rec *hp = bf_get(bf, ip->block_number, 1);
-    if (hp == nullptr)
-        return;
-    if (ml_is_ptr_block(bf, hp) && ip->index >= 0 && ip->index < swap_get16(hp->data + PB_COUNT) &&
-        pe_block(pb_entry(hp->data, ip->index)) == old_nr) {
-        swap_put32(pb_entry(hp->data, ip->index) + PE_BLOCK, static_cast<uint32_t>(new_nr));
+    int same = pe_block(entry) == old_nr;
+    if (same) {
+        swap_put32(entry + PE_BLOCK, static_cast<uint32_t>(new_nr));
         bf_trans_lookup(bf, old_nr);
-        bf_put(bf, hp, 1, 0);
-    } else {
-        bf_put(bf, hp, 0, 0);
     }
+    bf_put(bf, hp, same, 0);
 }
 
 // Finds the data block holding lnum and locks it (see the actions); insert
@@ -739,18 +756,12 @@ int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int new
 // from there).
 static void ml_set_locked_old_lnum(buffer_rec *buf, linenr_t old_lnum)
 {
-    linestore_rec *ls = &buf->line_store;
-    bf_file_rec *bf = ls->block_file;
-    if (ls->stack_top <= 0)
+    bf_block_rec *pbh;
+    char_u *entry = ml_locked_parent_entry(buf, &pbh);
+    if (entry == nullptr)
         return;
-    ml_path_entry_rec *ip = &ls->path_stack[ls->stack_top - 1];
-    bf_block_rec *pbh = bf_get(bf, ip->block_number, 1);
-    if (pbh == nullptr)
-        return;
-    int ok = ml_is_ptr_block(bf, pbh) && ip->index >= 0 && ip->index < swap_get16(pbh->data + PB_COUNT);
-    if (ok)
-        swap_put32(pb_entry(pbh->data, ip->index) + PE_OLD_LNUM, static_cast<uint32_t>(old_lnum));
-    bf_put(bf, pbh, ok, 0);
+    swap_put32(entry + PE_OLD_LNUM, static_cast<uint32_t>(old_lnum));
+    bf_put(buf->line_store.block_file, pbh, 1, 0);
 }
 
 static int ml_insert_int_copied(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark)
