@@ -4,6 +4,7 @@
 #include "script/funcs.h"
 #include "script/debugger.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -37,7 +38,8 @@ static dict_rec *call_scope_new(dict_item_rec *scope_item)
     return d;
 }
 
-// Adds a read-only variable holding a copy of tv; 0 when out of memory.
+// Adds a read-only variable holding a copy of tv; 0 when out of memory or
+// the key is there already.
 static int add_call_var(dict_rec *d, const char_u *key, const tv_rec *tv)
 {
     dict_item_rec *item = dict_item_new(key);
@@ -53,47 +55,160 @@ static int add_call_var(dict_rec *d, const char_u *key, const tv_rec *tv)
     return 1;
 }
 
-static int add_call_number(dict_rec *d, const char *key, int32_t n)
+dict_rec *func_call_locals(func_call_rec *fc)
 {
-    tv_rec tv{};
-    tv.type = TV_NUMBER;
-    tv.vval.number = n;
-    return add_call_var(d, reinterpret_cast<const char_u *>(key), &tv);
+    if (fc->local_vars == nullptr)
+        fc->local_vars = call_scope_new(&fc->local_scope_item);
+    return fc->local_vars;
 }
 
-// Fills a: with a:0, a:000, a:firstline, a:lastline and the arguments.
-static void set_arg_vars(func_call_rec *fc, int argc, tv_rec *argv, linenr_t firstline, linenr_t lastline)
+// Index of a:000 among the call's a: variables.
+constexpr int ARG_ITEM_LIST = 1;
+
+// Makes a:000 from the arguments after the named ones the first time it
+// is needed; 0 when out of memory.
+static int arg_list_ready(func_call_rec *fc)
 {
-    user_func_rec *fp = fc->function;
-    dict_rec *a = fc->arg_vars;
-    int named = fp->arg_names.count;
-    add_call_number(a, "0", argc - named);
+    tv_rec *tv = &fc->arg_items[ARG_ITEM_LIST]->value;
+    if (tv->vval.list != nullptr)
+        return 1;
     list_rec *extra = list_create();
-    if (extra != nullptr) {
-        tv_rec tv{};
-        tv.type = TV_LIST;
-        tv.vval.list = extra;
-        ++extra->refcount;
-        for (int i = named; i < argc; ++i)
-            list_append_value(extra, &argv[i]);
-        extra->lock = VAR_FIXED;
-        add_call_var(a, reinterpret_cast<const char_u *>("000"), &tv);
-        list_release(extra);
+    if (extra == nullptr)
+        return 0;
+    ++extra->refcount;
+    for (int i = FUNC_CALL_FIXED_ARGS + fc->function->arg_names.count; i < fc->arg_item_count; ++i)
+        list_append_value(extra, &fc->arg_items[i]->value);
+    extra->lock = VAR_FIXED;
+    tv->vval.list = extra;
+    return 1;
+}
+
+dict_item_rec *func_call_arg_find(func_call_rec *fc, const char_u *key)
+{
+    JUB_ASSERT(fc->arg_vars == nullptr);
+    for (int i = 0; i < fc->arg_item_count; ++i) {
+        dict_item_rec *item = fc->arg_items[i];
+        if (item->key[0] == key[0] && std::strcmp(reinterpret_cast<const char *>(item->key),
+                                                  reinterpret_cast<const char *>(key)) == 0)
+            return i != ARG_ITEM_LIST || arg_list_ready(fc) ? item : nullptr;
     }
-    add_call_number(a, "firstline", firstline);
-    add_call_number(a, "lastline", lastline);
-    for (int i = 0; i < argc; ++i) {
-        char_u numname[NUMBUFLEN];
-        const char_u *key;
-        if (i < named) {
-            key = static_cast<char_u **>(fp->arg_names.data)[i];
-        } else {
-            std::snprintf(reinterpret_cast<char *>(numname), sizeof numname, "%d", i - named + 1);
-            key = numname;
-        }
-        if (!add_call_var(a, key, &argv[i]))
+    return nullptr;
+}
+
+dict_rec *func_call_args(func_call_rec *fc)
+{
+    if (fc->arg_vars != nullptr)
+        return fc->arg_vars;
+    dict_rec *a = call_scope_new(&fc->arg_scope_item);
+    if (a == nullptr)
+        return nullptr;
+    int have_list = arg_list_ready(fc);
+    for (int i = 0; i < fc->arg_item_count; ++i) {
+        if (i == ARG_ITEM_LIST && !have_list)
+            continue;
+        dict_item_rec *item = fc->arg_items[i];
+        // A second argument of one name is refused (E685) and ends them.
+        if (!add_call_var(a, item->key, &item->value) && i >= FUNC_CALL_FIXED_ARGS)
             break;
     }
+    fc->arg_vars = a;
+    return a;
+}
+
+// Room on the stack of a call for the a: variables of most functions.
+constexpr size_t ARG_ITEMS_ROOM = 512;
+
+// Bytes a variable with a key of len bytes takes, rounded up so that the
+// next one is aligned.
+static size_t arg_item_size(size_t len)
+{
+    size_t n = offsetof(dict_item_rec, key) + len + 1;
+    return (n + alignof(dict_item_rec) - 1) & ~(alignof(dict_item_rec) - 1);
+}
+
+// Places a new read-only variable at *at (moved past it) as the call's next a: variable.
+static dict_item_rec *add_arg_item(func_call_rec *fc, char_u **at, const char *key, size_t len)
+{
+    auto *item = reinterpret_cast<dict_item_rec *>(*at);
+    std::memcpy(item->key, key, len + 1);
+    item->flags = DI_FLAGS_RO;
+    fc->arg_items[fc->arg_item_count++] = item;
+    *at += arg_item_size(len);
+    return item;
+}
+
+static void add_arg_number(func_call_rec *fc, char_u **at, const char *key, size_t len, int32_t n)
+{
+    dict_item_rec *item = add_arg_item(fc, at, key, len);
+    item->value.type = TV_NUMBER;
+    item->value.lock = VAR_FIXED;
+    item->value.vval.number = n;
+}
+
+// Sets up the a: variables of the call: a:0, a:000 (its List made when
+// first read), a:firstline, a:lastline and the arguments, in room when
+// they fit (room_size bytes), else in a block returned in *block. 0 when
+// out of memory.
+static int set_arg_items(func_call_rec *fc, int argc, tv_rec *argv, linenr_t firstline, linenr_t lastline,
+                         char_u *room, size_t room_size, char_u **block)
+{
+    JUB_ASSERT(argc <= MAX_FUNC_ARGS);
+    user_func_rec *fp = fc->function;
+    int named = fp->arg_names.count;
+    auto **names = static_cast<char_u **>(fp->arg_names.data);
+    size_t name_len[MAX_FUNC_ARGS];
+    size_t need = arg_item_size(1) + arg_item_size(3) + arg_item_size(9) + arg_item_size(8);
+    for (int i = 0; i < argc; ++i) {
+        name_len[i] = i < named ? std::strlen(reinterpret_cast<const char *>(names[i])) : (i - named < 9 ? 1 : 2);
+        need += arg_item_size(name_len[i]);
+    }
+    char_u *at = room;
+    if (need > room_size) {
+        at = *block = static_cast<char_u *>(mem_alloc(need));
+        if (at == nullptr)
+            return 0;
+    }
+    add_arg_number(fc, &at, "0", 1, argc - named);
+    dict_item_rec *list = add_arg_item(fc, &at, "000", 3);
+    list->value.type = TV_LIST;
+    list->value.lock = VAR_FIXED;
+    list->value.vval.list = nullptr;
+    add_arg_number(fc, &at, "firstline", 9, firstline);
+    add_arg_number(fc, &at, "lastline", 8, lastline);
+    for (int i = 0; i < argc; ++i) {
+        char numname[3] = {};
+        const char *key = numname;
+        if (i < named) {
+            key = reinterpret_cast<const char *>(names[i]);
+        } else if (name_len[i] == 1) {
+            numname[0] = static_cast<char>('1' + (i - named));
+        } else {
+            numname[0] = static_cast<char>('0' + (i - named + 1) / 10);
+            numname[1] = static_cast<char>('0' + (i - named + 1) % 10);
+        }
+        dict_item_rec *item = add_arg_item(fc, &at, key, name_len[i]);
+        copy_tv(&argv[i], &item->value);
+        item->value.lock = VAR_FIXED;
+    }
+    return 1;
+}
+
+// "function Name" for the function, made at its first call and kept with
+// it; NULL when out of memory.
+static const char_u *function_context(user_func_rec *fp)
+{
+    if (fp->context_name == nullptr) {
+        char_u display[1040];
+        user_func_display_name(display, sizeof display, fp);
+        size_t len = std::strlen(reinterpret_cast<char *>(display));
+        auto *s = static_cast<char_u *>(mem_alloc(len + 10));
+        if (s == nullptr)
+            return nullptr;
+        std::memcpy(s, "function ", 9);
+        std::memcpy(s + 9, display, len + 1);
+        fp->context_name = s;
+    }
+    return fp->context_name;
 }
 
 // The verbose text of a value: its string() form, at most 80 cells.
@@ -121,22 +236,23 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         rettv->vval.number = -1;
         return;
     }
-    auto *fc = static_cast<func_call_rec *>(mem_alloc_zeroed(sizeof(func_call_rec)));
-    if (fc == nullptr)
+    func_call_rec call{};
+    func_call_rec *fc = &call;
+    fc->function = fp;
+    alignas(dict_item_rec) char_u arg_room[ARG_ITEMS_ROOM];
+    char_u *arg_block = nullptr;
+    if (!set_arg_items(fc, argc, argv, firstline, lastline, arg_room, sizeof arg_room, &arg_block))
         return;
-    fc->local_vars = call_scope_new(&fc->local_scope_item);
-    fc->arg_vars = call_scope_new(&fc->arg_scope_item);
-    if (fc->local_vars == nullptr || fc->arg_vars == nullptr) {
-        dict_release(fc->local_vars);
-        dict_release(fc->arg_vars);
-        mem_free(fc);
+    if (selfdict != nullptr && func_call_locals(fc) == nullptr) {
+        for (int i = 0; i < fc->arg_item_count; ++i)
+            clear_tv(&fc->arg_items[i]->value);
+        mem_free(arg_block);
         return;
     }
     ++func_call_depth;
     break_check_every200();
     fc->caller = current_func_call;
     current_func_call = fc;
-    fc->function = fp;
     fc->return_value = rettv;
     clear_tv(rettv);
     rettv->type = TV_NUMBER;
@@ -151,29 +267,32 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         self.vval.dict = selfdict;
         add_call_var(fc->local_vars, reinterpret_cast<const char_u *>("self"), &self);
     }
-    set_arg_vars(fc, argc, argv, firstline, lastline);
+    // Two arguments of one name: a: is made now, which reports it.
+    if (fp->arg_names_clash)
+        func_call_args(fc);
 
     ++redraw_block_count;
     const char_u *saved_name = msg_state.source_context_name;
     int32_t saved_line = msg_state.source_context_line;
-    char_u display[1040];
-    user_func_display_name(display, sizeof display, fp);
-    size_t len = std::strlen(reinterpret_cast<char *>(display)) + 12;
-    int nested = saved_name != nullptr && std::strncmp(reinterpret_cast<const char *>(saved_name), "function ", 9) == 0;
-    if (nested)
-        len += std::strlen(reinterpret_cast<const char *>(saved_name));
-    auto *context = static_cast<char_u *>(mem_alloc(static_cast<uint32_t>(len)));
-    if (context != nullptr) {
-        // "function Name", or "function Caller..Name" for a call inside one.
-        const char *head = nested ? reinterpret_cast<const char *>(saved_name) : "function ";
-        size_t head_len = std::strlen(head);
-        size_t name_len = std::strlen(reinterpret_cast<char *>(display));
-        std::memcpy(context, head, head_len);
-        if (nested) {
-            std::memcpy(context + head_len, "..", 2);
-            head_len += 2;
+    // "function Name", or "function Caller..Name" for a call inside one.
+    const char_u *context = function_context(fp);
+    char_u nested_room[200];
+    char_u *nested_block = nullptr;
+    if (context != nullptr && saved_name != nullptr
+        && std::strncmp(reinterpret_cast<const char *>(saved_name), "function ", 9) == 0) {
+        size_t head_len = std::strlen(reinterpret_cast<const char *>(saved_name));
+        size_t name_len = std::strlen(reinterpret_cast<const char *>(context + 9));
+        size_t len = head_len + 2 + name_len + 1;
+        char_u *nested = len <= sizeof nested_room ? nested_room
+                                                  : (nested_block = static_cast<char_u *>(mem_alloc(len)));
+        if (nested != nullptr) {
+            std::memcpy(nested, saved_name, head_len);
+            std::memcpy(nested + head_len, "..", 2);
+            std::memcpy(nested + head_len + 2, context + 9, name_len + 1);
         }
-        std::memcpy(context + head_len, display, name_len + 1);
+        context = nested;
+    }
+    if (context != nullptr) {
         msg_state.source_context_name = context;
         msg_state.source_context_line = 1;
         if (opt_global.p_vbs >= 12) {
@@ -232,7 +351,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     }
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
-    mem_free(context);
+    mem_free(nested_block);
     current_script_id = saved_sid;
     if (saved_name != nullptr && opt_global.p_vbs >= 12) {
         ++msg_state.msg_no_enter_count;
@@ -248,7 +367,9 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     // The scopes live on while a value still refers to them.
     dict_release(fc->arg_vars);
     dict_release(fc->local_vars);
-    mem_free(fc);
+    for (int i = 0; i < fc->arg_item_count; ++i)
+        clear_tv(&fc->arg_items[i]->value);
+    mem_free(arg_block);
     --func_call_depth;
 }
 

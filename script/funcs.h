@@ -20,6 +20,8 @@ struct user_func_rec {
     grow_array_rec body_lines; // char_u * per line, NULL for a joined line
     int16_t script_id;
     int16_t ref_count;         // Funcref references (numbered functions)
+    int16_t arg_names_clash;   // two named arguments share a name
+    char_u *context_name;      // "function Name" while it runs, made at its first call
     char_u func_name[1];       // the internal name, the key in user_func_table
 };
 
@@ -42,19 +44,28 @@ struct func_target_rec {
 
 // Arguments a call takes at most.
 constexpr int MAX_FUNC_ARGS = 20;
-// One running call of a user function. The record is allocated; its l:
-// and a: Dictionaries and the List a:000 are ordinary reference-counted
+// The a: variables of a call before a: is made: a:0, a:000, a:firstline,
+// a:lastline, then one per argument.
+constexpr int FUNC_CALL_FIXED_ARGS = 4;
+constexpr int FUNC_CALL_MAX_ITEMS = FUNC_CALL_FIXED_ARGS + MAX_FUNC_ARGS;
+// One running call of a user function. The record lives for the call; its
+// l: and a: Dictionaries and the List a:000 are ordinary reference-counted
 // containers, so a value that still refers to one after the call returned
-// (`let g:x = a:000`) keeps it alive.
+// (`let g:x = a:000`) keeps it alive. Most calls never use l: or a: as a
+// whole: l: is made when a variable is first set or the scope is asked
+// for, a: when the scope is asked for as a whole (`a:`) and otherwise read
+// from arg_items, which stay the call's own. a:000 is made when first read.
 struct func_call_rec {
     user_func_rec *function;
     int16_t line_index;
     int16_t returned;
     int16_t error_seen;                // an error ended the body ("abort")
-    dict_rec *local_vars;              // l:, one reference held by the call
+    dict_rec *local_vars;              // l: or NULL, one reference held by the call
     dict_item_rec local_scope_item;
-    dict_rec *arg_vars;                // a:, one reference held by the call
+    dict_rec *arg_vars;                // a: or NULL, one reference held by the call
     dict_item_rec arg_scope_item;
+    int16_t arg_item_count;            // entries of arg_items
+    dict_item_rec *arg_items[FUNC_CALL_MAX_ITEMS];   // read-only, in a: order
     tv_rec *return_value;
     linenr_t breakpoint_line;
     int16_t debug_tick_seen;
@@ -115,6 +126,12 @@ int func_name_is_builtin(const char_u *name);
 int func_name_is_script_local(const char_u *name);
 // Reports a message about a function, a script-local one named "<SNR>...".
 void func_error_with_name(const char *fmt, const char_u *name);
+// The l: and a: Dictionaries of a running call, made when first asked
+// for; NULL when out of memory.
+dict_rec *func_call_locals(func_call_rec *fc);
+dict_rec *func_call_args(func_call_rec *fc);
+// The a: variable key of a call whose a: is not made yet, or NULL.
+dict_item_rec *func_call_arg_find(func_call_rec *fc, const char_u *key);
 // The running call is set aside while an option expression runs, and put back.
 func_call_rec *funccall_detach(void);
 void funccall_reattach(func_call_rec *fc);

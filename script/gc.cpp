@@ -77,6 +77,8 @@ int script_gc_collect(void)
     for (func_call_rec *fc = current_func_call; fc != nullptr; fc = fc->caller) {
         mark_scope(mark, fc->local_vars);
         mark_scope(mark, fc->arg_vars);
+        for (int i = 0; i < fc->arg_item_count; ++i)
+            gc_mark_value(mark, &fc->arg_items[i]->value);
     }
 
     int freed = 0;

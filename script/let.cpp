@@ -755,7 +755,7 @@ static void let_list_script_vars(void)
 
 static void let_list_func_vars(void)
 {
-    if (current_func_call != nullptr)
+    if (current_func_call != nullptr && current_func_call->local_vars != nullptr)
         let_list_scope(&current_func_call->local_vars->table, "l:", 0);
 }
 

@@ -140,6 +140,7 @@ static void func_free_parts(grow_array_rec *args, grow_array_rec *lines)
 void func_free(user_func_rec *fp)
 {
     func_free_parts(&fp->arg_names, &fp->body_lines);
+    mem_free(fp->context_name);
     hash_item_rec *hi = hash_find_key(&user_func_table, fp->func_name);
     if (hash_item_is_empty(hi))
         emsg_show_str("E685: Internal error: %s", "func_free()");
@@ -724,6 +725,12 @@ static void define_function(excmd_arg_rec *eap, func_def_rec *def)
     fp->body_lines = def->lines;
     grow_array_init_sized(sizeof(char_u *), 3, &def->args);
     grow_array_init_sized(sizeof(char_u *), 3, &def->lines);
+    auto **names = static_cast<char_u **>(fp->arg_names.data);
+    fp->arg_names_clash = 0;
+    for (int i = 1; i < fp->arg_names.count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (std::strcmp(reinterpret_cast<char *>(names[i]), reinterpret_cast<char *>(names[j])) == 0)
+                fp->arg_names_clash = 1;
     fp->has_varargs = static_cast<int16_t>(def->varargs);
     fp->func_flags = static_cast<int16_t>(def->flags);
     fp->call_count = 0;

@@ -113,9 +113,13 @@ static dict_item_rec *scope_item_of(int c)
         d = window_state.current_tabpage != nullptr ? window_state.current_tabpage->scope_vars : nullptr;
         break;
     case 'l':
-        return current_func_call != nullptr ? &current_func_call->local_scope_item : nullptr;
+        return current_func_call != nullptr && func_call_locals(current_func_call) != nullptr
+                   ? &current_func_call->local_scope_item
+                   : nullptr;
     case 'a':
-        return current_func_call != nullptr ? &current_func_call->arg_scope_item : nullptr;
+        return current_func_call != nullptr && func_call_args(current_func_call) != nullptr
+                   ? &current_func_call->arg_scope_item
+                   : nullptr;
     default:
         return nullptr;
     }
@@ -137,7 +141,13 @@ static hash_table_rec *scope_table_of(int c)
     return item != nullptr ? &item->value.vval.dict->table : nullptr;
 }
 
-hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
+// Stands for the l: of a running call that has no variable yet, when a
+// name is only read.
+static hash_table_rec no_locals_table;
+
+// var_scope_table; unless make, the l: of a call is not made to read a
+// variable in it (no_locals_table stands for it).
+static hash_table_rec *scope_table_for(const char_u *name, const char_u **varname, int make)
 {
     if (name[0] != 0 && name[1] == ':') {
         *varname = name + 2;
@@ -146,6 +156,9 @@ hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
         if (std::strchr(reinterpret_cast<const char *>(name + 2), ':') != nullptr
             || std::strchr(reinterpret_cast<const char *>(name + 2), '#') != nullptr)
             return nullptr;
+        if (name[0] == 'l' && !make && name[2] != 0 && current_func_call != nullptr
+            && current_func_call->local_vars == nullptr)
+            return &no_locals_table;
         return scope_table_of(name[0]);
     }
     if (name[0] == ':' || name[0] == '#')
@@ -155,17 +168,32 @@ hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
         && (vars_state.vvar_compat_letters & (1u << (name[0] - 'a')))
         && table_find(&vars_state.vvar_compat_names, name) != nullptr)
         return vvar_table_hash();
-    if (current_func_call != nullptr)
-        return &current_func_call->local_vars->table;
+    if (current_func_call != nullptr) {
+        if (!make && current_func_call->local_vars == nullptr && name[0] != 0)
+            return &no_locals_table;
+        dict_rec *l = func_call_locals(current_func_call);
+        return l != nullptr ? &l->table : nullptr;
+    }
     return &vars_state.global_vars_dict.table;
+}
+
+hash_table_rec *var_scope_table(const char_u *name, const char_u **varname)
+{
+    return scope_table_for(name, varname, 1);
 }
 
 int var_table_scope_letter(hash_table_rec *ht)
 {
-    static const char letters[] = "gvsbwtla";
+    // A call's l: and a: are compared only when made: ht is a table that exists.
+    static const char letters[] = "gvsbwt";
     for (const char *p = letters; *p != 0; ++p)
         if (scope_table_of(*p) == ht)
             return *p;
+    func_call_rec *fc = current_func_call;
+    if (fc != nullptr && fc->local_vars != nullptr && &fc->local_vars->table == ht)
+        return 'l';
+    if (fc != nullptr && fc->arg_vars != nullptr && &fc->arg_vars->table == ht)
+        return 'a';
     return 0;
 }
 
@@ -186,8 +214,12 @@ dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, in
 
 dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp)
 {
+    // Reading an argument of a call finds it without making a: whole.
+    if (htp == nullptr && name[0] == 'a' && name[1] == ':' && name[2] != 0 && current_func_call != nullptr
+        && current_func_call->arg_vars == nullptr)
+        return func_call_arg_find(current_func_call, name + 2);
     const char_u *varname = nullptr;
-    hash_table_rec *ht = var_scope_table(name, &varname);
+    hash_table_rec *ht = scope_table_for(name, &varname, htp != nullptr);
     if (htp != nullptr)
         *htp = ht;
     if (ht == nullptr)
