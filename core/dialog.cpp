@@ -422,7 +422,7 @@ void msg_report_line_count(int32_t n)
 void warn_changing_readonly(int col)
 {
     buffer_rec *b = current_buffer;
-    if (b == nullptr || b->ro_warned || b->modified || au_busy || !b->p_readonly)
+    if (b == nullptr || b->ro_warned || b->modified || autocmd_state.au_busy || !b->p_readonly)
         return;
     ++buffer_switch_lock;
     au_fire_event(EVENT_FILECHANGEDRO, 1, nullptr, nullptr, b);

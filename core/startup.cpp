@@ -554,8 +554,8 @@ void startup_open_windows(startup_params_rec *params)
     }
 
     int tab_pages = params->window_layout == 3;
-    ++au_no_enter_count;
-    ++au_no_leave_count;
+    ++autocmd_state.au_no_enter_count;
+    ++autocmd_state.au_no_leave_count;
     int rewind = 1;
     for (int pass = 0; pass < 1000; ++pass) {
         if (rewind) {
@@ -589,16 +589,16 @@ void startup_open_windows(startup_params_rec *params)
     }
     goto_first(tab_pages);
     current_buffer = current_window->buffer;
-    --au_no_enter_count;
-    --au_no_leave_count;
+    --autocmd_state.au_no_enter_count;
+    --autocmd_state.au_no_leave_count;
 }
 
 // Edits the remaining argument files in the other windows or tab pages.
 void startup_edit_other_windows(startup_params_rec *params)
 {
     int tab_pages = params->window_layout == 3;
-    ++au_no_enter_count;
-    ++au_no_leave_count;
+    ++autocmd_state.au_no_enter_count;
+    ++autocmd_state.au_no_leave_count;
     int arg_idx = 1;
     for (int i = 1; i < params->window_count; ++i) {
         if (tab_pages) {
@@ -627,9 +627,9 @@ void startup_edit_other_windows(startup_params_rec *params)
     }
     if (tab_pages)
         tabpage_go_to_number(1);
-    --au_no_enter_count;
+    --autocmd_state.au_no_enter_count;
     win_make_current(0, window_state.first_window);
-    --au_no_leave_count;
+    --autocmd_state.au_no_leave_count;
     if (params->window_count > 1 && !tab_pages)
         win_even_out_sizes(0, 'b', nullptr);
 }

@@ -399,9 +399,9 @@ static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
         if (full != nullptr) {
             if (std::getenv("DIFF_OPTIONS") != nullptr)
                 setenv("DIFF_OPTIONS", "", 1);
-            ++au_blocked_count;
+            ++autocmd_state.au_blocked_count;
             os_run_shell(0x01 | 0x08 | 0x10, full);
-            --au_blocked_count;
+            --autocmd_state.au_blocked_count;
             mem_free(full);
         }
         mem_free(line);

@@ -197,9 +197,9 @@ void ex_diffpatch(excmd_arg_rec *eap)
         if (cmd != nullptr) {
             std::snprintf((char *)cmd, len, "patch -o %s %s < %s", (const char *)qnew, (const char *)qorig,
                           (const char *)qpatch);
-            ++au_blocked_count;
+            ++autocmd_state.au_blocked_count;
             os_run_shell(0x01 | 0x10, cmd);
-            --au_blocked_count;
+            --autocmd_state.au_blocked_count;
             mem_free(cmd);
         }
     }

@@ -93,9 +93,9 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
     current_buffer = current_window->buffer;
     // the window is entered quietly: WinEnter, then TabEnter, then
     // BufEnter fire below
-    ++au_blocked_count;
+    ++autocmd_state.au_blocked_count;
     win_make_current_ext(1, 1, current_window);
-    --au_blocked_count;
+    --autocmd_state.au_blocked_count;
     window_state.previous_window = prev;
     au_fire_event(EVENT_WINENTER, 0, NULL, NULL, current_buffer);
     au_fire_event(EVENT_TABENTER, 0, NULL, NULL, current_buffer);
@@ -270,12 +270,12 @@ int tabpage_make_many(int count)
 {
     if (count > opt_global.p_tpm)
         count = (int)opt_global.p_tpm;
-    ++au_blocked_count;
+    ++autocmd_state.au_blocked_count;
     int n = 1;
     for (; n < count; ++n)
         if (!tabpage_new(0))
             break;
-    --au_blocked_count;
+    --autocmd_state.au_blocked_count;
     return tabpage_count();
 }
 

@@ -297,7 +297,7 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
 void win_keep_only_current(int message, int forceit)
 {
     if (window_state.first_window == window_state.last_window) {
-        if (message && !au_busy)
+        if (message && !autocmd_state.au_busy)
             msg_show("Already only one window");
         return;
     }

@@ -494,7 +494,7 @@ int win_make_many(int count, int vertical)
         count = maxcount;
     if (count > 1)
         win_update_last_status(1);
-    ++au_blocked_count;
+    ++autocmd_state.au_blocked_count;
     int todo;
     for (todo = count - 1; todo > 0; --todo) {
         int size = vertical ? current_window->width : current_window->height;
@@ -502,7 +502,7 @@ int win_make_many(int count, int vertical)
         if (!win_split_place(size, vertical ? SPLIT_ABOVE | SPLIT_VERTICAL : SPLIT_ABOVE, 0, NULL))
             break;
     }
-    --au_blocked_count;
+    --autocmd_state.au_blocked_count;
     return count - todo;
 }
 

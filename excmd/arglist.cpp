@@ -777,8 +777,8 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     }
     // From the last window down, one window per argument in their order;
     // entering and leaving autocommands wait until the layout is done.
-    ++au_no_enter_count;
-    ++au_no_leave_count;
+    ++autocmd_state.au_no_enter_count;
+    ++autocmd_state.au_no_leave_count;
     win_switch_to(window_state.last_window);
     if (keep_tabs && (current_buffer->line_store.flags & ML_EMPTY) && current_buffer->window_count == 1
         && current_buffer->full_name == nullptr && !buf_is_modified(current_buffer))
@@ -799,7 +799,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                 if (!split_ok)
                     continue;
             } else {
-                --au_no_leave_count;   // leaving the first window's buffer fires
+                --autocmd_state.au_no_leave_count;   // leaving the first window's buffer fires
             }
             current_window->arg_index = static_cast<int16_t>(i);
             if (i == 0) {
@@ -810,7 +810,7 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
             edit_file_in_window(0, arglist_entry_name(&entries_of(al)[i]), nullptr, nullptr, ECMD_LAST,
                                 (hide ? ECMD_HIDE : 0) | ECMD_OLDBUF);
             if (use_first_window)
-                ++au_no_leave_count;
+                ++autocmd_state.au_no_leave_count;
             use_first_window = 0;
         }
         ui_poll_interrupt();
@@ -820,12 +820,12 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     }
     cmdmod.tab = 0;
     mem_free(opened);
-    --au_no_enter_count;
+    --autocmd_state.au_no_enter_count;
     if (first_arg_tab != nullptr && tabpage_pointer_valid(first_arg_tab) && first_arg_tab != window_state.current_tabpage)
         tabpage_go_to(first_arg_tab);
     if (first_arg != nullptr && win_pointer_valid(first_arg))
         win_switch_to(first_arg);
-    --au_no_leave_count;
+    --autocmd_state.au_no_leave_count;
 }
 
 void ex_all(excmd_arg_rec *eap)

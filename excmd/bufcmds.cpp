@@ -551,8 +551,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     }
 
     // A window for each listed buffer, below the last one.
-    ++au_no_enter_count;
-    ++au_no_leave_count;
+    ++autocmd_state.au_no_enter_count;
+    ++autocmd_state.au_no_leave_count;
     win_switch_to(window_state.last_window);
     int split_ok = 1;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr && open_wins < count; buf = buf->next) {
@@ -604,8 +604,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             cmdmod.tab = BALL_COUNT_MAX;
     }
     cmdmod.tab = 0;
-    --au_no_enter_count;
-    --au_no_leave_count;
+    --autocmd_state.au_no_enter_count;
+    --autocmd_state.au_no_leave_count;
     win_switch_to(window_state.first_window);
 
     // Too many windows: close from the last, keeping changed buffers that

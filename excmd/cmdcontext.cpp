@@ -160,7 +160,7 @@ static void highlight_context(expand_rec *xp, char_u *arg)
 // (files for ":doautocmd") and then the command.
 static char_u *autocmd_context(expand_rec *xp, char_u *arg, int doautocmd)
 {
-    au_complete_groups = 0;
+    autocmd_state.au_complete_groups = 0;
     char_u *start = arg;
     int group = au_take_group_argument(&arg);
     if (group == AU_GROUP_ERROR)
@@ -174,7 +174,7 @@ static char_u *autocmd_context(expand_rec *xp, char_u *arg, int doautocmd)
         if (*p == ',')
             arg = p + 1;
     if (*p == '\0') {
-        au_complete_groups = static_cast<int16_t>(group == AU_GROUP_ALL);
+        autocmd_state.au_complete_groups = static_cast<int16_t>(group == AU_GROUP_ALL);
         xp->kind = XKIND_EVENT;
         xp->pattern = arg;
         return nullptr;

@@ -522,14 +522,14 @@ static int special_word_value_of(int word, char_u *text, int *used_length, linen
         }
         break;
     case SW_AFILE:
-        v->result = au_afile_name;
+        v->result = autocmd_state.au_afile_name;
         if (v->result == nullptr) {
             *error_ref = "E495: no autocommand file name to substitute for \"<afile>\"";
             return 0;
         }
         break;
     case SW_ABUF:
-        if (au_abuf_number <= 0) {
+        if (autocmd_state.au_abuf_number <= 0) {
             *error_ref = "E496: no autocommand buffer number to substitute for \"<abuf>\"";
             return 0;
         }
@@ -538,11 +538,11 @@ static int special_word_value_of(int word, char_u *text, int *used_length, linen
             *error_ref = "";
             return 0;
         }
-        std::snprintf(reinterpret_cast<char *>(v->owned), 12, "%d", au_abuf_number);
+        std::snprintf(reinterpret_cast<char *>(v->owned), 12, "%d", autocmd_state.au_abuf_number);
         v->result = v->owned;
         break;
     case SW_AMATCH:
-        v->result = au_amatch_name;
+        v->result = autocmd_state.au_amatch_name;
         if (v->result == nullptr) {
             *error_ref = "E497: no autocommand match name to substitute for \"<amatch>\"";
             return 0;

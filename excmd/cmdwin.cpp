@@ -124,10 +124,10 @@ int cmdwin_open(void)
     int saved_mode = typeahead_state.editor_mode;
     int saved_ex_mode = main_state.ex_mode_flag;
 
-    ++au_blocked_count;
+    ++autocmd_state.au_blocked_count;
     cmdmod.tab = 0;
     if (!win_new_by_split(static_cast<int>(opt_global.p_cwh), CMDWIN_SPLIT_BOTTOM)) {
-        --au_blocked_count;
+        --autocmd_state.au_blocked_count;
         grow_array_clear(&sizes);
         bell_flush_typeahead();
         cmdline_redraw();   // below the message that said why
@@ -144,7 +144,7 @@ int cmdwin_open(void)
     current_window->options.p_rightleft = msg_state.msg_right_to_left;
     msg_state.msg_right_to_left = 0;
     current_window->options.p_scrollbind = 0;
-    --au_blocked_count;
+    --autocmd_state.au_blocked_count;
     msgscroll_state.msg_enter_pending = 0;
 
     int type = hist_type_of_char(cmdline_state.first_char == 0 && cmdline_state.input_mode
@@ -187,7 +187,7 @@ int cmdwin_open(void)
     } else {
         result = take_result(main_state.cmdwin_result);
 
-        ++au_blocked_count;
+        ++autocmd_state.au_blocked_count;
         window_rec *cmd_window = current_window;
         buffer_rec *cmd_buffer = current_buffer;
         win_make_current(0, old_window);
@@ -195,7 +195,7 @@ int cmdwin_open(void)
         if (buf_exists(cmd_buffer))
             buf_close_in_window(DOBUF_WIPE, cmd_buffer, nullptr);
         win_layout_restore_sizes(&sizes);
-        --au_blocked_count;
+        --autocmd_state.au_blocked_count;
     }
     main_state.cmdwin_result = static_cast<int16_t>(result);
     grow_array_clear(&sizes);

@@ -38,16 +38,8 @@ static int is_blank(int c) { return c == ' ' || c == '\t'; }
 
 static const char *S(const char_u *s) { return reinterpret_cast<const char *>(s); }
 
-int16_t au_busy;
-int16_t au_blocked_count;
-int16_t au_no_enter_count;
-int16_t au_no_leave_count;
-int16_t au_nesting_depth;
 static int16_t au_nested_allowed;
 static int16_t au_in_filechangedshell;
-char_u *au_afile_name;
-int16_t au_abuf_number;
-char_u *au_amatch_name;
 
 // The state of one running event.
 struct au_walk_rec {
@@ -152,17 +144,17 @@ static char_u *au_next_command_line(int, void *cookie, int)
 // Whether the event may not run now; reports E218 at the nesting limit.
 static int event_held_back(int event, int force)
 {
-    if (au_first_patterns[event] == nullptr || au_blocked_count > 0
-        || (au_busy && !force && !au_nested_allowed) || script_must_abort()
+    if (autocmd_state.au_first_patterns[event] == nullptr || autocmd_state.au_blocked_count > 0
+        || (autocmd_state.au_busy && !force && !au_nested_allowed) || script_must_abort()
         || (au_in_filechangedshell && (event == EVENT_FILECHANGEDSHELL || event == EVENT_FILECHANGEDSHELLPOST))
         || au_event_is_ignored(event))
         return 1;
-    if (au_nesting_depth >= AU_MAX_NESTING) {
+    if (autocmd_state.au_nesting_depth >= AU_MAX_NESTING) {
         emsg_show("E218: autocommand nesting too deep");
         return 1;
     }
-    if ((au_no_enter_count > 0 && (event == EVENT_WINENTER || event == EVENT_BUFENTER))
-        || (au_no_leave_count > 0 && (event == EVENT_WINLEAVE || event == EVENT_BUFLEAVE)))
+    if ((autocmd_state.au_no_enter_count > 0 && (event == EVENT_WINENTER || event == EVENT_BUFENTER))
+        || (autocmd_state.au_no_leave_count > 0 && (event == EVENT_WINLEAVE || event == EVENT_BUFLEAVE)))
         return 1;
     return 0;
 }
@@ -170,7 +162,7 @@ static int event_held_back(int event, int force)
 // Runs the commands of the walk's matching patterns; TRUE when one matched.
 static int run_walk(au_walk_rec *walk, excmd_arg_rec *eap)
 {
-    walk->pattern = au_first_patterns[walk->event];
+    walk->pattern = autocmd_state.au_first_patterns[walk->event];
     au_find_next_pattern(0, walk);
     if (walk->pattern == nullptr)
         return 0;
@@ -217,10 +209,10 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
         return 0;
     }
 
-    char_u *saved_afile = au_afile_name;
-    int16_t saved_abuf = au_abuf_number;
-    char_u *saved_amatch = au_amatch_name;
-    int16_t saved_busy = au_busy;
+    char_u *saved_afile = autocmd_state.au_afile_name;
+    int16_t saved_abuf = autocmd_state.au_abuf_number;
+    char_u *saved_amatch = autocmd_state.au_amatch_name;
+    int16_t saved_busy = autocmd_state.au_busy;
     int16_t saved_nested = au_nested_allowed;
     buffer_rec *saved_buffer = current_buffer;
     int16_t saved_modified = current_buffer != nullptr ? current_buffer->modified : 0;
@@ -229,9 +221,9 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     const char_u *afile = fname_io != nullptr ? fname_io
                           : fname != nullptr && *fname != NUL ? fname
                           : buf != nullptr ? buf->display_name : nullptr;
-    au_afile_name = afile != nullptr ? str_dup(afile) : nullptr;
-    au_abuf_number = buf != nullptr ? buf->number : 0;
-    const int16_t buf_number = au_abuf_number;
+    autocmd_state.au_afile_name = afile != nullptr ? str_dup(afile) : nullptr;
+    autocmd_state.au_abuf_number = buf != nullptr ? buf->number : 0;
+    const int16_t buf_number = autocmd_state.au_abuf_number;
 
     char_u *short_name = nullptr;
     char_u *match = nullptr;
@@ -255,12 +247,12 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     }
     if (match == nullptr) {
         mem_free(short_name);
-        mem_free(au_afile_name);
-        au_afile_name = saved_afile;
-        au_abuf_number = saved_abuf;
+        mem_free(autocmd_state.au_afile_name);
+        autocmd_state.au_afile_name = saved_afile;
+        autocmd_state.au_abuf_number = saved_abuf;
         return 0;
     }
-    au_amatch_name = match;
+    autocmd_state.au_amatch_name = match;
 
     ++redraw_block_count;
     const char_u *saved_source_name = msg_state.source_context_name;
@@ -274,9 +266,9 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
         redobuf_save();
         filetype_already_set = buf_reloading;
     }
-    au_busy = 1;
+    autocmd_state.au_busy = 1;
     au_in_filechangedshell = event == EVENT_FILECHANGEDSHELL;
-    ++au_nesting_depth;
+    ++autocmd_state.au_nesting_depth;
     if (event == EVENT_FILETYPE)
         filetype_already_set = 1;
 
@@ -286,26 +278,26 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     walk.short_name = short_name;
     walk.tail = path_tail(match);
     walk.event = static_cast<int16_t>(event);
-    walk.buffer_number = au_abuf_number;
+    walk.buffer_number = autocmd_state.au_abuf_number;
     result = run_walk(&walk, eap);
     mem_free(walk.source_name);
 
     --redraw_block_count;
-    au_busy = saved_busy;
+    autocmd_state.au_busy = saved_busy;
     au_in_filechangedshell = 0;
     au_nested_allowed = saved_nested;
     msg_state.source_context_name = saved_source_name;
     msg_state.source_context_line = saved_source_line;
-    mem_free(au_afile_name);
-    au_afile_name = saved_afile;
-    au_abuf_number = saved_abuf;
-    au_amatch_name = saved_amatch;
+    mem_free(autocmd_state.au_afile_name);
+    autocmd_state.au_afile_name = saved_afile;
+    autocmd_state.au_abuf_number = saved_abuf;
+    autocmd_state.au_amatch_name = saved_amatch;
     current_script_id = saved_sid;
     funccall_reattach(saved_call);
     mem_free(match);
     mem_free(short_name);
-    --au_nesting_depth;
-    if (!au_busy) {
+    --autocmd_state.au_nesting_depth;
+    if (!autocmd_state.au_busy) {
         search_patterns_restore();
         redobuf_restore();
         filetype_already_set = 0;
@@ -478,7 +470,7 @@ void au_switch_back(au_save_rec *save)
 
 int au_has_cursorhold(void)
 {
-    return au_first_patterns[mode_for_mapping() == 0x101 ? static_cast<int>(EVENT_CURSORHOLD) : static_cast<int>(EVENT_CURSORHOLDI)] != nullptr;
+    return autocmd_state.au_first_patterns[mode_for_mapping() == 0x101 ? static_cast<int>(EVENT_CURSORHOLD) : static_cast<int>(EVENT_CURSORHOLDI)] != nullptr;
 }
 
 int au_cursorhold_wanted(void)
@@ -490,12 +482,12 @@ int au_cursorhold_wanted(void)
 
 int au_has_cursormoved(void)
 {
-    return au_first_patterns[EVENT_CURSORMOVED] != nullptr;
+    return autocmd_state.au_first_patterns[EVENT_CURSORMOVED] != nullptr;
 }
 
 int au_has_cursormoved_insert(void)
 {
-    return au_first_patterns[EVENT_CURSORMOVEDI] != nullptr;
+    return autocmd_state.au_first_patterns[EVENT_CURSORMOVEDI] != nullptr;
 }
 
 int fname_matches_pattern(int event, const char_u *short_name, buffer_rec *buf)
@@ -505,7 +497,7 @@ int fname_matches_pattern(int event, const char_u *short_name, buffer_rec *buf)
         return 0;
     const char_u *tail = path_tail(short_name);
     int found = 0;
-    for (au_pattern_rec *ap = au_first_patterns[event]; ap != nullptr && !found; ap = ap->next) {
+    for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr && !found; ap = ap->next) {
         if (ap->pattern == nullptr || ap->commands == nullptr)
             continue;
         if (ap->regprog == nullptr)
@@ -523,7 +515,7 @@ void au_remove_buffer_local(buffer_rec *buf)
         if (walk->buffer_number == buf->number)
             walk->buffer_number = 0;
     for (int event = 0; event < AU_EVENT_COUNT; ++event)
-        for (au_pattern_rec *ap = au_first_patterns[event]; ap != nullptr; ap = ap->next)
+        for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr; ap = ap->next)
             if (ap->pattern != nullptr && ap->regprog == nullptr && ap->buffer_number == buf->number) {
                 au_remove_pattern(ap);
                 if (p_verbose >= 6) {

@@ -59,20 +59,16 @@ static constexpr au_event_name_rec au_event_names[] = {
 };
 static_assert(sizeof(au_event_names) / sizeof(au_event_names[0]) == 80, "79 names and the end row");
 
-au_pattern_rec *au_first_patterns[AU_EVENT_COUNT];
-grow_array_rec au_group_names = {0, 0, sizeof(char_u *), 10, nullptr};
-int16_t au_current_group = AU_GROUP_DEFAULT;
-int16_t au_need_cleanup;
+autocmd_state_rec autocmd_state;
 static int16_t au_list_last_event = -1;
 static int16_t au_list_last_group = AU_GROUP_ERROR;
-int16_t au_complete_groups;
 
-static char_u **group_slots(void) { return static_cast<char_u **>(au_group_names.data); }
+static char_u **group_slots(void) { return static_cast<char_u **>(autocmd_state.au_group_names.data); }
 
 // The name of a group slot, NULL for a deleted one.
 static char_u *group_name_at(int i)
 {
-    return i >= 0 && i < au_group_names.count ? group_slots()[i] : nullptr;
+    return i >= 0 && i < autocmd_state.au_group_names.count ? group_slots()[i] : nullptr;
 }
 
 int au_event_number(const char_u *text, const char_u **end)
@@ -131,7 +127,7 @@ char_u *au_skip_event_list(char_u *arg, int have_group)
 
 int au_group_find(const char_u *name)
 {
-    for (int i = 0; i < au_group_names.count; ++i)
+    for (int i = 0; i < autocmd_state.au_group_names.count; ++i)
         if (group_slots()[i] != nullptr && std::strcmp(S(group_slots()[i]), S(name)) == 0)
             return i;
     return AU_GROUP_ERROR;
@@ -142,14 +138,14 @@ int au_group_add(const char_u *name)
     int i = au_group_find(name);
     if (i != AU_GROUP_ERROR)
         return i;
-    for (i = 0; i < au_group_names.count; ++i)
+    for (i = 0; i < autocmd_state.au_group_names.count; ++i)
         if (group_slots()[i] == nullptr)
             break;
-    if (i == au_group_names.count) {
-        if (!grow_array_reserve(1, &au_group_names))
+    if (i == autocmd_state.au_group_names.count) {
+        if (!grow_array_reserve(1, &autocmd_state.au_group_names))
             return AU_GROUP_ERROR;
         group_slots()[i] = nullptr;
-        ++au_group_names.count;
+        ++autocmd_state.au_group_names.count;
     }
     group_slots()[i] = str_dup(name);
     return group_slots()[i] == nullptr ? AU_GROUP_ERROR : i;
@@ -181,17 +177,17 @@ void augroup_define_or_list(int del_group, char_u *arg)
         return;
     }
     if (strcasecmp(S(arg), "end") == 0) {
-        au_current_group = AU_GROUP_DEFAULT;
+        autocmd_state.au_current_group = AU_GROUP_DEFAULT;
         return;
     }
     if (*arg != NUL) {
         int i = au_group_add(arg);
         if (i >= 0)
-            au_current_group = static_cast<int16_t>(i);
+            autocmd_state.au_current_group = static_cast<int16_t>(i);
         return;
     }
     msg_begin();
-    for (int i = 0; i < au_group_names.count; ++i)
+    for (int i = 0; i < autocmd_state.au_group_names.count; ++i)
         if (group_slots()[i] != nullptr) {
             msg_put_str(group_slots()[i]);
             msg_put_str("  ");
@@ -222,7 +218,7 @@ void au_remove_pattern(au_pattern_rec *ap)
     mem_free(ap->pattern);
     ap->pattern = nullptr;
     ap->buffer_number = -1;
-    au_need_cleanup = 1;
+    autocmd_state.au_need_cleanup = 1;
 }
 
 void au_remove_commands(au_pattern_rec *ap)
@@ -231,15 +227,15 @@ void au_remove_commands(au_pattern_rec *ap)
         mem_free(ac->command);
         ac->command = nullptr;
     }
-    au_need_cleanup = 1;
+    autocmd_state.au_need_cleanup = 1;
 }
 
 void au_purge_deleted(void)
 {
-    if (au_busy || !au_need_cleanup)
+    if (autocmd_state.au_busy || !autocmd_state.au_need_cleanup)
         return;
     for (int event = 0; event < AU_EVENT_COUNT; ++event) {
-        au_pattern_rec **prev_ap = &au_first_patterns[event];
+        au_pattern_rec **prev_ap = &autocmd_state.au_first_patterns[event];
         for (au_pattern_rec *ap = *prev_ap; ap != nullptr; ap = *prev_ap) {
             au_cmd_rec **prev_ac = &ap->commands;
             for (au_cmd_rec *ac = *prev_ac; ac != nullptr; ac = *prev_ac) {
@@ -260,7 +256,24 @@ void au_purge_deleted(void)
             }
         }
     }
-    au_need_cleanup = 0;
+    autocmd_state.au_need_cleanup = 0;
+}
+
+void autocmd_state_reset(void)
+{
+    assert(!autocmd_state.au_busy);
+    for (int event = 0; event < AU_EVENT_COUNT; ++event)
+        for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr; ap = ap->next) {
+            au_remove_commands(ap);
+            au_remove_pattern(ap);
+        }
+    au_purge_deleted();
+    grow_array_clear_strings(&autocmd_state.au_group_names);
+    mem_free(autocmd_state.au_afile_name);
+    mem_free(autocmd_state.au_amatch_name);
+    autocmd_state = autocmd_state_rec{};
+    au_list_last_event = -1;
+    au_list_last_group = AU_GROUP_ERROR;
 }
 
 void au_show_pattern(int event, au_pattern_rec *ap)
@@ -318,7 +331,7 @@ static int pattern_is_buffer_local(const char_u *pat, size_t len, int *number)
         *number = current_buffer != nullptr ? current_buffer->number : 0;
     } else if (len >= 10 && pat[7] == '=') {
         if (len == 13 && strncasecmp(S(pat), "<buffer=abuf>", 13) == 0) {
-            *number = au_abuf_number;
+            *number = autocmd_state.au_abuf_number;
         } else {
             int n = 0;
             size_t i = 8;
@@ -364,7 +377,7 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
         ap->allow_dirs = static_cast<int8_t>(allow_dirs);
     }
     ap->group = static_cast<int16_t>(group);
-    au_pattern_rec **tail = &au_first_patterns[event];
+    au_pattern_rec **tail = &autocmd_state.au_first_patterns[event];
     while (*tail != nullptr)
         tail = &(*tail)->next;
     *tail = ap;
@@ -374,11 +387,11 @@ static au_pattern_rec *pattern_new(int event, const char_u *pat, size_t len, int
 int au_define_for_event(int event, char_u *pat, int nested, char_u *cmd, int forceit, int group)
 {
     assert(event >= 0 && event < AU_EVENT_COUNT);
-    int findgroup = group == AU_GROUP_ALL ? au_current_group : group;
+    int findgroup = group == AU_GROUP_ALL ? autocmd_state.au_current_group : group;
     int allgroups = group == AU_GROUP_ALL && !forceit && *cmd == NUL;
 
     if (*pat == NUL) {
-        for (au_pattern_rec *ap = au_first_patterns[event]; ap != nullptr; ap = ap->next) {
+        for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr; ap = ap->next) {
             if (forceit) {
                 if (ap->group == findgroup)
                     au_remove_pattern(ap);
@@ -412,7 +425,7 @@ int au_define_for_event(int event, char_u *pat, int nested, char_u *cmd, int for
         }
 
         au_pattern_rec *kept = nullptr;
-        for (au_pattern_rec *ap = au_first_patterns[event]; ap != nullptr; ap = ap->next) {
+        for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr; ap = ap->next) {
             if (ap->pattern == nullptr || !(allgroups || ap->group == findgroup)
                 || static_cast<size_t>(ap->pattern_length) != len
                 || std::memcmp(ap->pattern, text, len) != 0)
@@ -598,12 +611,12 @@ int au_exists_spec(const char_u *text)
     }
     const char_u *end;
     int event = au_event_number(event_name, &end);
-    if (event != AU_EVENT_COUNT && au_first_patterns[event] != nullptr) {
+    if (event != AU_EVENT_COUNT && autocmd_state.au_first_patterns[event] != nullptr) {
         if (pattern == nullptr) {
             result = 1;
         } else {
             int buflocal = strcasecmp(S(pattern), "<buffer>") == 0;
-            for (au_pattern_rec *ap = au_first_patterns[event]; ap != nullptr && !result; ap = ap->next) {
+            for (au_pattern_rec *ap = autocmd_state.au_first_patterns[event]; ap != nullptr && !result; ap = ap->next) {
                 if (ap->pattern == nullptr || ap->commands == nullptr
                     || (group != AU_GROUP_ALL && ap->group != group))
                     continue;
@@ -619,22 +632,22 @@ int au_exists_spec(const char_u *text)
 
 char_u *au_complete_group_name(int idx)
 {
-    if (idx < au_group_names.count) {
+    if (idx < autocmd_state.au_group_names.count) {
         char_u *name = group_slots()[idx];
         return name != nullptr ? name : const_cast<char_u *>(U(""));
     }
-    if (idx == au_group_names.count)
+    if (idx == autocmd_state.au_group_names.count)
         return const_cast<char_u *>(U("END"));
     return nullptr;
 }
 
 char_u *au_complete_event_name(int idx)
 {
-    if (idx < au_group_names.count) {
+    if (idx < autocmd_state.au_group_names.count) {
         char_u *name = group_slots()[idx];
-        return au_complete_groups && name != nullptr ? name : const_cast<char_u *>(U(""));
+        return autocmd_state.au_complete_groups && name != nullptr ? name : const_cast<char_u *>(U(""));
     }
-    idx -= au_group_names.count;
+    idx -= autocmd_state.au_group_names.count;
     if (idx >= 0 && idx < static_cast<int>(sizeof(au_event_names) / sizeof(au_event_names[0])))
         return const_cast<char_u *>(U(au_event_names[idx].name));
     return nullptr;

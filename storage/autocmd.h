@@ -21,9 +21,6 @@ enum {
     EVENT_FILTERWRITEPRE = 38, EVENT_STDINREADPOST = 49, EVENT_STDINREADPRE = 50,
 };
 
-// While above 0 no autocommand runs.
-extern int16_t au_blocked_count;
-
 // SwapExists: an existing swap file was found while opening a buffer's swap file.
 constexpr int EVENT_SWAPEXISTS = 66;
 // FuncUndefined: a call of a user function that does not exist.
@@ -68,23 +65,13 @@ enum {
     EVENT_JUBLEAVEPRE = 57,
 };
 
-extern int16_t au_no_enter_count;   // no BufEnter/WinEnter while above 0
-extern int16_t au_no_leave_count;   // no BufLeave/WinLeave while above 0
-
 int au_has_cursormoved(void);
-// Non-zero while autocommands execute.
-extern int16_t au_busy;
 // TRUE when the CursorHold event should fire now.
 int au_cursorhold_wanted(void);
 // Event numbers used by the window and screen code.
 enum { EVENT_JUBRESIZED = 58, EVENT_WINENTER = 59, EVENT_WINLEAVE = 60, EVENT_TABLEAVE = 71, EVENT_TABENTER = 72 };
 // The command-line window opens and closes.
 enum { EVENT_CMDWINENTER = 19, EVENT_CMDWINLEAVE = 20 };
-
-// What "<afile>", "<abuf>" and "<amatch>" stand for while autocommands run.
-extern char_u *au_afile_name;
-extern int16_t au_abuf_number;
-extern char_u *au_amatch_name;
 
 // More event numbers.
 enum {
@@ -138,12 +125,33 @@ struct au_cmd_rec {
     au_cmd_rec *next;
 };
 
-// The definitions, per event in definition order, and the groups.
-extern au_pattern_rec *au_first_patterns[AU_EVENT_COUNT];
-extern grow_array_rec au_group_names;   // char_u * names; NULL for a deleted group
-extern int16_t au_current_group;        // where new definitions go
-extern int16_t au_need_cleanup;         // removed records await au_purge_deleted
-extern int16_t au_complete_groups;      // event completion offers group names too
+// The autocommand code's state: the definitions and groups, and what the
+// events being run share.
+struct autocmd_state_rec {
+    // The definitions, per event in definition order, and the groups.
+    au_pattern_rec *au_first_patterns[AU_EVENT_COUNT] = {};
+    grow_array_rec au_group_names = {0, 0, sizeof(char_u *), 10, nullptr};   // char_u * names; NULL for a deleted group
+    int16_t au_current_group = AU_GROUP_DEFAULT;   // where new definitions go
+    int16_t au_need_cleanup = 0;         // removed records await au_purge_deleted
+    int16_t au_complete_groups = 0;      // event completion offers group names too
+
+    int16_t au_blocked_count = 0;        // while above 0 no autocommand runs
+    int16_t au_no_enter_count = 0;       // no BufEnter/WinEnter while above 0
+    int16_t au_no_leave_count = 0;       // no BufLeave/WinLeave while above 0
+    int16_t au_busy = 0;                 // non-zero while autocommands execute
+    int16_t au_nesting_depth = 0;        // events running inside one another
+
+    // What "<afile>", "<abuf>" and "<amatch>" stand for while autocommands run.
+    char_u *au_afile_name = nullptr;
+    int16_t au_abuf_number = 0;
+    char_u *au_amatch_name = nullptr;
+};
+extern autocmd_state_rec autocmd_state;
+
+// Frees every definition and group name and puts every member of
+// autocmd_state back to its start-up value; for a clean start, never
+// while an event runs.
+void autocmd_state_reset(void);
 
 // Event names: the number of the name at text (75 when unknown), *end moved
 // past it and one comma; the displayed name of a number; exists("##name").
@@ -218,4 +226,3 @@ void au_switch_back(au_save_rec *save);
 int au_has_cursorhold(void);
 // Removes the buffer-local autocommands of a buffer being wiped out.
 void au_remove_buffer_local(buffer_rec *buf);
-extern int16_t au_nesting_depth;

@@ -574,10 +574,10 @@ void buf_wipe_out(buffer_rec *buf, int keep_autocmds)
     if (buf->number == next_buffer_number - 1)
         next_buffer_number--;
     if (!keep_autocmds)
-        au_blocked_count++;
+        autocmd_state.au_blocked_count++;
     buf_close_in_window(DOBUF_WIPE, buf, nullptr);
     if (!keep_autocmds)
-        au_blocked_count--;
+        autocmd_state.au_blocked_count--;
 }
 
 // Stores `win`'s cursor (and with copy_options its options) in the

@@ -17,6 +17,7 @@
 #include "script/except.h"
 #include "script/value.h"
 #include "script/vars.h"
+#include "storage/autocmd.h"
 
 namespace {
 
@@ -129,4 +130,28 @@ TEST(StateReset, ExecutorAndScriptStartValues)
     except_state = kept_except;
     value_state = kept_value;
     vars_state = kept_vars;
+}
+
+TEST(StateReset, AutocommandDefinitionsAndGroupsFreed)
+{
+    autocmd_state_rec kept = autocmd_state;
+    autocmd_state = autocmd_state_rec{};
+    int group = au_group_add(U("resetgroup"));
+    ASSERT_GE(group, 0);
+    char_u pat_c[] = "*.c", pat_done[] = "Done", cmd1[] = "echo 1", cmd2[] = "echo 2";
+    ASSERT_TRUE(au_define_for_event(EVENT_BUFREADPOST, pat_c, 0, cmd1, 0, group));
+    ASSERT_TRUE(au_define_for_event(EVENT_USER, pat_done, 0, cmd2, 0, AU_GROUP_DEFAULT));
+    autocmd_state.au_current_group = static_cast<int16_t>(group);
+    autocmd_state.au_blocked_count = 2;
+    autocmd_state.au_afile_name = owned_text();
+    autocmd_state_reset();
+    for (au_pattern_rec *first : autocmd_state.au_first_patterns)
+        EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(autocmd_state.au_group_names.count, 0);
+    EXPECT_EQ(autocmd_state.au_group_names.item_size, static_cast<uint32_t>(sizeof(char_u *)));
+    EXPECT_EQ(autocmd_state.au_current_group, AU_GROUP_DEFAULT);
+    EXPECT_EQ(autocmd_state.au_blocked_count, 0);
+    EXPECT_EQ(autocmd_state.au_afile_name, nullptr);
+    EXPECT_EQ(au_group_find(U("resetgroup")), AU_GROUP_ERROR);
+    autocmd_state = kept;
 }
