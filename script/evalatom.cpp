@@ -34,11 +34,11 @@ int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
     tv_rec *tv = nullptr;
     const char *n = reinterpret_cast<const char *>(name);
     int scoped = len > 2 && name[1] == ':';   // only b: and w: names are special
-    if (scoped && std::strcmp(n, "b:changedtick") == 0 && current_buffer != nullptr) {
+    if (scoped && name[0] == 'b' && std::strcmp(n, "b:changedtick") == 0 && current_buffer != nullptr) {
         special.type = TV_NUMBER;
         special.vval.number = current_buffer->changedtick;
         tv = &special;
-    } else if (scoped && std::strcmp(n, "w:ownsyntax") == 0 && current_window != nullptr) {
+    } else if (scoped && name[0] == 'w' && std::strcmp(n, "w:ownsyntax") == 0 && current_window != nullptr) {
         special.type = TV_NUMBER;
         special.vval.number = current_window->buffer != nullptr
                            && current_window->syntax_block != nullptr

@@ -86,7 +86,10 @@ static int arg_list_ready(func_call_rec *fc)
 dict_item_rec *func_call_arg_find(func_call_rec *fc, const char_u *key)
 {
     JUB_ASSERT(fc->arg_vars == nullptr);
-    for (int i = 0; i < fc->arg_item_count; ++i) {
+    // The keys differ from each other: the arguments, asked for most, come first.
+    for (int n = 0; n < fc->arg_item_count; ++n) {
+        int i = n + FUNC_CALL_FIXED_ARGS < fc->arg_item_count ? n + FUNC_CALL_FIXED_ARGS
+                                                            : n + FUNC_CALL_FIXED_ARGS - fc->arg_item_count;
         dict_item_rec *item = fc->arg_items[i];
         if (item->key[0] == key[0] && std::strcmp(reinterpret_cast<const char *>(item->key),
                                                   reinterpret_cast<const char *>(key)) == 0)
@@ -236,7 +239,8 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
         rettv->vval.number = -1;
         return;
     }
-    func_call_rec call{};
+    func_call_rec call;
+    std::memset(&call, 0, offsetof(func_call_rec, arg_items));   // the items are set as they are added
     func_call_rec *fc = &call;
     fc->function = fp;
     alignas(dict_item_rec) char_u arg_room[ARG_ITEMS_ROOM];
@@ -368,7 +372,8 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     dict_release(fc->arg_vars);
     dict_release(fc->local_vars);
     for (int i = 0; i < fc->arg_item_count; ++i)
-        clear_tv(&fc->arg_items[i]->value);
+        if (fc->arg_items[i]->value.type != TV_NUMBER)
+            clear_tv(&fc->arg_items[i]->value);
     mem_free(arg_block);
     --func_call_depth;
 }

@@ -64,13 +64,14 @@ struct func_call_rec {
     dict_item_rec local_scope_item;
     dict_rec *arg_vars;                // a: or NULL, one reference held by the call
     dict_item_rec arg_scope_item;
-    int16_t arg_item_count;            // entries of arg_items
-    dict_item_rec *arg_items[FUNC_CALL_MAX_ITEMS];   // read-only, in a: order
     tv_rec *return_value;
     linenr_t breakpoint_line;
     int16_t debug_tick_seen;
     int16_t nesting_level;
     func_call_rec *caller;
+    int16_t arg_item_count;            // entries of arg_items
+    // Last: a call clears the record up to here.
+    dict_item_rec *arg_items[FUNC_CALL_MAX_ITEMS];   // read-only, in a: order
 };
 
 // The innermost running call, NULL at top level.
