@@ -13,6 +13,10 @@
 #include "editing/visual.h"
 
 static int16_t redo_save_depth;
+// The outermost save left the redo buffers in place: they are moved aside
+// (and the redo buffer copied) only when one is about to change; until
+// then the saved "old" redo buffer reads as empty.
+static int16_t redo_save_pending;
 static chainbuf_block_rec *redo_read_block;
 static char_u *redo_read_pos;
 
@@ -195,10 +199,28 @@ void typeahead_keep_key(int key) { set_pending_char(key); }
 
 // ---- Redo ----
 
+// Sets the buffers aside for a save that was put off, before one changes.
+static void redo_save_now(void)
+{
+    if (!redo_save_pending)
+        return;
+    redo_save_pending = 0;
+    typeahead_state.saved_redo_buffer = typeahead_state.redo_buffer;
+    typeahead_state.saved_old_redo_buffer = typeahead_state.old_redo_buffer;
+    typeahead_state.redo_buffer = chainbuf_rec{};
+    typeahead_state.old_redo_buffer = chainbuf_rec{};
+    char_u *s = chainbuf_contents(0, &typeahead_state.saved_redo_buffer);
+    if (s != nullptr) {
+        chainbuf_append(-1, s, &typeahead_state.redo_buffer);
+        mem_free(s);
+    }
+}
+
 void redobuf_reset(void)
 {
     if (typeahead_state.redo_blocked)
         return;
+    redo_save_now();
     chainbuf_free(&typeahead_state.old_redo_buffer);
     typeahead_state.old_redo_buffer = typeahead_state.redo_buffer;
     typeahead_state.redo_buffer = chainbuf_rec{};
@@ -206,20 +228,26 @@ void redobuf_reset(void)
 
 void redobuf_add_string(const char_u *s)
 {
-    if (!typeahead_state.redo_blocked)
+    if (!typeahead_state.redo_blocked) {
+        redo_save_now();
         chainbuf_append(-1, s, &typeahead_state.redo_buffer);
+    }
 }
 
 void redobuf_add_key(int key)
 {
-    if (!typeahead_state.redo_blocked)
+    if (!typeahead_state.redo_blocked) {
+        redo_save_now();
         chainbuf_append_key(key, &typeahead_state.redo_buffer);
+    }
 }
 
 void redobuf_add_number(int32_t number)
 {
-    if (!typeahead_state.redo_blocked)
+    if (!typeahead_state.redo_blocked) {
+        redo_save_now();
         chainbuf_append_number(number, &typeahead_state.redo_buffer);
+    }
 }
 
 // Appends text so that Insert mode inserts it literally when replayed:
@@ -229,6 +257,7 @@ void redobuf_add_literal(int length, const char_u *s)
 {
     if (typeahead_state.redo_blocked)
         return;
+    redo_save_now();
     if (length < 0)
         length = (int)std::strlen(reinterpret_cast<const char *>(s));
     while (length > 0) {
@@ -260,21 +289,17 @@ void redobuf_save(void)
 {
     if (redo_save_depth++ != 0)
         return;
-    typeahead_state.saved_redo_buffer = typeahead_state.redo_buffer;
-    typeahead_state.saved_old_redo_buffer = typeahead_state.old_redo_buffer;
-    typeahead_state.redo_buffer = chainbuf_rec{};
-    typeahead_state.old_redo_buffer = chainbuf_rec{};
-    char_u *s = chainbuf_contents(0, &typeahead_state.saved_redo_buffer);
-    if (s != nullptr) {
-        chainbuf_append(-1, s, &typeahead_state.redo_buffer);
-        mem_free(s);
-    }
+    redo_save_pending = 1;
 }
 
 void redobuf_restore(void)
 {
     if (redo_save_depth == 0 || --redo_save_depth != 0)
         return;
+    if (redo_save_pending) {
+        redo_save_pending = 0;   // nothing changed them
+        return;
+    }
     chainbuf_free(&typeahead_state.redo_buffer);
     chainbuf_free(&typeahead_state.old_redo_buffer);
     typeahead_state.redo_buffer = typeahead_state.saved_redo_buffer;
@@ -288,7 +313,8 @@ void redobuf_restore(void)
 int redobuf_read_key(int start, int old)
 {
     if (start) {
-        redo_read_block = old ? typeahead_state.old_redo_buffer.first : typeahead_state.redo_buffer.first;
+        redo_read_block = old ? (redo_save_pending ? nullptr : typeahead_state.old_redo_buffer.first)
+                              : typeahead_state.redo_buffer.first;
         if (redo_read_block == nullptr)
             return 0;
         redo_read_pos = block_text(redo_read_block);

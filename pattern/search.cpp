@@ -28,17 +28,33 @@
 
 search_state_rec search_state;
 
+static int16_t search_save_level;
+static search_pat_rec search_saved_table[2];
+// The saved texts are still the patterns' own: a save copies them only when
+// a pattern is about to change (most calls of a function change none).
+static int16_t search_saved_shared;
+static int16_t search_saved_last_used;
+static int16_t search_saved_no_hlsearch;
+
+// Gives the saved patterns their own copies of the texts before a text of
+// the live ones is freed.
+static void search_saved_own(void)
+{
+    if (!search_saved_shared)
+        return;
+    search_saved_shared = 0;
+    for (int i = 0; i < 2; ++i)
+        if (search_saved_table[i].text != nullptr)
+            search_saved_table[i].text = str_dup(search_saved_table[i].text);
+}
+
 void search_state_reset(void)
 {
+    search_saved_own();
     for (int i = 0; i < 2; ++i)
         mem_free(search_state.search_pat_table[i].text);
     search_state = search_state_rec{};
 }
-
-static int16_t search_save_level;
-static search_pat_rec search_saved_table[2];
-static int16_t search_saved_last_used;
-static int16_t search_saved_no_hlsearch;
 
 // The pattern as shown in messages and whether it is a private copy.
 static char_u *search_shown_pattern;
@@ -82,6 +98,7 @@ void search_remember_pattern(int row, int magic, const char_u *text)
 {
     search_pat_rec *sp = &search_state.search_pat_table[row];
     if (sp->text != text) {
+        search_saved_own();
         mem_free(sp->text);
         sp->text = str_dup(text);
     }
@@ -97,6 +114,7 @@ void search_remember_pattern(int row, int magic, const char_u *text)
 void search_set_last_pattern(int row, int magic, int set_last, const char_u *text)
 {
     search_pat_rec *sp = &search_state.search_pat_table[row];
+    search_saved_own();
     mem_free(sp->text);
     sp->text = (text == nullptr || *text == NUL) ? nullptr : str_dup(text);
     sp->magic = static_cast<int16_t>(magic);
@@ -131,11 +149,9 @@ void search_patterns_save(void)
 {
     if (search_save_level++ != 0)
         return;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         search_saved_table[i] = search_state.search_pat_table[i];
-        if (search_state.search_pat_table[i].text != nullptr)
-            search_saved_table[i].text = str_dup(search_state.search_pat_table[i].text);
-    }
+    search_saved_shared = 1;
     search_saved_last_used = search_state.search_last_used;
     search_saved_no_hlsearch = search_state.search_no_hlsearch;
 }
@@ -145,10 +161,14 @@ void search_patterns_restore(void)
     if (search_save_level == 0 || --search_save_level != 0)
         return;
     for (int i = 0; i < 2; ++i) {
-        mem_free(search_state.search_pat_table[i].text);
+        // Shared: no text was changed, the live one is the saved one.
+        JUB_ASSERT(!search_saved_shared || search_state.search_pat_table[i].text == search_saved_table[i].text);
+        if (!search_saved_shared)
+            mem_free(search_state.search_pat_table[i].text);
         search_state.search_pat_table[i] = search_saved_table[i];
         search_saved_table[i].text = nullptr;
     }
+    search_saved_shared = 0;
     search_state.search_last_used = search_saved_last_used;
     search_state.search_no_hlsearch = search_saved_no_hlsearch;
 }
