@@ -23,10 +23,15 @@ dict_item_rec *dict_item_of_key(char_u *key)
 // all Dictionaries; NULL when out of memory.
 dict_rec *dict_create(void)
 {
-    dict_rec *d = static_cast<dict_rec *>(mem_alloc_zeroed(sizeof(dict_rec)));
+    // Each member is set here: the table's set-up clears its slots.
+    dict_rec *d = static_cast<dict_rec *>(mem_alloc(sizeof(dict_rec)));
     if (d == nullptr)
         return nullptr;
+    d->refcount = 0;
     hash_setup(&d->table);
+    d->copy_id = 0;
+    d->copy = nullptr;
+    d->lock = 0;
     if (value_state.all_dicts_head != nullptr)
         value_state.all_dicts_head->chain_prev = d;
     d->chain_next = value_state.all_dicts_head;

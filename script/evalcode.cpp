@@ -444,10 +444,11 @@ static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
     int len = n->name_len;
     name = funcref_resolve_name(name, &len);
     linenr_t line = call_line();
-    tv_rec argvars[MAX_FUNC_ARGS + 1] = {};
+    tv_rec argvars[MAX_FUNC_ARGS + 1];   // each cleared when it is reached
     int argcount = 0;
     int ok = EVAL_OK;
     for (int arg = n->first; arg >= 0; arg = r->code->nodes[arg].next) {
+        argvars[argcount] = tv_rec{};
         if (run_node(r, arg, &argvars[argcount]) == EVAL_FAIL) {
             ok = EVAL_FAIL;
             break;

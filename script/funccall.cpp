@@ -34,7 +34,7 @@ static void call_error(const char *fmt, char_u *name, int len)
 int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, linenr_t firstline,
                          linenr_t lastline, int *doesrange, int evaluate, dict_rec *selfdict)
 {
-    tv_rec argvars[MAX_FUNC_ARGS + 1] = {};
+    tv_rec argvars[MAX_FUNC_ARGS + 1];   // each cleared when it is reached
     int argcount = 0;
     char_u *argp = *arg;
     int ret = EVAL_OK;
@@ -42,6 +42,7 @@ int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, lin
         argp = skip_blanks(argp + 1);
         if (*argp == ')' || *argp == ',' || *argp == 0)
             break;
+        argvars[argcount] = tv_rec{};
         if (expr_parse_ternary(&argp, &argvars[argcount], evaluate) == EVAL_FAIL) {
             ret = EVAL_FAIL;
             break;
