@@ -120,6 +120,85 @@ static int takes_program_option(int idx)
            || idx == CMD_lgrep || idx == CMD_lgrepadd;
 }
 
+// The commands whose lines the parse memo keeps: script commands that
+// take no range of lines, count, register or "++opt", whose handlers read
+// their own argument. None of their names is a modifier word.
+static int memo_command(int idx)
+{
+    switch (idx) {
+    case CMD_let: case CMD_unlet: case CMD_return: case CMD_call: case CMD_if: case CMD_elseif:
+    case CMD_else: case CMD_endif: case CMD_while: case CMD_endwhile: case CMD_for: case CMD_endfor:
+    case CMD_break: case CMD_continue: case CMD_execute: case CMD_echo: case CMD_try: case CMD_endtry:
+    case CMD_catch: case CMD_finally: case CMD_throw:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Flags that no command of the memo has: with none of them, and allowed in
+// the sandbox and the command-line window, such a command written without
+// a range passes every check before its argument but the range's.
+constexpr uint32_t MEMO_FLAGS_NEVER = EX_FILE_EXPAND | EX_RANGE_ALL | EX_FOLD_WHOLE | EX_REGISTER_OK | EX_COUNT_OK
+                                      | EX_ZERO_OK | EX_COUNT_NOT_LINE | EX_PLUS_CMD_OK | EX_PLUSPLUS_OK
+                                      | EX_MODIFIES | EX_PRINT_FLAGS;
+constexpr uint32_t MEMO_FLAGS_ALWAYS = EX_SANDBOX_OK | EX_CMDWIN_OK;
+
+// The parse memo: for a line that starts with blanks or colons and one of
+// the commands above, without "!", what the parse found, kept by the text
+// up to the byte after the name (which is all that decides it). A loop's
+// or a function's line parsed again finds its command here without
+// looking at modifiers, a range or the command table.
+constexpr int PARSE_MEMO_PREFIX = 32;
+struct parse_memo_rec {
+    char_u prefix[PARSE_MEMO_PREFIX];   // the line up to the byte after the name
+    uint8_t length;                     // bytes of prefix, 0 for an empty slot
+    uint8_t name_start;                 // offset of the name
+    int16_t command_index;
+};
+static parse_memo_rec parse_memo[256];
+static int parse_memo_off;
+
+void excmd_parse_memo_set(int on)
+{
+    parse_memo_off = !on;
+    for (parse_memo_rec &m : parse_memo)
+        m.length = 0;
+}
+
+// The slot for the line's prefix (blanks and colons, a name, the byte
+// after it) and the prefix's length; NULL for a line of another shape.
+static parse_memo_rec *parse_memo_slot(const char_u *line, int *length)
+{
+    const char_u *p = line;
+    while (*p == ' ' || *p == '\t' || *p == ':')
+        ++p;
+    const char_u *name = p;
+    if (!is_alpha(*p))
+        return nullptr;
+    while (is_alpha(*p))
+        ++p;
+    *length = static_cast<int>(p - line) + 1;
+    if (*length > PARSE_MEMO_PREFIX)
+        return nullptr;
+    // The slot is only a guess: the whole prefix is compared.
+    uint32_t h = static_cast<uint32_t>(name - line) * 97u + static_cast<uint32_t>(p - name) * 31u + name[0] * 7u
+                 + name[1] + p[-1] * 13u + *p;
+    return &parse_memo[h % (sizeof parse_memo / sizeof parse_memo[0])];
+}
+
+// The memo of the line, or NULL when none is kept for it.
+static const parse_memo_rec *parse_memo_find(const char_u *line)
+{
+    if (parse_memo_off)
+        return nullptr;
+    int length;
+    const parse_memo_rec *m = parse_memo_slot(line, &length);
+    if (m == nullptr || m->length != length || std::memcmp(m->prefix, line, static_cast<size_t>(length)) != 0)
+        return nullptr;
+    return m;
+}
+
 // Puts the cursor on the line of a range given without a command.
 static const char *goto_range_line(excmd_arg_rec *eap)
 {
@@ -183,6 +262,7 @@ struct parse_state_rec {
     int16_t saved_keep_scroll;
     int builtin;                // a built-in command, not a user command
     int not_available;          // a command this build does not have
+    int modifier_taken;         // a modifier came before the command
 };
 
 // One modifier at *pp (q is past its count, if any): applies it to the
@@ -344,6 +424,7 @@ static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter li
         q = skip_blanks(q);
         if (!take_one_modifier(st, &p, q, has_count, count))
             break;
+        st->modifier_taken = 1;
     }
     *pp = p;
     return 1;
@@ -358,6 +439,15 @@ static void note_skip_and_debugger(excmd_arg_rec *eap, void *cond_stack, char_u 
     debug_break_check(eap, p);
     if (!eap->skip && interrupt_flag && !interrupted)
         eap->skip = 1;
+}
+
+// Puts the cursor line inside the buffer after a range was read.
+static void cursor_line_in_buffer(void)
+{
+    if (current_window->cursor.lnum > current_buffer->line_store.line_count)
+        current_window->cursor.lnum = current_buffer->line_store.line_count;
+    if (current_window->cursor.lnum < 1)
+        current_window->cursor.lnum = 1;
 }
 
 // Reads the range at p into the argument record. An address after ";"
@@ -421,13 +511,19 @@ static int take_range(excmd_arg_rec *eap, char_u *p)
         if (address_absent)
             eap->address_count = 0;
     }
-    if (current_window->cursor.lnum > current_buffer->line_store.line_count)
-        current_window->cursor.lnum = current_buffer->line_store.line_count;
-    if (current_window->cursor.lnum < 1)
-        current_window->cursor.lnum = 1;
+    cursor_line_in_buffer();
     while (*eap->command_text == ' ' || *eap->command_text == '\t' || *eap->command_text == ':')
         ++eap->command_text;
     return 1;
+}
+
+// The range of a command written without one: the cursor line, with the
+// cursor kept inside the buffer; as take_range does for such a command.
+static void take_no_range(excmd_arg_rec *eap, char_u *p)
+{
+    eap->command_text = p;
+    eap->first_line = eap->last_line = current_window->cursor.lnum;
+    cursor_line_in_buffer();
 }
 
 // A range without a command: prints the lines (before a bar, or a range
@@ -684,6 +780,8 @@ static int take_count(parse_state_rec *st)
     return 1;
 }
 
+static int argument_fits(parse_state_rec *st);
+
 // Reads the argument at p by the command's flags: the lines a closed
 // fold covers, the program option, the special prefixes, "+cmd", where
 // it ends, the whole-file range, a register, a count and print flags;
@@ -723,16 +821,22 @@ static int take_argument(parse_state_rec *st, char_u *p)
         return 0;
     if (ea.arg_flags & EX_PRINT_FLAGS)
         excmd_parse_print_flags(&ea);
-    if (!st->not_available) {
-        if (!(ea.arg_flags & EX_ARG_OK) && *ea.arg != '\0' && *ea.arg != '"'
-            && (*ea.arg != '|' || !(ea.arg_flags & EX_BAR_SEPARATES))) {
-            st->errormsg = "E488: Trailing characters";
-            return 0;
-        }
-        if ((ea.arg_flags & EX_ARG_NEEDED) && *ea.arg == '\0') {
-            st->errormsg = "E471: Argument required";
-            return 0;
-        }
+    return st->not_available || argument_fits(st);
+}
+
+// Trailing characters after a command that takes no argument, or none
+// where one is needed: FALSE with the error.
+static int argument_fits(parse_state_rec *st)
+{
+    excmd_arg_rec &ea = st->ea;
+    if (!(ea.arg_flags & EX_ARG_OK) && *ea.arg != '\0' && *ea.arg != '"'
+        && (*ea.arg != '|' || !(ea.arg_flags & EX_BAR_SEPARATES))) {
+        st->errormsg = "E488: Trailing characters";
+        return 0;
+    }
+    if ((ea.arg_flags & EX_ARG_NEEDED) && *ea.arg == '\0') {
+        st->errormsg = "E471: Argument required";
+        return 0;
     }
     return 1;
 }
@@ -815,6 +919,58 @@ static void state_clear(parse_state_rec *st)
         p[i] = 0;
 }
 
+// Keeps what the parse of the line found when the line has the memo's
+// shape: no modifier, no range, a command the memo takes, without "!".
+// name is where the name starts, end where it ends.
+static void parse_memo_note(const parse_state_rec *st, const char_u *line, const char_u *name, const char_u *end)
+{
+    const excmd_arg_rec &ea = st->ea;
+    if (parse_memo_off || st->modifier_taken || ea.address_count != 0 || ea.command_text != name || ea.bang
+        || !st->builtin || st->not_available || !memo_command(ea.command_index)
+        || (ea.arg_flags & MEMO_FLAGS_NEVER) != 0 || (ea.arg_flags & MEMO_FLAGS_ALWAYS) != MEMO_FLAGS_ALWAYS)
+        return;
+    int length;
+    parse_memo_rec *m = parse_memo_slot(line, &length);
+    if (m == nullptr || line + length - 1 != end)
+        return;
+    std::memcpy(m->prefix, line, static_cast<size_t>(length));
+    m->length = static_cast<uint8_t>(length);
+    m->name_start = static_cast<uint8_t>(name - line);
+    m->command_index = ea.command_index;
+}
+
+// What check_command_allowed and take_argument do for a command of the
+// memo (its flags as the memo requires) without a range, its name ending
+// at end. FALSE when the command is not to run.
+static int take_memo_argument(parse_state_rec *st, char_u *end)
+{
+    excmd_arg_rec &ea = st->ea;
+    if ((st->errormsg = excmd_check_range(&ea)) != nullptr)
+        return 0;
+    excmd_fix_zero_lines(&ea);
+    ea.arg = skip_blanks(end);
+    if (ea.arg_flags & EX_BAR_SEPARATES)
+        excmd_split_at_bar(&ea);
+    return argument_fits(st);
+}
+
+// The parse from the range on (p is past the modifiers) and the run of
+// the command. line is the whole line when its parse may be kept in the
+// memo, else NULL.
+static void parse_rest_and_run(parse_state_rec *st, char_u *p, const char_u *line, void *cond_stack,
+                               excmd_line_getter line_getter, void *getter_cookie)
+{
+    if (!take_range(&st->ea, p) || range_alone(st))
+        return;
+    char_u *name = st->ea.command_text;
+    if (!take_command_name(st, &p))
+        return;
+    if (line != nullptr)
+        parse_memo_note(st, line, name, p);
+    if (check_command_allowed(st) && take_argument(st, p))
+        run_command(st, cond_stack, line_getter, getter_cookie);
+}
+
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie)
 {
@@ -836,12 +992,28 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
     const window_rec *start_window = current_window;
     const linenr_t start_lnum = current_window->cursor.lnum;
 
-    char_u *p = *command_line;
-    if (take_modifiers(&st, &p, line_getter)) {
+    char_u *line = *command_line;
+    char_u *p = line;
+    if (const parse_memo_rec *m = parse_memo_find(line)) {
+        // A line parsed before: straight to its command, unless it is
+        // skipped (then the whole parse runs as for any line).
+        int16_t idx = m->command_index;
+        char_u *end = line + m->length - 1;
+        p = line + m->name_start;
         note_skip_and_debugger(&st.ea, cond_stack, p);
-        if (take_range(&st.ea, p) && !range_alone(&st) && take_command_name(&st, &p) && check_command_allowed(&st)
-            && take_argument(&st, p))
-            run_command(&st, cond_stack, line_getter, getter_cookie);
+        if (st.ea.skip) {
+            parse_rest_and_run(&st, p, nullptr, cond_stack, line_getter, getter_cookie);
+        } else {
+            take_no_range(&st.ea, p);
+            st.ea.command_index = idx;
+            st.ea.arg_flags = excmd_table[idx].flags;
+            st.builtin = 1;
+            if (take_memo_argument(&st, end))
+                run_command(&st, cond_stack, line_getter, getter_cookie);
+        }
+    } else if (take_modifiers(&st, &p, line_getter)) {
+        note_skip_and_debugger(&st.ea, cond_stack, p);
+        parse_rest_and_run(&st, p, line, cond_stack, line_getter, getter_cookie);
     }
     return finish_command(&st, start_window, start_lnum);
 }

@@ -48,6 +48,9 @@ void excmd_state_reset(void);
 // replaced); the next command on the line, or NULL. Errors are reported.
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
                             excmd_line_getter line_getter, void *getter_cookie);
+// Turns the parse memo on or off (tests compare a run without it); it
+// starts empty either way.
+void excmd_parse_memo_set(int on);
 // The line getter of plain Ex mode.
 char_u *ex_mode_read_line(int prompt, void *cookie, int indent);
 // The answer to a question in silent (batch) Ex mode: the first byte of the

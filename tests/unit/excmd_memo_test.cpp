@@ -1,0 +1,115 @@
+// Unit tests of the parse memo of command lines: a script whose lines run
+// again (loops, function bodies) gives the same messages, line numbers,
+// exceptions and variables with the memo as without it, cold and warm.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "core/hashtab.h"
+#include "core_test_support.h"
+#include "excmd/docmd.h"
+#include "option_fixture.h"
+#include "scratch_buffer.h"
+#include "script/eval.h"
+#include "script/vars.h"
+#include "script/vvars.h"
+
+namespace {
+
+struct ExcmdMemo : ::testing::Test {
+    static inline window_rec win{};
+    static inline std::string dir;
+    static void SetUpTestSuite()
+    {
+        option_fixture_init();
+        script_startup_init();
+        ASSERT_NE(scratch_buffer_open(&win, nullptr), nullptr);
+        char tmpl[] = "/tmp/jubmemo.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    static void TearDownTestSuite()
+    {
+        excmd_parse_memo_set(1);
+        scratch_buffer_close(current_buffer);
+        rmdir(dir.c_str());
+    }
+};
+
+// Sources the script from a file and gives every message, then g:log.
+static std::string outcome(const std::string &dir, const char *script)
+{
+    std::string path = dir + "/s.jub";
+    FILE *f = std::fopen(path.c_str(), "w");
+    if (f == nullptr)
+        return "cannot write " + path;
+    std::fputs(script, f);
+    std::fclose(f);
+    var_table_clear(&vars_state.global_vars_dict.table);
+    hash_setup(&vars_state.global_vars_dict.table);
+    core_test_reset();
+    std::string cmd = "source " + path;
+    excmd_run_lines(0, reinterpret_cast<char_u *>(cmd.data()), nullptr, nullptr);
+    std::string out;
+    for (msg_history_rec *m = msg_state.msg_history_first; m != nullptr; m = m->next)
+        out += std::string(reinterpret_cast<char *>(m->text)) + "\n";
+    char_u *log = get_var_string_by_name(U("g:log"));
+    out += std::string("log: ") + (log != nullptr ? reinterpret_cast<char *>(log) : "<none>");
+    unlink(path.c_str());
+    std::string del = "silent! delfunction F | silent! delfunction G";
+    excmd_run_lines(0, reinterpret_cast<char_u *>(del.data()), nullptr, nullptr);
+    return out;
+}
+
+TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
+{
+    // Errors end a loop at the top level, not in a function: the lines
+    // with errors run in a function, called twice.
+    const char *scripts[] = {
+        // Plain loop lines, the same command written several ways.
+        "let g:log = ''\nlet i = 0\nwhile i < 3\n  let g:log .= i\n\tlet g:log .= ','\n  :let i += 1\n"
+        "  le g:log .= '.'\nendwhile\n",
+        // Errors: the message, its line, what runs after it.
+        "let g:log = ''\nfunction F()\n  let i = 0\n  while i < 3\n    let i += 1\n    let g:log .= i\n"
+        "    let x = nosuch\n    let g:log .= 'after'\n  endwhile\n  return nosuch\nendfunction\n"
+        "call F()\ncall F()\n",
+        // A bar, comments, trailing characters, missing arguments.
+        "let g:log = ''\nfunction F()\n  for i in range(3)\n    let g:log .= i | let g:log .= '|'\n"
+        "    if i == 1 | continue | endif\n    if 1 | let g:log .= 'i' | endif | let g:log .= 'e'\n"
+        "    try | let g:log .= 't' | finally | let g:log .= 'f' | endtry | let g:log .= ';'\n    let g:log .= 'x' \" comment\n    endif junk\n    unlet\n"
+        "    throw\n    endfor|let g:log .= 'end'\n  endfor\nendfunction\ncall F()\ncall F()\n",
+        // Skipping inside a false :if and after an error in a loop.
+        "let g:log = ''\nlet i = 0\nwhile i < 4\n  let i += 1\n  if i % 2\n    let g:log .= 'odd' . i\n"
+        "  else\n    let g:log .= 'even' . i\n  endif\nendwhile\n"
+        "while i < 8\n  let i += 1\n  let g:log .= i\n  if i == 6\n    let g:log .= nosuch\n    let g:log .= 'x'\n"
+        "  endif\n  let g:log .= 'y'\nendwhile\n",
+        // Modifiers, a range, "!", a count in front of the same commands.
+        "let g:log = ''\nfunction G() range\n  let g:log .= a:firstline . '-' . a:lastline . ' '\nendfunction\n"
+        "function F()\n  for i in range(2)\n    call G()\n    1,1call G()\n    silent! let x = nosuch\n"
+        "    silent let g:log .= 's'\n    let! g:log .= 'b'\n    3let g:log .= 'c'\n    call! G()\n"
+        "  endfor\nendfunction\ncall F()\ncall F()\n",
+        // Exceptions: v:exception and v:throwpoint name the line.
+        "let g:log = ''\nfunction F(n)\n  if a:n > 1\n    throw 'oops' . a:n\n  endif\n  return a:n\nendfunction\n"
+        "for i in range(4)\n  try\n    call F(i)\n    let g:log .= 'ok'\n  catch\n"
+        "    let g:log .= v:exception . '@' . v:throwpoint . ';'\n  finally\n    let g:log .= 'f'\n  endtry\nendfor\n",
+        // A function redefined between its calls, and while it runs (E127).
+        "let g:log = ''\nfor i in range(3)\n  exe \"function! F()\\n let g:log .= 'v\" . i . \"'\\nendfunction\"\n"
+        "  call F()\nendfor\nfunction! G()\n  let g:log .= 'g'\n  function! G()\n    let g:log .= 'new'\n"
+        "  endfunction\n  let g:log .= 'G'\nendfunction\ncall G()\ncall G()\n",
+        // The name a line begins with, not the memo's, decides.
+        "let g:log = ''\nfunction F()\n  for i in range(2)\n    lett x = 1\n    Let x = 1\n    let g:log .= i\n"
+        "    letx = 2\n    let\tg:log .= '\t'\n  endfor\nendfunction\ncall F()\ncall F()\n",
+    };
+    for (const char *script : scripts) {
+        excmd_parse_memo_set(0);
+        std::string plain = outcome(dir, script);
+        excmd_parse_memo_set(1);
+        EXPECT_EQ(outcome(dir, script), plain) << "cold memo:\n" << script;
+        EXPECT_EQ(outcome(dir, script), plain) << "warm memo:\n" << script;
+    }
+}
+
+}  // namespace
