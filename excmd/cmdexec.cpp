@@ -43,6 +43,7 @@ void excmd_state_reset(void) { excmd_state = excmd_state_rec{}; }
 // reads lines of its own (a function body) inside a loop.
 struct loop_line_rec {
     char_u *text;
+    uint32_t length;       // its length
     int32_t source_line;   // the sourced line number it had
 };
 struct loop_lines_rec {
@@ -51,6 +52,11 @@ struct loop_lines_rec {
     excmd_line_getter getter;   // where new lines come from
     void *cookie;
     cond_stack_rec *cs;
+    // The block of a line that has run, kept for the next kept line the
+    // executor takes, so that a loop's passes allocate nothing for their
+    // lines; NULL when there is none.
+    char_u *spare;
+    uint32_t spare_size;
 };
 
 // The breakpoint fields of where the lines come from: 1 for a function
@@ -79,20 +85,59 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
 {
     if (!grow_array_reserve(1, &ll->lines))
         return -1;
-    char_u *copy = str_dup(text);
+    uint32_t length = static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(text)));
+    char_u *copy = str_dup_len(length, text);
     if (copy == nullptr)
         return -1;
     loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->lines.count;
     l->text = copy;
+    l->length = length;
     l->source_line = msg_state.source_context_line;
     ll->next = ++ll->lines.count;
     return ll->lines.count - 1;
 }
 
-// Takes the next stored line, or a new one from the real getter, stored
-// while a loop is open (or when store_always is set).
-static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int store_always, int *index)
+// A copy of a kept line for the executor: in the spare block when it
+// fits; *size gets the size of the block.
+static char_u *loop_line_copy(loop_lines_rec *ll, const loop_line_rec *l, uint32_t *size)
 {
+    if (ll->spare != nullptr && ll->spare_size > l->length) {
+        char_u *text = ll->spare;
+        *size = ll->spare_size;
+        ll->spare = nullptr;
+        std::memcpy(text, l->text, l->length + 1);
+        return text;
+    }
+    // A block with room to spare, so that most lines fit it later.
+    uint32_t want = l->length + 1 > 200 ? l->length + 1 : 200;
+    auto *text = static_cast<char_u *>(mem_alloc(want));
+    *size = text != nullptr ? want : 0;
+    if (text != nullptr)
+        std::memcpy(text, l->text, l->length + 1);
+    return text;
+}
+
+// Done with a line the executor ran: its block (of size bytes, 0 when not
+// known) is kept as the spare when there is none.
+static void loop_line_release(loop_lines_rec *ll, char_u *text, uint32_t size)
+{
+    if (size > 0 && ll->spare == nullptr) {
+        ll->spare = text;
+        ll->spare_size = size;
+    } else {
+        mem_free(text);
+    }
+}
+
+// Takes the next stored line, or a new one from the real getter, stored
+// while a loop is open (or when store_always is set). With size a stored
+// line may come in the spare block, and *size is the size of the line's
+// block (0 when not known); without it the line is a new string.
+static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int store_always, int *index,
+                              uint32_t *size)
+{
+    if (size != nullptr)
+        *size = 0;
     *index = -1;
     if (ll->next < ll->lines.count) {
         loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
@@ -104,7 +149,7 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
         int16_t *tick;
         if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
             debug_line_reached(file, name, next_bp, tick, l->source_line);
-        return str_dup(l->text);
+        return size != nullptr ? loop_line_copy(ll, l, size) : str_dup_len(l->length, l->text);
     }
     if (ll->getter == nullptr)
         return nullptr;
@@ -119,7 +164,7 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
 static char_u *loop_line_getter(int prompt, void *cookie, int indent)
 {
     int index;
-    return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index);
+    return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index, nullptr);
 }
 
 excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie)
@@ -138,6 +183,8 @@ static void loop_lines_clear(loop_lines_rec *ll)
         mem_free(static_cast<loop_line_rec *>(ll->lines.data)[i].text);
     grow_array_clear(&ll->lines);
     ll->next = 0;
+    mem_free(ll->spare);
+    ll->spare = nullptr;
 }
 
 // After a command inside a loop: jumps back to the loop's start line, pops
@@ -183,6 +230,7 @@ struct run_state_rec {
     cond_stack_rec cstack;
     loop_lines_rec loop_lines;
     char_u *text;               // the rest of the line being run, NULL between lines
+    uint32_t text_size;         // the size of its block, 0 when not known
     int line_index;             // its index among the kept loop lines, -1 when not kept
     int retval;
     int held;                   // messages held until the end of the run
@@ -203,6 +251,7 @@ struct run_state_rec {
 static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_line_getter getter, void *cookie)
 {
     rs->text = nullptr;
+    rs->text_size = 0;
     if (line != nullptr) {
         rs->text = str_dup(line);
         if (rs->text == nullptr) {
@@ -258,7 +307,7 @@ static int take_next_line(run_state_rec *rs)
     if (!abort_is_forced() && cs->top < 0 && !rs->in_abort_function)
         msg_state.emsg_was_shown = 0;
     int indent = cs->top >= 0 ? 2 * (cs->top + 1) : 0;
-    if ((rs->text = loop_line_take(ll, ':', indent, 0, &rs->line_index)) == nullptr) {
+    if ((rs->text = loop_line_take(ll, ':', indent, 0, &rs->line_index, &rs->text_size)) == nullptr) {
         rs->retval = FAIL;
         return 0;
     }
@@ -327,8 +376,11 @@ static int run_one_command(run_state_rec *rs)
     cond_stack_rec *cs = &rs->cstack;
     ++excmd_state.excmd_exec_depth;
     int keeping = ll->lines.count > 0;
+    char_u *text = rs->text;
     char_u *next = excmd_parse_and_run(rs->flags & EXRUN_VERBOSE_ERRORS, &rs->text, cs,
                                        keeping ? loop_line_getter : rs->getter, keeping ? ll : rs->cookie);
+    if (rs->text != text)
+        rs->text_size = 0;   // the command put a new line in its place
     --excmd_state.excmd_exec_depth;
     after_command_exceptions(rs);
     if ((cs->loop_count > 0 || cs->loop_flags != 0) && loop_after_command(ll, rs->line_index))
@@ -336,7 +388,7 @@ static int run_one_command(run_state_rec *rs)
     if (cs->loop_count == 0 && ll->next >= ll->lines.count && ll->lines.count > 0)
         loop_lines_clear(ll);
     if (next == nullptr) {
-        mem_free(rs->text);
+        loop_line_release(ll, rs->text, rs->text_size);
         rs->text = nullptr;
         if (rs->getter == cmdline_typed_line_getter
             && cmdline_global_state.cmdline_last_pending != nullptr) {
