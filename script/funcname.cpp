@@ -26,6 +26,19 @@ char_u *func_name_translate(char_u **pp, int skip, int flags, func_target_rec *f
         *pp = p;
         return str_dup_len(static_cast<uint32_t>(p - start), start);
     }
+    // A plain name straight before its "(" is taken as it is (the common
+    // ":call Name(...)"); one starting in lower case only where built-in
+    // names are allowed.
+    if ((start[0] >= 'A' && start[0] <= 'Z') || ((flags & TFN_INT) && start[0] >= 'a' && start[0] <= 'z')
+        || start[0] == '_') {
+        char_u *p = start + 1;
+        while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || char_is_decimal_digit(*p) || *p == '_')
+            ++p;
+        if (*p == '(') {
+            *pp = p;
+            return str_dup_len(static_cast<uint32_t>(p - start), start);
+        }
+    }
     int lead = func_name_prefix_length(start);
     if (lead > 2)
         start += lead;
