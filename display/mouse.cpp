@@ -309,8 +309,8 @@ static int mouse_jump_click_window(int flags, window_rec *old_win, int *row, int
     if (on_status || on_sep)
         return (on_status ? MJ_IN_STATUS_LINE : MJ_IN_SEP_LINE) | (old_win != current_window ? MJ_CURSOR_MOVED : 0);
     wp->cursor.lnum = wp->topline;
-    gui_click_topline = wp->topline;
-    gui_click_topfill = wp->topfill;
+    wingui_state.gui_click_topline = wp->topline;
+    wingui_state.gui_click_topfill = wp->topfill;
     return -1;
 }
 

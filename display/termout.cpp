@@ -449,7 +449,7 @@ void term_set_shell_size(int width, int height, int mustset)
                 // the completion menu is placed again for the new size
                 if (popup_menu_shown())
                     compl_popup_redisplay();
-            } else if (wingui_dialog_showing) {
+            } else if (wingui_state.wingui_dialog_showing) {
                 // the text goes under the dialog at the new size, also
                 // while the command that asks holds the redraw back
                 int16_t blocked = redraw_block_count;

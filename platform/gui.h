@@ -7,9 +7,6 @@
 struct excmd_arg_rec;
 
 extern gui_state_rec gui_state;
-extern int16_t gui_launch_depth;       // nesting of gui_launch
-extern int16_t gui_init_files_depth;   // the GUI initialisation files are being read
-extern int16_t wingui_destroying;      // the program destroys its own main window
 
 void gui_preinit(int *argc, char **argv);
 void gui_launch(void);

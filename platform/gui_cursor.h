@@ -2,11 +2,11 @@
 #pragma once
 
 #include "platform.h"
+#include "platform/gui_window.h"
 
 extern shape_entry_rec shape_table[SHAPE_COUNT];
 // The shape_table row for the current state, for the pointer or the cursor.
 int shape_index_for_mode(int for_mouse);
-extern int16_t shape_last_pointer, shape_pointer_postponed;
 // Parses 'mouseshape' (which 1) or 'guicursor' (which 2) into shape_table;
 // an error message, and the table unchanged, when the value is wrong.
 const char *shape_parse_setting(int which);

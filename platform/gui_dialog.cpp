@@ -10,16 +10,14 @@
 #include "host/host.h"
 #include "platform/gui_menu.h"
 
-int16_t wingui_dialog_showing;
-int16_t wingui_dialog_base_x = 8, wingui_dialog_base_y = 16;
 
 void wingui_dialog_base_units(void)
 {
     int width, height, overhang;
     host_font_metrics(0, &width, &height, &overhang);
     if (width > 0 && height > 0) {
-        wingui_dialog_base_x = (int16_t)width;
-        wingui_dialog_base_y = (int16_t)height;
+        wingui_state.wingui_dialog_base_x = (int16_t)width;
+        wingui_state.wingui_dialog_base_y = (int16_t)height;
     }
 }
 
@@ -58,9 +56,9 @@ int wingui_dialog(int type, int def, char_u *textfield, const char_u *buttons,
     dlg.vertical = opt_global.p_go != nullptr && std::strchr(C(opt_global.p_go), 'v') != nullptr;
     // a box over the text goes below the messages it is about
     dlg.top_row = msg_make_room(host_dialog_rows(&dlg));
-    ++wingui_dialog_showing;
+    ++wingui_state.wingui_dialog_showing;
     int id = host_dialog_run(0, &dlg);
-    --wingui_dialog_showing;
+    --wingui_state.wingui_dialog_showing;
     mem_free(copy);
     if (id < 1 || id > number)
         return 0;

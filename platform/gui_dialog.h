@@ -2,9 +2,7 @@
 #pragma once
 
 #include "core.h"
-
-// Set while the choice dialog waits for its answer.
-extern int16_t wingui_dialog_showing;
+#include "platform/gui_window.h"
 
 // Largest number of buttons the choice dialog shows.
 constexpr int WINGUI_DIALOG_MAX_BUTTONS = 30;

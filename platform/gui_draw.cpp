@@ -16,8 +16,6 @@
 #include "platform/gui_scrollbar.h"
 #include "syntax/highlight.h"
 
-int16_t cursor_draw_allowed = 1;
-window_rec *gui_last_output_window = nullptr;
 
 // The attribute number and bits of the text drawn next, for the host.
 static int draw_attr;
@@ -319,7 +317,7 @@ void gui_repaint_pixels(int x, int y, int w, int h)
 
 void gui_draw_cursor(int force, int clear_selection)
 {
-    if (!cursor_draw_allowed)
+    if (!wingui_state.cursor_draw_allowed)
         return;
     int maxr = rows() - 1, maxc = columns() - 1;
     if (gui_state.out_row > maxr)
@@ -432,13 +430,13 @@ void gui_suspend_cursor_drawing()
 {
     if (gui_state.in_use) {
         gui_erase_cursor();
-        cursor_draw_allowed = 0;
+        wingui_state.cursor_draw_allowed = 0;
     }
 }
 
 void gui_resume_cursor_drawing()
 {
-    cursor_draw_allowed = 1;
+    wingui_state.cursor_draw_allowed = 1;
 }
 
 void gui_queue_cursor_update()
@@ -678,12 +676,12 @@ void gui_output_bytes(int len, const char_u *s)
 
     if (force_cursor)
         gui_draw_cursor(1, 1);
-    if (current_window != gui_last_output_window)
+    if (current_window != wingui_state.gui_last_output_window)
         gui_state.drag_bar_kind = -1;
-    if (cleared || current_window != gui_last_output_window)
+    if (cleared || current_window != wingui_state.gui_last_output_window)
         gui_refresh_scrollbars(cleared);
     else
         gui_refresh_bottom_scrollbar(0);
-    gui_last_output_window = current_window;
+    wingui_state.gui_last_output_window = current_window;
     wingui_flush_output();
 }

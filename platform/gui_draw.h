@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform.h"
+#include "platform/gui_window.h"
 
 struct window_rec;
 
@@ -12,8 +13,6 @@ constexpr int DRAW_CURSOR = 0x04;       // the caller's colours (the cursor)
 constexpr int DRAW_TRANSP = 0x08;       // transparent
 constexpr int DRAW_KEEP_SEL = 0x10;     // keep the modeless selection
 
-extern int16_t cursor_draw_allowed;
-extern window_rec *gui_last_output_window;
 
 void gui_output_bytes(int len, const char_u *s);
 void gui_output_text(int len, const char_u *s);

@@ -28,7 +28,6 @@
 #include "storage/linestore.h"
 #include "storage/undo.h"
 
-unsigned wingui_findreplace_msg = 0;
 
 // The dialog's action bits.
 constexpr int FR_ACT_FIND = 1, FR_ACT_REPLACE = 3, FR_ACT_REPLACE_ALL = 4;
@@ -37,7 +36,7 @@ constexpr int FR_TEXT_MAX = 255;   // the dialog's find and replace fields
 
 void wingui_findreplace_init(void)
 {
-    wingui_findreplace_msg = HOST_WM_USER + 1;
+    wingui_state.wingui_findreplace_msg = HOST_WM_USER + 1;
 }
 
 void wingui_findreplace_clear(void) {}
@@ -184,7 +183,7 @@ static int ask_find_text(const char_u *arg, const char *title, int *whole, int *
 
 void ex_promptfind(excmd_arg_rec *eap)
 {
-    if (wingui_findreplace_msg == 0)
+    if (wingui_state.wingui_findreplace_msg == 0)
         return;
     int whole, mcase;
     char_u find[IO_BUFFER_SIZE];
@@ -195,7 +194,7 @@ void ex_promptfind(excmd_arg_rec *eap)
 
 void ex_promptrepl(excmd_arg_rec *eap)
 {
-    if (wingui_findreplace_msg == 0)
+    if (wingui_state.wingui_findreplace_msg == 0)
         return;
     int whole, mcase;
     char_u find[IO_BUFFER_SIZE];

@@ -18,8 +18,6 @@
 #include "syntax/highlight.h"
 
 const logfont_rec font_default_logfont = {-12, 0, 0, 0, 400, 0, 0, 0, 1, 0, 0, 2, 1, "Fixedsys"};
-int16_t font_last_height = -12;
-logfont_rec *font_last_logfont = nullptr;
 
 static const struct {
     const char *name;
@@ -164,7 +162,7 @@ int font_parse_name(int report, int dc, const char_u *name, logfont_rec *out)
 
     if (!find_face(out))
         return 0;
-    out->height = font_last_height;
+    out->height = wingui_state.font_last_height;
     out->width = 0;
     out->weight = 400;
     out->italic = out->underline = out->strike_out = 0;
@@ -217,10 +215,10 @@ int font_parse_name(int report, int dc, const char_u *name, logfont_rec *out)
         }
     }
     if (dc == 0) {
-        if (font_last_logfont == nullptr)
-            font_last_logfont = (logfont_rec *)mem_alloc(sizeof(logfont_rec));
-        if (font_last_logfont != nullptr)
-            *font_last_logfont = *out;
+        if (wingui_state.font_last_logfont == nullptr)
+            wingui_state.font_last_logfont = (logfont_rec *)mem_alloc(sizeof(logfont_rec));
+        if (wingui_state.font_last_logfont != nullptr)
+            *wingui_state.font_last_logfont = *out;
     }
     return 1;
 }
@@ -314,7 +312,7 @@ int gui_set_text_font(const char_u *name)
         return 0;
     wingui_free_font(gui_state.norm_font);
     gui_state.norm_font = font;
-    font_last_height = lf.height;
+    wingui_state.font_last_height = lf.height;
     wingui_measure_font(font);
     char_u *canon = wingui_font_name_from_logfont(&lf);
     if (canon != nullptr) {

@@ -3,10 +3,9 @@
 #pragma once
 
 #include "platform.h"
+#include "platform/gui_window.h"
 
 extern const logfont_rec font_default_logfont;
-extern int16_t font_last_height;
-extern logfont_rec *font_last_logfont;
 
 constexpr int FONT_FACE_MAX = 31;
 constexpr int FONT_LIST_PART_MAX = 320;

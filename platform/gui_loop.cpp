@@ -46,15 +46,6 @@ const wingui_special_key_rec wingui_special_keys[] = {
     {0, 0, 0},
 };
 
-int16_t wingui_dead_key_pending;
-unsigned wingui_wait_timer;
-int16_t wingui_wait_timed_out;
-int16_t wingui_waiting;
-int16_t wingui_in_scroll_event;
-int16_t wingui_activate_pending;
-int16_t blink_state;
-int32_t blink_wait = 700, blink_on = 400, blink_off = 250;
-unsigned blink_timer;
 
 int wingui_add_char_bytes(int c, int room, char_u *buf)
 {
@@ -68,7 +59,7 @@ int wingui_add_char_bytes(int c, int room, char_u *buf)
     return 1;
 }
 
-void wingui_note_dead_key(void) { wingui_dead_key_pending = 1; }
+void wingui_note_dead_key(void) { wingui_state.wingui_dead_key_pending = 1; }
 
 int wingui_find_special_key(const char_u *name)
 {
@@ -163,8 +154,8 @@ void wingui_process_message(void)
     }
     if (msg.message == HOST_WM_KEYDOWN || msg.message == HOST_WM_SYSKEYDOWN) {
         unsigned vk = (unsigned)msg.wparam;
-        if (wingui_dead_key_pending && vk != HOST_VK_SHIFT && vk != HOST_VK_CONTROL && vk != HOST_VK_MENU) {
-            wingui_dead_key_pending = 0;
+        if (wingui_state.wingui_dead_key_pending && vk != HOST_VK_SHIFT && vk != HOST_VK_CONTROL && vk != HOST_VK_MENU) {
+            wingui_state.wingui_dead_key_pending = 0;
             if (!(vk >= 'A' && vk <= 'Z') || (host_get_key_state(HOST_VK_CONTROL) & 0x8000)) {
                 host_msg space = msg;
                 space.wparam = HOST_VK_SPACE;
@@ -212,7 +203,7 @@ void wingui_alt_char(int c)
 
 int wingui_pump_messages()
 {
-    if (wingui_in_scroll_event) return 0;
+    if (wingui_state.wingui_in_scroll_event) return 0;
     host_msg m;
     while (host_peek_message(&m, 0, 0, 0, 0)) {
         if (ui_input_nearly_full()) return 1;
@@ -232,43 +223,43 @@ static void drop_timer_messages(host_hwnd hwnd)
 static void wingui_wait_timer_proc(host_hwnd hwnd, unsigned, unsigned id, uint32_t)
 {
     host_kill_timer(hwnd, id);
-    wingui_wait_timed_out = 1;
+    wingui_state.wingui_wait_timed_out = 1;
     drop_timer_messages(hwnd);
-    if (id == wingui_wait_timer) wingui_wait_timer = 0;
+    if (id == wingui_state.wingui_wait_timer) wingui_state.wingui_wait_timer = 0;
 }
 
 int wingui_wait_for_chars(int16_t msec)
 {
-    wingui_wait_timed_out = 0;
+    wingui_state.wingui_wait_timed_out = 0;
     if (msec > 0) {
-        if (wingui_in_scroll_event) return 0;
-        wingui_wait_timer = host_set_timer(0, 0, (unsigned)msec, wingui_wait_timer_proc);
+        if (wingui_state.wingui_in_scroll_event) return 0;
+        wingui_state.wingui_wait_timer = host_set_timer(0, 0, (unsigned)msec, wingui_wait_timer_proc);
     }
-    wingui_waiting = 1;
+    wingui_state.wingui_waiting = 1;
     int focus = gui_state.has_focus;
-    while (!wingui_wait_timed_out) {
+    while (!wingui_state.wingui_wait_timed_out) {
         if (focus != gui_state.has_focus) {
             focus = gui_state.has_focus;
             if (focus) gui_start_blinking();
             else gui_stop_blinking();
         }
-        if (wingui_activate_pending) {
-            host_set_foreground(wingui_main_window);
-            wingui_activate_pending = 0;
+        if (wingui_state.wingui_activate_pending) {
+            host_set_foreground(wingui_state.wingui_main_window);
+            wingui_state.wingui_activate_pending = 0;
         }
         wingui_process_message();
         if (input_available()) {
-            if (wingui_wait_timer != 0) {
-                host_kill_timer(0, wingui_wait_timer);
-                drop_timer_messages(wingui_main_window);
-                wingui_wait_timer = 0;
+            if (wingui_state.wingui_wait_timer != 0) {
+                host_kill_timer(0, wingui_state.wingui_wait_timer);
+                drop_timer_messages(wingui_state.wingui_main_window);
+                wingui_state.wingui_wait_timer = 0;
             }
-            wingui_waiting = 0;
-            gui_held_button = -1;
+            wingui_state.wingui_waiting = 0;
+            wingui_state.gui_held_button = -1;
             return 1;
         }
     }
-    wingui_waiting = 0;
+    wingui_state.wingui_waiting = 0;
     return 0;
 }
 
@@ -311,44 +302,44 @@ int gui_wait_input(int32_t msec)
 
 void gui_set_blinking(int32_t wait, int32_t on, int32_t off)
 {
-    blink_wait = wait;
-    blink_on = on;
-    blink_off = off;
+    wingui_state.blink_wait = wait;
+    wingui_state.blink_on = on;
+    wingui_state.blink_off = off;
 }
 
 static void wingui_blink_timer_proc(host_hwnd hwnd, unsigned, unsigned id, uint32_t)
 {
     host_kill_timer(hwnd, id);
     drop_timer_messages(hwnd);
-    if (blink_state == 2) {
+    if (wingui_state.blink_state == 2) {
         gui_erase_cursor();
-        blink_state = 1;
-        blink_timer = host_set_timer(0, 0, (unsigned)blink_off, wingui_blink_timer_proc);
+        wingui_state.blink_state = 1;
+        wingui_state.blink_timer = host_set_timer(0, 0, (unsigned)wingui_state.blink_off, wingui_blink_timer_proc);
     } else {
         gui_draw_cursor(1, 0);
-        blink_state = 2;
-        blink_timer = host_set_timer(0, 0, (unsigned)blink_on, wingui_blink_timer_proc);
+        wingui_state.blink_state = 2;
+        wingui_state.blink_timer = host_set_timer(0, 0, (unsigned)wingui_state.blink_on, wingui_blink_timer_proc);
     }
 }
 
 void gui_start_blinking(void)
 {
-    if (blink_timer) host_kill_timer(0, blink_timer);
-    blink_timer = 0;
-    if (blink_wait && blink_on && blink_off && gui_state.has_focus) {
-        blink_timer = host_set_timer(0, 0, (unsigned)blink_wait, wingui_blink_timer_proc);
-        blink_state = 2;
+    if (wingui_state.blink_timer) host_kill_timer(0, wingui_state.blink_timer);
+    wingui_state.blink_timer = 0;
+    if (wingui_state.blink_wait && wingui_state.blink_on && wingui_state.blink_off && gui_state.has_focus) {
+        wingui_state.blink_timer = host_set_timer(0, 0, (unsigned)wingui_state.blink_wait, wingui_blink_timer_proc);
+        wingui_state.blink_state = 2;
         gui_draw_cursor(1, 0);
     }
 }
 
 void gui_stop_blinking(void)
 {
-    if (blink_timer) {
-        host_kill_timer(0, blink_timer);
-        drop_timer_messages(wingui_main_window);
+    if (wingui_state.blink_timer) {
+        host_kill_timer(0, wingui_state.blink_timer);
+        drop_timer_messages(wingui_state.wingui_main_window);
     }
-    blink_timer = 0;
-    if (blink_state == 1) gui_draw_cursor(1, 0);
-    blink_state = 0;
+    wingui_state.blink_timer = 0;
+    if (wingui_state.blink_state == 1) gui_draw_cursor(1, 0);
+    wingui_state.blink_state = 0;
 }

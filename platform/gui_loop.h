@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core.h"
+#include "platform/gui_window.h"
 
 // A row of the keys the GUI makes special keys of itself: the virtual key
 // and the two key-name bytes (second 0: the character in the first).
@@ -10,16 +11,6 @@ struct wingui_special_key_rec {
     uint8_t b1, b2;
 };
 extern const wingui_special_key_rec wingui_special_keys[];
-
-extern int16_t wingui_dead_key_pending;
-extern unsigned wingui_wait_timer;
-extern int16_t wingui_wait_timed_out;
-extern int16_t wingui_waiting;          // inside wingui_wait_for_chars
-extern int16_t wingui_in_scroll_event;  // a scroll-bar message is being handled
-extern int16_t wingui_activate_pending;
-extern int16_t blink_state;             // 0 off, 1 cursor hidden, 2 cursor shown
-extern int32_t blink_wait, blink_on, blink_off;
-extern unsigned blink_timer;
 
 void wingui_process_message(void);
 int wingui_pump_messages();

@@ -32,8 +32,6 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
-menu_item_rec *menu_root = nullptr;
-int16_t menu_sys_loading = 0;
 static int16_t menu_next_id = 100;   // identifiers below 100 belong to dialogs and controls
 
 constexpr int MENU_INDEX_NORMAL = 0;
@@ -106,7 +104,7 @@ static void item_free(menu_item_rec *item)
 // The sibling list an item hangs in.
 static menu_item_rec **list_of(menu_item_rec *parent)
 {
-    return parent != nullptr ? &parent->children : &menu_root;
+    return parent != nullptr ? &parent->children : &wingui_state.menu_root;
 }
 
 // Finds the item of a display name among siblings; with create, makes it
@@ -280,12 +278,11 @@ static int modes_of_command(const char *name, int bang)
 
 // ---- The window's menu bar ----
 
-int16_t menu_last_mode_bits = 0;
 
 // HOST_MF_GRAYED for an item not enabled in the mode the menus are built for.
 static unsigned grey_flag(const menu_item_rec *m)
 {
-    return (m->enabled & m->modes & menu_last_mode_bits) ? 0u : static_cast<unsigned>(HOST_MF_GRAYED);
+    return (m->enabled & m->modes & wingui_state.menu_last_mode_bits) ? 0u : static_cast<unsigned>(HOST_MF_GRAYED);
 }
 
 static void fill_popup(host_hmenu popup, menu_item_rec *first)
@@ -336,16 +333,16 @@ void menu_update_gui(int mode_bits)
 {
     if (mode_bits == 0)
         mode_bits = 1 << current_mode_index();
-    if (mode_bits == menu_last_mode_bits || !gui_state.in_use || wingui_menu_bar == 0)
+    if (mode_bits == wingui_state.menu_last_mode_bits || !gui_state.in_use || wingui_state.wingui_menu_bar == 0)
         return;
-    menu_last_mode_bits = (int16_t)mode_bits;
+    wingui_state.menu_last_mode_bits = (int16_t)mode_bits;
     int pos = 0;
-    for (menu_item_rec *m = menu_root; m != nullptr; m = m->next) {
+    for (menu_item_rec *m = wingui_state.menu_root; m != nullptr; m = m->next) {
         if (!on_menu_bar(m))
             continue;
-        host_enable_menu_item(wingui_menu_bar, pos, HOST_MF_BYPOSITION | grey_flag(m));
+        host_enable_menu_item(wingui_state.wingui_menu_bar, pos, HOST_MF_BYPOSITION | grey_flag(m));
         if (m->children != nullptr)
-            grey_popup(host_get_sub_menu(wingui_menu_bar, pos), m->children);
+            grey_popup(host_get_sub_menu(wingui_state.wingui_menu_bar, pos), m->children);
         ++pos;
     }
     menu_toolbar_grey();
@@ -358,7 +355,7 @@ host_hmenu menu_item_popup(menu_item_rec *item)
     if (item == nullptr || item->children == nullptr || !gui_state.in_use
         || (item->parent == nullptr && !on_menu_bar(item)))
         return 0;
-    host_hmenu in = item->parent != nullptr ? menu_item_popup(item->parent) : wingui_menu_bar;
+    host_hmenu in = item->parent != nullptr ? menu_item_popup(item->parent) : wingui_state.wingui_menu_bar;
     int pos = 0;
     for (menu_item_rec *m = *list_of(item->parent); m != nullptr && m != item; m = m->next)
         if (item->parent != nullptr || on_menu_bar(m))
@@ -368,22 +365,22 @@ host_hmenu menu_item_popup(menu_item_rec *item)
 
 void menu_create_gui_tree(menu_item_rec *first)
 {
-    if (!gui_state.in_use || wingui_menu_bar == 0)
+    if (!gui_state.in_use || wingui_state.wingui_menu_bar == 0)
         return;
-    menu_last_mode_bits = (int16_t)(1 << current_mode_index());
+    wingui_state.menu_last_mode_bits = (int16_t)(1 << current_mode_index());
     host_hold_chrome(1);   // drawn once, when the bar and the buttons are made
-    while (host_menu_item_count(wingui_menu_bar) > 0)
-        host_delete_menu(wingui_menu_bar, 0, HOST_MF_BYPOSITION);
+    while (host_menu_item_count(wingui_state.wingui_menu_bar) > 0)
+        host_delete_menu(wingui_state.wingui_menu_bar, 0, HOST_MF_BYPOSITION);
     for (menu_item_rec *m = first; m != nullptr; m = m->next) {
         if (!on_menu_bar(m))   // "PopUp" menus and toolbar items are not there
             continue;
         if (m->children != nullptr) {
             host_hmenu popup = host_create_popup_menu();
             fill_popup(popup, m->children);
-            host_append_menu(wingui_menu_bar, HOST_MF_POPUP | grey_flag(m), (uintptr_t)popup,
+            host_append_menu(wingui_state.wingui_menu_bar, HOST_MF_POPUP | grey_flag(m), (uintptr_t)popup,
                              reinterpret_cast<const char *>(m->name));
         } else if (!menu_name_marks_separator(m->display_name)) {
-            host_append_menu(wingui_menu_bar, HOST_MF_STRING | grey_flag(m), (uintptr_t)m->command_id,
+            host_append_menu(wingui_state.wingui_menu_bar, HOST_MF_STRING | grey_flag(m), (uintptr_t)m->command_id,
                              reinterpret_cast<const char *>(m->name));
         }
     }
@@ -394,7 +391,7 @@ void menu_create_gui_tree(menu_item_rec *first)
 
 int menu_has_mnemonic(int key)
 {
-    for (menu_item_rec *m = menu_root; m != nullptr; m = m->next)
+    for (menu_item_rec *m = wingui_state.menu_root; m != nullptr; m = m->next)
         if (m->mnemonic != 0 && (m->mnemonic | 0x20) == (key | 0x20))
             return 1;
     return 0;
@@ -435,12 +432,12 @@ static void menu_run(menu_item_rec *item)
 
 void menu_run_event(uint32_t id)
 {
-    menu_run(menu_find_by_id((int)id, menu_root));
+    menu_run(menu_find_by_id((int)id, wingui_state.menu_root));
 }
 
 void gui_menu_callback(menu_item_rec *item)
 {
-    if (gui_events_held > 0)
+    if (wingui_state.gui_events_held > 0)
         return;
     const char_u head[3] = {CSI, KS_MENU, KE_FILLER};
     uint32_t id = (uint32_t)item->command_id;
@@ -451,7 +448,7 @@ void gui_menu_callback(menu_item_rec *item)
 
 void wingui_on_menu_command(int id)
 {
-    menu_item_rec *item = menu_find_by_id(id, menu_root);
+    menu_item_rec *item = menu_find_by_id(id, wingui_state.menu_root);
     if (item != nullptr)
         gui_menu_callback(item);
 }
@@ -481,8 +478,8 @@ static void show_popup(menu_item_rec *item, int row, int col)
         return;
     host_hmenu popup = host_create_popup_menu();
     fill_popup(popup, item->children);
-    host_track_popup_menu(popup, wingui_text_area_x + col * gui_state.char_width,
-                          wingui_text_area_y + row * gui_state.char_height, wingui_main_window);
+    host_track_popup_menu(popup, wingui_state.wingui_text_area_x + col * gui_state.char_width,
+                          wingui_state.wingui_text_area_y + row * gui_state.char_height, wingui_state.wingui_main_window);
     host_destroy_menu(popup);
 }
 
@@ -672,7 +669,7 @@ static void show_item(menu_item_rec *m, int modes, int depth)
 // Lists the menus below a path (all of them for none) for the modes.
 static void show_path(int modes, char_u **elems, int n)
 {
-    menu_item_rec *m = nullptr, *list = menu_root;
+    menu_item_rec *m = nullptr, *list = wingui_state.menu_root;
     for (int i = 0; i < n; ++i) {
         m = find_or_add(m, elems[i], 0, 0);
         if (m == nullptr) {
@@ -940,7 +937,7 @@ static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
             elems[0] = saved;
         }
     enable_path(a->modes, a->enable, elems, n, nullptr, 0);
-    menu_last_mode_bits = 0;   // grey them again
+    wingui_state.menu_last_mode_bits = 0;   // grey them again
     menu_update_gui(0);
 }
 
@@ -948,7 +945,7 @@ static void menu_enable_items(const menu_cmd_args *a, char_u **elems, int n)
 static void menu_remove_items(int modes, char_u **elems, int n, const char_u *path)
 {
     if (n == 1 && std::strcmp(reinterpret_cast<char *>(elems[0]), "*") == 0) {
-        for (menu_item_rec *m = menu_root, *next; m != nullptr; m = next) {
+        for (menu_item_rec *m = wingui_state.menu_root, *next; m != nullptr; m = next) {
             next = m->next;
             remove_modes(m, modes);
         }
@@ -964,7 +961,7 @@ static void menu_remove_items(int modes, char_u **elems, int n, const char_u *pa
         else
             remove_modes(m, modes);
     }
-    menu_create_gui_tree(menu_root);
+    menu_create_gui_tree(wingui_state.menu_root);
 }
 
 // Keeps the icon file of "icon=" for the item, with the escapes taken out.
@@ -1056,7 +1053,7 @@ void ex_menu(excmd_arg_rec *eap)
     } else {
         menu_define_item(&a, elems, n, rhs);
         if (!(a.modes & (1 << MENU_INDEX_TIP)))
-            menu_create_gui_tree(menu_root);
+            menu_create_gui_tree(wingui_state.menu_root);
         else
             menu_toolbar_rebuild();   // the tooltips
     }
@@ -1188,5 +1185,5 @@ void ex_simalt(excmd_arg_rec *eap)
     if (!gui_state.in_use)
         return;
     int key = eap->arg[0] == '~' ? 0 : eap->arg[0];
-    host_post_message(wingui_main_window, HOST_WM_SYSCOMMAND, HOST_SC_KEYMENU, key);
+    host_post_message(wingui_state.wingui_main_window, HOST_WM_SYSCOMMAND, HOST_SC_KEYMENU, key);
 }

@@ -4,6 +4,7 @@
 #include "host/host.h"
 
 #include "core.h"
+#include "platform/gui_window.h"
 
 struct excmd_arg_rec;
 struct expand_rec;
@@ -34,11 +35,6 @@ struct menu_item_rec {
     int16_t command_id;   // the identifier of its platform menu item and menu key
 };
 
-extern menu_item_rec *menu_root;         // the first top-level menu item
-extern int16_t menu_sys_loading;         // the system menu file is being read
-extern host_hwnd wingui_toolbar;         // 0 when there is none
-extern int16_t wingui_dialog_base_x, wingui_dialog_base_y;
-extern int16_t menu_last_mode_bits;      // the mode bits the menus are greyed for
 
 // Creates the platform menus of the items defined so far.
 void menu_create_gui_tree(menu_item_rec *first);

@@ -36,11 +36,6 @@
 #include "platform/gui_cursor.h"
 #include "platform/gui_window.h"
 
-int16_t gui_last_mouse_row, gui_last_mouse_col;
-int16_t gui_last_mouse_button = -1, gui_click_count = 1;
-linenr_t gui_click_topline;
-int16_t gui_click_topfill;
-int16_t gui_held_button = -1;
 static int gui_held_x, gui_held_y, gui_held_keys;
 static uint32_t gui_last_press_time;
 static int gui_press_seen;   // a press came before: the time above means something
@@ -137,35 +132,35 @@ void gui_send_mouse_event(int button, int x, int y, int repeated, int modifiers)
     }
     if (clip_state.state != 0 && !used_by_selection)
         clip_modeless_clear();
-    if (gui_events_held > 0)
+    if (wingui_state.gui_events_held > 0)
         return;
     row = row < 0 ? -1 : ui_clamp_row(row);
     col = ui_clamp_col(col);
-    if (is_drag && row == gui_last_mouse_row && col == gui_last_mouse_col)
+    if (is_drag && row == wingui_state.gui_last_mouse_row && col == wingui_state.gui_last_mouse_col)
         return;
-    if (current_window->topline != gui_click_topline || current_window->topfill != gui_click_topfill)
+    if (current_window->topline != wingui_state.gui_click_topline || current_window->topfill != wingui_state.gui_click_topfill)
         repeated = 0;
     int code;
     if (button == MOUSE_CODE_RELEASE || is_drag) {
         code = button;
     } else {
-        if (repeated && button == gui_last_mouse_button && row == gui_last_mouse_row
-            && col == gui_last_mouse_col) {
-            if (++gui_click_count > 4)
-                gui_click_count = 1;
+        if (repeated && button == wingui_state.gui_last_mouse_button && row == wingui_state.gui_last_mouse_row
+            && col == wingui_state.gui_last_mouse_col) {
+            if (++wingui_state.gui_click_count > 4)
+                wingui_state.gui_click_count = 1;
         } else {
-            gui_click_count = 1;
+            wingui_state.gui_click_count = 1;
         }
-        gui_last_mouse_button = (int16_t)button;
-        gui_click_topline = current_window->topline;
-        gui_click_topfill = current_window->topfill;
-        code = ((button | 0x20) & 0x3f) | ((gui_click_count - 1) & 3) << 6;
+        wingui_state.gui_last_mouse_button = (int16_t)button;
+        wingui_state.gui_click_topline = current_window->topline;
+        wingui_state.gui_click_topfill = current_window->topfill;
+        code = ((button | 0x20) & 0x3f) | ((wingui_state.gui_click_count - 1) & 3) << 6;
     }
     code |= modifiers;
     // a drag above the text area reports row -1
     put_mouse_key(code, col, row);
-    gui_last_mouse_row = (int16_t)(row < 0 ? 0 : row);
-    gui_last_mouse_col = (int16_t)col;
+    wingui_state.gui_last_mouse_row = (int16_t)(row < 0 ? 0 : row);
+    wingui_state.gui_last_mouse_col = (int16_t)col;
 }
 
 // The modifiers of a mouse message: its key flags and the Alt key.
@@ -184,18 +179,18 @@ static int mouse_modifiers(int keys)
 // Sends a press held back for a chord, at its own position.
 static void send_held_press(void)
 {
-    if (gui_held_button < 0)
+    if (wingui_state.gui_held_button < 0)
         return;
-    int b = gui_held_button;
-    gui_held_button = -1;
+    int b = wingui_state.gui_held_button;
+    wingui_state.gui_held_button = -1;
     gui_send_mouse_event(b, gui_held_x, gui_held_y, 0, mouse_modifiers(gui_held_keys));
 }
 
 void wingui_on_button_down(int x, int y, int keys)
 {
-    host_set_focus(wingui_main_window);
+    host_set_focus(wingui_state.wingui_main_window);
     int button;
-    switch (wingui_last_msg) {
+    switch (wingui_state.wingui_last_msg) {
     case HOST_WM_LBUTTONDOWN: case HOST_WM_LBUTTONDBLCLK: button = 0; break;
     case HOST_WM_MBUTTONDOWN: case HOST_WM_MBUTTONDBLCLK: button = 1; break;
     case HOST_WM_RBUTTONDOWN: case HOST_WM_RBUTTONDBLCLK: button = 2; break;
@@ -205,15 +200,15 @@ void wingui_on_button_down(int x, int y, int keys)
     int quick = gui_press_seen
                 && (int16_t)(uint16_t)((now & 0xffff) - (gui_last_press_time & 0xffff)) < opt_global.p_mouset;
     gui_press_seen = 1;
-    if (quick && ((button == 0 && gui_held_button == 2) || (button == 2 && gui_held_button == 0))) {
+    if (quick && ((button == 0 && wingui_state.gui_held_button == 2) || (button == 2 && wingui_state.gui_held_button == 0))) {
         // left and right together make the middle button
         gui_send_mouse_event(MOUSE_CODE_RELEASE, x, y, 0, 0);
-        gui_held_button = -1;
+        wingui_state.gui_held_button = -1;
         button = 1;
         quick = 0;
     } else if (!quick && !(button == 2 && term_right_click_pops_menu())) {
         send_held_press();
-        gui_held_button = (int16_t)button;
+        wingui_state.gui_held_button = (int16_t)button;
         gui_held_x = x;
         gui_held_y = y;
         gui_held_keys = keys;
@@ -238,7 +233,7 @@ static void gui_mouse_moved(int x, int y)
         return;
     int row = y / ch, col = x / cw;
     window_rec *wp = ui_window_at_pos(&row, &col);
-    if (!opt_global.p_mousef || gui_events_held != 0 || !(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT))
+    if (!opt_global.p_mousef || wingui_state.gui_events_held != 0 || !(typeahead_state.editor_mode & (MODE_NORMAL | MODE_INSERT))
         || typeahead_state.editor_mode == MODE_HITRETURN || msgscroll_state.msg_lines_scrolled != 0 || window_state.mouse_follow_pending
         || !gui_state.has_focus || x > cw * opt_global.p_co || wp == nullptr || wp == current_window
         || y / ch < tabline_rows_needed())
@@ -256,12 +251,12 @@ static void gui_mouse_moved(int x, int y)
 void wingui_on_mouse_move_or_up(int x, int y, int keys)
 {
     send_held_press();
-    if (wingui_last_msg == HOST_WM_MOUSEMOVE) {
+    if (wingui_state.wingui_last_msg == HOST_WM_MOUSEMOVE) {
         if ((keys & (HOST_MK_LBUTTON | HOST_MK_RBUTTON | HOST_MK_MBUTTON)) == 0) {
             gui_mouse_moved(x, y);
             return;
         }
-        host_set_capture(wingui_text_area);
+        host_set_capture(wingui_state.wingui_text_area);
         gui_send_mouse_event(MOUSE_CODE_DRAG, x, y, 0, mouse_modifiers(keys));
         return;
     }
@@ -306,7 +301,7 @@ void wingui_set_pointer_shape(int shape)
         wingui_pointer_hide(1);
         return;
     }
-    host_set_pointer_shape(wingui_text_area, shape);
+    host_set_pointer_shape(wingui_state.wingui_text_area, shape);
     if (!opt_global.p_mh)
         wingui_pointer_hide(0);
 }
@@ -420,7 +415,7 @@ void wingui_on_drop_files(uintptr_t drop)
 {
     int count = host_drag_query_file(drop, -1, nullptr, 0);
     host_point pt = host_drag_query_point(drop);
-    int x = pt.x - wingui_text_area_x, y = pt.y - wingui_text_area_y;
+    int x = pt.x - wingui_state.wingui_text_area_x, y = pt.y - wingui_state.wingui_text_area_y;
     visual_abort();
     char_u **names = count > 0 ? static_cast<char_u **>(lalloc_zeroed(mem_size_mul((size_t)count, sizeof(char_u *)), 1))
                                : nullptr;
@@ -447,5 +442,5 @@ void wingui_on_drop_files(uintptr_t drop)
     if (host_get_key_state(HOST_VK_MENU) & 0x8000)
         mods |= MOUSE_MOD_ALT;
     gui_handle_drop(x, y, mods, count, names);
-    wingui_activate_pending = 1;
+    wingui_state.wingui_activate_pending = 1;
 }

@@ -3,17 +3,10 @@
 
 #include "core.h"
 #include "host/host.h"
+#include "platform/gui_window.h"
 
 struct excmd_arg_rec;
 
-extern int16_t gui_held_button;          // a press held back for a chord, -1 none
-extern unsigned wingui_findreplace_msg;  // the Find/Replace message, 0 none
-extern int16_t gui_last_mouse_row, gui_last_mouse_col;
-extern int16_t gui_last_mouse_button, gui_click_count;
-// The current window's top line and filler at the last press: a window that
-// scrolled in between makes the next press a single click.
-extern linenr_t gui_click_topline;
-extern int16_t gui_click_topfill;
 
 // Puts a mouse key for button (0 left, 1 middle, 2 right, 3 release, 0x43
 // drag) at a text-area pixel position into the input.

@@ -40,9 +40,6 @@ static int16_t scrollbar_next_ident;
 static window_rec *scrollbar_last_curwin;
 static linenr_t hbar_longest_line;
 static int16_t wingui_last_scroll_code = -1;
-int16_t scrollbar_event_window;
-int32_t scrollbar_event_value;
-int16_t scroll_disallowed;
 static int16_t guiopt_menu_applied = -1, guiopt_toolbar_applied = -1;
 static int16_t toolbar_wanted;
 
@@ -57,7 +54,7 @@ static void wingui_scrollbar_open(scrollbar_rec *sb, int vertical)
 {
     sb->handle = (int16_t)host_create_window("SCROLLBAR", "Scrollbar",
                                              HOST_WS_CHILD | (vertical ? HOST_SBS_VERT : HOST_SBS_HORZ), 0,
-                                             0, 10, 10, wingui_main_window, 0);
+                                             0, 10, 10, wingui_state.wingui_main_window, 0);
 }
 
 void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb)
@@ -207,7 +204,7 @@ void gui_refresh_scrollbars(int force)
         scrollbar_rec *l = &dw->scrollbars[SB_LEFT];
         wingui_scrollbar_set_value(&dw->scrollbars[1 - dk], l->value, l->size, l->max);
     }
-    ++gui_events_held;
+    ++wingui_state.gui_events_held;
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (wp->buffer == nullptr)
             continue;
@@ -264,7 +261,7 @@ void gui_refresh_scrollbars(int force)
             wingui_scrollbar_set_value(&wp->scrollbars[SB_RIGHT], value, size, max);
     }
     scrollbar_last_curwin = current_window;
-    --gui_events_held;
+    --wingui_state.gui_events_held;
 }
 
 // ---- Scroll-bar actions ----
@@ -285,11 +282,11 @@ static scrollbar_rec *scrollbar_by_handle(int handle)
 int gui_scroll_to_scrollbar(void)
 {
     window_rec *wp = window_state.first_window;
-    for (int i = 0; wp != nullptr && i < scrollbar_event_window; ++i)
+    for (int i = 0; wp != nullptr && i < wingui_state.scrollbar_event_window; ++i)
         wp = wp->next;
     if (wp == nullptr)
         return 0;
-    int32_t amount = scrollbar_event_value + 1 - wp->topline;
+    int32_t amount = wingui_state.scrollbar_event_value + 1 - wp->topline;
     if (amount == 0)
         return 0;
     window_rec *old = current_window;
@@ -329,11 +326,11 @@ int gui_scroll_to_scrollbar(void)
 int gui_hscroll_to_scrollbar(void)
 {
     window_rec *wp = current_window;
-    if (wp->options.p_wrap || (int32_t)wp->leftcol == scrollbar_event_value)
+    if (wp->options.p_wrap || (int32_t)wp->leftcol == wingui_state.scrollbar_event_value)
         return 0;
-    wp->leftcol = (colnr_t)scrollbar_event_value;
+    wp->leftcol = (colnr_t)wingui_state.scrollbar_event_value;
     if (!go_has('h') && wp->topline <= hbar_longest_line && hbar_longest_line < wp->bottom_line
-        && !virtedit_in_effect() && line_last_col(wp->cursor.lnum) < scrollbar_event_value) {
+        && !virtedit_in_effect() && line_last_col(wp->cursor.lnum) < wingui_state.scrollbar_event_value) {
         wp->cursor.lnum = hbar_longest_line;
         wp->cursor.col = 0;
     }
@@ -346,7 +343,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
     colnr_t old_left = cw->leftcol;
     linenr_t old_top = cw->topline;
     int old_fill = cw->topfill;
-    if (sb == nullptr || gui_events_held > 0)
+    if (sb == nullptr || wingui_state.gui_events_held > 0)
         return;
     if (cmdline_global_state.cmdwin_type != 0 && sb->window != current_window)
         return;
@@ -363,7 +360,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
     if (value < 0)
         value = 0;
     sb->value = value;
-    if (scroll_disallowed || typeahead_ui_input_pending())
+    if (wingui_state.scroll_disallowed || typeahead_ui_input_pending())
         return;
     if (sb->window == nullptr && cw->options.p_rightleft) {
         value = sb->max + 1 - sb->size - value;
@@ -378,8 +375,8 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
             ++idx;
         if (wp == nullptr)
             return;
-        scrollbar_event_window = (int16_t)idx;
-        scrollbar_event_value = value;
+        wingui_state.scrollbar_event_window = (int16_t)idx;
+        wingui_state.scrollbar_event_value = value;
         if (mode & MODE_INSERT) {
             insert_vscrollbar_moved();
             screen_cursor_to_curwin();
@@ -396,7 +393,7 @@ void gui_scrollbar_moved(int32_t value, int dragging, scrollbar_rec *sb)
         if (gui_state.left_bars_on && gui_state.right_bars_on)
             wingui_scrollbar_set_value(&wp->scrollbars[SB_RIGHT], sb->value, sb->size, sb->max);
     } else {
-        scrollbar_event_value = value;
+        wingui_state.scrollbar_event_value = value;
         if (mode & MODE_INSERT) {
             insert_hscrollbar_moved();
         } else if (mode & MODE_CMDLINE) {
@@ -458,12 +455,12 @@ int wingui_on_scroll(int bar, int code, int pos)
         scrollbar_rec *other = &sb->window->scrollbars[1 - sb->kind];
         host_set_scroll_pos((host_hwnd)other->handle, (int)(value >> sb->range_shift), 1);
     }
-    int16_t old_in = wingui_in_scroll_event, old_dis = scroll_disallowed;
-    wingui_in_scroll_event = 1;
-    scroll_disallowed = (int16_t)(wingui_waiting ? 0 : 1);
+    int16_t old_in = wingui_state.wingui_in_scroll_event, old_dis = wingui_state.scroll_disallowed;
+    wingui_state.wingui_in_scroll_event = 1;
+    wingui_state.scroll_disallowed = (int16_t)(wingui_state.wingui_waiting ? 0 : 1);
     gui_scrollbar_moved(value, dragging, sb);
-    wingui_in_scroll_event = old_in;
-    scroll_disallowed = old_dis;
+    wingui_state.wingui_in_scroll_event = old_in;
+    wingui_state.scroll_disallowed = old_dis;
     return 0;
 }
 
@@ -471,8 +468,8 @@ int wingui_on_scroll(int bar, int code, int pos)
 
 static void wingui_toolbar_show(int on)
 {
-    if (wingui_toolbar)
-        host_show_window(wingui_toolbar, on);
+    if (wingui_state.wingui_toolbar)
+        host_show_window(wingui_state.wingui_toolbar, on);
 }
 
 void gui_hide_all_scrollbars(void)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform.h"
+#include "platform/gui_window.h"
 
 void gui_refresh_scrollbars(int force);
 void gui_refresh_bottom_scrollbar(int force);
@@ -11,11 +12,6 @@ void gui_scrollbar_create(int kind, window_rec *win, scrollbar_rec *sb);
 void wingui_scrollbar_destroy(scrollbar_rec *sb);
 // WM_HSCROLL and WM_VSCROLL of the main window.
 int wingui_on_scroll(int bar, int code, int pos);
-// The window (index in the window list) and value of the last scroll-bar
-// movement, and whether scrolling is refused while a command waits for a key.
-extern int16_t scrollbar_event_window;
-extern int32_t scrollbar_event_value;
-extern int16_t scroll_disallowed;
 // Shows or hides one bar of a window by the rule of which windows show bars.
 void gui_show_window_scrollbar(int kind, int show, window_rec *wp);
 // A bar was moved to value (dragging: the thumb is held).

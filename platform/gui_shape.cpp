@@ -46,7 +46,6 @@ static constexpr const char *shape_mouse_names[] = {
     nullptr,
 };
 
-int16_t shape_last_pointer, shape_pointer_postponed;
 
 // Reads a decimal number at *pp; -1 when there is no digit.
 static long read_number(const char_u **pp)
@@ -262,7 +261,7 @@ static int pointer_row(void)
 {
     host_point pt = host_cursor_pos();
     int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
-    int y = pt.y - wingui_text_area_y;
+    int y = pt.y - wingui_state.wingui_text_area_y;
     return y < 0 ? -1 : y / ch;
 }
 
@@ -298,20 +297,20 @@ void shape_refresh_pointer(int row)
         return;
     // keys already waiting (without reading more input) postpone the update
     if (row == -1 && typeahead_state.typeahead.length > 0) {
-        shape_pointer_postponed = 1;
+        wingui_state.shape_pointer_postponed = 1;
         return;
     }
     if ((opt_global.p_mouse == nullptr || *opt_global.p_mouse == 0)
         && (row == SHAPE_IDX_CLINE || row == SHAPE_IDX_STATUS || row == SHAPE_IDX_VSEP))
         row = -2;
-    if (row == -2 && shape_last_pointer != shape_table[SHAPE_IDX_CLINE].pointer_shape
-        && shape_last_pointer != shape_table[SHAPE_IDX_STATUS].pointer_shape
-        && shape_last_pointer != shape_table[SHAPE_IDX_VSEP].pointer_shape)
+    if (row == -2 && wingui_state.shape_last_pointer != shape_table[SHAPE_IDX_CLINE].pointer_shape
+        && wingui_state.shape_last_pointer != shape_table[SHAPE_IDX_STATUS].pointer_shape
+        && wingui_state.shape_last_pointer != shape_table[SHAPE_IDX_VSEP].pointer_shape)
         return;
     int shape = shape_table[row < 0 ? shape_index_for_mode(1) : row].pointer_shape;
-    if (shape != shape_last_pointer) {
+    if (shape != wingui_state.shape_last_pointer) {
         wingui_set_pointer_shape(shape);
-        shape_last_pointer = (int16_t)shape;
+        wingui_state.shape_last_pointer = (int16_t)shape;
     }
-    shape_pointer_postponed = 0;
+    wingui_state.shape_pointer_postponed = 0;
 }

@@ -34,9 +34,6 @@
 #include "syntax/highlight.h"
 
 gui_state_rec gui_state;
-int16_t gui_launch_depth;
-int16_t gui_init_files_depth;
-int16_t wingui_destroying;
 
 // Kinds of initialisation file for source_file_run.
 static const int RC_PLAIN = 0, RC_USER_GUI = 2;
@@ -134,22 +131,22 @@ static void gui_give_up(void)
 
 void gui_setup_shell(void)
 {
-    if (gui_init_files_depth == 0) {
-        gui_init_files_depth++;
+    if (wingui_state.gui_init_files_depth == 0) {
+        wingui_state.gui_init_files_depth++;
         clip_init_state(1);
         gui_state_reset();
         opt_set_value_by_name(0, 0, nullptr, (const char_u *)"paste");
         if (opt_global.p_go == nullptr || strchr((const char *)opt_global.p_go, 'M') == nullptr) {
-            menu_sys_loading = 1;
+            wingui_state.menu_sys_loading = 1;
             source_expanded("$JUBRUNTIME/menu.jub", RC_PLAIN);
-            menu_sys_loading = 0;
+            wingui_state.menu_sys_loading = 0;
         }
         if (!opt_was_set((const char_u *)"mouse"))
             set_string_option_direct(-1, OPT_FREE, 0, (const char_u *)"a", (const char_u *)"mouse");
         source_gui_init_files();
         if (msgscroll_state.msg_enter_pending || msg_state.msg_any_written)
             msg_wait_enter(0);
-        gui_init_files_depth--;
+        wingui_state.gui_init_files_depth--;
     }
     if (gui_state.in_use) return;
     gui_state.in_use = 1;
@@ -178,7 +175,7 @@ void gui_setup_shell(void)
         gui_scrollbar_create(1, w, &w->scrollbars[1]);
     }
     gui_scrollbar_create(2, nullptr, &gui_state.bottom_bar);
-    menu_create_gui_tree(menu_root);
+    menu_create_gui_tree(wingui_state.menu_root);
     gui_apply_guioptions(nullptr);
     gui_state.shell_created = 1;
     gui_fit_window_to_text(0, 0, 15);
@@ -197,9 +194,9 @@ void gui_launch(void)
     if (termout_state.term_full_screen_started) term_cursor_show();
     gui_state.starting = 1;
     termout_state.term_full_screen_started = 0;
-    gui_launch_depth++;
+    wingui_state.gui_launch_depth++;
     term_set_initial_name((const char_u *)"builtin_gui");
-    gui_state.starting = (int16_t)(gui_launch_depth - 1);
+    gui_state.starting = (int16_t)(wingui_state.gui_launch_depth - 1);
     if (!gui_state.in_use) {
         if (old_term != nullptr) term_set_by_name(old_term);
         term_set_input_mode(2);
@@ -208,7 +205,7 @@ void gui_launch(void)
     mem_free(old_term);
     if (gui_state.in_use)
         au_fire_event(EVENT_GUIENTER, 0, nullptr, nullptr, current_buffer);
-    gui_launch_depth--;
+    wingui_state.gui_launch_depth--;
 }
 
 // A command ends at NUL, a line break, a double quote or a bar.
@@ -255,15 +252,15 @@ void wingui_end_session(void) { main_exit_preserving(1); }
 
 void wingui_on_destroy(host_hwnd)
 {
-    if (!wingui_destroying) gui_close_request();
+    if (!wingui_state.wingui_destroying) gui_close_request();
 }
 
 void wingui_destroy_windows(void)
 {
-    if (wingui_main_window && host_is_window(wingui_main_window)) {
-        wingui_destroying = 1;
-        host_destroy_window(wingui_main_window);
+    if (wingui_state.wingui_main_window && host_is_window(wingui_state.wingui_main_window)) {
+        wingui_state.wingui_destroying = 1;
+        host_destroy_window(wingui_state.wingui_main_window);
     }
-    wingui_main_window = 0;
-    wingui_text_area = 0;
+    wingui_state.wingui_main_window = 0;
+    wingui_state.wingui_text_area = 0;
 }

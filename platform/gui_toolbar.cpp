@@ -11,7 +11,6 @@
 #include "platform/gui.h"
 #include "platform/gui_window.h"
 
-host_hwnd wingui_toolbar = 0;
 
 constexpr int TOOLBAR_IMAGES = 31;        // images of the toolbar's bitmap
 constexpr int TOOLBAR_NAMES = 32;         // built-in image names
@@ -51,10 +50,10 @@ int menu_toolbar_icon(const char_u *menu, const char_u *element, int16_t *builti
 
 void wingui_create_toolbar(void)
 {
-    wingui_toolbar = host_create_window("TOOLBAR", "", HOST_WS_CHILD | HOST_WS_VISIBLE, 0, 0, 0,
-                                        HOST_TOOLBAR_H, wingui_main_window, TOOLBAR_CONTROL_ID);
-    for (int i = 0; i < TOOLBAR_IMAGES && wingui_toolbar != 0; ++i)
-        host_toolbar_set_label(wingui_toolbar, i, menu_toolbar_names[i]);
+    wingui_state.wingui_toolbar = host_create_window("TOOLBAR", "", HOST_WS_CHILD | HOST_WS_VISIBLE, 0, 0, 0,
+                                        HOST_TOOLBAR_H, wingui_state.wingui_main_window, TOOLBAR_CONTROL_ID);
+    for (int i = 0; i < TOOLBAR_IMAGES && wingui_state.wingui_toolbar != 0; ++i)
+        host_toolbar_set_label(wingui_state.wingui_toolbar, i, menu_toolbar_names[i]);
 }
 
 // TRUE for an item the toolbar shows: a plain item (or separator) of a
@@ -69,11 +68,11 @@ static int is_button(const menu_item_rec *m)
 void wingui_menu_item_set_grey(menu_item_rec *item, int grey)
 {
     if (is_button(item)) {
-        if (wingui_toolbar != 0)
-            host_send_message(wingui_toolbar, HOST_TB_ENABLEBUTTON, (uint16_t)item->command_id, grey ? 0 : 1);
+        if (wingui_state.wingui_toolbar != 0)
+            host_send_message(wingui_state.wingui_toolbar, HOST_TB_ENABLEBUTTON, (uint16_t)item->command_id, grey ? 0 : 1);
         return;
     }
-    host_enable_menu_item(wingui_menu_bar, item->command_id,
+    host_enable_menu_item(wingui_state.wingui_menu_bar, item->command_id,
                           HOST_MF_BYCOMMAND | (grey ? static_cast<unsigned>(HOST_MF_GRAYED) : 0u));
 }
 
@@ -88,23 +87,23 @@ static void add_button(const menu_item_rec *m, int pos)
     b.command = m->command_id;
     b.state = 4;
     b.style = sep ? 1 : 0;
-    host_send_message(wingui_toolbar, HOST_TB_INSERTBUTTON, (uintptr_t)pos, reinterpret_cast<intptr_t>(&b));
+    host_send_message(wingui_state.wingui_toolbar, HOST_TB_INSERTBUTTON, (uintptr_t)pos, reinterpret_cast<intptr_t>(&b));
     if (sep)
         return;
     const char_u *label = (toolbar_flags & TOOLBAR_TEXT) || b.image < 0 ? m->display_name : nullptr;
     const char_u *tip = (toolbar_flags & TOOLBAR_TOOLTIPS) ? m->strings[MENU_INDEX_TIP] : nullptr;
-    host_toolbar_set_button_text(wingui_toolbar, m->command_id, label != nullptr ? C(label) : nullptr,
+    host_toolbar_set_button_text(wingui_state.wingui_toolbar, m->command_id, label != nullptr ? C(label) : nullptr,
                                  tip != nullptr ? C(tip) : nullptr);
 }
 
 void menu_toolbar_rebuild(void)
 {
-    if (wingui_toolbar == 0)
+    if (wingui_state.wingui_toolbar == 0)
         return;
-    while (host_send_message(wingui_toolbar, HOST_TB_DELETEBUTTON, 0, 0) != 0) {
+    while (host_send_message(wingui_state.wingui_toolbar, HOST_TB_DELETEBUTTON, 0, 0) != 0) {
     }
     int pos = 0;
-    for (menu_item_rec *top = menu_root; top != nullptr; top = top->next)
+    for (menu_item_rec *top = wingui_state.menu_root; top != nullptr; top = top->next)
         for (menu_item_rec *m = top->children; m != nullptr; m = m->next)
             if (is_button(m))
                 add_button(m, pos++);
@@ -113,10 +112,10 @@ void menu_toolbar_rebuild(void)
 
 void menu_toolbar_grey(void)
 {
-    if (wingui_toolbar == 0)
+    if (wingui_state.wingui_toolbar == 0)
         return;
-    for (menu_item_rec *top = menu_root; top != nullptr; top = top->next)
+    for (menu_item_rec *top = wingui_state.menu_root; top != nullptr; top = top->next)
         for (menu_item_rec *m = top->children; m != nullptr; m = m->next)
             if (is_button(m) && !menu_name_marks_separator(m->display_name))
-                wingui_menu_item_set_grey(m, (m->enabled & m->modes & menu_last_mode_bits) == 0);
+                wingui_menu_item_set_grey(m, (m->enabled & m->modes & wingui_state.menu_last_mode_bits) == 0);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/main.h"
+#include "core/memory.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/screen.h"
@@ -21,17 +22,13 @@
 #include "platform/gui_scrollbar.h"
 #include "syntax/highlight.h"
 
-host_hwnd wingui_main_window;
-host_hwnd wingui_text_area;
-host_hmenu wingui_menu_bar;
-unsigned wingui_last_msg;
-uintptr_t wingui_last_wparam;
-intptr_t wingui_last_lparam;
-int16_t wingui_menu_bar_height;
-int32_t wingui_text_area_x = -1, wingui_text_area_y = -1;
-int16_t gui_resizing;
-int32_t gui_pending_width, gui_pending_height;
-int16_t gui_events_held;
+wingui_state_rec wingui_state;
+
+void wingui_state_reset(void)
+{
+    mem_free(wingui_state.font_last_logfont);
+    wingui_state = wingui_state_rec{};
+}
 
 // The host's largest screen is the largest 'columns' x 'lines'.
 static_assert(HOST_MAX_COLS == SCREEN_MAX_COLUMNS && HOST_MAX_ROWS == SCREEN_MAX_LINES,
@@ -64,15 +61,15 @@ int wingui_open_windows(void)
     gui_state.menu_height = 0;
     gui_state.dc_bk_color = INVALID_COLOR;
     if (!host_register_class("Jub", 0, wingui_main_proc)) return 0;
-    wingui_main_window = host_create_window("Jub", "Jub MSWindows GUI", HOST_WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0);
-    if (!wingui_main_window) return 0;
+    wingui_state.wingui_main_window = host_create_window("Jub", "Jub MSWindows GUI", HOST_WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, 0, 0);
+    if (!wingui_state.wingui_main_window) return 0;
     if (!host_register_class("JubTextArea", HOST_CS_OWNDC | HOST_CS_DBLCLKS, wingui_text_area_proc)) return 0;
-    wingui_text_area = host_create_window("JubTextArea", "Jub text area", HOST_WS_CHILD | HOST_WS_VISIBLE, 0, 0,
-                                          100, 100, wingui_main_window, 0);
-    if (!wingui_text_area) return 0;
-    host_set_text_window(wingui_text_area);
-    wingui_menu_bar = host_create_menu();
-    host_drag_accept_files(wingui_main_window, 1);
+    wingui_state.wingui_text_area = host_create_window("JubTextArea", "Jub text area", HOST_WS_CHILD | HOST_WS_VISIBLE, 0, 0,
+                                          100, 100, wingui_state.wingui_main_window, 0);
+    if (!wingui_state.wingui_text_area) return 0;
+    host_set_text_window(wingui_state.wingui_text_area);
+    wingui_state.wingui_menu_bar = host_create_menu();
+    host_drag_accept_files(wingui_state.wingui_main_window, 1);
     wingui_load_system_colors();
     hl_set_normal_gui_colors();
     gui_ensure_colors_differ();
@@ -113,9 +110,9 @@ static host_lresult sys_char(host_hwnd hwnd, uintptr_t wp, intptr_t lp)
 host_lresult wingui_main_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, intptr_t lp)
 {
     wingui_pointer_by_message(msg, lp);
-    wingui_last_msg = msg;
-    wingui_last_wparam = wp;
-    wingui_last_lparam = lp;
+    wingui_state.wingui_last_msg = msg;
+    wingui_state.wingui_last_wparam = wp;
+    wingui_state.wingui_last_lparam = lp;
     switch (msg) {
     case HOST_WM_DESTROY:
         wingui_on_destroy(hwnd);
@@ -172,7 +169,7 @@ host_lresult wingui_main_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, intptr
         wingui_on_drop_files(wp);
         return 0;
     default:
-        if (msg == wingui_findreplace_msg && msg != 0) {
+        if (msg == wingui_state.wingui_findreplace_msg && msg != 0) {
             wingui_on_find_replace();
             return host_def_window_proc(hwnd, msg, wp, lp);
         }
@@ -183,13 +180,13 @@ host_lresult wingui_main_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, intptr
 host_lresult wingui_text_area_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, intptr_t lp)
 {
     wingui_pointer_by_message(msg, lp);
-    wingui_last_msg = msg;
-    wingui_last_wparam = wp;
-    wingui_last_lparam = lp;
+    wingui_state.wingui_last_msg = msg;
+    wingui_state.wingui_last_wparam = wp;
+    wingui_state.wingui_last_lparam = lp;
     int x = host_lparam_lo(lp), y = host_lparam_hi(lp);
     switch (msg) {
     case HOST_WM_PAINT: {
-        if (host_is_minimized(wingui_main_window)) return 0;
+        if (host_is_minimized(wingui_state.wingui_main_window)) return 0;
         term_flush_output();
         host_paint ps;
         host_begin_paint(hwnd, &ps);
@@ -220,18 +217,18 @@ host_lresult wingui_text_area_proc(host_hwnd hwnd, unsigned msg, uintptr_t wp, i
 
 void gui_position_components(int main_width)
 {
-    gui_events_held++;
+    wingui_state.gui_events_held++;
     gui_state.menu_width = main_width;
     int left = gui_state.left_bars_on ? gui_state.vbar_width : 0;
     int top = go_has('T') ? TOOLBAR_RESERVED : gui_state.menu_shown ? gui_state.menu_height : 0;
     int w = gui_state.text_columns * gui_state.char_width, h = gui_state.text_rows * gui_state.char_height;
-    host_move_window(wingui_text_area, left, top, w, h);
-    if (go_has('T') && wingui_toolbar)
-        host_send_message(wingui_toolbar, HOST_WM_SIZE, 0, host_make_lparam(w, TOOLBAR_HEIGHT));
-    if (left != wingui_text_area_x || top != wingui_text_area_y) {
-        host_invalidate(wingui_main_window, nullptr);
-        wingui_text_area_x = left;
-        wingui_text_area_y = top;
+    host_move_window(wingui_state.wingui_text_area, left, top, w, h);
+    if (go_has('T') && wingui_state.wingui_toolbar)
+        host_send_message(wingui_state.wingui_toolbar, HOST_WM_SIZE, 0, host_make_lparam(w, TOOLBAR_HEIGHT));
+    if (left != wingui_state.wingui_text_area_x || top != wingui_state.wingui_text_area_y) {
+        host_invalidate(wingui_state.wingui_main_window, nullptr);
+        wingui_state.wingui_text_area_x = left;
+        wingui_state.wingui_text_area_y = top;
     }
     if (gui_state.bottom_bar_on && gui_state.bottom_bar.handle) {
         host_move_window(gui_state.bottom_bar.handle, left, top + h, w, gui_state.hbar_height);
@@ -239,19 +236,19 @@ void gui_position_components(int main_width)
     }
     gui_state.left_bar_x = 0;
     gui_state.right_bar_x = left + w;
-    gui_events_held--;
+    wingui_state.gui_events_held--;
 }
 
 void gui_resize_shell(int width, int height)
 {
     if (!gui_state.shell_created) return;
-    if (screen_state.screen_update_active || gui_resizing) {
-        gui_pending_width = width;
-        gui_pending_height = height;
+    if (screen_state.screen_update_active || wingui_state.gui_resizing) {
+        wingui_state.gui_pending_width = width;
+        wingui_state.gui_pending_height = height;
         return;
     }
     for (;;) {
-        gui_resizing = 1;
+        wingui_state.gui_resizing = 1;
         term_flush_output();
         int cw = gui_state.char_width > 0 ? gui_state.char_width : 1;
         int ch = gui_state.char_height > 0 ? gui_state.char_height : 1;
@@ -265,26 +262,26 @@ void gui_resize_shell(int width, int height)
             term_shell_resized();
         gui_refresh_scrollbars(1);
         gui_draw_cursor(0, 0);
-        gui_resizing = 0;
-        if (gui_pending_width == 0 && gui_pending_height == 0) break;
-        width = gui_pending_width;
-        height = gui_pending_height;
-        gui_pending_width = gui_pending_height = 0;
+        wingui_state.gui_resizing = 0;
+        if (wingui_state.gui_pending_width == 0 && wingui_state.gui_pending_height == 0) break;
+        width = wingui_state.gui_pending_width;
+        height = wingui_state.gui_pending_height;
+        wingui_state.gui_pending_width = wingui_state.gui_pending_height = 0;
     }
 }
 
 void gui_apply_pending_resize(void)
 {
-    if (gui_pending_width == 0 && gui_pending_height == 0) return;
-    int w = gui_pending_width, h = gui_pending_height;
-    gui_pending_width = gui_pending_height = 0;
+    if (wingui_state.gui_pending_width == 0 && wingui_state.gui_pending_height == 0) return;
+    int w = wingui_state.gui_pending_width, h = wingui_state.gui_pending_height;
+    wingui_state.gui_pending_width = wingui_state.gui_pending_height = 0;
     gui_resize_shell(w, h);
 }
 
 // Gives the main window a client size (the frame and caption take nothing here).
 static void wingui_set_window_size(int width, int height, int direction)
 {
-    host_rect wr = host_get_window_rect(wingui_main_window);
+    host_rect wr = host_get_window_rect(wingui_state.wingui_main_window);
     int x = wr.left, y = wr.top;
     int ww = width, wh = height + wingui_menu_bar_height_now(0);
     if ((direction & 2) && x + ww > host_screen_width()) {
@@ -295,7 +292,7 @@ static void wingui_set_window_size(int width, int height, int direction)
         y = host_screen_height() - wh;
         if (y < 0) y = 0;
     }
-    host_move_window(wingui_main_window, x, y, ww, wh);
+    host_move_window(wingui_state.wingui_main_window, x, y, ww, wh);
     if (!gui_state.starting) wingui_menu_bar_height_now(1);
 }
 
@@ -324,7 +321,7 @@ void gui_fit_window_to_text(int must_set, int fit_to_screen, int direction)
     wingui_set_window_size(width, height, direction);
     if (fit_to_screen) {
         wingui_pump_messages();
-        host_rect wr = host_get_window_rect(wingui_main_window);
+        host_rect wr = host_get_window_rect(wingui_state.wingui_main_window);
         if (wr.left < 0 || wr.top < 0) wingui_move_window(wr.left < 0 ? 0 : wr.left, wr.top < 0 ? 0 : wr.top);
     }
     gui_position_components(width);
@@ -344,17 +341,17 @@ void gui_on_new_shell_size(void) { gui_reset_scroll_region(); }
 int wingui_menu_bar_height_now(int fix_window)
 {
     int h;
-    if (!gui_state.menu_shown || host_menu_item_count(wingui_menu_bar) <= 0 ||
-        host_get_menu(wingui_main_window) != wingui_menu_bar)
+    if (!gui_state.menu_shown || host_menu_item_count(wingui_state.wingui_menu_bar) <= 0 ||
+        host_get_menu(wingui_state.wingui_main_window) != wingui_state.wingui_menu_bar)
         h = 0;
     else if (gui_state.starting)
         h = HOST_MENU_H;
     else {
-        host_rect wr = host_get_window_rect(wingui_main_window), cr = host_get_client_rect(wingui_main_window);
+        host_rect wr = host_get_window_rect(wingui_state.wingui_main_window), cr = host_get_client_rect(wingui_state.wingui_main_window);
         h = (wr.bottom - wr.top) - (cr.bottom - cr.top);
     }
-    if (fix_window && h != wingui_menu_bar_height) {
-        wingui_menu_bar_height = (int16_t)h;
+    if (fix_window && h != wingui_state.wingui_menu_bar_height) {
+        wingui_state.wingui_menu_bar_height = (int16_t)h;
         gui_fit_window_to_text(0, 0, 1);
     }
     return h;
@@ -362,12 +359,12 @@ int wingui_menu_bar_height_now(int fix_window)
 
 void wingui_set_title(const char_u *title)
 {
-    host_set_window_text(wingui_main_window, title != nullptr ? (const char *)title : "JUB");
+    host_set_window_text(wingui_state.wingui_main_window, title != nullptr ? (const char *)title : "JUB");
 }
 
 int wingui_get_window_origin(int *x, int *y)
 {
-    host_rect r = host_get_window_rect(wingui_main_window);
+    host_rect r = host_get_window_rect(wingui_state.wingui_main_window);
     *x = r.left;
     *y = r.top;
     return 1;
@@ -375,39 +372,39 @@ int wingui_get_window_origin(int *x, int *y)
 
 void wingui_move_window(int x, int y)
 {
-    host_rect r = host_get_window_rect(wingui_main_window);
-    host_move_window(wingui_main_window, x, y, r.right - r.left, r.bottom - r.top);
+    host_rect r = host_get_window_rect(wingui_state.wingui_main_window);
+    host_move_window(wingui_state.wingui_main_window, x, y, r.right - r.left, r.bottom - r.top);
 }
 
-void wingui_minimize() { host_minimize(wingui_main_window); }
+void wingui_minimize() { host_minimize(wingui_state.wingui_main_window); }
 
 int wingui_show_main_window(void)
 {
-    if (!host_is_visible(wingui_main_window)) host_show_window(wingui_main_window, 1);
+    if (!host_is_visible(wingui_state.wingui_main_window)) host_show_window(wingui_state.wingui_main_window, 1);
     wingui_findreplace_clear();
     return 1;
 }
 
-void wingui_set_menu_bar(int on) { host_set_menu(wingui_main_window, on ? wingui_menu_bar : 0); }
+void wingui_set_menu_bar(int on) { host_set_menu(wingui_state.wingui_main_window, on ? wingui_state.wingui_menu_bar : 0); }
 
-void wingui_draw_menu_bar(void) { host_draw_menu_bar(wingui_main_window); }
+void wingui_draw_menu_bar(void) { host_draw_menu_bar(wingui_state.wingui_main_window); }
 
 void wingui_menu_item_grey(int grey, menu_item_rec *item) { wingui_menu_item_set_grey(item, grey); }
 
 void wingui_track_popup(int x, int y, menu_item_rec *item)
 {
     wingui_pointer_hide(0);
-    host_track_popup_menu(menu_item_popup(item), x, y, wingui_main_window);
+    host_track_popup_menu(menu_item_popup(item), x, y, wingui_state.wingui_main_window);
 }
 
 unsigned wingui_pixels_to_dialog_x(unsigned x)
 {
-    return wingui_dialog_base_x ? (uint16_t)(x * 4) / (uint16_t)wingui_dialog_base_x : x;
+    return wingui_state.wingui_dialog_base_x ? (uint16_t)(x * 4) / (uint16_t)wingui_state.wingui_dialog_base_x : x;
 }
 
 unsigned wingui_pixels_to_dialog_y(unsigned y)
 {
-    return wingui_dialog_base_y ? (uint16_t)(y * 8) / (uint16_t)wingui_dialog_base_y : y;
+    return wingui_state.wingui_dialog_base_y ? (uint16_t)(y * 8) / (uint16_t)wingui_state.wingui_dialog_base_y : y;
 }
 
 int wingui_text_width(const char_u *, int len) { return len * gui_state.char_width; }

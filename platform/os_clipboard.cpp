@@ -26,7 +26,7 @@ static int read_le16(const unsigned char *p)
 void os_clipboard_fetch(clip_rec *cbd)
 {
     int header[4] = {-1, -1, -1, -1};
-    if (!host_open_clipboard(wingui_main_window))
+    if (!host_open_clipboard(wingui_state.wingui_main_window))
         return;
     size_t len = 0;
     const auto *priv = static_cast<const unsigned char *>(host_get_clipboard_data((unsigned)cbd->format, &len));
@@ -76,7 +76,7 @@ void os_clipboard_store(clip_rec *cbd)
     unsigned char header[CLIP_HEADER_SIZE] = {(unsigned char)(type & 0xff), (unsigned char)((type >> 8) & 0xff),
                                               (unsigned char)(len & 0xff), (unsigned char)((len >> 8) & 0xff),
                                               0, 0, 0, 0};
-    if (host_open_clipboard(wingui_main_window)) {
+    if (host_open_clipboard(wingui_state.wingui_main_window)) {
         if (host_empty_clipboard()) {
             if (cbd->format != 0)
                 host_set_clipboard_data((unsigned)cbd->format, header, sizeof header);

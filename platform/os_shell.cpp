@@ -133,5 +133,5 @@ int os_run_shell(int options, const char_u *cmd)
 // the shell continues it (the main window is minimised).
 void os_suspend(void)
 {
-    host_minimize(wingui_main_window);
+    host_minimize(wingui_state.wingui_main_window);
 }

@@ -74,9 +74,9 @@ TEST_F(GuiTest, StartOpensTheWindowsAtTheScreenSize)
     start_gui();
     ASSERT_TRUE(gui_state.in_use);
     EXPECT_TRUE(gui_state.shell_created);
-    EXPECT_TRUE(host_is_visible(wingui_main_window));
-    EXPECT_EQ(host_get_text_window(), wingui_text_area);
-    host_rect r = host_get_client_rect(wingui_text_area);
+    EXPECT_TRUE(host_is_visible(wingui_state.wingui_main_window));
+    EXPECT_EQ(host_get_text_window(), wingui_state.wingui_text_area);
+    host_rect r = host_get_client_rect(wingui_state.wingui_text_area);
     EXPECT_EQ(r.right, 80 * gui_state.char_width);
     EXPECT_EQ(r.bottom, 25 * gui_state.char_height);
     EXPECT_EQ(gui_state.char_width, HOST_CELL_W);

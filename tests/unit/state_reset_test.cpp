@@ -14,6 +14,7 @@
 #include "pattern/regex_intern.h"
 #include "pattern/regexp.h"
 #include "pattern/search.h"
+#include "platform/gui_window.h"
 #include "script/except.h"
 #include "script/value.h"
 #include "script/vars.h"
@@ -154,4 +155,28 @@ TEST(StateReset, AutocommandDefinitionsAndGroupsFreed)
     EXPECT_EQ(autocmd_state.au_afile_name, nullptr);
     EXPECT_EQ(au_group_find(U("resetgroup")), AU_GROUP_ERROR);
     autocmd_state = kept;
+}
+
+TEST(StateReset, GuiWindowLayerStartValuesAndFontFreed)
+{
+    wingui_state_rec kept = wingui_state;
+    wingui_state = wingui_state_rec{};
+    wingui_state.font_last_logfont = static_cast<logfont_rec *>(mem_alloc(sizeof(logfont_rec)));
+    wingui_state.blink_wait = 0;
+    wingui_state.gui_held_button = 2;
+    wingui_state.gui_click_count = 3;
+    wingui_state.wingui_text_area_x = 40;
+    wingui_state.cursor_draw_allowed = 0;
+    wingui_state.gui_events_held = 1;
+    wingui_state_reset();
+    EXPECT_EQ(wingui_state.font_last_logfont, nullptr);
+    EXPECT_EQ(wingui_state.font_last_height, -12);
+    EXPECT_EQ(wingui_state.blink_wait, 700);
+    EXPECT_EQ(wingui_state.gui_held_button, -1);
+    EXPECT_EQ(wingui_state.gui_click_count, 1);
+    EXPECT_EQ(wingui_state.wingui_text_area_x, -1);
+    EXPECT_EQ(wingui_state.cursor_draw_allowed, 1);
+    EXPECT_EQ(wingui_state.gui_events_held, 0);
+    EXPECT_EQ(wingui_state.wingui_dialog_base_y, 16);
+    wingui_state = kept;
 }
