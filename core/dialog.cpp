@@ -557,8 +557,8 @@ char_u *dialog_browse_file(int flags, buffer_rec *buf, const char_u *filter,
         } else {
             answer = wingui_file_dialog(save, filter, initdir, ext, dflt, title);
         }
-        timestamps_check_pending = 1;
-        timestamps_checked = 0;
+        filestatus_state.timestamps_check_pending = 1;
+        filestatus_state.timestamps_checked = 0;
     } else {
         emsg_show("E338: Sorry, no file browser in console mode");
     }

@@ -110,8 +110,8 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
 
     while (!cmdwin || main_state.cmdwin_result == 0) {
         if (stuffbuf_is_empty()) {
-            timestamps_checked = 0;
-            if (timestamps_check_pending)
+            filestatus_state.timestamps_checked = 0;
+            if (filestatus_state.timestamps_check_pending)
                 buf_check_file_times_all(0);
             if (msgscroll_state.msg_enter_pending)
                 msg_wait_enter(0);

@@ -280,9 +280,9 @@ char_u *shell_output_of_command(int options, const char_u *infile, const char_u 
     char_u *line = shell_build_redirected_cmd(cmd, infile, tmp);
     char_u *result = nullptr;
     if (line != nullptr) {
-        ++timestamp_check_blocked;
+        ++filestatus_state.timestamp_check_blocked;
         os_run_shell(0x04 | 0x10 | options, line);
-        --timestamp_check_blocked;
+        --filestatus_state.timestamp_check_blocked;
         mem_free(line);
         FILE *fd = std::fopen(reinterpret_cast<char *>(tmp), "rb");
         if (fd == nullptr) {

@@ -601,8 +601,8 @@ void ex_mode_loop(int improved)
 // only) changed outside the editor, even where checks are put off now.
 void ex_checktime(excmd_arg_rec *eap)
 {
-    int16_t saved = timestamp_check_blocked;
-    timestamp_check_blocked = 0;
+    int16_t saved = filestatus_state.timestamp_check_blocked;
+    filestatus_state.timestamp_check_blocked = 0;
     if (eap->address_count == 0) {
         buf_check_file_times_all(0);
     } else {
@@ -610,5 +610,5 @@ void ex_checktime(excmd_arg_rec *eap)
         if (buf != nullptr)
             buf_check_file_changed(0, buf);
     }
-    timestamp_check_blocked = saved;
+    filestatus_state.timestamp_check_blocked = saved;
 }

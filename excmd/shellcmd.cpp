@@ -121,7 +121,7 @@ int shell_run_for_ex(const char_u *cmd, int flags)
             }
     }
     int result = os_run_shell(0x04 | flags, cmd);
-    timestamps_check_pending = 1;
+    filestatus_state.timestamps_check_pending = 1;
     if (os_shell_waited_for_enter) {
         // The output was read on the terminal: no second prompt.
         msgscroll_state.msg_enter_pending = 0;
@@ -332,7 +332,7 @@ void shell_filter_lines(linenr_t line1, linenr_t line2, excmd_arg_rec *eap, cons
         goto done;
     {
         int status = os_run_shell(0x04 | 0x10, cmd_line);
-        timestamps_check_pending = 1;
+        filestatus_state.timestamps_check_pending = 1;
         interrupt_flag = 0;
         if (status < 0 || status == SHELL_CANNOT_EXECUTE || status == SHELL_NOT_FOUND
             || status > SHELL_KILLED_BY_SIGNAL) {

@@ -264,7 +264,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     if (!saved_busy) {
         search_patterns_save();
         redobuf_save();
-        filetype_already_set = buf_reloading;
+        filetype_already_set = filestatus_state.buf_reloading;
     }
     autocmd_state.au_busy = 1;
     au_in_filechangedshell = event == EVENT_FILECHANGEDSHELL;

@@ -31,12 +31,9 @@
 #include "script/vvars.h"
 #include "storage/bufedit.h"
 
-int16_t timestamps_check_pending = 0;
-int16_t timestamps_checked = 0;
-int16_t timestamp_check_blocked = 0;
-int16_t timestamp_warned = 0;
-int16_t file_changed_shell_busy = 0;
-int16_t buf_reloading = 0;
+filestatus_state_rec filestatus_state;
+
+void filestatus_state_reset(void) { filestatus_state = filestatus_state_rec{}; }
 
 // Bytes moved at a time when a file is copied.
 constexpr int COPY_BLOCK_SIZE = 8192;
@@ -309,15 +306,15 @@ char_u *os_temp_file_name(void)
 // Checks every buffer shown in a window: 0 nothing, 1 changed, 2 warned.
 int buf_check_file_times_all(int focus)
 {
-    if (timestamp_check_blocked > 0)
+    if (filestatus_state.timestamp_check_blocked > 0)
         return 0;
-    if (focus && timestamps_checked) {
-        timestamps_check_pending = 1;
+    if (focus && filestatus_state.timestamps_checked) {
+        filestatus_state.timestamps_check_pending = 1;
         return 0;
     }
     msg_state.msg_no_enter_count++;
-    timestamps_checked = 1;
-    timestamp_warned = 0;
+    filestatus_state.timestamps_checked = 1;
+    filestatus_state.timestamp_warned = 0;
     int result = 0;
     for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
         if (buf->window_count > 0) {
@@ -332,7 +329,7 @@ int buf_check_file_times_all(int focus)
         buf = buf->next;
     }
     msg_state.msg_no_enter_count--;
-    timestamps_check_pending = 0;
+    filestatus_state.timestamps_check_pending = 0;
     return result;
 }
 
@@ -342,7 +339,7 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
 {
     if (buf->full_name == nullptr || buf->line_store.block_file == nullptr
         || (buf->p_buftype != nullptr && *buf->p_buftype != 0) || buf->writing
-        || file_changed_shell_busy)
+        || filestatus_state.file_changed_shell_busy)
         return 0;
 
     int retval = 0;
@@ -390,10 +387,10 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
                         reason = "mode";
                     vvar_set_string(VV_FCS_REASON, (const char_u *)reason, -1);
                     vvar_set_string(VV_FCS_CHOICE, (const char_u *)"", -1);
-                    file_changed_shell_busy = 1;
+                    filestatus_state.file_changed_shell_busy = 1;
                     int ran = au_fire_event(EVENT_FILECHANGEDSHELL, 0, buf->full_name,
                                             buf->full_name, buf);
-                    file_changed_shell_busy = 0;
+                    filestatus_state.file_changed_shell_busy = 0;
                     if (ran) {
                         if (!buf_exists(buf)) {
                             emsg_show((const char_u *)"E246: FileChangedShell autocommand deleted buffer");
@@ -452,7 +449,7 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
                            (const char_u *)text, (const char_u *)"Warning")
                 == 2)
                 reload = 1;
-        } else if (timestamp_warned) {
+        } else if (filestatus_state.timestamp_warned) {
             char text[IO_BUFFER_SIZE * 2];
             if (*mesg2 != 0)
                 snprintf(text, sizeof text, "%s; %s", msg, mesg2);
@@ -466,7 +463,7 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
                 msg_show_warning((const char_u *)mesg2, 1);
             retval = 2;
         }
-        timestamp_warned = 1;
+        filestatus_state.timestamp_warned = 1;
     }
 
     if (reload)
@@ -550,7 +547,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
         }
         if (ok) {
             buf->flags |= BF_CHECK_RO;
-            buf_reloading = 1;
+            filestatus_state.buf_reloading = 1;
             if (file_read_into_buffer(0, 0, MAXLNUM, &ea, READ_NEW, buf->short_name,
                                       buf->full_name)
                 == FAIL) {
@@ -578,7 +575,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
             if (win->cursor.lnum > buf->line_store.line_count)
                 win->cursor.lnum = buf->line_store.line_count;
         }
-        buf_reloading = 0;
+        filestatus_state.buf_reloading = 0;
         if (buf->file_mode == old_mode && old_ro)
             buf->p_readonly = 1;
     }

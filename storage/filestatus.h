@@ -7,12 +7,20 @@
 
 #include "storage.h"
 
-extern int16_t timestamps_check_pending;
-extern int16_t timestamps_checked;
-extern int16_t timestamp_check_blocked;
-extern int16_t timestamp_warned;
-extern int16_t file_changed_shell_busy;
-extern int16_t buf_reloading;
+// The state of the check for files changed outside the editor and of
+// reloading.
+struct filestatus_state_rec {
+    int16_t timestamps_check_pending = 0;   // check when the main loop comes round
+    int16_t timestamps_checked = 0;         // checked since the main loop came round
+    int16_t timestamp_check_blocked = 0;    // above 0: no check now
+    int16_t timestamp_warned = 0;           // a change was reported in this check
+    int16_t file_changed_shell_busy = 0;    // FileChangedShell autocommands run
+    int16_t buf_reloading = 0;              // a buffer is being reloaded
+};
+extern filestatus_state_rec filestatus_state;
+
+// Puts every member of filestatus_state back to its start-up value.
+void filestatus_state_reset(void);
 
 // `name` (NULL: the current directory) with `ext` added under the 8.3 name
 // rules; a new allocation, NULL when out of memory.

@@ -397,7 +397,7 @@ void ml_flush_all_swap(int check_file, int stop_on_key)
                 static_cast<int32_t>(st.st_mtime) != buf->read_mtime ||
                 static_cast<uint16_t>(st.st_size & 0xffff) != buf->file_size_low) {
                 ml_preserve_buffer(buf, 0);
-                timestamps_check_pending = 1;
+                filestatus_state.timestamps_check_pending = 1;
             }
         }
         if (bf->dirty) {
