@@ -20,9 +20,9 @@
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
-size_t bf_total_cached_bytes = 0;
-int16_t bf_no_release = 0;
-int16_t bf_write_error_shown = 0;
+blockfile_state_rec blockfile_state;
+
+void blockfile_state_reset(void) { blockfile_state = blockfile_state_rec{}; }
 
 // ---- lists and hashes ----
 
@@ -164,7 +164,7 @@ static void bf_used_insert(bf_file_rec *bf, bf_block_rec *hp)
         bf->lru = hp;
     bf->mru = hp;
     bf->pages_cached += static_cast<uint32_t>(hp->page_count);
-    bf_total_cached_bytes += bf_block_bytes(bf, hp);
+    blockfile_state.bf_total_cached_bytes += bf_block_bytes(bf, hp);
 }
 
 static void bf_used_remove(bf_file_rec *bf, bf_block_rec *hp)
@@ -180,7 +180,7 @@ static void bf_used_remove(bf_file_rec *bf, bf_block_rec *hp)
     hp->next = hp->prev = nullptr;
     JUB_ASSERT(bf->pages_cached >= static_cast<uint32_t>(hp->page_count));
     bf->pages_cached -= static_cast<uint32_t>(hp->page_count);
-    bf_total_cached_bytes -= bf_block_bytes(bf, hp);
+    blockfile_state.bf_total_cached_bytes -= bf_block_bytes(bf, hp);
 }
 
 static void bf_free_push(bf_file_rec *bf, bf_block_rec *hp)
@@ -355,10 +355,10 @@ void bf_close_swap_file(buffer_rec *buf, int getlines)
     if (bf == nullptr || bf->handle < 0)
         return;
     if (getlines) {
-        bf_no_release = 1;
+        blockfile_state.bf_no_release = 1;
         for (linenr_t l = 1; l <= buf->line_store.line_count; l++)
             ml_get(buf, l, 0);
-        bf_no_release = 0;
+        blockfile_state.bf_no_release = 0;
     }
     if (close(bf->handle) != 0)
         emsg_show(T("E72: Close error on swap file"));
@@ -377,7 +377,7 @@ void bf_close_swap_file(buffer_rec *buf, int getlines)
 void bf_set_page_size(bf_file_rec *bf, uint16_t new_size)
 {
     int64_t diff = (static_cast<int64_t>(new_size) - bf->page_size) * bf->pages_cached;
-    bf_total_cached_bytes = static_cast<size_t>(static_cast<int64_t>(bf_total_cached_bytes) + diff);
+    blockfile_state.bf_total_cached_bytes = static_cast<size_t>(static_cast<int64_t>(blockfile_state.bf_total_cached_bytes) + diff);
     bf->page_size = new_size;
 }
 
@@ -566,10 +566,10 @@ static buffer_rec *bf_owner(bf_file_rec *bf)
 // block when the cache must shrink; NULL otherwise.
 bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
 {
-    if (bf_no_release)
+    if (blockfile_state.bf_no_release)
         return nullptr;
     uint32_t maxmemtot = static_cast<uint32_t>(opt_global.p_mmt);
-    int must_shrink = bf->pages_cached >= bf->cache_limit || bf_total_cached_bytes / 1024 >= maxmemtot;
+    int must_shrink = bf->pages_cached >= bf->cache_limit || blockfile_state.bf_total_cached_bytes / 1024 >= maxmemtot;
     if (bf->handle < 0 && must_shrink && opt_global.p_uc != 0) {
         buffer_rec *buf = bf_owner(bf);
         if (buf != nullptr && ml_swap_permitted(buf))
@@ -686,14 +686,14 @@ static int bf_write_at(bf_file_rec *bf, off_t off, const char_u *data, size_t si
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            if (!bf_write_error_shown)
+            if (!blockfile_state.bf_write_error_shown)
                 emsg_show(T("E297: Write error in swap file"));
-            bf_write_error_shown = 1;
+            blockfile_state.bf_write_error_shown = 1;
             return 0;
         }
         done += static_cast<size_t>(n);
     }
-    bf_write_error_shown = 0;
+    blockfile_state.bf_write_error_shown = 0;
     return 1;
 }
 

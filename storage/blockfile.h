@@ -19,10 +19,19 @@ constexpr int bf_sync_stop_on_key = 2;  // stop when a typed character waits
 constexpr int bf_sync_flush = 4;        // commit the file to disk afterwards
 constexpr int bf_sync_block0 = 8;       // only block 0
 
+// The state the block files share.
+struct blockfile_state_rec {
+    size_t bf_total_cached_bytes = 0;   // bytes of blocks in memory, all files together
+    int16_t bf_no_release = 0;          // set: no block is released from memory
+    int16_t bf_write_error_shown = 0;   // the swap write error was shown; cleared by a good write
+};
+extern blockfile_state_rec blockfile_state;
+
+// Puts every member of blockfile_state back to its start-up value; for a
+// clean start, with no block file open.
+void blockfile_state_reset(void);
+
 // Open flags for bf_open / bf_open_file (the POSIX O_* values).
-extern size_t bf_total_cached_bytes;
-extern int16_t bf_no_release;
-extern int16_t bf_write_error_shown;
 
 bf_file_rec *bf_open(const char_u *fname, int oflags);
 int bf_open_new_file(bf_file_rec *bf, char_u *fname);
