@@ -20,9 +20,9 @@
 char_u *io_buffer;
 char_u *name_buffer;
 
-size_t alloc_bytes_since_check;
-int16_t alloc_releasing;
-int16_t oom_reported;
+memory_state_rec memory_state;
+
+void memory_state_reset(void) { memory_state = memory_state_rec{}; }
 
 // Asks the system how much memory is free; tests may replace the answer.
 uint32_t (*mem_free_memory_query)(void) = os_free_memory;
@@ -115,21 +115,21 @@ static void *lalloc_from_heap(size_t size, int report, int zeroed)
             break;
         p = zeroed ? std::calloc(1, size) : std::malloc(size);
         if (p != nullptr) {
-            alloc_bytes_since_check += size;
-            if (alloc_bytes_since_check < MEM_CHECK_INTERVAL)
+            memory_state.alloc_bytes_since_check += size;
+            if (memory_state.alloc_bytes_since_check < MEM_CHECK_INTERVAL)
                 return p;
-            size_t handed_out = alloc_bytes_since_check;
-            alloc_bytes_since_check = 0;
-            if (alloc_releasing || mem_free_memory_enough(handed_out))
+            size_t handed_out = memory_state.alloc_bytes_since_check;
+            memory_state.alloc_bytes_since_check = 0;
+            if (memory_state.alloc_releasing || mem_free_memory_enough(handed_out))
                 return p;
             std::free(p);
             p = nullptr;
         }
-        if (alloc_releasing)
+        if (memory_state.alloc_releasing)
             break;
-        alloc_releasing = 1;
+        memory_state.alloc_releasing = 1;
         int released = mem_release_caches_fn();
-        alloc_releasing = 0;
+        memory_state.alloc_releasing = 0;
         if (!released)
             break;
     }
@@ -208,10 +208,10 @@ void mem_free(void *p)
 // Shows E342 with the size unless it was shown since the last wait for keys.
 void mem_report_out_of_memory(size_t size)
 {
-    if (oom_reported)
+    if (memory_state.oom_reported)
         return;
     // Marked first: showing the message allocates too.
-    oom_reported = 1;
+    memory_state.oom_reported = 1;
     msg_state.emsg_quiet_level = 0;
     emsg_show_long("E342: Out of memory!  (allocating %lu bytes)", static_cast<long>(size));
 }

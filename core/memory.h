@@ -24,9 +24,16 @@ constexpr size_t MEM_MAX_LINE = static_cast<size_t>(MAXCOL) - 1 + 2;
 // lands here).
 constexpr size_t MEM_MAX_REQUEST = static_cast<size_t>(1) << 40;
 
-extern size_t alloc_bytes_since_check;
-extern int16_t alloc_releasing;
-extern int16_t oom_reported;
+// The allocator's state.
+struct memory_state_rec {
+    size_t alloc_bytes_since_check = 0;   // handed out since free memory was last asked about
+    int16_t alloc_releasing = 0;          // cached memory is being released after a failure
+    int16_t oom_reported = 0;             // "out of memory" was shown; cleared before waiting for keys
+};
+extern memory_state_rec memory_state;
+
+// Puts every member of memory_state back to its start-up value.
+void memory_state_reset(void);
 // The system's free-memory question and the release of cached memory; the
 // allocator calls them through these pointers so that tests can stand in
 // for a machine that runs short.

@@ -926,7 +926,7 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
     }
     // the once-only messages may come again after this wait
     if (typeahead_state.editor_mode != 0x201)
-        oom_reported = 0;
+        memory_state.oom_reported = 0;
     undo_disabled = 0;
     int len = 0;
     int from_script = 0;

@@ -11,7 +11,7 @@
 inline void core_test_reset(void)
 {
     msg_state_reset();
-    oom_reported = 0;
+    memory_state.oom_reported = 0;
 }
 
 inline std::string core_test_last_message(void)

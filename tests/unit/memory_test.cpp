@@ -48,7 +48,7 @@ protected:
     {
         mem_free_memory_query = saved_query;
         mem_release_caches_fn = saved_release;
-        oom_reported = 0;
+        memory_state.oom_reported = 0;
     }
     uint32_t (*saved_query)(void);
     int (*saved_release)(void);
@@ -95,7 +95,7 @@ TEST_F(Memory, LineOfMaxLengthIsTooLong)
 TEST_F(Memory, ReserveIsCheckedOncePer8192Bytes)
 {
     free_memory = 0;
-    alloc_bytes_since_check = 0;
+    memory_state.alloc_bytes_since_check = 0;
     void *a = lalloc(MEM_CHECK_INTERVAL - 1, 1);  // below the interval: no check
     EXPECT_NE(a, nullptr);
     EXPECT_EQ(release_calls, 0);
@@ -110,7 +110,7 @@ TEST_F(Memory, ReserveIsCheckedOncePer8192Bytes)
 // used up, and only a fresh answer refuses.
 TEST_F(Memory, FreeMemoryFigureIsKeptWhileTheMarginLasts)
 {
-    alloc_bytes_since_check = 0;
+    memory_state.alloc_bytes_since_check = 0;
     std::vector<void *> held;
     for (int i = 0; i < 64; i++)  // 64 checks, 512 KB
         held.push_back(lalloc(MEM_CHECK_INTERVAL, 1));
@@ -140,34 +140,34 @@ TEST_F(Memory, ReleaseThenRetrySucceeds)
 {
     free_memory = 0;
     release_result = 1;  // the first release frees something
-    alloc_bytes_since_check = MEM_CHECK_INTERVAL - 1;
+    memory_state.alloc_bytes_since_check = MEM_CHECK_INTERVAL - 1;
     void *p = lalloc(100, 1);
     // The block failed the reserve test, caches were released, and the
     // retry counts from 0 again so it is handed out without a new check.
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(release_calls, 1);
     EXPECT_EQ(msg_state.msg_history_count, 0);
-    EXPECT_EQ(alloc_releasing, 0);
+    EXPECT_EQ(memory_state.alloc_releasing, 0);
     mem_free(p);
 }
 
 TEST_F(Memory, OutOfMemoryIsReportedOnceUntilNextWait)
 {
     free_memory = 0;
-    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    memory_state.alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(10, 1), nullptr);
     EXPECT_EQ(core_test_last_message(), "E342: Out of memory!  (allocating 10 bytes)");
-    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    memory_state.alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(20, 1), nullptr);
     EXPECT_EQ(msg_state.msg_history_count, 1);
-    oom_reported = 0;  // what the typeahead reader does before waiting
-    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    memory_state.oom_reported = 0;  // what the typeahead reader does before waiting
+    memory_state.alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(30, 1), nullptr);
     EXPECT_EQ(msg_state.msg_history_count, 2);
 
     // Without the report flag nothing is shown.
-    oom_reported = 0;
-    alloc_bytes_since_check = MEM_CHECK_INTERVAL;
+    memory_state.oom_reported = 0;
+    memory_state.alloc_bytes_since_check = MEM_CHECK_INTERVAL;
     EXPECT_EQ(lalloc(40, 0), nullptr);
     EXPECT_EQ(msg_state.msg_history_count, 2);
 }

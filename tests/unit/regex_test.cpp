@@ -954,7 +954,7 @@ TEST_F(Regex, RunawayPatternsStop)
     EXPECT_EQ(match_at(R"(\(a\|b\)*\1c\|d)", as.c_str(), 0), "-");
     EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
     EXPECT_EQ(interrupt_flag, 1);
-    EXPECT_EQ(oom_reported, 0);
+    EXPECT_EQ(memory_state.oom_reported, 0);
 
     interrupt_flag = 0;
     core_test_reset();

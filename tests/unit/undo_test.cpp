@@ -295,7 +295,7 @@ TEST_F(UndoFixture, GoingOnWithoutUndoDropsTheOlderSteps)
         mem_free_memory_query = no_free_memory;
         mem_release_caches_fn = nothing_to_release;
         mem_free_reading_forget();
-        alloc_bytes_since_check = 0;
+        memory_state.alloc_bytes_since_check = 0;
         testing::internal::CaptureStderr();
         saved = u_save_lines_delete(1, count);
         testing::internal::GetCapturedStderr();
