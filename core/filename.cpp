@@ -18,10 +18,15 @@
 
 extern char **environ;
 
-char_u *home_dir;
-char_u path_sep_str[2] = {'/', 0};
-int16_t env_jub_derived, env_jubruntime_derived;
-char_u *user_name_cache;
+filename_state_rec filename_state;
+static const char_u path_sep_str[2] = {'/', 0};
+
+void filename_state_reset(void)
+{
+    mem_free(filename_state.home_dir);
+    mem_free(filename_state.user_name_cache);
+    filename_state = filename_state_rec{};
+}
 
 // Runtime directory names looked for under $JUB.
 static const char RUNTIME_VERSION_DIR[] = "jub70";
@@ -43,9 +48,9 @@ static int fname_is_dir(const char_u *name)
 // Takes the home directory from $HOME ("/" when unset or empty).
 void home_dir_setup(void)
 {
-    mem_free(home_dir);
+    mem_free(filename_state.home_dir);
     const char *h = std::getenv("HOME");
-    home_dir = str_dup(us(h != nullptr && *h != 0 ? h : "/"));
+    filename_state.home_dir = str_dup(us(h != nullptr && *h != 0 ? h : "/"));
 }
 
 // Puts name=value into the process environment.
@@ -61,7 +66,7 @@ char_u *env_get_with_defaults(const char_u *name, int *must_free)
 {
     *must_free = 0;
     if (std::strcmp(cs(name), "HOME") == 0)
-        return home_dir;
+        return filename_state.home_dir;
     const char *v = std::getenv(cs(name));
     if (v != nullptr && *v != 0)
         return const_cast<char_u *>(us(v));
@@ -115,9 +120,9 @@ char_u *env_get_with_defaults(const char_u *name, int *must_free)
     if (p != nullptr) {
         env_set(name, p);
         if (is_rt)
-            env_jubruntime_derived = 1;
+            filename_state.env_jubruntime_derived = 1;
         else
-            env_jub_derived = 1;
+            filename_state.env_jub_derived = 1;
         *must_free = 1;
     }
     return p;
@@ -125,13 +130,13 @@ char_u *env_get_with_defaults(const char_u *name, int *must_free)
 
 void env_forget_derived(void)
 {
-    if (env_jub_derived) {
+    if (filename_state.env_jub_derived) {
         env_set(us("JUB"), us(""));
-        env_jub_derived = 0;
+        filename_state.env_jub_derived = 0;
     }
-    if (env_jubruntime_derived) {
+    if (filename_state.env_jubruntime_derived) {
         env_set(us("JUBRUNTIME"), us(""));
-        env_jubruntime_derived = 0;
+        filename_state.env_jubruntime_derived = 0;
     }
 }
 
@@ -238,7 +243,7 @@ void env_expand_into(int size, int esc, const char_u *startstr, char_u *dst, con
                     }
                 }
             } else if (tilde_end(src[1])) {
-                value = home_dir;
+                value = filename_state.home_dir;
                 after = src + 1;
             } else {
                 // "~user": that user's home directory.
@@ -308,7 +313,7 @@ void path_home_to_tilde(int size, int one, char_u *dst, const char_u *src, buffe
         return;
     }
     const char *envhome = std::getenv("HOME");
-    const char_u *homes[2] = {home_dir, envhome != nullptr && *envhome != 0 ? us(envhome) : nullptr};
+    const char_u *homes[2] = {filename_state.home_dir, envhome != nullptr && *envhome != 0 ? us(envhome) : nullptr};
     if (homes[1] != nullptr && homes[0] != nullptr && std::strcmp(cs(homes[0]), cs(homes[1])) == 0)
         homes[1] = nullptr;
 
@@ -628,18 +633,18 @@ int path_writable_kind(const char_u *fname)
 // Copies the user name into buf (size bytes); 1 when a name was delivered.
 int user_name_cached(int size, char_u *buf)
 {
-    if (user_name_cache == nullptr) {
+    if (filename_state.user_name_cache == nullptr) {
         struct passwd *pw = getpwuid(getuid());
         if (pw != nullptr && pw->pw_name != nullptr && *pw->pw_name != 0)
-            user_name_cache = str_dup(us(pw->pw_name));
+            filename_state.user_name_cache = str_dup(us(pw->pw_name));
     }
-    if (user_name_cache == nullptr) {
+    if (filename_state.user_name_cache == nullptr) {
         if (size > 0)
             *buf = 0;
         return 0;
     }
     if (size > 0)
-        str_copy_max(static_cast<uint32_t>(size - 1), user_name_cache, buf);
+        str_copy_max(static_cast<uint32_t>(size - 1), filename_state.user_name_cache, buf);
     return 1;
 }
 

@@ -11,10 +11,19 @@ constexpr char_u PATH_LIST_SEP = ':';
 // Size of the buffers file names are built in.
 constexpr int PATH_BUF_SIZE = 256;
 
-extern char_u *home_dir;
-extern char_u path_sep_str[2];
-extern int16_t env_jub_derived, env_jubruntime_derived;
-extern char_u *user_name_cache;
+// What the file-name code found out about the environment.
+struct filename_state_rec {
+    char_u *home_dir = nullptr;         // the home directory, set up at start-up
+    // $JUB and $JUBRUNTIME were set by the editor from its own location
+    // (forgotten when the user sets them).
+    int16_t env_jub_derived = 0, env_jubruntime_derived = 0;
+    char_u *user_name_cache = nullptr;  // the user's login name once asked for
+};
+extern filename_state_rec filename_state;
+
+// Frees the home directory and user name and puts every member of
+// filename_state back to its start-up value; for a clean start.
+void filename_state_reset(void);
 
 // Home directory and environment.
 void home_dir_setup(void);

@@ -546,10 +546,10 @@ static char_u *let_env(char_u *arg, tv_rec *tv, const char_u *endchars, const ch
         const char *n = cstr(name);
         if (strcasecmp(n, "HOME") == 0)
             home_dir_setup();
-        else if (env_jub_derived && strcasecmp(n, "JUB") == 0)
-            env_jub_derived = 0;
-        else if (env_jubruntime_derived && strcasecmp(n, "JUBRUNTIME") == 0)
-            env_jubruntime_derived = 0;
+        else if (filename_state.env_jub_derived && strcasecmp(n, "JUB") == 0)
+            filename_state.env_jub_derived = 0;
+        else if (filename_state.env_jubruntime_derived && strcasecmp(n, "JUBRUNTIME") == 0)
+            filename_state.env_jubruntime_derived = 0;
         arg_end = arg;
     }
     name[len] = c1;

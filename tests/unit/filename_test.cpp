@@ -132,7 +132,7 @@ TEST_F(PathNames, RuntimeDirectoriesDerivedFromHelpfile)
     int must_free = 0;
     char_u *jub = env_get_with_defaults(U("JUB"), &must_free);
     EXPECT_EQ(S(jub), editor);
-    EXPECT_TRUE(env_jub_derived);
+    EXPECT_TRUE(filename_state.env_jub_derived);
     EXPECT_STREQ(std::getenv("JUB"), editor.c_str());  // put into the environment
     if (must_free)
         mem_free(jub);
