@@ -33,9 +33,14 @@
 #include "syntax/highlight.h"
 #include "storage/filestatus.h"
 
-char_u *dialog_text;
-char_u *dialog_text_tail;
-char_u *browse_last_dir;
+dialog_state_rec dialog_state;
+
+void dialog_state_reset(void)
+{
+    mem_free(dialog_state.dialog_text);
+    mem_free(dialog_state.browse_last_dir);
+    dialog_state = dialog_state_rec{};
+}
 
 static constexpr int KEY_CTRL_C = 3, KEY_BS = 8, KEY_NL = 10, KEY_CR = 13, KEY_ESC = 27,
                      KEY_DEL = 127;
@@ -75,15 +80,15 @@ char_u *dialog_build_console_text(int def, const char_u *buttons, const char_u *
         mem_free(hotkeys);
         return nullptr;
     }
-    mem_free(dialog_text);
-    dialog_text = text;
+    mem_free(dialog_state.dialog_text);
+    dialog_state.dialog_text = text;
 
     char_u *d = text;
     *d++ = '\n';
     for (const char_u *p = message; *p != 0; ++p)
         *d++ = *p;
     *d++ = '\n';
-    dialog_text_tail = d;
+    dialog_state.dialog_text_tail = d;
 
     size_t idx = 0;
     int number = 1;
@@ -143,10 +148,10 @@ char_u *dialog_build_console_text(int def, const char_u *buttons, const char_u *
 
 void dialog_show_console_text(void)
 {
-    if (dialog_text == nullptr)
+    if (dialog_state.dialog_text == nullptr)
         return;
     ++msgscroll_state.dialog_waiting;
-    msg_put_str_attr(dialog_text, highlight_state.hl_occasion_attrs[OCC_MOREMSG]);
+    msg_put_str_attr(dialog_state.dialog_text, highlight_state.hl_occasion_attrs[OCC_MOREMSG]);
     --msgscroll_state.dialog_waiting;
 }
 
@@ -530,7 +535,7 @@ char_u *dialog_browse_file(int flags, buffer_rec *buf, const char_u *filter,
             initdir_copy = str_dup_len(static_cast<uint32_t>(dl == 0 ? 1 : dl), buf->full_name);
             initdir = initdir_copy;
         } else if (bsdir[0] == 'l') {
-            initdir = browse_last_dir;
+            initdir = dialog_state.browse_last_dir;
         }
     }
 
@@ -564,18 +569,18 @@ char_u *dialog_browse_file(int flags, buffer_rec *buf, const char_u *filter,
     }
 
     if (answer != nullptr) {
-        mem_free(browse_last_dir);
-        browse_last_dir = str_dup(answer);
-        if (browse_last_dir != nullptr && !want_dir) {
-            size_t dl = browse_dir_len(browse_last_dir);
-            browse_last_dir[dl] = 0;
+        mem_free(dialog_state.browse_last_dir);
+        dialog_state.browse_last_dir = str_dup(answer);
+        if (dialog_state.browse_last_dir != nullptr && !want_dir) {
+            size_t dl = browse_dir_len(dialog_state.browse_last_dir);
+            dialog_state.browse_last_dir[dl] = 0;
             if (dl == 0) {
-                mem_free(browse_last_dir);
-                browse_last_dir = static_cast<char_u *>(lalloc(NAME_BUFFER_SIZE, 1));
-                if (browse_last_dir != nullptr &&
-                    os_current_directory(browse_last_dir, NAME_BUFFER_SIZE) == 0) {
-                    mem_free(browse_last_dir);
-                    browse_last_dir = nullptr;
+                mem_free(dialog_state.browse_last_dir);
+                dialog_state.browse_last_dir = static_cast<char_u *>(lalloc(NAME_BUFFER_SIZE, 1));
+                if (dialog_state.browse_last_dir != nullptr &&
+                    os_current_directory(dialog_state.browse_last_dir, NAME_BUFFER_SIZE) == 0) {
+                    mem_free(dialog_state.browse_last_dir);
+                    dialog_state.browse_last_dir = nullptr;
                 }
             }
         }

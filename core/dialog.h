@@ -6,9 +6,17 @@
 
 struct buffer_rec;
 
-extern char_u *dialog_text;        // console text of the last choice dialog
-extern char_u *dialog_text_tail;   // where its button list starts
-extern char_u *browse_last_dir;    // directory of the last file browsed
+// The dialogs' state.
+struct dialog_state_rec {
+    char_u *dialog_text = nullptr;        // console text of the last choice dialog
+    char_u *dialog_text_tail = nullptr;   // where its button list starts
+    char_u *browse_last_dir = nullptr;    // directory of the last file browsed
+};
+extern dialog_state_rec dialog_state;
+
+// Frees the texts and puts every member of dialog_state back to its
+// start-up value.
+void dialog_state_reset(void);
 
 // Largest number of buttons examined for hot keys.
 constexpr int DIALOG_MAX_BUTTONS = 30;

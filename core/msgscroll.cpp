@@ -281,7 +281,7 @@ void msg_screen_write(int len, int attr, int redraw, const char_u *s)
                     main_state.ex_mode_flag == 0) {
                     if (msg_more_prompt(0)) {
                         // the dialog's buttons are written again below the text
-                        p = dialog_text_tail != nullptr ? dialog_text_tail : p;
+                        p = dialog_state.dialog_text_tail != nullptr ? dialog_state.dialog_text_tail : p;
                         end = nullptr;
                         run = saved = p;
                         saved_col = msg_state.msg_cursor_col;

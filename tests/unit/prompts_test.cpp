@@ -52,10 +52,10 @@ TEST(DialogConsole, TextAndHotKeys)
             if (static_cast<unsigned char>(k) == 0xFF)
                 k = '?';
         EXPECT_EQ(keys, c.hotkeys) << c.buttons;
-        EXPECT_EQ(std::string(reinterpret_cast<char *>(dialog_text)),
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dialog_state.dialog_text)),
                   std::string("\nQuestion text\n") + c.text)
             << c.buttons;
-        EXPECT_EQ(std::string(reinterpret_cast<char *>(dialog_text_tail)), c.text);
+        EXPECT_EQ(std::string(reinterpret_cast<char *>(dialog_state.dialog_text_tail)), c.text);
         mem_free(hot);
     }
 }
@@ -296,12 +296,12 @@ TEST_F(GuiDialog, BrowserAnswerAndLastDirectory)
     testing::internal::GetCapturedStderr();
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(reinterpret_cast<char *>(name), "/tmp/some/file.txt");
-    EXPECT_STREQ(reinterpret_cast<char *>(browse_last_dir), "/tmp/some");
+    EXPECT_STREQ(reinterpret_cast<char *>(dialog_state.browse_last_dir), "/tmp/some");
     mem_free(name);
     // cancelled
     answers("dialog 0\n");
     EXPECT_EQ(dialog_browse_file(1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
-    EXPECT_STREQ(reinterpret_cast<char *>(browse_last_dir), "/tmp/some");
+    EXPECT_STREQ(reinterpret_cast<char *>(dialog_state.browse_last_dir), "/tmp/some");
 }
 
 TEST(Browser, WithoutTheGuiE338)

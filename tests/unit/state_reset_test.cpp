@@ -5,6 +5,8 @@
 // that share this process see no change.
 #include <gtest/gtest.h>
 
+#include "core/dialog.h"
+#include "core/filename.h"
 #include "core/memory.h"
 #include "core/redir.h"
 #include "core_test_support.h"
@@ -179,4 +181,26 @@ TEST(StateReset, GuiWindowLayerStartValuesAndFontFreed)
     EXPECT_EQ(wingui_state.gui_events_held, 0);
     EXPECT_EQ(wingui_state.wingui_dialog_base_y, 16);
     wingui_state = kept;
+}
+
+TEST(StateReset, DialogAndFileNameTextsFreed)
+{
+    dialog_state_rec kept_dialog = dialog_state;
+    filename_state_rec kept_filename = filename_state;
+    dialog_state.dialog_text = owned_text();
+    dialog_state.dialog_text_tail = dialog_state.dialog_text + 2;
+    dialog_state.browse_last_dir = owned_text();
+    filename_state.home_dir = owned_text();
+    filename_state.user_name_cache = owned_text();
+    filename_state.env_jub_derived = 1;
+    dialog_state_reset();
+    filename_state_reset();
+    EXPECT_EQ(dialog_state.dialog_text, nullptr);
+    EXPECT_EQ(dialog_state.dialog_text_tail, nullptr);
+    EXPECT_EQ(dialog_state.browse_last_dir, nullptr);
+    EXPECT_EQ(filename_state.home_dir, nullptr);
+    EXPECT_EQ(filename_state.user_name_cache, nullptr);
+    EXPECT_EQ(filename_state.env_jub_derived, 0);
+    dialog_state = kept_dialog;
+    filename_state = kept_filename;
 }
