@@ -52,12 +52,16 @@ struct loop_lines_rec {
     excmd_line_getter getter;   // where new lines come from
     void *cookie;
     cond_stack_rec *cs;
-    // The block of a line that has run, kept for the next kept line the
-    // executor takes, so that a loop's passes allocate nothing for their
-    // lines; NULL when there is none.
-    char_u *spare;
-    uint32_t spare_size;
 };
+
+// The block of a line that has run, kept for the next line the executor
+// copies (a kept loop line, a function's line), so that a loop's passes
+// and a function's calls allocate nothing for their lines; NULL when
+// there is none.
+static char_u *spare_block;
+static uint32_t spare_size;
+// A block larger than this is not kept.
+constexpr uint32_t SPARE_MAX = 1024;
 
 // The breakpoint fields of where the lines come from: 1 for a function
 // body (file 0) or a sourced file (file 1), else 0.
@@ -97,33 +101,34 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
     return ll->lines.count - 1;
 }
 
-// A copy of a kept line for the executor: in the spare block when it
-// fits; *size gets the size of the block.
-static char_u *loop_line_copy(loop_lines_rec *ll, const loop_line_rec *l, uint32_t *size)
+// A copy of a line (length bytes) for the executor: in the spare block
+// when it fits; *size gets the size of the block.
+static char_u *line_copy(const char_u *line, uint32_t length, uint32_t *size)
 {
-    if (ll->spare != nullptr && ll->spare_size > l->length) {
-        char_u *text = ll->spare;
-        *size = ll->spare_size;
-        ll->spare = nullptr;
-        std::memcpy(text, l->text, l->length + 1);
-        return text;
+    char_u *text = nullptr;
+    if (spare_block != nullptr && spare_size > length) {
+        text = spare_block;
+        *size = spare_size;
+        spare_block = nullptr;
+    } else {
+        // A block with room to spare, so that most lines fit it later.
+        uint32_t want = length + 1 > 200 ? length + 1 : 200;
+        text = static_cast<char_u *>(mem_alloc(want));
+        *size = text != nullptr ? want : 0;
+        if (text == nullptr)
+            return nullptr;
     }
-    // A block with room to spare, so that most lines fit it later.
-    uint32_t want = l->length + 1 > 200 ? l->length + 1 : 200;
-    auto *text = static_cast<char_u *>(mem_alloc(want));
-    *size = text != nullptr ? want : 0;
-    if (text != nullptr)
-        std::memcpy(text, l->text, l->length + 1);
+    std::memcpy(text, line, length + 1);
     return text;
 }
 
 // Done with a line the executor ran: its block (of size bytes, 0 when not
 // known) is kept as the spare when there is none.
-static void loop_line_release(loop_lines_rec *ll, char_u *text, uint32_t size)
+static void line_release(char_u *text, uint32_t size)
 {
-    if (size > 0 && ll->spare == nullptr) {
-        ll->spare = text;
-        ll->spare_size = size;
+    if (size > 0 && size <= SPARE_MAX && spare_block == nullptr) {
+        spare_block = text;
+        spare_size = size;
     } else {
         mem_free(text);
     }
@@ -149,11 +154,19 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
         int16_t *tick;
         if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
             debug_line_reached(file, name, next_bp, tick, l->source_line);
-        return size != nullptr ? loop_line_copy(ll, l, size) : str_dup_len(l->length, l->text);
+        return size != nullptr ? line_copy(l->text, l->length, size) : str_dup_len(l->length, l->text);
     }
     if (ll->getter == nullptr)
         return nullptr;
-    char_u *text = ll->getter(prompt, ll->cookie, indent);
+    char_u *text;
+    if (size != nullptr && ll->getter == func_line_getter) {
+        // The function's line is copied here, not by its getter.
+        const char_u *line = func_line_next(static_cast<func_call_rec *>(ll->cookie));
+        text = line != nullptr ? line_copy(line, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(line))), size)
+                               : nullptr;
+    } else {
+        text = ll->getter(prompt, ll->cookie, indent);
+    }
     if (text == nullptr || !(store_always || ll->cs->loop_count > 0))
         return text;
     *index = loop_line_store(ll, text);
@@ -183,8 +196,6 @@ static void loop_lines_clear(loop_lines_rec *ll)
         mem_free(static_cast<loop_line_rec *>(ll->lines.data)[i].text);
     grow_array_clear(&ll->lines);
     ll->next = 0;
-    mem_free(ll->spare);
-    ll->spare = nullptr;
 }
 
 // After a command inside a loop: jumps back to the loop's start line, pops
@@ -388,7 +399,7 @@ static int run_one_command(run_state_rec *rs)
     if (cs->loop_count == 0 && ll->next >= ll->lines.count && ll->lines.count > 0)
         loop_lines_clear(ll);
     if (next == nullptr) {
-        loop_line_release(ll, rs->text, rs->text_size);
+        line_release(rs->text, rs->text_size);
         rs->text = nullptr;
         if (rs->getter == cmdline_typed_line_getter
             && cmdline_global_state.cmdline_last_pending != nullptr) {

@@ -913,8 +913,10 @@ static void state_clear(parse_state_rec *st)
 {
     auto *p = reinterpret_cast<unsigned char *>(st);
     size_t i = 0;
+#pragma GCC unroll 32
     for (; i + 16 <= sizeof *st; i += 16)
         __builtin_memset(p + i, 0, 16);
+#pragma GCC unroll 16
     for (; i < sizeof *st; ++i)
         p[i] = 0;
 }

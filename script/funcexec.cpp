@@ -389,9 +389,8 @@ int func_call_finished(func_call_rec *fc)
 
 int func_call_returned(void) { return current_func_call != nullptr && current_func_call->returned; }
 
-char_u *func_line_getter(int, void *cookie, int)
+const char_u *func_line_next(func_call_rec *fc)
 {
-    auto *fc = static_cast<func_call_rec *>(cookie);
     if (fc->debug_tick_seen != debug_tick) {
         fc->breakpoint_line = breakpoint_next_line(0, fc->function->func_name, msg_state.source_context_line);
         fc->debug_tick_seen = debug_tick;
@@ -404,10 +403,16 @@ char_u *func_line_getter(int, void *cookie, int)
         ++fc->line_index;
     if (fc->line_index >= lines->count)
         return nullptr;
-    char_u *line = str_dup(text[fc->line_index++]);
+    const char_u *line = text[fc->line_index++];
     msg_state.source_context_line = fc->line_index;
     debug_line_reached(0, fc->function->func_name, &fc->breakpoint_line, &fc->debug_tick_seen, fc->line_index);
     return line;
+}
+
+char_u *func_line_getter(int, void *cookie, int)
+{
+    const char_u *line = func_line_next(static_cast<func_call_rec *>(cookie));
+    return line != nullptr ? str_dup(line) : nullptr;
 }
 
 void pending_return_free(void *value) { free_tv(static_cast<tv_rec *>(value)); }

@@ -150,6 +150,9 @@ int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *val
 void pending_return_free(void *value);
 // The line getter of a function body; the cookie is the call record.
 char_u *func_line_getter(int prompt, void *cookie, int indent);
+// As func_line_getter, but the line is the body's own text (valid while
+// the call runs), not a copy.
+const char_u *func_line_next(func_call_rec *fc);
 // TRUE when the call has returned or must stop at an error (the executor
 // asks before each line; it notes an error shown by the last line).
 int func_call_finished(func_call_rec *fc);
