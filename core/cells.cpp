@@ -47,7 +47,7 @@ int str_cells_len(int n, const char_u *s)
 
 int win_char_tab_cells(int col, const char_u *p, window_rec *win)
 {
-    if (*p == '\t' && (!win->options.p_list || listchar_tab1 != 0)) {
+    if (*p == '\t' && (!win->options.p_list || opt_derived.listchar_tab1 != 0)) {
         int ts = win->buffer->p_tabstop;
         return ts - (col % ts);
     }
@@ -92,7 +92,7 @@ int win_line_cells(int len, const char_u *text, window_rec *win)
 
 static int is_breakat(int c)
 {
-    return breakat_table[c & 0xFF] != 0;
+    return opt_derived.breakat_table[c & 0xFF] != 0;
 }
 
 // Cells of the byte at p starting at virtual column col in the window, with
@@ -199,7 +199,7 @@ static void pos_virtual_cols_from(window_rec *win, const char_u *line, const cha
     const char_u *target = line + pos->col;
     int head = 0;
     int incr = 1;
-    if ((!win->options.p_list || listchar_tab1 != 0) && !win->options.p_linebreak
+    if ((!win->options.p_list || opt_derived.listchar_tab1 != 0) && !win->options.p_linebreak
         && *opt_global.p_sbr == 0) {
         int ts = win->buffer->p_tabstop;
         for (;;) {

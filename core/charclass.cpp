@@ -48,7 +48,7 @@ char_u transchar_buffer[7];
 // Cells of an unprintable byte: the caret form, or the hex form with uhex.
 static int nonprint_cells(void)
 {
-    return (display_flags & DY_UHEX) ? 4 : 2;
+    return (opt_derived.display_flags & DY_UHEX) ? 4 : 2;
 }
 
 // Reads a character or a decimal number of a class part; -1 on error.
@@ -260,7 +260,7 @@ void char_nonprint_form(int c, char_u *out)
     else if (c == '\r' && current_buffer != nullptr && current_buffer->p_fileformat != nullptr
              && current_buffer->p_fileformat[0] == 'm')
         c = '\n';
-    if (display_flags & DY_UHEX) {
+    if (opt_derived.display_flags & DY_UHEX) {
         char_hex_form(c, out);
         return;
     }

@@ -149,7 +149,7 @@ static lc_line_rec *lc_find(window_rec *wp, linenr_t lnum, const char_u *line)
     int ts = (int)buf->p_tabstop;
     if (ts <= 0)
         return nullptr;
-    int tabs = !(wp->options.p_list && listchar_tab1 == 0);
+    int tabs = !(wp->options.p_list && opt_derived.listchar_tab1 == 0);
     if (!lc_classes_known || memcmp(lc_classes, char_class_table, sizeof lc_classes) != 0) {
         for (auto &e : lc_lines)
             lc_drop(&e);

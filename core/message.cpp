@@ -53,7 +53,7 @@ static char_u *msg_format_buffer(void)
 // shown command.
 static long msg_room(void)
 {
-    return static_cast<long>(opt_global.p_lines - msg_state.cmdline_first_row - 1) * opt_global.p_co + showcmd_column;
+    return static_cast<long>(opt_global.p_lines - msg_state.cmdline_first_row - 1) * opt_global.p_co + opt_derived.showcmd_column;
 }
 
 // 1 when 'shortmess' holds the flag c ("T" and "t" are not among those
@@ -251,7 +251,7 @@ int msg_finish(void)
 // wait-for-Enter prompt and the mode message a redraw.
 void msg_check_last_line(void)
 {
-    if (msg_state.msg_cursor_row == opt_global.p_lines - 1 && msg_state.msg_cursor_col >= showcmd_column) {
+    if (msg_state.msg_cursor_row == opt_global.p_lines - 1 && msg_state.msg_cursor_col >= opt_derived.showcmd_column) {
         msgscroll_state.msg_enter_pending = 1;
         statusline_state.mode_msg_dirty = 1;
     }
@@ -662,7 +662,7 @@ char_u *msg_truncate_copy(int force, const char_u *s)
     if (msgscroll_state.msg_lines_scrolled)
         room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row) * opt_global.p_co;
     else
-        room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row - 1) * opt_global.p_co + showcmd_column;
+        room = static_cast<long>(opt_global.p_lines - msg_state.msg_cursor_row - 1) * opt_global.p_co + opt_derived.showcmd_column;
     long w = room - 1;
     if (w <= 0 || str_cells(s) <= w)
         return nullptr;

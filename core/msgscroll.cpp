@@ -764,7 +764,7 @@ void msg_wait_enter(int redraw)
         long cells =
             static_cast<long>(std::strlen(reinterpret_cast<const char *>(msg_state.msg_kept_text)));
         if (cells >= static_cast<long>(opt_global.p_lines - msg_state.cmdline_first_row - 1) * opt_global.p_co
-                         + showcmd_column) {
+                         + opt_derived.showcmd_column) {
             mem_free(msg_state.msg_kept_text);
             msg_state.msg_kept_text = nullptr;
         }

@@ -24,14 +24,6 @@
 #include "display/keycodes.h"
 #include "script/scriptid.h"
 
-int16_t ruler_column, showcmd_column;
-int16_t ruler_width;
-int16_t paste_was_on;
-
-// Global copies kept by the 'binary' and 'paste' setters.
-int32_t textwidth_binary_save_g, textwidth_paste_save_g, wrapmargin_binary_save_g,
-    wrapmargin_paste_save_g, softtabstop_paste_save_g;
-int16_t autoindent_paste_save_g, expandtab_binary_save_g, modeline_binary_save_g;
 static int16_t showmatch_paste_save, ruler_paste_save, revins_paste_save, hkmap_paste_save;
 
 static const char e_invarg[] = "E474: Invalid argument";
@@ -62,7 +54,7 @@ void opt_compute_status_cols(void)
     int last_has_status = opt_global.p_ls == 2 || (opt_global.p_ls == 1 && windows > 1);
     int ru_off = 0, sc_off = 0;
     if (opt_global.p_ru) {
-        ru_off = (ruler_width != 0 ? ruler_width : 17) + 1;
+        ru_off = (opt_derived.ruler_width != 0 ? opt_derived.ruler_width : 17) + 1;
         if (!last_has_status)
             sc_off = ru_off;
     }
@@ -71,12 +63,12 @@ void opt_compute_status_cols(void)
         if (!opt_global.p_ru || last_has_status)
             ++sc_off;
     }
-    showcmd_column = static_cast<int16_t>(opt_global.p_co - sc_off);
-    if (showcmd_column < 1)
-        showcmd_column = 1;
-    ruler_column = static_cast<int16_t>(opt_global.p_co - ru_off);
-    if (ruler_column < 1)
-        ruler_column = 1;
+    opt_derived.showcmd_column = static_cast<int16_t>(opt_global.p_co - sc_off);
+    if (opt_derived.showcmd_column < 1)
+        opt_derived.showcmd_column = 1;
+    opt_derived.ruler_column = static_cast<int16_t>(opt_global.p_co - ru_off);
+    if (opt_derived.ruler_column < 1)
+        opt_derived.ruler_column = 1;
 }
 
 // Saves, clears and restores the options that 'binary' turns off.
@@ -91,10 +83,10 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
             b->expandtab_binary_save = b->p_expandtab;
         }
         if (!(opt_flags & OPT_LOCAL)) {
-            textwidth_binary_save_g = opt_global.p_tw;
-            wrapmargin_binary_save_g = opt_global.p_wm;
-            modeline_binary_save_g = opt_global.p_ml;
-            expandtab_binary_save_g = opt_global.p_et;
+            opt_derived.textwidth_binary_save_g = opt_global.p_tw;
+            opt_derived.wrapmargin_binary_save_g = opt_global.p_wm;
+            opt_derived.modeline_binary_save_g = opt_global.p_ml;
+            opt_derived.expandtab_binary_save_g = opt_global.p_et;
         }
     }
     if (new_value) {
@@ -119,10 +111,10 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
             b->p_expandtab = b->expandtab_binary_save;
         }
         if (!(opt_flags & OPT_LOCAL)) {
-            opt_global.p_tw = textwidth_binary_save_g;
-            opt_global.p_wm = wrapmargin_binary_save_g;
-            opt_global.p_ml = modeline_binary_save_g;
-            opt_global.p_et = expandtab_binary_save_g;
+            opt_global.p_tw = opt_derived.textwidth_binary_save_g;
+            opt_global.p_wm = opt_derived.wrapmargin_binary_save_g;
+            opt_global.p_ml = opt_derived.modeline_binary_save_g;
+            opt_global.p_et = opt_derived.expandtab_binary_save_g;
         }
     }
 }
@@ -131,7 +123,7 @@ void opt_binary_changed(int old_value, int new_value, int opt_flags)
 void opt_paste_changed(void)
 {
     if (opt_global.p_paste) {
-        if (!paste_was_on) {
+        if (!opt_derived.paste_was_on) {
             for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
                 b->textwidth_paste_save = b->p_textwidth;
                 b->wrapmargin_paste_save = b->p_wrapmargin;
@@ -148,10 +140,10 @@ void opt_paste_changed(void)
             ruler_paste_save = opt_global.p_ru;
             revins_paste_save = opt_global.p_ri;
             hkmap_paste_save = opt_global.p_hk;
-            textwidth_paste_save_g = opt_global.p_tw;
-            wrapmargin_paste_save_g = opt_global.p_wm;
-            softtabstop_paste_save_g = opt_global.p_sts;
-            autoindent_paste_save_g = opt_global.p_ai;
+            opt_derived.textwidth_paste_save_g = opt_global.p_tw;
+            opt_derived.wrapmargin_paste_save_g = opt_global.p_wm;
+            opt_derived.softtabstop_paste_save_g = opt_global.p_sts;
+            opt_derived.autoindent_paste_save_g = opt_global.p_ai;
         }
         for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
             b->p_textwidth = 0;
@@ -175,7 +167,7 @@ void opt_paste_changed(void)
         opt_global.p_wm = 0;
         opt_global.p_sts = 0;
         opt_global.p_ai = 0;
-    } else if (paste_was_on) {
+    } else if (opt_derived.paste_was_on) {
         for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
             b->p_textwidth = b->textwidth_paste_save;
             b->p_wrapmargin = b->wrapmargin_paste_save;
@@ -194,12 +186,12 @@ void opt_paste_changed(void)
         opt_global.p_ru = ruler_paste_save;
         opt_global.p_ri = revins_paste_save;
         opt_global.p_hk = hkmap_paste_save;
-        opt_global.p_tw = textwidth_paste_save_g;
-        opt_global.p_wm = wrapmargin_paste_save_g;
-        opt_global.p_sts = softtabstop_paste_save_g;
-        opt_global.p_ai = autoindent_paste_save_g;
+        opt_global.p_tw = opt_derived.textwidth_paste_save_g;
+        opt_global.p_wm = opt_derived.wrapmargin_paste_save_g;
+        opt_global.p_sts = opt_derived.softtabstop_paste_save_g;
+        opt_global.p_ai = opt_derived.autoindent_paste_save_g;
     }
-    paste_was_on = opt_global.p_paste;
+    opt_derived.paste_was_on = opt_global.p_paste;
 }
 
 // Adds or removes the flag 's' of 'shortmess' for 'terse'.

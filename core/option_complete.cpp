@@ -340,7 +340,7 @@ int opt_expand_value(int *count, char_u ***names)
 void langmap_init(void)
 {
     for (int i = 0; i < 256; ++i)
-        langmap_chars[static_cast<size_t>(i)] = static_cast<char_u>(i);
+        opt_derived.langmap_chars[static_cast<size_t>(i)] = static_cast<char_u>(i);
 }
 
 void langmap_parse(void)
@@ -385,7 +385,7 @@ void langmap_parse(void)
                               reinterpret_cast<const char *>(char_to_printable(from)));
                 return;
             }
-            langmap_chars[static_cast<size_t>(from)] = static_cast<char_u>(to);
+            opt_derived.langmap_chars[static_cast<size_t>(from)] = static_cast<char_u>(to);
             ++p;
             if (p2 != nullptr)
                 ++p2;

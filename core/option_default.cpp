@@ -180,13 +180,13 @@ void opt_apply_all_derived(void)
     static const char *const dy[] = {"lastline", "uhex", nullptr};
     static const char *const ve[] = {"block", "insert", "all", "onemore", nullptr};
     static const char *const tb[] = {"text", "icons", "tooltips", "horiz", nullptr};
-    opt_value_list_flags(1, &backupcopy_flags, bkc, opt_global.p_bkc);
-    opt_value_list_flags(1, &sessionoptions_flags, ssop, opt_global.p_ssop);
-    opt_value_list_flags(1, &viewoptions_flags, ssop, opt_global.p_vop);
-    opt_value_list_flags(1, &foldopen_flags, fdo, opt_global.p_fdo);
-    opt_value_list_flags(1, &display_flags, dy, opt_global.p_dy);
-    opt_value_list_flags(1, &virtualedit_flags, ve, opt_global.p_ve);
-    opt_value_list_flags(1, &toolbar_flags, tb, opt_global.p_tb);
+    opt_value_list_flags(1, &opt_derived.backupcopy_flags, bkc, opt_global.p_bkc);
+    opt_value_list_flags(1, &opt_derived.sessionoptions_flags, ssop, opt_global.p_ssop);
+    opt_value_list_flags(1, &opt_derived.viewoptions_flags, ssop, opt_global.p_vop);
+    opt_value_list_flags(1, &opt_derived.foldopen_flags, fdo, opt_global.p_fdo);
+    opt_value_list_flags(1, &opt_derived.display_flags, dy, opt_global.p_dy);
+    opt_value_list_flags(1, &opt_derived.virtualedit_flags, ve, opt_global.p_ve);
+    opt_value_list_flags(1, &opt_derived.toolbar_flags, tb, opt_global.p_tb);
     opt_hook_syntax(OPT_IDX_MKSPELLMEM, 0);
     opt_hook_syntax(OPT_IDX_SPELLSUGGEST, 0);
     if (current_window != nullptr && current_window->syntax_block != nullptr)

@@ -36,7 +36,3 @@ const char *opt_hook_editing(int row, int opt_flags);
 const char *opt_hook_syntax(int row, int opt_flags);
 const char *opt_hook_platform(int row, int opt_flags);
 
-// Global copies saved by the 'paste' and 'binary' setters.
-extern int32_t textwidth_binary_save_g, textwidth_paste_save_g, wrapmargin_binary_save_g,
-    wrapmargin_paste_save_g, softtabstop_paste_save_g;
-extern int16_t autoindent_paste_save_g, expandtab_binary_save_g, modeline_binary_save_g;

@@ -35,19 +35,10 @@
 #include "script/scriptid.h"
 #include "syntax/spell.h"
 
-uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
-    viewoptions_flags, toolbar_flags, virtualedit_flags;
-int16_t keymodel_startsel, keymodel_stopsel;
-int16_t cedit_key = -1;
-int16_t title_icon_format_flags;
-int16_t clip_use_unnamed, clip_autoselect, clip_autoselect_modeless;
-regprog_rec *clip_exclude_prog;
-int16_t wildmode_flags[4];
-char_u breakat_table[256];
-int16_t listchar_eol = '$', listchar_extends, listchar_nbsp, listchar_precedes,
-    listchar_tab1, listchar_tab2, listchar_trail, listchar_conceal;
-int16_t fillchars_status = ' ', fillchars_status_nc = ' ', fillchars_vert = '|',
-    fillchars_fold = '-', fillchars_diff = '-';
+// constinit: its start values are in place before any start-up code runs.
+constinit opt_derived_rec opt_derived;
+
+void opt_derived_reset(void) { opt_derived = opt_derived_rec{}; }
 
 static const char e_invarg[] = "E474: Invalid argument";
 
@@ -160,10 +151,10 @@ int opt_fileformat_value_index(const char_u *text)
 // Marks the bytes of 'breakat' in breakat_table.
 void opt_breakat_table_fill(void)
 {
-    std::memset(breakat_table, 0, sizeof breakat_table);
+    std::memset(opt_derived.breakat_table, 0, sizeof opt_derived.breakat_table);
     if (opt_global.p_brk != nullptr)
         for (const char_u *p = opt_global.p_brk; *p; ++p)
-            breakat_table[*p] = 1;
+            opt_derived.breakat_table[*p] = 1;
 }
 
 // Sources every "spell/<language>.jub" of 'runtimepath' for a new
@@ -190,15 +181,15 @@ const char *opt_parse_chars_option(char_u **varp)
         const char *name;
         int16_t *dest;
     };
-    static const entry lcs[] = {{"eol", &listchar_eol},       {"extends", &listchar_extends},
-                                {"nbsp", &listchar_nbsp},     {"precedes", &listchar_precedes},
-                                {"tab", &listchar_tab1},      {"trail", &listchar_trail},
-                                {"conceal", &listchar_conceal}};
-    static const entry fcs[] = {{"stl", &fillchars_status},
-                                {"stlnc", &fillchars_status_nc},
-                                {"vert", &fillchars_vert},
-                                {"fold", &fillchars_fold},
-                                {"diff", &fillchars_diff}};
+    static const entry lcs[] = {{"eol", &opt_derived.listchar_eol},       {"extends", &opt_derived.listchar_extends},
+                                {"nbsp", &opt_derived.listchar_nbsp},     {"precedes", &opt_derived.listchar_precedes},
+                                {"tab", &opt_derived.listchar_tab1},      {"trail", &opt_derived.listchar_trail},
+                                {"conceal", &opt_derived.listchar_conceal}};
+    static const entry fcs[] = {{"stl", &opt_derived.fillchars_status},
+                                {"stlnc", &opt_derived.fillchars_status_nc},
+                                {"vert", &opt_derived.fillchars_vert},
+                                {"fold", &opt_derived.fillchars_fold},
+                                {"diff", &opt_derived.fillchars_diff}};
     int is_lcs = varp == &opt_global.p_lcs;
     const entry *tab = is_lcs ? lcs : fcs;
     int count = is_lcs ? 7 : 5;
@@ -207,9 +198,9 @@ const char *opt_parse_chars_option(char_u **varp)
             for (int i = 0; i < count; ++i)
                 *tab[i].dest = is_lcs ? 0 : ' ';
             if (is_lcs)
-                listchar_tab2 = 0;
+                opt_derived.listchar_tab2 = 0;
             else
-                fillchars_diff = '-';
+                opt_derived.fillchars_diff = '-';
         }
         const char_u *p = *varp;
         while (*p) {
@@ -225,7 +216,7 @@ const char *opt_parse_chars_option(char_u **varp)
                     continue;
                 ++s;
                 int c2 = 0;
-                if (tab[i].dest == &listchar_tab1) {
+                if (tab[i].dest == &opt_derived.listchar_tab1) {
                     if (*s == 0)
                         continue;
                     c2 = *s++;
@@ -234,8 +225,8 @@ const char *opt_parse_chars_option(char_u **varp)
                     continue;
                 if (round == 1) {
                     *tab[i].dest = static_cast<int16_t>(c1);
-                    if (tab[i].dest == &listchar_tab1)
-                        listchar_tab2 = static_cast<int16_t>(c2);
+                    if (tab[i].dest == &opt_derived.listchar_tab1)
+                        opt_derived.listchar_tab2 = static_cast<int16_t>(c2);
                 }
                 p = s;
                 break;
@@ -332,9 +323,9 @@ const char *opt_parse_clipboard(void)
         if (*p == ',')
             ++p;
     }
-    clip_use_unnamed = static_cast<int16_t>(unnamed);
-    clip_autoselect = static_cast<int16_t>(autosel);
-    clip_autoselect_modeless = static_cast<int16_t>(autoselml);
+    opt_derived.clip_use_unnamed = static_cast<int16_t>(unnamed);
+    opt_derived.clip_autoselect = static_cast<int16_t>(autosel);
+    opt_derived.clip_autoselect_modeless = static_cast<int16_t>(autoselml);
     return nullptr;
 }
 
@@ -400,7 +391,7 @@ int opt_parse_wildmode(void)
     }
     for (int i = n; i < 4 && n > 0; ++i)
         entries[i] = entries[n - 1];
-    std::memcpy(wildmode_flags, entries, sizeof entries);
+    std::memcpy(opt_derived.wildmode_flags, entries, sizeof entries);
     return 1;
 }
 
@@ -408,13 +399,13 @@ int opt_parse_wildmode(void)
 const char *opt_cedit_changed(void)
 {
     if (opt_global.p_cedit == nullptr || *opt_global.p_cedit == 0) {
-        cedit_key = -1;
+        opt_derived.cedit_key = -1;
         return nullptr;
     }
     int key = opt_key_from_text(opt_global.p_cedit);
     if (key > 0 && key < 256 && char_is_printable(key))
         return e_invarg;
-    cedit_key = static_cast<int16_t>(key);
+    opt_derived.cedit_key = static_cast<int16_t>(key);
     return nullptr;
 }
 
@@ -613,10 +604,10 @@ static const char *check_backupcopy(const char_u *v, const char_u *oldval)
     uint16_t bits = 0;
     if (!opt_value_list_flags(1, &bits, bkc_words, v)
         || (((bits & BKC_YES) != 0) + ((bits & BKC_AUTO) != 0) + ((bits & BKC_NO) != 0)) != 1) {
-        opt_value_list_flags(1, &backupcopy_flags, bkc_words, oldval);
+        opt_value_list_flags(1, &opt_derived.backupcopy_flags, bkc_words, oldval);
         return e_invarg;
     }
-    backupcopy_flags = bits;
+    opt_derived.backupcopy_flags = bits;
     return nullptr;
 }
 
@@ -656,10 +647,10 @@ static const char *check_sessionoptions(const char_u *v, const char_u *oldval)
     if (!opt_value_list_flags(1, &bits, ssop_words, v))
         return e_invarg;
     if ((bits & (1 << 11)) && (bits & (1 << 12))) {
-        opt_value_list_flags(1, &sessionoptions_flags, ssop_words, oldval);
+        opt_value_list_flags(1, &opt_derived.sessionoptions_flags, ssop_words, oldval);
         return e_invarg;
     }
-    sessionoptions_flags = bits;
+    opt_derived.sessionoptions_flags = bits;
     return nullptr;
 }
 
@@ -697,7 +688,7 @@ static const char *check_guioptions(const char_u *v, char_u *errbuf)
 // 'display': its words; the printable characters follow "uhex".
 static const char *check_display(const char_u *v, int *classes_rebuilt)
 {
-    if (!opt_value_list_flags(1, &display_flags, dy_words, v))
+    if (!opt_value_list_flags(1, &opt_derived.display_flags, dy_words, v))
         return e_invarg;
     *classes_rebuilt = 1;
     char_classes_rebuild();
@@ -726,7 +717,7 @@ static const char *check_spellcapcheck(void)
 static const char *check_status_format(int row, const char_u *v, char_u *errbuf)
 {
     if (row == OPT_IDX_RULERFORMAT)
-        ruler_width = 0;
+        opt_derived.ruler_width = 0;
     int width = 0;
     if (row == OPT_IDX_RULERFORMAT && v[0] == '%') {
         const char_u *q = v + 1;
@@ -741,7 +732,7 @@ static const char *check_status_format(int row, const char_u *v, char_u *errbuf)
     }
     const char *err = opt_check_status_format(v, errbuf);
     if (err == nullptr && width > 0)
-        ruler_width = static_cast<int16_t>(width);
+        opt_derived.ruler_width = static_cast<int16_t>(width);
     if (err == nullptr && row == OPT_IDX_RULERFORMAT)
         opt_compute_status_cols();
     return err;
@@ -820,7 +811,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
     case OPT_IDX_SESSIONOPTIONS:
         return check_sessionoptions(v, oldval);
     case OPT_IDX_VIEWOPTIONS:
-        return opt_value_list_flags(1, &viewoptions_flags, ssop_words, v) ? nullptr : e_invarg;
+        return opt_value_list_flags(1, &opt_derived.viewoptions_flags, ssop_words, v) ? nullptr : e_invarg;
     case OPT_IDX_WILDMODE:
         return opt_parse_wildmode() ? nullptr : e_invarg;
     case OPT_IDX_EVENTIGNORE:
@@ -872,7 +863,7 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
     case OPT_IDX_COMPLETE:
         return check_complete(v, errbuf);
     case OPT_IDX_TOOLBAR:
-        return opt_value_list_flags(1, &toolbar_flags, tb_words, v) ? nullptr : e_invarg;
+        return opt_value_list_flags(1, &opt_derived.toolbar_flags, tb_words, v) ? nullptr : e_invarg;
     case OPT_IDX_BACKSPACE:
         return check_backspace(v);
     case OPT_IDX_DIFFOPT:
@@ -884,9 +875,9 @@ static const char *string_option_check(int row, int opt_flags, char_u *errbuf,
             return "E537: 'commentstring' must be empty or contain %s";
         return nullptr;
     case OPT_IDX_FOLDOPEN:
-        return opt_value_list_flags(1, &foldopen_flags, fdo_words, v) ? nullptr : e_invarg;
+        return opt_value_list_flags(1, &opt_derived.foldopen_flags, fdo_words, v) ? nullptr : e_invarg;
     case OPT_IDX_VIRTUALEDIT:
-        return opt_value_list_flags(1, &virtualedit_flags, ve_words, v) ? nullptr : e_invarg;
+        return opt_value_list_flags(1, &opt_derived.virtualedit_flags, ve_words, v) ? nullptr : e_invarg;
     }
     return check_flag_letters(row, opt_flags, v, errbuf);
 }
@@ -933,15 +924,15 @@ static void string_option_side_effects(int row, int opt_flags, char_u *oldval, c
     case OPT_IDX_ICONSTRING: {
         int bit = row == OPT_IDX_TITLESTRING ? 2 : 1;
         if (has_char(*varp, '%') && opt_check_status_format(*varp, nullptr) == nullptr)
-            title_icon_format_flags |= static_cast<int16_t>(bit);
+            opt_derived.title_icon_format_flags |= static_cast<int16_t>(bit);
         else
-            title_icon_format_flags &= static_cast<int16_t>(~bit);
+            opt_derived.title_icon_format_flags &= static_cast<int16_t>(~bit);
         opt_title_changed(row == OPT_IDX_ICONSTRING);
         break;
     }
     case OPT_IDX_KEYMODEL:
-        keymodel_stopsel = has_char(*varp, 'o');
-        keymodel_startsel = has_char(*varp, 'a');
+        opt_derived.keymodel_stopsel = has_char(*varp, 'o');
+        opt_derived.keymodel_startsel = has_char(*varp, 'a');
         break;
     case OPT_IDX_BUFTYPE:
         current_buffer->is_help = (*varp)[0] == 'h';

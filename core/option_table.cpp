@@ -5,8 +5,6 @@
 
 #include "display/termout.h"
 
-// 'langmap' translates nothing until its setter builds the table.
-constinit byte_map_rec langmap_chars = byte_map_shifted(0, -1, 0);
 
 int16_t opt_win_only_marker;
 char_u opt_empty_value[1];

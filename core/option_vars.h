@@ -286,8 +286,6 @@ struct option_globals_rec {
 extern option_globals_rec opt_global;
 
 inline char_u *&p_jubinfo = opt_global.p_qo;  // the name other subsystems use
-// For every byte the byte 'langmap' says it stands for.
-extern byte_map_rec langmap_chars;
 
 // Other names under which some option values are read.
 inline int16_t &p_confirm = opt_global.p_cf;
@@ -295,27 +293,49 @@ inline int32_t &p_verbose = opt_global.p_vbs;
 
 // --- Derived state ------------------------------------------------------
 
-extern uint16_t backupcopy_flags, display_flags, foldopen_flags, sessionoptions_flags,
-    viewoptions_flags, toolbar_flags, virtualedit_flags;
+// What the option code keeps beside the option values: the values its
+// setters derive from them (flag bits of the value lists, the characters
+// of 'listchars' and 'fillchars', the 'breakat' and 'langmap' tables, the
+// ruler and showcmd columns) and the values 'paste' and 'binary' put aside
+// to give back when they are reset.
+struct opt_derived_rec {
+    uint16_t backupcopy_flags = 0, display_flags = 0, foldopen_flags = 0, sessionoptions_flags = 0,
+        viewoptions_flags = 0, toolbar_flags = 0, virtualedit_flags = 0;
+    int16_t keymodel_startsel = 0, keymodel_stopsel = 0;
+    int16_t cedit_key = -1;
+    int16_t title_icon_format_flags = 0;
+    int16_t clip_use_unnamed = 0, clip_autoselect = 0, clip_autoselect_modeless = 0;
+    regprog_rec *clip_exclude_prog = nullptr;
+    int16_t wildmode_flags[4] = {};
+    char_u breakat_table[256] = {};
+    // For every byte the byte 'langmap' says it stands for; it translates
+    // nothing until its setter builds the table.
+    byte_map_rec langmap_chars = byte_map_shifted(0, -1, 0);
+    int16_t listchar_eol = '$', listchar_extends = 0, listchar_nbsp = 0, listchar_precedes = 0,
+        listchar_tab1 = 0, listchar_tab2 = 0, listchar_trail = 0, listchar_conceal = 0;
+    int16_t fillchars_status = ' ', fillchars_status_nc = ' ', fillchars_vert = '|',
+        fillchars_fold = '-', fillchars_diff = '-';
+    int16_t ruler_column = 0, showcmd_column = 0;
+    int16_t ruler_width = 0;
+
+    // Global copies kept by the 'binary' and 'paste' setters.
+    int16_t paste_was_on = 0;
+    int32_t textwidth_binary_save_g = 0, textwidth_paste_save_g = 0, wrapmargin_binary_save_g = 0,
+        wrapmargin_paste_save_g = 0, softtabstop_paste_save_g = 0;
+    int16_t autoindent_paste_save_g = 0, expandtab_binary_save_g = 0, modeline_binary_save_g = 0;
+};
+extern opt_derived_rec opt_derived;
+
+// Puts every member of opt_derived back to its start-up value (the
+// 'clipboard' exclude pattern is not freed): for a clean start, before the
+// option defaults are set.
+void opt_derived_reset(void);
+
 // Bits of foldopen_flags, one for each item of 'foldopen' in the order of
 // its value list.
 inline constexpr uint16_t FDO_ALL = 0x001, FDO_BLOCK = 0x002, FDO_HOR = 0x004, FDO_MARK = 0x008,
                           FDO_PERCENT = 0x010, FDO_QUICKFIX = 0x020, FDO_SEARCH = 0x040,
                           FDO_TAG = 0x080, FDO_INSERT = 0x100, FDO_UNDO = 0x200, FDO_JUMP = 0x400;
-extern int16_t keymodel_startsel, keymodel_stopsel;
-extern int16_t cedit_key;
-extern int16_t title_icon_format_flags;
-extern int16_t clip_use_unnamed, clip_autoselect, clip_autoselect_modeless;
-extern regprog_rec *clip_exclude_prog;
-extern int16_t wildmode_flags[4];
-extern char_u breakat_table[256];
-extern int16_t listchar_eol, listchar_extends, listchar_nbsp, listchar_precedes,
-    listchar_tab1, listchar_tab2, listchar_trail, listchar_conceal;
-extern int16_t fillchars_status, fillchars_status_nc, fillchars_vert, fillchars_fold,
-    fillchars_diff;
-extern int16_t ruler_column, showcmd_column;
-extern int16_t ruler_width;
-extern int16_t paste_was_on;
 
 // Bits of the value lists.
 constexpr uint16_t BKC_YES = 0x01, BKC_AUTO = 0x02, BKC_NO = 0x04, BKC_BREAKSYMLINK = 0x08,

@@ -122,7 +122,7 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
     col += n;
     if (text != buf)
         mem_free(text);
-    char_u fc = (char_u)fillchars_fold;
+    char_u fc = (char_u)opt_derived.fillchars_fold;
     for (; col < width; col++)
         screen_line_put_text(col, 1, fattr, &fc);
     if (normal_state.visual_active && wp->buffer == current_window->buffer) {
@@ -148,7 +148,7 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
 void screen_draw_filler_rows(int row, int count, window_rec *wp)
 {
     int width = wp->width;
-    char_u fill = (char_u)fillchars_diff;
+    char_u fill = (char_u)opt_derived.fillchars_diff;
     for (int r = row; r < row + count && r < wp->height; r++) {
         int col = 0;
         int fdc = (int)wp->options.p_foldcolumn;
@@ -418,7 +418,7 @@ static void draw_line_setup(draw_state_rec *st)
     window_rec *wp = st->wp;
     linenr_t lnum = st->lnum;
     st->trailcol = MAXCOL;
-    if (st->list && listchar_trail) {
+    if (st->list && opt_derived.listchar_trail) {
         int n = linecells_length(wp, lnum, st->line);
         if (n < 0)
             n = (int)strlen((char *)st->line);
@@ -454,7 +454,7 @@ static void draw_line_setup(draw_state_rec *st)
     st->vcol_more = 0;
     st->ptr = st->line;
     st->first_row = 1;
-    st->precedes_armed = st->list && listchar_precedes && st->start_vcol > 0;
+    st->precedes_armed = st->list && opt_derived.listchar_precedes && st->start_vcol > 0;
 
     // A change marked by "$" draws the cursor line only up to the cursor.
     st->dollar_stop = -1;
@@ -532,7 +532,7 @@ static void draw_line_left_columns(draw_state_rec *st)
 static void draw_line_seek(draw_state_rec *st)
 {
     if (st->start_vcol > 0 && !st->has_syntax && !st->has_spell
-        && !(st->list && listchar_nbsp && byte_cells(160) != 1)) {
+        && !(st->list && opt_derived.listchar_nbsp && byte_cells(160) != 1)) {
         int target = st->dollar_stop >= 0 && st->dollar_stop < st->start_vcol ? st->dollar_stop : st->start_vcol;
         colnr_t from = 0;
         int v = linecells_seek(st->wp, st->lnum, st->line, target, &from);
@@ -586,11 +586,11 @@ static void draw_line_spell_cell(draw_state_rec *st, int can_spell)
 static void draw_line_text_byte(draw_state_rec *st, int b)
 {
     int list = st->list;
-    if (b == '\t' && !(list && listchar_tab1 == 0)) {
+    if (b == '\t' && !(list && opt_derived.listchar_tab1 == 0)) {
         int n = st->ts - st->vcol % st->ts;
         if (list) {
-            st->c = listchar_tab1;
-            st->c_extra = listchar_tab2;
+            st->c = opt_derived.listchar_tab1;
+            st->c_extra = opt_derived.listchar_tab2;
             st->special = st->attr_special;
         } else {
             st->c = ' ';
@@ -599,11 +599,11 @@ static void draw_line_text_byte(draw_state_rec *st, int b)
         st->n_extra = n - 1;
         st->p_extra = NULL;
         st->extra_attr = st->special;
-    } else if (b == 160 && list && listchar_nbsp) {
-        st->c = listchar_nbsp;
+    } else if (b == 160 && list && opt_derived.listchar_nbsp) {
+        st->c = opt_derived.listchar_nbsp;
         st->special = st->attr_special;
-    } else if (b == ' ' && list && listchar_trail && st->bytecol >= st->trailcol) {
-        st->c = listchar_trail;
+    } else if (b == ' ' && list && opt_derived.listchar_trail && st->bytecol >= st->trailcol) {
+        st->c = opt_derived.listchar_trail;
         st->special = st->attr_special;
     } else if (b == '\t' || byte_cells(b) > 1) {
         const char_u *pf = char_to_printable(b);
@@ -615,7 +615,7 @@ static void draw_line_text_byte(draw_state_rec *st, int b)
         st->extra_attr = st->special;
     } else {
         st->c = b;
-        if (st->wp->options.p_linebreak && !list && breakat_table[b] && !breakat_table[st->ptr[1]]) {
+        if (st->wp->options.p_linebreak && !list && opt_derived.breakat_table[b] && !opt_derived.breakat_table[st->ptr[1]]) {
             int n = win_char_wrap_cells((colnr_t)st->vcol, NULL, st->ptr, st->wp) - 1;
             if (n > 0) {
                 st->c_extra = ' ';
@@ -650,8 +650,8 @@ static int draw_line_next_cell(draw_state_rec *st)
     if (*st->ptr == 0) {
         int visual_past_end = st->area_start >= 0 && normal_state.visual_mode_char != 22 && st->vcol >= st->area_start
                               && st->vcol < st->area_end && !st->eol_shown;
-        if (!st->eol_shown && ((list && listchar_eol) || visual_past_end)) {
-            st->c = list && listchar_eol ? listchar_eol : ' ';
+        if (!st->eol_shown && ((list && opt_derived.listchar_eol) || visual_past_end)) {
+            st->c = list && opt_derived.listchar_eol ? opt_derived.listchar_eol : ' ';
             st->special = st->attr_nontext;
             st->eol_shown = 1;
             st->is_eol = 1;
@@ -673,7 +673,7 @@ static int draw_line_next_cell(draw_state_rec *st)
         // The first byte of a run shows one replacement character
         // (none at level 3 without the item's own); the others take
         // no cell. The virtual column counts them all.
-        int cells = b == '\t' && !(list && listchar_tab1 == 0) ? st->ts - st->vcol % st->ts : byte_cells(b);
+        int cells = b == '\t' && !(list && opt_derived.listchar_tab1 == 0) ? st->ts - st->vcol % st->ts : byte_cells(b);
         int cchar = syn_current_cchar();
         int shown = !st->conceal_prev && (st->conceal_level == 1 || cchar != 0) && st->conceal_level != 3;
         st->conceal_prev = 1;
@@ -682,7 +682,7 @@ static int draw_line_next_cell(draw_state_rec *st)
             st->vcol += cells;
             return DRAW_CELL_SKIP;
         }
-        st->c = cchar != 0 ? cchar : listchar_conceal != 0 ? listchar_conceal : ' ';
+        st->c = cchar != 0 ? cchar : opt_derived.listchar_conceal != 0 ? opt_derived.listchar_conceal : ' ';
         st->special = highlight_state.hl_occasion_attrs[HLO_CONCEAL];
         st->vcol_more = cells - 1;
         return DRAW_CELL_READY;
@@ -740,13 +740,13 @@ static int draw_line_cell_attr(draw_state_rec *st)
             attr = hl_attr_combine(st->cell_spell, attr);
     }
     if (st->precedes_armed && st->col == st->text_start) {
-        st->c = listchar_precedes;
+        st->c = opt_derived.listchar_precedes;
         attr = st->attr_nontext;
         st->precedes_armed = 0;
     }
-    int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && listchar_eol);
-    if (!st->wrap && st->col == st->width - 1 && st->list && listchar_extends && more) {
-        st->c = listchar_extends;
+    int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && opt_derived.listchar_eol);
+    if (!st->wrap && st->col == st->width - 1 && st->list && opt_derived.listchar_extends && more) {
+        st->c = opt_derived.listchar_extends;
         attr = st->attr_nontext;
     }
     if (wp->options.p_cursorcolumn && st->lnum != wp->cursor.lnum && st->vcol == wp->virtcol)
@@ -844,7 +844,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         st->vcol += 1 + st->vcol_more;
         st->vcol_more = 0;
         if (st->col >= width) {
-            int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && listchar_eol);
+            int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && opt_derived.listchar_eol);
             if (!more)
                 break;
             screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);

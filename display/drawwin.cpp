@@ -544,7 +544,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                 continue;
             }
             prev_folded = 0;
-            if (has_entry && lp->lnum != wp->topline && !(display_flags & DY_LASTLINE)
+            if (has_entry && lp->lnum != wp->topline && !(opt_derived.display_flags & DY_LASTLINE)
                 && lp->row + line_screen_rows_win(lp->lnum, 0, wp) > wp->height
                 && diff_filler_above(wp, lp->lnum) == 0) {
                 lp->not_fit = 1;
@@ -603,7 +603,7 @@ static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
     if (lp->not_fit) {
         if (lp->lnum == wp->topline) {
             wp->bottom_line = lp->lnum + 1;
-        } else if (display_flags & DY_LASTLINE) {
+        } else if (opt_derived.display_flags & DY_LASTLINE) {
             int attr = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
             int c = wp->col + wp->width - 3;
             screen_write_text(wp->row + wp->height - 1, c < wp->col ? wp->col : c, attr,

@@ -66,7 +66,7 @@ int clip_autoselect_on(void)
 {
     if (gui_state.in_use && opt_global.p_go != nullptr && std::strchr(reinterpret_cast<const char *>(opt_global.p_go), 'a') != nullptr)
         return 1;
-    return clip_autoselect;
+    return opt_derived.clip_autoselect;
 }
 
 static int pos_order(const pos_rec &a, const pos_rec &b)
@@ -270,7 +270,7 @@ void clip_modeless_extend(int button, int col, int row, int repeated)
             return;
         }
         int go_a = opt_global.p_go != nullptr && std::strpbrk(reinterpret_cast<const char *>(opt_global.p_go), "aA") != nullptr;
-        if (go_a || clip_autoselect_modeless)
+        if (go_a || opt_derived.clip_autoselect_modeless)
             clip_copy_modeless(0);
         gui_draw_cursor(0, 0);
         clip_state.state = CLIP_DONE;

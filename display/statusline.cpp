@@ -96,14 +96,14 @@ int screen_status_fill(int is_curwin, int *attr)
     int fill;
     if (is_curwin) {
         *attr = hl_attr(HLO_STATUS_LINE);
-        fill = fillchars_status;
+        fill = opt_derived.fillchars_status;
     } else {
         *attr = hl_attr(HLO_STATUS_LINE_NC);
-        fill = fillchars_status_nc;
+        fill = opt_derived.fillchars_status_nc;
     }
     if (*attr != 0
         && !(is_curwin && hl_attr(HLO_STATUS_LINE) == hl_attr(HLO_STATUS_LINE_NC)
-             && fillchars_status == fillchars_status_nc && window_state.first_window != window_state.last_window))
+             && opt_derived.fillchars_status == opt_derived.fillchars_status_nc && window_state.first_window != window_state.last_window))
         return fill;
     return is_curwin ? '^' : '=';
 }
@@ -112,9 +112,9 @@ int screen_status_fill(int is_curwin, int *attr)
 int screen_vsep_fill(int *attr)
 {
     *attr = hl_attr(HLO_VERT_SPLIT);
-    if (*attr == 0 && fillchars_vert == ' ')
+    if (*attr == 0 && opt_derived.fillchars_vert == ' ')
         return '|';
-    return fillchars_vert;
+    return opt_derived.fillchars_vert;
 }
 
 // 1 when wp's status line runs on into the one of the window on its right.
@@ -176,7 +176,7 @@ int keymap_status_text(int len, char_u *buf, window_rec *wp)
 // The global ruler column for wp's width.
 static int win_ruler_column(window_rec *wp)
 {
-    int col = static_cast<int>(ruler_column) - (static_cast<int>(opt_global.p_co) - wp->width);
+    int col = static_cast<int>(opt_derived.ruler_column) - (static_cast<int>(opt_global.p_co) - wp->width);
     if (col < (wp->width + 1) / 2)
         col = (wp->width + 1) / 2;
     return col;
@@ -700,8 +700,8 @@ void screen_draw_ruler(int always)
         screen_draw_status_custom(current_window);
     else
         screen_draw_ruler_in(always, current_window);
-    if (statusline_state.title_needs_update || ((title_icon_format_flags & 0x01) && opt_global.p_icon)
-        || ((title_icon_format_flags & 0x02) && opt_global.p_title))
+    if (statusline_state.title_needs_update || ((opt_derived.title_icon_format_flags & 0x01) && opt_global.p_icon)
+        || ((opt_derived.title_icon_format_flags & 0x02) && opt_global.p_title))
         title_refresh();
 }
 
@@ -754,7 +754,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     int len = static_cast<int>(strlen(buffer));
     stl_col_text(buffer + len, static_cast<int>(sizeof buffer) - len, empty_line ? 0 : static_cast<int>(wp->cursor.col) + 1,
                  static_cast<int>(virtcol) + 1);
-    int this_ru_col = static_cast<int>(ruler_column) - (static_cast<int>(opt_global.p_co) - width);
+    int this_ru_col = static_cast<int>(opt_derived.ruler_column) - (static_cast<int>(opt_global.p_co) - width);
     if (this_ru_col < 0)
         this_ru_col = 0;
     if (this_ru_col < (width + 1) / 2)

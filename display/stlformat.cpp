@@ -84,7 +84,7 @@ colnr_t stl_window_virtcol(window_rec *wp)
     view_ensure_virtcol_win(wp);
     current_window = saved_cur;
     colnr_t virtcol = wp->virtcol;
-    if (wp->options.p_list && listchar_tab1 == 0) {
+    if (wp->options.p_list && opt_derived.listchar_tab1 == 0) {
         int16_t saved_list = wp->options.p_list;
         wp->options.p_list = 0;
         int vc;

@@ -163,7 +163,7 @@ void title_refresh(void)
         // a format that failed was emptied: the title is built instead
         if (*opt_global.p_titlestring == 0)
             title_text = default_title(title, maxlen);
-        else if (!(title_icon_format_flags & 0x02))
+        else if (!(opt_derived.title_icon_format_flags & 0x02))
             title_text = opt_global.p_titlestring;
         else if (format_title_option(title, opt_global.p_titlestring, "titlestring", maxlen))
             title_text = title;
@@ -173,7 +173,7 @@ void title_refresh(void)
     if (opt_global.p_icon) {
         if (*opt_global.p_iconstring == 0)
             icon_text = default_icon(icon);
-        else if (!(title_icon_format_flags & 0x01))
+        else if (!(opt_derived.title_icon_format_flags & 0x01))
             icon_text = opt_global.p_iconstring;
         else if (format_title_option(icon, opt_global.p_iconstring, "iconstring", 0))
             icon_text = icon;

@@ -200,7 +200,7 @@ static void win_cmd_g(int second_key, int32_t count)
     if (c == 0) {
         c = typeahead_get_key_unmapped();
         if (!typeahead_state.key_stuffed && c >= 0 && c < 256)
-            c = langmap_chars[c];
+            c = opt_derived.langmap_chars[c];
     }
     if (c == ']' || c == ctrl_key(']') || c == '}') {
         if (normal_state.visual_active)

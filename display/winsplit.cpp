@@ -432,7 +432,7 @@ static void split_finish(split_state *st, int size_given)
     st->oldwin->status_dirty = 1;
     if (st->need_status) {
         msg_state.msg_cursor_row = (int16_t)(opt_global.p_lines - 1);
-        screen_paint_rect((int)opt_global.p_lines - 1, (int)opt_global.p_lines, showcmd_column, (int)opt_global.p_co, ' ', ' ', 0);
+        screen_paint_rect((int)opt_global.p_lines - 1, (int)opt_global.p_lines, opt_derived.showcmd_column, (int)opt_global.p_co, ' ', ' ', 0);
         opt_compute_status_cols();
     }
     int dir = st->dir;

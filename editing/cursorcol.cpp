@@ -31,9 +31,9 @@ int virtedit_in_effect(void)
 {
     if (normal_state.op_virtual_edit == 0 || normal_state.op_virtual_edit == 1)
         return normal_state.op_virtual_edit;
-    return virtualedit_flags == VE_ALL
-        || ((virtualedit_flags & (VE_BLOCK | VE_ALL)) && normal_state.visual_active && normal_state.visual_mode_char == 22)
-        || ((virtualedit_flags & (VE_INSERT | VE_ALL)) && (typeahead_state.editor_mode & MODE_INSERT));
+    return opt_derived.virtualedit_flags == VE_ALL
+        || ((opt_derived.virtualedit_flags & (VE_BLOCK | VE_ALL)) && normal_state.visual_active && normal_state.visual_mode_char == 22)
+        || ((opt_derived.virtualedit_flags & (VE_INSERT | VE_ALL)) && (typeahead_state.editor_mode & MODE_INSERT));
 }
 
 colnr_t cursor_vcol(void)
@@ -56,7 +56,7 @@ int vcol_of_cursor_line_col(colnr_t col, colnr_t vcol_offset)
 static int past_end_allowed(int want_vcol)
 {
     return (typeahead_state.editor_mode & MODE_INSERT) || normal_state.insert_restart_cmd != 0 || (normal_state.visual_active && !selection_is_old())
-        || ((virtualedit_flags & VE_ONEMORE) && want_vcol < MAXCOL);
+        || ((opt_derived.virtualedit_flags & VE_ONEMORE) && want_vcol < MAXCOL);
 }
 
 int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
@@ -262,7 +262,7 @@ void cursor_clamp_col(void)
     }
     if (old >= MAXCOL)
         c.coladd = 0;
-    else if (virtualedit_flags == VE_ALL)
+    else if (opt_derived.virtualedit_flags == VE_ALL)
         c.coladd = (colnr_t)(old > c.col ? old - c.col : 0);
 }
 
@@ -344,7 +344,7 @@ int cursor_one_right(void)
     }
     if (line[wp->cursor.col] == 0)
         return 0;
-    if (line[wp->cursor.col + 1] == 0 && !(virtualedit_flags & VE_ONEMORE))
+    if (line[wp->cursor.col + 1] == 0 && !(opt_derived.virtualedit_flags & VE_ONEMORE))
         return 0;
     ++wp->cursor.col;
     wp->cursor.coladd = 0;

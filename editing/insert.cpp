@@ -1224,7 +1224,7 @@ static int insert_escape(int cmd, int nomove, int32_t *count)
         current_buffer->last_insert = wp->cursor;
     if (!nomove && (wp->cursor.col > 0 || wp->cursor.coladd > 0)
         && (normal_state.insert_restart_cmd == 0 || (char_under_cursor() == 0 && !normal_state.visual_active))) {
-        if (wp->cursor.coladd > 0 || virtualedit_flags == VE_ALL) {
+        if (wp->cursor.coladd > 0 || opt_derived.virtualedit_flags == VE_ALL) {
             cursor_one_left();
             if (normal_state.insert_restart_cmd != 0)
                 ++wp->cursor.coladd;
@@ -1366,7 +1366,7 @@ static void insert_key_ctrl_o(void)
 // and moves as one Normal command (through CTRL-O). TRUE when it did.
 static int insert_start_select_by_key(int c)
 {
-    if (!keymodel_startsel)
+    if (!opt_derived.keymodel_startsel)
         return 0;
     int shifted_always = c == K_S_RIGHT || c == K_S_END || c == K_S_LEFT || c == K_S_HOME ||
                          c == K_S_DOWN || c == K_S_UP;
@@ -1683,7 +1683,7 @@ static int insert_leaving_key(insert_run_rec *st)
         if (insert_check_abbreviation(KEY_CTRL_O + ABBR_END_KEY))
             return 1;
         insert_key_ctrl_o();
-        if (virtualedit_flags & VE_ONEMORE) {
+        if (opt_derived.virtualedit_flags & VE_ONEMORE) {
             insert_restart_at_eol = 0;
             st->nomove = 1;
         }

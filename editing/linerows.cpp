@@ -20,7 +20,7 @@ int line_screen_rows_nofold(window_rec *wp, linenr_t lnum)
     int32_t cells = linecells_total(wp, lnum, line);
     if (cells < 0)
         cells = win_line_cells(MAXCOL, line, wp);
-    if (wp->options.p_list && listchar_eol)
+    if (wp->options.p_list && opt_derived.listchar_eol)
         ++cells;
     int32_t width = wp->width - view_text_offset(wp);
     if (width <= 0)
@@ -67,7 +67,7 @@ int line_screen_rows_to_col(linenr_t lnum, colnr_t col, window_rec *wp)
     for (; i < col && line[i] != 0; ++i)
         cells += win_char_wrap_cells((int)cells, nullptr, line + i, wp);
     // the cursor sits on the last cell of a tab
-    if (line[i] == '\t' && (typeahead_state.editor_mode & MODE_NORMAL) && (!wp->options.p_list || listchar_tab1))
+    if (line[i] == '\t' && (typeahead_state.editor_mode & MODE_NORMAL) && (!wp->options.p_list || opt_derived.listchar_tab1))
         cells += win_char_wrap_cells((int)cells, nullptr, line + i, wp) - 1;
     int32_t width = wp->width - view_text_offset(wp);
     if (width <= 0)

@@ -187,7 +187,7 @@ static int read_cmd_key(void)
 {
     int c = typeahead_get_key_or_raw();
     if (opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0 && !typeahead_state.key_stuffed && c >= 0 && c < 256)
-        c = langmap_chars[c];
+        c = opt_derived.langmap_chars[c];
     return c;
 }
 
@@ -263,7 +263,7 @@ static int read_char_argument(cmdarg_rec *ca, int row)
             }
         }
         if (!lang && !typeahead_state.key_stuffed && *cp >= 0 && *cp < 256 && opt_global.p_lmap != nullptr && *opt_global.p_lmap != 0)
-            *cp = langmap_chars[*cp];
+            *cp = opt_derived.langmap_chars[*cp];
         else if (lang && typeahead_state.key_typed && opt_global.p_hk)
             *cp = hebrew_map_key(*cp);
         else if (lang && typeahead_state.key_typed && opt_global.p_fk)

@@ -97,7 +97,7 @@ int normal_screen_line_move(oparg_rec *oap, int dir, int32_t count)
             }
             --wp->cursor.lnum;
             linenr_t first;
-            if (fold_closed_at(wp->cursor.lnum, &first, nullptr) && !(foldopen_flags & FDO_ALL))
+            if (fold_closed_at(wp->cursor.lnum, &first, nullptr) && !(opt_derived.foldopen_flags & FDO_ALL))
                 wp->cursor.lnum = first;
             int rows = line_screen_rows_nofold(wp, wp->cursor.lnum);
             if (rows > 1 && width2 > 0)

@@ -25,7 +25,7 @@
 
 static void open_folds_for_mark(cmdarg_rec *cap, linenr_t old_lnum, int other_file)
 {
-    if ((foldopen_flags & (FDO_MARK | FDO_ALL)) && typeahead_state.key_typed && cap->oparg->op_kind == OPKIND_NONE
+    if ((opt_derived.foldopen_flags & (FDO_MARK | FDO_ALL)) && typeahead_state.key_typed && cap->oparg->op_kind == OPKIND_NONE
         && (other_file || current_window->cursor.lnum != old_lnum))
         fold_reveal_cursor_line();
 }

@@ -33,7 +33,7 @@ static linenr_t line_count(void) { return current_buffer->line_store.line_count;
 // was typed and no operator is pending.
 void normal_open_folds_for(cmdarg_rec *cap, int item)
 {
-    if ((foldopen_flags & (item | FDO_ALL)) && typeahead_state.key_typed && cap->oparg->op_kind == OPKIND_NONE)
+    if ((opt_derived.foldopen_flags & (item | FDO_ALL)) && typeahead_state.key_typed && cap->oparg->op_kind == OPKIND_NONE)
         fold_reveal_cursor_line();
 }
 

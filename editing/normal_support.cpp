@@ -224,13 +224,13 @@ void showcmd_draw(void)
 {
     if (!termout_state.full_screen_active)
         return;
-    screen_write_text((int)opt_global.p_lines - 1, showcmd_column, 0, showcmd_buffer);
+    screen_write_text((int)opt_global.p_lines - 1, opt_derived.showcmd_column, 0, showcmd_buffer);
     int len = (int)std::strlen(reinterpret_cast<char *>(showcmd_buffer));
     showcmd_is_clear = len == 0;
     char_u blanks[SHOWCMD_COLUMNS + 1];
     std::memset(blanks, ' ', SHOWCMD_COLUMNS);
     blanks[SHOWCMD_COLUMNS - (len > SHOWCMD_COLUMNS ? SHOWCMD_COLUMNS : len)] = 0;
-    screen_write_text((int)opt_global.p_lines - 1, showcmd_column + len, 0, blanks);
+    screen_write_text((int)opt_global.p_lines - 1, opt_derived.showcmd_column + len, 0, blanks);
     screen_cursor_to_curwin();
 }
 

@@ -596,8 +596,8 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     long pre_textlen = -1;
     if (oap->block_mode && wp->cursor.coladd > 0) {
         // the start line reaches the block only in virtual space: pad it
-        uint16_t saved = virtualedit_flags;
-        virtualedit_flags = VE_ALL;
+        uint16_t saved = opt_derived.virtualedit_flags;
+        opt_derived.virtualedit_flags = VE_ALL;
         int ok = u_save_cursor_line();
         if (ok) {
             if (is_insert) {
@@ -608,7 +608,7 @@ void op_block_insert(oparg_rec *oap, int32_t count)
                     --wp->cursor.col;
             }
         }
-        virtualedit_flags = saved;
+        opt_derived.virtualedit_flags = saved;
         if (!ok)
             return;
     }

@@ -183,7 +183,7 @@ static void yank_finish(oparg_rec *oap, register_rec *target, int type, int32_t 
         current_buffer->changed_end_mark.col = MAXCOL;
     }
     // with "unnamed" in 'clipboard' a yank of no register also goes to *
-    if (!for_deletion && oap->reg_name == 0 && clip_use_unnamed) {
+    if (!for_deletion && oap->reg_name == 0 && opt_derived.clip_use_unnamed) {
         clipreg_copy_from(target);
         register_rec *cur = register_state.reg_current;
         reg_select('*', 0);
@@ -266,11 +266,11 @@ void cursor_fix_line_end(void)
 // Tab as virtual editing "all" would.
 static void force_to_vcol(int vcol)
 {
-    uint16_t saved = virtualedit_flags;
-    virtualedit_flags = VE_ALL;
+    uint16_t saved = opt_derived.virtualedit_flags;
+    opt_derived.virtualedit_flags = VE_ALL;
     if (u_save_cursor_line())
         cursor_to_vcol_padded(vcol);
-    virtualedit_flags = saved;
+    opt_derived.virtualedit_flags = saved;
 }
 
 // Lines starting with '#' keep column 0 when ]p fixes the indent.
@@ -717,7 +717,7 @@ static void put_text(put_rec *st)
         emsg_show_str("E353: Nothing in register %s", shown);
         return;
     }
-    if ((virtualedit_flags & VE_ALL) && st->view.type == REG_CHARWISE)
+    if ((opt_derived.virtualedit_flags & VE_ALL) && st->view.type == REG_CHARWISE)
         put_make_real_text(st);
 
     if (st->view.type == REG_BLOCKWISE) {

@@ -327,7 +327,7 @@ static mapping_rec *map_list(int local, int idx)
 
 static int lmap_byte(int c, int translate)
 {
-    return translate ? langmap_chars[c & 0xFF] : c;
+    return translate ? opt_derived.langmap_chars[c & 0xFF] : c;
 }
 
 // Shows the bytes waiting for a mapping in the show-command area.

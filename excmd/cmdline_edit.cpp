@@ -796,7 +796,7 @@ static int completion_key(int c, edit_call_rec *ec)
     if (xp->match_count == -1) {
         ec->wildmode_index = 0;
         int32_t old_cursor = cmdline_state.cursor;
-        ok = cmdline_complete_step((wildmode_flags[0] & 2) ? XMODE_LONGEST : XMODE_EXPAND_KEEP,
+        ok = cmdline_complete_step((opt_derived.wildmode_flags[0] & 2) ? XMODE_LONGEST : XMODE_EXPAND_KEEP,
                                    XOPT_NO_BEEP, xp);
         if (interrupt_flag) {
             interrupt_flag = 0;
@@ -806,11 +806,11 @@ static int completion_key(int c, edit_call_rec *ec)
             return 1;
         }
         if (ok && xp->match_count > 1) {
-            if (wildmode_flags[0] == 2 && cmdline_state.cursor == old_cursor)
+            if (opt_derived.wildmode_flags[0] == 2 && cmdline_state.cursor == old_cursor)
                 ec->wildmode_index = 1;
-            int f = wildmode_flags[ec->wildmode_index];
+            int f = opt_derived.wildmode_flags[ec->wildmode_index];
             if ((f & 4) || (opt_global.p_wmnu && (f & 1))) {
-                if (!(wildmode_flags[0] & 2)) {
+                if (!(opt_derived.wildmode_flags[0] & 2)) {
                     int16_t wm = opt_global.p_wmnu;
                     opt_global.p_wmnu = 0;
                     cmdline_complete_step(XMODE_PREV, 0, xp);
@@ -831,7 +831,7 @@ static int completion_key(int c, edit_call_rec *ec)
         if (xp->match_count == -1)
             xp->kind = XKIND_NOTHING;
     } else {
-        int f = wildmode_flags[ec->wildmode_index];
+        int f = opt_derived.wildmode_flags[ec->wildmode_index];
         if (xp->match_count > 1 && !ec->wild_list_shown && (f & 4)) {
             cmdline_show_matches(0, xp);
             cmdline_draw();
@@ -876,7 +876,7 @@ static int key_keeps_gap(int c, const edit_call_rec *ec)
     return c >= 0x20 && c <= 0xFF && c != 0x7F && !cmdline_global_state.cmdline_fkmap
            && !cmdline_global_state.cmdline_hkmap && ec->expand.match_count == -1
            && !ec->wild_list_shown && c != opt_global.p_wc && c != opt_global.p_wcm
-           && c != cedit_key;
+           && c != opt_derived.cedit_key;
 }
 
 // The start of a command line: state, buffer and prompt.
@@ -1055,7 +1055,7 @@ static int loop_prefix_key(edit_loop_rec *L, int *key)
             return STEP_END_LINE;
         }
         // else CTRL-\ is inserted below
-    } else if ((c == cedit_key && cedit_key >= 0) || c == K_CMDWIN) {
+    } else if ((c == opt_derived.cedit_key && opt_derived.cedit_key >= 0) || c == K_CMDWIN) {
         c = cmdwin_open();
         ec->any_key_typed = 1;
         if (L->st->text == nullptr) {   // the window's line was abandoned

@@ -326,7 +326,7 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
         cursor_to_entry(e);
         view_mark_botline_stale();   // the window may have changed buffers
         view_scroll_to_cursor();
-        if ((foldopen_flags & (FDO_QUICKFIX | FDO_ALL)) && typeahead_state.key_typed)
+        if ((opt_derived.foldopen_flags & (FDO_QUICKFIX | FDO_ALL)) && typeahead_state.key_typed)
             fold_reveal_cursor_line();
         if (show_message) {
             char_u *msg = static_cast<char_u *>(mem_alloc(QF_LINE_SIZE));

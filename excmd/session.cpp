@@ -143,7 +143,7 @@ static int write_name_line(FILE *fd, const char *cmd, const char_u *name)
 }
 
 // TRUE when the flags are those of 'sessionoptions' (a session, not a view).
-static int is_sessopt(const uint16_t *flags) { return flags == &sessionoptions_flags; }
+static int is_sessopt(const uint16_t *flags) { return flags == &opt_derived.sessionoptions_flags; }
 
 // The name a buffer is written with: its short name in a session with
 // "curdir" or "sesdir", else its full name.
@@ -172,9 +172,9 @@ static int buf_is_blank(const buffer_rec *buf)
 static int window_wanted(const window_rec *wp)
 {
     if (buf_is_blank(wp->buffer))
-        return (sessionoptions_flags & SSOP_BLANK) != 0;
+        return (opt_derived.sessionoptions_flags & SSOP_BLANK) != 0;
     if (wp->buffer->is_help)
-        return (sessionoptions_flags & SSOP_HELP) != 0;
+        return (opt_derived.sessionoptions_flags & SSOP_HELP) != 0;
     return 1;
 }
 
@@ -228,7 +228,7 @@ static int write_frame(FILE *fd, const frame_rec *fr)
 // The sizes of the wanted windows, scaled to the screen size at load time.
 static int write_window_sizes(FILE *fd, int restore)
 {
-    if (!restore || !(sessionoptions_flags & SSOP_WINSIZE))
+    if (!restore || !(opt_derived.sessionoptions_flags & SSOP_WINSIZE))
         return session_write_line(fd, "wincmd =");
     int n = 0;
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
@@ -368,7 +368,7 @@ static int write_tab_windows(FILE *fd)
         buffer_rec *buf = wp->buffer;
         if (window_wanted(wp) && buf->full_name != nullptr && !buf->is_help && !buf_is_blank(buf)
             && buf_names_fit_line(buf)) {
-            if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, &sessionoptions_flags))
+            if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, &opt_derived.sessionoptions_flags))
                 return 0;
             if (!wp->arg_index_invalid)
                 edited = wp;
@@ -398,7 +398,7 @@ static int write_tab_windows(FILE *fd)
     for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
         if (!window_wanted(wp))
             continue;
-        if (!write_view(fd, wp, wp != edited, &sessionoptions_flags)
+        if (!write_view(fd, wp, wp != edited, &opt_derived.sessionoptions_flags)
             || (wanted > 1 && !session_write_line(fd, "wincmd w")))
             return 0;
     }
@@ -419,7 +419,7 @@ static int tabpage_number(const tabpage_rec *target)
 // The body of a session file.
 static int write_layout(FILE *fd, const char_u *start_dir)
 {
-    uint16_t flags = sessionoptions_flags;
+    uint16_t flags = opt_derived.sessionoptions_flags;
     session_restore_size = 1;
     session_current_winnr = 1;
     if (!session_write_line(fd, "let v:this_session=expand(\"<sfile>:p\")"))
@@ -446,7 +446,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
             continue;
         buf_wininfo_rec *wi = buf->window_memory;
         long lnum = wi != nullptr && wi->position.lnum > 0 ? wi->position.lnum : 1;
-        if (std::fprintf(fd, "badd +%ld ", lnum) < 0 || !write_buffer_name(fd, buf, &sessionoptions_flags))
+        if (std::fprintf(fd, "badd +%ld ", lnum) < 0 || !write_buffer_name(fd, buf, &opt_derived.sessionoptions_flags))
             return 0;
     }
     if (!write_arglist(fd, "args", &arglist_global, !(flags & SSOP_CURDIR)))
@@ -596,7 +596,7 @@ void ex_make_session_file(excmd_arg_rec *eap)
         mem_free(name);
         return;
     }
-    const uint16_t *flagp = view ? &viewoptions_flags : &sessionoptions_flags;
+    const uint16_t *flagp = view ? &opt_derived.viewoptions_flags : &opt_derived.sessionoptions_flags;
     int ok = 1;
     if (cmd == CMD_mkjubrc)
         ok = session_write_line(fd, "version 6.0");

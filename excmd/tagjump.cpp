@@ -220,7 +220,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
     if (retval == 1) {
         if (current_buffer->is_help)
             view_place_line_at_top(current_window->cursor.lnum, current_window);
-        if ((foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
+        if ((opt_derived.foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
             fold_reveal_cursor_line();
     }
     if (split_postponed_size != 0 && current_window != remembered && win_pointer_valid(remembered)) {

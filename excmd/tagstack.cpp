@@ -431,7 +431,7 @@ static void tag_pop_entries(tag_jump_state *st)
     current_window->cursor.coladd = 0;
     current_window->wanted_col_stale = 1;
     cursor_clamp();
-    if ((foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
+    if ((opt_derived.foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
         fold_reveal_cursor_line();
     tag_matches_free();
     mem_free(tag_last_name);

@@ -90,8 +90,8 @@ static void add_button(const menu_item_rec *m, int pos)
     host_send_message(wingui_state.wingui_toolbar, HOST_TB_INSERTBUTTON, (uintptr_t)pos, reinterpret_cast<intptr_t>(&b));
     if (sep)
         return;
-    const char_u *label = (toolbar_flags & TOOLBAR_TEXT) || b.image < 0 ? m->display_name : nullptr;
-    const char_u *tip = (toolbar_flags & TOOLBAR_TOOLTIPS) ? m->strings[MENU_INDEX_TIP] : nullptr;
+    const char_u *label = (opt_derived.toolbar_flags & TOOLBAR_TEXT) || b.image < 0 ? m->display_name : nullptr;
+    const char_u *tip = (opt_derived.toolbar_flags & TOOLBAR_TOOLTIPS) ? m->strings[MENU_INDEX_TIP] : nullptr;
     host_toolbar_set_button_text(wingui_state.wingui_toolbar, m->command_id, label != nullptr ? C(label) : nullptr,
                                  tip != nullptr ? C(tip) : nullptr);
 }

@@ -798,7 +798,7 @@ static void read_show_message(read_call_rec *st, linenr_t added, int crypted)
         msg_show(msg);
         // Scrolled away without a prompt: the redraw shows it again
         // on the last row when it fits there.
-        if (msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending && str_cells(msg) < showcmd_column)
+        if (msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending && str_cells(msg) < opt_derived.showcmd_column)
             msg_keep_set(0, msg);
     }
     msg_state.msg_scrolled_ignore--;

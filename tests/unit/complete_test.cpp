@@ -194,7 +194,7 @@ TEST(Langmap, Parse)
         langmap_parse();
         EXPECT_EQ(core_test_last_message(), c.error) << c.value;
         for (size_t i = 0; c.from[i] != '\0'; ++i)
-            EXPECT_EQ(langmap_chars[static_cast<char_u>(c.from[i])], static_cast<char_u>(c.to[i]))
+            EXPECT_EQ(opt_derived.langmap_chars[static_cast<char_u>(c.from[i])], static_cast<char_u>(c.to[i]))
                 << c.value << " " << c.from[i];
     }
     opt_global.p_lmap = saved;

@@ -33,7 +33,7 @@ class CursorCol : public ::testing::Test {
         core_test_reset();
         save_buf = current_buffer;
         save_win = current_window;
-        save_ve = virtualedit_flags;
+        save_ve = opt_derived.virtualedit_flags;
         save_mode = typeahead_state.editor_mode;
         buf.p_fileformat = const_cast<char_u *>(U("unix"));
         buf.p_tabstop = 8;
@@ -53,7 +53,7 @@ class CursorCol : public ::testing::Test {
         mem_free(buf.change_list);
         current_buffer = save_buf;
         current_window = save_win;
-        virtualedit_flags = save_ve;
+        opt_derived.virtualedit_flags = save_ve;
         typeahead_state.editor_mode = save_mode;
     }
     void lines(std::initializer_list<const char *> text)
@@ -110,7 +110,7 @@ TEST_F(CursorCol, ScreenColumnsOfTabsAndShortLines)
 TEST_F(CursorCol, PaddingSplitsATabWithVirtualEditing)
 {
     lines({"0123456789abcdef\tX"});
-    virtualedit_flags = VE_ALL;
+    opt_derived.virtualedit_flags = VE_ALL;
     EXPECT_EQ(cursor_to_vcol_padded(20), 1);
     EXPECT_EQ(line(1), "0123456789abcdef        X");
     EXPECT_EQ(win.cursor.col, 20);

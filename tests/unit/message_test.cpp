@@ -28,7 +28,7 @@ protected:
         saved_debug = opt_global.p_debug;
         opt_global.p_lines = 24;
         opt_global.p_co = 80;
-        showcmd_column = 69;
+        opt_derived.showcmd_column = 69;
         msg_state.cmdline_first_row = 23;
         msg_state.msg_cursor_row = 23;
         msg_state.msg_cursor_col = 0;

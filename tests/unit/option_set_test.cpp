@@ -323,24 +323,24 @@ TEST(SetCommand, StringChecks)
     // The refused value leaves the old one in force.
     EXPECT_EQ(str(opt_global.p_sel), "inclusive");
     EXPECT_EQ(str(opt_global.p_go), "egmrLtT");
-    EXPECT_EQ(backupcopy_flags, BKC_AUTO);
+    EXPECT_EQ(opt_derived.backupcopy_flags, BKC_AUTO);
 }
 
 TEST(SetCommand, StringSideEffects)
 {
     EXPECT_EQ(set("lcs=tab:>-,trail:."), "");
-    EXPECT_EQ(listchar_tab1, '>');
-    EXPECT_EQ(listchar_tab2, '-');
-    EXPECT_EQ(listchar_trail, '.');
-    EXPECT_EQ(listchar_eol, 0);
+    EXPECT_EQ(opt_derived.listchar_tab1, '>');
+    EXPECT_EQ(opt_derived.listchar_tab2, '-');
+    EXPECT_EQ(opt_derived.listchar_trail, '.');
+    EXPECT_EQ(opt_derived.listchar_eol, 0);
     EXPECT_EQ(set("lcs=eol:$"), "");
-    EXPECT_EQ(listchar_tab1, 0);
-    EXPECT_EQ(listchar_eol, '$');
+    EXPECT_EQ(opt_derived.listchar_tab1, 0);
+    EXPECT_EQ(opt_derived.listchar_eol, '$');
 
     EXPECT_EQ(set("ruf=%15(%l,%c%)"), "");
-    EXPECT_EQ(ruler_width, 15);
+    EXPECT_EQ(opt_derived.ruler_width, 15);
     EXPECT_EQ(set("ruf="), "");
-    EXPECT_EQ(ruler_width, 0);
+    EXPECT_EQ(opt_derived.ruler_width, 0);
 
     EXPECT_EQ(set("ff=dos"), "");
     EXPECT_EQ(current_buffer->p_textmode, 1);
@@ -352,20 +352,20 @@ TEST(SetCommand, StringSideEffects)
     EXPECT_EQ(opt_global.p_ta, 1);
 
     EXPECT_EQ(set("brk=-"), "");
-    EXPECT_EQ(breakat_table[static_cast<int>('-')], 1);
-    EXPECT_EQ(breakat_table[static_cast<int>(' ')], 0);
+    EXPECT_EQ(opt_derived.breakat_table[static_cast<int>('-')], 1);
+    EXPECT_EQ(opt_derived.breakat_table[static_cast<int>(' ')], 0);
     EXPECT_EQ(set("brk&"), "");
-    EXPECT_EQ(breakat_table[static_cast<int>(' ')], 1);
+    EXPECT_EQ(opt_derived.breakat_table[static_cast<int>(' ')], 1);
 
     EXPECT_EQ(set("km=startsel,stopsel"), "");
-    EXPECT_EQ(keymodel_startsel, 1);
-    EXPECT_EQ(keymodel_stopsel, 1);
+    EXPECT_EQ(opt_derived.keymodel_startsel, 1);
+    EXPECT_EQ(opt_derived.keymodel_stopsel, 1);
     EXPECT_EQ(set("km="), "");
 
     EXPECT_EQ(set("wim=longest:full,list"), "");
-    EXPECT_EQ(wildmode_flags[0], 3);
-    EXPECT_EQ(wildmode_flags[1], 4);
-    EXPECT_EQ(wildmode_flags[3], 4);
+    EXPECT_EQ(opt_derived.wildmode_flags[0], 3);
+    EXPECT_EQ(opt_derived.wildmode_flags[1], 4);
+    EXPECT_EQ(opt_derived.wildmode_flags[3], 4);
     EXPECT_EQ(set("wim=full"), "");
 
     EXPECT_EQ(set("bt=help"), "");

@@ -198,8 +198,8 @@ protected:
         wp->leftcol = 0;
         wp->valid_flags = 0;
         wp->number_width_lines = 0;
-        listchar_eol = '$';
-        listchar_tab1 = listchar_tab2 = listchar_trail = listchar_extends = 0;
+        opt_derived.listchar_eol = '$';
+        opt_derived.listchar_tab1 = opt_derived.listchar_tab2 = opt_derived.listchar_trail = opt_derived.listchar_extends = 0;
         screen_arrays_resize(1);
         win_sizes_first();
         screen_clear_now();
@@ -231,8 +231,8 @@ protected:
         saved_ = Saved{current_window, window_state.first_window, window_state.last_window, current_buffer,
                        next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
                        termout_state.full_screen_active, main_state.startup_state, termout_state.term_has_scroll_region, termout_state.ui_write_tap,
-                       listchar_eol, listchar_tab1, listchar_tab2, listchar_trail,
-                       listchar_extends, {}};
+                       opt_derived.listchar_eol, opt_derived.listchar_tab1, opt_derived.listchar_tab2, opt_derived.listchar_trail,
+                       opt_derived.listchar_extends, {}};
         std::memcpy(saved_.codes, termout_state.term_codes, sizeof termout_state.term_codes);
         current_window = window_state.first_window = window_state.last_window = NULL;
         current_buffer = NULL;
@@ -271,11 +271,11 @@ protected:
         main_state.startup_state = v.startup;
         termout_state.term_has_scroll_region = v.scroll_region;
         termout_state.ui_write_tap = v.tap;
-        listchar_eol = v.eol;
-        listchar_tab1 = v.tab1;
-        listchar_tab2 = v.tab2;
-        listchar_trail = v.trail;
-        listchar_extends = v.extends;
+        opt_derived.listchar_eol = v.eol;
+        opt_derived.listchar_tab1 = v.tab1;
+        opt_derived.listchar_tab2 = v.tab2;
+        opt_derived.listchar_trail = v.trail;
+        opt_derived.listchar_extends = v.extends;
         std::memcpy(termout_state.term_codes, v.codes, sizeof termout_state.term_codes);
     }
 
@@ -452,9 +452,9 @@ TEST_F(ScreenTest, DrawsLines)
         {"list", {"a\tb  ", "x"},
          [](window_rec *wp) {
              wp->options.p_list = 1;
-             listchar_tab1 = '>';
-             listchar_tab2 = '-';
-             listchar_trail = '.';
+             opt_derived.listchar_tab1 = '>';
+             opt_derived.listchar_tab2 = '-';
+             opt_derived.listchar_trail = '.';
          },
          {"a>------b..$", "x$", "~", "~", "~", "~", "~"}},
         {"list without a tab setting", {"a\tb"},
@@ -469,8 +469,8 @@ TEST_F(ScreenTest, DrawsLines)
          [](window_rec *wp) {
              wp->options.p_wrap = 0;
              wp->options.p_list = 1;
-             listchar_eol = 0;
-             listchar_extends = '>';
+             opt_derived.listchar_eol = 0;
+             opt_derived.listchar_extends = '>';
          },
          {"0123456789abcdefghi>", "~", "~", "~", "~", "~", "~"}},
         {"too long for the rows left", {"a", "b", "c", "d", "e", std::string(45, 'x')}, nullptr,
@@ -491,12 +491,12 @@ TEST_F(ScreenTest, DrawsLines)
         {"linebreak", {"aaaa bbbb cccc dddd eeee"},
          [](window_rec *wp) {
              wp->options.p_linebreak = 1;
-             breakat_table[' '] = 1;
+             opt_derived.breakat_table[' '] = 1;
          },
          {"aaaa bbbb cccc dddd", "eeee", "~", "~", "~", "~", "~"}},
     };
     char_u *saved_sbr = opt_global.p_sbr;
-    char_u saved_breakat = breakat_table[' '];
+    char_u saved_breakat = opt_derived.breakat_table[' '];
     for (const LineCase &lc : cases) {
         SetUp();
         set_lines(lc.lines);
@@ -506,7 +506,7 @@ TEST_F(ScreenTest, DrawsLines)
         EXPECT_EQ(window_rows(), lc.rows) << lc.name;
         expect_grid_matches_image();
         opt_global.p_sbr = saved_sbr;
-        breakat_table[' '] = saved_breakat;
+        opt_derived.breakat_table[' '] = saved_breakat;
         TearDown();
     }
     SetUp();

@@ -26,8 +26,8 @@ protected:
         saved_full_screen_ = termout_state.full_screen_active;
         saved_columns_ = opt_global.p_co;
         saved_lines_ = opt_global.p_lines;
-        saved_showcmd_ = showcmd_column;
-        saved_ruler_ = ruler_column;
+        saved_showcmd_ = opt_derived.showcmd_column;
+        saved_ruler_ = opt_derived.ruler_column;
         main_state.startup_state = 1;
     }
     void TearDown() override
@@ -40,8 +40,8 @@ protected:
         // Selecting a terminal sizes the screen.
         opt_global.p_co = saved_columns_;
         opt_global.p_lines = saved_lines_;
-        showcmd_column = saved_showcmd_;
-        ruler_column = saved_ruler_;
+        opt_derived.showcmd_column = saved_showcmd_;
+        opt_derived.ruler_column = saved_ruler_;
         term_key_codes_free();
     }
     std::string code(int slot) { return (const char *)termout_state.term_codes[slot]; }
