@@ -42,8 +42,8 @@ static int class_table_filled = [] {
         char_class_table[c] = initial_class_table.t[c];
     return 1;
 }();
-int16_t char_classes_ready;
-char_u transchar_buffer[7];
+static int16_t char_classes_ready;
+static char_u transchar_buffer[7];
 
 // Cells of an unprintable byte: the caret form, or the hex form with uhex.
 static int nonprint_cells(void)

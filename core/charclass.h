@@ -12,8 +12,6 @@ constexpr char_u CT_IDENT = 0x20;      // 'isident'
 constexpr char_u CT_FNAME = 0x40;      // 'isfname'
 
 extern char_u char_class_table[256];
-extern int16_t char_classes_ready;
-extern char_u transchar_buffer[7];
 
 int char_classes_init(int global, buffer_rec *buf);
 int char_classes_rebuild(void);

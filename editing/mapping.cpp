@@ -28,7 +28,7 @@
 
 mapping_rec *map_global_heads[256];
 mapping_rec *abbr_global_list;
-int16_t abbrev_none_defined = 1;
+static int16_t abbrev_none_defined = 1;   // cleared by the first abbreviation defined
 
 
 static constexpr int MAP_LHS_LIMIT = 50;   // longest left-hand side in bytes

@@ -49,8 +49,6 @@ void map_clear_mode(int modes, int local, int abbrev, buffer_rec *buf);
 void map_clear_cmd(int bang, int abbrev, const char_u *cmd, const char_u *arg);
 // The global abbreviations.
 extern mapping_rec *abbr_global_list;
-// Cleared by the first abbreviation defined.
-extern int16_t abbrev_none_defined;
 
 struct expand_rec;
 struct regmatch_rec;

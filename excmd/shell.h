@@ -10,7 +10,6 @@ char_u *shell_append_redirection(const char_u *cmd, const char_u *redir, const c
 // A new command line with input and output redirected, or NULL.
 char_u *shell_build_redirected_cmd(const char_u *cmd, const char_u *infile, const char_u *outfile);
 
-extern char_u *shell_prev_cmd;   // the last command run, for "!"
 // ":!cmd" (address_count 0); force: ":!!".
 void shell_bang_command(int address_count, excmd_arg_rec *eap, int force, int with_input, int with_output);
 // Filters lines line1..line2 through cmd (with_input: they are its input;

@@ -37,7 +37,7 @@
 #include "storage/undo.h"
 #include "storage/filewrite.h"
 
-char_u *shell_prev_cmd;
+static char_u *shell_prev_cmd;   // the last command run, for "!"
 
 int excmd_refuse_restricted(void)
 {

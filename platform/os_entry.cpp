@@ -20,7 +20,7 @@
 #include "storage/linestore.h"
 
 char_u *exe_full_path;
-int16_t wingui_instance;
+static int16_t wingui_instance;
 
 // The last component of argv[0], cut at its last "." unless the name
 // starts with it.

@@ -12,8 +12,7 @@ int os_main(int argc, char **argv);
 char *os_program_name(const char *argv0);
 // Full path of the executable (editor allocator), null when unknown.
 extern char_u *exe_full_path;
-// The instance handle given to the GUI.
-extern int16_t wingui_instance;
+// Keeps the instance handle given to the GUI.
 void wingui_set_instance(int16_t instance);
 // The operating-system initialisation, called by the main routine.
 void os_platform_init(void);

@@ -15,7 +15,7 @@
 #include "script/funcs.h"
 
 int16_t exception_thrown;
-int16_t endif_was_run;
+static int16_t endif_was_run;   // set when an ":endif" ran
 
 void cond_stack_init(cond_stack_rec *cs)
 {

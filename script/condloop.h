@@ -78,7 +78,5 @@ void ex_end_loop(excmd_arg_rec *eap);
 void ex_continue(excmd_arg_rec *eap);
 void ex_break(excmd_arg_rec *eap);
 
-// Set when an ":endif" ran (the Enter prompt looks at it).
-extern int16_t endif_was_run;
 // An exception is being thrown: commands are skipped until it is caught.
 extern int16_t exception_thrown;

@@ -25,7 +25,7 @@
 #include "script/vars.h"
 #include "storage/buffer.h"
 
-int16_t lock_nest_depth;
+static int16_t lock_nest_depth;
 
 static const char e_letunexp[] = "E18: Unexpected characters in :let";
 static const char e_invarg2[] = "E475: Invalid argument: %s";

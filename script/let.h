@@ -26,8 +26,6 @@ struct lvalue_rec {
     char_u *new_key;        // allocated key not yet in dict
 };
 
-extern int16_t lock_nest_depth;
-
 void ex_let(excmd_arg_rec *eap);
 void ex_unlet(excmd_arg_rec *eap);
 void ex_lockvar_variants(excmd_arg_rec *eap);

@@ -47,7 +47,7 @@ int16_t buffer_switch_lock;
 uint32_t buffer_free_count;
 // The counter of buffer numbers wrapped: a new number may be taken.
 static int buffer_numbers_wrapped;
-int16_t modified_set_by_option = 0;
+static int16_t modified_set_by_option = 0;
 int16_t fileinfo_pending = 0;
 int16_t filetype_already_set = 0;
 

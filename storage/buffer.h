@@ -27,7 +27,6 @@ extern int16_t next_buffer_number;
 // Counts the buffer records freed: a pointer to a buffer kept aside is
 // still good while the count has not changed.
 extern uint32_t buffer_free_count;
-extern int16_t modified_set_by_option;
 extern int16_t fileinfo_pending;
 extern int16_t filetype_already_set;
 

@@ -35,7 +35,7 @@
 #include "storage/filestatus.h"
 #include "storage/mark.h"
 
-int16_t infofile_error_count;
+static int16_t infofile_error_count;
 
 static const char *cs(const char_u *s) { return reinterpret_cast<const char *>(s); }
 static const char_u *us(const char *s) { return reinterpret_cast<const char_u *>(s); }

@@ -23,8 +23,6 @@ struct infofile_reader_rec {
     FILE *fd;
 };
 
-extern int16_t infofile_error_count;
-
 // TRUE when "-i NONE" was given: the file is neither read nor written.
 int infofile_disabled(void);
 // The file's name (an allocation): name itself when not empty, else the

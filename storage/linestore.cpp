@@ -21,7 +21,7 @@
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
-linenr_t ml_lowest_marked = 0;
+static linenr_t ml_lowest_marked = 0;
 
 static char_u ml_bad_line_fallback[4];
 // Set while a changed line moves to a block with room: its number and text

@@ -28,8 +28,6 @@ static_assert(MEM_MAX_LINE == static_cast<size_t>(ML_MAX_LINE_LEN) + 2, "lines m
 static_assert(static_cast<size_t>(ML_MAX_LINE_LEN) + 1 + DBW_HEADER_SIZE + DBW_INDEX_SIZE + BF_PAGE_SIZE <= BF_MAX_BLOCK_SIZE,
               "the longest line fits a block");
 
-extern linenr_t ml_lowest_marked;
-
 // ---- reading ----
 char_u *ml_get(buffer_rec *buf, linenr_t lnum, int will_change);
 char_u *ml_get_in_curbuf(linenr_t lnum);
