@@ -58,7 +58,7 @@ struct BenchBuffer {
         buf.p_fileformat = reinterpret_cast<char_u *>(const_cast<char *>("unix"));
         buf.full_name = reinterpret_cast<char_u *>(strdup(name.c_str()));
         buf.display_name = reinterpret_cast<char_u *>(strdup(name.c_str()));
-        buffer_list_head = buffer_list_tail = current_buffer = &buf;
+        buffer_state.buffer_list_head = buffer_state.buffer_list_tail = current_buffer = &buf;
         ml_create(&buf);
         if (swap)
             ml_start_swap_file(&buf);
@@ -68,7 +68,7 @@ struct BenchBuffer {
         ml_close_buffer(&buf, 1);
         free(buf.full_name);
         free(buf.display_name);
-        buffer_list_head = buffer_list_tail = current_buffer = nullptr;
+        buffer_state.buffer_list_head = buffer_state.buffer_list_tail = current_buffer = nullptr;
         rmdir(dir.c_str());
     }
     void fill()

@@ -429,9 +429,9 @@ void warn_changing_readonly(int col)
     buffer_rec *b = current_buffer;
     if (b == nullptr || b->ro_warned || b->modified || autocmd_state.au_busy || !b->p_readonly)
         return;
-    ++buffer_switch_lock;
+    ++buffer_state.buffer_switch_lock;
     au_fire_event(EVENT_FILECHANGEDRO, 1, nullptr, nullptr, b);
-    --buffer_switch_lock;
+    --buffer_state.buffer_switch_lock;
     if (!b->p_readonly)
         return;
     msg_begin();

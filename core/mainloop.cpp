@@ -84,9 +84,9 @@ static void update_screen_for_pass(void)
         title_refresh();
 
     msg_show_kept();
-    if (fileinfo_pending) {
+    if (buffer_state.fileinfo_pending) {
         buf_file_info_message(0, 1, 0);
-        fileinfo_pending = 0;
+        buffer_state.fileinfo_pending = 0;
     }
 
     msg_state.emsg_on_screen = 0;
@@ -118,7 +118,7 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode)
             if (main_state.insertmode_start_pending && insertmode_may_restart() && !normal_state.visual_active) {
                 main_state.insertmode_start_pending = 0;
                 stuffbuf_add_string(U("i"));
-                fileinfo_pending = 0;
+                buffer_state.fileinfo_pending = 0;
             }
         }
 
@@ -202,7 +202,7 @@ void main_exit(int16_t status)
     msg_state.msg_any_written = 0;
 
     fire_bufwinleave_all();
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (buf->line_store.block_file != nullptr) {
             au_fire_event(EVENT_BUFUNLOAD, 0, buf->display_name, buf->display_name, buf);
             if (!buf_exists(buf))
@@ -266,7 +266,7 @@ void main_exit_fatal(void)
     term_flush_output();
 
     ml_close_unchanged_buffers();
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         // Only a line store with a swap file has something to preserve.
         if (buf->line_store.block_file != nullptr && buf->line_store.block_file->name != nullptr) {
             term_put_string(U("Jub: preserving files...\n"));

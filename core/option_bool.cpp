@@ -124,13 +124,13 @@ void opt_paste_changed(void)
 {
     if (opt_global.p_paste) {
         if (!opt_derived.paste_was_on) {
-            for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
+            for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next) {
                 b->textwidth_paste_save = b->p_textwidth;
                 b->wrapmargin_paste_save = b->p_wrapmargin;
                 b->softtabstop_paste_save = b->p_softtabstop;
                 b->autoindent_paste_save = b->p_autoindent;
             }
-            if (buffer_list_head == nullptr && current_buffer != nullptr) {
+            if (buffer_state.buffer_list_head == nullptr && current_buffer != nullptr) {
                 current_buffer->textwidth_paste_save = current_buffer->p_textwidth;
                 current_buffer->wrapmargin_paste_save = current_buffer->p_wrapmargin;
                 current_buffer->softtabstop_paste_save = current_buffer->p_softtabstop;
@@ -145,13 +145,13 @@ void opt_paste_changed(void)
             opt_derived.softtabstop_paste_save_g = opt_global.p_sts;
             opt_derived.autoindent_paste_save_g = opt_global.p_ai;
         }
-        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
+        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next) {
             b->p_textwidth = 0;
             b->p_wrapmargin = 0;
             b->p_softtabstop = 0;
             b->p_autoindent = 0;
         }
-        if (buffer_list_head == nullptr && current_buffer != nullptr) {
+        if (buffer_state.buffer_list_head == nullptr && current_buffer != nullptr) {
             current_buffer->p_textwidth = 0;
             current_buffer->p_wrapmargin = 0;
             current_buffer->p_softtabstop = 0;
@@ -168,13 +168,13 @@ void opt_paste_changed(void)
         opt_global.p_sts = 0;
         opt_global.p_ai = 0;
     } else if (opt_derived.paste_was_on) {
-        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next) {
+        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next) {
             b->p_textwidth = b->textwidth_paste_save;
             b->p_wrapmargin = b->wrapmargin_paste_save;
             b->p_softtabstop = b->softtabstop_paste_save;
             b->p_autoindent = b->autoindent_paste_save;
         }
-        if (buffer_list_head == nullptr && current_buffer != nullptr) {
+        if (buffer_state.buffer_list_head == nullptr && current_buffer != nullptr) {
             current_buffer->p_textwidth = current_buffer->textwidth_paste_save;
             current_buffer->p_wrapmargin = current_buffer->wrapmargin_paste_save;
             current_buffer->p_softtabstop = current_buffer->softtabstop_paste_save;

@@ -173,7 +173,7 @@ void sign_remove_all_from_buffer(buffer_rec *buf)
 
 void sign_remove_all(void)
 {
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (first_sign_of(buf) == nullptr)
             continue;
         sign_column_changed(buf);
@@ -419,7 +419,7 @@ void sign_list_placed(buffer_rec *buf)
     char out[600];
     msg_put_title((const char_u *)"\n--- Signs ---");
     msg_put_char('\n');
-    for (buffer_rec *b = buf != nullptr ? buf : buffer_list_head; b != nullptr && !interrupt_flag;
+    for (buffer_rec *b = buf != nullptr ? buf : buffer_state.buffer_list_head; b != nullptr && !interrupt_flag;
          b = buf != nullptr ? nullptr : b->next) {
         if (first_sign_of(b) == nullptr)
             continue;
@@ -490,7 +490,7 @@ static void sign_place_command(int cmd, char_u *arg)
             id = (int32_t)n;
             arg = skip_white(p);
             if (cmd == 4 && *arg == 0) {
-                for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+                for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
                     redraw_sign_line(sign_remove_by_id(id, b), b);
                 return;
             }

@@ -307,7 +307,7 @@ void win_switch_to(window_rec *wp)
         text_edit_lock_report();
         return;
     }
-    if (buffer_switch_lock > 0)
+    if (buffer_state.buffer_switch_lock > 0)
         return;
     if (wp->buffer != current_buffer)
         visual_mode_end();

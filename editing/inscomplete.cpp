@@ -980,7 +980,7 @@ static buffer_rec *next_buffer(buffer_rec *from, int letter)
 {
     buffer_rec *b = from;
     for (;;) {
-        b = b->next != nullptr ? b->next : buffer_list_head;
+        b = b->next != nullptr ? b->next : buffer_state.buffer_list_head;
         if (b == current_buffer)
             return b;
         if (b->completion_scanned)
@@ -1002,7 +1002,7 @@ static buffer_rec *next_buffer(buffer_rec *from, int letter)
 static void gather_from_complete(void)
 {
     int whole_line = compl_submode == 3;
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         b->completion_scanned = 0;
     const char_u *cpt = (compl_continue_flags & CONT_LOCAL) ? reinterpret_cast<const char_u *>(".")
                                                              : current_buffer->p_complete;

@@ -447,7 +447,7 @@ static int normal_find_command(normal_cmd_rec *st)
             emsg_show("E523: Not allowed here");
         return 0;
     }
-    if ((normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED) && buffer_switch_lock > 0) {
+    if ((normal_cmd_table[row].flags & NFLAG_NOT_WHEN_LOCKED) && buffer_state.buffer_switch_lock > 0) {
         emsg_show("E788: Not allowed to edit another buffer now");
         return 0;
     }

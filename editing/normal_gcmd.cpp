@@ -221,7 +221,7 @@ void normal_goto_file(cmdarg_rec *cap)
         text_edit_lock_report();
         return;
     }
-    if (buffer_switch_lock > 0) {
+    if (buffer_state.buffer_switch_lock > 0) {
         emsg_show("E788: Not allowed to edit another buffer now");
         oparg_clear(oap);
         return;

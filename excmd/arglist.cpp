@@ -640,7 +640,7 @@ static void do_for_each(excmd_arg_rec *eap)
             excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT, eap->arg, nullptr, nullptr);
         }
     } else if (idx == CMD_bufdo) {
-        buffer_rec *buf = buffer_list_head;
+        buffer_rec *buf = buffer_state.buffer_list_head;
         while (buf != nullptr && !buf->p_buflisted)
             buf = buf->next;
         if (buf != nullptr && buf != current_buffer)
@@ -841,7 +841,7 @@ void ex_all(excmd_arg_rec *eap)
 // would. The names are taken over and freed.
 void arglist_from_drop(int count, char_u **names, int split)
 {
-    if (text_edit_is_locked() || buffer_switch_lock > 0) {
+    if (text_edit_is_locked() || buffer_state.buffer_switch_lock > 0) {
         for (int i = 0; i < count; ++i)
             mem_free(names[i]);
         mem_free(names);

@@ -42,8 +42,8 @@ static int buf_is_loaded(const buffer_rec *buf)
 static buffer_rec *buf_step(buffer_rec *buf, int dir)
 {
     if (dir > 0)
-        return buf->next != nullptr ? buf->next : buffer_list_head;
-    return buf->prev != nullptr ? buf->prev : buffer_list_tail;
+        return buf->next != nullptr ? buf->next : buffer_state.buffer_list_head;
+    return buf->prev != nullptr ? buf->prev : buffer_state.buffer_list_tail;
 }
 
 // Closes `buf` with the action when it is not current and shows nowhere.
@@ -87,7 +87,7 @@ static buffer_rec *buf_pick_replacement(buffer_rec *buf)
     }
     if (unloaded != nullptr)
         return unloaded;
-    for (buffer_rec *bp = buffer_list_head; bp != nullptr; bp = bp->next)
+    for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next)
         if (bp->p_buflisted && bp != buf)
             return bp;
     return buf->next != nullptr ? buf->next : buf->prev;
@@ -109,7 +109,7 @@ static int buf_unload_one(int action, buffer_rec *buf, int force)
             return FAIL;
         }
     }
-    buffer_rec *other = buffer_list_head;
+    buffer_rec *other = buffer_state.buffer_list_head;
     while (other != nullptr && (other == buf || !other->p_buflisted))
         other = other->next;
     if (other == nullptr && buf == current_buffer) {
@@ -144,8 +144,8 @@ static int buf_unload_one(int action, buffer_rec *buf, int force)
 int buf_do_command(int action, int start, int dir, int count, int force)
 {
     int unload = action == DOBUF_UNLOAD || action == DOBUF_DEL || action == DOBUF_WIPE;
-    buffer_rec *buf = start == BUF_START_FIRST  ? buffer_list_head
-                      : start == BUF_START_LAST ? buffer_list_tail
+    buffer_rec *buf = start == BUF_START_FIRST  ? buffer_state.buffer_list_head
+                      : start == BUF_START_LAST ? buffer_state.buffer_list_tail
                                                 : current_buffer;
     if (start == BUF_START_MODIFIED) {
         while (count-- > 0) {
@@ -300,7 +300,7 @@ int buf_number_by_pattern(const char_u *pattern, const char_u *pattern_end, int 
                     return -1;
                 }
                 int found = -1;
-                for (buffer_rec *bp = buffer_list_head; bp != nullptr; bp = bp->next) {
+                for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next) {
                     if ((bp->p_buflisted != 0) != (listed != 0) || buf_name_match(prog, bp) == nullptr)
                         continue;
                     if (found != -1) {
@@ -462,7 +462,7 @@ void ex_buffer_delete(excmd_arg_rec *eap)
 
 void ex_buffer_list(excmd_arg_rec *eap)
 {
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr && !interrupt_flag; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr && !interrupt_flag; buf = buf->next) {
         if (!buf->p_buflisted && !eap->bang)
             continue;
         char_u *name = buf_special_name(buf);
@@ -555,7 +555,7 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     ++autocmd_state.au_no_leave_count;
     win_switch_to(window_state.last_window);
     int split_ok = 1;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr && open_wins < count; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr && open_wins < count; buf = buf->next) {
         if (!buf->p_buflisted || (unhide && !buf_is_loaded(buf)))
             continue;
         if (had_tab != 0) {
@@ -649,13 +649,13 @@ int buf_complete_names(const char_u *pattern, int *count, char_u ***names, int o
         regprog_rec *prog = regex_compile(attempts[a], RE_MAGIC);
         if (prog == nullptr)
             break;
-        for (buffer_rec *bp = buffer_list_head; bp != nullptr; bp = bp->next)
+        for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next)
             if (bp->p_buflisted && buf_name_match(prog, bp) != nullptr)
                 ++found;
         if (found > 0) {
             char_u **list = static_cast<char_u **>(lalloc(sizeof(char_u *) * static_cast<size_t>(found), 1));
             int n = 0;
-            for (buffer_rec *bp = buffer_list_head; list != nullptr && bp != nullptr && n < found; bp = bp->next) {
+            for (buffer_rec *bp = buffer_state.buffer_list_head; list != nullptr && bp != nullptr && n < found; bp = bp->next) {
                 const char_u *name = bp->p_buflisted ? buf_name_match(prog, bp) : nullptr;
                 if (name == nullptr)
                     continue;

@@ -621,7 +621,7 @@ static int check_command_allowed(parse_state_rec *st)
             return 0;
         }
         if (st->builtin && ea.command_index != CMD_edit && ea.command_index != CMD_checktime
-            && !(ea.arg_flags & EX_CMDWIN_OK) && buffer_switch_lock > 0 && !not_available) {
+            && !(ea.arg_flags & EX_CMDWIN_OK) && buffer_state.buffer_switch_lock > 0 && !not_available) {
             emsg_show("E788: Not allowed to edit another buffer now");
             return 0;
         }

@@ -45,7 +45,7 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
             excmd_run_lines(EXRUN_VERBOSE_ERRORS, eap->plus_command, nullptr, nullptr);
         arglist_check_win_current(current_window);
     } else {
-        if (*eap->arg != '\0' && buffer_switch_lock > 0) {
+        if (*eap->arg != '\0' && buffer_state.buffer_switch_lock > 0) {
             emsg_show("E788: Not allowed to edit another buffer now");
             return;
         }

@@ -346,7 +346,7 @@ static int same_text(const char_u *a, const char_u *b)
 static int qf_last_file_number(const char_u *dir, const char_u *fname)
 {
     qf_last_file_rec *c = &qf_last_file;
-    if (!c->active || c->buf == nullptr || c->free_count != buffer_free_count || !same_text(c->dir, dir)
+    if (!c->active || c->buf == nullptr || c->free_count != buffer_state.buffer_free_count || !same_text(c->dir, dir)
         || !same_text(c->fname, fname))
         return 0;
     if (c->buf->number != c->number || !same_text(c->buf->full_name, c->full_name))
@@ -378,7 +378,7 @@ static void qf_last_file_remember(const char_u *dir, const char_u *fname, buffer
     c->full_name = buf->full_name != nullptr ? str_dup(buf->full_name) : nullptr;
     c->buf = buf;
     c->number = buf->number;
-    c->free_count = buffer_free_count;
+    c->free_count = buffer_state.buffer_free_count;
     if (c->fname == nullptr || (dir != nullptr && c->dir == nullptr)
         || (buf->full_name != nullptr && c->full_name == nullptr))
         c->buf = nullptr;   // short of memory: nothing is remembered

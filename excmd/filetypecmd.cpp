@@ -86,7 +86,7 @@ void ex_filetype(excmd_arg_rec *eap)
 // A file type chosen earlier in the same run of autocommands stays.
 void ex_setfiletype(excmd_arg_rec *eap)
 {
-    if (!filetype_already_set)
+    if (!buffer_state.filetype_already_set)
         opt_set_value_by_name(0, OPT_LOCAL, eap->arg, reinterpret_cast<const char_u *>("filetype"));
 }
 

@@ -343,7 +343,7 @@ void qf_jump_to_entry(qf_stack_rec *qs, int dir, int n, int forceit)
                     msg_state.msg_keep_scroll = 1;
                 else if (!msgscroll_state.msg_lines_scrolled && opt_shortmess_has('O'))
                     msg_state.msg_keep_scroll = 0;
-                fileinfo_pending = 0;   // this message says more than the file's
+                buffer_state.fileinfo_pending = 0;   // this message says more than the file's
                 char_u *shown = msg_show_truncated(0, 0, msg);
                 msg_keep_set(0, shown);
                 mem_free(msg);

@@ -92,7 +92,7 @@ static int quit_allowed_here(int cmdwin_key)
         text_edit_lock_report();
         return 0;
     }
-    if (buffer_switch_lock > 0) {
+    if (buffer_state.buffer_switch_lock > 0) {
         emsg_show("E788: Not allowed to edit another buffer now");
         return 0;
     }
@@ -183,7 +183,7 @@ void ex_close(excmd_arg_rec *eap)
     }
     if (text_edit_is_locked())
         return;
-    if (buffer_switch_lock > 0) {
+    if (buffer_state.buffer_switch_lock > 0) {
         emsg_show("E788: Not allowed to edit another buffer now");
         return;
     }
@@ -268,7 +268,7 @@ void ex_tabclose(excmd_arg_rec *eap)
     }
     if (tp != window_state.current_tabpage)
         tabpage_close_given(eap->bang, tp);
-    else if (!text_edit_is_locked() && buffer_switch_lock == 0)
+    else if (!text_edit_is_locked() && buffer_state.buffer_switch_lock == 0)
         tabpage_close_current(eap->bang);
     if (tabline_rows_needed() != old_rows)
         win_fit_shell_height();

@@ -440,7 +440,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
         || !session_write_line(fd, "set shortmess=aoO"))
         return 0;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (!((flags & SSOP_BUFFERS) || buf->window_count > 0) || (buf->is_help && !(flags & SSOP_HELP))
             || buf->full_name == nullptr || !buf->p_buflisted || !buf_names_fit_line(buf))
             continue;

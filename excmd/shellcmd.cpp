@@ -114,7 +114,7 @@ int shell_run_for_ex(const char_u *cmd, int flags)
     msg_put_char('\r');
     msg_put_char('\n');
     if (opt_global.p_warn && msg_state.msg_quiet_level == 0) {
-        for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+        for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
             if (buf_is_modified(buf)) {
                 msg_put_str("[No write since last change]\n");
                 break;

@@ -65,7 +65,7 @@ static buffer_rec *buf_find_for_script(tv_rec *tv)
     buffer_rec *buf = buf_find_by_raw_name(name);
     if (buf != nullptr)
         return buf;
-    for (buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         if (buf->short_name != nullptr && std::strcmp(C(buf->short_name), C(name)) == 0
             && (has_url_scheme(buf->short_name) || buftype_is_nofile(buf)))
             return buf;
@@ -82,7 +82,7 @@ buffer_rec *buf_from_value(tv_rec *tv)
     if (name == nullptr || *name == 0 || (name[0] == '%' && name[1] == 0))
         return current_buffer;
     if (name[0] == '$' && name[1] == 0)
-        return buffer_list_tail;
+        return buffer_state.buffer_list_tail;
     int16_t save_magic = opt_global.p_magic;
     char_u *save_cpo = opt_global.p_cpo;
     opt_global.p_magic = 1;
@@ -162,7 +162,7 @@ void f_bufwinnr(tv_rec *argvars, tv_rec *rettv)
 void f_last_buffer_nr(tv_rec *, tv_rec *rettv)
 {
     int n = 0;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         if (buf->number > n)
             n = buf->number;
     rettv->vval.number = n;

@@ -304,5 +304,5 @@ void f_getwinposy(tv_rec *, tv_rec *rettv)
 // for the current file.
 void f_did_filetype(tv_rec *, tv_rec *rettv)
 {
-    rettv->vval.number = filetype_already_set;
+    rettv->vval.number = buffer_state.filetype_already_set;
 }

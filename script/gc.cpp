@@ -62,7 +62,7 @@ int script_gc_collect(void)
     auto **svars = static_cast<script_vars_rec **>(vars_state.script_vars_table.data);
     for (int i = 0; i < vars_state.script_vars_table.count; ++i)
         mark_scope(mark, &svars[i]->vars);
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         mark_scope(mark, buf->scope_vars);
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         for (window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window; wp != nullptr;

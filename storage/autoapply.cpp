@@ -264,13 +264,13 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     if (!saved_busy) {
         search_patterns_save();
         redobuf_save();
-        filetype_already_set = filestatus_state.buf_reloading;
+        buffer_state.filetype_already_set = filestatus_state.buf_reloading;
     }
     autocmd_state.au_busy = 1;
     au_in_filechangedshell = event == EVENT_FILECHANGEDSHELL;
     ++autocmd_state.au_nesting_depth;
     if (event == EVENT_FILETYPE)
-        filetype_already_set = 1;
+        buffer_state.filetype_already_set = 1;
 
     au_walk_rec walk{};
     walk.group = static_cast<int16_t>(group);
@@ -300,7 +300,7 @@ int au_apply_event(int event, int force, int group, const char_u *fname, const c
     if (!autocmd_state.au_busy) {
         search_patterns_restore();
         redobuf_restore();
-        filetype_already_set = 0;
+        buffer_state.filetype_already_set = 0;
     }
 
     if (current_buffer == saved_buffer && current_buffer != nullptr
@@ -381,7 +381,7 @@ void au_detect_filetype_if_unset(void)
 void ex_doautoall(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (buf->line_store.block_file == nullptr)
             continue;
         au_save_rec save;

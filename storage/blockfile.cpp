@@ -556,7 +556,7 @@ void bf_set_all_dirty(bf_file_rec *bf)
 // The buffer whose line store owns bf, or NULL.
 static buffer_rec *bf_owner(bf_file_rec *bf)
 {
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->line_store.block_file == bf)
             return b;
     return nullptr;
@@ -606,7 +606,7 @@ void bf_register_release(void) { mem_register_cache_release(bf_release_all_block
 int bf_release_all_blocks(void)
 {
     int freed = 0;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         bf_file_rec *bf = buf->line_store.block_file;
         if (bf == nullptr)
             continue;

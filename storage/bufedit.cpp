@@ -119,11 +119,11 @@ void buf_write_all_if_autowrite(void)
 {
     if (!(opt_global.p_aw || opt_global.p_awa) || !opt_global.p_write)
         return;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr;) {
         if (buf->modified && !buf->p_readonly && buf->full_name != nullptr) {
             buf_write_whole(0, buf);
             if (!buf_exists(buf)) {
-                buf = buffer_list_head;
+                buf = buffer_state.buffer_list_head;
                 continue;
             }
         }
@@ -157,11 +157,11 @@ void buf_ask_save_changes(int several, buffer_rec *buf)
         buf->modified = 0;
         break;
     case 5:  // Save All
-        for (buffer_rec *b = buffer_list_head; b != nullptr;) {
+        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr;) {
             if (b->modified && b->full_name != nullptr && !b->p_readonly) {
                 buf_write_whole(0, b);
                 if (!buf_exists(b)) {
-                    b = buffer_list_head;
+                    b = buffer_state.buffer_list_head;
                     continue;
                 }
             }
@@ -169,7 +169,7 @@ void buf_ask_save_changes(int several, buffer_rec *buf)
         }
         break;
     case 6:  // Discard All
-        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
             b->modified = 0;
         break;
     default:
@@ -189,7 +189,7 @@ int buf_refuse_abandon_changed(int check_autowrite, int multi_win, int force, in
     }
     int count = 0;
     if (all)
-        for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
             if (buf_is_modified(b) && (b->full_name != nullptr || cmdmod.browse))
                 count++;
     if (!buf_exists(buf))
@@ -208,14 +208,14 @@ int buf_find_unsaved_any(int hidden_only)
 {
     // A buffer whose file never got loaded and that holds no text has
     // nothing to save: writing it would only empty the file.
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->modified && (b->flags & BF_NEVERLOADED) && (b->line_store.flags & ML_EMPTY))
             b->modified = 0;
     buffer_rec *buf;
     for (;;) {
         buf = nullptr;
         if (hidden_only || !buf_is_modified(current_buffer)) {
-            for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+            for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
                 if (buf_is_modified(b) && (!hidden_only || b->window_count == 0)) {
                     buf = b;
                     break;
@@ -552,7 +552,7 @@ static int edit_show_buffer(edit_call_rec *st)
         if (w->buffer != nullptr)
             cursor_clamp(w);
     if (st->oldbuf && !st->auto_buf)
-        fileinfo_pending = 1;
+        buffer_state.fileinfo_pending = 1;
     redraw_block_count--;
     return retval;
 }

@@ -39,17 +39,13 @@
 #include "core/garray.h"
 #include "syntax/spell.h"
 
-buffer_rec *buffer_list_head = nullptr;
-buffer_rec *buffer_list_tail = nullptr;
+buffer_state_rec buffer_state;
 buffer_rec *current_buffer = nullptr;
-int16_t next_buffer_number = 1;
-int16_t buffer_switch_lock;
-uint32_t buffer_free_count;
+
+void buffer_state_reset(void) { buffer_state = buffer_state_rec{}; }
 // The counter of buffer numbers wrapped: a new number may be taken.
 static int buffer_numbers_wrapped;
 static int16_t modified_set_by_option = 0;
-int16_t fileinfo_pending = 0;
-int16_t filetype_already_set = 0;
 
 static const pos_rec default_pos = {1, 0, 0};
 
@@ -58,7 +54,7 @@ static size_t ustrlen(const char_u *s) { return strlen((const char *)s); }
 // TRUE while `buf` is still in the buffer list.
 int buf_exists(const buffer_rec *buf)
 {
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b == buf)
             return 1;
     return 0;
@@ -68,7 +64,7 @@ int buf_exists(const buffer_rec *buf)
 // patterns, typed lines) may hold its text and is kept out of the info file.
 int buf_any_encrypted_loaded(void)
 {
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->line_store.block_file != nullptr && b->p_key != nullptr && *b->p_key != 0)
             return 1;
     return 0;
@@ -79,7 +75,7 @@ buffer_rec *buf_find_by_number(int n)
 {
     if (n == 0 && current_window != nullptr)
         n = current_window->alternate_buffer;
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if (b->number == n)
             return b;
     return nullptr;
@@ -187,7 +183,7 @@ int buf_set_file_name(int report, const char_u *full, const char_u *short_name, 
 // count of freed records: without a record freed since, no walk is needed.
 static int buf_still_exists(const buffer_rec *buf, uint32_t freed)
 {
-    return freed == buffer_free_count || buf_exists(buf);
+    return freed == buffer_state.buffer_free_count || buf_exists(buf);
 }
 
 // Finds or creates the buffer for `full` (see BLN_ flags). NULL when out of
@@ -201,7 +197,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
     if (full != nullptr && (flags & BLN_DUMMY) == 0) {
         buffer_rec *found = buf_find_by_full_name(full);
         if (found != nullptr) {
-            uint32_t freed = buffer_free_count;
+            uint32_t freed = buffer_state.buffer_free_count;
             mem_free(full);
             if (lnum != 0)
                 buf_wininfo_store(found, current_window, lnum, 0, 0);
@@ -281,24 +277,24 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         buf->keymap_state |= 1;
     } else {
         buf->scope_vars = scope_dict_new();
-        buf->prev = buffer_list_tail;
-        if (buffer_list_tail == nullptr)
-            buffer_list_head = buf;
+        buf->prev = buffer_state.buffer_list_tail;
+        if (buffer_state.buffer_list_tail == nullptr)
+            buffer_state.buffer_list_head = buf;
         else
-            buffer_list_tail->next = buf;
-        buffer_list_tail = buf;
+            buffer_state.buffer_list_tail->next = buf;
+        buffer_state.buffer_list_tail = buf;
         // A number names one buffer: after the counter wrapped, numbers that
         // older buffers still hold are skipped.
         for (;;) {
-            buf->number = next_buffer_number++;
-            if (next_buffer_number < 0) {
+            buf->number = buffer_state.next_buffer_number++;
+            if (buffer_state.next_buffer_number < 0) {
                 emsg_show((const char_u *)"W14: Warning: List of file names overflow");
-                next_buffer_number = 1;
+                buffer_state.next_buffer_number = 1;
                 buffer_numbers_wrapped = 1;
             }
             if (!buffer_numbers_wrapped)
                 break;
-            buffer_rec *other = buffer_list_head;
+            buffer_rec *other = buffer_state.buffer_list_head;
             while (other != nullptr && (other == buf || other->number != buf->number))
                 other = other->next;
             if (other == nullptr)
@@ -322,7 +318,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
     if (flags & BLN_DUMMY)
         return buf;
     // The events may wipe the new buffer out again.
-    uint32_t freed = buffer_free_count;
+    uint32_t freed = buffer_state.buffer_free_count;
     au_fire_event(EVENT_BUFNEW, 0, nullptr, nullptr, buf);
     if (buf_still_exists(buf, freed) && buf->p_buflisted)
         au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, buf);
@@ -417,7 +413,7 @@ void buf_free_record(buffer_rec *buf)
     mem_free(buf->uline_text);
     mem_free(buf->change_list);
     mem_free(buf);
-    ++buffer_free_count;
+    ++buffer_state.buffer_free_count;
 }
 
 // Fires the unload events and frees the text, undo and line store.
@@ -518,11 +514,11 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
         buf->full_name = buf->short_name = buf->display_name = nullptr;
         buf_index_remove(buf);
         if (buf->prev == nullptr)
-            buffer_list_head = buf->next;
+            buffer_state.buffer_list_head = buf->next;
         else
             buf->prev->next = buf->next;
         if (buf->next == nullptr)
-            buffer_list_tail = buf->prev;
+            buffer_state.buffer_list_tail = buf->prev;
         else
             buf->next->prev = buf->prev;
         if (current_buffer == buf)
@@ -548,12 +544,12 @@ void buf_keep_window_showing(window_rec *win, buffer_rec *closed)
         closed->window_count++;
         return;
     }
-    buffer_rec *other = buffer_list_head;
+    buffer_rec *other = buffer_state.buffer_list_head;
     while (other != nullptr && other->line_store.block_file == nullptr)
         other = other->next;
     if (win == current_window) {
         if (other == nullptr)
-            other = buf_exists(closed) ? closed : buffer_list_head;
+            other = buf_exists(closed) ? closed : buffer_state.buffer_list_head;
         if (other == nullptr)
             other = buf_find_or_create(nullptr, nullptr, 1, BLN_LISTED);
         if (other != nullptr)
@@ -561,7 +557,7 @@ void buf_keep_window_showing(window_rec *win, buffer_rec *closed)
         return;
     }
     if (other == nullptr)
-        other = buf_exists(closed) ? closed : buffer_list_head;
+        other = buf_exists(closed) ? closed : buffer_state.buffer_list_head;
     if (other != nullptr) {
         win->buffer = other;
         other->window_count++;
@@ -571,8 +567,8 @@ void buf_keep_window_showing(window_rec *win, buffer_rec *closed)
 // Wipes `buf` out; the last number handed out is handed out again.
 void buf_wipe_out(buffer_rec *buf, int keep_autocmds)
 {
-    if (buf->number == next_buffer_number - 1)
-        next_buffer_number--;
+    if (buf->number == buffer_state.next_buffer_number - 1)
+        buffer_state.next_buffer_number--;
     if (!keep_autocmds)
         autocmd_state.au_blocked_count++;
     buf_close_in_window(DOBUF_WIPE, buf, nullptr);
@@ -765,7 +761,7 @@ void buf_enter(buffer_rec *buf)
     // Autocommands from here on may wipe `buf` out or make another buffer
     // current: each step checks that it is still there.
     if (buf->line_store.block_file != nullptr) {
-        fileinfo_pending = 1;
+        buffer_state.fileinfo_pending = 1;
         buf_check_file_changed(0, buf);
         if (current_window != nullptr)
             current_window->topline = 1;
@@ -775,7 +771,7 @@ void buf_enter(buffer_rec *buf)
             au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
     } else {
         if (buf->p_filetype == nullptr || *buf->p_filetype == 0)
-            filetype_already_set = 0;
+            buffer_state.filetype_already_set = 0;
         buf_load_current(0, nullptr);
     }
     if (current_window != nullptr && current_window->cursor.lnum == 1)
@@ -800,7 +796,7 @@ int buf_load_current(int read_stdin, excmd_arg_rec *eap)
         buf->p_readonly = 1;
     if (!ml_create(buf)) {
         buf_close_in_window(0, buf, nullptr);
-        buffer_rec *other = buffer_list_head;
+        buffer_rec *other = buffer_state.buffer_list_head;
         while (other != nullptr && other->line_store.block_file == nullptr)
             other = other->next;
         if (other == nullptr) {

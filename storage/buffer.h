@@ -20,15 +20,28 @@ constexpr int DOBUF_UNLOAD = 2;
 constexpr int DOBUF_DEL = 3;
 constexpr int DOBUF_WIPE = 4;
 
-extern buffer_rec *buffer_list_head;
-extern buffer_rec *buffer_list_tail;
+// The buffer list and what the buffer code remembers between commands.
+struct buffer_state_rec {
+    buffer_rec *buffer_list_head = nullptr;
+    buffer_rec *buffer_list_tail = nullptr;
+    int16_t next_buffer_number = 1;
+    // Counts the buffer records freed: a pointer to a buffer kept aside is
+    // still good while the count has not changed.
+    uint32_t buffer_free_count = 0;
+    int16_t fileinfo_pending = 0;       // the main loop shows the file info when it comes round
+    int16_t filetype_already_set = 0;   // a file type was chosen in this run of autocommands: ":setfiletype" keeps it
+    int16_t buffer_switch_lock = 0;     // above 0: switching buffers is not allowed
+};
+extern buffer_state_rec buffer_state;
+
+// Puts every member of buffer_state back to its start-up value; the
+// buffers are not freed: for a clean start with no buffer yet.
+void buffer_state_reset(void);
+
+// The buffer the commands act on. It stays a global of its own: read on
+// nearly every line of the editor (1100 uses in 160 files), kept a plain
+// pointer like current_window. Entering a buffer sets it.
 extern buffer_rec *current_buffer;
-extern int16_t next_buffer_number;
-// Counts the buffer records freed: a pointer to a buffer kept aside is
-// still good while the count has not changed.
-extern uint32_t buffer_free_count;
-extern int16_t fileinfo_pending;
-extern int16_t filetype_already_set;
 
 // The buffer named `full` (found or created; see the flags), or NULL when
 // out of memory or autocommands aborted. The names are copied.
@@ -110,7 +123,5 @@ int buf_apply_swap_choice(buffer_rec *previous);
 // normal buffer.
 char_u *buf_special_name(buffer_rec *buf);
 
-// Above 0: switching buffers is not allowed.
-extern int16_t buffer_switch_lock;
 // TRUE when the buffer has changes not written.
 int buf_is_modified(buffer_rec *buf);

@@ -97,7 +97,7 @@ void buf_index_refile(buffer_rec *buf)
 // with one name is rare, and then the list decides.
 static buffer_rec *first_in_list(const char_u *full)
 {
-    for (buffer_rec *b = buffer_list_head; b != nullptr; b = b->next)
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
         if ((b->flags & BF_DUMMY) == 0 && !buf_name_differs(b, full))
             return b;
     return nullptr;

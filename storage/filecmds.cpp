@@ -288,7 +288,7 @@ void ex_write_all(excmd_arg_rec *eap)
     if (quitting)
         main_state.exiting_now = 1;
     int16_t bang = eap->bang;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr;) {
         if (!buf_is_modified(buf)) {
             buf = buf->next;
             continue;
@@ -310,7 +310,7 @@ void ex_write_all(excmd_arg_rec *eap)
             if (buf_write_whole(eap->bang, buf) == FAIL)
                 ++errors;
             if (!buf_exists(buf)) {
-                buf = buffer_list_head;
+                buf = buffer_state.buffer_list_head;
                 eap->bang = bang;
                 continue;
             }

@@ -89,7 +89,7 @@ void buf_names_relative_to_cwd(int force)
     char cwd[PATH_MAX];
     if (getcwd(cwd, sizeof cwd) == nullptr)
         return;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (buf->display_name == nullptr || buf->full_name == nullptr)
             continue;
         if (buf_type_is_nofile(buf))
@@ -110,7 +110,7 @@ void buf_names_relative_to_cwd(int force)
 // names and the buffer names are made relative to the new directory.
 void buf_names_follow_cwd(void)
 {
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         bf_use_full_name(buf->line_store.block_file);
     buf_names_relative_to_cwd(1);
 }
@@ -316,13 +316,13 @@ int buf_check_file_times_all(int focus)
     filestatus_state.timestamps_checked = 1;
     filestatus_state.timestamp_warned = 0;
     int result = 0;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr;) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr;) {
         if (buf->window_count > 0) {
             int r = buf_check_file_changed(focus, buf);
             if (r > result)
                 result = r;
             if (r > 0 && !buf_exists(buf)) {
-                buf = buffer_list_head;
+                buf = buffer_state.buffer_list_head;
                 continue;
             }
         }

@@ -224,7 +224,7 @@ static void write_buffer_list(FILE *fd)
     infofile_store_last_cursors();
     std::fputs("\n# Buffer list:\n", fd);
     int written = 0;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (limit >= 0 && written >= limit)
             break;
         if (buf->full_name == nullptr || !buf->p_buflisted || buf_type_is_quickfix(buf)
@@ -315,7 +315,7 @@ static int dispatch_lines(int force, int writing, infofile_reader_rec *reader)
         }
     }
     hist_infofile_merge();
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         filemarks_connect_buffer(buf);
     return eof;
 }

@@ -177,7 +177,7 @@ int infofile_write_mark_history(FILE *fd)
     infofile_store_last_cursors();
     std::fputs("\n# History of marks within files (newest to oldest):\n", fd);
     int count = 0;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         if (!buf->marks_read || buf->full_name == nullptr || *buf->full_name == 0)
             continue;
         int any = buf->last_cursor.lnum != 0;
@@ -259,7 +259,7 @@ void infofile_merge_mark_history(int count, int at_eof, FILE *fd, infofile_reade
         str_trim_trailing_blanks(name);
         int copy = 0, load = 0;
         if (fd != nullptr) {
-            buffer_rec *buf = buffer_list_head;
+            buffer_rec *buf = buffer_state.buffer_list_head;
             while (buf != nullptr && !buffer_is_named(buf, name))
                 buf = buf->next;
             if (buf == nullptr || !buf->marks_read) {

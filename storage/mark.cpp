@@ -596,7 +596,7 @@ int buf_edit_by_number(int fnum, linenr_t lnum, int opts, int force)
         text_edit_lock_report();
         return FAIL;
     }
-    if (buffer_switch_lock > 0)
+    if (buffer_state.buffer_switch_lock > 0)
         return FAIL;
     colnr_t col = 0;
     if (lnum == 0) {

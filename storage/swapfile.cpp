@@ -253,7 +253,7 @@ void ml_start_swap_file(buffer_rec *buf)
 
 void swap_open_all(void)
 {
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         if (!buf->p_readonly || buf->modified)
             ml_start_swap_file(buf);
 }
@@ -385,7 +385,7 @@ static int ml_drop_swap_if_keyed(buffer_rec *buf)
 // changed on disk; stop_on_key ends early when a key is typed.
 void ml_flush_all_swap(int check_file, int stop_on_key)
 {
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next) {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         bf_file_rec *bf = buf->line_store.block_file;
         if (bf == nullptr || bf->name == nullptr || ml_drop_swap_if_keyed(buf))
             continue;
@@ -483,14 +483,14 @@ void ml_close_buffer(buffer_rec *buf, int del_file)
 void ml_close_every_buffer(int del_file)
 {
     int keep_preserved = opt_global.p_cpo != nullptr && strchr(reinterpret_cast<char *>(opt_global.p_cpo), '&') != nullptr;
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         ml_close_buffer(buf, del_file && !(keep_preserved && (buf->flags & BF_PRESERVED)));
 }
 
 // Closes, deleting the swap file, every buffer that is not modified.
 void ml_close_unchanged_buffers(void)
 {
-    for (buffer_rec *buf = buffer_list_head; buf != nullptr; buf = buf->next)
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
         if (!buf->modified)
             ml_close_buffer(buf, 1);
 }
@@ -536,7 +536,7 @@ const char *opt_hook_storage(int row, int opt_flags)
         break;
     case OPT_IDX_FILETYPE:
         if (buf != nullptr) {
-            filetype_already_set = 1;
+            buffer_state.filetype_already_set = 1;
             au_fire_event(EVENT_FILETYPE, 1, buf->p_filetype, buf->display_name, buf);
         }
         break;

@@ -152,7 +152,7 @@ TEST_F(EditFixture, BufferNumbers)
     buf_wipe_out(b2, 0);
     EXPECT_EQ(buf_find_or_create((const char_u *)"/x/five", nullptr, 0, 0)->number, 4);
     // After the numbers ran out they restart at 1, skipping those in use.
-    next_buffer_number = 32767;
+    buffer_state.next_buffer_number = 32767;
     EXPECT_EQ(buf_find_or_create((const char_u *)"/x/six", nullptr, 0, 0)->number, 32767);
     buffer_rec *wrapped = buf_find_or_create((const char_u *)"/x/seven", nullptr, 0, 0);
     EXPECT_EQ(wrapped->number, 2);

@@ -49,13 +49,13 @@ inline void scratch_buffer_close(buffer_rec *buf)
     // still shows is kept, and the loop below would never end.
     for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
         w->buffer = nullptr;
-    while (buffer_list_head != nullptr) {
-        buffer_list_head->window_count = 0;
-        buf_wipe_out(buffer_list_head, 0);
+    while (buffer_state.buffer_list_head != nullptr) {
+        buffer_state.buffer_list_head->window_count = 0;
+        buf_wipe_out(buffer_state.buffer_list_head, 0);
     }
     current_buffer = nullptr;
     current_window = window_state.first_window = window_state.last_window = nullptr;
-    next_buffer_number = 1;
+    buffer_state.next_buffer_number = 1;
 }
 
 // One random change of buf (shown in win), saved for undo and reported as

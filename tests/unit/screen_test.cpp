@@ -229,7 +229,7 @@ protected:
     static void SetUpTestSuite()
     {
         saved_ = Saved{current_window, window_state.first_window, window_state.last_window, current_buffer,
-                       next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
+                       buffer_state.next_buffer_number, opt_global.p_lines, opt_global.p_co, opt_global.p_ch, opt_global.p_so, opt_global.p_stal, opt_global.p_wd, opt_global.p_ru, opt_global.p_smd,
                        termout_state.full_screen_active, main_state.startup_state, termout_state.term_has_scroll_region, termout_state.ui_write_tap,
                        opt_derived.listchar_eol, opt_derived.listchar_tab1, opt_derived.listchar_tab2, opt_derived.listchar_trail,
                        opt_derived.listchar_extends, {}};
@@ -258,7 +258,7 @@ protected:
         window_state.first_window = v.first;
         window_state.last_window = v.last;
         current_buffer = v.buffer;
-        next_buffer_number = v.buffer_number;
+        buffer_state.next_buffer_number = v.buffer_number;
         opt_global.p_lines = v.lines;
         opt_global.p_co = v.columns;
         opt_global.p_ch = v.cmdheight;

@@ -508,7 +508,7 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
 // tab page and tab-page variables are roots too.
 TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
 {
-    buffer_rec *save_buffers = buffer_list_head;
+    buffer_rec *save_buffers = buffer_state.buffer_list_head;
     tabpage_rec *save_first_tab = window_state.first_tabpage, *save_current_tab = window_state.current_tabpage;
     window_rec *save_first_window = window_state.first_window;
 
@@ -520,7 +520,7 @@ TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
     there = {};
     current_tab = {};
     other_tab = {};
-    buffer_list_head = &buf;
+    buffer_state.buffer_list_head = &buf;
     window_state.first_tabpage = &current_tab;
     current_tab.next = &other_tab;
     window_state.current_tabpage = &current_tab;
@@ -547,7 +547,7 @@ TEST_F(ScriptGc, ScopesOfBuffersWindowsAndTabPages)
         dict_release(*scope);
         *scope = nullptr;
     }
-    buffer_list_head = save_buffers;
+    buffer_state.buffer_list_head = save_buffers;
     window_state.first_tabpage = save_first_tab;
     window_state.current_tabpage = save_current_tab;
     window_state.first_window = save_first_window;

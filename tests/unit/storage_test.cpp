@@ -66,7 +66,7 @@ protected:
         opt_set_value_by_name(5120, OPT_GLOBAL, nullptr, U("maxmemtot"));
         std::string file = dir + "/file.txt";
         init_buffer(&buf, file);
-        buffer_list_head = buffer_list_tail = &buf;
+        buffer_state.buffer_list_head = buffer_state.buffer_list_tail = &buf;
         current_buffer = &buf;
         ASSERT_EQ(ml_create(&buf), 1);
     }
@@ -76,7 +76,7 @@ protected:
         ml_close_buffer(&buf, 1);
         free_names(&buf);
         current_buffer = nullptr;
-        buffer_list_head = buffer_list_tail = nullptr;
+        buffer_state.buffer_list_head = buffer_state.buffer_list_tail = nullptr;
         std::string cmd = "rm -rf '" + dir + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
@@ -476,7 +476,7 @@ TEST_F(StorageTest, SwapNamesStepDownAndCheckOwnership)
     buffer_rec other{};
     init_buffer(&other, dir + "/sub/file.txt");
     ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
-    buffer_list_head = &other;
+    buffer_state.buffer_list_head = &other;
     other.next = nullptr;
     ASSERT_EQ(ml_create(&other), 1);
     char_u dirs[256];
@@ -502,7 +502,7 @@ TEST_F(StorageTest, SwapNamesStepDownAndCheckOwnership)
     mem_free(name);
     ml_close_buffer(&other, 1);
     free_names(&other);
-    buffer_list_head = &buf;
+    buffer_state.buffer_list_head = &buf;
 
     // Entries relative to the file's directory and plain directories.
     struct Case { const char *file, *entry, *want; } cases[] = {

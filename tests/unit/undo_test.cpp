@@ -533,7 +533,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     b.display_name = str_dup(U(file.c_str()));
     current_window = window_state.first_window = window_state.last_window = &win;
     win.buffer = current_buffer = &b;
-    buffer_list_head = buffer_list_tail = &b;
+    buffer_state.buffer_list_head = buffer_state.buffer_list_tail = &b;
     win.cursor = pos_rec{1, 0, 0};
     ASSERT_EQ(ml_create(&b), 1);
     for (int i = 0; i < 5; i++) {
@@ -585,7 +585,7 @@ TEST(UndoRecovery, RecoveredTextThenUndo)
     }
     current_buffer = nullptr;
     current_window = window_state.first_window = window_state.last_window = nullptr;
-    buffer_list_head = buffer_list_tail = nullptr;
+    buffer_state.buffer_list_head = buffer_state.buffer_list_tail = nullptr;
     opt_global.p_ul = saved_ul;
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
