@@ -182,7 +182,7 @@ static void startup_init_screen(startup_params_rec *params)
     map_add_defaults();
     hl_init_defaults(1, 0);
     spell_init_char_tables();
-    debug_break_level = params->debug_break_level;
+    debugger_state.debug_break_level = params->debug_break_level;
 }
 
 // The "--cmd" commands, the initialisation files and the plugins; "-r"

@@ -23,7 +23,9 @@
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
 
-int16_t diff_flags = DIFF_FILLER, diff_context = 6, diff_foldcolumn = 2, diff_busy;
+diff_state_rec diff_state;
+
+void diff_state_reset(void) { diff_state = diff_state_rec{}; }
 // Whether the diff program takes "-a" and "--binary": 0 no, 1 yes, 2 not
 // known yet.
 static int16_t diff_a_works = 2, diff_binary_works = 2;
@@ -150,9 +152,9 @@ static int is_white(int c) { return c == ' ' || c == '\t'; }
 
 int diff_compare_lines(const char_u *a, const char_u *b)
 {
-    if (!(diff_flags & (DIFF_ICASE | DIFF_IWHITE)))
+    if (!(diff_state.diff_flags & (DIFF_ICASE | DIFF_IWHITE)))
         return std::strcmp((const char *)a, (const char *)b);
-    int icase = diff_flags & DIFF_ICASE, iwhite = diff_flags & DIFF_IWHITE;
+    int icase = diff_state.diff_flags & DIFF_ICASE, iwhite = diff_state.diff_flags & DIFF_IWHITE;
     while (*a != 0 && *b != 0) {
         if (iwhite && is_white(*a) && is_white(*b)) {
             while (is_white(*a))
@@ -267,7 +269,7 @@ static void shift_blocks_in(tabpage_rec *tp, int idx, linenr_t line1, linenr_t d
     // dp: the first block below the change; it and the rest move
     for (diff_block_rec *d = dp; d != nullptr && delta != 0; d = d->next)
         d->line[idx] += delta;
-    if (diff_busy) {
+    if (diff_state.diff_busy) {
         // copying between buffers sets the counts of its own block
         return;
     }
@@ -389,8 +391,8 @@ static void run_diff(const char_u *ref, const char_u *fresh, const char_u *out)
     }
     char cmd[64];
     std::snprintf(cmd, sizeof cmd, "diff %s%s%s%s", diff_a_works != 0 ? "-a " : "",
-                  diff_binary_works == 1 ? "--binary " : "", (diff_flags & DIFF_IWHITE) ? "-b " : "",
-                  (diff_flags & DIFF_ICASE) ? "-i " : "");
+                  diff_binary_works == 1 ? "--binary " : "", (diff_state.diff_flags & DIFF_IWHITE) ? "-b " : "",
+                  (diff_state.diff_flags & DIFF_ICASE) ? "-i " : "");
     size_t len = std::strlen(cmd) + std::strlen((const char *)qref) + std::strlen((const char *)qnew) + 2;
     char_u *line = (char_u *)mem_alloc((uint32_t)len);
     if (line != nullptr) {

@@ -22,7 +22,15 @@ constexpr int DIFF_IWHITE = 4;
 constexpr int DIFF_HORIZONTAL = 8;
 constexpr int DIFF_VERTICAL = 16;
 
-extern int16_t diff_flags, diff_context, diff_foldcolumn, diff_busy;
+// What the diff code takes from 'diffopt', and its busy flag.
+struct diff_state_rec {
+    int16_t diff_flags = DIFF_FILLER, diff_context = 6, diff_foldcolumn = 2;
+    int16_t diff_busy = 0;   // the differences are being worked out
+};
+extern diff_state_rec diff_state;
+
+// Puts every member of diff_state back to its start-up value.
+void diff_state_reset(void);
 
 // Blocks and the external diff.
 int diff_buffer_slot(buffer_rec *buf);

@@ -78,18 +78,18 @@ int diff_parse_options(const char_u *value)
     }
     if ((flags & DIFF_HORIZONTAL) && (flags & DIFF_VERTICAL))
         return 0;
-    if (flags != diff_flags)
+    if (flags != diff_state.diff_flags)
         for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
             tp->diff_invalid = 1;
-    diff_flags = (int16_t)flags;
-    diff_context = (int16_t)context;
-    diff_foldcolumn = (int16_t)(fdc > 12 ? 12 : fdc);
+    diff_state.diff_flags = (int16_t)flags;
+    diff_state.diff_context = (int16_t)context;
+    diff_state.diff_foldcolumn = (int16_t)(fdc > 12 ? 12 : fdc);
     diff_redraw_windows(1);
     main_state.diff_scrollbind_pending = 1;
     return 1;
 }
 
-int diff_prefers_horizontal(void) { return (diff_flags & DIFF_HORIZONTAL) != 0; }
+int diff_prefers_horizontal(void) { return (diff_state.diff_flags & DIFF_HORIZONTAL) != 0; }
 
 // ---- Entering and leaving diff mode ----
 
@@ -121,7 +121,7 @@ void diff_prepare_window(window_rec *wp, int add)
     wp->options.p_scrollbind = 1;
     wp->options.p_wrap = 0;
     set_window_foldmethod(wp, "diff");
-    wp->options.p_foldcolumn = diff_foldcolumn;
+    wp->options.p_foldcolumn = diff_state.diff_foldcolumn;
     wp->options.p_foldenable = 1;
     wp->options.p_foldlevel = 0;
     fold_mark_win_stale(wp);
@@ -139,7 +139,7 @@ void ex_diffthis(excmd_arg_rec *) { diff_prepare_window(current_window, 1); }
 static int split_for_diff(excmd_arg_rec *eap)
 {
     window_rec *old = current_window;
-    if (!win_new_by_split(0, (diff_flags & DIFF_VERTICAL) ? SPLIT_VERTICAL : 0))
+    if (!win_new_by_split(0, (diff_state.diff_flags & DIFF_VERTICAL) ? SPLIT_VERTICAL : 0))
         return 0;
     current_window->options.p_diff = 1;
     excmd_edit_in_window(eap, old);
@@ -286,7 +286,7 @@ int diff_line_kind(linenr_t lnum, window_rec *wp)
                     return -1;
         return missing ? -2 : 0;
     }
-    if (!(diff_flags & DIFF_FILLER))
+    if (!(diff_state.diff_flags & DIFF_FILLER))
         return 0;
     linenr_t most = 0;
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++)
@@ -298,7 +298,7 @@ int diff_line_kind(linenr_t lnum, window_rec *wp)
 
 int diff_filler_above(window_rec *wp, linenr_t lnum)
 {
-    if (!(diff_flags & DIFF_FILLER) || !wp->options.p_diff)
+    if (!(diff_state.diff_flags & DIFF_FILLER) || !wp->options.p_diff)
         return 0;
     int n = diff_line_kind(lnum, wp);
     return n > 0 ? n : 0;
@@ -320,7 +320,7 @@ int diff_changed_columns(linenr_t lnum, window_rec *wp, int *startp, int *endp)
         mem_free(line);
         return 0;
     }
-    int iwhite = diff_flags & DIFF_IWHITE;
+    int iwhite = diff_state.diff_flags & DIFF_IWHITE;
     linenr_t off = lnum - dp->line[idx];
     int result = 1;
     for (int i = 0; i < DIFF_MAX_BUFFERS; i++) {
@@ -380,12 +380,12 @@ int diff_line_folded_run(linenr_t lnum, window_rec *wp, linenr_t *last)
         return 0;
     diff_update_if_invalid();
     for (diff_block_rec *dp = tp->diff_blocks; dp != nullptr; dp = dp->next) {
-        if (lnum < dp->line[idx] - diff_context) {
-            *last = dp->line[idx] - diff_context - 1;
+        if (lnum < dp->line[idx] - diff_state.diff_context) {
+            *last = dp->line[idx] - diff_state.diff_context - 1;
             return 1;
         }
-        if (lnum < dp->line[idx] + dp->count[idx] + diff_context) {
-            *last = dp->line[idx] + dp->count[idx] + diff_context - 1;
+        if (lnum < dp->line[idx] + dp->count[idx] + diff_state.diff_context) {
+            *last = dp->line[idx] + dp->count[idx] + diff_state.diff_context - 1;
             return 0;
         }
     }
@@ -427,7 +427,7 @@ void diff_align_topline(window_rec *from, window_rec *to)
                 to_top = to_end - from->topfill;
             } else if (dp->count[ti] < dp->count[fi] && to_top >= to_end) {
                 to_top = to_end;
-                if (diff_flags & DIFF_FILLER)
+                if (diff_state.diff_flags & DIFF_FILLER)
                     to->topfill = (int16_t)(from_end - top);
             }
         }

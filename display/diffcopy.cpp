@@ -211,7 +211,7 @@ void ex_diff_get_put(excmd_arg_rec *eap)
     tabpage_rec *tp = window_state.current_tabpage;
     linenr_t line1 = eap->first_line, line2 = eap->last_line;
     int has_range = eap->address_count > 0;
-    diff_busy = 1;
+    diff_state.diff_busy = 1;
     if (!has_range) {
         if (!put && line2 == current_buffer->line_store.line_count && diff_line_kind(line2, current_window) == 0
             && (line2 == 1 || diff_line_kind(line2 - 1, current_window) == 0))
@@ -228,7 +228,7 @@ void ex_diff_get_put(excmd_arg_rec *eap)
             if (wp->buffer == tp->diff_buffers[other])
                 target = wp;
         if (target == nullptr) {
-            diff_busy = 0;
+            diff_state.diff_busy = 0;
             emsg_show_str("E103: Buffer \"%s\" is not in diff mode",
                           (const char *)tp->diff_buffers[other]->display_name);
             return;
@@ -247,7 +247,7 @@ void ex_diff_get_put(excmd_arg_rec *eap)
         current_window = saved_win;
         current_buffer = saved_buf;
     }
-    diff_busy = 0;
+    diff_state.diff_busy = 0;
     cursor_clamp();
     view_mark_cursor_rows_stale();
     diff_redraw_windows(0);

@@ -184,11 +184,11 @@ static void win_cmd_goto_previous(void)
 static void win_cmd_tag_in_window(int preview, int keyword_cmd, int keyword_key, int32_t count)
 {
     if (preview)
-        split_postponed_size = static_cast<int16_t>(count != 0 ? count : opt_global.p_pvh);
+        tags_state.split_postponed_size = static_cast<int16_t>(count != 0 ? count : opt_global.p_pvh);
     else
-        split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
+        tags_state.split_postponed = static_cast<int16_t>(count != 0 ? count : -1);
     normal_run_keyword_cmd_for_window(keyword_cmd, keyword_key);
-    split_postponed = split_postponed_size = 0;
+    tags_state.split_postponed = tags_state.split_postponed_size = 0;
 }
 
 // CTRL-W g and a second key: "]", "}" and CTRL-] use :tselect or :tjump

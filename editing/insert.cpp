@@ -1167,7 +1167,7 @@ static void insert_key_register(void)
         name = typeahead_get_key();
     }
     --typeahead_state.no_mapping_count;
-    ++u_sync_suppressed;
+    ++undo_state.u_sync_suppressed;
     int ok = name > 0 && name < 256;
     if (ok && name == '=')
         ok = reg_expr_input() != 0;
@@ -1185,7 +1185,7 @@ static void insert_key_register(void)
     } else if (ok) {
         ok = reg_insert_in_insert_mode(name, literal == KEY_CTRL_R);
     }
-    --u_sync_suppressed;
+    --undo_state.u_sync_suppressed;
     if (!ok)
         bell_ring();
     insert_hide_pending_char();

@@ -206,7 +206,7 @@ void typeahead_note_typed(int count, const char_u *bytes)
 {
     int hidden = typeahead_state.key_input_hidden > 0;
     ++typeahead_state.map_tick;
-    debug_intro_shown = 0;
+    debugger_state.debug_intro_shown = 0;
     if (register_state.recording_active && !hidden)
         typeahead_state.recorded_key_len = static_cast<int16_t>(typeahead_state.recorded_key_len + count);
     for (int i = 0; i < count; ++i) {
@@ -927,7 +927,7 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
     // the once-only messages may come again after this wait
     if (typeahead_state.editor_mode != 0x201)
         memory_state.oom_reported = 0;
-    undo_disabled = 0;
+    undo_state.undo_disabled = 0;
     int len = 0;
     int from_script = 0;
     int script_closed = 0;

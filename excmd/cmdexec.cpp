@@ -220,7 +220,7 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
             if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick)) {
                 linenr_t first = static_cast<loop_line_rec *>(ll->lines.data)[ll->next].source_line;
                 *next_bp = breakpoint_next_line(file, name, first - 1);
-                *tick = debug_tick;
+                *tick = debugger_state.debug_tick;
             }
             return 1;
         }
@@ -452,7 +452,7 @@ static void run_end(run_state_rec *rs)
     loop_lines_clear(&rs->loop_lines);
     // Stepping through the function or file that ends here.
     if ((rs->getter == func_line_getter || rs->getter == source_next_line)
-        && excmd_state.excmd_nest_depth + 1 <= debug_break_level)
+        && excmd_state.excmd_nest_depth + 1 <= debugger_state.debug_break_level)
         debug_prompt_loop(reinterpret_cast<const char_u *>(rs->getter == func_line_getter ? "End of function"
                                                                                           : "End of sourced file"));
     if (rs->held) {

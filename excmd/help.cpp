@@ -615,7 +615,7 @@ int win_prepare_preview(int undo_sync)
             win_make_current(undo_sync, wp);
             return 0;
         }
-    if (win_new_by_split(split_postponed_size > 0 ? split_postponed_size : 0, 0) == FAIL)
+    if (win_new_by_split(tags_state.split_postponed_size > 0 ? tags_state.split_postponed_size : 0, 0) == FAIL)
         return 0;
     current_window->options.p_previewwindow = 1;
     current_window->options.p_winfixheight = 1;

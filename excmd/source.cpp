@@ -328,7 +328,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     cookie.file_name = full;
     cookie.nesting_level = excmd_state.excmd_loop_depth;
     cookie.next_breakpoint = breakpoint_next_line(1, full, 0);
-    cookie.breakpoint_tick = debug_tick;
+    cookie.breakpoint_tick = debugger_state.debug_tick;
 
     const char_u *saved_name = msg_state.source_context_name;
     int32_t saved_line = msg_state.source_context_line;
@@ -336,7 +336,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     msg_state.source_context_name = full;
     msg_state.source_context_line = 0;
     int id = script_id_of(full);
-    int stepping_in = debug_break_level > excmd_state.excmd_nest_depth;
+    int stepping_in = debugger_state.debug_break_level > excmd_state.excmd_nest_depth;
     if (id > 0) {
         current_script_id = static_cast<int16_t>(id);
         ++source_depth;
@@ -347,8 +347,8 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     }
     // "finish" typed at the debug prompt inside this file: the debugger also
     // stops at the first command of the next file sourced at this level.
-    if (stepping_in && debug_break_level == excmd_state.excmd_nest_depth)
-        ++debug_break_level;
+    if (stepping_in && debugger_state.debug_break_level == excmd_state.excmd_nest_depth)
+        ++debugger_state.debug_break_level;
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
     current_script_id = saved_sid;

@@ -280,10 +280,10 @@ static int ask_about_match(subst_run_rec *run, linenr_t lnum, colnr_t start, col
             // has "u".
             int no_sync = opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'u') != nullptr;
             if (no_sync)
-                ++u_sync_suppressed;
+                ++undo_state.u_sync_suppressed;
             c = typeahead_get_key();
             if (no_sync)
-                --u_sync_suppressed;
+                --undo_state.u_sync_suppressed;
             --typeahead_state.no_mapping_count;
             --msg_state.msg_no_enter_count;
             typeahead_state.editor_mode = old_mode;

@@ -40,15 +40,15 @@ void ex_tag_variants(excmd_arg_rec *eap) { ex_tag_dispatch(eap, command_name(eap
 
 void ex_split_tag(excmd_arg_rec *eap)
 {
-    split_postponed = -1;
-    split_postponed_flags = cmdmod.split;
+    tags_state.split_postponed = -1;
+    tags_state.split_postponed_flags = cmdmod.split;
     ex_tag_dispatch(eap, command_name(eap) + 1);
-    split_postponed_flags = 0;
+    tags_state.split_postponed_flags = 0;
 }
 
 void ex_preview_tag_variants(excmd_arg_rec *eap)
 {
-    split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
+    tags_state.split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
     ex_tag_dispatch(eap, command_name(eap) + 1);
 }
 
@@ -101,9 +101,9 @@ void ex_find_in_includes(excmd_arg_rec *eap)
 // ":psearch": ":isearch" that shows the match in the preview window.
 void ex_psearch(excmd_arg_rec *eap)
 {
-    split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
+    tags_state.split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
     ex_find_in_includes(eap);
-    split_postponed_size = 0;
+    tags_state.split_postponed_size = 0;
 }
 
 // ":checkpath": the included files that cannot be found, all of them with !.

@@ -32,7 +32,6 @@
 // The copy of a tag's command.
 static constexpr int TAG_CMD_MAX = 512;
 
-char_u *tag_nofile_name;
 
 extern int16_t sandbox_depth;
 
@@ -110,7 +109,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
     auto *pbuf = static_cast<char_u *>(lalloc(TAG_CMD_MAX, 1));
     if (pbuf == nullptr || tag_match_split(record, &tp) == FAIL) {
         mem_free(pbuf);
-        split_postponed_size = 0;
+        tags_state.split_postponed_size = 0;
         return 0;
     }
     saved_end = *tp.file_end;
@@ -139,17 +138,17 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
         goto done;
     if (!file_exists(fname) && !fname_matches_pattern(EVENT_BUFREADCMD, fname, nullptr)) {
         retval = 99;
-        mem_free(tag_nofile_name);
-        tag_nofile_name = str_dup(fname);
-        if (tag_nofile_name == nullptr)
-            tag_nofile_name = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
+        mem_free(tags_state.tag_nofile_name);
+        tags_state.tag_nofile_name = str_dup(fname);
+        if (tags_state.tag_nofile_name == nullptr)
+            tags_state.tag_nofile_name = const_cast<char_u *>(reinterpret_cast<const char_u *>(""));
         goto done;
     }
 
     ++redraw_block_count;
     window_state.mouse_follow_pending = 1;
-    if (split_postponed_size != 0) {
-        split_postponed = 0;
+    if (tags_state.split_postponed_size != 0) {
+        tags_state.split_postponed = 0;
         remembered = current_window;
         if (!current_window->options.p_previewwindow) {
             char_u *full = path_full_copy(0, fname);
@@ -160,8 +159,8 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
             win_prepare_preview(1);
         }
     }
-    if (split_postponed != 0 || cmdmod.tab != 0) {
-        if (win_new_by_split(split_postponed > 0 ? split_postponed : 0, split_postponed_flags) == FAIL) {
+    if (tags_state.split_postponed != 0 || cmdmod.tab != 0) {
+        if (win_new_by_split(tags_state.split_postponed > 0 ? tags_state.split_postponed : 0, tags_state.split_postponed_flags) == FAIL) {
             --redraw_block_count;
             goto done;
         }
@@ -169,7 +168,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
         current_window->options.p_scrollbind = 0;
     }
     if (keep_help)
-        keep_help_flag = split_postponed_size != 0 && win_pointer_valid(remembered)
+        keep_help_flag = tags_state.split_postponed_size != 0 && win_pointer_valid(remembered)
                              ? remembered->buffer->is_help
                              : current_buffer->is_help;
     {
@@ -179,11 +178,11 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
             --redraw_block_count;
             if (split_window != nullptr && win_pointer_valid(split_window) && split_window == current_window)
                 win_close_window(split_window, 0);
-            split_postponed = 0;
+            tags_state.split_postponed = 0;
             goto done;
         }
         current_window->wanted_col_stale = 1;
-        split_postponed = 0;
+        tags_state.split_postponed = 0;
 
         int save_secure = secure_level;
         int save_magic = opt_global.p_magic;
@@ -223,7 +222,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
         if ((opt_derived.foldopen_flags & (FDO_TAG | FDO_ALL)) && typed)
             fold_reveal_cursor_line();
     }
-    if (split_postponed_size != 0 && current_window != remembered && win_pointer_valid(remembered)) {
+    if (tags_state.split_postponed_size != 0 && current_window != remembered && win_pointer_valid(remembered)) {
         view_ensure_cursor_pos();
         screen_request_redraw(REDRAW_LINES);
         win_make_current(1, remembered);
@@ -231,7 +230,7 @@ int tag_jump_to_match(char_u *record, int forceit, int keep_help)
     --redraw_block_count;
 
 done:
-    split_postponed_size = 0;
+    tags_state.split_postponed_size = 0;
     *tp.file_end = saved_end;
     mem_free(pbuf);
     mem_free(fname);

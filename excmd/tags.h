@@ -93,12 +93,19 @@ void ex_tags(excmd_arg_rec *eap);
 void tag_free_last_name(void);
 // The jump to one match: 1 done, 0 failed, 99 its file does not exist.
 int tag_jump_to_match(char_u *record, int forceit, int keep_help);
-extern char_u *tag_nofile_name;
+// What the tag jumps remember between commands.
+struct tags_state_rec {
+    char_u *tag_nofile_name = nullptr;   // the file of the last tag whose file did not exist
+    // Preview and split forms of the tag and include commands.
+    int16_t split_postponed_size = 0;    // not 0: the preview window's height
+    int16_t split_postponed = 0;         // -1 or a size: split first
+    int16_t split_postponed_flags = 0;   // the split flags for that split
+};
+extern tags_state_rec tags_state;
 
-// Preview and split forms of the tag and include commands.
-extern int16_t split_postponed_size;    // not 0: the preview window's height
-extern int16_t split_postponed;         // -1 or a size: split first
-extern int16_t split_postponed_flags;   // the split flags for that split
+// Puts every member of tags_state back to its start-up value (the file
+// name is not freed: it may be a constant): for a clean start.
+void tags_state_reset(void);
 
 // The Ex front ends.
 void ex_tag_variants(excmd_arg_rec *eap);

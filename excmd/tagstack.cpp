@@ -36,9 +36,9 @@ static char_u *tag_last_name;
 // The one-entry stack of the preview window.
 static tag_stack_entry_rec tag_preview_entry;
 
-int16_t split_postponed_size;
-int16_t split_postponed;
-int16_t split_postponed_flags;
+tags_state_rec tags_state;
+
+void tags_state_reset(void) { tags_state = tags_state_rec{}; }
 
 static int occasion_attr(int letter) { return highlight_state.hl_occasion_attrs[hl_occasion_index(letter)]; }
 
@@ -551,7 +551,7 @@ static const char_u *tag_searched_name(const tag_jump_state *st)
 {
     if (st->use_tagstack)
         return st->wp->tag_stack[st->tagstackidx].name;
-    if (split_postponed_size != 0 && !st->name_given_only)
+    if (tags_state.split_postponed_size != 0 && !st->name_given_only)
         return tag_preview_entry.name;
     return st->tag;
 }
@@ -629,7 +629,7 @@ static int tag_ask_selection(tag_jump_state *st)
 static void tag_settle_match(tag_jump_state *st)
 {
     if (st->cur_match >= tag_match_count) {
-        if ((st->kind == TAGCMD_NEXT || st->kind == TAGCMD_FIRST) && tag_nofile_name == nullptr) {
+        if ((st->kind == TAGCMD_NEXT || st->kind == TAGCMD_FIRST) && tags_state.tag_nofile_name == nullptr) {
             if (tag_match_count == 1)
                 emsg_show("E427: There is only one matching tag");
             else
@@ -642,7 +642,7 @@ static void tag_settle_match(tag_jump_state *st)
         st->wp->tag_stack[st->tagstackidx].match_index = static_cast<int16_t>(st->cur_match);
         st->wp->tag_stack[st->tagstackidx].match_buffer = static_cast<int16_t>(st->cur_fnum);
         ++st->tagstackidx;
-    } else if (split_postponed_size != 0) {
+    } else if (tags_state.split_postponed_size != 0) {
         tag_preview_entry.match_index = static_cast<int16_t>(st->cur_match);
         tag_preview_entry.match_buffer = static_cast<int16_t>(st->cur_fnum);
     }
@@ -725,7 +725,7 @@ static void tag_find_and_jump(tag_jump_state *st)
         if (tag_match_count <= 0) {
             if (st->verbose)
                 emsg_show_str("E426: tag not found: %s", reinterpret_cast<const char *>(name));
-            split_postponed_size = 0;
+            tags_state.split_postponed_size = 0;
             return;
         }
         if (st->kind == TAGCMD_LOCLIST) {
@@ -735,15 +735,15 @@ static void tag_find_and_jump(tag_jump_state *st)
         if ((st->kind == TAGCMD_SELECT || (st->kind == TAGCMD_JUMP && tag_match_count > 1)) && !tag_ask_selection(st))
             return;
         tag_settle_match(st);
-        if (tag_nofile_name != nullptr && st->error_cur_match != st->cur_match)
-            msg_show_fmt("File \"%s\" does not exist", reinterpret_cast<char *>(tag_nofile_name));
+        if (tags_state.tag_nofile_name != nullptr && st->error_cur_match != st->cur_match)
+            msg_show_fmt("File \"%s\" does not exist", reinterpret_cast<char *>(tags_state.tag_nofile_name));
         tag_show_match_number(st);
 
         int r = tag_jump_to_chosen(st, name);
         if (r == 99) {
             if (tag_skip_missing_file(st))
                 continue;
-            emsg_show_str("E429: File \"%s\" does not exist", reinterpret_cast<const char *>(tag_nofile_name));
+            emsg_show_str("E429: File \"%s\" does not exist", reinterpret_cast<const char *>(tags_state.tag_nofile_name));
         } else if (st->use_tagstack && st->tagstackidx > current_window->tag_count) {
             st->tagstackidx = current_window->tag_index;
         }
@@ -768,8 +768,8 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
         st.kind = TAGCMD_NEW;
         st.no_regexp = 1;
     }
-    mem_free(tag_nofile_name);
-    tag_nofile_name = nullptr;
+    mem_free(tags_state.tag_nofile_name);
+    tags_state.tag_nofile_name = nullptr;
 
     // without 'tagstack' the name given is searched, also for a preview
     if (!opt_global.p_tgst && *st.tag != '\0') {
@@ -777,17 +777,17 @@ int tag_jump_with_stack(int kind, int count, int forceit, int verbose, const cha
         st.name_given_only = 1;
         tag_find_and_jump(&st);
     } else {
-        st.use_tagstack = split_postponed_size == 0;
+        st.use_tagstack = tags_state.split_postponed_size == 0;
         if (tag_choose_entry(&st))
             tag_find_and_jump(&st);
     }
 
     if (st.use_tagstack && st.tagstackidx <= current_window->tag_count)
         current_window->tag_index = static_cast<int16_t>(st.tagstackidx);
-    split_postponed = 0;
+    tags_state.split_postponed = 0;
     // a preview form that failed before its jump must not leave the next
     // tag command working for the preview window
-    split_postponed_size = 0;
+    tags_state.split_postponed_size = 0;
     return 0;
 }
 

@@ -160,14 +160,14 @@ void ex_wincmd(excmd_arg_rec *eap)
 void ex_pedit(excmd_arg_rec *eap)
 {
     window_rec *old = current_window;
-    split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
+    tags_state.split_postponed_size = static_cast<int16_t>(opt_global.p_pvh);
     // taken before the preview window's events, which may close `old`
     int16_t old_is_help = old->buffer != nullptr ? old->buffer->is_help : 0;
     win_prepare_preview(1);
     keep_help_flag = old_is_help;
     excmd_edit_in_window(eap, nullptr);
     keep_help_flag = 0;
-    split_postponed_size = 0;
+    tags_state.split_postponed_size = 0;
     if (current_window != old && win_pointer_valid(old)) {
         cursor_clamp();
         screen_request_redraw(REDRAW_WINDOW);

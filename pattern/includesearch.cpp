@@ -421,7 +421,7 @@ static void jump_to_match(incl_scan_rec *st, linenr_t lnum, colnr_t col)
     window_state.mouse_follow_pending = 1;
     int searched = current_buffer->number;   // the preview window may show another
     window_rec *remembered = nullptr;
-    if (split_postponed_size != 0) {
+    if (tags_state.split_postponed_size != 0) {
         remembered = current_window;
         win_prepare_preview(1);
     }
@@ -431,7 +431,7 @@ static void jump_to_match(incl_scan_rec *st, linenr_t lnum, colnr_t col)
         current_window->options.p_scrollbind = 0;
     }
     if (st->depth < 0) {
-        if (split_postponed_size != 0) {
+        if (tags_state.split_postponed_size != 0) {
             if (edit_file_if_abandonable(searched, nullptr, nullptr, 1, lnum, 0) > 0)
                 return;
         } else {
@@ -580,7 +580,7 @@ static int handle_other_line(incl_scan_rec *st)
             if (--st->count > 0)
                 return 1;
             st->found = 1;
-            if (st->depth < 0 && lnum == current_window->cursor.lnum && split_postponed_size == 0) {
+            if (st->depth < 0 && lnum == current_window->cursor.lnum && tags_state.split_postponed_size == 0) {
                 emsg_show("E387: Match is on current line");
                 if (st->action != INCL_SHOW) {
                     current_window->cursor.col = match_col;

@@ -29,9 +29,9 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
-int16_t debug_break_level = -1;
-int16_t debug_tick;
-int16_t debug_intro_shown;
+debugger_state_rec debugger_state;
+
+void debugger_state_reset(void) { debugger_state = debugger_state_rec{}; }
 
 // The debug commands, in the order of their numbers from 1.
 enum { DBG_NONE, DBG_CONT, DBG_NEXT, DBG_STEP, DBG_FINISH, DBG_QUIT, DBG_INTERRUPT };
@@ -86,15 +86,15 @@ static int debug_command_of(const char_u *line)
 // error and exception state of the debugged code set aside.
 static void debug_run_typed(const char_u *line)
 {
-    int16_t saved_level = debug_break_level;
-    debug_break_level = -1;
+    int16_t saved_level = debugger_state.debug_break_level;
+    debugger_state.debug_break_level = -1;
     exc_state_rec state;
     exc_state_suspend(&state);
     int16_t saved_shown = msg_state.emsg_was_shown;
     excmd_run_lines(EXRUN_VERBOSE_ERRORS | EXRUN_NO_WAIT | EXRUN_KEEP_TYPED, line, nullptr, nullptr);
     msg_state.emsg_was_shown = saved_shown;
     exc_state_resume(&state);
-    debug_break_level = saved_level;
+    debugger_state.debug_break_level = saved_level;
 }
 
 void debug_prompt_loop(const char_u *cmd)
@@ -102,7 +102,7 @@ void debug_prompt_loop(const char_u *cmd)
     if (main_state.silent_mode || !screen_valid()) {
         // No prompt can be read (batch mode, or the screen is not there
         // yet): stop at the next command instead.
-        debug_break_level = DEBUG_STOP_ALWAYS;
+        debugger_state.debug_break_level = DEBUG_STOP_ALWAYS;
         return;
     }
     ++redraw_block_count;
@@ -121,7 +121,7 @@ void debug_prompt_loop(const char_u *cmd)
     msgscroll_state.redir_paused = 1;
     typeahead_state.editor_mode = MODE_NORMAL;
 
-    if (!debug_intro_shown)
+    if (!debugger_state.debug_intro_shown)
         msg_show("Entering Debug mode.  Type \"cont\" to continue.");
     if (msg_state.source_context_name != nullptr)
         msg_show(msg_state.source_context_name);
@@ -149,26 +149,26 @@ void debug_prompt_loop(const char_u *cmd)
         typeahead_state.normal_cmd_busy = saved_normal;
         if (line == nullptr) {
             // Abandoned (CTRL-C, end of input): go on as "cont" does.
-            debug_break_level = -1;
+            debugger_state.debug_break_level = -1;
             break;
         }
         int which = *skip_blanks(line) == '\0' ? debug_last_command : debug_command_of(line);
         debug_last_command = static_cast<int16_t>(which);
         if (which != DBG_NONE) {
             switch (which) {
-            case DBG_CONT: debug_break_level = -1; break;
-            case DBG_NEXT: debug_break_level = excmd_state.excmd_nest_depth; break;
-            case DBG_STEP: debug_break_level = DEBUG_STOP_ALWAYS; break;
+            case DBG_CONT: debugger_state.debug_break_level = -1; break;
+            case DBG_NEXT: debugger_state.debug_break_level = excmd_state.excmd_nest_depth; break;
+            case DBG_STEP: debugger_state.debug_break_level = DEBUG_STOP_ALWAYS; break;
             case DBG_FINISH:
-                debug_break_level = static_cast<int16_t>(excmd_state.excmd_nest_depth - 1);
+                debugger_state.debug_break_level = static_cast<int16_t>(excmd_state.excmd_nest_depth - 1);
                 break;
             case DBG_QUIT:
                 interrupt_flag = 1;
-                debug_break_level = -1;
+                debugger_state.debug_break_level = -1;
                 break;
             case DBG_INTERRUPT:
                 interrupt_flag = 1;
-                debug_break_level = DEBUG_STOP_ALWAYS;
+                debugger_state.debug_break_level = DEBUG_STOP_ALWAYS;
                 debug_last_command = DBG_STEP;
                 break;
             }
@@ -192,7 +192,7 @@ void debug_prompt_loop(const char_u *cmd)
     msgscroll_state.redir_paused = saved_redir;
     msg_state.msg_keep_scroll = saved_scroll;
     typeahead_state.editor_mode = saved_mode;
-    debug_intro_shown = 1;
+    debugger_state.debug_intro_shown = 1;
 }
 
 void debug_break_check(excmd_arg_rec *eap, const char_u *cmd)
@@ -214,7 +214,7 @@ void debug_break_check(excmd_arg_rec *eap, const char_u *cmd)
             debug_skipped_name = debug_break_name;
             debug_break_name = nullptr;
         }
-    } else if (excmd_state.excmd_nest_depth <= debug_break_level) {
+    } else if (excmd_state.excmd_nest_depth <= debugger_state.debug_break_level) {
         if (!eap->skip) {
             debug_prompt_loop(cmd);
         } else {
@@ -291,14 +291,14 @@ linenr_t breakpoint_next_line(int file, const char_u *name, linenr_t after)
 
 void debug_line_reached(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line)
 {
-    if (*tick != debug_tick) {
+    if (*tick != debugger_state.debug_tick) {
         *next_bp = breakpoint_next_line(file, name, line - 1);
-        *tick = debug_tick;
+        *tick = debugger_state.debug_tick;
     }
     if (*next_bp != 0 && *next_bp <= line) {
         debug_note_breakpoint(name, *next_bp);
         *next_bp = breakpoint_next_line(file, name, line);
-        *tick = debug_tick;
+        *tick = debugger_state.debug_tick;
     }
 }
 
@@ -387,7 +387,7 @@ void ex_breakadd(excmd_arg_rec *eap)
         bp.line = 1;
     bp.number = ++breakpoint_last_number;
     *bp_at(breakpoint_table.count++) = bp;
-    ++debug_tick;
+    ++debugger_state.debug_tick;
 }
 
 // Removes the entry at i.
@@ -396,7 +396,7 @@ static void breakpoint_remove(int i)
     breakpoint_clear(bp_at(i));
     std::memmove(bp_at(i), bp_at(i + 1), static_cast<size_t>(breakpoint_table.count - i - 1) * sizeof(breakpoint_rec));
     --breakpoint_table.count;
-    ++debug_tick;
+    ++debugger_state.debug_tick;
     if (breakpoint_table.count == 0)
         grow_array_clear(&breakpoint_table);
 }
@@ -467,10 +467,10 @@ void ex_breaklist(excmd_arg_rec *)
 
 void ex_debug(excmd_arg_rec *eap)
 {
-    int16_t saved = debug_break_level;
-    debug_break_level = DEBUG_STOP_ALWAYS;
+    int16_t saved = debugger_state.debug_break_level;
+    debugger_state.debug_break_level = DEBUG_STOP_ALWAYS;
     excmd_run_string(eap->arg);
-    debug_break_level = saved;
+    debugger_state.debug_break_level = saved;
 }
 
 void ex_debuggreedy(excmd_arg_rec *eap)

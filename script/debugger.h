@@ -19,14 +19,21 @@ struct breakpoint_rec {
 constexpr int16_t BREAKPOINT_FUNC = 1;
 constexpr int16_t BREAKPOINT_FILE = 2;
 
-// The debugger stops before a command whose nesting level is at or below
-// this: -1 never, DEBUG_STOP_ALWAYS at every command.
-extern int16_t debug_break_level;
 constexpr int16_t DEBUG_STOP_ALWAYS = 9999;
-// Raised whenever a breakpoint is added or deleted.
-extern int16_t debug_tick;
-// The introduction was shown (cleared when keys are typed elsewhere).
-extern int16_t debug_intro_shown;
+// The debugger's state.
+struct debugger_state_rec {
+    // The debugger stops before a command whose nesting level is at or below
+    // this: -1 never, DEBUG_STOP_ALWAYS at every command.
+    int16_t debug_break_level = -1;
+    // Raised whenever a breakpoint is added or deleted.
+    int16_t debug_tick = 0;
+    // The introduction was shown (cleared when keys are typed elsewhere).
+    int16_t debug_intro_shown = 0;
+};
+extern debugger_state_rec debugger_state;
+
+// Puts every member of debugger_state back to its start-up value.
+void debugger_state_reset(void);
 
 // Before every command: stops at a noted breakpoint or at the break level.
 void debug_break_check(excmd_arg_rec *eap, const char_u *cmd);

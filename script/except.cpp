@@ -53,16 +53,16 @@ int abort_is_forced(void) { return force_abort; }
 static void exc_report_line(const char_u *text)
 {
     ++msg_state.msg_no_enter_count;
-    if (debug_break_level <= 0)
+    if (debugger_state.debug_break_level <= 0)
         verbose_begin_scroll();
     msg_begin();
     msg_put_str(text);
-    if (debug_break_level <= 0)
+    if (debugger_state.debug_break_level <= 0)
         verbose_end_scroll();
     --msg_state.msg_no_enter_count;
 }
 
-static int reports_wanted(int level) { return opt_global.p_vbs >= level || debug_break_level > 0; }
+static int reports_wanted(int level) { return opt_global.p_vbs >= level || debugger_state.debug_break_level > 0; }
 
 void exc_report_pending(int action, int kind, void *value)
 {

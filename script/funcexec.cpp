@@ -263,7 +263,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     rettv->vval.number = 0;
     fc->nesting_level = excmd_state.excmd_nest_depth;
     fc->breakpoint_line = breakpoint_next_line(0, fp->func_name, 0);
-    fc->debug_tick_seen = debug_tick;
+    fc->debug_tick_seen = debugger_state.debug_tick;
 
     if (selfdict != nullptr) {
         tv_rec self{};
@@ -391,9 +391,9 @@ int func_call_returned(void) { return current_func_call != nullptr && current_fu
 
 const char_u *func_line_next(func_call_rec *fc)
 {
-    if (fc->debug_tick_seen != debug_tick) {
+    if (fc->debug_tick_seen != debugger_state.debug_tick) {
         fc->breakpoint_line = breakpoint_next_line(0, fc->function->func_name, msg_state.source_context_line);
-        fc->debug_tick_seen = debug_tick;
+        fc->debug_tick_seen = debugger_state.debug_tick;
     }
     if (func_call_finished(fc))
         return nullptr;

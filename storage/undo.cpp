@@ -19,9 +19,9 @@
 #include "storage/undo.h"
 #include "excmd/source.h"
 
-int16_t undo_disabled;
-int16_t u_undoing;
-int16_t u_sync_suppressed;
+undo_state_rec undo_state;
+
+void undo_state_reset(void) { undo_state = undo_state_rec{}; }
 
 // ---- freeing ----
 
@@ -164,7 +164,7 @@ int u_save_cursor_line(void)
 
 int u_save_range(linenr_t top, linenr_t bot)
 {
-    if (undo_disabled)
+    if (undo_state.undo_disabled)
         return 1;
     linenr_t count = current_buffer->line_store.line_count;
     if (top > count || top >= bot || bot > count + 1)
@@ -176,21 +176,21 @@ int u_save_range(linenr_t top, linenr_t bot)
 
 int u_save_line_replace(linenr_t lnum)
 {
-    if (undo_disabled)
+    if (undo_state.undo_disabled)
         return 1;
     return u_save_common(lnum - 1, lnum + 1, lnum + 1);
 }
 
 int u_save_one_line(linenr_t lnum)
 {
-    if (undo_disabled)
+    if (undo_state.undo_disabled)
         return 1;
     return u_save_common(lnum - 1, lnum, lnum + 1);
 }
 
 int u_save_lines_delete(linenr_t lnum, linenr_t count)
 {
-    if (undo_disabled)
+    if (undo_state.undo_disabled)
         return 1;
     linenr_t newbot = count == current_buffer->line_store.line_count ? 2 : lnum;
     return u_save_common(lnum - 1, lnum + count, newbot);
@@ -204,7 +204,7 @@ static int no_undo_possible(void)
     msg_state.msg_quiet_level = 0;
     if (prompt_yes_no(1, reinterpret_cast<const char_u *>("No undo possible; continue anyway"))
         == 'y') {
-        undo_disabled = 1;
+        undo_state.undo_disabled = 1;
         u_free_all(current_buffer);
         return 1;
     }
@@ -394,7 +394,7 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
     uep->next = buf->undo_newest->entries;
     buf->undo_newest->entries = uep;
     buf->undo_synced = 0;
-    u_undoing = 0;
+    undo_state.u_undoing = 0;
     return 1;
 }
 
@@ -423,7 +423,7 @@ void u_compute_bottom(void)
 void u_sync_point(int force)
 {
     buffer_rec *buf = current_buffer;
-    if (buf == nullptr || buf->undo_synced || (!force && u_sync_suppressed > 0))
+    if (buf == nullptr || buf->undo_synced || (!force && undo_state.u_sync_suppressed > 0))
         return;
     if (opt_global.p_ul < 0 || buf->undo_newest == nullptr) {
         buf->undo_synced = 1;

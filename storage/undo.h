@@ -6,9 +6,16 @@
 
 struct excmd_arg_rec;
 
-extern int16_t undo_disabled;       // "No undo possible" was accepted: nothing is saved
-extern int16_t u_undoing;           // the last undo command went backwards
-extern int16_t u_sync_suppressed;   // above 0: an unforced sync does nothing
+// The undo code's flags.
+struct undo_state_rec {
+    int16_t undo_disabled = 0;       // "No undo possible" was accepted: nothing is saved
+    int16_t u_undoing = 0;           // the last undo command went backwards
+    int16_t u_sync_suppressed = 0;   // above 0: an unforced sync does nothing
+};
+extern undo_state_rec undo_state;
+
+// Puts every member of undo_state back to its start-up value.
+void undo_state_reset(void);
 
 // ---- saving (each returns 1, or 0 when the change must not be made) ----
 int u_save_cursor_line(void);

@@ -291,7 +291,7 @@ void u_do_steps(int count)
     report_counters_clear();
     for (int step = 0; step < count; step++) {
         warn_changing_readonly(0);
-        if (u_undoing) {
+        if (undo_state.u_undoing) {
             if (buf->undo_current == nullptr)
                 buf->undo_current = buf->undo_newest;
             else if (opt_global.p_ul > 0)
@@ -315,7 +315,7 @@ void u_do_steps(int count)
             buf->undo_current = buf->undo_current->prev;
         }
     }
-    u_undo_report(u_undoing, 0);
+    u_undo_report(undo_state.u_undoing, 0);
 }
 
 static int cpo_has_undo(void)
@@ -329,7 +329,7 @@ void u_undo_command(int count)
         u_sync_point(1);
         count = 1;
     }
-    u_undoing = cpo_has_undo() ? !u_undoing : 1;
+    undo_state.u_undoing = cpo_has_undo() ? !undo_state.u_undoing : 1;
     u_do_steps(count);
 }
 
@@ -340,7 +340,7 @@ void u_redo_command(int count)
     if (!current_buffer->undo_synced)
         u_sync_point(1);
     if (!cpo_has_undo())
-        u_undoing = 0;
+        undo_state.u_undoing = 0;
     u_do_steps(count);
 }
 
@@ -529,7 +529,7 @@ void undo_time(int32_t step, int seconds, int absolute)
 void u_restore_uline(void)
 {
     buffer_rec *buf = current_buffer;
-    if (undo_disabled)
+    if (undo_state.undo_disabled)
         return;
     if (buf->uline_text == nullptr || buf->uline_lnum > buf->line_store.line_count) {
         bell_flush_typeahead();

@@ -162,10 +162,16 @@ struct affix_file_rec {
     hash_table_rec compound_ids;
 };
 
-// Limits of the compression policy, set from 'mkspellmem'.
-extern int32_t compression_start_blocks;
-extern int32_t compression_step_blocks;
-extern int32_t compression_word_interval;
+// Limits of the word trees' compression policy, set from 'mkspellmem'.
+struct spelltree_state_rec {
+    int32_t compression_start_blocks = 30000;
+    int32_t compression_step_blocks = 100;
+    int32_t compression_word_interval = 500000;
+};
+extern spelltree_state_rec spelltree_state;
+
+// Puts every member of spelltree_state back to its start-up value.
+void spelltree_state_reset(void);
 
 // Block memory (spelltree.cpp).
 // size zero bytes in the newest block (a new block when it is full; aligned

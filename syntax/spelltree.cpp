@@ -15,9 +15,9 @@
 #include "syntax/mkspell.h"
 #include "syntax/spell.h"
 
-int32_t compression_start_blocks = 30000;
-int32_t compression_step_blocks = 100;
-int32_t compression_word_interval = 500000;
+spelltree_state_rec spelltree_state;
+
+void spelltree_state_reset(void) { spelltree_state = spelltree_state_rec{}; }
 
 // Words stored after a compression before the free list is watched.
 constexpr int32_t COMPRESS_FREE_LOW = 250;
@@ -156,14 +156,14 @@ static void compression_policy(mkspell_state_rec *state)
 {
     if (state->compress_countdown > 1) {
         if (--state->compress_countdown == 1)
-            state->block_count += compression_step_blocks;
+            state->block_count += spelltree_state.compression_step_blocks;
     }
     int now = state->compress_countdown == 1 ? state->free_count < COMPRESS_FREE_LOW
-                                               : state->block_count >= compression_start_blocks;
+                                               : state->block_count >= spelltree_state.compression_start_blocks;
     if (!now)
         return;
-    state->block_count -= compression_step_blocks;
-    state->compress_countdown = compression_word_interval;
+    state->block_count -= spelltree_state.compression_step_blocks;
+    state->compress_countdown = spelltree_state.compression_word_interval;
     if (state->verbose)
         mkspell_message_overwritten(reinterpret_cast<const char_u *>("Compressing word tree..."));
     tree_compress_shared(state, state->fold_root);
@@ -381,9 +381,9 @@ int spell_parse_mkspellmem(void)
     int32_t interval = static_cast<int32_t>(static_cast<uint32_t>(added) * 1024u);
     if (start_blocks == 0 || step_blocks == 0 || interval == 0 || step_blocks > start_blocks)
         return 0;
-    compression_start_blocks = start_blocks;
-    compression_step_blocks = step_blocks;
-    compression_word_interval = interval;
+    spelltree_state.compression_start_blocks = start_blocks;
+    spelltree_state.compression_step_blocks = step_blocks;
+    spelltree_state.compression_word_interval = interval;
     return 1;
 }
 

@@ -310,18 +310,18 @@ TEST_F(MkspellFixture, MkspellmemValues)
     } cases[] = {{"460000,2000,500", 1}, {"100,200,5", 0}, {"1,0,1", 0}, {"1,1", 0}, {"1,1,1x", 0}, {"x,1,1", 0}};
     char_u *saved = opt_global.p_msm;
     for (const auto &c : cases) {
-        compression_start_blocks = 1;
+        spelltree_state.compression_start_blocks = 1;
         opt_global.p_msm = const_cast<char_u *>(U(c.value));
         EXPECT_EQ(spell_parse_mkspellmem(), c.ok) << c.value;
         if (!c.ok) {
-            EXPECT_EQ(compression_start_blocks, 1) << c.value;
+            EXPECT_EQ(spelltree_state.compression_start_blocks, 1) << c.value;
         }
     }
     opt_global.p_msm = const_cast<char_u *>(U("460000,2000,500"));
     ASSERT_TRUE(spell_parse_mkspellmem());
-    EXPECT_EQ(compression_start_blocks, 29487);
-    EXPECT_EQ(compression_step_blocks, 127);
-    EXPECT_EQ(compression_word_interval, 512000);
+    EXPECT_EQ(spelltree_state.compression_start_blocks, 29487);
+    EXPECT_EQ(spelltree_state.compression_step_blocks, 127);
+    EXPECT_EQ(spelltree_state.compression_word_interval, 512000);
     opt_global.p_msm = saved;
 }
 
@@ -330,10 +330,10 @@ TEST_F(MkspellFixture, MkspellmemValues)
 // reference pointing at a node written before.
 TEST_F(MkspellFixture, LargeTreeRoundTripsThroughTheFile)
 {
-    int32_t saved[3] = {compression_start_blocks, compression_step_blocks, compression_word_interval};
-    compression_start_blocks = 40;
-    compression_step_blocks = 10;
-    compression_word_interval = 2000;
+    int32_t saved[3] = {spelltree_state.compression_start_blocks, spelltree_state.compression_step_blocks, spelltree_state.compression_word_interval};
+    spelltree_state.compression_start_blocks = 40;
+    spelltree_state.compression_step_blocks = 10;
+    spelltree_state.compression_word_interval = 2000;
     st.verbose = 0;
     std::set<std::string> words;
     unsigned seed = 12345;
@@ -350,9 +350,9 @@ TEST_F(MkspellFixture, LargeTreeRoundTripsThroughTheFile)
     for (const std::string &w : words)
         ASSERT_TRUE(store_in_trees(&st, U(w.c_str()), 0, 1, nullptr, 0));
     tree_compress_shared(&st, st.fold_root);
-    compression_start_blocks = saved[0];
-    compression_step_blocks = saved[1];
-    compression_word_interval = saved[2];
+    spelltree_state.compression_start_blocks = saved[0];
+    spelltree_state.compression_step_blocks = saved[1];
+    spelltree_state.compression_word_interval = saved[2];
     std::string out = dir + "/big.spl";
     ASSERT_TRUE(spell_write_file(&st, U(out.c_str())));
     DecodedSpell d = decode_spell(out);

@@ -306,12 +306,12 @@ TEST_F(UndoFixture, GoingOnWithoutUndoDropsTheOlderSteps)
         ui_input_clear();
     }
     ASSERT_EQ(saved, 1);
-    EXPECT_EQ(undo_disabled, 1);
+    EXPECT_EQ(undo_state.undo_disabled, 1);
 
     for (linenr_t i = 0; i < count; i++)
         ASSERT_EQ(ml_remove_line(1, 0), 1);
     chg_lines_deleted_marks(1, count);
-    undo_disabled = 0;  // as at the next wait for keys
+    undo_state.undo_disabled = 0;  // as at the next wait for keys
     sync();
     EXPECT_EQ(text(), Text{""});
     EXPECT_TRUE(buf->modified);
