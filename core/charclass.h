@@ -11,6 +11,8 @@ constexpr char_u CT_PRINT = 0x10;      // shown as itself
 constexpr char_u CT_IDENT = 0x20;      // 'isident'
 constexpr char_u CT_FNAME = 0x40;      // 'isfname'
 
+// Rebuilt when 'isfname', 'isident', 'iskeyword' or 'isprint' change and
+// read by every character test of the editor: a plain table indexed directly.
 extern char_u char_class_table[256];
 
 int char_classes_init(int global, buffer_rec *buf);
@@ -55,5 +57,7 @@ void halve_backslashes(char_u *p);
 char_u *str_halve_backslashes_copy(char_u *s);
 
 // Case tables of the code page (built at start-up).
+// Constant-initialised and read by every case fold (the pattern matcher's
+// inner loop among them): plain tables indexed directly.
 extern byte_map_rec case_lower_table;
 extern byte_map_rec case_upper_table;

@@ -5,6 +5,7 @@
 #include "core.h"
 
 // One byte whose address marks a removed slot; it is never a key.
+// Only its address is used, by every hash table alike.
 extern char_u hash_removed_marker;
 
 // A slot is empty for lookups when it never held a key or the key was removed.

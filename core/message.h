@@ -20,6 +20,8 @@ void msg_state_reset(void);
 // Attributes of the 'highlight' occasions the messages use (kept up to
 // date by the highlighting code): "e" error, "n" line number, "w" warning,
 // "8" special key, "@" non-text, "t" title, "d" directory.
+// Globals outside msg_state: they are copies the highlighting code refreshes
+// when the highlights change, and msg_state_reset must not clear them.
 extern int16_t hl_attr_error, hl_attr_line_nr, hl_attr_warning, hl_attr_special_key,
     hl_attr_non_text, hl_attr_title, hl_attr_directory;
 

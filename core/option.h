@@ -65,6 +65,7 @@ constexpr int OPT_WINONLY = 16;
 constexpr int OPT_NOWIN = 32;
 
 // Marks the value pointer of a window-only option.
+// Only its address is used: a marker that no option value can equal.
 extern int16_t opt_win_only_marker;
 #define OPT_VALUE_WIN_ONLY (static_cast<void *>(&opt_win_only_marker))
 
@@ -76,11 +77,14 @@ constexpr int OPT_ROWS = OPT_OPTION_ROWS + OPT_TERM_ROWS;
 // Size of the buffers that receive formatted option errors.
 constexpr int OPT_ERRBUF_SIZE = 80;
 
+// The option table and its indexes are built at start-up and then only
+// read (every option lookup goes through them): plain globals like a table.
 extern opt_entry_rec *opt_table;         // OPT_ROWS rows and the end row
 // The rows as written, before start-up changed flags and defaults.
 const opt_entry_rec *opt_table_initial(void);
 extern int16_t opt_quick_index[27];
 extern int16_t opt_first_term_index;
+// (Declared with the option values too; see core/option_vars.h.)
 extern char_u opt_empty_value[];         // the one shared empty string
 
 // --- Table lookup ---------------------------------------------------------

@@ -9,6 +9,8 @@ struct regprog_rec;
 // The option variables: the global value of every option, one member per
 // option. Until start-up gives the defaults they hold the defaults that
 // apply without 'compatible'. The option table points at the members.
+// A global, not a member: its address is what marks a string option as
+// not allocated, and the option table's rows point at it from start-up.
 extern char_u opt_empty_value[1];  // the value of an empty string option
 struct option_globals_rec {
     int32_t p_al = 224;   // 'aleph'

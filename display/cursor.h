@@ -20,6 +20,8 @@ struct line_offset_rec {
     int16_t height;
 };
 
+// Not 0: 'scrolloff' plus one to use instead of the option; read by the
+// cursor and the scroll code, which are separate files.
 extern int16_t scrolloff_override;
 
 void view_mark_cursor_stale(void);

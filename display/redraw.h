@@ -6,6 +6,8 @@ void screen_request_clear();
 
 #include "core.h"
 
+// Globals of their own: any subsystem raises the block around work that
+// must not show half done, and every change asks for a redraw level.
 extern int16_t redraw_block_count;     // while not 0 nothing is redrawn
 extern int16_t pending_redraw_level;   // highest level asked for
 

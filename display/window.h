@@ -110,6 +110,7 @@ void win_clamp_to_buffer_end(int include_curwin);
 
 // Frame sizes and positions. NOWIN asks the size queries for the minimum
 // of every window, the current one included.
+// A constant address, not state.
 extern window_rec *const NOWIN;
 int frame_needed_height(frame_rec *fr, window_rec *next_curwin);
 int frame_needed_width(frame_rec *fr, window_rec *next_curwin);

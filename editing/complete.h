@@ -11,6 +11,8 @@ struct list_rec;
 // lines, 4 file names, 8 finished, 11 command line, 12 'completefunc',
 // 13 'omnifunc', 14 spelling; 0x100 set: tags (261), path patterns (262),
 // definitions (263), dictionary (265), thesaurus (266).
+// Shared by Insert mode and the completion code (separate files) and read
+// on every key while completing.
 extern int16_t compl_submode;
 
 // Adds a word of len bytes (-1: up to the NUL) found by a source outside

@@ -29,5 +29,7 @@ int key_mouse_from_button(int button, int is_click, int is_drag);
 
 // The column of the mouse event being decoded (corrected for the variants
 // of clicks that do not move the cursor).
+// A hand-over from the key-code decoder to the key-name code while one
+// mouse event is decoded.
 extern int16_t pointer_col;
 

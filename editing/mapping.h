@@ -27,6 +27,8 @@ char_u *map_lookup_rhs(const char_u *keys, int mode, int exact, int ign_mod, int
 
 struct mapping_rec;
 // The global mapping lists by the hash of the first key.
+// The global mappings are data of the whole editor, read on every typed
+// key by the typeahead code: a plain hash-indexed table.
 extern mapping_rec *map_global_heads[256];
 // The keys an "<expr>" mapping gives (a new string), or null.
 char_u *map_eval_expr_rhs(mapping_rec *mp);
@@ -48,6 +50,8 @@ void map_clear_mode(int modes, int local, int abbrev, buffer_rec *buf);
 // ":mapclear" and ":abclear" with their mode variants.
 void map_clear_cmd(int bang, int abbrev, const char_u *cmd, const char_u *arg);
 // The global abbreviations.
+// Data of the whole editor like the global mappings, read by Insert mode
+// and the command line at every non-word key.
 extern mapping_rec *abbr_global_list;
 
 struct expand_rec;

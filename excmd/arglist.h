@@ -5,6 +5,8 @@
 
 struct window_rec;
 
+// The global argument list is a list record of its own: windows point at it
+// as they point at their local lists, so it needs a fixed address.
 extern arglist_rec arglist_global;
 
 void arglist_array_init(arglist_rec *list);

@@ -12,4 +12,6 @@ char_u *excmd_completion_context(expand_rec *xp, char_u *text);
 
 // ":highlight" may be followed by "link", "clear" or "default" here: the
 // highlight-group completion offers these words too.
+// A hand-over from the syntax command's completion to the command-line
+// completion.
 extern int16_t compl_highlight_words;

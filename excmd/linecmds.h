@@ -4,6 +4,8 @@
 
 #include "excmd.h"
 
+// Hand-overs between the line commands and the code that runs what they
+// queue (the mappings, the command-line reader).
 extern int16_t normal_lock_count;   // above 0: ":normal" is not allowed
 extern int16_t exec_from_register;  // ":@" runs the lines it queued
 

@@ -55,6 +55,8 @@ struct qf_stack_rec {
 };
 
 // The quickfix lists (its reference count is not used).
+// A stack record like a window's location lists: windows and commands
+// refer to it by address, so it stays a global with a fixed address.
 extern qf_stack_rec qf_global_stack;
 
 // ---- Lists and stacks ----

@@ -10,6 +10,8 @@
 // Sources the file found along 'runtimepath' (every one with all set).
 int source_runtime(const char_u *name, int all);
 
+// The security levels are checked by commands, options and functions of
+// every subsystem before they do something unsafe: globals of their own.
 extern int16_t secure_level;   // not 0 while a local rc file runs with 'secure'
 
 // 1 while a file is being sourced or a user function runs, else 0.

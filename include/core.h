@@ -99,6 +99,7 @@ struct hash_table_rec {
 };
 
 // The shared work buffers, allocated at start-up and never freed.
+// Scratch space used by every subsystem: globals by design.
 extern char_u *io_buffer;
 extern char_u *name_buffer;
 

@@ -250,4 +250,6 @@ struct hl_item_rec {
 };
 constexpr int STL_MAX_ITEMS = 80;
 
+// The search and match highlighting of the line being drawn, filled by the
+// pattern code and read by the line drawing on every character.
 extern hl_pattern_rec hl_patterns[4];

@@ -115,6 +115,8 @@ struct cmdmod_rec {
     int16_t emsg_silenced;   // error silence levels this command's ":silent!" added
     char_u *saved_eventignore;   // ":noautocmd": 'eventignore' to restore
 };
+// The command modifiers of the command being run, saved and restored as a
+// whole by callers and read by commands of every subsystem.
 extern cmdmod_rec cmdmod;
 
 // One entry of a window's tag stack.

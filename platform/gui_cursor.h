@@ -4,6 +4,8 @@
 #include "platform.h"
 #include "platform/gui_window.h"
 
+// A table with start-up rows, refilled from 'guicursor' and 'mouseshape'
+// and read by the cursor drawing: indexed directly.
 extern shape_entry_rec shape_table[SHAPE_COUNT];
 // The shape_table row for the current state, for the pointer or the cursor.
 int shape_index_for_mode(int for_mouse);

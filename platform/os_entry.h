@@ -11,6 +11,7 @@ int os_main(int argc, char **argv);
 // extension cut off; a newly allocated string, null when out of memory.
 char *os_program_name(const char *argv0);
 // Full path of the executable (editor allocator), null when unknown.
+// Set once at program entry and read by the file-name code.
 extern char_u *exe_full_path;
 // Keeps the instance handle given to the GUI.
 void wingui_set_instance(int16_t instance);

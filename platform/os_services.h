@@ -19,6 +19,7 @@ void os_normalize_path_separators(char_u *name);
 int os_run_shell(int options, const char_u *cmd);
 // Set by os_run_shell when the user already pressed Enter after the
 // command's output on the terminal.
+// A hand-over from the platform shell runner to the shell commands.
 extern int16_t os_shell_waited_for_enter;
 // Sets the title of the editor's window (the icon text is not shown).
 void os_set_window_title(const char_u *title, const char_u *icon);

@@ -27,6 +27,8 @@ enum {
 // Units of a margin (print_get_unit).
 enum { PRT_UNIT_NONE = -1, PRT_UNIT_PERC = 0, PRT_UNIT_INCH, PRT_UNIT_MM, PRT_UNIT_POINT };
 
+// Parsed from 'printoptions' by its setter and read by the printer code: a
+// table indexed by item.
 extern print_option_rec print_options[POPT_COUNT];
 
 // Parses 'printoptions' into print_options: NULL or an error message.

@@ -79,4 +79,6 @@ void ex_continue(excmd_arg_rec *eap);
 void ex_break(excmd_arg_rec *eap);
 
 // An exception is being thrown: commands are skipped until it is caught.
+// Tested by the command executor after every command as well as by the
+// script code: a global of its own.
 extern int16_t exception_thrown;

@@ -4,6 +4,7 @@
 #include "excmd.h"
 
 // Attribute of :echo, :echon and :echomsg output; 0 plain.
+// Set by ":echohl" and read by the input functions in another file.
 extern int16_t echo_highlight_attr;
 
 // ":echo" and ":echon" (told apart by the command index).

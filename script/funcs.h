@@ -26,6 +26,8 @@ struct user_func_rec {
 };
 
 // Every user function by its internal name.
+// The user functions are data of the whole editor: every call, ":function",
+// completion and the garbage collector walk this table.
 extern hash_table_rec user_func_table;
 
 // The internal code that starts the name of a script-local function.
@@ -75,6 +77,8 @@ struct func_call_rec {
 };
 
 // The innermost running call, NULL at top level.
+// The script context: read by variable lookups and ":return" on every line
+// a function runs, kept a plain pointer.
 extern func_call_rec *current_func_call;
 
 // One more, one less reference to a numbered (dictionary) function.
@@ -138,6 +142,8 @@ func_call_rec *funccall_detach(void);
 void funccall_reattach(func_call_rec *fc);
 
 // Running calls and the ":function" family.
+// Checked against 'maxfuncdepth' by the calls and read by the sourcing code
+// to tell whether a script or function runs.
 extern int16_t func_call_depth;
 void ex_function(excmd_arg_rec *eap);
 void ex_endfunction(excmd_arg_rec *eap);

@@ -16,6 +16,9 @@ constexpr int ECMD_ADDBUF = 0x10;   // only add the file to the buffer list
 // Line argument: the position remembered for this window.
 constexpr linenr_t ECMD_LAST = -1;
 
+// Hand-overs between the buffer editing code and the buffer and tag
+// commands around one edit: the buffer autocommands were entering, and
+// whether a help window is kept for the file being edited.
 extern buffer_rec *au_entering_buffer;
 extern int16_t keep_help_flag;
 

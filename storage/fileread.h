@@ -17,6 +17,8 @@ constexpr int READ_DUMMY = 0x10;   // no messages, no naming of the buffer
 // the longest line the line store holds, a longer one is split there.
 constexpr int READ_BUF_SIZE = 0x7FF0;
 
+// Set by the file reader and read by the filter and write commands when
+// they put the output back: a hand-over between two subsystems.
 extern linenr_t read_no_eol_lnum;
 
 // Reads into the current buffer after line `after`: OK, or FAIL when the

@@ -11,10 +11,15 @@ struct window_rec;
 constexpr int FILE_MARK_COUNT = 36;          // A-Z then 0-9
 constexpr int JUMP_LIST_SIZE = 100;
 
+// The file marks belong to no buffer or window: editor-wide, read and
+// written by the mark commands, the jumps and the info file.
+// mark_pos_copy and saved_cursor are the positions the mark lookups hand
+// back by pointer; they must outlive the call, so they are not locals.
 extern filemark_rec file_marks[FILE_MARK_COUNT];
 extern pos_rec mark_pos_copy;
 extern pos_rec saved_cursor;
 // Result of the lookups: the cursor was already put into another buffer.
+// A constant address, not state.
 extern pos_rec *const mark_jumped;
 
 int mark_set_at_cursor(int name);

@@ -7,6 +7,8 @@
 
 // The answer to the existing-swap-file question: 0 no question may be
 // asked, 1 ask, 2 quit or abort, 3 recover.
+// Set by the start-up and the buffer commands before a buffer is opened and
+// read by the swap-file code deep below them: a hand-over across subsystems.
 extern int16_t swap_exists_choice;
 
 char_u *swap_find_name(buffer_rec *buf, char_u **dirp, const char_u *old_fname);

@@ -74,6 +74,7 @@ struct suggestion_state_rec {
 
 // The 'spellsuggest' method flags and number.
 constexpr int SPS_BEST = 1, SPS_FAST = 2, SPS_DOUBLE = 4;
+// Derived from 'spellsuggest' by its setter and read by the suggestion code.
 extern int16_t spellsuggest_flags;
 extern int16_t spellsuggest_limit;
 

@@ -4,6 +4,7 @@
 #include "excmd.h"
 
 // The command line of the ":syntax" command running (for "include").
+// A hand-over from ":syntax" to the include code it calls.
 extern char_u **syn_command_line;
 
 void ex_syntax(excmd_arg_rec *eap);

@@ -41,4 +41,6 @@ int syn_line_state_changed(linenr_t lnum);
 
 int syn_sync_linebreaks(window_rec *wp);
 
+// The change count the syntax cache was filled for; checked on every line
+// drawn.
 extern int64_t syn_saved_tick;
