@@ -50,8 +50,8 @@ void map_clear_mode(int modes, int local, int abbrev, buffer_rec *buf);
 // ":mapclear" and ":abclear" with their mode variants.
 void map_clear_cmd(int bang, int abbrev, const char_u *cmd, const char_u *arg);
 // The global abbreviations.
-// Data of the whole editor like the global mappings, read by Insert mode
-// and the command line at every non-word key.
+// Data of the whole editor like the global mappings; the mapping code and
+// the writer of setup and session files both walk it.
 extern mapping_rec *abbr_global_list;
 
 struct expand_rec;

@@ -26,8 +26,8 @@ struct user_func_rec {
 };
 
 // Every user function by its internal name.
-// The user functions are data of the whole editor: every call, ":function",
-// completion and the garbage collector walk this table.
+// The user functions are data of the whole editor, in a table set up at
+// start-up with the script's other tables (script/vvars.cpp).
 extern hash_table_rec user_func_table;
 
 // The internal code that starts the name of a script-local function.
