@@ -378,6 +378,22 @@ static void after_command_exceptions(run_state_rec *rs)
     }
 }
 
+// The rest of a line after a "|" counts as a line of its own for loops:
+// one written on a single line ("let i = 0 | while i < 3 | ... | endwhile")
+// must find its start again. Kept after the kept lines when a loop is open
+// or the rest starts one; on a later pass the copy kept after its line is
+// its place.
+static void rest_of_line_kept(run_state_rec *rs)
+{
+    loop_lines_rec *ll = &rs->loop_lines;
+    if (rs->line_index >= 0 && rs->line_index + 1 < ll->lines.count && ll->next == rs->line_index + 1)
+        rs->line_index = ll->next++;
+    else if (ll->next == ll->lines.count && (rs->cstack.loop_count > 0 || line_is_loop_start(rs->text)))
+        rs->line_index = loop_line_store(ll, rs->text);
+    else
+        rs->line_index = -1;
+}
+
 // Runs the command at rs->text, then moves rs->text to the rest of the
 // line (NULL when the line is done, also when a loop jumps back). FALSE
 // when the run is to stop here.
@@ -409,6 +425,7 @@ static int run_one_command(run_state_rec *rs)
         }
     } else {
         std::memmove(rs->text, next, std::strlen(reinterpret_cast<char *>(next)) + 1);
+        rest_of_line_kept(rs);
     }
     if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cs->try_count == 0)
         return 0;
