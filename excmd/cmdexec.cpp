@@ -52,14 +52,21 @@ struct loop_lines_rec {
     excmd_line_getter getter;   // where new lines come from
     void *cookie;
     cond_stack_rec *cs;
+    // The breakpoint fields of the function or file the lines come from
+    // (see debug_fields_of), NULL when they come from elsewhere.
+    linenr_t *next_bp;
+    int16_t *tick;
 };
 
-// The block of a line that has run, kept for the next line the executor
+// Blocks of lines that have run, kept for the next lines the executor
 // copies (a kept loop line, a function's line), so that a loop's passes
-// and a function's calls allocate nothing for their lines; NULL when
-// there is none.
-static char_u *spare_block;
-static uint32_t spare_size;
+// and a function's calls allocate nothing for their lines. A function
+// body's line is copied while its caller's line is still in use, so a few
+// are kept, one per level of the runs nested most often.
+constexpr int SPARE_COUNT = 4;
+static char_u *spare_blocks[SPARE_COUNT];
+static uint32_t spare_sizes[SPARE_COUNT];
+static int spare_count;
 // A block larger than this is not kept.
 constexpr uint32_t SPARE_MAX = 1024;
 
@@ -106,10 +113,10 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
 static char_u *line_copy(const char_u *line, uint32_t length, uint32_t *size)
 {
     char_u *text = nullptr;
-    if (spare_block != nullptr && spare_size > length) {
-        text = spare_block;
-        *size = spare_size;
-        spare_block = nullptr;
+    if (spare_count > 0 && spare_sizes[spare_count - 1] > length) {
+        --spare_count;
+        text = spare_blocks[spare_count];
+        *size = spare_sizes[spare_count];
     } else {
         // A block with room to spare, so that most lines fit it later.
         uint32_t want = length + 1 > 200 ? length + 1 : 200;
@@ -123,12 +130,13 @@ static char_u *line_copy(const char_u *line, uint32_t length, uint32_t *size)
 }
 
 // Done with a line the executor ran: its block (of size bytes, 0 when not
-// known) is kept as the spare when there is none.
+// known) is kept as a spare when there is room.
 static void line_release(char_u *text, uint32_t size)
 {
-    if (size > 0 && size <= SPARE_MAX && spare_block == nullptr) {
-        spare_block = text;
-        spare_size = size;
+    if (size > 0 && size <= SPARE_MAX && spare_count < SPARE_COUNT) {
+        spare_blocks[spare_count] = text;
+        spare_sizes[spare_count] = size;
+        ++spare_count;
     } else {
         mem_free(text);
     }
@@ -148,12 +156,15 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
         loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
         *index = ll->next++;
         msg_state.source_context_line = l->source_line;
-        int file;
-        const char_u *name;
-        linenr_t *next_bp;
-        int16_t *tick;
-        if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
-            debug_line_reached(file, name, next_bp, tick, l->source_line);
+        if (ll->next_bp != nullptr && (*ll->tick != debugger_state.debug_tick
+                                       || (*ll->next_bp != 0 && *ll->next_bp <= l->source_line))) {
+            int file;
+            const char_u *name;
+            linenr_t *next_bp;
+            int16_t *tick;
+            if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
+                debug_line_reached(file, name, next_bp, tick, l->source_line);
+        }
         return size != nullptr ? line_copy(l->text, l->length, size) : str_dup_len(l->length, l->text);
     }
     if (ll->getter == nullptr)
@@ -192,9 +203,11 @@ excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie)
 
 static void loop_lines_clear(loop_lines_rec *ll)
 {
-    for (int i = 0; i < ll->lines.count; ++i)
-        mem_free(static_cast<loop_line_rec *>(ll->lines.data)[i].text);
-    grow_array_clear(&ll->lines);
+    if (ll->lines.data != nullptr) {
+        for (int i = 0; i < ll->lines.count; ++i)
+            mem_free(static_cast<loop_line_rec *>(ll->lines.data)[i].text);
+        grow_array_clear(&ll->lines);
+    }
     ll->next = 0;
 }
 
@@ -217,7 +230,12 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
             const char_u *name;
             linenr_t *next_bp;
             int16_t *tick;
-            if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick)) {
+            if (ll->next_bp == nullptr) {
+                // Lines from elsewhere have no breakpoints.
+            } else if (debugger_state.breakpoint_count == 0) {
+                *ll->next_bp = 0;
+                *ll->tick = debugger_state.debug_tick;
+            } else if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick)) {
                 linenr_t first = static_cast<loop_line_rec *>(ll->lines.data)[ll->next].source_line;
                 *next_bp = breakpoint_next_line(file, name, first - 1);
                 *tick = debugger_state.debug_tick;
@@ -247,6 +265,7 @@ struct run_state_rec {
     int held;                   // messages held until the end of the run
     int16_t written_before;     // the message line had text when they were held
     int file_finished;
+    const int16_t *source_finished;   // set by ":finish" in the file the lines come from, or NULL
     int lines_read;
     int typed_lines;            // the lines are typed (Ex mode, the command line)
     func_call_rec *fc;          // the call whose function body the lines are, NULL for other lines
@@ -285,11 +304,22 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
         exc_abort_reset();
     }
     loop_lines_rec *ll = &rs->loop_lines;
-    *ll = loop_lines_rec{};
-    grow_array_init_sized(sizeof(loop_line_rec), 10, &ll->lines);
+    ll->lines.count = 0;
+    ll->lines.capacity = 0;
+    ll->lines.item_size = sizeof(loop_line_rec);
+    ll->lines.grow_step = 10;
+    ll->lines.data = nullptr;
+    ll->next = 0;
     ll->getter = getter;
     ll->cookie = cookie;
     ll->cs = &rs->cstack;
+    int file;
+    const char_u *name;
+    if (!debug_fields_of(getter, cookie, &file, &name, &ll->next_bp, &ll->tick)) {
+        ll->next_bp = nullptr;
+        ll->tick = nullptr;
+    }
+    rs->source_finished = source_finished_flag(getter, cookie);
     rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
     rs->held = 0;
     rs->file_finished = 0;
@@ -431,7 +461,7 @@ static int run_one_command(run_state_rec *rs)
         return 0;
     if (msg_state.emsg_was_shown && rs->typed_lines)
         return 0;
-    if (source_finished(rs->getter, rs->cookie)) {
+    if (rs->source_finished != nullptr && *rs->source_finished) {
         rs->file_finished = 1;   // ":finish": no more lines, also none kept for a loop
         return 0;
     }

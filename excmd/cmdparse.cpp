@@ -436,7 +436,7 @@ static void note_skip_and_debugger(excmd_arg_rec *eap, void *cond_stack, char_u 
 {
     eap->skip = static_cast<int16_t>(cond_stack_skipping(static_cast<const cond_stack_rec *>(cond_stack)));
     int16_t interrupted = interrupt_flag;
-    debug_break_check(eap, p);
+    debug_break_check(eap, p, excmd_state.excmd_nest_depth);
     if (!eap->skip && interrupt_flag && !interrupted)
         eap->skip = 1;
 }
@@ -947,9 +947,14 @@ static void parse_memo_note(const parse_state_rec *st, const char_u *line, const
 static int take_memo_argument(parse_state_rec *st, char_u *end)
 {
     excmd_arg_rec &ea = st->ea;
-    if ((st->errormsg = excmd_check_range(&ea)) != nullptr)
-        return 0;
-    excmd_fix_zero_lines(&ea);
+    // The cursor line, when inside the buffer, passes the range check and
+    // is no zero line.
+    JUB_ASSERT(ea.first_line == ea.last_line);
+    if (ea.first_line < 1 || ea.last_line > current_buffer->line_store.line_count) {
+        if ((st->errormsg = excmd_check_range(&ea)) != nullptr)
+            return 0;
+        excmd_fix_zero_lines(&ea);
+    }
     ea.arg = skip_blanks(end);
     if (ea.arg_flags & EX_BAR_SEPARATES)
         excmd_split_at_bar(&ea);

@@ -233,10 +233,10 @@ char_u *source_next_line(int, void *cookie, int)
     return line;
 }
 
-int source_finished(excmd_line_getter getter, void *cookie)
+const int16_t *source_finished_flag(excmd_line_getter getter, void *cookie)
 {
     getter = excmd_real_getter(getter, &cookie);
-    return getter == source_next_line && static_cast<source_cookie_rec *>(cookie)->finished;
+    return getter == source_next_line ? &static_cast<source_cookie_rec *>(cookie)->finished : nullptr;
 }
 
 // The cookie of the sourced file eap's line comes from, or NULL.

@@ -39,8 +39,10 @@ char_u *source_next_line(int prompt, void *cookie, int indent);
 // The breakpoint fields of a cookie of source_next_line: the file's name,
 // its next breakpoint line and the debugger tick it was found at.
 void source_debug_fields(void *cookie, const char_u **name, linenr_t **next_bp, int16_t **tick);
-// True when getter is the sourced-file getter and its file has finished.
-int source_finished(excmd_line_getter getter, void *cookie);
+// The flag that ":finish" sets in the sourced file that the lines of
+// getter come from (also through the lines kept for a loop), NULL when
+// they come from elsewhere.
+const int16_t *source_finished_flag(excmd_line_getter getter, void *cookie);
 // Performs ":finish" for the file that eap's line comes from; with reanimate
 // the file is marked as not finished.
 void source_finish(excmd_arg_rec *eap, int reanimate);

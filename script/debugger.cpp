@@ -195,7 +195,13 @@ void debug_prompt_loop(const char_u *cmd)
     debugger_state.debug_intro_shown = 1;
 }
 
-void debug_break_check(excmd_arg_rec *eap, const char_u *cmd)
+// Keeps debug_stop_noted in step with the stop state below.
+static void stop_noted_update(void)
+{
+    debugger_state.debug_stop_noted = static_cast<int16_t>(debug_break_name != nullptr || debug_skipped);
+}
+
+void debug_break_check_now(excmd_arg_rec *eap, const char_u *cmd)
 {
     debug_skipped = 0;
     if (debug_break_name != nullptr) {
@@ -223,6 +229,7 @@ void debug_break_check(excmd_arg_rec *eap, const char_u *cmd)
             debug_skipped_name = nullptr;
         }
     }
+    stop_noted_update();
 }
 
 int debug_check_skipped(excmd_arg_rec *eap)
@@ -236,7 +243,7 @@ int debug_check_skipped(excmd_arg_rec *eap)
     debug_skipped_name = nullptr;
     int16_t saved_skip = eap->skip;
     eap->skip = 0;
-    debug_break_check(eap, eap->command_text != nullptr ? eap->command_text : reinterpret_cast<const char_u *>(""));
+    debug_break_check_now(eap, eap->command_text != nullptr ? eap->command_text : reinterpret_cast<const char_u *>(""));
     eap->skip = saved_skip;
     if (saved_interrupt)
         interrupt_flag = 1;
@@ -251,6 +258,7 @@ void debug_note_breakpoint(const char_u *name, linenr_t line)
     mem_free(debug_break_name);
     debug_break_name = copy;
     debug_break_line = line;
+    stop_noted_update();
 }
 
 // The line of the first breakpoint of the kind after the line whose
@@ -284,12 +292,12 @@ static linenr_t breakpoint_find(int file, int16_t *bang, linenr_t after, const c
     return best;
 }
 
-linenr_t breakpoint_next_line(int file, const char_u *name, linenr_t after)
+linenr_t breakpoint_find_next(int file, const char_u *name, linenr_t after)
 {
     return breakpoint_find(file, nullptr, after, name);
 }
 
-void debug_line_reached(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line)
+void debug_line_check(int file, const char_u *name, linenr_t *next_bp, int16_t *tick, linenr_t line)
 {
     if (*tick != debugger_state.debug_tick) {
         *next_bp = breakpoint_next_line(file, name, line - 1);
@@ -387,6 +395,7 @@ void ex_breakadd(excmd_arg_rec *eap)
         bp.line = 1;
     bp.number = ++breakpoint_last_number;
     *bp_at(breakpoint_table.count++) = bp;
+    debugger_state.breakpoint_count = static_cast<int16_t>(breakpoint_table.count);
     ++debugger_state.debug_tick;
 }
 
@@ -396,6 +405,7 @@ static void breakpoint_remove(int i)
     breakpoint_clear(bp_at(i));
     std::memmove(bp_at(i), bp_at(i + 1), static_cast<size_t>(breakpoint_table.count - i - 1) * sizeof(breakpoint_rec));
     --breakpoint_table.count;
+    debugger_state.breakpoint_count = static_cast<int16_t>(breakpoint_table.count);
     ++debugger_state.debug_tick;
     if (breakpoint_table.count == 0)
         grow_array_clear(&breakpoint_table);

@@ -282,7 +282,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     const char_u *context = function_context(fp);
     char_u nested_room[200];
     char_u *nested_block = nullptr;
-    if (context != nullptr && saved_name != nullptr
+    if (context != nullptr && saved_name != nullptr && saved_name[0] == 'f'
         && std::strncmp(reinterpret_cast<const char *>(saved_name), "function ", 9) == 0) {
         size_t head_len = std::strlen(reinterpret_cast<const char *>(saved_name));
         size_t name_len = std::strlen(reinterpret_cast<const char *>(context + 9));
