@@ -174,9 +174,7 @@ void ex_loop_start(excmd_arg_rec *eap)
         for_info_rec *fi;
         if (cs->loop_flags & loopf_started) {
             fi = cs->for_info[idx];
-            // Parsed again only to find the command after the header.
-            int parse_error;
-            for_info_free(for_parse_header(eap->arg, &parse_error, &eap->next_command, 1));
+            for_header_again(fi, eap->arg, &eap->next_command);
         } else {
             fi = for_parse_header(eap->arg, &error, &eap->next_command, skip);
             cs->for_info[idx] = fi;

@@ -60,6 +60,52 @@ for_info_rec *for_parse_header(char_u *arg, int *errp, char_u **nextcmdp, int sk
     return fi;
 }
 
+void for_header_again(for_info_rec *fi, char_u *arg, char_u **nextcmdp)
+{
+    const char *text = reinterpret_cast<const char *>(arg);
+    if (fi != nullptr && fi->header != nullptr && std::strcmp(reinterpret_cast<const char *>(fi->header), text) == 0) {
+        *nextcmdp = fi->next_offset >= 0 ? arg + fi->next_offset : nullptr;
+        return;
+    }
+    // Parsed again only to find the command after the header; what it found
+    // is kept when the parse went through without a message (it depends on
+    // the text alone then).
+    if (fi != nullptr) {
+        mem_free(fi->header);
+        fi->header = nullptr;
+        fi->target_length = 0;
+    }
+    int called_before = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = 0;
+    int parse_error;
+    for_info_free(for_parse_header(arg, &parse_error, nextcmdp, 1));
+    int clean = !parse_error && !msg_state.emsg_was_called;
+    msg_state.emsg_was_called |= called_before;
+    if (!clean || fi == nullptr)
+        return;
+    size_t offset = *nextcmdp != nullptr ? static_cast<size_t>(*nextcmdp - arg) : 0;
+    if (offset > INT32_MAX)
+        return;
+    fi->header = str_dup(arg);
+    fi->next_offset = *nextcmdp != nullptr ? static_cast<int32_t>(offset) : -1;
+    // A name alone with a blank after it is assigned without parsing it.
+    int length = fi->header != nullptr && fi->target_count == 0 ? let_plain_name_length(arg) : 0;
+    fi->target_length = arg[length] == ' ' || arg[length] == '\t' ? static_cast<int16_t>(length) : 0;
+}
+
+// Assigns tv (kept by the caller) to the target at arg.
+static int assign_target(for_info_rec *fi, char_u *arg, tv_rec *tv)
+{
+    if (fi->target_length > 0) {
+        // A name alone: what the general parse below would find.
+        lvalue_rec lv = {};
+        lv.name = arg;
+        lvalue_assign(&lv, arg + fi->target_length, tv, 1, nullptr);
+        return 1;
+    }
+    return ex_let_vars(arg, tv, 1, fi->semicolon, fi->target_count, nullptr);
+}
+
 int for_next_item(for_info_rec *fi, char_u *arg)
 {
     if (fi->range_walk) {
@@ -69,14 +115,14 @@ int for_next_item(for_info_rec *fi, char_u *arg)
         tv.type = TV_NUMBER;
         tv.vval.number = static_cast<int32_t>(fi->range_next);
         fi->range_next += fi->range_step;
-        return ex_let_vars(arg, &tv, 1, fi->semicolon, fi->target_count, nullptr);
+        return assign_target(fi, arg, &tv);
     }
     list_item_rec *item = fi->watcher.item;
     if (item == nullptr)
         return 0;
     // The watcher moves on first: the body may remove this item.
     fi->watcher.item = item->next;
-    return ex_let_vars(arg, &item->value, 1, fi->semicolon, fi->target_count, nullptr);
+    return assign_target(fi, arg, &item->value);
 }
 
 void for_info_free(for_info_rec *fi)
@@ -87,6 +133,7 @@ void for_info_free(for_info_rec *fi)
         list_watch_remove(fi->list, &fi->watcher);
         list_release(fi->list);
     }
+    mem_free(fi->header);
     mem_free(fi);
 }
 

@@ -13,11 +13,23 @@ struct for_info_rec {
     list_rec *list;          // holds one reference; NULL when the header failed or for a range
     int16_t range_walk;      // the Numbers of a range() are walked without a List
     int64_t range_next, range_last, range_step;
+    // What a later pass needs of the header, kept at the second pass: its
+    // text (NULL when not kept), the offset of the command after it (-1:
+    // none), and the length of the target when it is a name alone (0:
+    // any other target).
+    char_u *header;
+    int32_t next_offset;
+    int16_t target_length;
 };
 
 // Parses "targets in expr"; *errp is cleared when the expression was
 // evaluated. NULL only when out of memory.
 for_info_rec *for_parse_header(char_u *arg, int *errp, char_u **nextcmdp, int skip);
+// On a later pass of the loop whose header is arg: sets *nextcmdp to the
+// command after the header, from what the second pass kept in fi when the
+// text is the same, else by parsing the header again without evaluating
+// it. fi may be NULL (nothing is kept then).
+void for_header_again(for_info_rec *fi, char_u *arg, char_u **nextcmdp);
 // Assigns the next item to the targets; 0 at the end or after an error.
 int for_next_item(for_info_rec *fi, char_u *arg);
 // Ends the loop's hold on its List and frees the record; NULL does nothing.

@@ -108,6 +108,18 @@ char_u *let_skip_var_list(char_u *arg, int *var_count, int *semicolon)
     return p + 1;
 }
 
+int let_plain_name_length(const char_u *arg)
+{
+    if (!is_name_start_char(*arg))
+        return 0;
+    const char_u *p = arg + 1;
+    while (is_name_char(*p))
+        ++p;
+    if (*p == '{' || *p == '[' || *p == '.' || p - arg > INT16_MAX)
+        return 0;
+    return static_cast<int>(p - arg);
+}
+
 // ---- Parsing a target ----
 
 void lvalue_clear(lvalue_rec *lp)
@@ -850,12 +862,21 @@ void ex_let(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
     int var_count = 0, semicolon = 0;
-    char_u *argend = let_skip_var_list(arg, &var_count, &semicolon);
-    if (argend == nullptr)
-        return;
-    if (argend > arg && argend[-1] == '.')
-        --argend;
-    char_u *expr = reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(argend), '='));
+    // A name alone with the operator after it ("let n += 1") is assigned
+    // without the general parse of the target, through the same steps.
+    int length = let_plain_name_length(arg);
+    const char_u *q = skip_blanks(arg + length);
+    int plain = length > 0 && (*q == '=' || ((*q == '+' || *q == '-' || *q == '.') && q[1] == '='));
+    char_u *argend = arg + length;
+    if (!plain) {
+        argend = let_skip_var_list(arg, &var_count, &semicolon);
+        if (argend == nullptr)
+            return;
+        if (argend > arg && argend[-1] == '.')
+            --argend;
+    }
+    char_u *expr = plain ? argend + (q - argend) + (*q != '=')
+                         : reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(argend), '='));
     if (expr == nullptr) {
         if (*arg == '[') {
             emsg_show("E474: Invalid argument");
@@ -885,7 +906,13 @@ void ex_let(excmd_arg_rec *eap)
         --msg_state.emsg_eval_skip_count;
     } else if (ok == EVAL_OK) {
         ++value_state.eval_busy_depth;
-        ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
+        if (plain) {
+            lvalue_rec lv = {};
+            lv.name = arg;
+            lvalue_assign(&lv, argend, &rettv, 0, op);
+        } else {
+            ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
+        }
         --value_state.eval_busy_depth;
         clear_tv(&rettv);
     }

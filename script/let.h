@@ -36,6 +36,10 @@ void ex_lockvar_variants(excmd_arg_rec *eap);
 int ex_let_vars(char_u *arg, tv_rec *tv, int copy, int semicolon, int var_count, const char_u *op);
 // The text after the target (list); NULL after an error.
 char_u *let_skip_var_list(char_u *arg, int *var_count, int *semicolon);
+// The length of the variable name at arg when that name is all the target
+// there parses to (no curly-brace part, index or key, nor a List of
+// targets); 0 for any other target.
+int let_plain_name_length(const char_u *arg);
 // Assigns to one target; the text after it, or NULL.
 char_u *let_assign_one(char_u *arg, tv_rec *tv, int copy, const char_u *endchars, const char_u *op);
 // Parses a target into lp; the text after it, or NULL.
