@@ -9,12 +9,18 @@
 
 char_u hash_removed_marker;
 
+// The last stamp given to a table.
+static uint64_t hash_last_stamp;
+
+void hash_new_stamp(hash_table_rec *ht) { ht->stamp = ++hash_last_stamp; }
+
 // Empties the table: 16 embedded slots, nothing allocated.
 void hash_setup(hash_table_rec *ht)
 {
     std::memset(ht, 0, sizeof *ht);
     ht->mask = HASH_SMALL_SIZE - 1;
     ht->array = ht->small_array;
+    hash_new_stamp(ht);
 }
 
 // The key's hash: 0 for the empty string, else h = h * 101 + byte from the
@@ -94,6 +100,7 @@ int hash_store_item(hash_table_rec *ht, hash_item_rec *hi, char_u *key, uint32_t
         ++ht->filled;
     hi->key = key;
     hi->hash = hash;
+    hash_new_stamp(ht);
     hash_regrow(0, ht);
     JUB_ASSERT(ht->used <= ht->filled && ht->filled <= ht->mask);
     return 1;
@@ -105,6 +112,7 @@ void hash_delete_item(hash_table_rec *ht, hash_item_rec *hi)
     JUB_ASSERT(ht->used > 0);
     --ht->used;
     hi->key = &hash_removed_marker;
+    hash_new_stamp(ht);
     hash_regrow(0, ht);
     JUB_ASSERT(ht->used <= ht->filled && ht->filled <= ht->mask);
 }
@@ -201,6 +209,7 @@ int hash_regrow(int minitems, hash_table_rec *ht)
 // Frees the slot array unless it is the embedded one.
 void hash_free_array(hash_table_rec *ht)
 {
+    hash_new_stamp(ht);
     if (ht->array != ht->small_array)
         mem_free(ht->array);
 }

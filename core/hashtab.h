@@ -15,6 +15,9 @@ inline int hash_item_is_empty(const hash_item_rec *hi)
 }
 
 void hash_setup(hash_table_rec *ht);
+// Gives ht a stamp no table had before: for a caller that changes the
+// entries other than through these functions.
+void hash_new_stamp(hash_table_rec *ht);
 uint32_t hash_string_value(const char_u *key);
 hash_item_rec *hash_probe(hash_table_rec *ht, const char_u *key, uint32_t hash);
 hash_item_rec *hash_find_key(hash_table_rec *ht, const char_u *key);

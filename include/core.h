@@ -94,6 +94,10 @@ struct hash_table_rec {
     uint32_t filled;    // slots holding a key or a removed mark
     int16_t locked;     // lock nesting: never resized while above 0
     int16_t grow_failed;
+    // Set from one counter for all tables whenever a key is added or
+    // removed or the table is set up or freed: a table with the stamp
+    // seen before holds the same entries as then.
+    uint64_t stamp;
     hash_item_rec *array;
     hash_item_rec small_array[HASH_SMALL_SIZE];
 };

@@ -18,6 +18,7 @@ int exc_from_error_message(int severe, int *ignore, const char_u *msg);
 struct exc_state_rec;
 struct dict_rec;
 struct dict_item_rec;
+struct var_hint_rec;
 
 // A script variable's value as a string, or NULL.
 char_u *get_var_string_by_name(const char_u *name);
@@ -97,6 +98,9 @@ int expr_parse_dict_literal(char_u **arg, tv_rec *rettv, int evaluate);
 int expr_parse_option(char_u **arg, tv_rec *rettv, int evaluate);
 int expr_parse_env_var(char_u **arg, tv_rec *rettv, int evaluate);
 int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose);
+// expr_get_variable with the reader's hint of where the name was found (see
+// var_lookup_hinted); with a hint the name must end at len.
+int expr_get_variable_hinted(char_u *name, int len, tv_rec *rettv, int verbose, var_hint_rec *hint);
 int name_length_expanded(char_u **arg, char_u **alias, int evaluate, int verbose);
 char_u *name_end_find(char_u *arg, char_u **expr_start, char_u **expr_end, int flags);
 char_u *curly_name_expand(char_u *in_start, char_u *expr_start, char_u *expr_end, char_u *in_end);

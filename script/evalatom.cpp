@@ -17,8 +17,20 @@
 
 static int is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// The bytes that may stand in a name.
+struct name_char_map {
+    bool in_name[256];
+};
+static constexpr name_char_map name_chars = [] {
+    name_char_map m{};
+    for (int c = 0; c < 256; ++c)
+        m.in_name[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+                       || c == ':' || c == '#';
+    return m;
+}();
+
 // Letters, digits, "_", ":" and "#" make up names.
-int is_name_char(int c) { return is_ascii_alpha(c) || char_is_decimal_digit(c) || c == '_' || c == ':' || c == '#'; }
+int is_name_char(int c) { return static_cast<unsigned>(c) < 256 && name_chars.in_name[c]; }
 
 // A name starts with a letter or "_".
 int is_name_start_char(int c) { return is_ascii_alpha(c) || c == '_'; }
@@ -28,6 +40,29 @@ int is_name_start_char(int c) { return is_ascii_alpha(c) || c == '_'; }
 // verbose flag and an out value) when there is none.
 int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
 {
+    return expr_get_variable_hinted(name, len, rettv, verbose, nullptr);
+}
+
+// Copies a variable's value into rettv.
+static void copy_value(const tv_rec *tv, tv_rec *rettv)
+{
+    if (tv->type == TV_NUMBER) {
+        rettv->type = TV_NUMBER;
+        rettv->lock = 0;
+        rettv->vval.number = tv->vval.number;
+    } else {
+        copy_tv(tv, rettv);
+    }
+}
+
+int expr_get_variable_hinted(char_u *name, int len, tv_rec *rettv, int verbose, var_hint_rec *hint)
+{
+    // No name with a hint is special, and the hinted name ends at len.
+    dict_item_rec *found = hint != nullptr && rettv != nullptr ? var_hint_found(name, hint) : nullptr;
+    if (found != nullptr) {
+        copy_value(&found->value, rettv);
+        return EVAL_OK;
+    }
     char_u cc = name[len];
     name[len] = 0;
     tv_rec special = {};
@@ -45,7 +80,7 @@ int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
                            && current_window->syntax_block != &current_window->buffer->syntax_block;
         tv = &special;
     }
-    dict_item_rec *v = var_lookup(name, nullptr);
+    dict_item_rec *v = hint != nullptr ? var_lookup_hinted(name, hint) : var_lookup(name, nullptr);
     if (v != nullptr)
         tv = &v->value;
     int ret = EVAL_OK;
@@ -54,7 +89,7 @@ int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
             emsg_show_str("E121: Undefined variable: %s", n);
         ret = EVAL_FAIL;
     } else if (rettv != nullptr) {
-        copy_tv(tv, rettv);
+        copy_value(tv, rettv);
     }
     name[len] = cc;
     return ret;
@@ -493,9 +528,15 @@ char_u *name_end_find(char_u *arg, char_u **expr_start, char_u **expr_end, int f
     }
     if ((flags & FNE_CHECK_START) && !is_name_start_char(*arg) && *arg != '{')
         return arg;
+    // A run of plain name characters changes no nesting: skip it at once
+    // and stop there unless a brace, bracket or dot follows.
+    char_u *p = arg;
+    while (is_name_char(*p))
+        ++p;
+    if (*p != '{' && !((flags & FNE_INCL_BR) && (*p == '[' || *p == '.')))
+        return p;
     int br_nest = 0, mb_nest = 0;
-    char_u *p;
-    for (p = arg; *p != 0
+    for (; *p != 0
                   && (is_name_char(*p) || *p == '{' || ((flags & FNE_INCL_BR) && (*p == '[' || *p == '.'))
                       || mb_nest != 0 || br_nest != 0);
          ++p) {

@@ -22,6 +22,7 @@
 #include "script/eval.h"
 #include "script/fn_handlers.h"
 #include "script/funcs.h"
+#include "script/vars.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ struct code_node_rec {
     uint32_t start;            // where the text evaluator starts on the node
     uint32_t atom;             // atoms: where the atom itself starts
     uint32_t end;              // where it stands after the node
+    var_hint_rec hint;         // CODE_VARIABLE: where the name was found last
 };
 
 // A parsed expression: its nodes and the names and strings they hold.
@@ -416,7 +418,7 @@ static code_rec *code_build(const char_u *text)
 
 // The text being evaluated and where the text evaluator would stand.
 struct code_run_rec {
-    const code_rec *code;
+    code_rec *code;
     char_u *text;
     uint32_t pos;
     expr_range_rec *range;   // the bounds of a range() call that is the whole text; NULL when not wanted
@@ -509,7 +511,8 @@ static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
         break;
     }
     case CODE_VARIABLE:
-        ret = expr_get_variable(r->code->pool + n->pool, n->name_len, rettv, 1);
+        ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1,
+                                       &r->code->nodes[n - r->code->nodes].hint);
         r->pos = n->end;
         break;
     case CODE_CALL:
@@ -672,12 +675,24 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
 
 // ---- The texts kept ----
 
+// Mixes the text in eight bytes at a time.
 static uint32_t text_hash(const char_u *s, uint32_t len)
 {
-    uint32_t h = 2166136261u;
-    for (uint32_t i = 0; i < len; ++i)
-        h = (h ^ s[i]) * 16777619u;
-    return h ^ (h >> 15);
+    constexpr uint64_t MUL = 0x9E3779B97F4A7C15u;
+    uint64_t h = len * MUL;
+    uint32_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        h = (h ^ w) * MUL;
+        h ^= h >> 29;
+    }
+    uint64_t w = 0;
+    for (uint32_t k = 0; i < len; ++i, k += 8)
+        w |= uint64_t{s[i]} << k;
+    h = (h ^ w) * MUL;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
 }
 
 static void entry_clear(code_entry_rec *e)

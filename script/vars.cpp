@@ -212,8 +212,187 @@ dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, in
     return v;
 }
 
+namespace {
+// The names a hint is kept for, by the way their table is found.
+enum var_hint_kind : uint8_t {
+    HINT_NONE,
+    HINT_BARE,     // no prefix: l: in a call, else g: (not a short v: name)
+    HINT_GLOBAL,   // g:name
+    HINT_LOCAL,    // l:name
+    HINT_SCRIPT,   // s:name
+    HINT_ARG,      // a:name read while a: is not made whole
+};
+}   // namespace
+
+// The table a name of the hint's kind is looked up in now; NULL when that
+// is not a table the hint can answer for (or has no table).
+static hash_table_rec *hint_table(const var_hint_rec *hint)
+{
+    func_call_rec *fc = current_func_call;
+    switch (hint->kind) {
+    case HINT_BARE:
+        if (hint->compat_stamp != vars_state.vvar_compat_names.stamp)
+            return nullptr;
+        if (fc == nullptr)
+            return &vars_state.global_vars_dict.table;
+        return fc->local_vars != nullptr ? &fc->local_vars->table : nullptr;
+    case HINT_GLOBAL:
+        return &vars_state.global_vars_dict.table;
+    case HINT_LOCAL:
+        return fc != nullptr && fc->local_vars != nullptr ? &fc->local_vars->table : nullptr;
+    case HINT_SCRIPT:
+        return current_script_id > 0 && current_script_id <= vars_state.script_vars_table.count
+                   ? &static_cast<script_vars_rec **>(vars_state.script_vars_table.data)[current_script_id - 1]
+                          ->vars.table
+                   : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// The kind of hint kept for a name (with its prefix).
+static var_hint_kind hint_kind_of(const char_u *name)
+{
+    if (name[0] == 0 || name[0] == ':' || name[0] == '#')
+        return HINT_NONE;
+    if (name[1] != ':')
+        return HINT_BARE;
+    if (name[2] == 0)
+        return HINT_NONE;
+    if (name[0] == 'g')
+        return HINT_GLOBAL;
+    if (name[0] != 'l' && name[0] != 's')
+        return HINT_NONE;
+    for (const char_u *p = name + 2; *p != 0; ++p)
+        if (*p == ':' || *p == '#')
+            return HINT_NONE;
+    return name[0] == 'l' ? HINT_LOCAL : HINT_SCRIPT;
+}
+
+static int same_key(const char_u *a, const char_u *b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (*a == 0)
+            return 1;
+    return 0;
+}
+
+// 1 when what hint kept still holds for name, with its variable (NULL
+// for none) in *v.
+static int hint_holds(const char_u *name, const var_hint_rec *hint, dict_item_rec **v)
+{
+    if (!hint->valid)
+        return 0;
+    if (hint->kind == HINT_ARG) {
+        // The arguments of any call: the name at the kept index is the one.
+        func_call_rec *fc = current_func_call;
+        if (fc == nullptr || fc->arg_vars != nullptr || hint->arg_index >= fc->arg_item_count
+            || !same_key(fc->arg_items[hint->arg_index]->key, name + 2))
+            return 0;
+        *v = fc->arg_items[hint->arg_index];
+        return 1;
+    }
+    hash_table_rec *ht = hint_table(hint);
+    if (ht != hint->table || ht->stamp != hint->stamp)
+        return 0;
+    *v = hint->item;
+    return 1;
+}
+
+dict_item_rec *var_hint_found(const char_u *name, const var_hint_rec *hint)
+{
+    dict_item_rec *v = nullptr;
+    return hint_holds(name, hint, &v) ? v : nullptr;
+}
+
+dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint)
+{
+    dict_item_rec *v = nullptr;
+    if (hint_holds(name, hint, &v))
+        return v;
+    hint->valid = 0;
+    func_call_rec *fc = current_func_call;
+    if (name[0] == 'a' && name[1] == ':' && name[2] != 0 && fc != nullptr && fc->arg_vars == nullptr) {
+        v = func_call_arg_find(fc, name + 2);
+        // a:0, a:000 and the line numbers are not kept: a:000 is made on its first read.
+        for (int i = FUNC_CALL_FIXED_ARGS; v != nullptr && i < fc->arg_item_count; ++i)
+            if (fc->arg_items[i] == v) {
+                hint->kind = HINT_ARG;
+                hint->arg_index = static_cast<int16_t>(i);
+                hint->valid = 1;
+                break;
+            }
+        return v;
+    }
+    // As var_lookup does, keeping the table the name was looked up in.
+    const char_u *varname = nullptr;
+    hash_table_rec *ht = scope_table_for(name, &varname, 0);
+    if (ht == nullptr)
+        return nullptr;
+    v = var_lookup_in_table(ht, varname, 0);
+    // A missing autoload name is looked up again next time: its script may
+    // come into being.
+    if (*varname == 0 || (v == nullptr && std::strchr(reinterpret_cast<const char *>(varname), '#') != nullptr))
+        return v;
+    hint->kind = hint_kind_of(name);
+    hint->compat_stamp = vars_state.vvar_compat_names.stamp;
+    // Kept only when a name of its kind finds this table now (not for a
+    // short v: name, which is found in v:).
+    if (hint->kind != HINT_NONE && hint_table(hint) == ht) {
+        hint->table = ht;
+        hint->stamp = ht->stamp;
+        hint->item = v;
+        hint->valid = 1;
+    }
+    return v;
+}
+
+// Names up to this length less one have a place in the memo of look-ups
+// by name.
+constexpr int VAR_MEMO_NAME = 16;
+constexpr int VAR_MEMO_SIZE = 32;
+
+// The hint kept for a name looked up by its text (no reader of its own).
+struct var_memo_rec {
+    char_u name[VAR_MEMO_NAME];
+    var_hint_rec hint;
+};
+static var_memo_rec var_memo[VAR_MEMO_SIZE];
+
+// The memo entry of name, taken over for it when it holds another; NULL
+// for a name too long to keep.
+static var_memo_rec *memo_slot(const char_u *name)
+{
+    unsigned idx = name[0] + 7u * name[1];
+    if (name[0] != 0 && name[1] != 0)
+        idx += 13u * name[2];
+    var_memo_rec *m = &var_memo[idx % VAR_MEMO_SIZE];
+    if (same_key(m->name, name))
+        return m;
+    size_t len = std::strlen(reinterpret_cast<const char *>(name));
+    if (len >= VAR_MEMO_NAME)
+        return nullptr;
+    std::memcpy(m->name, name, len + 1);
+    m->hint = var_hint_rec{};
+    return m;
+}
+
 dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp)
 {
+    if (htp == nullptr) {
+        var_memo_rec *m = memo_slot(name);
+        dict_item_rec *v = nullptr;
+        if (m != nullptr && hint_holds(name, &m->hint, &v))
+            return v;
+        if (m != nullptr) {
+            // A script sourced for an autoload name may take the entry over.
+            var_hint_rec hint = m->hint;
+            v = var_lookup_hinted(name, &hint);
+            if (same_key(m->name, name))
+                m->hint = hint;
+            return v;
+        }
+    }
     // Reading an argument of a call finds it without making a: whole.
     if (htp == nullptr && name[0] == 'a' && name[1] == ':' && name[2] != 0 && current_func_call != nullptr
         && current_func_call->arg_vars == nullptr)
@@ -283,10 +462,35 @@ static int funcref_name_ok(const char_u *name, const char_u *varname)
     return 1;
 }
 
+// Keeps in m (the memo entry of name) that name finds variable v (or
+// none) in ht, when that is the table a name of its kind finds.
+static void memo_keep(var_memo_rec *m, const char_u *name, hash_table_rec *ht, dict_item_rec *v)
+{
+    var_hint_rec *hint = &m->hint;
+    hint->valid = 0;
+    hint->kind = hint_kind_of(name);
+    if (hint->kind == HINT_NONE)
+        return;
+    hint->compat_stamp = vars_state.vvar_compat_names.stamp;
+    if (hint_table(hint) != ht)
+        return;
+    hint->table = ht;
+    hint->stamp = ht->stamp;
+    hint->item = v;
+    hint->valid = 1;
+}
+
 void set_var(const char_u *name, tv_rec *tv, int copy)
 {
     const char_u *varname = nullptr;
-    hash_table_rec *ht = var_scope_table(name, &varname);
+    // A name kept in the memo finds its table as var_scope_table would
+    // (no l: is made there: the memo has none for a call without one).
+    var_memo_rec *m = tv->type != TV_FUNC ? memo_slot(name) : nullptr;
+    hash_table_rec *ht = m != nullptr && m->hint.valid && m->hint.kind != HINT_ARG ? hint_table(&m->hint) : nullptr;
+    if (ht != nullptr)
+        varname = m->hint.kind == HINT_BARE ? name : name + 2;
+    else
+        ht = var_scope_table(name, &varname);
     if (tv->type == TV_FUNC && ht != nullptr && !funcref_name_ok(name, varname))
         return;
     if (ht == nullptr || *varname == 0) {
@@ -294,7 +498,14 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
         return;
     }
     int is_vvar = ht == vvar_table_hash();
-    dict_item_rec *v = var_lookup_in_table(ht, varname, 1);
+    dict_item_rec *v;
+    if (m != nullptr && m->hint.valid && ht == m->hint.table && ht->stamp == m->hint.stamp) {
+        v = m->hint.item;
+    } else {
+        v = var_lookup_in_table(ht, varname, 1);
+        if (m != nullptr)
+            memo_keep(m, name, ht, v);
+    }
     if (v != nullptr) {
         if (check_var_readonly(v->flags, name) || check_value_lock(v->value.lock, name))
             return;
@@ -303,6 +514,12 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
                        && (tv->type == TV_NUMBER || tv->type == TV_STRING));
         if (!same) {
             emsg_show_str("E706: Variable type mismatch for: %s", reinterpret_cast<const char *>(name));
+            return;
+        }
+        if (v->value.type == TV_NUMBER && tv->type == TV_NUMBER && !is_vvar) {
+            // What clearing the old Number and copying the new one come to.
+            v->value.lock = 0;
+            v->value.vval.number = tv->vval.number;
             return;
         }
         if (is_vvar) {
@@ -343,6 +560,8 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
             return;
         }
         v->flags = 0;
+        if (m != nullptr)
+            memo_keep(m, name, ht, v);
     }
     if (copy || tv->type == TV_NUMBER) {
         copy_tv(tv, &v->value);

@@ -56,6 +56,25 @@ dict_item_rec *var_lookup_in_table(hash_table_rec *ht, const char_u *varname, in
 // The variable of a name with or without a scope prefix, or NULL; with
 // htp the scope's table is stored there and the lookup is for writing.
 dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp);
+// What the last read of one name through a reader's own hint found: the
+// table it was looked up in, the table's stamp then, and the variable or
+// NULL when there was none (an argument of a call by its index instead).
+// Starts zeroed: nothing kept.
+struct var_hint_rec {
+    hash_table_rec *table;
+    uint64_t stamp;
+    uint64_t compat_stamp;   // a bare name: the stamp of the short v: names then
+    dict_item_rec *item;
+    int16_t arg_index;
+    uint8_t kind;
+    uint8_t valid;
+};
+// var_lookup of a name to read, answered from hint when what it kept is
+// still what a look-up would find; else looked up and kept in hint.
+dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint);
+// The variable hint says name finds, when what it kept still holds and
+// was a variable; NULL otherwise (then var_lookup_hinted answers).
+dict_item_rec *var_hint_found(const char_u *name, const var_hint_rec *hint);
 // Assigns tv to the variable name, creating it: with copy the caller keeps
 // tv, else the variable takes it over (tv is then emptied). Errors are
 // reported and leave both the variable and tv as they were.
