@@ -440,7 +440,7 @@ static linenr_t call_line(void) { return current_window != nullptr ? current_win
 // A call: the name resolved through a Funcref variable first, then the
 // arguments left to right, then the call; after a failed argument the
 // position is past a ")" it stopped at.
-static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+[[gnu::noinline]] static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     char_u *name = r->code->pool + n->pool;
     int len = n->name_len;
@@ -489,9 +489,9 @@ static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 }
 
 // An atom and its prefixes, applied last.
-static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+[[gnu::noinline]] static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
-    value_init(rettv);
+    std::memset(rettv, 0, sizeof *rettv);   // value_init
     int ret = EVAL_OK;
     switch (n->kind) {
     case CODE_NUMBER:
@@ -551,7 +551,7 @@ static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 }
 
 // "||" or "&&": evaluated while the result is open, the rest only parsed.
-static int run_logical(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+[[gnu::noinline]] static int run_logical(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
@@ -589,7 +589,7 @@ static int run_logical(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
     return EVAL_OK;
 }
 
-static int run_compare(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+[[gnu::noinline]] static int run_compare(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
@@ -608,7 +608,7 @@ static int run_compare(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
     return EVAL_OK;
 }
 
-static int run_add(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+[[gnu::noinline]] static int run_add(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
@@ -625,7 +625,7 @@ static int run_add(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
     return expr_add_values(n->op, rettv, &var2) ? EVAL_OK : EVAL_FAIL;
 }
 
-static int run_mul(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+[[gnu::noinline]] static int run_mul(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
@@ -645,21 +645,28 @@ static int run_mul(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
     return EVAL_OK;
 }
 
+// One level of nesting around the sub-expression.
+[[gnu::noinline]] static int run_group(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    if (!expr_nest_enter()) {
+        r->pos = n->start;
+        return EVAL_FAIL;
+    }
+    int ret = run_node(r, n->first, rettv);
+    expr_nest_leave();
+    return ret;
+}
+
 // Evaluates node idx into rettv; r->pos is left where the text evaluator
-// would stand. On failure nothing is left in rettv.
+// would stand. On failure nothing is left in rettv. Each kind runs in a
+// function of its own (kept out of line), so that this dispatch needs no
+// frame.
 static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
 {
     const code_node_rec *n = &r->code->nodes[idx];
     switch (n->kind) {
-    case CODE_GROUP: {
-        if (!expr_nest_enter()) {
-            r->pos = n->start;
-            return EVAL_FAIL;
-        }
-        int ret = run_node(r, n->first, rettv);
-        expr_nest_leave();
-        return ret;
-    }
+    case CODE_GROUP:
+        return run_group(r, n, rettv);
     case CODE_LOGICAL:
         return run_logical(r, n, rettv);
     case CODE_COMPARE:
