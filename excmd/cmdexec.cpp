@@ -45,6 +45,7 @@ struct loop_line_rec {
     char_u *text;
     uint32_t length;       // its length
     int32_t source_line;   // the sourced line number it had
+    excmd_parse_hint_rec hint;
 };
 struct loop_lines_rec {
     grow_array_rec lines;       // loop_line_rec per stored line
@@ -104,6 +105,7 @@ static int loop_line_store(loop_lines_rec *ll, const char_u *text)
     l->text = copy;
     l->length = length;
     l->source_line = msg_state.source_context_line;
+    l->hint = excmd_parse_hint_rec{};
     ll->next = ++ll->lines.count;
     return ll->lines.count - 1;
 }
@@ -145,12 +147,15 @@ static void line_release(char_u *text, uint32_t size)
 // Takes the next stored line, or a new one from the real getter, stored
 // while a loop is open (or when store_always is set). With size a stored
 // line may come in the spare block, and *size is the size of the line's
-// block (0 when not known); without it the line is a new string.
+// block (0 when not known); without it the line is a new string. With
+// hint, *hint is the parse hint of the line's text, NULL when it has none.
 static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int store_always, int *index,
-                              uint32_t *size)
+                              uint32_t *size, excmd_parse_hint_rec **hint)
 {
     if (size != nullptr)
         *size = 0;
+    if (hint != nullptr)
+        *hint = nullptr;
     *index = -1;
     if (ll->next < ll->lines.count) {
         loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
@@ -165,6 +170,8 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
             if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
                 debug_line_reached(file, name, next_bp, tick, l->source_line);
         }
+        if (hint != nullptr)
+            *hint = &l->hint;
         return size != nullptr ? line_copy(l->text, l->length, size) : str_dup_len(l->length, l->text);
     }
     if (ll->getter == nullptr)
@@ -172,9 +179,12 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
     char_u *text;
     if (size != nullptr && ll->getter == func_line_getter) {
         // The function's line is copied here, not by its getter.
-        const char_u *line = func_line_next(static_cast<func_call_rec *>(ll->cookie));
+        auto *fc = static_cast<func_call_rec *>(ll->cookie);
+        const char_u *line = func_line_next(fc);
         text = line != nullptr ? line_copy(line, static_cast<uint32_t>(std::strlen(reinterpret_cast<const char *>(line))), size)
                                : nullptr;
+        if (text != nullptr && hint != nullptr)
+            *hint = func_line_hint(fc);
     } else {
         text = ll->getter(prompt, ll->cookie, indent);
     }
@@ -188,7 +198,7 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
 static char_u *loop_line_getter(int prompt, void *cookie, int indent)
 {
     int index;
-    return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index, nullptr);
+    return loop_line_take(static_cast<loop_lines_rec *>(cookie), prompt, indent, 0, &index, nullptr, nullptr);
 }
 
 excmd_line_getter excmd_real_getter(excmd_line_getter getter, void **cookie)
@@ -261,6 +271,9 @@ struct run_state_rec {
     char_u *text;               // the rest of the line being run, NULL between lines
     uint32_t text_size;         // the size of its block, 0 when not known
     int line_index;             // its index among the kept loop lines, -1 when not kept
+    // The parse hint of the text, NULL when it has none or its first
+    // command has run; valid until the next line is stored.
+    excmd_parse_hint_rec *hint;
     int retval;
     int held;                   // messages held until the end of the run
     int16_t written_before;     // the message line had text when they were held
@@ -282,6 +295,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
 {
     rs->text = nullptr;
     rs->text_size = 0;
+    rs->hint = nullptr;
     if (line != nullptr) {
         rs->text = str_dup(line);
         if (rs->text == nullptr) {
@@ -348,7 +362,7 @@ static int take_next_line(run_state_rec *rs)
     if (!abort_is_forced() && cs->top < 0 && !rs->in_abort_function)
         msg_state.emsg_was_shown = 0;
     int indent = cs->top >= 0 ? 2 * (cs->top + 1) : 0;
-    if ((rs->text = loop_line_take(ll, ':', indent, 0, &rs->line_index, &rs->text_size)) == nullptr) {
+    if ((rs->text = loop_line_take(ll, ':', indent, 0, &rs->line_index, &rs->text_size, &rs->hint)) == nullptr) {
         rs->retval = FAIL;
         return 0;
     }
@@ -434,8 +448,10 @@ static int run_one_command(run_state_rec *rs)
     ++excmd_state.excmd_exec_depth;
     int keeping = ll->lines.count > 0;
     char_u *text = rs->text;
+    // The hint is read before the command runs, which may store lines.
     char_u *next = excmd_parse_and_run(rs->flags & EXRUN_VERBOSE_ERRORS, &rs->text, cs,
-                                       keeping ? loop_line_getter : rs->getter, keeping ? ll : rs->cookie);
+                                       keeping ? loop_line_getter : rs->getter, keeping ? ll : rs->cookie, rs->hint);
+    rs->hint = nullptr;
     if (rs->text != text)
         rs->text_size = 0;   // the command put a new line in its place
     --excmd_state.excmd_exec_depth;

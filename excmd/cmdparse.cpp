@@ -155,15 +155,21 @@ struct parse_memo_rec {
     uint8_t length;                     // bytes of prefix, 0 for an empty slot
     uint8_t name_start;                 // offset of the name
     int16_t command_index;
+    uint64_t serial;                    // which fill of a slot this is, 0 for an empty slot
 };
 static parse_memo_rec parse_memo[256];
 static int parse_memo_off;
+// The number of fills so far: each fill of a slot gets a new serial, so a
+// line's hint that names the fill still in its slot matches that slot.
+static uint64_t parse_memo_fills;
 
 void excmd_parse_memo_set(int on)
 {
     parse_memo_off = !on;
-    for (parse_memo_rec &m : parse_memo)
+    for (parse_memo_rec &m : parse_memo) {
         m.length = 0;
+        m.serial = 0;
+    }
 }
 
 // The slot for the line's prefix (blanks and colons, a name, the byte
@@ -187,15 +193,24 @@ static parse_memo_rec *parse_memo_slot(const char_u *line, int *length)
     return &parse_memo[h % (sizeof parse_memo / sizeof parse_memo[0])];
 }
 
-// The memo of the line, or NULL when none is kept for it.
-static const parse_memo_rec *parse_memo_find(const char_u *line)
+// The memo of the line, or NULL when none is kept for it. A hint of the
+// line (see excmd_parse_hint_rec) that names the fill still in its slot
+// finds it without a look at the text: the slot's prefix matched this same
+// text when the hint was taken; else the hint is taken anew on a match.
+static const parse_memo_rec *parse_memo_find(const char_u *line, excmd_parse_hint_rec *hint)
 {
     if (parse_memo_off)
         return nullptr;
+    if (hint != nullptr && hint->serial != 0 && parse_memo[hint->slot].serial == hint->serial)
+        return &parse_memo[hint->slot];
     int length;
     const parse_memo_rec *m = parse_memo_slot(line, &length);
     if (m == nullptr || m->length != length || std::memcmp(m->prefix, line, static_cast<size_t>(length)) != 0)
         return nullptr;
+    if (hint != nullptr) {
+        hint->serial = m->serial;
+        hint->slot = static_cast<uint16_t>(m - parse_memo);
+    }
     return m;
 }
 
@@ -939,6 +954,7 @@ static void parse_memo_note(const parse_state_rec *st, const char_u *line, const
     m->length = static_cast<uint8_t>(length);
     m->name_start = static_cast<uint8_t>(name - line);
     m->command_index = ea.command_index;
+    m->serial = ++parse_memo_fills;
 }
 
 // What check_command_allowed and take_argument do for a command of the
@@ -979,7 +995,7 @@ static void parse_rest_and_run(parse_state_rec *st, char_u *p, const char_u *lin
 }
 
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
-                            excmd_line_getter line_getter, void *getter_cookie)
+                            excmd_line_getter line_getter, void *getter_cookie, excmd_parse_hint_rec *hint)
 {
     parse_state_rec st;
     state_clear(&st);
@@ -1001,7 +1017,7 @@ char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *con
 
     char_u *line = *command_line;
     char_u *p = line;
-    if (const parse_memo_rec *m = parse_memo_find(line)) {
+    if (const parse_memo_rec *m = parse_memo_find(line, hint)) {
         // A line parsed before: straight to its command, unless it is
         // skipped (then the whole parse runs as for any line).
         int16_t idx = m->command_index;

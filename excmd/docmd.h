@@ -44,10 +44,20 @@ extern excmd_state_rec excmd_state;
 // start; the state owns nothing).
 void excmd_state_reset(void);
 
+// What the parse learnt about a line whose text never changes (a kept
+// loop line, a function's line), kept with it by its owner: zeroed at
+// first, then handed to the parse with each copy of the line.
+struct excmd_parse_hint_rec {
+    uint64_t serial;   // the parse memo's fill that matched the line, 0 for none
+    uint16_t slot;     // its slot
+};
+
 // Parses and executes one command of *command_line (changed in place, maybe
 // replaced); the next command on the line, or NULL. Errors are reported.
+// hint, when not NULL, is the hint of the line's text, the command being
+// the first of the line; it is read and written before the command runs.
 char_u *excmd_parse_and_run(int verbose_errors, char_u **command_line, void *cond_stack,
-                            excmd_line_getter line_getter, void *getter_cookie);
+                            excmd_line_getter line_getter, void *getter_cookie, excmd_parse_hint_rec *hint);
 // Turns the parse memo on or off (tests compare a run without it); it
 // starts empty either way.
 void excmd_parse_memo_set(int on);

@@ -409,6 +409,21 @@ const char_u *func_line_next(func_call_rec *fc)
     return line;
 }
 
+excmd_parse_hint_rec *func_line_hint(func_call_rec *fc)
+{
+    user_func_rec *fp = fc->function;
+    JUB_ASSERT(fc->line_index >= 1 && fc->line_index <= fp->body_lines.count);
+    if (fp->line_hints == nullptr) {
+        // The body's lines stay as they are until the function is
+        // redefined or deleted, which frees these with them.
+        fp->line_hints = static_cast<excmd_parse_hint_rec *>(
+            mem_alloc_zeroed(sizeof(excmd_parse_hint_rec) * static_cast<size_t>(fp->body_lines.count)));
+        if (fp->line_hints == nullptr)
+            return nullptr;
+    }
+    return &fp->line_hints[fc->line_index - 1];
+}
+
 char_u *func_line_getter(int, void *cookie, int)
 {
     const char_u *line = func_line_next(static_cast<func_call_rec *>(cookie));

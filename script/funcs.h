@@ -11,6 +11,8 @@ constexpr int16_t user_func_flag_abort = 1;   // stop at the first error
 constexpr int16_t user_func_flag_range = 2;   // handles a :call range itself
 constexpr int16_t user_func_flag_dict = 4;    // needs a Dictionary as self
 
+struct excmd_parse_hint_rec;
+
 // One user function, allocated with its name inline at the end.
 struct user_func_rec {
     int16_t has_varargs;
@@ -22,6 +24,7 @@ struct user_func_rec {
     int16_t ref_count;         // Funcref references (numbered functions)
     int16_t arg_names_clash;   // two named arguments share a name
     char_u *context_name;      // "function Name" while it runs, made at its first call
+    excmd_parse_hint_rec *line_hints;   // one per body line, made at the first call, or NULL
     char_u func_name[1];       // the internal name, the key in user_func_table
 };
 
@@ -159,6 +162,9 @@ char_u *func_line_getter(int prompt, void *cookie, int indent);
 // As func_line_getter, but the line is the body's own text (valid while
 // the call runs), not a copy.
 const char_u *func_line_next(func_call_rec *fc);
+// The parse hint of the body line func_line_next handed out last, NULL
+// when none could be made.
+excmd_parse_hint_rec *func_line_hint(func_call_rec *fc);
 // TRUE when the call has returned or must stop at an error (the executor
 // asks before each line; it notes an error shown by the last line).
 int func_call_finished(func_call_rec *fc);

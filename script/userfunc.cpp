@@ -137,9 +137,18 @@ static void func_free_parts(grow_array_rec *args, grow_array_rec *lines)
     grow_array_clear(lines);
 }
 
-void func_free(user_func_rec *fp)
+// Frees the function's argument names, body lines and the parse hints of
+// the lines.
+static void func_free_body(user_func_rec *fp)
 {
     func_free_parts(&fp->arg_names, &fp->body_lines);
+    mem_free(fp->line_hints);
+    fp->line_hints = nullptr;
+}
+
+void func_free(user_func_rec *fp)
+{
+    func_free_body(fp);
     mem_free(fp->context_name);
     hash_item_rec *hi = hash_find_key(&user_func_table, fp->func_name);
     if (hash_item_is_empty(hi))
@@ -620,7 +629,7 @@ static int replaced_function(excmd_arg_rec *eap, func_def_rec *def, user_func_re
             func_error_with_name("E127: Cannot redefine function %s: It is in use", def->name);
             return 0;
         }
-        func_free_parts(&fp->arg_names, &fp->body_lines);
+        func_free_body(fp);
     }
     *fpp = fp;
     return 1;

@@ -99,6 +99,9 @@ TEST_F(ExcmdMemo, LinesRunAgainGiveWhatTheirFirstParseGave)
         "let g:log = ''\nfor i in range(3)\n  exe \"function! F()\\n let g:log .= 'v\" . i . \"'\\nendfunction\"\n"
         "  call F()\nendfor\nfunction! G()\n  let g:log .= 'g'\n  function! G()\n    let g:log .= 'new'\n"
         "  endfunction\n  let g:log .= 'G'\nendfunction\ncall G()\ncall G()\n",
+        // A line of a function redefined with another command in its place.
+        "let g:log = ''\nfunction! F()\n    let g:log .= 'l'\nendfunction\ncall F()\ncall F()\n"
+        "function! F()\n    if 1 | let g:log .= 'i' | endif\nendfunction\ncall F()\ncall F()\n",
         // The name a line begins with, not the memo's, decides.
         "let g:log = ''\nfunction F()\n  for i in range(2)\n    lett x = 1\n    Let x = 1\n    let g:log .= i\n"
         "    letx = 2\n    let\tg:log .= '\t'\n  endfor\nendfunction\ncall F()\ncall F()\n",
