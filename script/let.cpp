@@ -372,6 +372,14 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
 
 int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
 {
+    if (tv1->type == TV_NUMBER && tv2->type == TV_NUMBER && (*op == '+' || *op == '-')) {
+        // The common "n += 1": what the general case below does to two Numbers.
+        uint32_t n = static_cast<uint32_t>(tv1->vval.number), n2 = static_cast<uint32_t>(tv2->vval.number);
+        tv1->vval.string = nullptr;   // as clear_tv leaves it
+        tv1->vval.number = static_cast<int32_t>(*op == '+' ? n + n2 : n - n2);
+        tv1->lock = 0;
+        return 1;
+    }
     if (tv2->type != TV_FUNC && tv2->type != TV_DICT) {
         switch (tv1->type) {
         case TV_LIST:
