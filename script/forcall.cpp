@@ -60,6 +60,14 @@ for_info_rec *for_parse_header(char_u *arg, int *errp, char_u **nextcmdp, int sk
     return fi;
 }
 
+// Drops the kept text of the header.
+static void header_forget(for_info_rec *fi)
+{
+    if (fi->header != fi->header_room)
+        mem_free(fi->header);
+    fi->header = nullptr;
+}
+
 void for_header_again(for_info_rec *fi, char_u *arg, char_u **nextcmdp)
 {
     const char *text = reinterpret_cast<const char *>(arg);
@@ -71,8 +79,7 @@ void for_header_again(for_info_rec *fi, char_u *arg, char_u **nextcmdp)
     // is kept when the parse went through without a message (it depends on
     // the text alone then).
     if (fi != nullptr) {
-        mem_free(fi->header);
-        fi->header = nullptr;
+        header_forget(fi);
         fi->target_length = 0;
     }
     int called_before = msg_state.emsg_was_called;
@@ -86,11 +93,14 @@ void for_header_again(for_info_rec *fi, char_u *arg, char_u **nextcmdp)
     size_t offset = *nextcmdp != nullptr ? static_cast<size_t>(*nextcmdp - arg) : 0;
     if (offset > INT32_MAX)
         return;
-    fi->header = str_dup(arg);
+    size_t length = std::strlen(text);
+    fi->header = length < sizeof fi->header_room ? fi->header_room : str_dup_len(length, arg);
+    if (fi->header == fi->header_room)
+        std::memcpy(fi->header_room, arg, length + 1);
     fi->next_offset = *nextcmdp != nullptr ? static_cast<int32_t>(offset) : -1;
     // A name alone with a blank after it is assigned without parsing it.
-    int length = fi->header != nullptr && fi->target_count == 0 ? let_plain_name_length(arg) : 0;
-    fi->target_length = arg[length] == ' ' || arg[length] == '\t' ? static_cast<int16_t>(length) : 0;
+    int name_length = fi->header != nullptr && fi->target_count == 0 ? let_plain_name_length(arg) : 0;
+    fi->target_length = arg[name_length] == ' ' || arg[name_length] == '\t' ? static_cast<int16_t>(name_length) : 0;
 }
 
 // Assigns tv (kept by the caller) to the target at arg.
@@ -133,7 +143,7 @@ void for_info_free(for_info_rec *fi)
         list_watch_remove(fi->list, &fi->watcher);
         list_release(fi->list);
     }
-    mem_free(fi->header);
+    header_forget(fi);
     mem_free(fi);
 }
 

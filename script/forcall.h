@@ -14,12 +14,13 @@ struct for_info_rec {
     int16_t range_walk;      // the Numbers of a range() are walked without a List
     int64_t range_next, range_last, range_step;
     // What a later pass needs of the header, kept at the second pass: its
-    // text (NULL when not kept), the offset of the command after it (-1:
-    // none), and the length of the target when it is a name alone (0:
-    // any other target).
+    // text (NULL when not kept; in header_room when it fits), the offset of
+    // the command after it (-1: none), and the length of the target when it
+    // is a name alone (0: any other target).
     char_u *header;
     int32_t next_offset;
     int16_t target_length;
+    char_u header_room[64];
 };
 
 // Parses "targets in expr"; *errp is cleared when the expression was
