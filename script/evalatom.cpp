@@ -35,14 +35,6 @@ int is_name_char(int c) { return static_cast<unsigned>(c) < 256 && name_chars.in
 // A name starts with a letter or "_".
 int is_name_start_char(int c) { return is_ascii_alpha(c) || c == '_'; }
 
-// The value of a variable: b:changedtick and w:ownsyntax unless a variable
-// of that name exists, else the variable the name finds. E121 (with the
-// verbose flag and an out value) when there is none.
-int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
-{
-    return expr_get_variable_hinted(name, len, rettv, verbose, nullptr);
-}
-
 // Copies a variable's value into rettv.
 static void copy_value(const tv_rec *tv, tv_rec *rettv)
 {
@@ -55,14 +47,10 @@ static void copy_value(const tv_rec *tv, tv_rec *rettv)
     }
 }
 
-int expr_get_variable_hinted(char_u *name, int len, tv_rec *rettv, int verbose, var_hint_rec *hint)
+// expr_get_variable_hinted when the hint does not answer.
+[[gnu::noinline]] static int get_variable_looked_up(char_u *name, int len, tv_rec *rettv, int verbose,
+                                                   var_hint_rec *hint)
 {
-    // No name with a hint is special, and the hinted name ends at len.
-    dict_item_rec *found = hint != nullptr && rettv != nullptr ? var_hint_found(name, hint) : nullptr;
-    if (found != nullptr) {
-        copy_value(&found->value, rettv);
-        return EVAL_OK;
-    }
     char_u cc = name[len];
     name[len] = 0;
     tv_rec special = {};
@@ -93,6 +81,24 @@ int expr_get_variable_hinted(char_u *name, int len, tv_rec *rettv, int verbose, 
     }
     name[len] = cc;
     return ret;
+}
+
+// The value of a variable: b:changedtick and w:ownsyntax unless a variable
+// of that name exists, else the variable the name finds. E121 (with the
+// verbose flag and an out value) when there is none.
+int expr_get_variable(char_u *name, int len, tv_rec *rettv, int verbose)
+{
+    return get_variable_looked_up(name, len, rettv, verbose, nullptr);
+}
+
+int expr_get_variable_hinted(char_u *name, int len, tv_rec *rettv, int verbose, var_hint_rec *hint)
+{
+    // No name with a hint is special, and the hinted name ends at len.
+    dict_item_rec *found = hint != nullptr && rettv != nullptr ? var_hint_found(name, hint) : nullptr;
+    if (found == nullptr)
+        return get_variable_looked_up(name, len, rettv, verbose, hint);
+    copy_value(&found->value, rettv);
+    return EVAL_OK;
 }
 
 // A double-quoted string with backslash escapes.

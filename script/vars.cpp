@@ -153,9 +153,9 @@ static hash_table_rec *scope_table_for(const char_u *name, const char_u **varnam
         *varname = name + 2;
         if (name[0] == 'g')
             return &vars_state.global_vars_dict.table;
-        if (std::strchr(reinterpret_cast<const char *>(name + 2), ':') != nullptr
-            || std::strchr(reinterpret_cast<const char *>(name + 2), '#') != nullptr)
-            return nullptr;
+        for (const char_u *p = name + 2; *p != 0; ++p)
+            if (*p == ':' || *p == '#')
+                return nullptr;
         if (name[0] == 'l' && !make && name[2] != 0 && current_func_call != nullptr
             && current_func_call->local_vars == nullptr)
             return &no_locals_table;
