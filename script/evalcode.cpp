@@ -11,6 +11,7 @@
 // before. The trees are kept by their text, so a text never meets a tree
 // made from another one.
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 
 #include "core/charclass.h"
@@ -710,6 +711,12 @@ static void entry_clear(code_entry_rec *e)
     *e = code_entry_rec{};
 }
 
+// The entry last found for a text at an address (by a few bits of it):
+// a line run again is mostly evaluated from the same place. Only a hint,
+// checked against the entry's text.
+constexpr int CODE_PLACES = 16;
+static code_entry_rec *code_by_place[CODE_PLACES];
+
 // The entry of the text, made when there is room; NULL when none.
 static code_entry_rec *entry_for(const char_u *text)
 {
@@ -717,8 +724,13 @@ static code_entry_rec *entry_for(const char_u *text)
     if (len == 0 || len > CODE_MAX_TEXT)
         return nullptr;
     uint32_t n = static_cast<uint32_t>(len);
+    code_entry_rec **place = &code_by_place[(reinterpret_cast<uintptr_t>(text) >> 2) % CODE_PLACES];
+    code_entry_rec *e = *place;
+    if (e != nullptr && e->text != nullptr && e->len == n && std::memcmp(e->text, text, len) == 0)
+        return e;
     uint32_t hash = text_hash(text, n);
-    code_entry_rec *e = &code_cache[hash % CODE_CACHE_SIZE];
+    e = &code_cache[hash % CODE_CACHE_SIZE];
+    *place = e;
     if (e->text != nullptr && e->hash == hash && e->len == n && std::memcmp(e->text, text, len) == 0)
         return e;
     if (e->busy > 0)
