@@ -333,7 +333,8 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
         ll->next_bp = nullptr;
         ll->tick = nullptr;
     }
-    rs->source_finished = source_finished_flag(getter, cookie);
+    rs->source_finished = getter == source_next_line || getter == loop_line_getter ? source_finished_flag(getter, cookie)
+                                                                                  : nullptr;
     rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
     rs->held = 0;
     rs->file_finished = 0;
@@ -343,6 +344,16 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
     rs->in_abort_function = rs->fc != nullptr && (rs->fc->function->func_flags & user_func_flag_abort);
     return 1;
+}
+
+// Whether the line (with its parse hint, or NULL) starts a loop.
+static int starts_loop(const char_u *text, excmd_parse_hint_rec *hint)
+{
+    if (hint == nullptr)
+        return line_is_loop_start(text);
+    if (hint->loop_start == 0)
+        hint->loop_start = static_cast<uint8_t>(line_is_loop_start(text) ? 2 : 1);
+    return hint->loop_start == 2;
 }
 
 // Takes the next line into rs->text: a kept loop line or a new one from
@@ -366,7 +377,7 @@ static int take_next_line(run_state_rec *rs)
         rs->retval = FAIL;
         return 0;
     }
-    if (rs->line_index < 0 && cs->loop_count == 0 && line_is_loop_start(rs->text))
+    if (rs->line_index < 0 && cs->loop_count == 0 && starts_loop(rs->text, rs->hint))
         rs->line_index = loop_line_store(ll, rs->text);
     if (rs->flags & EXRUN_KEEP_LINE) {
         mem_free(cmdline_global_state.cmdline_repeat_copy);

@@ -50,6 +50,8 @@ void excmd_state_reset(void);
 struct excmd_parse_hint_rec {
     uint64_t serial;   // the parse memo's fill that matched the line, 0 for none
     uint16_t slot;     // its slot
+    // Whether the line starts a loop: 0 not known yet, 1 no, 2 yes.
+    uint8_t loop_start;
 };
 
 // Parses and executes one command of *command_line (changed in place, maybe

@@ -91,8 +91,12 @@ dict_item_rec *func_call_arg_find(func_call_rec *fc, const char_u *key)
         int i = n + FUNC_CALL_FIXED_ARGS < fc->arg_item_count ? n + FUNC_CALL_FIXED_ARGS
                                                             : n + FUNC_CALL_FIXED_ARGS - fc->arg_item_count;
         dict_item_rec *item = fc->arg_items[i];
-        if (item->key[0] == key[0] && std::strcmp(reinterpret_cast<const char *>(item->key),
-                                                  reinterpret_cast<const char *>(key)) == 0)
+        // Most names are short: the first two bytes decide before strcmp.
+        if (item->key[0] == key[0]
+            && (key[0] == '\0'
+                || (item->key[1] == key[1]
+                    && (key[1] == '\0' || std::strcmp(reinterpret_cast<const char *>(item->key) + 2,
+                                                     reinterpret_cast<const char *>(key) + 2) == 0))))
             return i != ARG_ITEM_LIST || arg_list_ready(fc) ? item : nullptr;
     }
     return nullptr;
@@ -355,7 +359,8 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     }
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
-    mem_free(nested_block);
+    if (nested_block != nullptr)
+        mem_free(nested_block);
     current_script_id = saved_sid;
     if (saved_name != nullptr && opt_global.p_vbs >= 12) {
         ++msg_state.msg_no_enter_count;
@@ -374,7 +379,8 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     for (int i = 0; i < fc->arg_item_count; ++i)
         if (fc->arg_items[i]->value.type != TV_NUMBER)
             clear_tv(&fc->arg_items[i]->value);
-    mem_free(arg_block);
+    if (arg_block != nullptr)
+        mem_free(arg_block);
     --func_call_depth;
 }
 
