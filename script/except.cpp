@@ -284,6 +284,13 @@ void exc_throw_to_try(cond_stack_rec *cs)
                     cs->flags[idx] &= static_cast<int16_t>(~cond_thrown);
             }
             cs->flags[idx] &= static_cast<int16_t>(~cond_active);
+            // A return held there (its value failed, or an error came
+            // after it) gives way to the exception, which takes its place.
+            if (cs->pending[idx] == pend_return) {
+                exc_report_pending(2, pend_return, cs->pending_value[idx]);
+                pending_return_free(cs->pending_value[idx]);
+                cs->pending[idx] = pend_none;
+            }
             cs->pending_value[idx] = except_state.current_exception;
         }
     }
