@@ -613,8 +613,10 @@ static linenr_t call_line(void) { return current_window != nullptr ? current_win
 {
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
-    // The left side must be text or a Number unless it is a List "+".
-    if ((n->op != '+' || rettv->type != TV_LIST) && get_tv_string_or_null(rettv) == nullptr) {
+    // The left side must be text or a Number unless it is a List "+"
+    // (a Number or a String always is: no need to make its text here).
+    if (rettv->type != TV_NUMBER && rettv->type != TV_STRING && (n->op != '+' || rettv->type != TV_LIST)
+        && get_tv_string_or_null(rettv) == nullptr) {
         clear_tv(rettv);
         return EVAL_FAIL;
     }
