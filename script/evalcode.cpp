@@ -56,7 +56,7 @@ struct code_node_rec {
     uint32_t start;            // where the text evaluator starts on the node
     uint32_t atom;             // atoms: where the atom itself starts
     uint32_t end;              // where it stands after the node
-    var_hint_rec hint;         // CODE_VARIABLE: where the name was found last
+    var_hint_rec hint;         // CODE_VARIABLE, CODE_CALL: where the name was found last as a variable
 };
 
 // A parsed expression: its nodes and the names and strings they hold.
@@ -445,7 +445,8 @@ static linenr_t call_line(void) { return current_window != nullptr ? current_win
 {
     char_u *name = r->code->pool + n->pool;
     int len = n->name_len;
-    name = funcref_resolve_name(name, &len);
+    // A Funcref variable of the name is looked for through the node's hint.
+    name = funcref_resolve_name_hinted(name, &len, &r->code->nodes[n - r->code->nodes].hint);
     linenr_t line = call_line();
     tv_rec argvars[MAX_FUNC_ARGS + 1];   // each cleared when it is reached
     int argcount = 0;

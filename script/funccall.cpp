@@ -135,11 +135,13 @@ int evalfunc_table_search(const evalfunc_entry_rec *table, int size, const char_
 
 int builtin_func_index(const char_u *name) { return evalfunc_table_search(evalfunc_table, evalfunc_table_size, name); }
 
-char_u *funcref_resolve_name(char_u *name, int *lenp)
+char_u *funcref_resolve_name(char_u *name, int *lenp) { return funcref_resolve_name_hinted(name, lenp, nullptr); }
+
+char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint)
 {
     char_u cc = name[*lenp];
     name[*lenp] = 0;
-    dict_item_rec *v = var_lookup(name, nullptr);
+    dict_item_rec *v = hint != nullptr ? var_lookup_hinted(name, hint) : var_lookup(name, nullptr);
     name[*lenp] = cc;
     if (v == nullptr || v->value.type != TV_FUNC)
         return name;

@@ -76,9 +76,7 @@ void free_tv(tv_rec *tv)
     mem_free(tv);
 }
 
-// Releases what the value holds and zeroes the payload and the lock; the
-// type stays.
-void clear_tv(tv_rec *tv)
+void clear_tv_payload(tv_rec *tv)
 {
     if (tv == nullptr)
         return;

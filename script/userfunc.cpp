@@ -60,12 +60,24 @@ static void func_table_ready(void)
         hash_setup(&user_func_table);
 }
 
+// The function user_func_find found last and the table's stamp then: it
+// stands while no function has been added or removed since.
+static user_func_rec *found_last;
+static uint64_t found_last_stamp;
+
 user_func_rec *user_func_find(const char_u *name)
 {
     if (user_func_table.array == nullptr)
         return nullptr;
+    if (found_last != nullptr && found_last_stamp == user_func_table.stamp
+        && std::strcmp(reinterpret_cast<const char *>(name), reinterpret_cast<const char *>(found_last->func_name)) == 0)
+        return found_last;
     hash_item_rec *hi = hash_find_key(&user_func_table, name);
-    return hash_item_is_empty(hi) ? nullptr : func_of_key(hi->key);
+    if (hash_item_is_empty(hi))
+        return nullptr;
+    found_last = func_of_key(hi->key);
+    found_last_stamp = user_func_table.stamp;
+    return found_last;
 }
 
 static int is_script_local_name(const char_u *name)

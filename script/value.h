@@ -42,7 +42,20 @@ tv_rec *value_new(void);
 tv_rec *value_new_string(char_u *s);
 void value_init(tv_rec *tv);
 void free_tv(tv_rec *tv);
-void clear_tv(tv_rec *tv);
+// clear_tv for a value that holds something to release.
+void clear_tv_payload(tv_rec *tv);
+// Releases what the value holds and zeroes the payload and the lock; the
+// type stays. NULL does nothing. A Number holds nothing: it is done here.
+inline void clear_tv(tv_rec *tv)
+{
+    if (tv != nullptr && (tv->type == TV_NUMBER || tv->type == TV_UNKNOWN)) {
+        tv->vval.string = nullptr;
+        tv->vval.number = 0;
+        tv->lock = 0;
+    } else {
+        clear_tv_payload(tv);
+    }
+}
 void copy_tv(const tv_rec *from, tv_rec *to);
 int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id);
 int32_t get_tv_number(tv_rec *tv, int *error);
