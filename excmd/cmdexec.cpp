@@ -54,7 +54,10 @@ struct loop_lines_rec {
     void *cookie;
     cond_stack_rec *cs;
     // The breakpoint fields of the function or file the lines come from
-    // (see debug_fields_of), NULL when they come from elsewhere.
+    // (see debug_fields_of), found once for the run; next_bp is NULL when
+    // the lines come from elsewhere.
+    int file;
+    const char_u *name;
     linenr_t *next_bp;
     int16_t *tick;
 };
@@ -161,15 +164,8 @@ static char_u *loop_line_take(loop_lines_rec *ll, int prompt, int indent, int st
         loop_line_rec *l = static_cast<loop_line_rec *>(ll->lines.data) + ll->next;
         *index = ll->next++;
         msg_state.source_context_line = l->source_line;
-        if (ll->next_bp != nullptr && (*ll->tick != debugger_state.debug_tick
-                                       || (*ll->next_bp != 0 && *ll->next_bp <= l->source_line))) {
-            int file;
-            const char_u *name;
-            linenr_t *next_bp;
-            int16_t *tick;
-            if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick))
-                debug_line_reached(file, name, next_bp, tick, l->source_line);
-        }
+        if (ll->next_bp != nullptr)
+            debug_line_reached(ll->file, ll->name, ll->next_bp, ll->tick, l->source_line);
         if (hint != nullptr)
             *hint = &l->hint;
         return size != nullptr ? line_copy(l->text, l->length, size) : str_dup_len(l->length, l->text);
@@ -236,19 +232,10 @@ static int loop_after_command(loop_lines_rec *ll, int line_index)
             cs->loop_flags |= loopf_started;
             break_check_every200();   // CTRL-C stops a loop that calls nothing
             // Breakpoints inside the loop stop again on this pass.
-            int file;
-            const char_u *name;
-            linenr_t *next_bp;
-            int16_t *tick;
-            if (ll->next_bp == nullptr) {
-                // Lines from elsewhere have no breakpoints.
-            } else if (debugger_state.breakpoint_count == 0) {
-                *ll->next_bp = 0;
-                *ll->tick = debugger_state.debug_tick;
-            } else if (debug_fields_of(ll->getter, ll->cookie, &file, &name, &next_bp, &tick)) {
+            if (ll->next_bp != nullptr) {
                 linenr_t first = static_cast<loop_line_rec *>(ll->lines.data)[ll->next].source_line;
-                *next_bp = breakpoint_next_line(file, name, first - 1);
-                *tick = debugger_state.debug_tick;
+                *ll->next_bp = breakpoint_next_line(ll->file, ll->name, first - 1);
+                *ll->tick = debugger_state.debug_tick;
             }
             return 1;
         }
@@ -318,23 +305,16 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
         exc_abort_reset();
     }
     loop_lines_rec *ll = &rs->loop_lines;
-    ll->lines.count = 0;
-    ll->lines.capacity = 0;
-    ll->lines.item_size = sizeof(loop_line_rec);
-    ll->lines.grow_step = 10;
-    ll->lines.data = nullptr;
+    grow_array_init_sized(sizeof(loop_line_rec), 10, &ll->lines);
     ll->next = 0;
     ll->getter = getter;
     ll->cookie = cookie;
     ll->cs = &rs->cstack;
-    int file;
-    const char_u *name;
-    if (!debug_fields_of(getter, cookie, &file, &name, &ll->next_bp, &ll->tick)) {
+    if (!debug_fields_of(getter, cookie, &ll->file, &ll->name, &ll->next_bp, &ll->tick)) {
         ll->next_bp = nullptr;
         ll->tick = nullptr;
     }
-    rs->source_finished = getter == source_next_line || getter == loop_line_getter ? source_finished_flag(getter, cookie)
-                                                                                  : nullptr;
+    rs->source_finished = source_finished_flag(getter, cookie);
     rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
     rs->held = 0;
     rs->file_finished = 0;

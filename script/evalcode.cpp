@@ -441,12 +441,19 @@ static linenr_t call_line(void) { return current_window != nullptr ? current_win
 // A call: the name resolved through a Funcref variable first, then the
 // arguments left to right, then the call; after a failed argument the
 // position is past a ")" it stopped at.
+// The node's hint of where its name was found; the nodes of a running
+// tree are its own, so the hint may be written.
+static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
+{
+    return &r->code->nodes[n - r->code->nodes].hint;
+}
+
 [[gnu::noinline]] static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
     char_u *name = r->code->pool + n->pool;
     int len = n->name_len;
     // A Funcref variable of the name is looked for through the node's hint.
-    name = funcref_resolve_name_hinted(name, &len, &r->code->nodes[n - r->code->nodes].hint);
+    name = funcref_resolve_name_hinted(name, &len, node_hint(r, n));
     linenr_t line = call_line();
     tv_rec argvars[MAX_FUNC_ARGS + 1];   // each cleared when it is reached
     int argcount = 0;
@@ -493,7 +500,7 @@ static linenr_t call_line(void) { return current_window != nullptr ? current_win
 // An atom and its prefixes, applied last.
 [[gnu::noinline]] static int run_atom(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
-    std::memset(rettv, 0, sizeof *rettv);   // value_init
+    value_init(rettv);
     int ret = EVAL_OK;
     switch (n->kind) {
     case CODE_NUMBER:
@@ -513,8 +520,7 @@ static linenr_t call_line(void) { return current_window != nullptr ? current_win
         break;
     }
     case CODE_VARIABLE:
-        ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1,
-                                       &r->code->nodes[n - r->code->nodes].hint);
+        ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1, node_hint(r, n));
         r->pos = n->end;
         break;
     case CODE_CALL:

@@ -107,10 +107,7 @@ void for_header_again(for_info_rec *fi, char_u *arg, char_u **nextcmdp)
 static int assign_target(for_info_rec *fi, char_u *arg, tv_rec *tv)
 {
     if (fi->target_length > 0) {
-        // A name alone: what the general parse below would find.
-        lvalue_rec lv = {};
-        lv.name = arg;
-        lvalue_assign(&lv, arg + fi->target_length, tv, 1, nullptr);
+        let_assign_plain_name(arg, arg + fi->target_length, tv, 1, nullptr);
         return 1;
     }
     return ex_let_vars(arg, tv, 1, fi->semicolon, fi->target_count, nullptr);

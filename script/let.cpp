@@ -120,6 +120,13 @@ int let_plain_name_length(const char_u *arg)
     return static_cast<int>(p - arg);
 }
 
+void let_assign_plain_name(char_u *name, char_u *end, tv_rec *tv, int copy, const char_u *op)
+{
+    lvalue_rec lv = {};
+    lv.name = name;
+    lvalue_assign(&lv, end, tv, copy, op);
+}
+
 // ---- Parsing a target ----
 
 void lvalue_clear(lvalue_rec *lp)
@@ -883,7 +890,7 @@ void ex_let(excmd_arg_rec *eap)
         if (argend > arg && argend[-1] == '.')
             --argend;
     }
-    char_u *expr = plain ? argend + (q - argend) + (*q != '=')
+    char_u *expr = plain ? arg + (q - arg) + (*q != '=')
                          : reinterpret_cast<char_u *>(std::strchr(reinterpret_cast<char *>(argend), '='));
     if (expr == nullptr) {
         if (*arg == '[') {
@@ -914,13 +921,10 @@ void ex_let(excmd_arg_rec *eap)
         --msg_state.emsg_eval_skip_count;
     } else if (ok == EVAL_OK) {
         ++value_state.eval_busy_depth;
-        if (plain) {
-            lvalue_rec lv = {};
-            lv.name = arg;
-            lvalue_assign(&lv, argend, &rettv, 0, op);
-        } else {
+        if (plain)
+            let_assign_plain_name(arg, argend, &rettv, 0, op);
+        else
             ex_let_vars(eap->arg, &rettv, 0, semicolon, var_count, op);
-        }
         --value_state.eval_busy_depth;
         clear_tv(&rettv);
     }

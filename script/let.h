@@ -40,6 +40,10 @@ char_u *let_skip_var_list(char_u *arg, int *var_count, int *semicolon);
 // there parses to (no curly-brace part, index or key, nor a List of
 // targets); 0 for any other target.
 int let_plain_name_length(const char_u *arg);
+// Assigns tv to the variable whose name is a name alone from name to end
+// (see let_plain_name_length), as the general parse of such a target
+// would; op as for ex_let_vars.
+void let_assign_plain_name(char_u *name, char_u *end, tv_rec *tv, int copy, const char_u *op);
 // Assigns to one target; the text after it, or NULL.
 char_u *let_assign_one(char_u *arg, tv_rec *tv, int copy, const char_u *endchars, const char_u *op);
 // Parses a target into lp; the text after it, or NULL.

@@ -39,8 +39,6 @@ tv_rec *value_new_string(char_u *s)
 }
 
 // Sets every field of tv to zero.
-void value_init(tv_rec *tv) { std::memset(tv, 0, sizeof *tv); }
-
 // Releases what the value holds; 0 when the type is not a known one.
 static int release_payload(tv_rec *tv)
 {

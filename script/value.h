@@ -2,6 +2,8 @@
 // operations every part of the script language uses on values.
 #pragma once
 
+#include <cstring>
+
 #include "core.h"
 #include "script.h"
 
@@ -40,7 +42,8 @@ void value_state_reset(void);
 // ---- Typed values ----
 tv_rec *value_new(void);
 tv_rec *value_new_string(char_u *s);
-void value_init(tv_rec *tv);
+// A value of no type, nothing held.
+inline void value_init(tv_rec *tv) { std::memset(tv, 0, sizeof *tv); }
 void free_tv(tv_rec *tv);
 // clear_tv for a value that holds something to release.
 void clear_tv_payload(tv_rec *tv);

@@ -299,6 +299,24 @@ static int hint_holds(const char_u *name, const var_hint_rec *hint, dict_item_re
     return 1;
 }
 
+// Keeps in hint that name finds variable v (or none) in ht, when that is
+// the table a name of its kind finds now (not for a short v: name, which is
+// found in v:); else the hint holds nothing.
+static void hint_keep(var_hint_rec *hint, const char_u *name, hash_table_rec *ht, dict_item_rec *v)
+{
+    hint->valid = 0;
+    hint->kind = hint_kind_of(name);
+    if (hint->kind == HINT_NONE)
+        return;
+    hint->compat_stamp = vars_state.vvar_compat_names.stamp;
+    if (hint_table(hint) != ht)
+        return;
+    hint->table = ht;
+    hint->stamp = ht->stamp;
+    hint->item = v;
+    hint->valid = 1;
+}
+
 dict_item_rec *var_hint_found(const char_u *name, const var_hint_rec *hint)
 {
     dict_item_rec *v = nullptr;
@@ -334,16 +352,7 @@ dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint)
     // come into being.
     if (*varname == 0 || (v == nullptr && std::strchr(reinterpret_cast<const char *>(varname), '#') != nullptr))
         return v;
-    hint->kind = hint_kind_of(name);
-    hint->compat_stamp = vars_state.vvar_compat_names.stamp;
-    // Kept only when a name of its kind finds this table now (not for a
-    // short v: name, which is found in v:).
-    if (hint->kind != HINT_NONE && hint_table(hint) == ht) {
-        hint->table = ht;
-        hint->stamp = ht->stamp;
-        hint->item = v;
-        hint->valid = 1;
-    }
+    hint_keep(hint, name, ht, v);
     return v;
 }
 
@@ -462,24 +471,6 @@ static int funcref_name_ok(const char_u *name, const char_u *varname)
     return 1;
 }
 
-// Keeps in m (the memo entry of name) that name finds variable v (or
-// none) in ht, when that is the table a name of its kind finds.
-static void memo_keep(var_memo_rec *m, const char_u *name, hash_table_rec *ht, dict_item_rec *v)
-{
-    var_hint_rec *hint = &m->hint;
-    hint->valid = 0;
-    hint->kind = hint_kind_of(name);
-    if (hint->kind == HINT_NONE)
-        return;
-    hint->compat_stamp = vars_state.vvar_compat_names.stamp;
-    if (hint_table(hint) != ht)
-        return;
-    hint->table = ht;
-    hint->stamp = ht->stamp;
-    hint->item = v;
-    hint->valid = 1;
-}
-
 void set_var(const char_u *name, tv_rec *tv, int copy)
 {
     const char_u *varname = nullptr;
@@ -504,7 +495,7 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
     } else {
         v = var_lookup_in_table(ht, varname, 1);
         if (m != nullptr)
-            memo_keep(m, name, ht, v);
+            hint_keep(&m->hint, name, ht, v);
     }
     if (v != nullptr) {
         if (check_var_readonly(v->flags, name) || check_value_lock(v->value.lock, name))
@@ -561,7 +552,7 @@ void set_var(const char_u *name, tv_rec *tv, int copy)
         }
         v->flags = 0;
         if (m != nullptr)
-            memo_keep(m, name, ht, v);
+            hint_keep(&m->hint, name, ht, v);
     }
     if (copy || tv->type == TV_NUMBER) {
         copy_tv(tv, &v->value);
