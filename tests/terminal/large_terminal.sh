@@ -12,9 +12,12 @@ seq 1 300 > "$scratch/in"
 tmux -L "$sock" new-session -d -x 400 -y 100 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go+=M' -N in"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
-  grep -q '300L' "$scratch/cap" && break
+  # The file message can reach the terminal before the text rows do:
+  # wait for both.
+  grep -q '300L' "$scratch/cap" &&
+    [ "$(sed -n 99p "$scratch/cap" | sed 's/ *$//')" = "98" ] && break
   sleep 0.1
 done
 [ "$(wc -l < "$scratch/cap")" -eq 100 ] || fail "the capture is not 100 rows"
