@@ -30,24 +30,20 @@ except_state_rec except_state;
 
 void except_state_reset(void) { except_state = except_state_rec{}; }
 static exception_rec *caught_exceptions;
-static int16_t force_abort;
-static int16_t cause_abort;
 static char_u *throwpoint_text;   // v:throwpoint of the innermost caught exception
 
 static const char_u interrupt_value[] = "Jub:Interrupt";
 
 int script_must_abort(void)
 {
-    return (msg_state.emsg_was_shown && force_abort) || interrupt_flag || exception_thrown;
+    return (msg_state.emsg_was_shown && except_state.force_abort) || interrupt_flag || exception_thrown;
 }
 
 void abort_if_caused(void)
 {
-    if (cause_abort)
-        force_abort = 1;
+    if (except_state.cause_abort)
+        except_state.force_abort = 1;
 }
-
-int abort_is_forced(void) { return force_abort; }
 
 // Writes one report line of the exception machinery.
 static void exc_report_line(const char_u *text)
@@ -125,17 +121,17 @@ int exc_from_error_message(int severe, int *ignore, const char_u *msg)
     if (except_state.error_conversion_off)
         return 0;
     if (!msg_state.emsg_was_shown) {
-        cause_abort = force_abort;
-        force_abort = 0;
+        except_state.cause_abort = except_state.force_abort;
+        except_state.force_abort = 0;
     }
-    if (((except_state.try_level == 0 && !cause_abort) || msg_state.emsg_quiet_level > 0)
+    if (((except_state.try_level == 0 && !except_state.cause_abort) || msg_state.emsg_quiet_level > 0)
         && !exception_thrown)
         return 0;
     if (std::strcmp(reinterpret_cast<const char *>(msg), "Interrupted") == 0) {
         *ignore = 1;
         return 1;
     }
-    cause_abort = 1;
+    except_state.cause_abort = 1;
     if (exception_thrown) {
         if (except_state.current_exception != nullptr
             && except_state.current_exception->type == exc_type_interrupt)
@@ -297,11 +293,11 @@ void exc_throw_to_try(cond_stack_rec *cs)
     exception_thrown = 1;
 }
 
-void exc_throw_pending_errors(cond_stack_rec *cs, const char *name)
+void exc_throw_collected_errors(cond_stack_rec *cs, const char *name)
 {
-    if (cause_abort) {
-        cause_abort = 0;
-        force_abort = 1;
+    if (except_state.cause_abort) {
+        except_state.cause_abort = 0;
+        except_state.force_abort = 1;
     }
     if (except_state.error_list_ptr == nullptr || *except_state.error_list_ptr == nullptr)
         return;
@@ -320,7 +316,7 @@ void exc_throw_pending_errors(cond_stack_rec *cs, const char *name)
     exception_thrown = 1;
 }
 
-int exc_throw_interrupt(cond_stack_rec *cs)
+int exc_throw_interrupt_set(cond_stack_rec *cs)
 {
     if (!interrupt_flag || (except_state.try_level == 0 && !exception_thrown))
         return 0;
@@ -431,7 +427,7 @@ void exc_report_uncaught(void)
     msg_state.source_context_name = exc->throw_name != nullptr && *exc->throw_name != 0 ? exc->throw_name : nullptr;
     msg_state.source_context_line = exc->throw_line;
     except_state.error_conversion_off = 1;
-    force_abort = 1;
+    except_state.force_abort = 1;
     if (exc->type == exc_type_user) {
         char_u buf[200];
         str_truncate_middle(150, buf, exc->value);
@@ -454,8 +450,8 @@ void exc_state_suspend(exc_state_rec *state)
         return;
     if (msg_state.emsg_was_shown) {
         state->pending |= pend_error;
-        force_abort |= cause_abort;
-        cause_abort = 0;
+        except_state.force_abort |= except_state.cause_abort;
+        except_state.cause_abort = 0;
     }
     if (interrupt_flag)
         state->pending |= pend_interrupt;
@@ -491,8 +487,8 @@ void exc_state_resume(exc_state_rec *state)
         except_state.exception_rethrow = 1;
     }
     if (state->pending & pend_error) {
-        cause_abort = force_abort;
-        force_abort = 0;
+        except_state.cause_abort = except_state.force_abort;
+        except_state.force_abort = 0;
         msg_state.emsg_was_shown = 1;
     }
     if (state->pending & pend_interrupt)
@@ -661,7 +657,7 @@ void ex_catch(excmd_arg_rec *eap)
         if (caught) {
             // A caught error is handled: later errors do not stop the script.
             cs->flags[idx] |= cond_active | cond_caught;
-            force_abort = 0;
+            except_state.force_abort = 0;
             msg_state.emsg_was_shown = 0;
             interrupt_flag = 0;
             exception_thrown = 0;
@@ -787,4 +783,4 @@ void ex_endtry(excmd_arg_rec *eap)
         exc_throw_to_try(cs);
 }
 
-void exc_abort_reset(void) { force_abort = 0; }
+void exc_abort_reset(void) { except_state.force_abort = 0; }

@@ -4,6 +4,7 @@
 
 #include "core.h"
 #include "excmd.h"
+#include "display/input.h"
 
 struct cond_stack_rec;
 
@@ -42,6 +43,8 @@ struct except_state_rec {
     int16_t error_conversion_off = 0;
     error_msg_rec **error_list_ptr = nullptr;
     exception_rec *current_exception = nullptr;
+    int16_t force_abort = 0;   // the script must stop (an error inside ":try" or in an "abort" function)
+    int16_t cause_abort = 0;   // the error being given makes force_abort set after the command
 };
 extern except_state_rec except_state;
 // Puts every member of except_state back to its start-up value: for a
@@ -50,18 +53,26 @@ void except_state_reset(void);
 
 // TRUE when the script must stop (an error inside ":try" or in an "abort"
 // function).
-int abort_is_forced(void);
+inline int abort_is_forced(void) { return except_state.force_abort; }
 // Reports (with 'verbose' 14) an action made pending (0), resumed (1) or
 // discarded (2); value is the ":return" value or the exception.
 void exc_report_pending(int action, int kind, void *value);
 // Turns the errors collected during the last command into an exception
-// thrown to the stack; name is the command's name.
-void exc_throw_pending_errors(cond_stack_rec *cs, const char *name);
+// thrown to the stack; name is the command's name. Asked after every
+// command, so the common case (nothing collected) is decided here.
+void exc_throw_collected_errors(cond_stack_rec *cs, const char *name);
+inline void exc_throw_pending_errors(cond_stack_rec *cs, const char *name)
+{
+    if (except_state.cause_abort
+        || (except_state.error_list_ptr != nullptr && *except_state.error_list_ptr != nullptr))
+        exc_throw_collected_errors(cs, name);
+}
 // Unwinds the stack to the innermost ":try" that can take the current
 // exception and marks the exception as being thrown.
 void exc_throw_to_try(cond_stack_rec *cs);
 // Turns a set interrupt flag into an exception inside ":try".
-int exc_throw_interrupt(cond_stack_rec *cs);
+int exc_throw_interrupt_set(cond_stack_rec *cs);
+inline int exc_throw_interrupt(cond_stack_rec *cs) { return interrupt_flag ? exc_throw_interrupt_set(cs) : 0; }
 // Frees an exception (reporting it finished or discarded).
 void exc_discard(exception_rec *exc, int finished);
 void exc_discard_current(void);
