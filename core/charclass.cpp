@@ -359,13 +359,6 @@ char_u *str_fold_case_copy(int len, int bufsize, char_u *buf, const char_u *text
 
 // --- Scanners ------------------------------------------------------------
 
-char_u *skip_blanks(const char_u *p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
-    return const_cast<char_u *>(p);
-}
-
 char_u *skip_to_blank(const char_u *p)
 {
     while (*p && *p != ' ' && *p != '\t')

@@ -34,7 +34,14 @@ char_u *str_printable_copy(const char_u *s);
 void str_make_printable_inplace(int size, char_u *buf);
 char_u *str_fold_case_copy(int len, int bufsize, char_u *buf, const char_u *text);
 
-char_u *skip_blanks(const char_u *p);
+// Past the spaces and tabs at p. Inline: the parsers call it for nearly
+// every token.
+inline char_u *skip_blanks(const char_u *p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return const_cast<char_u *>(p);
+}
 char_u *skip_to_blank(const char_u *p);
 char_u *skip_to_blank_esc(const char_u *p);
 char_u *skip_decimal_digits(const char_u *p);

@@ -314,7 +314,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
         ll->next_bp = nullptr;
         ll->tick = nullptr;
     }
-    rs->source_finished = source_finished_flag(getter, cookie);
+    rs->source_finished = getter == func_line_getter ? nullptr : source_finished_flag(getter, cookie);
     rs->line_index = rs->text != nullptr && line_is_loop_start(rs->text) ? loop_line_store(ll, rs->text) : -1;
     rs->held = 0;
     rs->file_finished = 0;

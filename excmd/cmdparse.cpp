@@ -859,7 +859,7 @@ static int argument_fits(parse_state_rec *st)
 // Runs the parsed command through its handler (a user command through
 // its definition), unless it is skipped; file names in the argument are
 // expanded first.
-static void run_command(parse_state_rec *st, void *cond_stack, excmd_line_getter line_getter, void *getter_cookie)
+static inline void run_command(parse_state_rec *st, void *cond_stack, excmd_line_getter line_getter, void *getter_cookie)
 {
     excmd_arg_rec &ea = st->ea;
     if (ea.skip && !runs_while_skipping(ea.command_index))
