@@ -11,48 +11,34 @@
 // Bytes of stack that must stay free below the current frame.
 static constexpr size_t STACK_MARGIN_MIN = 512u * 1024;
 
-// The lowest address of this thread's stack and its size, found once;
-// 0 when the system does not say.
-static uintptr_t stack_low;
-static size_t stack_size;
-static int stack_known;
+uintptr_t stack_guard_floor[2] = {UINTPTR_MAX, UINTPTR_MAX};
 
-// Finds the stack's extent from the thread attributes.
+// Sets the floors from the thread's stack: a quarter of the stack stays
+// free (an eighth for a nearer check), at least STACK_MARGIN_MIN. Both 0
+// when the system does not say where the stack is.
 static void stack_find_extent(void)
 {
-    stack_known = 1;
+    stack_guard_floor[0] = stack_guard_floor[1] = 0;
     pthread_attr_t attr;
     if (pthread_getattr_np(pthread_self(), &attr) != 0)
         return;
     void *addr = nullptr;
     size_t size = 0;
-    if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
-        stack_low = reinterpret_cast<uintptr_t>(addr);
-        stack_size = size;
+    if (pthread_attr_getstack(&attr, &addr, &size) == 0 && addr != nullptr && size != 0) {
+        auto low = reinterpret_cast<uintptr_t>(addr);
+        for (int nearer = 0; nearer <= 1; ++nearer) {
+            size_t margin = size / (nearer ? 8 : 4);
+            if (margin < STACK_MARGIN_MIN)
+                margin = STACK_MARGIN_MIN;
+            stack_guard_floor[nearer] = low + margin;
+        }
     }
     pthread_attr_destroy(&attr);
 }
 
-// TRUE when the stack below the caller is nearly used up (see
-// stack_recursion_ends for nearer).
-static int stack_space_low(int nearer)
+int stack_space_low(uintptr_t here, int nearer)
 {
-    if (!stack_known)
+    if (stack_guard_floor[0] == UINTPTR_MAX)
         stack_find_extent();
-    if (stack_low == 0 || stack_size == 0)
-        return 0;
-    auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (here < stack_low)
-        return 1;
-    // A quarter of the stack stays free (an eighth when nearer), at least
-    // STACK_MARGIN_MIN.
-    size_t margin = stack_size / (nearer ? 8 : 4);
-    if (margin < STACK_MARGIN_MIN)
-        margin = STACK_MARGIN_MIN;
-    return here - stack_low < margin;
-}
-
-int stack_recursion_ends(int32_t depth, int32_t limit, int nearer)
-{
-    return depth >= limit || depth >= RECURSION_DEPTH_MAX || stack_space_low(nearer);
+    return here < stack_guard_floor[nearer != 0];
 }

@@ -144,12 +144,48 @@ static dict_item_rec *add_arg_item(func_call_rec *fc, char_u **at, const char *k
     return item;
 }
 
-static void add_arg_number(func_call_rec *fc, char_u **at, const char *key, size_t len, int32_t n)
+struct alignas(dict_item_rec) func_arg_layout_rec {
+    size_t size;                                // bytes of the items, which follow the record
+    int16_t count;                              // FUNC_CALL_FIXED_ARGS + the named arguments
+    uint32_t offset[FUNC_CALL_MAX_ITEMS];       // of each item from the first
+};
+
+// The items of a layout.
+static char_u *layout_items(func_arg_layout_rec *layout) { return reinterpret_cast<char_u *>(layout + 1); }
+
+// Lays out the a: variables every call of fp starts with; NULL when out
+// of memory.
+static func_arg_layout_rec *arg_layout_make(const user_func_rec *fp)
 {
-    dict_item_rec *item = add_arg_item(fc, at, key, len);
-    item->value.type = TV_NUMBER;
-    item->value.lock = VAR_FIXED;
-    item->value.vval.number = n;
+    static constexpr const char *fixed_keys[FUNC_CALL_FIXED_ARGS] = {"0", "000", "firstline", "lastline"};
+    int named = fp->arg_names.count;
+    JUB_ASSERT(named <= MAX_FUNC_ARGS);
+    auto **names = static_cast<char_u **>(fp->arg_names.data);
+    auto key_of = [&](int i) {
+        return i < FUNC_CALL_FIXED_ARGS ? fixed_keys[i] : reinterpret_cast<const char *>(names[i - FUNC_CALL_FIXED_ARGS]);
+    };
+    size_t size = 0;
+    for (int i = 0; i < FUNC_CALL_FIXED_ARGS + named; ++i)
+        size += arg_item_size(std::strlen(key_of(i)));
+    auto *layout = static_cast<func_arg_layout_rec *>(mem_alloc(sizeof(func_arg_layout_rec) + size));
+    if (layout == nullptr)
+        return nullptr;
+    layout->size = size;
+    layout->count = static_cast<int16_t>(FUNC_CALL_FIXED_ARGS + named);
+    char_u *at = layout_items(layout);
+    for (int i = 0; i < layout->count; ++i) {
+        const char *key = key_of(i);
+        size_t len = std::strlen(key);
+        layout->offset[i] = static_cast<uint32_t>(at - layout_items(layout));
+        auto *item = reinterpret_cast<dict_item_rec *>(at);
+        std::memset(item, 0, arg_item_size(len));
+        std::memcpy(item->key, key, len + 1);
+        item->flags = DI_FLAGS_RO;
+        item->value.type = i == ARG_ITEM_LIST ? TV_LIST : TV_NUMBER;
+        item->value.lock = VAR_FIXED;
+        at += arg_item_size(len);
+    }
+    return layout;
 }
 
 // Sets up the a: variables of the call: a:0, a:000 (its List made when
@@ -161,40 +197,49 @@ static int set_arg_items(func_call_rec *fc, int argc, tv_rec *argv, linenr_t fir
 {
     JUB_ASSERT(argc <= MAX_FUNC_ARGS);
     user_func_rec *fp = fc->function;
-    int named = fp->arg_names.count;
-    auto **names = static_cast<char_u **>(fp->arg_names.data);
-    size_t name_len[MAX_FUNC_ARGS];
-    size_t need = arg_item_size(1) + arg_item_size(3) + arg_item_size(9) + arg_item_size(8);
-    for (int i = 0; i < argc; ++i) {
-        name_len[i] = i < named ? std::strlen(reinterpret_cast<const char *>(names[i])) : (i - named < 9 ? 1 : 2);
-        need += arg_item_size(name_len[i]);
-    }
+    if (fp->arg_layout == nullptr && (fp->arg_layout = arg_layout_make(fp)) == nullptr)
+        return 0;
+    func_arg_layout_rec *layout = fp->arg_layout;
+    int named = layout->count - FUNC_CALL_FIXED_ARGS;
+    JUB_ASSERT(named == fp->arg_names.count && argc >= named);
+    // a:1 to a:9 have one digit, a:10 to a:20 two.
+    size_t need = layout->size;
+    for (int i = named; i < argc; ++i)
+        need += arg_item_size(i - named < 9 ? 1 : 2);
     char_u *at = room;
     if (need > room_size) {
         at = *block = static_cast<char_u *>(mem_alloc(need));
         if (at == nullptr)
             return 0;
     }
-    add_arg_number(fc, &at, "0", 1, argc - named);
-    dict_item_rec *list = add_arg_item(fc, &at, "000", 3);
-    list->value.type = TV_LIST;
-    list->value.lock = VAR_FIXED;
-    list->value.vval.list = nullptr;
-    add_arg_number(fc, &at, "firstline", 9, firstline);
-    add_arg_number(fc, &at, "lastline", 8, lastline);
+    std::memcpy(at, layout_items(layout), layout->size);
+    for (int i = 0; i < layout->count; ++i)
+        fc->arg_items[i] = reinterpret_cast<dict_item_rec *>(at + layout->offset[i]);
+    fc->arg_item_count = layout->count;
+    fc->arg_items[0]->value.vval.number = argc - named;
+    fc->arg_items[ARG_ITEM_LIST]->value.vval.list = nullptr;
+    fc->arg_items[2]->value.vval.number = firstline;
+    fc->arg_items[3]->value.vval.number = lastline;
+    at += layout->size;
     for (int i = 0; i < argc; ++i) {
-        char numname[3] = {};
-        const char *key = numname;
+        dict_item_rec *item;
         if (i < named) {
-            key = reinterpret_cast<const char *>(names[i]);
-        } else if (name_len[i] == 1) {
-            numname[0] = static_cast<char>('1' + (i - named));
+            item = fc->arg_items[FUNC_CALL_FIXED_ARGS + i];
         } else {
-            numname[0] = static_cast<char>('0' + (i - named + 1) / 10);
-            numname[1] = static_cast<char>('0' + (i - named + 1) % 10);
+            char numname[3] = {};
+            int n = i - named + 1;
+            if (n <= 9) {
+                numname[0] = static_cast<char>('0' + n);
+            } else {
+                numname[0] = static_cast<char>('0' + n / 10);
+                numname[1] = static_cast<char>('0' + n % 10);
+            }
+            item = add_arg_item(fc, &at, numname, n <= 9 ? 1 : 2);
         }
-        dict_item_rec *item = add_arg_item(fc, &at, key, name_len[i]);
-        copy_tv(&argv[i], &item->value);
+        if (argv[i].type == TV_NUMBER)
+            item->value = argv[i];   // what copy_tv makes of a Number
+        else
+            copy_tv(&argv[i], &item->value);
         item->value.lock = VAR_FIXED;
     }
     return 1;
@@ -374,9 +419,14 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     msg_state.emsg_was_shown |= saved_error;
     current_func_call = fc->caller;
     // The scopes live on while a value still refers to them.
-    dict_release(fc->arg_vars);
-    dict_release(fc->local_vars);
-    for (int i = 0; i < fc->arg_item_count; ++i)
+    if (fc->arg_vars != nullptr)
+        dict_release(fc->arg_vars);
+    if (fc->local_vars != nullptr)
+        dict_release(fc->local_vars);
+    // a:0, a:firstline and a:lastline are read-only Numbers.
+    if (fc->arg_items[ARG_ITEM_LIST]->value.vval.list != nullptr)
+        clear_tv(&fc->arg_items[ARG_ITEM_LIST]->value);
+    for (int i = FUNC_CALL_FIXED_ARGS; i < fc->arg_item_count; ++i)
         if (fc->arg_items[i]->value.type != TV_NUMBER)
             clear_tv(&fc->arg_items[i]->value);
     if (arg_block != nullptr)
@@ -384,11 +434,11 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     --func_call_depth;
 }
 
-int func_call_finished(func_call_rec *fc)
+int func_call_finished_abort(func_call_rec *fc)
 {
     // An error that became an exception inside ":try" forces the abort:
     // the body goes on to its ":catch", which clears the error.
-    if ((fc->function->func_flags & user_func_flag_abort) && msg_state.emsg_was_shown && !abort_is_forced())
+    if (msg_state.emsg_was_shown && !abort_is_forced())
         fc->error_seen = 1;
     return fc->error_seen || fc->returned;
 }
@@ -444,7 +494,8 @@ int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *val
     auto *cs = static_cast<cond_stack_rec *>(eap->cond_stack);
     if (reenter)
         fc->returned = 0;
-    int idx = cs != nullptr ? cond_stack_unwind(cs, 0, 1) : -1;
+    // With no block open there is nothing to unwind.
+    int idx = cs != nullptr && cs->top >= 0 ? cond_stack_unwind(cs, 0, 1) : -1;
     if (idx >= 0 && (cs->flags[idx] & cond_try) && !(cs->flags[idx] & cond_finally_seen)) {
         cs->pending[idx] = pend_return;
         if (!is_cmd && !reenter) {

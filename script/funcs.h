@@ -14,6 +14,11 @@ constexpr int16_t user_func_flag_dict = 4;    // needs a Dictionary as self
 struct excmd_parse_hint_rec;
 
 // One user function, allocated with its name inline at the end.
+// The a: variables every call of a function starts with, laid out once:
+// a:0, a:000, a:firstline, a:lastline and the named arguments, with their
+// keys, flags and (for the first four) types, as a call places them.
+struct func_arg_layout_rec;
+
 struct user_func_rec {
     int16_t has_varargs;
     int16_t func_flags;
@@ -25,6 +30,7 @@ struct user_func_rec {
     int16_t arg_names_clash;   // two named arguments share a name
     char_u *context_name;      // "function Name" while it runs, made at its first call
     excmd_parse_hint_rec *line_hints;   // one per body line, made at the first call, or NULL
+    func_arg_layout_rec *arg_layout;    // the a: variables a call starts from, made at the first call, or NULL
     char_u func_name[1];       // the internal name, the key in user_func_table
 };
 
@@ -169,9 +175,16 @@ const char_u *func_line_next(func_call_rec *fc);
 // The parse hint of the body line func_line_next handed out last, NULL
 // when none could be made.
 excmd_parse_hint_rec *func_line_hint(func_call_rec *fc);
+// func_call_finished for a function with "abort".
+int func_call_finished_abort(func_call_rec *fc);
 // TRUE when the call has returned or must stop at an error (the executor
 // asks before each line; it notes an error shown by the last line).
-int func_call_finished(func_call_rec *fc);
+inline int func_call_finished(func_call_rec *fc)
+{
+    if (fc->function->func_flags & user_func_flag_abort)
+        return func_call_finished_abort(fc);
+    return fc->error_seen || fc->returned;
+}
 // TRUE when the running call's function has returned.
 int func_call_returned(void);
 // "function " and the display name, or NULL for a script-local one in buf.

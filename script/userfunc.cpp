@@ -149,13 +149,15 @@ static void func_free_parts(grow_array_rec *args, grow_array_rec *lines)
     grow_array_clear(lines);
 }
 
-// Frees the function's argument names, body lines and the parse hints of
-// the lines.
+// Frees the function's argument names, body lines, the parse hints of
+// the lines and the layout of its a: variables.
 static void func_free_body(user_func_rec *fp)
 {
     func_free_parts(&fp->arg_names, &fp->body_lines);
     mem_free(fp->line_hints);
     fp->line_hints = nullptr;
+    mem_free(fp->arg_layout);
+    fp->arg_layout = nullptr;
 }
 
 void func_free(user_func_rec *fp)
