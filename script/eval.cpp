@@ -24,9 +24,6 @@ static int expr_parse_mul(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_unary(char_u **arg, tv_rec *rettv, int evaluate);
 static int expr_parse_index(char_u **arg, tv_rec *rettv, int evaluate, int verbose);
 
-// Sub-expressions being parsed, one inside the other.
-static int16_t expr_nest_depth;
-
 // The cursor line passed to functions called from an expression.
 static linenr_t call_line(void) { return current_window != nullptr ? current_window->cursor.lnum : 1; }
 
@@ -46,7 +43,9 @@ int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
 
 int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range)
 {
-    char_u *p = skip_blanks(arg);
+    char_u *p = arg;
+    while (*p == ' ' || *p == '\t')
+        ++p;
     if (range != nullptr)
         range->made = 0;
     // A text met before runs from its kept parsed form when it has one.
@@ -54,6 +53,12 @@ int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int eval
     if (!evaluate
         || !((range != nullptr && expr_code_run_range(&p, rettv, &ret, range)) || expr_code_run(&p, rettv, &ret)))
         ret = expr_parse_ternary(&p, rettv, evaluate);
+    if (ret == EVAL_OK && *p == 0) {
+        // The whole line was the expression: no command follows.
+        if (nextcmd != nullptr)
+            *nextcmd = nullptr;
+        return ret;
+    }
     if (ret == EVAL_FAIL || !excmd_char_ends_cmd(*p)) {
         if (ret != EVAL_FAIL && evaluate)
             clear_tv(rettv);
@@ -70,11 +75,11 @@ int expr_nest_enter(void)
 {
     // Every nested sub-expression comes through here: the depth is bounded
     // well inside the C stack, also across calls made by the expression.
-    if (expr_nest_depth >= EXPR_MAX_NEST) {
+    if (value_state.expr_nest_depth >= EXPR_MAX_NEST) {
         emsg_show("Expression nested too deep");
         return 0;
     }
-    ++expr_nest_depth;
+    ++value_state.expr_nest_depth;
     ++value_state.eval_busy_depth;
     return 1;
 }
@@ -82,7 +87,7 @@ int expr_nest_enter(void)
 void expr_nest_leave(void)
 {
     --value_state.eval_busy_depth;
-    --expr_nest_depth;
+    --value_state.expr_nest_depth;
 }
 
 // Level 1: expr2 ? expr1 : expr1, nesting to the right. The entry of every

@@ -36,17 +36,6 @@ int is_name_char(int c) { return static_cast<unsigned>(c) < 256 && name_chars.in
 int is_name_start_char(int c) { return is_ascii_alpha(c) || c == '_'; }
 
 // Copies a variable's value into rettv.
-static void copy_value(const tv_rec *tv, tv_rec *rettv)
-{
-    if (tv->type == TV_NUMBER) {
-        rettv->type = TV_NUMBER;
-        rettv->lock = 0;
-        rettv->vval.number = tv->vval.number;
-    } else {
-        copy_tv(tv, rettv);
-    }
-}
-
 // expr_get_variable_hinted when the hint does not answer.
 [[gnu::noinline]] static int get_variable_looked_up(char_u *name, int len, tv_rec *rettv, int verbose,
                                                    var_hint_rec *hint)
@@ -77,7 +66,7 @@ static void copy_value(const tv_rec *tv, tv_rec *rettv)
             emsg_show_str("E121: Undefined variable: %s", n);
         ret = EVAL_FAIL;
     } else if (rettv != nullptr) {
-        copy_value(tv, rettv);
+        copy_tv_quick(tv, rettv);
     }
     name[len] = cc;
     return ret;
@@ -97,7 +86,7 @@ int expr_get_variable_hinted(char_u *name, int len, tv_rec *rettv, int verbose, 
     dict_item_rec *found = hint != nullptr && rettv != nullptr ? var_hint_found(name, hint) : nullptr;
     if (found == nullptr)
         return get_variable_looked_up(name, len, rettv, verbose, hint);
-    copy_value(&found->value, rettv);
+    copy_tv_quick(&found->value, rettv);
     return EVAL_OK;
 }
 

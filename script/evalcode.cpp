@@ -519,10 +519,17 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         r->pos = n->end;
         break;
     }
-    case CODE_VARIABLE:
-        ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1, node_hint(r, n));
+    case CODE_VARIABLE: {
+        // What expr_get_variable_hinted does first, without its call.
+        var_hint_rec *hint = node_hint(r, n);
+        dict_item_rec *v = var_hint_found(r->code->pool + n->pool, hint);
+        if (v != nullptr)
+            copy_tv_quick(&v->value, rettv);
+        else
+            ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1, hint);
         r->pos = n->end;
         break;
+    }
     case CODE_CALL:
         ret = run_call(r, n, rettv);
         break;
@@ -658,12 +665,18 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
 // One level of nesting around the sub-expression.
 [[gnu::noinline]] static int run_group(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
-    if (!expr_nest_enter()) {
+    // expr_nest_enter and expr_nest_leave written out; past the limit the
+    // former gives the message.
+    if (value_state.expr_nest_depth >= EXPR_MAX_NEST) {
+        expr_nest_enter();
         r->pos = n->start;
         return EVAL_FAIL;
     }
+    ++value_state.expr_nest_depth;
+    ++value_state.eval_busy_depth;
     int ret = run_node(r, n->first, rettv);
-    expr_nest_leave();
+    --value_state.eval_busy_depth;
+    --value_state.expr_nest_depth;
     return ret;
 }
 
@@ -720,11 +733,18 @@ static void entry_clear(code_entry_rec *e)
     *e = code_entry_rec{};
 }
 
-// The entry last found for a text at an address (by a few bits of it):
-// a line run again is mostly evaluated from the same place. Only a hint,
-// checked against the entry's text.
-constexpr int CODE_PLACES = 16;
+// The entry last found for a text at an address and of a length: a line
+// run again is mostly evaluated from the same place, and lines that take
+// turns in one place mostly differ in length. Only a hint, checked against
+// the entry's text.
+constexpr int CODE_PLACES = 64;
 static code_entry_rec *code_by_place[CODE_PLACES];
+
+static code_entry_rec **place_of(const char_u *text, uint32_t len)
+{
+    uint64_t key = (reinterpret_cast<uintptr_t>(text) + uint64_t{len} * 0x51u) * 0x9E3779B97F4A7C15u;
+    return &code_by_place[key >> 58];
+}
 
 // The entry of the text, made when there is room; NULL when none.
 static code_entry_rec *entry_for(const char_u *text)
@@ -733,7 +753,7 @@ static code_entry_rec *entry_for(const char_u *text)
     if (len == 0 || len > CODE_MAX_TEXT)
         return nullptr;
     uint32_t n = static_cast<uint32_t>(len);
-    code_entry_rec **place = &code_by_place[(reinterpret_cast<uintptr_t>(text) >> 2) % CODE_PLACES];
+    code_entry_rec **place = place_of(text, n);
     code_entry_rec *e = *place;
     if (e != nullptr && e->text != nullptr && e->len == n && std::memcmp(e->text, text, len) == 0)
         return e;

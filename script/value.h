@@ -33,6 +33,9 @@ struct value_state_rec {
     // Expressions being evaluated, or values held outside every scope: while
     // above 0 a collection could free them, so none runs.
     int16_t eval_busy_depth = 0;
+    // Sub-expressions being evaluated, one inside the other (at most
+    // EXPR_MAX_NEST).
+    int16_t expr_nest_depth = 0;
 };
 extern value_state_rec value_state;
 // Puts every member of value_state back to its start-up value: for a clean
@@ -60,6 +63,17 @@ inline void clear_tv(tv_rec *tv)
     }
 }
 void copy_tv(const tv_rec *from, tv_rec *to);
+// copy_tv, a Number copied here.
+inline void copy_tv_quick(const tv_rec *from, tv_rec *to)
+{
+    if (from->type == TV_NUMBER) {
+        to->type = TV_NUMBER;
+        to->lock = 0;
+        to->vval.number = from->vval.number;
+    } else {
+        copy_tv(from, to);
+    }
+}
 int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id);
 int32_t get_tv_number(tv_rec *tv, int *error);
 int32_t get_tv_number_or_zero(tv_rec *tv);
