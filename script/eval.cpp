@@ -313,17 +313,7 @@ int expr_compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic)
     if ((v1->type == TV_NUMBER || v2->type == TV_NUMBER) && type != CMP_MATCH && type != CMP_NOMATCH) {
         int32_t n1 = get_tv_number_or_zero(v1);
         int32_t n2 = get_tv_number_or_zero(v2);
-        switch (type) {
-        case CMP_IS:
-        case CMP_EQUAL: return n1 == n2;
-        case CMP_ISNOT:
-        case CMP_NEQUAL: return n1 != n2;
-        case CMP_GREATER: return n1 > n2;
-        case CMP_GEQUAL: return n1 >= n2;
-        case CMP_SMALLER: return n1 < n2;
-        case CMP_SEQUAL: return n1 <= n2;
-        default: return 0;
-        }
+        return expr_compare_numbers(type, n1, n2);
     }
     char_u buf1[NUMBUFLEN], buf2[NUMBUFLEN];
     const char_u *s1 = get_tv_string_buf_or_empty(v1, buf1);
@@ -410,8 +400,8 @@ int expr_add_values(int op, tv_rec *rettv, tv_rec *var2)
             clear_tv(&var3);
     } else {
         int error = 0;
-        uint32_t n1 = static_cast<uint32_t>(get_tv_number(rettv, &error));
-        uint32_t n2 = error ? 0 : static_cast<uint32_t>(get_tv_number(var2, &error));
+        uint32_t n1 = static_cast<uint32_t>(get_tv_number_quick(rettv, &error));
+        uint32_t n2 = error ? 0 : static_cast<uint32_t>(get_tv_number_quick(var2, &error));
         ok = !error;
         set_number(&var3, static_cast<int32_t>(op == '+' ? n1 + n2 : n1 - n2));
     }

@@ -80,6 +80,22 @@ enum compare_op { CMP_NONE, CMP_EQUAL, CMP_NEQUAL, CMP_GREATER, CMP_GEQUAL, CMP_
 compare_op expr_compare_op_at(const char_u *p, int *len);
 // The result of comparing two evaluated operands, or -1 after an error.
 int expr_compare_values(tv_rec *v1, tv_rec *v2, compare_op type, int ic);
+// expr_compare_values of two Numbers, for any type but CMP_MATCH and
+// CMP_NOMATCH.
+inline int expr_compare_numbers(compare_op type, int32_t n1, int32_t n2)
+{
+    switch (type) {
+    case CMP_IS:
+    case CMP_EQUAL: return n1 == n2;
+    case CMP_ISNOT:
+    case CMP_NEQUAL: return n1 != n2;
+    case CMP_GREATER: return n1 > n2;
+    case CMP_GEQUAL: return n1 >= n2;
+    case CMP_SMALLER: return n1 < n2;
+    case CMP_SEQUAL: return n1 <= n2;
+    default: return 0;
+    }
+}
 // The arithmetic of "*", "/" and "%" on 32-bit Numbers: products wrap, a
 // division by 0 gives 2147483647 and a remainder by 0 gives 0; the
 // smallest Number divided by -1 wraps to itself and leaves the remainder 0.

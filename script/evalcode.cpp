@@ -550,7 +550,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     }
     if (ret == EVAL_OK && n->leader_count > 0) {
         int error = 0;
-        uint32_t val = static_cast<uint32_t>(get_tv_number(rettv, &error));
+        uint32_t val = static_cast<uint32_t>(get_tv_number_quick(rettv, &error));
         clear_tv(rettv);
         if (error)
             return EVAL_FAIL;
@@ -573,7 +573,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     int decided_value = n->op == '|';
     int result = !decided_value;
     int error = 0;
-    int decided = (get_tv_number(rettv, &error) != 0) == decided_value;
+    int decided = (get_tv_number_quick(rettv, &error) != 0) == decided_value;
     clear_tv(rettv);
     if (error)
         return EVAL_FAIL;
@@ -590,7 +590,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
             tv_rec var2 = {};
             if (run_node(r, idx, &var2) == EVAL_FAIL)
                 return EVAL_FAIL;
-            int v = get_tv_number(&var2, &error) != 0;
+            int v = get_tv_number_quick(&var2, &error) != 0;
             clear_tv(&var2);
             if (error)
                 return EVAL_FAIL;
@@ -614,7 +614,9 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         clear_tv(rettv);
         return EVAL_FAIL;
     }
-    int v = expr_compare_values(rettv, &var2, static_cast<compare_op>(n->op), ic);
+    int v = rettv->type == TV_NUMBER && var2.type == TV_NUMBER && n->op != CMP_MATCH && n->op != CMP_NOMATCH
+                ? expr_compare_numbers(static_cast<compare_op>(n->op), rettv->vval.number, var2.vval.number)
+                : expr_compare_values(rettv, &var2, static_cast<compare_op>(n->op), ic);
     clear_tv(rettv);
     clear_tv(&var2);
     if (v < 0)
@@ -639,6 +641,14 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         clear_tv(rettv);
         return EVAL_FAIL;
     }
+    if (n->op != '.' && rettv->type == TV_NUMBER && var2.type == TV_NUMBER) {
+        // What expr_add_values makes of two Numbers.
+        uint32_t n1 = static_cast<uint32_t>(rettv->vval.number);
+        uint32_t n2 = static_cast<uint32_t>(var2.vval.number);
+        value_init(rettv);
+        set_number(rettv, static_cast<int32_t>(n->op == '+' ? n1 + n2 : n1 - n2));
+        return EVAL_OK;
+    }
     return expr_add_values(n->op, rettv, &var2) ? EVAL_OK : EVAL_FAIL;
 }
 
@@ -647,14 +657,14 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     if (run_node(r, n->first, rettv) == EVAL_FAIL)
         return EVAL_FAIL;
     int error = 0;
-    int32_t n1 = get_tv_number(rettv, &error);
+    int32_t n1 = get_tv_number_quick(rettv, &error);
     clear_tv(rettv);
     if (error)
         return EVAL_FAIL;
     tv_rec var2 = {};
     if (run_node(r, n->second, &var2) == EVAL_FAIL)
         return EVAL_FAIL;
-    int32_t n2 = get_tv_number(&var2, &error);
+    int32_t n2 = get_tv_number_quick(&var2, &error);
     clear_tv(&var2);
     if (error)
         return EVAL_FAIL;
@@ -698,6 +708,26 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
         return run_add(r, n, rettv);
     case CODE_MUL:
         return run_mul(r, n, rettv);
+    case CODE_NUMBER:
+        if (n->leader_count != 0)
+            return run_atom(r, n, rettv);
+        // What run_atom does for a plain Number.
+        value_init(rettv);
+        set_number(rettv, n->number);
+        r->pos = n->end;
+        return EVAL_OK;
+    case CODE_VARIABLE: {
+        if (n->leader_count != 0)
+            return run_atom(r, n, rettv);
+        // What run_atom does for a plain variable its hint finds.
+        dict_item_rec *v = var_hint_found(r->code->pool + n->pool, &n->hint);
+        if (v == nullptr)
+            return run_atom(r, n, rettv);
+        value_init(rettv);
+        copy_tv_quick(&v->value, rettv);
+        r->pos = n->end;
+        return EVAL_OK;
+    }
     default:
         return run_atom(r, n, rettv);
     }

@@ -76,6 +76,11 @@ inline void copy_tv_quick(const tv_rec *from, tv_rec *to)
 }
 int item_copy(tv_rec *from, tv_rec *to, int deep, copy_id_t copy_id);
 int32_t get_tv_number(tv_rec *tv, int *error);
+// get_tv_number, a Number read here.
+inline int32_t get_tv_number_quick(tv_rec *tv, int *error)
+{
+    return tv->type == TV_NUMBER ? tv->vval.number : get_tv_number(tv, error);
+}
 int32_t get_tv_number_or_zero(tv_rec *tv);
 int32_t get_tv_line_number(tv_rec *tv);
 int32_t get_tv_line_number_in_buffer(tv_rec *tv, buffer_rec *buf);
