@@ -112,6 +112,9 @@ TEST_F(ScriptCode, LaterPassesAgreeWithTheText)
         "0x1F + 010 - 1", "1 . 2", "g:l + [3]", "g:n == 7", "g:s ==# 'AB'", "g:s ==? 'AB'", "g:s =~ '^a'",
         "g:s !~# 'A'", "g:l is g:l", "g:l isnot g:l", "g:n < 10 && g:s != ''", "g:n > 10 || g:n < 0",
         "1 && 2 && 0", "0 || 0 || 3", "g:n >= 7 | echo 1", "g:n\" comment", "  g:n  ",
+        // Numbers on both sides of every operator.
+        "g:n =~ 7", "g:n !~ 7", "g:n is 7", "g:n isnot 7", "g:n ># 6", "g:n <=? 7", "g:n != 7", "g:n >= 8",
+        "2147483647 + 1", "-2147483647 - 2", "g:n - g:n", "1 + '2'", "'3' - g:n", "'3' < 12", "g:n * -1 + 7",
         // Calls, their order and what they leave.
         "Twice(g:n)", "Twice (3)", "Twice( Twice(2) )", "g:F(4)", "len(g:l) + strlen(g:s)",
         "Count() + Count() * 10", "0 && Count()", "1 || Count()", "Count() || Count()", "Count() && Count()",
@@ -134,6 +137,26 @@ TEST_F(ScriptCode, LaterPassesAgreeWithTheText)
         EXPECT_EQ(outcome(t), first) << "second pass of: " << t;
         EXPECT_EQ(outcome(t), first) << "third pass of: " << t;
     }
+}
+
+// One place holding texts of the same length in turn finds each its own
+// parsed form.
+TEST_F(ScriptCode, TextsTakingTurnsInOnePlace)
+{
+    const char *texts[] = {"g:n + 1", "g:n - 1", "g:n * 2", "g:n + 1"};
+    const char *values[] = {"value 8", "value 6", "value 14", "value 8"};
+    expr_code_clear();
+    std::string buf(16, ' ');
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < sizeof texts / sizeof texts[0]; ++i) {
+            std::strcpy(buf.data(), texts[i]);
+            tv_rec tv = {};
+            char_u *next = nullptr;
+            ASSERT_TRUE(expr_eval_full(reinterpret_cast<char_u *>(buf.data()), &tv, &next, 1)) << texts[i];
+            EXPECT_EQ(std::string("value ") + std::to_string(tv.vval.number), values[i])
+                << texts[i] << " pass " << pass;
+            clear_tv(&tv);
+        }
 }
 
 // The common shapes get a parsed form on their second evaluation; forms
