@@ -565,6 +565,19 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     return ret;
 }
 
+// A variable without prefixes: what run_atom does, without its switch when
+// the node's hint finds the variable.
+[[gnu::noinline]] static int run_variable(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    dict_item_rec *v = var_hint_found(r->code->pool + n->pool, &n->hint);
+    if (v == nullptr)
+        return run_atom(r, n, rettv);
+    value_init(rettv);
+    copy_tv_quick(&v->value, rettv);
+    r->pos = n->end;
+    return EVAL_OK;
+}
+
 // "||" or "&&": evaluated while the result is open, the rest only parsed.
 [[gnu::noinline]] static int run_logical(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
@@ -716,18 +729,8 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
         set_number(rettv, n->number);
         r->pos = n->end;
         return EVAL_OK;
-    case CODE_VARIABLE: {
-        if (n->leader_count != 0)
-            return run_atom(r, n, rettv);
-        // What run_atom does for a plain variable its hint finds.
-        dict_item_rec *v = var_hint_found(r->code->pool + n->pool, &n->hint);
-        if (v == nullptr)
-            return run_atom(r, n, rettv);
-        value_init(rettv);
-        copy_tv_quick(&v->value, rettv);
-        r->pos = n->end;
-        return EVAL_OK;
-    }
+    case CODE_VARIABLE:
+        return n->leader_count == 0 ? run_variable(r, n, rettv) : run_atom(r, n, rettv);
     default:
         return run_atom(r, n, rettv);
     }

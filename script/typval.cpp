@@ -295,7 +295,7 @@ char_u *get_tv_string_or_empty(tv_rec *tv) { return get_tv_string_buf_or_empty(t
 char_u *get_tv_string_or_null(tv_rec *tv) { return get_tv_string_buf(tv, numbuf_null); }
 
 // 1 after reporting that a value with these lock bits may not be changed.
-int check_value_lock(int lock, const char_u *name)
+int check_value_lock_set(int lock, const char_u *name)
 {
     const char *shown = name != nullptr ? reinterpret_cast<const char *>(name) : "Unknown";
     if (lock & VAR_LOCKED) {

@@ -88,7 +88,13 @@ char_u *get_tv_string_buf(tv_rec *tv, char_u *buf);
 char_u *get_tv_string_buf_or_empty(tv_rec *tv, char_u *buf);
 char_u *get_tv_string_or_empty(tv_rec *tv);
 char_u *get_tv_string_or_null(tv_rec *tv);
-int check_value_lock(int lock, const char_u *name);
+// check_value_lock for a lock that is set.
+int check_value_lock_set(int lock, const char_u *name);
+// 1 after E741 or E742 when a value with this lock may not be changed.
+inline int check_value_lock(int lock, const char_u *name)
+{
+    return (lock & (VAR_LOCKED | VAR_FIXED)) != 0 && check_value_lock_set(lock, name);
+}
 char_u *echo_string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree);
 char_u *tv2string(tv_rec *tv, copy_id_t copy_id, char_u *numbuf, char_u **tofree);
 char_u *quote_string_literal(const char_u *s, int function);

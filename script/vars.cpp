@@ -279,7 +279,7 @@ static int same_key(const char_u *a, const char_u *b)
 
 // 1 when what hint kept still holds for name, with its variable (NULL
 // for none) in *v.
-static int hint_holds(const char_u *name, const var_hint_rec *hint, dict_item_rec **v)
+static inline int hint_holds(const char_u *name, const var_hint_rec *hint, dict_item_rec **v)
 {
     if (!hint->valid)
         return 0;
@@ -323,11 +323,10 @@ dict_item_rec *var_hint_found(const char_u *name, const var_hint_rec *hint)
     return hint_holds(name, hint, &v) ? v : nullptr;
 }
 
-dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint)
+// var_lookup_hinted when the hint does not hold.
+[[gnu::noinline]] static dict_item_rec *lookup_and_keep(const char_u *name, var_hint_rec *hint)
 {
     dict_item_rec *v = nullptr;
-    if (hint_holds(name, hint, &v))
-        return v;
     hint->valid = 0;
     func_call_rec *fc = current_func_call;
     if (name[0] == 'a' && name[1] == ':' && name[2] != 0 && fc != nullptr && fc->arg_vars == nullptr) {
@@ -354,6 +353,14 @@ dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint)
         return v;
     hint_keep(hint, name, ht, v);
     return v;
+}
+
+dict_item_rec *var_lookup_hinted(const char_u *name, var_hint_rec *hint)
+{
+    dict_item_rec *v = nullptr;
+    if (hint_holds(name, hint, &v))
+        return v;
+    return lookup_and_keep(name, hint);
 }
 
 // Names up to this length less one have a place in the memo of look-ups
