@@ -36,12 +36,9 @@ static void set_number(tv_rec *tv, int32_t n)
 
 // One expression that must end where an Ex command ends. *nextcmd gets the
 // command after a "|" or newline, else NULL. E15 names the whole text.
-int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
-{
-    return expr_eval_walked_list(arg, rettv, nextcmd, evaluate, nullptr);
-}
-
-int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range)
+// With range, the bounds of a :for List that is a range() call.
+[[gnu::always_inline]] static inline int eval_whole(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate,
+                                                    expr_range_rec *range)
 {
     char_u *p = arg;
     while (*p == ' ' || *p == '\t')
@@ -69,6 +66,16 @@ int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int eval
     if (nextcmd != nullptr)
         *nextcmd = excmd_next_after_bar(p);
     return ret;
+}
+
+int expr_eval_full(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate)
+{
+    return eval_whole(arg, rettv, nextcmd, evaluate, nullptr);
+}
+
+int expr_eval_walked_list(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate, expr_range_rec *range)
+{
+    return eval_whole(arg, rettv, nextcmd, evaluate, range);
 }
 
 int expr_nest_enter(void)

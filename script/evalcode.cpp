@@ -779,6 +779,27 @@ static code_entry_rec **place_of(const char_u *text, uint32_t len)
     return &code_by_place[key >> 58];
 }
 
+// 1 when the n bytes at a and b are the same (both hold at least n).
+static inline int same_text(const char_u *a, const char_u *b, uint32_t n)
+{
+    if (n < 8) {
+        for (uint32_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return 0;
+        return 1;
+    }
+    uint64_t x, y;
+    for (uint32_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return 0;
+    }
+    std::memcpy(&x, a + n - 8, 8);
+    std::memcpy(&y, b + n - 8, 8);
+    return x == y;
+}
+
 // The entry of the text, made when there is room; NULL when none.
 static code_entry_rec *entry_for(const char_u *text)
 {
@@ -788,7 +809,7 @@ static code_entry_rec *entry_for(const char_u *text)
     uint32_t n = static_cast<uint32_t>(len);
     code_entry_rec **place = place_of(text, n);
     code_entry_rec *e = *place;
-    if (e != nullptr && e->text != nullptr && e->len == n && std::memcmp(e->text, text, len) == 0)
+    if (e != nullptr && e->text != nullptr && e->len == n && same_text(e->text, text, n))
         return e;
     uint32_t hash = text_hash(text, n);
     e = &code_cache[hash % CODE_CACHE_SIZE];

@@ -54,7 +54,7 @@ int expr_eval_bool(char_u *arg, int *error, char_u **nextcmd, int skip)
     } else {
         *error = 0;
         if (!skip) {
-            retval = get_tv_number(&tv, error) != 0;
+            retval = get_tv_number_quick(&tv, error) != 0;
             clear_tv(&tv);
         }
     }
