@@ -34,8 +34,8 @@ tmux -L "$sock" send-keys 0 3
 tmux -L "$sock" paste-buffer -p -b s
 wait_for_text '^cabdd  if x' || fail "a paste after a count was not inserted once"
 tmux -L "$sock" send-keys ':wq' Enter
-for _ in $(seq 100); do grep -q '^cabdd' "$scratch/in" && break; sleep 0.1; done
 want=$(printf 'cabdd  if x\n  teh y\n  the \nend')
+for _ in $(seq 300); do [ "$(cat "$scratch/in")" = "$want" ] && break; sleep 0.1; done
 [ "$(cat "$scratch/in")" = "$want" ] || fail "the file holds:
 $(cat -A "$scratch/in")"
 echo ok

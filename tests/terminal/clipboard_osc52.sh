@@ -12,14 +12,13 @@ start_in_terminal -N -u NONE in
 tmux -L "$sock" pipe-pane -o "cat > '$scratch/raw'"
 wait_for_text "first line" || fail "the file never showed"
 payloads() { grep -ao $'\e\]52;c;[A-Za-z0-9+/=]*\a' "$scratch/raw" | sed 's/^.*;c;//; s/.$//'; }
-tmux -L "$sock" send-keys yy
-sleep 0.5
-[ -z "$(payloads)" ] || fail "a yank without 'clipboard' sent '$(payloads)'"
-tmux -L "$sock" send-keys ':set clipboard=unnamed' Enter j yy
-for _ in $(seq 50); do
+tmux -L "$sock" send-keys yy ':set clipboard=unnamed' Enter j yy
+for _ in $(seq 300); do
   [ -n "$(payloads)" ] && break
   sleep 0.1
 done
+# the keys are taken in order: a payload of the first yank would come first
+[ "$(payloads | wc -l)" = 1 ] || fail "a yank without 'clipboard' sent '$(payloads | head -1)'"
 got=$(payloads | tail -1 | base64 -d | od -c | head -3)
 want=$(printf 'second line caf\xc3\xa9\n' | od -c | head -3)
 [ "$got" = "$want" ] || fail "the OSC 52 text is

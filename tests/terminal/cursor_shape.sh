@@ -13,22 +13,33 @@ start_in_terminal -N -u NONE in
 tmux -L "$sock" set-option -g remain-on-exit on
 tmux -L "$sock" pipe-pane -o "cat > '$scratch/raw'"
 wait_for_text "hello" || fail "the file never showed"
-mark() { sleep 0.3; echo "$(stat -c %s "$scratch/raw") $1" >> "$scratch/offsets"; }
-mark start
+# the shape sequences written between two offsets of the output
+between() { head -c "$2" "$scratch/raw" | tail -c +"$(($1 + 1))" | grep -ao $'\e\[[0-9] q' | tr -d '\033' | tr '\n' ' '; }
+# mark NAME N: waits until the output since the last mark sent the shape
+# "ESC [ N q" (the last thing of its update), then notes where it ends
+offset=0
+mark() {
+  for _ in $(seq 300); do
+    [[ "$(between "$offset" "$(stat -c %s "$scratch/raw")")" == *"[$2 q "* ]] && break
+    sleep 0.1
+  done
+  offset=$(stat -c %s "$scratch/raw")
+  echo "$offset $1" >> "$scratch/offsets"
+}
+mark start 2
 tmux -L "$sock" send-keys i
-mark insert
+mark insert 6
 tmux -L "$sock" send-keys Escape
-mark normal
+mark normal 2
 tmux -L "$sock" send-keys R
-mark replace
+mark replace 4
 tmux -L "$sock" send-keys Escape ':q!' Enter
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
   sleep 0.1
 done
-sleep 0.2
-# the shape sequences written between two marks
-between() { head -c "$2" "$scratch/raw" | tail -c +"$(($1 + 1))" | grep -ao $'\e\[[0-9] q' | tr -d '\033' | tr '\n' ' '; }
+# the last bytes may reach the recording after the end
+mark end 0
 read -r o_start _ < <(sed -n 1p "$scratch/offsets")
 read -r o_insert _ < <(sed -n 2p "$scratch/offsets")
 read -r o_normal _ < <(sed -n 3p "$scratch/offsets")

@@ -4,13 +4,13 @@
 # keeps it open and sends nothing.
 set -u
 jub=$1
+. "$(dirname "$0")/headless.bash"
 command -v tmux >/dev/null || { echo "skip: no tmux"; exit 0; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubfifo.XXXXXX")
 sock=""
 writer=""
 trap '[ -n "$writer" ] && kill "$writer" 2>/dev/null; [ -n "$sock" ] && tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$scratch"' EXIT
 mkdir -p "$scratch/home" "$scratch/tmp"
-fail() { echo "FAIL: $*"; cat "$scratch/cap" 2>/dev/null; exit 1; }
 mkfifo "$scratch/pipe"
 
 for kind in nowriter silentwriter; do
@@ -22,13 +22,10 @@ for kind in nowriter silentwriter; do
   tmux -L "$sock" new-session -d -x 80 -y 24 \
     "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N -n pipe"
-  sleep 1
+  # the file message starts as the reading starts
+  wait_for_text '^"pipe"' || fail "$kind: the reading did not start"
   tmux -L "$sock" send-keys C-c
-  for _ in $(seq 50); do
-    tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
-    grep -q 'Interrupted' "$scratch/cap" && break
-    sleep 0.1
-  done
+  wait_for_text 'Interrupted'
   grep -q '"pipe" Interrupted' "$scratch/cap" || fail "$kind: CTRL-C does not end the wait for the FIFO"
   tmux -L "$sock" kill-server 2>/dev/null
 done

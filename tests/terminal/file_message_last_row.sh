@@ -9,10 +9,11 @@ terminal_test_begin jublastrow
 seq 1 300 > "$scratch/in"
 
 start_in_terminal -N in
-wait_for_text 300L
+row() { sed -n "$1p" "$scratch/cap" | sed 's/ *$//'; }
+# the file message can reach the terminal before the text rows do
+wait_until 'grep -q 300L "$scratch/cap" && [ "$(row 2)" = 1 ] && [ "$(row 23)" = 22 ]'
 [ "$(wc -l < "$scratch/cap")" -eq 24 ] || fail "the capture is not 24 rows"
-last=$(sed -n 24p "$scratch/cap" | sed 's/ *$//')
-[ "$last" = '"in" 300L, 1092C' ] || fail "last row is '$last'"
-[ "$(sed -n 2p "$scratch/cap" | sed 's/ *$//')" = "1" ] || fail "line 1 is not below the toolbar row"
-[ "$(sed -n 23p "$scratch/cap" | sed 's/ *$//')" = "22" ] || fail "the text rows do not end at line 22"
+[ "$(row 24)" = '"in" 300L, 1092C' ] || fail "last row is '$(row 24)'"
+[ "$(row 2)" = "1" ] || fail "line 1 is not below the toolbar row"
+[ "$(row 23)" = "22" ] || fail "the text rows do not end at line 22"
 echo ok

@@ -9,11 +9,8 @@ terminal_test_begin jubfirst
 seq 1 50 > "$scratch/f.txt"
 
 start_in_terminal f.txt
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
-  grep -q '"f.txt" 50 lines' "$scratch/cap" && grep -q '^1 *$' "$scratch/cap" && break
-  sleep 0.1
-done
+wait_until 'grep -q "\"f.txt\" 50 lines" "$scratch/cap" && [ "$(sed -n 2p "$scratch/cap" | sed "s/ *$//")" = 1 ]'
+# time for an Enter prompt to come, if one would
 sleep 0.3
 tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
 ! grep -q 'Press ENTER' "$scratch/cap" || fail "an Enter prompt at the start"

@@ -25,6 +25,13 @@ piece_of_text() {
 # Normal-mode commands; "E" stands for Escape.
 cmds=(x dd dw p P yy u j k w b 0 '$' J D gg G 2x 2dd . '~' e)
 inserts=(i a o O A I)
+# 0 when the swap file $swap holds the text of FILE as a data block keeps
+# it: each line ended by a NUL, the last line first.
+# (Compared in hexadecimal, which keeps the NULs.)
+swap_holds_text() {
+  od -An -tx1 -v "$scratch/$swap" | tr -d ' \n' |
+    grep -qF -- "$(tac "$1" | tr '\n' '\0' | od -An -tx1 -v | tr -d ' \n')"
+}
 
 changed=0
 for s in $(seq "$sessions"); do
@@ -51,20 +58,20 @@ for s in $(seq "$sessions"); do
   wait_for_text '^first line' || fail "session $s: the editor did not start"
   tmux -L "$sock" send-keys -l "$raw"
   # A message after the keys shows they were all taken; then the idle
-  # sync writes the swap file (when there was a change to write).
+  # sync writes the text they made into the swap file.
   tmux -L "$sock" send-keys -l ":echo 'typed $s'"
   tmux -L "$sock" send-keys Enter
   wait_for_text "^typed $s" || fail "session $s: the keys were not all taken"
-  touch "$scratch/ref"
-  for _ in $(seq 30); do
-    [ -n "$(find "$scratch/$swap" -newer "$scratch/ref" 2>/dev/null)" ] && break
+  for _ in $(seq 300); do
+    swap_holds_text "$scratch/b$s.txt" && editor_sleeps && break
     sleep 0.1
   done
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
   tmux -L "$sock" kill-server 2>/dev/null
   run_headless "r$s" $'wait 100\nkeys <CR>:w! rec'"$s"$'.txt<CR>:qa!<CR>' -u rc -r "a$s.txt"
-  rm -f "$scratch"/.a$s.txt.sw?
+  # the next session's swap file must be the only one
+  rm -f "$scratch/$swap"
   cmp -s "$scratch/rec$s.txt" "$scratch/b$s.txt" \
     || fail "session $s: keys $notation: recovered $(cat "$scratch/rec$s.txt" 2>/dev/null | head -5) / normal $(head -5 "$scratch/b$s.txt")"
   cmp -s "$scratch/b$s.txt" "$scratch/a$s.txt" || changed=$((changed + 1))

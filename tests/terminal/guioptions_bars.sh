@@ -14,18 +14,10 @@ wait_for_text "100L" || fail "the file never showed"
 row() { sed -n "$(($1 + 1))p" "$scratch/cap" | cut -c1-70 | sed 's/ *$//'; }   # without the bar column
 [ -z "$(row 0)" ] || fail "no empty toolbar row at the top: '$(row 0)'"
 tmux -L "$sock" send-keys ':set go-=T' Enter
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap"
-  [ "$(row 0)" = "line 1" ] && break
-  sleep 0.1
-done
+wait_until '[ "$(row 0)" = "line 1" ]'
 [ "$(row 0)" = "line 1" ] || fail "the toolbar row was not given back: row 0 is '$(row 0)'"
 tmux -L "$sock" send-keys ':set go+=T' Enter
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap"
-  [ -z "$(row 0)" ] && [ "$(row 1)" = "line 1" ] && break
-  sleep 0.1
-done
+wait_until '[ -z "$(row 0)" ] && [ "$(row 1)" = "line 1" ]'
 [ -z "$(row 0)" ] && [ "$(row 1)" = "line 1" ] || fail "the toolbar row did not come back"
 # the right bar takes the last column; without "r" the text reaches it
 tmux -L "$sock" send-keys ':set go-=r' Enter ':echo &columns' Enter
@@ -36,11 +28,7 @@ wait_for_text '^in  ' || fail "no status line after :split"
 lower=$(grep -n '^in  ' "$scratch/cap" | head -1 | cut -d: -f1)
 # wheel down (button 65) over the lower window, at its second row
 tmux -L "$sock" send-keys -H $(printf '\033[<65;10;%dM' $((lower + 2)) | od -An -tx1)
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap"
-  [ "$(row $lower)" = "line 4" ] && break
-  sleep 0.1
-done
+wait_until '[ "$(row $lower)" = "line 4" ]'
 [ "$(row $lower)" = "line 4" ] || fail "the wheel did not scroll the lower window: its first row is '$(row $lower)'"
 [ "$(row 1)" = "line 1" ] || fail "the wheel scrolled the current window"
 tmux -L "$sock" send-keys ':qa!' Enter

@@ -43,13 +43,13 @@ start_in_terminal() {
      ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go-=L go+=M' $*"
 }
 
-# Waits up to fifteen seconds (a loaded machine may take that long) until
+# Waits up to thirty seconds (a loaded machine may take that long) until
 # the pane shows a line matching PATTERN (grep); the last capture stays in
 # $scratch/cap. 1 when it never does.
 #
 #   wait_for_text PATTERN
 wait_for_text() {
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
     grep -q -- "$1" "$scratch/cap" && return 0
     sleep 0.1
@@ -57,13 +57,28 @@ wait_for_text() {
   return 1
 }
 
-# Waits up to ten seconds until the pane of the tmux socket $sock shows
+# Waits up to thirty seconds until the pane of the tmux socket $sock shows
 # TEXT (a fixed string, not a pattern); 1 when it never does.
 #
 #   wait_for TEXT
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     tmux -L "$sock" capture-pane -p 2>/dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to thirty seconds until the shell condition COND holds, tested
+# on a fresh capture of the pane in $scratch/cap each time; 1 when it never
+# does. For a check of more than one line of the screen: the rows can
+# reach the terminal one after the other.
+#
+#   wait_until COND
+wait_until() {
+  for _ in $(seq 300); do
+    tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
+    eval "$1" && return 0
     sleep 0.1
   done
   return 1
@@ -76,7 +91,7 @@ wait_for() {
 start_with_swap() {
   start_in_terminal "$@"
   swap=""
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     swap=$(cd "$scratch" && ls -a | grep '\.sw[a-p]$' | head -1)
     [ -n "$swap" ] && return 0
     sleep 0.1
@@ -84,13 +99,28 @@ start_with_swap() {
   return 1
 }
 
-#   kill_after_updatetime
-# waits with no key for longer than 'updatetime' (set to 300 ms), so that
-# the changes go into the swap file, then kills the editor with SIGKILL and
-# fails when its swap file $swap went away with it.
-kill_after_updatetime() {
-  sleep 1.5
+# 0 when the editor in the pane sleeps (waits for a key), so that no
+# swap-file write of it is under way; also 0 where /proc cannot tell.
+editor_sleeps() {
   local pid
+  pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
+  [ -r "/proc/$pid/stat" ] || return 0
+  [ "$(sed 's/.*) //; s/ .*//' "/proc/$pid/stat")" = S ]
+}
+
+#   kill_after_updatetime HAS [LACKS]
+# waits with no key for the sync after 'updatetime' (set short) that
+# puts the change into the swap file $swap: until the file holds the fixed
+# string HAS (and no longer LACKS), which only that write puts there, and
+# the editor sleeps again; then kills the editor with SIGKILL and fails
+# when its swap file went away with it.
+kill_after_updatetime() {
+  local pid
+  for _ in $(seq 300); do
+    grep -aqF -- "$1" "$scratch/$swap" && { [ -z "${2:-}" ] || ! grep -aqF -- "$2" "$scratch/$swap"; } &&
+      editor_sleeps && break
+    sleep 0.1
+  done
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
   sleep 0.3

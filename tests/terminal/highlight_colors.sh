@@ -15,7 +15,7 @@ tmux -L "$sock" new-session -d -x 80 -y 24 \
   "JUB_COLOR_PROBE=1 ASAN_OPTIONS=detect_leaks=0 $probe --gtest_brief=1 --gtest_filter=GuiDrawColorProbe.Run; sleep 5"
 
 pane=""
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   pane=$(tmux -L "$sock" capture-pane -e -p 2>/dev/null)
   echo "$pane" | grep -q 'underlined' && break
   sleep 0.1

@@ -28,12 +28,18 @@ for row in "${table[@]}"; do
   printf 'abc\n' > "$scratch/f.txt"
   : > "$scratch/bells"
   start_in_terminal -N f.txt
+  # the pane stays after the editor ends, so that tmux still tells of its bells
+  tmux -L "$sock" set-option -g remain-on-exit on
   tmux -L "$sock" set-hook -g alert-bell "run-shell 'echo >> $scratch/bells'"
   wait_for_text '^abc' || fail "row $n: the editor did not start"
   tmux -L "$sock" send-keys -l "$keys"
-  for _ in $(seq 100); do
-    tmux -L "$sock" has-session 2>/dev/null || break
-    sleep 0.05
+  for _ in $(seq 300); do
+    [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
+    sleep 0.1
+  done
+  for _ in $(seq 300); do
+    [ "$(wc -l < "$scratch/bells")" -ge "$bells" ] && break
+    sleep 0.1
   done
   tmux -L "$sock" kill-server 2>/dev/null
   got=$(cat "$scratch/f.txt")

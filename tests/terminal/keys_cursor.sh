@@ -12,7 +12,7 @@ start_in_terminal -N in
 wait_for_text 300L
 # cursor ROW COL: waits until tmux shows the cursor there
 cursor_at() {
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     [ "$(tmux -L "$sock" display -p '#{cursor_y} #{cursor_x}')" = "$1 $2" ] && return 0
     sleep 0.1
   done
@@ -26,8 +26,8 @@ tmux -L "$sock" send-keys '$'
 cursor_at 6 7
 tmux -L "$sock" send-keys C-f
 cursor_at 1 2
-tmux -L "$sock" capture-pane -p > "$scratch/cap"
-[ "$(sed -n 2p "$scratch/cap" | sed 's/ *$//')" = "  line 21" ] || fail "CTRL-F did not bring line 21 to the top"
+# the cursor passes the same cell while the rows are drawn
+wait_until '[ "$(sed -n 2p "$scratch/cap" | sed "s/ *$//")" = "  line 21" ]' || fail "CTRL-F did not bring line 21 to the top"
 tmux -L "$sock" send-keys 3G
 cursor_at 3 2
 echo ok

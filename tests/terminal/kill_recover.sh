@@ -12,16 +12,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 start_with_swap in || fail "no swap file was made"
 
-tmux -L "$sock" send-keys ':set updatetime=300' Enter
-sleep 0.3
-tmux -L "$sock" send-keys dd
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p | sed -n 2p | grep -q '^second line' && break
-  sleep 0.1
-done
-tmux -L "$sock" capture-pane -p | sed -n 2p | grep -q '^second line' || fail "dd did not delete the first line"
-# No key for longer than 'updatetime': the change goes into the swap file.
-kill_after_updatetime
+# in one write: no wait for keys, and so no sync, comes before the change
+tmux -L "$sock" send-keys ':set updatetime=300' Enter dd
+wait_until 'sed -n 2p "$scratch/cap" | grep -q "^second line"' || fail "dd did not delete the first line"
+# No key for longer than 'updatetime': the change goes into the swap file
+# (the lines moved up over the deleted one).
+kill_after_updatetime "third line" "first line"
 
 run_headless recovered $'wait 100\ndump recovered\nkeys <CR>\nwait 100\ndump text\nkeys :q!<CR>' -r in
 [ -f "$scratch/dumps/text.text" ] || fail "no dump after recovery: $(cat "$scratch/out.recovered")"

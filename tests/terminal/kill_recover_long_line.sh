@@ -13,17 +13,10 @@ echo >> "$scratch/in"
 
 start_with_swap in || fail "no swap file was made"
 
-tmux -L "$sock" send-keys ':set updatetime=300' Enter
-sleep 0.3
-tmux -L "$sock" send-keys '2500001|iM' Escape
-for _ in $(seq 100); do
-  tmux -L "$sock" capture-pane -p | grep -q 'M' && break
-  sleep 0.1
-done
-tmux -L "$sock" capture-pane -p > "$scratch/cap"
-grep -q 'M' "$scratch/cap" || fail "the change is not on the screen"
+tmux -L "$sock" send-keys ':set updatetime=300' Enter '2500001|iM' Escape
+wait_for_text 'M' || fail "the change is not on the screen"
 # No key for longer than 'updatetime': the change goes into the swap file.
-kill_after_updatetime
+kill_after_updatetime "9M0"
 
 run_headless recovered $'wait 100\nkeys <CR>\nwait 100\nkeys :w! recovered<CR>:q!<CR>' -r in
 [ -f "$scratch/recovered" ] || fail "nothing was recovered: $(cat "$scratch/out.recovered")"

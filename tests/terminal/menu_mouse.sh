@@ -19,11 +19,7 @@ wait_for_text "^ Delete line" || fail "a click on the title did not open the men
 # the items start on the row below the menu bar: "Down", then "Delete line"
 row=$(($(grep -n '^ Delete line' "$scratch/cap" | cut -d: -f1) - 1))
 sgr 3 $row
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap"
-  ! grep -q '^ Delete line' "$scratch/cap" && grep -q '^line 2 *$' "$scratch/cap" && ! grep -q '^line 1 *$' "$scratch/cap" && break
-  sleep 0.1
-done
+wait_until '! grep -q "^ Delete line" "$scratch/cap" && grep -q "^line 2 *$" "$scratch/cap" && ! grep -q "^line 1 *$" "$scratch/cap"'
 grep -q '^ Delete line' "$scratch/cap" && fail "the menu stayed open"
 grep -q '^line 1 *$' "$scratch/cap" && fail "the chosen item did not delete the first line"
 tmux -L "$sock" send-keys ':q!' Enter

@@ -19,7 +19,7 @@ sgr() {
 }
 click() { sgr 0 "$1" "$2" M; sgr 0 "$1" "$2" m; }
 wait_line() {   # ROW TEXT: the editor's screen row ROW (0-based) becomes TEXT
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     tmux -L "$sock" capture-pane -p > "$scratch/cap"
     [ "$(sed -n "$(($1 + 1 + top))p" "$scratch/cap" | sed 's/ *$//')" = "$2" ] && return 0
     sleep 0.1
@@ -29,6 +29,8 @@ wait_line() {   # ROW TEXT: the editor's screen row ROW (0-based) becomes TEXT
 
 start_in_terminal -N -u NONE -c "'set mousetime=30000'" in
 wait_for_text "60L" || fail "the file never showed"
+# the file message can reach the terminal before the text rows do
+wait_for_text '^line 1 alpha' || fail "the text rows never showed"
 top=$(($(grep -n '^line 1 alpha' "$scratch/cap" | cut -d: -f1) - 1))
 # a click on the "l" of "alpha" in line 3, then x
 click 8 2

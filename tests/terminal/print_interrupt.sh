@@ -24,8 +24,7 @@ tmux -L "$sock" send-keys C-c
 wait_for_text 'Printing aborted' || fail "the job was not stopped"
 [ -f "$scratch/out.ps" ] && fail "a stopped job reached 'printexpr'"
 tmux -L "$sock" send-keys ':1,100hardcopy!' Enter
-# the shell command of 'printexpr' waits for Enter on the terminal
-wait_for_text 'Press ENTER' && tmux -L "$sock" send-keys Enter
-for _ in $(seq 50); do [ -f "$scratch/out.ps" ] && break; sleep 0.1; done
+# the copy may be under way when the file appears
+for _ in $(seq 300); do grep -q '^%%Pages: 2$' "$scratch/out.ps" 2>/dev/null && break; sleep 0.1; done
 grep -q '^%%Pages: 2$' "$scratch/out.ps" 2>/dev/null || fail "the next job did not reach 'printexpr'"
 echo "ok print_interrupt"

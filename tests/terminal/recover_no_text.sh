@@ -10,7 +10,9 @@ jub=$1
 terminal_test_begin jubnotext
 printf 'first line\nsecond line\n' > "$scratch/in"
 
-start_with_swap in || fail "no swap file was made"
+# a long 'updatetime': no idle sync writes the text before the kill, however
+# long the screen takes to show the change
+start_with_swap --cmd "'set updatetime=30000'" in || fail "no swap file was made"
 tmux -L "$sock" send-keys ggOx Escape
 wait_for_text '^x$' || fail "the change was not made"
 pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)

@@ -13,7 +13,7 @@ printf 'a  b  c\n  x\n' > "$scratch/in"
 start_in_terminal -N -c "'set guicursor+=a:blinkon0'" in
 wait_for_text '^a  b  c' || fail "the file never showed"
 cursor_at() {
-  for _ in $(seq 150); do
+  for _ in $(seq 300); do
     [ "$(tmux -L "$sock" display -p '#{cursor_y} #{cursor_x}')" = "$1 $2" ] && return 0
     sleep 0.1
   done
@@ -40,7 +40,7 @@ for k in y ' ' ' ' z; do
 done
 tmux -L "$sock" pipe-pane
 # the recording's last bytes may reach the file after the pipe is closed
-for _ in $(seq 150); do
+for _ in $(seq 300); do
   [ "$(cat "$scratch/sent" 2>/dev/null)" = "y  z" ] && break
   sleep 0.1
 done

@@ -20,20 +20,15 @@ printf 'keys <Esc>\ndump d\n' > "$scratch/script"
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go-=r go+=M' in"
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
-  grep -q '^first' "$scratch/cap" && break
-  sleep 0.1
-done
+wait_for_text '^first' || fail "the file never showed"
 tmux -L "$sock" send-keys Escape
-sleep 0.5
-tmux -L "$sock" capture-pane -p > "$scratch/cap"
 
 # The text rows from the first line on, as many as both show less the
 # command line.
 block() { awk '/^first/ {on = 1} on {print} ' "$1" | sed 's/ *$//' | head -12; }
 block "$scratch/dumps/d.text" > "$scratch/a"
-block "$scratch/cap" > "$scratch/b"
 [ "$(wc -l < "$scratch/a")" -ge 8 ] || fail "the dump does not show the file"
+# the rows reach the terminal one after the other
+wait_until 'block "$scratch/cap" > "$scratch/b"; cmp -s "$scratch/a" "$scratch/b"'
 diff -u "$scratch/a" "$scratch/b" || fail "the terminal and the dump differ"
 echo ok

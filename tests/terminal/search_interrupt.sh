@@ -9,7 +9,7 @@ fail=0
 check() { if ! eval "$2"; then echo "FAIL: $1"; fail=1; fi; }
 screen_text() { tmux -L "$sock" capture-pane -p; }
 wait_for() {
-  for _ in $(seq 100); do screen_text | grep -q "$1" && return 0; sleep 0.1; done
+  for _ in $(seq 300); do screen_text | grep -q "$1" && return 0; sleep 0.1; done
   return 1
 }
 

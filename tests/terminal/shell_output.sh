@@ -7,24 +7,17 @@ jub=$1
 . "$(dirname "$0")/headless.bash"
 terminal_test_begin jubshell
 printf 'first line\nsecond line\n' > "$scratch/in"
-wait_for() {
-  for _ in $(seq 50); do
-    tmux -L "$sock" capture-pane -p > "$scratch/cap" 2>/dev/null
-    grep -q "$1" "$scratch/cap" && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 tmux -L "$sock" new-session -d -x 60 -y 12 \
   "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color SHELL=/bin/sh \
    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N in"
-wait_for 'second line' || fail "the file is not shown"
+wait_for_text 'second line' || fail "the file is not shown"
 tmux -L "$sock" send-keys ':!echo out of the shell' Enter
-wait_for 'Press ENTER' || fail "no Enter prompt after the command"
+wait_for_text 'Press ENTER' || fail "no Enter prompt after the command"
 grep -q '^out of the shell' "$scratch/cap" || fail "the command's output is not on the screen"
 grep -q 'first line' "$scratch/cap" && fail "the editor's screen is still shown"
 tmux -L "$sock" send-keys Enter
-wait_for 'first line' || fail "Enter did not bring the editor back"
-grep -q 'out of the shell' "$scratch/cap" && fail "the command's output is still shown"
+wait_for_text 'first line' || fail "Enter did not bring the editor back"
+# the rows are drawn again one after the other
+wait_until '! grep -q "out of the shell" "$scratch/cap"' || fail "the command's output is still shown"
 echo ok

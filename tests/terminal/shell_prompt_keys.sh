@@ -16,13 +16,13 @@ tmux -L "$sock" send-keys ':s/one/ONE/' Enter
 wait_for_text '^ONE two' || fail "the command typed at the prompt did not run"
 
 tmux -L "$sock" send-keys ':silent !echo quiet >marker' Enter
-for _ in $(seq 100); do [ -f "$scratch/marker" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -f "$scratch/marker" ] && break; sleep 0.1; done
 [ -f "$scratch/marker" ] || fail "the silent command did not run"
 tmux -L "$sock" send-keys ':%s/three/THREE/' Enter
 wait_for_text '^THREE' || fail "the editor did not come back after ':silent !cmd'"
 grep -q 'Press ENTER' "$scratch/cap" && fail "':silent !cmd' stopped at the Enter prompt"
 
 tmux -L "$sock" send-keys ':wq' Enter
-for _ in $(seq 100); do grep -q THREE "$scratch/in" && break; sleep 0.1; done
+for _ in $(seq 300); do [ "$(cat "$scratch/in")" = "$(printf 'ONE two\nTHREE')" ] && break; sleep 0.1; done
 [ "$(cat "$scratch/in")" = "$(printf 'ONE two\nTHREE')" ] || fail "the file holds: $(cat "$scratch/in")"
 echo ok

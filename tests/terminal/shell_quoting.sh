@@ -37,10 +37,14 @@ for name in "${names[@]}"; do
   wait_for_text '^text' || fail "name $n: the editor did not start"
   tmux -L "$sock" send-keys -l ":!./args.sh % \"%\" '%' a%b \"a%b\" 'a%b' \"\$(basename %)\" \"\`basename %\`\""
   tmux -L "$sock" send-keys Enter
-  for _ in $(seq 50); do [ -s "$scratch/res" ] && break; sleep 0.1; done
-  tmux -L "$sock" kill-server 2>/dev/null
   want=$(printf '[%s]\n[%s]\n[%s]\n[a%sb]\n[a%sb]\n[a%sb]\n[%s]\n[%s]' \
     "$name" "$name" "$name" "$name" "$name" "$name" "$name" "$name")
+  # the script writes its lines one by one: wait for all of them
+  for _ in $(seq 300); do
+    [ "$(cat "$scratch/res" 2>/dev/null)" = "$want" ] && break
+    sleep 0.1
+  done
+  tmux -L "$sock" kill-server 2>/dev/null
   [ "$(cat "$scratch/res" 2>/dev/null)" = "$want" ] \
     || fail "name $n: the shell got $(cat "$scratch/res" 2>/dev/null), not $want"
   [ ! -e "$scratch/PWNED" ] || fail "name $n: a command in the name ran"

@@ -22,6 +22,12 @@ wait_for_text '^done' || fail "the command after the signs did not run"
 for i in $(seq 1 10); do
   want="  text $i"
   [ "$i" = 3 ] || [ "$i" = 6 ] && want=">>text $i"
+  echo "$want"
+done > "$scratch/want"
+# the rows can be drawn again after the message
+wait_until 'head -10 "$scratch/cap" | sed "s/ *$//" | cmp -s - "$scratch/want"'
+for i in $(seq 1 10); do
+  want=$(sed -n "${i}p" "$scratch/want")
   got=$(sed -n "${i}p" "$scratch/cap" | sed 's/ *$//')
   [ "$got" = "$want" ] || fail "row $i shows '$got', not '$want'"
 done

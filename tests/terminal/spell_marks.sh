@@ -19,16 +19,22 @@ wait_for "in.txt" || fail "the editor did not start"
 tmux -L "$sock" send-keys ':silent mkspell! spell/en words' Enter
 tmux -L "$sock" send-keys ':set rtp=. spl=en spell' Enter
 wait_for ":set rtp=. spl=en spell" || fail "the command was not typed"
-sleep 0.5
 E=$'\033'
-line=$(tmux -L "$sock" capture-pane -e -p | grep -m1 "fox")
-echo "$line" | grep -Eq "${E}\[4(:3)?m(${E}\[[0-9;:]*m)*wrold" || fail "wrold is not underlined"
+# underlined WORD: waits until WORD in the line of the text is drawn
+# underlined; the line with its escapes stays in $line
+underlined() {
+  for _ in $(seq 300); do
+    line=$(tmux -L "$sock" capture-pane -e -p | grep -m1 "fox")
+    echo "$line" | grep -Eq "${E}\[4(:3)?m(${E}\[[0-9;:]*m)*$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+underlined wrold || fail "wrold is not underlined"
 echo "$line" | grep -Eq "${E}\[4(:3)?m(${E}\[[0-9;:]*m)*(Hello|the|fox)" && fail "a good word is underlined"
 tmux -L "$sock" send-keys 'A brwn' Escape
 wait_for "fox brwn" || fail "the typed word did not arrive"
-sleep 0.3
-line=$(tmux -L "$sock" capture-pane -e -p | grep -m1 "fox")
-echo "$line" | grep -Eq "${E}\[4(:3)?m(${E}\[[0-9;:]*m)*brwn" || fail "the typed word is not marked after Insert mode"
+underlined brwn || fail "the typed word is not marked after Insert mode"
 tmux -L "$sock" send-keys ':qa!' Enter
 wait_for "EXITED" || fail "the editor did not end"
 echo ok

@@ -12,18 +12,14 @@ start_in_terminal -N in
 wait_for_text "100L" || fail "the file never showed"
 tmux -L "$sock" send-keys ':split' Enter
 # two status lines naming the file: one per window
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap"
-  [ "$(grep -c '^in *$' "$scratch/cap")" = 2 ] && break
-  sleep 0.1
-done
+wait_until '[ "$(grep -c "^in *$" "$scratch/cap")" = 2 ]'
 [ "$(grep -c '^in *$' "$scratch/cap")" = 2 ] || fail "no two status lines after :split"
 tmux -L "$sock" send-keys C-w v
 wait_for_text '^line 1 *|line 1' || fail "no separator after CTRL-W v"
 # the lower window starts below the first status line
 upper_status=$(grep -n '^in' "$scratch/cap" | head -1 | cut -d: -f1)
 tmux -L "$sock" send-keys C-w j
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   y=$(tmux -L "$sock" display -p '#{cursor_y}')
   [ "$y" -ge "$upper_status" ] && break
   sleep 0.1
@@ -31,11 +27,7 @@ done
 [ "$y" -ge "$upper_status" ] || fail "CTRL-W j left the cursor on row $y"
 tmux -L "$sock" send-keys ':close' Enter
 tmux -L "$sock" send-keys C-w o
-for _ in $(seq 50); do
-  tmux -L "$sock" capture-pane -p > "$scratch/cap"
-  ! grep -q '|' "$scratch/cap" && [ "$(grep -c '^in *$' "$scratch/cap")" = 0 ] && break
-  sleep 0.1
-done
+wait_until '! grep -q "|" "$scratch/cap" && [ "$(grep -c "^in *$" "$scratch/cap")" = 0 ] && grep -q "^line 20$" "$scratch/cap"'
 grep -q '|' "$scratch/cap" && fail "the separator stayed after CTRL-W o"
 [ "$(grep -c '^in *$' "$scratch/cap")" = 0 ] || fail "a status line stayed with one window"
 grep -q '^line 20$' "$scratch/cap" || fail "the one window does not fill the screen"

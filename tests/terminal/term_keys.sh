@@ -58,7 +58,7 @@ hex:1b 41|char 27,char 65
 
 tmux -L "$sock" new-session -d -x 80 -y 24 \
   "JUB_TERM_KEYS_PROBE=$scratch/events ASAN_OPTIONS=detect_leaks=0 $probe --gtest_filter=TermKeysProbe.Run >$scratch/log 2>&1"
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   tmux -L "$sock" capture-pane -p 2>/dev/null | grep -q ready && break
   grep -q ready "$scratch/log" 2>/dev/null && break
   sleep 0.1
@@ -74,9 +74,12 @@ while IFS='|' read -r key want; do
   else
     tmux -L "$sock" send-keys "$key"
   fi
-  for _ in $(seq 30); do
+  # as many events as expected (a key may give two, one after the other)
+  commas=${want//[^,]/}
+  count=$((${#commas} + 1))
+  for _ in $(seq 600); do
     now=$(wc -l < "$scratch/events" 2>/dev/null || echo 0)
-    [ "$now" -gt "$before" ] && break
+    [ "$now" -ge $((before + count)) ] && break
     sleep 0.05
   done
   # Give an unfinished sequence time to end, then take all that came.

@@ -17,7 +17,7 @@ report() {   # an SGR report: button code, 0-based column and row, M or m
   tmux -L "$sock" send-keys -H $(printf '\033[<%d;%d;%d%s' "$1" $(($2 + 1)) $(($3 + 1)) "$4" | od -An -tx1)
 }
 gone() {   # waits until the tooltip is off the screen; 1 when it stays
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     tmux -L "$sock" capture-pane -p > "$scratch/cap"
     grep -q 'Write the file' "$scratch/cap" || return 0
     sleep 0.1
@@ -50,7 +50,7 @@ wait_for_text '^\[Save\]' || fail "the menu did not close"
 [ "$(cat "$scratch/in")" = "$(printf 'first\nsecond')" ] || fail "the file changed before the click"
 report 0 2 1 M
 report 0 2 1 m
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ "$(cat "$scratch/in")" = "second" ] && break
   sleep 0.1
 done
@@ -61,7 +61,7 @@ tmux -L "$sock" send-keys F10
 wait_for_text '^ Quit ' || fail "F10 did not open the menu the second time"
 report 0 2 1 M
 report 0 2 1 m
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
   sleep 0.1
 done

@@ -11,7 +11,7 @@ printf 'line one\nline two\n' > "$scratch/f.txt"
 
 start_in_terminal -N f.txt
 tmux -L "$sock" send-keys 'A' ' extra' Escape ':wq' Enter
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   tmux -L "$sock" has-session 2>/dev/null || break
   sleep 0.1
 done

@@ -12,15 +12,9 @@ terminal_test_begin jubundorec
 printf 'alpha\nbeta\ngamma\n' > "$scratch/in"
 fail() { echo "FAIL: $*"; exit 1; }
 
-tmux -L "$sock" new-session -d -x 80 -y 24 \
-  "cd '$scratch' && exec env HOME='$scratch/home' TMPDIR='$scratch/tmp' TERM=xterm-256color \
-   ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M dir=.' -u NONE -N -c 'set updatetime=100' in"
+start_with_swap --cmd "'set dir=.'" -u NONE -N -c "'set updatetime=100'" in || fail "no swap file was made"
 screen() { tmux -L "$sock" capture-pane -p; }
-for _ in $(seq 100); do
-  screen | grep -q '^alpha' && break
-  sleep 0.1
-done
-screen | grep -q '^alpha' || fail "the editor did not show the file"
+wait_for_text '^alpha' || fail "the editor did not show the file"
 
 # Step 1 changes line 1, step 2 line 2; undo step 2; step 3 changes line 3
 # instead (a branch beside the undone step).
@@ -29,18 +23,10 @@ for k in 'A one' Escape 'jA two' Escape u 'jA three' Escape; do
   tmux -L "$sock" send-keys "$k"
   [ "$k" = Escape ] && sleep 0.3
 done
-for _ in $(seq 50); do
-  screen | grep -q '^gamma three' && break
-  sleep 0.1
-done
-screen | grep -q '^gamma three' || fail "the changes did not show: $(screen)"
+wait_for_text '^gamma three' || fail "the changes did not show: $(screen)"
 screen | grep -q '^beta$' || fail "the undone change is still there: $(screen)"
 # Idle for longer than 'updatetime': the changes go to the swap file.
-sleep 1.5
-
-pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
-kill -KILL "$pid"
-sleep 0.3
+kill_after_updatetime "gamma three"
 
 run_headless recovered $'wait 100\nkeys <CR>\ndump recovered\nkeys u\ndump undone\nkeys :w!<CR>:q<CR>' --cmd 'set dir=.' -u NONE -N -r in
 status=$?

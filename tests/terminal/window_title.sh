@@ -16,23 +16,26 @@ tmux -L "$sock" respawn-pane -k \
    ASAN_OPTIONS=detect_leaks=0 JUB_BACKEND=terminal '$jub' --cmd 'set go+=M' -N -u NONE in"
 # respawning keeps the pane's title
 title() { tmux -L "$sock" display -p '#{pane_title}'; }
+# wait_title TITLE...: waits until the title is one of them
 wait_title() {
-  for _ in $(seq 50); do
-    [ "$(title)" = "$1" ] && return 0
+  local t want
+  for _ in $(seq 300); do
+    t=$(title)
+    for want in "$@"; do [ "$t" = "$want" ] && return 0; done
     sleep 0.1
   done
   return 1
 }
 wait_for_text "hello" || fail "the file never showed"
-wait_title "in (~) - JUB" || wait_title "in ($scratch) - JUB" \
+wait_title "in (~) - JUB" "in ($scratch) - JUB" \
   || fail "title '$(title)', expected the file and its directory"
 tmux -L "$sock" send-keys 'ix' Escape
-wait_title "in + (~) - JUB" || wait_title "in + ($scratch) - JUB" \
+wait_title "in + (~) - JUB" "in + ($scratch) - JUB" \
   || fail "title '$(title)' after a change"
 tmux -L "$sock" send-keys ':set titlestring=%t%m\ here' Enter
 wait_title "in[+] here" || fail "title '$(title)' with 'titlestring'"
 tmux -L "$sock" send-keys ':q!' Enter
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   [ "$(tmux -L "$sock" display -p '#{pane_dead}')" = 1 ] && break
   sleep 0.1
 done
