@@ -276,6 +276,8 @@ static char_u *argument_words_start(excmd_arg_rec *eap)
 
 void excmd_split_at_bar(excmd_arg_rec *eap)
 {
+    if (*eap->arg == '\0')
+        return;   // nothing to split ("endwhile", "endif" and the like)
     char_u *p = argument_words_start(eap);
     for (; *p != '\0'; ++p) {
         if (*p == 22) {   // CTRL-V
