@@ -428,6 +428,26 @@ struct code_run_rec {
 
 static int run_node(code_run_rec *r, int idx, tv_rec *rettv);
 
+// One level of nesting around the sub-expression; written out where a
+// group is met (the root, arguments, parentheses).
+[[gnu::always_inline]] static inline int run_group(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+{
+    assert(n->kind == CODE_GROUP);
+    // expr_nest_enter and expr_nest_leave written out; past the limit the
+    // former gives the message.
+    if (value_state.expr_nest_depth >= EXPR_MAX_NEST) {
+        expr_nest_enter();
+        r->pos = n->start;
+        return EVAL_FAIL;
+    }
+    ++value_state.expr_nest_depth;
+    ++value_state.eval_busy_depth;
+    int ret = run_node(r, n->first, rettv);
+    --value_state.eval_busy_depth;
+    --value_state.expr_nest_depth;
+    return ret;
+}
+
 static void set_number(tv_rec *tv, int32_t n)
 {
     tv->type = TV_NUMBER;
@@ -460,7 +480,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     int ok = EVAL_OK;
     for (int arg = n->first; arg >= 0; arg = r->code->nodes[arg].next) {
         argvars[argcount] = tv_rec{};
-        if (run_node(r, arg, &argvars[argcount]) == EVAL_FAIL) {
+        if (run_group(r, &r->code->nodes[arg], &argvars[argcount]) == EVAL_FAIL) {
             ok = EVAL_FAIL;
             break;
         }
@@ -534,7 +554,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         ret = run_call(r, n, rettv);
         break;
     case CODE_PAREN:
-        ret = run_node(r, n->first, rettv);
+        ret = run_group(r, &r->code->nodes[n->first], rettv);
         if (ret == EVAL_OK) {
             r->pos = n->end;
         } else {
@@ -685,22 +705,10 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     return EVAL_OK;
 }
 
-// One level of nesting around the sub-expression.
-[[gnu::noinline]] static int run_group(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
+// A group met as a node of its own.
+[[gnu::noinline]] static int run_group_node(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
-    // expr_nest_enter and expr_nest_leave written out; past the limit the
-    // former gives the message.
-    if (value_state.expr_nest_depth >= EXPR_MAX_NEST) {
-        expr_nest_enter();
-        r->pos = n->start;
-        return EVAL_FAIL;
-    }
-    ++value_state.expr_nest_depth;
-    ++value_state.eval_busy_depth;
-    int ret = run_node(r, n->first, rettv);
-    --value_state.eval_busy_depth;
-    --value_state.expr_nest_depth;
-    return ret;
+    return run_group(r, n, rettv);
 }
 
 // Evaluates node idx into rettv; r->pos is left where the text evaluator
@@ -712,7 +720,7 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
     const code_node_rec *n = &r->code->nodes[idx];
     switch (n->kind) {
     case CODE_GROUP:
-        return run_group(r, n, rettv);
+        return run_group_node(r, n, rettv);
     case CODE_LOGICAL:
         return run_logical(r, n, rettv);
     case CODE_COMPARE:
@@ -842,7 +850,7 @@ int expr_code_run(char_u **arg, tv_rec *rettv, int *ret)
     }
     code_run_rec r{e->code, *arg, 0, nullptr, nullptr};
     ++e->busy;
-    *ret = run_node(&r, e->code->root, rettv);
+    *ret = run_group(&r, &e->code->nodes[e->code->root], rettv);
     --e->busy;
     *arg += r.pos;
     return 1;

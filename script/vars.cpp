@@ -375,22 +375,26 @@ struct var_memo_rec {
 };
 static var_memo_rec var_memo[VAR_MEMO_SIZE];
 
-// The memo entry of name, taken over for it when it holds another; NULL
-// for a name too long to keep.
-static var_memo_rec *memo_slot(const char_u *name)
+// Entry m taken over for name; NULL for a name too long to keep.
+[[gnu::noinline]] static var_memo_rec *memo_take(var_memo_rec *m, const char_u *name)
 {
-    unsigned idx = name[0] + 7u * name[1];
-    if (name[0] != 0 && name[1] != 0)
-        idx += 13u * name[2];
-    var_memo_rec *m = &var_memo[idx % VAR_MEMO_SIZE];
-    if (same_key(m->name, name))
-        return m;
     size_t len = std::strlen(reinterpret_cast<const char *>(name));
     if (len >= VAR_MEMO_NAME)
         return nullptr;
     std::memcpy(m->name, name, len + 1);
     m->hint = var_hint_rec{};
     return m;
+}
+
+// The memo entry of name, taken over for it when it holds another; NULL
+// for a name too long to keep.
+static inline var_memo_rec *memo_slot(const char_u *name)
+{
+    unsigned idx = name[0] + 7u * name[1];
+    if (name[0] != 0 && name[1] != 0)
+        idx += 13u * name[2];
+    var_memo_rec *m = &var_memo[idx % VAR_MEMO_SIZE];
+    return same_key(m->name, name) ? m : memo_take(m, name);
 }
 
 dict_item_rec *var_lookup(const char_u *name, hash_table_rec **htp)
