@@ -470,6 +470,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
 
 [[gnu::noinline]] static int run_call(code_run_rec *r, const code_node_rec *n, tv_rec *rettv)
 {
+    value_init(rettv);
     char_u *name = r->code->pool + n->pool;
     int len = n->name_len;
     // A Funcref variable of the name is looked for through the node's hint.
@@ -739,6 +740,8 @@ static int run_node(code_run_rec *r, int idx, tv_rec *rettv)
         return EVAL_OK;
     case CODE_VARIABLE:
         return n->leader_count == 0 ? run_variable(r, n, rettv) : run_atom(r, n, rettv);
+    case CODE_CALL:
+        return n->leader_count == 0 ? run_call(r, n, rettv) : run_atom(r, n, rettv);
     default:
         return run_atom(r, n, rettv);
     }
