@@ -473,8 +473,11 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     value_init(rettv);
     char_u *name = r->code->pool + n->pool;
     int len = n->name_len;
-    // A Funcref variable of the name is looked for through the node's hint.
-    name = funcref_resolve_name_hinted(name, &len, node_hint(r, n));
+    // A Funcref variable of the name is looked for through the node's hint
+    // (the pool holds the name with a NUL); only a Funcref changes the name.
+    dict_item_rec *v = var_lookup_hinted(name, node_hint(r, n));
+    if (v != nullptr && v->value.type == TV_FUNC)
+        name = funcref_resolve_name_hinted(name, &len, node_hint(r, n));
     linenr_t line = call_line();
     tv_rec argvars[MAX_FUNC_ARGS + 1];   // each cleared when it is reached
     int argcount = 0;
