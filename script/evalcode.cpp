@@ -780,17 +780,18 @@ static void entry_clear(code_entry_rec *e)
     *e = code_entry_rec{};
 }
 
-// The entry last found for a text at an address and of a length: a line
-// run again is mostly evaluated from the same place, and lines that take
-// turns in one place mostly differ in length. Only a hint, checked against
-// the entry's text.
+// The entries last found for a text at an address and of a length, two
+// to a place (the last found first): a line run again is mostly evaluated
+// from the same place, and lines that take turns in one place mostly
+// differ in length. Only a hint, checked against the entry's text.
 constexpr int CODE_PLACES = 64;
-static code_entry_rec *code_by_place[CODE_PLACES];
+static code_entry_rec *code_by_place[CODE_PLACES][2];
 
 static code_entry_rec **place_of(const char_u *text, uint32_t len)
 {
+    static_assert(CODE_PLACES == 64, "a place is the top 6 bits of the key");
     uint64_t key = (reinterpret_cast<uintptr_t>(text) + uint64_t{len} * 0x51u) * 0x9E3779B97F4A7C15u;
-    return &code_by_place[key >> 58];
+    return code_by_place[key >> 58];
 }
 
 // 1 when the n bytes at a and b are the same (both hold at least n).
@@ -822,12 +823,19 @@ static code_entry_rec *entry_for(const char_u *text)
         return nullptr;
     uint32_t n = static_cast<uint32_t>(len);
     code_entry_rec **place = place_of(text, n);
-    code_entry_rec *e = *place;
+    code_entry_rec *e = place[0];
     if (e != nullptr && e->text != nullptr && e->len == n && same_text(e->text, text, n))
         return e;
+    e = place[1];
+    if (e != nullptr && e->text != nullptr && e->len == n && same_text(e->text, text, n)) {
+        place[1] = place[0];
+        place[0] = e;
+        return e;
+    }
     uint32_t hash = text_hash(text, n);
     e = &code_cache[hash % CODE_CACHE_SIZE];
-    *place = e;
+    place[1] = place[0];
+    place[0] = e;
     if (e->text != nullptr && e->hash == hash && e->len == n && std::memcmp(e->text, text, len) == 0)
         return e;
     if (e->busy > 0)
