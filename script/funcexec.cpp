@@ -488,7 +488,8 @@ char_u *func_line_getter(int, void *cookie, int)
 
 void pending_return_free(void *value) { free_tv(static_cast<tv_rec *>(value)); }
 
-int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *value)
+// func_return_or_pend, inline for ":return".
+static inline int return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *value)
 {
     func_call_rec *fc = current_func_call;
     auto *cs = static_cast<cond_stack_rec *>(eap->cond_stack);
@@ -528,6 +529,11 @@ int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *val
     return 1;
 }
 
+int func_return_or_pend(excmd_arg_rec *eap, int reenter, int is_cmd, tv_rec *value)
+{
+    return return_or_pend(eap, reenter, is_cmd, value);
+}
+
 void ex_return(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
@@ -545,13 +551,13 @@ void ex_return(excmd_arg_rec *eap)
         if (expr_eval_full(arg, &rettv, &eap->next_command, !eap->skip) == EVAL_OK) {
             evaluated = 1;
             if (!eap->skip)
-                returning = func_return_or_pend(eap, 0, 1, &rettv);
+                returning = return_or_pend(eap, 0, 1, &rettv);
             else
                 clear_tv(&rettv);
         }
     }
     if (!evaluated && !eap->skip && !script_must_abort())
-        returning = func_return_or_pend(eap, 0, 1, nullptr);
+        returning = return_or_pend(eap, 0, 1, nullptr);
     if (returning)
         eap->next_command = nullptr;
     else if (eap->next_command == nullptr)
