@@ -40,9 +40,7 @@ static void set_number(tv_rec *tv, int32_t n)
 [[gnu::always_inline]] static inline int eval_whole(char_u *arg, tv_rec *rettv, char_u **nextcmd, int evaluate,
                                                     expr_range_rec *range)
 {
-    char_u *p = arg;
-    while (*p == ' ' || *p == '\t')
-        ++p;
+    char_u *p = skip_blanks(arg);
     if (range != nullptr)
         range->made = 0;
     // A text met before runs from its kept parsed form when it has one.
@@ -407,10 +405,10 @@ int expr_add_values(int op, tv_rec *rettv, tv_rec *var2)
             clear_tv(&var3);
     } else {
         int error = 0;
-        uint32_t n1 = static_cast<uint32_t>(get_tv_number_quick(rettv, &error));
-        uint32_t n2 = error ? 0 : static_cast<uint32_t>(get_tv_number_quick(var2, &error));
+        int32_t n1 = get_tv_number_quick(rettv, &error);
+        int32_t n2 = error ? 0 : get_tv_number_quick(var2, &error);
         ok = !error;
-        set_number(&var3, static_cast<int32_t>(op == '+' ? n1 + n2 : n1 - n2));
+        set_number(&var3, expr_add_numbers(op, n1, n2));
     }
     clear_tv(rettv);
     clear_tv(var2);

@@ -96,6 +96,12 @@ inline int expr_compare_numbers(compare_op type, int32_t n1, int32_t n2)
     default: return 0;
     }
 }
+// The sum (op '+') or difference (op '-') of two 32-bit Numbers, wrapping.
+inline int32_t expr_add_numbers(int op, int32_t n1, int32_t n2)
+{
+    auto a = static_cast<uint32_t>(n1), b = static_cast<uint32_t>(n2);
+    return static_cast<int32_t>(op == '+' ? a + b : a - b);
+}
 // The arithmetic of "*", "/" and "%" on 32-bit Numbers: products wrap, a
 // division by 0 gives 2147483647 and a remainder by 0 gives 0; the
 // smallest Number divided by -1 wraps to itself and leaves the remainder 0.

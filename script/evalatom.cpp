@@ -35,7 +35,6 @@ int is_name_char(int c) { return static_cast<unsigned>(c) < 256 && name_chars.in
 // A name starts with a letter or "_".
 int is_name_start_char(int c) { return is_ascii_alpha(c) || c == '_'; }
 
-// Copies a variable's value into rettv.
 // expr_get_variable_hinted when the hint does not answer.
 [[gnu::noinline]] static int get_variable_looked_up(char_u *name, int len, tv_rec *rettv, int verbose,
                                                    var_hint_rec *hint)

@@ -543,17 +543,10 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         r->pos = n->end;
         break;
     }
-    case CODE_VARIABLE: {
-        // What expr_get_variable_hinted does first, without its call.
-        var_hint_rec *hint = node_hint(r, n);
-        dict_item_rec *v = var_hint_found(r->code->pool + n->pool, hint);
-        if (v != nullptr)
-            copy_tv_quick(&v->value, rettv);
-        else
-            ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1, hint);
+    case CODE_VARIABLE:
+        ret = expr_get_variable_hinted(r->code->pool + n->pool, n->name_len, rettv, 1, node_hint(r, n));
         r->pos = n->end;
         break;
-    }
     case CODE_CALL:
         ret = run_call(r, n, rettv);
         break;
@@ -680,10 +673,9 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     }
     if (n->op != '.' && rettv->type == TV_NUMBER && var2.type == TV_NUMBER) {
         // What expr_add_values makes of two Numbers.
-        uint32_t n1 = static_cast<uint32_t>(rettv->vval.number);
-        uint32_t n2 = static_cast<uint32_t>(var2.vval.number);
+        int32_t sum = expr_add_numbers(n->op, rettv->vval.number, var2.vval.number);
         value_init(rettv);
-        set_number(rettv, static_cast<int32_t>(n->op == '+' ? n1 + n2 : n1 - n2));
+        set_number(rettv, sum);
         return EVAL_OK;
     }
     return expr_add_values(n->op, rettv, &var2) ? EVAL_OK : EVAL_FAIL;

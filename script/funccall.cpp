@@ -180,7 +180,7 @@ static call_failure call_user_func(const char_u *fname, tv_rec *rettv, int argc,
     ++fp->call_count;
     user_func_call(fp, argc, argv, rettv, firstline, lastline,
                    (fp->func_flags & user_func_flag_dict) ? selfdict : nullptr);
-    if (--fp->call_count <= 0 && fp->func_name[0] >= '0' && fp->func_name[0] <= '9' && fp->ref_count <= 0)
+    if (--fp->call_count <= 0 && char_is_decimal_digit(fp->func_name[0]) && fp->ref_count <= 0)
         func_free(fp);   // it lost its last reference while it ran
     redobuf_restore();
     search_patterns_restore();
@@ -250,7 +250,6 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
         }
     }
     name[len] = cc;
-    if (tofree != nullptr)
-        mem_free(tofree);
+    mem_free(tofree);
     return error == CALL_NONE;
 }

@@ -91,12 +91,8 @@ dict_item_rec *func_call_arg_find(func_call_rec *fc, const char_u *key)
         int i = n + FUNC_CALL_FIXED_ARGS < fc->arg_item_count ? n + FUNC_CALL_FIXED_ARGS
                                                             : n + FUNC_CALL_FIXED_ARGS - fc->arg_item_count;
         dict_item_rec *item = fc->arg_items[i];
-        // Most names are short: the first two bytes decide before strcmp.
-        if (item->key[0] == key[0]
-            && (key[0] == '\0'
-                || (item->key[1] == key[1]
-                    && (key[1] == '\0' || std::strcmp(reinterpret_cast<const char *>(item->key) + 2,
-                                                     reinterpret_cast<const char *>(key) + 2) == 0))))
+        if (item->key[0] == key[0] && std::strcmp(reinterpret_cast<const char *>(item->key),
+                                                  reinterpret_cast<const char *>(key)) == 0)
             return i != ARG_ITEM_LIST || arg_list_ready(fc) ? item : nullptr;
     }
     return nullptr;
@@ -236,10 +232,7 @@ static int set_arg_items(func_call_rec *fc, int argc, tv_rec *argv, linenr_t fir
             }
             item = add_arg_item(fc, &at, numname, n <= 9 ? 1 : 2);
         }
-        if (argv[i].type == TV_NUMBER)
-            item->value = argv[i];   // what copy_tv makes of a Number
-        else
-            copy_tv(&argv[i], &item->value);
+        copy_tv_quick(&argv[i], &item->value);
         item->value.lock = VAR_FIXED;
     }
     return 1;
@@ -404,8 +397,7 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     }
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
-    if (nested_block != nullptr)
-        mem_free(nested_block);
+    mem_free(nested_block);
     current_script_id = saved_sid;
     if (saved_name != nullptr && opt_global.p_vbs >= 12) {
         ++msg_state.msg_no_enter_count;
@@ -419,18 +411,15 @@ void user_func_call(user_func_rec *fp, int argc, tv_rec *argv, tv_rec *rettv, li
     msg_state.emsg_was_shown |= saved_error;
     current_func_call = fc->caller;
     // The scopes live on while a value still refers to them.
-    if (fc->arg_vars != nullptr)
-        dict_release(fc->arg_vars);
-    if (fc->local_vars != nullptr)
-        dict_release(fc->local_vars);
+    dict_release(fc->arg_vars);
+    dict_release(fc->local_vars);
     // a:0, a:firstline and a:lastline are read-only Numbers.
     if (fc->arg_items[ARG_ITEM_LIST]->value.vval.list != nullptr)
         clear_tv(&fc->arg_items[ARG_ITEM_LIST]->value);
     for (int i = FUNC_CALL_FIXED_ARGS; i < fc->arg_item_count; ++i)
         if (fc->arg_items[i]->value.type != TV_NUMBER)
             clear_tv(&fc->arg_items[i]->value);
-    if (arg_block != nullptr)
-        mem_free(arg_block);
+    mem_free(arg_block);
     --func_call_depth;
 }
 

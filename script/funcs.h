@@ -13,12 +13,12 @@ constexpr int16_t user_func_flag_dict = 4;    // needs a Dictionary as self
 
 struct excmd_parse_hint_rec;
 
-// One user function, allocated with its name inline at the end.
 // The a: variables every call of a function starts with, laid out once:
 // a:0, a:000, a:firstline, a:lastline and the named arguments, with their
 // keys, flags and (for the first four) types, as a call places them.
 struct func_arg_layout_rec;
 
+// One user function, allocated with its name inline at the end.
 struct user_func_rec {
     int16_t has_varargs;
     int16_t func_flags;

@@ -381,9 +381,9 @@ int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
 {
     if (tv1->type == TV_NUMBER && tv2->type == TV_NUMBER && (*op == '+' || *op == '-')) {
         // The common "n += 1": what the general case below does to two Numbers.
-        uint32_t n = static_cast<uint32_t>(tv1->vval.number), n2 = static_cast<uint32_t>(tv2->vval.number);
+        int32_t sum = expr_add_numbers(*op, tv1->vval.number, tv2->vval.number);
         tv1->vval.string = nullptr;   // as clear_tv leaves it
-        tv1->vval.number = static_cast<int32_t>(*op == '+' ? n + n2 : n - n2);
+        tv1->vval.number = sum;
         tv1->lock = 0;
         return 1;
     }
@@ -400,12 +400,10 @@ int tv_apply_op(tv_rec *tv1, tv_rec *tv2, const char_u *op)
             if (tv2->type == TV_LIST)
                 break;
             if (*op == '+' || *op == '-') {
-                uint32_t n = static_cast<uint32_t>(get_tv_number_or_zero(tv1));
-                uint32_t n2 = static_cast<uint32_t>(get_tv_number_or_zero(tv2));
-                n = *op == '+' ? n + n2 : n - n2;
+                int32_t n = expr_add_numbers(*op, get_tv_number_or_zero(tv1), get_tv_number_or_zero(tv2));
                 clear_tv(tv1);
                 tv1->type = TV_NUMBER;
-                tv1->vval.number = static_cast<int32_t>(n);
+                tv1->vval.number = n;
             } else {
                 char_u numbuf[NUMBUFLEN];
                 const char_u *b = get_tv_string_buf_or_empty(tv2, numbuf);

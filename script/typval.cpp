@@ -38,7 +38,6 @@ tv_rec *value_new_string(char_u *s)
     return tv;
 }
 
-// Sets every field of tv to zero.
 // Releases what the value holds; 0 when the type is not a known one.
 static int release_payload(tv_rec *tv)
 {
