@@ -498,6 +498,10 @@ void format_auto_paragraph(int trailing_blank, int previous_line)
     if (format_option_has('c') && !format_option_has('t')
         && comment_leader_length(line, nullptr, 0) == 0)
         return;
+    // The key that asked for formatting may have changed nothing (a
+    // Backspace at the start of the insert): the line is saved here.
+    if (!insert_prepare_change())
+        return;
     if (previous_line && !paragraph_starts_at(wp->cursor.lnum)) {
         --wp->cursor.lnum;
         if (!u_save_cursor_line()) {

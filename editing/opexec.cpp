@@ -166,8 +166,10 @@ static void op_redo_visual_area(op_run_rec *st)
         wp->cursor.col = (colnr_t)line_len(wp->cursor.lnum);
     } else if (normal_state.visual_mode_char == 'v') {
         if (operator_state.redo_visual_line_count <= 1) {
+            // The move right stops at the end of the line.
             for (int i = 1; i < operator_state.redo_visual_vcol; ++i)
-                pos_next_char(&wp->cursor);
+                if (char_at_pos(&wp->cursor) == 0 || pos_next_char(&wp->cursor) != 0)
+                    break;
         } else {
             wp->cursor.col = operator_state.redo_visual_vcol;
         }

@@ -560,6 +560,7 @@ static void put_chars_in_line(put_rec *st)
     if ((st->flags & PUT_CURSEND) || normal_state.insert_restart_cmd != 0)
         ++wp->cursor.col;
     chg_line_bytes(st->lnum, col);
+    wp->wanted_col_stale = 1;
 }
 
 // One copy of several lines of characters: the line is split at the put
