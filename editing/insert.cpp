@@ -47,6 +47,7 @@
 #include "platform/gui_scrollbar.h"
 #include "platform/os_services.h"
 #include "core/msgscroll.h"
+#include "display/scroll.h"
 #include "script/vvars.h"
 #include "syntax/highlight.h"
 
@@ -1571,6 +1572,28 @@ static int insert_update_and_read_key(insert_run_rec *st)
     return 0;
 }
 
+// CTRL-E (up) and CTRL-Y after CTRL-X: the window scrolls a line when the
+// cursor stays in it; the cursor never moves, so the insert goes on where
+// it was.
+static void insert_scroll_line(int up)
+{
+    window_rec *wp = current_window;
+    pos_rec cursor = wp->cursor;
+    linenr_t topline = wp->topline;
+    int32_t topfill = wp->topfill;
+    if (up)
+        view_scroll_text_up(1, 1);
+    else
+        view_scroll_text_down(1, 1);
+    if (wp->cursor.lnum != cursor.lnum) {
+        wp->cursor = cursor;
+        wp->topline = topline;
+        wp->topfill = topfill;
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
+    }
+    screen_request_redraw(REDRAW_LINES);
+}
+
 // Completion sees every key first; TRUE when it took the key.
 static int insert_completion_takes_key(int c)
 {
@@ -1581,8 +1604,7 @@ static int insert_completion_takes_key(int c)
         return 1;
     }
     if (compl_scrolling() && (c == 5 || c == 25)) {
-        scroll_keep_cursor(c == 5, 1);
-        screen_request_redraw(40);
+        insert_scroll_line(c == 5);
         return 1;
     }
     if (compl_key_completes(c)) {
