@@ -244,6 +244,16 @@ int insert_prepare_change(void)
     return !insert_state.insert_moved_by_key && !insert_need_undo_save;
 }
 
+int insert_pad_to_cursor(void)
+{
+    if (!virtedit_in_effect() || current_window->cursor.coladd == 0)
+        return 1;
+    if (!u_save_cursor_line())
+        return 0;
+    cursor_to_vcol_padded((int)cursor_vcol());
+    return 1;
+}
+
 void insert_cursor_moved(pos_rec *end_pos)
 {
     if (!insert_state.insert_moved_by_key) {

@@ -80,6 +80,10 @@ void insert_adjust_indent(int kind, int amount);
 // Called before a key changes text; FALSE when the cursor line could not
 // be saved for undo (the key then does nothing).
 int insert_prepare_change(void);
+// Before Insert or Replace mode starts on a virtual offset: the gap up to
+// the cursor's screen column becomes real spaces, saved for undo first.
+// FALSE when the save failed (nothing changed).
+int insert_pad_to_cursor(void);
 // Enter typed in Insert mode; TRUE when the line could not be opened.
 int insert_key_enter(int key);
 // Backspaces to byte column col (Replace mode puts back what it overwrote).

@@ -67,8 +67,8 @@ static void replace_mode_start(cmdarg_rec *cap, int key)
     }
     if (!insert_cmd_allowed(oap))
         return;
-    if (virtedit_in_effect() && current_window->cursor.coladd > 0)
-        cursor_to_vcol_padded((int)cursor_vcol());
+    if (current_window->cursor.coladd > 0 && !insert_pad_to_cursor())
+        return;
     insert_mode_invoke(cap, key, 0);
 }
 

@@ -435,14 +435,17 @@ void normal_insert_cmd(cmdarg_rec *cap)
         cursor_line_begin(cpo_has('H') ? 1 | 4 : 1);
         break;
     case 'a':
-        if (line[wp->cursor.col] != 0)
+        // with virtual editing a Tab is entered one cell at a time
+        if (virtedit_in_effect() && (wp->cursor.coladd > 0 || line[wp->cursor.col] == 0 || line[wp->cursor.col] == '\t'))
+            ++wp->cursor.coladd;
+        else if (line[wp->cursor.col] != 0)
             ++wp->cursor.col;
         break;
     default:
         break;
     }
-    if (key != 'A' && wp->cursor.coladd > 0)
-        cursor_to_vcol_padded((int)cursor_vcol());
+    if (key != 'A' && wp->cursor.coladd > 0 && !insert_pad_to_cursor())
+        return;
     insert_mode_invoke(cap, key, 0);
 }
 
