@@ -52,7 +52,6 @@ static int term_shape = -1;
 static bool term_look_known;
 static host_cell term_look;
 static std::string inbuf;
-constexpr int LONE_ESC_WAIT_MS = 25;         // a lone ESC: is more of a key code coming?
 static int key_code_wait = 1000;             // ms for the rest of a key code; -1: no limit
 static int rung_beeps;                       // host_s.beeps when the bell last rang
 
@@ -653,9 +652,9 @@ static void host_term_wait(int timeout)
     handle_notes();
     parse_input(false);
     while (!inbuf.empty() && !hung_up) {
-        // An unfinished key code waits for its rest; a lone ESC only a
-        // moment, as a key code comes in one piece.
-        int wait = inbuf.size() == 1 && inbuf[0] == 27 ? LONE_ESC_WAIT_MS : key_code_wait;
+        // An unfinished key code, a lone ESC too, waits for its rest: a
+        // slow line may split a code between two reads.
+        int wait = key_code_wait;
         struct pollfd p{0, POLLIN, 0};
         ssize_t n = 0;
         char buf[256];
