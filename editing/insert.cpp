@@ -922,15 +922,36 @@ int insert_read_char_code(void)
 }
 
 // A special key typed where a character was awaited goes in by its name
-// ("<Down>"). (The name is in a buffer of the key-name code, not ours.)
-static void insert_key_name(int c)
+// ("<Down>"); without `all` the name's last character is left out and
+// returned for the caller to type. 0 when nothing went in. (The name is in
+// a buffer of the key-name code, not ours.)
+static int insert_key_name(int c, int all)
 {
     const char_u *name = key_name_string(c, typeahead_state.key_mod_mask);
-    if (name == nullptr || !insert_prepare_change())
-        return;
-    for (const char_u *p = name; *p != 0; ++p) {
+    if (name == nullptr || *name == 0 || !insert_prepare_change())
+        return 0;
+    const char_u *p = name;
+    for (; *p != 0 && (all || p[1] != 0); ++p) {
         line_insert_char_at_cursor(*p);
         redobuf_add_key(*p);
+    }
+    return *p;
+}
+
+// Keys that are events, not typed keys: with no handler in Insert mode
+// they do nothing (a typed special key goes in by its name).
+static int insert_key_is_event(int c)
+{
+    int group = KEY2TERMCAP0(c);
+    if (group != KS_EXTRA)
+        return group >= 0xF0;
+    switch (KEY2TERMCAP1(c)) {
+    case KE_IGNORE: case KE_NOP: case KE_CURSORHOLD: case KE_CMDWIN:
+    case KE_PASTE_START: case KE_PASTE_END: case KE_DROP: case KE_SNR:
+    case KE_PLUG: case KE_CSI: case KE_NAME:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -942,7 +963,7 @@ static void insert_key_literal(void)
     int c = insert_read_char_code();
     insert_hide_pending_char();
     if (c < 0) {
-        insert_key_name(c);
+        insert_key_name(c, 1);
         return;
     }
     if (!insert_prepare_change())
@@ -971,7 +992,7 @@ static int insert_key_digraph(void)
     int c = typeahead_get_key_unmapped();
     insert_hide_pending_char();
     if (c < 0 || typeahead_state.key_mod_mask != 0) {
-        insert_key_name(c);
+        insert_key_name(c, 1);
         return 0;
     }
     if (c == KEY_ESC)
@@ -1478,6 +1499,10 @@ static void insert_enter(insert_run_rec *st, int startln)
     } else {
         typeahead_state.editor_mode = MODE_INSERT;
     }
+    // the cursor's screen column for the new mode: on a Tab it is the
+    // Tab's first cell now
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_COL));
+    view_ensure_cursor_pos();
     if (current_buffer->p_iminsert == 1)
         typeahead_state.editor_mode |= MODE_LANGMAP;
     insert_state.stop_insert_requested = 0;
@@ -1872,9 +1897,12 @@ static int insert_dispatch_key(insert_run_rec *st)
 static void insert_typed_char(insert_run_rec *st)
 {
     int c = st->c;
-    if (c <= 0 || c > 255)
+    if (c == 0 || c > 255 || (c < 0 && insert_key_is_event(c)))
         return;
     if (!char_is_keyword(c) && insert_check_abbreviation(c))
+        return;
+    // a special key without a command is typed as its name
+    if (c < 0 && (c = insert_key_name(c, 0)) == 0)
         return;
     if (c == ' ' && cursor_in_indent(0))
         insert_state.insert_reindent_allowed = 0;
