@@ -55,8 +55,9 @@ const language_rec languages[] = {
     // PyYAML reports no comments: they are not compared.
     {"yaml", "yaml",
      "find /usr/share /usr/lib /etc -xdev \\( -name '*.yaml' -o -name '*.yml' \\) -size -100k 2>/dev/null | sort",
-     // Files with apostrophes in plain scalars and with block scalars.
-     "find /usr/share /usr/lib /etc -xdev \\( -name '*.yaml' -o -name '*.yml' \\) -size -100k 2>/dev/null | sort"
+     // The scanner's own example of every construct; files with apostrophes
+     // in plain scalars and with block scalars.
+     "ls /usr/share/doc/python3-yaml/examples/*/*.yaml 2>/dev/null; find /usr/share /usr/lib /etc -xdev \\( -name '*.yaml' -o -name '*.yml' \\) -size -100k 2>/dev/null | sort"
      " | xargs -d '\\n' grep -lE \"^[^#'\\\"]*: [^#'\\\"]*[a-z]'[a-z]|: [|>][-+]?$\" 2>/dev/null | head -4",
      "|", "|yamlString|yamlFlowString|yamlStrEsc|yamlBlockString|", "|", "|yamlKey|yamlFlowKey|"},
 };
