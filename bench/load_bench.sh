@@ -4,9 +4,7 @@
 #          blocks with a 3-byte index entry per line (the least any block
 #          store can do);
 #   jub    the editor on the headless back end: open the file, dump the
-#          first screen, end;
-#   kak    the Kakoune editor (`kak -n -ui dummy -e quit FILE`), when it
-#          is installed (apt package kakoune).
+#          first screen, end.
 # Prints wall time and peak memory of each and the ratios; the editor's
 # memory is also given net of an editor started on an empty file.
 #
@@ -37,11 +35,6 @@ jub_env=(env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless
 measure floor "$work/load_floor" big
 measure jub_empty "${jub_env[@]}" "$jub" empty
 measure jub "${jub_env[@]}" "$jub" big
-have_kak=0
-if command -v kak > /dev/null; then
-  have_kak=1
-  measure kak env HOME="$work/home" kak -n -ui dummy -e quit big
-fi
 
 echo "file: $size bytes, $(wc -l < big) lines"
 printf '%-22s %8s %10s\n' program "wall s" "peak MB"
@@ -49,14 +42,9 @@ row() { read -r s kb < "$work/$2"; printf '%-22s %8s %10.1f\n' "$1" "$s" "$(echo
 row "floor" floor
 row "jub, empty file" jub_empty
 row "jub" jub
-[ $have_kak = 1 ] && row "kak" kak
 read -r fs fkb < floor; read -r js jkb < jub; read -r es ekb < jub_empty
 echo "jub / floor, time: $(echo "scale=2; $js / $fs" | bc -l)"
 echo "jub memory net of the empty editor / file size: $(echo "scale=2; ($jkb - $ekb) * 1024 / $size" | bc -l)"
-if [ $have_kak = 1 ]; then
-  read -r ks kkb < kak
-  echo "jub / kak, time: $(echo "scale=2; $js / $ks" | bc -l); memory: $(echo "scale=2; $jkb / $kkb" | bc -l)"
-fi
 if [ -f "$work/dumps/screen.text" ]; then
   echo "first row of the dump: $(head -1 "$work/dumps/screen.text")"
 else

@@ -73,7 +73,7 @@ static const char *const intro_lines[INTRO_LINES] = {
     "",
     "type  :q<Enter>               to exit         ",
     "type  :help<Enter>  or  <F1>  for on-line help",
-    "type  :help version7<Enter>   for version info",
+    "type  :help version<Enter>    for version info",
     nullptr,
     "",
     "Running in Qo compatible mode",

@@ -7,6 +7,9 @@ comment, S for a string or character literal, N for a number.  Prints
     syntax_tokens.py python FILE   Python's tokenize module
     syntax_tokens.py c FILE        clang's raw lexer (no preprocessing)
     syntax_tokens.py json FILE     Python's json module's own scanners
+    syntax_tokens.py yaml FILE     PyYAML's scanner: S for a quoted or block
+                                   scalar (a block scalar's lines after its
+                                   header), K for a key (plain or quoted)
 """
 import json
 import json.decoder
@@ -163,8 +166,45 @@ def json_tokens(path):
     return out
 
 
+def yaml_tokens(path):
+    """Walks PyYAML's token stream (comments are not tokens there, so they
+    are not compared)."""
+    try:
+        import yaml
+        raw = open(path, 'rb').read()
+        s = raw.decode('utf-8')
+        toks = list(yaml.scan(s, Loader=yaml.SafeLoader))
+    except Exception:
+        return None
+    lines = s.split('\n')
+
+    def pos(mark):
+        return mark.line + 1, len(lines[mark.line][:mark.column].encode('utf-8'))
+
+    out = []
+    after_key = False
+    for t in toks:
+        if isinstance(t, yaml.ScalarToken):
+            sl, sc = pos(t.start_mark)
+            el, ec = pos(t.end_mark)
+            if after_key and t.style in (None, "'", '"'):
+                out.append(('K', sl, sc, el, ec))
+            elif t.style in ("'", '"'):
+                out.append(('S', sl, sc, el, ec))
+            elif t.style in ('|', '>'):
+                # The lines after the header, up to the last one that holds
+                # more than blanks.
+                last = el if ec > 0 else el - 1
+                while last > sl and not lines[last - 1].strip():
+                    last -= 1
+                if last > sl:
+                    out.append(('S', sl + 1, 0, last, len(lines[last - 1].encode('utf-8'))))
+        after_key = isinstance(t, yaml.KeyToken)
+    return out
+
+
 def main(kind, path):
-    toks = {'python': python_tokens, 'c': c_tokens, 'json': json_tokens}[kind](path)
+    toks = {'python': python_tokens, 'c': c_tokens, 'json': json_tokens, 'yaml': yaml_tokens}[kind](path)
     if toks is None:
         print("SKIP")
         return
