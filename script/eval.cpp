@@ -14,6 +14,7 @@
 #include "pattern/regexp.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "script/regcache.h"
 #include "excmd/cmdrange.h"
 
 static int expr_parse_or(char_u **arg, tv_rec *rettv, int evaluate);
@@ -261,13 +262,11 @@ static int text_matches(const char_u *text, const char_u *pattern, int ic)
     static char_u empty[1];
     opt_global.p_cpo = empty;
     regmatch_rec rm = {};
-    rm.prog = regex_compile(pattern, RE_MAGIC | RE_STRING);
+    rm.prog = regcache_compile(pattern);
     rm.ignore_case = static_cast<int16_t>(ic);
     int matched = -1;
-    if (rm.prog != nullptr) {
+    if (rm.prog != nullptr)
         matched = regex_match_in_string_nl(&rm, text, 0) != 0;
-        mem_free(rm.prog);
-    }
     opt_global.p_cpo = save_cpo;
     return matched;
 }

@@ -15,6 +15,7 @@
 #include "pattern/regexp.h"
 #include "script/evalfunc.h"
 #include "script/fn_handlers.h"
+#include "script/regcache.h"
 #include "script/value.h"
 
 static const char_u *U(const char *s) { return reinterpret_cast<const char_u *>(s); }
@@ -402,7 +403,7 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
         if (nth < 1)
             nth = 1;
     }
-    rm.prog = regex_compile(pat, RE_MAGIC + RE_STRING);
+    rm.prog = regcache_compile(pat);
     if (rm.prog != nullptr) {
         rm.ignore_case = opt_global.p_ic;
         char_u *tofree = nullptr;
@@ -456,7 +457,6 @@ static void match_common(tv_rec *argvars, tv_rec *rettv, int mode)
             }
         }
         mem_free(tofree);
-        mem_free(rm.prog);
     }
 done:
     cpo_restore(saved);
