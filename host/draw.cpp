@@ -356,7 +356,8 @@ int32_t host_system_color(int index)
 int host_choose_font(const char *, char *buf, size_t size)
 {
     if (!buf || size == 0) return 0;
-    return host_be().ask_text("Font", buf, size);
+    buf[0] = 0;
+    return host_be().ask_text("Font", nullptr, buf, size);
 }
 
 // ------------------------------------------------------------------ chrome

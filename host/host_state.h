@@ -75,7 +75,9 @@ struct host_backend_rec {
     int (*minimize)(void);                          // 1 when it minimised the main window itself
     int (*dialog)(const host_dialog *dlg, int default_id);           // host_dialog_run
     int (*dialog_rows)(const host_dialog *dlg);                      // host_dialog_rows
-    int (*ask_text)(const char *title, char *buf, size_t size);      // a name for a file or font
+    // a name for a file or font: buf holds the text the box starts with
+    // and gets the answer; message (or null) stands above the box
+    int (*ask_text)(const char *title, const char *message, char *buf, size_t size);
     int (*popup_menu)(host_hmenu menu, int x, int y, host_hwnd owner);  // host_track_popup_menu
     void (*release)(void);                          // host_console_release
     void (*reclaim)(void);                          // host_console_reclaim

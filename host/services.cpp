@@ -340,11 +340,25 @@ int host_dialog_rows(const host_dialog *dlg)
     return host_be().dialog_rows(dlg);
 }
 
-int host_file_dialog(host_hwnd, int, const char *title, const char *, const char *, char *buf, size_t size)
+int host_file_dialog(host_hwnd, int, const char *title, const char *initial_dir, const char *, char *buf,
+                     size_t size)
 {
     if (!buf || size == 0) return 0;
     host_init();
-    return host_be().ask_text(title ? title : "File name", buf, size);
+    // Names count from the current directory, which the dialog shows; a
+    // starting directory elsewhere goes in front of the name in the box.
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    std::string start = buf;
+    if (initial_dir && *initial_dir && strcmp(initial_dir, cwd) != 0 && start[0] != '/') {
+        std::string dir = initial_dir;
+        if (dir.back() != '/') dir += '/';
+        start = dir + start;
+    }
+    if (start.size() >= size) start = buf;
+    memcpy(buf, start.c_str(), start.size() + 1);
+    std::string message = std::string("Directory: ") + cwd;
+    return host_be().ask_text(title ? title : "File name", message.c_str(), buf, size);
 }
 
 void host_message_box(host_hwnd owner, const char *text, const char *title)

@@ -935,12 +935,13 @@ done:
     return result;
 }
 
-static int host_term_text_input(const char *title, char *buf, size_t size)
+static int host_term_text_input(const char *title, const char *message, char *buf, size_t size)
 {
-    host_dialog_item items[3] = {{HOST_DLG_EDIT, 1, 0, ""}, {HOST_DLG_BUTTON, 2, 1, "&OK"},
-                                 {HOST_DLG_BUTTON, 3, 0, "&Cancel"}};
-    host_dialog d{title, 3, items, buf, size};
-    return host_term_dialog(&d, 2) == 2 && buf[0] ? 1 : 0;
+    std::string start = buf;
+    host_dialog_item items[4] = {{HOST_DLG_STATIC, 1, 0, message}, {HOST_DLG_EDIT, 2, 0, start.c_str()},
+                                 {HOST_DLG_BUTTON, 3, 1, "&OK"}, {HOST_DLG_BUTTON, 4, 0, "&Cancel"}};
+    host_dialog d{title, message != nullptr ? 4 : 3, message != nullptr ? items : items + 1, buf, size};
+    return host_term_dialog(&d, 3) == 3 && buf[0] ? 1 : 0;
 }
 
 static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
