@@ -100,6 +100,12 @@ struct host_state_rec {
     host_hwnd capture = 0;
     std::map<host_hmenu, host_menu_rec> menus;
     host_hmenu next_menu = 1;
+    // a menu of the menu bar is open (the keys may move to its neighbours),
+    // and where its title stands; the step the keys asked for when it
+    // closed: 1 the next menu, -1 the one before, 0 none
+    bool bar_menu_open = false;
+    int bar_title_col = 0, bar_title_row = 0, bar_title_width = 0;
+    int bar_step = 0;
     std::deque<host_msg> queue;
     bool quit_posted = false;
     int quit_code = 0;
@@ -181,6 +187,13 @@ void host_draw_chrome(void);
 void host_put_cell(int col, int row, unsigned char ch, host_color fg, host_color bg, int bits);
 host_cell *host_grid_cell(int col, int row);
 std::string host_menu_text(const std::string &t);
+// Where the mnemonic (the byte after the last single "&") stands in
+// host_menu_text of the text, -1 when it has none.
+int host_menu_mnemonic_at(const std::string &t);
+// The text after the first tab of a menu item's text ("" without one).
+std::string host_menu_accel_text(const std::string &t);
+// 1 when the menu bar of the main window has a menu with the mnemonic key.
+int host_menu_bar_has_mnemonic(int key);
 // Where an item of the menu bar stands: its row of the bar, its first cell
 // and its width in cells (its text and a blank on each side).
 struct host_menu_slot {
