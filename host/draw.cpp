@@ -435,10 +435,13 @@ static void draw_toolbar(const host_win *w)
     for (int c = c0; c < limit; c++) host_put_cell(c, r0, ' ', CHROME_FG, CHROME_BG, 0);
     int x = c0;
     for (auto &b : w->buttons) {
+        // a button that does not fit whole is not shown, nor those after it
+        int width = host_toolbar_button_cols(w, b);
+        if (x + width - 1 > limit) break;
         if (b.style != 1)
             put_text(x, r0, "[" + host_toolbar_label(w, b) + "]", (b.state & 4) ? CHROME_FG : CHROME_GREY,
                      CHROME_BG, limit);
-        x += host_toolbar_button_cols(w, b);
+        x += width;
     }
 }
 
