@@ -539,6 +539,9 @@ char_u *dialog_browse_file(int flags, buffer_rec *buf, const char_u *filter,
         }
     }
 
+    // the dialog's own commands are not browsed for
+    int saved_browse = cmdmod.browse;
+    cmdmod.browse = 0;
     if (gui_state.in_use) {
         if (filter == nullptr) {
             if (buf != nullptr)
@@ -567,6 +570,7 @@ char_u *dialog_browse_file(int flags, buffer_rec *buf, const char_u *filter,
     } else {
         emsg_show("E338: Sorry, no file browser in console mode");
     }
+    cmdmod.browse = saved_browse;
 
     if (answer != nullptr) {
         mem_free(dialog_state.browse_last_dir);

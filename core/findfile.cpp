@@ -20,6 +20,7 @@
 #include "core/option_vars.h"
 #include "display/fname_cursor.h"
 #include "display/input.h"
+#include "excmd/docmd.h"
 #include "pattern/regexp.h"
 #include "platform/os_services.h"
 #include "storage/autocmd.h"
@@ -299,36 +300,69 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
         }
     char_u saved = *first_wild;
     *first_wild = '\0';
-    const char *fixed = reinterpret_cast<const char *>(entry_copy);
+    // The start directory: the current file's for "." and "./" (the entry
+    // goes on after the "./"), the current directory for another relative
+    // entry; an absolute entry is its own start. What is left of the fixed
+    // part is searched below the start and below each directory the upward
+    // search climbs to.
+    char fixed_part[PATH_MAX];
+    std::snprintf(fixed_part, sizeof fixed_part, "%s", reinterpret_cast<const char *>(entry_copy));
+    *first_wild = saved;
+    const char *fixed = fixed_part;
     int n;
     if ((std::strcmp(fixed, ".") == 0 || std::strncmp(fixed, "./", 2) == 0) && rel_file != nullptr
         && std::strchr(reinterpret_cast<const char *>(rel_file), '/') != nullptr) {
         const char *rf = reinterpret_cast<const char *>(rel_file);
         int dirlen = static_cast<int>(std::strrchr(rf, '/') - rf);
-        n = std::snprintf(start, sizeof start, "%.*s/%s", dirlen, rf, fixed[0] == '.' ? fixed + 1 : fixed);
+        n = std::snprintf(start, sizeof start, "%.*s", dirlen == 0 ? 1 : dirlen, rf);
+        fixed += fixed[1] == '\0' ? 1 : 2;
     } else if (fixed[0] == '/') {
         n = std::snprintf(start, sizeof start, "%s", fixed);
+        fixed = "";
     } else {
-        n = std::snprintf(start, sizeof start, "%s%s%s", cwd, *fixed != '\0' ? "/" : "", fixed);
+        n = std::snprintf(start, sizeof start, "%s", cwd);
     }
-    *first_wild = saved;
     char_u *found = nullptr;
     // one separator between the start and the names below it
     while (n > 1 && static_cast<size_t>(n) < sizeof start && start[n - 1] == '/')
         start[--n] = '\0';
+    while (*fixed == '/')
+        ++fixed;
     if (n > 0 && static_cast<size_t>(n) < sizeof start) {
         for (;;) {
-            found = search_below(start, wild, name, find_dir, 0);
+            char dir[PATH_MAX];
+            int dl = std::snprintf(dir, sizeof dir, "%s%s%s", start, *fixed != '\0' && start[n - 1] != '/' ? "/" : "",
+                                   fixed);
+            while (dl > 1 && static_cast<size_t>(dl) < sizeof dir && dir[dl - 1] == '/')
+                dir[--dl] = '\0';
+            if (dl > 0 && static_cast<size_t>(dl) < sizeof dir)
+                found = search_below(dir, wild, name, find_dir, 0);
             if (found != nullptr || stops == nullptr || interrupt_flag || is_stop_dir(start, stops))
                 break;
             char *slash = std::strrchr(start, '/');
             if (slash == nullptr || slash == start)
                 break;
             *slash = '\0';
+            n = static_cast<int>(slash - start);
         }
     }
     mem_free(entry_copy);
     return found;
+}
+
+// A match as the user sees it, in place: relative to the current
+// directory when it lies below it, "./", ".." and doubled separators taken
+// out.
+static void found_name_tidy(char_u *found)
+{
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd) != nullptr) {
+        size_t cl = std::strlen(cwd);
+        char *f = reinterpret_cast<char *>(found);
+        if (cl > 1 && std::strncmp(f, cwd, cl) == 0 && f[cl] == '/' && f[cl + 1] != '\0')
+            std::memmove(f, f + cl + 1, std::strlen(f + cl + 1) + 1);
+    }
+    fname_simplify(found);
 }
 
 char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
@@ -390,6 +424,8 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
                 break;
             ++p;
         }
+        if (found != nullptr)
+            found_name_tidy(found);
     }
     if (found == nullptr && (options & FFIND_REPORT))
         emsg_show_str(find_dir ? "E344: Can't find directory \"%s\" in cdpath" : "E345: Can't find file \"%s\" in path",

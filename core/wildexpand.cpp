@@ -121,6 +121,24 @@ static void remove_escapes(char_u *s)
     *d = '\0';
 }
 
+// A copy of a file name with a backslash before each byte a pattern would
+// take for a wildcard or an escape, so that the name is matched as it is.
+static char_u *escape_for_pattern(const char_u *name)
+{
+    size_t len = std::strlen(reinterpret_cast<const char *>(name));
+    char_u *r = static_cast<char_u *>(lalloc(static_cast<uint32_t>(2 * len + 1), 1));
+    if (r == nullptr)
+        return nullptr;
+    char_u *d = r;
+    for (; *name != '\0'; ++name) {
+        if (*name == '\\' || is_wild_char(*name))
+            *d++ = '\\';
+        *d++ = *name;
+    }
+    *d = '\0';
+    return r;
+}
+
 static char_u *concat3(const char_u *a, size_t alen, const char_u *b, const char_u *c)
 {
     size_t blen = std::strlen(reinterpret_cast<const char *>(b));
@@ -227,34 +245,47 @@ static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildo
                 continue;
             if (!regex_match_in_string(&rm, name, 0))
                 continue;
+            // the name as found, and as a pattern for the scans below it
             char_u *base = concat3(dir, dir_len, name, reinterpret_cast<const char_u *>(""));
-            if (base == nullptr)
+            char_u *base_pat = base != nullptr ? escape_for_pattern(base) : nullptr;
+            if (base_pat == nullptr) {
+                mem_free(base);
                 break;
+            }
+            size_t base_pat_len = std::strlen(reinterpret_cast<char *>(base_pat));
             int is_dir = 0;
             path_exists(base, &is_dir);
             if (starstar && is_dir && scan_depth < WILD_MAX_DEPTH) {
-                char_u *deeper = concat3(base, std::strlen(reinterpret_cast<char *>(base)),
-                                         reinterpret_cast<const char_u *>("/**"), rest);
+                char_u *deeper = concat3(base_pat, base_pat_len, reinterpret_cast<const char_u *>("/**"), rest);
                 if (deeper != nullptr) {
                     ++scan_depth;
-                    dir_expand_scan(gap, deeper, std::strlen(reinterpret_cast<char *>(base)), flags, 1);
+                    dir_expand_scan(gap, deeper, base_pat_len, flags, 1);
                     --scan_depth;
                     mem_free(deeper);
                 }
             }
-            char_u *full = concat3(base, std::strlen(reinterpret_cast<char *>(base)), rest,
-                                   reinterpret_cast<const char_u *>(""));
-            if (full != nullptr) {
-                if (wild_has_wildcard(rest)) {
+            if (wild_has_wildcard(rest)) {
+                char_u *full = concat3(base_pat, base_pat_len, rest, reinterpret_cast<const char_u *>(""));
+                if (full != nullptr) {
                     ++scan_depth;
-                    dir_expand_scan(gap, full, std::strlen(reinterpret_cast<char *>(base)), flags, 0);
+                    dir_expand_scan(gap, full, base_pat_len, flags, 0);
                     --scan_depth;
-                } else {
-                    remove_escapes(full);
-                    wild_add_name(gap, full, flags & ~WILD_NOT_FOUND);
+                    mem_free(full);
                 }
+            } else {
+                char_u *plain_rest = str_dup(rest);
+                char_u *full = nullptr;
+                if (plain_rest != nullptr) {
+                    remove_escapes(plain_rest);
+                    full = concat3(base, std::strlen(reinterpret_cast<char *>(base)), plain_rest,
+                                   reinterpret_cast<const char_u *>(""));
+                }
+                if (full != nullptr)
+                    wild_add_name(gap, full, flags & ~WILD_NOT_FOUND);
                 mem_free(full);
+                mem_free(plain_rest);
             }
+            mem_free(base_pat);
             mem_free(base);
         }
         closedir(d);

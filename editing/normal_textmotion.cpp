@@ -512,25 +512,11 @@ static void g_screen_row_start(cmdarg_rec *cap, int key)
 // line break.
 static void g_byte_offset(cmdarg_rec *cap)
 {
-    window_rec *wp = current_window;
     cap->oparg->motion_kind = 0;
     cap->oparg->inclusive = 0;
-    long want = cap->count_or_one - 1L;
-    linenr_t last = current_buffer->line_store.line_count;
-    linenr_t lnum = 1;
-    for (;;) {
-        long len = (long)std::strlen(reinterpret_cast<char *>(ml_get_in_curbuf(lnum)));
-        if (want <= len || lnum == last) {
-            mark_save_context();
-            wp->cursor.lnum = lnum;
-            wp->cursor.col = (colnr_t)(want < len ? want : len > 0 ? len - 1 : 0);
-            wp->cursor.coladd = 0;
-            break;
-        }
-        want -= len + 1;
-        ++lnum;
-    }
-    wp->wanted_col_stale = 1;
+    // the line store's byte offsets count a dos line end as two bytes
+    ml_goto_byte(cap->count_or_one);
+    current_window->wanted_col_stale = 1;
 }
 
 static void show_cursor_statistics(void);

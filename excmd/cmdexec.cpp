@@ -2,6 +2,7 @@
 // a line getter and splits them into commands, with its nesting limit; the
 // Ex-mode loop and its plain line reader.
 #include "excmd/docmd.h"
+#include "excmd/bufcmds.h"
 #include "excmd/cmdtable.h"
 
 #include <cstdio>
@@ -666,6 +667,17 @@ void ex_mode_loop(int improved)
 // only) changed outside the editor, even where checks are put off now.
 void ex_checktime(excmd_arg_rec *eap)
 {
+    if (*eap->arg != '\0') {
+        // a buffer named by its name: none or several are errors
+        const char_u *end = eap->arg + std::strlen(reinterpret_cast<const char *>(eap->arg));
+        while (end > eap->arg && (end[-1] == ' ' || end[-1] == '\t'))
+            --end;
+        int nr = buf_number_by_pattern(eap->arg, end, 1);
+        if (nr < 0)
+            return;
+        eap->last_line = nr;
+        eap->address_count = 1;
+    }
     int16_t saved = filestatus_state.timestamp_check_blocked;
     filestatus_state.timestamp_check_blocked = 0;
     if (eap->address_count == 0) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dialog.h"
 #include "core/filename.h"
 #include "core/main.h"
 #include "core/memory.h"
@@ -112,6 +113,8 @@ void ex_mark(excmd_arg_rec *eap)
     current_window->cursor = saved;
 }
 
+static void read_named_file(excmd_arg_rec *eap);
+
 void ex_read(excmd_arg_rec *eap)
 {
     if (eap->filter) {
@@ -120,6 +123,25 @@ void ex_read(excmd_arg_rec *eap)
     }
     if (!u_save_range(eap->last_line, eap->last_line + 1))
         return;
+    char_u *typed = eap->arg;
+    char_u *browsed = nullptr;
+    if (cmdmod.browse) {
+        // the file dialog picks the file; cancelling it is no error
+        browsed = dialog_browse_file(0, current_buffer, nullptr, nullptr, nullptr, eap->arg,
+                                     reinterpret_cast<const char_u *>("Append File"));
+        if (browsed == nullptr)
+            return;
+        eap->arg = browsed;
+    }
+    read_named_file(eap);
+    eap->arg = typed;
+    mem_free(browsed);
+}
+
+// The rest of ":read": the named file, or the buffer's own, below the
+// line.
+static void read_named_file(excmd_arg_rec *eap)
+{
     const char_u *name = eap->arg;
     if (*name == '\0') {
         if (current_buffer->full_name == nullptr) {

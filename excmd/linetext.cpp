@@ -662,6 +662,10 @@ void ex_z(excmd_arg_rec *eap)
             return;
         }
         amount = parse_decimal_advance(&p);
+        if (*p != '\0') {
+            emsg_show("E144: non-numeric argument to :z");
+            return;
+        }
         opt_global.p_wi = amount;
         if (kind == '=')
             amount += 2;

@@ -16,6 +16,7 @@
 #include "core/msgscroll.h"
 #include "display/input.h"
 #include "display/redraw.h"
+#include "display/screen.h"
 #include "display/window.h"
 #include "editing/cursorcol.h"
 #include "editing/lineedit.h"
@@ -123,10 +124,11 @@ int shell_run_for_ex(const char_u *cmd, int flags)
     int result = os_run_shell(0x04 | flags, cmd);
     filestatus_state.timestamps_check_pending = 1;
     if (os_shell_waited_for_enter) {
-        // The output was read on the terminal: no second prompt.
+        // The output was read on the terminal: no second prompt, and the
+        // screen starts afresh, so that a message after the command (the
+        // first error of ":make") stands alone on the command line.
         msgscroll_state.msg_enter_pending = 0;
-        msg_state.msg_any_written = 0;
-        msg_state.msg_line_has_text = 0;
+        screen_clear_now();
         screen_request_redraw_all(50);
     }
     au_fire_event(EVENT_SHELLCMDPOST, 0, nullptr, nullptr, current_buffer);

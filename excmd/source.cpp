@@ -12,6 +12,7 @@
 
 #include "core/filename.h"
 #include "core/charclass.h"
+#include "core/dialog.h"
 #include "core/garray.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -430,9 +431,34 @@ int runtime_find_and_source(int all, const char_u *names)
 
 int source_runtime(const char_u *name, int all) { return runtime_find_and_source(all, name); }
 
+static void source_named(excmd_arg_rec *eap);
+
 // ":source file": its lines as Ex commands. ("source!" reads Normal-mode
 // commands, which come with the key input.)
 void ex_source(excmd_arg_rec *eap)
+{
+    if (cmdmod.browse) {
+        // the file dialog picks the script; cancelling it does nothing
+        char_u *chosen = dialog_browse_file(0, current_buffer,
+                                            reinterpret_cast<const char_u *>(
+                                                "Jub macro files (*.jub)\t*.jub\nAll Files (*.*)\t*.*\n"),
+                                            nullptr, nullptr, eap->arg,
+                                            reinterpret_cast<const char_u *>("Source Jub script"));
+        if (chosen == nullptr)
+            return;
+        char_u *typed = eap->arg;
+        eap->arg = chosen;
+        cmdmod.browse = 0;
+        source_named(eap);
+        eap->arg = typed;
+        mem_free(chosen);
+        return;
+    }
+    source_named(eap);
+}
+
+// ":source" of the named file once the name is known.
+static void source_named(excmd_arg_rec *eap)
 {
     if (*eap->arg == '\0') {
         eap->error_message = "E471: Argument required";

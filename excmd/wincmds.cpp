@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/charclass.h"
+#include "core/dialog.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
@@ -21,6 +22,9 @@
 #include "editing/typeahead.h"
 #include "excmd/tags.h"
 #include "pattern/regexp.h"
+#include "platform/gui.h"
+#include "platform/os_entry.h"
+#include "storage/autocmd.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
@@ -75,19 +79,38 @@ void ex_split_variants(excmd_arg_rec *eap)
         else if (idx == CMD_vsplit)
             idx = eap->command_index = CMD_vnew;
     }
+    char_u *typed = eap->arg;
+    char_u *browsed = nullptr;
+    if (cmdmod.browse && idx != CMD_new && idx != CMD_vnew) {
+        // the file dialog picks the name (a file explorer outside the GUI
+        // shows the directory instead)
+        if (!gui_state.in_use && au_group_exists(reinterpret_cast<const char_u *>("FileExplorer"))) {
+            if (*eap->arg == '\0' || !os_is_directory(eap->arg))
+                eap->arg = reinterpret_cast<char_u *>(const_cast<char *>("."));
+        } else {
+            browsed = dialog_browse_file(0, current_buffer, nullptr, nullptr, nullptr, eap->arg,
+                                         reinterpret_cast<const char_u *>("Edit File in new window"));
+            if (browsed == nullptr)
+                return;
+            eap->arg = browsed;
+        }
+    }
     cmdmod.browse = 0;
     window_rec *old_window = current_window;
-    char_u *typed = eap->arg;
     char_u *found = nullptr;
     if (idx == CMD_sfind || idx == CMD_tabfind) {
         found = find_argument_in_path(eap, 1);
-        if (found == nullptr)
+        if (found == nullptr) {
+            eap->arg = typed;
+            mem_free(browsed);
             return;
+        }
         eap->arg = found;
     }
     split_and_edit(eap, idx, old_window);
     eap->arg = typed;
     mem_free(found);
+    mem_free(browsed);
 }
 
 void ex_find(excmd_arg_rec *eap)

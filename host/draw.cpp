@@ -356,7 +356,8 @@ int32_t host_system_color(int index)
 int host_choose_font(const char *, char *buf, size_t size)
 {
     if (!buf || size == 0) return 0;
-    return host_be().ask_text("Font", buf, size);
+    buf[0] = 0;
+    return host_be().ask_text("Font", nullptr, buf, size);
 }
 
 // ------------------------------------------------------------------ chrome
@@ -378,10 +379,33 @@ std::string host_menu_text(const std::string &t)
     return s;
 }
 
-static void put_text(int col, int row, const std::string &s, host_color fg, host_color bg, int limit)
+int host_menu_mnemonic_at(const std::string &t)
+{
+    int shown = 0, at = -1;
+    for (size_t i = 0; i < t.size() && t[i] != '\t'; i++) {
+        if (t[i] == '&') {
+            if (i + 1 < t.size() && t[i + 1] == '&') i++;
+            else if (i + 1 < t.size() && t[i + 1] != '\t') at = shown;
+            else continue;
+        }
+        shown++;
+    }
+    return at;
+}
+
+std::string host_menu_accel_text(const std::string &t)
+{
+    size_t tab = t.find('\t');
+    return tab == std::string::npos ? std::string() : t.substr(tab + 1);
+}
+
+// Text on the screen up to column limit; the cell at underline (counted
+// from the text's start, -1 for none) is underlined.
+static void put_text(int col, int row, const std::string &s, host_color fg, host_color bg, int limit,
+                     int underline = -1)
 {
     for (size_t i = 0; i < s.size() && col + (int)i < limit; i++)
-        host_put_cell(col + (int)i, row, (unsigned char)s[i], fg, bg, 0);
+        host_put_cell(col + (int)i, row, (unsigned char)s[i], fg, bg, (int)i == underline ? 0x08 : 0);
 }
 
 static void draw_bar(const host_win *w)
@@ -411,10 +435,13 @@ static void draw_toolbar(const host_win *w)
     for (int c = c0; c < limit; c++) host_put_cell(c, r0, ' ', CHROME_FG, CHROME_BG, 0);
     int x = c0;
     for (auto &b : w->buttons) {
+        // a button that does not fit whole is not shown, nor those after it
+        int width = host_toolbar_button_cols(w, b);
+        if (x + width - 1 > limit) break;
         if (b.style != 1)
             put_text(x, r0, "[" + host_toolbar_label(w, b) + "]", (b.state & 4) ? CHROME_FG : CHROME_GREY,
                      CHROME_BG, limit);
-        x += host_toolbar_button_cols(w, b);
+        x += width;
     }
 }
 
@@ -454,7 +481,8 @@ void host_draw_chrome(void)
                 const host_menu_item &item = it->second.items[i];
                 if (slots[i].row >= bar_rows) break;
                 put_text(slots[i].col + 1, slots[i].row, host_menu_text(item.text),
-                         (item.flags & HOST_MF_GRAYED) ? CHROME_GREY : CHROME_FG, CHROME_BG, host_s.cols);
+                         (item.flags & HOST_MF_GRAYED) ? CHROME_GREY : CHROME_FG, CHROME_BG, host_s.cols,
+                         host_menu_mnemonic_at(item.text));
             }
         }
     }

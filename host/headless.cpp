@@ -470,7 +470,7 @@ static int headless_dialog(const host_dialog *dlg, int default_id)
 }
 
 // A "dialog NAME" step gives the name; none, "0" or one too long cancels.
-static int headless_ask_text(const char *, char *buf, size_t size)
+static int headless_ask_text(const char *, const char *, char *buf, size_t size)
 {
     std::string a;
     if (!host_take_dialog_answer(&a)) return 0;

@@ -407,8 +407,9 @@ int host_dialog_run(host_hwnd owner, const host_dialog *dlg);
 // The screen rows the dialog takes when the back end draws it as a box over
 // the text (the terminal); 0 when it takes none (headless).
 int host_dialog_rows(const host_dialog *dlg);
-// The common file dialog: save 1 for saving. The chosen name is stored in
-// buf; 1, or 0 when cancelled. Headless: "dialog NAME" answers it.
+// The common file dialog: save 1 for saving; buf holds the name it starts
+// with and gets the chosen one; 1, or 0 when cancelled. Headless:
+// "dialog NAME" answers it.
 int host_file_dialog(host_hwnd owner, int save, const char *title, const char *initial_dir,
                      const char *filter, char *buf, size_t size);
 // A message box with one OK button (errors of the host itself).

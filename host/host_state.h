@@ -75,7 +75,9 @@ struct host_backend_rec {
     int (*minimize)(void);                          // 1 when it minimised the main window itself
     int (*dialog)(const host_dialog *dlg, int default_id);           // host_dialog_run
     int (*dialog_rows)(const host_dialog *dlg);                      // host_dialog_rows
-    int (*ask_text)(const char *title, char *buf, size_t size);      // a name for a file or font
+    // a name for a file or font: buf holds the text the box starts with
+    // and gets the answer; message (or null) stands above the box
+    int (*ask_text)(const char *title, const char *message, char *buf, size_t size);
     int (*popup_menu)(host_hmenu menu, int x, int y, host_hwnd owner);  // host_track_popup_menu
     void (*release)(void);                          // host_console_release
     void (*reclaim)(void);                          // host_console_reclaim
@@ -98,6 +100,12 @@ struct host_state_rec {
     host_hwnd capture = 0;
     std::map<host_hmenu, host_menu_rec> menus;
     host_hmenu next_menu = 1;
+    // a menu of the menu bar is open (the keys may move to its neighbours),
+    // and where its title stands; the step the keys asked for when it
+    // closed: 1 the next menu, -1 the one before, 0 none
+    bool bar_menu_open = false;
+    int bar_title_col = 0, bar_title_row = 0, bar_title_width = 0;
+    int bar_step = 0;
     std::deque<host_msg> queue;
     bool quit_posted = false;
     int quit_code = 0;
@@ -179,6 +187,13 @@ void host_draw_chrome(void);
 void host_put_cell(int col, int row, unsigned char ch, host_color fg, host_color bg, int bits);
 host_cell *host_grid_cell(int col, int row);
 std::string host_menu_text(const std::string &t);
+// Where the mnemonic (the byte after the last single "&") stands in
+// host_menu_text of the text, -1 when it has none.
+int host_menu_mnemonic_at(const std::string &t);
+// The text after the first tab of a menu item's text ("" without one).
+std::string host_menu_accel_text(const std::string &t);
+// 1 when the menu bar of the main window has a menu with the mnemonic key.
+int host_menu_bar_has_mnemonic(int key);
 // Where an item of the menu bar stands: its row of the bar, its first cell
 // and its width in cells (its text and a blank on each side).
 struct host_menu_slot {

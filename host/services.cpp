@@ -203,31 +203,80 @@ static const host_menu_rec *menu_bar_of(host_win *w, std::vector<host_menu_slot>
     return &it->second;
 }
 
-// Opens the popup menu of a bar's item under its place.
-static void open_bar_item(const host_menu_item &item, const host_menu_slot &at, host_hwnd owner)
+// The main window of a window's top-level window, with its menu bar and
+// its items' places; null when it has none.
+static const host_menu_rec *top_menu_bar(host_hwnd hwnd, host_win **top, std::vector<host_menu_slot> *slots)
 {
-    host_track_popup_menu((host_hmenu)item.id, at.col * HOST_CELL_W, (at.row + 1) * HOST_MENU_H, owner);
+    host_win *w = host_win_get(hwnd);
+    while (w && w->parent) w = host_win_get(w->parent);
+    *top = w;
+    return menu_bar_of(w, slots);
+}
+
+// Index of the bar's menu whose mnemonic is the key (0: the first menu),
+// -1 when there is none.
+static int bar_menu_of_key(const host_menu_rec *bar, int key)
+{
+    for (size_t i = 0; i < bar->items.size(); i++) {
+        const host_menu_item &item = bar->items[i];
+        if (!(item.flags & HOST_MF_POPUP)) continue;
+        if (key == 0) return (int)i;
+        int at = host_menu_mnemonic_at(item.text);
+        if (at >= 0 && tolower((unsigned char)host_menu_text(item.text)[(size_t)at]) == tolower(key)) return (int)i;
+    }
+    return -1;
+}
+
+// Opens the menu of the bar's item at index under its title; while the
+// keys ask for the menu beside it (Right or Left), that one opens in turn.
+static void run_bar_menu(host_win *top, int index, host_hwnd owner)
+{
+    for (;;) {
+        std::vector<host_menu_slot> slots;
+        const host_menu_rec *bar = menu_bar_of(top, &slots);
+        if (!bar || index < 0 || (size_t)index >= bar->items.size()) return;
+        const host_menu_item &item = bar->items[(size_t)index];
+        const host_menu_slot &at = slots[(size_t)index];
+        host_s.bar_menu_open = true;
+        host_s.bar_title_col = at.col;
+        host_s.bar_title_row = at.row;
+        host_s.bar_title_width = at.width;
+        host_s.bar_step = 0;
+        host_track_popup_menu((host_hmenu)item.id, at.col * HOST_CELL_W, (at.row + 1) * HOST_MENU_H, owner);
+        host_s.bar_menu_open = false;
+        int step = host_s.bar_step;
+        host_s.bar_step = 0;
+        bar = menu_bar_of(top, &slots);
+        if (step == 0 || !bar || (size_t)index >= bar->items.size()) return;
+        // the next menu that way round the bar (items without a menu are
+        // passed over)
+        int n = (int)bar->items.size(), next = index;
+        do next = (next + step + n) % n;
+        while (next != index && !(bar->items[(size_t)next].flags & HOST_MF_POPUP));
+        if (next == index) return;
+        index = next;
+    }
+}
+
+int host_menu_bar_has_mnemonic(int key)
+{
+    host_win *top;
+    std::vector<host_menu_slot> slots;
+    const host_menu_rec *bar = top_menu_bar(host_s.main_window, &top, &slots);
+    return bar && key != 0 && bar_menu_of_key(bar, key) >= 0;
 }
 
 // Opens the menu of the menu bar whose mnemonic is the key (0: the first);
 // 1 when one was opened.
 int host_open_menu_bar(host_hwnd hwnd, int key)
 {
-    host_win *w = host_win_get(hwnd);
-    while (w && w->parent) w = host_win_get(w->parent);
+    host_win *top;
     std::vector<host_menu_slot> slots;
-    const host_menu_rec *bar = menu_bar_of(w, &slots);
-    if (!bar) return 0;
-    for (size_t i = 0; i < bar->items.size(); i++) {
-        const host_menu_item &item = bar->items[i];
-        const char *amp = strchr(item.text.c_str(), '&');
-        bool match = key == 0 || (amp && tolower((unsigned char)amp[1]) == tolower(key));
-        if (match && (item.flags & HOST_MF_POPUP)) {
-            open_bar_item(item, slots[i], w->id);
-            return 1;
-        }
-    }
-    return 0;
+    const host_menu_rec *bar = top_menu_bar(hwnd, &top, &slots);
+    int index = bar ? bar_menu_of_key(bar, key) : -1;
+    if (index < 0) return 0;
+    run_bar_menu(top, index, top->id);
+    return 1;
 }
 
 // A click on the menu bar's rows: the menu is opened when the main window
@@ -254,7 +303,7 @@ int host_menu_bar_open_at(int x, int y)
         const host_menu_item &item = bar->items[i];
         const host_menu_slot &s = slots[i];
         if (s.row != row || at < s.col || at >= s.col + s.width) continue;
-        if (item.flags & HOST_MF_POPUP) open_bar_item(item, s, m->id);
+        if (item.flags & HOST_MF_POPUP) run_bar_menu(m, (int)i, m->id);
         else if (!(item.flags & (HOST_MF_GRAYED | HOST_MF_DISABLED)))
             host_post_message(m->id, HOST_WM_COMMAND, item.id, 0);
         return 1;
@@ -340,11 +389,25 @@ int host_dialog_rows(const host_dialog *dlg)
     return host_be().dialog_rows(dlg);
 }
 
-int host_file_dialog(host_hwnd, int, const char *title, const char *, const char *, char *buf, size_t size)
+int host_file_dialog(host_hwnd, int, const char *title, const char *initial_dir, const char *, char *buf,
+                     size_t size)
 {
     if (!buf || size == 0) return 0;
     host_init();
-    return host_be().ask_text(title ? title : "File name", buf, size);
+    // Names count from the current directory, which the dialog shows; a
+    // starting directory elsewhere goes in front of the name in the box.
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+    std::string start = buf;
+    if (initial_dir && *initial_dir && strcmp(initial_dir, cwd) != 0 && start[0] != '/') {
+        std::string dir = initial_dir;
+        if (dir.back() != '/') dir += '/';
+        start = dir + start;
+    }
+    if (start.size() >= size) start = buf;
+    memcpy(buf, start.c_str(), start.size() + 1);
+    std::string message = std::string("Directory: ") + cwd;
+    return host_be().ask_text(title ? title : "File name", message.c_str(), buf, size);
 }
 
 void host_message_box(host_hwnd owner, const char *text, const char *title)

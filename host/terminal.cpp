@@ -599,6 +599,20 @@ static void deliver(const term_key_event_rec &ev)
 
 static void parse_input(bool final)
 {
+    // Alt and a letter as terminals send it by default, ESC before the
+    // letter, opens the menu of that mnemonic when the two bytes come
+    // alone; otherwise they stay Escape and the letter typed after it.
+    if (inbuf.size() == 2 && inbuf[0] == 27 && isalnum(static_cast<unsigned char>(inbuf[1]))
+        && !overlay_waiting && host_menu_bar_has_mnemonic(static_cast<unsigned char>(inbuf[1]))) {
+        term_key_event_rec ev;
+        memset(&ev, 0, sizeof ev);
+        ev.kind = TERM_KEY_ALT_CHAR;
+        ev.ch = static_cast<unsigned char>(inbuf[1]);
+        ev.mods = TERM_KEY_ALT;
+        inbuf.clear();
+        deliver(ev);
+        return;
+    }
     while (!inbuf.empty()) {
         term_key_event_rec ev;
         memset(&ev, 0, sizeof ev);
@@ -934,80 +948,174 @@ done:
     return result;
 }
 
-static int host_term_text_input(const char *title, char *buf, size_t size)
+static int host_term_text_input(const char *title, const char *message, char *buf, size_t size)
 {
-    host_dialog_item items[3] = {{HOST_DLG_EDIT, 1, 0, ""}, {HOST_DLG_BUTTON, 2, 1, "&OK"},
-                                 {HOST_DLG_BUTTON, 3, 0, "&Cancel"}};
-    host_dialog d{title, 3, items, buf, size};
-    return host_term_dialog(&d, 2) == 2 && buf[0] ? 1 : 0;
+    std::string start = buf;
+    host_dialog_item items[4] = {{HOST_DLG_STATIC, 1, 0, message}, {HOST_DLG_EDIT, 2, 0, start.c_str()},
+                                 {HOST_DLG_BUTTON, 3, 1, "&OK"}, {HOST_DLG_BUTTON, 4, 0, "&Cancel"}};
+    host_dialog d{title, message != nullptr ? 4 : 3, message != nullptr ? items : items + 1, buf, size};
+    return host_term_dialog(&d, 3) == 3 && buf[0] ? 1 : 0;
 }
 
-static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
+// How one level of an open menu ended: the whole menu is done (an item
+// was chosen, or it was closed), or only this level closed and the menu
+// it came from takes the keys again.
+enum { POPUP_DONE, POPUP_BACK };
+
+// One line of an open menu: its text, its accelerator text moved to the
+// right edge, ">" for a sub-menu; *underline gets the mnemonic's cell.
+static std::string popup_line(const host_menu_item &i, size_t text_w, size_t accel_w, int *underline)
+{
+    *underline = -1;
+    if (i.flags & HOST_MF_SEPARATOR) return "";
+    std::string t = " " + host_menu_text(i.text);
+    int at = host_menu_mnemonic_at(i.text);
+    if (at >= 0) *underline = at + 1;
+    t.resize(text_w + 1, ' ');
+    if (accel_w > 0) {
+        std::string a = host_menu_accel_text(i.text);
+        t += "  " + a + std::string(accel_w - a.size(), ' ');
+    }
+    return t + ((i.flags & HOST_MF_POPUP) ? " >" : "");
+}
+
+// One level of a menu drawn at a cell over the screen as it is. Up, Down
+// and Tab move in it; Right and Enter open a sub-menu; Enter or an item's
+// mnemonic runs the item; Left and Esc close a sub-menu, Esc the menu. In
+// a menu of the menu bar, Right on an item without a sub-menu and Left in
+// the menu itself close it and ask for the menu beside it (bar_step).
+static int popup_level(host_hmenu menu, int col, int row, host_hwnd owner, int depth)
 {
     auto mit = host_s.menus.find(menu);
-    if (mit == host_s.menus.end()) return 0;
+    if (mit == host_s.menus.end()) return POPUP_DONE;
     std::vector<host_menu_item> items = mit->second.items;
-    if (items.empty()) return 1;
+    if (items.empty()) return POPUP_DONE;
+    size_t text_w = 0, accel_w = 0;
+    for (auto &i : items) {
+        text_w = std::max(text_w, host_menu_text(i.text).size());
+        accel_w = std::max(accel_w, host_menu_accel_text(i.text).size());
+    }
     std::vector<std::string> lines;
+    std::vector<int> underline;
     size_t w = 0;
     for (auto &i : items) {
-        std::string t = (i.flags & HOST_MF_SEPARATOR) ? std::string("") : " " + host_menu_text(i.text) +
-                                                                            ((i.flags & HOST_MF_POPUP) ? " >" : "");
-        lines.push_back(t);
-        w = std::max(w, t.size() + 1);
+        int u;
+        lines.push_back(popup_line(i, text_w, accel_w, &u));
+        underline.push_back(u);
+        w = std::max(w, lines.back().size() + 1);
     }
     for (auto &l : lines)
         if (l.empty()) l = std::string(w, '-');
-    int col = x / HOST_CELL_W, row = y / HOST_CELL_H;
     if (col + static_cast<int>(w) > host_s.cols) col = std::max(0, host_s.cols - static_cast<int>(w));
     if (row + static_cast<int>(lines.size()) > host_s.rows) row = std::max(0, host_s.rows - static_cast<int>(lines.size()));
     std::vector<host_cell> saved = host_s.grid;
     auto usable = [&](int k) {
         return !(items[static_cast<size_t>(k)].flags & (HOST_MF_SEPARATOR | HOST_MF_GRAYED | HOST_MF_DISABLED));
     };
+    const int count = static_cast<int>(items.size());
     int sel = 0;
-    while (sel < static_cast<int>(items.size()) && !usable(sel)) sel++;
-    int chosen = -1;
+    while (sel < count && !usable(sel)) sel++;
     int saved_cols = host_s.cols, saved_rows = host_s.rows;
+    bool bar = host_s.bar_menu_open && depth == 0;
+    int end = POPUP_DONE;
     for (;;) {
         if (host_s.cols != saved_cols || host_s.rows != saved_rows) {
+            if (depth > 0) {
+                // the menu it came from draws again at the new size
+                end = POPUP_BACK;
+                break;
+            }
             overlay_background_again(&saved, saved_cols, saved_rows);
             saved_cols = host_s.cols;
             saved_rows = host_s.rows;
         }
         host_s.grid = saved;
         draw_box(col, row, static_cast<int>(w), lines, sel);
+        for (int k = 0; k < count; k++)
+            if (underline[static_cast<size_t>(k)] >= 0) {
+                host_cell *c = host_grid_cell(col + underline[static_cast<size_t>(k)], row + k);
+                if (c) c->bits |= 0x08;
+            }
+        if (bar)
+            for (int c = 0; c < host_s.bar_title_width; c++) {
+                host_cell *cell = host_grid_cell(host_s.bar_title_col + c, host_s.bar_title_row);
+                if (cell) {
+                    cell->fg = host_rgb(255, 255, 255);
+                    cell->bg = host_rgb(0, 0, 128);
+                }
+            }
         overlay_event ev;
         if (!next_overlay_event(&ev)) break;
         if (ev.resized) continue;
+        int chosen = -1;
         if (ev.click_row >= 0) {
             int k = ev.click_row - row;
-            if (ev.click_col >= col && ev.click_col < col + static_cast<int>(w) && k >= 0 && k < static_cast<int>(items.size()) && usable(k))
+            if (ev.click_col >= col && ev.click_col < col + static_cast<int>(w) && k >= 0 && k < count && usable(k))
                 chosen = k;
+            if (chosen < 0) break;
+        } else if (ev.vk == HOST_VK_ESCAPE) {
+            end = depth > 0 ? POPUP_BACK : POPUP_DONE;
             break;
-        }
-        if (ev.vk == HOST_VK_ESCAPE || ev.vk == HOST_VK_LEFT) break;
-        if (ev.vk == HOST_VK_UP) {
+        } else if (ev.vk == HOST_VK_LEFT) {
+            if (depth > 0) {
+                end = POPUP_BACK;
+                break;
+            }
+            if (bar) host_s.bar_step = -1;
+            break;
+        } else if (ev.vk == HOST_VK_UP) {
             for (int k = sel - 1; k >= 0; k--)
                 if (usable(k)) { sel = k; break; }
-        } else if (ev.vk == HOST_VK_DOWN) {
-            for (int k = sel + 1; k < static_cast<int>(items.size()); k++)
+        } else if (ev.vk == HOST_VK_DOWN || ev.vk == HOST_VK_TAB) {
+            for (int k = sel + 1; k < count; k++)
                 if (usable(k)) { sel = k; break; }
-        } else if ((ev.vk == HOST_VK_RETURN || ev.vk == HOST_VK_RIGHT) && sel < static_cast<int>(items.size()) && usable(sel)) {
-            chosen = sel;
+        } else if (ev.vk == HOST_VK_RIGHT) {
+            if (sel < count && usable(sel) && (items[static_cast<size_t>(sel)].flags & HOST_MF_POPUP))
+                chosen = sel;
+            else if (host_s.bar_menu_open) {
+                host_s.bar_step = 1;
+                break;
+            }
+        } else if (ev.vk == HOST_VK_RETURN) {
+            if (sel < count && usable(sel)) chosen = sel;
+        } else if (ev.ch > ' ') {
+            for (int k = 0; k < count; k++) {
+                int u = underline[static_cast<size_t>(k)];
+                if (u >= 0 && usable(k)
+                    && tolower(static_cast<unsigned char>(lines[static_cast<size_t>(k)][static_cast<size_t>(u)])) == tolower(ev.ch)) {
+                    chosen = sel = k;
+                    break;
+                }
+            }
+        }
+        if (chosen < 0) continue;
+        const host_menu_item &it = items[static_cast<size_t>(chosen)];
+        if (it.flags & HOST_MF_POPUP) {
+            // the sub-menu opens beside its item, this menu staying drawn
+            sel = chosen;
+            host_s.grid = saved;
+            draw_box(col, row, static_cast<int>(w), lines, sel);
+            if (popup_level(static_cast<host_hmenu>(it.id), col + static_cast<int>(w), row + chosen, owner, depth + 1)
+                == POPUP_BACK)
+                continue;
             break;
         }
-    }
-    if (host_s.cols != saved_cols || host_s.rows != saved_rows)
-        overlay_background_again(&saved, saved_cols, saved_rows);
-    host_s.grid = saved;
-    host_term_flush();
-    if (chosen >= 0) {
-        const host_menu_item &it = items[static_cast<size_t>(chosen)];
-        if (it.flags & HOST_MF_POPUP) return host_term_popup(static_cast<host_hmenu>(it.id), (col + static_cast<int>(w)) * HOST_CELL_W,
-                                                              (row + chosen) * HOST_CELL_H, owner);
         host_post_message(owner, HOST_WM_COMMAND, it.id, 0);
+        break;
     }
+    if (host_s.cols != saved_cols || host_s.rows != saved_rows) {
+        if (depth == 0) overlay_background_again(&saved, saved_cols, saved_rows);
+    } else {
+        host_s.grid = saved;
+    }
+    host_term_flush();
+    return end;
+}
+
+static int host_term_popup(host_hmenu menu, int x, int y, host_hwnd owner)
+{
+    if (!host_s.menus.count(menu)) return 0;
+    popup_level(menu, x / HOST_CELL_W, y / HOST_CELL_H, owner, 0);
     return 1;
 }
 

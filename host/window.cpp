@@ -643,9 +643,10 @@ int host_toolbar_button_cols(const host_win *w, const host_tb_button &b)
 static const host_tb_button *toolbar_button_at(const host_win *w, host_point pt)
 {
     host_rect r = host_win_screen_client(w);
-    int col = pt.x / HOST_CELL_W, x = r.left / HOST_CELL_W;
+    int col = pt.x / HOST_CELL_W, x = r.left / HOST_CELL_W, limit = r.right / HOST_CELL_W;
     for (auto &b : w->buttons) {
         int width = host_toolbar_button_cols(w, b);
+        if (x + width - 1 > limit) break;   // not shown
         if (b.style != 1 && col >= x && col < x + width - 1) return &b;
         x += width;
     }

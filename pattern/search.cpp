@@ -308,7 +308,9 @@ static int search_skip_before_start(search_walk_rec *w, linenr_t lnum, regmatch_
         if ((options & SRCH_END) && me->lnum == 0)
             before = me->col - 1 < start.col + extra;
         else
-            before = ms->col - (ptr[ms->col] == NUL ? 1 : 0) < start.col + extra;
+            // a match at a line's end counts as on its last byte; an
+            // empty line has none, its match is at the cursor
+            before = ms->col - (ptr[ms->col] == NUL && ms->col > 0 ? 1 : 0) < start.col + extra;
         if (!before)
             break;
         int col = next_try_col(buf, lnum, &rm);

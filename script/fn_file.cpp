@@ -316,22 +316,6 @@ void f_getcwd(tv_rec *, tv_rec *rettv)
     mem_free(buf);
 }
 
-// A found name as the user wrote the path: below the current directory
-// relative to it, "./" parts taken out.
-static char_u *found_name_for_user(char_u *found)
-{
-    if (found == nullptr)
-        return nullptr;
-    char_u cwd[CWD_MAX];
-    if (os_current_directory(cwd, CWD_MAX)) {
-        size_t cl = std::strlen(cs(cwd));
-        if (cl > 1 && std::strncmp(cs(found), cs(cwd), cl) == 0 && found[cl] == '/' && found[cl + 1] != '\0')
-            std::memmove(found, found + cl + 1, std::strlen(cs(found + cl + 1)) + 1);
-    }
-    fname_simplify(found);
-    return found;
-}
-
 // findfile() and finddir(): the count-th match of the name along the path,
 // or a List of every match for a negative count.
 static void find_file_common(tv_rec *argvars, tv_rec *rettv, int find_dir)
@@ -362,12 +346,11 @@ static void find_file_common(tv_rec *argvars, tv_rec *rettv, int find_dir)
     int len = static_cast<int>(std::strlen(cs(name)));
     const char_u *rel = current_buffer->full_name;
     if (count >= 0) {
-        rettv->vval.string = found_name_for_user(
-            find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel, find_dir, path, name, count < 1 ? 1 : count));
+        rettv->vval.string = find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel, find_dir, path, name, count < 1 ? 1 : count);
         return;
     }
     for (int nth = 1;; ++nth) {
-        char_u *found = found_name_for_user(find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel, find_dir, path, name, nth));
+        char_u *found = find_nth_in_path_or_cdpath(len, FFIND_DOT_REL, rel, find_dir, path, name, nth);
         if (found == nullptr)
             break;
         int ok = list_add_string(rettv->vval.list, found, -1);

@@ -15,6 +15,8 @@
 #include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/window.h"
+#include "platform/gui.h"
+#include "platform/os_entry.h"
 #include "editing/cursorcol.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -288,6 +290,7 @@ struct edit_call_rec {
     int oldbuf;               // the buffer is loaded already
     int auto_buf;             // autocommands put the buffer in the window
     char_u *free_full;        // the full path made here, freed at the end
+    char_u *browsed;          // the name the file dialog gave, freed at the end
     buffer_rec *buf;          // the buffer edited
 };
 
@@ -301,6 +304,20 @@ static int edit_resolve_name(edit_call_rec *st)
     if (st->fnum != 0) {
         st->other_file = 1;
         return EDIT_GO_ON;
+    }
+    // ":browse": the file dialog picks the name; with a file explorer
+    // outside the GUI the explorer shows the directory instead
+    const char_u *given = st->short_name != nullptr ? st->short_name : st->full;
+    if (given != nullptr && cmdmod.browse) {
+        if (gui_state.in_use || !au_group_exists(reinterpret_cast<const char_u *>("FileExplorer"))) {
+            st->browsed = dialog_browse_file(0, current_buffer, nullptr, nullptr, nullptr, given,
+                                             reinterpret_cast<const char_u *>("Edit File"));
+            if (st->browsed == nullptr)
+                return FAIL;
+            st->short_name = st->full = st->browsed;
+        } else if (!os_is_directory(given)) {
+            st->short_name = st->full = reinterpret_cast<const char_u *>(".");
+        }
     }
     // A name given only once serves as both.
     if (st->full == nullptr)
@@ -600,9 +617,10 @@ int edit_file_in_window(int fnum, const char_u *short_name, const char_u *full,
 {
     if (fnum != 0 && current_buffer != nullptr && fnum == current_buffer->number)
         return OK;
-    edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr};
+    edit_call_rec st = {current_window, fnum, short_name, full, eap, lnum, flags, 0, 0, 0, nullptr, nullptr, nullptr};
     int retval = edit_file_steps(&st);
     mem_free(st.free_full);
+    mem_free(st.browsed);
     return retval;
 }
 

@@ -485,7 +485,8 @@ static int recover_show_names(recover_run_rec *st)
     if (st->directly) {
         char_u expanded[B0_FNAME_SIZE + 1024];
         env_expand_vars(sizeof expanded, expanded, st->b0 + B0_FNAME);
-        if (expanded[0] != 0 && buf_set_names(buf, expanded, expanded) != OK)
+        // an empty name was an unnamed buffer's, which stays unnamed
+        if (buf_set_names(buf, expanded[0] != 0 ? expanded : nullptr, expanded) != OK)
             return 0;
     }
     msg_begin();
