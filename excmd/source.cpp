@@ -162,7 +162,9 @@ static char_u *source_read_one_line(source_cookie_rec *sp)
                 if (!sp->separator_warned) {
                     sp->separator_warned = 1;
                     msg_show_source_context(hl_attr_warning);
-                    msg_show_warning("W15: Warning: Wrong line separator, ^M may be missing", 1);
+                    // A message line of its own, in the warning colour: the
+                    // output of the lines that follow goes below it.
+                    msg_show_attr(hl_attr_warning, U("W15: Warning: Wrong line separator, ^M may be missing"));
                 }
                 sp->line_format = 0;
             }
