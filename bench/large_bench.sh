@@ -4,7 +4,8 @@
 # without a swap file ("-n"), each figure the best of three and net of the
 # same run that only loads the file:
 #   ":%s/x/y/g" beside ":%s/x/y/g" then "u" (the difference is the undo);
-#   ":sort" beside GNU sort ("LC_ALL=C sort -s") of the same file;
+#   ":sort" beside GNU sort ("LC_ALL=C sort -s") of the same file, net
+#   and as the editor's whole run (start, load, sort, write, end);
 #   ":%!sort" then "u" beside GNU sort alone;
 #   loading a 100 MB file of 10 lines beside bench/load_floor.c (a start
 #   on an empty file subtracted).
@@ -37,7 +38,8 @@ b=$(best_of_three run_jub load)
 net() { echo "$(best_of_three run_jub "$1") - $b" | bc -l; }
 s=$(net subst)
 su=$(net subst_undo)
-so=$(net sort)
+so_whole=$(best_of_three run_jub sort)
+so=$(echo "$so_whole - $b" | bc -l)
 run_jub sort > /dev/null 2>&1 || true
 LC_ALL=C sort -s orig | cmp -s - big || echo "the :sort result differs from GNU sort's" >&2
 gs=$(best_of_three env LC_ALL=C sort -s -o sorted orig)
@@ -47,6 +49,7 @@ printf 'load (subtracted below)      %6.2f s\n' "$b"
 printf ':%%s/x/y/g                   %6.2f s\n' "$s"
 printf '  its undo                   %6.2f s (ratio %.2f)\n' "$(echo "$su - $s" | bc -l)" "$(echo "($su - $s) / $s" | bc -l)"
 printf ':sort                        %6.2f s, GNU sort %.2f s (ratio %.1f)\n' "$so" "$gs" "$(echo "$so / $gs" | bc -l)"
+printf ':sort, the whole run          %6.2f s, GNU sort %.2f s (ratio %.1f)\n' "$so_whole" "$gs" "$(echo "$so_whole / $gs" | bc -l)"
 printf ':%%!sort then u              %6.2f s, sort %.2f s (ratio %.1f)\n' "$fu" "$g" "$(echo "$fu / $g" | bc -l)"
 
 # Ten lines of 10 MB each.

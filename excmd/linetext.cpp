@@ -146,6 +146,8 @@ struct sort_item_rec {
     int32_t start;   // column where the compared text starts, or the number
     int32_t end;     // column where it ends
     char_u *text;    // the line's copy in the sort's own store
+    uint64_t prefix; // the key's first 8 bytes (lowered when ignoring case),
+                     // most significant first and zero-padded; 0 for a numeric sort
 };
 
 static int16_t sort_ignore_case;
@@ -318,8 +320,19 @@ static void sort_find_keys(excmd_arg_rec *eap, sort_item_rec *items, sort_option
         it->lnum = l;
         it->start = start;
         it->end = end;
-        if (sort_numeric)
+        it->prefix = 0;
+        if (sort_numeric) {
             it->start = sort_number_key(opts, line, start, end);
+            continue;
+        }
+        // No byte of a line is 0 (a NUL is held as a NL), so the padded
+        // prefixes order as the keys do whenever they differ.
+        for (int32_t i = 0; i < 8; ++i) {
+            int c = start + i < end ? line[start + i] : 0;
+            if (sort_ignore_case)
+                c = case_lower_table[c];
+            it->prefix = (it->prefix << 8) | static_cast<uint64_t>(c);
+        }
     }
 }
 
@@ -337,8 +350,8 @@ static void sort_write_back(excmd_arg_rec *eap, sort_item_rec *items, linenr_t c
     for (linenr_t i = 0; i < count; ++i) {
         const char_u *text = items[eap->bang ? count - 1 - i : i].text;
         if (unique && prev != nullptr) {
-            sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text)};
-            sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev)};
+            sort_item_rec a{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(text))), const_cast<char_u *>(text), 0};
+            sort_item_rec b{0, 0, static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(prev))), const_cast<char_u *>(prev), 0};
             if (sort_compare_keys(a, b) == 0)
                 continue;
         }
@@ -383,6 +396,8 @@ void ex_sort(excmd_arg_rec *eap)
     sort_find_keys(eap, items, &opts);
     if (!interrupt_flag) {
         std::sort(items, items + count, [](const sort_item_rec &a, const sort_item_rec &b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
             int r = sort_compare_keys(a, b);
             return r != 0 ? r < 0 : a.lnum < b.lnum;
         });

@@ -118,6 +118,19 @@ static buffer_rec *loaded_buffer_of(const char_u *fname)
     return buf != nullptr && buf->line_store.block_file != nullptr ? buf : nullptr;
 }
 
+// The text an entry keeps of its line: the whole line when it is no
+// longer than a message can show, else the text from the match's start
+// column, as long as that; so many matches in one long line do not copy
+// the line each. Allocated; NULL when out of memory.
+static char_u *entry_text(const char_u *line, size_t len, colnr_t col)
+{
+    constexpr size_t most = QF_LINE_SIZE - 1;
+    if (len <= most)
+        return str_dup_len(len, line);
+    size_t from = static_cast<size_t>(col) < len ? static_cast<size_t>(col) : len;
+    return str_dup_len(len - from < most ? len - from : most, line + from);
+}
+
 // Searches the buffer's lines and adds an entry per match; FALSE when an
 // entry could not be added.
 static int search_buffer(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *buf, const char_u *fname,
@@ -125,9 +138,14 @@ static int search_buffer(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *buf,
 {
     for (linenr_t lnum = 1; lnum <= buf->line_store.line_count && *wanted > 0 && !interrupt_flag; ++lnum) {
         colnr_t col = 0;
+        colnr_t line_len = -1;   // of line lnum, measured at its first match
         while (*wanted > 0 && regex_match_in_buffer(lnum, col, buf, nullptr, rmm) > 0) {
             linenr_t match_lnum = lnum + rmm->start_pos[0].lnum;
-            char_u *text = str_dup(ml_get(buf, match_lnum, 0));
+            const char_u *line = ml_get(buf, match_lnum, 0);
+            size_t len = std::strlen(C(line));
+            if (match_lnum == lnum)
+                line_len = static_cast<colnr_t>(len);
+            char_u *text = entry_text(line, len, rmm->start_pos[0].col);
             int ok = text != nullptr
                      && qf_entry_append(qs, last, nullptr, fname, text, 0, nullptr, 0, 0, 1, match_lnum,
                                         rmm->start_pos[0].col + 1);
@@ -141,7 +159,9 @@ static int search_buffer(qf_stack_rec *qs, qf_entry_rec **last, buffer_rec *buf,
             colnr_t next = rmm->end_pos[0].col;
             if (next == rmm->start_pos[0].col && rmm->end_pos[0].lnum == rmm->start_pos[0].lnum)
                 ++next;
-            if (next > static_cast<colnr_t>(std::strlen(C(ml_get(buf, lnum, 0)))))
+            if (line_len < 0)
+                line_len = static_cast<colnr_t>(std::strlen(C(ml_get(buf, lnum, 0))));
+            if (next > line_len)
                 break;
             col = next;
         }

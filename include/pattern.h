@@ -29,6 +29,7 @@ constexpr uint16_t REGPROG_IGNORE_CASE = 0x01;  // "\c" in the pattern
 constexpr uint16_t REGPROG_MATCH_CASE = 0x02;   // "\C" in the pattern
 constexpr uint16_t REGPROG_NEWLINE = 0x04;      // can match a line break
 constexpr uint16_t REGPROG_LOOKBEHIND = 0x10;   // has "\@<=" or "\@<!"
+constexpr uint16_t REGPROG_LITERAL = 0x20;      // the whole pattern is req_text, nothing else
 
 // Flags of regex_compile.
 constexpr int RE_MAGIC = 1;   // start at the magic level instead of nomagic

@@ -99,6 +99,15 @@ void regex_scan_prepare(regprog_rec *prog)
         return;
     required_walk(regex_program(prog) + 1, nullptr, &prog->req_text, &prog->req_len, 0);
     required_fold_choice(prog);
+    // A program of one alternative holding one literal and nothing else:
+    // the literal found is where the match starts.
+    char_u *node = regex_program(prog) + 1;
+    char_u *next = regex_next_node(node);
+    if (regex_op(node) == rxop_branch && (next == nullptr || regex_op(next) != rxop_branch))
+        node = regex_operand(node);
+    next = regex_next_node(node);
+    if (prog->req_len > 0 && node == prog->req_text - 3 && next != nullptr && regex_op(next) == rxop_end)
+        prog->flags = static_cast<uint16_t>(prog->flags | REGPROG_LITERAL);
 }
 
 int regex_scan_required(regprog_rec *prog, const char_u *line, int32_t col)
@@ -839,6 +848,15 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
 {
     if (!regex_engine_state.regex_scan_enabled)
         return -2;
+    if ((prog->flags & REGPROG_LITERAL) && !regex_engine_state.regex_ignore_case) {
+        const char *s = reinterpret_cast<const char *>(line + col);
+        const char *hit = prog->req_len == 1 ? std::strchr(s, prog->req_text[0])
+                                             : std::strstr(s, reinterpret_cast<const char *>(prog->req_text));
+        if (hit == nullptr)
+            return -1;
+        auto pos = static_cast<int32_t>(reinterpret_cast<const char_u *>(hit) - line);
+        return max_col > 0 && pos >= max_col ? -1 : pos;
+    }
     scan_auto_rec *a = scan_get(prog);
     if (a == nullptr)
         return -2;

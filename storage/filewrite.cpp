@@ -533,13 +533,21 @@ static int write_lines_out(write_job *job, int fd)
     }
     for (linenr_t lnum = job->first; lnum <= job->last && !write_failed; lnum++) {
         const char_u *p = ml_get(buf, lnum, 0);
-        for (; *p != 0; p++) {
-            char_u c = *p;
-            if (c == '\n')
-                c = 0;
-            else if (c == '\r' && job->format == EOL_MAC)
-                c = '\n';
-            wbuf[len++] = c;
+        // The line goes in runs copied whole; a NL in the text stands for
+        // a NUL, and for the Mac format a CR is written as a NL.
+        const char *special = job->format == EOL_MAC ? "\n\r" : "\n";
+        while (*p != 0) {
+            size_t run = std::strcspn(reinterpret_cast<const char *>(p), special);
+            if (run == 0) {
+                wbuf[len++] = *p == '\n' ? 0 : '\n';
+                ++p;
+            } else {
+                size_t room = static_cast<size_t>(job->wbuf_size - len);
+                size_t n = run < room ? run : room;
+                std::memcpy(wbuf + len, p, n);
+                len += static_cast<int32_t>(n);
+                p += n;
+            }
             if (len == job->wbuf_size && write_buffer_flush(&info, &len, &job->nchars) == FAIL) {
                 write_failed = 1;
                 break;

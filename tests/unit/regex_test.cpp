@@ -971,6 +971,29 @@ TEST_F(Regex, RunawayPatternsStop)
     interrupt_flag = 0;
 }
 
+// Repeats nested in repeats that can all match empty, with a look-behind
+// (so the engine runs alone): the walk tries exponentially many ways on a
+// failing text. Short texts still get their answer; on a longer one the
+// search ends with E363 instead of running for minutes.
+TEST_F(Regex, ExponentialBacktrackingIsBounded)
+{
+    const char *pat = R"P(\V\(\%(\[^[:print:][:alpha:]-]\{0,}\|\[\t\t]\{,3}\|\<\)\<\.\{2}\(\%d99\)\|\.\(\%(=1\)\@!\(\%(aBB\)\{,4}\%[cx]\)\{-0,4}\)\{,3}\%(]c<a:\)\@<=\)\{-}\(\%(\.\(\%(@bb\)\{}$.\)\{-1,}\){+c^\{1,}\>\|?\Ua\h\{}\)\[b]\%(\h\%(x<\)\{,4}\|\[d-zb-xc-d]\=\%(\[[:digit:][:punct:]\t]\{-1,}\)\{2,})*\|\<\%(a_[\)\{-2,}\))P";
+    const char *line = "Jub is a modal, programmable text editor.";
+    for (int len : {6, 8}) {
+        core_test_reset();
+        EXPECT_EQ(match_at(pat, std::string(line, len).c_str(), 0), "-") << len;
+        EXPECT_EQ(interrupt_flag, 0) << len;
+    }
+    EXPECT_EQ(match_at(pat, "q ?xab_", 0), "2:?xab_");
+    EXPECT_EQ(match_at(pat, "?xab1:;)*", 0), "0:?xab1:;)*");
+    EXPECT_EQ(interrupt_flag, 0);
+    core_test_reset();
+    EXPECT_EQ(match_at(pat, std::string(line, 20).c_str(), 0), "-");
+    EXPECT_EQ(core_test_last_message(), "E363: pattern uses more memory than 'maxmempattern'");
+    EXPECT_EQ(interrupt_flag, 1);
+    interrupt_flag = 0;
+}
+
 // Matching along the lines of a buffer.
 class RegexBuffer : public Regex {
 protected:
