@@ -250,7 +250,10 @@ static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildo
                     dir_expand_scan(gap, full, std::strlen(reinterpret_cast<char *>(base)), flags, 0);
                     --scan_depth;
                 } else {
-                    remove_escapes(full);
+                    // The name read from the directory is taken as it is
+                    // (a backslash is part of a name): only the pattern's
+                    // rest after it has escapes.
+                    remove_escapes(full + std::strlen(reinterpret_cast<char *>(base)));
                     wild_add_name(gap, full, flags & ~WILD_NOT_FOUND);
                 }
                 mem_free(full);
