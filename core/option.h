@@ -40,8 +40,9 @@ constexpr uint32_t OPT_NOGLOB = 0x100000;
 constexpr uint32_t OPT_NOWILD = 0x200000;    // none of "/\*?[|<>" allowed
 constexpr uint32_t OPT_INSECURE = 0x400000;
 
-// The largest 'tabstop' and 'softtabstop' (and :retab argument): a Tab
-// wider than any screen is of no use and makes drawing one slow.
+// The largest 'tabstop', 'softtabstop' and 'shiftwidth' (and :retab
+// argument): a Tab or shift wider than any screen is of no use and makes
+// drawing one slow, or a shifted line huge.
 constexpr int32_t OPT_TABSTOP_MAX = 9999;
 
 // Characters refused in options with OPT_NOWILD.

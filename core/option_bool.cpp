@@ -509,7 +509,15 @@ static void number_option_effect(number_set_state *st)
     case OPT_IDX_LINESPACE:
     case OPT_IDX_FOLDMINLINES:
     case OPT_IDX_FOLDNESTMAX:
+        opt_hook_display(row, opt_flags);
+        break;
     case OPT_IDX_SHIFTWIDTH:
+        // as wide as a tab may be: a wider indent per shift builds lines
+        // of any size
+        if (*varp > OPT_TABSTOP_MAX) {
+            st->err = e_invarg;
+            *varp = st->old_value;
+        }
         opt_hook_display(row, opt_flags);
         break;
     case OPT_IDX_FOLDLEVEL:
@@ -584,12 +592,15 @@ static void number_option_effect(number_set_state *st)
 // screen holds; a new size resizes the screen and 'window' follows.
 static void number_screen_size(number_set_state *st)
 {
+    int min_lines = win_min_lines_needed();
     if (termout_state.full_screen_active) {
-        int min_lines = win_min_lines_needed();
         if (opt_global.p_lines < min_lines) {
             st->err = fmt_err(st->errbuf, st->errbuf_size, "E593: Need at least %ld lines", min_lines);
             opt_global.p_lines = min_lines;
         }
+    } else if (opt_global.p_lines < 1) {
+        // without a screen too: no size below what the windows need
+        opt_global.p_lines = min_lines;
     }
     if (opt_global.p_co < 12) {
         st->err = fmt_err(st->errbuf, st->errbuf_size, "E594: Need at least %ld columns", 12);

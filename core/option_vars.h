@@ -293,6 +293,18 @@ inline char_u *&p_jubinfo = opt_global.p_qo;  // the name other subsystems use
 inline int16_t &p_confirm = opt_global.p_cf;
 inline int32_t &p_verbose = opt_global.p_vbs;
 
+// 'scrolloff' and 'sidescrolloff' as the views count with them: no context
+// below 0 and none larger than a screen can be (which is the same as
+// "keep the cursor in the middle"), so that sums with them stay small.
+inline int opt_scrolloff(void)
+{
+    return opt_global.p_so < 0 ? 0 : opt_global.p_so > SCREEN_MAX_LINES ? SCREEN_MAX_LINES : (int)opt_global.p_so;
+}
+inline int opt_sidescrolloff(void)
+{
+    return opt_global.p_siso < 0 ? 0 : opt_global.p_siso > SCREEN_MAX_COLUMNS ? SCREEN_MAX_COLUMNS : (int)opt_global.p_siso;
+}
+
 // --- Derived state ------------------------------------------------------
 
 // What the option code keeps beside the option values: the values its

@@ -257,7 +257,7 @@ void view_compute_botline(window_rec *wp)
 int view_cursor_in_top_margin(void)
 {
     window_rec *wp = current_window;
-    int so = (int)opt_global.p_so;
+    int so = opt_scrolloff();
     if (scrolloff_override)
         so = scrolloff_override - 1;
     if (wp->cursor.lnum >= wp->topline + so && !fold_active(wp))
@@ -284,7 +284,7 @@ void view_scroll_to_cursor(void)
     int32_t saved_so = opt_global.p_so;
     if (scrolloff_override)
         opt_global.p_so = scrolloff_override - 1;
-    int32_t so = opt_global.p_so;
+    int32_t so = opt_scrolloff();
     if (so > (wp->height - 1) / 2)
         so = (wp->height - 1) / 2;
     linenr_t old_topline = wp->topline;
@@ -517,8 +517,8 @@ void view_compute_cursor_screen_pos(int may_scroll)
             && cursor_col == (int)strlen((char *)opt_global.p_sbr))
             cursor_col = 0;
     } else if (may_scroll && !wp->cursor_line_folded) {
-        int off_left = startcol - wp->leftcol - (int)opt_global.p_siso;
-        int off_right = end_col + (int)opt_global.p_siso - wp->leftcol - wp->width + 1;
+        int off_left = startcol - wp->leftcol - opt_sidescrolloff();
+        int off_right = end_col + opt_sidescrolloff() - wp->leftcol - wp->width + 1;
         if (off_left < 0 || off_right > 0) {
             int diff = off_left < 0 ? -off_left : off_right;
             int new_leftcol;
@@ -547,7 +547,7 @@ void view_compute_cursor_screen_pos(int may_scroll)
     else
         cursor_row += diff_filler_above(wp, wp->cursor.lnum);
     int old_skipcol = wp->skipcol;
-    int so = (int)opt_global.p_so;
+    int so = opt_scrolloff();
     if (wp->height > 0 && wp->cursor.lnum == wp->topline && width2 > 0 && wp->width > 0
         && (cursor_row >= wp->height
             || ((wp->skipcol > 0 || cursor_row + so >= wp->height)
@@ -612,7 +612,7 @@ void view_compute_cursor_screen_pos(int may_scroll)
 void view_cursor_line_to_top(int min_scroll, int)
 {
     window_rec *wp = current_window;
-    int so = (int)opt_global.p_so;
+    int so = opt_scrolloff();
     linenr_t top = wp->cursor.lnum;
     int used = line_screen_rows_cur(top);
     while (top > 1 && wp->cursor.lnum - top < so) {
@@ -638,7 +638,7 @@ void view_cursor_line_to_top(int min_scroll, int)
 void view_cursor_line_to_bottom(int min_scroll, int)
 {
     window_rec *wp = current_window;
-    int so = (int)opt_global.p_so;
+    int so = opt_scrolloff();
     linenr_t bot = wp->cursor.lnum;
     while (bot < wp->buffer->line_store.line_count && bot - wp->cursor.lnum < so)
         bot++;

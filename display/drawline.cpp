@@ -508,6 +508,10 @@ static void draw_line_left_columns(draw_state_rec *st)
             memset(tmp, ' ', (size_t)w + 1);
             tmp[w + 1] = 0;
         }
+        // Read from the right in a 'rightleft' window: reversed here, the
+        // number reads as usual on the screen.
+        if (wp->options.p_rightleft)
+            str_reverse_in_place(tmp);
         int n = (int)strlen((char *)tmp);
         if (n > width - col)
             n = width - col;
@@ -608,6 +612,8 @@ static void draw_line_text_byte(draw_state_rec *st, int b)
     } else if (b == '\t' || byte_cells(b) > 1) {
         const char_u *pf = char_to_printable(b);
         snprintf((char *)st->extra_buf, sizeof st->extra_buf, "%s", (const char *)pf);
+        if (st->wp->options.p_rightleft)
+            str_reverse_in_place(st->extra_buf);
         st->c = st->extra_buf[0];
         st->p_extra = st->extra_buf + 1;
         st->n_extra = (int)strlen((char *)st->extra_buf) - 1;
@@ -754,6 +760,34 @@ static int draw_line_cell_attr(draw_state_rec *st)
     return attr;
 }
 
+// Sends a row of cells built in the line buffer. The cells are built in
+// reading order from column 0; in a 'rightleft' window the first cell
+// belongs at the window's right edge, so the cells are first put there in
+// reverse order (the right-to-left copy takes them from the right end).
+static void draw_line_flush(draw_state_rec *st, int cells, int clear_width)
+{
+    window_rec *wp = st->wp;
+    int rl = wp->options.p_rightleft;
+    if (rl && cells > 0 && cells <= st->width) {
+        char_u *ch = screen_state.screen_chars + st->lb;
+        int16_t *at = screen_state.screen_attrs + st->lb;
+        for (int i = 0, j = cells - 1; i < j; i++, j--) {
+            char_u c = ch[i];
+            ch[i] = ch[j];
+            ch[j] = c;
+            int16_t a = at[i];
+            at[i] = at[j];
+            at[j] = a;
+        }
+        int shift = st->width - cells;
+        if (shift > 0) {
+            memmove(ch + shift, ch, (size_t)cells);
+            memmove(at + shift, at, (size_t)cells * sizeof *at);
+        }
+    }
+    screen_line_flush(wp->row + st->row, wp->col, cells, rl, clear_width);
+}
+
 // Fills the rest of a diff line, flushes the last row and records the
 // cursor line's rows; returns the row after it.
 static int draw_line_end(draw_state_rec *st)
@@ -764,7 +798,7 @@ static int draw_line_end(draw_state_rec *st)
             screen_state.screen_chars[st->lb + (uint32_t)st->col] = ' ';
             screen_state.screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)st->diff_attr;
         }
-    screen_line_flush(wp->row + st->row, wp->col, st->col, wp->options.p_rightleft, st->width);
+    draw_line_flush(st, st->col, st->width);
     if (wp == current_window && st->lnum == wp->cursor.lnum) {
         wp->cursor_line_row = (int16_t)st->startrow;
         wp->cursor_line_height = (int16_t)(st->row + 1 - st->startrow);
@@ -810,7 +844,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     while (1) {
         if (st->col >= width) {
             // The window is too narrow for any text after its left columns.
-            screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);
+            draw_line_flush(st, width, width);
             if (st->row + 1 < endrow)
                 screen_draw_window_end('@', ' ', st->row + 1, endrow, HLO_NON_TEXT, wp);
             screen_draw_vsep(st->row, wp);
@@ -819,7 +853,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         if (st->dollar_stop >= 0 && st->n_extra == 0 && st->vcol >= st->dollar_stop) {
             // A change marked by "$": what follows the cursor stays on the
             // screen until the change ends.
-            screen_line_flush(wp->row + st->row, wp->col, st->col, wp->options.p_rightleft, -width);
+            draw_line_flush(st, st->col, -width);
             return wp->options.p_cursorcolumn ? st->row + 1 : wp->height;
         }
         int got = draw_line_next_cell(st);
@@ -847,7 +881,7 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             int more = *st->ptr != 0 || st->n_extra > 0 || (!st->eol_shown && st->list && opt_derived.listchar_eol);
             if (!more)
                 break;
-            screen_line_flush(wp->row + st->row, wp->col, width, wp->options.p_rightleft, width);
+            draw_line_flush(st, width, width);
             if (!st->wrap)
                 return st->row + 1;
             if (wp->width == opt_global.p_co && wp->row + st->row < screen_state.screen_alloc_rows)

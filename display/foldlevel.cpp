@@ -193,7 +193,7 @@ static level_line_rec expr_line_level(window_rec *wp, linenr_t l, int prev_next)
     int level = l == 1 ? 0 : prev_next, next = level;
     switch (c) {
     case '<':
-        next = n - 1;
+        next = cap_level(static_cast<long>(n) - 1);
         end = cap_level(n);
         break;
     case '=':
@@ -207,7 +207,7 @@ static level_line_rec expr_line_level(window_rec *wp, linenr_t l, int prev_next)
         start = n;
         break;
     case 's':
-        next = level - n < 0 ? 0 : level - n;
+        next = cap_level(static_cast<long>(level) - n);
         end = cap_level(next + 1);
         break;
     default:

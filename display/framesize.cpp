@@ -22,8 +22,15 @@
 window_rec *const NOWIN = reinterpret_cast<window_rec *>(static_cast<intptr_t>(-1));
 
 // The option values for the minimum and the wanted size in one direction.
-static int min_size(int heights) { return heights ? (int)opt_global.p_wmh : (int)opt_global.p_wmw; }
-static int wanted_size(int heights) { return heights ? (int)opt_global.p_wh : (int)opt_global.p_wiw; }
+// The sizes asked for, held within what a screen can have, so that the
+// sums over frames stay small.
+static int screen_bound(int32_t v, int heights)
+{
+    int32_t most = heights ? SCREEN_MAX_LINES : SCREEN_MAX_COLUMNS;
+    return v > most ? most : (int)v;
+}
+static int min_size(int heights) { return screen_bound(heights ? opt_global.p_wmh : opt_global.p_wmw, heights); }
+static int wanted_size(int heights) { return screen_bound(heights ? opt_global.p_wh : opt_global.p_wiw, heights); }
 static int frame_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }
 
 // The rows (heights) or columns a frame needs at least: every window its

@@ -248,19 +248,23 @@ void screen_line_flush(int row, int coloff, int endcol, int rlflag, int clear_wi
     int clear_next = 0;
     int last_redrawn = 0;
     clip_clear_in_rows(row, row + 1);
-    if (rlflag && clear_width > 0) {
-        // leading part of a right-to-left row
-        while (col < clear_width - endcol && screen_state.screen_chars[off_to] == ' '
-               && screen_state.screen_attrs[off_to] == 0) {
-            off_to++;
-            col++;
+    if (rlflag && clear_width != 0) {
+        // A right-to-left row: its cells end at the right end of the line
+        // buffer; the leading part is cleared with a positive clear width.
+        int width = clear_width < 0 ? -clear_width : clear_width;
+        if (clear_width > 0) {
+            while (col < width - endcol && screen_state.screen_chars[off_to] == ' '
+                   && screen_state.screen_attrs[off_to] == 0) {
+                off_to++;
+                col++;
+            }
+            if (col < width - endcol)
+                screen_paint_rect(row, row + 1, col + coloff, width - endcol + coloff, ' ', ' ', 0);
         }
-        if (col < clear_width - endcol)
-            screen_paint_rect(row, row + 1, col + coloff, clear_width - endcol + coloff, ' ', ' ', 0);
-        off_to += (uint32_t)(clear_width - endcol - col);
-        col = clear_width - endcol;
+        off_to += (uint32_t)(width - endcol - col);
+        col = width - endcol;
         off_from += (uint32_t)col;
-        endcol = clear_width < 0 ? -clear_width : clear_width;
+        endcol = width;
     }
     redraw_next = screen_cells_differ(off_from, off_to, endcol - col);
     while (col < endcol) {

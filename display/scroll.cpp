@@ -22,7 +22,7 @@ static linenr_t line_count(void) { return current_buffer->line_store.line_count;
 // The effective 'scrolloff'.
 static int scroll_context(void)
 {
-    return scrolloff_override != 0 ? scrolloff_override - 1 : (int)opt_global.p_so;
+    return scrolloff_override != 0 ? scrolloff_override - 1 : opt_scrolloff();
 }
 
 static int rows_of(linenr_t lnum)

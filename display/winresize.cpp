@@ -168,15 +168,16 @@ void frame_resize_width(frame_rec *fr, int width)
 
 void win_resize_height(int height, window_rec *wp)
 {
-    // no window is taller than the screen ('helpheight' may ask for more)
-    if (height > opt_global.p_lines)
-        height = (int)opt_global.p_lines;
     if (wp == current_window) {
         if (height < opt_global.p_wmh)
             height = (int)opt_global.p_wmh;
         if (height == 0)
             height = 1;
     }
+    // no window is taller than the screen ('helpheight', 'winheight' and
+    // 'winminheight' may ask for more)
+    if (height > opt_global.p_lines)
+        height = (int)opt_global.p_lines;
     frame_resize_height(wp->frame, height + wp->status_height);
     int row = win_compute_positions();
     if (termout_state.full_screen_active && msgscroll_state.msg_lines_scrolled == 0 && row < msg_state.cmdline_first_row)
@@ -195,6 +196,10 @@ void win_resize_width(int width, window_rec *wp)
         if (width == 0)
             width = 1;
     }
+    // no window is wider than the screen ('winwidth' and 'winminwidth' may
+    // ask for more)
+    if (width > opt_global.p_co)
+        width = (int)opt_global.p_co;
     frame_resize_width(wp->frame, width + wp->vsep_width);
     win_compute_positions();
     screen_request_redraw_all(REDRAW_WINDOW);
@@ -491,10 +496,17 @@ void win_cmdheight_changed(void)
 void win_check_min_height_room(void)
 {
     int first = 1;
+    // A minimum above the screen's height comes down to it at once (the
+    // steps below would pass there anyway).
+    if (opt_global.p_wmh > opt_global.p_lines && opt_global.p_lines >= 0) {
+        opt_global.p_wmh = opt_global.p_lines;
+        emsg_show("E36: Not enough room");
+        first = 0;
+    }
     while (opt_global.p_wmh > 0) {
-        int total = 0;
+        int64_t total = 0;
         for (window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
-            total += wp->height - (int)opt_global.p_wmh;
+            total += wp->height - (int64_t)opt_global.p_wmh;
         if (total >= opt_global.p_wh)
             break;
         --opt_global.p_wmh;

@@ -287,10 +287,10 @@ int cursor_into_visible_columns(void)
     pos_rec before = wp->cursor;
     view_ensure_virtcol();
     int vcol = wp->virtcol;
-    if (vcol > last - opt_global.p_siso)
-        cursor_to_vcol(last - (int)opt_global.p_siso);
-    else if (vcol < wp->leftcol + opt_global.p_siso)
-        cursor_to_vcol(wp->leftcol + (int)opt_global.p_siso);
+    if (vcol > last - opt_sidescrolloff())
+        cursor_to_vcol(last - opt_sidescrolloff());
+    else if (vcol < wp->leftcol + opt_sidescrolloff())
+        cursor_to_vcol(wp->leftcol + opt_sidescrolloff());
     int s, e;
     pos_virtual_cols(wp, &wp->cursor, &s, nullptr, &e);
     if (e > last)

@@ -48,14 +48,16 @@ int format_text_width(int use_default)
     buffer_rec *buf = current_buffer;
     int width = static_cast<int>(buf->p_textwidth);
     if (width == 0 && buf->p_wrapmargin != 0) {
-        width = wp->width - static_cast<int>(buf->p_wrapmargin);
+        // counted wide: the margin may be any Number
+        int64_t w = static_cast<int64_t>(wp->width) - buf->p_wrapmargin;
         if (cmdline_global_state.cmdwin_type != 0)
-            --width;
-        width -= static_cast<int>(wp->options.p_foldcolumn);
+            --w;
+        w -= wp->options.p_foldcolumn;
         if (buf->first_sign != nullptr)
-            --width;
+            --w;
         if (wp->options.p_number)
-            width -= 8;
+            w -= 8;
+        width = w > MAXCOL ? MAXCOL : static_cast<int>(w < 0 ? 0 : w);
     }
     if (width < 0)
         width = 0;

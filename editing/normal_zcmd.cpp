@@ -162,7 +162,8 @@ static int z_fold_command(cmdarg_rec *cap, int key, int *force_levels)
         *force_levels = 1;
         break;
     case 'r':
-        ++wp->options.p_foldlevel;
+        if (wp->options.p_foldlevel < INT32_MAX)
+            ++wp->options.p_foldlevel;
         break;
     case 'R':
         wp->options.p_foldlevel = fold_max_depth(wp);
@@ -364,7 +365,7 @@ void normal_z_prefix(cmdarg_rec *cap)
         if (!wp->options.p_wrap) {
             int start;
             pos_virtual_cols(wp, &wp->cursor, &start, nullptr, nullptr);
-            set_left_col(wp, start > opt_global.p_siso ? start - (long)opt_global.p_siso : 0);
+            set_left_col(wp, start > opt_sidescrolloff() ? start - opt_sidescrolloff() : 0);
         }
         break;
     case 'e':
@@ -372,7 +373,7 @@ void normal_z_prefix(cmdarg_rec *cap)
             int end;
             pos_virtual_cols(wp, &wp->cursor, nullptr, nullptr, &end);
             long width = wp->width - view_text_offset(wp);
-            set_left_col(wp, end + opt_global.p_siso < width ? 0 : end + opt_global.p_siso - width + 1);
+            set_left_col(wp, end + opt_sidescrolloff() < width ? 0 : end + opt_sidescrolloff() - width + 1);
         }
         break;
     default:

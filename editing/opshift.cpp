@@ -32,9 +32,11 @@ void shift_line_indent(int left, int to_multiple, int amount)
     assert(amount >= 0);
     int indent = indent_of_cursor_line();
     int sw = shift_width();
-    int count;
+    // Counted wide: many steps of a wide shift pass any column; the
+    // indent stops at the last one.
+    int64_t count;
     if (to_multiple) {
-        int n = indent / sw;
+        int64_t n = indent / sw;
         if (indent % sw != 0 && left)
             --amount;
         if (left)
@@ -43,11 +45,12 @@ void shift_line_indent(int left, int to_multiple, int amount)
             n += amount;
         count = n * sw;
     } else if (left) {
-        count = indent - sw * amount < 0 ? 0 : indent - sw * amount;
+        count = indent - static_cast<int64_t>(sw) * amount;
     } else {
-        count = indent + sw * amount;
+        count = indent + static_cast<int64_t>(sw) * amount;
     }
-    indent_set_cursor_line(count, INDENT_CHANGED);
+    count = count < 0 ? 0 : count > MAXCOL ? MAXCOL : count;
+    indent_set_cursor_line(static_cast<int>(count), INDENT_CHANGED);
 }
 
 // The screen column after the byte at p, which starts at column col.

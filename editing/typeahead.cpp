@@ -453,7 +453,10 @@ static int fetch_paste_toggle(fetch_rec *st)
         screen_cursor_to_curwin();
         return FETCH_AGAIN;
     }
-    if (n == typeahead_state.typeahead.length)
+    // A partly typed toggle waits for more keys, unless waiting already
+    // ended (the end of a :normal's keys, or the time-out): then the keys
+    // are taken as they are.
+    if (n == typeahead_state.typeahead.length && !st->timed_out)
         st->match_len = -2;
     else if (n + 1 > st->max_partial)
         st->max_partial = n + 1;

@@ -3,6 +3,7 @@
 // sandbox, the text lock, error suppression, the running function set
 // aside), calling script functions from native code, and storing text in
 // variables (":redir => var").
+#include <cassert>
 #include <cstring>
 
 #include "core/charclass.h"
@@ -27,14 +28,31 @@ static lvalue_rec *redir_lvalue;
 static char_u *redir_end;
 static char_u *redir_var_name;
 
+// The chains of running calls set aside, the last one first.
+static func_call_rec *set_aside_head;
+
 func_call_rec *funccall_detach(void)
 {
     func_call_rec *fc = current_func_call;
     current_func_call = nullptr;
+    if (fc != nullptr) {
+        fc->set_aside_next = set_aside_head;
+        set_aside_head = fc;
+    }
     return fc;
 }
 
-void funccall_reattach(func_call_rec *fc) { current_func_call = fc; }
+void funccall_reattach(func_call_rec *fc)
+{
+    if (fc != nullptr) {
+        assert(set_aside_head == fc);
+        set_aside_head = fc->set_aside_next;
+        fc->set_aside_next = nullptr;
+    }
+    current_func_call = fc;
+}
+
+func_call_rec *funccall_set_aside(void) { return set_aside_head; }
 
 int expr_skip(char_u **arg)
 {

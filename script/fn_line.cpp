@@ -147,7 +147,7 @@ pos_rec *pos_from_value(tv_rec *tv, int line_mode, int *fnum)
         if (error)
             return nullptr;
         int32_t len = static_cast<int32_t>(std::strlen(reinterpret_cast<const char *>(ml_get_in_curbuf(pos.lnum))));
-        if (col == 0 || col > len + 1)
+        if (col == 0 || col > len + 1 || col == INT32_MIN)
             return nullptr;
         pos.col = col - 1;
         error = 0;

@@ -80,6 +80,7 @@ struct func_call_rec {
     int16_t debug_tick_seen;
     int16_t nesting_level;
     func_call_rec *caller;
+    func_call_rec *set_aside_next;     // the innermost call of the chain set aside before this one's
     int16_t arg_item_count;            // entries of arg_items
     // Last: a call clears the record up to here.
     dict_item_rec *arg_items[FUNC_CALL_MAX_ITEMS];   // read-only, in a: order
@@ -150,9 +151,13 @@ dict_rec *func_call_locals(func_call_rec *fc);
 dict_rec *func_call_args(func_call_rec *fc);
 // The a: variable key of a call whose a: is not made yet, or NULL.
 dict_item_rec *func_call_arg_find(func_call_rec *fc, const char_u *key);
-// The running call is set aside while an option expression runs, and put back.
+// The running call is set aside while an option expression or an
+// autocommand runs, and put back (in the reverse order). The chains set
+// aside stay roots of the collector: funccall_set_aside() is the last one's
+// innermost call, linked through set_aside_next; NULL when none.
 func_call_rec *funccall_detach(void);
 void funccall_reattach(func_call_rec *fc);
+func_call_rec *funccall_set_aside(void);
 
 // Running calls and the ":function" family.
 // Checked against 'maxfuncdepth' by the calls and read by the sourcing code

@@ -49,6 +49,26 @@ static void mark_scope(copy_id_t copy_id, dict_rec *d)
     gc_mark_table(copy_id, &d->table);
 }
 
+// Marks what the running call fc and its callers hold.
+static void mark_calls(copy_id_t copy_id, func_call_rec *fc)
+{
+    for (; fc != nullptr; fc = fc->caller) {
+        mark_scope(copy_id, fc->local_vars);
+        mark_scope(copy_id, fc->arg_vars);
+        for (int i = 0; i < fc->arg_item_count; ++i)
+            gc_mark_value(copy_id, &fc->arg_items[i]->value);
+    }
+}
+
+// Drops, without releasing it, a reference to a container not reached.
+static void forget_garbage(copy_id_t copy_id, tv_rec *tv)
+{
+    if (tv->type == TV_LIST && tv->vval.list != nullptr && tv->vval.list->copy_id != copy_id)
+        tv->vval.list = nullptr;
+    else if (tv->type == TV_DICT && tv->vval.dict != nullptr && tv->vval.dict->copy_id != copy_id)
+        tv->vval.dict = nullptr;
+}
+
 void script_gc_register_release(void) { mem_register_cache_release(script_gc_collect); }
 
 // One collection: 1 when a container was freed. None runs while an
@@ -74,12 +94,31 @@ int script_gc_collect(void)
     for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
         mark_scope(mark, tp->scope_vars);
     mark_scope(mark, &vars_state.global_vars_dict);
-    for (func_call_rec *fc = current_func_call; fc != nullptr; fc = fc->caller) {
-        mark_scope(mark, fc->local_vars);
-        mark_scope(mark, fc->arg_vars);
-        for (int i = 0; i < fc->arg_item_count; ++i)
-            gc_mark_value(mark, &fc->arg_items[i]->value);
-    }
+    mark_calls(mark, current_func_call);
+    for (func_call_rec *fc = funccall_set_aside(); fc != nullptr; fc = fc->set_aside_next)
+        mark_calls(mark, fc);
+    // A List a :for walks is held by the loop alone: it and what it holds.
+    for (list_rec *l = value_state.all_lists_head; l != nullptr; l = l->chain_next)
+        if (l->watchers != nullptr && l->copy_id != mark) {
+            l->copy_id = mark;
+            gc_mark_list(mark, l);
+        }
+
+    // Garbage may hold garbage freed before it: those references are
+    // dropped first, so that freeing releases only what was reached.
+    for (list_rec *l = value_state.all_lists_head; l != nullptr; l = l->chain_next)
+        if (l->copy_id != mark)
+            for (list_item_rec *item = l->first; item != nullptr; item = item->next)
+                forget_garbage(mark, &item->value);
+    for (dict_rec *d = value_state.all_dicts_head; d != nullptr; d = d->chain_next)
+        if (d->copy_id != mark) {
+            uint32_t todo = d->table.used;
+            for (hash_item_rec *hi = d->table.array; todo > 0; ++hi)
+                if (!hash_item_is_empty(hi)) {
+                    --todo;
+                    forget_garbage(mark, &dict_item_of_key(hi->key)->value);
+                }
+        }
 
     int freed = 0;
     for (dict_rec *d = value_state.all_dicts_head; d != nullptr;) {
@@ -92,7 +131,7 @@ int script_gc_collect(void)
         }
     }
     for (list_rec *l = value_state.all_lists_head; l != nullptr;) {
-        if (l->copy_id != mark && l->watchers == nullptr) {
+        if (l->copy_id != mark) {
             list_destroy(l);
             freed = 1;
             l = value_state.all_lists_head;

@@ -390,9 +390,13 @@ static var_memo_rec var_memo[VAR_MEMO_SIZE];
 // for a name too long to keep.
 static inline var_memo_rec *memo_slot(const char_u *name)
 {
-    unsigned idx = name[0] + 7u * name[1];
-    if (name[0] != 0 && name[1] != 0)
-        idx += 13u * name[2];
+    // Only the bytes of the name up to its NUL are read.
+    unsigned idx = name[0];
+    if (name[0] != 0) {
+        idx += 7u * name[1];
+        if (name[1] != 0)
+            idx += 13u * name[2];
+    }
     var_memo_rec *m = &var_memo[idx % VAR_MEMO_SIZE];
     return same_key(m->name, name) ? m : memo_take(m, name);
 }

@@ -213,9 +213,14 @@ char_u *vvar_set_cmdarg(excmd_arg_rec *eap, char_u *old)
 
 void vvar_save(int idx, tv_rec *save)
 {
-    *save = *vvar_value(idx);
+    tv_rec *tv = vvar_value(idx);
+    *save = *tv;
     if (save->type == TV_UNKNOWN)
         hash_add(&vvar_dict.table, vvar_table[idx].item.key);
+    // The reference goes with the saved value: what the row holds until
+    // restore_jubvar is released there without touching the saved one.
+    tv->vval = {};
+    tv->lock = 0;
 }
 
 void restore_jubvar(int idx, tv_rec *save)

@@ -49,8 +49,9 @@ char_u *vvar_set_cmdarg(excmd_arg_rec *eap, char_u *old);
 // The row's value itself: map(), filter() and 'spellsuggest' store their
 // value there (without a reference) between vvar_save and restore_jubvar.
 tv_rec *vvar_value_of(int idx);
-// Copies the row's value into *save (no new reference); v:val and v:key
-// join the v: scope while exposed.
+// Moves the row's value into *save, its reference with it (the row keeps
+// the type and an empty payload); v:val and v:key join the v: scope while
+// exposed.
 void vvar_save(int idx, tv_rec *save);
 // Releases the row's value and puts the saved one back.
 void restore_jubvar(int idx, tv_rec *save);

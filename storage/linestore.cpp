@@ -465,17 +465,26 @@ static int ml_split_plan(ml_split_rec *st)
     if (st->line == nullptr && st->lines_moved == 0)
         return 0;
 
-    uint32_t bytes;
-    if (st->db_idx < 0 || st->lines_moved == 0)
-        bytes = static_cast<uint32_t>(st->space_needed);
-    else if (st->in_left)
-        bytes = st->total_moved;
-    else
-        bytes = st->total_moved + static_cast<uint32_t>(st->space_needed);
-    uint64_t block_bytes = static_cast<uint64_t>(bytes) + DB_HEADER_SIZE;
-    if (block_bytes > DB_MAX_SIZE)   // one long line alone: the wide form
-        block_bytes = static_cast<uint64_t>(bytes) + DBW_HEADER_SIZE + DBW_INDEX_SIZE - DB_INDEX_SIZE;
-    uint64_t pages = (block_bytes + st->bf->page_size - 1) / st->bf->page_size;
+    // The new block's texts and its number of lines.
+    uint64_t text_bytes, lines;
+    if (st->db_idx < 0 || st->lines_moved == 0) {
+        text_bytes = static_cast<uint64_t>(st->len);
+        lines = 1;
+    } else {
+        text_bytes = st->data_moved;
+        lines = static_cast<uint64_t>(st->lines_moved);
+        if (!st->in_left) {
+            text_bytes += static_cast<uint64_t>(st->len);
+            ++lines;
+        }
+    }
+    // A block whose pages come to more than the 16-bit fields can tell is
+    // made in the wide form (ml_new_data_block), with its larger header
+    // and indexes: the size is counted for the form the block will have.
+    uint64_t page_size = st->bf->page_size;
+    uint64_t pages = (text_bytes + lines * DB_INDEX_SIZE + DB_HEADER_SIZE + page_size - 1) / page_size;
+    if (pages * page_size > DB_MAX_SIZE)
+        pages = (text_bytes + lines * DBW_INDEX_SIZE + DBW_HEADER_SIZE + page_size - 1) / page_size;
     if (!bf_pages_valid(st->bf, static_cast<int64_t>(pages))) {
         if (st->line != nullptr)
             ml_split_uncount_line(ls);
@@ -511,7 +520,7 @@ static void ml_split_move_lines(ml_split_rec *st, char_u *dn)
             db_set(dn, new_count + i, static_cast<uint32_t>(db_off(d, src) + diff), db_marked(d, src));
         }
         db_put_txt_start(dn, dest);
-        db_put_free(dn, db_free(dn) - st->total_moved);
+        db_put_free(dn, db_free(dn) - st->data_moved - static_cast<uint32_t>(st->lines_moved) * db_index_size(dn));
         new_count += st->lines_moved;
         db_put_free(d, db_free(d) + st->total_moved);
         db_put_txt_start(d, from + st->data_moved);

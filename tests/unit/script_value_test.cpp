@@ -455,8 +455,8 @@ TEST_F(ScriptGc, FreesCyclesBuiltInALoop)
     EXPECT_EQ(script_gc_collect(), 0);
 }
 
-// What a global variable, a function's local variable or a running :for
-// loop holds survives; nothing runs while an expression is evaluated.
+// What a global variable, a function's local variable (also of a call set
+// aside) or a running :for loop holds survives; nothing runs while an expression is evaluated.
 TEST_F(ScriptGc, KeepsWhatIsReachable)
 {
     hash_setup(&vars_state.global_vars_dict.table);
@@ -479,22 +479,30 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
     dict_add_item(call.local_vars, lvar);
     current_func_call = &call;
 
+    // The walked List is held by the loop alone (a reference of itself
+    // stands for the loop's), and so is the List in it.
     tv_rec walked = numbers({3});
+    tv_rec inner = numbers({4});
+    list_append_value(walked.vval.list, &inner);
     list_append_value(walked.vval.list, &walked);
     list_watch_rec lw = {};
     list_watch_add(walked.vval.list, &lw);
 
     list_rec *gl = g.vval.list;
     list_rec *wl = walked.vval.list;
-    for (tv_rec *tv : {&g, &local, &walked})
+    for (tv_rec *tv : {&g, &local, &walked, &inner})
         clear_tv(tv);
     ++value_state.eval_busy_depth;
     EXPECT_EQ(script_gc_collect(), 0);
     --value_state.eval_busy_depth;
+    // The call set aside (as while an autocommand runs) is still a root.
+    func_call_rec *aside = funccall_detach();
     EXPECT_EQ(script_gc_collect(), 0);
+    funccall_reattach(aside);
     EXPECT_EQ(gl->first->value.vval.number, 1);
     EXPECT_EQ(lvar->value.vval.list->first->value.vval.number, 2);
     EXPECT_EQ(wl->first->value.vval.number, 3);
+    EXPECT_EQ(wl->first->next->value.vval.list->first->value.vval.number, 4);
 
     list_watch_remove(wl, &lw);
     current_func_call = nullptr;
