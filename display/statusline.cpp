@@ -861,9 +861,7 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
         snprintf(text + len, static_cast<size_t>(size - len), "%s", reinterpret_cast<const char *>(special));
     } else {
         const char_u *name = level == 0 && buf->display_name != nullptr ? buf->display_name : buf->full_name;
-        if (home_help && buf->is_help)
-            name = path_tail(name);
-        path_home_to_tilde(size - len, 1, reinterpret_cast<char_u *>(text + len), name, buf);
+        path_home_to_tilde(size - len, 1, reinterpret_cast<char_u *>(text + len), name, home_help ? buf : nullptr);
     }
     len = static_cast<int>(strlen(text));
 
