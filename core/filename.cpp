@@ -4,6 +4,7 @@
 // separator and compare byte for byte.
 #include "core/filename.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "core/memory.h"
 #include "core/option_vars.h"
 #include "platform/os_entry.h"
+#include "storage/buffer.h"
 
 extern char **environ;
 
@@ -302,14 +304,18 @@ void env_expand_into(int size, int esc, const char_u *startstr, char_u *dst, con
 
 // Writes src to dst (size bytes) with a leading home directory replaced by
 // "~" ("~/" for the home directory itself). Without one, src is a list of
-// names separated by spaces or commas.
+// names separated by spaces or commas. For a help buffer buf only the tail
+// of the name is written.
 void path_home_to_tilde(int size, int one, char_u *dst, const char_u *src, buffer_rec *buf)
 {
-    (void)buf;
     if (size <= 0)
         return;
     if (src == nullptr) {
         *dst = 0;
+        return;
+    }
+    if (buf != nullptr && buf->is_help) {
+        std::snprintf(reinterpret_cast<char *>(dst), static_cast<size_t>(size), "%s", cs(path_tail(src)));
         return;
     }
     const char *envhome = std::getenv("HOME");

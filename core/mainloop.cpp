@@ -52,6 +52,21 @@ static int cursor_differs(const pos_rec &a, const pos_rec &b)
     return a.lnum != b.lnum || a.col != b.col || a.coladd != b.coladd;
 }
 
+// Draws the windows, the status lines and the title that wait for it.
+static void draw_screen_parts(void)
+{
+    if (normal_state.visual_active)
+        screen_redraw_curbuf_now(20);
+    else if (pending_redraw_level != 0)
+        screen_draw_pending(0);
+    else if (statusline_state.mode_msg_dirty || statusline_state.cmdline_clear_pending)
+        screen_draw_mode_msg();
+
+    screen_draw_pending_status();
+    if (statusline_state.title_needs_update)
+        title_refresh();
+}
+
 // Brings the screen up to date with what the last command changed.
 static void update_screen_for_pass(void)
 {
@@ -72,16 +87,14 @@ static void update_screen_for_pass(void)
     view_scroll_to_cursor();
     view_ensure_cursor_pos();
 
-    if (normal_state.visual_active)
-        screen_redraw_curbuf_now(20);
-    else if (pending_redraw_level != 0)
-        screen_draw_pending(0);
-    else if (statusline_state.mode_msg_dirty || statusline_state.cmdline_clear_pending)
-        screen_draw_mode_msg();
-
-    screen_draw_pending_status();
-    if (statusline_state.title_needs_update)
-        title_refresh();
+    statusline_state.format_failed = 0;
+    draw_screen_parts();
+    // a format that failed meanwhile is empty now: the screen its errors
+    // covered is drawn again
+    if (statusline_state.format_failed) {
+        statusline_state.format_failed = 0;
+        draw_screen_parts();
+    }
 
     msg_show_kept();
     if (buffer_state.fileinfo_pending) {

@@ -700,6 +700,27 @@ static int draw_line_next_cell(draw_state_rec *st)
     return DRAW_CELL_READY;
 }
 
+// The attribute of the highlighted pattern covering byte column bytecol of
+// the line (a :match before the last search pattern), 0 for none.
+static int draw_line_search_attr(draw_state_rec *st)
+{
+    colnr_t bytecol = st->bytecol;
+    int search_attr = 0;
+    for (int i = 0; i < 4; i++) {
+        hl_pattern_rec *hp = &hl_patterns[i];
+        if (hp->rm.prog == NULL)
+            continue;
+        if (hp->endcol != MAXCOL && bytecol >= hp->endcol)
+            hl_position(hp, st->lnum, bytecol, st->wp);
+        hp->attr_cur = (bytecol >= hp->startcol && bytecol < hp->endcol) ? hp->attr : 0;
+    }
+    for (int i = 1; i <= 3 && search_attr == 0; i++)
+        search_attr = hl_patterns[i].attr_cur;
+    if (search_attr == 0)
+        search_attr = hl_patterns[0].attr_cur;
+    return search_attr;
+}
+
 // The cell's attribute: area, then pattern, then line, then syntax, with
 // the spelling mark, the 'list' marks at the edges and the cursor column.
 static int draw_line_cell_attr(draw_state_rec *st)
@@ -709,19 +730,7 @@ static int draw_line_cell_attr(draw_state_rec *st)
     int special = st->special;
     int attr;
     int in_area = st->area_start >= 0 && st->vcol >= st->area_start && st->vcol < st->area_end;
-    int search_attr = 0;
-    for (int i = 0; i < 4; i++) {
-        hl_pattern_rec *hp = &hl_patterns[i];
-        if (hp->rm.prog == NULL)
-            continue;
-        if (hp->endcol != MAXCOL && bytecol >= hp->endcol)
-            hl_position(hp, st->lnum, bytecol, wp);
-        hp->attr_cur = (bytecol >= hp->startcol && bytecol < hp->endcol) ? hp->attr : 0;
-    }
-    for (int i = 1; i <= 3 && search_attr == 0; i++)
-        search_attr = hl_patterns[i].attr_cur;
-    if (search_attr == 0)
-        search_attr = hl_patterns[0].attr_cur;
+    int search_attr = draw_line_search_attr(st);
     int cell_line_attr = st->line_attr;
     if (st->diff_attr != 0) {
         int d = bytecol >= st->diff_text_start && bytecol <= st->diff_text_end ? highlight_state.hl_occasion_attrs[HLO_DIFF_TEXT]
@@ -788,16 +797,44 @@ static void draw_line_flush(draw_state_rec *st, int cells, int clear_width)
     screen_line_flush(wp->row + st->row, wp->col, cells, rl, clear_width);
 }
 
-// Fills the rest of a diff line, flushes the last row and records the
-// cursor line's rows; returns the row after it.
+// Puts a blank with attribute attr in cell col of the row being made.
+static void draw_line_blank(draw_state_rec *st, int col, int attr)
+{
+    screen_state.screen_chars[st->lb + (uint32_t)col] = ' ';
+    screen_state.screen_attrs[st->lb + (uint32_t)col] = (int16_t)attr;
+}
+
+// After the text: a pattern match covering the line break gets a cell; a
+// diff or line attribute ('cursorline', a sign's line) goes on to the right
+// edge; 'cursorcolumn' beyond the end of a shorter line gets its cell. Then
+// flushes the last row and records the cursor line's rows; returns the row
+// after it.
 static int draw_line_end(draw_state_rec *st)
 {
     window_rec *wp = st->wp;
-    if (st->diff_attr != 0)
-        for (; st->col < st->width; st->col++) {
-            screen_state.screen_chars[st->lb + (uint32_t)st->col] = ' ';
-            screen_state.screen_attrs[st->lb + (uint32_t)st->col] = (int16_t)st->diff_attr;
+    int width = st->width;
+    if (!st->eol_shown) {
+        st->bytecol = (colnr_t)(st->ptr - st->line);
+        int search_attr = draw_line_search_attr(st);
+        if (search_attr != 0 && st->col >= width) {
+            screen_state.screen_attrs[st->lb + (uint32_t)(width - 1)] = (int16_t)search_attr;
+        } else if (search_attr != 0) {
+            draw_line_blank(st, st->col++, search_attr);
+            st->vcol++;
         }
+    }
+    int fill_attr = st->line_attr;
+    if (st->diff_attr != 0)
+        fill_attr = st->line_attr != 0 ? hl_attr_combine(st->diff_attr, st->line_attr) : st->diff_attr;
+    int cc_col = -1;   // the 'cursorcolumn' cell in this row
+    if (wp->options.p_cursorcolumn && st->lnum != wp->cursor.lnum && !wp->options.p_rightleft
+        && wp->virtcol >= st->vcol && st->col + (wp->virtcol - st->vcol) < width)
+        cc_col = st->col + (wp->virtcol - st->vcol);
+    int end = fill_attr != 0 ? width : cc_col + 1;
+    for (; st->col < end; st->col++)
+        draw_line_blank(st, st->col, st->col == cc_col
+                                         ? hl_attr_combine(fill_attr, highlight_state.hl_occasion_attrs[HLO_CURSOR_COLUMN])
+                                         : fill_attr);
     draw_line_flush(st, st->col, st->width);
     if (wp == current_window && st->lnum == wp->cursor.lnum) {
         wp->cursor_line_row = (int16_t)st->startrow;

@@ -376,8 +376,9 @@ void win_set_text_width(int width, window_rec *wp)
 {
     wp->width = (int16_t)(width < 0 ? 0 : width);
     wp->rows_valid = 0;
+    // lines change their heights: the top line is checked again
     wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_COL | VALID_VIRTCOL | VALID_CHEIGHT | VALID_CROW
-                                  | VALID_BOTLINE | VALID_BOTLINE_AP);
+                                  | VALID_BOTLINE | VALID_BOTLINE_AP | VALID_TOPLINE);
     if (wp == current_window && wp->buffer != NULL) {
         view_scroll_to_cursor();
         view_ensure_cursor_pos();

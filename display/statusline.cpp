@@ -244,16 +244,30 @@ void screen_draw_status_line(window_rec *wp)
     }
 }
 
-// A 'statusline' format; an error in it empties the option.
-void screen_draw_status_custom(window_rec *wp)
+// Draws a 'statusline', 'rulerformat' or 'tabline' format (the option
+// named) and empties the option when the format gave an error. The errors
+// wait for Enter once, after the option is emptied; the prompt asks for the
+// whole screen, which the main loop draws again (format_failed).
+static void draw_custom_or_clear(int draw_ruler, window_rec *wp, const char *option)
 {
     int saved = msg_state.emsg_was_called;
     msg_state.emsg_was_called = 0;
-    screen_draw_custom_line(0, wp);
-    if (msg_state.emsg_was_called)
-        opt_clear_string_by_error(wp->options.p_statusline != nullptr && *wp->options.p_statusline != 0
-                                      ? (const char_u *)"statusline" : (const char_u *)"statusline");
+    ++msg_state.msg_no_enter_count;
+    screen_draw_custom_line(draw_ruler, wp);
+    --msg_state.msg_no_enter_count;
+    if (msg_state.emsg_was_called) {
+        opt_clear_string_by_error(reinterpret_cast<const char_u *>(option));
+        statusline_state.format_failed = 1;
+        if (msgscroll_state.msg_enter_pending && msg_state.msg_no_enter_count == 0)
+            msg_wait_enter(1);
+    }
     msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
+}
+
+// A 'statusline' format; an error in it empties the option.
+void screen_draw_status_custom(window_rec *wp)
+{
+    draw_custom_or_clear(0, wp, "statusline");
 }
 
 // Draws a 'statusline', 'rulerformat' or 'tabline' format.
@@ -307,6 +321,10 @@ void screen_draw_custom_line(int draw_ruler, window_rec *wp)
     int use_sandbox = was_set_insecurely(reinterpret_cast<const char_u *>(opt_name), local ? OPT_LOCAL : 0);
     int width = stl_render_format(wp == nullptr ? current_window : wp, buf, sizeof buf, fmt, use_sandbox, fill,
                                   maxwidth, hltab, tabtab);
+    // a format that failed draws nothing over its errors: the line is drawn
+    // again without it (the caller empties the option)
+    if (msg_state.emsg_was_called)
+        return;
     size_t len = strlen(reinterpret_cast<char *>(buf));
     for (; width < maxwidth && len < sizeof buf - 1; width++)
         buf[len++] = static_cast<char_u>(fill);
@@ -606,12 +624,7 @@ void screen_draw_tabline(void)
     for (int c = 0; c < opt_global.p_co; c++)
         screen_state.screen_col_tabpage[c] = 0;
     if (*opt_global.p_tal != 0) {
-        int saved = msg_state.emsg_was_called;
-        msg_state.emsg_was_called = 0;
-        screen_draw_custom_line(0, nullptr);
-        if (msg_state.emsg_was_called)
-            opt_clear_string_by_error((const char_u *)"tabline");
-        msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
+        draw_custom_or_clear(0, nullptr, "tabline");
     } else {
         int use_sep = !(!gui_not_active()) && termout_state.term_color_count < 8;
         int count = 0;
@@ -715,12 +728,7 @@ void screen_draw_ruler_in(int always, window_rec *wp)
     if (popup_menu_shown())
         return;
     if (*opt_global.p_ruf != 0) {
-        int saved = msg_state.emsg_was_called;
-        msg_state.emsg_was_called = 0;
-        screen_draw_custom_line(1, wp);
-        if (msg_state.emsg_was_called)
-            opt_clear_string_by_error((const char_u *)"rulerformat");
-        msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved);
+        draw_custom_or_clear(1, wp, "rulerformat");
         return;
     }
     char_u *line = ml_get(wp->buffer, wp->cursor.lnum, 0);
@@ -853,9 +861,7 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
         snprintf(text + len, static_cast<size_t>(size - len), "%s", reinterpret_cast<const char *>(special));
     } else {
         const char_u *name = level == 0 && buf->display_name != nullptr ? buf->display_name : buf->full_name;
-        if (home_help && buf->is_help)
-            name = path_tail(name);
-        path_home_to_tilde(size - len, 1, reinterpret_cast<char_u *>(text + len), name, buf);
+        path_home_to_tilde(size - len, 1, reinterpret_cast<char_u *>(text + len), name, home_help ? buf : nullptr);
     }
     len = static_cast<int>(strlen(text));
 

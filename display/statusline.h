@@ -11,6 +11,7 @@ struct statusline_state_rec {
     int16_t cmdline_clear_pending = 0;    // the command-line area must be cleared
     int16_t mode_msg_shown = 0;           // a mode message is on the screen
     int16_t tabline_needs_redraw = 0;     // the tab-page line must be drawn again
+    int16_t format_failed = 0;            // a 'statusline', 'tabline' or 'rulerformat' failed while drawn
     // The completion mode's message, its prefix and extra text (not owned).
     char_u *compl_mode_msg = nullptr, *compl_mode_msg_pre = nullptr, *compl_mode_msg_extra = nullptr;
     int16_t compl_mode_msg_extra_hl = 0;  // the occasion of the extra text

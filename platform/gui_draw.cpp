@@ -315,6 +315,9 @@ void gui_repaint_pixels(int x, int y, int w, int h)
 
 // ---- the cursor ----------------------------------------------------------
 
+// The 'guicursor' row the cursor was last drawn with.
+static int drawn_shape_row = -1;
+
 void gui_draw_cursor(int force, int clear_selection)
 {
     if (!wingui_state.cursor_draw_allowed)
@@ -327,8 +330,10 @@ void gui_draw_cursor(int force, int clear_selection)
     if (gui_state.cursor_row > maxr || gui_state.cursor_col > maxc)
         gui_state.cursor_drawn = 0;
 
+    // drawn in its cell already: nothing to do unless the mode changed the
+    // shape (without blinking nothing else would draw it again)
     if (gui_state.cursor_drawn && !force && gui_state.cursor_row == gui_state.out_row
-        && gui_state.cursor_col == gui_state.out_col)
+        && gui_state.cursor_col == gui_state.out_col && shape_index_for_mode(0) == drawn_shape_row)
         return;
 
     gui_erase_cursor();
@@ -346,6 +351,7 @@ void gui_draw_cursor(int force, int clear_selection)
     gui_state.cursor_drawn = 1;
 
     int idx = shape_index_for_mode(0);
+    drawn_shape_row = idx;
     const shape_entry_rec *shape = &shape_table[idx];
     gui_set_blinking(shape->blink_wait, shape->blink_on, shape->blink_off);
     int group = shape->hl_id;

@@ -11,6 +11,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/redraw.h"
@@ -18,6 +19,7 @@
 #include "platform/gui.h"
 #include "platform/os_entry.h"
 #include "editing/cursorcol.h"
+#include "editing/typeahead.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/modeline.h"
@@ -206,6 +208,30 @@ int buf_may_abandon(int force, buffer_rec *buf)
            || buf_write_if_autowrite(force, buf) || force;
 }
 
+// E162 for buf. The error is the reason the editor did not quit: once
+// shown it waits for Enter, even where the prompt is otherwise held back,
+// before the buffer is made current and its file message replaces it.
+static void unsaved_error(buffer_rec *buf)
+{
+    if (typeahead_state.key_fetch_busy > 0) {
+        msg_state.msg_cursor_row = msg_state.cmdline_first_row;
+        msg_state.msg_cursor_col = 0;
+        msg_state.msg_line_has_text = 0;
+    }
+    int16_t on_screen = msg_state.emsg_on_screen;
+    msg_state.emsg_on_screen = 0;
+    if (emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
+                      buf->display_name != nullptr ? buf->display_name : (const char_u *)"[No Name]")
+        && msg_state.emsg_on_screen) {
+        int16_t held = msg_state.msg_no_enter_count;
+        msg_state.msg_no_enter_count = 0;
+        msg_wait_enter(0);
+        msg_state.msg_no_enter_count = held;
+    } else if (!msg_state.emsg_on_screen) {
+        msg_state.emsg_on_screen = on_screen;   // nothing shown: as before
+    }
+}
+
 int buf_find_unsaved_any(int hidden_only)
 {
     // A buffer whose file never got loaded and that holds no text has
@@ -240,11 +266,8 @@ int buf_find_unsaved_any(int hidden_only)
         break;
     }
     main_state.exiting_now = 0;
-    if (!opt_global.p_cf && !cmdmod.confirm) {
-        emsg_show_str((const char_u *)"E162: No write since last change for buffer \"%s\"",
-                      buf->display_name != nullptr ? buf->display_name
-                                                   : (const char_u *)"[No Name]");
-    }
+    if (!opt_global.p_cf && !cmdmod.confirm)
+        unsaved_error(buf);
     if (buf != current_buffer) {
         window_rec *win = window_state.first_window;
         while (win != nullptr && win->buffer != buf)

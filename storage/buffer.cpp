@@ -23,6 +23,7 @@
 #include "excmd.h"
 #include "editing/digraph.h"
 #include "editing/mapping.h"
+#include "excmd/arglist.h"
 #include "excmd/usercmd.h"
 #include "storage/autocmd.h"
 #include "storage/bufedit.h"
@@ -776,6 +777,9 @@ void buf_enter(buffer_rec *buf)
     }
     if (current_window != nullptr && current_window->cursor.lnum == 1)
         buf_restore_cursor();
+    // the window may now show another file than its current argument
+    if (current_window != nullptr && current_window->buffer != nullptr)
+        arglist_check_win_current(current_window);
     if (buf_exists(buf) && buf == current_buffer && (buf->keymap_state & 1)) {
         const char *err = keymap_option_changed();
         if (err != nullptr)

@@ -93,10 +93,11 @@ void file_message(buffer_rec *buf, const char_u *name, const char *text, int att
     char_u msg[IO_BUFFER_SIZE];
     file_message_name(msg, 946 + 3, name, buf);
     str_append(msg, (int)sizeof msg, text);
-    // shown, not kept in the message history
+    // shown, not kept in the message history; a name too long for the
+    // screen loses its front
     msg_state.msg_scrolled_ignore++;
     msg_state.msg_history_blocked++;
-    msg_show_attr(attr, msg);
+    msg_show_attr(attr, msg_truncate_front(1, msg));
     msg_state.msg_history_blocked--;
     msg_state.msg_scrolled_ignore--;
 }
@@ -792,14 +793,16 @@ static void read_show_message(read_call_rec *st, linenr_t added, int crypted)
                         rs->split, rs->error, rs->format, (long)added, rs->filesize, crypted};
     file_read_message_build(msg, (int)sizeof msg, st->short_name, buf, &ri);
     msg_state.msg_scrolled_ignore++;
+    // the message fits the screen: a name too long loses its front
     if (st->read_stdin || st->read_buffer) {
-        msg_keep_set(0, msg);
+        msg_keep_set(0, msg_truncate_front(1, msg));
     } else {
-        msg_show(msg);
+        char_u *shown = msg_show_truncated(1, 0, msg);
         // Scrolled away without a prompt: the redraw shows it again
         // on the last row when it fits there.
-        if (msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending && str_cells(msg) < opt_derived.showcmd_column)
-            msg_keep_set(0, msg);
+        if (shown != nullptr && msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending
+            && str_cells(shown) < opt_derived.showcmd_column)
+            msg_keep_set(0, shown);
     }
     msg_state.msg_scrolled_ignore--;
 }
