@@ -26,9 +26,11 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubmatrix.XXXXXX")
 [ -n "${JUB_MATRIX_KEEP:-}" ] && echo "runs in $scratch" || trap 'rm -rf "$scratch"' EXIT
 
 # ":tabonly", ":bwipe! 1" and ":%bwipe!" are left out: they close and wipe
-# through the same code as ":tabclose" and ":bwipe!".
+# through the same code as ":tabclose" and ":bwipe!". ":tabnew" is left
+# out too: from a nested BufEnter every trigger makes ten tab pages more,
+# which ":ball" and ":doautoall" then walk, beyond a run's time limit.
 actions=('bwipe!' 'bdelete!' 'bunload!' 'close' 'only' 'tabclose' 'e! b.txt'
-         'enew!' 'new' 'tabnew' 'bnext' 'q!')
+         'enew!' 'new' 'bnext' 'q!')
 
 # Ex commands that fire events: every event runs the common ones, so that
 # an action meets the event in every place that fires it, and those that
