@@ -151,6 +151,8 @@ static int win_is_aside(window_rec *wp)
 
 void win_close_window(window_rec *wp, int free_buf)
 {
+    if (win_is_held(wp))
+        return;
     if (win_is_last_in_last_tab()) {
         emsg_show("E444: Cannot close last window");
         return;
@@ -230,6 +232,8 @@ void win_close_window(window_rec *wp, int free_buf)
 
 void win_close_othertab(int free_buf, tabpage_rec *tp, window_rec *wp)
 {
+    if (win_is_held(wp))
+        return;
     buffer_rec *buf = wp->buffer;
     buf_close_in_window(free_buf ? DOBUF_UNLOAD : 0, buf, wp);
     // Autocommands may have closed tp or wp, entered tp or moved wp away
@@ -267,7 +271,7 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
     int old_rows = tabline_rows_needed();
     ++redraw_block_count;
     for (window_rec *wp = window_state.first_window; wp != NULL && window_state.first_window != window_state.last_window;) {
-        if (wp->buffer == buf && (!keep_curwin || wp != current_window)) {
+        if (wp->buffer == buf && (!keep_curwin || wp != current_window) && wp->hold_count == 0) {
             win_close_window(wp, 0);
             wp = window_state.first_window;
         } else {
@@ -280,7 +284,7 @@ void win_close_buffer_windows(int keep_curwin, buffer_rec *buf)
             continue;
         }
         window_rec *wp = tp->first_window;
-        while (wp != NULL && wp->buffer != buf)
+        while (wp != NULL && (wp->buffer != buf || wp->hold_count > 0))
             wp = wp->next;
         if (wp != NULL) {
             win_close_othertab(0, tp, wp);

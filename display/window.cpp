@@ -2,6 +2,7 @@
 // entering a window.
 #include "display/window.h"
 
+#include <cassert>
 #include <climits>
 #include <cstring>
 
@@ -348,6 +349,26 @@ int win_pointer_valid(window_rec *wp)
         if (w == wp)
             return 1;
     return 0;
+}
+
+void win_hold(window_rec *wp)
+{
+    assert(wp != NULL && wp->hold_count >= 0);
+    ++wp->hold_count;
+}
+
+void win_let_go(window_rec *wp)
+{
+    assert(wp != NULL && wp->hold_count > 0);
+    --wp->hold_count;
+}
+
+int win_is_held(const window_rec *wp)
+{
+    if (wp->hold_count == 0)
+        return 0;
+    emsg_show("E815: Cannot close a window that is in use");
+    return 1;
 }
 
 // TRUE when wp is a window of any tab page.

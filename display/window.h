@@ -57,6 +57,13 @@ void win_cmdheight_changed(void);
 int win_alloc_first_layout(window_rec *oldwin);
 void win_reset_for_buffer(void);
 void win_copy_state(window_rec *newp, window_rec *oldp);
+// A running command that keeps a window across autocommands holds it:
+// while held it is not closed (closing it gives E815). Holds nest; each
+// win_hold is undone by one win_let_go.
+void win_hold(window_rec *wp);
+void win_let_go(window_rec *wp);
+// TRUE, after reporting E815, while `wp` is held.
+int win_is_held(const window_rec *wp);
 int win_pointer_valid(window_rec *wp);
 int win_pointer_valid_anywhere(window_rec *wp);
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp);

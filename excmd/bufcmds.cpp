@@ -96,6 +96,8 @@ static buffer_rec *buf_pick_replacement(buffer_rec *buf)
 // Unloads, deletes or wipes out `buf` (action 2, 3 or 4): OK or FAIL.
 static int buf_unload_one(int action, buffer_rec *buf, int force)
 {
+    if (buf_is_held(buf, 1))
+        return FAIL;
     if (action != DOBUF_WIPE && !buf_is_loaded(buf) && !buf->p_buflisted)
         return FAIL;
     if (!force && buf_is_modified(buf)) {
@@ -130,7 +132,7 @@ static int buf_unload_one(int action, buffer_rec *buf, int force)
             buf_close_if_unshown(action, buf);
             return OK;
         }
-        if (win_is_only_one())
+        if (win_is_only_one() || current_window->hold_count > 0)
             break;
         win_close_window(current_window, 0);
     }
@@ -536,7 +538,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
         tabpage_rec *next_tab = window_state.current_tabpage->next;
         for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
-            if (!window_may_stay(wp, vertical, had_tab) && window_state.first_window != window_state.last_window) {
+            if (!window_may_stay(wp, vertical, had_tab) && window_state.first_window != window_state.last_window
+                && wp->hold_count == 0) {
                 win_close_window(wp, 0);
                 next = window_state.first_window;
                 next_tab = window_state.first_tabpage;
@@ -555,7 +558,12 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     ++autocmd_state.au_no_leave_count;
     win_switch_to(window_state.last_window);
     int split_ok = 1;
+    // Buffers that autocommands create meanwhile are not walked: a command
+    // that makes one for each buffer entered would make the walk endless.
+    int last_number = buffer_state.buffer_list_tail != nullptr ? buffer_state.buffer_list_tail->number : 0;
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr && open_wins < count; buf = buf->next) {
+        if (buf->number > last_number)
+            continue;
         if (!buf->p_buflisted || (unhide && !buf_is_loaded(buf)))
             continue;
         if (had_tab != 0) {
@@ -612,7 +620,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     // cannot be hidden or written.
     for (window_rec *wp = window_state.last_window; open_wins > count && wp != nullptr;) {
         buffer_rec *b = wp->buffer;
-        int may_close = buf_should_hide(b) || !buf_is_modified(b) || buf_write_if_autowrite(0, b);
+        int may_close = wp->hold_count == 0
+                        && (buf_should_hide(b) || !buf_is_modified(b) || buf_write_if_autowrite(0, b));
         if (!win_pointer_valid(wp)) {
             wp = window_state.last_window;
             continue;

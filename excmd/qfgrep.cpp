@@ -86,9 +86,13 @@ static buffer_rec *qf_scratch_load(const char_u *fname)
     opt_global.p_mls = 0;
     current_buffer = buf;
     win->buffer = buf;
+    // The read's autocommands (BufReadCmd) run in the borrowed window: they
+    // may not free what is borrowed nor show another buffer in it.
+    buf_hold_borrowed(buf, save_buf, win);
     int ok = ml_create(buf)
              && file_read_into_buffer(0, 0, MAXLNUM, nullptr, READ_NEW | READ_DUMMY, fname,
                                       full != nullptr ? full : fname) == OK;
+    buf_let_go_borrowed(buf, save_buf, win);
     current_buffer = save_buf;
     win->buffer = save_win_buf;
     win->cursor = cursor;

@@ -184,6 +184,7 @@ struct window_rec {
     int32_t number_width_cached;
     qf_stack_rec *location_list;
     qf_stack_rec *location_list_ref;
+    int16_t hold_count;            // above 0: a running command holds it, it is not closed
 };
 
 // Kinds of frame_rec.

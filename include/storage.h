@@ -265,6 +265,7 @@ struct buffer_rec {
     buffer_rec *name_next;         // the next buffer in the same slot
     uint32_t name_hash;            // of full_name when it was filed
     int16_t name_filed;            // it is in the table
+    int16_t hold_count;            // above 0: a running command holds it, it is not unloaded
 };
 
 // A mark that can name a file; also one jump-list entry.

@@ -381,15 +381,19 @@ void au_detect_filetype_if_unset(void)
 void ex_doautoall(excmd_arg_rec *eap)
 {
     char_u *arg = eap->arg;
+    // Buffers that the commands create meanwhile are not walked: a command
+    // that makes one in each buffer would make the walk endless.
+    int last_number = buffer_state.buffer_list_tail != nullptr ? buffer_state.buffer_list_tail->number : 0;
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
-        if (buf->line_store.block_file == nullptr)
+        if (buf->line_store.block_file == nullptr || buf->number > last_number)
             continue;
         au_save_rec save;
         au_switch_to_buffer(&save, buf);
         int ok = au_run_doautocmd(0, arg);
         modeline_check_buffer(0);
         au_switch_back(&save);
-        if (!ok || !buf_exists(buf))
+        ui_poll_interrupt();
+        if (!ok || !buf_exists(buf) || interrupt_flag)
             break;
     }
     cursor_clamp();

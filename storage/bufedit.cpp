@@ -574,6 +574,8 @@ static int edit_show_buffer(edit_call_rec *st)
                 st->lnum = win->cursor.lnum;
             }
         }
+        if (buf_is_held(buf, 1))
+            return FAIL;
         buf_free_contents(buf, 0, 0);
         if (!buf_exists(buf) || current_buffer != buf || script_must_abort())
             return FAIL;

@@ -215,6 +215,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
     int reused = 0;
     if ((flags & BLN_CURBUF) && current_buffer != nullptr
         && current_buffer->full_name == nullptr && current_buffer->window_count <= 1
+        && current_buffer->hold_count == 0
         && (current_buffer->line_store.block_file == nullptr
             || (current_buffer->line_store.flags & ML_EMPTY))) {
         buf = current_buffer;
@@ -443,6 +444,49 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
     buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }
 
+void buf_hold(buffer_rec *buf)
+{
+    assert(buf != nullptr && buf->hold_count >= 0);
+    ++buf->hold_count;
+}
+
+void buf_let_go(buffer_rec *buf)
+{
+    assert(buf != nullptr && buf->hold_count > 0);
+    --buf->hold_count;
+}
+
+int buf_is_held(const buffer_rec *buf, int report)
+{
+    if (buf->hold_count == 0)
+        return 0;
+    if (report)
+        emsg_show("E937: Attempt to delete a buffer that is in use");
+    return 1;
+}
+
+void buf_hold_borrowed(buffer_rec *buf, buffer_rec *kept, window_rec *win)
+{
+    if (buf != nullptr)
+        buf_hold(buf);
+    if (kept != nullptr)
+        buf_hold(kept);
+    if (win != nullptr)
+        win_hold(win);
+    ++buffer_state.buffer_switch_lock;
+}
+
+void buf_let_go_borrowed(buffer_rec *buf, buffer_rec *kept, window_rec *win)
+{
+    --buffer_state.buffer_switch_lock;
+    if (win != nullptr)
+        win_let_go(win);
+    if (kept != nullptr)
+        buf_let_go(kept);
+    if (buf != nullptr)
+        buf_let_go(buf);
+}
+
 // TRUE when a window other than `win` (whose caller puts another buffer
 // in it) shows `buf`.
 static int buf_shown_elsewhere(const buffer_rec *buf, window_rec *win)
@@ -471,6 +515,9 @@ void buf_close_in_window(int action, buffer_rec *buf, window_rec *win)
         del = unload = wipe = 1;
     else if (bh != nullptr && strcmp(bh, "unload") == 0)
         unload = 1;
+    // A held buffer is only hidden: the command holding it reads it on.
+    if (buf->hold_count > 0)
+        unload = del = wipe = 0;
 
     if (win != nullptr) {
         if (buf->window_count == 1)

@@ -75,6 +75,23 @@ char_u *buf_full_path_of(const char_u *name);
 // Makes *full a new full path and *short_name default to the given name.
 void buf_expand_names(char_u **full, const char_u **short_name);
 
+// A running command that keeps a buffer across autocommands holds it:
+// while held it is neither unloaded, deleted nor wiped out (the buffer
+// commands give E937, a window that stops showing it only hides it).
+// Holds nest; each buf_hold is undone by one buf_let_go.
+void buf_hold(buffer_rec *buf);
+void buf_let_go(buffer_rec *buf);
+// TRUE while `buf` is held; with `report` E937 is given then.
+int buf_is_held(const buffer_rec *buf, int report);
+
+// A command that makes `buf` current for a moment in the window `win`
+// (either may be NULL), keeping aside `kept`, the buffer current before,
+// holds all three and locks buffer switching until buf_let_go_borrowed:
+// the autocommands of the moment may free none of them nor show another
+// buffer in the borrowed window.
+void buf_hold_borrowed(buffer_rec *buf, buffer_rec *kept, window_rec *win);
+void buf_let_go_borrowed(buffer_rec *buf, buffer_rec *kept, window_rec *win);
+
 void buf_close_in_window(int action, buffer_rec *buf, window_rec *win);
 // A window that stays open after `closed` was closed in it (autocommands
 // stopped the close) shows it again while it holds its text, else another

@@ -105,11 +105,9 @@ int file_check_overwrite(int other, const char_u *full, const char_u *short_name
     return OK;
 }
 
-// Swaps the names of the current buffer and the alternate buffer of
-// ":saveas"; FAIL when autocommands changed the buffer.
-static int saveas_swap_names(buffer_rec *alt)
+// The name swap of ":saveas" on held buffers (below).
+static int saveas_swap_held_names(buffer_rec *buf, buffer_rec *alt)
 {
-    buffer_rec *buf = current_buffer;
     au_fire_event(EVENT_BUFFILEPRE, 0, nullptr, nullptr, buf);
     au_fire_event(EVENT_BUFFILEPRE, 0, nullptr, nullptr, alt);
     if (current_buffer != buf || script_must_abort())
@@ -127,6 +125,20 @@ static int saveas_swap_names(buffer_rec *alt)
         return FAIL;
     au_detect_filetype_if_unset();
     return OK;
+}
+
+// Swaps the names of the current buffer and the alternate buffer of
+// ":saveas"; FAIL when autocommands changed the buffer. Both are held:
+// the events may not wipe them out.
+static int saveas_swap_names(buffer_rec *alt)
+{
+    buffer_rec *buf = current_buffer;
+    buf_hold(buf);
+    buf_hold(alt);
+    int result = saveas_swap_held_names(buf, alt);
+    buf_let_go(alt);
+    buf_let_go(buf);
+    return result;
 }
 
 // Makes *full a copy of the current buffer's full name and *short_name

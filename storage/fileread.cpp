@@ -723,7 +723,9 @@ static int read_before_lines(read_call_rec *st)
     }
     if (!buf_type_not_written(buf))
         swap_open_for_read(st->newfile);
-    if (swap_exists_choice == 2) {
+    // A SwapExists autocommand that went to another buffer ends the read:
+    // the lines would go to that one.
+    if (swap_exists_choice == 2 || buf != current_buffer) {
         if (!st->read_stdin && !st->read_buffer)
             close(rs->fd);
         msg_state.msg_keep_scroll = st->save_keep_scroll;

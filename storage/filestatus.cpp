@@ -468,8 +468,12 @@ int buf_check_file_changed(int focus, buffer_rec *buf)
 
     if (reload)
         buf_reload_from_file(old_mode, buf);
-    if (buf_exists(buf))
+    // The caller walks on from buf.
+    if (buf_exists(buf)) {
+        buf_hold(buf);
         au_fire_event(EVENT_FILECHANGEDSHELLPOST, 0, buf->full_name, buf->full_name, buf);
+        buf_let_go(buf);
+    }
     (void)focus;
     return retval;
 }
@@ -531,6 +535,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
     current_buffer = buf;
     if (win != nullptr)
         win->buffer = buf;
+    buf_hold_borrowed(buf, save_buf, win);
     excmd_arg_rec ea;
     if (file_read_arg_for_reload(&ea, buf) == OK) {
         pos_rec cursor = win != nullptr ? win->cursor : pos_rec{1, 0, 0};
@@ -539,6 +544,8 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
         int ok = 1;
         if (!(buf->line_store.flags & ML_EMPTY)) {
             saved = dummy_buffer_loaded();
+            if (saved != nullptr)
+                buf_hold(saved);
             if (saved == nullptr || buf_move_lines(buf, saved) == FAIL) {
                 emsg_show_str((const char_u *)"E462: Could not prepare for reloading \"%s\"",
                               buf->display_name);
@@ -554,7 +561,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
                 if (!script_must_abort())
                     emsg_show_str((const char_u *)"E321: Could not reload \"%s\"",
                                   buf->display_name);
-                if (saved != nullptr && buf_exists(saved)) {
+                if (saved != nullptr) {
                     while (!(buf->line_store.flags & ML_EMPTY))
                         ml_remove_line(buf->line_store.line_count, 0);
                     buf_move_lines(saved, buf);
@@ -566,8 +573,10 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
             }
         }
         mem_free(ea.command_text);
-        if (saved != nullptr)
+        if (saved != nullptr) {
+            buf_let_go(saved);
             dummy_buffer_wipe(saved);
+        }
         if (win != nullptr) {
             win->topline = topline < buf->line_store.line_count ? topline
                                                                 : buf->line_store.line_count;
@@ -579,6 +588,7 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
         if (buf->file_mode == old_mode && old_ro)
             buf->p_readonly = 1;
     }
+    buf_let_go_borrowed(buf, save_buf, win);
     current_buffer = save_buf;
     if (win != nullptr)
         win->buffer = save_win_buf;
@@ -595,8 +605,12 @@ int buf_differs_from_file(buffer_rec *buf)
     if (file_read_arg_for_reload(&ea, buf) == OK) {
         buffer_rec *save = current_buffer;
         current_buffer = dummy;
+        buf_hold(buf);
+        buf_hold_borrowed(dummy, save, nullptr);
         int ok = file_read_into_buffer(0, 0, MAXLNUM, &ea, READ_NEW | READ_DUMMY,
                                        buf->short_name, buf->full_name);
+        buf_let_go_borrowed(dummy, save, nullptr);
+        buf_let_go(buf);
         current_buffer = save;
         if (ok == OK && dummy->line_store.line_count == buf->line_store.line_count) {
             differs = 0;

@@ -264,8 +264,12 @@ pos_rec *mark_get_pos(int name, int may_change_file, int *fnum)
     if (!is_upper(name) && !is_digit(name))
         return nullptr;
     filemark_rec *fm = &file_marks[file_mark_index(name)];
-    if (fm->fnum == 0)
+    if (fm->fnum == 0) {
+        // Naming the mark's buffer fires BufNew, which must leave buf.
+        buf_hold(buf);
         filemark_resolve_buffer(fm);
+        buf_let_go(buf);
+    }
     if (fnum != nullptr) {
         *fnum = fm->fnum;
         return &fm->position;

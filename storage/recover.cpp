@@ -612,6 +612,8 @@ void swap_recover_buffer(void)
     if (buf == nullptr)
         return;
     main_state.recovering_swap = 1;
+    // The reads of the recovery fire autocommands, which must leave buf.
+    buf_hold(buf);
     recover_run_rec st = {};
     st.buf = buf;
     st.dname = buf->display_name != nullptr ? S(buf->display_name) : "";
@@ -628,5 +630,6 @@ void swap_recover_buffer(void)
         au_fire_event(EVENT_BUFREADPOST, 0, buf->full_name, buf->full_name, buf);
         au_fire_event(EVENT_BUFWINENTER, 0, nullptr, nullptr, buf);
     }
+    buf_let_go(buf);
     mem_free(st.swap_name);
 }

@@ -300,7 +300,10 @@ int swap_exists_event(buffer_rec *buf, const char_u *fname)
 {
     vvar_set_string(VV_SWAPNAME, fname, -1);
     vvar_set_string(VV_SWAPCHOICE, nullptr, -1);
+    // The caller goes on opening the swap file of buf.
+    buf_hold(buf);
     au_fire_event(EVENT_SWAPEXISTS, 1, buf->display_name, nullptr, buf);
+    buf_let_go(buf);
     vvar_set_string(VV_SWAPNAME, nullptr, -1);
     char_u *c = vvar_get_string(VV_SWAPCHOICE);
     switch (c != nullptr ? c[0] : 0) {
