@@ -63,7 +63,6 @@ struct bf_file_rec {
     int32_t pages_in_file;
     uint32_t page_size;
     int16_t dirty;
-    int16_t block0_only;      // the file holds block 0 only: the text stays in memory ('key')
 };
 
 // ---- Line store: the tree of pointer and data blocks of one buffer ----

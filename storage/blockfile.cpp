@@ -364,7 +364,6 @@ void bf_close_swap_file(buffer_rec *buf, int getlines)
         emsg_show(T("E72: Close error on swap file"));
     bf->handle = -1;
     bf->pages_in_file = 0;  // a later swap file starts empty
-    bf->block0_only = 0;
     if (bf->name != nullptr) {
         unlink(reinterpret_cast<const char *>(bf->name));
         mem_free(bf->name);
@@ -581,7 +580,7 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
     // The text of a buffer with 'key' set never goes to its swap file; the
     // file itself is removed at the next sync.
     buffer_rec *owner = bf_owner(bf);
-    if (bf->block0_only || (owner != nullptr && owner->p_key != nullptr && owner->p_key[0] != 0))
+    if (owner != nullptr && owner->p_key != nullptr && owner->p_key[0] != 0)
         return nullptr;
     bf_block_rec *hp;
     for (hp = bf->lru; hp != nullptr; hp = hp->prev)
@@ -613,7 +612,7 @@ int bf_release_all_blocks(void)
             continue;
         if (bf->handle < 0 && ml_swap_permitted(buf))
             ml_start_swap_file(buf);
-        if (bf->handle < 0 || bf->block0_only || (buf->p_key != nullptr && buf->p_key[0] != 0))
+        if (bf->handle < 0 || (buf->p_key != nullptr && buf->p_key[0] != 0))
             continue;
         bf_block_rec *hp = bf->lru;
         while (hp != nullptr) {
@@ -704,8 +703,6 @@ int bf_write_block(bf_file_rec *bf, bf_block_rec *hp)
 {
     if (bf->handle < 0)
         return 0;
-    if (bf->block0_only && hp->number != 0)
-        return 1;   // the text stays in memory, the block counts as kept
     if (hp->number < 0 && !bf_trans_add(bf, hp))
         return 0;
     for (;;) {

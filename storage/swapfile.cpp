@@ -207,9 +207,8 @@ void ml_start_swap_file(buffer_rec *buf)
     bf_file_rec *bf = buf->line_store.block_file;
     if (bf == nullptr || bf->handle >= 0 || !buf->p_swapfile)
         return;
-    // an encrypted buffer's text stays in memory: its swap file holds
-    // block 0 only, which still tells another editor the file is in use
-    int keyed = buf->p_key != nullptr && buf->p_key[0] != 0;
+    if (buf->p_key != nullptr && buf->p_key[0] != 0)
+        return;  // an encrypted buffer's text stays in memory only
     if (buf->spell_scratch) {
         for (int tries = 0; tries < 100 && bf->handle < 0; tries++) {
             char_u *name = ml_temp_block_file_name();
@@ -228,10 +227,8 @@ void ml_start_swap_file(buffer_rec *buf)
         if (!bf_open_new_file(bf, fname))
             continue;
         ml_upd_block0(buf, 0);
-        bf->block0_only = static_cast<int16_t>(keyed);
         if (bf_sync(bf, bf_sync_block0)) {
-            if (!keyed)
-                bf_set_all_dirty(bf);
+            bf_set_all_dirty(bf);
             break;
         }
         close(bf->handle);
@@ -371,20 +368,16 @@ void ml_update_block0_flags(buffer_rec *buf)
 }
 
 // A buffer whose 'key' is set keeps its text in memory only: a swap file
-// that may hold its text is removed (every line read into memory first)
-// and one holding only block 0 takes its place. 1 when the buffer has a
-// 'key'.
-static int ml_keep_text_out_of_swap(buffer_rec *buf)
+// it still has is removed (every line read into memory first). 1 when the
+// buffer has no swap file afterwards.
+static int ml_drop_swap_if_keyed(buffer_rec *buf)
 {
     bf_file_rec *bf = buf->line_store.block_file;
     if (buf->p_key == nullptr || buf->p_key[0] == 0 || bf == nullptr)
         return 0;
-    if (bf->handle >= 0 && !bf->block0_only) {
-        ml_flush_cached_line(buf);
-        ml_find_block(buf, 0, ML_RELEASE);
-        bf_close_swap_file(buf, 1);
-        ml_start_swap_file(buf);
-    }
+    ml_flush_cached_line(buf);
+    ml_find_block(buf, 0, ML_RELEASE);
+    bf_close_swap_file(buf, 1);
     return 1;
 }
 
@@ -394,7 +387,7 @@ void ml_flush_all_swap(int check_file, int stop_on_key)
 {
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         bf_file_rec *bf = buf->line_store.block_file;
-        if (bf == nullptr || bf->name == nullptr || ml_keep_text_out_of_swap(buf))
+        if (bf == nullptr || bf->name == nullptr || ml_drop_swap_if_keyed(buf))
             continue;
         ml_sync_cached_line(buf);
         ml_find_block(buf, 0, ML_RELEASE);
@@ -421,7 +414,9 @@ int ml_preserve_buffer(buffer_rec *buf, int message)
 {
     linestore_rec *ls = &buf->line_store;
     bf_file_rec *bf = ls->block_file;
-    if (bf == nullptr || bf->name == nullptr || bf->handle < 0 || ml_keep_text_out_of_swap(buf)) {
+    if (bf != nullptr && bf->name != nullptr)
+        ml_drop_swap_if_keyed(buf);
+    if (bf == nullptr || bf->name == nullptr || bf->handle < 0) {
         if (message)
             emsg_show(T("E313: Cannot preserve, there is no swap file"));
         return 0;
@@ -503,8 +498,8 @@ void ml_close_unchanged_buffers(void)
 // Side effects of option changes on text storage: 'swapfile' opens or
 // removes the current buffer's swap file, 'updatecount' becoming non-zero
 // opens swap files for all buffers, 'fileformat' is written to block 0, and
-// setting 'key' takes the text out of the swap file at once (an encrypted
-// buffer keeps its text in memory only), 'eventignore' must name events, and a new 'syntax'
+// setting 'key' removes the swap file at once (an encrypted buffer keeps its
+// text in memory only), 'eventignore' must name events, and a new 'syntax'
 // or 'filetype' fires Syntax or FileType for the current buffer.
 const char *opt_hook_storage(int row, int opt_flags)
 {
@@ -530,15 +525,8 @@ const char *opt_hook_storage(int row, int opt_flags)
             ml_update_block0_flags(buf);
         break;
     case OPT_IDX_KEY:
-        if (buf == nullptr || buf->line_store.block_file == nullptr)
-            break;
-        if (ml_keep_text_out_of_swap(buf)) {
-            msg_show(T("Crash recovery is off: the swap file keeps no text of this buffer"));
-        } else if (buf->line_store.block_file->block0_only) {
-            // the key is gone: the text may go to the swap file again
-            buf->line_store.block_file->block0_only = 0;
-            bf_set_all_dirty(buf->line_store.block_file);
-        }
+        if (buf != nullptr)
+            ml_drop_swap_if_keyed(buf);
         break;
     case OPT_IDX_EVENTIGNORE:
         return au_eventignore_valid() ? nullptr : "E474: Invalid argument";
