@@ -239,7 +239,8 @@ void gui_refresh_scrollbars(int force)
             int ch = gui_state.char_height;
             int y = wp->row * ch + (gui_state.menu_shown ? gui_state.menu_height : 0)
                     + (go_has('T') ? TOOLBAR_ROW_PIXELS : 0);
-            int h = (wp->height + wp->status_height) * ch;
+            // beside the text rows only: the arrows stay off the status line
+            int h = wp->height * ch;
             if (gui_state.left_bars_on) {
                 wingui_scrollbar_place(&wp->scrollbars[SB_LEFT], gui_state.left_bar_x, y, gui_state.vbar_width, h);
                 gui_show_window_scrollbar(SB_LEFT, 1, wp);

@@ -23,9 +23,9 @@ wait_until '[ -z "$(row 0)" ] && [ "$(row 1)" = "line 1" ]'
 tmux -L "$sock" send-keys ':set go-=r' Enter ':echo &columns' Enter
 wait_for_text '^80 *$' || fail "'columns' did not grow to 80 without the right bar"
 tmux -L "$sock" send-keys ':set go+=r' Enter ':split' Enter
-wait_for_text '^in  ' || fail "no status line after :split"
+wait_for_text '^in *$' || fail "no status line after :split"
 # the lower window's first row (0-based): the row below the first status line
-lower=$(grep -n '^in  ' "$scratch/cap" | head -1 | cut -d: -f1)
+lower=$(grep -n '^in *$' "$scratch/cap" | head -1 | cut -d: -f1)
 # wheel down (button 65) over the lower window, at its second row
 tmux -L "$sock" send-keys -H $(printf '\033[<65;10;%dM' $((lower + 2)) | od -An -tx1)
 wait_until '[ "$(row $lower)" = "line 4" ]'
