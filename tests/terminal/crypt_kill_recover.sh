@@ -34,10 +34,7 @@ grep -aq sesame "$scratch/$swap" && fail "the key in the swap file"
 run_headless second $'dialog 0\nwait 100\ndump second\nkeys <CR>' in
 grep -q 'E325: ATTENTION' "$scratch/dumps/second.text" || fail "no E325 for the second editor"
 
-pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
-kill -KILL "$pid"
-sleep 0.3
-[ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
+kill_keeping_swap
 
 run_headless recovered $'wait 100\nkeys sesame<CR>\nwait 100\nkeys <CR>\nwait 100\ndump text\nkeys :q!<CR>' -r in
 [ -f "$scratch/dumps/text.text" ] || fail "no dump after recovery: $(cat "$scratch/out.recovered")"
