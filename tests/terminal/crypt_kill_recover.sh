@@ -4,7 +4,8 @@
 # enciphered (the one before at once when the key is set, the one after
 # with the sync after 'updatetime'); a second editor on the file still gets
 # E325; after the kill "jub -r in" asks for the key and gives back both
-# lines, while a wrong key gives back none of their text.
+# lines (written encrypted again), while a wrong key gives back none of
+# their text.
 set -u
 jub=$1
 . "$(dirname "$0")/headless.bash"
@@ -36,11 +37,14 @@ grep -q 'E325: ATTENTION' "$scratch/dumps/second.text" || fail "no E325 for the 
 
 kill_keeping_swap
 
-run_headless recovered $'wait 100\nkeys sesame<CR>\nwait 100\nkeys <CR>\nwait 100\ndump text\nkeys :q!<CR>' -r in
+run_headless recovered $'wait 100\nkeys sesame<CR>\nwait 100\nkeys <CR>\nwait 100\ndump text\nkeys :w<CR>:q!<CR>' -r in
 [ -f "$scratch/dumps/text.text" ] || fail "no dump after recovery: $(cat "$scratch/out.recovered")"
 grep -q "^ZEBRA before the key" "$scratch/dumps/text.text" \
   || fail "the line typed before :X is lost: $(cat "$scratch/dumps/text.text")"
 grep -q "^ZEBRA after the key" "$scratch/dumps/text.text" || fail "the line typed after :X is lost"
+# The recovered buffer keeps the key: it is written encrypted.
+[ "$(head -c 12 "$scratch/in")" = "JubCrypt~01!" ] || fail "the recovered text was written in the clear"
+grep -aq ZEBRA "$scratch/in" && fail "clear text in the written file"
 
 run_headless wrong $'wait 100\nkeys guess<CR>\nwait 100\nkeys <CR>\nwait 100\ndump wrong\nkeys :q!<CR>' -r in
 [ -f "$scratch/dumps/wrong.text" ] || fail "no dump after recovery with a wrong key"
