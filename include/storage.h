@@ -63,6 +63,8 @@ struct bf_file_rec {
     int32_t pages_in_file;
     uint32_t page_size;
     int16_t dirty;
+    char_u *crypt_key;        // the key the text of data blocks is enciphered with on disk, NULL for none
+    char_u crypt_salt[16];    // random per swap file, kept in block 0, makes every file's key stream its own
 };
 
 // ---- Line store: the tree of pointer and data blocks of one buffer ----

@@ -17,6 +17,7 @@
 #include "display/input.h"
 #include "storage/buffer.h"
 #include "storage/linestore.h"
+#include "storage/swapcrypt.h"
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
@@ -342,6 +343,7 @@ void bf_close(bf_file_rec *bf, int del_file)
     }
     bf_hash_free(&bf->block_hash);
     bf_hash_free(&bf->trans_hash);
+    swapcrypt_forget_key(bf);
     mem_free(bf->name);
     mem_free(bf->full_name);
     mem_free(bf);
@@ -577,11 +579,6 @@ bf_block_rec *bf_release_block(bf_file_rec *bf, int page_count)
     }
     if (bf->handle < 0 || !must_shrink)
         return nullptr;
-    // The text of a buffer with 'key' set never goes to its swap file; the
-    // file itself is removed at the next sync.
-    buffer_rec *owner = bf_owner(bf);
-    if (owner != nullptr && owner->p_key != nullptr && owner->p_key[0] != 0)
-        return nullptr;
     bf_block_rec *hp;
     for (hp = bf->lru; hp != nullptr; hp = hp->prev)
         if (!(hp->flags & BF_LOCKED))
@@ -612,7 +609,7 @@ int bf_release_all_blocks(void)
             continue;
         if (bf->handle < 0 && ml_swap_permitted(buf))
             ml_start_swap_file(buf);
-        if (bf->handle < 0 || (buf->p_key != nullptr && buf->p_key[0] != 0))
+        if (bf->handle < 0)
             continue;
         bf_block_rec *hp = bf->lru;
         while (hp != nullptr) {
@@ -650,6 +647,7 @@ int bf_read_block(bf_file_rec *bf, bf_block_rec *hp)
         }
         done += static_cast<size_t>(n);
     }
+    swapcrypt_decode_block(bf, hp->number, hp->data, size);
     return 1;
 }
 
@@ -697,6 +695,29 @@ static int bf_write_at(bf_file_rec *bf, off_t off, const char_u *data, size_t si
     return 1;
 }
 
+// Writes pages pages of data as block nr. With a key the text goes out
+// enciphered from a copy; a filler page (a place no block in memory
+// holds yet) is written as zeros then, never as another block's text.
+static int bf_write_pages(bf_file_rec *bf, int32_t nr, const char_u *data, int pages, int filler)
+{
+    off_t off = static_cast<off_t>(nr) * bf->page_size;
+    size_t size = static_cast<size_t>(pages) * bf->page_size;
+    if (bf->crypt_key == nullptr || nr == 0)
+        return bf_write_at(bf, off, data, size);
+    char_u *copy = static_cast<char_u *>(lalloc(size, 1));
+    if (copy == nullptr)
+        return 0;
+    if (filler) {
+        memset(copy, 0, size);
+    } else {
+        memcpy(copy, data, size);
+        swapcrypt_encode_block(bf, nr, copy, size);
+    }
+    int ok = bf_write_at(bf, off, copy, size);
+    mem_free(copy);
+    return ok;
+}
+
 // Writes a block at its place, writing the pages before it first so that
 // the file has no holes; 1 on success.
 int bf_write_block(bf_file_rec *bf, bf_block_rec *hp)
@@ -721,8 +742,7 @@ int bf_write_block(bf_file_rec *bf, bf_block_rec *hp)
                 data = hp->data;
             }
         }
-        if (!bf_write_at(bf, static_cast<off_t>(nr) * bf->page_size, data,
-                         static_cast<size_t>(pages) * bf->page_size))
+        if (!bf_write_pages(bf, nr, data, pages, wp == nullptr))
             return 0;
         if (wp != nullptr)
             wp->flags &= static_cast<uint8_t>(~BF_DIRTY);

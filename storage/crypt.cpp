@@ -56,6 +56,10 @@ int crypt_key_byte(void)
     return static_cast<int>(((t * (t ^ 1)) >> 8) & 0xFF);
 }
 
+void crypt_save_state(crypt_state_rec *st) { std::memcpy(st->keys, crypt_keys, sizeof crypt_keys); }
+
+void crypt_restore_state(const crypt_state_rec *st) { std::memcpy(crypt_keys, st->keys, sizeof crypt_keys); }
+
 void crypt_init_keys(const char_u *key)
 {
     if (key == nullptr || *key == 0)
@@ -85,7 +89,7 @@ void crypt_decode(char_u *data, size_t len)
     }
 }
 
-// Sets the current buffer's own 'key' (which drops its swap file).
+// Sets the current buffer's own 'key' (its swap file follows the key).
 static void set_buffer_key(const char_u *value)
 {
     opt_set_string_value(OPT_IDX_KEY, value, OPT_LOCAL);

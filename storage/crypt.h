@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "storage.h"
 
@@ -11,6 +12,14 @@ struct excmd_arg_rec;
 // The bytes every encrypted file starts with (not enciphered).
 constexpr const char *CRYPT_MAGIC = "JubCrypt~01!";
 constexpr int CRYPT_MAGIC_LEN = 12;
+
+// The cipher state, saved while another stream is used in between (the
+// swap file's blocks are enciphered while a file is written or read).
+struct crypt_state_rec {
+    uint32_t keys[3];
+};
+void crypt_save_state(crypt_state_rec *st);
+void crypt_restore_state(const crypt_state_rec *st);
 
 // Sets the cipher state from a key (nothing for NULL or empty).
 void crypt_init_keys(const char_u *key);

@@ -19,14 +19,17 @@
 #include "core/message.h"
 #include "core/msgscroll.h"
 #include "core/option.h"
+#include "core/option_rows.h"
 #include "display/input.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
 #include "storage/blockfile.h"
 #include "storage/buffer.h"
+#include "storage/crypt.h"
 #include "storage/fileformat.h"
 #include "storage/fileread.h"
 #include "storage/linestore.h"
+#include "storage/swapcrypt.h"
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
 
@@ -347,6 +350,7 @@ static int recover_root_usable(bf_file_rec *bf, const char_u *swap_name)
     }
     uint16_t id = swap_get16(hp->data);
     bf_put(bf, hp, 0, 0);
+    bf_free_block(bf, hp);   // the walk reads it again, deciphered when it must be
     if (id != SWAP_PTR_ID && id != SWAP_DATA_ID && id != SWAP_WIDE_ID) {
         emsg_show_str(T("E310: Block 1 ID wrong (%s not a .swp file?)"), swap_name);
         return 0;
@@ -364,6 +368,7 @@ struct recover_run_rec {
     int walked;                 // the buffer's text was replaced
     bf_file_rec *bf;
     char_u b0[B0_RECOVER_SIZE]; // block 0 of the swap file
+    char_u *key;                // the key of an enciphered swap file
     int errors;
     int32_t interrupted;
 };
@@ -512,9 +517,10 @@ static int recover_show_names(recover_run_rec *st)
     return 1;
 }
 
-// Nothing was recovered: the buffer keeps the file's own text, and
-// writing it over the file needs "!" as after a failed read.
-static void recover_keep_file_text(recover_run_rec *st)
+// Nothing was recovered (why tells the message): the buffer keeps the
+// file's own text, and writing it over the file needs "!" as after a
+// failed read.
+static void recover_keep_file_text(recover_run_rec *st, const char *message)
 {
     buffer_rec *buf = st->buf;
     if (st->created && buf->full_name != nullptr &&
@@ -527,8 +533,36 @@ static void recover_keep_file_text(recover_run_rec *st)
     }
     if (st->walked || !st->created) {
         buf->flags |= BF_READERR;
-        msg_show(T("The swap file holds no text yet; the buffer keeps the file's own text"));
+        msg_show(T(message));
     }
+}
+
+// The swap file of an encrypted buffer holds its texts enciphered: they
+// need the key, the buffer's own 'key' when it has one, else the one
+// typed. FALSE when none was given.
+static int recover_take_key(recover_run_rec *st)
+{
+    if (!(st->b0[B0_FLAGS] & B0_CRYPTED))
+        return 1;
+    buffer_rec *buf = st->buf;
+    char_u *key = buf->p_key != nullptr && *buf->p_key != 0 ? str_dup(buf->p_key) : crypt_ask_key(0, 0);
+    if (key != nullptr && *key != 0 && swapcrypt_set_key(st->bf, key, st->b0 + B0_CRYPT_SALT)) {
+        st->key = key;
+        return 1;
+    }
+    if (key != nullptr) {
+        memset(key, 0, strlen(S(key)));
+        mem_free(key);
+    }
+    return 0;
+}
+
+// The recovered buffer keeps the key of its swap file, so that its text
+// is written encrypted again (the file read may have cleared 'key').
+static void recover_give_key(recover_run_rec *st)
+{
+    if (st->key != nullptr && !swapcrypt_same_key(st->bf, st->buf->p_key))
+        opt_set_string_value(OPT_IDX_KEY, st->key, OPT_LOCAL);
 }
 
 // The edited file is read once as when it is loaded, so that the
@@ -592,10 +626,16 @@ static void recover_steps(recover_run_rec *st)
         || !recover_show_names(st))
         return;
     if (!recover_root_usable(st->bf, st->swap_name)) {
-        recover_keep_file_text(st);
+        recover_keep_file_text(st, "The swap file holds no text yet; the buffer keeps the file's own text");
         return;
     }
+    if (!recover_take_key(st)) {
+        recover_keep_file_text(st, "No key given for the encrypted swap file; the buffer keeps the file's own text");
+        return;
+    }
+    recover_give_key(st);
     recover_prepare_buffer(st);
+    recover_give_key(st);
     st->walked = 1;
     int r = recover_walk(st->buf, st->bf, st->swap_name, &st->interrupted);
     if (r < 0)
@@ -632,4 +672,8 @@ void swap_recover_buffer(void)
     }
     buf_let_go(buf);
     mem_free(st.swap_name);
+    if (st.key != nullptr) {
+        memset(st.key, 0, strlen(S(st.key)));
+        mem_free(st.key);
+    }
 }

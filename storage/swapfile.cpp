@@ -24,6 +24,7 @@
 #include "storage/linestore.h"
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
+#include "storage/swapcrypt.h"
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
@@ -57,6 +58,18 @@ static void ml_b0_same_dir(buffer_rec *buf, char_u *b0)
         b0[B0_FLAGS] |= B0_SAME_DIR;
     else
         b0[B0_FLAGS] &= static_cast<char_u>(~B0_SAME_DIR);
+}
+
+// Marks in block 0 whether the data blocks are enciphered, with the salt.
+static void ml_b0_set_crypt(const bf_file_rec *bf, char_u *b0)
+{
+    if (bf->crypt_key != nullptr) {
+        b0[B0_FLAGS] |= B0_CRYPTED;
+        memcpy(b0 + B0_CRYPT_SALT, bf->crypt_salt, SWAP_SALT_LEN);
+    } else {
+        b0[B0_FLAGS] &= static_cast<char_u>(~B0_CRYPTED);
+        memset(b0 + B0_CRYPT_SALT, 0, SWAP_SALT_LEN);
+    }
 }
 
 // Writes the file name and its time into block 0 and records the file's
@@ -200,6 +213,18 @@ static char_u *ml_temp_block_file_name(void)
     return str_dup(reinterpret_cast<const char_u *>(name));
 }
 
+// Tells that the buffer has no swap file, so that recovery is impossible.
+static void ml_warn_no_swap(buffer_rec *buf)
+{
+    char_u *name = buf_special_name(buf);
+    if (name == nullptr)
+        name = buf->display_name;
+    msg_state.msg_no_enter_count++;
+    emsg_show_str(T("E303: Unable to open swap file for \"%s\", recovery impossible"),
+                  name != nullptr ? name : T(""));
+    msg_state.msg_no_enter_count--;
+}
+
 // Gives the buffer's block file a swap file when it has none and may have
 // one: in the first usable 'directory' entry, created exclusively (0600).
 void ml_start_swap_file(buffer_rec *buf)
@@ -207,8 +232,6 @@ void ml_start_swap_file(buffer_rec *buf)
     bf_file_rec *bf = buf->line_store.block_file;
     if (bf == nullptr || bf->handle >= 0 || !buf->p_swapfile)
         return;
-    if (buf->p_key != nullptr && buf->p_key[0] != 0)
-        return;  // an encrypted buffer's text stays in memory only
     if (buf->spell_scratch) {
         for (int tries = 0; tries < 100 && bf->handle < 0; tries++) {
             char_u *name = ml_temp_block_file_name();
@@ -226,8 +249,11 @@ void ml_start_swap_file(buffer_rec *buf)
             continue;
         if (!bf_open_new_file(bf, fname))
             continue;
-        ml_upd_block0(buf, 0);
-        if (bf_sync(bf, bf_sync_block0)) {
+        // an encrypted buffer's text goes to the new file enciphered
+        int key_ok = swapcrypt_set_key(bf, buf->p_key, nullptr);
+        if (key_ok)
+            ml_upd_block0(buf, 0);
+        if (key_ok && bf_sync(bf, bf_sync_block0)) {
             bf_set_all_dirty(bf);
             break;
         }
@@ -239,15 +265,8 @@ void ml_start_swap_file(buffer_rec *buf)
         bf->name = bf->full_name = nullptr;
     }
     mem_free(dirs);
-    if (bf->handle < 0) {
-        char_u *name = buf_special_name(buf);
-        if (name == nullptr)
-            name = buf->display_name;
-        msg_state.msg_no_enter_count++;
-        emsg_show_str(T("E303: Unable to open swap file for \"%s\", recovery impossible"),
-                      name != nullptr ? name : T(""));
-        msg_state.msg_no_enter_count--;
-    }
+    if (bf->handle < 0)
+        ml_warn_no_swap(buf);
     buf->swap_allowed = 0;
 }
 
@@ -344,6 +363,7 @@ void ml_upd_block0(buffer_rec *buf, int set_fname)
         ml_b0_set_fname(buf, hp->data);
     else
         ml_b0_same_dir(buf, hp->data);
+    ml_b0_set_crypt(bf, hp->data);
     bf_put(bf, hp, 1, 0);
 }
 
@@ -367,18 +387,46 @@ void ml_update_block0_flags(buffer_rec *buf)
     bf_sync(bf, bf_sync_block0);
 }
 
-// A buffer whose 'key' is set keeps its text in memory only: a swap file
-// it still has is removed (every line read into memory first). 1 when the
-// buffer has no swap file afterwards.
-static int ml_drop_swap_if_keyed(buffer_rec *buf)
+// Brings the swap file in line with the buffer's 'key': when its data
+// blocks were written under another key (or none), every block is read
+// into memory, the file is emptied and written again under the buffer's
+// key with a fresh salt, so that no text stays on disk in the clear or
+// under a key given up. The swap file is given up when that fails.
+static void ml_swap_follow_key(buffer_rec *buf)
 {
     bf_file_rec *bf = buf->line_store.block_file;
-    if (buf->p_key == nullptr || buf->p_key[0] == 0 || bf == nullptr)
-        return 0;
+    if (bf == nullptr || swapcrypt_same_key(bf, buf->p_key))
+        return;
+    if (bf->handle < 0) {
+        swapcrypt_forget_key(bf);   // a new swap file takes the key
+        return;
+    }
     ml_flush_cached_line(buf);
     ml_find_block(buf, 0, ML_RELEASE);
-    bf_close_swap_file(buf, 1);
-    return 1;
+    blockfile_state.bf_no_release = 1;
+    for (linenr_t l = 1; l <= buf->line_store.line_count; l++)
+        ml_get(buf, l, 0);
+    ml_find_block(buf, 0, ML_RELEASE);
+    bf_block_rec *b0 = bf_get(bf, 0, 1);   // also read before the file is emptied
+    int ok = b0 != nullptr && swapcrypt_set_key(bf, buf->p_key, nullptr);
+    if (b0 != nullptr) {
+        if (ok)
+            ml_b0_set_crypt(bf, b0->data);
+        bf_put(bf, b0, 1, 0);
+    }
+    if (ok && ftruncate(bf->handle, 0) == 0) {
+        bf->pages_in_file = 0;
+        bf_set_all_dirty(bf);
+        ok = bf_sync(bf, bf_sync_flush);
+    } else {
+        ok = 0;
+    }
+    blockfile_state.bf_no_release = 0;
+    if (!ok) {
+        swapcrypt_forget_key(bf);
+        bf_close_swap_file(buf, 0);
+        ml_warn_no_swap(buf);
+    }
 }
 
 // Syncs every buffer's swap file; check_file preserves a buffer whose file
@@ -387,7 +435,10 @@ void ml_flush_all_swap(int check_file, int stop_on_key)
 {
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
         bf_file_rec *bf = buf->line_store.block_file;
-        if (bf == nullptr || bf->name == nullptr || ml_drop_swap_if_keyed(buf))
+        if (bf == nullptr || bf->name == nullptr)
+            continue;
+        ml_swap_follow_key(buf);
+        if (bf->name == nullptr)
             continue;
         ml_sync_cached_line(buf);
         ml_find_block(buf, 0, ML_RELEASE);
@@ -415,7 +466,7 @@ int ml_preserve_buffer(buffer_rec *buf, int message)
     linestore_rec *ls = &buf->line_store;
     bf_file_rec *bf = ls->block_file;
     if (bf != nullptr && bf->name != nullptr)
-        ml_drop_swap_if_keyed(buf);
+        ml_swap_follow_key(buf);
     if (bf == nullptr || bf->name == nullptr || bf->handle < 0) {
         if (message)
             emsg_show(T("E313: Cannot preserve, there is no swap file"));
@@ -498,9 +549,10 @@ void ml_close_unchanged_buffers(void)
 // Side effects of option changes on text storage: 'swapfile' opens or
 // removes the current buffer's swap file, 'updatecount' becoming non-zero
 // opens swap files for all buffers, 'fileformat' is written to block 0, and
-// setting 'key' removes the swap file at once (an encrypted buffer keeps its
-// text in memory only), 'eventignore' must name events, and a new 'syntax'
-// or 'filetype' fires Syntax or FileType for the current buffer.
+// setting 'key' writes the swap file again at once with the text enciphered
+// under the new key (in the clear when the key is removed), 'eventignore'
+// must name events, and a new 'syntax' or 'filetype' fires Syntax or
+// FileType for the current buffer.
 const char *opt_hook_storage(int row, int opt_flags)
 {
     (void)opt_flags;
@@ -526,7 +578,7 @@ const char *opt_hook_storage(int row, int opt_flags)
         break;
     case OPT_IDX_KEY:
         if (buf != nullptr)
-            ml_drop_swap_if_keyed(buf);
+            ml_swap_follow_key(buf);
         break;
     case OPT_IDX_EVENTIGNORE:
         return au_eventignore_valid() ? nullptr : "E474: Invalid argument";

@@ -27,6 +27,7 @@ constexpr int B0_MAGIC_INT = 1012;
 constexpr int B0_MAGIC_SHORT = 1014;
 constexpr int B0_MAGIC_CHAR = 1016;
 constexpr int B0_HEADER_SIZE = 1018;   // what the listing and the check read
+constexpr int B0_CRYPT_SALT = 1024;    // the salt of enciphered data blocks (B0_CRYPTED)
 constexpr int B0_RECOVER_SIZE = 1048;  // what recovery reads first
 constexpr int B0_UNAME_SIZE = 40;
 constexpr int B0_HNAME_SIZE = 40;
@@ -40,6 +41,7 @@ constexpr uint8_t B0_DIRTY_VALUE = 0x55;
 constexpr uint8_t B0_FF_MASK = 3;
 constexpr uint8_t B0_SAME_DIR = 4;
 constexpr uint8_t B0_HAS_FENC = 8;
+constexpr uint8_t B0_CRYPTED = 16;     // data blocks hold their text enciphered with the buffer's key
 
 constexpr const char *SWAP_VERSION_TEXT = "JUB ";
 constexpr const char *SWAP_SHORT_VERSION = "7.0";

@@ -115,12 +115,18 @@ editor_sleeps() {
 # the editor sleeps again; then kills the editor with SIGKILL and fails
 # when its swap file went away with it.
 kill_after_updatetime() {
-  local pid
   for _ in $(seq 300); do
     grep -aqF -- "$1" "$scratch/$swap" && { [ -z "${2:-}" ] || ! grep -aqF -- "$2" "$scratch/$swap"; } &&
       editor_sleeps && break
     sleep 0.1
   done
+  kill_keeping_swap
+}
+
+# Kills the editor in the pane with SIGKILL and fails when its swap file
+# $swap went away with it.
+kill_keeping_swap() {
+  local pid
   pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
   kill -KILL "$pid"
   sleep 0.3

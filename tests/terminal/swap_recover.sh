@@ -25,10 +25,7 @@ status=$?
 run_headless third $'dialog 0\nwait 100\ndump third\nkeys <CR>' in
 grep -q 'E325: ATTENTION' "$scratch/dumps/third.text" || fail "no E325 message"
 
-pid=$(tmux -L "$sock" list-panes -F '#{pane_pid}' | head -1)
-kill -KILL "$pid"
-sleep 0.3
-[ -f "$scratch/$swap" ] || fail "the swap file went away with the editor"
+kill_keeping_swap
 
 # The first step goes to the start-up's short wait, before the recovery.
 run_headless recovered $'wait 100\ndump recovered\nkeys <CR>' -r in

@@ -697,41 +697,92 @@ TEST_F(StorageTest, ByteOffsetsInDosFormatAndWithoutFinalLineEnd)
 
 namespace {
 
-TEST_F(StorageTest, EncryptedBufferKeepsItsTextOutOfSwapFiles)
+// An encrypted buffer keeps a swap file whose texts are enciphered with
+// its key: no text reaches the disk in the clear, also under memory
+// pressure (blocks written and read back), and recovery with the key gives
+// the text back while a wrong key gives none of it.
+TEST_F(StorageTest, EncryptedBufferSwapFileHoldsItsTextEnciphered)
 {
-    buf.p_key = U("secret");
-    ml_start_swap_file(&buf);
-    EXPECT_EQ(swap_name(), "");
-    // Even under memory pressure the blocks stay in memory.
-    std::string line(100, 's');
-    for (int i = 0; i < 3000; i++)
-        insert_after(static_cast<linenr_t>(model.size()), line);
-    EXPECT_EQ(swap_name(), "");
-    EXPECT_EQ(bf_release_all_blocks(), 0);
-    check_model(&buf);
+    const std::string swap = dir + "/file.txt.swp";
+    auto recover_with = [&](const char *key) {
+        ml_flush_all_swap(0, 0);
+        buffer_rec rb;
+        rb = buffer_rec{};
+        init_buffer(&rb, swap);
+        rb.p_swapfile = 0;
+        rb.p_key = key != nullptr ? str_dup(U(key)) : nullptr;
+        buffer_rec *saved = current_buffer;
+        current_buffer = &rb;
+        testing::internal::CaptureStderr();
+        swap_recover_buffer();
+        std::string out = testing::internal::GetCapturedStderr();
+        current_buffer = saved;
+        std::vector<std::string> lines;
+        for (linenr_t l = 1; l <= rb.line_store.line_count; l++)
+            lines.push_back(C(ml_get(&rb, l, 0)));
+        ml_close_buffer(&rb, 1);
+        mem_free(rb.p_key);
+        free_names(&rb);
+        return std::make_pair(out, lines);
+    };
+    auto leaks = [&](const char *word) { return read_file(swap).find(word) != std::string::npos; };
+    auto same_as_model = [&](const std::vector<std::string> &lines) {
+        if (lines.size() != model.size())
+            return testing::AssertionFailure() << lines.size() << " lines, not " << model.size();
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i] != model[i])
+                return testing::AssertionFailure() << "line " << i + 1 << " differs";
+        return testing::AssertionSuccess();
+    };
 
-    // Setting 'key' on a buffer with a swap file removes the file at the
-    // next sync, and its text stays.
-    buf.p_key = nullptr;
-    buf.swap_allowed = 1;
+    // A swap file written in the clear before the key was set.
     testing::internal::CaptureStderr();
     ml_start_swap_file(&buf);
     testing::internal::GetCapturedStderr();
-    std::string sname = swap_name();
-    ASSERT_FALSE(sname.empty());
+    ASSERT_EQ(swap_name(), swap);
+    insert_after(0, "ZEBRA typed before the key");
     ml_flush_all_swap(0, 0);
-    ASSERT_EQ(access(sname.c_str(), F_OK), 0);
-    replace(5, "changed before the key");
+    ASSERT_TRUE(leaks("ZEBRA"));
+
+    // Setting the key writes it again at once, enciphered, under its name.
     buf.p_key = str_dup(U("secret"));
     opt_hook_storage(OPT_IDX_KEY, OPT_LOCAL);  // what the 'key' setter calls
-    EXPECT_NE(access(sname.c_str(), F_OK), 0);  // removed at once
-    EXPECT_EQ(swap_name(), "");
-    replace(6, "changed while encrypted");
-    ml_flush_all_swap(0, 0);
-    EXPECT_EQ(swap_name(), "");
+    EXPECT_EQ(swap_name(), swap);
+    EXPECT_FALSE(leaks("ZEBRA"));
+    EXPECT_FALSE(leaks("secret"));
+    EXPECT_TRUE(read_file(swap)[B0_FLAGS] & B0_CRYPTED);
+
+    // Many equal lines, a line of its own wide block, changes: under
+    // memory pressure blocks leave memory and are read back deciphered.
+    std::mt19937 rng(73);
+    for (int i = 0; i < 3000; i++)
+        insert_after(static_cast<linenr_t>(model.size()), "ZEBRA line of the same text");
+    insert_after(7, std::string(70000, 'Z') + "EBRA");
+    for (int i = 0; i < 200; i++)
+        replace(std::uniform_int_distribution<linenr_t>(1, static_cast<linenr_t>(model.size()))(rng),
+                "ZEBRA " + make_line(rng, 300));
+    EXPECT_GT(bf_release_all_blocks(), 0);
     check_model(&buf);
+    ml_flush_all_swap(0, 0);
+    EXPECT_FALSE(leaks("ZEBRA"));
+    EXPECT_FALSE(leaks("ZZZZZZZZ"));
+
+    auto good = recover_with("secret");
+    EXPECT_NE(good.first.find("Recovery completed"), std::string::npos) << good.first;
+    EXPECT_TRUE(same_as_model(good.second));
+    auto wrong = recover_with("guess");
+    ASSERT_EQ(wrong.second.size(), model.size());
+    for (size_t i = 0; i < wrong.second.size(); i++)
+        ASSERT_EQ(wrong.second[i].find("ZEBRA"), std::string::npos) << "line " << i + 1;
+
+    // Without the key the swap file holds the text in the clear again.
     mem_free(buf.p_key);
     buf.p_key = nullptr;
+    opt_hook_storage(OPT_IDX_KEY, OPT_LOCAL);
+    EXPECT_TRUE(leaks("ZEBRA"));
+    EXPECT_FALSE(read_file(swap)[B0_FLAGS] & B0_CRYPTED);
+    EXPECT_TRUE(same_as_model(recover_with(nullptr).second));
+    check_model(&buf);
 }
 
 // Damaged copies of a real swap file: each is recovered without a crash or
