@@ -501,9 +501,10 @@ static int write_layout(FILE *fd, const char_u *start_dir)
     int tabs = (flags & SSOP_TABPAGES) != 0;
     // With 'showtabline' 1 the tab-page line only appears at the first
     // "tabnew", after the sizes of tab page 1 were set: it is shown from
-    // the start, so that every tab page has the rows it was written with.
+    // the start, so that every tab page has the rows it was written with;
+    // the value of the editor that sources the session comes back after.
     int show_tabline = tabs && opt_global.p_stal == 1 && window_state.first_tabpage->next != nullptr;
-    if (show_tabline && !session_write_line(fd, "set showtabline=2"))
+    if (show_tabline && !session_write_line(fd, "let s:stal_save = &showtabline | set showtabline=2"))
         return 0;
     int n = 1;
     for (tabpage_rec *tp = tabs ? window_state.first_tabpage : window_state.current_tabpage; tp != nullptr; ++n) {
@@ -526,7 +527,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
             tabpage_go_to_number(tabpage_number(tp));
         if (std::fprintf(fd, "tabnext %d", tabpage_number(window_state.current_tabpage)) < 0 || !session_write_eol(fd))
             return 0;
-        if (show_tabline && !session_write_line(fd, "set showtabline=1"))
+        if (show_tabline && !session_write_line(fd, "let &showtabline = s:stal_save | unlet s:stal_save"))
             return 0;
     }
     char line[200];
