@@ -15,6 +15,7 @@
 #include "display/window.h"
 #include "core/option.h"
 #include "editing/typeahead.h"
+#include "excmd/session.h"
 #include "script/evalsvc.h"
 #include "script/vvars.h"
 #include "storage/buffer.h"
@@ -492,9 +493,10 @@ void fold_text_default(char_u *text, window_rec *wp)
 
 // ---- Session lines ----
 
-static int put_line(FILE *fd, const char *text)
+// Writes a number and the line end of the file.
+static int put_number(FILE *fd, long n)
 {
-    return fprintf(fd, "%s\n", text) >= 0;
+    return fprintf(fd, "%ld", n) >= 0 && session_write_eol(fd);
 }
 
 static int write_ranges(FILE *fd, const fold_array_rec *fa, linenr_t base)
@@ -503,7 +505,8 @@ static int write_ranges(FILE *fd, const fold_array_rec *fa, linenr_t base)
         const fold_rec *fp = &fa->items[i];
         if (!write_ranges(fd, &fp->nested, base + fp->top))
             return 0;
-        if (fprintf(fd, "%ld,%ldfold\n", (long)(base + fp->top), (long)(base + fp->top + fp->length - 1)) < 0)
+        if (fprintf(fd, "%ld,%ldfold", (long)(base + fp->top), (long)(base + fp->top + fp->length - 1)) < 0
+            || !session_write_eol(fd))
             return 0;
     }
     return 1;
@@ -517,11 +520,12 @@ static int write_states(FILE *fd, const fold_array_rec *fa, linenr_t base)
             continue;
         linenr_t first = base + fp->top;
         if (fp->nested.count > 0) {
-            if (fprintf(fd, "%ld\n", (long)first) < 0 || !put_line(fd, "normal zo")
+            if (!put_number(fd, (long)first) || !session_write_line(fd, "normal zo")
                 || !write_states(fd, &fp->nested, first))
                 return 0;
         }
-        if (fprintf(fd, "%ld\nnormal z%c\n", (long)first, fp->state == FOLD_CLOSED ? 'c' : 'o') < 0)
+        if (!put_number(fd, (long)first)
+            || !session_write_line(fd, fp->state == FOLD_CLOSED ? "normal zc" : "normal zo"))
             return 0;
     }
     return 1;
@@ -530,7 +534,7 @@ static int write_states(FILE *fd, const fold_array_rec *fa, linenr_t base)
 int fold_session_write(FILE *fd, window_rec *wp)
 {
     if (fold_uses_manual(wp)) {
-        if (!put_line(fd, "silent! normal! zE") || !write_ranges(fd, &wp->folds, 0))
+        if (!session_write_line(fd, "silent! normal! zE") || !write_ranges(fd, &wp->folds, 0))
             return 0;
     }
     if (wp->folds_touched && !write_states(fd, &wp->folds, 0))

@@ -40,6 +40,7 @@ constexpr uint16_t SSOP_OPTIONS = 0x0020;
 constexpr uint16_t SSOP_HELP = 0x0040;
 constexpr uint16_t SSOP_BLANK = 0x0080;
 constexpr uint16_t SSOP_GLOBALS = 0x0100;
+constexpr uint16_t SSOP_UNIX = 0x0400;
 constexpr uint16_t SSOP_SESDIR = 0x0800;
 constexpr uint16_t SSOP_CURDIR = 0x1000;
 constexpr uint16_t SSOP_FOLDS = 0x2000;
@@ -56,9 +57,13 @@ constexpr const char *SESSION_FNAME_ESC = " \t\"|#%`$*?[\\";
 // a command from the session file's own directory when it is sourced.
 #define SESSION_SCRIPT_ESC "' \"|#%`$*?[\\~'"
 
+int16_t session_unix_eol;
+
 // Per session: the sizes can be restored, and the current window's number.
 static int16_t session_restore_size;
 static int session_current_winnr;
+// Per file written: a name with a line break was warned about already.
+static int16_t session_name_warned;
 
 FILE *exfile_open(int force, const char *mode, const char_u *name)
 {
@@ -85,6 +90,8 @@ int dir_create_or_report(const char_u *name)
 
 int session_write_eol(FILE *fd)
 {
+    if (!session_unix_eol && std::fputc('\r', fd) == EOF)
+        return 0;
     return std::fputc('\n', fd) != EOF;
 }
 
@@ -94,12 +101,15 @@ int session_write_line(FILE *fd, const char *text)
 }
 
 // TRUE when the name can go on a line of the file: a name with a line
-// break cannot; it is left out with a warning and the rest is written.
+// break cannot; it is left out and the rest is written. The warning comes
+// once per file, however often the name is met.
 static int name_fits_line(const char_u *name)
 {
     if (name == nullptr || std::strpbrk(cs(name), "\n\r") == nullptr)
         return 1;
-    msg_show_warning("Warning: a name with a line break is left out of the file", 1);
+    if (!session_name_warned)
+        msg_show_warning("Warning: a name with a line break is left out of the file", 1);
+    session_name_warned = 1;
     return 0;
 }
 
@@ -176,6 +186,26 @@ static int window_wanted(const window_rec *wp)
     if (wp->buffer->is_help)
         return (opt_derived.sessionoptions_flags & SSOP_HELP) != 0;
     return 1;
+}
+
+// TRUE when the session adds the buffer with ":badd": a listed buffer
+// with a name that fits a line, shown in a window unless "buffers" is set,
+// a help buffer only with "help".
+static int buf_in_session(const buffer_rec *buf)
+{
+    uint16_t flags = opt_derived.sessionoptions_flags;
+    return ((flags & SSOP_BUFFERS) || buf->window_count > 0) && (!buf->is_help || (flags & SSOP_HELP))
+           && buf->full_name != nullptr && buf->p_buflisted && buf_names_fit_line(buf);
+}
+
+// The window's alternate file when the session can give it back: another
+// buffer of the session with a file to edit (not a help file); else NULL.
+static buffer_rec *session_alternate(const window_rec *wp)
+{
+    buffer_rec *alt = wp->alternate_buffer != 0 ? buf_find_by_number(wp->alternate_buffer) : nullptr;
+    if (alt == nullptr || alt == wp->buffer || alt->is_help || buf_is_blank(alt) || !buf_in_session(alt))
+        return nullptr;
+    return alt;
 }
 
 // TRUE when a wanted window lies in the frame.
@@ -271,6 +301,13 @@ static int write_arglist(FILE *fd, const char *cmd, arglist_rec *list, int full_
     return session_write_eol(fd);
 }
 
+// Edits the alternate file of a window, so that the window's own file
+// edited next keeps it as "#".
+static int write_alternate_edit(FILE *fd, buffer_rec *alt)
+{
+    return std::fputs("edit ", fd) >= 0 && write_buffer_name(fd, alt, &opt_derived.sessionoptions_flags);
+}
+
 // The view of one window: its argument list, file, local mappings and
 // options, folds, cursor and scroll position and local directory.
 static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *flagp)
@@ -287,13 +324,19 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
                               !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr)) {
         return 0;
     }
-    int did_next = 0;
-    if (session && wp->arg_index != 0 && wp->arg_index < list->entries.count) {
-        if (std::fprintf(fd, "%dnext", wp->arg_index) < 0 || !session_write_eol(fd))
-            return 0;
-        did_next = 1;
-    }
-    if (add_edit && (!did_next || wp->arg_index_invalid)) {
+    int did_next = session && wp->arg_index != 0 && wp->arg_index < list->entries.count;
+    // In a session the alternate file is edited just before the window's
+    // own file, which then must be edited also in the window that has it
+    // already.
+    buffer_rec *alt = session ? session_alternate(wp) : nullptr;
+    int edit_own = (add_edit && (!did_next || wp->arg_index_invalid)) || (alt != nullptr && !did_next);
+    if (alt != nullptr && !edit_own && !write_alternate_edit(fd, alt))
+        return 0;
+    if (did_next && (std::fprintf(fd, "%dnext", wp->arg_index) < 0 || !session_write_eol(fd)))
+        return 0;
+    if (alt != nullptr && edit_own && !write_alternate_edit(fd, alt))
+        return 0;
+    if (edit_own) {
         int fits = buf_names_fit_line(buf);
         if (buf->full_name != nullptr && fits && !buftype_is(buf, "nofile") && !buftype_is(buf, "acwrite")) {
             if (std::fputs("edit ", fd) < 0 || !write_buffer_name(fd, buf, flagp))
@@ -441,8 +484,7 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         || !session_write_line(fd, "set shortmess=aoO"))
         return 0;
     for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next) {
-        if (!((flags & SSOP_BUFFERS) || buf->window_count > 0) || (buf->is_help && !(flags & SSOP_HELP))
-            || buf->full_name == nullptr || !buf->p_buflisted || !buf_names_fit_line(buf))
+        if (!buf_in_session(buf))
             continue;
         buf_wininfo_rec *wi = buf->window_memory;
         long lnum = wi != nullptr && wi->position.lnum > 0 ? wi->position.lnum : 1;
@@ -457,6 +499,13 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         return 0;
     tabpage_rec *start_tab = window_state.current_tabpage;
     int tabs = (flags & SSOP_TABPAGES) != 0;
+    // With 'showtabline' 1 the tab-page line only appears at the first
+    // "tabnew", after the sizes of tab page 1 were set: it is shown from
+    // the start, so that every tab page has the rows it was written with;
+    // the value of the editor that sources the session comes back after.
+    int show_tabline = tabs && opt_global.p_stal == 1 && window_state.first_tabpage->next != nullptr;
+    if (show_tabline && !session_write_line(fd, "let s:stal_save = &showtabline | set showtabline=2"))
+        return 0;
     int n = 1;
     for (tabpage_rec *tp = tabs ? window_state.first_tabpage : window_state.current_tabpage; tp != nullptr; ++n) {
         if (tabs) {
@@ -477,6 +526,8 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         if (tp != nullptr)
             tabpage_go_to_number(tabpage_number(tp));
         if (std::fprintf(fd, "tabnext %d", tabpage_number(window_state.current_tabpage)) < 0 || !session_write_eol(fd))
+            return 0;
+        if (show_tabline && !session_write_line(fd, "let &showtabline = s:stal_save | unlet s:stal_save"))
             return 0;
     }
     char line[200];
@@ -597,6 +648,8 @@ void ex_make_session_file(excmd_arg_rec *eap)
         return;
     }
     const uint16_t *flagp = view ? &opt_derived.viewoptions_flags : &opt_derived.sessionoptions_flags;
+    session_unix_eol = (cmd == CMD_mksession || view) && (*flagp & SSOP_UNIX) != 0;
+    session_name_warned = 0;
     int ok = 1;
     if (cmd == CMD_mkjubrc)
         ok = session_write_line(fd, "version 6.0");
@@ -637,6 +690,7 @@ void ex_make_session_file(excmd_arg_rec *eap)
     }
     ok = ok && session_write_line(fd, "\" jub: set ft=jub :");
     ok = (std::fclose(fd) == 0) && ok;
+    session_unix_eol = 0;
     if (!ok) {
         emsg_show(us("E80: Error while writing"));
     } else if (cmd == CMD_mksession) {

@@ -2,6 +2,7 @@
 // ":mkexrc" and ":mkjubrc", and the line writers they share.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "excmd.h"
@@ -15,7 +16,11 @@ struct buffer_rec;
 FILE *exfile_open(int force, const char *mode, const char_u *name);
 // Creates a directory; E739 and FALSE when that fails.
 int dir_create_or_report(const char_u *name);
-// Writes the line end (LF, this system's own); FALSE on error.
+// Set while a session or view is written with "unix" in its options: the
+// lines then end in LF alone instead of CR LF.
+extern int16_t session_unix_eol;
+// Writes the line end (CR LF, or LF while session_unix_eol is set); FALSE
+// on error.
 int session_write_eol(FILE *fd);
 // Writes text and a line end; FALSE on error.
 int session_write_line(FILE *fd, const char *text);
