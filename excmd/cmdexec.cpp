@@ -635,7 +635,9 @@ void ex_mode_loop(int improved)
         linenr_t old_lnum = current_window->cursor.lnum;
         buffer_rec *old_buf = current_buffer;
         int16_t old_tick = current_buffer->changedtick;
-        if (improved)
+        // Silent Ex mode reads its lines from standard input, with or
+        // without line editing.
+        if (improved && !main_state.silent_mode)
             excmd_run_lines(0, nullptr, cmdline_typed_line_getter, nullptr);
         else
             excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);
