@@ -543,14 +543,23 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         --excmd_state.excmd_loop_depth;
         return FAIL;
     }
+    // A typed run starts on its own first line; a run nested in it (a
+    // typed command of ":normal") too.
+    int16_t saved_further = excmd_state.typed_line_further;
+    int typed = getter == cmdline_typed_line_getter;
+    if (typed)
+        excmd_state.typed_line_further = 0;
     for (;;) {
         if (rs.text == nullptr && !take_next_line(&rs))
             break;
+        if (typed)
+            excmd_state.typed_line_further = 1;
         hold_messages(&rs);
         if (!run_one_command(&rs))
             break;
     }
     run_end(&rs);
+    excmd_state.typed_line_further = saved_further;
     --excmd_state.excmd_loop_depth;
     return rs.retval;
 }

@@ -895,8 +895,10 @@ static int32_t *cmdline_lang_option(void)
     return buf->p_imsearch == -1 ? &buf->p_iminsert : &buf->p_imsearch;
 }
 
-// Set while the typed-line getter reads a further line of a command with
-// the output scrolling (msg_keep_scroll set by the reader of the body).
+// Set while the typed-line getter reads a further line of a typed command
+// (a function body, a block) with the output scrolling. Not the first line:
+// that one starts on the command-line row even when an error given while
+// drawing the screen left the output scrolling.
 static int16_t typed_line_scrolls;
 
 static int begin_line(int first_char, int indent, edit_call_rec *ec)
@@ -1458,7 +1460,7 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int indent)
 {
     if (exec_from_register && typeahead_peek_key() == ':')
         (void)typeahead_get_key();
-    typed_line_scrolls = msg_state.msg_keep_scroll != 0;
+    typed_line_scrolls = excmd_state.typed_line_further && msg_state.msg_keep_scroll != 0;
     char_u *line = cmdline_edit_loop(prompt, indent, 1);
     typed_line_scrolls = 0;
     return line;
