@@ -142,6 +142,14 @@ static void set_bool(const char *name, int value, int flags)
     opt_set_value_by_name(value, flags, nullptr, reinterpret_cast<const char_u *>(name));
 }
 
+// 'window' from "-w N": marked as set, so that the screen defaults of
+// start-up keep it.
+static void args_set_window(int32_t n)
+{
+    opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
+    opt_mark_set(opt_find_index(reinterpret_cast<const char_u *>("window")), 0, 1);
+}
+
 // The read-only mode of "view" and "-R".
 static void set_readonly_mode(void)
 {
@@ -444,8 +452,7 @@ static int args_value_letter(args_walk_state *st, int c)
     }
     case 'w':
         if (std::isdigit(static_cast<unsigned char>(arg[st->idx]))) {
-            int32_t n = startup_get_number_arg(10, &st->idx, arg);
-            opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
+            args_set_window(startup_get_number_arg(10, &st->idx, arg));
             return 0;
         }
         return 1;
@@ -538,8 +545,7 @@ static void args_apply_value(args_walk_state *st, int c, const char *value)
     case 'w':
         if (std::isdigit(static_cast<unsigned char>(value[0]))) {
             int vidx = 0;
-            int32_t n = startup_get_number_arg(10, &vidx, value);
-            opt_set_value_by_name(n, 0, nullptr, reinterpret_cast<const char_u *>("window"));
+            args_set_window(startup_get_number_arg(10, &vidx, value));
             break;
         }
         args_open_script_out(st->argv[-1], value, 1);

@@ -6,7 +6,12 @@
 #include <cstring>
 
 #include "core/message.h"
+#include "display/input.h"
 #include "script/eval.h"
+
+// Long runs of bytes are stored in pieces of this size, with a look for
+// CTRL-C between pieces.
+static constexpr uint64_t FMT_PIECE = 1 << 20;
 
 // Where the output goes: the buffer, its size and the full length so far
 // (in 64 bits: widths near the 32-bit limit add up without wrapping).
@@ -32,34 +37,38 @@ static void fmt_put(fmt_out *o, const char *s, uint32_t n)
 }
 
 // Counts and stores n copies of byte c; only what is stored takes time.
-static void fmt_fill(fmt_out *o, char c, uint32_t n)
+// A long run is stored in pieces, and a CTRL-C typed meanwhile stops the
+// storing (the count goes on; the caller drops the unfinished text).
+static void fmt_fill(fmt_out *o, char c, uint64_t n)
 {
     uint64_t k = n < fmt_room(o) ? n : fmt_room(o);
-    if (k > 0)
-        std::memset(o->buf + o->len, c, static_cast<size_t>(k));
+    if (k <= FMT_PIECE) {
+        if (k > 0)
+            std::memset(o->buf + o->len, c, static_cast<size_t>(k));
+    } else {
+        for (uint64_t done = 0; done < k && !interrupt_flag; done += FMT_PIECE) {
+            uint64_t piece = k - done < FMT_PIECE ? k - done : FMT_PIECE;
+            std::memset(o->buf + o->len + done, c, static_cast<size_t>(piece));
+            ui_poll_interrupt();
+        }
+    }
     o->len += n;
 }
 
-// Writes prefix and body padded to width: spaces before, zeros between
-// prefix and body, or spaces after (left).
-static void fmt_padded(fmt_out *o, const char *prefix, uint32_t plen, const char *body,
+// Writes prefix, zeros (the precision's) and body padded to width: spaces
+// before, zeros after the prefix, or spaces after (left).
+static void fmt_padded(fmt_out *o, const char *prefix, uint32_t plen, uint64_t zeros, const char *body,
                        uint32_t blen, uint32_t width, int left, int zero)
 {
-    uint32_t total = plen + blen;
-    uint32_t pad = width > total ? width - total : 0;
-    if (left) {
-        fmt_put(o, prefix, plen);
-        fmt_put(o, body, blen);
+    uint64_t total = plen + zeros + blen;
+    uint64_t pad = width > total ? width - total : 0;
+    if (!left && !zero)
         fmt_fill(o, ' ', pad);
-    } else if (zero) {
-        fmt_put(o, prefix, plen);
-        fmt_fill(o, '0', pad);
-        fmt_put(o, body, blen);
-    } else {
+    fmt_put(o, prefix, plen);
+    fmt_fill(o, '0', zero && !left ? pad + zeros : zeros);
+    fmt_put(o, body, blen);
+    if (left)
         fmt_fill(o, ' ', pad);
-        fmt_put(o, prefix, plen);
-        fmt_put(o, body, blen);
-    }
 }
 
 // The next argument as a number, from the script list or the call.
@@ -182,7 +191,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
         case 'c': {
             long long v = fmt_arg_number(tvs, &arg_idx, &ap, 0);
             char c = static_cast<char>(v & 0xFF);
-            fmt_padded(&o, "", 0, &c, 1, width, left, 0);
+            fmt_padded(&o, "", 0, 0, &c, 1, width, left, 0);
             break;
         }
         case 's': {
@@ -198,7 +207,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
             } else {
                 n = static_cast<uint32_t>(std::strlen(s));
             }
-            fmt_padded(&o, "", 0, s, n, width, left, 0);
+            fmt_padded(&o, "", 0, 0, s, n, width, left, 0);
             break;
         }
         case 'p': {
@@ -207,7 +216,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
                 ? static_cast<const void *>(printf_get_string(tvs, &arg_idx))
                 : va_arg(ap, const void *);
             int n = std::snprintf(work, sizeof work, "%p", ptr);
-            fmt_padded(&o, "", 0, work, static_cast<uint32_t>(n), width, left, 0);
+            fmt_padded(&o, "", 0, 0, work, static_cast<uint32_t>(n), width, left, 0);
             break;
         }
         case 'd':
@@ -233,12 +242,14 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
                 work[--pos] = digits[v % base];
             if (uv == 0 && !(has_prec && prec == 0))
                 work[--pos] = '0';
+            // The precision's zeros, as many as asked, come before the digits.
+            uint64_t zeros = 0;
             if (has_prec) {
                 zero = 0;
-                while (static_cast<uint32_t>(32 - pos) < prec && pos > 1)
-                    work[--pos] = '0';
+                if (prec > static_cast<uint32_t>(32 - pos))
+                    zeros = prec - static_cast<uint32_t>(32 - pos);
             }
-            if (conv == 'o' && alt && (pos == 32 || work[pos] != '0'))
+            if (conv == 'o' && alt && zeros == 0 && (pos == 32 || work[pos] != '0'))
                 work[--pos] = '0';
             char prefix[3];
             uint32_t plen = 0;
@@ -253,7 +264,7 @@ int str_format_core(char_u *buf, uint32_t size, const char *fmt, va_list ap_in, 
                 prefix[plen++] = '0';
                 prefix[plen++] = conv;
             }
-            fmt_padded(&o, prefix, plen, work + pos, static_cast<uint32_t>(32 - pos), width, left,
+            fmt_padded(&o, prefix, plen, zeros, work + pos, static_cast<uint32_t>(32 - pos), width, left,
                        zero && !left);
             break;
         }

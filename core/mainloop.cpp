@@ -234,8 +234,11 @@ void main_exit(int16_t status)
 
     au_fire_event(EVENT_JUBLEAVE, 0, nullptr, nullptr, current_buffer);
 
+    // An error still on the screen counts too: one given by an exit
+    // autocommand or by ":echoerr" leaves the error-shown flag clear.
     if (!exit_session_ending
         && (msg_state.emsg_was_shown
+            || (msg_state.emsg_on_screen && !main_state.ex_mode_flag && !main_state.silent_mode)
             || (gui_state.in_use && msg_state.msg_any_written
                 && opt_number_by_name("verbose") > 0))) {
         msg_state.msg_no_enter_count = 0;

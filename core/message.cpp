@@ -165,6 +165,18 @@ int msg_show_verbose(const char_u *s)
     return r;
 }
 
+// msg_show_fmt between the verbose brackets.
+int msg_show_verbose_fmt(const char *fmt, ...)
+{
+    verbose_begin();
+    va_list ap;
+    va_start(ap, fmt);
+    int r = msg_show_vfmt(0, fmt, ap);
+    va_end(ap);
+    verbose_end();
+    return r;
+}
+
 // Adds the whole of s to the history, cuts its front to fit and shows the
 // rest with the history blocked. Returns the text shown, or NULL when the
 // wait-for-Enter prompt was needed. s is changed in place.

@@ -32,6 +32,7 @@ int msg_show_attr_keep(int attr, int keep, const char_u *s);
 int msg_show_fmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 int msg_show_fmt_attr(int attr, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
 int msg_show_verbose(const char_u *s);
+int msg_show_verbose_fmt(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 char_u *msg_show_truncated(int force, int attr, char_u *s);
 void msg_keep_set(int attr, const char_u *s);
 // Keeps an echo (not a message: the history does not get it).

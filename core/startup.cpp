@@ -220,6 +220,7 @@ static void startup_launch_gui(const startup_params_rec *params)
     // executor clears that flag line by line): any shown so far counts.
     int early_errors = msg_state.emsg_was_shown || msg_state.emsg_ever_shown;
     gui_launch();
+    early_errors |= gui_errors_before_windows();
     if (!gui_state.in_use && params->easy_mode)
         os_exit(1);
     if (gui_state.in_use && early_errors)
@@ -243,6 +244,12 @@ static void startup_load_error_file(const startup_params_rec *params)
     mem_free(ef);
     mem_free(efm);
     if (r < 0) {
+        // On the GUI's screen the error would go with it: the exit waits
+        // for Enter first.
+        if (gui_state.in_use) {
+            msg_state.msg_no_enter_count = 0;
+            msg_wait_enter(0);
+        }
         term_put_string(U("\n"));
         os_exit(3);
     }

@@ -121,7 +121,9 @@ void ui_input_restore(ui_saved_input_rec *rec)
 int ui_wait_for_input(int maximum, char_u *dest, int32_t wtime, int tb_change_cnt)
 {
     if (gui_not_active()) {
-        if (wtime == -1 && ++input_state.ui_input_failures >= UI_INPUT_MAX_FAILURES)
+        // Every wait counts, short ones too: the Normal-mode loop of silent
+        // Ex mode polls between keys, and what it gets is made up.
+        if (++input_state.ui_input_failures >= UI_INPUT_MAX_FAILURES)
             ui_input_read_error_exit();
         dest[0] = 13;
         return 1;

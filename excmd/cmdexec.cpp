@@ -543,14 +543,23 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         --excmd_state.excmd_loop_depth;
         return FAIL;
     }
+    // A typed run starts on its own first line; a run nested in it (a
+    // typed command of ":normal") too.
+    int16_t saved_further = excmd_state.typed_line_further;
+    int typed = getter == cmdline_typed_line_getter;
+    if (typed)
+        excmd_state.typed_line_further = 0;
     for (;;) {
         if (rs.text == nullptr && !take_next_line(&rs))
             break;
+        if (typed)
+            excmd_state.typed_line_further = 1;
         hold_messages(&rs);
         if (!run_one_command(&rs))
             break;
     }
     run_end(&rs);
+    excmd_state.typed_line_further = saved_further;
     --excmd_state.excmd_loop_depth;
     return rs.retval;
 }
@@ -635,7 +644,9 @@ void ex_mode_loop(int improved)
         linenr_t old_lnum = current_window->cursor.lnum;
         buffer_rec *old_buf = current_buffer;
         int16_t old_tick = current_buffer->changedtick;
-        if (improved)
+        // Silent Ex mode reads its lines from standard input, with or
+        // without line editing.
+        if (improved && !main_state.silent_mode)
             excmd_run_lines(0, nullptr, cmdline_typed_line_getter, nullptr);
         else
             excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);

@@ -895,6 +895,12 @@ static int32_t *cmdline_lang_option(void)
     return buf->p_imsearch == -1 ? &buf->p_iminsert : &buf->p_imsearch;
 }
 
+// Set while the typed-line getter reads a further line of a typed command
+// (a function body, a block) with the output scrolling. Not the first line:
+// that one starts on the command-line row even when an error given while
+// drawing the screen left the output scrolling.
+static int16_t typed_line_scrolls;
+
 static int begin_line(int first_char, int indent, edit_call_rec *ec)
 {
     cmdline_state_rec *st = &cmdline_state;
@@ -925,8 +931,10 @@ static int begin_line(int first_char, int indent, edit_call_rec *ec)
         && (first_char == '/' || first_char == '?'))
         msg_state.msg_right_to_left = 1;
     ++msgscroll_state.redir_paused;
-    if (!main_state.ex_mode_flag)
-        msg_state.msg_keep_scroll = 0; // the line starts on the command-line row
+    // The line starts on the command-line row; a further line of a typed
+    // command (a function body, a block) goes below the one before.
+    if (!main_state.ex_mode_flag && !typed_line_scrolls)
+        msg_state.msg_keep_scroll = 0;
     if (!msgscroll_state.msg_lines_scrolled)
         cmdline_screen_row();   // the windows may have changed since
     if (!msg_state.cmdline_silent) {
@@ -1452,5 +1460,8 @@ char_u *cmdline_typed_line_getter(int prompt, void *, int indent)
 {
     if (exec_from_register && typeahead_peek_key() == ':')
         (void)typeahead_get_key();
-    return cmdline_edit_loop(prompt, indent, 1);
+    typed_line_scrolls = excmd_state.typed_line_further && msg_state.msg_keep_scroll != 0;
+    char_u *line = cmdline_edit_loop(prompt, indent, 1);
+    typed_line_scrolls = 0;
+    return line;
 }

@@ -900,6 +900,10 @@ static char_u *finish_command(parse_state_rec *st, const window_rec *start_windo
     // inside that line.
     if (current_window != start_window || current_window->cursor.lnum != start_lnum)
         cursor_clamp();
+    // An error of the checks made before the handler runs names the
+    // command as well, for the exception it may become.
+    if (st->builtin && excmd_state.excmd_last_command_name == nullptr && st->errormsg != nullptr)
+        excmd_state.excmd_last_command_name = excmd_table[ea.command_index].name;
     report_error(st->errormsg, st->verbose_errors, *st->command_line);
     if (st->verbose_save >= 0)
         opt_global.p_vbs = st->verbose_save;

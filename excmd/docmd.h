@@ -36,6 +36,9 @@ struct excmd_state_rec {
     // Ex mode prints none.
     int16_t ex_line_shown = 0;
     int16_t append_pending_indent = -1; // indent of the next ":append" line, -1 none
+    // A run of typed lines has taken its first line: the typed-line getter
+    // is asked for a further line of it (a function body, a block).
+    int16_t typed_line_further = 0;
     // The full name of the command the last excmd_parse_and_run ran, or NULL.
     const char *excmd_last_command_name = nullptr;
 };

@@ -163,7 +163,9 @@ static char_u *source_read_one_line(source_cookie_rec *sp)
                 if (!sp->separator_warned) {
                     sp->separator_warned = 1;
                     msg_show_source_context(hl_attr_warning);
-                    msg_show_warning("W15: Warning: Wrong line separator, ^M may be missing", 1);
+                    // A message line of its own, in the warning colour: the
+                    // output of the lines that follow goes below it.
+                    msg_show_attr(hl_attr_warning, U("W15: Warning: Wrong line separator, ^M may be missing"));
                 }
                 sp->line_format = 0;
             }
@@ -303,20 +305,20 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     if (file == nullptr) {
         if (p_verbose > 0) {
             if (msg_state.source_context_name != nullptr)
-                msg_show_fmt("line %ld: could not source \"%s\"", static_cast<long>(msg_state.source_context_line),
+                msg_show_verbose_fmt("line %ld: could not source \"%s\"", static_cast<long>(msg_state.source_context_line),
                              reinterpret_cast<const char *>(name));
             else
-                msg_show_fmt("could not source \"%s\"", reinterpret_cast<const char *>(name));
+                msg_show_verbose_fmt("could not source \"%s\"", reinterpret_cast<const char *>(name));
         }
         mem_free(full);
         return 0;
     }
     if (p_verbose > 1) {
         if (msg_state.source_context_name != nullptr)
-            msg_show_fmt("line %ld: sourcing \"%s\"", static_cast<long>(msg_state.source_context_line),
+            msg_show_verbose_fmt("line %ld: sourcing \"%s\"", static_cast<long>(msg_state.source_context_line),
                          reinterpret_cast<char *>(full));
         else
-            msg_show_fmt("sourcing \"%s\"", reinterpret_cast<char *>(full));
+            msg_show_verbose_fmt("sourcing \"%s\"", reinterpret_cast<char *>(full));
     }
     if (init_file_kind == 1)
         opt_nocompatible_for_init_file(full, U("MYJUBRC"));
@@ -354,9 +356,9 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     msg_state.source_context_line = saved_line;
     current_script_id = saved_sid;
     if (p_verbose > 1) {
-        msg_show_fmt("finished sourcing %s", reinterpret_cast<char *>(full));
+        msg_show_verbose_fmt("finished sourcing %s", reinterpret_cast<char *>(full));
         if (saved_name != nullptr)
-            msg_show_fmt("continuing in %s", reinterpret_cast<const char *>(saved_name));
+            msg_show_verbose_fmt("continuing in %s", reinterpret_cast<const char *>(saved_name));
     }
     std::fclose(file);
     mem_free(cookie.next_line);
@@ -381,7 +383,7 @@ int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void 
         return 0;
     }
     if (p_verbose > 1)
-        msg_show_fmt("Searching for \"%s\" in \"%s\"", reinterpret_cast<const char *>(names),
+        msg_show_verbose_fmt("Searching for \"%s\" in \"%s\"", reinterpret_cast<const char *>(names),
                      reinterpret_cast<char *>(rtp));
     char_u *rp = rtp;
     while (*rp != '\0' && (all || !found)) {
@@ -400,7 +402,7 @@ int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void 
             buf[dir_len + n] = '\0';
             np = skip_blanks(np + n);
             if (p_verbose > 2)
-                msg_show_fmt("Searching for \"%s\"", reinterpret_cast<char *>(buf));
+                msg_show_verbose_fmt("Searching for \"%s\"", reinterpret_cast<char *>(buf));
             char_u **files = nullptr;
             int count = 0;
             char_u *pat = buf;
@@ -418,7 +420,7 @@ int runtime_search(int all, void *cookie, void (*callback)(const char_u *, void 
     mem_free(rtp);
     mem_free(buf);
     if (p_verbose > 0 && !found)
-        msg_show_fmt("not found in 'runtimepath': \"%s\"", reinterpret_cast<const char *>(names));
+        msg_show_verbose_fmt("not found in 'runtimepath': \"%s\"", reinterpret_cast<const char *>(names));
     return found;
 }
 

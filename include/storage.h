@@ -213,7 +213,7 @@ struct buffer_rec {
     int16_t keymap_state;
     grow_array_rec keymap_entries;
     int16_t options_initialised;
-    uint16_t option_script_ids[BUF_LOCAL_OPTION_COUNT];
+    int16_t option_script_ids[BUF_LOCAL_OPTION_COUNT];
     int16_t p_autoindent, autoindent_paste_save;
     int16_t p_copyindent, p_binary;
     char_u *p_bufhidden, *p_buftype;

@@ -1,4 +1,4 @@
-// Running a shell command: 'shell' (or /bin/sh) started with
+// Running a shell command: 'shell' started with
 // 'shellcmdflag' and the command as one argument, never through a string
 // the C library splits again; the caller waits for it to end.
 #include "platform/os_services.h"
@@ -19,9 +19,6 @@
 #include "display/termout.h"
 #include "host/host.h"
 #include "platform/gui_window.h"
-
-// The shell used when 'shell' is empty.
-static const char *const DEFAULT_SHELL = "/bin/sh";
 
 int16_t os_shell_waited_for_enter;
 
@@ -73,6 +70,12 @@ int os_run_shell(int options, const char_u *cmd)
             msg_put_char('\n');
         }
     }
+    // No shell to run: nothing is started, and the command fails.
+    if (opt_global.p_sh == nullptr || *opt_global.p_sh == '\0') {
+        emsg_show(reinterpret_cast<const char_u *>("E91: 'shell' option is empty"));
+        vvar_set_number(VV_SHELL_ERROR, -1);
+        return -1;
+    }
     // 'shellxquote' goes around the whole command.
     char_u *quoted = nullptr;
     if (cmd != nullptr && opt_global.p_sxq != nullptr && *opt_global.p_sxq != '\0') {
@@ -89,7 +92,7 @@ int os_run_shell(int options, const char_u *cmd)
     std::fflush(stdout);
     if (options & 0x04)
         term_set_input_mode(0);
-    const char *shell = opt_global.p_sh != nullptr && *opt_global.p_sh != '\0' ? reinterpret_cast<const char *>(opt_global.p_sh) : DEFAULT_SHELL;
+    const char *shell = reinterpret_cast<const char *>(opt_global.p_sh);
     const char *flag = opt_global.p_shcf != nullptr && *opt_global.p_shcf != '\0' ? reinterpret_cast<const char *>(opt_global.p_shcf) : "-c";
     int result = -1;
     host_console_release();

@@ -239,8 +239,8 @@ void ex_continue(excmd_arg_rec *eap)
         eap->error_message = "E586: :continue without :while or :for";
         return;
     }
-    if (eap->skip)
-        return;
+    // A skipped ":continue" never gets here; the one ":endtry" resumes runs
+    // although that ":endtry" itself was parsed in an inactive level.
     int idx = cond_stack_unwind(cs, cond_loop, 0);
     if (idx >= 0 && (cs->flags[idx] & cond_loop)) {
         cond_stack_rewind(cs, idx, cond_try, &cs->try_count);
@@ -258,8 +258,6 @@ void ex_break(excmd_arg_rec *eap)
         eap->error_message = "E587: :break without :while or :for";
         return;
     }
-    if (eap->skip)
-        return;
     int idx = cond_stack_unwind(cs, cond_loop, 1);
     if (idx >= 0 && !(cs->flags[idx] & cond_loop)) {
         cs->pending[idx] = pend_break;

@@ -6,8 +6,10 @@
 
 #include "core/garray.h"
 #include "core/hashtab.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "display/input.h"
 #include "script/evalfunc.h"
 #include "script/fn_handlers.h"
 #include "script/value.h"
@@ -486,9 +488,11 @@ void f_range(tv_rec *argvars, tv_rec *rettv)
 {
     int64_t s, e, st;
     if (range_bounds(argvars, &s, &e, &st) && list_create_in_value(rettv)) {
-        for (int64_t i = s; st > 0 ? i <= e : i >= e; i += st)
-            if (!list_add_number(rettv->vval.list, static_cast<int32_t>(i)))
+        for (int64_t i = s; st > 0 ? i <= e : i >= e; i += st) {
+            break_check_every2000();
+            if (interrupt_flag || !list_add_number(rettv->vval.list, static_cast<int32_t>(i)))
                 break;
+        }
     }
 }
 

@@ -8,8 +8,10 @@
 #include "core/filename.h"
 #include "core/format.h"
 #include "core/garray.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "display/input.h"
 #include "core/option_vars.h"
 #include "include/pattern.h"
 #include "pattern/regexp.h"
@@ -187,9 +189,11 @@ void f_repeat(tv_rec *argvars, tv_rec *rettv)
         int32_t len = list_length(src);
         for (int32_t i = 0; i < n && len > 0; ++i) {
             list_item_rec *li = src->first;
-            for (int32_t j = 0; j < len && li != nullptr; ++j, li = li->next)
-                if (!list_append_value(rettv->vval.list, &li->value))
+            for (int32_t j = 0; j < len && li != nullptr; ++j, li = li->next) {
+                break_check_every2000();
+                if (interrupt_flag || !list_append_value(rettv->vval.list, &li->value))
                     return;
+            }
         }
         return;
     }
@@ -251,15 +255,20 @@ void f_printf(tv_rec *argvars, tv_rec *rettv)
     char_u buf[NUMBUFLEN];
     const char *fmt = C(get_tv_string_buf_or_empty(&argvars[0], buf));
     int len = format_values(nullptr, 0, fmt, argvars + 1);
-    // as for repeat(): a String no Number can measure is more than memory
-    // can give, refused before anything is built
-    if (!msg_state.emsg_was_shown && len >= INT32_MAX)
+    // A result larger than the memory the editor may use ('maxmemtot'), or
+    // than a Number can measure, is refused before anything is built.
+    uint64_t allowed = static_cast<uint64_t>(opt_global.p_mmt) * 1024;
+    if (!msg_state.emsg_was_shown && (len >= INT32_MAX || static_cast<uint64_t>(len) > allowed))
         mem_report_out_of_memory(static_cast<size_t>(len));
     else if (!msg_state.emsg_was_shown && len >= 0) {
         char_u *s = static_cast<char_u *>(lalloc(static_cast<size_t>(len) + 1, 1));
         if (s != nullptr) {
             format_values(s, static_cast<uint32_t>(len) + 1, fmt, argvars + 1);
-            rettv->vval.string = s;
+            // Stopped by CTRL-C: the text is unfinished, nothing is returned.
+            if (interrupt_flag)
+                mem_free(s);
+            else
+                rettv->vval.string = s;
         }
     }
     msg_state.emsg_was_shown |= saved_shown;

@@ -9,6 +9,7 @@
 #include "core/charclass.h"
 #include "core/filename.h"
 #include "core/hashtab.h"
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -477,8 +478,16 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
     if (target_locked(lp, endp, lock))
         return;
     if (lp->is_range) {
-        list_item_rec *ri = rettv->vval.list->first;
+        // A List assigned into a range of itself is read from a copy: the
+        // items it gives are those it had, and appending cannot feed the loop.
+        list_rec *src = rettv->vval.list;
+        if (src == lp->list && (src = list_duplicate(src, 0, 0)) == nullptr)
+            return;
+        list_item_rec *ri = src->first;
         while (ri != nullptr) {
+            break_check_every2000();
+            if (interrupt_flag)
+                break;
             if (compound) {
                 tv_apply_op(&lp->list_item->value, &ri->value, op);
             } else {
@@ -495,6 +504,10 @@ void lvalue_assign(lvalue_rec *lp, char_u *endp, tv_rec *rettv, int copy, const 
             lp->list_item = lp->list_item->next;
             ++lp->index1;
         }
+        if (src != rettv->vval.list)
+            list_release(src);
+        if (interrupt_flag)
+            return;
         if (ri != nullptr)
             emsg_show("E710: List value has more items than target");
         else if (lp->index2_empty ? (lp->list_item != nullptr && lp->list_item->next != nullptr)

@@ -615,6 +615,9 @@ static int take_body(excmd_arg_rec *eap, func_def_rec *def, char_u *p)
         if (msg_state.emsg_was_shown)
             return 0;
         msg_put_char('\n');
+    } else if ((getter == nullptr || getter == cmdline_typed_line_getter) && rest == nullptr && !def->skip) {
+        // The typed command stays on its row: the first body line goes below.
+        msg_state.msg_line_has_text = 1;
     }
     if (getter == nullptr && rest == nullptr)
         eap->line_getter = reinterpret_cast<void *>(cmdline_typed_line_getter);

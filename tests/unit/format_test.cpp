@@ -27,6 +27,9 @@ TEST(Format, AgreesWithLibcOnDefinedConversions)
     EXPECT_AS_LIBC("%d|%5d|%-5d|%05d|%+d|% d|%+05d|% 05d", 42, 42, 42, -42, 5, 5, 7, 7);
     EXPECT_AS_LIBC("%i|%d|%d|%d", -1, INT_MIN, INT_MAX, 0);
     EXPECT_AS_LIBC("%.3d|%8.3d|%-8.3d|%.0d|%5.0d", 7, -7, 7, 0, 0);
+    // Precisions beyond the digits a number can have, with width and flags.
+    EXPECT_AS_LIBC("%.50d|%-+55.40d", 1, -12);
+    EXPECT_AS_LIBC("%#.40o|%#.35x|%.45u", 8u, 255u, 7u);
     EXPECT_AS_LIBC("%u|%o|%x|%X|%#x|%#X|%#o|%#o|%#x", 3000000000u, 8u, 255u, 255u, 255u, 255u, 8u, 0u, 0u);
     EXPECT_AS_LIBC("%#10x|%#-10x|%#010x|%#.5o|%#5o", 255u, 255u, 255u, 8u, 8u);
     EXPECT_AS_LIBC("%ld|%lu|%lx|%-12ld|%012ld", -123456789L, 4000000000UL, 0xdeadbeefUL, 99L, -99L);
