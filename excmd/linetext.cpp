@@ -336,8 +336,8 @@ static void sort_find_keys(excmd_arg_rec *eap, sort_item_rec *items, sort_option
     }
 }
 
-// The sorted lines replace the range in place (the old text is saved for
-// undo and copied in the store); with "u" the lines left over at its end
+// The sorted lines replace the range in place (the items point at copies:
+// those saved for undo or the sort's store); with "u" the lines left over at its end
 // are deleted. Once begun this is not interrupted, so that the range never
 // holds half of each.
 static void sort_write_back(excmd_arg_rec *eap, sort_item_rec *items, linenr_t count, int unique)
@@ -387,8 +387,14 @@ void ex_sort(excmd_arg_rec *eap)
     if (!sort_parse_args(eap, &opts))
         return;
     auto *items = static_cast<sort_item_rec *>(lalloc_items(static_cast<size_t>(count), sizeof(sort_item_rec), 1));
-    char_u *store = items == nullptr ? nullptr : sort_copy_lines(eap->first_line, eap->last_line, items);
-    if (store == nullptr) {
+    // The copies just saved for undo serve as the sort's own; without undo
+    // the lines are copied into one block.
+    char_u *const *saved = items == nullptr ? nullptr : u_just_saved_lines(eap->first_line - 1, count);
+    char_u *store = nullptr;
+    if (saved != nullptr) {
+        for (linenr_t i = 0; i < count; ++i)
+            items[i].text = saved[i];
+    } else if (items == nullptr || (store = sort_copy_lines(eap->first_line, eap->last_line, items)) == nullptr) {
         mem_free(items);
         mem_free(opts.rm.prog);
         return;
