@@ -31,17 +31,39 @@ best_of_three() {
 
 # best_cpu_of_three COMMAND...: the least processor time (user + system,
 # of the command and its children) of three runs, in seconds; for figures
-# that must not swing with the load of a shared machine.
+# that must not swing with the load of a shared machine. bench_before_run,
+# when defined, runs before each as for best_of_three.
 best_cpu_of_three() {
   local best= t f
   f=$(mktemp "${TMPDIR:-/tmp}/jubcpu.XXXXXX")
   for _ in 1 2 3; do
+    if declare -F bench_before_run > /dev/null; then bench_before_run; fi
     /usr/bin/time -o "$f" -f "%U %S" "$@" > /dev/null 2>&1 || true
     t=$(tail -1 "$f" | awk '{ print $1 + $2 }')
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   done
   rm -f "$f"
   echo "$best"
+}
+
+# word_lines COUNT: COUNT lines of 3 to 12 words drawn from 44 common and
+# Greek-letter words by a fixed pseudo-random sequence (the same text on
+# every run); about one line in seven holds "gamma".
+word_lines() {
+  awk -v n="$1" 'BEGIN {
+    split("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi " \
+          "omicron pi rho sigma tau upsilon phi chi psi omega the of and to in is was " \
+          "for on with as by at from that this it be are or an", w, " ")
+    nw = length(w); s = 12345
+    for (i = 1; i <= n; i++) {
+      s = (s * 1103515245 + 12345) % 2147483648; k = 3 + int(s / 65536) % 10; line = ""
+      for (j = 0; j < k; j++) {
+        s = (s * 1103515245 + 12345) % 2147483648
+        line = (j ? line " " : "") w[1 + int(s / 65536) % nw]
+      }
+      print line
+    }
+  }'
 }
 
 # measure_headless NAME SCRIPT ARGS...: runs the editor on the headless back
