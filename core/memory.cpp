@@ -104,12 +104,14 @@ int (*mem_release_caches_fn)(void) = mem_release_caches;
 static void *lalloc_from_heap(size_t size, int report, int zeroed);
 
 #if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-// The heap grows in steps of MEM_HEAP_STEP, and what it grew by asks the
-// system for huge pages: a large file's blocks and the copies a change of
-// all its lines saves for undo then cost one fault per 2 MB of fresh
-// memory rather than one per 4 KB page. A single block of MEM_HUGE_BLOCK
-// or more (mapped apart from the heap) asks the same for its inside.
-constexpr size_t MEM_HEAP_STEP = static_cast<size_t>(8) << 20;
+// The heap grows in steps of MEM_HEAP_STEP (address space only: a page is
+// taken when first written), and what it grew by asks the system for huge
+// pages: a large file's blocks and the copies a change of all its lines
+// saves for undo then cost one fault per 2 MB of fresh memory rather than
+// one per 4 KB page. The large step leaves few 2 MB ranges touched before
+// their advice. A single block of MEM_HUGE_BLOCK or more (mapped apart
+// from the heap) asks the same for its inside.
+constexpr size_t MEM_HEAP_STEP = static_cast<size_t>(32) << 20;
 constexpr size_t MEM_HUGE_PAGE = static_cast<size_t>(2) << 20;
 constexpr size_t MEM_HUGE_BLOCK = static_cast<size_t>(4) << 20;
 static char *heap_advised_end;
