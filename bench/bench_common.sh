@@ -66,6 +66,24 @@ word_lines() {
   }'
 }
 
+# word_lines_batch NAME COMMANDS: for a bench of the editor in batch on
+# 1,000,000 lines of words: a scratch directory $work (removed on exit)
+# made the current one, holding "orig" (word_lines) and "cmds" (the Ex
+# COMMANDS, a printf format); bench_before_run copies orig to "big", and
+# the array run_jub (a command, not a function, for /usr/bin/time) runs
+# the editor in batch on big with the arguments that follow it.
+word_lines_batch() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/jub$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  word_lines 1000000 > "$work/orig"
+  mkdir -p "$work/home" "$work/tmp"
+  cd "$work"
+  # shellcheck disable=SC2059
+  printf "$2" > cmds
+  bench_before_run() { cp orig big; }
+  run_jub=(env HOME="$work/home" TMPDIR="$work/tmp" sh -c 'exec "$0" -N -u NONE -i NONE "$@" -e -s big < cmds' "$jub")
+}
+
 # measure_headless NAME SCRIPT ARGS...: runs the editor on the headless back
 # end with the script in $work (which holds home, tmp and dumps) and leaves
 # "WALL_SECONDS PEAK_KB" in $work/NAME.

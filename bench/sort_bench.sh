@@ -11,22 +11,13 @@
 #   bench/sort_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
 . "$(dirname "$0")/bench_common.sh" "${1:-}"
-work=$(mktemp -d "${TMPDIR:-/tmp}/jubsort.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-word_lines 1000000 > "$work/orig"
-mkdir -p "$work/home" "$work/tmp"
-cd "$work"
-printf ':sort\n:w\n:q\n' > cmds
-
-bench_before_run() { cp orig big; }
-# Commands, not functions, for /usr/bin/time.
-run_jub=(env HOME="$work/home" TMPDIR="$work/tmp" sh -c 'exec "$0" -N -u NONE -i NONE -n -e -s big < cmds' "$jub")
+word_lines_batch sort ':sort\n:w\n:q\n'
 run_sort=(env LC_ALL=C sort -o sorted orig)
 
 gc=$(best_cpu_of_three "${run_sort[@]}")
 gw=$(best_of_three "${run_sort[@]}")
-jc=$(best_cpu_of_three "${run_jub[@]}")
-jw=$(best_of_three "${run_jub[@]}")
+jc=$(best_cpu_of_three "${run_jub[@]}" -n)
+jw=$(best_of_three "${run_jub[@]}" -n)
 status=0 same=yes
 cmp -s big sorted || { same=NO; status=1; }
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,18 +12,7 @@
 #   bench/subst_bench.sh [JUB]     (default: build/jub, built if missing)
 set -eu
 . "$(dirname "$0")/bench_common.sh" "${1:-}"
-work=$(mktemp -d "${TMPDIR:-/tmp}/jubsubst.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-word_lines 1000000 > "$work/orig"
-mkdir -p "$work/home" "$work/tmp"
-cd "$work"
-printf ':%%s/gamma/GAMMA/g\n:w\n:q\n' > cmds
-
-# Each run works on a fresh copy of the file.
-bench_before_run() { cp orig big; }
-# The editor with the arguments that follow it (a command, not a function,
-# for /usr/bin/time).
-run_jub=(env HOME="$work/home" TMPDIR="$work/tmp" sh -c 'exec "$0" -N -u NONE -i NONE "$@" -e -s big < cmds' "$jub")
+word_lines_batch subst ':%%s/gamma/GAMMA/g\n:w\n:q\n'
 
 sc=$(best_cpu_of_three sed -i 's/gamma/GAMMA/g' big)
 sw=$(best_of_three sed -i 's/gamma/GAMMA/g' big)
