@@ -31,17 +31,57 @@ best_of_three() {
 
 # best_cpu_of_three COMMAND...: the least processor time (user + system,
 # of the command and its children) of three runs, in seconds; for figures
-# that must not swing with the load of a shared machine.
+# that must not swing with the load of a shared machine. bench_before_run,
+# when defined, runs before each as for best_of_three.
 best_cpu_of_three() {
   local best= t f
   f=$(mktemp "${TMPDIR:-/tmp}/jubcpu.XXXXXX")
   for _ in 1 2 3; do
+    if declare -F bench_before_run > /dev/null; then bench_before_run; fi
     /usr/bin/time -o "$f" -f "%U %S" "$@" > /dev/null 2>&1 || true
     t=$(tail -1 "$f" | awk '{ print $1 + $2 }')
     if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
   done
   rm -f "$f"
   echo "$best"
+}
+
+# word_lines COUNT: COUNT lines of 3 to 12 words drawn from 44 common and
+# Greek-letter words by a fixed pseudo-random sequence (the same text on
+# every run); about one line in seven holds "gamma".
+word_lines() {
+  awk -v n="$1" 'BEGIN {
+    split("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi " \
+          "omicron pi rho sigma tau upsilon phi chi psi omega the of and to in is was " \
+          "for on with as by at from that this it be are or an", w, " ")
+    nw = length(w); s = 12345
+    for (i = 1; i <= n; i++) {
+      s = (s * 1103515245 + 12345) % 2147483648; k = 3 + int(s / 65536) % 10; line = ""
+      for (j = 0; j < k; j++) {
+        s = (s * 1103515245 + 12345) % 2147483648
+        line = (j ? line " " : "") w[1 + int(s / 65536) % nw]
+      }
+      print line
+    }
+  }'
+}
+
+# word_lines_batch NAME COMMANDS: for a bench of the editor in batch on
+# 1,000,000 lines of words: a scratch directory $work (removed on exit)
+# made the current one, holding "orig" (word_lines) and "cmds" (the Ex
+# COMMANDS, a printf format); bench_before_run copies orig to "big", and
+# the array run_jub (a command, not a function, for /usr/bin/time) runs
+# the editor in batch on big with the arguments that follow it.
+word_lines_batch() {
+  work=$(mktemp -d "${TMPDIR:-/tmp}/jub$1.XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+  word_lines 1000000 > "$work/orig"
+  mkdir -p "$work/home" "$work/tmp"
+  cd "$work"
+  # shellcheck disable=SC2059
+  printf "$2" > cmds
+  bench_before_run() { cp orig big; }
+  run_jub=(env HOME="$work/home" TMPDIR="$work/tmp" sh -c 'exec "$0" -N -u NONE -i NONE "$@" -e -s big < cmds' "$jub")
 }
 
 # measure_headless NAME SCRIPT ARGS...: runs the editor on the headless back

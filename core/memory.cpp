@@ -8,6 +8,11 @@
 #endif
 #include <cstring>
 #include <ctime>
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "core/charclass.h"
 #include "core/main.h"
@@ -98,6 +103,52 @@ int (*mem_release_caches_fn)(void) = mem_release_caches;
 // the next wait for keys).
 static void *lalloc_from_heap(size_t size, int report, int zeroed);
 
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE)
+// The heap grows in steps of MEM_HEAP_STEP (address space only: a page is
+// taken when first written), and what it grew by asks the system for huge
+// pages: a large file's blocks and the copies a change of all its lines
+// saves for undo then cost one fault per 2 MB of fresh memory rather than
+// one per 4 KB page. The large step leaves few 2 MB ranges touched before
+// their advice. A single block of MEM_HUGE_BLOCK or more (mapped apart
+// from the heap) asks the same for its inside.
+constexpr size_t MEM_HEAP_STEP = static_cast<size_t>(32) << 20;
+constexpr size_t MEM_HUGE_PAGE = static_cast<size_t>(2) << 20;
+constexpr size_t MEM_HUGE_BLOCK = static_cast<size_t>(4) << 20;
+static char *heap_advised_end;
+
+// Advises the heap grown since the last call; called every MEM_CHECK_INTERVAL
+// bytes handed out.
+static void mem_advise_heap(void)
+{
+    char *end = static_cast<char *>(sbrk(0));
+    if (end == reinterpret_cast<char *>(-1) || end <= heap_advised_end)
+        return;
+    if (heap_advised_end == nullptr) {
+        // The start-up's small heap stays as it is.
+        mallopt(M_TOP_PAD, static_cast<int>(MEM_HEAP_STEP));
+        heap_advised_end = end;
+        return;
+    }
+    uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t from = reinterpret_cast<uintptr_t>(heap_advised_end) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(from), static_cast<size_t>(reinterpret_cast<uintptr_t>(end) - from), MADV_HUGEPAGE);
+    heap_advised_end = end;
+}
+
+// Advises the whole huge pages inside a block of size bytes at p.
+static void mem_advise_block(void *p, size_t size)
+{
+    uintptr_t from = (reinterpret_cast<uintptr_t>(p) + MEM_HUGE_PAGE - 1) & ~(MEM_HUGE_PAGE - 1);
+    uintptr_t to = (reinterpret_cast<uintptr_t>(p) + size) & ~(MEM_HUGE_PAGE - 1);
+    if (to > from)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+}
+#else
+static void mem_advise_heap(void) {}
+static void mem_advise_block(void *, size_t) {}
+constexpr size_t MEM_HUGE_BLOCK = SIZE_MAX;
+#endif
+
 void *lalloc(size_t size, int report) { return lalloc_from_heap(size, report, 0); }
 
 // lalloc, the block asked of the heap zero-filled when zeroed is set (the
@@ -118,6 +169,9 @@ static void *lalloc_from_heap(size_t size, int report, int zeroed)
             memory_state.alloc_bytes_since_check += size;
             if (memory_state.alloc_bytes_since_check < MEM_CHECK_INTERVAL)
                 return p;
+            if (size >= MEM_HUGE_BLOCK)
+                mem_advise_block(p, size);
+            mem_advise_heap();
             size_t handed_out = memory_state.alloc_bytes_since_check;
             memory_state.alloc_bytes_since_check = 0;
             if (memory_state.alloc_releasing || mem_free_memory_enough(handed_out))

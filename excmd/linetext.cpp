@@ -336,15 +336,25 @@ static void sort_find_keys(excmd_arg_rec *eap, sort_item_rec *items, sort_option
     }
 }
 
-// The sorted lines replace the range in place (the old text is saved for
-// undo and copied in the store); with "u" the lines left over at its end
+// The sorted lines replace the range in place (the items point at copies:
+// those saved for undo or the sort's store); with "u" the lines left over at its end
 // are deleted. Once begun this is not interrupted, so that the range never
 // holds half of each.
+//
+// When lines moved and none of the range carries a ":g" flag (which stays
+// with its line number), the sorted lines go in below the range and the
+// range is then removed from its end: replacing a line of another length
+// in place moves the text of the rest of its block, once per line. A
+// failed insertion takes the new lines out again.
 static void sort_write_back(excmd_arg_rec *eap, sort_item_rec *items, linenr_t count, int unique)
 {
     linenr_t added = 0;
     int16_t saved_numeric = sort_numeric;
     sort_numeric = 0;
+    int below = 0;
+    if (!ml_flags_may_lie_up_to(eap->last_line))
+        for (linenr_t i = 0; i < count && !below; ++i)
+            below = items[eap->bang ? count - 1 - i : i].lnum != eap->first_line + i;
     const char_u *prev = nullptr;
     int failed = 0;
     for (linenr_t i = 0; i < count; ++i) {
@@ -355,18 +365,34 @@ static void sort_write_back(excmd_arg_rec *eap, sort_item_rec *items, linenr_t c
             if (sort_compare_keys(a, b) == 0)
                 continue;
         }
-        linenr_t lnum = eap->first_line + added;
-        if (std::strcmp(reinterpret_cast<const char *>(ml_get_in_curbuf(lnum)), reinterpret_cast<const char *>(text)) != 0
-            && !ml_set_line(lnum, const_cast<char_u *>(text), 1)) {
-            failed = 1;
-            break;
+        if (below) {
+            if (!ml_insert_line(eap->last_line + added, const_cast<char_u *>(text), 0, 0)) {
+                failed = 1;
+                break;
+            }
+        } else {
+            linenr_t lnum = eap->first_line + added;
+            if (std::strcmp(reinterpret_cast<const char *>(ml_get_in_curbuf(lnum)), reinterpret_cast<const char *>(text)) != 0
+                && !ml_set_line(lnum, const_cast<char_u *>(text), 1)) {
+                failed = 1;
+                break;
+            }
         }
         prev = text;
         ++added;
     }
     sort_numeric = saved_numeric;
+    if (below) {
+        if (failed) {
+            for (; added > 0; --added)
+                ml_remove_line(eap->last_line + added, 0);
+        } else {
+            for (linenr_t l = eap->last_line; l >= eap->first_line; --l)
+                ml_remove_line(l, 0);
+        }
+    }
     linenr_t deleted = failed ? 0 : count - added;
-    for (linenr_t i = 0; i < deleted; ++i)
+    for (linenr_t i = 0; !below && i < deleted; ++i)
         ml_remove_line(eap->first_line + added, 0);
     if (deleted > 0)
         mark_shift_lines(eap->last_line - deleted + 1, eap->last_line, MAXLNUM, -deleted);
@@ -387,8 +413,14 @@ void ex_sort(excmd_arg_rec *eap)
     if (!sort_parse_args(eap, &opts))
         return;
     auto *items = static_cast<sort_item_rec *>(lalloc_items(static_cast<size_t>(count), sizeof(sort_item_rec), 1));
-    char_u *store = items == nullptr ? nullptr : sort_copy_lines(eap->first_line, eap->last_line, items);
-    if (store == nullptr) {
+    // The copies just saved for undo serve as the sort's own; without undo
+    // the lines are copied into one block.
+    char_u *const *saved = items == nullptr ? nullptr : u_just_saved_lines(eap->first_line - 1, count);
+    char_u *store = nullptr;
+    if (saved != nullptr) {
+        for (linenr_t i = 0; i < count; ++i)
+            items[i].text = saved[i];
+    } else if (items == nullptr || (store = sort_copy_lines(eap->first_line, eap->last_line, items)) == nullptr) {
         mem_free(items);
         mem_free(opts.rm.prog);
         return;

@@ -282,8 +282,9 @@ struct u_entry_rec {
     linenr_t top;             // line above the saved lines
     linenr_t bot;             // line below them after the change; 0: the last line + 1
     linenr_t lcount;          // line count when bot is still to be computed
-    char_u **lines;           // owned copies of the saved lines
     linenr_t size;            // number of saved lines
+    char_u **lines;           // owned copies of the saved lines; &one_line for one
+    char_u *one_line;         // the array of a single saved line
 };
 
 // Flags of u_header_rec.flags.

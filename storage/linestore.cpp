@@ -1201,6 +1201,12 @@ linenr_t ml_next_marked_line(void)
     return 0;
 }
 
+// 0 when no line numbered up to lnum carries a ":g" flag (in any buffer).
+int ml_flags_may_lie_up_to(linenr_t lnum)
+{
+    return ml_lowest_marked != 0 && ml_lowest_marked <= lnum;
+}
+
 void ml_unflag_all_lines(void)
 {
     buffer_rec *buf = current_buffer;

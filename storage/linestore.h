@@ -46,6 +46,7 @@ int ml_remove_line(linenr_t lnum, int message);
 void ml_flag_line(linenr_t lnum);
 linenr_t ml_next_marked_line(void);
 void ml_unflag_all_lines(void);
+int ml_flags_may_lie_up_to(linenr_t lnum);
 
 // ---- internals shared by the line-store files ----
 int ml_insert_int(buffer_rec *buf, linenr_t lnum, char_u *line, int len, int newfile, int mark);

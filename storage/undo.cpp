@@ -25,11 +25,44 @@ void undo_state_reset(void) { undo_state = undo_state_rec{}; }
 
 // ---- freeing ----
 
+// An array for count saved lines of uep: its own member for one line (a
+// change of scattered lines saves them one by one), else a new block; NULL
+// when memory ran out.
+char_u **u_entry_lines_alloc(u_entry_rec *uep, linenr_t count)
+{
+    JUB_ASSERT(count > 0);
+    if (count == 1)
+        return &uep->one_line;
+    return static_cast<char_u **>(lalloc_items(static_cast<size_t>(count), sizeof(char_u *), 0));
+}
+
+// Frees an array from u_entry_lines_alloc for uep (not the lines in it).
+void u_entry_lines_free(u_entry_rec *uep, char_u **lines)
+{
+    if (lines != &uep->one_line)
+        mem_free(lines);
+}
+
+// The copies of lines top+1..top+count that u_save_range(top, top+count+1)
+// has just saved, or NULL when it saved none (undo off or disabled). They
+// stay the entry's: valid until the next change of undo.
+char_u *const *u_just_saved_lines(linenr_t top, linenr_t count)
+{
+    buffer_rec *buf = current_buffer;
+    if (undo_state.undo_disabled || opt_global.p_ul < 0 || buf->undo_synced || buf->undo_newest == nullptr)
+        return nullptr;
+    u_entry_rec *uep = buf->undo_newest->entries;
+    if (uep == nullptr || uep->top != top || uep->size != count || uep->lines == nullptr)
+        return nullptr;
+    return uep->lines;
+}
+
 static void free_entry(u_entry_rec *uep, linenr_t n)
 {
     for (linenr_t i = 0; i < n; i++)
         mem_free(uep->lines[i]);
-    mem_free(uep->lines);
+    if (uep->lines != nullptr)
+        u_entry_lines_free(uep, uep->lines);
     mem_free(uep);
 }
 
@@ -367,7 +400,7 @@ int u_save_common(linenr_t top, linenr_t bot, linenr_t newbot)
     uep->top = top;
     entry_set_bottom(buf, uep, bot, newbot);
     if (size > 0) {
-        uep->lines = static_cast<char_u **>(lalloc_items(static_cast<size_t>(size), sizeof(char_u *), 0));
+        uep->lines = u_entry_lines_alloc(uep, size);
         if (uep->lines == nullptr) {
             free_entry(uep, 0);
             if (buf->undo_newest != nullptr && buf->undo_newest->getbot_entry == uep)

@@ -30,6 +30,9 @@ void u_compute_bottom(void);
 void u_saveline(linenr_t lnum);
 void u_forget_line_copy(void);
 char_u *u_save_line(linenr_t lnum);
+char_u **u_entry_lines_alloc(u_entry_rec *uep, linenr_t count);
+void u_entry_lines_free(u_entry_rec *uep, char_u **lines);
+char_u *const *u_just_saved_lines(linenr_t top, linenr_t count);
 void u_free_all(buffer_rec *buf);
 void u_reset(buffer_rec *buf);
 

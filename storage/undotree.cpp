@@ -143,15 +143,17 @@ void u_undo(int undo)
 
         int emptied = 0;
         char_u **newarray = nullptr;
+        char_u *new_one = nullptr;   // the new array of one line, until uep's member is free
         if (oldsize > 0) {
-            newarray = static_cast<char_u **>(lalloc_items(static_cast<size_t>(oldsize), sizeof(char_u *), 0));
+            newarray = oldsize == 1 ? &new_one : u_entry_lines_alloc(uep, oldsize);
             if (newarray == nullptr) {
                 mem_report_out_of_memory(mem_size_mul(static_cast<size_t>(oldsize), sizeof(char_u *)));
                 while (uep != nullptr) {
                     next = uep->next;
                     for (linenr_t i = 0; i < uep->size; i++)
                         mem_free(uep->lines[i]);
-                    mem_free(uep->lines);
+                    if (uep->lines != nullptr)
+                        u_entry_lines_free(uep, uep->lines);
                     mem_free(uep);
                     uep = next;
                 }
@@ -173,7 +175,8 @@ void u_undo(int undo)
                 ml_insert_line(top + i, uep->lines[i], 0, 0);
             mem_free(uep->lines[i]);
         }
-        mem_free(uep->lines);
+        if (uep->lines != nullptr)
+            u_entry_lines_free(uep, uep->lines);
 
         if (oldsize != newsize) {
             mark_shift_lines(top + 1, top + oldsize, MAXLNUM, newsize - oldsize);
@@ -194,6 +197,10 @@ void u_undo(int undo)
         lines_added += newsize;
         lines_removed += oldsize;
         uep->size = oldsize;
+        if (newarray == &new_one) {
+            uep->one_line = new_one;
+            newarray = &uep->one_line;
+        }
         uep->lines = newarray;
         uep->bot = top + newsize + 1;
         next = uep->next;
