@@ -58,23 +58,23 @@ triggers=(
   'set swapfile | tabnew s.txt | set noswapfile ;; bwipe! s.txt'
   'recover s.txt'
   # a.txt changed on disk: asked about, then reloaded by 'autoread'
-  'call writefile(["changed", "x"], "a.txt") | checktime'
-  'set autoread ;; silent !touch -t 200001010000 a.txt ;; checktime | set noautoread'
+  'split a.txt | call writefile(["changed", "x"], "a.txt") | checktime'
+  'split a.txt | set autoread ;; silent !touch -t 200001010000 a.txt ;; checktime | set noautoread'
   'w! out.txt' 'wall!' 'w >> out.txt' '1w! part.txt' 'r b.txt' '%!cat' '!true'
-  'set ro | normal! x' 'mksession! ses.jub | source ses.jub' 'set ft=text syntax=text'
+  'split a.txt | e! | set ro | normal! x' 'mksession! ses.jub | source ses.jub' 'set ft=text syntax=text'
   'set spell spelllang=xx | set nospell spelllang=en' 'colorscheme mine' 'source src.jub'
-  'call NoSuchFunction()' 'set encoding=utf-8'
+  'call NoSuchFunction()' 'set encoding=latin1 | set encoding=utf-8'
   '@keys' '@focus'
 )
 # Steps of the headless back end: typed commands, the clock, the screen.
 block_keys=(
   'keys ixy<Left>z<Insert>w<Esc>jk0l' 'keys <C-W>s<C-W>w<C-W>cgtgT<C-^>' 'keys i'
   'wait 40' 'keys <Esc>' 'wait 40' 'focus off' 'focus on' 'resize 41 11'
-  'resize 40 10' 'keys q:<C-C>' 'click 3 3 right' 'keys <Esc>'
+  'resize 40 10' 'keys <C-\><C-N>q:<C-C>' 'click 3 3 right' 'keys <Esc>'
 )
 # The focus check finds a.txt changed and reloads it by 'autoread'.
 block_focus=(
-  'keys <C-\><C-N>:set autoread<CR>:silent !touch -t 200101010000 a.txt<CR>'
+  'keys <C-\><C-N>:silent! split a.txt | set autoread<CR>:silent !touch -t 200101010000 a.txt<CR>'
   'focus off' 'focus on' 'keys <C-\><C-N>:set noautoread<CR>'
 )
 startup_events=(JubEnter GUIEnter StdinReadPre StdinReadPost)
@@ -238,14 +238,24 @@ probe() {
   {
     echo 'resize 40 10'
     echo 'keys :source setup.jub<CR>:call Reset()<CR>:let g:fired = {}<CR>'
-    for e in "${events[@]}"; do
-      is_in "$e" "${startup_events[@]}" "${exit_events[@]}" && continue
-      echo "keys :au $e * let g:fired['$e'] = 1<CR>"
-    done
-    for ((n = 0; n < ${#triggers[@]}; n++)); do
-      echo 'keys <C-\><C-N>:call Trim()<CR>'
-      trigger_steps "${triggers[$n]}"
-      echo "keys <C-\\><C-N>:call Answer(join([$n] + keys(g:fired))) | let g:fired = {}<CR>"
+    # the events of the *Cmd kind take the place of reading or writing:
+    # they are counted in passes of their own, BufReadCmd alone
+    local pass kind
+    for pass in other BufReadCmd cmd; do
+      echo 'keys <C-\><C-N>:call Reset()<CR>'
+      for e in "${events[@]}"; do
+        is_in "$e" "${startup_events[@]}" "${exit_events[@]}" && continue
+        kind=other
+        [ "${e%Cmd}" = "$e" ] || kind=cmd
+        [ "$e" = BufReadCmd ] && kind=BufReadCmd
+        [ "$kind" = "$pass" ] || continue
+        echo "keys :au $e * let g:fired['$e'] = 1<CR>"
+      done
+      for ((n = 0; n < ${#triggers[@]}; n++)); do
+        echo 'keys <C-\><C-N>:call Trim()<CR>'
+        trigger_steps "${triggers[$n]}"
+        echo "keys <C-\\><C-N>:call Answer(join([$n] + keys(g:fired))) | let g:fired = {}<CR>"
+      done
     done
     echo 'keys <C-\><C-N>:qa!<CR>'
   } > "$dir/steps"
