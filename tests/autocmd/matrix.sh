@@ -296,6 +296,7 @@ run_chain() {
     done
     combos+=("$e q!" "$e nested q!")
   done
+  chained=${#combos[@]}
   local from=0 status i
   while [ $from -lt ${#combos[@]} ]; do
     rm -rf "$dir"
@@ -378,7 +379,7 @@ printf 's\n' > "$scratch/fixture/s.txt"
   <<<$'normal! ix\npreserve\nsilent !cp s.txt.swp ../s.keep\nqa!' >/dev/null 2>&1)
 [ -f "$scratch/s.keep" ] || { echo "FAIL: no swap file for the fixture"; exit 1; }
 
-fail=0 runs=1
+fail=0 runs=1 chained=0
 probe || fail=1
 never=()
 for e in "${events[@]}"; do
@@ -402,7 +403,6 @@ for e in "${events[@]}"; do
     once=$((once + 3))
   done
 done
-combos=$(( (${#events[@]}) * ${#actions[@]} * 2 ))
 [ ${#never[@]} = 0 ] || echo "never fired here: ${never[*]}"
-[ $fail = 0 ] && echo "ok autocommand matrix $shard/$shards: ${#events[@]} events, ${#actions[@]} actions, with and without nested ($combos combinations, $runs chained runs, $once runs of their own)"
+[ $fail = 0 ] && echo "ok autocommand matrix $shard/$shards: ${#events[@]} events, ${#actions[@]} actions, with and without nested ($chained combinations in $runs chained runs, $once runs of their own)"
 exit $fail
