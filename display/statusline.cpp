@@ -880,8 +880,12 @@ void buf_file_info_message(int level, int home_help, int no_truncate)
 
     linenr_t lnum = current_window->cursor.lnum;
     linenr_t lines = buf->line_store.line_count;
-    int percent = lnum <= 1000000 ? static_cast<int>(lnum * 100 / lines)
-                                  : static_cast<int>(lnum / (lines / 100));
+    // an unloaded buffer (an autocommand unloaded it under the window) has
+    // no lines at all
+    int percent = lines <= 0           ? 0
+                  : lnum <= 1000000    ? static_cast<int>(lnum * 100 / lines)
+                  : lines >= 100       ? static_cast<int>(lnum / (lines / 100))
+                                       : 100;
     if (buf->line_store.flags & ML_EMPTY) {
         snprintf(text + len, static_cast<size_t>(size - len), "%s", "--No lines in buffer--");
     } else if (opt_global.p_ru) {

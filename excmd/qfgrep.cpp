@@ -193,6 +193,8 @@ static void show_progress(const char_u *fname, int32_t *last_seconds)
     term_flush_output();
 }
 
+static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name, int kept);
+
 void ex_qf_jubgrep(excmd_arg_rec *eap)
 {
     int idx = eap->command_index;
@@ -207,6 +209,23 @@ void ex_qf_jubgrep(excmd_arg_rec *eap)
     qf_stack_rec *qs = location ? qf_stack_of_window(current_window) : &qf_global_stack;
     if (qs == nullptr)
         return;
+    if (!location) {
+        grep_into(eap, qs, au_name, 0);
+        return;
+    }
+    // The autocommands of the files read and QuickFixCmdPost may close the
+    // window: its location list is kept until the command is done.
+    ++qs->refcount;
+    grep_into(eap, qs, au_name, 1);
+    qf_stack_release(&qs);
+}
+
+// Fills the list of `qs` with the matches of the pattern and the files in
+// eap->arg and jumps to the first; `kept` when the caller holds a
+// reference of its own on a location list.
+static void grep_into(excmd_arg_rec *eap, qf_stack_rec *qs, const char *au_name, int kept)
+{
+    int idx = eap->command_index;
     int32_t wanted = eap->address_count > 0 ? eap->last_line : QF_ALL_MATCHES;
     char_u *pattern = nullptr;
     int flags = 0;
@@ -277,6 +296,10 @@ void ex_qf_jubgrep(excmd_arg_rec *eap)
     qf_window_refresh(qs);
     if (au_name != nullptr)
         au_fire_event(EVENT_QUICKFIXCMDPOST, 0, U(au_name), nullptr, current_buffer);
+    // the window of a location list may be gone, and the list with it
+    if (kept && qs->refcount == 1)
+        return;
+    ql = &qs->lists[qs->current];
     if (ql->count > 0) {
         if (!(flags & 2))
             qf_jump_to_entry(qs, 0, 0, eap->bang);

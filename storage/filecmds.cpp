@@ -243,6 +243,9 @@ void ex_file(excmd_arg_rec *eap)
         au_fire_event(EVENT_BUFFILEPRE, 0, nullptr, nullptr, buf);
         if (current_buffer != buf || script_must_abort())
             return;
+        // Held until BufFilePost is done: the alternate buffer made for the
+        // old name fires BufNew, whose autocommands may not wipe it.
+        buf_hold(buf);
         char_u *old_full = buf->full_name;
         char_u *old_short = buf->short_name;
         buf->full_name = nullptr;
@@ -254,6 +257,7 @@ void ex_file(excmd_arg_rec *eap)
             buf->short_name = old_short;
             buf->display_name = old_short;
             buf_index_refile(buf);
+            buf_let_go(buf);
             return;
         }
         buf->flags |= BF_NOTEDITED;
@@ -264,6 +268,7 @@ void ex_file(excmd_arg_rec *eap)
         mem_free(old_short);
         ml_rename_swap_file(buf);
         au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, buf);
+        buf_let_go(buf);
     }
     buf_file_info_message(0, 0, eap->bang);
 }
