@@ -9,8 +9,8 @@
 # giving the level from the indent and with one testing the text for the
 # start and end of a block (">1", "<1", else "="); then with indent and
 # marker folds. The editor reads its own processor time (the main thread's
-# from /proc/self/schedstat, in nanoseconds; clock ticks from /proc/self/stat
-# where that is missing) before the first edit and after the last screen
+# from /proc/self/schedstat, kept in microseconds; clock ticks from
+# /proc/self/stat where that is missing) before the first edit and after the last screen
 # update, so starting and loading (where 'foldexpr' is evaluated on every
 # line) are not counted. The runs take turns, three rounds; each figure is
 # the best of its three. The texts written at the end must all be equal.
@@ -26,17 +26,19 @@ awk 'BEGIN { for (i = 1; i <= 100000; i++) {
   else if (k == 0) printf "}\n"
   else printf "%s%06d the quick brown fox jumps over the lazy dog\n", (k >= 5 && k <= 7 ? "    " : "  "), i } }' \
   > "$work/big"
-cat > "$work/ns.jub" <<'EOF'
-" the processor time of the editor so far, in nanoseconds
-function! BenchNs()
+cat > "$work/us.jub" <<'EOF'
+" the processor time of the editor so far, in microseconds (a Number
+" holds nanoseconds for two seconds only)
+function! BenchUs()
   if filereadable('/proc/self/schedstat')
-    return str2nr(split(readfile('/proc/self/schedstat')[0])[0])
+    let ns = split(readfile('/proc/self/schedstat')[0])[0]
+    return str2nr(strpart(ns, 0, len(ns) - 3))
   endif
   let f = split(readfile('/proc/self/stat')[0])
-  return (str2nr(f[13]) + str2nr(f[14])) * 10000000
+  return (str2nr(f[13]) + str2nr(f[14])) * 10000
 endfunction
 EOF
-{ printf 'wait 100\nkeys :source ns.jub<CR>\nkeys :let g:t0 = BenchNs()<CR>\n'
+{ printf 'wait 100\nkeys :source us.jub<CR>\nkeys :let g:t0 = BenchUs()<CR>\n'
   for i in $(seq 0 29); do
     l=$((1703 + i * 3300))
     case $((i % 3)) in
@@ -45,8 +47,8 @@ EOF
       2) printf 'keys %dGzvwcwsly<Esc>\n' "$l" ;;
     esac
   done
-  printf 'keys :let g:t1 = BenchNs()<CR>\n'
-  printf 'keys :call writefile([string(g:t1 - g:t0)], "ns")<CR>\n'
+  printf 'keys :let g:t1 = BenchUs()<CR>\n'
+  printf 'keys :call writefile([string(g:t1 - g:t0)], "us")<CR>\n'
   printf 'dump screen\nkeys :w! out<CR>:qa!<CR>\n'; } > "$work/script"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
@@ -61,10 +63,10 @@ opts=("set fdm=manual"
 declare -A best
 for _ in 1 2 3; do
   for k in "${!names[@]}"; do
-    rm -f ns out
+    rm -f us out
     env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$work/script" \
       JUB_DUMP_DIR="$work/dumps" "$jub" -u NONE -i NONE -N -n -c "${opts[$k]}" big > /dev/null 2>&1 || true
-    t=$(cat ns 2>/dev/null || echo)
+    t=$(cat us 2>/dev/null || echo)
     [ -n "$t" ] || { echo "${names[$k]}: the run gave no time" >&2; exit 1; }
     if [ ! -e "out.${names[$k]}" ]; then mv out "out.${names[$k]}"; fi
     b=${best[$k]:-}
@@ -76,7 +78,7 @@ for k in "${!names[@]}"; do
 done
 printf '%-28s %12s %8s\n' "30 edits, folds" "processor" "ratio"
 for k in "${!names[@]}"; do
-  printf '%-28s %10.1f ms %8.2f\n' "${labels[$k]}" "$(echo "${best[$k]} / 1000000" | bc -l)" \
+  printf '%-28s %10.1f ms %8.2f\n' "${labels[$k]}" "$(echo "${best[$k]} / 1000" | bc -l)" \
     "$(echo "${best[$k]} / ${best[0]}" | bc -l)"
 done
 echo "last screen, first row: $(head -1 "$work/dumps/screen.text" 2>/dev/null || echo none)"
