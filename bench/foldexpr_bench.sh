@@ -14,8 +14,11 @@
 # update, so starting and loading (where 'foldexpr' is evaluated on every
 # line) are not counted. The runs take turns, three rounds; each figure is
 # the best of its three. The texts written at the end must all be equal.
+# With "instructions" the edits are also counted in instructions (valgrind
+# --tool=callgrind: each run, without the clock, less the same run without
+# the edits), which a loaded machine does not change.
 #
-#   bench/foldexpr_bench.sh [JUB]     (default: build/jub, built if missing)
+#   bench/foldexpr_bench.sh [JUB] [instructions]   (default: build/jub, built if missing)
 set -eu
 . "$(dirname "$0")/bench_common.sh" "${1:-}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/jubfdx.XXXXXX")
@@ -50,6 +53,10 @@ EOF
   printf 'keys :let g:t1 = BenchUs()<CR>\n'
   printf 'keys :call writefile([string(g:t1 - g:t0)], "us")<CR>\n'
   printf 'dump screen\nkeys :w! out<CR>:qa!<CR>\n'; } > "$work/script"
+# for counting instructions: without reading the clock and writing files
+# (which make the count vary by a few million), and without the edits
+grep -v 'BenchUs\|writefile\|^keys :source' "$work/script" | sed 's/^keys :w! out<CR>/keys /' > "$work/script1"
+grep -v '^keys [0-9]*Gzv' "$work/script1" > "$work/script0"
 mkdir -p "$work/dumps" "$work/home" "$work/tmp"
 cd "$work"
 
@@ -82,3 +89,17 @@ for k in "${!names[@]}"; do
     "$(echo "${best[$k]} / ${best[0]}" | bc -l)"
 done
 echo "last screen, first row: $(head -1 "$work/dumps/screen.text" 2>/dev/null || echo none)"
+[ "${2:-}" = instructions ] || exit 0
+command -v valgrind > /dev/null || { echo "instructions: needs valgrind"; exit 1; }
+# instructions SCRIPT OPTIONS: the instructions of one run
+instructions() {
+  env HOME="$work/home" TMPDIR="$work/tmp" JUB_BACKEND=headless JUB_SCRIPT="$1" JUB_DUMP_DIR="$work/dumps" \
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$jub" -u NONE -i NONE -N -n -c "$2" big 2>&1 \
+    | awk '/Collected/ { print $4 }'
+}
+printf '%-28s %12s %8s\n' "30 edits, folds" "instructions" "ratio"
+for k in "${!names[@]}"; do
+  n=$(( $(instructions "$work/script1" "${opts[$k]}") - $(instructions "$work/script0" "${opts[$k]}") ))
+  [ "$k" != 0 ] || n0=$n
+  printf '%-28s %10.1f M %8.2f\n' "${labels[$k]}" "$(echo "$n / 1000000" | bc -l)" "$(echo "$n / $n0" | bc -l)"
+done
