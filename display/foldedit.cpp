@@ -323,11 +323,12 @@ static void fold_adjust_range(fold_array_rec *fa, linenr_t old_base, linenr_t ne
         if (s > line2) {
             // this fold and those after it lie below the change
             linenr_t shift = old_base + amount_after - new_base;
-            for (; i < fa->count; i++) {
-                fa->items[i].top += shift;
-                if (amount_after != 0)
-                    fa->items[i].small = FOLD_SMALL_UNKNOWN;
-            }
+            if (shift != 0 || amount_after != 0)
+                for (; i < fa->count; i++) {
+                    fa->items[i].top += shift;
+                    if (amount_after != 0)
+                        fa->items[i].small = FOLD_SMALL_UNKNOWN;
+                }
             break;
         } else if (s >= start_line1 && e <= line2) {
             if (deleted) {
