@@ -46,17 +46,20 @@ int opt_find_index(const char_u *name)
         return -1;
     int is_term = s[0] == 't' && s[1] == '_';
     int start = is_term ? opt_first_term_index : opt_quick_index[s[0] - 'a'];
-    for (int row = start; opt_table[row].name != nullptr; ++row)
+    // the rows are grouped by their first letter: the search ends with
+    // the group
+    for (int row = start; opt_table[row].name != nullptr && opt_table[row].name[0] == s[0]; ++row)
         if (std::strcmp(opt_table[row].name, s) == 0)
             return row;
     if (!is_term) {
         // Short names are searched from the first row: a short name need
         // not start with the letter of its option's group ('jubinfo' is
         // "qo").
-        for (int row = 0; opt_table[row].name != nullptr; ++row)
-            if (opt_table[row].short_name != nullptr
-                && std::strcmp(opt_table[row].short_name, s) == 0)
+        for (int row = 0; opt_table[row].name != nullptr; ++row) {
+            const char *sn = opt_table[row].short_name;
+            if (sn != nullptr && sn[0] == s[0] && std::strcmp(sn, s) == 0)
                 return row;
+        }
     }
     return -1;
 }

@@ -575,7 +575,9 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
             lp->row = endrow;
             lp->lnum++;
         } else {
-            prev_folded = e->folded;
+            // a closed fold kept as it was leaves the line after it alone:
+            // only one drawn in this pass may have moved what follows
+            prev_folded = 0;
             lp->row += e->rows;
             if (lp->row > wp->height) {
                 lp->not_fit = 1;

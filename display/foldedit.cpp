@@ -308,19 +308,29 @@ void fold_erase_all(void)
 // relative to new_base) for the change of lines line1..line2: amount for
 // lines in the range (MAXLNUM: deleted), amount_after for lines below.
 // Folds that start at or after start_line1 count as starting in the range.
+// The folds that end above line1 are passed over, and a fold below line2
+// moves as a whole (its nested folds, relative to it, stay as they are), so
+// that a change costs little more than the folds after it.
 static void fold_adjust_range(fold_array_rec *fa, linenr_t old_base, linenr_t new_base, linenr_t line1,
                               linenr_t start_line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
 {
     int deleted = amount == MAXLNUM;
-    for (int32_t i = 0; i < fa->count; i++) {
+    int32_t first;
+    fold_find(line1 - old_base, fa, &first);
+    for (int32_t i = first; i < fa->count; i++) {
         fold_rec *fp = &fa->items[i];
         linenr_t s = old_base + fp->top, e = s + fp->length - 1, ns, ne;
-        if (e < line1) {
-            ns = s, ne = e;
-        } else if (s > line2) {
-            if (amount_after == 0 && old_base == new_base)
-                break;
-            ns = s + amount_after, ne = e + amount_after;
+        JUB_ASSERT(e >= line1);
+        if (s > line2) {
+            // this fold and those after it lie below the change
+            linenr_t shift = old_base + amount_after - new_base;
+            if (shift != 0 || amount_after != 0)
+                for (; i < fa->count; i++) {
+                    fa->items[i].top += shift;
+                    if (amount_after != 0)
+                        fa->items[i].small = FOLD_SMALL_UNKNOWN;
+                }
+            break;
         } else if (s >= start_line1 && e <= line2) {
             if (deleted) {
                 fold_delete_entry(fa, i--, 1);
@@ -456,9 +466,9 @@ void fold_text_default(char_u *text, window_rec *wp)
         size_t take = 0;
         char_u *from = s;
         int ml = 0;
-        if (std::strncmp((const char *)s, (const char *)sm, (size_t)sl) == 0)
+        if (sl == 0 || (*s == sm[0] && std::strncmp((const char *)s, (const char *)sm, (size_t)sl) == 0))
             ml = sl;
-        else if (std::strncmp((const char *)s, (const char *)em, (size_t)el) == 0)
+        else if (el == 0 || (*s == em[0] && std::strncmp((const char *)s, (const char *)em, (size_t)el) == 0))
             ml = el;
         if (ml > 0) {
             take = (size_t)ml + (s[ml] >= '0' && s[ml] <= '9' ? 1 : 0);
@@ -471,10 +481,12 @@ void fold_text_default(char_u *text, window_rec *wp)
                 from = b - cstart_len;
             }
         } else if (cend != nullptr) {
-            if (!took_start && cstart_len > 0 && std::strncmp((const char *)s, (const char *)cstart, cstart_len) == 0) {
+            if (!took_start && cstart_len > 0 && *s == cstart[0]
+                && std::strncmp((const char *)s, (const char *)cstart, cstart_len) == 0) {
                 take = cstart_len;
                 took_start = 1;
-            } else if (!took_end && cend_len > 0 && std::strncmp((const char *)s, (const char *)cend, cend_len) == 0) {
+            } else if (!took_end && cend_len > 0 && *s == cend[0]
+                       && std::strncmp((const char *)s, (const char *)cend, cend_len) == 0) {
                 take = cend_len;
                 took_end = 1;
             }

@@ -204,6 +204,7 @@ struct scan_auto_rec {
     uint8_t skip[32];
     int16_t first_count;    // 1 or 2: every match begins with one of first_bytes
     uint8_t first_bytes[2];
+    int16_t eol_only;       // 1: a match can begin only at the end of a line
 };
 
 // The most states of the deterministic automaton; a pattern needing more
@@ -632,6 +633,13 @@ static scan_auto_rec *scan_get(regprog_rec *prog)
         slot->has_skip = 1;
         slot->first_count = static_cast<int16_t>(k <= 2 ? k : 0);
     }
+    slot->eol_only = 0;
+    if (slot->has_skip && slot->skip[0] == 1) {
+        slot->eol_only = 1;
+        for (size_t i = 1; i < sizeof slot->skip; ++i)
+            if (slot->skip[i] != 0)
+                slot->eol_only = 0;
+    }
     return slot;
 }
 
@@ -850,8 +858,18 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
         return -2;
     if ((prog->flags & REGPROG_LITERAL) && !regex_engine_state.regex_ignore_case) {
         const char *s = reinterpret_cast<const char *>(line + col);
-        const char *hit = prog->req_len == 1 ? std::strchr(s, prog->req_text[0])
-                                             : std::strstr(s, reinterpret_cast<const char *>(prog->req_text));
+        const char *hit;
+        if (max_col > 0) {
+            // only a match starting before max_col counts: the rest of a
+            // long line is not read
+            if (col >= max_col)
+                return -1;
+            size_t n = strnlen(s, static_cast<size_t>(max_col - col) + prog->req_len - 1);
+            hit = static_cast<const char *>(memmem(s, n, prog->req_text, prog->req_len));
+        } else {
+            hit = prog->req_len == 1 ? std::strchr(s, prog->req_text[0])
+                                     : std::strstr(s, reinterpret_cast<const char *>(prog->req_text));
+        }
         if (hit == nullptr)
             return -1;
         auto pos = static_cast<int32_t>(reinterpret_cast<const char_u *>(hit) - line);
@@ -871,7 +889,19 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
     int32_t *cs = a->cur_state, *cst = a->cur_start, *ns = a->next_state, *nst = a->next_start;
     for (int32_t pos = col;; ++pos) {
         int c = line[pos];
-        if (ncur == 0 && best < 0 && a->first_count > 0) {
+        // nothing under way and no match may start any more: the rest of
+        // the line is not read
+        if (ncur == 0 && best < 0 && max_col > 0 && pos >= max_col)
+            return -1;
+        if (ncur == 0 && best < 0 && a->eol_only) {
+            // a match can begin only at the end of the line; a line longer
+            // than max_col is read no further
+            size_t room = max_col > 0 ? static_cast<size_t>(max_col - pos) : SIZE_MAX;
+            pos += static_cast<int32_t>(strnlen(reinterpret_cast<const char *>(line + pos), room));
+            if (max_col > 0 && pos >= max_col)
+                return -1;
+            c = NUL;
+        } else if (ncur == 0 && best < 0 && a->first_count > 0) {
             // nothing under way: on to the next byte a match begins with
             const char_u *hit;
             if (a->first_count == 1)
@@ -882,11 +912,15 @@ int32_t regex_scan_start(regprog_rec *prog, const char_u *line, int32_t col, col
             if (hit == nullptr)
                 return -1;
             pos = static_cast<int32_t>(hit - line);
+            if (max_col > 0 && pos >= max_col)
+                return -1;
             c = *hit;
         } else if (ncur == 0 && best < 0 && start_set != nullptr) {
             // nothing under way: pass over bytes no match begins with
-            while (c != NUL && !(start_set[c >> 3] & (1 << (c & 7))))
+            while (c != NUL && !(start_set[c >> 3] & (1 << (c & 7))) && (max_col <= 0 || pos < max_col))
                 c = line[++pos];
+            if (max_col > 0 && pos >= max_col)
+                return -1;
         }
         next_generation(a);
         // the states under way keep their place (earlier starts first) ...

@@ -511,6 +511,7 @@ int syn_find_start_state(window_rec *wp, linenr_t start_line, syn_state_cache_re
 // window's buffer.
 void syn_start_at_line(linenr_t lnum, window_rec *wp)
 {
+    syn_forget_line_len();
     syn_block_rec *b = syn_window_block(wp);
     if (b != syntax_state.syn_cur_block || wp->buffer != syntax_state.syn_cur_buffer || wp->buffer->changedtick != syn_saved_tick) {
         syn_state_invalidate();

@@ -42,6 +42,44 @@ static const char_u *cur_line_text()
     return ml_get(syntax_state.syn_cur_buffer, syntax_state.syn_cur_line, 0);
 }
 
+// The length of a line of buf, kept for the line last asked about: the
+// engine asks at every column of the line it parses, and a long line must
+// not be measured again each time. The kept length serves within one parse
+// (syn_forget_line_len ends it) while the buffer's changedtick and the
+// line's text pointer stay the same.
+static struct {
+    buffer_rec *buf;
+    linenr_t lnum;
+    int64_t tick;
+    const char_u *text;
+    int len;
+} kept_len = {nullptr, 0, 0, nullptr, 0};
+
+static int line_len(buffer_rec *buf, linenr_t lnum)
+{
+    const char_u *text = ml_get(buf, lnum, 0);
+    if (kept_len.buf != buf || kept_len.lnum != lnum || kept_len.tick != buf->changedtick || kept_len.text != text) {
+        kept_len.buf = buf;
+        kept_len.lnum = lnum;
+        kept_len.tick = buf->changedtick;
+        kept_len.text = text;
+        kept_len.len = (int)strlen((const char *)text);
+    }
+    JUB_ASSERT(kept_len.len > 4096 || kept_len.len == (int)strlen((const char *)text));
+    return kept_len.len;
+}
+
+void syn_forget_line_len()
+{
+    kept_len.buf = nullptr;
+    kept_len.text = nullptr;
+}
+
+static int cur_line_len()
+{
+    return line_len(syntax_state.syn_cur_buffer, syntax_state.syn_cur_line);
+}
+
 static int pos_before(syn_lpos_rec a, syn_lpos_rec b)
 {
     return a.lnum < b.lnum || (a.lnum == b.lnum && a.col < b.col);
@@ -117,6 +155,7 @@ void syn_state_invalidate()
 // Forgets everything the engine holds (definitions changed or went away).
 void syn_state_forget()
 {
+    syn_forget_line_len();
     syn_state_invalidate();
     regex_extmatch_unref(best.ext);
     best.ext = nullptr;
@@ -175,7 +214,7 @@ static syn_lpos_rec end_offset_pos(const syn_pattern_rec *sp, const regmmatch_re
     } else if (r.lnum > syntax_state.syn_cur_buffer->line_store.line_count) {
         col = 0;
     } else {
-        int len = (int)strlen((const char *)ml_get(syntax_state.syn_cur_buffer, r.lnum, 0));
+        int len = line_len(syntax_state.syn_cur_buffer, r.lnum);
         if (col > len)
             col = len;
     }
@@ -234,7 +273,7 @@ static void region_end_search(int index, syn_lpos_rec start, syn_lpos_rec *match
             syn_lpos_rec pos = end_offset_pos(skip, &rm, SPO_ME, 1);
             if (pos.lnum > start.lnum)
                 break;
-            int len = (int)strlen((const char *)ml_get(syntax_state.syn_cur_buffer, start.lnum, 0));
+            int len = line_len(syntax_state.syn_cur_buffer, start.lnum);
             if (pos.col <= col)
                 ++col;
             else if (pos.col <= rm.end_pos[0].col)
@@ -299,7 +338,7 @@ void syn_item_find_end(int idx, int col, int force)
         if (syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->flags & HL_ONELINE) {
             si->has_end = 1;
             si->match_end.lnum = syntax_state.syn_cur_line;
-            si->match_end.col = (int)strlen((const char *)cur_line_text());
+            si->match_end.col = cur_line_len();
         } else {
             si->has_end = 0;
             si->match_end.lnum = 0;
@@ -517,6 +556,7 @@ void syn_line_start_ends(int start_of_line)
 
 void syn_line_reset()
 {
+    syn_forget_line_len();
     syn_line_done = 0;
     syntax_state.syn_cur_col = 0;
     if (syntax_state.syn_state_stack.count > 0)
@@ -677,7 +717,7 @@ int syn_column_attr(int syncing, int drawing, int *can_spell)
 {
     syn_block_rec *b = syntax_state.syn_cur_block;
     const char_u *line = cur_line_text();
-    int len = (int)strlen((const char *)line);
+    int len = cur_line_len();
     if (syntax_state.syn_cur_col > len)
         syntax_state.syn_cur_col = len;
     if (line[syntax_state.syn_cur_col] == 0 && syntax_state.syn_cur_col != 0) {
@@ -901,7 +941,7 @@ int syn_id_at_column(window_rec *wp, linenr_t lnum, int col, int resolved, int *
         syn_start_at_line(lnum, wp);
     else if (col > syntax_state.syn_cur_col)
         best.index = -1;
-    int len = (int)strlen((const char *)ml_get(wp->buffer, lnum, 0));
+    int len = line_len(wp->buffer, lnum);
     if (col >= len)
         return 0;
     syn_attr_at_column(col, can_spell, nullptr);

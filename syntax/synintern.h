@@ -218,6 +218,9 @@ inline syn_state_item_rec *syn_stack_item(int i)
 inline int syn_state_valid() { return syntax_state.syn_state_stack.item_size != 0; }
 
 void syn_line_reset();
+// Forgets the kept length of the line being parsed; done whenever a parse
+// starts, so that the length serves one parse only.
+void syn_forget_line_len();
 int syn_parse_rest_of_line(int syncing);
 int syn_column_attr(int syncing, int drawing, int *can_spell);
 void syn_pop_ended_items();

@@ -502,4 +502,19 @@ TEST(OptionTable, LookupByNameAndShortName)
     // The 'jubinfo' short name.
     EXPECT_EQ(opt_find_index(reinterpret_cast<const char_u *>("qo")),
               opt_find_index(reinterpret_cast<const char_u *>("jubinfo")));
+    // The search ends with the group of the name's first letter: every row
+    // is found by its names, and a letter without options finds nothing.
+    for (int row = 0; opt_table[row].name != nullptr; ++row) {
+        EXPECT_EQ(opt_find_index(reinterpret_cast<const char_u *>(opt_table[row].name)), row)
+            << opt_table[row].name;
+        const char *sn = opt_table[row].short_name;
+        if (sn == nullptr)
+            continue;
+        int found = opt_find_index(reinterpret_cast<const char_u *>(sn));
+        ASSERT_GE(found, 0) << sn;
+        EXPECT_TRUE(std::strcmp(opt_table[found].name, sn) == 0
+                    || std::strcmp(opt_table[found].short_name, sn) == 0) << sn;
+    }
+    for (const char *none : {"zz", "x", "yank", "wz", "t_", "ty"})
+        EXPECT_EQ(opt_find_index(reinterpret_cast<const char_u *>(none)), -1) << none;
 }

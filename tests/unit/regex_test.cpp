@@ -1075,6 +1075,79 @@ TEST_F(RegexBuffer, BackReferencesSpanningLinesAndColumnLimits)
     EXPECT_EQ(at(R"(\(b\)o\n\(h\)o\n\2)", 2), "0");
 }
 
+// A column limit (what 'synmaxcol' gives the syntax patterns): no match
+// may start at or after it. The scan in front of the engine stops there
+// instead of reading the rest of the line, with exactly the results of the
+// engine alone, for random patterns, lines and limits.
+TEST_F(RegexBuffer, ScanStopsAtTheColumnLimit)
+{
+    std::mt19937 r(7411);
+    std::vector<std::string> text;
+    for (int i = 0; i < 6; ++i) {
+        std::string t;
+        for (int n = static_cast<int>(r() % 40); n > 0; --n)
+            t += "abcAB1 _-\t"[r() % 10];
+        text.push_back(t);
+    }
+    text.push_back("the theme of the abc ab  cab and the end");
+    buffer_rec *keep = current_buffer;
+    current_buffer = &buf;
+    for (size_t i = 0; i < text.size(); ++i)
+        ASSERT_EQ(ml_insert_line(static_cast<linenr_t>(i), const_cast<char_u *>(U(text[i].c_str())), 0, 0), 1);
+    current_buffer = keep;
+    regex_state.regsub_prev_text = reinterpret_cast<char_u *>(const_cast<char *>("b"));
+    int compared = 0, matched = 0;
+    for (int it = 0; it < 1500; ++it) {
+        std::string pat = "\\v" + scan_sequence(r, 0);
+        if (pat.find("\\1") != std::string::npos)
+            continue;   // a back reference without its group does not compile
+        regprog_rec *prog = regex_compile(U(pat.c_str()), RE_MAGIC);
+        core_test_reset();
+        if (prog == nullptr)
+            continue;
+        for (int k = 0; k < 4; ++k) {
+            linenr_t lnum = 1 + static_cast<linenr_t>(r() % text.size());
+            int len = static_cast<int>(text[static_cast<size_t>(lnum - 1)].size());
+            colnr_t col = r() % 3 ? 0 : static_cast<colnr_t>(r() % (len + 1));
+            colnr_t max_col = static_cast<colnr_t>(r() % (len + 3));
+            std::string got[2];
+            for (int scan = 0; scan < 2; ++scan) {
+                regex_engine_state.regex_scan_enabled = scan;
+                regmmatch_rec rmp{};
+                rmp.prog = prog;
+                rmp.max_col = max_col;
+                int32_t n = regex_match_in_buffer(lnum, col, &buf, nullptr, &rmp);
+                got[scan] = n == 0 ? "0"
+                                   : std::to_string(n) + ":" + std::to_string(rmp.start_pos[0].lnum) + ","
+                                         + std::to_string(rmp.start_pos[0].col) + "-" + std::to_string(rmp.end_pos[0].lnum)
+                                         + "," + std::to_string(rmp.end_pos[0].col);
+            }
+            regex_engine_state.regex_scan_enabled = 1;
+            EXPECT_EQ(got[1], got[0]) << pat << " on line " << lnum << " from " << col << ", limit " << max_col;
+            matched += got[0] != "0";
+            ++compared;
+        }
+        mem_free(prog);
+    }
+    EXPECT_GT(compared, 4000);
+    EXPECT_GT(matched, 1000);
+    regex_state.regsub_prev_text = nullptr;
+}
+
+// "$" is looked for at the end of the line at once, and not at all past
+// the column limit.
+TEST_F(RegexBuffer, EndOfLineOnALongLine)
+{
+    std::string long_line(200000, 'x');
+    lines({long_line.c_str(), "y"});
+    EXPECT_EQ(at("$", 1), "1:0,200000-0,200000");
+    EXPECT_EQ(at("$", 1, 0, nullptr, 3000), "0");
+    EXPECT_EQ(at("$\\n\\zsy", 1), "2:1,0-1,1");
+    EXPECT_EQ(at("x\\{3}$", 1, 0, nullptr, 3000), "0");
+    EXPECT_EQ(at("x\\{3}$", 1, 0, nullptr, 199998), "1:0,199997-0,200000");
+    EXPECT_EQ(at("xy", 1, 0, nullptr, 3000), "0");
+}
+
 TEST_F(RegexBuffer, CursorMarksAndExternalGroups)
 {
     lines({"one two", "three"});
