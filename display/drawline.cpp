@@ -459,9 +459,9 @@ static void draw_line_setup(draw_state_rec *st)
     st->first_row = 1;
     st->precedes_armed = st->list && opt_derived.listchar_precedes && st->start_vcol > 0;
 
-    // A change marked by "$" draws the cursor line only up to the cursor.
     st->known_byte = 0;
     st->known_vcol = 0;
+    // A change marked by "$" draws the cursor line only up to the cursor.
     st->dollar_stop = -1;
     if (normal_state.dollar_col != 0 && wp == current_window && lnum == wp->cursor.lnum) {
         pos_virtual_cols(wp, &wp->cursor, &st->dollar_stop, nullptr, nullptr);
