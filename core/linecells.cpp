@@ -16,7 +16,7 @@
 #include "storage/linestore.h"
 
 // Bytes between two checkpoints when they are made.
-static constexpr colnr_t LC_STEP = 2048;
+static constexpr colnr_t LC_STEP = 256;
 static constexpr int LC_ENTRIES = 4;
 
 struct lc_point_rec {

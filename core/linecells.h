@@ -10,7 +10,7 @@ struct window_rec;
 struct buffer_rec;
 
 // Lines shorter than this many bytes are walked, never remembered.
-constexpr colnr_t LINECELLS_MIN_LEN = 4096;
+constexpr colnr_t LINECELLS_MIN_LEN = 256;
 
 // The virtual column of byte col of line lnum (text line) in wp, as the
 // plain walk over the bytes before it counts it (col past the end: the

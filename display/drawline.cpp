@@ -11,6 +11,7 @@
 #include "display/cursor.h"
 #include "display/statusline.h"
 #include "display/diff.h"
+#include "display/popupmenu.h"
 #include "display/fold.h"
 #include "display/sign.h"
 #include "excmd/quickfix.h"
@@ -229,6 +230,8 @@ struct draw_state_rec {
     int vcol_more;       // cells of a concealed character beyond its one shown
     char_u *ptr;
     int first_row, precedes_armed, dollar_stop;
+    colnr_t known_byte;  // a byte right of the first column shown, with
+    int known_vcol;      // its virtual column; 0 when none is known
     // the cell being made
     int c;
     int special;     // the cell shows a 'list' or transcribed character
@@ -456,6 +459,8 @@ static void draw_line_setup(draw_state_rec *st)
     st->first_row = 1;
     st->precedes_armed = st->list && opt_derived.listchar_precedes && st->start_vcol > 0;
 
+    st->known_byte = 0;
+    st->known_vcol = 0;
     // A change marked by "$" draws the cursor line only up to the cursor.
     st->dollar_stop = -1;
     if (normal_state.dollar_col != 0 && wp == current_window && lnum == wp->cursor.lnum) {
@@ -530,21 +535,104 @@ static void draw_line_left_columns(draw_state_rec *st)
     st->text_start = col;
 }
 
-// A long line is walked from a remembered place at or left of the first
-// column shown (or of the "$" mark) when its bytes are drawn in their
-// plain cells: no syntax, spelling or 'list' non-breaking space.
+// A line is walked to the byte holding the first column shown (or the "$"
+// mark), from a remembered place of a long line, when its bytes are drawn
+// in their plain cells: no syntax, spelling or 'list' non-breaking space,
+// and no 'linebreak' or 'showbreak' adding cells as the rows wrap.
 static void draw_line_seek(draw_state_rec *st)
 {
+    window_rec *wp = st->wp;
     if (st->start_vcol > 0 && !st->has_syntax && !st->has_spell
         && !(st->list && opt_derived.listchar_nbsp && byte_cells(160) != 1)) {
         int target = st->dollar_stop >= 0 && st->dollar_stop < st->start_vcol ? st->dollar_stop : st->start_vcol;
-        colnr_t from = 0;
-        int v = linecells_seek(st->wp, st->lnum, st->line, target, &from);
-        if (v > 0) {
-            st->ptr = st->line + from;
-            st->vcol = v;
+        if (st->known_vcol > target) {
+            // back from the known byte while no Tab lies between
+            const char_u *p = st->line + st->known_byte;
+            int v = st->known_vcol;
+            while (v > target && p > st->line && p[-1] != '\t')
+                v -= byte_cells(*--p);
+            if (v <= target) {
+                st->ptr = (char_u *)p;
+                st->vcol = v;
+                return;
+            }
         }
+        colnr_t from = 0;
+        int v = linecells_seek(wp, st->lnum, st->line, target, &from);
+        if (v < 0 && (wp->options.p_linebreak || (st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0)))
+            return;
+        if (v < 0)
+            v = 0;
+        // the bytes wholly left of the target, in the cells the drawing
+        // gives them
+        const char_u *p = st->line + from;
+        int tabs = !(st->list && opt_derived.listchar_tab1 == 0);
+        while (*p != 0) {
+            int n = *p == '\t' && tabs ? st->ts - v % st->ts : byte_cells(*p);
+            if (v + n > target)
+                break;
+            v += n;
+            p++;
+        }
+        st->ptr = (char_u *)p;
+        st->vcol = v;
     }
+}
+
+// The rows a change of the line from byte kept on leaves as they were
+// drawn, counted from its first row, when the line is drawn in plain cells
+// that depend only on the bytes before them: those before the row of the
+// change's first cell, and before the row above when the change starts a
+// row, as that row's wrapping may have changed. Sets the row and the first
+// column to draw from; 0 when every row is drawn.
+static int draw_line_kept_rows(draw_state_rec *st, colnr_t kept)
+{
+    window_rec *wp = st->wp;
+    if (!st->wrap || st->has_syntax || st->has_spell || st->list || wp->options.p_linebreak
+        || wp->options.p_rightleft || wp->options.p_cursorcolumn || wp->options.p_diff
+        || (opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) || st->area_start >= 0 || st->line_attr != 0
+        || st->dollar_stop >= 0 || popup_menu_shown())
+        return 0;
+    for (int i = 0; i < 4; i++)
+        if (hl_patterns[i].rm.prog != NULL)
+            return 0;
+    // the cells before byte kept
+    int v = linecells_prefix(wp, st->lnum, st->line, kept);
+    if (v >= 0) {
+        int32_t len = linecells_length(wp, st->lnum, st->line);
+        if (kept > len)
+            kept = len;
+    } else {
+        const char_u *p = st->line;
+        for (v = 0; p < st->line + kept && *p != 0; p++)
+            v += *p == '\t' ? st->ts - v % st->ts : byte_cells(*p);
+        kept = (colnr_t)(p - st->line);
+    }
+    // the text cells of the first row and of the rows after it
+    st->first_row = 0;
+    draw_line_left_columns(st);
+    int w1 = st->width - st->text_start;
+    st->first_row = 1;
+    draw_line_left_columns(st);
+    int w0 = st->width - st->text_start;
+    if (w0 <= 0 || w1 <= 0)
+        return 0;
+    int first = v - st->start_vcol;   // the change's first cell
+    if (first <= w0)
+        return 0;
+    int rows = 1 + (first - w0) / w1;
+    if ((first - w0) % w1 == 0)
+        rows--;
+    if (st->startrow + rows >= st->endrow)
+        rows = st->endrow - st->startrow - 1;
+    if (rows <= 0)
+        return 0;
+    st->row = st->startrow + rows;
+    st->start_vcol += w0 + (rows - 1) * w1;
+    st->first_row = 0;
+    st->known_byte = kept;
+    st->known_vcol = v;
+    return rows;
 }
 
 // Checks the spelling of the word at bytecol when the last one checked has
@@ -844,10 +932,11 @@ static int draw_line_end(draw_state_rec *st)
     return st->row + 1;
 }
 
-// Draws line lnum of wp from window row startrow up to endrow (exclusive);
+// Draws line lnum of wp from window row startrow up to endrow (exclusive),
+// leaving the rows a change from byte kept on did not reach when kept > 0;
 // returns the row after the last one used, above endrow when the line did
 // not fit.
-int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp)
+static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, colnr_t kept, window_rec *wp)
 {
     if (endrow < startrow || screen_state.screen_chars == NULL)
         return startrow;
@@ -875,6 +964,8 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     st->line = ml_get(st->buf, lnum, 0);
     draw_line_spell_setup(st);
     draw_line_setup(st);
+    if (kept > 0)
+        draw_line_kept_rows(st, kept);
     draw_line_left_columns(st);
     draw_line_seek(st);
     int width = st->width;
@@ -931,4 +1022,15 @@ int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         }
     }
     return draw_line_end(st);
+}
+
+int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp)
+{
+    return draw_buffer_line(lnum, startrow, endrow, nochange, 0, wp);
+}
+
+int screen_draw_changed_line(linenr_t lnum, int startrow, int endrow, colnr_t kept, window_rec *wp)
+{
+    JUB_ASSERT(kept > 0);
+    return draw_buffer_line(lnum, startrow, endrow, 0, kept, wp);
 }

@@ -218,8 +218,10 @@ static void draw_scroll_down(window_rec *wp, draw_plan_rec *p)
                 n = wp->height;
             for (int k = n - 1; k >= j; k--)
                 wp->row_table[k] = wp->row_table[k - j];
-            for (int k = 0; k < j; k++)
+            for (int k = 0; k < j; k++) {
                 wp->row_table[k].valid = 0;
+                wp->row_table[k].kept = 0;
+            }
             wp->rows_valid = (int16_t)n;
             p->top_end = i;
         }
@@ -406,8 +408,10 @@ static void draw_plan_visual(window_rec *wp, draw_plan_rec *p)
 // entry idx): the rows the old lines used are compared with the rows the
 // new lines need and the rows below are moved up or down to fit; the row
 // table follows. When that cannot be done everything below is redrawn.
-static void draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int idx)
+// Returns 0 when the rows from row on were moved up.
+static int draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int idx)
 {
+    int in_place = 1;
     buffer_rec *buf = wp->buffer;
     int old_rows = 0;
     int j = idx;
@@ -442,6 +446,7 @@ static void draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int id
             p->mod_bot = MAXLNUM;
         } else if (xtra > 0) {
             if (row + xtra < wp->height - 2 && win_delete_rows(row, xtra, 0, 0, wp) == 1) {
+                in_place = 0;
                 if (p->bot_start > wp->height - xtra)
                     p->bot_start = wp->height - xtra;
             } else {
@@ -470,6 +475,7 @@ static void draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int id
                 for (int k = j; k < new_idx && k < n; k++) {
                     wp->row_table[k].valid = 0;
                     wp->row_table[k].rows = 0;
+                    wp->row_table[k].kept = 0;
                 }
                 wp->rows_valid = (int16_t)n;
             } else if (shift < 0) {
@@ -482,6 +488,21 @@ static void draw_scroll_middle(window_rec *wp, draw_plan_rec *p, int row, int id
     } else {
         p->mod_bot = MAXLNUM;
     }
+    return in_place;
+}
+
+// The bytes of line lnum (row-table entry e, at row) before which its rows
+// still show it as drawn: the only change since is one of its bytes, the
+// window's rows were not moved or marked and no line above was drawn; 0
+// when the line is drawn whole.
+static colnr_t draw_kept_bytes(window_rec *wp, const draw_plan_rec *p, const win_row_rec *e, linenr_t lnum,
+                               int row, int drew_above)
+{
+    if (e == NULL || e->valid || e->kept <= 0 || e->lnum != lnum || drew_above || p->mod_top != lnum
+        || p->mod_bot != lnum + 1 || p->top_to_mod || p->top_end > 0 || p->mid_start < p->mid_end
+        || row + e->rows > p->bot_start || e->first_vcol != (lnum == wp->topline ? wp->skipcol : 0))
+        return 0;
+    return e->kept;
 }
 
 // The line loop: from the top line down, lines in the plan's rows, changed
@@ -500,6 +521,7 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
     lp->not_fit = 0;
     int prev_folded = 0;
     int prev_drawn = 0;   // the line before was drawn in this pass
+    int drew_any = 0;     // a line was drawn in this pass
     while (1) {
         if (lp->row >= wp->height)
             break;
@@ -518,11 +540,15 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                      || (prev_drawn && p->mod_top != 0 && lp->lnum >= p->mod_bot && syn_window_has_items(wp)
                          && !syn_window_block(wp)->error_disabled && syn_line_state_changed(lp->lnum));
         prev_drawn = 0;
+        colnr_t kept = redraw && !prev_folded ? draw_kept_bytes(wp, p, e, lp->lnum, lp->row, drew_any) : 0;
         if (redraw && p->mod_top != 0 && lp->lnum == p->mod_top && p->mod_bot != 0 && p->mod_bot != MAXLNUM
             && normal_state.dollar_col == 0) {
-            draw_scroll_middle(wp, p, lp->row, idx);
+            if (!draw_scroll_middle(wp, p, lp->row, idx))
+                kept = 0;
             e = idx < wp->rows_valid ? &wp->row_table[idx] : NULL;
         }
+        if (redraw)
+            drew_any = 1;
         if (redraw) {
             int fold_count = fold_closed_line_count(lp->lnum, wp);
             if (fold_count != 0) {
@@ -535,6 +561,8 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                 t->folded = 1;
                 t->last_lnum = lp->lnum + fold_count - 1;
                 t->rows = 1;
+                t->first_vcol = 0;
+                t->kept = 0;
                 lp->row++;
                 lp->lnum += fold_count;
                 idx++;
@@ -551,7 +579,8 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
                 break;
             }
             search_hl_prepare_line(wp, lp->lnum);
-            int endrow = screen_draw_buffer_line(lp->lnum, lp->srow, wp->height, p->mod_top == 0, wp);
+            int endrow = kept > 0 ? screen_draw_changed_line(lp->lnum, lp->srow, wp->height, kept, wp)
+                                  : screen_draw_buffer_line(lp->lnum, lp->srow, wp->height, p->mod_top == 0, wp);
             prev_drawn = 1;
             if (idx >= wp->height)
                 break;
@@ -560,6 +589,8 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
             t->valid = 1;
             t->folded = 0;
             t->last_lnum = lp->lnum;
+            t->first_vcol = wp->options.p_wrap && lp->lnum == wp->topline ? wp->skipcol : 0;
+            t->kept = 0;
             idx++;
             if (idx > wp->rows_valid)
                 wp->rows_valid = (int16_t)idx;

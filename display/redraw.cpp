@@ -86,6 +86,10 @@ void screen_request_redraw_lines(linenr_t lnum, int invalidate)
         int i = win_row_find_line(wp, lnum);
         if (i >= 0)
             wp->row_table[i].valid = 0;
+        // nor are the rows a change of its bytes left as they were
+        for (i = 0; i < wp->rows_valid; i++)
+            if (wp->row_table[i].lnum == lnum)
+                wp->row_table[i].kept = 0;
     }
 }
 

@@ -93,4 +93,9 @@ void screen_draw_window_end(int c1, int c2, int row, int endrow, int hl, window_
 int win_has_sign_column(window_rec *wp);
 void screen_line_put_text(int col, int count, int attr, const char_u *text);
 int screen_draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochange, window_rec *wp);
+// As screen_draw_buffer_line for a changed line whose rows from startrow on
+// still show it as drawn before the change, which kept its first kept
+// bytes: the rows the change did not reach are left as they are where the
+// cells of the line depend only on the bytes before them.
+int screen_draw_changed_line(linenr_t lnum, int startrow, int endrow, colnr_t kept, window_rec *wp);
 void str_reverse_in_place(char_u *s);

@@ -83,6 +83,9 @@ struct win_row_rec {
     int8_t valid;       // the entry may be trusted
     int8_t folded;      // drawn as a closed fold
     linenr_t last_lnum; // last line of the closed fold, or the line itself
+    int32_t first_vcol; // the virtual column its first row started at
+    colnr_t kept;       // > 0: not valid only because the line's bytes from
+                        // here on changed, the rows above them as drawn
 };
 
 // Bits of window_rec.valid_flags: the cached value matches the cursor,

@@ -226,9 +226,10 @@ static void note_change_position(buffer_rec *buf, linenr_t lnum, colnr_t col)
 }
 
 // The row table and cursor bookkeeping of wp after lines lnum up to below
-// (old numbering) changed with extra lines added.
+// (old numbering) changed with extra lines added; kept > 0: only the bytes
+// of line lnum from kept on changed, and its entry says so.
 static void window_rows_follow(window_rec *wp, linenr_t lnum, colnr_t col, linenr_t below,
-                               linenr_t extra)
+                               linenr_t extra, colnr_t kept)
 {
     if (wp->redraw_level < REDRAW_LINES)
         wp->redraw_level = REDRAW_LINES;
@@ -242,6 +243,13 @@ static void window_rows_follow(window_rec *wp, linenr_t lnum, colnr_t col, linen
         return;
     for (int i = 0; i < wp->rows_valid; i++) {
         win_row_rec *row = &wp->row_table[i];
+        if (kept > 0 && row->lnum == lnum && !row->folded && (row->valid || row->kept > 0)) {
+            if (row->valid || kept < row->kept)
+                row->kept = kept;
+            row->valid = 0;
+            continue;
+        }
+        row->kept = 0;
         if (!row->valid)
             continue;
         if (row->lnum >= lnum && row->lnum < below)
@@ -254,8 +262,9 @@ static void window_rows_follow(window_rec *wp, linenr_t lnum, colnr_t col, linen
     }
 }
 
-// The steps every report shares.
-static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
+// The steps every report shares; kept > 0 when only the bytes of line lnum
+// from kept on changed.
+static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra, colnr_t kept)
 {
     buffer_rec *buf = current_buffer;
     chg_first_change();
@@ -265,7 +274,7 @@ static void chg_common(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extr
     tabpage_rec *tp = nullptr;
     for (window_rec *wp = next_window(&tp, nullptr); wp != nullptr; wp = next_window(&tp, wp))
         if (wp->buffer == buf) {
-            window_rows_follow(wp, lnum, col, below, extra);
+            window_rows_follow(wp, lnum, col, below, extra, kept);
             fold_note_change(wp, lnum, below, extra);
         }
     if (pending_redraw_level < REDRAW_LINES)
@@ -296,7 +305,7 @@ void chg_line_bytes(linenr_t lnum, colnr_t col)
 {
     range_add_line(current_buffer, lnum);
     diff_windows_follow(lnum, 1);
-    chg_common(lnum, col, lnum + 1, 0);
+    chg_common(lnum, col, lnum + 1, 0, col);
 }
 
 void chg_lines_range(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
@@ -304,7 +313,7 @@ void chg_lines_range(linenr_t lnum, colnr_t col, linenr_t below, linenr_t extra)
     range_add_lines(current_buffer, lnum, below, extra);
     if (extra == 0)
         diff_windows_follow(lnum, below - lnum);
-    chg_common(lnum, col, below, extra);
+    chg_common(lnum, col, below, extra, 0);
 }
 
 void chg_lines_appended(linenr_t lnum, linenr_t count)
