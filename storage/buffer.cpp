@@ -14,6 +14,7 @@
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/input.h"
+#include "display/cursor.h"
 #include "display/diff.h"
 #include "display/fold.h"
 #include "display/redraw.h"
@@ -743,6 +744,9 @@ void buf_restore_win_options(buffer_rec *buf)
         opt_copy_win_values(&wp->options_global, &wp->options);
         fold_restore_copy(wp, nullptr, 0);
     }
+    // What the window knew of its lines (heights, closed folds, where the
+    // cursor line sits) was about the buffer it showed before.
+    view_layout_changed_cur();
     // a window with 'spell' on gets the language list of the buffer
     if (wp->buffer == buf)
         spell_window_changed(wp);
