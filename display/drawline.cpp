@@ -238,6 +238,8 @@ struct draw_state_rec {
     int cell_spell;  // the spelling mark of the cell's word
     int syn_attr, is_eol;
     colnr_t bytecol;
+    // the last syntax attribute combined under a priority attribute
+    int under_syn, under_prio, under_attr;
 };
 
 // Starts syntax for the line; sets has_syntax.
@@ -835,6 +837,16 @@ static int draw_line_cell_attr(draw_state_rec *st)
         attr = special != 0 ? special : st->syn_attr;
     if (st->is_eol && !in_area && search_attr == 0 && cell_line_attr == 0)
         attr = st->attr_nontext;
+    if (st->syn_attr != 0 && (in_area || search_attr != 0 || cell_line_attr != 0)) {
+        // the chosen attribute has priority, syntax is combined under it:
+        // what the chosen one leaves unset (a foreground) stays the syntax's
+        if (st->syn_attr != st->under_syn || attr != st->under_prio) {
+            st->under_syn = st->syn_attr;
+            st->under_prio = attr;
+            st->under_attr = hl_attr_combine(st->syn_attr, attr);
+        }
+        attr = st->under_attr;
+    }
     if (st->cell_spell != 0) {
         // over the syntax attribute, under any other
         if (!in_area && search_attr == 0 && cell_line_attr == 0 && special == 0)
@@ -956,6 +968,7 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         st->ts = 8;
     st->attr_nontext = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
     st->attr_special = highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY];
+    st->under_syn = st->under_prio = st->under_attr = 0;
 
     draw_line_syntax(st);
     draw_line_area(st);
