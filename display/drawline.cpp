@@ -81,29 +81,49 @@ void fold_column_text(int closed, linenr_t lnum, window_rec *wp, char_u *buf)
         buf[stopped_at_level ? i : width - 1] = '+';
 }
 
-// Draws a closed fold as one row.
+// Puts count cells of text at column col of a fold row counted from the
+// window's left edge, or, in a 'rightleft' window, mirrored from its right
+// edge: reversed with reversed, else in reading order.
+static void fold_row_put(int rl, int width, int col, int count, int attr, const char_u *text, int reversed)
+{
+    if (!rl) {
+        screen_line_put_text(col, count, attr, text);
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        int at = reversed ? width - 1 - (col + i) : width - col - count + i;
+        screen_line_put_text(at, 1, attr, text + i);
+    }
+}
+
+// Draws a closed fold as one row. In a 'rightleft' window the columns
+// left of the text (fold column, signs, number) are mirrored to the right
+// edge; the fold text is not reversed and starts at the left edge.
 void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *wp)
 {
     int width = wp->width;
+    int rl = wp->options.p_rightleft;
     int col = 0;
     int fattr = highlight_state.hl_occasion_attrs[HLO_FOLDED];
     char_u buf[256];
+    for (int c = 0; c < width; c++)
+        screen_line_put_text(c, 1, fattr, (const char_u *)" ");
     if (wp == current_window && cmdline_global_state.cmdwin_type != 0) {
         char_u c = (char_u)cmdline_global_state.cmdwin_type;
-        screen_line_put_text(col++, 1, highlight_state.hl_occasion_attrs[HLO_NON_TEXT], &c);
+        fold_row_put(rl, width, col++, 1, highlight_state.hl_occasion_attrs[HLO_NON_TEXT], &c, 1);
     }
     int fdc = (int)wp->options.p_foldcolumn;
     if (fdc > 0 && fdc < 200) {
         fold_column_text(1, lnum, wp, buf);
         int n = fdc < width - col ? fdc : width - col;
-        screen_line_put_text(col, n, highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN], buf);
+        fold_row_put(rl, width, col, n, highlight_state.hl_occasion_attrs[HLO_FOLD_COLUMN], buf, 1);
         col += n;
     }
     int left = col;
-    for (int c = col; c < width; c++)
-        screen_line_put_text(c, 1, fattr, (const char_u *)" ");
     if (win_has_sign_column(wp))
         col += 2;
+    if (col > width)
+        col = width;
     if (wp->options.p_number) {
         int w = win_number_column_width(wp);
         snprintf((char *)buf, sizeof buf, "%*ld ", w, (long)lnum);
@@ -111,27 +131,31 @@ void screen_draw_fold_line(int fold_count, int row, linenr_t lnum, window_rec *w
         if (n > width - col)
             n = width - col;
         if (n > 0)
-            screen_line_put_text(col, n, fattr, buf);
+            fold_row_put(rl, width, col, n, fattr, buf, 0);
         col += n;
     }
+    // The text and the fill: from the left-hand columns on, or in a
+    // 'rightleft' window from the left edge up to the mirrored columns.
+    int text_col = rl ? 0 : col;
+    int text_end = rl ? width - col : width;
     char_u *text = fold_text_for_line(lnum, lnum + fold_count - 1, wp, buf, sizeof buf);
     int n = text != NULL ? (int)strlen((char *)text) : 0;
-    if (n > width - col)
-        n = width - col;
+    if (n > text_end - text_col)
+        n = text_end - text_col;
     if (n > 0)
-        screen_line_put_text(col, n, fattr, text);
-    col += n;
+        screen_line_put_text(text_col, n, fattr, text);
+    text_col += n;
     if (text != buf)
         mem_free(text);
     char_u fc = (char_u)opt_derived.fillchars_fold;
-    for (; col < width; col++)
-        screen_line_put_text(col, 1, fattr, &fc);
+    for (; text_col < text_end; text_col++)
+        screen_line_put_text(text_col, 1, fattr, &fc);
     if (normal_state.visual_active && wp->buffer == current_window->buffer) {
         linenr_t a = current_window->cursor.lnum, b = normal_state.visual_start.lnum;
         linenr_t top = a < b ? a : b, bot = a < b ? b : a;
         if (lnum >= top && lnum + fold_count - 1 <= bot) {
             int va = highlight_state.hl_occasion_attrs[HLO_VISUAL];
-            for (int c = left; c < width; c++)
+            for (int c = rl ? 0 : left; c < (rl ? width - left : width); c++)
                 screen_state.screen_attrs[screen_state.screen_line_buf + c] = (int16_t)va;
         }
     }
@@ -238,6 +262,8 @@ struct draw_state_rec {
     int cell_spell;  // the spelling mark of the cell's word
     int syn_attr, is_eol;
     colnr_t bytecol;
+    // the last syntax attribute combined under a priority attribute
+    int under_syn, under_prio, under_attr;
 };
 
 // Starts syntax for the line; sets has_syntax.
@@ -835,6 +861,16 @@ static int draw_line_cell_attr(draw_state_rec *st)
         attr = special != 0 ? special : st->syn_attr;
     if (st->is_eol && !in_area && search_attr == 0 && cell_line_attr == 0)
         attr = st->attr_nontext;
+    if (st->syn_attr != 0 && (in_area || search_attr != 0 || cell_line_attr != 0)) {
+        // the chosen attribute has priority, syntax is combined under it:
+        // what the chosen one leaves unset (a foreground) stays the syntax's
+        if (st->syn_attr != st->under_syn || attr != st->under_prio) {
+            st->under_syn = st->syn_attr;
+            st->under_prio = attr;
+            st->under_attr = hl_attr_combine(st->syn_attr, attr);
+        }
+        attr = st->under_attr;
+    }
     if (st->cell_spell != 0) {
         // over the syntax attribute, under any other
         if (!in_area && search_attr == 0 && cell_line_attr == 0 && special == 0)
@@ -956,6 +992,7 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
         st->ts = 8;
     st->attr_nontext = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
     st->attr_special = highlight_state.hl_occasion_attrs[HLO_SPECIAL_KEY];
+    st->under_syn = st->under_prio = st->under_attr = 0;
 
     draw_line_syntax(st);
     draw_line_area(st);

@@ -798,11 +798,22 @@ void fold_update_levels(linenr_t top, linenr_t bot, window_rec *wp)
     }
 }
 
+static void mark_small_unknown(fold_array_rec *fa)
+{
+    for (int32_t i = 0; i < fa->count; i++)
+        fa->items[i].small = FOLD_SMALL_UNKNOWN;
+}
+
+// Recomputes wp's folds when they are invalid. Manual folds are not
+// computed, but whether they are small is asked again ('foldminlines' may
+// have changed).
 void fold_update_if_invalid(window_rec *wp)
 {
     if (wp == nullptr || wp->buffer == nullptr || updating)
         return;
     if (fold_uses_manual(wp)) {
+        if (wp->folds_stale)
+            mark_small_unknown(&wp->folds);
         wp->folds_stale = 0;
         return;
     }
@@ -811,12 +822,6 @@ void fold_update_if_invalid(window_rec *wp)
     if (wp->folds_stale || wp->folds_buffer != wp->buffer || wp->folds_tick != wp->buffer->changedtick
         || (c != nullptr && c->count != wp->buffer->line_store.line_count))
         fold_update_levels(1, wp->buffer->line_store.line_count, wp);
-}
-
-static void mark_small_unknown(fold_array_rec *fa)
-{
-    for (int32_t i = 0; i < fa->count; i++)
-        fa->items[i].small = FOLD_SMALL_UNKNOWN;
 }
 
 void fold_recompute_lines(linenr_t first, linenr_t last, window_rec *wp)

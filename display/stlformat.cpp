@@ -138,11 +138,14 @@ static char_u *stl_eval_item(window_rec *wp, const char_u *expr, int len, int us
     return result;
 }
 
-// Formats number num into p (at least STL_NUMBER_ROOM bytes free): at least
-// |minwid| wide (negative: left aligned), zero padded with zeropad, in hex
-// with hex, after a "-" with dash. When its digits do not fit in maxwid, the
-// last ones are dropped and ">" with their count appended. Returns the end.
-static char_u *stl_put_number(char_u *p, long num, int minwid, int maxwid, int zeropad, int hex, int dash)
+// Formats number num into p, which has room bytes free with its NUL (at
+// least STL_NUMBER_ROOM; a wide minimum width uses more when there is room):
+// at least |minwid| wide (negative: left aligned), zero padded with zeropad,
+// in hex with hex, after a "-" with dash. When its digits do not fit in
+// maxwid, the last ones are dropped and ">" with their count appended.
+// Returns the end.
+static char_u *stl_put_number(char_u *p, size_t room, long num, int minwid, int maxwid, int zeropad, int hex,
+                              int dash)
 {
     int base = hex ? 16 : 10;
     int digits = 1;
@@ -162,11 +165,14 @@ static char_u *stl_put_number(char_u *p, long num, int minwid, int maxwid, int z
     }
     char fmt[16];
     snprintf(fmt, sizeof fmt, "%s%%%s*l%s", dash ? "-" : "", zeropad ? "0" : "", hex ? "X" : "d");
-    int n = snprintf(reinterpret_cast<char *>(p), STL_NUMBER_ROOM, fmt, minwid, num);
-    if (n >= STL_NUMBER_ROOM)
-        n = STL_NUMBER_ROOM - 1;
+    assert(room >= STL_NUMBER_ROOM);
+    int n = snprintf(reinterpret_cast<char *>(p), room, fmt, minwid, num);
+    if (n < 0)
+        n = 0;
+    if (static_cast<size_t>(n) >= room)
+        n = static_cast<int>(room) - 1;
     p += n;
-    if (dropped > 0 && n + 4 < STL_NUMBER_ROOM)
+    if (dropped > 0 && static_cast<size_t>(n) + 4 < room)
         p += snprintf(reinterpret_cast<char *>(p), 5, ">%d", dropped);
     return p;
 }
@@ -595,7 +601,7 @@ static int stl_put_item(stl_render_state *st, stl_item_rec *it, int item, stl_it
         }
         st->prev_was_item = 1;
         st->prev_was_flag = 0;
-        st->p = stl_put_number(st->p, v->num, fw->minwid, fw->maxwid, fw->zeropad, v->hex, item == 'V');
+        st->p = stl_put_number(st->p, static_cast<size_t>(st->end - st->p) + 1, v->num, fw->minwid, fw->maxwid, fw->zeropad, v->hex, item == 'V');
     } else {
         it->kind = STL_EMPTY;
     }

@@ -112,7 +112,8 @@ void cmdline_prompt_start_col(void);
 // no limit.
 long cmdline_cursor_col_limit(void);
 // Recomputes cursor_col for the cursor's byte; for a typed key the cursor
-// goes back onto the last byte before the limit above.
+// goes back onto the last byte before the limit above. Text put in (also
+// typed) moves the cursor past it: keys go in in the order typed.
 void cmdline_set_cursor_col(void);
 void cmdline_draw_prompt(void);
 void cmdline_draw_text(int start, int n);

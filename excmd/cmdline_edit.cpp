@@ -267,17 +267,17 @@ static int cells_of(const char_u *p)
     return cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(*p);
 }
 
-// The bytes of text (len of them) that a typed key's cursor moves over
-// from the cursor before it reaches the screen's end (all of them when
-// the line is not limited), adding their cells to *col.
+// The bytes of text (len of them) that the cursor moves over when they
+// are put in: all of them, also past the screen's end, so that keys typed
+// there go in in their order (the screen cursor then waits in the last
+// cell); their cells are added to *col, which stays below INT32_MAX.
 static int cursor_advance(const char_u *text, int len, int32_t *col)
 {
-    long limit = cmdline_cursor_col_limit();
     int i = 0;
     for (; i < len; ++i) {
         int c = cells_of(text + i);
-        if (static_cast<long>(*col) + c >= limit)
-            break;
+        if (static_cast<long>(*col) + c >= INT32_MAX)
+            break;   // a column past any screen: the count stays in range
         *col += c;
     }
     return i;

@@ -565,8 +565,12 @@ static void echo_search(int dirc, const char_u *pat, const search_pat_rec *sp)
     int room = opt_global.p_co > 1 ? static_cast<int>(opt_global.p_co) - 1 : 1;
     if (static_cast<int>(std::strlen(buf)) > room)
         buf[room] = NUL;
+    // A typed search line that wrapped scrolled the screen: the echo is
+    // not a reason to wait for Enter.
     msg_begin();
+    msg_state.msg_scrolled_ignore++;
     msg_put_str(buf);
+    msg_state.msg_scrolled_ignore--;
     msg_clear_to_end();
     term_flush_output();
     msg_state.msg_cursor_row = msg_state.cmdline_first_row;

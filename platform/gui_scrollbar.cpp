@@ -541,8 +541,17 @@ void gui_apply_guioptions(const char_u *old_value)
         if (toolbar_wanted)
             grow = 1;
     }
-    if (direction != 0)
+    if (direction != 0) {
+        int32_t cols = opt_global.p_co, rows = opt_global.p_lines;
         gui_fit_window_to_text(0, grow, direction);
+        // A bar that took its room from the text area of a window that
+        // cannot grow (a terminal) changed 'columns' or 'lines' without a
+        // resize of the host window: the windows take the new size now,
+        // not at the next redraw, which a command going through the tab
+        // pages (":mksession", ":tabnext 2 | tabnext 1") does not wait for.
+        if ((opt_global.p_co != cols || opt_global.p_lines != rows) && screen_state.screen_chars != nullptr)
+            screen_arrays_resize(0);
+    }
     if (tabline_rows_needed() != window_state.first_window->row)
         win_fit_shell_height();
 }

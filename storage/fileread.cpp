@@ -800,11 +800,19 @@ static void read_show_message(read_call_rec *st, linenr_t added, int crypted)
         msg_keep_set(0, msg_truncate_front(1, msg));
     } else {
         char_u *shown = msg_show_truncated(1, 0, msg);
-        // Scrolled away without a prompt: the redraw shows it again
-        // on the last row when it fits there.
-        if (shown != nullptr && msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending
-            && str_cells(shown) < opt_derived.showcmd_column)
-            msg_keep_set(0, shown);
+        // Scrolled away without a prompt (a typed command line that
+        // wrapped): the redraw shows it again on the last row, its front
+        // cut off as far as it does not fit there.
+        if (shown != nullptr && msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending) {
+            long room = opt_derived.showcmd_column - 1;
+            long len = static_cast<long>(ustrlen(shown));
+            if (len > room && room > 0) {
+                shown += len - room;
+                *shown = '<';
+            }
+            if (str_cells(shown) < opt_derived.showcmd_column)
+                msg_keep_set(0, shown);
+        }
     }
     msg_state.msg_scrolled_ignore--;
 }
