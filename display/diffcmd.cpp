@@ -241,8 +241,9 @@ void ex_diffpatch(excmd_arg_rec *eap)
         if (nn != nullptr) {
             std::snprintf((char *)nn, n, "%s.new", (const char *)old_name);
             char_u *full = buf_full_path_of(nn);
-            if (full != nullptr)
-                buf_set_names(current_buffer, full, nn);
+            // named as ":file" does: the file of that name was never read
+            if (full != nullptr && buf_set_names(current_buffer, full, nn) == OK)
+                current_buffer->flags |= BF_NOTEDITED;
             mem_free(full);
             mem_free(nn);
         }
