@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/dialog.h"
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
@@ -179,17 +180,30 @@ void ex_diffoff(excmd_arg_rec *eap)
 
 void ex_diffpatch(excmd_arg_rec *eap)
 {
+    const char_u *patch = eap->arg;
+    char_u *browsed = nullptr;
+    if (cmdmod.browse) {
+        // the file dialog picks the patch; cancelling it ends the command
+        browsed = dialog_browse_file(0, current_buffer, reinterpret_cast<const char_u *>("All Files (*.*)\t*.*\n"),
+                                     nullptr, nullptr, eap->arg, reinterpret_cast<const char_u *>("Patch file"));
+        if (browsed == nullptr)
+            return;
+        patch = browsed;
+    }
+    // the patched text is edited without another dialog
+    cmdmod.browse = 0;
     char_u *tmp_orig = os_temp_file_name(), *tmp_new = os_temp_file_name();
     if (tmp_orig == nullptr || tmp_new == nullptr || !diff_write_buffer_unix(current_buffer, tmp_orig)) {
         mem_free(tmp_orig);
         mem_free(tmp_new);
+        mem_free(browsed);
         return;
     }
     // 'patchexpr', or the patch program with every name one quoted word
     if (opt_global.p_pex != nullptr && *opt_global.p_pex != 0)
-        run_patchexpr(tmp_orig, eap->arg, tmp_new);
+        run_patchexpr(tmp_orig, patch, tmp_new);
     char_u *qnew = shell_quote_word(tmp_new), *qorig = shell_quote_word(tmp_orig),
-           *qpatch = shell_quote_word(eap->arg);
+           *qpatch = shell_quote_word(patch);
     if ((opt_global.p_pex == nullptr || *opt_global.p_pex == 0) && qnew != nullptr && qorig != nullptr && qpatch != nullptr) {
         size_t len = std::strlen((const char *)qnew) + std::strlen((const char *)qorig)
                      + std::strlen((const char *)qpatch) + 20;
@@ -227,8 +241,9 @@ void ex_diffpatch(excmd_arg_rec *eap)
         if (nn != nullptr) {
             std::snprintf((char *)nn, n, "%s.new", (const char *)old_name);
             char_u *full = buf_full_path_of(nn);
-            if (full != nullptr)
-                buf_set_names(current_buffer, full, nn);
+            // named as ":file" does: the file of that name was never read
+            if (full != nullptr && buf_set_names(current_buffer, full, nn) == OK)
+                current_buffer->flags |= BF_NOTEDITED;
             mem_free(full);
             mem_free(nn);
         }
@@ -238,6 +253,7 @@ void ex_diffpatch(excmd_arg_rec *eap)
     os_delete_file(tmp_new);
     mem_free(tmp_orig);
     mem_free(tmp_new);
+    mem_free(browsed);
 }
 
 // ---- What the screen asks ----

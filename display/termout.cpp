@@ -15,6 +15,8 @@
 #include "platform/gui_dialog.h"
 #include "editing/typeahead.h"
 #include "display/term.h"
+#include "core/option.h"
+#include "core/option_rows.h"
 #include "core/option_vars.h"
 #include "core/message.h"
 #include "core/msgscroll.h"
@@ -386,8 +388,13 @@ void term_apply_shell_size(void)
     if (opt_global.p_lines != termout_state.term_known_rows || opt_global.p_co != termout_state.term_known_cols)
         ui_shell_size_changed();
     if (opt_global.p_lines != termout_state.term_known_rows) {
-        // a 'window' that used the whole screen goes on using it
-        if (opt_global.p_wi == termout_state.term_known_rows - 1 || termout_state.term_known_rows == 0)
+        // A 'window' that used the whole screen goes on using it; the first
+        // size known gives the whole screen to a 'window' nobody set (by
+        // "-w N", the rc file or a command) and keeps one that was set.
+        int first = termout_state.term_known_rows == 0;
+        if (opt_global.p_wi == termout_state.term_known_rows - 1
+            || (first && !(opt_table[OPT_IDX_WINDOW].flags & OPT_WAS_SET))
+            || opt_global.p_wi >= opt_global.p_lines)
             opt_global.p_wi = opt_global.p_lines - 1;
         termout_state.term_known_rows = (int16_t)opt_global.p_lines;
         win_fit_shell_height();

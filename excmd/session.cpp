@@ -324,7 +324,11 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
                               !session || !(flags & SSOP_CURDIR) || wp->local_dir != nullptr)) {
         return 0;
     }
-    int did_next = session && wp->arg_index != 0 && wp->arg_index < list->entries.count;
+    // The argument index is written when it is not the first, and also when
+    // the window shows the first argument: a window made while loading
+    // starts with the index of the window it came from.
+    int did_next = session && wp->arg_index < list->entries.count
+                   && (wp->arg_index != 0 || (list->entries.count > 1 && arglist_is_editing_current(wp)));
     // In a session the alternate file is edited just before the window's
     // own file, which then must be edited also in the window that has it
     // already.
@@ -332,7 +336,7 @@ static int write_view(FILE *fd, window_rec *wp, int add_edit, const uint16_t *fl
     int edit_own = (add_edit && (!did_next || wp->arg_index_invalid)) || (alt != nullptr && !did_next);
     if (alt != nullptr && !edit_own && !write_alternate_edit(fd, alt))
         return 0;
-    if (did_next && (std::fprintf(fd, "%dnext", wp->arg_index) < 0 || !session_write_eol(fd)))
+    if (did_next && (std::fprintf(fd, "%dargument", wp->arg_index + 1) < 0 || !session_write_eol(fd)))
         return 0;
     if (alt != nullptr && edit_own && !write_alternate_edit(fd, alt))
         return 0;

@@ -304,10 +304,18 @@ static void fill_popup(host_hmenu popup, menu_item_rec *first)
 
 static int current_mode_index(void);
 
+// TRUE for a hidden menu: a name starting with "]", and the copies of the
+// pop-up menu per mode ("PopUp" and more). Neither the menu bar nor a
+// listing shows one; ":emenu" and ":popup" still find it.
+static int is_hidden(const char_u *name)
+{
+    return name[0] == ']' || (std::strncmp(reinterpret_cast<const char *>(name), "PopUp", 5) == 0 && name[5] != 0);
+}
+
 // TRUE for a top-level item the menu bar shows.
 static int on_menu_bar(const menu_item_rec *m)
 {
-    if (std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
+    if (is_hidden(m->display_name) || std::strncmp(reinterpret_cast<char *>(m->display_name), "PopUp", 5) == 0
         || std::strncmp(reinterpret_cast<char *>(m->display_name), "ToolBar", 7) == 0)
         return 0;
     return m->children != nullptr || !menu_name_marks_separator(m->display_name);
@@ -509,13 +517,6 @@ void ex_popup(excmd_arg_rec *eap)
                    current_window->col + current_window->cursor_col + 1);
 }
 
-// ---- Listing ----
-
-static int is_hidden(const char_u *name)
-{
-    return std::strncmp(reinterpret_cast<const char *>(name), "PopUp", 5) == 0 && name[5] != 0;
-}
-
 // ---- Completion of menu names on the command line ----
 
 static menu_item_rec *menu_expand_start;   // the list the names come from
@@ -587,7 +588,7 @@ static menu_item_rec *expand_next_item(int idx)
     while (menu_expand_next != nullptr) {
         menu_item_rec *m = menu_expand_next;
         menu_expand_next = m->next;
-        if (!is_hidden(m->display_name) && m->display_name[0] != ']'
+        if (!is_hidden(m->display_name)
             && std::strcmp(reinterpret_cast<char *>(m->display_name), "-->Detach") != 0)
             return m;
     }
@@ -628,6 +629,8 @@ char_u *menu_complete_item_name(expand_rec *, int idx)
     }
     return nullptr;
 }
+
+// ---- Listing ----
 
 // Lists an item (and its children one level deeper) for the modes.
 static void show_item(menu_item_rec *m, int modes, int depth)
@@ -1025,6 +1028,11 @@ void ex_menu(excmd_arg_rec *eap)
     a.unmenu = std::strstr(cmd, "unmenu") != nullptr;
     a.noremap = std::strstr(cmd, "nore") != nullptr ? -1 : 0;
     char_u *arg = menu_parse_prefix(eap->arg, &a);
+    // a count in front of a definition is the priority of the first element
+    if (!a.unmenu && a.nprio == 0 && eap->address_count > 0 && eap->last_line != 0) {
+        a.prio[0] = (int16_t)(uint16_t)(eap->last_line & 0xFFFF);
+        a.nprio = 1;
+    }
     if (*arg == 0) {
         if (!a.unmenu)
             show_path(a.modes, nullptr, 0);
@@ -1097,18 +1105,28 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
         int p = i < nprio ? prio[i] : MENU_DEFAULT_PRIORITY;
-        menu_item_rec *found = find_or_add(m, elems[i], p, 1);
+        menu_item_rec *found = find_or_add(m, elems[i], p, 0);
+        // An entry does not become a menu, nor a menu an entry; the system
+        // menu file is refused quietly.
+        const char *refused = nullptr;
+        if (found != nullptr && i + 1 < n && found->children == nullptr)
+            refused = "E327: Part of menu-item path is not sub-menu";
+        else if (found != nullptr && i + 1 == n && found->children != nullptr)
+            refused = "E330: Menu path must not lead to a sub-menu";
+        if (refused != nullptr) {
+            if (!wingui_state.menu_sys_loading)
+                emsg_show(reinterpret_cast<const char_u *>(refused));
+            return nullptr;
+        }
         if (found == nullptr)
-            break;
+            found = find_or_add(m, elems[i], p, 1);
+        if (found == nullptr)
+            return nullptr;
         found->modes = (int16_t)(found->modes | modes);
         m = found;
     }
     if (m == nullptr)
         return nullptr;
-    if (m->children != nullptr) {
-        emsg_show((const char_u *)"E330: Menu path must not lead to a sub-menu");
-        return nullptr;
-    }
     wrap = wrap && *cmd != 0;
     for (int i = 0; i < MENU_MODES; ++i) {
         if (!(modes & (1 << i)))

@@ -121,6 +121,11 @@ static int saveas_swap_held_names(buffer_rec *buf, buffer_rec *alt)
     ml_rename_swap_file(buf);
     au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, buf);
     au_fire_event(EVENT_BUFFILEPOST, 0, nullptr, nullptr, alt);
+    // The old name lives on in the alternate buffer: it joins the list.
+    if (!alt->p_buflisted) {
+        alt->p_buflisted = 1;
+        au_fire_event(EVENT_BUFADD, 0, nullptr, nullptr, alt);
+    }
     if (current_buffer != buf || script_must_abort())
         return FAIL;
     au_detect_filetype_if_unset();

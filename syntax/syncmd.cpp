@@ -17,6 +17,7 @@
 #include "excmd/cmdrange.h"
 #include "excmd/docmd.h"
 #include "pattern/regexp.h"
+#include "script/eval.h"
 #include "script/evalsvc.h"
 #include "script/let.h"
 #include "storage/autocmd.h"
@@ -696,5 +697,26 @@ void ex_ownsyntax(excmd_arg_rec *eap)
             b->spell_cap_prog = nullptr;
         }
     }
-    au_fire_event(EVENT_SYNTAX_SET, 1, eap->arg, current_buffer->display_name, current_buffer);
+    // A syntax script skips a buffer that has its syntax already: the
+    // buffer's name for it is put aside while the script loads into the
+    // window's own block, and the name the script sets is the window's.
+    buffer_rec *buf = current_buffer;
+    int own = wp->syntax_block != &buf->syntax_block;
+    const char_u *had = own ? get_var_string_by_name(reinterpret_cast<const char_u *>("b:current_syntax")) : nullptr;
+    char_u *saved = had != nullptr ? str_dup(had) : nullptr;
+    if (saved != nullptr)
+        var_delete_by_name(reinterpret_cast<const char_u *>("b:current_syntax"), 1);
+    buf_hold(buf);
+    au_fire_event(EVENT_SYNTAX_SET, 1, eap->arg, buf->display_name, buf);
+    if (own && current_buffer == buf && current_window == wp) {
+        const char_u *loaded = get_var_string_by_name(reinterpret_cast<const char_u *>("b:current_syntax"));
+        if (loaded != nullptr)
+            var_set_string_by_name(reinterpret_cast<const char_u *>("w:current_syntax"), loaded);
+        if (saved != nullptr)
+            var_set_string_by_name(reinterpret_cast<const char_u *>("b:current_syntax"), saved);
+        else if (loaded != nullptr)
+            var_delete_by_name(reinterpret_cast<const char_u *>("b:current_syntax"), 1);
+    }
+    buf_let_go(buf);
+    mem_free(saved);
 }

@@ -13,3 +13,6 @@ W
 x=1 # real
 tr a b <<<word # here-string
 cat 2>&1 <in
+cat <<'E' | wc -l # count
+$x
+E
