@@ -555,6 +555,10 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         if (typed)
             excmd_state.typed_line_further = 1;
         hold_messages(&rs);
+        // 'verbose' 15 traces every line a script or function executes.
+        if (p_verbose >= 15 && (rs.fc != nullptr || rs.source_finished != nullptr))
+            msg_show_verbose_fmt("line %ld: %s", static_cast<long>(msg_state.source_context_line),
+                                 reinterpret_cast<const char *>(rs.text));
         if (!run_one_command(&rs))
             break;
     }
