@@ -108,6 +108,7 @@ static void startup_init_basics(startup_params_rec *params, int16_t argc, char *
     msg_scrollback_register_release();
     bf_register_release();
     script_gc_register_release();
+    mem_reserve_refill();
     script_startup_init();
     normal_cmd_index_build();
 
