@@ -380,7 +380,7 @@ int prompt_yes_no(int direct, const char_u *question)
     while (c != 'y' && c != 'n') {
         msg_show_fmt_attr(highlight_state.hl_occasion_attrs[OCC_QUESTION], "%s (y/n)?",
                           reinterpret_cast<const char *>(question));
-        if (main_state.silent_mode && main_state.ex_mode_flag)
+        if ((main_state.silent_mode || main_state.ex_lines_piped) && main_state.ex_mode_flag)
             c = ex_batch_read_answer();   // answered by the next input line
         else
             c = direct ? ui_get_one_key() : typeahead_get_key_or_raw();

@@ -16,6 +16,7 @@ struct main_state_rec {
     int16_t readonly_mode = 0;        // buffers loaded get 'readonly'
     int16_t recovering_swap = 0;      // "-r" / "-L"
     int16_t ex_mode_flag = 0;         // 0 off, 1 Ex mode, 2 full line editing
+    int16_t ex_lines_piped = 0;       // Ex mode (not silent) reads its lines from standard input
     char_u *infofile_name_arg = nullptr; // "-i" name, or NULL
     char_u *gui_rc_name_arg = nullptr;   // "-U" name (or NONE/NORC), or NULL
     int16_t arg_had_last = 0;         // the last argument file was edited

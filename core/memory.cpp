@@ -151,6 +151,27 @@ constexpr size_t MEM_HUGE_BLOCK = SIZE_MAX;
 
 void *lalloc(size_t size, int report) { return lalloc_from_heap(size, report, 0); }
 
+// Room held for what lies outside this allocator (the C library, the
+// window-system layer) for the moment memory runs out: when the heap
+// fails, the block is given back, so that the error can be shown and the
+// screen kept up to date while the command ends; it is taken again before
+// the next wait for keys. Address space only: its pages are never written.
+constexpr size_t MEM_EMERGENCY_RESERVE = static_cast<size_t>(8) << 20;
+static void *emergency_reserve;
+
+void mem_reserve_refill(void)
+{
+    if (emergency_reserve == nullptr)
+        emergency_reserve = std::malloc(MEM_EMERGENCY_RESERVE);
+}
+
+// Gives the held room back to the heap: memory ran out.
+static void mem_reserve_release(void)
+{
+    std::free(emergency_reserve);
+    emergency_reserve = nullptr;
+}
+
 // lalloc, the block asked of the heap zero-filled when zeroed is set (the
 // heap's fresh pages are zero already and are then not touched).
 static void *lalloc_from_heap(size_t size, int report, int zeroed)
@@ -161,9 +182,11 @@ static void *lalloc_from_heap(size_t size, int report, int zeroed)
         emsg_show_long("E341: Internal error: lalloc(%ld, )", static_cast<long>(size));
         return nullptr;
     }
+    int heap_failed = 0;
     for (;;) {
         if (size > MEM_MAX_REQUEST)
             break;
+        heap_failed = 1;
         p = zeroed ? std::calloc(1, size) : std::malloc(size);
         if (p != nullptr) {
             memory_state.alloc_bytes_since_check += size;
@@ -187,6 +210,8 @@ static void *lalloc_from_heap(size_t size, int report, int zeroed)
         if (!released)
             break;
     }
+    if (heap_failed)
+        mem_reserve_release();
     if (report)
         mem_report_out_of_memory(size);
     return nullptr;

@@ -51,6 +51,10 @@ int mem_register_cache_release(mem_cache_release_fn fn);
 
 // Allocation.
 void *lalloc(size_t size, int report);
+// Takes the room held for the moment memory runs out, when it was given
+// back (at start-up, and before a wait for keys that follows a wait
+// without "out of memory").
+void mem_reserve_refill(void);
 void *lalloc_items(size_t count, size_t item_size, int report);
 size_t mem_size_mul(size_t count, size_t item_size);
 size_t mem_size_add(size_t a, size_t b);

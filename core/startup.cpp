@@ -2,6 +2,7 @@
 // main loop, with its steps for the initialisation files, standard input,
 // the windows of the argument files and the commands of the command line.
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -108,6 +109,7 @@ static void startup_init_basics(startup_params_rec *params, int16_t argc, char *
     msg_scrollback_register_release();
     bf_register_release();
     script_gc_register_release();
+    mem_reserve_refill();
     script_startup_init();
     normal_cmd_index_build();
 
@@ -134,6 +136,11 @@ static void startup_init_basics(startup_params_rec *params, int16_t argc, char *
 
     startup_mode_from_name(params);
     startup_parse_args(params);
+    // Ex mode with standard input not a terminal (and no back end asked
+    // for) could never get a typed line: its lines come from standard
+    // input, as in silent mode.
+    if (main_state.ex_mode_flag && !main_state.silent_mode && !isatty(0) && std::getenv("JUB_BACKEND") == nullptr)
+        main_state.ex_lines_piped = 1;
 
     // The GUI is always started in this version.
     gui_state.starting = 1;

@@ -928,8 +928,14 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
         }
     }
     // the once-only messages may come again after this wait
-    if (typeahead_state.editor_mode != 0x201)
+    if (typeahead_state.editor_mode != 0x201) {
+        // The room held for running out of memory is taken again only
+        // after a wait without the error: right after it, the keys typed
+        // next (":unlet" of what filled memory) need that room.
+        if (!memory_state.oom_reported)
+            mem_reserve_refill();
         memory_state.oom_reported = 0;
+    }
     undo_state.undo_disabled = 0;
     int len = 0;
     int from_script = 0;

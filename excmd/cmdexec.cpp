@@ -555,6 +555,10 @@ int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, voi
         if (typed)
             excmd_state.typed_line_further = 1;
         hold_messages(&rs);
+        // 'verbose' 15 traces every line a script or function executes.
+        if (p_verbose >= 15 && (rs.fc != nullptr || rs.source_finished != nullptr))
+            msg_show_verbose_fmt("line %ld: %s", static_cast<long>(msg_state.source_context_line),
+                                 reinterpret_cast<const char *>(rs.text));
         if (!run_one_command(&rs))
             break;
     }
@@ -602,16 +606,46 @@ static char_u *read_text_line(FILE *fd)
     return text;
 }
 
-// Reads one line of plain Ex mode: in silent (batch) mode from standard
-// input, otherwise key by key. A new line without its line end, or NULL at
+// Reads one line of plain Ex mode: in silent (batch) mode, or when
+// standard input is not a terminal, from standard input, otherwise key by
+// key. A new line without its line end, or NULL at
 // the end of the input or after an interrupt.
 char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
-    if (!main_state.silent_mode)
+    if (!main_state.silent_mode && !main_state.ex_lines_piped)
         return ex_mode_read_typed_line(prompt, indent);
-    char_u *text = read_text_line(stdin);
-    if (text == nullptr)
+    // As when typed: for ":append" and ":insert" (prompt 0 or less) the
+    // indent belongs to the line, a Tab per 8 columns, then blanks; a line
+    // ending in a backslash goes on with the next, the line break kept.
+    grow_array_rec line;
+    grow_array_init_sized(1, 80, &line);
+    if (prompt <= 0 && indent > 0) {
+        for (int i = 0; i < indent / 8; ++i)
+            grow_array_append_byte('\t', &line);
+        for (int i = 0; i < indent % 8; ++i)
+            grow_array_append_byte(' ', &line);
+    }
+    int got = 0;
+    for (;;) {
+        char_u *text = read_text_line(stdin);
+        if (text == nullptr)
+            break;
+        got = 1;
+        grow_array_append_str(&line, text);
+        size_t n = std::strlen(reinterpret_cast<char *>(text));
+        int goes_on = n > 0 && text[n - 1] == '\\';
+        mem_free(text);
+        if (!goes_on || !grow_array_append_byte('\n', &line))
+            break;
+    }
+    if (!got) {
         ex_input_ended = 1;
+        grow_array_clear(&line);
+        return nullptr;
+    }
+    char_u *text = str_dup_len(static_cast<uint32_t>(line.count),
+                               line.count > 0 ? static_cast<char_u *>(line.data) : reinterpret_cast<const char_u *>(""));
+    grow_array_clear(&line);
     return text;
 }
 
@@ -646,7 +680,7 @@ void ex_mode_loop(int improved)
         int16_t old_tick = current_buffer->changedtick;
         // Silent Ex mode reads its lines from standard input, with or
         // without line editing.
-        if (improved && !main_state.silent_mode)
+        if (improved && !main_state.silent_mode && !main_state.ex_lines_piped)
             excmd_run_lines(0, nullptr, cmdline_typed_line_getter, nullptr);
         else
             excmd_run_lines(EXRUN_NO_WAIT, nullptr, ex_mode_read_line, nullptr);
@@ -656,7 +690,9 @@ void ex_mode_loop(int improved)
         }
         if (!main_state.ex_mode_flag)
             break;
-        int empty = current_buffer->line_store.line_count <= 1 && *ml_get_in_curbuf(1) == '\0';
+        // Empty: the buffer holds no line at all (one empty line that a
+        // change put there is a line).
+        int empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
         int changed = current_buffer != old_buf || old_lnum != current_window->cursor.lnum
                       || old_tick != current_buffer->changedtick;
         if (changed && !excmd_state.ex_line_shown) {

@@ -336,6 +336,9 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     const char_u *saved_name = msg_state.source_context_name;
     int32_t saved_line = msg_state.source_context_line;
     int16_t saved_sid = current_script_id;
+    // The script's lines run outside any function: its variables are
+    // global ones even when a function sources it.
+    func_call_rec *saved_call = funccall_detach();
     msg_state.source_context_name = full;
     msg_state.source_context_line = 0;
     int id = script_id_of(full);
@@ -355,6 +358,7 @@ int source_file_run(int check_other, int init_file_kind, const char_u *name)
     msg_state.source_context_name = saved_name;
     msg_state.source_context_line = saved_line;
     current_script_id = saved_sid;
+    funccall_reattach(saved_call);
     if (p_verbose > 1) {
         msg_show_verbose_fmt("finished sourcing %s", reinterpret_cast<char *>(full));
         if (saved_name != nullptr)

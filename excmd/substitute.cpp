@@ -614,7 +614,7 @@ void ex_substitute_variants(excmd_arg_rec *eap)
         int delim;
         if (*cmd == '\\') {
             ++cmd;
-            if (std::strchr("/?&", *cmd) == nullptr) {
+            if (*cmd == '\0' || std::strchr("/?&", *cmd) == nullptr) {
                 emsg_show("E10: \\ should be followed by /, ? or &");
                 return;
             }
@@ -766,7 +766,7 @@ void ex_global_variants(excmd_arg_rec *eap)
     int which_pat = RE_LAST;
     if (*cmd == '\\') {
         ++cmd;
-        if (std::strchr("/?&", *cmd) == nullptr) {
+        if (*cmd == '\0' || std::strchr("/?&", *cmd) == nullptr) {
             emsg_show("E10: \\ should be followed by /, ? or &");
             return;
         }

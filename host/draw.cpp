@@ -246,11 +246,19 @@ void host_scroll_rect(const host_rect_rec *rr, int dy)
     if (!cell_span(w, as_rect(rr), &c1, &r1, &c2, &r2)) return;
     int drow = dy / HOST_CELL_H;
     if (drow == 0) return;
-    std::vector<host_cell> old = host_s.grid;
-    for (int row = r1; row <= r2; row++) {
+    // In place, each row before the row it comes from is overwritten: no
+    // copy of the grid (which could fail when memory runs out).
+    for (int i = 0; i <= r2 - r1; i++) {
+        int row = drow > 0 ? r2 - i : r1 + i;
         int from = row - drow;
         if (from < r1 || from > r2) continue;
-        for (int col = c1; col <= c2; col++) draw_cell(col, row, old[(size_t)from * host_s.cols + col]);
+        for (int col = c1; col <= c2; col++) {
+            const host_cell *src = host_grid_cell(col, from);
+            if (src) {
+                host_cell v = *src;
+                draw_cell(col, row, v);
+            }
+        }
     }
 }
 

@@ -884,6 +884,8 @@ static int unwind_item(int status, char_u **scan)
 
 int regex_run(char_u *scan)
 {
+    if (!interrupt_flag)
+        regex_state.regex_interrupt_raised = 0;
     rx_top = 0;
     rx_backpos_len = 0;
     rx_snapshots.len = 0;
@@ -918,7 +920,9 @@ int regex_run(char_u *scan)
         if (status != rxr_continue)
             break;
     }
-    if (status == rxr_fail)
+    if (status == rxr_fail && !interrupt_flag) {
         interrupt_flag = 1;
+        regex_state.regex_interrupt_raised = 1;
+    }
     return status == rxr_match;
 }

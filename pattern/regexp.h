@@ -19,6 +19,10 @@ struct regex_state_rec {
     extmatch_rec *regex_extmatch_out = nullptr;
     // The previous substitute string ("~"), NULL until the first one.
     char_u *regsub_prev_text = nullptr;
+    // Set when a match that failed hard (E363, no memory) raised
+    // interrupt_flag to stop its caller; cleared by the next match that
+    // starts without an interrupt.
+    int16_t regex_interrupt_raised = 0;
 };
 extern regex_state_rec regex_state;
 // Drops the "\z(" texts and the previous substitute string, then puts every

@@ -324,6 +324,15 @@ int exc_throw_interrupt_set(cond_stack_rec *cs)
         if (except_state.current_exception != nullptr
             && except_state.current_exception->type == exc_type_interrupt)
             return 0;
+        // A pattern match that failed hard (E363) stops its caller as an
+        // interrupt would: its error, thrown already, is what ":catch"
+        // sees, like any other error.
+        if (regex_state.regex_interrupt_raised && except_state.current_exception != nullptr
+            && except_state.current_exception->type == exc_type_error) {
+            regex_state.regex_interrupt_raised = 0;
+            interrupt_flag = 0;
+            return 0;
+        }
         exc_discard_current();
     }
     exception_rec *exc = exc_create(exc_type_interrupt, nullptr, nullptr);

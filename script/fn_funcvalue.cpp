@@ -120,15 +120,20 @@ static void map_filter_list(int map, const char *fname, char_u *expr, list_rec *
 static void map_filter_common(tv_rec *argvars, tv_rec *rettv, int map)
 {
     const char *fname = map ? "map()" : "filter()";
+    // map() changes every value: a locked container refuses it. filter()
+    // only takes items away: a locked container lets it run up to a
+    // locked item, but one whose items are being walked (by a map(),
+    // filter() or sort() further out) must keep them all.
+    int lock_mask = map ? VAR_LOCKED | VAR_FIXED : VAR_FIXED;
     list_rec *l = nullptr;
     dict_rec *d = nullptr;
     if (argvars[0].type == TV_LIST) {
         l = argvars[0].vval.list;
-        if (l == nullptr || (map && check_value_lock(l->lock, U(fname))))
+        if (l == nullptr || check_value_lock(l->lock & lock_mask, U(fname)))
             return;
     } else if (argvars[0].type == TV_DICT) {
         d = argvars[0].vval.dict;
-        if (d == nullptr || (map && check_value_lock(d->lock, U(fname))))
+        if (d == nullptr || check_value_lock(d->lock & lock_mask, U(fname)))
             return;
     } else {
         emsg_show_str("E712: Argument of %s must be a List or Dictionary", fname);

@@ -5,6 +5,7 @@
 #include "core/garray.h"
 #include "core/hashtab.h"
 #include "display/window.h"
+#include "excmd/docmd.h"
 #include "script/funcs.h"
 #include "script/value.h"
 #include "script/vars.h"
@@ -69,7 +70,19 @@ static void forget_garbage(copy_id_t copy_id, tv_rec *tv)
         tv->vval.dict = nullptr;
 }
 
-void script_gc_register_release(void) { mem_register_cache_release(script_gc_collect); }
+// The allocator's release. A collection must see every value in use among
+// its roots, but a command that runs holds values that no variable reaches
+// (the arguments a built-in function works on, a value being built): while
+// one runs, memory comes back at the next wait for keys, where a
+// collection runs anyway.
+static int gc_release_for_allocator(void)
+{
+    if (excmd_state.excmd_exec_depth > 0 || excmd_state.excmd_loop_depth > 0)
+        return 0;
+    return script_gc_collect();
+}
+
+void script_gc_register_release(void) { mem_register_cache_release(gc_release_for_allocator); }
 
 // One collection: 1 when a container was freed. None runs while an
 // expression is being evaluated: its temporaries are not among the roots.

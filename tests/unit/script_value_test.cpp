@@ -9,6 +9,7 @@
 #include "core_test_support.h"
 #include "display/input.h"
 #include "display/window.h"
+#include "excmd/docmd.h"
 #include "storage/buffer.h"
 #include "storage.h"
 #include "script/funcs.h"
@@ -453,6 +454,27 @@ TEST_F(ScriptGc, FreesCyclesBuiltInALoop)
     EXPECT_EQ(value_state.all_lists_head, nullptr);
     EXPECT_EQ(value_state.all_dicts_head, nullptr);
     EXPECT_EQ(script_gc_collect(), 0);
+}
+
+// Memory running out inside a command: the allocator's release leaves
+// alone what the command holds and no variable reaches (the [1] that
+// "call add(y, [1])" passes), and frees cycles once no command runs.
+TEST_F(ScriptGc, AllocatorReleaseSparesWhatACommandHolds)
+{
+    script_gc_register_release();
+    tv_rec passed = numbers({1});
+    tv_rec cycle = numbers({2});
+    list_append_value(cycle.vval.list, &cycle);
+    clear_tv(&cycle);
+    ++excmd_state.excmd_exec_depth;
+    mem_release_caches_fn();
+    --excmd_state.excmd_exec_depth;
+    ASSERT_NE(passed.vval.list->first, nullptr);
+    EXPECT_EQ(passed.vval.list->first->value.vval.number, 1);
+    clear_tv(&passed);
+    EXPECT_NE(value_state.all_lists_head, nullptr);
+    mem_release_caches_fn();
+    EXPECT_EQ(value_state.all_lists_head, nullptr);
 }
 
 // What a global variable, a function's local variable (also of a call set
