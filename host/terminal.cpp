@@ -53,6 +53,9 @@ static bool term_look_known;
 static host_cell term_look;
 static std::string inbuf;
 static int key_code_wait = 1000;             // ms for the rest of a key code; -1: no limit
+// ms that the bytes sent together with an ESC may come later than it: a
+// terminal writes a key's code at once, a person takes longer for two keys
+static const int ESC_REST_WAIT = 25;
 static int rung_beeps;                       // host_s.beeps when the bell last rang
 
 // How long the rest of a key's code is waited for once its start came.
@@ -597,12 +600,50 @@ static void deliver(const term_key_event_rec &ev)
     }
 }
 
+// The bytes that end a paste.
+static const char PASTE_END_SEQ[] = "\033[201~";
+
+// Takes the first bytes of a paste from the input: every byte is text (an
+// ESC, a control byte and a CTRL-C too, characters in UTF-8 as typed ones)
+// until the paste's end. Returns the bytes taken, 0 when more must be read
+// first (the start of the end or of a character).
+static size_t paste_take(bool final)
+{
+    term_key_event_rec ev;
+    memset(&ev, 0, sizeof ev);
+    unsigned char c = static_cast<unsigned char>(inbuf[0]);
+    if (c == 27) {
+        size_t n = std::min(inbuf.size(), sizeof PASTE_END_SEQ - 1);
+        if (inbuf.compare(0, n, PASTE_END_SEQ, n) == 0) {
+            if (n == sizeof PASTE_END_SEQ - 1) {
+                ev.kind = TERM_KEY_PASTE_END;
+                deliver(ev);
+                return n;
+            }
+            if (!final) return 0;
+        }
+    }
+    if (c < 0x80) {
+        ev.kind = TERM_KEY_CHAR;
+        ev.ch = c;
+        deliver(ev);
+        return 1;
+    }
+    int used = term_keys_decode(reinterpret_cast<const unsigned char *>(inbuf.data()), static_cast<int>(inbuf.size()), final ? 1 : 0, &ev);
+    if (used <= 0) return 0;
+    deliver(ev);
+    return static_cast<size_t>(used);
+}
+
+// Turns the bytes read into events. With final set no more bytes came in
+// time: what waits is taken as it is.
 static void parse_input(bool final)
 {
     // Alt and a letter as terminals send it by default, ESC before the
     // letter, opens the menu of that mnemonic when the two bytes come
-    // alone; otherwise they stay Escape and the letter typed after it.
-    if (inbuf.size() == 2 && inbuf[0] == 27 && isalnum(static_cast<unsigned char>(inbuf[1]))
+    // alone and together (see host_term_wait); otherwise they stay Escape
+    // and the letter typed after it.
+    if (!in_paste && inbuf.size() == 2 && inbuf[0] == 27 && isalnum(static_cast<unsigned char>(inbuf[1]))
         && !overlay_waiting && host_menu_bar_has_mnemonic(static_cast<unsigned char>(inbuf[1]))) {
         term_key_event_rec ev;
         memset(&ev, 0, sizeof ev);
@@ -614,6 +655,12 @@ static void parse_input(bool final)
         return;
     }
     while (!inbuf.empty()) {
+        if (in_paste) {
+            size_t used = paste_take(final);
+            if (used == 0) break;
+            inbuf.erase(0, used);
+            continue;
+        }
         term_key_event_rec ev;
         memset(&ev, 0, sizeof ev);
         int used = term_keys_decode(reinterpret_cast<const unsigned char *>(inbuf.data()), static_cast<int>(inbuf.size()), final ? 1 : 0, &ev);
@@ -666,9 +713,13 @@ static void host_term_wait(int timeout)
     handle_notes();
     parse_input(false);
     while (!inbuf.empty() && !hung_up) {
-        // An unfinished key code, a lone ESC too, waits for its rest: a
-        // slow line may split a code between two reads.
+        // An unfinished key code waits for its rest: a slow line may split
+        // a code between two reads. A lone ESC waits only for bytes sent
+        // with it: a key typed after Escape is another key, never the rest
+        // of a code or Alt with that key.
         int wait = key_code_wait;
+        if (!in_paste && inbuf.size() == 1 && inbuf[0] == 27 && (wait < 0 || wait > ESC_REST_WAIT))
+            wait = ESC_REST_WAIT;
         struct pollfd p{0, POLLIN, 0};
         ssize_t n = 0;
         char buf[256];
