@@ -886,7 +886,8 @@ static int host_term_dialog_rows(const host_dialog *dlg)
 }
 
 // After a resize under an overlay: the old picture at the new size, then
-// what the editor paints again from its own screen image.
+// the host's own parts at their new places (menu bar, toolbar, scroll
+// bars) and what the editor paints again from its own screen image.
 static void overlay_background_again(std::vector<host_cell> *saved, int old_cols, int old_rows)
 {
     std::vector<host_cell> g(static_cast<size_t>(host_s.cols) * host_s.rows, host_cell{' ', 0, 0, 0, host_rgb(255, 255, 255)});
@@ -894,6 +895,7 @@ static void overlay_background_again(std::vector<host_cell> *saved, int old_cols
         for (int c = 0; c < host_s.cols && c < old_cols; c++)
             g[static_cast<size_t>(r) * host_s.cols + c] = (*saved)[static_cast<size_t>(r) * old_cols + c];
     host_s.grid = g;
+    host_draw_chrome();
     for (host_hwnd h : {host_s.main_window, host_s.text_window}) {
         if (!h) continue;
         host_invalidate(h, nullptr);
