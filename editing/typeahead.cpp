@@ -3,6 +3,7 @@
 // is filled from a script-input file or the user interface and on which
 // mappings, 'pastetoggle' and terminal key codes are applied. Typed bytes
 // are recorded (recording, script-output file, swap-file sync counter).
+#include <cassert>
 #include <cstring>
 
 #include "core/dialog.h"
@@ -250,10 +251,10 @@ void typeahead_free_arrays(void)
         mem_free(typeahead_state.typeahead.remap_flags);
 }
 
-// Frees what the state owns (the typeahead's arrays, the chained key
-// buffers), then gives every member its start-up value.
 static void paste_keys_drop(void);
 
+// Frees what the state owns (the typeahead's arrays, the chained key
+// buffers, a paste's keys), then gives every member its start-up value.
 void typeahead_state_reset(void)
 {
     paste_keys_drop();
@@ -776,6 +777,7 @@ static void paste_keys_drop(void)
 // memory.
 static int paste_keys_add(size_t *size, int n, const char_u *keys)
 {
+    assert(n <= PASTE_KEYS_START_SIZE);
     if (paste_keys_len + static_cast<size_t>(n) > *size) {
         size_t new_size = mem_size_add(*size, *size);
         auto *p = static_cast<char_u *>(lalloc(new_size, 1));

@@ -748,12 +748,14 @@ struct overlay_event {
     int ch;
     int click_col, click_row;   // -1 when it is not a press
     bool resized;               // the screen changed its size: draw again
+    bool pasted;                // the character is pasted text: it chooses nothing
 };
 
 static bool next_overlay_event(overlay_event *ev)
 {
     int cols = host_s.cols, rows = host_s.rows;
     ev->resized = false;
+    ev->pasted = false;
     host_s.tip_toolbar = 0;   // no tooltip over a dialog or menu
     for (;;) {
         if (host_s.cols != cols || host_s.rows != rows) {
@@ -773,8 +775,10 @@ static bool next_overlay_event(overlay_event *ev)
                 return true;
             }
             if (m == HOST_WM_CHAR) {
+                // typed keys come as key-downs: characters only from a paste
                 ev->vk = 0;
                 ev->ch = static_cast<int>(it->wparam);
+                ev->pasted = true;
                 ev->click_col = ev->click_row = -1;
                 host_s.queue.erase(it);
                 return true;
@@ -978,7 +982,7 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
             if (!text.empty()) text.pop_back();
         } else if (ev.ch >= 32) {
             if (lay.edit >= 0) text += static_cast<char>(ev.ch);
-            else
+            else if (!ev.pasted)
                 for (size_t k = 0; k < buttons.size(); k++) {
                     const char *t = dlg->items[buttons[k]].text;
                     const char *amp = t ? strchr(t, '&') : nullptr;
@@ -1131,7 +1135,7 @@ static int popup_level(host_hmenu menu, int col, int row, host_hwnd owner, int d
             }
         } else if (ev.vk == HOST_VK_RETURN) {
             if (sel < count && usable(sel)) chosen = sel;
-        } else if (ev.ch > ' ') {
+        } else if (ev.ch > ' ' && !ev.pasted) {
             for (int k = 0; k < count; k++) {
                 int u = underline[static_cast<size_t>(k)];
                 if (u >= 0 && usable(k)
