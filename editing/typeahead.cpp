@@ -872,6 +872,11 @@ static int paste_finish(void)
     if (paste_switched_on) {
         paste_switched_on = 0;
         opt_set_value_by_name(0, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
+        if ((typeahead_state.editor_mode & MODE_INSERT) && !paste_from_normal) {
+            // Insert mode goes on: its mode message without "(paste)"
+            screen_draw_mode_msg();
+            screen_cursor_to_curwin();
+        }
     }
     if (paste_from_normal) {
         paste_from_normal = 0;

@@ -37,6 +37,7 @@ keys i
 wait_for_text 'INSERT' || fail "no Insert mode"
 tmux_paste
 wait_for_text 'end$' || fail "the paste did not reach the buffer in Insert mode"
+wait_for_text '^-- INSERT --$' || fail "Insert mode does not go on as before the paste"
 keys Escape ':w' Enter
 wait_until 'cmp -s "$scratch/ins" "$scratch/want"' || fail "Insert mode: $(cmp "$scratch/ins" "$scratch/want")"
 # Normal mode: the paste is the insert it starts
