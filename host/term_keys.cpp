@@ -231,9 +231,19 @@ int decode_sgr_mouse(const unsigned char *buf, int len, term_key_event_rec *ev)
     return i + 1;
 }
 
+constexpr int X10_FAR_OUT = 0x7FFF;
+
 // The button of the last press of an X10 mouse report: its release does
 // not tell which button it was.
 int x10_pressed_button;
+
+// A coordinate byte of an X10 report (the cell from 1, plus 32), from 0.
+// A terminal sends a byte below 33 for a cell it cannot express (beyond
+// 223): taken as far out, the screen's edge.
+int x10_coordinate(unsigned char byte)
+{
+    return byte < 33 ? X10_FAR_OUT : byte - 33;
+}
 
 // X10 mouse report: ESC [ M and three bytes, the button code, the column
 // and the row, each plus 32 (cells from 1). The button code has the bits
@@ -242,14 +252,12 @@ int decode_x10_mouse(const unsigned char *buf, int len, term_key_event_rec *ev)
 {
     if (len < 6)
         return 0;
-    if (buf[3] < 32 || buf[4] < 33 || buf[5] < 33)
-        return -1;
-    int b = buf[3] - 32;
+    int b = (buf[3] - 32) & 0xFF;
     ev->kind = TERM_KEY_MOUSE;
     ev->mods = ((b & 4) ? TERM_KEY_SHIFT : 0) | ((b & 8) ? TERM_KEY_ALT : 0)
                | ((b & 16) ? TERM_KEY_CTRL : 0);
-    ev->col = buf[4] - 33;
-    ev->row = buf[5] - 33;
+    ev->col = x10_coordinate(buf[4]);
+    ev->row = x10_coordinate(buf[5]);
     ev->button = b & 3;
     if (b & 64) {
         ev->action = (b & 1) ? TERM_MOUSE_WHEEL_DOWN : TERM_MOUSE_WHEEL_UP;

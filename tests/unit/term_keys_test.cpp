@@ -237,6 +237,7 @@ TEST(TermKeys, X10MouseReports)
         {"\033[Ma++", TERM_MOUSE_WHEEL_DOWN, 1, 10, 10, 0},
         {"\033[M4++", TERM_MOUSE_PRESS, 0, 10, 10, S | C},
         {"\033[M \xff\xff", TERM_MOUSE_PRESS, 0, 222, 222, 0},
+        {"\033[M  !", TERM_MOUSE_PRESS, 0, 0x7FFF, 0, 0},   // a column beyond 223
     };
     for (const auto &r : rows) {
         int used;
