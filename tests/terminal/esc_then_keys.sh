@@ -17,12 +17,12 @@ wait_for_text '^one two' || fail "the file is not shown"
 # the gap stands for a person's typing: longer than a terminal takes
 # between the bytes of one key, shorter than the wait for a key code
 keys A X Escape
-sleep 0.3
+sleep 0.5
 keys b
 keys i Y Escape
 wait_for_text '^one YtwoX' || fail "Esc and b were not Esc and a move back"
 keys 0 Escape
-sleep 0.3
+sleep 0.5
 keys f
 keys t x
 wait_for_text '^one YwoX' || fail "Esc and ft were not Esc and a find"
