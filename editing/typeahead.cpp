@@ -3,6 +3,7 @@
 // is filled from a script-input file or the user interface and on which
 // mappings, 'pastetoggle' and terminal key codes are applied. Typed bytes
 // are recorded (recording, script-output file, swap-file sync counter).
+#include <cassert>
 #include <cstring>
 
 #include "core/dialog.h"
@@ -250,10 +251,13 @@ void typeahead_free_arrays(void)
         mem_free(typeahead_state.typeahead.remap_flags);
 }
 
+static void paste_keys_drop(void);
+
 // Frees what the state owns (the typeahead's arrays, the chained key
-// buffers), then gives every member its start-up value.
+// buffers, a paste's keys), then gives every member its start-up value.
 void typeahead_state_reset(void)
 {
+    paste_keys_drop();
     if (typeahead_state.typeahead.text != nullptr)
         typeahead_free_arrays();
     chainbuf_free(&typeahead_state.stuff_buffer);
@@ -737,40 +741,183 @@ static int translate_keypad(int c)
 }
 
 // Text pasted into the terminal comes between a start and an end key. It
-// goes in literally, as with 'paste' set for its duration: no mappings,
-// abbreviations, indenting or wrapping rearrange it. Pasted in Normal
-// mode it is inserted before the cursor; a command half typed there (a
-// count, a register, an operator, a Visual area or a key waiting for its
-// argument) is cancelled first with an Escape, and the start is read again
-// by the next command. The key to hand on instead of the bracket, or 0 for
-// none.
+// is text, never commands: the whole of it is read first (no mapping
+// applies), then handed to the mode it was pasted into as the keys that
+// type it literally, as with 'paste' set for its duration (no
+// abbreviations, indenting or wrapping rearrange it). A control byte goes
+// in after a CTRL-V, a NUL as CTRL-V 000; a line break (CR, LF or CR LF)
+// is Enter in Insert mode and CTRL-V CTRL-J on the command line. Only
+// that mode takes the keys: when it is left before they are used up (by
+// an error, say) the rest is dropped. Pasted in Normal mode the text is
+// inserted before the cursor; a command half typed there (a count, a
+// register, an operator, a Visual area or a key waiting for its argument)
+// is cancelled first with an Escape, and the start is read again by the
+// next command. A buffer that may not be changed refuses the whole paste
+// (E21). At the Enter prompt the start ends the prompt and is read again
+// by Normal mode; where no text can go (other prompts) the paste is
+// dropped with the bell.
 static int paste_switched_on;    // the start switched 'paste' on
 static int paste_from_normal;    // the start began an insert
-static int paste_bracket(int start)
+static int paste_reading;        // the paste's keys are being read
+static char_u *paste_keys;       // the keys that type the paste read last
+static size_t paste_keys_len, paste_keys_next;
+static int paste_keys_mode;      // the mode bit that takes them
+
+static constexpr int PASTE_KEYS_START_SIZE = 256;
+
+// Drops the paste's keys not used yet.
+static void paste_keys_drop(void)
 {
-    if (start) {
-        if (!opt_global.p_paste) {
-            opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
-            paste_switched_on = 1;
-        }
-        if ((typeahead_state.editor_mode == MODE_NORMAL || typeahead_state.editor_mode == MODE_NORMAL_BUSY) && !paste_from_normal) {
-            if (!normal_state.normal_awaiting_command) {
-                typeahead_push_key(K_PASTE_START);
-                return KEY_ESC;
-            }
-            paste_from_normal = 1;
-            return 'i';
-        }
-        return 0;
+    mem_free(paste_keys);
+    paste_keys = nullptr;
+    paste_keys_len = paste_keys_next = 0;
+}
+
+// Appends n keys to the paste's keys (grown as needed). FALSE when out of
+// memory.
+static int paste_keys_add(size_t *size, int n, const char_u *keys)
+{
+    assert(n <= PASTE_KEYS_START_SIZE);
+    if (paste_keys_len + static_cast<size_t>(n) > *size) {
+        size_t new_size = mem_size_add(*size, *size);
+        auto *p = static_cast<char_u *>(lalloc(new_size, 1));
+        if (p == nullptr)
+            return 0;
+        if (paste_keys_len > 0)
+            std::memcpy(p, paste_keys, paste_keys_len);
+        mem_free(paste_keys);
+        paste_keys = p;
+        *size = new_size;
     }
+    std::memcpy(paste_keys + paste_keys_len, keys, static_cast<size_t>(n));
+    paste_keys_len += static_cast<size_t>(n);
+    return 1;
+}
+
+// Reads the rest of a paste, up to its end key, and keeps the keys that
+// type it in `mode` (MODE_INSERT or MODE_CMDLINE; 0: the text is only read
+// and dropped). FALSE when the text could not be kept whole (out of
+// memory, or an interrupt): nothing of it is kept then.
+static int paste_read(int mode)
+{
+    paste_keys_drop();
+    size_t size = PASTE_KEYS_START_SIZE;
+    paste_keys = mode == 0 ? nullptr : static_cast<char_u *>(lalloc(size, 1));
+    int ok = mode == 0 || paste_keys != nullptr;
+    ++typeahead_state.no_mapping_count;
+    int16_t save_allow = typeahead_state.allow_keys_count;
+    typeahead_state.allow_keys_count = 0;
+    paste_reading = 1;
+    int after_cr = 0;
+    for (;;) {
+        int c = typeahead_get_key();
+        if (interrupt_flag) {
+            ok = 0;
+            break;
+        }
+        if (c == K_PASTE_END)
+            break;
+        int byte = c == KEY_NUL ? 0 : c > 0 && c < 256 ? c : -1;
+        if (byte < 0 || !ok || mode == 0)
+            continue;   // an event (CursorHold, the mouse) is no text
+        char_u k[4];
+        int n = 0;
+        if (byte == 13 || byte == 10) {
+            // CR LF is one line break
+            if (!(byte == 10 && after_cr)) {
+                if (mode == MODE_CMDLINE)
+                    k[n++] = KEY_CTRL_V;
+                k[n++] = static_cast<char_u>(mode == MODE_CMDLINE ? 10 : 13);
+            }
+        } else if (byte == 0) {
+            k[0] = KEY_CTRL_V;
+            k[1] = k[2] = k[3] = '0';
+            n = 4;
+        } else if (byte < 32 || byte == 127) {
+            k[n++] = KEY_CTRL_V;
+            k[n++] = static_cast<char_u>(byte);
+        } else {
+            k[n++] = static_cast<char_u>(byte);
+        }
+        after_cr = byte == 13;
+        if (n > 0 && !paste_keys_add(&size, n, k))
+            ok = 0;
+    }
+    paste_reading = 0;
+    typeahead_state.allow_keys_count = save_allow;
+    --typeahead_state.no_mapping_count;
+    if (!ok || mode == 0)
+        paste_keys_drop();
+    paste_keys_mode = mode;
+    return ok;
+}
+
+// The paste's next key for the mode now, 0 when there is none (the keys
+// are used up, or the mode that takes them was left: the rest is dropped).
+static int paste_next_key(void)
+{
+    if (paste_keys == nullptr)
+        return 0;
+    if (paste_keys_next < paste_keys_len && !interrupt_flag && (typeahead_state.editor_mode & paste_keys_mode))
+        return paste_keys[paste_keys_next++];
+    paste_keys_drop();
+    return 0;
+}
+
+// The paste is over: 'paste' as it was, an insert begun for it ended. The
+// key that ends it, or 0.
+static int paste_finish(void)
+{
+    paste_keys_drop();
     if (paste_switched_on) {
         paste_switched_on = 0;
         opt_set_value_by_name(0, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
+        if ((typeahead_state.editor_mode & MODE_INSERT) && !paste_from_normal) {
+            // Insert mode goes on: its mode message without "(paste)"
+            screen_draw_mode_msg();
+            screen_cursor_to_curwin();
+        }
     }
     if (paste_from_normal) {
         paste_from_normal = 0;
         if (typeahead_state.editor_mode & MODE_INSERT)
             return KEY_ESC;
+    }
+    return 0;
+}
+
+// The start key of a paste: reads the paste. The key to hand on instead,
+// or 0 for none.
+static int paste_start(void)
+{
+    int mode = typeahead_state.editor_mode;
+    if (mode == MODE_HITRETURN)
+        return K_PASTE_START;   // the prompt hands it on to Normal mode
+    if (mode == MODE_NORMAL || mode == MODE_NORMAL_BUSY) {
+        if (!normal_state.normal_awaiting_command) {
+            typeahead_push_key(K_PASTE_START);
+            return KEY_ESC;
+        }
+        if (!current_buffer->p_modifiable) {
+            paste_read(0);
+            emsg_show("E21: Cannot make changes, 'modifiable' is off");
+            return 0;
+        }
+    }
+    int target = (mode & MODE_CMDLINE) ? MODE_CMDLINE
+                 : (mode & MODE_INSERT) || mode == MODE_NORMAL || mode == MODE_NORMAL_BUSY ? MODE_INSERT
+                                                                                           : 0;
+    if (!paste_read(target) || target == 0) {
+        bell_ring();
+        return 0;
+    }
+    if (!opt_global.p_paste) {
+        opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
+        paste_switched_on = 1;
+    }
+    if (mode == MODE_NORMAL || mode == MODE_NORMAL_BUSY) {
+        paste_from_normal = 1;
+        return 'i';
     }
     return 0;
 }
@@ -786,6 +933,15 @@ int typeahead_get_key(void)
     typeahead_state.key_mod_mask = 0;
     typeahead_state.recorded_key_len = 0;
     for (;;) {
+        if (paste_keys != nullptr && !paste_reading) {
+            int c = paste_next_key();
+            if (c == 0)
+                c = paste_finish();
+            if (c != 0) {
+                typeahead_state.key_mod_mask = 0;
+                return c;
+            }
+        }
         int mods = typeahead_state.key_mod_mask != 0;
         if (mods) {
             ++typeahead_state.no_mapping_count;
@@ -821,8 +977,8 @@ int typeahead_get_key(void)
                 menu_run_event(keycodes_state.menu_event_item);
                 continue;
             }
-            if (c == K_PASTE_START || c == K_PASTE_END) {
-                int k = paste_bracket(c == K_PASTE_START);
+            if ((c == K_PASTE_START || c == K_PASTE_END) && !paste_reading) {
+                int k = c == K_PASTE_START ? paste_start() : paste_finish();
                 if (k == 0)
                     continue;
                 return k;
@@ -855,6 +1011,8 @@ int typeahead_peek_key(void)
 {
     if (typeahead_state.key_pushed_back != -1)
         return typeahead_state.key_pushed_back;
+    if (paste_keys != nullptr && !paste_reading && paste_keys_next < paste_keys_len)
+        return paste_keys[paste_keys_next];
     return typeahead_fetch(0);
 }
 

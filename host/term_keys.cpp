@@ -231,6 +231,48 @@ int decode_sgr_mouse(const unsigned char *buf, int len, term_key_event_rec *ev)
     return i + 1;
 }
 
+constexpr int X10_FAR_OUT = 0x7FFF;
+
+// The button of the last press of an X10 mouse report: its release does
+// not tell which button it was.
+int x10_pressed_button;
+
+// A coordinate byte of an X10 report (the cell from 1, plus 32), from 0.
+// A terminal sends a byte below 33 for a cell it cannot express (beyond
+// 223): taken as far out, the screen's edge.
+int x10_coordinate(unsigned char byte)
+{
+    return byte < 33 ? X10_FAR_OUT : byte - 33;
+}
+
+// X10 mouse report: ESC [ M and three bytes, the button code, the column
+// and the row, each plus 32 (cells from 1). The button code has the bits
+// of the SGR form; 3 in its low bits is the release of any button.
+int decode_x10_mouse(const unsigned char *buf, int len, term_key_event_rec *ev)
+{
+    if (len < 6)
+        return 0;
+    int b = (buf[3] - 32) & 0xFF;
+    ev->kind = TERM_KEY_MOUSE;
+    ev->mods = ((b & 4) ? TERM_KEY_SHIFT : 0) | ((b & 8) ? TERM_KEY_ALT : 0)
+               | ((b & 16) ? TERM_KEY_CTRL : 0);
+    ev->col = x10_coordinate(buf[4]);
+    ev->row = x10_coordinate(buf[5]);
+    ev->button = b & 3;
+    if (b & 64) {
+        ev->action = (b & 1) ? TERM_MOUSE_WHEEL_DOWN : TERM_MOUSE_WHEEL_UP;
+    } else if (b & 32) {
+        ev->action = (b & 3) == 3 ? TERM_MOUSE_MOVE : TERM_MOUSE_DRAG;
+    } else if ((b & 3) == 3) {
+        ev->action = TERM_MOUSE_RELEASE;
+        ev->button = x10_pressed_button;
+    } else {
+        ev->action = TERM_MOUSE_PRESS;
+        x10_pressed_button = b & 3;
+    }
+    return 6;
+}
+
 // ESC [ ...: returns the length, 0 when incomplete, -1 when unknown.
 int decode_csi(const unsigned char *buf, int len, term_key_event_rec *ev)
 {
@@ -238,6 +280,8 @@ int decode_csi(const unsigned char *buf, int len, term_key_event_rec *ev)
         return 0;
     if (buf[2] == '<')
         return decode_sgr_mouse(buf, len, ev);
+    if (buf[2] == 'M')
+        return decode_x10_mouse(buf, len, ev);
     int i = 2, p[4] = {0, 0, 0, 0}, np = 0, have = 0;
     while (i < len && ((buf[i] >= '0' && buf[i] <= '9') || buf[i] == ';')) {
         if (buf[i] == ';') {

@@ -53,6 +53,9 @@ static bool term_look_known;
 static host_cell term_look;
 static std::string inbuf;
 static int key_code_wait = 1000;             // ms for the rest of a key code; -1: no limit
+// ms that the bytes sent together with an ESC may come later than it: a
+// terminal writes a key's code at once, a person takes longer for two keys
+static const int ESC_REST_WAIT = 25;
 static int rung_beeps;                       // host_s.beeps when the bell last rang
 
 // How long the rest of a key's code is waited for once its start came.
@@ -597,12 +600,50 @@ static void deliver(const term_key_event_rec &ev)
     }
 }
 
+// The bytes that end a paste.
+static const char PASTE_END_SEQ[] = "\033[201~";
+
+// Takes the first bytes of a paste from the input: every byte is text (an
+// ESC, a control byte and a CTRL-C too, characters in UTF-8 as typed ones)
+// until the paste's end. Returns the bytes taken, 0 when more must be read
+// first (the start of the end or of a character).
+static size_t paste_take(bool final)
+{
+    term_key_event_rec ev;
+    memset(&ev, 0, sizeof ev);
+    unsigned char c = static_cast<unsigned char>(inbuf[0]);
+    if (c == 27) {
+        size_t n = std::min(inbuf.size(), sizeof PASTE_END_SEQ - 1);
+        if (inbuf.compare(0, n, PASTE_END_SEQ, n) == 0) {
+            if (n == sizeof PASTE_END_SEQ - 1) {
+                ev.kind = TERM_KEY_PASTE_END;
+                deliver(ev);
+                return n;
+            }
+            if (!final) return 0;
+        }
+    }
+    if (c < 0x80) {
+        ev.kind = TERM_KEY_CHAR;
+        ev.ch = c;
+        deliver(ev);
+        return 1;
+    }
+    int used = term_keys_decode(reinterpret_cast<const unsigned char *>(inbuf.data()), static_cast<int>(inbuf.size()), final ? 1 : 0, &ev);
+    if (used <= 0) return 0;
+    deliver(ev);
+    return static_cast<size_t>(used);
+}
+
+// Turns the bytes read into events. With final set no more bytes came in
+// time: what waits is taken as it is.
 static void parse_input(bool final)
 {
     // Alt and a letter as terminals send it by default, ESC before the
     // letter, opens the menu of that mnemonic when the two bytes come
-    // alone; otherwise they stay Escape and the letter typed after it.
-    if (inbuf.size() == 2 && inbuf[0] == 27 && isalnum(static_cast<unsigned char>(inbuf[1]))
+    // alone and together (see host_term_wait); otherwise they stay Escape
+    // and the letter typed after it.
+    if (!in_paste && inbuf.size() == 2 && inbuf[0] == 27 && isalnum(static_cast<unsigned char>(inbuf[1]))
         && !overlay_waiting && host_menu_bar_has_mnemonic(static_cast<unsigned char>(inbuf[1]))) {
         term_key_event_rec ev;
         memset(&ev, 0, sizeof ev);
@@ -614,6 +655,12 @@ static void parse_input(bool final)
         return;
     }
     while (!inbuf.empty()) {
+        if (in_paste) {
+            size_t used = paste_take(final);
+            if (used == 0) break;
+            inbuf.erase(0, used);
+            continue;
+        }
         term_key_event_rec ev;
         memset(&ev, 0, sizeof ev);
         int used = term_keys_decode(reinterpret_cast<const unsigned char *>(inbuf.data()), static_cast<int>(inbuf.size()), final ? 1 : 0, &ev);
@@ -666,9 +713,13 @@ static void host_term_wait(int timeout)
     handle_notes();
     parse_input(false);
     while (!inbuf.empty() && !hung_up) {
-        // An unfinished key code, a lone ESC too, waits for its rest: a
-        // slow line may split a code between two reads.
+        // An unfinished key code waits for its rest: a slow line may split
+        // a code between two reads. A lone ESC waits only for bytes sent
+        // with it: a key typed after Escape is another key, never the rest
+        // of a code or Alt with that key.
         int wait = key_code_wait;
+        if (!in_paste && inbuf.size() == 1 && inbuf[0] == 27 && (wait < 0 || wait > ESC_REST_WAIT))
+            wait = ESC_REST_WAIT;
         struct pollfd p{0, POLLIN, 0};
         ssize_t n = 0;
         char buf[256];
@@ -697,12 +748,14 @@ struct overlay_event {
     int ch;
     int click_col, click_row;   // -1 when it is not a press
     bool resized;               // the screen changed its size: draw again
+    bool pasted;                // the character is pasted text: it chooses nothing
 };
 
 static bool next_overlay_event(overlay_event *ev)
 {
     int cols = host_s.cols, rows = host_s.rows;
     ev->resized = false;
+    ev->pasted = false;
     host_s.tip_toolbar = 0;   // no tooltip over a dialog or menu
     for (;;) {
         if (host_s.cols != cols || host_s.rows != rows) {
@@ -722,8 +775,10 @@ static bool next_overlay_event(overlay_event *ev)
                 return true;
             }
             if (m == HOST_WM_CHAR) {
+                // typed keys come as key-downs: characters only from a paste
                 ev->vk = 0;
                 ev->ch = static_cast<int>(it->wparam);
+                ev->pasted = true;
                 ev->click_col = ev->click_row = -1;
                 host_s.queue.erase(it);
                 return true;
@@ -835,7 +890,8 @@ static int host_term_dialog_rows(const host_dialog *dlg)
 }
 
 // After a resize under an overlay: the old picture at the new size, then
-// what the editor paints again from its own screen image.
+// the host's own parts at their new places (menu bar, toolbar, scroll
+// bars) and what the editor paints again from its own screen image.
 static void overlay_background_again(std::vector<host_cell> *saved, int old_cols, int old_rows)
 {
     std::vector<host_cell> g(static_cast<size_t>(host_s.cols) * host_s.rows, host_cell{' ', 0, 0, 0, host_rgb(255, 255, 255)});
@@ -843,6 +899,7 @@ static void overlay_background_again(std::vector<host_cell> *saved, int old_cols
         for (int c = 0; c < host_s.cols && c < old_cols; c++)
             g[static_cast<size_t>(r) * host_s.cols + c] = (*saved)[static_cast<size_t>(r) * old_cols + c];
     host_s.grid = g;
+    host_draw_chrome();
     for (host_hwnd h : {host_s.main_window, host_s.text_window}) {
         if (!h) continue;
         host_invalidate(h, nullptr);
@@ -925,7 +982,7 @@ static int host_term_dialog(const host_dialog *dlg, int default_id)
             if (!text.empty()) text.pop_back();
         } else if (ev.ch >= 32) {
             if (lay.edit >= 0) text += static_cast<char>(ev.ch);
-            else
+            else if (!ev.pasted)
                 for (size_t k = 0; k < buttons.size(); k++) {
                     const char *t = dlg->items[buttons[k]].text;
                     const char *amp = t ? strchr(t, '&') : nullptr;
@@ -1078,7 +1135,7 @@ static int popup_level(host_hmenu menu, int col, int row, host_hwnd owner, int d
             }
         } else if (ev.vk == HOST_VK_RETURN) {
             if (sel < count && usable(sel)) chosen = sel;
-        } else if (ev.ch > ' ') {
+        } else if (ev.ch > ' ' && !ev.pasted) {
             for (int k = 0; k < count; k++) {
                 int u = underline[static_cast<size_t>(k)];
                 if (u >= 0 && usable(k)

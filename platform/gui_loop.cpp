@@ -96,6 +96,10 @@ static int key_bytes(int key, int modifiers, char_u *buf, int room)
     return n;
 }
 
+// Between the start and the end of a paste the characters are pasted
+// text: a CTRL-C among them is no interrupt.
+static int typing_paste;
+
 // Input is available: typed bytes wait in the input buffer, or the
 // typeahead was just filled from it.
 static int input_available(void) { return !ui_input_is_empty() || typeahead_ui_input_pending(); }
@@ -124,6 +128,8 @@ static int handle_key_down(const host_msg *msg)
         char_u buf[CHAR_ROOM + 6];
         int n = key_bytes(key, mods, buf, CHAR_ROOM);
         ui_input_append(n, buf);
+        if (vk == HOST_VK_PASTE_START || vk == HOST_VK_PASTE_END)
+            typing_paste = vk == HOST_VK_PASTE_START;
         return vk == HOST_VK_F10;
     }
     int ctrl = host_get_key_state(HOST_VK_CONTROL) & 0x8000, shift = host_get_key_state(HOST_VK_SHIFT) & 0x8000;
@@ -180,7 +186,7 @@ void wingui_typed_char(int c)
 {
     char_u buf[CHAR_ROOM];
     int n = wingui_add_char_bytes(c, CHAR_ROOM, buf);
-    if (n == 1 && buf[0] == 3 && input_state.ctrl_c_interrupts) {
+    if (n == 1 && buf[0] == 3 && input_state.ctrl_c_interrupts && !typing_paste) {
         ui_input_clear();
         interrupt_flag = 1;
     }

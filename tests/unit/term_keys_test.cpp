@@ -220,6 +220,43 @@ TEST(TermKeys, MouseAndOtherReports)
     EXPECT_EQ(ev.kind, TERM_KEY_FOCUS_IN);
 }
 
+// The X10 form of a mouse report (ESC [ M and three bytes plus 32), what
+// a terminal without the SGR form sends: a mouse event, never keys; its
+// release names no button and is taken for the last one pressed.
+TEST(TermKeys, X10MouseReports)
+{
+    struct {
+        const char *bytes;
+        int action, button, col, row, mods;
+    } rows[] = {
+        {"\033[M Q:", TERM_MOUSE_PRESS, 0, 48, 25, 0},
+        {"\033[M\"!!", TERM_MOUSE_PRESS, 2, 0, 0, 0},
+        {"\033[M#!!", TERM_MOUSE_RELEASE, 2, 0, 0, 0},
+        {"\033[M@+,", TERM_MOUSE_DRAG, 0, 10, 11, 0},
+        {"\033[MC++", TERM_MOUSE_MOVE, 3, 10, 10, 0},
+        {"\033[Ma++", TERM_MOUSE_WHEEL_DOWN, 1, 10, 10, 0},
+        {"\033[M4++", TERM_MOUSE_PRESS, 0, 10, 10, S | C},
+        {"\033[M \xff\xff", TERM_MOUSE_PRESS, 0, 222, 222, 0},
+        {"\033[M  !", TERM_MOUSE_PRESS, 0, 0x7FFF, 0, 0},   // a column beyond 223
+    };
+    for (const auto &r : rows) {
+        int used;
+        term_key_event_rec ev = decode(r.bytes, &used);
+        SCOPED_TRACE(r.bytes);
+        EXPECT_EQ(used, 6);
+        EXPECT_EQ(ev.kind, TERM_KEY_MOUSE);
+        EXPECT_EQ(ev.action, r.action);
+        EXPECT_EQ(ev.button, r.button);
+        EXPECT_EQ(ev.col, r.col);
+        EXPECT_EQ(ev.row, r.row);
+        EXPECT_EQ(ev.mods, r.mods);
+    }
+    // the report's bytes come in two reads: the rest is waited for
+    int used;
+    decode("\033[M ", &used);
+    EXPECT_EQ(used, 0);
+}
+
 // Not a test on its own: with JUB_TERM_KEYS_PROBE naming a file, reads keys
 // from the terminal in raw mode and writes one line per decoded event
 // there, until "Q" is typed. tests/terminal/term_keys.sh runs it in tmux.
