@@ -1,6 +1,7 @@
 // The operators that remove or rewrite text: delete (with the numbered and
 // small-delete registers), change, replacing every character of an area,
 // and the case operators g~ gu gU g?.
+#include <cassert>
 #include <cstring>
 
 #include "core/cells.h"
@@ -338,6 +339,18 @@ static void char_range_of(oparg_rec *oap, pos_rec *start, pos_rec *end)
     }
 }
 
+// Steps to the next position of a character-wise area ending at `end`.
+// Line breaks are skipped, except on the end line: an end on its NUL (a
+// Visual area reaching past the line with virtual editing) is reached and
+// never stepped over, so that the walk stays inside the area.
+static int area_next_pos(pos_rec *p, const pos_rec *end)
+{
+    assert(p->lnum <= end->lnum);
+    if (p->lnum == end->lnum)
+        return pos_next_char(p);
+    return pos_next_char_skip_eol(p);
+}
+
 // Visual r with virtual editing past the end of the line: the line is
 // padded and the cells up to the end's virtual offset are replaced too.
 static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p)
@@ -439,7 +452,7 @@ int op_replace_chars(int c, oparg_rec *oap)
                     replace_virtual_tail(c, oap, p);
                 break;
             }
-            if (pos_next_char_skip_eol(&p) == -1)
+            if (area_next_pos(&p, &end) == -1)
                 break;
         }
     }
@@ -499,7 +512,7 @@ void op_change_case(oparg_rec *oap)
                 changed |= case_change_char(oap->op_kind, &p);
             if (p.lnum > end.lnum || (p.lnum == end.lnum && p.col >= end.col))
                 break;
-            if (pos_next_char_skip_eol(&p) == -1)
+            if (area_next_pos(&p, &end) == -1)
                 break;
         }
         if (changed)
