@@ -150,8 +150,9 @@ int indent_set_cursor_line(int size, int flags)
     ml_set_line(wp_cur()->cursor.lnum, newline, 0);
     if (flags & INDENT_CHANGED)
         chg_line_bytes(wp_cur()->cursor.lnum, 0);
-    if (lineedit_state.saved_cursor_pos.lnum == wp_cur()->cursor.lnum && lineedit_state.saved_cursor_pos.col >= kept_start)
-        lineedit_state.saved_cursor_pos.col = (colnr_t)(lineedit_state.saved_cursor_pos.col + ind_len - kept_start);
+    // the cursor that formatting keeps follows the text of its line
+    if (saved_cursor.lnum == wp_cur()->cursor.lnum && saved_cursor.col >= kept_start)
+        saved_cursor.col = (colnr_t)(saved_cursor.col + ind_len - kept_start);
     wp_cur()->cursor.col = (colnr_t)ind_len;
     return 1;
 }

@@ -24,9 +24,6 @@ struct lineedit_state_rec {
     // from the insert's start on that were saved for undo.
     linenr_t vr_orig_line_count = 0;
     linenr_t vr_changed_line_count = 0;
-
-    // A position formatting keeps across a re-indent of its line.
-    pos_rec saved_cursor_pos = {};
 };
 extern lineedit_state_rec lineedit_state;
 
