@@ -337,8 +337,7 @@ static int insert_check_abbreviation(int c)
 // none).
 // Characters typed in the current run of reverse insertion.
 static int insert_revins_count;
-// Reverse insertion applies: plain Insert mode with 'revins'.
-static int insert_revins_active(void)
+int insert_revins_active(void)
 {
     return opt_global.p_ri && (typeahead_state.editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
 }

@@ -281,7 +281,7 @@ void line_insert_char_at_cursor(int c)
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
     if (!(typeahead_state.editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
-        if (!opt_global.p_ri)
+        if (!insert_revins_active())
             ++wp->cursor.col;
         return;
     }
@@ -327,7 +327,7 @@ void line_insert_char_at_cursor(int c)
     linecells_expect_splice(current_buffer, lnum, col, (colnr_t)replaced, (colnr_t)inserted);
     ml_set_line(lnum, n, 0);
     chg_line_bytes(lnum, col);
-    if (!opt_global.p_ri || (typeahead_state.editor_mode & MODE_REPLACE_FLAG))
+    if (!insert_revins_active())
         ++wp->cursor.col;
 }
 
