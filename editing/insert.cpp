@@ -237,9 +237,13 @@ int insert_prepare_change(void)
         redobuf_add_string(reinterpret_cast<const char_u *>("1i"));
         insert_redo_prefix_len = 2;
         insert_text_started = 1;
-    } else if (insert_need_undo_save) {
+    } else if (insert_need_undo_save || current_buffer->undo_synced) {
+        // also when the undo step was closed while typing (a prompt read a
+        // key): the change starts the next step, saved before it is made
         if (u_save_cursor_line())
             insert_need_undo_save = 0;
+        else
+            insert_need_undo_save = 1;
     }
     return !insert_state.insert_moved_by_key && !insert_need_undo_save;
 }

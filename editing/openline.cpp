@@ -541,12 +541,16 @@ static int open_put_new_line(open_line_rec *st, char_u *text)
     if (st->vreplace && open_vr_overwrites_next(old_cursor.lnum)) {
         // the next line is typed over instead of a new one opened
         linenr_t l = wp->cursor.lnum + 1;
-        if (l >= insert_state.insert_start.lnum + lineedit_state.vr_changed_line_count) {
-            wp->cursor.lnum = l;
-            u_save_cursor_line();
-            wp->cursor.lnum = l - 1;
-            ++lineedit_state.vr_changed_line_count;
+        // saved before it changes, also when it lies in the span counted as
+        // saved: a join in this Virtual Replace may have moved other lines
+        // there (a line saved already is not saved twice)
+        if (!u_save_line_replace(l)) {
+            wp->cursor = old_cursor;
+            mem_free(text);
+            return 0;
         }
+        if (l >= insert_state.insert_start.lnum + lineedit_state.vr_changed_line_count)
+            ++lineedit_state.vr_changed_line_count;
         ml_set_line(l, text, 0);
         chg_line_bytes(l, 0);
         st->line_inserted = 0;
