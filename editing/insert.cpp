@@ -341,9 +341,14 @@ static int insert_check_abbreviation(int c)
 // none).
 // Characters typed in the current run of reverse insertion.
 static int insert_revins_count;
+// The mode in which Insert mode reads its keys (Normal when it does not
+// run). A key's handler may switch the mode word for a moment (to insert
+// blanks as text in Replace mode, or to put back what Replace overwrote):
+// that does not make it plain Insert mode.
+static int insert_key_mode = MODE_NORMAL;
 int insert_revins_active(void)
 {
-    return opt_global.p_ri && (typeahead_state.editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
+    return opt_global.p_ri && (insert_key_mode & ~MODE_LANGMAP) == MODE_INSERT;
 }
 static int insert_start_line_cells;
 static int insert_first_blank_vcol;
@@ -1956,6 +1961,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_enter(&st, startln);
     for (;;) {
         st.wp = current_window;   // a key may have gone to another tab page
+        insert_key_mode = typeahead_state.editor_mode;
         insert_before_key(&st);
         st.leave = 0;
         if (insert_state.stop_insert_requested) {
@@ -1985,5 +1991,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         insert_typed_char(&st);
     }
     insert_mode_finish(&st);
+    insert_key_mode = MODE_NORMAL;
     return st.left_by_ctrl_o;
 }
