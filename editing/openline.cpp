@@ -544,7 +544,7 @@ static int open_put_new_line(open_line_rec *st, char_u *text)
         // saved before it changes, also when it lies in the span counted as
         // saved: a join in this Virtual Replace may have moved other lines
         // there (a line saved already is not saved twice)
-        if (!u_save_line_replace(l)) {
+        if (!u_save_range(l - 1, l + 1)) {
             wp->cursor = old_cursor;
             mem_free(text);
             return 0;
