@@ -1,7 +1,6 @@
 // The operators that remove or rewrite text: delete (with the numbered and
 // small-delete registers), change, replacing every character of an area,
 // and the case operators g~ gu gU g?.
-#include <cassert>
 #include <cstring>
 
 #include "core/cells.h"
@@ -340,24 +339,28 @@ static void char_range_of(oparg_rec *oap, pos_rec *start, pos_rec *end)
 }
 
 // Steps to the next position of a character-wise area ending at `end`.
-// Line breaks are skipped, except on the end line: an end on its NUL (a
-// Visual area reaching past the line with virtual editing) is reached and
-// never stepped over, so that the walk stays inside the area.
+// Line breaks are skipped, except on the end line: its NUL (where an area
+// reaching past the line with virtual editing ends) is reached and never
+// stepped over, so that the walk stays inside the area. -1 at the end.
 static int area_next_pos(pos_rec *p, const pos_rec *end)
 {
-    assert(p->lnum <= end->lnum);
-    if (p->lnum == end->lnum)
-        return pos_next_char(p);
-    return pos_next_char_skip_eol(p);
+    if (p->lnum < end->lnum)
+        return pos_next_char_skip_eol(p);
+    if (p->lnum > end->lnum || ml_get_in_curbuf(p->lnum)[p->col] == 0)
+        return -1;
+    return pos_next_char(p);
 }
 
 // Visual r with virtual editing past the end of the line: the line is
-// padded and the cells up to the end's virtual offset are replaced too.
-static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p)
+// padded and the cells from the NUL at p (or from the start, when the area
+// starts past the line) up to the end's screen column are replaced too.
+static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p, int start_vcol, int end_vcol)
 {
-    int n = oap->end.coladd + 1;
-    if (oap->start.lnum == oap->end.lnum && oap->start.col == oap->end.col)
-        n -= oap->start.coladd;
+    int from;
+    pos_virtual_cols(current_window, &p, &from, nullptr, nullptr);
+    if (p.lnum == oap->start.lnum && start_vcol > from)
+        from = start_vcol;
+    int n = end_vcol - from + 1;
     if (n <= 0)
         return;
     char_u *line = ml_get_in_curbuf(p.lnum);
@@ -419,8 +422,13 @@ int op_replace_chars(int c, oparg_rec *oap)
     } else if (!oap->is_empty) {   // an empty range changes nothing
         pos_rec start, end;
         char_range_of(oap, &start, &end);
+        // the screen columns of the area's ends: splitting a Tab into
+        // spaces keeps them
+        int start_vcol, end_vcol;
+        pos_virtual_cols_ve(wp, &oap->start, &start_vcol, nullptr, nullptr);
+        pos_virtual_cols_ve(wp, &oap->end, &end_vcol, nullptr, nullptr);
         pos_rec p = start;
-        for (;;) {
+        while (p.lnum <= end.lnum) {
             char_u *line = ml_get(current_buffer, p.lnum, 1);
             if (line[p.col] != 0) {
                 if (line[p.col] == '\t' && c != '\t') {
@@ -447,9 +455,9 @@ int op_replace_chars(int c, oparg_rec *oap)
                 }
                 line[p.col] = (char_u)c;
             }
-            if (p.lnum == end.lnum && p.col >= end.col) {
+            if (p.lnum == end.lnum && (p.col >= end.col || line[p.col] == 0)) {
                 if (normal_state.op_virtual_edit && line[p.col] == 0 && p.lnum == oap->end.lnum)
-                    replace_virtual_tail(c, oap, p);
+                    replace_virtual_tail(c, oap, p, start_vcol, end_vcol);
                 break;
             }
             if (area_next_pos(&p, &end) == -1)
@@ -507,7 +515,7 @@ void op_change_case(oparg_rec *oap)
         pos_rec start, end;
         char_range_of(oap, &start, &end);
         pos_rec p = start;
-        for (;;) {
+        while (p.lnum <= end.lnum) {
             if (char_at_pos(&p) != 0)
                 changed |= case_change_char(oap->op_kind, &p);
             if (p.lnum > end.lnum || (p.lnum == end.lnum && p.col >= end.col))
