@@ -285,14 +285,22 @@ int op_change_text(oparg_rec *oap)
     // a line-wise change starts with the indent the indenters give it
     if (oap->motion_kind == 1)
         reindent_line_now();
+    linenr_t count_before = last_line();
     int ret = insert_mode_run(0, 0, 1);
 
-    if (oap->block_mode && oap->end.lnum > oap->start.lnum) {
+    // The typed text goes into the block's other lines, saved first; not
+    // when the insert added or removed lines (formatting while typing):
+    // the block's lines are no longer where they were.
+    if (oap->block_mode && oap->end.lnum > oap->start.lnum && last_line() == count_before) {
         char_u *line = ml_get_in_curbuf(oap->start.lnum);
         size_t now = ulen(line);
         if (now > pre_len) {
             size_t ins_len = now - pre_len;
             char_u *ins = str_dup_len((uint32_t)ins_len, line + block_col);
+            if (ins != nullptr && !save_span(oap->start.lnum, oap->end.lnum + 1)) {
+                mem_free(ins);
+                ins = nullptr;
+            }
             if (ins != nullptr) {
                 block_line_rec bd;
                 std::memset(&bd, 0, sizeof bd);
