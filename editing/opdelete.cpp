@@ -670,9 +670,12 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     }
     if (!u_save_cursor_line())
         return;
+    linenr_t count_before = last_line();
     insert_mode_run(0, 0, count);
 
-    if (oap->block_mode && wp->cursor.lnum >= oap->start.lnum) {
+    // as for a block change: not into lines that formatting while typing
+    // moved (the insert added or removed lines)
+    if (oap->block_mode && wp->cursor.lnum >= oap->start.lnum && last_line() == count_before) {
         block_line_rec bd2;
         std::memset(&bd2, 0, sizeof bd2);
         bd2.to_line_end = bd.to_line_end;
