@@ -460,6 +460,8 @@ void op_format_lines(oparg_rec *oap, int restore_cursor)
     if (restore_cursor) {
         wp->cursor = saved_cursor;
         saved_cursor.lnum = 0;
+        // the line may have become shorter than where the cursor was
+        cursor_clamp();
     }
 }
 

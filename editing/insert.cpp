@@ -237,9 +237,13 @@ int insert_prepare_change(void)
         redobuf_add_string(reinterpret_cast<const char_u *>("1i"));
         insert_redo_prefix_len = 2;
         insert_text_started = 1;
-    } else if (insert_need_undo_save) {
+    } else if (insert_need_undo_save || current_buffer->undo_synced) {
+        // also when the undo step was closed while typing (a prompt read a
+        // key): the change starts the next step, saved before it is made
         if (u_save_cursor_line())
             insert_need_undo_save = 0;
+        else
+            insert_need_undo_save = 1;
     }
     return !insert_state.insert_moved_by_key && !insert_need_undo_save;
 }
@@ -337,10 +341,14 @@ static int insert_check_abbreviation(int c)
 // none).
 // Characters typed in the current run of reverse insertion.
 static int insert_revins_count;
-// Reverse insertion applies: plain Insert mode with 'revins'.
-static int insert_revins_active(void)
+// The mode in which Insert mode reads its keys (Normal when it does not
+// run). A key's handler may switch the mode word for a moment (to insert
+// blanks as text in Replace mode, or to put back what Replace overwrote):
+// that does not make it plain Insert mode.
+static int insert_key_mode = MODE_NORMAL;
+int insert_revins_active(void)
 {
-    return opt_global.p_ri && (typeahead_state.editor_mode & ~MODE_LANGMAP) == MODE_INSERT;
+    return opt_global.p_ri && (insert_key_mode & ~MODE_LANGMAP) == MODE_INSERT;
 }
 static int insert_start_line_cells;
 static int insert_first_blank_vcol;
@@ -1953,6 +1961,7 @@ int insert_mode_run(int cmd, int startln, int32_t count)
     insert_enter(&st, startln);
     for (;;) {
         st.wp = current_window;   // a key may have gone to another tab page
+        insert_key_mode = typeahead_state.editor_mode;
         insert_before_key(&st);
         st.leave = 0;
         if (insert_state.stop_insert_requested) {
@@ -1982,5 +1991,6 @@ int insert_mode_run(int cmd, int startln, int32_t count)
         insert_typed_char(&st);
     }
     insert_mode_finish(&st);
+    insert_key_mode = MODE_NORMAL;
     return st.left_by_ctrl_o;
 }

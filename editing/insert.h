@@ -77,6 +77,9 @@ int insert_read_char_code(void);
 // Sets (kind 1), increases (2) or decreases (3) the indent of the cursor
 // line; the cursor keeps its place in the text.
 void insert_adjust_indent(int kind, int amount);
+// Whether reverse insertion applies: the mode is plain Insert (not Replace
+// or Virtual Replace, not Normal) and 'revins' is set.
+int insert_revins_active(void);
 // Called before a key changes text; FALSE when the cursor line could not
 // be saved for undo (the key then does nothing).
 int insert_prepare_change(void);

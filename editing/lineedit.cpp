@@ -150,8 +150,9 @@ int indent_set_cursor_line(int size, int flags)
     ml_set_line(wp_cur()->cursor.lnum, newline, 0);
     if (flags & INDENT_CHANGED)
         chg_line_bytes(wp_cur()->cursor.lnum, 0);
-    if (lineedit_state.saved_cursor_pos.lnum == wp_cur()->cursor.lnum && lineedit_state.saved_cursor_pos.col >= kept_start)
-        lineedit_state.saved_cursor_pos.col = (colnr_t)(lineedit_state.saved_cursor_pos.col + ind_len - kept_start);
+    // the cursor that formatting keeps follows the text of its line
+    if (saved_cursor.lnum == wp_cur()->cursor.lnum && saved_cursor.col >= kept_start)
+        saved_cursor.col = (colnr_t)(saved_cursor.col + ind_len - kept_start);
     wp_cur()->cursor.col = (colnr_t)ind_len;
     return 1;
 }
@@ -280,7 +281,7 @@ void line_insert_char_at_cursor(int c)
     linenr_t lnum = wp->cursor.lnum;
     colnr_t col = wp->cursor.col;
     if (!(typeahead_state.editor_mode & MODE_REPLACE_FLAG) && insert_char_in_place(lnum, col, c)) {
-        if (!opt_global.p_ri)
+        if (!insert_revins_active())
             ++wp->cursor.col;
         return;
     }
@@ -326,7 +327,7 @@ void line_insert_char_at_cursor(int c)
     linecells_expect_splice(current_buffer, lnum, col, (colnr_t)replaced, (colnr_t)inserted);
     ml_set_line(lnum, n, 0);
     chg_line_bytes(lnum, col);
-    if (!opt_global.p_ri || (typeahead_state.editor_mode & MODE_REPLACE_FLAG))
+    if (!insert_revins_active())
         ++wp->cursor.col;
 }
 

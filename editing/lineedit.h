@@ -24,9 +24,6 @@ struct lineedit_state_rec {
     // from the insert's start on that were saved for undo.
     linenr_t vr_orig_line_count = 0;
     linenr_t vr_changed_line_count = 0;
-
-    // A position formatting keeps across a re-indent of its line.
-    pos_rec saved_cursor_pos = {};
 };
 extern lineedit_state_rec lineedit_state;
 
@@ -50,7 +47,9 @@ int indent_of_list_item(linenr_t lnum);
 // TRUE when the text starts with a word of 'cinwords'.
 int cin_starts_with_cinword(const char_u *text);
 
-// Inserts one byte at the cursor as typed (Replace modes overwrite).
+// Inserts one byte at the cursor as typed (Replace modes overwrite). The
+// cursor moves past it, except in reverse insertion (plain Insert mode with
+// 'revins').
 void line_insert_char_at_cursor(int c);
 void line_insert_bytes_at_cursor(const char_u *s);
 void line_insert_bytes_len_at_cursor(int len, const char_u *s);

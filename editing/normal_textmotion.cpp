@@ -624,26 +624,33 @@ static void show_cursor_statistics(void)
     }
     int eol = buf->p_fileformat != nullptr && std::strcmp(reinterpret_cast<char *>(buf->p_fileformat), "dos") == 0 ? 2 : 1;
     pos_rec first = wp->cursor, last = wp->cursor;
+    int exclusive = opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e';
     if (normal_state.visual_active) {
         if (normal_state.visual_start.lnum < first.lnum || (normal_state.visual_start.lnum == first.lnum && normal_state.visual_start.col < first.col))
             first = normal_state.visual_start;
         else
             last = normal_state.visual_start;
-        if (opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e' && last.col > 0)
-            --last.col;
     }
-    // a block: its screen columns, the right one the line end with "$"
+    // a block: its screen columns, the right one the line end with "$"; as
+    // for an operator, an exclusive selection leaves out the column of the
+    // later corner when that corner is the right one
     oparg_rec block_op{};
     int block = normal_state.visual_active && normal_state.visual_mode_char != 'v' && normal_state.visual_mode_char != 'V';
     int to_eol = wp->wanted_col == MAXCOL;
     if (block) {
         int s1, e1, s2, e2;
-        pos_virtual_cols(wp, &normal_state.visual_start, &s1, nullptr, &e1);
-        pos_virtual_cols(wp, &wp->cursor, &s2, nullptr, &e2);
+        pos_virtual_cols(wp, &first, &s1, nullptr, &e1);
+        pos_virtual_cols(wp, &last, &s2, nullptr, &e2);
         block_op.op_kind = OPKIND_YANK;
         block_op.block_start_vcol = s1 < s2 ? s1 : s2;
-        block_op.block_end_vcol = to_eol ? MAXCOL : e1 > e2 ? e1 : e2;
+        block_op.block_end_vcol = e1;
+        if (e2 > e1)
+            block_op.block_end_vcol = exclusive && s2 >= 1 && e1 <= s2 - 1 ? s2 - 1 : e2;
+        if (to_eol)
+            block_op.block_end_vcol = MAXCOL;
     }
+    if (normal_state.visual_active && exclusive && last.col > 0)
+        --last.col;
     long words = 0, chars = 0, bytes = 0, cur_words = 0, cur_chars = 0, cur_bytes = 0;
     for (linenr_t l = 1; l <= count; ++l) {
         const char_u *line = ml_get_in_curbuf(l);

@@ -285,14 +285,22 @@ int op_change_text(oparg_rec *oap)
     // a line-wise change starts with the indent the indenters give it
     if (oap->motion_kind == 1)
         reindent_line_now();
+    linenr_t count_before = last_line();
     int ret = insert_mode_run(0, 0, 1);
 
-    if (oap->block_mode && oap->end.lnum > oap->start.lnum) {
+    // The typed text goes into the block's other lines, saved first; not
+    // when the insert added or removed lines (formatting while typing):
+    // the block's lines are no longer where they were.
+    if (oap->block_mode && oap->end.lnum > oap->start.lnum && last_line() == count_before) {
         char_u *line = ml_get_in_curbuf(oap->start.lnum);
         size_t now = ulen(line);
         if (now > pre_len) {
             size_t ins_len = now - pre_len;
             char_u *ins = str_dup_len((uint32_t)ins_len, line + block_col);
+            if (ins != nullptr && !save_span(oap->start.lnum, oap->end.lnum + 1)) {
+                mem_free(ins);
+                ins = nullptr;
+            }
             if (ins != nullptr) {
                 block_line_rec bd;
                 std::memset(&bd, 0, sizeof bd);
@@ -338,13 +346,29 @@ static void char_range_of(oparg_rec *oap, pos_rec *start, pos_rec *end)
     }
 }
 
-// Visual r with virtual editing past the end of the line: the line is
-// padded and the cells up to the end's virtual offset are replaced too.
-static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p)
+// Steps to the next position of a character-wise area ending at `end`.
+// Line breaks are skipped, except on the end line: its NUL (where an area
+// reaching past the line with virtual editing ends) is reached and never
+// stepped over, so that the walk stays inside the area. -1 at the end.
+static int area_next_pos(pos_rec *p, const pos_rec *end)
 {
-    int n = oap->end.coladd + 1;
-    if (oap->start.lnum == oap->end.lnum && oap->start.col == oap->end.col)
-        n -= oap->start.coladd;
+    if (p->lnum < end->lnum)
+        return pos_next_char_skip_eol(p);
+    if (p->lnum > end->lnum || ml_get_in_curbuf(p->lnum)[p->col] == 0)
+        return -1;
+    return pos_next_char(p);
+}
+
+// Visual r with virtual editing past the end of the line: the line is
+// padded and the cells from the NUL at p (or from the start, when the area
+// starts past the line) up to the end's screen column are replaced too.
+static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p, int start_vcol, int end_vcol)
+{
+    int from;
+    pos_virtual_cols(current_window, &p, &from, nullptr, nullptr);
+    if (p.lnum == oap->start.lnum && start_vcol > from)
+        from = start_vcol;
+    int n = end_vcol - from + 1;
     if (n <= 0)
         return;
     char_u *line = ml_get_in_curbuf(p.lnum);
@@ -406,8 +430,13 @@ int op_replace_chars(int c, oparg_rec *oap)
     } else if (!oap->is_empty) {   // an empty range changes nothing
         pos_rec start, end;
         char_range_of(oap, &start, &end);
+        // the screen columns of the area's ends: splitting a Tab into
+        // spaces keeps them
+        int start_vcol, end_vcol;
+        pos_virtual_cols_ve(wp, &oap->start, &start_vcol, nullptr, nullptr);
+        pos_virtual_cols_ve(wp, &oap->end, &end_vcol, nullptr, nullptr);
         pos_rec p = start;
-        for (;;) {
+        while (p.lnum <= end.lnum) {
             char_u *line = ml_get(current_buffer, p.lnum, 1);
             if (line[p.col] != 0) {
                 if (line[p.col] == '\t' && c != '\t') {
@@ -434,12 +463,12 @@ int op_replace_chars(int c, oparg_rec *oap)
                 }
                 line[p.col] = (char_u)c;
             }
-            if (p.lnum == end.lnum && p.col >= end.col) {
+            if (p.lnum == end.lnum && (p.col >= end.col || line[p.col] == 0)) {
                 if (normal_state.op_virtual_edit && line[p.col] == 0 && p.lnum == oap->end.lnum)
-                    replace_virtual_tail(c, oap, p);
+                    replace_virtual_tail(c, oap, p, start_vcol, end_vcol);
                 break;
             }
-            if (pos_next_char_skip_eol(&p) == -1)
+            if (area_next_pos(&p, &end) == -1)
                 break;
         }
     }
@@ -494,12 +523,12 @@ void op_change_case(oparg_rec *oap)
         pos_rec start, end;
         char_range_of(oap, &start, &end);
         pos_rec p = start;
-        for (;;) {
+        while (p.lnum <= end.lnum) {
             if (char_at_pos(&p) != 0)
                 changed |= case_change_char(oap->op_kind, &p);
             if (p.lnum > end.lnum || (p.lnum == end.lnum && p.col >= end.col))
                 break;
-            if (pos_next_char_skip_eol(&p) == -1)
+            if (area_next_pos(&p, &end) == -1)
                 break;
         }
         if (changed)
@@ -641,9 +670,12 @@ void op_block_insert(oparg_rec *oap, int32_t count)
     }
     if (!u_save_cursor_line())
         return;
+    linenr_t count_before = last_line();
     insert_mode_run(0, 0, count);
 
-    if (oap->block_mode && wp->cursor.lnum >= oap->start.lnum) {
+    // as for a block change: not into lines that formatting while typing
+    // moved (the insert added or removed lines)
+    if (oap->block_mode && wp->cursor.lnum >= oap->start.lnum && last_line() == count_before) {
         block_line_rec bd2;
         std::memset(&bd2, 0, sizeof bd2);
         bd2.to_line_end = bd.to_line_end;

@@ -409,6 +409,13 @@ struct open_line_rec {
     pos_rec old_cursor;         // the cursor before the line was opened
 };
 
+// Virtual Replace types Enter over the line below lnum when that line was
+// there when Virtual Replace began and still is (a join may have taken it).
+static int open_vr_overwrites_next(linenr_t lnum)
+{
+    return lnum < lineedit_state.vr_orig_line_count && lnum < current_buffer->line_store.line_count;
+}
+
 // Copies the cursor line and cuts it at the cursor: in Insert mode the
 // rest moves to the new line, in Virtual Replace mode it goes on the
 // Replace stack. FALSE when out of memory.
@@ -423,7 +430,7 @@ static int open_cut_line(open_line_rec *st)
         st->col = (colnr_t)ulen(saved);
     if (st->vreplace) {
         linenr_t l = st->wp->cursor.lnum;
-        st->next_line = str_dup(l < lineedit_state.vr_orig_line_count ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
+        st->next_line = str_dup(open_vr_overwrites_next(l) ? ml_get_in_curbuf(l + 1) : reinterpret_cast<const char_u *>(""));
         if (st->next_line == nullptr)
             return 0;
         // Backspace puts the rest of the line back
@@ -531,15 +538,19 @@ static int open_put_new_line(open_line_rec *st, char_u *text)
     st->line_inserted = 1;
     if (st->dir == -1)
         --wp->cursor.lnum;
-    if (st->vreplace && old_cursor.lnum < lineedit_state.vr_orig_line_count) {
+    if (st->vreplace && open_vr_overwrites_next(old_cursor.lnum)) {
         // the next line is typed over instead of a new one opened
         linenr_t l = wp->cursor.lnum + 1;
-        if (l >= insert_state.insert_start.lnum + lineedit_state.vr_changed_line_count) {
-            wp->cursor.lnum = l;
-            u_save_cursor_line();
-            wp->cursor.lnum = l - 1;
-            ++lineedit_state.vr_changed_line_count;
+        // saved before it changes, also when it lies in the span counted as
+        // saved: a join in this Virtual Replace may have moved other lines
+        // there (a line saved already is not saved twice)
+        if (!u_save_range(l - 1, l + 1)) {
+            wp->cursor = old_cursor;
+            mem_free(text);
+            return 0;
         }
+        if (l >= insert_state.insert_start.lnum + lineedit_state.vr_changed_line_count)
+            ++lineedit_state.vr_changed_line_count;
         ml_set_line(l, text, 0);
         chg_line_bytes(l, 0);
         st->line_inserted = 0;

@@ -282,6 +282,10 @@ static void op_block_columns(oparg_rec *oap, window_rec *wp)
             if (e3 > oap->block_end_vcol)
                 oap->block_end_vcol = e3;
         }
+        // a block that starts past the end of every line (virtual
+        // editing) keeps at least its first column
+        if (oap->block_end_vcol < oap->block_start_vcol)
+            oap->block_end_vcol = oap->block_start_vcol;
     } else if (normal_state.visual_redo_busy) {
         oap->block_end_vcol = (oap->block_start_vcol + operator_state.redo_visual_vcol - 1);
     }

@@ -149,6 +149,8 @@ void op_shift_range(oparg_rec *oap, int cursor_to_top, int amount)
     if (oap->block_mode) {
         wp->cursor.lnum = oap->start.lnum;
         wp->cursor.col = block_col;
+        // shifting left may have made the line shorter than that
+        cursor_clamp_col();
     } else if (cursor_to_top) {
         wp->cursor.lnum = oap->start.lnum;
         cursor_line_begin(1 | 4);
