@@ -297,6 +297,13 @@ void main_exit_fatal(void)
     main_exit(1);
 }
 
+void main_exit_fatal_now(void)
+{
+    // the person is gone or wants the editor gone: no wait for Enter
+    exit_session_ending = 1;
+    main_exit_fatal();
+}
+
 // Raises the shared poll counter; every limit-th call polls for CTRL-C.
 static void break_check(int limit)
 {

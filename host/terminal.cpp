@@ -112,6 +112,7 @@ static void notify(char c)
 static void on_signal(int sig)
 {
     int e = errno;
+    if (sig == SIGHUP || sig == SIGTERM) host_note_deadly_signal(sig);
     notify(sig == SIGWINCH ? 'W' : sig == SIGHUP ? 'H' : sig == SIGTERM ? 'T' : 'C');
     errno = e;
 }
@@ -149,7 +150,11 @@ static void on_tstp(int)
     errno = e;
 }
 
-static void restore_at_exit(void) { term_leave(); }
+static void restore_at_exit(void)
+{
+    term_leave();
+    host_show_exit_message();
+}
 
 static void host_term_size(int *cols, int *rows)
 {
@@ -197,8 +202,8 @@ int host_term_start(void)
     sigaction(SIGTSTP, &sa, nullptr);
     sa.sa_handler = on_crash;
     sa.sa_flags = SA_RESETHAND;
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    // (SIGINT stays an interrupt, SIGPIPE and SIGXFSZ ignored: signals.cpp)
     atexit(restore_at_exit);
     started = true;
     term_enter();
