@@ -173,14 +173,19 @@ static void cursor_to_last_line(void)
 
 // Fires BufWinLeave once for every buffer shown in a window; starts again
 // after every event, since autocommands may change windows and tab pages.
+// Only the buffers there when it began get it: a buffer that the
+// autocommands make meanwhile (":argdo bwipe!" edits each argument anew)
+// would otherwise keep the walk going for ever.
 static void fire_bufwinleave_all(void)
 {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
+        buf->bufwinleave_due = 1;
     for (;;) {
         window_rec *found = nullptr;
         for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
             window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
             for (; wp != nullptr; wp = wp->next)
-                if (wp->buffer != nullptr && !wp->buffer->bufwinleave_done) {
+                if (wp->buffer != nullptr && wp->buffer->bufwinleave_due && !wp->buffer->bufwinleave_done) {
                     found = wp;
                     break;
                 }
