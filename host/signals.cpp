@@ -14,9 +14,11 @@ static volatile sig_atomic_t break_pending;   // SIGINT came since it was last t
 static volatile sig_atomic_t deadly_pending;  // SIGTERM or SIGHUP that came first
 static std::string exit_message;
 
-void host_note_deadly_signal(int sig)
+int host_note_deadly_signal(int sig)
 {
-    if (!deadly_pending) deadly_pending = sig;
+    if (deadly_pending) return 1;
+    deadly_pending = sig;
+    return 0;
 }
 
 static void on_break(int)
@@ -24,9 +26,14 @@ static void on_break(int)
     break_pending = 1;
 }
 
+// A second SIGTERM or SIGHUP before the first was seen (work that does not
+// poll) ends the program at once, the default way.
 static void on_deadly(int sig)
 {
-    host_note_deadly_signal(sig);
+    if (host_note_deadly_signal(sig)) {
+        signal(sig, SIG_DFL);
+        raise(sig);
+    }
 }
 
 void host_signals_init(void)
