@@ -23,6 +23,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "platform/os_entry.h"
+#include "platform/os_services.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/bufedit.h"
@@ -208,6 +209,9 @@ static int16_t exit_session_ending;
 
 void main_exit(int16_t status)
 {
+    // SIGTERM or SIGHUP came (a wait for input that it cut short may have
+    // ended the run): the fatal exit, which keeps the swap files
+    os_exit_on_deadly_signal();
     // A close request or the end of the session while the exit waits for
     // Enter: the exit that was on its way ends now.
     if (exit_waiting_enter)
