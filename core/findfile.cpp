@@ -78,7 +78,7 @@ static int dir_visited(const char *dir, const char_u *wild)
     int n = std::snprintf(key, sizeof key, "%llu:%llu:", static_cast<unsigned long long>(st.st_dev),
                           static_cast<unsigned long long>(st.st_ino));
     // the depth after "**" does not count
-    for (const char_u *w = wild; *w != '\0' && n + 1 < static_cast<int>(sizeof key); ++w) {
+    for (const char_u *w = wild; *w != '\0' && n + 2 < static_cast<int>(sizeof key); ++w) {
         key[n++] = static_cast<char>(*w);
         if (w[0] == '*' && w[1] == '*') {
             key[n++] = '*';
