@@ -15,6 +15,7 @@
 
 #include "core/filename.h"
 #include "core/garray.h"
+#include "core/hashtab.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
@@ -39,25 +40,72 @@ static int is_wanted(const char *path, int find_dir)
     return find_dir ? S_ISDIR(st.st_mode) : !S_ISDIR(st.st_mode);
 }
 
-// The names one search has found (each counts once, however many entries
-// or levels of "**" reach it) and the matches still to pass over before
-// the one wanted; how many names the last search found.
-static grow_array_rec found_names;
+// What one search has visited: the files found (by device and inode, a
+// name that is no file by the name itself) so that each counts once,
+// however many entries, levels of "**" or spellings reach it; and the
+// directories searched, each with the wildcard path searched below it (a
+// "**" without its depth), so that none is searched twice for the same
+// rest, which also ends a loop of symbolic links. Then the matches still
+// to pass over before the one wanted; how many names the last search found.
+static hash_table_rec visited_files;
+static hash_table_rec visited_dirs;
+static int found_count;
 static int matches_to_skip;
 static int matches_last_search;
 
+// Adds key (copied) to ht; 1 when it was there already.
+static int visited_add(hash_table_rec *ht, const char *key)
+{
+    const char_u *k = reinterpret_cast<const char_u *>(key);
+    uint32_t hash = hash_string_value(k);
+    hash_item_rec *hi = hash_probe(ht, k, hash);
+    if (!hash_item_is_empty(hi))
+        return 1;
+    char_u *copy = str_dup(k);
+    if (copy != nullptr && hash_store_item(ht, hi, copy, hash) == FAIL)
+        mem_free(copy);
+    return 0;
+}
+
+// 1 when dir was searched before for the wildcard path wild; else it is
+// noted as searched.
+static int dir_visited(const char *dir, const char_u *wild)
+{
+    struct stat st;
+    if (stat(*dir != '\0' ? dir : ".", &st) != 0)
+        return 0;
+    char key[PATH_MAX + 64];
+    int n = std::snprintf(key, sizeof key, "%llu:%llu:", static_cast<unsigned long long>(st.st_dev),
+                          static_cast<unsigned long long>(st.st_ino));
+    // the depth after "**" does not count
+    for (const char_u *w = wild; *w != '\0' && n + 2 < static_cast<int>(sizeof key); ++w) {
+        key[n++] = static_cast<char>(*w);
+        if (w[0] == '*' && w[1] == '*') {
+            key[n++] = '*';
+            ++w;
+            while (w[1] >= '0' && w[1] <= '9')
+                ++w;
+        }
+    }
+    key[n] = '\0';
+    return visited_add(&visited_dirs, key);
+}
+
 // Whether path is a new match of the search that is not passed over: a
-// name found before, or one of the matches to skip, is not.
+// file found before, or one of the matches to skip, is not.
 static int take_match(const char *path)
 {
-    for (int i = 0; i < found_names.count; ++i)
-        if (std::strcmp(static_cast<char **>(found_names.data)[i], path) == 0)
-            return 0;
-    if (grow_array_reserve(1, &found_names)) {
-        char_u *copy = str_dup(reinterpret_cast<const char_u *>(path));
-        if (copy != nullptr)
-            static_cast<char_u **>(found_names.data)[found_names.count++] = copy;
+    struct stat st;
+    char key[64];
+    const char *k = path;
+    if (stat(path, &st) == 0) {
+        std::snprintf(key, sizeof key, "%llu:%llu", static_cast<unsigned long long>(st.st_dev),
+                      static_cast<unsigned long long>(st.st_ino));
+        k = key;
     }
+    if (visited_add(&visited_files, k))
+        return 0;
+    ++found_count;
     if (matches_to_skip > 0) {
         --matches_to_skip;
         return 0;
@@ -177,6 +225,8 @@ static char_u *search_below(const char *dir, const char_u *wild, const char_u *n
         return nullptr;
     while (*wild == '/')
         ++wild;
+    if (dir_visited(dir, wild))
+        return nullptr;
     if (*wild == '\0')
         return check_candidate(dir, name, find_dir);
     const char_u *end = wild;
@@ -374,8 +424,9 @@ char_u *find_in_path_or_cdpath(int len, int options, const char_u *rel_file, int
 char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file, int find_dir,
                                    const char_u *path_list, const char_u *name_text, int nth)
 {
-    grow_array_clear_strings(&found_names);
-    grow_array_init_sized(sizeof(char_u *), 10, &found_names);
+    hash_setup(&visited_files);
+    hash_setup(&visited_dirs);
+    found_count = 0;
     matches_to_skip = nth > 1 ? nth - 1 : 0;
     matches_last_search = 0;
     char_u *raw = str_dup_len(static_cast<uint32_t>(len), name_text);
@@ -431,8 +482,9 @@ char_u *find_nth_in_path_or_cdpath(int len, int options, const char_u *rel_file,
         emsg_show_str(find_dir ? "E344: Can't find directory \"%s\" in cdpath" : "E345: Can't find file \"%s\" in path",
                       n);
     mem_free(name);
-    matches_last_search = found_names.count;
-    grow_array_clear_strings(&found_names);
+    matches_last_search = found_count;
+    hash_free_array_keys(0, &visited_files);
+    hash_free_array_keys(0, &visited_dirs);
     return found;
 }
 

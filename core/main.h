@@ -68,6 +68,9 @@ void main_loop_run(int16_t cmdwin, int16_t no_ex_mode);
 // Preserves all swap files after a fatal error whose message is in
 // io_buffer, then main_exit(1).
 [[noreturn]] void main_exit_fatal(void);
+// main_exit_fatal that never waits for Enter after an error on the
+// screen: for a signal that ends the editor.
+[[noreturn]] void main_exit_fatal_now(void);
 // Leaves the screen for exiting.
 void main_exit_screen_prepare(void);
 // Counters that make long loops poll for an interrupt.

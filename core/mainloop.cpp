@@ -23,6 +23,7 @@
 #include "excmd/docmd.h"
 #include "platform/gui.h"
 #include "platform/os_entry.h"
+#include "platform/os_services.h"
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 #include "storage/bufedit.h"
@@ -173,14 +174,19 @@ static void cursor_to_last_line(void)
 
 // Fires BufWinLeave once for every buffer shown in a window; starts again
 // after every event, since autocommands may change windows and tab pages.
+// Only the buffers there when it began get it: a buffer that the
+// autocommands make meanwhile (":argdo bwipe!" edits each argument anew)
+// would otherwise keep the walk going for ever.
 static void fire_bufwinleave_all(void)
 {
+    for (buffer_rec *buf = buffer_state.buffer_list_head; buf != nullptr; buf = buf->next)
+        buf->bufwinleave_due = 1;
     for (;;) {
         window_rec *found = nullptr;
         for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr && found == nullptr; tp = tp->next) {
             window_rec *wp = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
             for (; wp != nullptr; wp = wp->next)
-                if (wp->buffer != nullptr && !wp->buffer->bufwinleave_done) {
+                if (wp->buffer != nullptr && wp->buffer->bufwinleave_due && !wp->buffer->bufwinleave_done) {
                     found = wp;
                     break;
                 }
@@ -203,6 +209,9 @@ static int16_t exit_session_ending;
 
 void main_exit(int16_t status)
 {
+    // SIGTERM or SIGHUP came (a wait for input that it cut short may have
+    // ended the run): the fatal exit, which keeps the swap files
+    os_exit_on_deadly_signal();
     // A close request or the end of the session while the exit waits for
     // Enter: the exit that was on its way ends now.
     if (exit_waiting_enter)
@@ -295,6 +304,13 @@ void main_exit_fatal(void)
     ml_close_every_buffer(0);
     term_put_string(U("Jub: Finished.\n"));
     main_exit(1);
+}
+
+void main_exit_fatal_now(void)
+{
+    // the person is gone or wants the editor gone: no wait for Enter
+    exit_session_ending = 1;
+    main_exit_fatal();
 }
 
 // Raises the shared poll counter; every limit-th call polls for CTRL-C.

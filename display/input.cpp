@@ -159,10 +159,7 @@ void ui_sleep_ms(int32_t msec, int ignore_input)
 
 void ui_poll_interrupt()
 {
-    if (gui_state.in_use)
-        wingui_pump_messages();
-    else
-        os_poll_interrupt();
+    os_poll_interrupt();
 }
 
 void ui_suspend_editor()

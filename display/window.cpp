@@ -393,6 +393,17 @@ int win_count_current_tab(void)
     return n;
 }
 
+// The number of windows in all tab pages.
+int win_count_all_tabs(void)
+{
+    int n = 0;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
+        for (window_rec *w = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
+             w != NULL; w = w->next)
+            n++;
+    return n;
+}
+
 void win_make_current(int undo_sync, window_rec *wp)
 {
     win_make_current_ext(undo_sync, 0, wp);

@@ -42,6 +42,8 @@ int startup_first_window(void);
 void win_sizes_first(void);
 // Number of windows of the current tab page.
 int win_count_current_tab(void);
+// The number of windows in all tab pages.
+int win_count_all_tabs(void);
 // Makes wp the current window.
 void win_make_current(int undo_sync, window_rec *wp);
 // Splits the current window into up to count windows; the number made.

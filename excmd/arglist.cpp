@@ -24,6 +24,7 @@
 #include "platform/os_services.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
+#include "script/funcs.h"
 #include "storage/autocmd.h"
 #include "storage/linestore.h"
 #include "storage/mark.h"
@@ -737,8 +738,16 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
     // ":tab" every tab page is looked at, from the first.
     if (had_tab != 0)
         tabpage_go_to(window_state.first_tabpage);
+    // The autocommands of a close may open windows again (a nested
+    // ":sall" does): no more closes than there were windows, and the
+    // command ends on an interrupt, or when it runs from an autocommand
+    // and a close gave an error (E218 of the nesting limit).
     int use_first_window = 0;
-    for (;;) {
+    int closes_left = win_count_all_tabs();
+    int16_t saved_emsg = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = 0;
+    int given_up = 0;
+    for (; !given_up;) {
         tabpage_rec *next_tab = window_state.current_tabpage->next;
         for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
@@ -760,9 +769,17 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                     if (window_state.first_window == window_state.last_window && (window_state.first_tabpage->next == nullptr || had_tab == 0)) {
                         use_first_window = 1;
                     } else {
+                        if (closes_left-- <= 0)
+                            break;
                         if (force && buf_is_modified(b) && !hide)
                             buf_write_if_autowrite(0, b);
                         win_close_window(wp, !hide && !buf_is_modified(b));
+                        ui_poll_interrupt();
+                        if (interrupt_flag || script_must_abort()
+                            || (msg_state.emsg_was_called && autocmd_state.au_nesting_depth > 0)) {
+                            given_up = 1;
+                            break;
+                        }
                         next = window_state.first_window;   // the list changed: look again
                         for (int k = 0; k < n; ++k)
                             if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
@@ -772,8 +789,13 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
             }
             wp = next;
         }
-        if (!tabpage_walk_next(had_tab, next_tab))
+        if (given_up || !tabpage_walk_next(had_tab, next_tab))
             break;
+    }
+    msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved_emsg);
+    if (given_up) {
+        mem_free(opened);
+        return;
     }
     // From the last window down, one window per argument in their order;
     // entering and leaving autocommands wait until the layout is done.

@@ -530,17 +530,34 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
     window_state.mouse_follow_pending = 1;
 
     // Close the windows that do not stay (their buffers stay loaded),
-    // looking again from the first window (and tab page) after each.
+    // looking again from the first window (and tab page) after each. The
+    // autocommands of a close may open windows again (a nested ":sball"
+    // does): no more closes than there were windows, and the command ends
+    // on an interrupt, or when it runs from an autocommand and a close
+    // gave an error (E218 of the nesting limit), which the autocommands
+    // that started it see in turn.
     int open_wins = 0;
+    int closes_left = win_count_all_tabs();
+    int16_t saved_emsg = msg_state.emsg_was_called;
+    msg_state.emsg_was_called = 0;
+    int given_up = 0;
     if (had_tab != 0)
         tabpage_go_to(window_state.first_tabpage);
-    for (;;) {
+    for (; !given_up;) {
         tabpage_rec *next_tab = window_state.current_tabpage->next;
         for (window_rec *wp = window_state.first_window; wp != nullptr;) {
             window_rec *next = wp->next;
             if (!window_may_stay(wp, vertical, had_tab) && window_state.first_window != window_state.last_window
                 && wp->hold_count == 0) {
+                if (closes_left-- <= 0)
+                    break;
                 win_close_window(wp, 0);
+                ui_poll_interrupt();
+                if (interrupt_flag || script_must_abort()
+                    || (msg_state.emsg_was_called && autocmd_state.au_nesting_depth > 0)) {
+                    given_up = 1;
+                    break;
+                }
                 next = window_state.first_window;
                 next_tab = window_state.first_tabpage;
                 open_wins = 0;
@@ -549,9 +566,12 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
             }
             wp = next;
         }
-        if (!tabpage_walk_next(had_tab, next_tab))
+        if (given_up || !tabpage_walk_next(had_tab, next_tab))
             break;
     }
+    msg_state.emsg_was_called = static_cast<int16_t>(msg_state.emsg_was_called | saved_emsg);
+    if (given_up)
+        return;
 
     // A window for each listed buffer, below the last one.
     ++autocmd_state.au_no_enter_count;
@@ -618,7 +638,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
 
     // Too many windows: close from the last, keeping changed buffers that
     // cannot be hidden or written.
-    for (window_rec *wp = window_state.last_window; open_wins > count && wp != nullptr;) {
+    closes_left = win_count_all_tabs();
+    for (window_rec *wp = window_state.last_window; open_wins > count && wp != nullptr && closes_left > 0;) {
         buffer_rec *b = wp->buffer;
         int may_close = wp->hold_count == 0
                         && (buf_should_hide(b) || !buf_is_modified(b) || buf_write_if_autowrite(0, b));
@@ -629,6 +650,10 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
         if (may_close && window_state.first_window != window_state.last_window) {
             win_close_window(wp, !buf_should_hide(wp->buffer));
             --open_wins;
+            --closes_left;
+            ui_poll_interrupt();
+            if (interrupt_flag)
+                break;
             wp = window_state.last_window;
         } else {
             wp = wp->prev;

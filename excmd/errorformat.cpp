@@ -775,7 +775,10 @@ int qf_read_errors(int new_list, qf_stack_rec *qs, const char_u *efile, buffer_r
         ok = items != nullptr;
     }
     interrupt_flag = 0;
-    while (ok && !interrupt_flag && read_next_line(&src, work)) {
+    // the read ends when a file's buffer could not be made for want of a
+    // number: every further file would fail the same way
+    uint32_t number_failures = buf_number_failures();
+    while (ok && !interrupt_flag && number_failures == buf_number_failures() && read_next_line(&src, work)) {
         char_u *nl = reinterpret_cast<char_u *>(std::strrchr(reinterpret_cast<char *>(work), '\n'));
         if (nl != nullptr)
             *nl = '\0';

@@ -197,6 +197,24 @@ void host_console_reclaim(void);
 // headless it shows nothing and returns 0.
 int host_console_wait_return(const char *prompt);
 
+// Installs the editor's signal handling (once, before anything else):
+// SIGINT is noted for host_poll_break, SIGTERM and SIGHUP for
+// host_deadly_signal; SIGXFSZ and SIGPIPE are ignored, so that such a
+// write fails with an error.
+void host_signals_init(void);
+// SIGTERM or SIGHUP when one came (the first), else 0.
+int host_deadly_signal(void);
+// Polls for an interrupt: HOST_BREAK_SIGNAL when SIGINT came since the
+// last call; with read_input, what the terminal has sent is taken into the
+// message queue without waiting (the keys stay there for the editor) and
+// HOST_BREAK_KEY is added when a CTRL-C is among the queued keys.
+enum { HOST_BREAK_SIGNAL = 1, HOST_BREAK_KEY = 2 };
+int host_poll_break(int read_input);
+// A message for standard error that the person sees after the editor is
+// gone: the terminal back end writes it once the terminal is restored,
+// the others at once.
+void host_set_exit_message(const char *text);
+
 // ------------------------------------------------------------ windows
 enum { HOST_CS_DBLCLKS = 0x0008, HOST_CS_OWNDC = 0x0020 };
 enum : uint32_t {

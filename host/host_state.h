@@ -173,6 +173,11 @@ void host_mouse_event(int kind, int button, host_point screen_pt, int mods);
 void host_set_screen_cells(int cols, int rows);
 void host_close_request(void);
 void host_end_session(void);
+// signals.cpp: notes SIGTERM or SIGHUP (async-signal-safe), 1 when one
+// was noted already and not yet taken; writes the exit message kept by
+// host_set_exit_message.
+int host_note_deadly_signal(int sig);
+void host_show_exit_message(void);
 std::string host_toolbar_label(const host_win *w, const host_tb_button &b);
 int host_toolbar_button_cols(const host_win *w, const host_tb_button &b);
 bool host_tooltip(std::string *text, int *col, int *row);

@@ -112,9 +112,13 @@ static void notify(char c)
     }
 }
 
+static void on_crash(int sig);
+
 static void on_signal(int sig)
 {
     int e = errno;
+    // a second one while the first waits for a poll ends the program now
+    if ((sig == SIGHUP || sig == SIGTERM) && host_note_deadly_signal(sig)) on_crash(sig);
     notify(sig == SIGWINCH ? 'W' : sig == SIGHUP ? 'H' : sig == SIGTERM ? 'T' : 'C');
     errno = e;
 }
@@ -152,7 +156,11 @@ static void on_tstp(int)
     errno = e;
 }
 
-static void restore_at_exit(void) { term_leave(); }
+static void restore_at_exit(void)
+{
+    term_leave();
+    host_show_exit_message();
+}
 
 static void host_term_size(int *cols, int *rows)
 {
@@ -200,8 +208,8 @@ int host_term_start(void)
     sigaction(SIGTSTP, &sa, nullptr);
     sa.sa_handler = on_crash;
     sa.sa_flags = SA_RESETHAND;
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGINT, SIGQUIT}) sigaction(s, &sa, nullptr);
-    signal(SIGPIPE, SIG_IGN);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) sigaction(s, &sa, nullptr);
+    // (SIGINT stays an interrupt, SIGPIPE and SIGXFSZ ignored: signals.cpp)
     atexit(restore_at_exit);
     started = true;
     term_enter();

@@ -168,6 +168,7 @@ struct buffer_rec {
     int16_t modified;              // 'modified'
     int64_t changedtick;           // grows on every change; wide enough never to wrap
     int16_t bufwinleave_done;      // BufWinLeave was fired for it at exit
+    int16_t bufwinleave_due;       // it was there when the exit began firing BufWinLeave
     int16_t writing;               // set while being written
     int16_t changed_valid;
     linenr_t changed_first;

@@ -2,6 +2,7 @@
 // running editor, the GUI initialisation files, opening the windows, the
 // font, and closing, ending the session and destroying the main window.
 #include "platform/gui.h"
+#include "platform/os_services.h"
 #include "platform/gui_cursor.h"
 
 #include <cstring>
@@ -255,7 +256,12 @@ void gui_close_request(void)
     term_flush_output();
 }
 
-void wingui_end_session(void) { main_exit_preserving(1); }
+void wingui_end_session(void)
+{
+    // SIGTERM or SIGHUP ended the session: the fatal exit, with its message
+    os_exit_on_deadly_signal();
+    main_exit_preserving(1);
+}
 
 void wingui_on_destroy(host_hwnd)
 {

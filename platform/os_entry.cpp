@@ -42,6 +42,7 @@ char *os_program_name(const char *argv0)
 
 int os_main(int argc, char **argv)
 {
+    host_signals_init();
     const char *exe = host_module_file_name();
     if (*exe) exe_full_path = str_dup(reinterpret_cast<const char_u *>(exe));
     char **args = static_cast<char **>(

@@ -1,4 +1,5 @@
 // Operating-system services: what the editor asks of the machine itself.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -9,8 +10,12 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "platform/gui_loop.h"
 #include "platform/gui_window.h"
+#include "core/main.h"
 #include "core/memory.h"
+#include "display/input.h"
+#include "platform/gui.h"
 #include "platform/os_services.h"
 
 // The largest free-memory figure reported: keeps the figures derived from
@@ -60,9 +65,35 @@ void os_sleep_ms(int32_t msec)
     nanosleep(&ts, nullptr);
 }
 
-// The console is never polled: the GUI always runs and its message pump
-// sees CTRL-C.
-void os_poll_interrupt() {}
+void os_exit_on_deadly_signal(void)
+{
+    int sig = host_deadly_signal();
+    // (the exit itself polls while its autocommands run)
+    if (sig == 0 || main_state.exiting_now)
+        return;
+    char text[64];
+    std::snprintf(text, sizeof text, "Jub: Caught deadly signal %s\n", sig == SIGHUP ? "HUP" : "TERM");
+    host_set_exit_message(text);
+    if (io_buffer != nullptr)
+        std::snprintf(reinterpret_cast<char *>(io_buffer), IO_BUFFER_SIZE, "%s", text);
+    main_exit_fatal_now();
+}
+
+// Polls for an interrupt: a SIGTERM or SIGHUP that came ends the editor
+// (its swap files kept); SIGINT or a CTRL-C typed sets interrupt_flag. With
+// the GUI its message pump takes the keys (and sees CTRL-C); without it
+// the host is asked for what the terminal sent.
+void os_poll_interrupt()
+{
+    os_exit_on_deadly_signal();
+    int got = host_poll_break(!gui_state.in_use);
+    if (got & HOST_BREAK_SIGNAL)
+        interrupt_flag = 1;
+    if (gui_state.in_use)
+        wingui_pump_messages();
+    else if ((got & HOST_BREAK_KEY) && input_state.ctrl_c_interrupts)
+        interrupt_flag = 1;
+}
 
 int os_current_directory(char_u *buf, int len)
 {

@@ -4,7 +4,12 @@
 #include "core.h"
 
 void os_sleep_ms(int32_t msec);
+// Polls for an interrupt (CTRL-C, SIGINT) and for SIGTERM and SIGHUP,
+// which end the editor at once (os_exit_on_deadly_signal).
 void os_poll_interrupt();
+// When SIGTERM or SIGHUP came: shows "Jub: Caught deadly signal" and
+// leaves by the fatal exit, which preserves the swap files.
+void os_exit_on_deadly_signal(void);
 // Free bytes of memory (32-bit); 'maxmem' and 'maxmemtot' default to this
 // divided by 2048.
 uint32_t os_free_memory(void);

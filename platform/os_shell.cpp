@@ -23,10 +23,10 @@
 int16_t os_shell_waited_for_enter;
 
 // Starts the shell with the flag and the command as one argument (no
-// command: the shell alone), with the keyboard's signals at their
-// defaults; its process id, 0 when it could not be run, -1 when no
-// process could be made. The editor is not copied for it (a copy of a
-// large editor costs a fault on each page it writes afterwards).
+// command: the shell alone), with the keyboard's signals, SIGPIPE and
+// SIGXFSZ at their defaults; its process id, 0 when it could not be run,
+// -1 when no process could be made. The editor is not copied for it (a
+// copy of a large editor costs a fault on each page it writes afterwards).
 static pid_t spawn_shell(const char *shell, const char *flag, const char_u *cmd)
 {
     // An argument vector: the shell, its flag and the command as one
@@ -43,6 +43,9 @@ static pid_t spawn_shell(const char *shell, const char *flag, const char_u *cmd)
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
+    // the editor ignores these for its own writes; a command gets them
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
     pid_t pid = -1;
     int err = posix_spawnattr_setsigdefault(&attr, &defaults);
     if (err == 0)

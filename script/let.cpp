@@ -967,7 +967,30 @@ int var_delete_by_name(const char_u *name, int forceit)
     return 0;
 }
 
-void tv_lock_deep(tv_rec *tv, int deep, int lock)
+// The marks of one (un)lock walk: a List or Dictionary reached during it
+// has copy_id lock_mark_base + the depth it was walked to (LOCK_MAX_NEST + 1
+// for no limit), so that one reached again by another path (a structure
+// that holds itself) is walked again only to a greater depth.
+static copy_id_t lock_mark_base;
+
+// The mark of a walk to deep (negative: no limit).
+static copy_id_t lock_mark(int deep)
+{
+    return lock_mark_base + static_cast<copy_id_t>(deep < 0 || deep > LOCK_MAX_NEST ? LOCK_MAX_NEST + 1 : deep);
+}
+
+// 1 when a container with the mark copy_id was walked to deep already in
+// this walk; else gives it the mark of deep.
+static int lock_seen(copy_id_t *copy_id, int deep)
+{
+    copy_id_t want = lock_mark(deep);
+    if (*copy_id >= lock_mark_base && *copy_id <= lock_mark(-1) && *copy_id >= want)
+        return 1;
+    *copy_id = want;
+    return 0;
+}
+
+static void lock_walk(tv_rec *tv, int deep, int lock)
 {
     if (lock_nest_depth >= LOCK_MAX_NEST) {
         emsg_show("E743: variable nested too deep for (un)lock");
@@ -975,7 +998,6 @@ void tv_lock_deep(tv_rec *tv, int deep, int lock)
     }
     if (deep == 0)
         return;
-    ++lock_nest_depth;
     if (lock)
         tv->lock |= VAR_LOCKED;
     else
@@ -986,26 +1008,38 @@ void tv_lock_deep(tv_rec *tv, int deep, int lock)
             l->lock |= VAR_LOCKED;
         else
             l->lock &= static_cast<uint8_t>(~VAR_LOCKED);
-        if (deep < 0 || deep > 1)
+        if ((deep < 0 || deep > 1) && !lock_seen(&l->copy_id, deep)) {
+            ++lock_nest_depth;
             for (list_item_rec *li = l->first; li != nullptr; li = li->next)
-                tv_lock_deep(&li->value, deep - 1, lock);
+                lock_walk(&li->value, deep - 1, lock);
+            --lock_nest_depth;
+        }
     } else if (tv->type == TV_DICT && tv->vval.dict != nullptr) {
         dict_rec *d = tv->vval.dict;
         if (lock)
             d->lock |= VAR_LOCKED;
         else
             d->lock &= static_cast<uint8_t>(~VAR_LOCKED);
-        if (deep < 0 || deep > 1) {
+        if ((deep < 0 || deep > 1) && !lock_seen(&d->copy_id, deep)) {
+            ++lock_nest_depth;
             uint32_t todo = d->table.used;
             for (hash_item_rec *hi = d->table.array; todo > 0; ++hi) {
                 if (hash_item_is_empty(hi))
                     continue;
                 --todo;
-                tv_lock_deep(&dict_item_of_key(hi->key)->value, deep - 1, lock);
+                lock_walk(&dict_item_of_key(hi->key)->value, deep - 1, lock);
             }
+            --lock_nest_depth;
         }
     }
-    --lock_nest_depth;
+}
+
+void tv_lock_deep(tv_rec *tv, int deep, int lock)
+{
+    // each walk has marks of its own, new ones
+    lock_mark_base = value_state.gc_copy_id + 1;
+    value_state.gc_copy_id = lock_mark(-1);
+    lock_walk(tv, deep, lock);
 }
 
 int tv_is_locked(tv_rec *tv)

@@ -44,9 +44,64 @@
 buffer_state_rec buffer_state;
 buffer_rec *current_buffer = nullptr;
 
-void buffer_state_reset(void) { buffer_state = buffer_state_rec{}; }
 // The counter of buffer numbers wrapped: a new number may be taken.
 static int buffer_numbers_wrapped;
+// Every number was held when a buffer was last to be made, and no buffer
+// has been freed since (buffer_free_count was numbers_full_free_count).
+static int numbers_full;
+static uint32_t numbers_full_free_count;
+// How many buffers could not be made for want of a number.
+static uint32_t number_failures;
+
+uint32_t buf_number_failures(void) { return number_failures; }
+
+void buffer_state_reset(void)
+{
+    buffer_state = buffer_state_rec{};
+    buffer_numbers_wrapped = 0;
+    numbers_full = 0;
+}
+
+// The highest buffer number: the counter is 16 bits.
+constexpr int32_t BUFFER_NUMBER_MAX = 32767;
+
+// The number for a new buffer: the counter's, and once it wrapped the next
+// number that no buffer holds. 0 after an error when every number is held.
+static int32_t buf_take_number(void)
+{
+    if (!buffer_numbers_wrapped) {
+        int32_t n = buffer_state.next_buffer_number++;
+        if (buffer_state.next_buffer_number < 0) {
+            emsg_show((const char_u *)"W14: Warning: List of file names overflow");
+            buffer_state.next_buffer_number = 1;
+            buffer_numbers_wrapped = 1;
+        }
+        return n;
+    }
+    if (!numbers_full || numbers_full_free_count != buffer_state.buffer_free_count) {
+        numbers_full = 0;
+        auto *held = (uint8_t *)mem_alloc_zeroed(BUFFER_NUMBER_MAX / 8 + 1);
+        if (held == nullptr)
+            return 0;
+        for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
+            if (b->number > 0 && b->number <= BUFFER_NUMBER_MAX)
+                held[b->number / 8] |= (uint8_t)(1u << (b->number % 8));
+        int32_t n = buffer_state.next_buffer_number;
+        for (int32_t tried = 0; tried < BUFFER_NUMBER_MAX; ++tried, n = n >= BUFFER_NUMBER_MAX ? 1 : n + 1) {
+            if (n < 1 || (held[n / 8] & (1u << (n % 8))))
+                continue;
+            mem_free(held);
+            buffer_state.next_buffer_number = (int16_t)(n >= BUFFER_NUMBER_MAX ? 1 : n + 1);
+            return n;
+        }
+        mem_free(held);
+        numbers_full = 1;
+        numbers_full_free_count = buffer_state.buffer_free_count;
+    }
+    ++number_failures;
+    emsg_show((const char_u *)"W14: Warning: List of file names overflow");
+    return 0;
+}
 static int16_t modified_set_by_option = 0;
 
 static const pos_rec default_pos = {1, 0, 0};
@@ -272,6 +327,16 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         return nullptr;
     }
 
+    int32_t number = reused ? buf->number : buf_take_number();
+    if (number == 0) {
+        // no number is free: no buffer is made
+        mem_free(buf->full_name);
+        mem_free(buf->short_name);
+        buf_index_remove(buf);
+        buf_clear_wininfo(buf);
+        mem_free(buf);
+        return nullptr;
+    }
     if (reused) {
         buf_free_contents(buf, 0, 0);
         if (buf != current_buffer || script_must_abort())
@@ -288,21 +353,7 @@ buffer_rec *buf_find_or_create(const char_u *full_arg, const char_u *short_name,
         buffer_state.buffer_list_tail = buf;
         // A number names one buffer: after the counter wrapped, numbers that
         // older buffers still hold are skipped.
-        for (;;) {
-            buf->number = buffer_state.next_buffer_number++;
-            if (buffer_state.next_buffer_number < 0) {
-                emsg_show((const char_u *)"W14: Warning: List of file names overflow");
-                buffer_state.next_buffer_number = 1;
-                buffer_numbers_wrapped = 1;
-            }
-            if (!buffer_numbers_wrapped)
-                break;
-            buffer_rec *other = buffer_state.buffer_list_head;
-            while (other != nullptr && (other == buf || other->number != buf->number))
-                other = other->next;
-            if (other == nullptr)
-                break;
-        }
+        buf->number = number;
         opt_copy_buf_values(buf, 2);
     }
 

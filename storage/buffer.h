@@ -42,6 +42,9 @@ void buffer_state_reset(void);
 // nearly every line of the editor (1100 uses in 160 files), kept a plain
 // pointer like current_window. Entering a buffer sets it.
 extern buffer_rec *current_buffer;
+// How many buffers could not be made because every buffer number was
+// held (each gave W14); a long command stops when it grows.
+uint32_t buf_number_failures(void);
 
 // The buffer named `full` (found or created; see the flags), or NULL when
 // out of memory or autocommands aborted. The names are copied.

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <vector>
 
 #include "core/memory.h"
 #include "core/option.h"
@@ -157,6 +158,32 @@ TEST_F(EditFixture, BufferNumbers)
     buffer_rec *wrapped = buf_find_or_create((const char_u *)"/x/seven", nullptr, 0, 0);
     EXPECT_EQ(wrapped->number, 2);
     EXPECT_EQ(buf_find_by_number(2), wrapped);
+}
+
+TEST_F(EditFixture, NoBufferNumberFree)
+{
+    // Every number held: no buffer is made (W14 each time, at once), the
+    // list stays as it was; a number wiped out is taken again.
+    std::vector<buffer_rec *> made;
+    uint32_t failures = buf_number_failures();
+    for (buffer_rec *b; (b = buf_find_or_create(nullptr, nullptr, 0, 0)) != nullptr;) {
+        made.push_back(b);
+        ASSERT_LT(made.size(), 40000u);
+    }
+    EXPECT_EQ(buf_number_failures(), failures + 1);
+    int count = 0;
+    for (buffer_rec *b = buffer_state.buffer_list_head; b != nullptr; b = b->next)
+        ++count;
+    EXPECT_EQ(count, 32767);
+    EXPECT_EQ(buf_find_or_create((const char_u *)"/x/more", nullptr, 0, BLN_LISTED), nullptr);
+    EXPECT_EQ(buf_number_failures(), failures + 2);
+    EXPECT_EQ(buf_index_find((const char_u *)"/x/more"), nullptr);
+    int freed = made[100]->number;
+    buf_wipe_out(made[100], 0);
+    buffer_rec *again = buf_find_or_create((const char_u *)"/x/again", nullptr, 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->number, freed);
+    EXPECT_EQ(buf_find_or_create(nullptr, nullptr, 0, 0), nullptr);
 }
 
 TEST_F(EditFixture, FilesChangedOutsideTheEditor)
