@@ -478,12 +478,32 @@ int view_scrolljump_amount(void)
     return current_window->height * (int)-opt_global.p_sj / 100;
 }
 
+// Keeps the skip column of wp at the start of one of the top line's screen
+// rows: when the rows changed their width (the window's width, 'number',
+// 'foldcolumn', the sign column), it goes back to the start of the row
+// that now holds the column it skipped to. Returns 1 when it moved.
+int view_fit_skipcol(window_rec *wp)
+{
+    if (wp->skipcol == 0)
+        return 0;
+    int width2 = wp->width - view_text_offset(wp) + view_wrap_number_offset(wp);
+    if (!wp->options.p_wrap || width2 <= 0)
+        wp->skipcol = 0;
+    else if (wp->skipcol % width2 != 0)
+        wp->skipcol -= wp->skipcol % width2;
+    else
+        return 0;
+    return 1;
+}
+
 // Fills cursor_row and cursor_col, scrolling horizontally or inside a long
 // wrapped line when allowed.
 void view_compute_cursor_screen_pos(int may_scroll)
 {
     window_rec *wp = current_window;
     int16_t old_flags = wp->valid_flags;
+    if (view_fit_skipcol(wp))
+        screen_request_redraw(40);
     view_scroll_to_cursor();
     if (!(wp->valid_flags & VALID_CROW))
         view_compute_cursor_line_row(0, wp);

@@ -673,6 +673,9 @@ void screen_draw_window(window_rec *wp)
     draw_plan_rec plan = {wp->redraw_level, 0, 999, 0, 999, 0, 0, 0};
     linenr_t old_botline = wp->bottom_line;
 
+    // rows of another width than the window scrolled with: all redrawn
+    if (view_fit_skipcol(wp) && plan.type < 40)
+        plan.type = 40;
     if (plan.type >= 40) {
         wp->status_dirty = 1;
         wp->rows_valid = 0;
