@@ -230,6 +230,11 @@ struct draw_state_rec {
     int vcol_more;       // cells of a concealed character beyond its one shown
     char_u *ptr;
     int first_row, precedes_armed, dollar_stop;
+    // 'showbreak' while wrapping: its cells (0 without), the text cells of
+    // the line's first row and of the rows after it, and whether the first
+    // row drawn starts a row of the line that 'showbreak' begins (the
+    // skipping counted its cells then)
+    int sbr_cells, sbr_row0, sbr_rown, sbr_first;
     colnr_t known_byte;  // a byte right of the first column shown, with
     int known_vcol;      // its virtual column; 0 when none is known
     // the cell being made
@@ -414,6 +419,15 @@ static void draw_line_spell_setup(draw_state_rec *st)
     }
 }
 
+// 1 when virtual column vcol (counted with the 'showbreak' cells of the
+// rows before it) starts a row of the line after its first.
+static int draw_line_sbr_row_start(const draw_state_rec *st, int vcol)
+{
+    if (vcol < st->sbr_row0)
+        return 0;
+    return vcol == st->sbr_row0 || (st->sbr_rown > 0 && (vcol - st->sbr_row0) % st->sbr_rown == 0);
+}
+
 // The rest of the line's state: trailing blanks, patterns, the first
 // column shown, the left columns' sizes, concealing and the "$" mark.
 static void draw_line_setup(draw_state_rec *st)
@@ -458,6 +472,16 @@ static void draw_line_setup(draw_state_rec *st)
     st->ptr = st->line;
     st->first_row = 1;
     st->precedes_armed = st->list && opt_derived.listchar_precedes && st->start_vcol > 0;
+    st->sbr_cells = 0;
+    st->sbr_first = 0;
+    if (st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) {
+        st->sbr_row0 = st->width - view_text_offset(wp);
+        st->sbr_rown = st->sbr_row0 + view_wrap_number_offset(wp);
+        if (st->sbr_row0 > 0) {
+            st->sbr_cells = (int)strlen((char *)opt_global.p_sbr);
+            st->sbr_first = st->start_vcol > 0 && draw_line_sbr_row_start(st, st->start_vcol);
+        }
+    }
 
     st->known_byte = 0;
     st->known_vcol = 0;
@@ -523,13 +547,15 @@ static void draw_line_left_columns(draw_state_rec *st)
         screen_line_put_text(col, n, nattr, tmp);
         col += n;
     }
-    if (!st->first_row && st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) {
-        int n = (int)strlen((char *)opt_global.p_sbr);
+    if (st->sbr_cells > 0 && (!st->first_row || st->sbr_first)) {
+        int n = st->sbr_cells;
         if (n > width - col)
             n = width - col;
         screen_line_put_text(col, n, st->attr_nontext, opt_global.p_sbr);
         col += n;
-        st->vcol += n;
+        // the skipping to the first column shown counts them itself
+        if (!st->first_row)
+            st->vcol += n;
     }
     st->col = col;
     st->text_start = col;
@@ -991,12 +1017,24 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             continue;
         if (st->vcol < st->start_vcol) {
             // cells left of the window: the rest of a wide Tab goes at once
+            // (up to the next row, which 'showbreak' starts)
+            int limit = st->start_vcol;
+            if (st->sbr_cells > 0) {
+                int next = st->vcol < st->sbr_row0 ? st->sbr_row0
+                           : st->sbr_rown > 0 ? st->vcol + st->sbr_rown - (st->vcol - st->sbr_row0) % st->sbr_rown
+                                              : limit;
+                if (next < limit)
+                    limit = next;
+            }
             if (st->n_extra > 0 && st->p_extra == NULL) {
-                int skip = st->start_vcol - st->vcol - 1 < st->n_extra ? st->start_vcol - st->vcol - 1 : st->n_extra;
+                int skip = limit - st->vcol - 1 < st->n_extra ? limit - st->vcol - 1 : st->n_extra;
                 st->n_extra -= skip;
                 st->vcol += skip;
             }
             st->vcol++;
+            // a row skipped or the first one shown starts with 'showbreak'
+            if (st->sbr_cells > 0 && st->vcol <= st->start_vcol && draw_line_sbr_row_start(st, st->vcol))
+                st->vcol += st->sbr_cells;
             continue;
         }
         int attr = draw_line_cell_attr(st);
