@@ -235,6 +235,7 @@ struct draw_state_rec {
     // row drawn starts a row of the line that 'showbreak' begins (the
     // skipping counted its cells then)
     int sbr_cells, sbr_row0, sbr_rown, sbr_first;
+    int sbr_before;  // 'showbreak' cells just counted before the next byte
     colnr_t known_byte;  // a byte right of the first column shown, with
     int known_vcol;      // its virtual column; 0 when none is known
     // the cell being made
@@ -474,6 +475,7 @@ static void draw_line_setup(draw_state_rec *st)
     st->precedes_armed = st->list && opt_derived.listchar_precedes && st->start_vcol > 0;
     st->sbr_cells = 0;
     st->sbr_first = 0;
+    st->sbr_before = 0;
     if (st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) {
         st->sbr_row0 = st->width - view_text_offset(wp);
         st->sbr_rown = st->sbr_row0 + view_wrap_number_offset(wp);
@@ -554,8 +556,10 @@ static void draw_line_left_columns(draw_state_rec *st)
         screen_line_put_text(col, n, st->attr_nontext, opt_global.p_sbr);
         col += n;
         // the skipping to the first column shown counts them itself
-        if (!st->first_row)
+        if (!st->first_row) {
             st->vcol += n;
+            st->sbr_before = n;
+        }
     }
     st->col = col;
     st->text_start = col;
@@ -736,7 +740,10 @@ static void draw_line_text_byte(draw_state_rec *st, int b)
     } else {
         st->c = b;
         if (st->wp->options.p_linebreak && !list && opt_derived.breakat_table[b] && !opt_derived.breakat_table[st->ptr[1]]) {
-            int n = win_char_wrap_cells((colnr_t)st->vcol, NULL, st->ptr, st->wp) - 1;
+            // the cells counted from where the byte's row begins when
+            // 'showbreak' was just put before it, as the cursor counts them
+            int head = 0;
+            int n = win_char_wrap_cells((colnr_t)(st->vcol - st->sbr_before), &head, st->ptr, st->wp) - head - 1;
             if (n > 0) {
                 st->c_extra = ' ';
                 st->p_extra = NULL;
@@ -762,6 +769,7 @@ static int draw_line_next_cell(draw_state_rec *st)
     st->bytecol = (colnr_t)(st->ptr - st->line);
     int list = st->list;
     if (st->n_extra > 0) {
+        st->sbr_before = 0;
         st->c = st->p_extra != NULL ? *st->p_extra++ : st->c_extra;
         st->n_extra--;
         st->special = st->extra_attr;
@@ -810,6 +818,7 @@ static int draw_line_next_cell(draw_state_rec *st)
     st->conceal_prev = 0;
     draw_line_spell_cell(st, can_spell);
     draw_line_text_byte(st, b);
+    st->sbr_before = 0;
     st->ptr++;
     return DRAW_CELL_READY;
 }
@@ -1033,8 +1042,10 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             }
             st->vcol++;
             // a row skipped or the first one shown starts with 'showbreak'
-            if (st->sbr_cells > 0 && st->vcol <= st->start_vcol && draw_line_sbr_row_start(st, st->vcol))
+            if (st->sbr_cells > 0 && st->vcol <= st->start_vcol && draw_line_sbr_row_start(st, st->vcol)) {
                 st->vcol += st->sbr_cells;
+                st->sbr_before = st->sbr_cells;
+            }
             continue;
         }
         int attr = draw_line_cell_attr(st);
