@@ -478,12 +478,32 @@ int view_scrolljump_amount(void)
     return current_window->height * (int)-opt_global.p_sj / 100;
 }
 
+// Keeps the skip column of wp at the start of one of the top line's screen
+// rows: when the rows changed their width (the window's width, 'number',
+// 'foldcolumn', the sign column), it goes back to the start of the row
+// that now holds the column it skipped to. Returns 1 when it moved.
+int view_fit_skipcol(window_rec *wp)
+{
+    if (wp->skipcol == 0)
+        return 0;
+    int width2 = wp->width - view_text_offset(wp) + view_wrap_number_offset(wp);
+    if (!wp->options.p_wrap || width2 <= 0)
+        wp->skipcol = 0;
+    else if (wp->skipcol % width2 != 0)
+        wp->skipcol -= wp->skipcol % width2;
+    else
+        return 0;
+    return 1;
+}
+
 // Fills cursor_row and cursor_col, scrolling horizontally or inside a long
 // wrapped line when allowed.
 void view_compute_cursor_screen_pos(int may_scroll)
 {
     window_rec *wp = current_window;
     int16_t old_flags = wp->valid_flags;
+    if (view_fit_skipcol(wp))
+        screen_request_redraw(40);
     view_scroll_to_cursor();
     if (!(wp->valid_flags & VALID_CROW))
         view_compute_cursor_line_row(0, wp);
@@ -606,58 +626,4 @@ void view_compute_cursor_screen_pos(int may_scroll)
         && !popup_menu_shown())
         screen_request_redraw(35);
     wp->valid_flags |= VALID_ROW | VALID_COL | VALID_VIRTCOL;
-}
-
-// Scrolling the view.
-void view_cursor_line_to_top(int min_scroll, int)
-{
-    window_rec *wp = current_window;
-    int so = opt_scrolloff();
-    linenr_t top = wp->cursor.lnum;
-    int used = line_screen_rows_cur(top);
-    while (top > 1 && wp->cursor.lnum - top < so) {
-        int n = line_screen_rows_cur(top - 1);
-        if (used + n > wp->height)
-            break;
-        used += n;
-        top--;
-    }
-    if (wp->topline - top < min_scroll) {
-        top = wp->topline - min_scroll;
-        if (top < 1)
-            top = 1;
-        if (top > wp->cursor.lnum)
-            top = wp->cursor.lnum;
-    }
-    wp->topline = top;
-    wp->topfill = 0;
-    wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
-    wp->valid_flags |= VALID_TOPLINE;
-}
-
-void view_cursor_line_to_bottom(int min_scroll, int)
-{
-    window_rec *wp = current_window;
-    int so = opt_scrolloff();
-    linenr_t bot = wp->cursor.lnum;
-    while (bot < wp->buffer->line_store.line_count && bot - wp->cursor.lnum < so)
-        bot++;
-    linenr_t top = bot;
-    int used = line_screen_rows_cur(top);
-    while (top > 1) {
-        int n = line_screen_rows_cur(top - 1);
-        if (used + n > wp->height)
-            break;
-        used += n;
-        top--;
-    }
-    // 'scrolljump' only widens a scroll that is needed
-    if (top > wp->topline && top - wp->topline < min_scroll && wp->topline + min_scroll <= wp->cursor.lnum)
-        top = wp->topline + min_scroll;
-    if (top > wp->topline) {
-        wp->topline = top;
-        wp->topfill = 0;
-    }
-    wp->valid_flags &= (int16_t)~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP);
-    wp->valid_flags |= VALID_TOPLINE;
 }

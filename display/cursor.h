@@ -47,6 +47,9 @@ void view_scroll_to_cursor_draw(void);
 void view_compute_botline(window_rec *wp);
 void view_compute_cursor_line_row(int do_botline, window_rec *wp);
 void view_compute_cursor_screen_pos(int may_scroll);
+// Moves the skip column of wp back to the start of a screen row of the top
+// line when the rows' width changed; 1 when it moved.
+int view_fit_skipcol(window_rec *wp);
 void view_set_empty_rows(int used, window_rec *wp);
 int view_text_offset(window_rec *wp);
 int view_text_offset_cur(void);

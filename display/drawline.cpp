@@ -254,6 +254,12 @@ struct draw_state_rec {
     int vcol_more;       // cells of a concealed character beyond its one shown
     char_u *ptr;
     int first_row, precedes_armed, dollar_stop;
+    // 'showbreak' while wrapping: its cells (0 without), the text cells of
+    // the line's first row and of the rows after it, and whether the first
+    // row drawn starts a row of the line that 'showbreak' begins (the
+    // skipping counted its cells then)
+    int sbr_cells, sbr_row0, sbr_rown, sbr_first;
+    int sbr_before;  // 'showbreak' cells just counted before the next byte
     colnr_t known_byte;  // a byte right of the first column shown, with
     int known_vcol;      // its virtual column; 0 when none is known
     // the cell being made
@@ -440,6 +446,15 @@ static void draw_line_spell_setup(draw_state_rec *st)
     }
 }
 
+// 1 when virtual column vcol (counted with the 'showbreak' cells of the
+// rows before it) starts a row of the line after its first.
+static int draw_line_sbr_row_start(const draw_state_rec *st, int vcol)
+{
+    if (vcol < st->sbr_row0)
+        return 0;
+    return vcol == st->sbr_row0 || (st->sbr_rown > 0 && (vcol - st->sbr_row0) % st->sbr_rown == 0);
+}
+
 // The rest of the line's state: trailing blanks, patterns, the first
 // column shown, the left columns' sizes, concealing and the "$" mark.
 static void draw_line_setup(draw_state_rec *st)
@@ -484,6 +499,17 @@ static void draw_line_setup(draw_state_rec *st)
     st->ptr = st->line;
     st->first_row = 1;
     st->precedes_armed = st->list && opt_derived.listchar_precedes && st->start_vcol > 0;
+    st->sbr_cells = 0;
+    st->sbr_first = 0;
+    st->sbr_before = 0;
+    if (st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) {
+        st->sbr_row0 = st->width - view_text_offset(wp);
+        st->sbr_rown = st->sbr_row0 + view_wrap_number_offset(wp);
+        if (st->sbr_row0 > 0) {
+            st->sbr_cells = (int)strlen((char *)opt_global.p_sbr);
+            st->sbr_first = st->start_vcol > 0 && draw_line_sbr_row_start(st, st->start_vcol);
+        }
+    }
 
     st->known_byte = 0;
     st->known_vcol = 0;
@@ -549,13 +575,17 @@ static void draw_line_left_columns(draw_state_rec *st)
         screen_line_put_text(col, n, nattr, tmp);
         col += n;
     }
-    if (!st->first_row && st->wrap && opt_global.p_sbr != NULL && *opt_global.p_sbr != 0) {
-        int n = (int)strlen((char *)opt_global.p_sbr);
+    if (st->sbr_cells > 0 && (!st->first_row || st->sbr_first)) {
+        int n = st->sbr_cells;
         if (n > width - col)
             n = width - col;
         screen_line_put_text(col, n, st->attr_nontext, opt_global.p_sbr);
         col += n;
-        st->vcol += n;
+        // the skipping to the first column shown counts them itself
+        if (!st->first_row) {
+            st->vcol += n;
+            st->sbr_before = n;
+        }
     }
     st->col = col;
     st->text_start = col;
@@ -736,7 +766,10 @@ static void draw_line_text_byte(draw_state_rec *st, int b)
     } else {
         st->c = b;
         if (st->wp->options.p_linebreak && !list && opt_derived.breakat_table[b] && !opt_derived.breakat_table[st->ptr[1]]) {
-            int n = win_char_wrap_cells((colnr_t)st->vcol, NULL, st->ptr, st->wp) - 1;
+            // the cells counted from where the byte's row begins when
+            // 'showbreak' was just put before it, as the cursor counts them
+            int head = 0;
+            int n = win_char_wrap_cells((colnr_t)(st->vcol - st->sbr_before), &head, st->ptr, st->wp) - head - 1;
             if (n > 0) {
                 st->c_extra = ' ';
                 st->p_extra = NULL;
@@ -762,6 +795,7 @@ static int draw_line_next_cell(draw_state_rec *st)
     st->bytecol = (colnr_t)(st->ptr - st->line);
     int list = st->list;
     if (st->n_extra > 0) {
+        st->sbr_before = 0;
         st->c = st->p_extra != NULL ? *st->p_extra++ : st->c_extra;
         st->n_extra--;
         st->special = st->extra_attr;
@@ -810,6 +844,7 @@ static int draw_line_next_cell(draw_state_rec *st)
     st->conceal_prev = 0;
     draw_line_spell_cell(st, can_spell);
     draw_line_text_byte(st, b);
+    st->sbr_before = 0;
     st->ptr++;
     return DRAW_CELL_READY;
 }
@@ -1028,12 +1063,26 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
             continue;
         if (st->vcol < st->start_vcol) {
             // cells left of the window: the rest of a wide Tab goes at once
+            // (up to the next row, which 'showbreak' starts)
+            int limit = st->start_vcol;
+            if (st->sbr_cells > 0) {
+                int next = st->vcol < st->sbr_row0 ? st->sbr_row0
+                           : st->sbr_rown > 0 ? st->vcol + st->sbr_rown - (st->vcol - st->sbr_row0) % st->sbr_rown
+                                              : limit;
+                if (next < limit)
+                    limit = next;
+            }
             if (st->n_extra > 0 && st->p_extra == NULL) {
-                int skip = st->start_vcol - st->vcol - 1 < st->n_extra ? st->start_vcol - st->vcol - 1 : st->n_extra;
+                int skip = limit - st->vcol - 1 < st->n_extra ? limit - st->vcol - 1 : st->n_extra;
                 st->n_extra -= skip;
                 st->vcol += skip;
             }
             st->vcol++;
+            // a row skipped or the first one shown starts with 'showbreak'
+            if (st->sbr_cells > 0 && st->vcol <= st->start_vcol && draw_line_sbr_row_start(st, st->vcol)) {
+                st->vcol += st->sbr_cells;
+                st->sbr_before = st->sbr_cells;
+            }
             continue;
         }
         int attr = draw_line_cell_attr(st);

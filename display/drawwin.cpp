@@ -673,6 +673,9 @@ void screen_draw_window(window_rec *wp)
     draw_plan_rec plan = {wp->redraw_level, 0, 999, 0, 999, 0, 0, 0};
     linenr_t old_botline = wp->bottom_line;
 
+    // rows of another width than the window scrolled with: all redrawn
+    if (view_fit_skipcol(wp) && plan.type < 40)
+        plan.type = 40;
     if (plan.type >= 40) {
         wp->status_dirty = 1;
         wp->rows_valid = 0;
@@ -705,7 +708,9 @@ void screen_draw_window(window_rec *wp)
     if (normal_state.dollar_col == 0) {
         wp->valid_flags |= VALID_BOTLINE | VALID_BOTLINE_AP;
         if (wp == current_window && wp->bottom_line != old_botline && !draw_window_recursive) {
-            wp->valid_flags &= (int16_t)~VALID_BOTLINE_AP;
+            // the top line is checked again against the bottom line the
+            // drawing found (a cursor line that grew may not fit now)
+            wp->valid_flags &= (int16_t)~(VALID_BOTLINE_AP | VALID_TOPLINE);
             view_scroll_to_cursor();
             if (wp->redraw_level != 0) {
                 int16_t saved = buf->changed_valid;

@@ -442,6 +442,172 @@ void view_half_page_scroll(int down, int32_t count)
     screen_request_redraw(REDRAW_LINES);
 }
 
+// The rows of lnum when it goes below the window while bottom is the
+// first line below it: bottom_line itself was partly shown in the empty
+// rows.
+static int rows_below_window(linenr_t lnum, int h, linenr_t bottom, window_rec *wp)
+{
+    if (lnum < bottom)
+        return 0;
+    return lnum == bottom ? h - wp->empty_rows : h;
+}
+
+// Scrolls so that the cursor line shows with 'scrolloff' lines above it
+// and, while they fit, as many below; the top line moves up by more than
+// min_scroll rows when it has to move at all, and with always it may also
+// move down. When the cursor line and that context do not fit in the
+// window the cursor line is centred instead. The top line is never put
+// below the cursor line.
+void view_cursor_line_to_top(int min_scroll, int always)
+{
+    window_rec *wp = current_window;
+    int so = scroll_context();
+    linenr_t first = wp->cursor.lnum, last = wp->cursor.lnum;
+    fold_closed_at(wp->cursor.lnum, &first, &last);
+    int used = rows_of(wp->cursor.lnum);
+    int scrolled = wp->cursor.lnum < wp->topline ? used : 0;
+    linenr_t top = first - 1, bot = last + 1;
+    linenr_t new_topline = first;
+    int extra = 0;
+    while (top > 0) {
+        linenr_t f;
+        int i = 1;
+        if (fold_closed_at(top, &f, nullptr))
+            top = f;
+        else
+            i = line_screen_rows(top);
+        used += i;
+        // the context below the cursor line must fit as well
+        if (extra + i <= so && bot < line_count())
+            used += rows_of(bot);
+        if (used > wp->height)
+            break;
+        if (top < wp->topline)
+            scrolled += i;
+        if ((new_topline >= wp->topline || scrolled > min_scroll) && extra >= so)
+            break;
+        extra += i;
+        new_topline = top;
+        --top;
+        linenr_t l = bot;
+        fold_closed_at(bot, nullptr, &l);
+        bot = l + 1;
+    }
+    if (used > wp->height) {
+        view_cursor_line_to_center(0);
+        return;
+    }
+    if (new_topline < wp->topline || always)
+        wp->topline = new_topline;
+    if (wp->topline > first)
+        wp->topline = first;
+    wp->topfill = 0;
+    // (callers may have set the top line before)
+    drop_row_caches(wp);
+    wp->valid_flags |= VALID_TOPLINE;
+}
+
+// Scrolls the least (but more than min_scroll rows when it scrolls at
+// all) that shows the cursor line with 'scrolloff' lines below it; with
+// set_topbot the cursor line is first put at the bottom of the window.
+// When lines would go past the window the cursor line is centred instead.
+// The top line is never put below the cursor line.
+void view_cursor_line_to_bottom(int min_scroll, int set_topbot)
+{
+    window_rec *wp = current_window;
+    int so = scroll_context();
+    linenr_t first = wp->cursor.lnum, last = wp->cursor.lnum;
+    fold_closed_at(wp->cursor.lnum, &first, &last);
+    if (set_topbot) {
+        // the cursor line at the bottom: lines above it while they fit
+        int used = 0;
+        linenr_t top = last + 1;
+        while (top > 1) {
+            linenr_t l = top;
+            int h = step_line_up(&l);
+            if (used + h > wp->height)
+                break;
+            used += h;
+            top = l;
+        }
+        wp->topline = top;
+        wp->topfill = 0;
+        drop_row_caches(wp);
+        if (top <= first) {
+            wp->bottom_line = last + 1;
+            view_set_empty_rows(used, wp);
+            wp->valid_flags |= VALID_BOTLINE | VALID_BOTLINE_AP;
+        } else {
+            // a cursor line taller than the window
+            wp->topline = first;
+        }
+    }
+    view_ensure_botline();
+    linenr_t topline = wp->topline;
+    linenr_t bottom = wp->bottom_line;
+    int used = rows_of(first);
+    int scrolled = rows_below_window(first, used, bottom, wp);
+    int extra = 0;
+    // outwards from the cursor line: a line above, then one below
+    linenr_t up = first, down = last;
+    while (up > 1) {
+        if (up <= bottom && (((scrolled <= 0 || scrolled >= min_scroll) && extra >= so) || down >= line_count()))
+            break;
+        int h = step_line_up(&up);
+        used += h;
+        if (used > wp->height)
+            break;
+        scrolled += rows_below_window(up, h, bottom, wp);
+        if (down < line_count()) {
+            h = step_line_down(&down);
+            used += h;
+            if (used > wp->height)
+                break;
+            if (extra < so || scrolled < min_scroll) {
+                extra += h;
+                scrolled += rows_below_window(down, h, bottom, wp);
+            }
+        }
+    }
+    // the lines from the top that take the rows to scroll
+    int lines = 0;
+    if (scrolled <= 0) {
+        lines = 0;
+    } else if (used > wp->height) {
+        lines = used;
+    } else {
+        int i = 0;
+        linenr_t l = topline - 1;
+        while (i < scrolled && l < bottom && l <= line_count()) {
+            int h = step_line_down(&l);
+            if (h == STEP_OUTSIDE)
+                break;
+            i += h;
+            ++lines;
+        }
+        if (i < scrolled)
+            lines = 9999;
+    }
+    if (lines >= wp->height && lines > min_scroll) {
+        view_cursor_line_to_center(0);
+        return;
+    }
+    linenr_t l;
+    for (; lines > 0 && wp->topline < line_count(); --lines) {
+        if (fold_closed_at(wp->topline, nullptr, &l))
+            wp->topline = l;
+        if (wp->topline < line_count())
+            ++wp->topline;
+    }
+    if (wp->topline > first)
+        wp->topline = first;
+    if (wp->topline != topline)
+        wp->topfill = 0;
+    // (callers may have set the top line before)
+    drop_row_caches(wp);
+    wp->valid_flags |= VALID_TOPLINE;
+}
+
 // Puts the cursor line in the middle of the window: lines are added below
 // and above in turn; past the end of the buffer a line counts below, and
 // uses a row only with atend.

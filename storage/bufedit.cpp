@@ -14,6 +14,7 @@
 #include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
+#include "display/cursor.h"
 #include "display/redraw.h"
 #include "display/window.h"
 #include "platform/gui.h"
@@ -516,7 +517,10 @@ static int edit_load_text(edit_call_rec *st)
     if (win == current_window) {
         win->cursor = pos_rec{1, 0, 0};
         win->topline = 1;
-        screen_request_redraw(REDRAW_WINDOW);
+        // The window's cached rows and cursor place were those of the
+        // text it showed: the same line numbers may come back (":e" of
+        // the same file) with other text and another top line.
+        view_layout_changed_cur();
     }
     if (st->oldbuf) {
         modeline_check_buffer(OPT_WINONLY);
