@@ -194,10 +194,11 @@ static int long_line_shown(void)
 }
 
 // Writes the printable form of byte b at line cell `cell` when the cell
-// lies in the rows shown; the cells it takes are returned.
-static int put_line_cell(int b, long cell, long first, long end, int attr)
+// lies in the rows shown ("*" for a masked byte of the text); the cells
+// it takes are returned.
+static int put_line_cell(int b, int masked, long cell, long first, long end, int attr)
 {
-    const char_u *form = cmdline_global_state.cmdline_masked > 0 ? text_of("*")
+    const char_u *form = masked ? text_of("*")
                          : b == 0                                 ? text_of("^@")
                                                                   : char_to_printable(b);
     int n = static_cast<int>(std::strlen(reinterpret_cast<const char *>(form)));
@@ -249,20 +250,20 @@ static void draw_long_line(void)
         // The start of the line is shown: the first character and prompt.
         long c = 0;
         if (st->first_char != 0)
-            c += put_line_cell(st->first_char, c, first, end, 0);
+            c += put_line_cell(st->first_char, 0, c, first, end, 0);
         if (st->prompt != nullptr)
             for (const char_u *p = st->prompt; *p != '\0' && c < text_start; ++p)
-                c += put_line_cell(*p, c, first, end, st->prompt_attr);
+                c += put_line_cell(*p, 0, c, first, end, st->prompt_attr);
         for (; c < text_start; ++c)
-            put_line_cell(' ', c, first, end, 0);
+            put_line_cell(' ', 0, c, first, end, 0);
         drawn = text_start;
     }
     for (; i < st->length && cell < end; ++i)
-        cell += put_line_cell(cmdline_byte_at(st, i), cell, first, end, 0);
+        cell += put_line_cell(cmdline_byte_at(st, i), cmdline_global_state.cmdline_masked > 0, cell, first, end, 0);
     if (cell > drawn)
         drawn = cell;
     for (; drawn < end; ++drawn)
-        put_line_cell(' ', drawn, first, end, 0);
+        put_line_cell(' ', 0, drawn, first, end, 0);
 }
 
 int cmdline_cursor_off_screen(void)
