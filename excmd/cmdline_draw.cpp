@@ -14,7 +14,7 @@
 #include "display/window.h"
 #include "editing/typeahead.h"
 
-// The largest cursor column when the keys did not come from the user.
+// The largest cursor column: the cell count of a line stays in range.
 constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
 
 static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
