@@ -105,15 +105,12 @@ int cmdline_check_abbr(int key);
 // ---- Display ----
 void cmdline_screen_row(void);
 void cmdline_prompt_start_col(void);
-// The column a typed key may not move the cursor to: the end of the
-// screen, so that the command line does not scroll off it. A cursor that
-// is past it already (text put in by a register, an expression or the
-// history) moves on with the text: then, as for keys not typed, there is
-// no limit.
+// The largest cursor column: a cursor moves over the whole line, also past
+// the end of the screen (a line longer than the screen is then shown a
+// screenful of rows around the cursor), so that keys act where the cursor
+// is shown and go in in the order typed.
 long cmdline_cursor_col_limit(void);
-// Recomputes cursor_col for the cursor's byte; for a typed key the cursor
-// goes back onto the last byte before the limit above. Text put in (also
-// typed) moves the cursor past it: keys go in in the order typed.
+// Recomputes cursor_col for the cursor's byte.
 void cmdline_set_cursor_col(void);
 void cmdline_draw_prompt(void);
 void cmdline_draw_text(int start, int n);
@@ -123,7 +120,12 @@ void cmdline_draw(void);
 // at its end, also past the end of the screen.
 void cmdline_draw_put_text(void);
 void cmdline_redraw(void);
+// Places the screen cursor; a line that does not fit on the whole screen
+// is first drawn again, the screenful of its rows that holds the cursor.
 void cmdline_place_cursor(void);
+// The row of the line shown on the first command-line row: above 0 only
+// while a line longer than the screen shows a later part.
+int cmdline_first_row_shown(void);
 // 1 when the cursor lies past the last row of the screen where the line's
 // output stopped at a full screen (the screen shows only the line's
 // start): nothing typed there is drawn.

@@ -14,8 +14,10 @@
 #include "display/window.h"
 #include "editing/typeahead.h"
 
-// The largest cursor column when the keys did not come from the user.
+// The largest cursor column: the cell count of a line stays in range.
 constexpr int CMDLINE_COL_LIMIT = INT32_MAX;
+
+static const char_u *text_of(const char *s) { return reinterpret_cast<const char_u *>(s); }
 
 void cmdline_screen_row(void)
 {
@@ -33,12 +35,7 @@ void cmdline_prompt_start_col(void)
 
 long cmdline_cursor_col_limit(void)
 {
-    if (!typeahead_state.key_typed)
-        return CMDLINE_COL_LIMIT;
-    long limit = static_cast<long>(opt_global.p_co) * opt_global.p_lines;
-    if (limit < 0 || limit > CMDLINE_COL_LIMIT || cmdline_state.cursor_col >= limit)
-        return CMDLINE_COL_LIMIT;
-    return limit;
+    return CMDLINE_COL_LIMIT;
 }
 
 void cmdline_set_cursor_col(void)
@@ -64,7 +61,7 @@ void cmdline_set_cursor_col(void)
     for (int i = 0; i < st->cursor; ++i) {
         int c = cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(st->text[i]);
         if (static_cast<long>(st->cursor_col) + c >= limit) {
-            // The cursor stays on the last byte that fits on the screen.
+            // A column past any screen: the count stays in range.
             st->cursor = i > 0 ? i - 1 : 0;
             break;
         }
@@ -169,6 +166,106 @@ void cmdline_redraw(void)
     cmdline_place_cursor();
 }
 
+// The row of the line shown on cmdline_first_row while the line does not
+// fit on the whole screen; -1 while it fits (the next long line is first
+// shown with the cursor on the last row, as typing at its end shows it).
+static int long_line_top = -1;
+
+int cmdline_first_row_shown(void)
+{
+    return long_line_top > 0 ? long_line_top : 0;
+}
+
+// 1 when the command line being edited, with the cell of a cursor after
+// it, does not fit on the whole screen: then a screenful of its rows
+// around the cursor is shown (draw_long_line). The cells after the cursor
+// are counted only up to the screen's size.
+static int long_line_shown(void)
+{
+    const cmdline_state_rec *st = &cmdline_state;
+    if (msg_state.cmdline_silent || msg_state.msg_right_to_left || main_state.ex_mode_flag || st->text == nullptr
+        || opt_global.p_co <= 0 || opt_global.p_lines <= 0)
+        return 0;
+    long screen_cells = static_cast<long>(opt_global.p_co) * opt_global.p_lines;
+    long col = st->cursor_col;
+    for (int i = st->cursor; i < st->length && col < screen_cells; ++i)
+        col += cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(cmdline_byte_at(st, i));
+    return col >= screen_cells;
+}
+
+// Writes the printable form of byte b at line cell `cell` when the cell
+// lies in the rows shown ("*" for a masked byte of the text); the cells
+// it takes are returned.
+static int put_line_cell(int b, int masked, long cell, long first, long end, int attr)
+{
+    const char_u *form = masked ? text_of("*")
+                         : b == 0                                 ? text_of("^@")
+                                                                  : char_to_printable(b);
+    int n = static_cast<int>(std::strlen(reinterpret_cast<const char *>(form)));
+    if (attr == 0 && n > 1)
+        attr = hl_attr_special_key;
+    for (int k = 0; k < n; ++k, ++cell) {
+        if (cell < first || cell >= end)
+            continue;
+        long rel = cell - first;
+        screen_write_char(form[k], msg_state.cmdline_first_row + static_cast<int>(rel / opt_global.p_co),
+                          static_cast<int>(rel % opt_global.p_co), attr);
+    }
+    return n;
+}
+
+// Shows the rows of a line longer than the screen from long_line_top on,
+// moved so that the cursor's row is among them, on the rows from
+// cmdline_first_row down, without scrolling; every cell of them is
+// written (blank after the end), so only the changed ones are output.
+// The work is a screenful, however long the line.
+static void draw_long_line(void)
+{
+    cmdline_state_rec *st = &cmdline_state;
+    int co = opt_global.p_co;
+    int rows = opt_global.p_lines - msg_state.cmdline_first_row;
+    if (rows < 1)
+        rows = 1;
+    int cursor_row = st->cursor_col / co;
+    if (long_line_top < 0 || cursor_row >= long_line_top + rows)
+        long_line_top = cursor_row - rows + 1;
+    if (cursor_row < long_line_top)
+        long_line_top = cursor_row;
+    if (long_line_top < 0)
+        long_line_top = 0;
+    long first = static_cast<long>(long_line_top) * co;
+    long end = first + static_cast<long>(rows) * co;
+    // The first byte shown: back from the cursor to the row's start.
+    int i = st->cursor;
+    long cell = st->cursor_col;
+    while (i > 0 && cell > first) {
+        --i;
+        cell -= cmdline_global_state.cmdline_masked > 0 ? 1 : byte_cells(cmdline_byte_at(st, i));
+    }
+    long text_start = st->first_char != 0 ? st->indent + 1 : st->indent;
+    if (i == 0)
+        cell = text_start;
+    long drawn = first;
+    if (first < text_start) {
+        // The start of the line is shown: the first character and prompt.
+        long c = 0;
+        if (st->first_char != 0)
+            c += put_line_cell(st->first_char, 0, c, first, end, 0);
+        if (st->prompt != nullptr)
+            for (const char_u *p = st->prompt; *p != '\0' && c < text_start; ++p)
+                c += put_line_cell(*p, 0, c, first, end, st->prompt_attr);
+        for (; c < text_start; ++c)
+            put_line_cell(' ', 0, c, first, end, 0);
+        drawn = text_start;
+    }
+    for (; i < st->length && cell < end; ++i)
+        cell += put_line_cell(cmdline_byte_at(st, i), cmdline_global_state.cmdline_masked > 0, cell, first, end, 0);
+    if (cell > drawn)
+        drawn = cell;
+    for (; drawn < end; ++drawn)
+        put_line_cell(' ', 0, drawn, first, end, 0);
+}
+
 int cmdline_cursor_off_screen(void)
 {
     // The line's output stopped at a full screen only when no line is
@@ -183,9 +280,16 @@ void cmdline_place_cursor(void)
 {
     if (msg_state.cmdline_silent)
         return;
+    int long_line = long_line_shown();
+    if (!long_line)
+        long_line_top = -1;
     int col = cmdline_state.cursor_col;
     int row, scol;
-    if (cmdline_cursor_off_screen()) {
+    if (long_line) {
+        draw_long_line();
+        row = msg_state.cmdline_first_row + col / opt_global.p_co - long_line_top;
+        scol = col % opt_global.p_co;
+    } else if (cmdline_cursor_off_screen()) {
         // The screen shows the line only up to its last cell: the cursor
         // waits there.
         row = opt_global.p_lines - 1;
@@ -222,6 +326,12 @@ void cmdline_show_pending(int c, int shift)
         return;
     cmdline_state_rec *st = &cmdline_state;
     cmdline_place_cursor();
+    if (long_line_shown()) {
+        // The line is drawn again whole when the cursor is placed: only
+        // the pending character is shown, over the cursor's cell.
+        screen_write_char(c, msg_state.msg_cursor_row, msg_state.msg_cursor_col, 0);
+        return;
+    }
     if (cmdline_cursor_off_screen())
         return;
     ++msgscroll_state.msg_more_disabled;

@@ -597,7 +597,7 @@ static int history_step(int c, edit_call_rec *ec)
     return 0;
 }
 
-// Moves the cursor one byte right; 0 at the end or at the screen's end.
+// Moves the cursor one byte right; 0 at the end.
 static int move_right(void)
 {
     cmdline_state_rec *st = &cmdline_state;
@@ -674,12 +674,14 @@ static void mouse_click(void)
     cmdline_prompt_start_col();
     int col = st->cursor_col;
     int i = 0;
+    // Rows of the line before the one shown first are not on the screen.
+    int first_row = msg_state.cmdline_first_row - cmdline_first_row_shown();
     for (; i < st->length; ++i) {
         int c = cells_of(st->text + i);
         int last = col + c - 1;
-        if (msg_state.cmdline_first_row + last / opt_global.p_co >= keycodes_state.mouse_row && last % opt_global.p_co >= keycodes_state.mouse_col)
+        if (first_row + last / opt_global.p_co >= keycodes_state.mouse_row && last % opt_global.p_co >= keycodes_state.mouse_col)
             break;
-        if (msg_state.cmdline_first_row + last / opt_global.p_co > keycodes_state.mouse_row)
+        if (first_row + last / opt_global.p_co > keycodes_state.mouse_row)
             break;
         col += c;
     }
