@@ -614,6 +614,9 @@ char_u *ex_mode_read_line(int prompt, void *, int indent)
 {
     if (!main_state.silent_mode && !main_state.ex_lines_piped)
         return ex_mode_read_typed_line(prompt, indent);
+    // As when typed: an interrupt (CTRL-C, or a pattern that used too
+    // much memory) ended the command before; the next line runs.
+    interrupt_flag = 0;
     // As when typed: for ":append" and ":insert" (prompt 0 or less) the
     // indent belongs to the line, a Tab per 8 columns, then blanks; a line
     // ending in a backslash goes on with the next, the line break kept.

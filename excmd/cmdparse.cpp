@@ -417,17 +417,20 @@ static int take_one_modifier(parse_state_rec *st, char_u **pp, char_u *q, int ha
 static int take_modifiers(parse_state_rec *st, char_u **pp, excmd_line_getter line_getter)
 {
     char_u *p = *pp;
+    // Only a line Ex mode read itself is an empty Ex mode line: the blank
+    // and comment lines of a script or function it runs are not.
+    int ex_typed = main_state.ex_mode_flag && (line_getter == ex_mode_read_line || line_getter == cmdline_typed_line_getter);
     for (;;) {
         while (*p == ' ' || *p == '\t' || *p == ':')
             ++p;
-        if (*p == '\0' && main_state.ex_mode_flag && (line_getter == ex_mode_read_line || line_getter == cmdline_typed_line_getter)
-            && current_window->cursor.lnum < current_buffer->line_store.line_count) {
+        if (*p == '\0' && ex_typed && current_window->cursor.lnum < current_buffer->line_store.line_count) {
             static char_u plus_cmd[] = "+";
             p = plus_cmd;
             excmd_state.ex_line_was_empty = 1;
         }
         if (*p == '\0' || *p == '"') {
-            excmd_state.ex_line_was_empty = 1;
+            if (ex_typed)
+                excmd_state.ex_line_was_empty = 1;
             *pp = p;
             return 0;
         }

@@ -10,6 +10,7 @@
 #include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
+#include "core/msgscroll.h"
 #include "core/option.h"
 #include "core/option_vars.h"
 #include "display/input.h"
@@ -70,6 +71,7 @@ constexpr colnr_t SEARCH_FOLD_COL = MAXCOL - 2;
 
 static const char TOP_BOT_MSG[] = "search hit TOP, continuing at BOTTOM";
 static const char BOT_TOP_MSG[] = "search hit BOTTOM, continuing at TOP";
+static void show_wrap_warning(const char *text);
 
 static int cpo_has(int flag) { return opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), flag) != nullptr; }
 
@@ -471,7 +473,7 @@ int search_in_buffer(int dir, int options, int use, linenr_t stop_lnum, int32_t 
                 break;
             lnum = dir < 0 ? line_count : 1;
             if (!opt_shortmess_has('s') && (options & SRCH_MSG))
-                msg_show_warning(dir < 0 ? TOP_BOT_MSG : BOT_TOP_MSG, 1);
+                show_wrap_warning(dir < 0 ? TOP_BOT_MSG : BOT_TOP_MSG);
         }
         if (interrupt_flag || msg_state.emsg_was_called || key_stopped)
             break;
@@ -536,6 +538,19 @@ static int pos_dec_skip_eol(pos_rec *p, buffer_rec *buf)
     if (r == 1 && p->col != 0)
         r = pos_dec(p, buf);
     return r;
+}
+
+// Shows that the search went on at the other end of the file. Like the
+// echo before it, it is no reason to wait for Enter when a typed search
+// line that wrapped scrolled the screen: the redraw shows it again.
+static void show_wrap_warning(const char *text)
+{
+    const char_u *s = reinterpret_cast<const char_u *>(text);
+    msg_state.msg_scrolled_ignore++;
+    msg_show_warning(s, 1);
+    msg_state.msg_scrolled_ignore--;
+    if (msgscroll_state.msg_lines_scrolled && !msgscroll_state.msg_enter_pending && msg_state.msg_quiet_level == 0)
+        msg_keep_set(hl_attr_warning, s);
 }
 
 // Shows the search command on the command line.
