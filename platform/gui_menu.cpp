@@ -1104,7 +1104,8 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
 {
     menu_item_rec *m = nullptr;
     for (int i = 0; i < n; ++i) {
-        int p = i < nprio ? prio[i] : MENU_DEFAULT_PRIORITY;
+        // a priority of 0, or none given, is the default
+        int p = i < nprio && prio[i] != 0 ? prio[i] : MENU_DEFAULT_PRIORITY;
         menu_item_rec *found = find_or_add(m, elems[i], p, 0);
         // An entry does not become a menu, nor a menu an entry; the system
         // menu file is refused quietly.
@@ -1116,6 +1117,11 @@ static menu_item_rec *add_item(char_u **elems, int n, const int *prio, int nprio
         if (refused != nullptr) {
             if (!wingui_state.menu_sys_loading)
                 emsg_show(reinterpret_cast<const char_u *>(refused));
+            return nullptr;
+        }
+        if (found == nullptr && m == nullptr && i + 1 == n) {
+            // an entry cannot stand in the menu bar itself
+            emsg_show(reinterpret_cast<const char_u *>("E331: Must not add menu items directly to menu bar"));
             return nullptr;
         }
         if (found == nullptr)
