@@ -231,6 +231,9 @@ int dialog_yes_no_all(int type, int def, const char_u *message, const char_u *ti
 
 // ---- Reading keys and numbers ----
 
+// Set between the start and the end key of a paste read by ui_get_one_key.
+static int one_key_in_paste;
+
 int ui_get_one_key(void)
 {
     char_u buf[ONE_KEY_BUF + 1];
@@ -275,6 +278,16 @@ int ui_get_one_key(void)
                     if (c == -1000 || c == TERMCAP2KEY(KS_EXTRA, KE_IGNORE) ||
                         key_is_mouse_noise(c))
                         continue;
+                    // A paste answers no prompt: its text is read up to its
+                    // end and dropped whole, with the bell; an interrupt
+                    // stops the dropping.
+                    if (c == TERMCAP2KEY(KS_EXTRA, KE_PASTE_START) || (one_key_in_paste && !interrupt_flag)) {
+                        one_key_in_paste = c != TERMCAP2KEY(KS_EXTRA, KE_PASTE_END);
+                        if (!one_key_in_paste)
+                            bell_ring();
+                        continue;
+                    }
+                    one_key_in_paste = 0;
                     return c;
                 }
             }

@@ -3,7 +3,8 @@
 # command after it, every control byte, CTRL-C, CR, LF, Tab and the bytes
 # 0x80-0xFF reaches the buffer byte for byte (a CR or LF a line break) in
 # Insert mode and from Normal mode, and the command line as its text (a
-# line break as CTRL-V CTRL-J); a help window refuses it whole with E21.
+# line break as CTRL-V CTRL-J); a help window refuses it whole with E21,
+# the more prompt and a dialog on the command line drop it whole.
 # None of the commands in it runs: no file is written by them.
 set -u
 jub=$1
@@ -71,6 +72,17 @@ keys ':q' Enter ':set nomodifiable' Enter ':echo "ready"' Enter
 wait_for_text '^ready' || fail "the help window did not close"
 tmux_paste
 wait_for_text 'E21' || fail "the paste into a 'nomodifiable' buffer gave no E21"
+# at the more prompt and in a dialog on the command line no text can go:
+# the paste is dropped whole; none of it answers the prompt or runs after it
+keys ':for i in range(100) | echo i | endfor' Enter
+wait_for_text 'More' || fail "no more prompt"
+tmux_paste
+keys q
+keys ':set go+=c' Enter ':let g:c = confirm("go?", "&Yes\n&No")' Enter
+wait_for_text '(N)o' || fail "no dialog on the command line"
+tmux_paste
+keys n ':echo "answer" g:c' Enter
+wait_for_text '^answer 2' || fail "the paste answered the dialog"
 keys ':echo "done"' Enter
 wait_for_text '^done' || fail "the editor does not take commands after the pastes"
 [ ! -e "$scratch/pw" ] && [ ! -e "$scratch/pw2" ] || fail "a command in a paste ran"
