@@ -652,6 +652,21 @@ void win_move_to_edge(int size, int flags)
         return;
     }
     window_rec *cw = current_window;
+    // The others keep what they need; the window goes beside them all with
+    // its minimum size, a separator and a status line.
+    frame_rec *top = window_state.top_frame;
+    int vertical = (flags & SPLIT_VERTICAL) != 0;
+    int min_w = opt_global.p_wmw > 0 ? (int)opt_global.p_wmw : 1;
+    int min_h = opt_global.p_wmh > 0 ? (int)opt_global.p_wmh : 1;
+    int along = frame_needed_without(top, cw->frame, !vertical) + (vertical ? min_w : min_h) + 1;
+    int across = frame_needed_without(top, cw->frame, vertical);
+    int cw_across = vertical ? min_h + 1 : min_w;
+    if (across < cw_across)
+        across = cw_across;
+    if (vertical ? (along > top->width || across > top->height) : (along > top->height || across > top->width)) {
+        emsg_show("E36: Not enough room");
+        return;
+    }
     int height = cw->height;
     int dir = 0;
     frame_remove_give_space(cw, &dir, NULL);
