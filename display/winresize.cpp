@@ -256,6 +256,23 @@ static void leaf_add_status_line(frame_rec *fr)
     screen_request_redraw_all(REDRAW_SCROLL);
 }
 
+// TRUE when every window at the bottom of fr has a status line.
+static int frame_bottom_has_status(const frame_rec *fr)
+{
+    if (fr->kind == FRAME_LEAF)
+        return fr->window->status_height != 0;
+    if (fr->kind == FRAME_ROW) {
+        for (const frame_rec *c = fr->first_child; c != NULL; c = c->next)
+            if (!frame_bottom_has_status(c))
+                return 0;
+        return 1;
+    }
+    const frame_rec *c = fr->first_child;
+    while (c->next != NULL)
+        c = c->next;
+    return frame_bottom_has_status(c);
+}
+
 // Applies the wanted status line to the last leaf (leaves) of fr.
 static void last_status_apply(frame_rec *fr, int statusline)
 {
@@ -272,6 +289,11 @@ static void last_status_apply(frame_rec *fr, int statusline)
     } else if (fr->kind == FRAME_ROW) {
         for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
             last_status_apply(c, statusline);
+        // Windows side by side keep one height: when one of them found no
+        // room for its status line, none has one.
+        if (statusline && !frame_bottom_has_status(fr))
+            for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
+                last_status_apply(c, 0);
     } else {
         frame_rec *c = fr->first_child;
         while (c->next != NULL)

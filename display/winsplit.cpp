@@ -164,7 +164,9 @@ static int split_size_columns(split_state *st)
         available = window_state.top_frame->width;
         needed += frame_needed_width(window_state.top_frame, NULL);
     } else {
+        // the old window keeps its minimum width too
         available = oldwin->width;
+        needed += (int)opt_global.p_wmw;
     }
     if (available < needed && st->wp == NULL) {
         emsg_show("E36: Not enough room");
@@ -583,10 +585,22 @@ void win_exchange(int count)
     frame_swap(fr, partner);
     swap_int(&cw->status_height, &wp->status_height);
     swap_int(&cw->vsep_width, &wp->vsep_width);
-    frame_sync_height(cw);
-    frame_sync_height(wp);
-    frame_sync_width(cw);
-    frame_sync_width(wp);
+    // Side by side the frames keep the row's height (a status line that
+    // found no room is not everywhere in it); stacked, the column's width.
+    if (fr->parent->kind == FRAME_ROW) {
+        win_set_text_height(fr->height - cw->status_height, cw);
+        win_set_text_height(partner->height - wp->status_height, wp);
+    } else {
+        frame_sync_height(cw);
+        frame_sync_height(wp);
+    }
+    if (fr->parent->kind == FRAME_COL) {
+        win_set_text_width(fr->width - cw->vsep_width, cw);
+        win_set_text_width(partner->width - wp->vsep_width, wp);
+    } else {
+        frame_sync_width(cw);
+        frame_sync_width(wp);
+    }
     win_compute_positions();
     win_make_current(1, wp);
     screen_request_redraw_all(REDRAW_CLEAR);
