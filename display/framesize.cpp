@@ -145,8 +145,10 @@ static void frame_give_along(frame_rec *fr, int size, int firstfirst, int fixed,
             if (room <= 0)
                 continue;
             int take = -extra < room ? -extra : room;
-            frame_give_size(c, frame_size(c, heights) - take, firstfirst, fixed, heights);
-            extra += take;
+            int before = frame_size(c, heights);
+            frame_give_size(c, before - take, firstfirst, fixed, heights);
+            // a child holding fixed windows may have given up less
+            extra += before - frame_size(c, heights);
         }
         size -= extra;   // what could not be given up stays
     }
@@ -162,6 +164,9 @@ static void frame_give_across(frame_rec *fr, int size, int firstfirst, int fixed
 {
     for (frame_rec *c = fr->first_child; c != NULL;) {
         frame_give_size(c, size, firstfirst, fixed, heights);
+        // a child of fixed windows only cannot stay smaller than the others
+        if (frame_size(c, heights) < size)
+            frame_give_size(c, size, firstfirst, 0, heights);
         if (frame_size(c, heights) > size) {
             size = frame_size(c, heights);
             c = fr->first_child;

@@ -239,10 +239,9 @@ static int split_size_rows(split_state *st)
     if (oldwin_height - new_size - 1 < opt_global.p_wmh)
         st->do_equal = 1;
     if (oldwin->options.p_winfixheight) {
+        // its status line, new or not, is already below these rows
         win_resize_height(oldwin->height + new_size + 1, oldwin);
         oldwin_height = oldwin->height;
-        if (st->need_status)
-            --oldwin_height;
         if (new_size > oldwin_height - opt_global.p_wmh - 1)
             new_size = oldwin_height - (int)opt_global.p_wmh - 1;
         if (new_size < opt_global.p_wmh && st->wp == NULL) {

@@ -763,7 +763,12 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                         if (force && buf_is_modified(b) && !hide)
                             buf_write_if_autowrite(0, b);
                         win_close_window(wp, !hide && !buf_is_modified(b));
-                        next = window_state.first_window;   // the list changed: look again
+                        // the list changed: look again; a window that could
+                        // not be closed is passed, or this would not end
+                        if (!win_pointer_valid(wp))
+                            next = window_state.first_window;
+                        else if (!win_pointer_valid(next))
+                            next = nullptr;
                         for (int k = 0; k < n; ++k)
                             if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
                                 opened[k] = nullptr;
