@@ -19,7 +19,16 @@
 static int text_area_height(void) { return (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed(); }
 
 // TRUE when fr spans the whole width of the screen.
-static int frame_spans_width(frame_rec *fr) { return fr->width == opt_global.p_co; }
+static int frame_spans_width(frame_rec *fr)
+{
+    if (fr->width != opt_global.p_co)
+        return 0;
+    // beside windows of no width it does not: they would not follow
+    for (frame_rec *p = fr->parent; p != NULL; p = p->parent)
+        if (p->kind == FRAME_ROW)
+            return 0;
+    return 1;
+}
 
 // Sizes in one direction: heights (1) or widths (0).
 static int dim_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }

@@ -700,16 +700,22 @@ void win_relink_after(window_rec *wp, window_rec *after)
     if (wp == after)
         return;
     if (wp->prev != after) {
+        // the separator moves only between windows side by side: stacked
+        // full-width windows have none
         if (wp == window_state.last_window) {
             swap_int(&wp->status_height, &wp->prev->status_height);
-            wp->prev->vsep_width = 0;
-            wp->vsep_width = 1;
+            if (wp->prev->vsep_width != 0) {
+                wp->prev->vsep_width = 0;
+                wp->vsep_width = 1;
+            }
             frame_sync_height(wp->prev);
             frame_sync_width(wp->prev);
         } else if (after == window_state.last_window) {
             swap_int(&wp->status_height, &after->status_height);
-            after->vsep_width = 1;
-            wp->vsep_width = 0;
+            if (wp->vsep_width != 0) {
+                after->vsep_width = 1;
+                wp->vsep_width = 0;
+            }
             frame_sync_height(after);
             frame_sync_width(after);
         }
