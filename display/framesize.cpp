@@ -36,8 +36,10 @@ static int frame_size(const frame_rec *fr, int heights) { return heights ? fr->h
 // The rows (heights) or columns a frame needs at least: every window its
 // minimum, next_curwin its wanted size; across a row (heights) or column
 // the largest child counts, along it the sum.
-static int frame_needed(frame_rec *fr, window_rec *next_curwin, int heights)
+static int frame_needed(frame_rec *fr, window_rec *next_curwin, int heights, const frame_rec *skip = NULL)
 {
+    if (fr == skip)
+        return 0;
     if (fr->kind == FRAME_LEAF) {
         window_rec *wp = fr->window;
         int m = (heights ? wp->status_height : wp->vsep_width)
@@ -49,10 +51,15 @@ static int frame_needed(frame_rec *fr, window_rec *next_curwin, int heights)
     int across = fr->kind == (heights ? FRAME_ROW : FRAME_COL);
     int m = 0;
     for (frame_rec *c = fr->first_child; c != NULL; c = c->next) {
-        int n = frame_needed(c, next_curwin, heights);
+        int n = frame_needed(c, next_curwin, heights, skip);
         m = across ? (n > m ? n : m) : m + n;
     }
     return m;
+}
+
+int frame_needed_without(frame_rec *fr, const frame_rec *skip, int heights)
+{
+    return frame_needed(fr, NULL, heights, skip);
 }
 
 int frame_needed_height(frame_rec *fr, window_rec *next_curwin) { return frame_needed(fr, next_curwin, 1); }
@@ -138,8 +145,10 @@ static void frame_give_along(frame_rec *fr, int size, int firstfirst, int fixed,
             if (room <= 0)
                 continue;
             int take = -extra < room ? -extra : room;
-            frame_give_size(c, frame_size(c, heights) - take, firstfirst, fixed, heights);
-            extra += take;
+            int before = frame_size(c, heights);
+            frame_give_size(c, before - take, firstfirst, fixed, heights);
+            // a child holding fixed windows may have given up less
+            extra += before - frame_size(c, heights);
         }
         size -= extra;   // what could not be given up stays
     }
@@ -155,6 +164,9 @@ static void frame_give_across(frame_rec *fr, int size, int firstfirst, int fixed
 {
     for (frame_rec *c = fr->first_child; c != NULL;) {
         frame_give_size(c, size, firstfirst, fixed, heights);
+        // a child of fixed windows only cannot stay smaller than the others
+        if (frame_size(c, heights) < size)
+            frame_give_size(c, size, firstfirst, 0, heights);
         if (frame_size(c, heights) > size) {
             size = frame_size(c, heights);
             c = fr->first_child;
@@ -267,6 +279,51 @@ int win_compute_positions(void)
         return row;
     frame_positions(window_state.top_frame, &row, &col);
     return row;
+}
+
+// TRUE when fr, laid out at (row, col), lies within rows x cols, its
+// children fill it exactly and a leaf's window sits where its frame says.
+// count receives the windows met.
+static int frame_is_exact(const frame_rec *fr, int row, int col, int rows, int cols, int *count)
+{
+    if (fr->width < 0 || fr->height < 0 || row + fr->height > rows || col + fr->width > cols)
+        return 0;
+    if (fr->kind == FRAME_LEAF) {
+        const window_rec *wp = fr->window;
+        ++*count;
+        return wp != NULL && wp->frame == fr && wp->row == row && wp->col == col && wp->height >= 0 && wp->width >= 0
+               && wp->height + wp->status_height == fr->height && wp->width + wp->vsep_width == fr->width;
+    }
+    int along = 0;
+    for (const frame_rec *c = fr->first_child; c != NULL; c = c->next) {
+        if (c->parent != fr)
+            return 0;
+        int across_ok = fr->kind == FRAME_ROW ? c->height == fr->height : c->width == fr->width;
+        if (!across_ok)
+            return 0;
+        if (fr->kind == FRAME_ROW ? !frame_is_exact(c, row, col + along, rows, cols, count)
+                                  : !frame_is_exact(c, row + along, col, rows, cols, count))
+            return 0;
+        along += fr->kind == FRAME_ROW ? c->width : c->height;
+    }
+    return along == (fr->kind == FRAME_ROW ? fr->width : fr->height);
+}
+
+int win_layout_is_exact(void)
+{
+    const frame_rec *top = window_state.top_frame;
+    if (top == NULL)
+        return 1;
+    int first = tabline_rows_needed();
+    int rows = (int)(opt_global.p_lines - opt_global.p_ch);
+    int count = 0;
+    if (top->width != opt_global.p_co || opt_global.p_ch < 1 || first + top->height > rows
+        || !frame_is_exact(top, first, 0, rows, (int)opt_global.p_co, &count))
+        return 0;
+    int listed = 0;
+    for (const window_rec *wp = window_state.first_window; wp != NULL; wp = wp->next)
+        ++listed;
+    return listed == count;
 }
 
 void win_reset_scroll_option(window_rec *wp)
@@ -548,6 +605,19 @@ int win_min_total_height(void)
         m = n > m ? n : m;
     }
     return m + tabline_rows_needed() + 1;
+}
+
+int win_min_total_width(void)
+{
+    int m = 0;
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
+        frame_rec *fr = tp == window_state.current_tabpage ? window_state.top_frame : tp->top_frame;
+        if (fr == NULL)
+            continue;
+        int n = frame_needed_width(fr, NULL);
+        m = n > m ? n : m;
+    }
+    return m;
 }
 
 int win_min_lines_needed(void) { return win_min_total_height(); }

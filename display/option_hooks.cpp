@@ -32,8 +32,10 @@ const char *opt_hook_display(int row, int)
             win_resize_width_cur((int)opt_global.p_wiw);
         break;
     case OPT_IDX_WINMINHEIGHT:
-    case OPT_IDX_WINMINWIDTH:
         win_check_min_height_room();
+        break;
+    case OPT_IDX_WINMINWIDTH:
+        win_check_min_width_room();
         break;
     case OPT_IDX_LASTSTATUS:
         win_update_last_status(0);

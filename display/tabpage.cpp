@@ -111,7 +111,10 @@ void tabpage_switch_in(tabpage_rec *tp, buffer_rec *old_buf)
         opt_global.p_ch = tp->cmdheight;
         opt_compute_status_cols();
     }
-    if (tp->saved_lines != opt_global.p_lines || old_row != tabline_rows_needed())
+    // a layout left at another size or tab line, or that its 'cmdheight'
+    // leaves no room for any more, is fitted to the screen again
+    if (tp->saved_lines != opt_global.p_lines || old_row != tabline_rows_needed()
+        || tabline_rows_needed() + window_state.top_frame->height + opt_global.p_ch > opt_global.p_lines)
         win_fit_shell_height();
     if (tp->saved_columns != opt_global.p_co && main_state.startup_state == 0)
         win_fit_shell_width();
@@ -248,6 +251,10 @@ int tabpage_new(int after)
     win_reset_scroll_option(current_window);
     tp->top_frame = window_state.top_frame;
     win_update_last_status(0);
+    // the tab line it brings may leave the window no row on the smallest
+    // screen
+    if (window_state.top_frame->height < frame_needed_height(window_state.top_frame, NULL))
+        win_fit_shell_height();
     window_state.mouse_follow_pending = 1;
     screen_request_redraw_all(REDRAW_CLEAR);
     if (gui_state.in_use)

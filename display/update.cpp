@@ -110,6 +110,8 @@ void screen_draw_pending(int level)
     if (msgscroll_state.msg_lines_scrolled != 0)
         level = repair_message_scroll(level);
     cmdline_screen_row();
+    // windows outside the text area would be drawn outside the image
+    JUB_ASSERT(win_layout_is_exact());
     if (highlight_state.hl_need_update)
         hl_apply_highlight_option();
     if (level == 50) {

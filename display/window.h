@@ -123,6 +123,8 @@ void win_clamp_to_buffer_end(int include_curwin);
 extern window_rec *const NOWIN;
 int frame_needed_height(frame_rec *fr, window_rec *next_curwin);
 int frame_needed_width(frame_rec *fr, window_rec *next_curwin);
+// The rows (heights) or columns fr would need without the frame skip.
+int frame_needed_without(frame_rec *fr, const frame_rec *skip, int heights);
 int frame_has_fixed_height(frame_rec *fr);
 int frame_has_fixed_width(frame_rec *fr);
 void frame_give_height(frame_rec *fr, int height, int topfirst, int wfh);
@@ -133,6 +135,10 @@ void frame_sync_height(window_rec *wp);
 void frame_sync_width(window_rec *wp);
 // Sets every window's row and column; the first row below the layout.
 int win_compute_positions(void);
+// TRUE when the current tab page's windows tile the text area exactly:
+// every frame holds its children, every window lies where its frame
+// says, and nothing reaches the command line or past the last column.
+int win_layout_is_exact(void);
 void win_set_text_height(int height, window_rec *wp);
 // Where the cursor row sits in wp, as a fraction of its height, for a
 // new height (or a new window split off) to keep.
@@ -140,6 +146,8 @@ void win_save_height_fraction(window_rec *wp);
 void win_set_text_width(int width, window_rec *wp);
 void win_reset_scroll_option(window_rec *wp);
 int win_min_total_height(void);
+// The columns the widest window layout of all tab pages needs.
+int win_min_total_width(void);
 int layout_has_vertical_split(void);
 void layout_snapshot_save(void);
 void layout_snapshot_clear(tabpage_rec *tp);
@@ -160,6 +168,9 @@ void win_drag_separator(window_rec *wp, int offset);
 void win_fit_shell_height(void);
 void win_fit_shell_width(void);
 void win_check_min_height_room(void);
+// Lowers 'winminwidth' (E36, once) until the windows side by side fit in
+// the screen's columns.
+void win_check_min_width_room(void);
 void win_layout_save_sizes(grow_array_rec *gap);
 void win_layout_restore_sizes(grow_array_rec *gap);
 

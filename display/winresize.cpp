@@ -19,7 +19,16 @@
 static int text_area_height(void) { return (int)(opt_global.p_lines - opt_global.p_ch) - tabline_rows_needed(); }
 
 // TRUE when fr spans the whole width of the screen.
-static int frame_spans_width(frame_rec *fr) { return fr->width == opt_global.p_co; }
+static int frame_spans_width(frame_rec *fr)
+{
+    if (fr->width != opt_global.p_co)
+        return 0;
+    // beside windows of no width it does not: they would not follow
+    for (frame_rec *p = fr->parent; p != NULL; p = p->parent)
+        if (p->kind == FRAME_ROW)
+            return 0;
+    return 1;
+}
 
 // Sizes in one direction: heights (1) or widths (0).
 static int dim_size(const frame_rec *fr, int heights) { return heights ? fr->height : fr->width; }
@@ -117,7 +126,10 @@ void frame_resize_height(frame_rec *fr, int height)
         if (height <= room + room_cmdline)
             break;
         if (run == 2 || frame_spans_width(fr)) {
-            height = room + room_cmdline;
+            // no more than the room, but never below what the frame has
+            // when the others are already at or under their minimum
+            int most = room + room_cmdline;
+            height = most > fr->height ? most : (height < fr->height ? height : fr->height);
             break;
         }
         frame_resize_height(parent, frame_needed_height(parent, NOWIN) + height - (int)opt_global.p_wmh - 1);
@@ -152,7 +164,9 @@ void frame_resize_width(frame_rec *fr, int width)
         if (width <= room)
             break;
         if (run == 2 || parent->height >= text_area_height() || parent->parent == NULL) {
-            width = room;
+            // as for heights: limited to the room, never below what the
+            // frame has when the others cannot give any
+            width = room > fr->width ? room : (width < fr->width ? width : fr->width);
             break;
         }
         frame_resize_width(parent, frame_needed_width(parent, NOWIN) + width - (int)opt_global.p_wmw - 1);
@@ -251,6 +265,23 @@ static void leaf_add_status_line(frame_rec *fr)
     screen_request_redraw_all(REDRAW_SCROLL);
 }
 
+// TRUE when every window at the bottom of fr has a status line.
+static int frame_bottom_has_status(const frame_rec *fr)
+{
+    if (fr->kind == FRAME_LEAF)
+        return fr->window->status_height != 0;
+    if (fr->kind == FRAME_ROW) {
+        for (const frame_rec *c = fr->first_child; c != NULL; c = c->next)
+            if (!frame_bottom_has_status(c))
+                return 0;
+        return 1;
+    }
+    const frame_rec *c = fr->first_child;
+    while (c->next != NULL)
+        c = c->next;
+    return frame_bottom_has_status(c);
+}
+
 // Applies the wanted status line to the last leaf (leaves) of fr.
 static void last_status_apply(frame_rec *fr, int statusline)
 {
@@ -267,6 +298,11 @@ static void last_status_apply(frame_rec *fr, int statusline)
     } else if (fr->kind == FRAME_ROW) {
         for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
             last_status_apply(c, statusline);
+        // Windows side by side keep one height: when one of them found no
+        // room for its status line, none has one.
+        if (statusline && !frame_bottom_has_status(fr))
+            for (frame_rec *c = fr->first_child; c != NULL; c = c->next)
+                last_status_apply(c, 0);
     } else {
         frame_rec *c = fr->first_child;
         while (c->next != NULL)
@@ -294,6 +330,18 @@ void win_fit_shell_height(void)
     frame_give_height(window_state.top_frame, h, 0, 1);
     if (window_state.top_frame->height != h)
         frame_give_height(window_state.top_frame, h, 0, 0);
+    // Windows that need more rows than 'cmdheight' leaves them take them
+    // from the command line, which keeps one row at least.
+    int over = window_state.top_frame->height - text_area_height();
+    if (over > 0 && opt_global.p_ch > 1) {
+        int give = over < opt_global.p_ch - 1 ? over : (int)opt_global.p_ch - 1;
+        opt_global.p_ch -= give;
+        over -= give;
+    }
+    // what they need even so makes the screen higher (a tab line that
+    // appeared on the smallest screen)
+    if (over > 0)
+        opt_global.p_lines += over;
     win_compute_positions();
     cmdline_screen_row();
     window_state.current_tabpage->cmdheight = opt_global.p_ch;
@@ -303,6 +351,13 @@ void win_fit_shell_width(void)
 {
     if (window_state.top_frame == NULL || window_state.first_window == NULL)
         return;
+    // Windows side by side that do not fit get a lower 'winminwidth'; as
+    // many as cannot fit even so make the screen wider, as they make it
+    // higher.
+    while (opt_global.p_wmw > 0 && win_min_total_width() > opt_global.p_co)
+        --opt_global.p_wmw;
+    if (win_min_total_width() > opt_global.p_co)
+        opt_global.p_co = win_min_total_width();
     frame_give_width(window_state.top_frame, (int)opt_global.p_co, 0, 1);
     if (window_state.top_frame->width != opt_global.p_co)
         frame_give_width(window_state.top_frame, (int)opt_global.p_co, 0, 0);
@@ -510,6 +565,25 @@ void win_check_min_height_room(void)
         if (total >= opt_global.p_wh)
             break;
         --opt_global.p_wmh;
+        if (first) {
+            emsg_show("E36: Not enough room");
+            first = 0;
+        }
+    }
+}
+
+void win_check_min_width_room(void)
+{
+    int first = 1;
+    if (opt_global.p_wmw > opt_global.p_co && opt_global.p_co >= 0) {
+        opt_global.p_wmw = opt_global.p_co;
+        emsg_show("E36: Not enough room");
+        first = 0;
+    }
+    // windows side by side need their minimum widths and separators
+    // within the screen's columns
+    while (opt_global.p_wmw > 0 && win_min_total_width() > opt_global.p_co) {
+        --opt_global.p_wmw;
         if (first) {
             emsg_show("E36: Not enough room");
             first = 0;

@@ -164,7 +164,9 @@ static int split_size_columns(split_state *st)
         available = window_state.top_frame->width;
         needed += frame_needed_width(window_state.top_frame, NULL);
     } else {
+        // the old window keeps its minimum width too
         available = oldwin->width;
+        needed += (int)opt_global.p_wmw;
     }
     if (available < needed && st->wp == NULL) {
         emsg_show("E36: Not enough room");
@@ -237,10 +239,9 @@ static int split_size_rows(split_state *st)
     if (oldwin_height - new_size - 1 < opt_global.p_wmh)
         st->do_equal = 1;
     if (oldwin->options.p_winfixheight) {
+        // its status line, new or not, is already below these rows
         win_resize_height(oldwin->height + new_size + 1, oldwin);
         oldwin_height = oldwin->height;
-        if (st->need_status)
-            --oldwin_height;
         if (new_size > oldwin_height - opt_global.p_wmh - 1)
             new_size = oldwin_height - (int)opt_global.p_wmh - 1;
         if (new_size < opt_global.p_wmh && st->wp == NULL) {
@@ -583,10 +584,22 @@ void win_exchange(int count)
     frame_swap(fr, partner);
     swap_int(&cw->status_height, &wp->status_height);
     swap_int(&cw->vsep_width, &wp->vsep_width);
-    frame_sync_height(cw);
-    frame_sync_height(wp);
-    frame_sync_width(cw);
-    frame_sync_width(wp);
+    // Side by side the frames keep the row's height (a status line that
+    // found no room is not everywhere in it); stacked, the column's width.
+    if (fr->parent->kind == FRAME_ROW) {
+        win_set_text_height(fr->height - cw->status_height, cw);
+        win_set_text_height(partner->height - wp->status_height, wp);
+    } else {
+        frame_sync_height(cw);
+        frame_sync_height(wp);
+    }
+    if (fr->parent->kind == FRAME_COL) {
+        win_set_text_width(fr->width - cw->vsep_width, cw);
+        win_set_text_width(partner->width - wp->vsep_width, wp);
+    } else {
+        frame_sync_width(cw);
+        frame_sync_width(wp);
+    }
     win_compute_positions();
     win_make_current(1, wp);
     screen_request_redraw_all(REDRAW_CLEAR);
@@ -652,6 +665,21 @@ void win_move_to_edge(int size, int flags)
         return;
     }
     window_rec *cw = current_window;
+    // The others keep what they need; the window goes beside them all with
+    // its minimum size, a separator and a status line.
+    frame_rec *top = window_state.top_frame;
+    int vertical = (flags & SPLIT_VERTICAL) != 0;
+    int min_w = opt_global.p_wmw > 0 ? (int)opt_global.p_wmw : 1;
+    int min_h = opt_global.p_wmh > 0 ? (int)opt_global.p_wmh : 1;
+    int along = frame_needed_without(top, cw->frame, !vertical) + (vertical ? min_w : min_h) + 1;
+    int across = frame_needed_without(top, cw->frame, vertical);
+    int cw_across = vertical ? min_h + 1 : min_w;
+    if (across < cw_across)
+        across = cw_across;
+    if (vertical ? (along > top->width || across > top->height) : (along > top->height || across > top->width)) {
+        emsg_show("E36: Not enough room");
+        return;
+    }
     int height = cw->height;
     int dir = 0;
     frame_remove_give_space(cw, &dir, NULL);
@@ -672,16 +700,22 @@ void win_relink_after(window_rec *wp, window_rec *after)
     if (wp == after)
         return;
     if (wp->prev != after) {
+        // the separator moves only between windows side by side: stacked
+        // full-width windows have none
         if (wp == window_state.last_window) {
             swap_int(&wp->status_height, &wp->prev->status_height);
-            wp->prev->vsep_width = 0;
-            wp->vsep_width = 1;
+            if (wp->prev->vsep_width != 0) {
+                wp->prev->vsep_width = 0;
+                wp->vsep_width = 1;
+            }
             frame_sync_height(wp->prev);
             frame_sync_width(wp->prev);
         } else if (after == window_state.last_window) {
             swap_int(&wp->status_height, &after->status_height);
-            after->vsep_width = 1;
-            wp->vsep_width = 0;
+            if (wp->vsep_width != 0) {
+                after->vsep_width = 1;
+                wp->vsep_width = 0;
+            }
             frame_sync_height(after);
             frame_sync_width(after);
         }

@@ -666,6 +666,10 @@ static int insert_key_tab(void)
     window_rec *wp = current_window;
     buffer_rec *buf = current_buffer;
     int in_indent = cursor_in_indent(0);
+    // a Tab typed in the indent is the user's own indent: typing no longer
+    // re-indents the line
+    if (in_indent)
+        insert_state.insert_reindent_allowed = 0;
     if (!buf->p_expandtab && buf->p_softtabstop == 0 && !(opt_global.p_sta && in_indent && buf->p_tabstop != buf->p_shiftwidth))
         return 1;
     if (!insert_prepare_change())

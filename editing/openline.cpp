@@ -123,6 +123,14 @@ static linenr_t comment_start_line(linenr_t lnum, colnr_t col)
     return 0;
 }
 
+// TRUE when line lnum of the current buffer ends in a backslash.
+static int line_ends_in_backslash(linenr_t lnum)
+{
+    const char_u *p = ml_get_in_curbuf(lnum);
+    size_t n = ulen(p);
+    return n > 0 && p[n - 1] == '\\';
+}
+
 // Smart indent for a line opened next to saved (the cursor line); may
 // change newindent and sets the smart-indent flags. no_si is set when a
 // "{" added the extra indent for good.
@@ -149,12 +157,16 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
             if (p[0] == '/' && p[1] == '*')
                 ++p;
             if (*p == '*') {
+                // the last "*/" counts; line is not read once other lines are
+                const char_u *end = nullptr;
                 for (const char_u *q = p; *q != 0; ++q)
-                    if (q[0] == '*' && q[1] == '/') {
-                        linenr_t start = comment_start_line(lnum, (colnr_t)(q - line));
-                        if (start != 0)
-                            *newindent = indent_of_line(start);
-                    }
+                    if (q[0] == '*' && q[1] == '/')
+                        end = q;
+                if (end != nullptr) {
+                    linenr_t start = comment_start_line(lnum, (colnr_t)(end - line));
+                    if (start != 0)
+                        *newindent = indent_of_line(start);
+                }
             }
         } else {
             int len = (int)ulen(line);
@@ -176,24 +188,16 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
         }
     } else {
         if (lead == 0 && *first == '#') {
+            // down over the "#" lines and the lines continuing them; a
+            // continuation that runs to the end of the buffer gives no indent
             linenr_t count = current_buffer->line_store.line_count;
-            int was_backslash = 0;
-            while (lnum < count) {
-                const char_u *p = ml_get_in_curbuf(lnum);
-                size_t n = ulen(p);
-                was_backslash = n > 0 && p[n - 1] == '\\';
-                if (*skip_blanks(p) != '#' && !was_backslash)
-                    break;
+            int last_continued = 0;
+            while (lnum < count && (*skip_blanks(ml_get_in_curbuf(lnum)) == '#' || last_continued)) {
+                last_continued = line_ends_in_backslash(lnum);
                 ++lnum;
-                const char_u *prev = ml_get_in_curbuf(lnum - 1);
-                size_t pn = ulen(prev);
-                if (*skip_blanks(ml_get_in_curbuf(lnum)) != '#' && !(pn > 0 && prev[pn - 1] == '\\'))
-                    break;
             }
-            const char_u *p = ml_get_in_curbuf(lnum);
-            size_t n = ulen(p);
-            *newindent = n > 0 && p[n - 1] == '\\' ? 0 : indent_of_line(lnum);
-            line = p;
+            *newindent = last_continued ? 0 : indent_of_line(lnum);
+            line = ml_get_in_curbuf(lnum);
         }
         if (*skip_blanks(line) == '}')
             lineedit_state.si_indent_done = 1;

@@ -780,7 +780,12 @@ void arglist_open_all_windows(int count, int force, int keep_tabs)
                             given_up = 1;
                             break;
                         }
-                        next = window_state.first_window;   // the list changed: look again
+                        // the list changed: look again; a window that could
+                        // not be closed is passed, or this would not end
+                        if (!win_pointer_valid(wp))
+                            next = window_state.first_window;
+                        else if (!win_pointer_valid(next))
+                            next = nullptr;
                         for (int k = 0; k < n; ++k)
                             if (opened[k] != nullptr && !win_pointer_valid(opened[k]))
                                 opened[k] = nullptr;
