@@ -679,7 +679,8 @@ void ex_mode_loop(int improved)
         excmd_state.ex_line_was_empty = 0;
         excmd_state.ex_line_shown = 0;
         linenr_t old_lnum = current_window->cursor.lnum;
-        buffer_rec *old_buf = current_buffer;
+        // by number: the buffer may be wiped and its memory used again
+        int32_t old_bufnr = current_buffer->number;
         int16_t old_tick = current_buffer->changedtick;
         // Silent Ex mode reads its lines from standard input, with or
         // without line editing.
@@ -696,7 +697,7 @@ void ex_mode_loop(int improved)
         // Empty: the buffer holds no line at all (one empty line that a
         // change put there is a line).
         int empty = (current_buffer->line_store.flags & ML_EMPTY) != 0;
-        int changed = current_buffer != old_buf || old_lnum != current_window->cursor.lnum
+        int changed = current_buffer->number != old_bufnr || old_lnum != current_window->cursor.lnum
                       || old_tick != current_buffer->changedtick;
         if (changed && !excmd_state.ex_line_shown) {
             if (empty)
