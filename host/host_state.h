@@ -174,7 +174,8 @@ void host_set_screen_cells(int cols, int rows);
 void host_close_request(void);
 void host_end_session(void);
 // signals.cpp: notes SIGTERM or SIGHUP (async-signal-safe), 1 when one
-// was noted already and not yet taken; writes the exit message kept by
+// was noted already, not yet taken, two seconds or more before; writes
+// the exit message kept by
 // host_set_exit_message.
 int host_note_deadly_signal(int sig);
 void host_show_exit_message(void);

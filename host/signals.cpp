@@ -7,18 +7,35 @@
 #include "host/host_state.h"
 
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <string>
 
 static volatile sig_atomic_t break_pending;   // SIGINT came since it was last taken
 static volatile sig_atomic_t deadly_pending;  // SIGTERM or SIGHUP that came first
+static volatile sig_atomic_t deadly_second;   // the monotonic second it came in
 static std::string exit_message;
+
+// A repeat of the signal within this many seconds is the same request
+// again (timeout(1) sends it to the program and to its process group).
+constexpr int DEADLY_REPEAT_SECONDS = 2;
+
+// The monotonic clock in whole seconds (safe in a signal handler).
+static sig_atomic_t monotonic_second(void)
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<sig_atomic_t>(ts.tv_sec);
+}
 
 int host_note_deadly_signal(int sig)
 {
-    if (deadly_pending) return 1;
-    deadly_pending = sig;
-    return 0;
+    if (!deadly_pending) {
+        deadly_second = monotonic_second();
+        deadly_pending = sig;
+        return 0;
+    }
+    return monotonic_second() - deadly_second >= DEADLY_REPEAT_SECONDS;
 }
 
 static void on_break(int)
@@ -26,8 +43,9 @@ static void on_break(int)
     break_pending = 1;
 }
 
-// A second SIGTERM or SIGHUP before the first was seen (work that does not
-// poll) ends the program at once, the default way.
+// A second SIGTERM or SIGHUP that comes while the first is still not
+// done with, and not straight after it (work that does not poll), ends
+// the program at once, the default way.
 static void on_deadly(int sig)
 {
     if (host_note_deadly_signal(sig)) {

@@ -117,7 +117,8 @@ static void on_crash(int sig);
 static void on_signal(int sig)
 {
     int e = errno;
-    // a second one while the first waits for a poll ends the program now
+    // a second one, while the first still waits for a poll and not straight
+    // after it, ends the program now
     if ((sig == SIGHUP || sig == SIGTERM) && host_note_deadly_signal(sig)) on_crash(sig);
     notify(sig == SIGWINCH ? 'W' : sig == SIGHUP ? 'H' : sig == SIGTERM ? 'T' : 'C');
     errno = e;
