@@ -592,33 +592,28 @@ void win_even_out_sizes(int current, int dir, window_rec *next_curwin)
                    window_state.top_frame);
 }
 
-int win_min_total_height(void)
-{
-    if (window_state.top_frame == NULL)
-        return 2;
-    int m = 0;
-    for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
-        frame_rec *fr = tp == window_state.current_tabpage ? window_state.top_frame : tp->top_frame;
-        if (fr == NULL)
-            continue;
-        int n = frame_needed_height(fr, NULL);
-        m = n > m ? n : m;
-    }
-    return m + tabline_rows_needed() + 1;
-}
-
-int win_min_total_width(void)
+// The most that any tab page's layout needs, by need (height or width).
+static int tabpages_most_needed(int (*need)(frame_rec *, window_rec *))
 {
     int m = 0;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next) {
         frame_rec *fr = tp == window_state.current_tabpage ? window_state.top_frame : tp->top_frame;
         if (fr == NULL)
             continue;
-        int n = frame_needed_width(fr, NULL);
+        int n = need(fr, NULL);
         m = n > m ? n : m;
     }
     return m;
 }
+
+int win_min_total_height(void)
+{
+    if (window_state.top_frame == NULL)
+        return 2;
+    return tabpages_most_needed(frame_needed_height) + tabline_rows_needed() + 1;
+}
+
+int win_min_total_width(void) { return tabpages_most_needed(frame_needed_width); }
 
 int win_min_lines_needed(void) { return win_min_total_height(); }
 
