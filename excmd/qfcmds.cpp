@@ -475,8 +475,10 @@ void ex_qf_from_buffer(excmd_arg_rec *eap)
 
 void ex_qf_from_expr(excmd_arg_rec *eap)
 {
+    // The dispatcher has already cut the line at "|": the expression is
+    // the whole argument, and the command after the bar stays where it is.
     tv_rec tv{};
-    if (expr_eval_full(eap->arg, &tv, &eap->next_command, 1) == FAIL)
+    if (expr_eval_full(eap->arg, &tv, nullptr, 1) == FAIL)
         return;
     if ((tv.type == TV_STRING) || (tv.type == TV_LIST && tv.vval.list != nullptr)) {
         qf_stack_rec *qs = stack_to_fill(eap);

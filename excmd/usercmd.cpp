@@ -15,6 +15,7 @@
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/keycodes.h"
+#include "excmd/cmdrange.h"
 #include "excmd/cmdtable.h"
 #include "excmd/docmd.h"
 #include "script/infovars.h"
@@ -390,6 +391,8 @@ void ex_command(excmd_arg_rec *eap)
     size_t name_len = static_cast<size_t>(p - name);
     p = skip_blanks(p);
     if (!had_attr && ends_command(*p)) {
+        // A "|" after the name ends the listing: the next command runs.
+        eap->next_command = excmd_next_after_bar(p);
         usercmd_list(name_len, name);
         return;
     }
