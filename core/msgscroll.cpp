@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/dialog.h"
 #include "core/format.h"
@@ -192,6 +193,9 @@ int msg_use_plain_output(void)
     return !msg_screen_ready() || (term_has_full_screen_code() && !termout_state.term_full_screen_started);
 }
 
+// 1 when the plain message output (standard error) goes to a terminal.
+static int msg_plain_to_terminal(void) { return isatty(2); }
+
 void msg_plain_write(int len, const char_u *s)
 {
     int quiet = main_state.silent_mode && opt_global.p_vbs == 0;
@@ -200,9 +204,15 @@ void msg_plain_write(int len, const char_u *s)
         if (!quiet) {
             if (msg_state.msg_info_mode) {
                 std::fputc(c, stdout);
-            } else {
+            } else if (msg_plain_to_terminal()) {
+                // the terminal may be in raw mode, where a line feed does
+                // not return the carriage
                 if (c == '\n')
                     std::fputc('\r', stderr);
+                std::fputc(c, stderr);
+            } else if (c != '\r') {
+                // a file or a pipe gets plain lines: a carriage return is
+                // only a move back to the start of the line
                 std::fputc(c, stderr);
             }
         }

@@ -141,6 +141,7 @@ static void startup_init_basics(startup_params_rec *params, int16_t argc, char *
     // input, as in silent mode.
     if (main_state.ex_mode_flag && !main_state.silent_mode && !isatty(0) && std::getenv("JUB_BACKEND") == nullptr)
         main_state.ex_lines_piped = 1;
+    os_set_batch(main_state.silent_mode || main_state.ex_lines_piped);
 
     // The GUI is always started in this version.
     gui_state.starting = 1;

@@ -44,6 +44,15 @@ void print_line_text(linenr_t lnum, int with_number, int list_form)
     msg_put_line_listed(list_form, ml_get_in_curbuf(lnum));
 }
 
+// A line of batch output ended with its line break: the next message
+// starts on a line of its own. Under ":silent" nothing was written, not
+// even the break that ends a message before it, which still needs one.
+static void batch_line_ended(void)
+{
+    if (msg_state.msg_quiet_level == 0)
+        msg_state.msg_line_has_text = 0;
+}
+
 void print_line_msg(linenr_t lnum, int with_number, int list_form)
 {
     msg_begin();
@@ -56,7 +65,7 @@ void print_line_msg(linenr_t lnum, int with_number, int list_form)
     print_line_text(lnum, with_number, list_form);
     msg_put_char('\n');
     opt_info_output_end(save);
-    msg_state.msg_line_has_text = 0;
+    batch_line_ended();
 }
 
 void print_line_ex_mode(linenr_t lnum)
@@ -83,7 +92,7 @@ void print_info_text(const char_u *text)
     msg_put_str(text);
     msg_put_char('\n');
     opt_info_output_end(save);
-    msg_state.msg_line_has_text = 0;
+    batch_line_ended();
 }
 
 void print_line_by_flags(int flags)

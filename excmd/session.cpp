@@ -157,10 +157,18 @@ static int is_sessopt(const uint16_t *flags) { return flags == &opt_derived.sess
 
 // The name a buffer is written with: its short name in a session with
 // "curdir" or "sesdir", else its full name.
+// While the windows of a session are written with a window-local directory
+// somewhere among them: their names go in full. A window's names are
+// relative to the directory of the window current while writing, and the
+// window that reads them may have another one (set by an ":lcd" line, or
+// taken over from the window it was split or opened from).
+static int session_names_in_full;
+
 static int write_buffer_name(FILE *fd, buffer_rec *buf, const uint16_t *flags)
 {
     const char_u *name = buf->full_name;
-    if (buf->short_name != nullptr && is_sessopt(flags) && (*flags & (SSOP_CURDIR | SSOP_SESDIR)))
+    if (buf->short_name != nullptr && is_sessopt(flags) && (*flags & (SSOP_CURDIR | SSOP_SESDIR))
+        && !session_names_in_full)
         name = buf->short_name;
     return write_file_name(fd, name) && session_write_eol(fd);
 }
@@ -463,6 +471,61 @@ static int tabpage_number(const tabpage_rec *target)
     return n;
 }
 
+// TRUE when a window the session keeps (in every tab page, or only in the
+// current one) has a window-local directory.
+static int local_dir_among_windows(int tabs)
+{
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
+        if (!tabs && tp != window_state.current_tabpage)
+            continue;
+        window_rec *first = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
+        for (window_rec *wp = first; wp != nullptr; wp = wp->next)
+            if (window_wanted(wp) && wp->local_dir != nullptr)
+                return 1;
+    }
+    return 0;
+}
+
+// The ":cd" to the session's directory ("sesdir") or to the global current
+// directory ("curdir"); nothing without either. It also leaves the
+// window-local directory of the window it runs in.
+static int write_global_cd(FILE *fd, const char_u *start_dir)
+{
+    uint16_t flags = opt_derived.sessionoptions_flags;
+    if (flags & SSOP_SESDIR)
+        return session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")");
+    if (flags & SSOP_CURDIR) {
+        const char_u *dir = window_state.win_saved_global_dir != nullptr ? window_state.win_saved_global_dir : start_dir;
+        if (dir != nullptr && *dir != 0)
+            return write_name_line(fd, "cd", dir);
+    }
+    return 1;
+}
+
+// The windows of every tab page, each after a "tabnew", or of the current
+// one only. With window-local directories about, a new tab page leaves the
+// one it took over from the window it was opened from: its windows get
+// their own with their views.
+static int write_tab_pages(FILE *fd, int tabs, const char_u *start_dir)
+{
+    int n = 1;
+    for (tabpage_rec *tp = tabs ? window_state.first_tabpage : window_state.current_tabpage; tp != nullptr; ++n) {
+        if (tabs) {
+            tabpage_go_to_number(n);
+            if (n > 1 && !session_write_line(fd, "tabnew"))
+                return 0;
+            if (n > 1 && session_names_in_full && !write_global_cd(fd, start_dir))
+                return 0;
+        }
+        if (!write_tab_windows(fd))
+            return 0;
+        if (!tabs)
+            break;
+        tp = window_state.current_tabpage->next;
+    }
+    return 1;
+}
+
 // The body of a session file.
 static int write_layout(FILE *fd, const char_u *start_dir)
 {
@@ -475,14 +538,8 @@ static int write_layout(FILE *fd, const char_u *start_dir)
         return 0;
     if (!session_write_line(fd, "silent only"))
         return 0;
-    if (flags & SSOP_SESDIR) {
-        if (!session_write_line(fd, "exe \"cd \" . escape(expand(\"<sfile>:p:h\"), " SESSION_SCRIPT_ESC ")"))
-            return 0;
-    } else if (flags & SSOP_CURDIR) {
-        const char_u *dir = window_state.win_saved_global_dir != nullptr ? window_state.win_saved_global_dir : start_dir;
-        if (dir != nullptr && *dir != 0 && !write_name_line(fd, "cd", dir))
-            return 0;
-    }
+    if (!write_global_cd(fd, start_dir))
+        return 0;
     if (!session_write_line(fd, "if expand('%') == '' && !&modified && line('$') <= 1 && getline(1) == ''")
         || !session_write_line(fd, "  let s:wipebuf = bufnr('%')") || !session_write_line(fd, "endif")
         || !session_write_line(fd, "set shortmess=aoO"))
@@ -510,19 +567,11 @@ static int write_layout(FILE *fd, const char_u *start_dir)
     int show_tabline = tabs && opt_global.p_stal == 1 && window_state.first_tabpage->next != nullptr;
     if (show_tabline && !session_write_line(fd, "let s:stal_save = &showtabline | set showtabline=2"))
         return 0;
-    int n = 1;
-    for (tabpage_rec *tp = tabs ? window_state.first_tabpage : window_state.current_tabpage; tp != nullptr; ++n) {
-        if (tabs) {
-            tabpage_go_to_number(n);
-            if (n > 1 && !session_write_line(fd, "tabnew"))
-                return 0;
-        }
-        if (!write_tab_windows(fd))
-            return 0;
-        if (!tabs)
-            break;
-        tp = window_state.current_tabpage->next;
-    }
+    session_names_in_full = local_dir_among_windows(tabs);
+    int ok = write_tab_pages(fd, tabs, start_dir);
+    session_names_in_full = 0;
+    if (!ok)
+        return 0;
     if (tabs) {
         tabpage_rec *tp = window_state.first_tabpage;
         while (tp != nullptr && tp != start_tab)

@@ -10,8 +10,10 @@
 void host_reset(void)
 {
     const host_backend_rec *backend = host_s.backend;
+    bool batch = host_s.batch;
     host_s = host_state_rec{};
     host_s.backend = backend;
+    host_s.batch = batch;
     host_grid_resize(host_s.cols, host_s.rows);
     host_script_set_text("");
 }
@@ -34,7 +36,16 @@ int host_init(void)
     else if (b && *b) {
         fprintf(stderr, "jub: unknown JUB_BACKEND \"%s\" (headless or terminal)\n", b);
         return 0;
-    } else want = isatty(0) && isatty(1) ? &host_terminal_backend : &host_headless_backend;
+    } else if (isatty(0) && isatty(1)) {
+        want = &host_terminal_backend;
+    } else if (host_s.batch || getenv("JUB_SCRIPT") != nullptr) {
+        // batch work, or keys from a script: no screen is wanted
+        want = &host_headless_backend;
+    } else {
+        // a person started the editor with a stream redirected: the
+        // terminal back end works on the controlling terminal
+        want = &host_terminal_backend;
+    }
     host_s.backend = want;
     if (want == &host_terminal_backend) {
         if (!host_term_start()) {
@@ -49,6 +60,10 @@ int host_init(void)
     host_grid_resize(c, r);
     return 1;
 }
+
+void host_set_batch(int batch) { host_s.batch = batch != 0; }
+
+const char *host_terminal_note(void) { return host_s.terminal_note; }
 
 void host_shutdown(void) { host_be().stop(); }
 

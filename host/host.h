@@ -179,6 +179,13 @@ struct host_msg {
 // back end could not start (the message is on standard error). Later calls
 // only return 1.
 int host_init(void);
+// Batch work (silent Ex mode, Ex lines piped in): with standard input or
+// output not a terminal the headless back end is taken instead of looking
+// for the controlling terminal.
+void host_set_batch(int batch);
+// The warning given when the terminal back end works on the controlling
+// terminal instead of a redirected stream, or null.
+const char *host_terminal_note(void);
 // 1 when the main window's title is shown to the person (the terminal's
 // title); 0 headless, where only the screen dumps show it.
 int host_title_shown(void);

@@ -91,6 +91,8 @@ extern const host_backend_rec host_terminal_backend;
 
 struct host_state_rec {
     const host_backend_rec *backend = nullptr;  // null until host_init chose
+    const char *terminal_note = nullptr;   // the warning of a terminal found for a redirected stream
+    bool batch = false;                  // no terminal is looked for when the streams are not one
     std::map<std::string, std::pair<unsigned, host_wndproc>> classes;
     std::map<host_hwnd, host_win> wins;
     host_hwnd next_hwnd = 1;

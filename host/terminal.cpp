@@ -33,6 +33,9 @@ static volatile sig_atomic_t term_active;   // raw mode and alternate screen are
 static bool started;
 static bool hung_up;                         // the terminal is gone: write nothing
 static int sig_pipe[2] = {-1, -1};
+// Where keys are read and the screen is written: standard input and output,
+// or the controlling terminal for whichever of them is not a terminal.
+static int tty_in = 0, tty_out = 1;
 static std::vector<host_cell> shown;         // what the terminal shows
 static int shown_cols, shown_rows;
 static bool shown_valid;
@@ -66,7 +69,7 @@ static void host_term_flush(void);
 static void raw_write(const char *s, size_t n)
 {
     while (n > 0) {
-        ssize_t w = write(1, s, n);
+        ssize_t w = write(tty_out, s, n);
         if (w < 0) {
             if (errno == EINTR) continue;
             return;
@@ -85,14 +88,14 @@ static void term_leave(void)
     if (title_pushed && !hung_up) raw_write(TITLE_POP_SEQ, sizeof TITLE_POP_SEQ - 1);
     title_pushed = 0;
     if (!hung_up) raw_write(LEAVE_SEQ, sizeof LEAVE_SEQ - 1);
-    tcsetattr(0, TCSAFLUSH, &saved_tio);
+    tcsetattr(tty_in, TCSAFLUSH, &saved_tio);
 }
 
 static void term_enter(void)
 {
     if (term_active) return;
     // Keys typed before the editor was ready stay in the input queue.
-    tcsetattr(0, TCSADRAIN, &raw_tio);
+    tcsetattr(tty_in, TCSADRAIN, &raw_tio);
     raw_write(ENTER_SEQ, sizeof ENTER_SEQ - 1);
     term_active = 1;
     // the enter sequence hides the cursor and clears the screen
@@ -166,7 +169,7 @@ static void restore_at_exit(void)
 static void host_term_size(int *cols, int *rows)
 {
     struct winsize ws;
-    if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    if (ioctl(tty_out, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         *cols = host_clamp(ws.ws_col, 1, HOST_MAX_COLS);
         *rows = host_clamp(ws.ws_row, 1, HOST_MAX_ROWS);
     } else {
@@ -175,10 +178,38 @@ static void host_term_size(int *cols, int *rows)
     }
 }
 
+// Finds the terminal to work on. Standard input and output are used when
+// they are a terminal; for one that is not (output sent to a file or a
+// pipe, input from a pipe) the controlling terminal is opened, and a
+// warning says so. 0, with the reason on standard error, when there is no
+// terminal at all.
+static int open_terminal(void)
+{
+    int in_ok = isatty(0), out_ok = isatty(1);
+    if (in_ok && out_ok) return 1;
+    int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        fprintf(stderr, "jub: %s is not a terminal and there is no terminal to use instead\n",
+                out_ok ? "standard input" : "standard output");
+        return 0;
+    }
+    if (!in_ok) tty_in = fd;
+    if (!out_ok) tty_out = fd;
+    const char *w = !out_ok ? "Jub: Warning: Output is not to a terminal\r\n" : "Jub: Warning: Input is not from a terminal\r\n";
+    host_s.terminal_note = w;
+    raw_write(w, strlen(w));
+    // a moment to read it before the screen is taken over
+    struct timespec pause{1, 0};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+    return 1;
+}
+
 int host_term_start(void)
 {
     if (started) return 1;
-    if (tcgetattr(0, &saved_tio) != 0) {
+    if (!open_terminal()) return 0;
+    if (tcgetattr(tty_in, &saved_tio) != 0) {
         fprintf(stderr, "jub: standard input is not a terminal\n");
         return 0;
     }
@@ -246,20 +277,19 @@ static void term_reclaim(void)
 // wait, any other key is kept in the input and starts the next command.
 static int term_wait_return(const char *prompt)
 {
-    fputs("\r\n", stdout);
-    fputs(prompt, stdout);
-    fflush(stdout);
+    raw_write("\r\n", 2);
+    raw_write(prompt, strlen(prompt));
     struct termios keys = raw_tio;
     keys.c_cc[VMIN] = 1;
     keys.c_cc[VTIME] = 0;
-    tcsetattr(0, TCSADRAIN, &keys);
+    tcsetattr(tty_in, TCSADRAIN, &keys);
     char c = 0;
     ssize_t n;
-    while ((n = read(0, &c, 1)) < 0 && errno == EINTR) {
+    while ((n = read(tty_in, &c, 1)) < 0 && errno == EINTR) {
     }
     if (n == 1 && c != '\r' && c != '\n' && c != ' ')
         inbuf.append(1, c);
-    tcsetattr(0, TCSADRAIN, &saved_tio);
+    tcsetattr(tty_in, TCSADRAIN, &saved_tio);
     return 1;
 }
 
@@ -703,14 +733,14 @@ static void host_term_wait(int timeout)
 {
     // a key kept from the Enter prompt is taken without waiting
     if (!inbuf.empty()) timeout = 0;
-    struct pollfd fds[2] = {{0, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
+    struct pollfd fds[2] = {{tty_in, POLLIN, 0}, {sig_pipe[0], POLLIN, 0}};
     int nf = hung_up ? 0 : 1;
     struct pollfd *use = hung_up ? &fds[1] : &fds[0];
     int r = poll(use, (nfds_t)(nf + 1), timeout);
     if (r < 0) return;
     if (!hung_up && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buf[4096];
-        ssize_t n = read(0, buf, sizeof buf);
+        ssize_t n = read(tty_in, buf, sizeof buf);
         if (n > 0) inbuf.append(buf, static_cast<size_t>(n));
         else if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
             if (fds[0].revents & (POLLHUP | POLLERR) || n < 0) {
@@ -729,10 +759,10 @@ static void host_term_wait(int timeout)
         int wait = key_code_wait;
         if (!in_paste && inbuf.size() == 1 && inbuf[0] == 27 && (wait < 0 || wait > ESC_REST_WAIT))
             wait = ESC_REST_WAIT;
-        struct pollfd p{0, POLLIN, 0};
+        struct pollfd p{tty_in, POLLIN, 0};
         ssize_t n = 0;
         char buf[256];
-        if (poll(&p, 1, wait) > 0) n = read(0, buf, sizeof buf);
+        if (poll(&p, 1, wait) > 0) n = read(tty_in, buf, sizeof buf);
         if (n <= 0) {
             parse_input(true);
             break;

@@ -7,6 +7,7 @@
 
 #include "core/main.h"
 #include "core/memory.h"
+#include "core/message.h"
 #include "core/option_vars.h"
 #include "display/input.h"
 #include "display/screen.h"
@@ -55,6 +56,8 @@ static int extra_height(void)
 int wingui_open_windows(void)
 {
     if (!host_init()) return 0;
+    if (host_terminal_note() != nullptr)
+        msg_history_add(-1, 0, reinterpret_cast<const char_u *>(host_terminal_note()));
     fflush(stdout);
     gui_state.vbar_width = HOST_VBAR_W;
     gui_state.hbar_height = HOST_HBAR_H;

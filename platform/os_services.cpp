@@ -113,6 +113,8 @@ void os_restore_console_title(int) {}
 
 void os_set_starting(int starting) { host_set_starting(starting); }
 
+void os_set_batch(int batch) { host_set_batch(batch); }
+
 int os_delete_file(const char_u *name) { return unlink(reinterpret_cast<const char *>(name)); }
 
 // "/" is the only separator here; a backslash is part of a name.

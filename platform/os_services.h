@@ -32,6 +32,8 @@ void os_set_window_title(const char_u *title, const char_u *icon);
 int os_window_title_shown(void);
 // Tells the window system that the start of the editor begins (1) or ends (0).
 void os_set_starting(int starting);
+// Batch work: no terminal is looked for when the standard streams are not one.
+void os_set_batch(int batch);
 void os_suspend(void);
 // 1 when name is a program that can be run: a path to an executable file
 // that is no directory, or such a file found along $PATH.
