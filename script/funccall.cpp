@@ -187,6 +187,28 @@ static call_failure call_user_func(const char_u *fname, tv_rec *rettv, int argc,
     return CALL_NONE;
 }
 
+// What the caller of a function holds while it runs: the arguments, the
+// value being returned and the Dictionary of a member call. The function
+// may collect garbage when no expression is being evaluated (":call",
+// sort(), call(), 'completefunc'), and none of them need be reachable
+// from a variable.
+struct call_hold_rec {
+    gc_root_rec root;
+    tv_rec *argv;
+    int argc;
+    tv_rec *rettv;
+    tv_rec self;
+};
+
+static void call_hold_mark(copy_id_t copy_id, void *holder)
+{
+    auto *hold = static_cast<call_hold_rec *>(holder);
+    for (int i = 0; i < hold->argc; ++i)
+        gc_mark_value(copy_id, &hold->argv[i]);
+    gc_mark_value(copy_id, hold->rettv);
+    gc_mark_value(copy_id, &hold->self);
+}
+
 int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *argv, linenr_t firstline,
                        linenr_t lastline, int *doesrange, int evaluate, dict_rec *selfdict)
 {
@@ -220,6 +242,14 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
     if (evaluate && error == CALL_NONE) {
         rettv->type = TV_NUMBER;
         rettv->vval.number = 0;
+        call_hold_rec hold;
+        hold.argv = argv;
+        hold.argc = argc;
+        hold.rettv = rettv;
+        hold.self = tv_rec{};
+        hold.self.type = TV_DICT;
+        hold.self.vval.dict = selfdict;
+        gc_root_hold_marked(&hold.root, call_hold_mark, &hold);
         if (func_name_is_builtin(fname)) {
             error = CALL_UNKNOWN;
             int i = builtin_func_index(fname);
@@ -237,6 +267,7 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
         } else {
             error = call_user_func(fname, rettv, argc, argv, firstline, lastline, doesrange, selfdict);
         }
+        gc_root_release(&hold.root);
         abort_if_caused();
     }
     if (!script_must_abort()) {
