@@ -135,10 +135,14 @@ int evalfunc_table_search(const evalfunc_entry_rec *table, int size, const char_
 
 int builtin_func_index(const char_u *name) { return evalfunc_table_search(evalfunc_table, evalfunc_table_size, name); }
 
-char_u *funcref_resolve_name(char_u *name, int *lenp) { return funcref_resolve_name_hinted(name, lenp, nullptr); }
-
-char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint)
+char_u *funcref_resolve_name(char_u *name, int *lenp, char_u **tofree)
 {
+    return funcref_resolve_name_hinted(name, lenp, nullptr, tofree);
+}
+
+char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint, char_u **tofree)
+{
+    *tofree = nullptr;
     char_u cc = name[*lenp];
     name[*lenp] = 0;
     dict_item_rec *v = hint != nullptr ? var_lookup_hinted(name, hint) : var_lookup(name, nullptr);
@@ -150,8 +154,13 @@ char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint)
         *lenp = 0;
         return no_name;
     }
-    *lenp = static_cast<int>(std::strlen(reinterpret_cast<const char *>(v->value.vval.string)));
-    return v->value.vval.string;
+    *tofree = str_dup(v->value.vval.string);
+    if (*tofree == nullptr) {
+        *lenp = 0;
+        return no_name;
+    }
+    *lenp = static_cast<int>(std::strlen(reinterpret_cast<const char *>(*tofree)));
+    return *tofree;
 }
 
 enum call_failure { CALL_NONE, CALL_UNKNOWN, CALL_TOOMANY, CALL_TOOFEW, CALL_SCRIPT, CALL_DICT, CALL_OTHER };
