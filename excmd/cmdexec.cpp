@@ -28,6 +28,7 @@
 #include "script/debugger.h"
 #include "script/except.h"
 #include "script/funcs.h"
+#include "script/value.h"
 #include "storage/buffer.h"
 #include "storage/filestatus.h"
 #include "storage/linestore.h"
@@ -274,6 +275,7 @@ struct run_state_rec {
     error_msg_rec *collected_errors;
     error_msg_rec **saved_error_list;
     int16_t initial_try_level;
+    gc_root_rec pending_hold;   // the values of ":return" held pending in cstack
 };
 
 // Sets up a run of the lines: a copy of the first line, the block stack,
@@ -324,6 +326,7 @@ static int run_begin(run_state_rec *rs, int flags, const char_u *line, excmd_lin
     rs->typed_lines = getter == ex_mode_read_line || getter == cmdline_typed_line_getter;
     rs->fc = getter == func_line_getter ? static_cast<func_call_rec *>(cookie) : nullptr;
     rs->in_abort_function = rs->fc != nullptr && (rs->fc->function->func_flags & user_func_flag_abort);
+    gc_root_hold_marked(&rs->pending_hold, cond_stack_gc_mark, &rs->cstack);
     return 1;
 }
 
@@ -522,6 +525,7 @@ static void run_end(run_state_rec *rs)
             msg_wait_enter(0);
         }
     }
+    gc_root_release(&rs->pending_hold);
 }
 
 int excmd_run_lines(int flags, const char_u *line, excmd_line_getter getter, void *cookie)

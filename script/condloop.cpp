@@ -13,6 +13,7 @@
 #include "script/except.h"
 #include "script/forcall.h"
 #include "script/funcs.h"
+#include "script/value.h"
 
 int16_t exception_thrown;
 static int16_t endif_was_run;   // set when an ":endif" ran
@@ -25,6 +26,14 @@ void cond_stack_init(cond_stack_rec *cs)
     cs->try_count = 0;
     cs->silent_saves = nullptr;
     cs->loop_flags = 0;
+}
+
+void cond_stack_gc_mark(copy_id_t copy_id, void *cs)
+{
+    auto *stack = static_cast<cond_stack_rec *>(cs);
+    for (int idx = 0; idx <= stack->top; ++idx)
+        if (stack->pending[idx] == pend_return && stack->pending_value[idx] != nullptr)
+            gc_mark_value(copy_id, static_cast<tv_rec *>(stack->pending_value[idx]));
 }
 
 // The skip condition for a level opened or re-entered at index idx.

@@ -5,6 +5,7 @@
 
 #include "core.h"
 #include "excmd.h"
+#include "script.h"
 
 struct for_info_rec;
 
@@ -56,6 +57,10 @@ struct cond_stack_rec {
 
 // Makes the stack empty.
 void cond_stack_init(cond_stack_rec *cs);
+// Marks for the collector the values of ":return" held pending by the
+// levels of the stack cs (a cond_stack_rec) until their finally clause
+// ends.
+void cond_stack_gc_mark(copy_id_t copy_id, void *cs);
 // TRUE when a command at this point is only parsed: an error was shown,
 // the user interrupted, an exception is being thrown, or the innermost
 // level is not active.

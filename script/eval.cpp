@@ -502,9 +502,11 @@ static int parse_name_atom(char_u **arg, tv_rec *rettv, int evaluate)
     if (len <= 0) {
         ret = EVAL_FAIL;
     } else if (**arg == '(') {
-        s = funcref_resolve_name(s, &len);
+        char_u *funcref_name = nullptr;
+        s = funcref_resolve_name(s, &len, &funcref_name);
         int doesrange = 0;
         ret = func_call_parse_args(s, len, rettv, arg, call_line(), call_line(), &doesrange, evaluate, nullptr);
+        mem_free(funcref_name);
         if (script_must_abort()) {
             if (ret == EVAL_OK && evaluate)
                 clear_tv(rettv);

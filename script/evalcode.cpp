@@ -476,8 +476,9 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
     // A Funcref variable of the name is looked for through the node's hint
     // (the pool holds the name with a NUL); only a Funcref changes the name.
     dict_item_rec *v = var_lookup_hinted(name, node_hint(r, n));
+    char_u *funcref_name = nullptr;
     if (v != nullptr && v->value.type == TV_FUNC)
-        name = funcref_resolve_name_hinted(name, &len, node_hint(r, n));
+        name = funcref_resolve_name_hinted(name, &len, node_hint(r, n), &funcref_name);
     linenr_t line = call_line();
     tv_rec argvars[MAX_FUNC_ARGS + 1];   // each cleared when it is reached
     int argcount = 0;
@@ -511,6 +512,7 @@ static var_hint_rec *node_hint(code_run_rec *r, const code_node_rec *n)
         int doesrange = 0;
         ret = func_call_with_args(name, len, rettv, ok, argcount, argvars, line, line, &doesrange, 1, nullptr);
     }
+    mem_free(funcref_name);
     if (ok == EVAL_OK)
         r->pos = n->end;
     if (script_must_abort()) {

@@ -157,7 +157,8 @@ void ex_call(excmd_arg_rec *eap)
     if (target.dict != nullptr)
         ++target.dict->refcount;
     int len = static_cast<int>(std::strlen(reinterpret_cast<char *>(tofree)));
-    char_u *name = funcref_resolve_name(tofree, &len);
+    char_u *funcref_name = nullptr;
+    char_u *name = funcref_resolve_name(tofree, &len, &funcref_name);
     char_u *startarg = skip_blanks(arg);
     int failed = 0;
     if (*startarg != '(') {
@@ -197,5 +198,6 @@ void ex_call(excmd_arg_rec *eap)
         }
     }
     dict_release(target.dict);
+    mem_free(funcref_name);
     mem_free(tofree);
 }

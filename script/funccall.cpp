@@ -135,10 +135,14 @@ int evalfunc_table_search(const evalfunc_entry_rec *table, int size, const char_
 
 int builtin_func_index(const char_u *name) { return evalfunc_table_search(evalfunc_table, evalfunc_table_size, name); }
 
-char_u *funcref_resolve_name(char_u *name, int *lenp) { return funcref_resolve_name_hinted(name, lenp, nullptr); }
-
-char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint)
+char_u *funcref_resolve_name(char_u *name, int *lenp, char_u **tofree)
 {
+    return funcref_resolve_name_hinted(name, lenp, nullptr, tofree);
+}
+
+char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint, char_u **tofree)
+{
+    *tofree = nullptr;
     char_u cc = name[*lenp];
     name[*lenp] = 0;
     dict_item_rec *v = hint != nullptr ? var_lookup_hinted(name, hint) : var_lookup(name, nullptr);
@@ -150,8 +154,13 @@ char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint)
         *lenp = 0;
         return no_name;
     }
-    *lenp = static_cast<int>(std::strlen(reinterpret_cast<const char *>(v->value.vval.string)));
-    return v->value.vval.string;
+    *tofree = str_dup(v->value.vval.string);
+    if (*tofree == nullptr) {
+        *lenp = 0;
+        return no_name;
+    }
+    *lenp = static_cast<int>(std::strlen(reinterpret_cast<const char *>(*tofree)));
+    return *tofree;
 }
 
 enum call_failure { CALL_NONE, CALL_UNKNOWN, CALL_TOOMANY, CALL_TOOFEW, CALL_SCRIPT, CALL_DICT, CALL_OTHER };
@@ -187,6 +196,28 @@ static call_failure call_user_func(const char_u *fname, tv_rec *rettv, int argc,
     return CALL_NONE;
 }
 
+// What the caller of a function holds while it runs: the arguments, the
+// value being returned and the Dictionary of a member call. The function
+// may collect garbage when no expression is being evaluated (":call",
+// sort(), call(), 'completefunc'), and none of them need be reachable
+// from a variable.
+struct call_hold_rec {
+    gc_root_rec root;
+    tv_rec *argv;
+    int argc;
+    tv_rec *rettv;
+    tv_rec self;
+};
+
+static void call_hold_mark(copy_id_t copy_id, void *holder)
+{
+    auto *hold = static_cast<call_hold_rec *>(holder);
+    for (int i = 0; i < hold->argc; ++i)
+        gc_mark_value(copy_id, &hold->argv[i]);
+    gc_mark_value(copy_id, hold->rettv);
+    gc_mark_value(copy_id, &hold->self);
+}
+
 int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *argv, linenr_t firstline,
                        linenr_t lastline, int *doesrange, int evaluate, dict_rec *selfdict)
 {
@@ -220,6 +251,14 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
     if (evaluate && error == CALL_NONE) {
         rettv->type = TV_NUMBER;
         rettv->vval.number = 0;
+        call_hold_rec hold;
+        hold.argv = argv;
+        hold.argc = argc;
+        hold.rettv = rettv;
+        hold.self = tv_rec{};
+        hold.self.type = TV_DICT;
+        hold.self.vval.dict = selfdict;
+        gc_root_hold_marked(&hold.root, call_hold_mark, &hold);
         if (func_name_is_builtin(fname)) {
             error = CALL_UNKNOWN;
             int i = builtin_func_index(fname);
@@ -237,6 +276,7 @@ int func_call_dispatch(char_u *name, int len, tv_rec *rettv, int argc, tv_rec *a
         } else {
             error = call_user_func(fname, rettv, argc, argv, firstline, lastline, doesrange, selfdict);
         }
+        gc_root_release(&hold.root);
         abort_if_caused();
     }
     if (!script_must_abort()) {

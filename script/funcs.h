@@ -97,12 +97,14 @@ void func_unref(const char_u *name);
 // Length of a "<SID>", "<SNR>" or "s:" prefix of a function name, 0 when none.
 int func_name_prefix_length(const char_u *name);
 // The function a variable named by the first *lenp bytes refers to, or
-// the name itself; *lenp gets the returned name's length.
-char_u *funcref_resolve_name(char_u *name, int *lenp);
+// the name itself; *lenp gets the returned name's length. The name of a
+// Funcref comes as a copy, also put in *tofree for the caller to free
+// (NULL otherwise): the call may change or unlet the variable.
+char_u *funcref_resolve_name(char_u *name, int *lenp, char_u **tofree);
 // funcref_resolve_name with the caller's hint of where the name was found
 // (see var_lookup_hinted); NULL hint: a plain look-up.
 struct var_hint_rec;
-char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint);
+char_u *funcref_resolve_name_hinted(char_u *name, int *lenp, var_hint_rec *hint, char_u **tofree);
 // Parses the arguments at *arg (at "("), evaluates them and calls the
 // function; *arg moves past ")" and blanks. 1 done, 0 failed.
 int func_call_parse_args(char_u *name, int len, tv_rec *rettv, char_u **arg, linenr_t firstline,

@@ -1,6 +1,8 @@
 // Garbage collection of Lists and Dictionaries: marks everything that the
 // variables of every scope reach, then frees the containers not reached
 // (cycles that reference counting cannot free).
+#include <cassert>
+
 #include "core/memory.h"
 #include "core/garray.h"
 #include "core/hashtab.h"
@@ -50,7 +52,8 @@ static void mark_scope(copy_id_t copy_id, dict_rec *d)
     gc_mark_table(copy_id, &d->table);
 }
 
-// Marks what the running call fc and its callers hold.
+// Marks what the running call fc and its callers hold, the value each
+// one returns included.
 static void mark_calls(copy_id_t copy_id, func_call_rec *fc)
 {
     for (; fc != nullptr; fc = fc->caller) {
@@ -58,6 +61,49 @@ static void mark_calls(copy_id_t copy_id, func_call_rec *fc)
         mark_scope(copy_id, fc->arg_vars);
         for (int i = 0; i < fc->arg_item_count; ++i)
             gc_mark_value(copy_id, &fc->arg_items[i]->value);
+        if (fc->return_value != nullptr)
+            gc_mark_value(copy_id, fc->return_value);
+    }
+}
+
+void gc_root_hold(gc_root_rec *root, tv_rec *values, int count)
+{
+    assert(count >= 0 && (values != nullptr || count == 0));
+    root->values = values;
+    root->count = count;
+    root->mark = nullptr;
+    root->holder = nullptr;
+    root->next = value_state.gc_roots;
+    value_state.gc_roots = root;
+}
+
+void gc_root_hold_marked(gc_root_rec *root, void (*mark)(copy_id_t copy_id, void *holder), void *holder)
+{
+    assert(mark != nullptr);
+    gc_root_hold(root, nullptr, 0);
+    root->mark = mark;
+    root->holder = holder;
+}
+
+void gc_root_release(gc_root_rec *root)
+{
+    assert(value_state.gc_roots == root);
+    // Out of order (a fault) the chain still loses only this record.
+    gc_root_rec **pp = &value_state.gc_roots;
+    while (*pp != nullptr && *pp != root)
+        pp = &(*pp)->next;
+    if (*pp != nullptr)
+        *pp = root->next;
+}
+
+// Marks the values that C code holds now.
+static void mark_held(copy_id_t copy_id)
+{
+    for (gc_root_rec *root = value_state.gc_roots; root != nullptr; root = root->next) {
+        for (int i = 0; i < root->count; ++i)
+            gc_mark_value(copy_id, &root->values[i]);
+        if (root->mark != nullptr)
+            root->mark(copy_id, root->holder);
     }
 }
 
@@ -86,6 +132,8 @@ void script_gc_register_release(void) { mem_register_cache_release(gc_release_fo
 
 // One collection: 1 when a container was freed. None runs while an
 // expression is being evaluated: its temporaries are not among the roots.
+// Outside expressions, what C code holds while user code runs is held
+// with gc_root_hold and marked.
 int script_gc_collect(void)
 {
     if (value_state.eval_busy_depth > 0)
@@ -110,6 +158,7 @@ int script_gc_collect(void)
     mark_calls(mark, current_func_call);
     for (func_call_rec *fc = funccall_set_aside(); fc != nullptr; fc = fc->set_aside_next)
         mark_calls(mark, fc);
+    mark_held(mark);
     // A List a :for walks is held by the loop alone: it and what it holds.
     for (list_rec *l = value_state.all_lists_head; l != nullptr; l = l->chain_next)
         if (l->watchers != nullptr && l->copy_id != mark) {

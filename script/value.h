@@ -9,6 +9,7 @@
 
 struct grow_array_rec;
 struct buffer_rec;
+struct gc_root_rec;
 
 // Room for a Number's decimal text.
 constexpr int NUMBUFLEN = 30;
@@ -36,6 +37,8 @@ struct value_state_rec {
     // Sub-expressions being evaluated, one inside the other (at most
     // EXPR_MAX_NEST).
     int16_t expr_nest_depth = 0;
+    // The innermost hold of values by C code (gc_root_hold), NULL when none.
+    gc_root_rec *gc_roots = nullptr;
 };
 extern value_state_rec value_state;
 // Puts every member of value_state back to its start-up value: for a clean
@@ -162,3 +165,22 @@ void script_gc_register_release(void);
 void gc_mark_table(copy_id_t copy_id, hash_table_rec *ht);
 void gc_mark_list(copy_id_t copy_id, list_rec *l);
 void gc_mark_value(copy_id_t copy_id, tv_rec *tv);
+
+// Values that C code holds while user code may run outside every
+// expression (the arguments and result of a call, the values of ":return"
+// held pending by ":finally"): while the hold lasts, a collection marks
+// them as it marks the variables. The record lives on the holder's stack
+// and holds end in the reverse order of their start.
+struct gc_root_rec {
+    tv_rec *values;                                  // count values, or NULL
+    int count;
+    void (*mark)(copy_id_t copy_id, void *holder);   // marks what holder holds, or NULL
+    void *holder;
+    gc_root_rec *next;                               // the hold started before this one
+};
+// Starts a hold of count values at values.
+void gc_root_hold(gc_root_rec *root, tv_rec *values, int count);
+// Starts a hold of what mark(copy_id, holder) marks.
+void gc_root_hold_marked(gc_root_rec *root, void (*mark)(copy_id_t copy_id, void *holder), void *holder);
+// Ends the hold of root, the innermost one.
+void gc_root_release(gc_root_rec *root);

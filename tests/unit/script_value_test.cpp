@@ -12,6 +12,7 @@
 #include "excmd/docmd.h"
 #include "storage/buffer.h"
 #include "storage.h"
+#include "script/condloop.h"
 #include "script/funcs.h"
 #include "script/value.h"
 #include "script/vars.h"
@@ -532,6 +533,55 @@ TEST_F(ScriptGc, KeepsWhatIsReachable)
     dictitem_remove(&vars_state.global_vars_dict, var);
     hash_free_array(&vars_state.global_vars_dict.table);
     EXPECT_EQ(script_gc_collect(), 1);
+}
+
+// Values C code holds while user code runs: the arguments and result of a
+// call, and a ":return" value held pending by a finally clause, each a
+// cycle no variable reaches. They survive while held; holds end
+// innermost first, and what they held is garbage afterwards.
+TEST_F(ScriptGc, KeepsWhatCCodeHolds)
+{
+    tv_rec args[2] = {numbers({1}), numbers({2})};
+    for (tv_rec &a : args)
+        list_append_value(a.vval.list, &a);
+    static cond_stack_rec cs;   // large: keep it off the stack
+    cond_stack_init(&cs);
+    cs.top = 0;
+    cs.pending[0] = pend_return;
+    tv_rec *pended = value_new();
+    *pended = numbers({3});
+    list_append_value(pended->vval.list, pended);
+    cs.pending_value[0] = pended;
+    static func_call_rec call;
+    std::memset(&call, 0, sizeof call);
+    tv_rec returned = numbers({4});
+    list_append_value(returned.vval.list, &returned);
+    call.return_value = &returned;
+    current_func_call = &call;
+
+    gc_root_rec arg_hold, pending_hold;
+    gc_root_hold(&arg_hold, args, 2);
+    gc_root_hold_marked(&pending_hold, cond_stack_gc_mark, &cs);
+    EXPECT_EQ(value_state.gc_roots, &pending_hold);
+    EXPECT_EQ(script_gc_collect(), 0);
+    EXPECT_EQ(args[1].vval.list->first->value.vval.number, 2);
+    EXPECT_EQ(pended->vval.list->first->value.vval.number, 3);
+    EXPECT_EQ(returned.vval.list->first->value.vval.number, 4);
+
+    // A level whose return was taken back holds nothing.
+    cs.pending[0] = pend_none;
+    list_rec *was_pended = pended->vval.list;
+    mem_free(pended);
+    gc_root_release(&pending_hold);
+    EXPECT_EQ(value_state.gc_roots, &arg_hold);
+    EXPECT_EQ(script_gc_collect(), 1);
+    for (list_rec *l = value_state.all_lists_head; l != nullptr; l = l->chain_next)
+        EXPECT_NE(l, was_pended);
+    gc_root_release(&arg_hold);
+    EXPECT_EQ(value_state.gc_roots, nullptr);
+    current_func_call = nullptr;
+    EXPECT_EQ(script_gc_collect(), 1);
+    EXPECT_EQ(value_state.all_lists_head, nullptr);
 }
 
 // Buffer variables of any buffer, window variables of windows in every
