@@ -316,9 +316,10 @@ void win_switch_to(window_rec *wp)
     }
     if (buffer_state.buffer_switch_lock > 0)
         return;
-    if (wp->buffer != current_buffer)
-        visual_mode_end();
-    else if (normal_state.visual_active)
+    if (wp->buffer != current_buffer) {
+        if (normal_state.visual_active)
+            visual_mode_end();
+    } else if (normal_state.visual_active)
         wp->cursor = current_window->cursor;
     window_state.mouse_follow_pending = 1;
     win_make_current(1, wp);

@@ -13,6 +13,7 @@
 #include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
+#include "editing/normal.h"
 #include "excmd.h"
 #include "excmd/arglist.h"
 #include "script/funcs.h"
@@ -177,6 +178,8 @@ void win_close_window(window_rec *wp, int free_buf)
         window_rec *next = frame_first_window(frame_space_receiver(wp, NULL));
         if (next->buffer != current_buffer) {
             other_buffer = 1;
+            // The Visual area belongs to the buffer being left.
+            visual_abort();
             au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
             if (!win_pointer_valid(wp) || win_is_last_in_last_tab())
                 return;

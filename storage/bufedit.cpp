@@ -20,6 +20,7 @@
 #include "platform/gui.h"
 #include "platform/os_entry.h"
 #include "editing/cursorcol.h"
+#include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -616,6 +617,8 @@ static int edit_file_steps(edit_call_rec *st)
         && buf_refuse_abandon_changed(opt_global.p_awa, !st->other_file, (st->flags & ECMD_FORCEIT) != 0, 0,
                                       current_buffer))
         return FAIL;
+    // An area of the buffer left behind must not reach the next operator.
+    visual_abort();
 
     if (st->other_file) {
         r = edit_find_buffer(st);
