@@ -20,6 +20,11 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
+window_rec *tabpage_first_window(tabpage_rec *tp)
+{
+    return tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
+}
+
 int tabpage_pointer_valid(tabpage_rec *tp)
 {
     for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)

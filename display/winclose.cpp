@@ -21,12 +21,6 @@
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
 
-// The first window of the current tab page or of tp.
-static window_rec *tab_first_window(tabpage_rec *tp)
-{
-    return tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
-}
-
 window_rec *frame_first_window(frame_rec *fr)
 {
     while (fr->kind != FRAME_LEAF)
@@ -356,7 +350,7 @@ void win_clamp_to_buffer_end(int include_curwin)
 {
     linenr_t count = current_buffer->line_store.line_count;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
-        for (window_rec *wp = tab_first_window(tp); wp != NULL; wp = wp->next) {
+        for (window_rec *wp = tabpage_first_window(tp); wp != NULL; wp = wp->next) {
             if (wp->buffer != current_buffer || (wp == current_window && !include_curwin))
                 continue;
             if (wp->cursor.lnum > count)

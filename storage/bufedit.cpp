@@ -595,9 +595,15 @@ static int edit_show_buffer(edit_call_rec *st)
     // the load's autocommands may have closed the window
     if (win == current_window && buf_exists(buf) && current_buffer == buf)
         edit_place_cursor(st);
-    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
-        if (w->buffer != nullptr)
-            cursor_clamp(w);
+    // The text read may be shorter than the one the windows showed, also
+    // those of other tab pages.
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *w = tabpage_first_window(tp); w != nullptr; w = w->next)
+            if (w->buffer != nullptr) {
+                cursor_clamp(w);
+                if (w->topline > w->buffer->line_store.line_count)
+                    w->topline = w->buffer->line_store.line_count;
+            }
     if (st->oldbuf && !st->auto_buf)
         buffer_state.fileinfo_pending = 1;
     redraw_block_count--;
