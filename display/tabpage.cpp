@@ -20,6 +20,11 @@
 #include "storage/autocmd.h"
 #include "storage/buffer.h"
 
+window_rec *tabpage_first_window(tabpage_rec *tp)
+{
+    return tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
+}
+
 int tabpage_pointer_valid(tabpage_rec *tp)
 {
     for (tabpage_rec *t = window_state.first_tabpage; t != NULL; t = t->next)
@@ -316,9 +321,10 @@ void win_switch_to(window_rec *wp)
     }
     if (buffer_state.buffer_switch_lock > 0)
         return;
-    if (wp->buffer != current_buffer)
-        visual_mode_end();
-    else if (normal_state.visual_active)
+    if (wp->buffer != current_buffer) {
+        if (normal_state.visual_active)
+            visual_mode_end();
+    } else if (normal_state.visual_active)
         wp->cursor = current_window->cursor;
     window_state.mouse_follow_pending = 1;
     win_make_current(1, wp);

@@ -13,18 +13,13 @@
 #include "core/option_vars.h"
 #include "display/redraw.h"
 #include "display/statusline.h"
+#include "editing/normal.h"
 #include "excmd.h"
 #include "excmd/arglist.h"
 #include "script/funcs.h"
 #include "storage/autocmd.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
-
-// The first window of the current tab page or of tp.
-static window_rec *tab_first_window(tabpage_rec *tp)
-{
-    return tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
-}
 
 window_rec *frame_first_window(frame_rec *fr)
 {
@@ -177,6 +172,8 @@ void win_close_window(window_rec *wp, int free_buf)
         window_rec *next = frame_first_window(frame_space_receiver(wp, NULL));
         if (next->buffer != current_buffer) {
             other_buffer = 1;
+            // The Visual area belongs to the buffer being left.
+            visual_abort();
             au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
             if (!win_pointer_valid(wp) || win_is_last_in_last_tab())
                 return;
@@ -353,7 +350,7 @@ void win_clamp_to_buffer_end(int include_curwin)
 {
     linenr_t count = current_buffer->line_store.line_count;
     for (tabpage_rec *tp = window_state.first_tabpage; tp != NULL; tp = tp->next)
-        for (window_rec *wp = tab_first_window(tp); wp != NULL; wp = wp->next) {
+        for (window_rec *wp = tabpage_first_window(tp); wp != NULL; wp = wp->next) {
             if (wp->buffer != current_buffer || (wp == current_window && !include_curwin))
                 continue;
             if (wp->cursor.lnum > count)

@@ -445,8 +445,9 @@ void win_return_quietly(window_rec *wp)
     win_enter_directory(wp);
 }
 
-// Makes wp the current window, firing the leave and enter events; stops
-// silently when the events made wp invalid.
+// Makes wp the current window, firing the leave and enter events (Visual
+// mode ends first when wp shows another buffer); stops silently when the
+// events made wp invalid.
 void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
 {
     int other_buffer = 0;
@@ -454,6 +455,8 @@ void win_make_current_ext(int undo_sync, int curwin_gone, window_rec *wp)
         return;
     if (!curwin_gone) {
         if (wp->buffer != current_buffer) {
+            // The Visual area belongs to the buffer being left.
+            visual_abort();
             au_fire_event(EVENT_BUFLEAVE, 0, NULL, NULL, current_buffer);
             other_buffer = 1;
             if (!win_pointer_valid(wp))

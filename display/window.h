@@ -178,6 +178,8 @@ void win_layout_restore_sizes(grow_array_rec *gap);
 int tabpage_new(int after);
 int tabpage_make_if_requested(void);
 int tabpage_pointer_valid(tabpage_rec *tp);
+// The first window of tp (the current window list for the current tab page).
+window_rec *tabpage_first_window(tabpage_rec *tp);
 tabpage_rec *tabpage_by_number(int n);
 int tabpage_number_of(tabpage_rec *tp);
 int tabpage_switch_out(buffer_rec *new_buf);

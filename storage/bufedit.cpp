@@ -20,6 +20,7 @@
 #include "platform/gui.h"
 #include "platform/os_entry.h"
 #include "editing/cursorcol.h"
+#include "editing/normal.h"
 #include "editing/typeahead.h"
 #include "excmd.h"
 #include "storage/autocmd.h"
@@ -594,9 +595,15 @@ static int edit_show_buffer(edit_call_rec *st)
     // the load's autocommands may have closed the window
     if (win == current_window && buf_exists(buf) && current_buffer == buf)
         edit_place_cursor(st);
-    for (window_rec *w = window_state.first_window; w != nullptr; w = w->next)
-        if (w->buffer != nullptr)
-            cursor_clamp(w);
+    // The text read may be shorter than the one the windows showed, also
+    // those of other tab pages.
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *w = tabpage_first_window(tp); w != nullptr; w = w->next)
+            if (w->buffer != nullptr) {
+                cursor_clamp(w);
+                if (w->topline > w->buffer->line_store.line_count)
+                    w->topline = w->buffer->line_store.line_count;
+            }
     if (st->oldbuf && !st->auto_buf)
         buffer_state.fileinfo_pending = 1;
     redraw_block_count--;
@@ -616,6 +623,8 @@ static int edit_file_steps(edit_call_rec *st)
         && buf_refuse_abandon_changed(opt_global.p_awa, !st->other_file, (st->flags & ECMD_FORCEIT) != 0, 0,
                                       current_buffer))
         return FAIL;
+    // An area of the buffer left behind must not reach the next operator.
+    visual_abort();
 
     if (st->other_file) {
         r = edit_find_buffer(st);

@@ -24,6 +24,7 @@
 #include "excmd.h"
 #include "editing/digraph.h"
 #include "editing/mapping.h"
+#include "editing/normal.h"
 #include "excmd/arglist.h"
 #include "excmd/usercmd.h"
 #include "storage/autocmd.h"
@@ -808,6 +809,8 @@ void buf_set_current(buffer_rec *buf, int action)
 {
     buffer_rec *prev = current_buffer;
     window_rec *win = current_window;
+    // Visual mode ends with the buffer its area belongs to.
+    visual_abort_clear_reselect();
     if (current_window != nullptr && prev != nullptr)
         current_window->alternate_buffer = prev->number;
     buf_remember_cursor();

@@ -584,6 +584,9 @@ void buf_reload_from_file(int old_mode, buffer_rec *buf)
             if (win->cursor.lnum > buf->line_store.line_count)
                 win->cursor.lnum = buf->line_store.line_count;
         }
+        // The other windows on the buffer, in every tab page, stay inside
+        // the text read.
+        win_clamp_to_buffer_end(0);
         filestatus_state.buf_reloading = 0;
         if (buf->file_mode == old_mode && old_ro)
             buf->p_readonly = 1;

@@ -455,6 +455,49 @@ static linenr_t line_before_deletion(const shift_rec &s)
     return s.line1 - 1 > 1 ? s.line1 - 1 : 1;
 }
 
+// The positions one window keeps of buf, the current buffer: its jump-list
+// entries, tag-stack origins, last drawn cursor and Visual lines, and (for a
+// window other than the current one) its top line and cursor; then its
+// folds.
+static void shift_window(const shift_rec &s, window_rec *wp, buffer_rec *buf)
+{
+    int fnum = buf->number;
+    if (!cmdmod.lockmarks)
+        for (int i = 0; i < wp->jump_count; i++)
+            if (wp->jumps[i].fnum == fnum)
+                shift_holding(s, &wp->jumps[i].position.lnum);
+    if (wp->buffer != buf)
+        return;
+    if (!cmdmod.lockmarks)
+        for (int i = 0; i < wp->tag_count; i++)
+            if (wp->tag_stack[i].origin_buffer == fnum)
+                shift_holding(s, &wp->tag_stack[i].origin.lnum);
+    if (wp->old_cursor_line != 0) {
+        shift_holding(s, &wp->old_cursor_line);
+        shift_holding(s, &wp->old_visual_line);
+    }
+    if (wp != current_window) {
+        if (wp->topline >= s.line1 && wp->topline <= s.line2) {
+            wp->topline = s.amount == MAXLNUM ? line_before_deletion(s) : wp->topline + s.amount;
+            wp->topfill = 0;
+        } else if (s.amount_after != 0 && wp->topline > s.line2) {
+            wp->topline += s.amount_after;
+            wp->topfill = 0;
+        }
+        if (wp->cursor.lnum >= s.line1 && wp->cursor.lnum <= s.line2) {
+            if (s.amount == MAXLNUM) {
+                wp->cursor.lnum = line_before_deletion(s);
+                wp->cursor.col = 0;
+            } else {
+                wp->cursor.lnum += s.amount;
+            }
+        } else if (s.amount_after != 0 && wp->cursor.lnum > s.line2) {
+            wp->cursor.lnum += s.amount_after;
+        }
+    }
+    fold_adjust_for_lines(wp, s.line1, s.line2, s.amount, s.amount_after);
+}
+
 void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t amount_after)
 {
     if (line2 < line1 && amount_after == 0)
@@ -492,44 +535,14 @@ void mark_shift_lines(linenr_t line1, linenr_t line2, linenr_t amount, linenr_t 
     if (saved_cursor.lnum != 0)
         shift_holding(s, &saved_cursor.lnum);
 
-    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next) {
-        if (!cmdmod.lockmarks)
-            for (int i = 0; i < wp->jump_count; i++)
-                if (wp->jumps[i].fnum == fnum)
-                    shift_holding(s, &wp->jumps[i].position.lnum);
-        if (wp->buffer != buf)
-            continue;
-        if (!cmdmod.lockmarks)
-            for (int i = 0; i < wp->tag_count; i++)
-                if (wp->tag_stack[i].origin_buffer == fnum)
-                    shift_holding(s, &wp->tag_stack[i].origin.lnum);
-        if (wp->old_cursor_line != 0) {
-            shift_holding(s, &wp->old_cursor_line);
-            shift_holding(s, &wp->old_visual_line);
-        }
-        if (wp == current_window)
-            continue;
-        if (wp->topline >= line1 && wp->topline <= line2) {
-            wp->topline = amount == MAXLNUM ? line_before_deletion(s) : wp->topline + amount;
-            wp->topfill = 0;
-        } else if (amount_after != 0 && wp->topline > line2) {
-            wp->topline += amount_after;
-            wp->topfill = 0;
-        }
-        if (wp->cursor.lnum >= line1 && wp->cursor.lnum <= line2) {
-            if (amount == MAXLNUM) {
-                wp->cursor.lnum = line_before_deletion(s);
-                wp->cursor.col = 0;
-            } else {
-                wp->cursor.lnum += amount;
-            }
-        } else if (amount_after != 0 && wp->cursor.lnum > line2) {
-            wp->cursor.lnum += amount_after;
-        }
-    }
-    for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
-        if (wp->buffer == buf)
-            fold_adjust_for_lines(wp, line1, line2, amount, amount_after);
+    // Every tab page: a window of another one may show the buffer too, and
+    // must not keep a cursor or a top line in lines that are gone.
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next)
+        for (window_rec *wp = tabpage_first_window(tp); wp != nullptr; wp = wp->next)
+            shift_window(s, wp, buf);
+    if (window_state.first_tabpage == nullptr)
+        for (window_rec *wp = window_state.first_window; wp != nullptr; wp = wp->next)
+            shift_window(s, wp, buf);
     diff_shift_blocks(line1, line2, amount, amount_after);
 }
 
