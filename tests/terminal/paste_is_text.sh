@@ -4,7 +4,8 @@
 # 0x80-0xFF reaches the buffer byte for byte (a CR or LF a line break) in
 # Insert mode and from Normal mode, and the command line as its text (a
 # line break as CTRL-V CTRL-J); a help window refuses it whole with E21,
-# the more prompt and a dialog on the command line drop it whole.
+# the more prompt, a dialog on the command line and a number prompt drop
+# it whole.
 # None of the commands in it runs: no file is written by them.
 set -u
 jub=$1
@@ -83,6 +84,12 @@ wait_for_text '(N)o' || fail "no dialog on the command line"
 tmux_paste
 keys n ':echo "answer" g:c' Enter
 wait_for_text '^answer 2' || fail "the paste answered the dialog"
+# nor at a prompt for a number (which waits in Normal mode with the mouse)
+keys ':let g:n = inputlist(["a", "b", "c"])' Enter
+wait_for_text '^Type number' || fail "no number prompt"
+tmux_paste
+keys 3 Enter ':echo "number" g:n' Enter
+wait_for_text '^number 3' || fail "the paste answered the number prompt"
 keys ':echo "done"' Enter
 wait_for_text '^done' || fail "the editor does not take commands after the pastes"
 [ ! -e "$scratch/pw" ] && [ ! -e "$scratch/pw2" ] || fail "a command in a paste ran"
