@@ -925,6 +925,12 @@ static int paste_start(void)
         bell_ring();
         return 0;
     }
+    if (paste_keys_len == 0) {
+        // nothing came between the start and the end (a drawn dialog
+        // took the text): nothing to put in
+        paste_keys_drop();
+        return 0;
+    }
     if (!opt_global.p_paste) {
         opt_set_value_by_name(1, 0, nullptr, reinterpret_cast<const char_u *>("paste"));
         paste_switched_on = 1;

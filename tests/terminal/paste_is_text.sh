@@ -90,6 +90,17 @@ wait_for_text '^Type number' || fail "no number prompt"
 tmux_paste
 keys 3 Enter ':echo "number" g:n' Enter
 wait_for_text '^number 3' || fail "the paste answered the number prompt"
+# a drawn dialog that opens after the editor took the start of a paste
+# takes the rest of its text, not its end: the editor still reads the
+# paste to its end and goes on taking typed keys as keys
+keys ':set go-=c' Enter ':e! nor' Enter
+keys ':while getchar(1) == 0 | sleep 10m | endwhile | let g:d = confirm("go?", "&Yes\n&No")' Enter
+tmux -L "$sock" set-buffer -b long "$(printf 'x%.0s' $(seq 2000))"
+tmux -L "$sock" paste-buffer -p -b long
+wait_for_text '\[ *Yes *\]' || fail "no drawn dialog"
+keys y
+keys ':echo "dialog" g:d' Enter
+wait_for_text '^dialog 1' || fail "typed keys are taken as pasted text after a drawn dialog"
 keys ':echo "done"' Enter
 wait_for_text '^done' || fail "the editor does not take commands after the pastes"
 [ ! -e "$scratch/pw" ] && [ ! -e "$scratch/pw2" ] || fail "a command in a paste ran"
