@@ -279,9 +279,9 @@ int ui_get_one_key(void)
                         key_is_mouse_noise(c))
                         continue;
                     // A paste answers no prompt: its text is read up to its
-                    // end and dropped whole, with the bell; an interrupt
-                    // stops the dropping.
-                    if (c == TERMCAP2KEY(KS_EXTRA, KE_PASTE_START) || (one_key_in_paste && !interrupt_flag)) {
+                    // end and dropped whole, with the bell, whatever flag is
+                    // set (a CTRL-C in it is text).
+                    if (c == TERMCAP2KEY(KS_EXTRA, KE_PASTE_START) || one_key_in_paste) {
                         one_key_in_paste = c != TERMCAP2KEY(KS_EXTRA, KE_PASTE_END);
                         if (!one_key_in_paste)
                             bell_ring();
@@ -301,11 +301,13 @@ int ui_get_one_key(void)
         int n = ui_wait_for_input(1, buf + len, len == 0 ? -1 : 100, 0);
         if (n <= 0) {
             if (partial && len > 0) {
-                // no more input arrives: take the bytes as they are
+                // no more input arrives: take the bytes as they are (a
+                // pasted one is dropped)
                 int c = buf[0];
                 std::memmove(buf, buf + 1, static_cast<size_t>(len - 1));
                 --len;
-                return c;
+                if (!one_key_in_paste)
+                    return c;
             }
             continue;
         }
@@ -321,6 +323,7 @@ int prompt_read_number(int colon, int *mouse_used)
     int typed = 0;
     ++typeahead_state.no_mapping_count;
     ++typeahead_state.allow_keys_count;
+    ++typeahead_state.paste_refused;   // a paste is no number
     for (;;) {
         int c = typeahead_get_key_or_raw();
         if (c >= '0' && c <= '9') {
@@ -349,6 +352,7 @@ int prompt_read_number(int colon, int *mouse_used)
             break;
         }
     }
+    --typeahead_state.paste_refused;
     --typeahead_state.no_mapping_count;
     --typeahead_state.allow_keys_count;
     return n;

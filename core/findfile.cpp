@@ -19,6 +19,7 @@
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "core/visited.h"
 #include "display/fname_cursor.h"
 #include "display/input.h"
 #include "excmd/docmd.h"
@@ -52,44 +53,6 @@ static hash_table_rec visited_dirs;
 static int found_count;
 static int matches_to_skip;
 static int matches_last_search;
-
-// Adds key (copied) to ht; 1 when it was there already.
-static int visited_add(hash_table_rec *ht, const char *key)
-{
-    const char_u *k = reinterpret_cast<const char_u *>(key);
-    uint32_t hash = hash_string_value(k);
-    hash_item_rec *hi = hash_probe(ht, k, hash);
-    if (!hash_item_is_empty(hi))
-        return 1;
-    char_u *copy = str_dup(k);
-    if (copy != nullptr && hash_store_item(ht, hi, copy, hash) == FAIL)
-        mem_free(copy);
-    return 0;
-}
-
-// 1 when dir was searched before for the wildcard path wild; else it is
-// noted as searched.
-static int dir_visited(const char *dir, const char_u *wild)
-{
-    struct stat st;
-    if (stat(*dir != '\0' ? dir : ".", &st) != 0)
-        return 0;
-    char key[PATH_MAX + 64];
-    int n = std::snprintf(key, sizeof key, "%llu:%llu:", static_cast<unsigned long long>(st.st_dev),
-                          static_cast<unsigned long long>(st.st_ino));
-    // the depth after "**" does not count
-    for (const char_u *w = wild; *w != '\0' && n + 2 < static_cast<int>(sizeof key); ++w) {
-        key[n++] = static_cast<char>(*w);
-        if (w[0] == '*' && w[1] == '*') {
-            key[n++] = '*';
-            ++w;
-            while (w[1] >= '0' && w[1] <= '9')
-                ++w;
-        }
-    }
-    key[n] = '\0';
-    return visited_add(&visited_dirs, key);
-}
 
 // Whether path is a new match of the search that is not passed over: a
 // file found before, or one of the matches to skip, is not.
@@ -225,7 +188,7 @@ static char_u *search_below(const char *dir, const char_u *wild, const char_u *n
         return nullptr;
     while (*wild == '/')
         ++wild;
-    if (dir_visited(dir, wild))
+    if (visited_dir(&visited_dirs, dir, wild, 1))
         return nullptr;
     if (*wild == '\0')
         return check_candidate(dir, name, find_dir);

@@ -14,9 +14,11 @@
 #include "core/charclass.h"
 #include "core/filename.h"
 #include "core/garray.h"
+#include "core/hashtab.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option_vars.h"
+#include "core/visited.h"
 #include "display/input.h"
 #include "excmd/docmd.h"
 #include "excmd/shell.h"
@@ -33,6 +35,11 @@ constexpr int SUFFIX_MAX_LEN = 30;
 
 static int16_t wild_busy;    // an expansion is running: no nesting
 static int16_t scan_depth;   // directory levels of the running scan
+// The directories the scan of one pattern has searched, each with the rest
+// of the pattern it was searched for: one reached again (through a
+// symbolic link) is not searched again, so "**" through links to parent
+// directories ends.
+static hash_table_rec scan_visited;
 
 static int is_wild_char(int c) { return c == '*' || c == '?' || c == '['; }
 
@@ -187,16 +194,25 @@ static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildo
     }
     size_t path_len = std::strlen(reinterpret_cast<const char *>(path));
     if (!found) {
+        // (only from "**" matching no directory: the name must exist)
         char_u *name = str_dup(path);
         if (name != nullptr) {
             remove_escapes(name);
-            wild_add_name(gap, name, flags);
+            wild_add_name(gap, name, flags & ~WILD_NOT_FOUND);
             mem_free(name);
         }
         return 1;
     }
     if (comp_end == 0)
         comp_end = path_len;
+    char_u *dir = str_dup_len(static_cast<uint32_t>(comp_start), path);
+    if (dir == nullptr)
+        return 0;
+    remove_escapes(dir);
+    if (visited_dir(&scan_visited, reinterpret_cast<char *>(dir), path + comp_start, 0)) {
+        mem_free(dir);
+        return 0;
+    }
     const char_u *comp = path + comp_start;
     size_t comp_len = comp_end - comp_start;
     const char_u *rest = path + comp_end;
@@ -218,21 +234,15 @@ static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildo
     }
 
     char_u *pat = pat_file_glob_to_regex(1, comp, comp + comp_len, nullptr);
-    if (pat == nullptr)
-        return 0;
     regmatch_rec rm{};
-    rm.prog = regex_compile(pat, RE_MAGIC);
+    rm.prog = pat != nullptr ? regex_compile(pat, RE_MAGIC) : nullptr;
     mem_free(pat);
-    if (rm.prog == nullptr)
-        return 0;
-    rm.ignore_case = 0;   // file names are case-sensitive here
-
-    char_u *dir = str_dup_len(static_cast<uint32_t>(comp_start), path);
-    if (dir == nullptr) {
-        mem_free(rm.prog);
+    if (rm.prog == nullptr) {
+        mem_free(dir);
         return 0;
     }
-    remove_escapes(dir);
+    rm.ignore_case = 0;   // file names are case-sensitive here
+
     DIR *d = opendir(*dir != '\0' ? reinterpret_cast<char *>(dir) : ".");
     size_t dir_len = std::strlen(reinterpret_cast<char *>(dir));
     if (d != nullptr) {
@@ -413,7 +423,9 @@ int wild_expand_generic(int count, int flags, char_u ***names_out, int *count_ou
             }
             if (scanned) {
                 scan_depth = 0;
+                hash_setup(&scan_visited);
                 added = dir_expand_scan(&ga, p, 0, flags, 0);
+                hash_free_array_keys(0, &scan_visited);
             }
             if (!scanned || (added == 0 && (flags & WILD_NOT_FOUND))) {
                 char_u *name = str_dup(p);

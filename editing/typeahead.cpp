@@ -27,6 +27,7 @@
 #include "editing/normal.h"
 #include "editing/register.h"
 #include "editing/typeahead.h"
+#include "platform/gui_loop.h"
 #include "platform/gui_menu.h"
 #include "script/debugger.h"
 #include "editing/visual.h"
@@ -47,6 +48,7 @@ static constexpr int TYPEAHEAD_FLUSH_START = 50;     // start after a flush or a
 static constexpr int TYPEAHEAD_KEEP_BEHIND = 153;    // bytes behind for a delete by advancing
 static constexpr int64_t TYPEAHEAD_MAX_SIZE = INT32_MAX; // the counts are 32-bit: beyond, "too complex"
 static constexpr int MAP_LHS_MAX = 50;               // no left-hand side is longer
+static constexpr int PASTE_REST_WAIT = 100;          // ms a drop waits for the rest of a paste
 
 static char_u typeahead_static_text[TYPEAHEAD_INIT_SIZE];
 static char_u typeahead_static_flags[TYPEAHEAD_INIT_SIZE];
@@ -299,8 +301,9 @@ void typeahead_flush_all(int also_input)
     while (stuffbuf_read_byte(1) != 0) {
     }
     if (also_input) {
+        // (a paste begun in what is dropped goes whole)
         char_u buf[256];
-        while (typeahead_read_input(buf, static_cast<int>(sizeof buf) - 1, 10, 0) != 0) {
+        while (typeahead_read_input(buf, static_cast<int>(sizeof buf) - 1, 10, 0) != 0 || wingui_paste_open()) {
         }
         typeahead_state.typeahead.start = TYPEAHEAD_FLUSH_START;
         typeahead_state.typeahead.length = 0;
@@ -755,7 +758,8 @@ static int translate_keypad(int c)
 // next command. A buffer that may not be changed refuses the whole paste
 // (E21). At the Enter prompt the start ends the prompt and is read again
 // by Normal mode; where no text can go (other prompts) the paste is
-// dropped with the bell.
+// dropped with the bell, also at a prompt for a number, which waits in
+// Normal or Command-line mode (`paste_refused`).
 static int paste_switched_on;    // the start switched 'paste' on
 static int paste_from_normal;    // the start began an insert
 static int paste_reading;        // the paste's keys are being read
@@ -797,7 +801,8 @@ static int paste_keys_add(size_t *size, int n, const char_u *keys)
 // Reads the rest of a paste, up to its end key, and keeps the keys that
 // type it in `mode` (MODE_INSERT or MODE_CMDLINE; 0: the text is only read
 // and dropped). FALSE when the text could not be kept whole (out of
-// memory, or an interrupt): nothing of it is kept then.
+// memory, or an interrupt): nothing of it is kept then, and after an
+// interrupt the rest of it is dropped with the typeahead.
 static int paste_read(int mode)
 {
     paste_keys_drop();
@@ -812,6 +817,9 @@ static int paste_read(int mode)
     for (;;) {
         int c = typeahead_get_key();
         if (interrupt_flag) {
+            // the flush reads on to the paste's end: none of it is left
+            // to come as typed keys
+            typeahead_flush_all(1);
             ok = 0;
             break;
         }
@@ -893,6 +901,12 @@ static int paste_start(void)
     int mode = typeahead_state.editor_mode;
     if (mode == MODE_HITRETURN)
         return K_PASTE_START;   // the prompt hands it on to Normal mode
+    if (typeahead_state.paste_refused > 0) {
+        // a prompt for a number: whatever mode it is in, no text goes
+        paste_read(0);
+        bell_ring();
+        return 0;
+    }
     if (mode == MODE_NORMAL || mode == MODE_NORMAL_BUSY) {
         if (!normal_state.normal_awaiting_command) {
             typeahead_push_key(K_PASTE_START);
@@ -909,6 +923,12 @@ static int paste_start(void)
                                                                                            : 0;
     if (!paste_read(target) || target == 0) {
         bell_ring();
+        return 0;
+    }
+    if (paste_keys_len == 0) {
+        // nothing came between the start and the end (a drawn dialog
+        // took the text): nothing to put in
+        paste_keys_drop();
         return 0;
     }
     if (!opt_global.p_paste) {
@@ -1115,9 +1135,14 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
     }
     if (len == 0) {
         if (interrupt_flag) {
+            // What waits is dropped, up to a lone CTRL-C typed; a paste
+            // whose start goes is read on to its end (a CTRL-C in it is
+            // text), or the rest of it would come as typed keys.
             char_u drop[160];
             for (;;) {
-                int n = ui_wait_for_input(153, drop, 0, 0);
+                int n = ui_wait_for_input(153, drop, wingui_paste_open() ? PASTE_REST_WAIT : 0, 0);
+                if (wingui_paste_open())
+                    continue;
                 if (n == 0 || (n == 1 && drop[0] == 3))
                     break;
             }

@@ -150,6 +150,14 @@ int buf_do_command(int action, int start, int dir, int count, int force)
                       : start == BUF_START_LAST ? buffer_state.buffer_list_tail
                                                 : current_buffer;
     if (start == BUF_START_MODIFIED) {
+        // The stops (the changed buffers and the current one) make a
+        // circle: a count of whole circles ends where it began.
+        int stops = 0;
+        for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next)
+            if (bp == current_buffer || buf_is_modified(bp))
+                ++stops;
+        if (stops > 0)
+            count %= stops;
         while (count-- > 0) {
             do
                 buf = buf_step(buf, 1);
@@ -164,7 +172,14 @@ int buf_do_command(int action, int start, int dir, int count, int force)
             buf = buf->next;
     } else {
         // Counts only listed buffers (all when unloading); a start that is
-        // not listed moves on to a listed one.
+        // not listed moves on to a listed one. The buffers counted come
+        // round in a circle: whole circles beyond the first are left out.
+        int counted = 0;
+        for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next)
+            if (unload || bp->p_buflisted)
+                ++counted;
+        if (counted > 0 && count > counted)
+            count = (count - 1) % counted + 1;
         buffer_rec *circle = nullptr;
         while (buf != nullptr && (count > 0 || (!unload && !buf->p_buflisted && circle != buf))) {
             if (circle == nullptr)
@@ -380,6 +395,16 @@ void ex_buffer_step(excmd_arg_rec *eap)
     }
 }
 
+// The highest number a buffer has now (0 for none).
+static int buf_highest_number(void)
+{
+    int highest = 0;
+    for (buffer_rec *bp = buffer_state.buffer_list_head; bp != nullptr; bp = bp->next)
+        if (bp->number > highest)
+            highest = bp->number;
+    return highest;
+}
+
 const char *buf_delete_many(int action, int address_count, int first, int last, char_u *arg,
                             int force)
 {
@@ -425,7 +450,8 @@ const char *buf_delete_many(int action, int address_count, int first, int last, 
         else if (buf_do_command(action, BUF_START_FIRST, 1, bnr, force) == OK)
             ++done;
         if (address_count == 2) {
-            if (++bnr > last)
+            // beyond the highest number no buffer is left to find
+            if (++bnr > last || bnr > buf_highest_number())
                 break;
             have = 1;
         }

@@ -806,6 +806,11 @@ static bool next_overlay_event(overlay_event *ev)
         }
         for (auto it = host_s.queue.begin(); it != host_s.queue.end(); ++it) {
             unsigned m = it->message;
+            // The start and the end of a paste stay for the editor, which
+            // may have taken the start already: it reads a paste up to its
+            // end key. The text between them is the overlay's (dropped).
+            if (m == HOST_WM_KEYDOWN && (it->wparam == HOST_VK_PASTE_START || it->wparam == HOST_VK_PASTE_END))
+                continue;
             if (m == HOST_WM_KEYDOWN || m == HOST_WM_SYSKEYDOWN) {
                 ev->vk = static_cast<unsigned>(it->wparam);
                 ev->ch = it->translated;

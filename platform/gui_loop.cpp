@@ -100,6 +100,11 @@ static int key_bytes(int key, int modifiers, char_u *buf, int room)
 // text: a CTRL-C among them is no interrupt.
 static int typing_paste;
 
+// 1 while the start of a paste has gone into the input buffer and its end
+// has not: whoever drops the input must read on to that end, or the rest
+// of the paste would come as typed keys.
+int wingui_paste_open(void) { return typing_paste; }
+
 // Input is available: typed bytes wait in the input buffer, or the
 // typeahead was just filled from it.
 static int input_available(void) { return !ui_input_is_empty() || typeahead_ui_input_pending(); }

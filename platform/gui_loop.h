@@ -17,6 +17,7 @@ int wingui_pump_messages();
 int wingui_wait_for_chars(int16_t msec);
 int gui_wait_input(int32_t msec);
 void wingui_typed_char(int c);
+int wingui_paste_open(void);
 void wingui_alt_char(int c);
 int wingui_add_char_bytes(int c, int room, char_u *buf);
 void wingui_note_dead_key(void);

@@ -4,7 +4,8 @@
 # 0x80-0xFF reaches the buffer byte for byte (a CR or LF a line break) in
 # Insert mode and from Normal mode, and the command line as its text (a
 # line break as CTRL-V CTRL-J); a help window refuses it whole with E21,
-# the more prompt and a dialog on the command line drop it whole.
+# the more prompt, a dialog on the command line and a number prompt drop
+# it whole.
 # None of the commands in it runs: no file is written by them.
 set -u
 jub=$1
@@ -83,6 +84,23 @@ wait_for_text '(N)o' || fail "no dialog on the command line"
 tmux_paste
 keys n ':echo "answer" g:c' Enter
 wait_for_text '^answer 2' || fail "the paste answered the dialog"
+# nor at a prompt for a number (which waits in Normal mode with the mouse)
+keys ':let g:n = inputlist(["a", "b", "c"])' Enter
+wait_for_text '^Type number' || fail "no number prompt"
+tmux_paste
+keys 3 Enter ':echo "number" g:n' Enter
+wait_for_text '^number 3' || fail "the paste answered the number prompt"
+# a drawn dialog that opens after the editor took the start of a paste
+# takes the rest of its text, not its end: the editor still reads the
+# paste to its end and goes on taking typed keys as keys
+keys ':set go-=c' Enter ':e! nor' Enter
+keys ':while getchar(1) == 0 | sleep 10m | endwhile | let g:d = confirm("go?", "&Yes\n&No")' Enter
+tmux -L "$sock" set-buffer -b long "$(printf 'x%.0s' $(seq 2000))"
+tmux -L "$sock" paste-buffer -p -b long
+wait_for_text '\[ *Yes *\]' || fail "no drawn dialog"
+keys y
+keys ':echo "dialog" g:d' Enter
+wait_for_text '^dialog 1' || fail "typed keys are taken as pasted text after a drawn dialog"
 keys ':echo "done"' Enter
 wait_for_text '^done' || fail "the editor does not take commands after the pastes"
 [ ! -e "$scratch/pw" ] && [ ! -e "$scratch/pw2" ] || fail "a command in a paste ran"
