@@ -99,8 +99,11 @@ int pos_to_vcol_core(int pad, int exact_fit, int want_vcol, pos_rec *pos)
                 col -= csize;
             }
         }
-        if (virtedit_in_effect() && pad && (col != want_vcol && col != want_vcol + 1)) {
-            if (line[idx] == 0) {
+        // A Tab is split at any of its cells, its first one too: the
+        // reached column alone does not tell a wide character from a
+        // narrow one.
+        if (virtedit_in_effect() && pad && ((col != want_vcol && col != want_vcol + 1) || csize > 1)) {
+            if (line[idx] == 0 && want_vcol > col) {
                 // pad the line with blanks up to the wanted column
                 int add = want_vcol - col;
                 auto *nl = static_cast<char_u *>(mem_alloc((uint32_t)(len + add + 1)));

@@ -532,6 +532,9 @@ void normal_visual_start(cmdarg_rec *cap)
 
 // ---- Words ----
 
+// "w" "W" "e" "E" and the shifted and Ctrl Right keys: count words or
+// WORDs forward, to a word start (exclusive) or a word end (inclusive);
+// "cw" on a non-blank acts as "ce".
 void normal_word_fwd(cmdarg_rec *cap)
 {
     oparg_rec *oap = cap->oparg;
@@ -560,12 +563,19 @@ void normal_word_fwd(cmdarg_rec *cap)
     }
     int ok = word_end ? motion_word_end_forward(cap->count_or_one, bigword, stop_early, 0)
                       : motion_word_forward(cap->count_or_one, bigword, oap->op_kind != OPKIND_NONE);
-    if (wp->cursor.col > 0 && ml_get_cursor_line()[wp->cursor.col] == 0 && !word_end) {
+    // A motion that ran into the end of the buffer (or of the line, for an
+    // operator) stands on the line end: back onto the last character, which
+    // the range then takes in. "e" that fails there moves too.
+    if (wp->cursor.col > 0 && ml_get_cursor_line()[wp->cursor.col] == 0) {
         if (cursor_one_left())
             oap->inclusive = 1;
     }
-    if (!ok && oap->op_kind == OPKIND_NONE)
+    if (!ok && oap->op_kind == OPKIND_NONE) {
         oparg_cancel_beep(oap);
+        return;
+    }
+    visual_adjust_exclusive(cap);
+    normal_open_folds_for(cap, FDO_HOR);
 }
 
 void normal_word_back(cmdarg_rec *cap)

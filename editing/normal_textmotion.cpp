@@ -32,8 +32,8 @@
 #include "syntax/spell.h"
 
 // With 'selection' exclusive, a Visual area that ends on a character moved
-// to by a motion takes one more column.
-static void adjust_for_sel_exclusive(cmdarg_rec *cap)
+// to by an inclusive motion takes one more column.
+void visual_adjust_exclusive(cmdarg_rec *cap)
 {
     if (normal_state.visual_active && cap->oparg->inclusive && opt_global.p_sel != nullptr && opt_global.p_sel[0] == 'e'
         && ml_get_cursor_line()[current_window->cursor.col] != 0) {
@@ -71,7 +71,7 @@ void normal_percent(cmdarg_rec *cap)
         wp->cursor = *pos;
         wp->cursor.coladd = 0;
         wp->wanted_col_stale = 1;
-        adjust_for_sel_exclusive(cap);
+        visual_adjust_exclusive(cap);
     }
     if (wp->cursor.lnum != old_lnum)
         normal_open_folds_for(cap, FDO_PERCENT);
@@ -93,6 +93,15 @@ static void text_structure_motion(cmdarg_rec *cap, int paragraph)
         return;
     }
     current_window->cursor.coladd = 0;
+    // ")" at the end of the buffer ends on the line end, where the cursor
+    // may not rest outside Visual mode: it goes back onto the last
+    // character and the range takes that in
+    if (!paragraph) {
+        colnr_t col = current_window->cursor.col;
+        cursor_back_from_eol();
+        if (current_window->cursor.col != col)
+            oap->inclusive = 1;
+    }
     normal_open_folds_for(cap, FDO_BLOCK);
 }
 

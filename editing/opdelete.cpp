@@ -366,19 +366,24 @@ static void replace_virtual_tail(int c, oparg_rec *oap, pos_rec p, int start_vco
 {
     int from;
     pos_virtual_cols(current_window, &p, &from, nullptr, nullptr);
-    if (p.lnum == oap->start.lnum && start_vcol > from)
+    // an area that starts past the line: blanks up to its start
+    int gap = 0;
+    if (p.lnum == oap->start.lnum && start_vcol > from) {
+        gap = start_vcol - from;
         from = start_vcol;
+    }
     int n = end_vcol - from + 1;
     if (n <= 0)
         return;
     char_u *line = ml_get_in_curbuf(p.lnum);
     size_t len = ulen(line);
-    auto *nl = static_cast<char_u *>(mem_alloc_line((size_t)(len + n + 1)));
+    auto *nl = static_cast<char_u *>(mem_alloc_line((size_t)(len + gap + n + 1)));
     if (nl == nullptr)
         return;
     std::memcpy(nl, line, len);
-    std::memset(nl + len, c, n);
-    nl[len + n] = 0;
+    std::memset(nl + len, ' ', gap);
+    std::memset(nl + len + gap, c, n);
+    nl[len + gap + n] = 0;
     ml_set_line(p.lnum, nl, 0);
 }
 
@@ -458,6 +463,10 @@ int op_replace_chars(int c, oparg_rec *oap)
                             end.col = (colnr_t)(end.col + end.coladd);
                             end.coladd = 0;
                         }
+                        // an area starting inside the Tab starts at its
+                        // cell: the cells before it stay blanks
+                        p.col = (colnr_t)(p.col + p.coladd);
+                        p.coladd = 0;
                         line = ml_get(current_buffer, p.lnum, 1);
                     }
                 }
