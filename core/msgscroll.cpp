@@ -475,10 +475,12 @@ static void msg_blank_last_row(void)
 }
 
 // Draws saved lines from mp at rows 0 and down, at most 'lines' - 1;
-// returns the start of the first line not drawn.
+// returns the start of the first line not drawn. The rows are blanked,
+// not the screen cleared: a clear would start the next message on a
+// fresh screen, with the line count (and "G" with it) reset.
 static msg_scrollback_rec *sb_draw_page(msg_scrollback_rec *mp)
 {
-    screen_clear_now();
+    screen_paint_rect(0, static_cast<int>(opt_global.p_lines), 0, static_cast<int>(opt_global.p_co), ' ', ' ', 0);
     for (int row = 0; mp != nullptr && row < opt_global.p_lines - 1; ++row) {
         mp = msg_scrollback_put_line(row, mp);
         ++msgscroll_state.msg_lines_scrolled;

@@ -65,6 +65,14 @@ int compl_include_typed_len(void);
 int compl_include_sol(void);
 // Adds a word found in fname (NULL: the current buffer); 0 ends the search.
 int compl_add_include_match(int len, const char_u *fname, int dir, int continued, const char_u *word);
+// The bytes a match joined with the next line's first word may have (its
+// NUL included).
+constexpr int COMPL_JOIN_SIZE = 1025;
+// Joins the first word of the line next to word (n bytes, in a buffer of
+// size bytes), as joining lines would: a blank between them (none before a
+// ")" or after a Tab, two after a sentence end with 'joinspaces'), the
+// word cut to fit. The new length, or n when the next line has no word.
+int compl_join_next_word(char_u *word, int n, int size, const char_u *next);
 // A note on the last row while a source is searched ("Scanning ...").
 void compl_scan_note(const char *text);
 // 1 when the search is to end (keys typed, an interrupt).

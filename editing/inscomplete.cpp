@@ -8,6 +8,7 @@
 #include "editing/complete.h"
 #include "editing/cursorcol.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +53,7 @@
 
 constexpr int CM_START_TEXT = 1;
 constexpr int CM_OWNS_FNAME = 2;
+constexpr int CM_OTHER_LINE = 8;   // the match goes on with the next line's first word
 
 struct compl_match_rec {
     compl_match_rec *next, *prev;
@@ -68,6 +70,7 @@ struct compl_match_rec {
 constexpr int CONT_ADDING = 1;
 constexpr int CONT_INTERRUPTED = 2;
 constexpr int CONT_MAY_ADD = 4;
+constexpr int CONT_OTHER_LINE = 8;   // the match shown ran into the next line
 constexpr int CONT_SOL = 0x10;
 constexpr int CONT_LOCAL = 0x20;
 
@@ -511,7 +514,10 @@ static int keyword_len(buffer_rec *buf, const char_u *p)
 
 // Adds the wanted keywords of one line, in the direction, between the
 // columns lo (included) and hi (excluded); the last one added wins the
-// search position. Definitions only keep lines the 'define' pattern matches.
+// search position. Definitions only keep lines the 'define' pattern
+// matches. Searching from line starts only the line's first non-blank
+// counts; when adding, a match that ends the line takes the next line's
+// first word with it.
 static void scan_line_keywords(buffer_rec *buf, linenr_t lnum, colnr_t lo, colnr_t hi, int dir, int icase,
                                const char_u *fname)
 {
@@ -523,6 +529,15 @@ static void scan_line_keywords(buffer_rec *buf, linenr_t lnum, colnr_t lo, colnr
     colnr_t starts[512];
     int count = 0;
     colnr_t c = lo;
+    if (compl_continue_flags & CONT_SOL) {
+        // only where the line's text starts
+        colnr_t first = 0;
+        while (line[first] == ' ' || line[first] == '\t')
+            ++first;
+        if (first >= lo && first < hi)
+            starts[count++] = first;
+        c = hi;
+    }
     while (c < hi) {
         if (char_is_keyword(line[c]) && (c == 0 || !char_is_keyword(line[c - 1]))) {
             if (count < 512)
@@ -550,9 +565,22 @@ static void scan_line_keywords(buffer_rec *buf, linenr_t lnum, colnr_t lo, colnr
                 ++e;
             while (line[e] != '\0' && char_is_keyword(line[e]))
                 ++e;
-            if (e - s <= static_cast<colnr_t>(compl_search_len))
+            if (e - s > static_cast<colnr_t>(compl_search_len)) {
+                add_match_infercase(e - s, 0, dir, 0, fname, line + s);
                 continue;
-            add_match_infercase(e - s, 0, dir, 0, fname, line + s);
+            }
+            // the typed text ends the line: the next line's first word
+            // joins it
+            if (lnum >= buf->line_store.line_count)
+                continue;
+            char_u joined[COMPL_JOIN_SIZE];
+            int n = static_cast<int>(e - s);
+            std::memcpy(joined, line + s, static_cast<size_t>(n));
+            joined[n] = '\0';
+            int len = compl_join_next_word(joined, n, static_cast<int>(sizeof(joined)), ml_get(buf, lnum + 1, 0));
+            line = ml_get(buf, lnum, 0);   // fetching the next line let go of this one
+            if (len > n)
+                add_match_infercase(len, 0, dir, CM_OTHER_LINE, fname, joined);
             continue;
         }
         int len = keyword_len(buf, line + s);
@@ -1075,8 +1103,39 @@ int compl_include_poll(void) { return interrupt_flag != 0; }
 
 int compl_add_include_match(int len, const char_u *fname, int dir, int continued, const char_u *word)
 {
-    (void)continued;
-    return add_match_infercase(len, 0, dir, 0, fname, word) != FAIL;
+    return add_match_infercase(len, 0, dir, continued ? CM_OTHER_LINE : 0, fname, word) != FAIL;
+}
+
+int compl_join_next_word(char_u *word, int n, int size, const char_u *next)
+{
+    assert(n >= 0 && n < size);
+    while (*next == ' ' || *next == '\t')
+        ++next;
+    const char_u *end = next;
+    while (char_is_keyword(*end))
+        ++end;
+    int last = n > 0 ? word[n - 1] : ' ';
+    int len = n;
+    if (last != '\t' && *next != ')') {
+        int spaces = 1;
+        const char_u *cpo = opt_global.p_cpo;
+        int cpo_j = cpo != nullptr && std::strchr(reinterpret_cast<const char *>(cpo), 'j') != nullptr;
+        if (opt_global.p_js && (last == '.' || (!cpo_j && (last == '?' || last == '!'))))
+            spaces = 2;
+        while (spaces-- > 0 && len < size - 1)
+            word[len++] = ' ';
+    }
+    int add = static_cast<int>(end - next);
+    if (len + add > size - 1)
+        add = size - 1 - len;
+    if (add <= 0) {
+        word[n] = '\0';
+        return n;
+    }
+    std::memcpy(word + len, next, static_cast<size_t>(add));
+    len += add;
+    word[len] = '\0';
+    return len;
 }
 
 // The current buffer above the cursor and the files it includes: the
@@ -1394,9 +1453,15 @@ static void number_matches(void)
 
 static void show_result_message(void)
 {
+    if (compl_selected->flags & CM_OTHER_LINE)
+        compl_continue_flags |= CONT_OTHER_LINE;
+    else
+        compl_continue_flags &= ~CONT_OTHER_LINE;
     if (statusline_state.compl_mode_msg_extra == nullptr) {
         if (compl_selected->flags & CM_START_TEXT) {
             set_extra_msg("Back at original", MSG_ATTR_WARNING);
+        } else if (compl_continue_flags & CONT_OTHER_LINE) {
+            set_extra_msg("Word from other line", MSG_ATTR_NONE);
         } else if (compl_selected->next == compl_selected->prev && compl_match_total <= 1) {
             set_extra_msg("The only match", MSG_ATTR_NONE);
         } else {
@@ -1504,6 +1569,7 @@ static int start_completion(void)
     }
     }
     if (compl_typed_len > COMPL_MAX_TYPED) {
+        compl_continue_flags &= ~CONT_SOL;
         compl_start_col = curs - COMPL_MAX_TYPED;
         compl_typed_len = COMPL_MAX_TYPED;
     }
@@ -1530,16 +1596,29 @@ int ins_complete(int c)
             compl_continue_flags = CONT_ADDING | CONT_MAY_ADD;
         } else if (continuing && (compl_submode == 0 || compl_submode == 262 || compl_submode == 263)) {
             // go on from the end of the word completed before
+            const char_u *line = ml_get_cursor_line();
             if (wp->cursor.lnum != compl_begin_pos.lnum) {
-                const char_u *line = ml_get_cursor_line();
                 colnr_t c0 = 0;
                 while (line[c0] == ' ' || line[c0] == '\t')
                     ++c0;
                 compl_start_col = c0;
                 compl_begin_pos.lnum = wp->cursor.lnum;
                 compl_begin_pos.col = c0;
+                compl_continue_flags &= ~CONT_SOL;
+            } else if (compl_continue_flags & CONT_OTHER_LINE) {
+                // the match ran into the next line: what follows is found
+                // at the start of a line, from the word that came from there
+                colnr_t c = compl_begin_pos.col + static_cast<colnr_t>(compl_typed_len);
+                colnr_t len = static_cast<colnr_t>(slen(line));
+                if (c > len)
+                    c = len;
+                while (line[c] == ' ' || line[c] == '\t')
+                    ++c;
+                compl_begin_pos.col = c;
+                compl_start_col = c;
+                compl_continue_flags |= CONT_SOL;
             }
-            compl_continue_flags = (compl_continue_flags & CONT_LOCAL) | CONT_ADDING | CONT_MAY_ADD;
+            compl_continue_flags = (compl_continue_flags & (CONT_LOCAL | CONT_SOL)) | CONT_ADDING | CONT_MAY_ADD;
             if (static_cast<int>(wp->cursor.col - compl_start_col) < 1)
                 compl_continue_flags &= CONT_LOCAL;
         } else {

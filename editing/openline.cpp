@@ -13,6 +13,7 @@
 #include "editing/lineedit.h"
 #include "editing/reindent.h"
 #include "editing/typeahead.h"
+#include "pattern/search.h"
 #include "storage/buffer.h"
 #include "storage/change.h"
 #include "storage/linestore.h"
@@ -179,10 +180,27 @@ static void open_smart_indent(int dir, const char_u *saved, int do_comments, int
                 while (k >= 0 && is_blank(line[k]))
                     --k;
             }
+            // a condition or call closed on this line: the line with its
+            // "(" gives the indent and is the one tested for 'cinwords'
+            // (saved is the start of the buffer line, so k is a column
+            // of it as well)
+            const char_u *test_line = line;
+            if (k >= 0 && line[k] == ')') {
+                wp->cursor.lnum = lnum;
+                wp->cursor.col = (colnr_t)k;
+                wp->cursor.coladd = 0;
+                pos_rec *pos = find_matching_pair_simple(0, nullptr);
+                if (pos != nullptr) {
+                    *newindent = indent_of_line(pos->lnum);
+                    test_line = ml_get_in_curbuf(pos->lnum);
+                } else if (line != saved) {
+                    test_line = ml_get_in_curbuf(lnum);   // the search may have read other lines
+                }
+            }
             if (last == '{') {
                 lineedit_state.si_indent_done = 1;
                 *no_si = 1;
-            } else if (last != ';' && last != '}' && cin_starts_with_cinword(skip_blanks(line))) {
+            } else if (last != ';' && last != '}' && cin_starts_with_cinword(skip_blanks(test_line))) {
                 lineedit_state.si_indent_done = 1;
             }
         }

@@ -701,6 +701,10 @@ int typeahead_fetch(int advance)
         }
         if (c < 0 || (advance && c == 0))
             continue;
+        // the command line follows its keys: not drawn while they come
+        // from a silent mapping
+        if (advance && !typeahead_state.key_stuffed)
+            msg_state.cmdline_silent = typeahead_state.key_silent;
         --typeahead_state.key_fetch_busy;
         return c;
     }

@@ -521,7 +521,9 @@ static void run_end(run_state_rec *rs)
             msgscroll_state.msg_enter_pending = 0;
             msg_state.msg_any_written = 0;
         } else if (msgscroll_state.msg_enter_pending) {
-            msg_state.msg_line_has_text = rs->written_before;
+            // the typed line counts as written, the messages after it too
+            if (rs->written_before)
+                msg_state.msg_line_has_text = 1;
             msg_wait_enter(0);
         }
     }

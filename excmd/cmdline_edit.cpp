@@ -973,6 +973,7 @@ struct edit_loop_rec {
     int given_first_char;
     int32_t count;
     int done;
+    int16_t was_silent;   // the last key came from a silent mapping: the line is not on the screen
 };
 
 // What a step tells the loop to do next.
@@ -991,6 +992,11 @@ static int loop_read_key(edit_loop_rec *L, int *key)
     int c = typeahead_get_key_or_raw();
     if (st->gap > 0 && !key_keeps_gap(c, &L->ec))
         cmdline_close_gap(st);
+    // keys of a silent mapping drew nothing: the first key after them
+    // shows the line as it is now
+    if (L->was_silent && !msg_state.cmdline_silent)
+        cmdline_redraw();
+    L->was_silent = msg_state.cmdline_silent;
     if (typeahead_state.key_typed) {
         L->ec.any_key_typed = 1;
         if (cmdline_global_state.cmdline_hkmap)
@@ -1411,6 +1417,7 @@ char_u *cmdline_edit_loop(int first_char, int indent, int32_t count)
     }
     L->saved_keep_scroll = msg_state.msg_keep_scroll;
     msg_state.msg_keep_scroll = 0;
+    L->was_silent = msg_state.cmdline_silent;
     typeahead_state.editor_mode = MODE_CMDLINE;
     if (cmdline_uses_imsearch(first_char) && *cmdline_lang_option() == 1)
         typeahead_state.editor_mode |= MODE_LANGMAP;

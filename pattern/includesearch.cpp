@@ -493,28 +493,11 @@ static int expand_word(incl_scan_rec *st, const char_u *start, int *continued, c
             return 0;
         st->line = next;
         st->cont_line = 1;
-        const char_u *w = skip_blanks(next);
-        const char_u *we = w;
-        while (char_is_keyword(*we))
-            ++we;
-        int last = n > 0 ? word[n - 1] : ' ';
-        if (last != '\t' && *w != ')') {
-            int spaces = 1;
-            int cpo_j = opt_global.p_cpo != nullptr && std::strchr(reinterpret_cast<char *>(opt_global.p_cpo), 'j') != nullptr;
-            if (opt_global.p_js && (last == '.' || (!cpo_j && (last == '?' || last == '!'))))
-                spaces = 2;
-            while (spaces-- > 0 && n < INCL_WORD_MAX - 1)
-                word[n++] = ' ';
-        }
-        int add = static_cast<int>(we - w);
-        if (n + add >= INCL_WORD_MAX)
-            add = INCL_WORD_MAX - 1 - n;
-        std::memcpy(word + n, w, static_cast<size_t>(add));
-        n += add;
-        word[n] = '\0';
+        int joined = compl_join_next_word(word, n, INCL_WORD_MAX, next);
         *continued = 1;
-        if (add == 0)
+        if (joined == n)
             return 0;
+        n = joined;
     }
     return n == typed ? 0 : n;
 }
