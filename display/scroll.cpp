@@ -318,43 +318,36 @@ void view_move_cursor_into_margin(void)
     wp->valid_flags |= VALID_TOPLINE;
 }
 
+// One unit down (dir 1) or up from lp; returns the height of the step.
+static int page_step(int dir, line_offset_rec *lp)
+{
+    if (dir > 0)
+        view_step_line_down(lp);
+    else
+        view_step_line_up(lp);
+    return lp->height;
+}
+
 // Moves a page position by the rows that may overlap the page before: two
 // units (lines or filler rows) when they fit in the height less two rows,
 // else one or none.
 static void page_overlap(int dir, line_offset_rec *lp)
 {
-    window_rec *wp = current_window;
-    int min_height = wp->height - 2;
+    int min_height = current_window->height - 2;
     lp->height = (int16_t)(lp->fill > 0 ? 1 : rows_nofill(lp->lnum));
     int h1 = lp->height;
     if (h1 > min_height)
         return;
     line_offset_rec start = *lp;
-    if (dir > 0)
-        view_step_line_down(lp);
-    else
-        view_step_line_up(lp);
-    int h2 = lp->height;
-    if (h2 == STEP_OUTSIDE || h1 + h2 > min_height) {
-        *lp = start;
-        return;
-    }
+    int h2 = page_step(dir, lp);
     line_offset_rec after1 = *lp;
-    if (dir > 0)
-        view_step_line_down(lp);
-    else
-        view_step_line_up(lp);
-    int h3 = lp->height;
+    int h3 = h2 == STEP_OUTSIDE || h1 + h2 > min_height ? STEP_OUTSIDE : page_step(dir, lp);
+    line_offset_rec after2 = *lp;
     if (h3 == STEP_OUTSIDE || h2 + h3 > min_height) {
         *lp = start;
         return;
     }
-    line_offset_rec after2 = *lp;
-    if (dir > 0)
-        view_step_line_down(lp);
-    else
-        view_step_line_up(lp);
-    int h4 = lp->height;
+    int h4 = page_step(dir, lp);
     if (h4 == STEP_OUTSIDE || h2 + h3 + h4 > min_height || h1 + h2 + h3 > min_height)
         *lp = after1;
     else
