@@ -253,7 +253,8 @@ void view_compute_botline(window_rec *wp)
     view_set_empty_rows(done, wp);
 }
 
-// TRUE when fewer than 'scrolloff' rows show above the cursor line.
+// TRUE when fewer than 'scrolloff' rows show above the cursor line (the
+// filler rows above the top line always show).
 int view_cursor_in_top_margin(void)
 {
     window_rec *wp = current_window;
@@ -262,13 +263,51 @@ int view_cursor_in_top_margin(void)
         so = scrolloff_override - 1;
     if (wp->cursor.lnum >= wp->topline + so && !fold_active(wp))
         return 0;
+    line_offset_rec loff = {wp->cursor.lnum, 0, 0};
+    fold_closed_at_win(wp->cursor.lnum, &loff.lnum, NULL, wp);
     int n = wp->topfill;
-    linenr_t lnum = wp->cursor.lnum;
-    while (n < so && lnum > wp->topline) {
-        lnum--;
-        n += line_screen_rows_filler(lnum, 1, wp);
+    while (n < so) {
+        view_step_line_up(&loff);
+        // stop at a row above the window
+        if (loff.lnum < wp->topline || (loff.lnum == wp->topline && loff.fill > 0))
+            break;
+        n += loff.height;
     }
     return n < so;
+}
+
+// TRUE when 'scrolloff' rows show below the cursor line, which is above
+// the bottom line (the empty rows and the bottom line's filler rows that
+// show count too).
+static int cursor_bottom_margin_ok(window_rec *wp, int so)
+{
+    int n = wp->empty_rows + wp->bottom_filler_rows;
+    line_offset_rec loff = {wp->cursor.lnum, 0, 0};
+    fold_closed_at_win(wp->cursor.lnum, NULL, &loff.lnum, wp);
+    while (loff.lnum < wp->bottom_line && (loff.lnum + 1 < wp->bottom_line || loff.fill == 0)) {
+        n += loff.height;
+        if (n >= so)
+            break;
+        view_step_line_down(&loff);
+    }
+    return n >= so;
+}
+
+// The lines from the cursor line to limit (up or down), a closed fold
+// counted as one, stopping once there are more than most.
+static linenr_t lines_between(window_rec *wp, linenr_t limit, int down, linenr_t most)
+{
+    linenr_t n = 0;
+    for (linenr_t lnum = wp->cursor.lnum; down ? lnum < limit : lnum >= limit; lnum += down ? 1 : -1) {
+        ++n;
+        if (n > most || lnum <= 0 || (down && lnum >= wp->buffer->line_store.line_count))
+            break;
+        if (down)
+            fold_closed_at_win(lnum, NULL, &lnum, wp);
+        else
+            fold_closed_at_win(lnum, &lnum, NULL, wp);
+    }
+    return n;
 }
 
 // Moves topline so that the cursor line is visible with 'scrolloff' lines
@@ -304,13 +343,13 @@ void view_scroll_to_cursor(void)
             wp->valid_flags &= (int16_t)~(VALID_BOTLINE | VALID_BOTLINE_AP);
         }
         int check_bottom = 1;
-        if (wp->topline > 1
-            && (wp->cursor.lnum < wp->topline
-                || (wp->cursor.lnum < wp->topline + so && view_cursor_in_top_margin()))) {
+        if ((wp->topline > 1 && (wp->cursor.lnum < wp->topline || view_cursor_in_top_margin()))
+            || wp->topfill > diff_filler_above(wp, wp->topline)) {
             int halfheight = wp->height / 2 - 1;
             if (halfheight < 2)
                 halfheight = 2;
-            int n = wp->topline + (int)so - wp->cursor.lnum;
+            linenr_t n = fold_active(wp) ? lines_between(wp, wp->topline + (linenr_t)so, 1, halfheight - 1)
+                                         : wp->topline + (linenr_t)so - wp->cursor.lnum;
             if (n >= halfheight)
                 view_cursor_line_to_center(0);
             else
@@ -327,17 +366,16 @@ void view_scroll_to_cursor(void)
                 int need_scroll = 1;
                 if (wp->cursor.lnum < wp->bottom_line) {
                     if (wp->cursor.lnum >= wp->bottom_line - so || fold_active(wp)) {
-                        int n = wp->empty_rows + wp->bottom_filler_rows;
-                        for (linenr_t l = wp->cursor.lnum + 1; l < wp->bottom_line && n < so; l++)
-                            n += line_screen_rows_filler(l, 1, wp);
-                        if (n >= so)
+                        if (cursor_bottom_margin_ok(wp, (int)so))
                             need_scroll = 0;
                     } else {
                         need_scroll = 0;
                     }
                 }
                 if (need_scroll) {
-                    linenr_t line_count = wp->cursor.lnum - (wp->bottom_line - so) + 1;
+                    linenr_t line_count = fold_active(wp)
+                        ? lines_between(wp, wp->bottom_line - (linenr_t)so, 0, wp->height + 1)
+                        : wp->cursor.lnum - (wp->bottom_line - so) + 1;
                     if (line_count <= wp->height + 1)
                         view_cursor_line_to_bottom(view_scrolljump_amount(), 0);
                     else
@@ -391,7 +429,9 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
     while (lnum < wp->cursor.lnum) {
         int n = -1;
         linenr_t last = lnum;
-        if (use_table) {
+        // (in diff mode the top line is measured: its filler rows may
+        // have changed since it was drawn)
+        if (use_table && !(wp->options.p_diff && lnum == wp->topline)) {
             while (i < wp->rows_valid && wp->row_table[i].lnum < lnum)
                 i++;
             if (i < wp->rows_valid && wp->row_table[i].valid && wp->row_table[i].lnum == lnum) {
@@ -415,6 +455,9 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
             else
                 n = line_screen_rows_filler(lnum, 1, wp);
         }
+        // (the closed fold the cursor is in is its row)
+        if (last >= wp->cursor.lnum)
+            break;
         row += n;
         lnum = last + 1;
     }
@@ -422,7 +465,7 @@ void view_compute_cursor_line_row(int do_botline, window_rec *wp)
     view_note_cursor_moved(wp);
     if (!(wp->valid_flags & VALID_CHEIGHT)) {
         if (use_table && i < wp->rows_valid && wp->row_table[i].valid
-            && wp->row_table[i].lnum == wp->cursor.lnum) {
+            && wp->row_table[i].lnum == wp->cursor.lnum && !(wp->options.p_diff && wp->cursor.lnum == wp->topline)) {
             wp->cursor_line_height = wp->row_table[i].rows;
             wp->cursor_line_folded = wp->row_table[i].folded;
         } else if (use_table && past_table) {

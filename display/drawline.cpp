@@ -227,6 +227,7 @@ struct draw_state_rec {
     buffer_rec *buf;
     linenr_t lnum;
     int startrow, endrow, nochange;
+    int filler_row;    // the first row, of the filler rows above the line
     int width, list, wrap, ts;
     int attr_nontext, attr_special;
     int has_syntax;
@@ -996,8 +997,9 @@ static int draw_line_end(draw_state_rec *st)
                                          : fill_attr);
     draw_line_flush(st, st->col, st->width);
     if (wp == current_window && st->lnum == wp->cursor.lnum) {
-        wp->cursor_line_row = (int16_t)st->startrow;
-        wp->cursor_line_height = (int16_t)(st->row + 1 - st->startrow);
+        // (the filler rows above the line are its rows too)
+        wp->cursor_line_row = (int16_t)st->filler_row;
+        wp->cursor_line_height = (int16_t)(st->row + 1 - st->filler_row);
         wp->valid_flags |= VALID_CHEIGHT | VALID_CROW;
     }
     return st->row + 1;
@@ -1017,6 +1019,7 @@ static int draw_buffer_line(linenr_t lnum, int startrow, int endrow, int nochang
     st->buf = wp->buffer;
     st->lnum = lnum;
     st->startrow = startrow;
+    st->filler_row = startrow;
     st->endrow = endrow;
     st->nochange = nochange;
     st->width = wp->width;

@@ -205,6 +205,9 @@ static void draw_scroll_down(window_rec *wp, draw_plan_rec *p)
             break;
     }
     int i = j < wp->height - 2 ? rows_of_range(wp, wp->topline, wp->row_table[0].lnum - 1) : 9999;
+    // the old top line shows all its filler rows now
+    if (i != 9999 && wp->row_table[0].lnum != wp->topline)
+        i += diff_filler_above(wp, wp->row_table[0].lnum) - wp->old_topfill;
     if (i < wp->height - 2) {
         screen_pause_after_error(0);
         if (win_insert_rows(0, i, 0, wp == window_state.first_window, wp) != 1) {
@@ -249,7 +252,10 @@ static void draw_scroll_up(window_rec *wp, draw_plan_rec *p)
         p->mid_start = 0;
         p->mid_end = wp->height;
     } else {
-        int del = row + (wp->topline == wp->row_table[0].lnum ? wp->old_topfill : 0)
+        // the filler rows above the new top line went with the rows above
+        // it, unless it was the top line before; those that show now stay
+        int del = row
+                  + (wp->topline == wp->row_table[0].lnum ? wp->old_topfill : diff_filler_above(wp, wp->topline))
                   - wp->topfill;
         int ok = 1;
         if (del > 0) {
@@ -274,6 +280,9 @@ static void draw_scroll_up(window_rec *wp, draw_plan_rec *p)
                 }
                 wp->rows_valid = (int16_t)k;
             }
+            // the top line's rows: its own and the filler rows that show
+            if (wp->options.p_diff && wp->rows_valid > 0 && !wp->row_table[0].folded)
+                wp->row_table[0].rows = (int16_t)(line_screen_rows_win(wp->topline, 1, wp) + wp->topfill);
         }
     }
 }
@@ -626,8 +635,8 @@ static void draw_lines(window_rec *wp, draw_plan_rec *p, draw_loop_rec *lp)
 }
 
 // The rows after the last line: "@" rows (or "@@@" with 'display'
-// "lastline") when a line did not fit, else the "~" rows; the bottom line
-// is set.
+// "lastline") when a line did not fit (unless its diff filler rows fill
+// the rest of the window), else the "~" rows; the bottom line is set.
 static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
 {
     buffer_rec *buf = wp->buffer;
@@ -636,6 +645,11 @@ static void draw_end_rows(window_rec *wp, const draw_loop_rec *lp)
     if (lp->not_fit) {
         if (lp->lnum == wp->topline) {
             wp->bottom_line = lp->lnum + 1;
+        } else if (diff_filler_above(wp, lp->lnum) >= wp->height - lp->srow) {
+            // the line's filler rows alone fill the rest of the window:
+            // they show, the line is the first below the window
+            wp->bottom_line = lp->lnum;
+            wp->bottom_filler_rows = (int16_t)(wp->height - lp->srow);
         } else if (opt_derived.display_flags & DY_LASTLINE) {
             int attr = highlight_state.hl_occasion_attrs[HLO_NON_TEXT];
             int c = wp->col + wp->width - 3;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "core/main.h"
 #include "core/memory.h"
 #include "core/message.h"
 #include "core/option.h"
@@ -423,6 +424,10 @@ void win_set_text_height(int height, window_rec *wp)
         view_ensure_cursor_pos();
     }
     wp->height_fraction_row = wp->cursor_row;
+    // the filler rows a diff window shows at the top depend on its height:
+    // the bound windows are aligned again before the next redraw
+    if (wp->options.p_diff && wp->options.p_scrollbind)
+        main_state.diff_scrollbind_pending = 1;
     win_reset_scroll_option(wp);
     screen_request_redraw_win(wp, REDRAW_SCROLL);
     wp->status_dirty = 1;

@@ -1,7 +1,7 @@
 // Scrolling the current window: by lines (CTRL-E, CTRL-Y), by pages
 // (CTRL-F, CTRL-B) and by half pages (CTRL-D, CTRL-U), keeping the cursor
-// inside the window with 'scrolloff' lines of context. A closed fold is
-// one unit of scrolling.
+// inside the window with 'scrolloff' lines of context. A closed fold and
+// each diff filler row above a line are units of scrolling.
 #include "display/scroll.h"
 
 #include "core/dialog.h"
@@ -25,6 +25,20 @@ static int scroll_context(void)
     return scrolloff_override != 0 ? scrolloff_override - 1 : opt_scrolloff();
 }
 
+// The diff filler rows above lnum in the current window (0 outside diff
+// mode and above a closed fold).
+static int filler_above(linenr_t lnum)
+{
+    return diff_filler_above(current_window, lnum);
+}
+
+// The rows of lnum without its filler rows; a closed fold is one row.
+static int rows_nofill(linenr_t lnum)
+{
+    return line_screen_rows_cur(lnum);
+}
+
+// The rows of lnum with the filler rows above it; a closed fold is one row.
 static int rows_of(linenr_t lnum)
 {
     if (fold_closed_at(lnum, nullptr, nullptr))
@@ -37,40 +51,84 @@ static void drop_row_caches(window_rec *wp)
     wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
 }
 
-// One line up from lnum: the height of the step, STEP_OUTSIDE past line 1.
-static int step_line_up(linenr_t *lnum)
+// One unit up from lp, whose fill counts the filler rows above lp->lnum
+// passed so far: the next of those filler rows, else the line above (a
+// closed fold as one row, at its first line). Past line 1 the height is
+// STEP_OUTSIDE.
+void view_step_line_up(line_offset_rec *lp)
 {
-    if (*lnum <= 1)
-        return STEP_OUTSIDE;
-    --*lnum;
+    if (lp->fill < filler_above(lp->lnum)) {
+        ++lp->fill;
+        lp->height = 1;
+        return;
+    }
+    --lp->lnum;
+    lp->fill = 0;
     linenr_t first;
-    if (fold_closed_at(*lnum, &first, nullptr)) {
-        *lnum = first;
-        return 1;
-    }
-    return line_screen_rows(*lnum);
+    if (lp->lnum < 1)
+        lp->height = STEP_OUTSIDE;
+    else if (fold_closed_at(lp->lnum, &first, nullptr)) {
+        lp->lnum = first;
+        lp->height = 1;
+    } else
+        lp->height = (int16_t)rows_nofill(lp->lnum);
 }
 
-static int step_line_down(linenr_t *lnum)
+// One unit down from lp, whose fill counts the filler rows above
+// lp->lnum + 1 passed so far (lp->lnum is the last line of a closed fold):
+// the next of those filler rows, else the next line (a closed fold as one
+// row, at its last line). Past the last line the height is STEP_OUTSIDE.
+void view_step_line_down(line_offset_rec *lp)
 {
+    if (lp->fill < filler_above(lp->lnum + 1)) {
+        ++lp->fill;
+        lp->height = 1;
+        return;
+    }
+    ++lp->lnum;
+    lp->fill = 0;
     linenr_t last;
-    if (fold_closed_at(*lnum, nullptr, &last))
-        *lnum = last;
-    if (*lnum >= line_count()) {
-        *lnum = line_count() + 1;
-        return STEP_OUTSIDE;
-    }
-    ++*lnum;
-    if (fold_closed_at(*lnum, nullptr, nullptr))
-        return 1;
-    return line_screen_rows(*lnum);
+    if (lp->lnum > line_count())
+        lp->height = STEP_OUTSIDE;
+    else if (fold_closed_at(lp->lnum, nullptr, &last)) {
+        lp->lnum = last;
+        lp->height = 1;
+    } else
+        lp->height = (int16_t)rows_nofill(lp->lnum);
 }
 
-// Keeps the filler rows above the top line and the top line's own rows
-// within the window: when they do not fit, going down moves the top line up
-// one line instead; otherwise fewer filler rows are shown.
-static void view_clamp_topfill(int down, window_rec *wp)
+// A position reached going down (its fill counted above the next line from
+// the top) as the same row seen from the line below: its fill counted from
+// that line upwards.
+static void lineoff_to_next_top(line_offset_rec *lp)
 {
+    if (lp->fill > 0) {
+        ++lp->lnum;
+        lp->fill = (int16_t)(filler_above(lp->lnum) - lp->fill + 1);
+    }
+}
+
+// The reverse of lineoff_to_next_top.
+static void lineoff_to_prev_bottom(line_offset_rec *lp)
+{
+    if (lp->fill > 0) {
+        lp->fill = (int16_t)(filler_above(lp->lnum) - lp->fill + 1);
+        --lp->lnum;
+    }
+}
+
+// TRUE when the row lp stands for lies above the top row of the current
+// window (lp counted from its line upwards, as a top line and topfill).
+static int above_window_top(const line_offset_rec *lp)
+{
+    window_rec *wp = current_window;
+    return lp->lnum < wp->topline || (lp->lnum == wp->topline && lp->fill > wp->topfill);
+}
+
+void view_clamp_topfill(int down, window_rec *wp)
+{
+    if (wp->topfill <= 0)
+        return;
     int rows = line_screen_rows_win(wp->topline, 1, wp);
     if (wp->topfill + rows <= wp->height)
         return;
@@ -82,6 +140,41 @@ static void view_clamp_topfill(int down, window_rec *wp)
     }
 }
 
+// Shows all the filler rows above the top line that fit with its own rows.
+static void max_topfill(void)
+{
+    window_rec *wp = current_window;
+    int rows = rows_nofill(wp->topline);
+    if (rows >= wp->height) {
+        wp->topfill = 0;
+        return;
+    }
+    int fill = filler_above(wp->topline);
+    wp->topfill = (int16_t)(fill + rows > wp->height ? wp->height - rows : fill);
+}
+
+// The line of the last row of wp that the cursor may stay on after the
+// text scrolled down: the cursor line when all its rows show, else the
+// last line above it that shows whole (the top line when none does).
+static linenr_t last_whole_line_to_cursor(window_rec *wp)
+{
+    linenr_t fit = 0;
+    int row = 0;
+    linenr_t lnum = wp->topline;
+    while (lnum <= wp->cursor.lnum && lnum <= line_count()) {
+        linenr_t first = lnum, last = lnum;
+        int closed = fold_closed_at(lnum, &first, &last);
+        row += (lnum == wp->topline ? wp->topfill : filler_above(lnum)) + (closed ? 1 : rows_nofill(lnum));
+        if (row > wp->height)
+            break;
+        fit = first;
+        lnum = last + 1;
+    }
+    if (lnum > wp->cursor.lnum)
+        return wp->cursor.lnum;
+    return fit != 0 ? fit : wp->topline;
+}
+
 void view_scroll_text_down(int32_t count, int byfold)
 {
     window_rec *wp = current_window;
@@ -89,85 +182,70 @@ void view_scroll_text_down(int32_t count, int byfold)
     if (fold_closed_at(wp->topline, &first, nullptr))
         wp->topline = first;
     view_ensure_cursor_pos();
-    int done = 0;
     while (count-- > 0) {
         // the diff filler rows above the top line come first
-        if (wp->topfill < diff_filler_above(wp, wp->topline)) {
+        if (wp->topfill < filler_above(wp->topline)) {
             ++wp->topfill;
-            ++done;
-            continue;
-        }
-        if (wp->topline == 1)
-            break;
-        --wp->topline;
-        wp->topfill = 0;
-        if (fold_closed_at(wp->topline, &first, nullptr)) {
-            ++done;
-            if (!byfold)
-                count -= wp->topline - first - 1;
-            wp->topline = first;
         } else {
-            done += line_screen_rows(wp->topline);
+            if (wp->topline == 1)
+                break;
+            --wp->topline;
+            wp->topfill = 0;
+            if (fold_closed_at(wp->topline, &first, nullptr)) {
+                if (!byfold)
+                    count -= wp->topline - first - 1;
+                wp->bottom_line -= wp->topline - first;
+                wp->topline = first;
+            }
         }
         --wp->bottom_line;
         wp->valid_flags = (int16_t)(wp->valid_flags & ~VALID_BOTLINE);
     }
-    wp->cursor_row = (int16_t)(wp->cursor_row + done);
-    if (wp->cursor.lnum == wp->topline)
-        wp->cursor_line_row = 0;
-    else
-        wp->cursor_line_row = (int16_t)(wp->cursor_line_row + done);
     view_clamp_topfill(1, wp);
+    drop_row_caches(wp);
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~VALID_CHEIGHT);
     // the cursor must stay inside the window
-    int moved = 0;
-    int last_row = wp->cursor_line_row + rows_of(wp->cursor.lnum) - 1;
-    while (last_row >= wp->height && wp->cursor.lnum > 1) {
-        linenr_t l = wp->cursor.lnum;
-        if (fold_closed_at(l, &first, nullptr))
-            l = first;
-        wp->cursor.lnum = l - 1;
-        last_row -= rows_of(l);
-        moved = 1;
-    }
-    if (moved) {
+    linenr_t lnum = last_whole_line_to_cursor(wp);
+    if (lnum != wp->cursor.lnum) {
+        wp->cursor.lnum = lnum;
         if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
             wp->cursor.lnum = first;
         cursor_to_vcol(wp->wanted_col);
     }
-    drop_row_caches(wp);
 }
 
 void view_scroll_text_up(int32_t count, int byfold)
 {
     window_rec *wp = current_window;
-    (void)byfold;
     linenr_t last;
-    if (wp->options.p_diff) {
-        // filler rows above the top line go one by one; a new top line
-        // shows all of its own
+    if (count > line_count())
+        count = line_count();
+    if ((byfold && fold_active(wp)) || wp->options.p_diff) {
+        // a closed fold is one line; filler rows above the top line go one
+        // by one and a new top line shows all of its own
+        linenr_t lnum = wp->topline;
         while (count-- > 0) {
             if (wp->topfill > 0) {
                 --wp->topfill;
                 continue;
             }
-            if (fold_closed_at(wp->topline, nullptr, &last))
-                wp->topline = last;
-            if (wp->topline >= line_count())
+            if (byfold && fold_closed_at(lnum, nullptr, &last))
+                lnum = last;
+            if (lnum >= line_count())
                 break;
-            ++wp->topline;
-            wp->topfill = (int16_t)diff_filler_above(wp, wp->topline);
+            ++lnum;
+            wp->topfill = (int16_t)filler_above(lnum);
         }
+        wp->bottom_line += lnum - wp->topline;
+        wp->topline = lnum;
     } else {
-        while (count-- > 0 && wp->topline < line_count()) {
-            if (fold_closed_at(wp->topline, nullptr, &last))
-                wp->topline = last;
-            if (wp->topline < line_count())
-                ++wp->topline;
-        }
-        wp->topfill = 0;
+        wp->topline += count;
+        wp->bottom_line += count;
     }
     if (wp->topline > line_count())
         wp->topline = line_count();
+    if (wp->bottom_line > line_count() + 1)
+        wp->bottom_line = line_count() + 1;
     view_clamp_topfill(0, wp);
     linenr_t first;
     if (fold_closed_at(wp->topline, &first, nullptr))
@@ -175,6 +253,7 @@ void view_scroll_text_up(int32_t count, int byfold)
     drop_row_caches(wp);
     if (wp->cursor.lnum < wp->topline) {
         wp->cursor.lnum = wp->topline;
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_CHEIGHT | VALID_VIRTCOL));
         cursor_to_vcol(wp->wanted_col);
     }
 }
@@ -184,31 +263,45 @@ void view_move_cursor_into_margin(void)
     window_rec *wp = current_window;
     int so = scroll_context();
     int above_wanted = so, below_wanted = so;
-    view_ensure_botline();
     if (wp->topline == 1) {
         above_wanted = 0;
         if (below_wanted > wp->height / 2)
             below_wanted = wp->height / 2;
     }
+    view_ensure_botline();
     if (wp->bottom_line == line_count() + 1 && scrolloff_override == 0) {
         below_wanted = 0;
         if (above_wanted > (wp->height - 1) / 2)
             above_wanted = (wp->height - 1) / 2;
     }
-    if (wp->cursor.lnum >= wp->topline + above_wanted && wp->cursor.lnum < wp->bottom_line - below_wanted
-        && !fold_active(wp))
+    linenr_t cln = wp->cursor.lnum;
+    if (cln >= wp->topline + above_wanted && cln < wp->bottom_line - below_wanted && !fold_active(wp))
         return;
-    // count inwards from both ends
+    // count inwards from both ends; filler rows are context too
     linenr_t top = wp->topline;
     linenr_t bot = wp->bottom_line - 1;
-    int above = 0, below = 0;
+    int above = wp->topfill, below = wp->bottom_filler_rows;
     while ((above < above_wanted || below < below_wanted) && top < bot) {
         if (below < below_wanted && (below <= above || above >= above_wanted)) {
-            below += rows_of(bot);
+            linenr_t first;
+            if (fold_closed_at(bot, &first, nullptr)) {
+                bot = first;
+                ++below;
+            } else {
+                below += rows_of(bot);
+            }
             --bot;
         }
         if (above < above_wanted && (above < below || below >= below_wanted)) {
-            above += rows_of(top);
+            linenr_t last;
+            if (fold_closed_at(top, nullptr, &last)) {
+                top = last;
+                ++above;
+            } else {
+                above += rows_nofill(top);
+            }
+            if (top < bot)
+                above += filler_above(top + 1);
             ++top;
         }
     }
@@ -216,40 +309,149 @@ void view_move_cursor_into_margin(void)
         wp->cursor.lnum = top;
     else if (top > bot)
         wp->cursor.lnum = bot;
-    else if (wp->cursor.lnum < top && wp->topline > 1)
+    else if (cln < top && wp->topline > 1)
         wp->cursor.lnum = top;
-    else if (wp->cursor.lnum > bot && wp->bottom_line <= line_count())
+    else if (cln > bot && wp->bottom_line <= line_count())
         wp->cursor.lnum = bot;
-    else
-        return;
-    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_COL | VALID_VIRTCOL | VALID_CHEIGHT | VALID_CROW));
+    if (wp->cursor.lnum != cln)
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_COL | VALID_CHEIGHT | VALID_CROW));
     wp->valid_flags |= VALID_TOPLINE;
 }
 
-// Moves a page position by the lines that may overlap: two when they fit
-// in the height less two rows, else one or none.
-static linenr_t page_overlap(int dir, linenr_t lnum)
+// One unit down (dir 1) or up from lp; returns the height of the step.
+static int page_step(int dir, line_offset_rec *lp)
 {
-    window_rec *wp = current_window;
-    int min_height = wp->height - 2;
-    linenr_t start = lnum;
-    int h1 = (lnum >= 1 && lnum <= line_count()) ? rows_of(lnum) : 1;
+    if (dir > 0)
+        view_step_line_down(lp);
+    else
+        view_step_line_up(lp);
+    return lp->height;
+}
+
+// Moves a page position by the rows that may overlap the page before: two
+// units (lines or filler rows) when they fit in the height less two rows,
+// else one or none.
+static void page_overlap(int dir, line_offset_rec *lp)
+{
+    int min_height = current_window->height - 2;
+    lp->height = (int16_t)(lp->fill > 0 ? 1 : rows_nofill(lp->lnum));
+    int h1 = lp->height;
     if (h1 > min_height)
-        return start;
-    auto step = [&](linenr_t *l) { return dir < 0 ? step_line_up(l) : step_line_down(l); };
-    linenr_t l = lnum;
-    int h2 = step(&l);
-    linenr_t after1 = l;
-    if (h2 == STEP_OUTSIDE || h1 + h2 > min_height)
-        return start;
-    int h3 = step(&l);
-    linenr_t after2 = l;
-    if (h3 == STEP_OUTSIDE || h2 + h3 > min_height)
-        return start;
-    int h4 = step(&l);
+        return;
+    line_offset_rec start = *lp;
+    int h2 = page_step(dir, lp);
+    line_offset_rec after1 = *lp;
+    int h3 = h2 == STEP_OUTSIDE || h1 + h2 > min_height ? STEP_OUTSIDE : page_step(dir, lp);
+    line_offset_rec after2 = *lp;
+    if (h3 == STEP_OUTSIDE || h2 + h3 > min_height) {
+        *lp = start;
+        return;
+    }
+    int h4 = page_step(dir, lp);
     if (h4 == STEP_OUTSIDE || h2 + h3 + h4 > min_height || h1 + h2 + h3 > min_height)
-        return after1;
-    return after2;
+        *lp = after1;
+    else
+        *lp = after2;
+}
+
+// One page forward: the new top is the first row below the window (the
+// bottom line with its filler rows that did not show), moved back by the
+// overlap.
+static void page_forward(window_rec *wp)
+{
+    if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0
+        && opt_global.p_wi < opt_global.p_lines - 1) {
+        int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
+        wp->topline = wp->topline + n > line_count() ? line_count() : wp->topline + n;
+        wp->cursor.lnum = wp->topline;
+    } else if (wp->bottom_line > line_count()) {
+        wp->topline = line_count();
+        wp->topfill = 0;
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW));
+    } else {
+        line_offset_rec loff = {wp->bottom_line, (int16_t)(filler_above(wp->bottom_line) - wp->bottom_filler_rows), 0};
+        page_overlap(-1, &loff);
+        // (a page always moves on)
+        if (!above_window_top(&loff) && (loff.lnum != wp->topline || loff.fill != wp->topfill)) {
+            wp->topline = loff.lnum;
+            wp->topfill = loff.fill;
+        } else if (wp->topfill > 0) {
+            --wp->topfill;
+        } else if (wp->topline < line_count()) {
+            ++wp->topline;
+            wp->topfill = (int16_t)filler_above(wp->topline);
+        }
+        view_clamp_topfill(0, wp);
+        wp->cursor.lnum = wp->topline;
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_CHEIGHT | VALID_ROW | VALID_CROW | VALID_BOTLINE
+                                                        | VALID_BOTLINE_AP));
+    }
+}
+
+// One page back: the row above the window, moved down by the overlap,
+// becomes the last row; the top follows from the rows that fit above it.
+static void page_backward(window_rec *wp)
+{
+    if (wp->topline == 1) {
+        // all the filler rows above the first line
+        max_topfill();
+        return;
+    }
+    if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0
+        && opt_global.p_wi < opt_global.p_lines - 1) {
+        int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
+        wp->topline = wp->topline - n < 1 ? 1 : wp->topline - n;
+        linenr_t c = wp->topline + (linenr_t)opt_global.p_wi - 1;
+        wp->cursor.lnum = c > line_count() ? line_count() : c;
+        return;
+    }
+    line_offset_rec loff = {wp->topline - 1, (int16_t)(filler_above(wp->topline) - wp->topfill), 0};
+    page_overlap(1, &loff);
+    if (loff.lnum >= line_count()) {
+        loff.lnum = line_count();
+        loff.fill = 0;
+    } else {
+        lineoff_to_next_top(&loff);
+    }
+    wp->cursor.lnum = loff.lnum;
+    // up from there while the rows fit
+    int n = 0;
+    while (n <= wp->height && loff.lnum >= 1) {
+        view_step_line_up(&loff);
+        n = loff.height == STEP_OUTSIDE ? STEP_OUTSIDE : n + loff.height;
+    }
+    if (loff.lnum < 1) {
+        wp->topline = 1;
+        max_topfill();
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE));
+        return;
+    }
+    lineoff_to_prev_bottom(&loff);
+    view_step_line_down(&loff);
+    view_step_line_down(&loff);
+    lineoff_to_next_top(&loff);
+    linenr_t first;
+    if (fold_closed_at(loff.lnum, &first, nullptr))
+        loff.lnum = first;
+    if (!above_window_top(&loff)) {
+        // at least one row: the filler rows above the top line first
+        int old_fill = wp->topfill;
+        max_topfill();
+        if (wp->topfill == old_fill) {
+            --wp->topline;
+            wp->topfill = 0;
+            if (fold_closed_at(wp->topline, &first, nullptr))
+                wp->topline = first;
+        }
+        view_compute_botline(wp);
+        wp->cursor.lnum = wp->bottom_line - 1;
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_CHEIGHT | VALID_ROW | VALID_CROW));
+    } else {
+        wp->topline = loff.lnum;
+        wp->topfill = loff.fill;
+        view_clamp_topfill(0, wp);
+        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW | VALID_BOTLINE));
+    }
 }
 
 int view_page_scroll(int dir, int32_t count)
@@ -268,96 +470,33 @@ int view_page_scroll(int dir, int32_t count)
                                                             | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
         view_ensure_botline();
         if (dir > 0 ? (wp->topline >= line_count() - scroll_context() && wp->bottom_line > line_count())
-                    : wp->topline == 1) {
+                    : (wp->topline == 1 && wp->topfill == filler_above(1))) {
             bell_ring();
             ok = 0;
             break;
         }
-        if (dir > 0) {
-            if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
-                int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
-                wp->topline += n;
-                if (wp->topline > line_count())
-                    wp->topline = line_count();
-                wp->cursor.lnum = wp->topline;
-            } else if (wp->bottom_line > line_count()) {
-                wp->topline = line_count();
-                wp->topfill = 0;
-                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW));
-            } else {
-                linenr_t top = page_overlap(-1, wp->bottom_line);
-                if (top <= wp->topline)
-                    top = wp->topline + 1;
-                wp->topline = top > line_count() ? line_count() : top;
-                wp->topfill = 0;
-                wp->cursor.lnum = wp->topline;
-                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL | VALID_ROW
-                                                                | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
-            }
-        } else {
-            if (window_state.first_window == wp && wp->next == nullptr && opt_global.p_wi > 0 && opt_global.p_wi < opt_global.p_lines - 1) {
-                int n = opt_global.p_wi <= 2 ? 1 : (int)opt_global.p_wi - 2;
-                wp->topline = wp->topline - n < 1 ? 1 : wp->topline - n;
-                linenr_t c = wp->topline + (linenr_t)opt_global.p_wi - 1;
-                wp->cursor.lnum = c > line_count() ? line_count() : c;
-                continue;
-            }
-            linenr_t bottom = page_overlap(1, wp->topline - 1);
-            if (bottom > line_count())
-                bottom = line_count();
-            wp->cursor.lnum = bottom;
-            // count lines upwards while they fit
-            int used = rows_of(bottom);
-            linenr_t top = bottom;
-            linenr_t first;
-            if (fold_closed_at(top, &first, nullptr))
-                top = first;
-            int overflow = 0;
-            while (top > 1) {
-                linenr_t l = top;
-                int h = step_line_up(&l);
-                if (used + h > wp->height) {
-                    overflow = 1;
-                    break;
-                }
-                used += h;
-                top = l;
-            }
-            if (overflow) {
-                if (top <= old_topline && top >= wp->topline) {
-                    // the window moves up at least one line
-                    top = wp->topline - 1;
-                    if (fold_closed_at(top, &first, nullptr))
-                        top = first;
-                    wp->topline = top;
-                    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_BOTLINE | VALID_BOTLINE_AP));
-                    view_ensure_botline();
-                    wp->cursor.lnum = wp->bottom_line - 1;
-                    continue;
-                }
-                wp->topline = top;
-            } else {
-                wp->topline = 1;
-            }
-            wp->topfill = 0;
-            wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL | VALID_ROW
-                                                            | VALID_CROW | VALID_BOTLINE | VALID_BOTLINE_AP));
-        }
+        if (dir > 0)
+            page_forward(wp);
+        else
+            page_backward(wp);
     }
     linenr_t first;
     if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
         wp->cursor.lnum = first;
     view_move_cursor_into_margin();
-    if (ok) {
+    if (ok)
         cursor_line_begin(2 | 4);
-        wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_ROW | VALID_VIRTCOL));
-        if (dir > 0 && view_cursor_in_top_margin()) {
-            view_cursor_line_to_top(1, 0);
-            if (old_topline <= wp->topline && old_topline < line_count()) {
-                wp->topline = old_topline + 1;
-                if (fold_closed_at(wp->topline, &first, nullptr))
-                    wp->topline = first;
-            }
+    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_COL | VALID_ROW | VALID_VIRTCOL));
+    // the margin must not make the window jump back; it scrolls a line at
+    // least
+    if (ok && dir > 0 && view_cursor_in_top_margin()) {
+        view_cursor_line_to_top(1, 0);
+        if (old_topline <= wp->topline && old_topline < line_count()) {
+            wp->topline = old_topline + 1;
+            wp->topfill = 0;
+            if (fold_closed_at(wp->topline, &first, nullptr))
+                wp->topline = first;
+            drop_row_caches(wp);
         }
     }
     screen_request_redraw(REDRAW_LINES);
@@ -373,22 +512,38 @@ void view_half_page_scroll(int down, int32_t count)
     view_ensure_botline();
     int room = wp->empty_rows + wp->bottom_filler_rows;
     int scrolled = 0;
-    linenr_t last;
+    linenr_t last, first;
     if (down) {
         while (n > 0 && wp->bottom_line <= line_count()) {
-            int i = rows_of(wp->topline);
-            n -= i;
-            if (n < 0 && scrolled > 0)
-                break;
-            if (fold_closed_at(wp->topline, nullptr, &last))
-                wp->topline = last;
-            ++wp->topline;
-            if (wp->cursor.lnum < line_count()) {
-                ++wp->cursor.lnum;
-                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL));
+            int i;
+            if (wp->topfill > 0) {
+                // a filler row at the top goes first
+                i = 1;
+                if (--n < 0 && scrolled > 0)
+                    break;
+                --wp->topfill;
+            } else {
+                i = rows_nofill(wp->topline);
+                n -= i;
+                if (n < 0 && scrolled > 0)
+                    break;
+                if (fold_closed_at(wp->topline, nullptr, &last))
+                    wp->topline = last;
+                ++wp->topline;
+                wp->topfill = (int16_t)filler_above(wp->topline);
+                if (wp->cursor.lnum < line_count()) {
+                    ++wp->cursor.lnum;
+                    wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_VIRTCOL | VALID_CHEIGHT | VALID_COL));
+                }
             }
             wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_CROW | VALID_ROW));
             scrolled += i;
+            if (wp->options.p_diff) {
+                // (filler rows make the bottom line hard to follow)
+                wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_BOTLINE | VALID_BOTLINE_AP));
+                view_ensure_botline();
+                continue;
+            }
             room += i;
             while (wp->bottom_line <= line_count()) {
                 int h = rows_of(wp->bottom_line);
@@ -409,14 +564,23 @@ void view_half_page_scroll(int down, int32_t count)
         }
     } else {
         while (n > 0 && wp->topline > 1) {
-            int i = rows_of(wp->topline - 1);
-            n -= i;
-            if (n < 0 && scrolled > 0)
-                break;
-            --wp->topline;
-            linenr_t first;
-            if (fold_closed_at(wp->topline, &first, nullptr))
-                wp->topline = first;
+            int i;
+            if (wp->topfill < filler_above(wp->topline)) {
+                // the filler rows above the top line first
+                i = 1;
+                if (--n < 0 && scrolled > 0)
+                    break;
+                ++wp->topfill;
+            } else {
+                i = rows_nofill(wp->topline - 1);
+                n -= i;
+                if (n < 0 && scrolled > 0)
+                    break;
+                --wp->topline;
+                if (fold_closed_at(wp->topline, &first, nullptr))
+                    wp->topline = first;
+                wp->topfill = 0;
+            }
             drop_row_caches(wp);
             scrolled += i;
             if (wp->cursor.lnum > 1) {
@@ -433,224 +597,238 @@ void view_half_page_scroll(int down, int32_t count)
                 wp->cursor.lnum -= n;
         }
     }
-    linenr_t first;
     if (fold_closed_at(wp->cursor.lnum, &first, nullptr))
         wp->cursor.lnum = first;
-    wp->topfill = 0;
+    view_clamp_topfill(!down, wp);
+    drop_row_caches(wp);
     view_move_cursor_into_margin();
     cursor_line_begin(2 | 4);
     screen_request_redraw(REDRAW_LINES);
 }
 
-// The rows of lnum when it goes below the window while bottom is the
-// first line below it: bottom_line itself was partly shown in the empty
-// rows.
-static int rows_below_window(linenr_t lnum, int h, linenr_t bottom, window_rec *wp)
-{
-    if (lnum < bottom)
-        return 0;
-    return lnum == bottom ? h - wp->empty_rows : h;
-}
-
-// Scrolls so that the cursor line shows with 'scrolloff' lines above it
-// and, while they fit, as many below; the top line moves up by more than
-// min_scroll rows when it has to move at all, and with always it may also
-// move down. When the cursor line and that context do not fit in the
-// window the cursor line is centred instead. The top line is never put
-// below the cursor line.
+// Scrolls so that the cursor line shows with 'scrolloff' rows above it
+// and, while they fit, as many below; filler rows and closed folds count
+// as units. The top moves up by more than min_scroll rows when it has to
+// move at all, and with always it may also move down. When the cursor
+// line and that context do not fit in the window the cursor line is
+// centred instead. The top line is never put below the cursor line.
 void view_cursor_line_to_top(int min_scroll, int always)
 {
     window_rec *wp = current_window;
     int so = scroll_context();
     linenr_t first = wp->cursor.lnum, last = wp->cursor.lnum;
     fold_closed_at(wp->cursor.lnum, &first, &last);
-    int used = rows_of(wp->cursor.lnum);
-    int scrolled = wp->cursor.lnum < wp->topline ? used : 0;
-    linenr_t top = first - 1, bot = last + 1;
-    linenr_t new_topline = first;
+    int used = rows_nofill(first);
+    int scrolled = first < wp->topline ? used : 0;
+    line_offset_rec loff = {first, 0, 0};    // going up
+    line_offset_rec boff = {last, 0, 0};     // going down
+    line_offset_rec top = loff;              // the new top so far
     int extra = 0;
-    while (top > 0) {
-        linenr_t f;
-        int i = 1;
-        if (fold_closed_at(top, &f, nullptr))
-            top = f;
-        else
-            i = line_screen_rows(top);
+    while (1) {
+        view_step_line_up(&loff);
+        if (loff.height == STEP_OUTSIDE)
+            break;
+        int i = loff.height;
         used += i;
         // the context below the cursor line must fit as well
-        if (extra + i <= so && bot < line_count())
-            used += rows_of(bot);
+        if (extra + i <= so) {
+            line_offset_rec b = boff;
+            view_step_line_down(&b);
+            if (b.height != STEP_OUTSIDE) {
+                used += b.height;
+                boff = b;
+            }
+        }
         if (used > wp->height)
             break;
-        if (top < wp->topline)
+        if (above_window_top(&loff))
             scrolled += i;
-        if ((new_topline >= wp->topline || scrolled > min_scroll) && extra >= so)
+        if ((!above_window_top(&top) || scrolled > min_scroll) && extra >= so)
             break;
         extra += i;
-        new_topline = top;
-        --top;
-        linenr_t l = bot;
-        fold_closed_at(bot, nullptr, &l);
-        bot = l + 1;
+        top = loff;
     }
     if (used > wp->height) {
         view_cursor_line_to_center(0);
         return;
     }
-    if (new_topline < wp->topline || always)
-        wp->topline = new_topline;
-    if (wp->topline > first)
+    if (above_window_top(&top) || always) {
+        wp->topline = top.lnum;
+        wp->topfill = top.fill;
+    }
+    if (wp->topline > first) {
         wp->topline = first;
-    wp->topfill = 0;
+        wp->topfill = 0;
+    }
+    view_clamp_topfill(0, wp);
     // (callers may have set the top line before)
     drop_row_caches(wp);
     wp->valid_flags |= VALID_TOPLINE;
 }
 
 // Scrolls the least (but more than min_scroll rows when it scrolls at
-// all) that shows the cursor line with 'scrolloff' lines below it; with
-// set_topbot the cursor line is first put at the bottom of the window.
-// When lines would go past the window the cursor line is centred instead.
-// The top line is never put below the cursor line.
+// all) that shows the cursor line with 'scrolloff' rows below it; filler
+// rows and closed folds count as units. With set_topbot the cursor line is
+// first put at the bottom of the window. When lines would go past the
+// window the cursor line is centred instead.
 void view_cursor_line_to_bottom(int min_scroll, int set_topbot)
 {
     window_rec *wp = current_window;
     int so = scroll_context();
+    linenr_t old_topline = wp->topline;
+    int old_topfill = wp->topfill;
+    linenr_t old_botline = wp->bottom_line;
+    int old_empty = wp->empty_rows;
+    int16_t old_valid = wp->valid_flags;
     linenr_t first = wp->cursor.lnum, last = wp->cursor.lnum;
     fold_closed_at(wp->cursor.lnum, &first, &last);
     if (set_topbot) {
-        // the cursor line at the bottom: lines above it while they fit
-        int used = 0;
-        linenr_t top = last + 1;
-        while (top > 1) {
-            linenr_t l = top;
-            int h = step_line_up(&l);
-            if (used + h > wp->height)
+        // the cursor line at the bottom: the rows above it while they fit
+        int used = rows_nofill(first);
+        line_offset_rec loff = {first, 0, 0};
+        while (used < wp->height) {
+            line_offset_rec l = loff;
+            view_step_line_up(&l);
+            if (l.height == STEP_OUTSIDE || used + l.height > wp->height)
                 break;
-            used += h;
-            top = l;
+            used += l.height;
+            loff = l;
         }
-        wp->topline = top;
-        wp->topfill = 0;
-        drop_row_caches(wp);
-        if (top <= first) {
-            wp->bottom_line = last + 1;
-            view_set_empty_rows(used, wp);
-            wp->valid_flags |= VALID_BOTLINE | VALID_BOTLINE_AP;
-        } else {
-            // a cursor line taller than the window
-            wp->topline = first;
-        }
+        wp->topline = loff.lnum;
+        wp->topfill = loff.fill;
+        wp->bottom_line = last + 1;
+        view_set_empty_rows(used, wp);
+        wp->valid_flags |= VALID_BOTLINE | VALID_BOTLINE_AP;
+        if (wp->topline != old_topline || wp->topfill != old_topfill)
+            wp->valid_flags = (int16_t)(wp->valid_flags & ~(VALID_ROW | VALID_CROW));
+    } else {
+        view_ensure_botline();
     }
-    view_ensure_botline();
-    linenr_t topline = wp->topline;
     linenr_t bottom = wp->bottom_line;
-    int used = rows_of(first);
-    int scrolled = rows_below_window(first, used, bottom, wp);
-    int extra = 0;
-    // outwards from the cursor line: a line above, then one below
-    linenr_t up = first, down = last;
-    while (up > 1) {
-        if (up <= bottom && (((scrolled <= 0 || scrolled >= min_scroll) && extra >= so) || down >= line_count()))
+    int used = rows_nofill(first);
+    int scrolled = 0, extra = 0;
+    // a cursor line below the window scrolls by its rows at least (less
+    // the empty rows, which were the bottom line's)
+    if (first >= bottom) {
+        scrolled = used;
+        if (first == bottom)
+            scrolled -= wp->empty_rows;
+    }
+    line_offset_rec loff = {first, 0, 0}, boff = {last, 0, 0};
+    // the bottom line's filler rows that do not show
+    int fill_below = filler_above(bottom) - wp->bottom_filler_rows;
+    while (loff.lnum > 1) {
+        if ((((scrolled <= 0 || scrolled >= min_scroll) && extra >= so) || boff.lnum + 1 > line_count())
+            && loff.lnum <= bottom && (loff.lnum < bottom || loff.fill >= fill_below))
             break;
-        int h = step_line_up(&up);
-        used += h;
+        // a row above
+        view_step_line_up(&loff);
+        used = loff.height == STEP_OUTSIDE ? STEP_OUTSIDE : used + loff.height;
         if (used > wp->height)
             break;
-        scrolled += rows_below_window(up, h, bottom, wp);
-        if (down < line_count()) {
-            h = step_line_down(&down);
-            used += h;
+        if (loff.lnum > bottom || (loff.lnum == bottom && loff.fill <= fill_below)) {
+            // a row below the window
+            scrolled += loff.height;
+            if (loff.lnum == bottom && loff.fill == 0)
+                scrolled -= wp->empty_rows;
+        }
+        // a row below
+        if (boff.lnum < line_count()) {
+            view_step_line_down(&boff);
+            used += boff.height;
             if (used > wp->height)
                 break;
             if (extra < so || scrolled < min_scroll) {
-                extra += h;
-                scrolled += rows_below_window(down, h, bottom, wp);
+                extra += boff.height;
+                if (boff.lnum >= bottom || (boff.lnum + 1 == bottom && boff.fill > wp->bottom_filler_rows)) {
+                    scrolled += boff.height;
+                    if (boff.lnum == bottom && boff.fill == 0)
+                        scrolled -= wp->empty_rows;
+                }
             }
         }
     }
-    // the lines from the top that take the rows to scroll
-    int lines = 0;
+    // the units from the top that take the rows to scroll
+    int32_t units = 0;
     if (scrolled <= 0) {
-        lines = 0;
+        units = 0;
     } else if (used > wp->height) {
-        lines = used;
+        units = used;
     } else {
         int i = 0;
-        linenr_t l = topline - 1;
-        while (i < scrolled && l < bottom && l <= line_count()) {
-            int h = step_line_down(&l);
-            if (h == STEP_OUTSIDE)
+        line_offset_rec b = {wp->topline - 1, (int16_t)(filler_above(wp->topline) - wp->topfill), 0};
+        while (i < scrolled && b.lnum < bottom) {
+            view_step_line_down(&b);
+            if (b.height == STEP_OUTSIDE)
                 break;
-            i += h;
-            ++lines;
+            i += b.height;
+            ++units;
         }
         if (i < scrolled)
-            lines = 9999;
+            units = 9999;
     }
-    if (lines >= wp->height && lines > min_scroll) {
+    if (units >= wp->height && units > min_scroll) {
         view_cursor_line_to_center(0);
-        return;
+    } else {
+        pos_rec cursor = wp->cursor;
+        view_scroll_text_up(units, 1);
+        if (wp->topline > first) {
+            // (never past the cursor line)
+            wp->topline = first;
+            wp->topfill = 0;
+            wp->cursor = cursor;
+        }
     }
-    linenr_t l;
-    for (; lines > 0 && wp->topline < line_count(); --lines) {
-        if (fold_closed_at(wp->topline, nullptr, &l))
-            wp->topline = l;
-        if (wp->topline < line_count())
-            ++wp->topline;
+    if (set_topbot && wp->topline == old_topline && wp->topfill == old_topfill) {
+        wp->bottom_line = old_botline;
+        wp->empty_rows = (int16_t)old_empty;
+        wp->valid_flags = old_valid;
     }
-    if (wp->topline > first)
-        wp->topline = first;
-    if (wp->topline != topline)
-        wp->topfill = 0;
-    // (callers may have set the top line before)
-    drop_row_caches(wp);
     wp->valid_flags |= VALID_TOPLINE;
 }
 
-// Puts the cursor line in the middle of the window: lines are added below
-// and above in turn; past the end of the buffer a line counts below, and
-// uses a row only with atend.
+// Puts the cursor line in the middle of the window: rows are added below
+// and above in turn (filler rows and closed folds as units); past the end
+// of the buffer a row counts below, and uses a row only with atend.
 void view_cursor_line_to_center(int atend)
 {
     window_rec *wp = current_window;
-    linenr_t top, bot;
-    if (!fold_closed_at(wp->cursor.lnum, &top, &bot))
-        top = bot = wp->cursor.lnum;
-    int used = rows_of(wp->cursor.lnum);
+    linenr_t first = wp->cursor.lnum, last = wp->cursor.lnum;
+    fold_closed_at(wp->cursor.lnum, &first, &last);
+    int used = rows_nofill(first);
     int above = 0, below = 0;
-    linenr_t topline = top;
+    line_offset_rec loff = {first, 0, 0}, boff = {last, 0, 0};
+    linenr_t topline = first;
+    int topfill = 0;
     while (topline > 1) {
         if (below <= above) {
-            if (bot < line_count()) {
-                int h = step_line_down(&bot);
-                if (used + h > wp->height)
+            if (boff.lnum < line_count()) {
+                view_step_line_down(&boff);
+                used += boff.height;
+                if (used > wp->height)
                     break;
-                used += h;
-                below += h;
+                below += boff.height;
             } else {
                 ++below;
                 if (atend)
                     ++used;
-                if (used > wp->height)
-                    break;
             }
         }
         if (below > above) {
-            linenr_t l = topline;
-            int h = step_line_up(&l);
-            if (used + h > wp->height)
+            view_step_line_up(&loff);
+            used = loff.height == STEP_OUTSIDE ? STEP_OUTSIDE : used + loff.height;
+            if (used > wp->height)
                 break;
-            used += h;
-            above += h;
-            topline = l;
+            above += loff.height;
+            topline = loff.lnum;
+            topfill = loff.fill;
         }
     }
-    linenr_t first;
     if (fold_closed_at(topline, &first, nullptr))
         topline = first;
     wp->topline = topline;
-    wp->topfill = 0;
+    wp->topfill = (int16_t)topfill;
+    view_clamp_topfill(0, wp);
     drop_row_caches(wp);
     wp->valid_flags |= VALID_TOPLINE;
 }
@@ -678,7 +856,9 @@ void view_sync_cursorbind(void)
         wp->wanted_col = wanted;
         cursor_clamp();
         screen_request_redraw_win(wp, REDRAW_LINES);
-        view_scroll_to_cursor();
+        // (a scroll-bound window keeps the top line scroll binding gave it)
+        if (!wp->options.p_scrollbind)
+            view_scroll_to_cursor();
         wp->status_dirty = 1;
     }
     current_window = cur;

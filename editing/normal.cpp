@@ -637,13 +637,16 @@ static void normal_end_command(normal_cmd_rec *st)
             screen_redraw_line_now(st->start_lnum, current_window);
         screen_redraw_line_now(current_window->cursor.lnum, current_window);
     }
-    if (st->toplevel && current_window->options.p_cursorbind) {
-        cursor_clamp();
-        view_sync_cursorbind();
-    }
+    // (the bound windows follow the top line the cursor gives this one)
     if (st->toplevel && current_window->options.p_scrollbind) {
         cursor_clamp();
+        view_ensure_cursor_pos();
         scrollbind_check(1);
+    }
+    if (st->toplevel && current_window->options.p_cursorbind) {
+        cursor_clamp();
+        view_ensure_cursor_pos();
+        view_sync_cursorbind();
     }
 
     if (oap->op_kind == OPKIND_NONE && !(ca->result_flags & CA_NO_RESTART) && stuffbuf_is_empty()

@@ -396,6 +396,7 @@ void scrollbind_sync_others(int32_t topline_diff, int32_t leftcol_diff)
             diff_align_topline(cur, wp);
             // filler rows above the top line may have come or gone
             screen_request_redraw(REDRAW_WINDOW);
+            view_move_cursor_into_margin();
             wp->status_dirty = 1;
         } else if (want_ver) {
             wp->scrollbind_line += topline_diff;

@@ -37,7 +37,6 @@ static void line_to_top(void)
 
 static void line_to_bottom(void)
 {
-    current_window->topline = 1;
     view_cursor_line_to_bottom(0, 1);
 }
 
