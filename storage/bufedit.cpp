@@ -33,6 +33,7 @@
 #include "storage/swapname.h"
 #include "script/eval.h"
 #include "script/funcs.h"
+#include "syntax/synengine.h"
 #include "excmd/tags.h"
 
 buffer_rec *au_entering_buffer = nullptr;
@@ -571,6 +572,7 @@ static int edit_show_buffer(edit_call_rec *st)
 {
     buffer_rec *buf = st->buf;
     window_rec *win = st->win;
+    syn_block_rec *own_syntax = nullptr;
     if (!st->other_file && !st->oldbuf) {
         // Re-editing: the text is read again.
         if (win == current_window) {
@@ -581,9 +583,15 @@ static int edit_show_buffer(edit_call_rec *st)
         }
         if (buf_is_held(buf, 1))
             return FAIL;
+        // The syntax loaded for the text read is the buffer's, even in a
+        // window with its own.
+        if (win == current_window)
+            own_syntax = syn_window_lend_own_block(win);
         buf_free_contents(buf, 0, 0);
-        if (!buf_exists(buf) || current_buffer != buf || script_must_abort())
+        if (!buf_exists(buf) || current_buffer != buf || script_must_abort()) {
+            syn_window_take_back_own_block(win, buf, own_syntax);
             return FAIL;
+        }
         buf_clear_text(buf);
         buf->changed_start_mark = pos_rec{0, 0, 0};
         buf->changed_end_mark = pos_rec{0, 0, 0};
@@ -592,6 +600,7 @@ static int edit_show_buffer(edit_call_rec *st)
     int retval = OK;
     if (!st->auto_buf)
         retval = edit_load_text(st);
+    syn_window_take_back_own_block(win, buf, own_syntax);
     // the load's autocommands may have closed the window
     if (win == current_window && buf_exists(buf) && current_buffer == buf)
         edit_place_cursor(st);

@@ -492,7 +492,7 @@ void buf_free_contents(buffer_rec *buf, int del, int wipe)
         return;
     u_free_all(buf);
     ml_close_buffer(buf, 1);
-    syn_block_clear(&buf->syntax_block);
+    syn_buffer_text_freed(buf);
     buf->line_store.line_count = 0;
     buf->flags &= (uint16_t)~(BF_READERR | BF_READ_INTERRUPTED);
 }

@@ -8,6 +8,7 @@
 #include "core/hashtab.h"
 #include "core/memory.h"
 #include "core/option.h"
+#include "display/window.h"
 #include "syntax/synintern.h"
 #include "syntax/synengine.h"
 #include "syntax/highlight.h"
@@ -476,19 +477,67 @@ int syn_window_has_items(window_rec *wp)
     return b->patterns.count > 0 || b->clusters.count > 0 || syn_block_has_keywords(b);
 }
 
+// Clears and frees a window's own block.
+static void own_block_free(syn_block_rec *b)
+{
+    syn_block_clear(b);
+    opt_free_str(b->p_spc);
+    mem_free(b->spell_cap_prog);
+    opt_free_str(b->p_spf);
+    opt_free_str(b->p_spl);
+    grow_array_clear(&b->spell_langs);
+    mem_free(b);
+}
+
 // A window leaves its own block (another buffer is entered, or the window
 // goes away): the block is cleared and freed.
 void syn_window_drop_own_block(window_rec *wp)
 {
     syn_block_rec *b = wp->syntax_block;
-    if (b != nullptr && (wp->buffer == nullptr || b != &wp->buffer->syntax_block)) {
-        syn_block_clear(b);
-        opt_free_str(b->p_spc);
-        mem_free(b->spell_cap_prog);
-        opt_free_str(b->p_spf);
-        opt_free_str(b->p_spl);
-        grow_array_clear(&b->spell_langs);
-        mem_free(b);
-    }
+    if (b != nullptr && (wp->buffer == nullptr || b != &wp->buffer->syntax_block))
+        own_block_free(b);
     wp->syntax_block = nullptr;
+}
+
+// The buffer's text is freed: its block is cleared, and the windows that
+// show it with a block of their own, in any tab page, keep their
+// definitions but lose the states saved for that text.
+void syn_buffer_text_freed(buffer_rec *buf)
+{
+    syn_block_clear(&buf->syntax_block);
+    for (tabpage_rec *tp = window_state.first_tabpage; tp != nullptr; tp = tp->next) {
+        window_rec *first = tp == window_state.current_tabpage ? window_state.first_window : tp->first_window;
+        for (window_rec *wp = first; wp != nullptr; wp = wp->next)
+            if (wp->buffer == buf && wp->syntax_block != nullptr && wp->syntax_block != &buf->syntax_block)
+                syn_cache_clear_for_block(wp->syntax_block);
+    }
+}
+
+// The text of the window's buffer is about to be read again: until
+// syn_window_take_back_own_block, the window uses its buffer's block, so
+// that the syntax the reading's autocommands load is the buffer's, as in
+// any other window on it. The window's own block, or NULL.
+syn_block_rec *syn_window_lend_own_block(window_rec *wp)
+{
+    syn_block_rec *b = wp->syntax_block;
+    if (b == nullptr || b == &wp->buffer->syntax_block)
+        return nullptr;
+    wp->syntax_block = nullptr;
+    return b;
+}
+
+// The reading of buf's text is over: a window that still shows buf without
+// a block of its own uses own again, its saved states dropped (they were
+// those of the old text). Otherwise the window went away, shows another
+// buffer or was given another own block: own is freed.
+void syn_window_take_back_own_block(window_rec *wp, buffer_rec *buf, syn_block_rec *own)
+{
+    if (own == nullptr)
+        return;
+    if (win_pointer_valid_anywhere(wp) && wp->buffer == buf && wp->syntax_block == nullptr) {
+        wp->syntax_block = own;
+        syn_cache_clear_for_block(own);
+        return;
+    }
+    own_block_free(own);
 }

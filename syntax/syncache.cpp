@@ -192,12 +192,60 @@ static syn_state_cache_rec *cache_find(syn_block_rec *b, linenr_t line)
     return prev;
 }
 
+static int same_texts(const extmatch_rec *a, const extmatch_rec *b, int ignore_case)
+{
+    if (a == b)
+        return 1;
+    if (a == nullptr || b == nullptr)
+        return 0;
+    for (int j = 0; j < 10; ++j) {
+        const char_u *x = a->texts[j], *y = b->texts[j];
+        if (x == y)
+            continue;
+        if (x == nullptr || y == nullptr)
+            return 0;
+        int d = ignore_case ? strcasecmp((const char *)x, (const char *)y) : strcmp((const char *)x, (const char *)y);
+        if (d != 0)
+            return 0;
+    }
+    return 1;
+}
+
+// The current state equals the one saved in entry.
+static int cache_same_state(syn_state_cache_rec *e)
+{
+    if (e->item_count != syntax_state.syn_state_stack.count || e->nextgroup_list != syntax_state.syn_pending_nextgroup)
+        return 0;
+    syn_saved_item_rec *items = entry_items(e);
+    for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
+        syn_state_item_rec *si = syn_stack_item(i);
+        if (items[i].pattern_index != si->pattern_index)
+            return 0;
+        int ic = si->pattern_index >= 0 && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->ignore_case;
+        if (!same_texts(items[i].ext_match, si->ext_match, ic))
+            return 0;
+    }
+    return 1;
+}
+
+// The state saved at the start of e's line is about to differ from the one
+// the entries below were parsed from: an entry below that waits for a
+// recheck from this line or above may no longer be confirmed from here (the
+// saved state here is not its origin any more), only from the line below.
+static void cache_unchain_below(syn_state_cache_rec *e)
+{
+    for (syn_state_cache_rec *p = e->next; p != nullptr; p = p->next)
+        if (p->recheck_from != 0 && p->recheck_from <= e->line)
+            p->recheck_from = e->line + 1;
+}
+
 // Saves the state at the start of syn_cur_line; the entry, or NULL when the
 // state cannot be saved.
 static syn_state_cache_rec *cache_store()
 {
     syn_block_rec *b = syntax_state.syn_cur_block;
     syn_state_cache_rec *sp = cache_find(b, syntax_state.syn_cur_line);
+    int fresh = 0;   // no state was saved for this line before
     int i;
     for (i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
         syn_state_item_rec *si = syn_stack_item(i);
@@ -220,6 +268,7 @@ static syn_state_cache_rec *cache_store()
         }
         sp = nullptr;
     } else if (sp == nullptr || sp->line != syntax_state.syn_cur_line) {
+        fresh = 1;
         if (b->cache_free_count == 0) {
             cache_thin_out(b);
             sp = cache_find(b, syntax_state.syn_cur_line);
@@ -243,6 +292,8 @@ static syn_state_cache_rec *cache_store()
         }
     }
     if (sp != nullptr) {
+        if (fresh || !cache_same_state(sp))
+            cache_unchain_below(sp);
         entry_clear(sp);
         int n = syntax_state.syn_state_stack.count;
         syn_saved_item_rec *items = sp->u.inline_items;
@@ -308,42 +359,6 @@ static void cache_load(syn_state_cache_rec *from)
     syntax_state.syn_pending_nextgroup = from->nextgroup_list;
     syntax_state.syn_pending_skip_flags = from->nextgroup_flags;
     syntax_state.syn_cur_line = from->line;
-}
-
-static int same_texts(const extmatch_rec *a, const extmatch_rec *b, int ignore_case)
-{
-    if (a == b)
-        return 1;
-    if (a == nullptr || b == nullptr)
-        return 0;
-    for (int j = 0; j < 10; ++j) {
-        const char_u *x = a->texts[j], *y = b->texts[j];
-        if (x == y)
-            continue;
-        if (x == nullptr || y == nullptr)
-            return 0;
-        int d = ignore_case ? strcasecmp((const char *)x, (const char *)y) : strcmp((const char *)x, (const char *)y);
-        if (d != 0)
-            return 0;
-    }
-    return 1;
-}
-
-// The current state equals the one saved in entry.
-static int cache_same_state(syn_state_cache_rec *e)
-{
-    if (e->item_count != syntax_state.syn_state_stack.count || e->nextgroup_list != syntax_state.syn_pending_nextgroup)
-        return 0;
-    syn_saved_item_rec *items = entry_items(e);
-    for (int i = syntax_state.syn_state_stack.count - 1; i >= 0; --i) {
-        syn_state_item_rec *si = syn_stack_item(i);
-        if (items[i].pattern_index != si->pattern_index)
-            return 0;
-        int ic = si->pattern_index >= 0 && syn_pattern_at(syntax_state.syn_cur_block, si->pattern_index)->ignore_case;
-        if (!same_texts(items[i].ext_match, si->ext_match, ic))
-            return 0;
-    }
-    return 1;
 }
 
 int syn_line_continues(linenr_t line)
@@ -648,7 +663,8 @@ void syn_cache_invalidate_changes(buffer_rec *buf)
 }
 
 // Drawing stopped at line: the first entry at or after it that waits for a
-// recheck must be reached from there.
+// recheck must be reached from there. Its recheck line only ever moves
+// down: one below line stands for a change there that nothing parsed yet.
 void syn_parse_end_at(linenr_t lnum)
 {
     syn_block_rec *b = syntax_state.syn_cur_block;
@@ -656,7 +672,9 @@ void syn_parse_end_at(linenr_t lnum)
         return;
     syn_state_cache_rec *p = cache_find(b, lnum);
     p = p == nullptr ? b->cache_first : p->line >= lnum ? p : p->next;
-    if (p != nullptr && p->recheck_from != 0)
+    while (p != nullptr && p->recheck_from == 0)
+        p = p->next;
+    if (p != nullptr && p->recheck_from < lnum)
         p->recheck_from = lnum;
 }
 

@@ -13,8 +13,15 @@ int syn_window_has_items(window_rec *wp);
 // A window leaves its own block (another buffer is entered, or the window
 // goes away).
 void syn_window_drop_own_block(window_rec *wp);
-// Everything of a block back to empty (the buffer's text is freed).
+// While the window's buffer is read again its own block is put aside and
+// the buffer's used; then the window gets its own back.
+syn_block_rec *syn_window_lend_own_block(window_rec *wp);
+void syn_window_take_back_own_block(window_rec *wp, buffer_rec *buf, syn_block_rec *own);
+// Everything of a block back to empty.
 void syn_block_clear(syn_block_rec *block);
+// The buffer's text is freed: its block is cleared, the saved states of
+// the windows' own blocks on it dropped.
+void syn_buffer_text_freed(buffer_rec *buf);
 
 // Prepares the state at the start of line lnum of the window's buffer.
 void syn_start_at_line(linenr_t lnum, window_rec *wp);

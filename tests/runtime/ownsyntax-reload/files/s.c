@@ -1,0 +1,2 @@
+/* a note */
+int x; # a comment to python
