@@ -1115,6 +1115,11 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
     }
     if (len == 0) {
         if (interrupt_flag) {
+            // What was typed ahead goes. Without the screen (silent Ex
+            // mode) nothing is typed: standard input holds the lines of
+            // the script, which the interrupt must not take.
+            if (gui_not_active())
+                return script_closed;
             char_u drop[160];
             for (;;) {
                 int n = ui_wait_for_input(153, drop, 0, 0);
