@@ -41,6 +41,7 @@
 #include "platform/gui_scrollbar.h"
 #include "platform/os_entry.h"
 #include "script/debugger.h"
+#include "script/except.h"
 #include "script/value.h"
 #include "script/vvars.h"
 #include "storage/blockfile.h"
@@ -640,6 +641,11 @@ void startup_edit_other_windows(startup_params_rec *params)
             break;
         }
     }
+    // The way back to the first window is taken also after an interrupt
+    // (the Abort answer to a swap file's question) stopped the loading:
+    // the interrupt is set aside meanwhile, to stop what comes after.
+    exc_state_rec state;
+    exc_state_suspend(&state);
     if (tab_pages)
         tabpage_go_to_number(1);
     --autocmd_state.au_no_enter_count;
@@ -647,6 +653,7 @@ void startup_edit_other_windows(startup_params_rec *params)
     --autocmd_state.au_no_leave_count;
     if (params->window_count > 1 && !tab_pages)
         win_even_out_sizes(0, 'b', nullptr);
+    exc_state_resume(&state);
 }
 
 // Runs the "+", "-c" and "-S" commands after the first file was loaded.

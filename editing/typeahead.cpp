@@ -1141,7 +1141,12 @@ int typeahead_read_input(char_u *buf, int max_length, int32_t wait_ms, int chang
         if (interrupt_flag) {
             // What waits is dropped, up to a lone CTRL-C typed; a paste
             // whose start goes is read on to its end (a CTRL-C in it is
-            // text), or the rest of it would come as typed keys.
+            // text), or the rest of it would come as typed keys. Without
+            // the screen (silent Ex mode) nothing is typed: standard input
+            // holds the lines of the script, which the interrupt must not
+            // take.
+            if (gui_not_active())
+                return script_closed;
             char_u drop[160];
             for (;;) {
                 int n = ui_wait_for_input(153, drop, wingui_paste_open() ? PASTE_REST_WAIT : 0, 0);

@@ -244,9 +244,7 @@ void buf_go_by_command(int start, int dir, int count, excmd_arg_rec *eap)
     int split = excmd_table[eap->command_index].name[0] == 's';
     buf_do_command(split ? DOBUF_SPLIT : DOBUF_GOTO, start, dir, count, eap->bang);
     if (swap_exists_choice == 2 && split) {
-        win_close_window(current_window, 1);
-        swap_exists_choice = 0;
-        main_state.swap_quit_chosen = 1;
+        buf_close_window_after_swap_quit(current_window);
     } else {
         buf_apply_swap_choice(previous);
     }
@@ -639,10 +637,8 @@ void ex_buffer_all_windows(excmd_arg_rec *eap)
         if (!buf_exists(buf))
             break;
         if (swap_exists_choice == 2) {
-            win_close_window(current_window, 1);
+            buf_close_window_after_swap_quit(current_window);
             --open_wins;
-            swap_exists_choice = 0;
-            main_state.swap_quit_chosen = 1;
         } else {
             buf_apply_swap_choice(previous);
         }

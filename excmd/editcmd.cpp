@@ -19,6 +19,7 @@
 #include "excmd/arglist.h"
 #include "excmd/cmdtable.h"
 #include "excmd/shell.h"
+#include "script/except.h"
 #include "script/funcs.h"
 #include "storage/bufedit.h"
 #include "storage/buffer.h"
@@ -70,10 +71,16 @@ void excmd_edit_in_window(excmd_arg_rec *eap, window_rec *old_window)
             if (eap->plus_command != nullptr)
                 excmd_run_lines(EXRUN_VERBOSE_ERRORS, eap->plus_command, nullptr, nullptr);
         } else if (old_window != nullptr && current_window != old_window) {
-            // The edit failed: the window split for it goes again.
+            // The edit failed: the window split for it goes again, also
+            // when an error or an interrupt (the Abort answer to the swap
+            // file's question) ended it, which then ends the command.
             buffer_rec *buf = current_buffer;
-            if (!(buf_is_modified(buf) && buf->window_count <= 1 && !buf_should_hide(buf)))
+            if (!(buf_is_modified(buf) && buf->window_count <= 1 && !buf_should_hide(buf))) {
+                exc_state_rec state;
+                exc_state_suspend(&state);
                 win_close_window(current_window, !buf_is_modified(buf) && !buf_should_hide(buf));
+                exc_state_resume(&state);
+            }
         }
         main_state.readonly_mode = saved_readonly;
     }

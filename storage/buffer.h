@@ -138,7 +138,12 @@ buffer_rec *buf_set_alternate_file(linenr_t lnum, const char_u *full, const char
 // The full name of the window's alternate buffer, or NULL (E23 when asked
 // to report).
 char_u *buf_get_alternate_name(int report);
+// Acts on the answer to the existing-swap-file question after a load:
+// Quit and Abort go back to `previous`, Recover reads the swap file.
 int buf_apply_swap_choice(buffer_rec *previous);
+// Quit or Abort was answered for the buffer loaded into the window `win`
+// split for it: the window closes again.
+void buf_close_window_after_swap_quit(window_rec *win);
 // "[No Name]" and the other names of special buffers; NULL for a named
 // normal buffer.
 char_u *buf_special_name(buffer_rec *buf);

@@ -16,7 +16,9 @@
 # is a hang: the editor is killed and the run fails.
 #
 # The commands that fire the events include a real swap file (s.txt, left
-# by an editor that is gone) opened by :edit and :tabnew and recovered,
+# by an editor that is gone) opened by :edit and :tabnew (for SwapExists
+# also by :buffer, :sbuffer, :sball and :split, and each answer to the
+# question is an action of SwapExists) and recovered,
 # reloads through :checktime and the focus check, a jump to a file mark of
 # a file not loaded, :jubgrep and :ljubgrep, :saveas, :wq, :x, :wnext,
 # :ball, :doautoall and the :*do commands. A probe run first finds, with
@@ -38,6 +40,10 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/jubmatrix.XXXXXX")
 
 actions=('bwipe!' 'bdelete!' 'bunload!' 'close' 'only' 'tabclose' 'e! b.txt'
          'enew!' 'new' 'tabnew' 'bnext' 'q!')
+# SwapExists has the answers to the question too, as actions of its own.
+swap_answers=('let v:swapchoice = "o"' 'let v:swapchoice = "e"' 'let v:swapchoice = "r"'
+              'let v:swapchoice = "d"' 'let v:swapchoice = "q"' 'let v:swapchoice = "a"'
+              'let v:swapchoice = ""')
 
 # The commands that may fire an event, one a line. " ;; " parts a command
 # into steps typed one after another; "@NAME" is a block of headless steps.
@@ -65,6 +71,14 @@ triggers=(
   'set spell spelllang=xx | set nospell spelllang=en' 'colorscheme mine' 'source src.jub'
   'call NoSuchFunction()' 'set encoding=latin1 | set encoding=utf-8'
   '@keys' '@focus'
+)
+# More commands that open s.txt and ask about its swap file, run for
+# SwapExists only (the other events they fire are fired by those above).
+swap_triggers=(
+  'set swapfile | badd s.txt | b s.txt | set noswapfile ;; bwipe! s.txt'
+  'set swapfile | badd s.txt | sb s.txt | set noswapfile ;; bwipe! s.txt'
+  'set swapfile | badd s.txt | sball | set noswapfile ;; bwipe! s.txt'
+  'set swapfile | split s.txt | set noswapfile ;; bwipe! s.txt'
 )
 # Steps of the headless back end: typed commands, the clock, the screen.
 block_keys=(
@@ -107,6 +121,7 @@ make_files() {
   local dir=$1
   mkdir -p "$dir/home" "$dir/tmp" "$dir/work/colors"
   cp "$scratch/s.keep" "$dir/work/s.txt.swp"
+  cp "$scratch/s.keep" "$dir/work/s.keep"
   # the file mark A in d.txt, a file not loaded
   printf "# File marks:\n'A  1  0  %s/d.txt\n" "$dir/work" > "$dir/work/info"
   printf 'let g:sourced = 1\n' > "$dir/work/src.jub"
@@ -135,6 +150,13 @@ function! Reset()
   silent! badd c.txt
   silent! tabnew c.txt
   silent! tabprev
+  call Swap()
+endfunction
+" The swap file of s.txt is back when an answer deleted it.
+function! Swap()
+  if !filereadable('s.txt.swp')
+    call writefile(readfile('s.keep', 'b'), 's.txt.swp', 'b')
+  endif
 endfunction
 " Keeps what tab pages an action opens in every event in bounds (a nested
 " tabnew from BufEnter opens ten for each), without running autocommands.
@@ -271,13 +293,19 @@ probe() {
 # The steps of one combination: a known layout, the autocommand, every
 # trigger that fires the event, then the editor must answer.
 combination_steps() {
-  local event=$1 combo=$2 n
+  local event=$1 combo=$2 n t
   echo 'keys <C-\><C-N>:call Reset()<CR>'
   echo "keys :au $event * $combo<CR>"
   for n in ${fired[$event]:-}; do
-    echo 'keys <C-\><C-N>:call Trim()<CR>'
+    echo 'keys <C-\><C-N>:call Trim() | call Swap()<CR>'
     trigger_steps "${triggers[$n]}"
   done
+  if [ "$event" = SwapExists ]; then
+    for t in "${swap_triggers[@]}"; do
+      echo 'keys <C-\><C-N>:call Trim() | call Swap()<CR>'
+      trigger_steps "$t"
+    done
+  fi
   echo 'keys <C-\><C-N>:au!<CR>'
   echo "keys :call Answer('$event $combo')<CR>"
 }
@@ -294,6 +322,7 @@ run_chain() {
         [ "$action" = 'q!' ] || combos+=("$e $nested$action")
       done
     done
+    [ "$e" = SwapExists ] && for action in "${swap_answers[@]}"; do combos+=("$e $action"); done
     combos+=("$e q!" "$e nested q!")
   done
   chained=${#combos[@]}
