@@ -218,8 +218,6 @@ void view_scroll_text_up(int32_t count, int byfold)
 {
     window_rec *wp = current_window;
     linenr_t last;
-    if (count > line_count())
-        count = line_count();
     if ((byfold && fold_active(wp)) || wp->options.p_diff) {
         // a closed fold is one line; filler rows above the top line go one
         // by one and a new top line shows all of its own
@@ -239,6 +237,9 @@ void view_scroll_text_up(int32_t count, int byfold)
         wp->bottom_line += lnum - wp->topline;
         wp->topline = lnum;
     } else {
+        // (no sum past the largest line number)
+        if (count > line_count())
+            count = line_count();
         wp->topline += count;
         wp->bottom_line += count;
     }
