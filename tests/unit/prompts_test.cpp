@@ -177,12 +177,14 @@ TEST_F(VerboseFile, OpenFailureIsReportedOnceUntilClosed)
     EXPECT_NE(redir_state.verbosefile_stream, nullptr);
 }
 
-TEST(PlainOutput, StandardErrorWithCrLfOrStandardOutputInInfoMode)
+// Standard error captured here is a file: plain lines, a carriage return
+// (a move to the line start) left out.
+TEST(PlainOutput, StandardErrorInLinesOrStandardOutputInInfoMode)
 {
     core_test_reset();
     testing::internal::CaptureStderr();
-    msg_plain_write(-1, U("one\ntwo"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\r\ntwo");
+    msg_plain_write(-1, U("one\ntwo\rsix"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "one\ntwosix");
     EXPECT_EQ(msg_state.msg_cursor_col, 3);
 
     msg_state.msg_info_mode = 1;
@@ -334,7 +336,7 @@ TEST(DialogConsole, EnterTakesTheDefault)
     EXPECT_EQ(dialog_yes_no(4, 1, U("Really?"), nullptr), 2);
     std::string err = testing::internal::GetCapturedStderr();
     gui_state = saved;
-    EXPECT_NE(err.find("Save changes?\r\n(Y)es, [N]o, (C)ancel: "), std::string::npos) << err;
+    EXPECT_NE(err.find("Save changes?\n(Y)es, [N]o, (C)ancel: "), std::string::npos) << err;
     EXPECT_EQ(msg_state.msg_no_enter_count, 0);
     EXPECT_EQ(msgscroll_state.dialog_waiting, 0);
     core_test_reset();
