@@ -391,7 +391,9 @@ static int edit_find_buffer(edit_call_rec *st)
         buf_find_or_create(st->full, st->short_name, l, BLN_LISTED);
         return OK;
     } else {
-        buf = buf_find_or_create(st->full, st->short_name, st->lnum,
+        // ECMD_LAST asks for the remembered line: it must not be stored
+        // over it.
+        buf = buf_find_or_create(st->full, st->short_name, st->lnum > 0 ? st->lnum : 0,
                                  BLN_CURBUF | ((flags & ECMD_HELP) ? 0 : BLN_LISTED));
     }
     st->buf = buf;
