@@ -771,12 +771,7 @@ static int take_count(parse_state_rec *st)
     if (!(!(ea.arg_flags & EX_BUFFER_ARG) || *s == '\0' || *s == ' ' || *s == '\t'))
         return 1;
     char_u *digits = ea.arg;
-    int32_t n = 0;
-    while (char_is_decimal_digit(*digits)) {
-        if (n < 0x7FFFFFFF / 10)
-            n = n * 10 + (*digits - '0');
-        ++digits;
-    }
+    int32_t n = excmd_read_number(&digits);
     ea.arg = skip_blanks(digits);
     if (n <= 0 && !(ea.arg_flags & EX_ZERO_OK) && !st->not_available) {
         st->errormsg = "Zero count";

@@ -34,12 +34,12 @@ static char_u *skip_blanks(char_u *p)
     return p;
 }
 
-static int32_t read_number(char_u **pp)
+int32_t excmd_read_number(char_u **pp)
 {
     int32_t n = 0;
     while (char_is_decimal_digit(**pp)) {
-        if (n < 0x7FFFFFFF / 10)
-            n = n * 10 + (**pp - '0');
+        int digit = **pp - '0';
+        n = n <= (0x7FFFFFFF - digit) / 10 ? n * 10 + digit : 0x7FFFFFFF;
         ++*pp;
     }
     return n;
@@ -141,7 +141,7 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
         }
         default:
             if (char_is_decimal_digit(*cmd))
-                lnum = read_number(&cmd);
+                lnum = excmd_read_number(&cmd);
             break;
         }
 
@@ -154,11 +154,14 @@ linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref)
             int sign = '+';
             if (!char_is_decimal_digit(*cmd))
                 sign = *cmd++;
-            int32_t n = char_is_decimal_digit(*cmd) ? read_number(&cmd) : 1;
-            // A sum beyond any line stays beyond every line (E16 later),
-            // never wrapping round to a real line or to "no address".
+            int32_t n = char_is_decimal_digit(*cmd) ? excmd_read_number(&cmd) : 1;
+            // An address keeps its value below zero or beyond the last line
+            // until the range check (E16): "0-6+1" is still below line 1.
+            // The sum is only held short of wrapping round or of "no address".
             int64_t sum = sign == '-' ? static_cast<int64_t>(lnum) - n : static_cast<int64_t>(lnum) + n;
-            lnum = static_cast<linenr_t>(sum > EX_NO_ADDRESS - 1 ? EX_NO_ADDRESS - 1 : sum < -1 ? -1 : sum);
+            lnum = static_cast<linenr_t>(sum > EX_NO_ADDRESS - 1      ? EX_NO_ADDRESS - 1
+                                         : sum < -(EX_NO_ADDRESS - 1) ? -(EX_NO_ADDRESS - 1)
+                                                                      : sum);
         }
     } while (*cmd == '/' || *cmd == '?');
     *text_ref = cmd;
@@ -466,7 +469,7 @@ static int special_word_buffer_name(int word, char_u *text, int *used_length, li
             return 1;
         }
         char_u *s = text + 1;
-        int n = read_number(&s);
+        int n = excmd_read_number(&s);
         *used_length = static_cast<int>(s - text);
         buf = buf_find_by_number(n);
         if (buf == nullptr) {

@@ -7,6 +7,9 @@
 // Reads one address at *text_ref (blanks first) and moves past it; the
 // line or EX_NO_ADDRESS; *text_ref becomes NULL after an error.
 linenr_t excmd_get_address(int skip, int first_address, char_u **text_ref);
+// Reads the decimal digits at *pp and moves past them; a number beyond
+// 0x7FFFFFFF is held there.
+int32_t excmd_read_number(char_u **pp);
 // NULL, or "E16: Invalid range".
 const char *excmd_check_range(excmd_arg_rec *eap);
 // Unless EX_ZERO_OK, line numbers 0 become 1.
