@@ -137,9 +137,10 @@ char_u *fname_find_in_path(int len, int options, const char_u *rel_name, int32_t
     if (found == nullptr && (options & FNAME_REPORT)) {
         char_u *shown = str_dup_len(static_cast<uint32_t>(len), name);
         if (shown != nullptr)
-            emsg_show_str(reinterpret_cast<const char_u *>(found_before
-                                                               ? "E347: No more file \"%s\" found in path"
-                                                               : "E447: Can't find file \"%s\" in path"),
+            emsg_show_str(reinterpret_cast<const char_u *>(
+                              found_before            ? "E347: No more file \"%s\" found in path"
+                              : (options & FNAME_FIND) ? "E345: Can't find file \"%s\" in path"
+                                                       : "E447: Can't find file \"%s\" in path"),
                           shown);
         mem_free(shown);
     }

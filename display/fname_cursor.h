@@ -10,6 +10,7 @@ constexpr int FNAME_URL = 4;       // "://" may be part of the name
 constexpr int FNAME_INCL = 8;      // 'includeexpr' is applied before searching
 constexpr int FNAME_REL = 16;      // a relative name is also tried beside the current file
 constexpr int FNAME_EXP = 32;      // environment variables and "~" in the name are expanded
+constexpr int FNAME_FIND = 64;     // a name found nowhere is the path search's E345, not E447
 
 // 1 when p starts with "://", 2 with ":\\", else 0.
 int path_url_kind(const char_u *p);

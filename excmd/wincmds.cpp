@@ -41,7 +41,7 @@ static char_u *find_argument_in_path(excmd_arg_rec *eap, int32_t count)
         return nullptr;
     }
     return fname_find_in_path((int)std::strlen(reinterpret_cast<char *>(eap->arg)),
-                              FNAME_IN_PATH | FNAME_REPORT | FNAME_REL, current_buffer->full_name, count,
+                              FNAME_IN_PATH | FNAME_REPORT | FNAME_REL | FNAME_FIND, current_buffer->full_name, count,
                               eap->arg);
 }
 
