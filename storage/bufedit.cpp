@@ -27,6 +27,7 @@
 #include "storage/modeline.h"
 #include "display/statusline.h"
 #include "storage/buffer.h"
+#include "storage/fileformat.h"
 #include "storage/filestatus.h"
 #include "storage/filewrite.h"
 #include "storage/linestore.h"
@@ -456,6 +457,10 @@ static int edit_swap_window_buffer(edit_call_rec *st, buffer_rec *old)
         current_buffer = buf;
         buf->window_count++;
         statusline_state.title_needs_update = 1;
+        // A buffer not loaded yet starts with the first of 'fileformats';
+        // reading a file may choose another.
+        if (!st->oldbuf && opt_global.p_ffs != nullptr && *opt_global.p_ffs != 0)
+            buf_set_fileformat(ff_default_from_list());
         buf_restore_win_options(buf);
     }
     if (!st->auto_buf && buf != current_buffer && buf_exists(buf))
