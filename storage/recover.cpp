@@ -78,9 +78,12 @@ static int recover_lines_from_file(buffer_rec *buf, int32_t skip, int32_t count,
     return r == OK && added == count;
 }
 
-// Deletes every line of buf, down to the single empty line.
+// Deletes every line of buf, down to the single empty line. A changed
+// line still held in the cache is stored first: it names a line number
+// that the deletions would leave behind.
 static void recover_clear_lines(buffer_rec *buf)
 {
+    ml_flush_cached_line(buf);
     while (!(buf->line_store.flags & ML_EMPTY) || buf->line_store.line_count > 1)
         if (!ml_remove_int(buf, 1, 0))
             break;
