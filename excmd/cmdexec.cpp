@@ -470,7 +470,9 @@ static int run_one_command(run_state_rec *rs)
     }
     if ((interrupt_flag || (msg_state.emsg_was_shown && abort_is_forced()) || exception_thrown) && cs->try_count == 0)
         return 0;
-    if (msg_state.emsg_was_shown && rs->typed_lines)
+    // An error ends typed lines, but inside ":try" it is an exception: the
+    // lines go on to its ":catch" as in a script.
+    if (msg_state.emsg_was_shown && rs->typed_lines && cs->try_count == 0)
         return 0;
     if (rs->source_finished != nullptr && *rs->source_finished) {
         rs->file_finished = 1;   // ":finish": no more lines, also none kept for a loop
