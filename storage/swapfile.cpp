@@ -25,6 +25,7 @@
 #include "storage/swapfmt.h"
 #include "storage/swapname.h"
 #include "storage/swapcrypt.h"
+#include "storage/undo.h"
 
 #define T(s) reinterpret_cast<const char_u *>(s)
 
@@ -548,7 +549,8 @@ void ml_close_unchanged_buffers(void)
 
 // Side effects of option changes on text storage: 'swapfile' opens or
 // removes the current buffer's swap file, 'updatecount' becoming non-zero
-// opens swap files for all buffers, 'fileformat' is written to block 0, and
+// opens swap files for all buffers, 'fileformat' is written to block 0,
+// setting 'undolevels' closes the current undo step, and
 // setting 'key' writes the swap file again at once with the text enciphered
 // under the new key (in the clear when the key is removed), 'eventignore'
 // must name events, and a new 'syntax' or 'filetype' fires Syntax or
@@ -575,6 +577,10 @@ const char *opt_hook_storage(int row, int opt_flags)
     case OPT_IDX_FILEFORMAT:
         if (buf != nullptr)
             ml_update_block0_flags(buf);
+        break;
+    case OPT_IDX_UNDOLEVELS:
+        // the caller still has the old value in force
+        u_sync_point(1);
         break;
     case OPT_IDX_KEY:
         if (buf != nullptr)
