@@ -218,11 +218,15 @@ void u_undo(int undo)
         chg_buffer_unchanged(buf, 0);
     chg_tick_without_text(buf);   // the lines were reported one by one
 
-    for (int i = 0; i < 26; i++)
-        if (cur->named_marks[i].lnum != 0) {
+    // The header gives back the marks it recorded and keeps every mark as it
+    // was before this step, also one that the step took in the header's
+    // place (a mark on deleted lines is cleared): applying it again comes
+    // back to the same marks.
+    for (int i = 0; i < 26; i++) {
+        if (cur->named_marks[i].lnum != 0)
             buf->named_marks[i] = cur->named_marks[i];
-            cur->named_marks[i] = marks_before[i];
-        }
+        cur->named_marks[i] = marks_before[i];
+    }
     if (cur->visual.start.lnum != 0) {
         buf->last_visual = cur->visual;
         cur->visual = visual_before;
