@@ -474,7 +474,7 @@ void f_setline(tv_rec *argvars, tv_rec *rettv)
             break;
     }
     if (appended > 0)
-        chg_lines_appended_marks(old_count + 1, appended);
+        chg_lines_appended_marks(old_count, appended);
 }
 
 // append(lnum, text or list): new lines after lnum.
@@ -512,7 +512,7 @@ void f_append(tv_rec *argvars, tv_rec *rettv)
         if (argvars[1].type != TV_LIST)
             break;
     }
-    chg_lines_appended_marks(lnum + 1, added);
+    chg_lines_appended_marks(lnum, added);
     if (current_window->cursor.lnum > lnum)
         current_window->cursor.lnum += added;
 }
