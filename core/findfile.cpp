@@ -52,6 +52,11 @@ static hash_table_rec visited_files;
 static hash_table_rec visited_dirs;
 static int found_count;
 static int matches_to_skip;
+// A wildcard path is searched twice: first without entering directories
+// through symbolic links, then with them (the directories searched the
+// first time forgotten), so that a file found both ways is named by its
+// own path.
+static int find_follow_links;
 static int matches_last_search;
 
 // Whether path is a new match of the search that is not passed over: a
@@ -118,7 +123,8 @@ static int compare_names(const void *a, const void *b)
 }
 
 // The subdirectories of dir whose names match the file pattern (all of
-// them for NULL), sorted; their count in *count.
+// them for NULL), sorted, those reached through a symbolic link left out
+// unless find_follow_links is set; their count in *count.
 static char **list_subdirs(const char *dir, const char_u *pat, size_t pat_len, int *count)
 {
     *count = 0;
@@ -149,6 +155,9 @@ static char **list_subdirs(const char *dir, const char_u *pat, size_t pat_len, i
         char full[PATH_MAX];
         int len = std::snprintf(full, sizeof full, "%s/%s", dir, n);
         if (len < 0 || static_cast<size_t>(len) >= sizeof full || !is_wanted(full, 1))
+            continue;
+        struct stat lst;
+        if (!find_follow_links && lstat(full, &lst) == 0 && S_ISLNK(lst.st_mode))
             continue;
         if (*count == alloc) {
             int grown = alloc == 0 ? 16 : alloc * 2;
@@ -252,6 +261,20 @@ static char_u *search_below(const char *dir, const char_u *wild, const char_u *n
     return found;
 }
 
+// search_below from dir, first without following links, then with them.
+static char_u *search_below_twice(const char *dir, const char_u *wild, const char_u *name, int find_dir)
+{
+    find_follow_links = 0;
+    char_u *found = search_below(dir, wild, name, find_dir, 0);
+    if (found == nullptr && *wild != '\0' && !interrupt_flag) {
+        hash_free_array_keys(0, &visited_dirs);
+        hash_setup(&visited_dirs);
+        find_follow_links = 1;
+        found = search_below(dir, wild, name, find_dir, 0);
+    }
+    return found;
+}
+
 // TRUE when dir is one of the stop directories (';'-separated) or above
 // none is left to climb.
 static int is_stop_dir(const char *dir, const char_u *stops)
@@ -349,7 +372,7 @@ static char_u *search_entry(const char_u *entry, const char_u *rel_file, int fin
             while (dl > 1 && static_cast<size_t>(dl) < sizeof dir && dir[dl - 1] == '/')
                 dir[--dl] = '\0';
             if (dl > 0 && static_cast<size_t>(dl) < sizeof dir)
-                found = search_below(dir, wild, name, find_dir, 0);
+                found = search_below_twice(dir, wild, name, find_dir);
             if (found != nullptr || stops == nullptr || interrupt_flag || is_stop_dir(start, stops))
                 break;
             char *slash = std::strrchr(start, '/');

@@ -41,6 +41,17 @@ static int16_t scan_depth;   // directory levels of the running scan
 // directories ends.
 static hash_table_rec scan_visited;
 
+// A scan below a directory reached through a symbolic link, kept until the
+// directories below the pattern's own start are all searched: a directory
+// reached both ways is then named by its own path, not by the link's.
+struct deferred_scan_rec {
+    char_u *path;     // the pattern to scan, owned
+    size_t wildoff;   // where its wildcards start
+    int didstar;      // a "**" already matched no directory
+    int16_t depth;    // the scan depth to go on at
+};
+static grow_array_rec scan_deferred;   // items deferred_scan_rec
+
 static int is_wild_char(int c) { return c == '*' || c == '?' || c == '['; }
 
 int wild_has_wildcard(const char_u *text)
@@ -164,8 +175,46 @@ static int compare_names(const void *a, const void *b)
     return std::strcmp(*static_cast<char *const *>(a), *static_cast<char *const *>(b));
 }
 
+static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildoff, int flags, int didstar);
+
+// Scans path one level deeper now, or, for a directory reached through a
+// symbolic link (link set), after the rest of the walk; takes path.
+static void scan_deeper(grow_array_rec *gap, char_u *path, size_t wildoff, int flags, int didstar, int link)
+{
+    if (link && grow_array_reserve(1, &scan_deferred) == OK) {
+        deferred_scan_rec *d = static_cast<deferred_scan_rec *>(scan_deferred.data) + scan_deferred.count++;
+        d->path = path;
+        d->wildoff = wildoff;
+        d->didstar = didstar;
+        d->depth = static_cast<int16_t>(scan_depth + 1);
+        return;
+    }
+    ++scan_depth;
+    dir_expand_scan(gap, path, wildoff, flags, didstar);
+    --scan_depth;
+    mem_free(path);
+}
+
+// Runs the scans deferred to after the walk, and those they defer in turn
+// (dropped once interrupted); the number of names added.
+static int scan_run_deferred(grow_array_rec *gap, int flags)
+{
+    int start_len = gap->count;
+    for (int i = 0; i < scan_deferred.count; ++i) {
+        deferred_scan_rec d = static_cast<deferred_scan_rec *>(scan_deferred.data)[i];
+        if (!interrupt_flag) {
+            scan_depth = d.depth;
+            dir_expand_scan(gap, d.path, d.wildoff, flags, d.didstar);
+        }
+        mem_free(d.path);
+    }
+    scan_depth = 0;
+    grow_array_clear(&scan_deferred);
+    return gap->count - start_len;
+}
+
 // Expands the first wildcard component of path from wildoff on; the number
-// of names added.
+// of names added (not counting the scans deferred below links).
 static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildoff, int flags, int didstar)
 {
     if (scan_depth > 0) {
@@ -265,23 +314,17 @@ static int dir_expand_scan(grow_array_rec *gap, const char_u *path, size_t wildo
             size_t base_pat_len = std::strlen(reinterpret_cast<char *>(base_pat));
             int is_dir = 0;
             path_exists(base, &is_dir);
+            struct stat lst;
+            int link = is_dir && lstat(reinterpret_cast<char *>(base), &lst) == 0 && S_ISLNK(lst.st_mode);
             if (starstar && is_dir && scan_depth < WILD_MAX_DEPTH) {
                 char_u *deeper = concat3(base_pat, base_pat_len, reinterpret_cast<const char_u *>("/**"), rest);
-                if (deeper != nullptr) {
-                    ++scan_depth;
-                    dir_expand_scan(gap, deeper, base_pat_len, flags, 1);
-                    --scan_depth;
-                    mem_free(deeper);
-                }
+                if (deeper != nullptr)
+                    scan_deeper(gap, deeper, base_pat_len, flags, 1, link);
             }
             if (wild_has_wildcard(rest)) {
                 char_u *full = concat3(base_pat, base_pat_len, rest, reinterpret_cast<const char_u *>(""));
-                if (full != nullptr) {
-                    ++scan_depth;
-                    dir_expand_scan(gap, full, base_pat_len, flags, 0);
-                    --scan_depth;
-                    mem_free(full);
-                }
+                if (full != nullptr)
+                    scan_deeper(gap, full, base_pat_len, flags, 0, link);
             } else {
                 char_u *plain_rest = str_dup(rest);
                 char_u *full = nullptr;
@@ -424,7 +467,14 @@ int wild_expand_generic(int count, int flags, char_u ***names_out, int *count_ou
             if (scanned) {
                 scan_depth = 0;
                 hash_setup(&scan_visited);
+                grow_array_init_sized(sizeof(deferred_scan_rec), 10, &scan_deferred);
+                int start_len = ga.count;
                 added = dir_expand_scan(&ga, p, 0, flags, 0);
+                int later = scan_run_deferred(&ga, flags);
+                if (later > 0 && added + later > 1)
+                    std::qsort(static_cast<char_u **>(ga.data) + start_len, static_cast<size_t>(added + later),
+                               sizeof(char_u *), compare_names);
+                added += later;
                 hash_free_array_keys(0, &scan_visited);
             }
             if (!scanned || (added == 0 && (flags & WILD_NOT_FOUND))) {

@@ -1742,7 +1742,7 @@ int compl_key_valid(int c)
     case 1:
         return c == 4 || c == 5 || c == 6 || c == 9 || c == 12 || c == 14 || c == 15 || c == 16 || c == 17
                || c == 19 || c == 20 || c == 21 || c == 22 || c == 24 || c == 25 || c == 29 || c == 's'
-               || c == KX(KE_TAB);
+               || c == KX(KE_TAB) || c == K_S_TAB;
     case 2: return c == 5 || c == 25;
     case 3: return c == 12 || c == 14 || c == 16;
     case 4: return c == 6 || c == 14 || c == 16;
@@ -1850,7 +1850,8 @@ int compl_prepare_key(int c)
             break;
         case 6: compl_submode = 4; break;
         case 9:
-        case KX(KE_TAB): compl_submode = 262; break;
+        case KX(KE_TAB):
+        case K_S_TAB: compl_submode = 262; break;
         case 11: compl_submode = 265; break;
         case 12: compl_submode = 3; break;
         case 20: compl_submode = 266; break;
@@ -2028,7 +2029,7 @@ int compl_key_completes(int c)
     case 22:
     case 17: return compl_submode == 11;
     default:
-        if (c == KX(KE_TAB))
+        if (c == KX(KE_TAB) || c == K_S_TAB)
             return compl_submode == 262;
         return is_popup_key(c);
     }

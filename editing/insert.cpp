@@ -1817,6 +1817,7 @@ static int insert_dispatch_key(insert_run_rec *st)
         return 1;
     case KEY_TAB:
     case KX(KE_TAB):
+    case K_S_TAB:   // a Tab
         if (insert_check_abbreviation(KEY_TAB + ABBR_END_KEY))
             return 1;
         insert_inserted_space = 0;

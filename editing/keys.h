@@ -21,6 +21,7 @@ constexpr int K_PAGEDOWN = TERMCAP2KEY('k', 'N'), K_KPAGEDOWN = TERMCAP2KEY('K',
 constexpr int K_INS = TERMCAP2KEY('k', 'I'), K_KINS = TERMCAP2KEY(KS_EXTRA, KE_KINS);
 constexpr int K_DEL = TERMCAP2KEY('k', 'D'), K_KDEL = TERMCAP2KEY(KS_EXTRA, KE_KDEL);
 constexpr int K_BS = TERMCAP2KEY('k', 'b');
+constexpr int K_S_TAB = TERMCAP2KEY('k', 'B');
 constexpr int K_UNDO = TERMCAP2KEY('&', '8'), K_HELP = TERMCAP2KEY('%', '1');
 constexpr int K_F1 = TERMCAP2KEY('k', '1'), K_XF1 = TERMCAP2KEY(KS_EXTRA, KE_XF1);
 constexpr int K_F8 = TERMCAP2KEY('k', '8'), K_F9 = TERMCAP2KEY('k', '9');

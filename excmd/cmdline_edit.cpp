@@ -1035,7 +1035,7 @@ static int loop_map_key(edit_loop_rec *L, int c)
         mem_free(ec->hist_prefix_text);
         ec->hist_prefix_text = nullptr;
     }
-    if (c == TERMCAP2KEY('k', 'B') && ec->expand.match_count != -1 && opt_global.p_wc != c)
+    if (c == K_S_TAB && ec->expand.match_count != -1 && opt_global.p_wc != c)
         c = 16;   // <S-Tab> goes back through the matches
     if (ec->wild_list_shown && opt_global.p_wmnu) {
         if (c == K_LEFT) c = 16;
@@ -1126,7 +1126,7 @@ static int loop_completion_key(edit_loop_rec *L, int c)
             return STEP_NEXT_KEY;
     }
     ec->line_abandoned = 0;
-    if (c == TERMCAP2KEY('k', 'B') && typeahead_state.key_typed) {
+    if (c == K_S_TAB && typeahead_state.key_typed) {
         if (cmdline_complete_step(XMODE_EXPAND_KEEP, 0, &ec->expand)
             && cmdline_complete_step(XMODE_PREV, 0, &ec->expand)
             && cmdline_complete_step(XMODE_PREV, 0, &ec->expand))
