@@ -1751,7 +1751,7 @@ int compl_key_valid(int c)
     case 13: return c == 14 || c == 15 || c == 16;
     case 14: return c == 14 || c == 16 || c == 19 || c == 's';
     case 261: return c == 14 || c == 16 || c == 29;
-    case 262: return c == 14 || c == 16;
+    case 262: return c == 9 || c == 14 || c == 16;   // CTRL-I again continues
     case 263: return c == 4 || c == 14 || c == 16;
     case 265: return c == 11 || c == 14 || c == 16;
     case 266: return c == 14 || c == 16 || c == 20;

@@ -57,10 +57,17 @@ void normal_open_line(cmdarg_rec *cap)
     insert_mode_invoke(cap, cap->cmd_key, 0);
 }
 
-// R and gR.
+// R and gR.  In Visual mode both change the whole lines, as S does.
 static void replace_mode_start(cmdarg_rec *cap, int key)
 {
     oparg_rec *oap = cap->oparg;
+    if (normal_state.visual_active && oap->op_kind == OPKIND_NONE) {
+        normal_state.visual_mode_char = 'V';
+        cap->cmd_key = 'c';
+        cap->second_key = 0;
+        normal_operator(cap);
+        return;
+    }
     if (oap->op_kind != OPKIND_NONE || normal_state.visual_active) {
         oparg_cancel_beep(oap);
         return;

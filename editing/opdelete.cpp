@@ -331,16 +331,19 @@ int op_change_text(oparg_rec *oap)
     return ret;
 }
 
-// Line-wise ranges run from column 0 to the last character; an exclusive
-// end moves back one character.
+// Line-wise ranges run from column 0 to the last character, with no
+// virtual offset whatever cell the cursor was on; an exclusive end moves
+// back one character.
 static void char_range_of(oparg_rec *oap, pos_rec *start, pos_rec *end)
 {
     *start = oap->start;
     *end = oap->end;
     if (oap->motion_kind == 1) {
         start->col = 0;
+        start->coladd = 0;
         size_t len = ulen(ml_get_in_curbuf(end->lnum));
         end->col = (colnr_t)(len > 0 ? len - 1 : 0);
+        end->coladd = 0;
     } else if (!oap->inclusive) {
         pos_prev_char_skip_eol(end);
     }
@@ -473,7 +476,8 @@ int op_replace_chars(int c, oparg_rec *oap)
                 line[p.col] = (char_u)c;
             }
             if (p.lnum == end.lnum && (p.col >= end.col || line[p.col] == 0)) {
-                if (normal_state.op_virtual_edit && line[p.col] == 0 && p.lnum == oap->end.lnum)
+                if (normal_state.op_virtual_edit && oap->motion_kind != 1 && line[p.col] == 0 &&
+                    p.lnum == oap->end.lnum)
                     replace_virtual_tail(c, oap, p, start_vcol, end_vcol);
                 break;
             }
