@@ -15,6 +15,11 @@ struct lvalue_rec {
     char_u *name;           // start of the name in the command text; NULL: none
     char_u *expanded_name;  // allocated name after curly-brace expansion
     tv_rec *target;         // the value assigned; NULL for a plain variable
+    // The List or Dictionary last indexed, with a reference of its own: an
+    // index expression may run a function that frees every other (unlets
+    // the variable, removes the item that held it). For a key still to be
+    // added target is this value. Released by lvalue_clear.
+    tv_rec container;
     list_item_rec *list_item;
     list_rec *list;
     int16_t is_range;
