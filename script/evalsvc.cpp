@@ -25,7 +25,8 @@
 
 // The target of ":redir => var", kept as its text: every append finds it
 // again (the script may have unlet, replaced or locked what it named).
-// NULL when none is active.
+// The subscripts are those the first parse evaluated, written as values:
+// an append runs no user code. NULL when none is active.
 static char_u *redir_var_name;
 // The running call whose l: or a: the target is in (NULL: another scope);
 // appends made while other calls run still address that one's variables.
@@ -335,7 +336,8 @@ void var_set_string_by_name(const char_u *name, const char_u *value)
 
 // Parses the redirection target again and assigns text to it with op
 // ("=" or "."); at the start (begin) it also learns whether the target is
-// in the running call's scope. 0 when that gave an error.
+// in the running call's scope and keeps the target's resolved text. 0 when
+// that gave an error.
 static int redir_assign(char_u *text, const char *op, int begin)
 {
     // The parse may run user code that ends the redirection: it reads a copy.
@@ -352,7 +354,9 @@ static int redir_assign(char_u *text, const char *op, int begin)
     if (redir_call != nullptr)
         current_func_call = redir_call;
     lvalue_rec lv;
-    char_u *end = lvalue_parse(name, &tv, &lv, 0, 0, 0, FNE_CHECK_START);
+    grow_array_rec resolved;
+    grow_array_init_sized(1, 40, &resolved);
+    char_u *end = lvalue_parse_resolved(name, &tv, &lv, 0, 0, 0, FNE_CHECK_START, begin ? &resolved : nullptr);
     if (end == nullptr || lv.name == nullptr) {
         // An index out of the List's range fails without a message in ":let".
         if (!msg_state.emsg_was_called && lv.list != nullptr)
@@ -362,7 +366,10 @@ static int redir_assign(char_u *text, const char *op, int begin)
     } else if (*end != 0) {
         emsg_show("E488: Trailing characters");
     } else {
-        if (begin) {
+        if (begin && grow_array_append_byte(0, &resolved) && redir_var_name != nullptr) {
+            mem_free(redir_var_name);
+            redir_var_name = static_cast<char_u *>(resolved.data);
+            grow_array_init_sized(1, 40, &resolved);
             const char_u *varname = nullptr;
             int scope = var_table_scope_letter(var_scope_table(lv.name, &varname));
             redir_call = scope == 'l' || scope == 'a' ? current_func_call : nullptr;
@@ -370,6 +377,7 @@ static int redir_assign(char_u *text, const char *op, int begin)
         lvalue_assign(&lv, end, &tv, 1, reinterpret_cast<const char_u *>(op));
     }
     lvalue_clear(&lv);
+    grow_array_clear(&resolved);
     current_func_call = saved_call;
     --redir_busy;
     mem_free(name);

@@ -4,10 +4,12 @@
 // ":unlet", ":lockvar" and ":unlockvar".
 #include "script/let.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/charclass.h"
 #include "core/filename.h"
+#include "core/garray.h"
 #include "core/hashtab.h"
 #include "core/main.h"
 #include "core/memory.h"
@@ -339,8 +341,52 @@ static int lvalue_index_list(lvalue_rec *lp, lvalue_subscript *sub)
     return 1;
 }
 
+// Adds to text the subscript sub read with the value it gave: ".key", or
+// "[...]" with a number for a List, a quoted key for a Dictionary.
+static void lvalue_resolve_subscript(grow_array_rec *text, lvalue_rec *lp, lvalue_subscript *sub)
+{
+    if (sub->len >= 0) {
+        grow_array_append_byte('.', text);
+        for (int i = 0; i < sub->len; ++i)
+            grow_array_append_byte(sub->key[i], text);
+        return;
+    }
+    char_u buf[NUMBUFLEN + 2];
+    grow_array_append_byte('[', text);
+    if (lp->target->type == TV_DICT) {
+        grow_array_append_byte('\'', text);
+        for (const char_u *k = get_tv_string_or_empty(&sub->var1); *k != 0; ++k) {
+            if (*k == '\'')
+                grow_array_append_byte('\'', text);
+            grow_array_append_byte(*k, text);
+        }
+        grow_array_append_byte('\'', text);
+    } else {
+        if (!sub->empty1) {
+            std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "%ld",
+                          static_cast<long>(get_tv_number_or_zero(&sub->var1)));
+            grow_array_append_str(text, buf);
+        }
+        if (lp->is_range) {
+            grow_array_append_byte(':', text);
+            if (!lp->index2_empty) {
+                std::snprintf(reinterpret_cast<char *>(buf), sizeof buf, "%ld",
+                              static_cast<long>(get_tv_number_or_zero(&sub->var2)));
+                grow_array_append_str(text, buf);
+            }
+        }
+    }
+    grow_array_append_byte(']', text);
+}
+
 char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
                      int fne_flags)
+{
+    return lvalue_parse_resolved(name, rettv, lp, unlet, skip, quiet, fne_flags, nullptr);
+}
+
+char_u *lvalue_parse_resolved(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int skip, int quiet,
+                              int fne_flags, grow_array_rec *resolved)
 {
     std::memset(lp, 0, sizeof *lp);
     if (skip) {
@@ -348,6 +394,14 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
         return name_end_find(name, nullptr, nullptr, FNE_INCL_BR | fne_flags);
     }
     char_u *p = lvalue_parse_name(name, lp, unlet, quiet, fne_flags);
+    if (resolved != nullptr && p != nullptr && lp->name != nullptr) {
+        if (lp->expanded_name != nullptr) {
+            grow_array_append_str(resolved, lp->expanded_name);
+        } else {
+            for (const char_u *c = name; c < p; ++c)
+                grow_array_append_byte(*c, resolved);
+        }
+    }
     if (p == nullptr || (*p != '[' && *p != '.') || lp->name == nullptr)
         return p;
 
@@ -372,6 +426,8 @@ char_u *lvalue_parse(char_u *name, tv_rec *rettv, lvalue_rec *lp, int unlet, int
         lvalue_subscript sub;
         if (!lvalue_read_subscript(&p, rettv, lp, quiet, &sub))
             return nullptr;
+        if (resolved != nullptr)
+            lvalue_resolve_subscript(resolved, lp, &sub);
         if (lp->target->type == TV_DICT) {
             int r = lvalue_index_dict(&p, lp, unlet, quiet, &sub);
             if (r < 0)
